@@ -1,0 +1,46 @@
+# Shared compile options and the small helpers every folder's CMakeLists.txt uses.
+
+add_library(vt_options INTERFACE)
+target_compile_options(vt_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wsuggest-override)
+target_compile_definitions(vt_options INTERFACE QT_NO_KEYWORDS)
+if(VT_WERROR)
+  target_compile_options(vt_options INTERFACE -Werror)
+endif()
+if(VT_SANITIZE)
+  target_compile_options(vt_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                              -fno-sanitize-recover=undefined)
+  target_link_options(vt_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# vt_library(NAME SOURCES ... DEPS ...): one library per source folder. The folder's parent of src/
+# is the include root, so code includes "core/date.h", "platform/tables/dbf.h" and so on.
+function(vt_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC vt_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# vt_test(NAME SOURCES ... DEPS ... [GUI]): one GoogleTest executable, discovered by CTest.
+# GUI tests get a main() that creates the QApplication once, on the offscreen platform.
+function(vt_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE vt_test_support vt_test_main_qt ${ARG_DEPS} GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE vt_test_support ${ARG_DEPS} GTest::gtest_main)
+  endif()
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VT_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vt_bench(NAME SOURCES ... DEPS ...): one Google Benchmark program.
+function(vt_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

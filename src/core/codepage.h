@@ -1,0 +1,24 @@
+#pragma once
+// The program's code page. Every text the program stores or exchanges is an 8-bit byte string in
+// the OEM code page 437, byte for byte as it stands in the files; the day record's control bytes
+// (174, 179, 231, ...) are single bytes. Unicode exists only at the GUI boundary, and this is the
+// one table that converts between the two.
+
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+// The Unicode character a code-page byte shows as. Bytes 0..31 and 127 are the control
+// characters of the same value, so CR, LF and TAB survive the trip.
+char16_t cp437ToUnicode(unsigned char byte);
+
+// The code-page byte for a Unicode character; false when code page 437 cannot hold it.
+bool unicodeToCp437(char32_t ch, unsigned char& byte);
+
+// Whole texts, as UTF-8 on the Unicode side. fromUtf8 replaces every character the code page
+// cannot hold (and every malformed sequence) by `replacement` and clears *ok when it did so.
+std::string toUtf8(std::string_view text);
+std::string fromUtf8(std::string_view utf8, char replacement = '?', bool* ok = nullptr);
+
+}  // namespace vt

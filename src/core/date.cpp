@@ -1,0 +1,218 @@
+#include "core/date.h"
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace vt {
+namespace {
+
+// Gregorian calendar <-> Julian day number (Fliegel & Van Flandern).
+long toJdn(int y, int m, int d) {
+  long a = (14 - m) / 12;
+  long yy = y + 4800 - a;
+  long mm = m + 12 * a - 3;
+  return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+void fromJdn(long jdn, int& y, int& m, int& d) {
+  long a = jdn + 32044;
+  long b = (4 * a + 3) / 146097;
+  long c = a - 146097 * b / 4;
+  long dd = (4 * c + 3) / 1461;
+  long e = c - 1461 * dd / 4;
+  long mm = (5 * e + 2) / 153;
+  d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
+  m = static_cast<int>(mm + 3 - 12 * (mm / 10));
+  y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
+}
+
+const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                               "July",    "August",   "September", "October", "November", "December"};
+const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+DateFormat g_format;
+std::atomic<int> g_epoch{0};
+
+}  // namespace
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+Date Date::fromYmd(int year, int month, int day) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
+    return Date();
+  return Date(toJdn(year, month, day));
+}
+
+Date Date::today() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return fromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+int Date::year() const {
+  if (isEmpty()) return 0;
+  int y, m, d;
+  fromJdn(jdn_, y, m, d);
+  return y;
+}
+
+int Date::month() const {
+  if (isEmpty()) return 0;
+  int y, m, d;
+  fromJdn(jdn_, y, m, d);
+  return m;
+}
+
+int Date::day() const {
+  if (isEmpty()) return 0;
+  int y, m, d;
+  fromJdn(jdn_, y, m, d);
+  return d;
+}
+
+int Date::dow() const {
+  if (isEmpty()) return 0;
+  // JDN 0 was a Monday; JDN mod 7 == 6 is a Sunday.
+  return static_cast<int>((jdn_ + 1) % 7) + 1;
+}
+
+Date Date::addDays(long days) const { return isEmpty() ? Date() : Date(jdn_ + days); }
+
+Date Date::addMonths(int months) const {
+  if (isEmpty()) return Date();
+  int y, m, d;
+  fromJdn(jdn_, y, m, d);
+  long total = static_cast<long>(y) * 12 + (m - 1) + months;
+  int ny = static_cast<int>(total / 12);
+  int nm = static_cast<int>(total % 12) + 1;
+  int nd = std::min(d, daysInMonth(ny, nm));
+  return fromYmd(ny, nm, nd);
+}
+
+Date Date::firstOfMonth() const {
+  if (isEmpty()) return Date();
+  return fromYmd(year(), month(), 1);
+}
+
+Date Date::lastOfMonth() const {
+  if (isEmpty()) return Date();
+  int y = year(), m = month();
+  return fromYmd(y, m, daysInMonth(y, m));
+}
+
+std::string monthName(int month) { return month >= 1 && month <= 12 ? kMonths[month - 1] : ""; }
+std::string weekdayName(int dow) { return dow >= 1 && dow <= 7 ? kDays[dow - 1] : ""; }
+std::string CMONTH(Date d) { return monthName(d.month()); }
+std::string CDOW(Date d) { return weekdayName(d.dow()); }
+
+std::string DTOS(Date d) {
+  if (d.isEmpty()) return std::string(8, ' ');
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year(), d.month(), d.day());
+  return buf;
+}
+
+Date STOD(std::string_view text) {
+  if (text.size() != 8) return Date();
+  int v[3] = {0, 0, 0};
+  const size_t lens[3] = {4, 2, 2};
+  size_t pos = 0;
+  for (int k = 0; k < 3; ++k) {
+    for (size_t i = 0; i < lens[k]; ++i, ++pos) {
+      char c = text[pos];
+      if (c < '0' || c > '9') return Date();
+      v[k] = v[k] * 10 + (c - '0');
+    }
+  }
+  return Date::fromYmd(v[0], v[1], v[2]);
+}
+
+std::string DateFormat::emptyText() const {
+  std::string blank2 = "  ";
+  std::string year = century ? "    " : "  ";
+  std::string sep(1, separator);
+  if (order == Order::YearFirst) return year + sep + blank2 + sep + blank2;
+  return blank2 + sep + blank2 + sep + year;
+}
+
+void setDateFormat(const DateFormat& format) { g_format = format; }
+const DateFormat& dateFormat() { return g_format; }
+
+int defaultDateEpoch(int currentYear) { return currentYear - 95; }
+
+void setDateEpoch(int year) { g_epoch.store(year); }
+
+int dateEpoch() {
+  int e = g_epoch.load();
+  return e != 0 ? e : defaultDateEpoch(Date::today().year());
+}
+
+int expandYear(int twoDigitYear, int epoch) {
+  int century = epoch / 100 * 100;
+  int year = century + twoDigitYear;
+  if (year < epoch) year += 100;
+  return year;
+}
+
+std::string DTOC(Date d, const DateFormat& format) {
+  if (d.isEmpty()) return format.emptyText();
+  char buf[32];
+  int y = format.century ? d.year() : d.year() % 100;
+  const char* yfmt = format.century ? "%04d" : "%02d";
+  char ys[8];
+  std::snprintf(ys, sizeof ys, yfmt, y);
+  char s = format.separator;
+  switch (format.order) {
+    case DateFormat::Order::MonthFirst:
+      std::snprintf(buf, sizeof buf, "%02d%c%02d%c%s", d.month(), s, d.day(), s, ys);
+      break;
+    case DateFormat::Order::DayFirst:
+      std::snprintf(buf, sizeof buf, "%02d%c%02d%c%s", d.day(), s, d.month(), s, ys);
+      break;
+    case DateFormat::Order::YearFirst:
+      std::snprintf(buf, sizeof buf, "%s%c%02d%c%02d", ys, s, d.month(), s, d.day());
+      break;
+  }
+  return buf;
+}
+
+Date CTOD(std::string_view text, const DateFormat& format, int epoch) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : text) {
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      cur += c;
+    } else if (!cur.empty()) {
+      parts.push_back(cur);
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  if (parts.size() != 3) return Date();
+  for (const auto& p : parts)
+    if (p.size() > 4) return Date();
+  int a = std::stoi(parts[0]), b = std::stoi(parts[1]), c = std::stoi(parts[2]);
+  int y, m, d;
+  std::string ytext;
+  switch (format.order) {
+    case DateFormat::Order::MonthFirst: m = a; d = b; y = c; ytext = parts[2]; break;
+    case DateFormat::Order::DayFirst: d = a; m = b; y = c; ytext = parts[2]; break;
+    default: y = a; m = b; d = c; ytext = parts[0]; break;
+  }
+  if (ytext.size() <= 2) y = expandYear(y, epoch);
+  else if (ytext.size() == 3) return Date();
+  return Date::fromYmd(y, m, d);
+}
+
+}  // namespace vt

@@ -1,0 +1,42 @@
+#pragma once
+// The xBase string helpers every part of the program leans on, over code-page byte strings.
+// Upper and Lower know the accented letters of code page 437, not just ASCII.
+
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+std::string PadR(std::string_view s, size_t width, char fill = ' ');
+std::string PadL(std::string_view s, size_t width, char fill = ' ');
+std::string PadC(std::string_view s, size_t width, char fill = ' ');
+std::string Trim(std::string_view s);  // trailing blanks (RTrim)
+std::string RTrim(std::string_view s);
+std::string LTrim(std::string_view s);
+std::string AllTrim(std::string_view s);
+std::string Upper(std::string_view s);
+std::string Lower(std::string_view s);
+unsigned char upperByte(unsigned char c);
+unsigned char lowerByte(unsigned char c);
+bool isAlphaByte(unsigned char c);
+std::string Left(std::string_view s, long n);
+std::string Right(std::string_view s, long n);
+// 1-based start as in xBase; a start past the end gives the empty string.
+std::string SubStr(std::string_view s, long start, long count = -1);
+std::string Replicate(std::string_view s, long n);
+std::string Space(long n);
+// 1-based position of the first (At) or last (RAt) occurrence, 0 when absent.
+size_t At(std::string_view needle, std::string_view haystack);
+size_t RAt(std::string_view needle, std::string_view haystack);
+std::string StrTran(std::string_view s, std::string_view from, std::string_view to);
+
+// True when the text holds nothing but blanks, tabs, CR and LF.
+bool Empty(std::string_view s);
+
+// Str(): the number right-aligned in `width` characters with `decimals` decimals, rounded half
+// away from zero; a number that does not fit gives `width` asterisks.
+std::string Str(double value, int width = 10, int decimals = 0);
+// Val(): the number at the start of the text after leading blanks; 0 when there is none.
+double Val(std::string_view s);
+
+}  // namespace vt

@@ -1,0 +1,79 @@
+#include "core/codepage.h"
+#include "core/xstring.h"
+
+#include <gtest/gtest.h>
+
+TEST(CodePage, AllBytesRoundTrip) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  bool ok = false;
+  EXPECT_EQ(vt::fromUtf8(vt::toUtf8(all), '?', &ok), all);
+  EXPECT_TRUE(ok);
+  for (int b = 0; b < 256; ++b) {
+    unsigned char back = 0;
+    ASSERT_TRUE(vt::unicodeToCp437(vt::cp437ToUnicode(static_cast<unsigned char>(b)), back)) << b;
+    EXPECT_EQ(back, b);
+  }
+}
+
+TEST(CodePage, SpecialBytes) {
+  struct Case { unsigned char byte; char16_t ch; } cases[] = {
+      {249, u'\u2219'}, {250, u'\u00B7'}, {174, u'\u00AB'}, {175, u'\u00BB'}, {196, u'\u2500'},
+      {13, u'\r'}, {10, u'\n'}, {'A', u'A'}};
+  for (auto c : cases) EXPECT_EQ(vt::cp437ToUnicode(c.byte), c.ch) << int(c.byte);
+}
+
+TEST(CodePage, UnmappableCharactersAreReplacedAndReported) {
+  bool ok = true;
+  EXPECT_EQ(vt::fromUtf8("a\xE2\x82\xAC" "b", '?', &ok), "a?b");  // the euro sign is not in 437
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(vt::fromUtf8("\xC3\xA9", '?', &ok), "\x82");  // é
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(vt::fromUtf8("x\xC3", '?', &ok), "x?");  // cut-off sequence
+  EXPECT_FALSE(ok);
+}
+
+TEST(XString, PaddingAndTrimming) {
+  EXPECT_EQ(vt::PadR("ab", 5), "ab   ");
+  EXPECT_EQ(vt::PadR("abcdef", 3), "abc");
+  EXPECT_EQ(vt::PadL("7", 3, '0'), "007");
+  EXPECT_EQ(vt::PadC("ab", 6), "  ab  ");
+  EXPECT_EQ(vt::Trim("  a b  "), "  a b");
+  EXPECT_EQ(vt::LTrim("  a b  "), "a b  ");
+  EXPECT_EQ(vt::AllTrim("  a b  "), "a b");
+  EXPECT_EQ(vt::AllTrim("    "), "");
+}
+
+TEST(XString, CaseInTheCodePage) {
+  EXPECT_EQ(vt::Upper("m\x81ller stra\xE1" "e"), "M\x9ALLER STRA\xE1" "E");
+  EXPECT_EQ(vt::Lower("\x8E" "BC"), "\x84" "bc");
+  EXPECT_EQ(vt::Upper("abc-123"), "ABC-123");
+}
+
+TEST(XString, SubstringsAndSearch) {
+  EXPECT_EQ(vt::Left("hello", 2), "he");
+  EXPECT_EQ(vt::Right("hello", 3), "llo");
+  EXPECT_EQ(vt::Right("hello", 9), "hello");
+  EXPECT_EQ(vt::SubStr("hello", 2, 3), "ell");
+  EXPECT_EQ(vt::SubStr("hello", 4), "lo");
+  EXPECT_EQ(vt::SubStr("hello", 9), "");
+  EXPECT_EQ(vt::At("l", "hello"), 3u);
+  EXPECT_EQ(vt::RAt("l", "hello"), 4u);
+  EXPECT_EQ(vt::At("z", "hello"), 0u);
+  EXPECT_EQ(vt::StrTran("a|b|c", "|", "\r\n"), "a\r\nb\r\nc");
+  EXPECT_EQ(vt::Replicate("ab", 3), "ababab");
+}
+
+TEST(XString, EmptyAndNumbers) {
+  EXPECT_TRUE(vt::Empty(""));
+  EXPECT_TRUE(vt::Empty(" \t\r\n"));
+  EXPECT_FALSE(vt::Empty(" x "));
+  struct Case { double v; int w, d; const char* out; } cases[] = {
+      {5, 10, 0, "         5"}, {2.675, 6, 2, "  2.68"}, {-1.5, 5, 0, "   -2"}, {12345, 3, 0, "***"},
+      {0.004, 5, 2, " 0.00"}, {-0.004, 5, 2, " 0.00"}, {1234.5, 8, 1, "  1234.5"}, {42, 2, 0, "42"}};
+  for (auto c : cases) EXPECT_EQ(vt::Str(c.v, c.w, c.d), c.out) << c.v;
+  EXPECT_DOUBLE_EQ(vt::Val("  12.5abc"), 12.5);
+  EXPECT_DOUBLE_EQ(vt::Val("-3"), -3.0);
+  EXPECT_DOUBLE_EQ(vt::Val("abc"), 0.0);
+  EXPECT_DOUBLE_EQ(vt::Val(""), 0.0);
+}
