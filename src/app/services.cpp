@@ -1,0 +1,47 @@
+#include "app/services.h"
+
+#include <cstdio>
+
+namespace vt {
+
+CommonServices& commonServices() {
+  static CommonServices services;
+  return services;
+}
+
+void ALERTBOX(QWidget* owner, const std::string& text, int bitmap, const std::string& wave,
+              int timeoutHundredths, int frameType) {
+  AlertRequest request{owner, text, bitmap, wave, timeoutHundredths, frameType};
+  if (auto& f = commonServices().alertBox) {
+    f(request);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap, const std::string& wave,
+                 const std::vector<std::string>& captions) {
+  ConfirmRequest request{owner, text, bitmap, wave, captions};
+  if (auto& f = commonServices().isConfirmed) return f(request);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  return false;
+}
+
+QWidget* LOADING_ALERT() {
+  if (auto& f = commonServices().loadingAlert) return f();
+  return nullptr;
+}
+
+void CLOSELOADING_ALERT(QWidget* box) {
+  if (auto& f = commonServices().closeLoadingAlert; f && box) f(box);
+}
+
+void PLAYSOUND(const std::string& wave) {
+  if (auto& f = commonServices().playSound) f(wave);
+}
+
+void STOPSOUND() {
+  if (auto& f = commonServices().stopSound) f();
+}
+
+}  // namespace vt

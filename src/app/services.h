@@ -1,0 +1,58 @@
+// What start-up, settings and the data files need of the common dialogs and sounds.
+//
+// The message boxes, the loading splash and the sound cues are built on the GUI layer, which itself
+// reads the settings; so the start-up code cannot link them directly. It calls the entry points
+// below, and the common-services library installs the real dialogs into `commonServices()` at
+// start. Until something is installed the entry points write to standard error and answer "no",
+// which is what a headless tool or a unit test without a GUI gets. Tests install recorders.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace vt {
+
+struct AlertRequest {
+  QWidget* owner = nullptr;
+  std::string text;  // "|" is a line break
+  int bitmap = 1777;
+  std::string wave = "Ahem.Wav";
+  int timeoutHundredths = 0;  // 0: wait until the user closes the box
+  int frameType = 3;
+};
+
+struct ConfirmRequest {
+  QWidget* owner = nullptr;
+  std::string text;
+  int bitmap = 3001;
+  std::string wave = "Ahem.Wav";
+  std::vector<std::string> captions{"Yes", "No"};
+};
+
+struct CommonServices {
+  std::function<void(const AlertRequest&)> alertBox;
+  std::function<bool(const ConfirmRequest&)> isConfirmed;
+  // A self-closing notice (text, seconds to stay).
+  std::function<void(QWidget* owner, const std::string& text, int seconds)> textBox;
+  std::function<QWidget*()> loadingAlert;
+  std::function<void(QWidget*)> closeLoadingAlert;
+  std::function<void(const std::string& wave)> playSound;
+  std::function<void()> stopSound;
+};
+
+CommonServices& commonServices();
+
+void ALERTBOX(QWidget* owner, const std::string& text, int bitmap = 1777,
+              const std::string& wave = "Ahem.Wav", int timeoutHundredths = 0, int frameType = 3);
+bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap = 3001,
+                 const std::string& wave = "Ahem.Wav",
+                 const std::vector<std::string>& captions = {"Yes", "No"});
+QWidget* LOADING_ALERT();
+void CLOSELOADING_ALERT(QWidget* box);
+void PLAYSOUND(const std::string& wave);
+void STOPSOUND();
+
+}  // namespace vt
