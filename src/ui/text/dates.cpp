@@ -39,7 +39,7 @@ std::string AMPM(std::string_view time) {
 Date NUMTODATE(int month, int day, int year) {
   if (month < 0 || day < 0 || year < 0) return Date();
   char buf[48];
-  const DateFormat& f = dateFormat();
+  const DateFormat f = dateFormat();
   switch (f.order) {
     case DateFormat::Order::MonthFirst: std::snprintf(buf, sizeof buf, "%2d/%2d/%4d", month, day, year); break;
     case DateFormat::Order::DayFirst: std::snprintf(buf, sizeof buf, "%2d/%2d/%4d", day, month, year); break;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using vt::Date;
@@ -103,6 +106,24 @@ TEST(SetCentury, ReportsAndSwitches) {
   EXPECT_EQ(vt::DATEFIELD(Date::fromYmd(2009, 12, 25)), "12/25/2009");
   EXPECT_TRUE(vt::SETCENTURY(false));
   EXPECT_EQ(vt::DATEFIELD(Date::fromYmd(2009, 12, 25)), "12/25/09");
+}
+
+TEST(SetCentury, WorkerThreadsSeeOneFormatOrTheOtherWhileItIsSwitched) {
+  FormatScope scope(vt::DateFormat::american());
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::thread reader([&] {
+    const Date d = Date::fromYmd(2009, 12, 25);
+    while (!stop.load()) {
+      const std::string s = vt::DATEFIELD(d);
+      if (s != "12/25/09" && s != "12/25/2009") ++wrong;
+      if (vt::NUMTODATE(12, 25, 2009) != d) ++wrong;
+    }
+  });
+  for (int i = 0; i < 20000; ++i) vt::SETCENTURY(i % 2 == 0);
+  stop = true;
+  reader.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(Monday, Table) {
