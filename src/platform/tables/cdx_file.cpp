@@ -47,7 +47,7 @@ std::string upperAscii(std::string_view s) {
 // CdxFile
 
 CdxFile::CdxFile(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly)
-    : io_(std::move(io)), shared_(shared), readOnly_(readOnly) {}
+    : LockedIndex(std::move(io), shared, readOnly) {}
 
 CdxFile::~CdxFile() = default;
 
@@ -175,82 +175,40 @@ void CdxFile::loadDirectory() {
   tags_ = std::move(tags);
 }
 
-void CdxFile::beginRead() {
-  if (readDepth_++ > 0 || writeDepth_ > 0 || !shared_) return;
-  try {
-    io_->lockShared();
+void CdxFile::refresh() {
+  if (shared_ || stale_) {
     unsigned char b[4];
     io_->read(8, b, 4);
-    if (getLe32(b) != counter_ || cache_.size() > kCacheLimit) loadDirectory();
-  } catch (...) {
-    --readDepth_;
-    io_->unlock();
-    throw;
+    if (getLe32(b) != counter_ || stale_) {
+      stale_ = false;
+      loadDirectory();
+      return;
+    }
+  }
+  if (cache_.size() > kCacheLimit) {
+    cache_.clear();
+    ++generation_;
   }
 }
 
-void CdxFile::endRead() {
-  if (--readDepth_ > 0 || writeDepth_ > 0 || !shared_) return;
-  io_->unlock();
+void CdxFile::commit() {
+  ++counter_;
+  unsigned char b[4];
+  putLe32(b, counter_);
+  io_->write(8, b, 4);
 }
 
-void CdxFile::beginWrite() {
-  if (readOnly_) throw idx::IndexIoError("index file " + name() + " is open read-only");
-  if (writeDepth_++ > 0) return;
-  dirty_ = false;
-  if (!shared_) {
-    if (cache_.size() > kCacheLimit) { cache_.clear(); ++generation_; }
-    return;
-  }
-  try {
-    io_->lockExclusive();
-    unsigned char b[4];
-    io_->read(8, b, 4);
-    if (getLe32(b) != counter_ || cache_.size() > kCacheLimit) loadDirectory();
-  } catch (...) {
-    --writeDepth_;
-    if (readDepth_ > 0) io_->lockShared(); else io_->unlock();
-    throw;
-  }
-}
-
-void CdxFile::endWrite() {
-  if (--writeDepth_ > 0) return;
-  if (dirty_) {
-    ++counter_;
-    unsigned char b[4];
-    putLe32(b, counter_);
-    io_->write(8, b, 4);
-    dirty_ = false;
-  }
-  if (!shared_) return;
-  if (readDepth_ > 0)
-    io_->lockShared();
-  else
-    io_->unlock();
-}
-
-CdxFile::WriteScope::WriteScope(CdxFile& f) : f_(f) { f_.beginWrite(); }
-CdxFile::WriteScope::~WriteScope() {
-  try {
-    f_.endWrite();
-  } catch (...) {
-    // The lock is released by the failed write's own error path; nothing more to do here.
-  }
-}
-CdxFile::ReadScope::ReadScope(CdxFile& f) : f_(f) { f_.beginRead(); }
-CdxFile::ReadScope::~ReadScope() {
-  try {
-    f_.endRead();
-  } catch (...) {
-  }
+void CdxFile::dropCache() {
+  cache_.clear();
+  ++generation_;
+  stale_ = true;
 }
 
 void CdxFile::writeHeaderField(std::uint32_t headerOffset, std::size_t at, std::uint32_t value) {
   unsigned char b[4];
   putLe32(b, value);
   io_->write(headerOffset + at, b, 4);
-  dirty_ = true;
+  markDirty();
 }
 
 void CdxFile::writeTagHeader(std::uint32_t at, const TagDefinition& def, std::uint32_t root,
@@ -275,7 +233,7 @@ void CdxFile::writeTagHeader(std::uint32_t at, const TagDefinition& def, std::ui
   putLe16(h + 508, 0);
   putLe16(h + 510, static_cast<std::uint16_t>(keyLen));
   io_->write(at, h, kHeaderSize);
-  dirty_ = true;
+  markDirty();
 }
 
 const Node& CdxFile::readNode(std::uint32_t offset, int keyLength, char trail) {
@@ -303,7 +261,7 @@ void CdxFile::writeNode(const Node& n, char trail) {
   }
   io_->write(n.offset, page, kNodeSize);
   cache_[n.offset] = n;
-  dirty_ = true;
+  markDirty();
   ++generation_;
 }
 
@@ -324,7 +282,7 @@ std::uint32_t CdxFile::allocate(std::uint32_t size) {
   // Reserve the space now so that a page allocated but not yet written is inside the file.
   std::vector<unsigned char> zeros(size, 0);
   io_->write(off, zeros.data(), size);
-  dirty_ = true;
+  markDirty();
   return static_cast<std::uint32_t>(off);
 }
 

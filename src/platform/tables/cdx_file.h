@@ -23,6 +23,7 @@
 
 #include "platform/tables/cdx_node.h"
 #include "platform/tables/index_io.h"
+#include "platform/tables/index_lock.h"
 
 namespace vt::cdx {
 
@@ -126,9 +127,9 @@ class CdxTag {
   std::uint32_t root_;
 };
 
-class CdxFile {
+class CdxFile : public idx::LockedIndex {
  public:
-  ~CdxFile();
+  ~CdxFile() override;
   CdxFile(const CdxFile&) = delete;
   CdxFile& operator=(const CdxFile&) = delete;
 
@@ -156,40 +157,15 @@ class CdxFile {
   // Replaces every entry of a tag (after a pack or a reindex); the tag keeps its place and order.
   void rebuildTag(CdxTag& tag, std::vector<KeyEntry> entries);
 
-  // Groups several changes under one hold of the exclusive lock and one counter bump.
-  class WriteScope {
-   public:
-    explicit WriteScope(CdxFile& f);
-    ~WriteScope();
-    WriteScope(const WriteScope&) = delete;
-    WriteScope& operator=(const WriteScope&) = delete;
-
-   private:
-    CdxFile& f_;
-  };
-  class ReadScope {
-   public:
-    explicit ReadScope(CdxFile& f);
-    ~ReadScope();
-    ReadScope(const ReadScope&) = delete;
-    ReadScope& operator=(const ReadScope&) = delete;
-
-   private:
-    CdxFile& f_;
-  };
-
   std::uint32_t changeCounter() const { return counter_; }
-  const std::string& name() const { return io_->name(); }
-  bool readOnly() const { return readOnly_; }
 
  private:
   friend class CdxTag;
   CdxFile(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly);
 
-  void beginRead();
-  void endRead();
-  void beginWrite();
-  void endWrite();
+  void refresh() override;
+  void commit() override;
+  void dropCache() override;
   void loadDirectory();
   void writeHeaderField(std::uint32_t headerOffset, std::size_t at, std::uint32_t value);
   void writeTagHeader(std::uint32_t at, const TagDefinition& def, std::uint32_t root,
@@ -202,12 +178,7 @@ class CdxFile {
   void freeTree(std::uint32_t root, int keyLength, char trail);
   CdxTag& directory() { return *directory_; }
 
-  std::unique_ptr<idx::IndexIo> io_;
-  bool shared_;
-  bool readOnly_;
-  int readDepth_ = 0;
-  int writeDepth_ = 0;
-  bool dirty_ = false;
+  bool stale_ = false;
   std::uint32_t counter_ = 0;
   std::uint32_t freeList_ = kNone;
   std::uint64_t fileSize_ = 0;

@@ -27,32 +27,8 @@ int maxItemsFor(int keyLength) {
 
 }  // namespace
 
-class NtxFile::ReadScope {
- public:
-  explicit ReadScope(NtxFile& f) : f_(f) { f_.beginRead(); }
-  ~ReadScope() {
-    try {
-      f_.endRead();
-    } catch (...) {
-    }
-  }
-  ReadScope(const ReadScope&) = delete;
-  ReadScope& operator=(const ReadScope&) = delete;
-
- private:
-  NtxFile& f_;
-};
-
-NtxFile::WriteScope::WriteScope(NtxFile& f) : f_(f) { f_.beginWrite(); }
-NtxFile::WriteScope::~WriteScope() {
-  try {
-    f_.endWrite();
-  } catch (...) {
-  }
-}
-
 NtxFile::NtxFile(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly)
-    : io_(std::move(io)), shared_(shared), readOnly_(readOnly) {}
+    : LockedIndex(std::move(io), shared, readOnly) {}
 NtxFile::~NtxFile() = default;
 
 std::unique_ptr<NtxFile> NtxFile::create(const std::filesystem::path& path,
@@ -129,59 +105,39 @@ void NtxFile::writeHeader() {
   h[kUniqueAt] = def_.unique ? 1 : 0;
   std::memcpy(h + kForExprAt, def_.forExpr.data(), def_.forExpr.size());
   io_->write(0, h, kPageSize);
-  dirty_ = true;
+  markDirty();
 }
 
-void NtxFile::beginRead() {
-  if (readDepth_++ > 0 || writeDepth_ > 0 || !shared_) return;
-  try {
-    io_->lockShared();
+void NtxFile::refresh() {
+  if (shared_ || stale_) {
     unsigned char b[2];
     io_->read(2, b, 2);
-    if (getLe16(b) != counter_ || cache_.size() > 8192) loadHeader();
-  } catch (...) {
-    --readDepth_;
-    io_->unlock();
-    throw;
+    if (getLe16(b) != counter_ || stale_) {
+      stale_ = false;
+      loadHeader();
+      return;
+    }
+  }
+  if (cache_.size() > 8192) {
+    cache_.clear();
+    ++generation_;
   }
 }
 
-void NtxFile::endRead() {
-  if (--readDepth_ > 0 || writeDepth_ > 0 || !shared_) return;
-  io_->unlock();
+void NtxFile::commit() {
+  ++counter_;
+  unsigned char h[12];
+  putLe16(h, kSignature);
+  putLe16(h + 2, counter_);
+  putLe32(h + 4, root_);
+  putLe32(h + 8, freeList_);
+  io_->write(0, h, sizeof h);
 }
 
-void NtxFile::beginWrite() {
-  if (readOnly_) throw idx::IndexIoError("index file " + name() + " is open read-only");
-  if (writeDepth_++ > 0) return;
-  dirty_ = false;
-  if (!shared_) return;
-  try {
-    io_->lockExclusive();
-    unsigned char b[2];
-    io_->read(2, b, 2);
-    if (getLe16(b) != counter_ || cache_.size() > 8192) loadHeader();
-  } catch (...) {
-    --writeDepth_;
-    if (readDepth_ > 0) io_->lockShared(); else io_->unlock();
-    throw;
-  }
-}
-
-void NtxFile::endWrite() {
-  if (--writeDepth_ > 0) return;
-  if (dirty_) {
-    ++counter_;
-    unsigned char h[12];
-    putLe16(h, kSignature);
-    putLe16(h + 2, counter_);
-    putLe32(h + 4, root_);
-    putLe32(h + 8, freeList_);
-    io_->write(0, h, sizeof h);
-    dirty_ = false;
-  }
-  if (!shared_) return;
-  if (readDepth_ > 0) io_->lockShared(); else io_->unlock();
+void NtxFile::dropCache() {
+  cache_.clear();
+  ++generation_;
+  stale_ = true;
 }
 
 const NtxFile::Page& NtxFile::page(std::uint32_t offset) {
@@ -233,7 +189,7 @@ void NtxFile::writePage(const Page& p) {
   }
   io_->write(p.offset, b, kPageSize);
   cache_[p.offset] = p;
-  dirty_ = true;
+  markDirty();
   ++generation_;
 }
 
@@ -245,7 +201,7 @@ std::uint32_t NtxFile::allocate() {
     unsigned char b[4];
     io_->read(off + 4, b, 4);
     freeList_ = getLe32(b);
-    dirty_ = true;
+    markDirty();
     return off;
   }
   const std::uint64_t off = (fileSize_ + kPageSize - 1) / kPageSize * kPageSize;
@@ -260,7 +216,7 @@ void NtxFile::release(std::uint32_t offset) {
   putLe32(b + 4, freeList_);
   io_->write(offset, b, kPageSize);
   freeList_ = offset;
-  dirty_ = true;
+  markDirty();
   ++generation_;
 }
 
@@ -618,7 +574,7 @@ void NtxFile::rebalance(std::vector<std::pair<std::uint32_t, int>>& path) {
     if (lv - 1 == 0 && parent.count() == 0) {
       release(parent.offset);
       root_ = a.offset;
-      dirty_ = true;
+      markDirty();
       return;
     }
     writePage(parent);

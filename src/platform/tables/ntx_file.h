@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/tables/index_io.h"
+#include "platform/tables/index_lock.h"
 
 namespace vt::ntx {
 
@@ -46,9 +47,9 @@ struct NtxCursor {
   void clear() { path.clear(); key.clear(); recno = 0; }
 };
 
-class NtxFile {
+class NtxFile : public idx::LockedIndex {
  public:
-  ~NtxFile();
+  ~NtxFile() override;
   NtxFile(const NtxFile&) = delete;
   NtxFile& operator=(const NtxFile&) = delete;
 
@@ -60,7 +61,6 @@ class NtxFile {
                                        idx::OpenMode mode = idx::OpenMode::ReadWrite);
 
   const NtxDefinition& definition() const { return def_; }
-  const std::string& name() const { return io_->name(); }
 
   bool first(NtxCursor& c);
   bool last(NtxCursor& c);
@@ -80,17 +80,6 @@ class NtxFile {
   // Checks order, page fill and that all leaves are at one depth; throws CorruptIndexError.
   void verify();
 
-  class WriteScope {
-   public:
-    explicit WriteScope(NtxFile& f);
-    ~WriteScope();
-    WriteScope(const WriteScope&) = delete;
-    WriteScope& operator=(const WriteScope&) = delete;
-
-   private:
-    NtxFile& f_;
-  };
-
  private:
   struct Page {
     std::uint32_t offset = 0;
@@ -100,15 +89,13 @@ class NtxFile {
     int count() const { return static_cast<int>(key.size()); }
     bool leaf() const { return child.empty() || child[0] == 0; }
   };
-  class ReadScope;
 
   NtxFile(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly);
   void loadHeader();
   void writeHeader();
-  void beginRead();
-  void endRead();
-  void beginWrite();
-  void endWrite();
+  void refresh() override;
+  void commit() override;
+  void dropCache() override;
   const Page& page(std::uint32_t offset);
   void writePage(const Page& p);
   std::uint32_t allocate();
@@ -124,9 +111,6 @@ class NtxFile {
   void verifyPage(std::uint32_t off, int depth, int& leafDepth, std::string& lastKey,
                   std::uint32_t& lastRec);
 
-  std::unique_ptr<idx::IndexIo> io_;
-  bool shared_;
-  bool readOnly_;
   NtxDefinition def_;
   int maxItems_ = 0;
   std::uint32_t root_ = 0;
@@ -134,9 +118,7 @@ class NtxFile {
   std::uint16_t counter_ = 0;
   std::uint64_t fileSize_ = 0;
   std::uint64_t generation_ = 1;
-  int readDepth_ = 0;
-  int writeDepth_ = 0;
-  bool dirty_ = false;
+  bool stale_ = false;
   std::unordered_map<std::uint32_t, Page> cache_;
 };
 
