@@ -40,6 +40,10 @@ void PLAYSOUND(const std::string& wave) {
   if (auto& f = commonServices().playSound) f(wave);
 }
 
+void PLAYWAVEFILE(const std::string& wave) {
+  if (auto& f = commonServices().playWaveFile) f(wave);
+}
+
 void STOPSOUND() {
   if (auto& f = commonServices().stopSound) f();
 }

@@ -40,6 +40,8 @@ struct CommonServices {
   std::function<QWidget*()> loadingAlert;
   std::function<void(QWidget*)> closeLoadingAlert;
   std::function<void(const std::string& wave)> playSound;
+  // Plays whatever the sound switch says (the console's and the second copy's cues).
+  std::function<void(const std::string& wave)> playWaveFile;
   std::function<void()> stopSound;
 };
 
@@ -53,6 +55,7 @@ bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap = 3001,
 QWidget* LOADING_ALERT();
 void CLOSELOADING_ALERT(QWidget* box);
 void PLAYSOUND(const std::string& wave);
+void PLAYWAVEFILE(const std::string& wave);
 void STOPSOUND();
 
 }  // namespace vt

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -33,7 +34,16 @@ const char* const kMonths[] = {"January", "February", "March",     "April",   "M
                                "July",    "August",   "September", "October", "November", "December"};
 const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
-DateFormat g_format;
+// The format is packed into one word so that SETCENTURY and the settings reader may change it
+// while worker threads format and read dates: separator | order << 8 | century << 10.
+std::uint32_t packFormat(const DateFormat& f) {
+  return static_cast<unsigned char>(f.separator) | static_cast<std::uint32_t>(f.order) << 8 |
+         static_cast<std::uint32_t>(f.century) << 10;
+}
+DateFormat unpackFormat(std::uint32_t w) {
+  return {static_cast<DateFormat::Order>((w >> 8) & 3), ((w >> 10) & 1) != 0, static_cast<char>(w & 0xFF)};
+}
+std::atomic<std::uint32_t> g_format{packFormat(DateFormat{})};
 std::atomic<int> g_epoch{0};
 
 }  // namespace
@@ -146,8 +156,8 @@ std::string DateFormat::emptyText() const {
   return blank2 + sep + blank2 + sep + year;
 }
 
-void setDateFormat(const DateFormat& format) { g_format = format; }
-const DateFormat& dateFormat() { return g_format; }
+void setDateFormat(const DateFormat& format) { g_format.store(packFormat(format)); }
+DateFormat dateFormat() { return unpackFormat(g_format.load()); }
 
 int defaultDateEpoch(int currentYear) { return currentYear - 95; }
 

@@ -71,8 +71,9 @@ struct DateFormat {
   int textLength() const { return century ? 10 : 8; }
 };
 
+// Any thread may read the current format while another sets it.
 void setDateFormat(const DateFormat& format);
-const DateFormat& dateFormat();
+DateFormat dateFormat();
 
 // Two-digit years fall into the 100 years that begin at the epoch year. The default epoch is the
 // current year minus 95.

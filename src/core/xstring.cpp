@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace vt {
 namespace {
@@ -148,10 +149,12 @@ std::string Str(double value, int width, int decimals) {
   if (width <= 0) return {};
   if (decimals < 0) decimals = 0;
   double scale = std::pow(10.0, decimals);
-  // Round half away from zero at the requested decimals; the small nudge absorbs binary
-  // representation error (2.675 is stored as 2.67499999...).
+  // Round half away from zero at the requested decimals; the nudge of a few units in the last
+  // place absorbs binary representation error (2.675 is stored as 2.67499999...) without moving
+  // a large whole number (1234567890 stays itself).
   double scaled = std::fabs(value) * scale;
-  double rounded = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled)) / scale;
+  double nudge = 4 * std::numeric_limits<double>::epsilon() * std::max(1.0, scaled);
+  double rounded = std::floor(scaled + 0.5 + nudge) / scale;
   if (value < 0) rounded = -rounded;
   char buf[400];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);

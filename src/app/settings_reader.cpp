@@ -1,0 +1,128 @@
+#include "app/settings_reader.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "app/services.h"
+#include "app/settings_reader_internal.h"
+#include "app/settings_text.h"
+#include "core/xstring.h"
+
+namespace vt {
+
+namespace {
+
+constexpr size_t kMaxLineLength = 1024;
+
+// Calls `f` for every line of the text; a line longer than the limit is wrapped at its last
+// blank within the limit (or cut at the limit) and goes on as further lines.
+template <typename F>
+void forEachLine(std::string_view text, F&& f) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    while (line.size() > kMaxLineLength) {
+      size_t cut = line.substr(0, kMaxLineLength).rfind(' ');
+      if (cut == std::string_view::npos || cut == 0) cut = kMaxLineLength;
+      f(line.substr(0, cut));
+      line.remove_prefix(cut);
+    }
+    f(line);
+    pos = end;
+    if (pos < text.size() && text[pos] == '\r') ++pos;
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+  }
+}
+
+}  // namespace
+
+void applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text) {
+  std::string replaced;
+  static constexpr std::string_view placeholder = "&Administrator&";
+  if (text.find(placeholder) != std::string_view::npos) {
+    replaced = StrTran(text, placeholder, ctx.cUserName);
+    text = replaced;
+  }
+  SettingsReader reader(s, ctx);
+  forEachLine(text, [&](std::string_view line) { reader.applyLine(line); });
+}
+
+std::filesystem::path findInFolder(const std::filesystem::path& folder, std::string_view name) {
+  std::error_code ec;
+  std::filesystem::path exact = folder / std::string(name);
+  if (std::filesystem::is_regular_file(exact, ec)) return exact;
+  std::string wanted = Upper(name);
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (Upper(it->path().filename().string()) == wanted && it->is_regular_file(ec))
+      return it->path();
+  }
+  return {};
+}
+
+std::string missingSettingsFileText(const std::filesystem::path& folder, bool localMode) {
+  std::string text = "Cannot Find the System Configuration File|on Path \"" + folder.string() +
+                     "\"!|";
+  if (!localMode) text += "Your Network May Be Unavailable.|";
+  return text + "Contact Your System Administrator.";
+}
+
+bool configureSettings(Settings& s, ConfigureContext& ctx) {
+  s = Settings{};
+  s.lRequestEConfirm = !findInFolder(ctx.cDataPathName, "EConfirm.Txt").empty();
+  std::filesystem::path file = findInFolder(ctx.cDataPathName, kSettingsFileName);
+  if (file.empty()) {
+    CLOSELOADING_ALERT(ctx.loadingSplash);
+    ALERTBOX(nullptr, missingSettingsFileText(ctx.cDataPathName, ctx.lIsLocalMode), 1777,
+             "WahWah.Wav");
+    return false;
+  }
+  std::string text;
+  if (std::ifstream in(file, std::ios::binary); in)
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  applySettingsText(s, ctx, text);
+  completeSettings(s, ctx);
+  return true;
+}
+
+std::string maskSettingsSecrets(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(pos, end - pos));
+    std::string key = keyForm(line);
+    size_t eq = line.find('=');
+    if (key.find("SMTP") != std::string::npos && key.find("PASSWORD") != std::string::npos &&
+        eq != std::string::npos) {
+      bool cr = !line.empty() && line.back() == '\r';
+      line = line.substr(0, eq + 1) + "********" + (cr ? "\r" : "");
+    }
+    out += line;
+    if (end < text.size()) out += '\n';
+    pos = end + 1;
+  }
+  return out;
+}
+
+std::string EZCLAIMFOLDER(const std::filesystem::path& userDirectory) {
+  std::filesystem::path base = userDirectory.has_parent_path() ? userDirectory.parent_path()
+                                                                : userDirectory;
+  return (base / "EZClaim").string();
+}
+
+std::filesystem::path customModuleFile(const std::filesystem::path& dataFolder,
+                                       std::string_view name) {
+  if (name.empty() || name.find_first_of("/\\") != std::string_view::npos ||
+      name.find("..") != std::string_view::npos)
+    return {};
+  return findInFolder(dataFolder, std::string(name) + ".so");
+}
+
+}  // namespace vt

@@ -1,0 +1,52 @@
+#pragma once
+// The reader's working state while one settings text is applied; shared by the statement table,
+// the list statements and the completion. Not for use outside the settings files.
+
+#include <string>
+#include <string_view>
+
+#include "app/settings.h"
+#include "app/settings_reader.h"
+
+namespace vt {
+
+// One statement line: the trimmed line (case and inner blanks kept) and its key form.
+struct SettingsLine {
+  std::string text;
+  std::string key;
+};
+
+class SettingsReader {
+ public:
+  SettingsReader(Settings& settings, ConfigureContext& context) : s(settings), ctx(context) {}
+
+  // Handles one line of the file: comments are skipped, statements tried in their order.
+  void applyLine(std::string_view rawLine);
+
+  void trace(const std::string& text, const std::string& colour = "RG+/N") const;
+  void traceWait(const std::string& text) const;
+
+  // List statements, each with the trimmed line (the office hours with the key form).
+  void ADDAPERSON(const std::string& line);
+  void ADDAGROUP(const std::string& line);
+  void ADDALOCATION(const std::string& line);
+  void ADDATYPE(const std::string& line);
+  void ADDADISPOSITION(const std::string& line);
+  void ADDANAPPOINTMENTLENGTH(const std::string& line);
+  void ADDABREAK(const std::string& line);
+  void SETOFFICEHOURS(const std::string& keyLine);
+  void ADDCUSTOMFIELD(int kind, const std::string& line);
+  bool ADDSPOUSEFIELD(const std::string& line);
+  void SETEMAILFIELD(const std::string& line);
+  void ADDACUSTOMMODULE(const std::string& line);
+
+  Settings& s;
+  ConfigureContext& ctx;
+
+ private:
+  int lastLocationCode_ = 0;  // automatic codes given so far
+  int lastTypeCode_ = 0;
+  int addedFields_[2] = {0, 0};  // custom appointment and client fields added
+};
+
+}  // namespace vt

@@ -1,0 +1,243 @@
+#include "app/settings_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "core/xstring.h"
+
+namespace vt {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool contains(std::string_view haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> splitPositional(std::string_view text, std::string_view separators) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || separators.find(text[i]) != std::string_view::npos) {
+      fields.emplace_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return fields;
+}
+
+std::vector<std::string> splitCollapsing(std::string_view text, std::string_view separators) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || separators.find(text[i]) != std::string_view::npos) {
+      if (i > start) fields.emplace_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return fields;
+}
+
+std::string fieldOf(const std::vector<std::string>& fields, size_t n) {
+  return n >= 1 && n <= fields.size() ? fields[n - 1] : std::string();
+}
+
+std::string trimBlanks(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && isBlank(s[b])) ++b;
+  while (e > b && isBlank(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string keyForm(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  for (char c : line)
+    if (!isBlank(c)) out += static_cast<char>(upperByte(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string settingValue(std::string_view line) {
+  size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return {};
+  size_t b = line.find_first_not_of('=', eq);
+  if (b == std::string_view::npos) return {};
+  size_t e = line.find('=', b);
+  return std::string(line.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
+}
+
+std::string strictValue(std::string_view line) {
+  size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return {};
+  size_t e = line.find('=', eq + 1);
+  return std::string(
+      line.substr(eq + 1, e == std::string_view::npos ? std::string_view::npos : e - eq - 1));
+}
+
+double settingNumber(std::string_view value) { return Val(value); }
+
+int settingInt(std::string_view value) {
+  double v = std::trunc(Val(value));
+  if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+bool YESNO(std::string_view keyLine) {
+  if (settingValue(keyLine).empty()) return true;
+  // "Deactivate" holds "ACTIVATE" but plainly means off.
+  if (contains(keyLine, "DEACTIVATE")) return false;
+  bool on = contains(keyLine, "=ON") || contains(keyLine, "=YES") || contains(keyLine, "ACTIVATE");
+  bool off = contains(keyLine, "=OFF") || contains(keyLine, "=NO") || contains(keyLine, "SUPPRESS");
+  return on && !off;
+}
+
+bool isUserInList(std::string_view list, std::string_view user) {
+  std::string u = Upper(trimBlanks(user));
+  if (u.empty()) return false;
+  for (const std::string& name : splitPositional(list, ";,|+/"))
+    if (Upper(trimBlanks(name)) == u) return true;
+  return false;
+}
+
+bool ISUSERNAME(std::string_view trimmedLine, std::string_view user) {
+  return isUserInList(strictValue(trimmedLine), user);
+}
+
+std::string codeOf8(std::string_view code) { return PadR(Upper(code).substr(0, 8), 8, '0'); }
+
+std::string PERSONCODE(std::string_view name) {
+  std::string n = Upper(trimBlanks(name)) + " ";
+  struct Suffix {
+    const char* test;
+    const char* replace;
+    bool keepBlank;  // replaced by one blank and a blank appended after trimming
+  };
+  static const Suffix suffixes[] = {
+      {", JR", ", JR", false}, {" JR.", " JR.", false},   {" JR ", " JR ", true},
+      {", DDS", ", DDS", false}, {" II ", ", II ", true}, {" III ", ", III ", true},
+      {" IV ", ", IV ", true},
+  };
+  for (const Suffix& s : suffixes) {
+    if (!contains(n, s.test)) continue;
+    n = RTrim(StrTran(n, s.replace, s.keepBlank ? " " : ""));
+    if (s.keepBlank) n += " ";
+    break;
+  }
+  std::vector<std::string> words = splitCollapsing(n, " ");
+  if (size_t comma = n.find(','); comma != std::string::npos)
+    n = StrTran(n.substr(0, comma), " ", "");
+  else if (contains(n, " "))
+    n = fieldOf(words, words.size());
+  return codeOf8(n);
+}
+
+int timeToMinutes(std::string_view text) {
+  std::string t = StrTran(text, ":", "");
+  if (t.size() > 4) {
+    // Seconds or an AM/PM mark: keep the first four digits; PM moves a morning hour on by 12.
+    bool pm = contains(Upper(t), "PM");
+    std::string digits;
+    for (char c : t)
+      if (c >= '0' && c <= '9' && digits.size() < 4) digits += c;
+    digits = PadL(digits, 4, '0');
+    int hour = settingInt(digits.substr(0, 2));
+    int minutes = settingInt(digits.substr(2, 2));
+    if (pm && hour < 12) hour += 12;
+    return hour * 60 + minutes;
+  }
+  t = PadL(t, 4, '0');
+  return settingInt(t.substr(0, 2)) * 60 + settingInt(t.substr(2, 2));
+}
+
+int PICTURELEN(std::string_view picture) {
+  if (picture.empty()) return 0;
+  std::vector<std::string> words = splitPositional(picture, " ");
+  std::string first = fieldOf(words, 1), second = fieldOf(words, 2);
+  if (!first.empty() && first[0] == '@' && !second.empty())
+    return static_cast<int>(second.size()) + (contains(first, "$") ? 1 : 0);
+  return static_cast<int>(picture.size());
+}
+
+std::string GETFIELDDATATYPE(std::string& picture) {
+  if (picture.empty()) return "C";
+  std::vector<std::string> words = splitPositional(picture, " ");
+  std::string first = fieldOf(words, 1);
+  if (first.size() > 1 && first[0] == '@') {
+    if (first[1] == '$') {
+      if (fieldOf(words, 2).empty()) picture = "@$ 999,999.99";
+      return "N";
+    }
+    if (first[1] == 'D' || first[1] == 'd') return "D";
+  }
+  bool numeric = std::all_of(picture.begin(), picture.end(), [](char c) {
+    return c == '#' || c == '9' || c == '.' || c == ',';
+  });
+  return numeric ? "N" : "C";
+}
+
+std::string STRIPCHAR(std::string_view text, std::string_view chars) {
+  std::string out;
+  for (char c : text)
+    if (chars.find(c) == std::string_view::npos) out += c;
+  return out;
+}
+
+std::string SMTP_ADDRESS(std::string_view address) {
+  std::string t = AllTrim(address);
+  if (t.empty()) return t;
+  size_t lt = t.find('<');
+  if (lt != std::string::npos && t.find('>') != std::string::npos)
+    return t.substr(0, lt) + Lower(t.substr(lt));
+  return "<" + Lower(t) + ">";
+}
+
+bool ISVALIDEMAIL(std::string_view text) {
+  std::string t = Lower(AllTrim(text));
+  if (t.empty()) return false;
+  if (splitCollapsing(t, "@").size() > 2) return false;
+  size_t at = t.rfind('@'), dot = t.rfind('.');
+  return at != std::string::npos && dot != std::string::npos && at < dot;
+}
+
+bool isExistingFolder(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+std::string properCase(std::string_view text) {
+  static const char* const smallWords[] = {"a",  "an", "and", "as", "at",  "by",  "for",
+                                           "in", "of", "on",  "or", "the", "to",  "with"};
+  std::vector<std::string> words = splitCollapsing(trimBlanks(text), " \t");
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::string w = Lower(words[i]);
+    bool small = i > 0 && std::any_of(std::begin(smallWords), std::end(smallWords),
+                                      [&](const char* s) { return w == s; });
+    if (!small && !w.empty()) w[0] = static_cast<char>(upperByte(static_cast<unsigned char>(w[0])));
+    if (i > 0) out += ' ';
+    out += w;
+  }
+  return out;
+}
+
+std::string cleanAddressLine(std::string_view text, std::string_view strip) {
+  std::string proper = properCase(text);
+  if (strip.empty()) return proper;
+  std::string out;
+  for (char c : proper)
+    if (strip.find(static_cast<char>(upperByte(static_cast<unsigned char>(c)))) ==
+        std::string_view::npos)
+      out += c;
+  return out;
+}
+
+}  // namespace vt

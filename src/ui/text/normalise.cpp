@@ -1,0 +1,215 @@
+#include "ui/text/normalise.h"
+
+#include <array>
+
+#include "core/xstring.h"
+
+namespace vt {
+namespace {
+
+// The characters after which PROPER starts a new capitalised word.
+constexpr std::array<bool, 256> makeSeparators() {
+  std::array<bool, 256> set{};
+  for (unsigned char c : std::string_view(" ,.;:@&!#()[]{}_-+=\\/'0123456789$\"")) set[c] = true;
+  return set;
+}
+constexpr std::array<bool, 256> kWordSeparators = makeSeparators();
+
+// The characters MEMOTRIM cuts from both ends of a note.
+constexpr std::array<bool, 256> makeFillers() {
+  std::array<bool, 256> set{};
+  for (unsigned char c : {9, 10, 13, 32, 141, 26, 27}) set[c] = true;
+  return set;
+}
+constexpr std::array<bool, 256> kFillers = makeFillers();
+
+bool isSeparator(char c) { return kWordSeparators[static_cast<unsigned char>(c)]; }
+bool isFiller(char c) { return kFillers[static_cast<unsigned char>(c)]; }
+
+// Replaces every occurrence, scanning on after each replacement (overlapping occurrences are
+// left alone), in place. True when something was replaced.
+bool replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  size_t p = text.find(from);
+  if (p == std::string::npos) return false;
+  if (from.size() == to.size()) {
+    do {
+      text.replace(p, from.size(), to);
+      p = text.find(from, p + to.size());
+    } while (p != std::string::npos);
+    return true;
+  }
+  text = StrTran(text, from, to);
+  return true;
+}
+
+bool startsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+
+bool endsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+struct Rule {
+  std::string_view from, to;
+};
+
+// The small words, lowered in this order wherever they stand between blanks.
+constexpr Rule kSmallWords[] = {{" And ", " and "}, {" An ", " an "}, {" A ", " a "},   {" For ", " for "},
+                                {" The ", " the "}, {" To ", " to "}, {" Is ", " is "}, {" On ", " on "},
+                                {" Of ", " of "},   {" Or ", " or "}};
+
+// Street and name abbreviations; the first rule that matches is applied and the search starts
+// again from the top, which also catches occurrences that shared a blank ("St St").
+constexpr Rule kAbbreviations[] = {
+    {"  ", " "},           {" ,", ","},           {"'S", "'s"},          {" St ", " St. "},
+    {" Ave ", " Ave. "},   {" Avenue ", " Ave. "}, {" Ln. ", " Lane "},   {" Ln ", " Lane "},
+    {" Rd. ", " Road "},   {" Rd ", " Road "},    {" Ct ", " Court "},   {" Blvd ", " Blvd. "},
+    {" La ", " Lane "},    {" Iii ", " III "},    {" Ii ", " II "},      {" Iv ", " IV "},
+    {" Jr ", " Jr. "}};
+
+enum class Where { Start, End, Everywhere };
+struct EdgeRule {
+  Where where;
+  std::string_view from, to;
+};
+
+// Post-office and rural-route prefixes and compass suffixes: only the first that applies.
+constexpr EdgeRule kEdgeRules[] = {
+    {Where::Start, "Rr ", "RR "},       {Where::Start, "Po ", "P.O. "},   {Where::Start, "Pob ", "P.O. Box "},
+    {Where::End, " Ne", " NE"},         {Where::End, " Nw", " NW"},       {Where::End, " Se", " SE"},
+    {Where::End, " Sw", " SW"},         {Where::End, " N.E.", " NE"},     {Where::End, " N.W.", " NW"},
+    {Where::End, " S.E.", " SE"},       {Where::End, " S.W.", " SW"},     {Where::Everywhere, " Ne ", " NE "},
+    {Where::Everywhere, " Nw ", " NW "}, {Where::Everywhere, " Se ", " SE "}, {Where::Everywhere, " Sw ", " SW "}};
+
+void applyFirstEdgeRule(std::string& text) {
+  for (const auto& r : kEdgeRules) {
+    switch (r.where) {
+      case Where::Start:
+        if (startsWith(text, r.from)) {
+          text.replace(0, r.from.size(), r.to);
+          return;
+        }
+        break;
+      case Where::End:
+        if (endsWith(text, r.from)) {
+          text.replace(text.size() - r.from.size(), r.from.size(), r.to);
+          return;
+        }
+        break;
+      case Where::Everywhere:
+        if (replaceAll(text, r.from, r.to)) return;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string PROPER(std::string_view text) { return PROPER(text, static_cast<long>(AllTrim(text).size())); }
+
+std::string PROPER(std::string_view text, long width) {
+  const std::string work = Lower(AllTrim(text));
+  if (work.empty()) return {};
+  const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
+
+  std::string out;
+  out.reserve(std::max(w, work.size()) + 2);
+  bool capitalise = true;
+  for (size_t i = 0; i < w && i < work.size(); ++i) {
+    const char c = work[i];
+    if (i > 0 && c == ' ' && work[i - 1] == ' ') continue;  // a run of blanks becomes one
+    if (i > 0 && c == 'c' && !out.empty() && out.back() == 'M') {  // McDonald
+      out += c;
+      capitalise = true;
+    } else if (isSeparator(c)) {
+      out += c;
+      capitalise = true;
+    } else {
+      out += capitalise ? static_cast<char>(upperByte(static_cast<unsigned char>(c))) : c;
+      capitalise = false;
+    }
+  }
+  // Two trailing blanks let the word rules below match at the very end as well.
+  out += "  ";
+  replaceAll(out, "'S ", "'s ");
+  for (const auto& r : kSmallWords) replaceAll(out, r.from, r.to);
+  return PadR(out, w);
+}
+
+std::string TEXTPARSER(std::string_view text, std::string_view strip) {
+  std::string t = PROPER(text);
+  if (AllTrim(t).empty()) return {};
+
+  if (!strip.empty()) {
+    std::string kept;
+    kept.reserve(t.size());
+    for (char c : t)
+      if (strip.find(static_cast<char>(upperByte(static_cast<unsigned char>(c)))) == std::string_view::npos)
+        kept += c;
+    t = std::move(kept);
+  }
+  t += ' ';
+  if (startsWith(t, "O'") || startsWith(t, "Mc")) t = t.substr(0, 2) + PROPER(std::string_view(t).substr(2));
+
+  for (bool again = true; again;) {
+    again = false;
+    for (const auto& r : kAbbreviations) {
+      if (replaceAll(t, r.from, r.to)) {
+        again = true;
+        break;
+      }
+    }
+  }
+  t = AllTrim(t);
+  applyFirstEdgeRule(t);
+
+  // A single trailing character is an initial or a unit: "John Q." (a lone character too).
+  const size_t lastBlank = RAt(" ", t);
+  if (!t.empty() && lastBlank == t.size() - 1) t += '.';
+  return t;
+}
+
+std::string MEMOTRIM(std::string_view text) {
+  std::string t;
+  t.reserve(text.size());
+  for (char c : text) {
+    if (c == '\x1A') continue;
+    if (c == ' ' && !t.empty() && t.back() == ' ') continue;
+    t += c;
+  }
+  size_t first = 0;
+  while (first < t.size() && isFiller(t[first])) ++first;
+  if (first == t.size()) return {};
+  size_t last = t.size();
+  while (last > first && isFiller(t[last - 1])) --last;
+  return t.substr(first, last - first);
+}
+
+std::string TOKENTRIM(std::string_view text, std::string_view separator, bool cutAll) {
+  std::string t = AllTrim(text);
+  if (separator.size() != 1) return t;
+  size_t keep = t.size();
+  while (keep > 0 && t[keep - 1] == separator[0]) --keep;
+  if (keep == 0) return {};
+  if (!cutAll && keep < t.size()) ++keep;
+  t.resize(keep);
+  return t;
+}
+
+std::string STRIPCHAR(std::string_view text, std::string_view chars) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (chars.find(c) == std::string_view::npos) out += c;
+  return out;
+}
+
+std::string LSTRIPCHAR(std::string_view text, std::string_view chars) {
+  size_t p = text.find_first_not_of(chars);
+  return p == std::string_view::npos ? std::string() : std::string(text.substr(p));
+}
+
+std::string LJUST(std::string_view text) { return PadR(LTrim(text), text.size()); }
+
+std::string RJUST(std::string_view text) { return PadL(RTrim(text), text.size()); }
+
+}  // namespace vt

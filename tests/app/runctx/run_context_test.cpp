@@ -1,0 +1,180 @@
+#include <filesystem>
+
+#include "app/debug_console.h"
+#include "app/prefs.h"
+#include "runctx_fixture.h"
+
+namespace vt {
+namespace {
+
+using test::RunContextTest;
+using test::ScratchFolder;
+
+TEST_F(RunContextTest, FillsTheRunStateFromTheEnvironment) {
+  auto env = environment({"/Load:/home/Ann/Old Data", "largefonts"});
+  env.volumeSerialData = 77;  // the data folder lies on another file system
+  configureRunContext(env);
+  const RunState& rs = runState();
+  EXPECT_EQ(rs.cCommandLine, "/LOAD:/HOME/ANN/OLD DATA LARGEFONTS");
+  EXPECT_EQ(rs.cCommandLineAsTyped, "/Load:/home/Ann/Old Data largefonts");
+  EXPECT_EQ(rs.cDataPathName, data.path().string());
+  EXPECT_EQ(rs.cUserName, "Ann");
+  EXPECT_EQ(rs.cUserDirectory, (programFolder.path() / "Vantrel").string());
+  EXPECT_TRUE(std::filesystem::is_directory(rs.cUserDirectory));
+  EXPECT_FALSE(rs.lIsLocalMode);
+  EXPECT_FALSE(rs.IsKelvo);
+  EXPECT_FALSE(rs.Debugging);
+  EXPECT_EQ(rs.cUserConfigFile, (data.path() / "UserData" / "Ann.CFG").string());
+  EXPECT_TRUE(sounds.empty());  // the console stayed closed
+
+  env.volumeSerialData = env.volumeSerialLocal;
+  configureRunContext(env);
+  EXPECT_TRUE(runState().lIsLocalMode);
+}
+
+TEST_F(RunContextTest, UserNamesAreProperCasedAndFileNamesStayInsideTheFolder) {
+  EXPECT_EQ(properUserName("ANN"), "Ann");
+  EXPECT_EQ(properUserName("mary ann o'neil"), "Mary Ann O'neil");
+  EXPECT_EQ(properUserName(""), "");
+  struct Case {
+    const char* user;
+    const char* file;
+  } cases[] = {{"Ann", "Ann.CFG"},
+               {"Mary Ann", "Mary Ann.CFG"},
+               {"J.Smith", "J.Smith.CFG"},
+               {"a/b", "a_b.CFG"},
+               {"..", "__.CFG"},
+               {"../../etc", "______etc.CFG"},
+               {"x\\y", "x_y.CFG"}};
+  for (const auto& c : cases) EXPECT_EQ(userConfigFileName(c.user), c.file) << c.user;
+}
+
+TEST_F(RunContextTest, DebugSwitchOrCtrlOpensTheConsoleWithTheTraces) {
+  struct Case {
+    std::vector<std::string> args;
+    StartKeys keys;
+    bool opens;
+  } cases[] = {
+      {{"/debug"}, StartKeys::None, true},
+      {{"--x/debugging"}, StartKeys::None, true},  // found anywhere in the text
+      {{}, StartKeys::Ctrl, true},
+      {{}, StartKeys::Shift, false},
+      {{}, StartKeys::Other, false},
+      {{"/DEBUG"}, StartKeys::CtrlShift, true},  // opened once, stays open
+      {{"DEBUG"}, StartKeys::None, false},
+  };
+  for (const auto& c : cases) {
+    if (runState().Debugging) DEBUGONOFF();
+    sounds.clear();
+    configureRunContext(environment(c.args, c.keys));
+    EXPECT_EQ(bool(runState().Debugging), c.opens) << ::testing::PrintToString(c.args);
+    if (!c.opens) continue;
+    auto lines = consoleLines();
+    ASSERT_GE(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "UserName=Ann");
+    EXPECT_EQ(lines[8], "Local Mode");
+    EXPECT_EQ(lines[9], "Data Directory=" + data.path().string());
+    EXPECT_EQ(lines[10], "Program Directory=" + (programFolder.path() / "Vantrel").string());
+    // One opening, one ding.
+    EXPECT_EQ(sounds, (std::vector<std::string>{"stop", "Ding.Wav"}));
+  }
+}
+
+TEST_F(RunContextTest, CtrlShiftDeletesOnlyTheIndexFilesThatExistInOrder) {
+  data.write("VTLData.CDX", "x");
+  data.write("clients.cdx", "x");  // a folder copied from elsewhere may spell it otherwise
+  data.write("UZIPCODE.CDX", "x");
+  data.write("VTLData.DBF", "keep");
+  configureRunContext(environment({}, StartKeys::CtrlShift));
+  ASSERT_TRUE(runState().Debugging);
+  auto lines = consoleLines();
+  std::vector<std::string> deletions(lines.end() - 3, lines.end());
+  EXPECT_EQ(deletions, (std::vector<std::string>{"- Client Index Deleted", "- Schedule Index Deleted",
+                                                 "- UK Post Code Index Deleted"}));
+  EXPECT_FALSE(std::filesystem::exists(data.file("VTLData.CDX")));
+  EXPECT_FALSE(std::filesystem::exists(data.file("clients.cdx")));
+  EXPECT_FALSE(std::filesystem::exists(data.file("UZIPCODE.CDX")));
+  EXPECT_TRUE(std::filesystem::exists(data.file("VTLData.DBF")));
+  // The deletions are traced in the error colour, after a blank row.
+  const int row = debugConsoleModel().currentRow();
+  EXPECT_EQ(debugConsoleModel().cell(row, 1).attribute, consoleAttribute("R+/N"));
+  EXPECT_EQ(debugConsoleModel().cell(row, 1).attribute, 0x0C);
+}
+
+TEST_F(RunContextTest, PreferencesAreRestoredAndShiftResetsThem) {
+  const std::string file = (data.path() / "UserData" / "Ann.CFG").string();
+  data.write("UserData/Ann.CFG",
+             "Vantrel Preferences 1\r\nRestore_View N 2\r\nRestore_Sound_Pref L F\r\n");
+
+  configureRunContext(environment());
+  EXPECT_EQ(int(prefs().nCurrentView), 2);
+  EXPECT_FALSE(prefs().Play_Sounds);
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  // Shift alone: the file goes, every preference starts from its default.
+  configureRunContext(environment({"/DEBUG"}, StartKeys::Shift));
+  EXPECT_EQ(int(prefs().nCurrentView), 1);
+  EXPECT_TRUE(prefs().Play_Sounds);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(consoleLines().back(), "- User Preferences Reset");
+
+  // Shift with no file: nothing traced, the defaults.
+  DEBUGONOFF();
+  configureRunContext(environment({"/DEBUG"}, StartKeys::Shift));
+  EXPECT_EQ(consoleLines().back(), "Program Directory=" + runState().cUserDirectory);
+  EXPECT_EQ(int(prefs().nCurrentView), 1);
+}
+
+TEST_F(RunContextTest, DeveloperModeOnlyForStationsListedInTheLocalFile) {
+  const auto folder = programFolder.path() / "Vantrel";
+  struct Case {
+    const char* file;  // nullptr: no file
+    const char* commandLine;
+    bool expected;
+  } cases[] = {
+      {nullptr, "", false},
+      {"2049\r\n", "", true},
+      {"  FrontDesk  \n", "", true},
+      {"1234\nbackoffice\n", "", false},
+      {"20490\n", "", false},  // whole entries only
+      {"2049\n", "/NOKELVO", false},
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(folder / "Developer Stations.Txt");
+    if (c.file) {
+      std::filesystem::create_directories(folder);
+      programFolder.write("Vantrel/Developer Stations.Txt", c.file);
+    }
+    EXPECT_EQ(ISKELVO(c.commandLine, folder, 2049, "frontdesk"), c.expected)
+        << (c.file ? c.file : "(none)") << " " << c.commandLine;
+  }
+
+  // Decided at start, and it turns the default printer off even when the file says on.
+  programFolder.write("Vantrel/Developer Stations.Txt", "frontdesk\n");
+  data.write("UserData/Ann.CFG", "Vantrel Preferences 1\r\nRestore_Printer L T\r\n");
+  configureRunContext(environment());
+  EXPECT_TRUE(runState().IsKelvo);
+  EXPECT_FALSE(prefs().UseDefaultPrinter);
+  // The data folder is never where the list is looked for.
+  std::filesystem::remove(folder / "Developer Stations.Txt");
+  data.write("Developer Stations.Txt", "frontdesk\n");
+  configureRunContext(environment());
+  EXPECT_FALSE(runState().IsKelvo);
+}
+
+TEST_F(RunContextTest, SystemEnvironmentIsUsable) {
+  char arg0[] = "vantrel";
+  char arg1[] = "/Debug";
+  char* argv[] = {arg0, arg1, nullptr};
+  auto env = RunEnvironment::fromSystem(2, argv);
+  EXPECT_EQ(env.arguments, std::vector<std::string>{"/Debug"});
+  EXPECT_EQ(env.dataFolder, std::filesystem::current_path());
+  EXPECT_FALSE(env.loginName.empty());
+  EXPECT_EQ(env.userDirectory.filename(), "Vantrel");
+  EXPECT_NE(env.volumeSerialLocal, 0u);
+  EXPECT_EQ(env.keysHeld(), StartKeys::None);  // nothing is held on the offscreen platform
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,307 @@
+// Single statements and the order in which they are tried: the first statement whose keyword
+// fragments occur anywhere in the line (value included) takes it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "settings_fixture.h"
+
+namespace vt {
+namespace {
+
+using test::read;
+
+struct Case {
+  const char* text;  // one or more lines
+  std::function<bool(const Settings&)> holds;
+};
+
+TEST(SettingsStatements, TableOfSingleStatements) {
+  const std::vector<Case> cases = {
+      {"day start = 8:30", [](const Settings& s) { return s.Day_Start == 510; }},
+      {"DAYSTART=0830", [](const Settings& s) { return s.Day_Start == 510; }},
+      {"DayStart=8", [](const Settings& s) { return s.Day_Start == 8; }},
+      {"Interval=25", [](const Settings& s) { return s.Schedule_Interval == 15; }},
+      {"Interval=", [](const Settings& s) { return s.Schedule_Interval == 15; }},
+      {"Interval=20 minutes", [](const Settings& s) { return s.Schedule_Interval == 20; }},
+      {"Interval=20 # was 15", [](const Settings& s) { return s.Schedule_Interval == 20; }},
+      {"  * Interval=30", [](const Settings& s) { return s.Schedule_Interval == 20; }},
+      {"#Interval=30\n%Interval=30\n/Interval=30\n@Interval=30\n$Interval=30",
+       [](const Settings& s) { return s.Schedule_Interval == 20; }},
+      {"Interval=30 * comment", [](const Settings& s) { return s.Schedule_Interval == 30; }},
+      {"Interval=10\nInterval=60", [](const Settings& s) { return s.Schedule_Interval == 60; }},
+      // A fragment inside a value decides.
+      {"Company Address=1 Systemadministrator Way",
+       [](const Settings& s) {
+         return s.aCompany_Address.empty() && s.cSystemAdministrators == "1 Systemadministrator Way";
+       }},
+      // (its value is no on-word, so it switches the booking date off)
+      {"ApptField=Date Booked",
+       [](const Settings& s) { return s.aApptFields.empty() && !s.ShowDateBooked; }},
+      {"ConfirmAppColor=5",
+       [](const Settings& s) { return !s.Show_Confirmations && s.nConfirmColor == 7; }},
+      {"ConfirmColor=5", [](const Settings& s) { return s.nConfirmColor == 5; }},
+      {"ConfirmColor=0", [](const Settings& s) { return s.nConfirmColor == 7; }},
+      {"Disposition=3=Sensitive Client;5",
+       [](const Settings& s) { return s.aDispositions.empty() && !s.Date_Sensitive_Dispositions; }},
+      {"Group=Max Team;X", [](const Settings& s) { return s.nGroupMaximum == 2; }},
+      {"GroupMax=25", [](const Settings& s) { return s.nGroupMaximum == 20; }},
+      // Office and labels.
+      {"CompanyName=A=B Ltd", [](const Settings& s) { return s.Company_Name == "A"; }},
+      {"CompanyName = Acme", [](const Settings& s) { return s.Company_Name == " Acme"; }},
+      {"Company Address=12 harbour street; ;springfield\nCompanyAddress=Suite 4",
+       [](const Settings& s) {
+         return s.aCompany_Address ==
+                std::vector<std::string>{"12 Harbour Street", "Springfield", "Suite 4"};
+       }},
+      {"Company Phone=(217) 555-0100", [](const Settings& s) { return s.Company_Phone == "2175550100"; }},
+      {"CompanyPhone=217.555/01[00]", [](const Settings& s) { return s.Company_Phone == "2175550100"; }},
+      {"CompanyLogo=  Logo.Bmp ", [](const Settings& s) { return s.Company_Logo == "Logo.Bmp"; }},
+      {"PersonLabel=DENTIST", [](const Settings& s) { return s.cProfession == "Dentist"; }},
+      {"Profession=", [](const Settings& s) { return s.cProfession == "Accountant"; }},
+      {"ClientLabel=patient", [](const Settings& s) { return s.cClientLabel == "Patient"; }},
+      {"ClientLabel=", [](const Settings& s) { return s.cClientLabel == "Client"; }},
+      {"TypeLabel=", [](const Settings& s) { return s.cTypeLabel == "Purpose"; }},
+      {"AllowCompanyName=No", [](const Settings& s) { return !s.Allow_Company_Names; }},
+      // Working week, the day.
+      {"WorkDays=NYYYYYN", [](const Settings& s) {
+         return s.Working_Days == std::array<bool, 7>{false, true, true, true, true, true, false};
+       }},
+      {"WorkDays=YYYYYYY", [](const Settings& s) {
+         return s.Working_Days == std::array<bool, 7>{true, true, true, true, true, true, true};
+       }},
+      {"WorkDays=NNNNNNN", [](const Settings& s) {
+         return s.Working_Days == std::array<bool, 7>{false, true, true, true, true, true, false};
+       }},
+      {"WorkDays=Y", [](const Settings& s) {
+         return s.Working_Days == std::array<bool, 7>{true, false, false, false, false, false, false};
+       }},
+      {"WorkDays=0TT1TTN", [](const Settings& s) {
+         return s.Working_Days == std::array<bool, 7>{false, true, true, true, true, true, false};
+       }},
+      {"DayEnd=11:00", [](const Settings& s) { return s.Day_End == 1080 && s.Day_Start == 480; }},
+      {"DayEnd=6:00", [](const Settings& s) { return s.Day_End == 1080 && s.Day_Start == 480; }},
+      {"DayStart=9:00\nDayEnd=8:30", [](const Settings& s) { return s.Day_Start == 480 && s.Day_End == 1080; }},
+      {"DayEnd=19:00\nDayStart=7:00",
+       [](const Settings& s) {
+         return s.Day_End == 1140 && s.Day_Start == 420 && s.aOfficeHours[1] == OfficeHours{420, 1140} &&
+                s.aOfficeHours[7] == OfficeHours{0, 0};
+       }},
+      // Numbers and ranges.
+      {"TimeOut=0", [](const Settings& s) { return s.Refresh_TimeOut == 0; }},
+      {"LockAttempts=5\nLockDelay=10",
+       [](const Settings& s) { return s.Lock_Attempts == 5 && s.Lock_Delay == 10; }},
+      {"SearchDays=90", [](const Settings& s) { return s.nSearch_Days == 90; }},
+      {"SearchPrintMode=7", [](const Settings& s) { return s.nSearchPrintMode == 3; }},
+      {"SearchPrintMode=0", [](const Settings& s) { return s.nSearchPrintMode == 1; }},
+      {"TaskColor=4", [](const Settings& s) { return s.nTaskColor == 4; }},
+      {"Print Top Margin=30", [](const Settings& s) { return s.nTopMarginOffset == 30; }},
+      {"NewClientIncrement=5", [](const Settings& s) { return s.nAddNullClients == 20; }},
+      {"NewClientIncrement=900", [](const Settings& s) { return s.nAddNullClients == 500; }},
+      {"LockMethod=2", [](const Settings& s) { return s.nLockMethod == 2; }},
+      // Switches.
+      {"ShowToDo", [](const Settings& s) { return s.Show_ToDo_List; }},
+      {"ShowDispositions=On",
+       [](const Settings& s) { return s.Show_Dispositions && !s.Show_Appt_Type; }},
+      {"ShowDispositions=Off", [](const Settings& s) { return !s.Show_Dispositions && s.Show_Appt_Type; }},
+      {"CheckFileTime=No", [](const Settings& s) { return !s.CheckFileTime; }},
+      {"LegalPaper", [](const Settings& s) { return s.UseLegalPaper; }},
+      {"ShowHeaderLocation=Off", [](const Settings& s) { return !s.lShowHeaderLocation; }},
+      {"ShowConfirmations=Yes", [](const Settings& s) { return s.Show_Confirmations; }},
+      {"ClearDispositions=Yes", [](const Settings& s) { return s.Clear_Dispositions; }},
+      {"Dispositions Clear=Yes", [](const Settings& s) { return s.Clear_Dispositions; }},
+      {"DoubleClickTask=On", [](const Settings& s) { return s.DoubleClickTask; }},
+      {"ShowSpouse=Off", [](const Settings& s) { return !s.Show_Spouse_Data; }},
+      {"UserField=Referral\nShowSpouse=On",
+       [](const Settings& s) { return !s.Show_Spouse_Data; }},
+      // State codes.
+      {"AddStateCodes=ON;QC", [](const Settings& s) {
+         return s.cState_Codes == std::string(kDefaultStateCodes) + "ON;QC";
+       }},
+      {"AddStateCodes=ON;QC;\nStateCodes=NY;NJ;",
+       [](const Settings& s) { return s.cState_Codes == "NY;NJ;"; }},
+      {"ProvinceCodes = on ; qc;", [](const Settings& s) { return s.cState_Codes == "ON;QC;"; }},
+      {"ZipCodeLabel= Postcode", [](const Settings& s) { return s.cStateZipLabel == " Postcode"; }},
+      // Mail.
+      {"SMTPServer=Mail.Example.COM", [](const Settings& s) { return s.cSMTPServer == "mail.example.com"; }},
+      {"SMTP Copy=server@example.com",
+       [](const Settings& s) { return s.cSMTPServer == "server@example.com" && s.cSMTPCopy.empty(); }},
+      {"SMTP From=Reply Desk <Desk@Example.com>",
+       [](const Settings& s) { return s.cSMTPFrom == "Reply Desk <desk@example.com>" && s.cSMTPReplyTo.empty(); }},
+      {"SMTP ReplyTo=Desk@Example.com", [](const Settings& s) { return s.cSMTPReplyTo == "<desk@example.com>"; }},
+      {"SMTP Login= office ", [](const Settings& s) { return s.cSMTPLogin == "office"; }},
+      {"SMTP Password= s3cr3t ", [](const Settings& s) { return s.cSMTPPassword == "s3cr3t"; }},
+      {"SMTP Port=587", [](const Settings& s) { return s.nSMTPPort == 587; }},
+      {"SMTP Port=-3", [](const Settings& s) { return s.nSMTPPort == 0; }},
+      {"SMTP Whatever=1\nSMTPPortable=9",
+       [](const Settings& s) { return s.nSMTPPort == 9 && s.cSMTPServer.empty(); }},
+      {"HTMLEMail=Off", [](const Settings& s) { return !s.lUseHTMLEMail; }},
+      {"EMailTest=Test Desk <Desk@Example.com>",
+       [](const Settings& s) { return s.cEMailTestAddress == "testdesk<desk@example.com>"; }},
+      // Country and pictures.
+      {"Country = United Kingdom", [](const Settings& s) {
+         return s.lIsUnitedKingdom && s.cDateFormat == "dd/mm/yyyy" && s.cZipPicture == "@R! AA9# 9AA" &&
+                s.aPhonePicture[0] == "@R 99999 999999" && s.aPhonePicture[1] == "@R 99999 999999" &&
+                s.dateFormat().order == DateFormat::Order::DayFirst;
+       }},
+      {"country=canada", [](const Settings& s) {
+         return s.lIsCanadian && s.cZipPicture == "@R! A9A 9A9" && s.cDateFormat == "dd/mm/yyyy";
+       }},
+      {"StateCodes=NY;\nCountry=Australia", [](const Settings& s) {
+         return s.lIsAustralian && s.cZipPicture == "9999" && s.cState_Codes == "AC;NS;NT;QLD;SA;TA;VIC;WA;" &&
+                s.cStatePicture == "@! AAA" && s.aPhonePicture[0] == "@R 99-9999-9999" &&
+                s.aPhonePicture[1] == "@R 9999-999-999";
+       }},
+      {"Country=UK\nCountry=USA\nCountry=Canada;", [](const Settings& s) {
+         return !s.lIsCanadian && !s.lIsUnitedKingdom && s.cDateFormat.empty() &&
+                s.cZipPicture == "@R 99999-9999";
+       }},
+      {"ZipCodeMask= \"@R 99999\"",
+       [](const Settings& s) { return s.cZipPicture == " @R 99999" && !s.lVerifyZipCodes; }},
+      {"TelephoneMask=@R 999-9999\nCellPhoneMask=\"@R 999 9999\"", [](const Settings& s) {
+         return s.aPhonePicture[0] == "@R 999-9999" && s.aPhonePicture[1] == "@R 999 9999";
+       }},
+      {"Field Length SpouseFirstName=30", [](const Settings& s) { return s.aFieldLength[0] == 30; }},
+      {"Field Length SpouseFirst=30", [](const Settings& s) { return s.aFieldLength[6] == 30; }},
+      {"Field Length City=10", [](const Settings& s) { return s.aFieldLength[4] == 25; }},
+      {"FieldLength EMail=80", [](const Settings& s) { return s.aFieldLength[5] == 80; }},
+      // Client screens.
+      {"UserDate=", [](const Settings& s) { return !s.Show_Spouse_Data && s.cSpouseDate.empty(); }},
+      {"SpouseDate= \"Anniversary\" ",
+       [](const Settings& s) { return s.cSpouseDate == "Anniversary" && !s.Show_Spouse_Data; }},
+      {"ShowEMail=Off", [](const Settings& s) { return !s.aEMailField.shown; }},
+      {"PrintBirthdayReminder=No", [](const Settings& s) { return s.PrintBirthdayReminders; }},
+      {"ShowClientCode", [](const Settings& s) { return s.Show_Client_Codes; }},
+      {"PrimaryPhone=3", [](const Settings& s) { return s.nPrimary_Phone == 3; }},
+      {"AreaCode=5551", [](const Settings& s) { return s.cDefault_Area_Code == "555"; }},
+      {"AreaCode=55", [](const Settings& s) { return s.cDefault_Area_Code == "55 "; }},
+      {"MakeLocalCopy=Yes", [](const Settings& s) { return s.MakeALocalCopy; }},
+      // Backup, bookings, printing.
+      {"BackupRetention=-4", [](const Settings& s) { return s.nBackupRetention == 0; }},
+      {"BackupRetention=30", [](const Settings& s) { return s.nBackupRetention == 30; }},
+      {"Backup EMail=Offsite@Example.com",
+       [](const Settings& s) { return s.cBackUpEMail == "<offsite@example.com>"; }},
+      {"Backup EMail=offsite\nBackup=Off",
+       [](const Settings& s) { return s.cBackUpEMail.empty() && s.SuppressBackup; }},
+      {"Backup=On", [](const Settings& s) { return !s.SuppressBackup; }},
+      {"ImportPrefix=ab cd", [](const Settings& s) { return s.cImportPrefix == "ABC"; }},
+      {"ImportPrefix=X", [](const Settings& s) { return s.cImportPrefix == "X"; }},
+      {"DoubleBooking=Off", [](const Settings& s) { return !s.DoubleBookWarning; }},
+      {"ShowDurations=Off", [](const Settings& s) { return !s.Show_Durations; }},
+      {"PostCard Indent=1.5", [](const Settings& s) { return s.PostCardIndent == 1.5; }},
+      {"PostCardSpouse=Off", [](const Settings& s) { return !s.lPrintSpouseOnCard; }},
+      {"EnvelopeTray=2", [](const Settings& s) { return s.nEnvelopeTray == 2; }},
+      {"EnvelopeOffset=1,2.5", [](const Settings& s) { return s.aEnvelope == PrintOffset{1, 2.5}; }},
+      {"LabelOffset=0.5", [](const Settings& s) { return s.aLabelOffset == PrintOffset{0.5, 0}; }},
+      {"RotateEnvelope=-1", [](const Settings& s) { return s.nRotateEnvelope == 0; }},
+      {"VerifyAvailability=Off", [](const Settings& s) { return !s.lVerifyAvailability; }},
+      {"QuickEscape", [](const Settings& s) { return s.Quick_Escape; }},
+      {"CalendarMode=5", [](const Settings& s) { return s.nWeekCalendarMode == 2; }},
+      {"NextAppointment=4,2;4,,6",
+       [](const Settings& s) { return s.aNextAppointments == std::vector<int>{4, 2, 6}; }},
+      {"NextAppointment=0", [](const Settings& s) { return s.aNextAppointments.empty(); }},
+      {"ExtendForward", [](const Settings& s) { return s.lExtendForward; }},
+      {"ShortSheets=Yes\nPrintComments=No\nPrintClientNotes=No\nShowClientNotes=Yes",
+       [](const Settings& s) {
+         return s.ShortSheets && !s.lPrintComments && !s.lPrintClientNotes && s.lShowClientNotes;
+       }},
+      {"PrintHalfTones=No\nGroupHeaderDate=Yes\nUseCityTag\nNovell\nPDAExport=No\nRunPDAImport\nSynchronize",
+       [](const Settings& s) {
+         return !s.lPrintHalfTones && s.lGroupHeaderDate && s.lUseCityTag && s.lIsNovellNetwork &&
+                !s.lPDAExport && s.lRunPDAImport && s.lSynchronize;
+       }},
+      {"ExchangeExport=0", [](const Settings& s) { return s.nClientExchangeExport == 1; }},
+      {"ExchangeExport=5", [](const Settings& s) { return s.nClientExchangeExport == 2; }},
+      {"ExchangeDelay=30\nExchangeUpdate=2\nExchangeSound=Off\nExchangeLog=Off\nExchangeUser= Ann ",
+       [](const Settings& s) {
+         return s.nClientExchangeDelay == 30 && s.nClientExchangeUpdate == 2 && !s.lClientExchangeSound &&
+                !s.lClientExchangeLog && s.cClientExchangeUser == "Ann";
+       }},
+      {"LogFile=Off", [](const Settings& s) { return !s.lSystemLog; }},
+      {"ApptFeeField=-2", [](const Settings& s) { return s.nApptFeeField == 0; }},
+      {"ClientFieldLabel= More Details ", [](const Settings& s) { return s.cClientTabLabel == "More Details"; }},
+      {"EMailConfirm=On\nClientApptReport", [](const Settings& s) { return s.lClientApptReport; }},
+      {"EZClaimExport=On", [](const Settings& s) { return s.lEZClaimExport; }},
+      {"Misspelled Keyword=Yes", [](const Settings& s) { return s.Company_Name == Settings{}.Company_Name; }},
+  };
+  for (const Case& c : cases) {
+    auto r = read(c.text);
+    EXPECT_TRUE(c.holds(r->s)) << c.text;
+  }
+}
+
+TEST(SettingsStatements, AccessStatements) {
+  // The placeholder stands for whoever runs the program; written in another case it does not.
+  EXPECT_TRUE(read("SystemAdministrator=&Administrator&", "Zoe")->s.IsSystemAdmin);
+  EXPECT_FALSE(read("SystemAdministrator=&administrator&", "Zoe")->s.IsSystemAdmin);
+  // Whole names only: Ann is not an administrator under Joanne.
+  EXPECT_FALSE(read("SystemAdministrator=Joanne", "Ann")->s.IsSystemAdmin);
+  EXPECT_TRUE(read("SystemAdministrator=Joanne, ann", "Ann")->s.IsSystemAdmin);
+  // The last administrator line decides.
+  EXPECT_FALSE(read("SystemAdministrator=Ann\nSystemAdministrator=Bob", "Ann")->s.IsSystemAdmin);
+  // Developer mode counts as administrator, unless switched off first.
+  {
+    auto r = test::makeReading("Ann");
+    r->ctx.IsKelvo = true;
+    applySettingsText(r->s, r->ctx, "SystemAdministrator=Bob");
+    EXPECT_TRUE(r->s.IsSystemAdmin);
+    auto q = test::makeReading("Ann");
+    q->ctx.IsKelvo = true;
+    applySettingsText(q->s, q->ctx, "NoKelvo\nSystemAdministrator=Bob");
+    EXPECT_FALSE(q->s.IsSystemAdmin);
+    EXPECT_FALSE(q->ctx.IsKelvo);
+  }
+  EXPECT_TRUE(read("ViewOnly=ann,Bob", "Ann")->s.IsViewOnly);
+  EXPECT_TRUE(read("ViewOnly=Ann, Bob", "Bob")->s.IsViewOnly);
+  EXPECT_FALSE(read("ViewOnly=Ann", "Bob")->s.IsViewOnly);
+  EXPECT_TRUE(read("UpdatePermission=Ann", "Bob")->s.IsViewOnly);
+  EXPECT_FALSE(read("UpdatePermission=Ann", "Ann")->s.IsViewOnly);
+  // Once view-only, a later line cannot undo it.
+  EXPECT_TRUE(read("UpdatePermission=Bob\nViewOnly=Bob", "Bob")->s.IsViewOnly);
+  EXPECT_TRUE(read("UpdatePermission=Bob\nViewOnly=Bob", "Ann")->s.IsViewOnly);
+  EXPECT_TRUE(read("ViewOnly=Ann\nUpdatePermission=Ann", "Ann")->s.IsViewOnly);
+  // Removing appointments: whole names; no value lets nobody.
+  EXPECT_TRUE(read("RemoveAppointments=ann smith;bob", "Ann Smith")->s.lRemove_Appointments);
+  EXPECT_TRUE(read("RemoveAppointments=ann smith;bob", "Bob")->s.lRemove_Appointments);
+  EXPECT_FALSE(read("RemoveAppointments=ann smith;bob", "Ann")->s.lRemove_Appointments);
+  EXPECT_FALSE(read("RemoveApp", "Ann")->s.lRemove_Appointments);
+}
+
+TEST(SettingsStatements, TracesOfStatements) {
+  auto r = read("VerifyAvailability=Off\nLockMethod=3\nExchangeExport=1\nGroupMax=4\n"
+                "EZClaimExport=No\nExchangeDelay=20");
+  EXPECT_TRUE(r->tracedIn("Availabiity Check Activated!", "G+/N"));
+  EXPECT_TRUE(r->traced("Lock Method Override=3"));
+  EXPECT_TRUE(r->traced("Client Exchange Export=New Clients Only"));
+  EXPECT_TRUE(r->traced("Maximum Groups=4"));
+  EXPECT_TRUE(r->traced("EZClaim: Claim Export=Off"));
+  EXPECT_TRUE(r->traced("Exchange Delay=20"));
+  // The password never reaches a trace.
+  auto p = read("SMTP Password=s3cr3t\nSMTP Login=office");
+  for (const auto& t : p->traces) EXPECT_EQ(t.first.find("s3cr3t"), std::string::npos);
+}
+
+TEST(SettingsStatements, LongLinesWrapAndEveryLineEndingWorks) {
+  auto r = read("Interval=30\r\nTimeOut=9\rLockDelay=7\nSearchDays=11");
+  EXPECT_EQ(r->s.Schedule_Interval, 30);
+  EXPECT_EQ(r->s.Refresh_TimeOut, 9);
+  EXPECT_EQ(r->s.Lock_Delay, 7);
+  EXPECT_EQ(r->s.nSearch_Days, 11);
+  // A 1,100-character line is wrapped at its last blank within 1,024 characters: the part after
+  // it is a line of its own.
+  std::string longLine = "CompanyName=" + std::string(1000, 'x') + " Interval=45" + std::string(70, ' ') + "y";
+  auto w = read(longLine);
+  EXPECT_EQ(w->s.Company_Name, std::string(1000, 'x'));
+  EXPECT_EQ(w->s.Schedule_Interval, 45);
+}
+
+TEST(SettingsStatements, PasswordsAreMaskedWhereTheTextIsShown) {
+  std::string text = "CompanyName=Acme\r\nSMTP Password = s3cr3t\r\nsmtppassword=other\nInterval=20";
+  std::string masked = maskSettingsSecrets(text);
+  EXPECT_EQ(masked, "CompanyName=Acme\r\nSMTP Password =********\r\nsmtppassword=********\nInterval=20");
+}
+
+}  // namespace
+}  // namespace vt
