@@ -1,0 +1,76 @@
+#include "platform/gui/colors.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+#include <array>
+
+namespace vt {
+
+namespace {
+
+struct PaletteEntry {
+  int red, green, blue;
+};
+
+// Colour numbers 1 to 15.
+constexpr std::array<PaletteEntry, 15> kPalette{{
+    {0, 0, 255},      // 1 blue
+    {255, 0, 0},      // 2 red
+    {255, 0, 255},    // 3 pink
+    {0, 255, 0},      // 4 green
+    {0, 255, 255},    // 5 cyan
+    {255, 255, 0},    // 6 yellow
+    {0, 0, 0},        // 7 neutral: the default text colour
+    {128, 128, 128},  // 8 dark grey
+    {0, 0, 128},      // 9 dark blue
+    {128, 0, 0},      // 10 dark red
+    {128, 0, 128},    // 11 dark pink
+    {0, 128, 0},      // 12 dark green
+    {0, 128, 128},    // 13 dark cyan
+    {128, 128, 0},    // 14 brown
+    {204, 204, 204},  // 15 pale grey
+}};
+
+}  // namespace
+
+QColor colorOf(long number) {
+  if (number >= clr::kRgbBase && number <= clr::kRgbBase + 0xFFFFFF) {
+    long rgb = number - clr::kRgbBase;
+    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+  }
+  if (number >= 1 && number <= 15) {
+    const PaletteEntry& e = kPalette[size_t(number - 1)];
+    return QColor(e.red, e.green, e.blue);
+  }
+  switch (number) {
+    case clr::kWhite: return QColor(255, 255, 255);
+    case clr::kBlack: return QColor(0, 0, 0);
+    case clr::kBackground: return QApplication::palette().color(QPalette::Window);
+    case clr::kToolTipText: return QApplication::palette().color(QPalette::ToolTipText);
+    default: return QColor();
+  }
+}
+
+namespace {
+
+void setRole(QWidget* widget, long number, std::initializer_list<QPalette::ColorRole> roles) {
+  QColor color = colorOf(number);
+  if (!color.isValid()) return;
+  QPalette palette = widget->palette();
+  for (auto role : roles) palette.setColor(role, color);
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+void setForeground(QWidget* widget, long number) {
+  setRole(widget, number, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText});
+}
+
+void setBackground(QWidget* widget, long number) {
+  widget->setAutoFillBackground(true);
+  setRole(widget, number, {QPalette::Window, QPalette::Base, QPalette::Button});
+}
+
+}  // namespace vt

@@ -1,0 +1,47 @@
+#pragma once
+// Colour numbers as the program's dialogs name them: a small palette (-2 white, -1 black, 0 the
+// background, 1 blue ... 15 pale grey), one system colour (-56, the tool-tip text) and RGB numbers
+// (16777216 + red + 256 x green + 65536 x blue). One table maps them to Qt.
+
+#include <QColor>
+
+class QWidget;
+
+namespace vt {
+
+namespace clr {
+inline constexpr long kWhite = -2;
+inline constexpr long kBlack = -1;
+inline constexpr long kBackground = 0;
+inline constexpr long kBlue = 1;
+inline constexpr long kRed = 2;
+inline constexpr long kPink = 3;
+inline constexpr long kGreen = 4;
+inline constexpr long kCyan = 5;
+inline constexpr long kYellow = 6;
+inline constexpr long kNeutral = 7;
+inline constexpr long kDarkGray = 8;
+inline constexpr long kDarkBlue = 9;
+inline constexpr long kDarkRed = 10;
+inline constexpr long kDarkPink = 11;
+inline constexpr long kDarkGreen = 12;
+inline constexpr long kDarkCyan = 13;
+inline constexpr long kBrown = 14;
+inline constexpr long kPaleGray = 15;
+inline constexpr long kToolTipText = -56;
+inline constexpr long kRgbBase = 16777216;
+}  // namespace clr
+
+// The RGB colour number of three components (each 0 to 255).
+constexpr long rgbColorNumber(int red, int green, int blue) {
+  return clr::kRgbBase + red + 256L * green + 65536L * blue;
+}
+
+// The Qt colour of a colour number; an unknown number gives an invalid QColor.
+QColor colorOf(long number);
+
+// Sets a widget's text (foreground) or background colour by number.
+void setForeground(QWidget* widget, long number);
+void setBackground(QWidget* widget, long number);
+
+}  // namespace vt

@@ -1,0 +1,247 @@
+#include "platform/gui/events.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <atomic>
+
+#include "platform/gui/keys.h"
+
+namespace vt {
+
+namespace {
+
+std::atomic<int> gLastEvent{0};
+
+// An event posted with postAppEvent, carried to its target through Qt's queue.
+class PostedAppEvent : public QEvent {
+ public:
+  explicit PostedAppEvent(AppEvent e) : QEvent(type()), appEvent(std::move(e)) {}
+  static QEvent::Type type() {
+    static const auto t = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return t;
+  }
+  AppEvent appEvent;
+};
+
+Pos yUp(QWidget* target, QPointF qtPos) {
+  return {int(qtPos.x()), target->height() - int(qtPos.y())};
+}
+
+QPointF qtPoint(QWidget* target, Pos pos) {
+  return QPointF(pos.x, target->height() - pos.y);
+}
+
+// The AppEvent of a Qt input event, or number kNone for events loops do not see.
+AppEvent translate(QWidget* target, QEvent* event) {
+  AppEvent e;
+  e.target = target;
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      int code = keyCodeOf(*static_cast<QKeyEvent*>(event));
+      if (code == 0) return e;
+      e.number = ev::kKeyboard;
+      e.mp1 = code;
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+      auto* me = static_cast<QMouseEvent*>(event);
+      bool press = event->type() != QEvent::MouseButtonRelease;
+      if (me->button() == Qt::LeftButton) e.number = press ? ev::kLbDown : ev::kLbUp;
+      else if (me->button() == Qt::RightButton) e.number = press ? ev::kRbDown : ev::kRbUp;
+      else return e;
+      e.pos = yUp(target, me->position());
+      break;
+    }
+    case QEvent::MouseMove:
+      e.number = ev::kMotion;
+      e.pos = yUp(target, static_cast<QMouseEvent*>(event)->position());
+      break;
+    case QEvent::Wheel: {
+      auto* we = static_cast<QWheelEvent*>(event);
+      e.number = ev::kWheel;
+      e.wheel = we->angleDelta().y();
+      e.pos = yUp(target, we->position());
+      break;
+    }
+    case QEvent::Close:
+      if (!target->isWindow()) return e;
+      e.number = ev::kClose;
+      break;
+    default:
+      return e;
+  }
+  e.original.reset(event->clone());
+  return e;
+}
+
+}  // namespace
+
+// The one application event filter: records the last key and event, and hands the input events of
+// the innermost waiting loop to that loop.
+class EventRouter : public QObject {
+ public:
+  static EventRouter& instance() {
+    static EventRouter* router = [] {
+      auto* r = new EventRouter;
+      r->setParent(qApp);
+      qApp->installEventFilter(r);
+      return r;
+    }();
+    return *router;
+  }
+
+  std::vector<EventLoop*> waiting;
+  const QEvent* delivering = nullptr;  // an event handed on by EventLoop::handle
+  QObject* bypass = nullptr;           // the target EventLoop::handle is delivering to
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType()) return false;
+    if (event == delivering || (watched == bypass && event->type() != PostedAppEvent::type()))
+      return false;
+    auto* target = static_cast<QWidget*>(watched);
+    if (event->type() == PostedAppEvent::type()) {
+      AppEvent e = static_cast<PostedAppEvent*>(event)->appEvent;
+      EventLoop* loop = waitingFor(target);
+      if (loop) loop->push(std::move(e));
+      else EventLoop::handle(e);
+      return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+      if (int code = keyCodeOf(*static_cast<QKeyEvent*>(event))) recordLastKey(code);
+    }
+    EventLoop* loop = waitingFor(target);
+    if (!loop) return false;
+    AppEvent e = translate(target, event);
+    if (e.number == ev::kNone) return false;
+    if (event->type() == QEvent::Close) event->ignore();  // the loop decides whether it closes
+    loop->push(std::move(e));
+    return true;
+  }
+
+ private:
+  EventLoop* waitingFor(QWidget* target) const {
+    if (waiting.empty()) return nullptr;
+    EventLoop* loop = waiting.back();
+    return loop->wants(target) ? loop : nullptr;
+  }
+};
+
+EventLoop::EventLoop(QWidget* scope) : scope_(scope) { EventRouter::instance(); }
+
+EventLoop::~EventLoop() {
+  auto& w = EventRouter::instance().waiting;
+  w.erase(std::remove(w.begin(), w.end(), this), w.end());
+}
+
+bool EventLoop::wants(QWidget* target) const {
+  if (!scope_) return true;
+  return target == scope_ || scope_->isAncestorOf(target);
+}
+
+void EventLoop::push(AppEvent event) {
+  queue_.push_back(std::move(event));
+  if (waiting_) waiting_->quit();
+}
+
+AppEvent EventLoop::next(int timeoutHundredths) {
+  if (queue_.empty()) {
+    QEventLoop loop;
+    QTimer timer;
+    if (timeoutHundredths > 0) {
+      timer.setSingleShot(true);
+      QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+      timer.start(timeoutHundredths * 10);
+    }
+    auto& router = EventRouter::instance();
+    router.waiting.push_back(this);
+    waiting_ = &loop;
+    // Events posted before the wait began may already sit in Qt's queue.
+    QCoreApplication::sendPostedEvents();
+    if (queue_.empty()) loop.exec();
+    waiting_ = nullptr;
+    router.waiting.erase(std::remove(router.waiting.begin(), router.waiting.end(), this),
+                         router.waiting.end());
+  }
+  if (queue_.empty()) return AppEvent{};
+  AppEvent e = std::move(queue_.front());
+  queue_.erase(queue_.begin());
+  gLastEvent.store(e.number, std::memory_order_relaxed);
+  return e;
+}
+
+void EventLoop::handle(const AppEvent& event) {
+  QWidget* target = event.target;
+  if (!target) return;
+  auto& router = EventRouter::instance();
+  // While the target handles the event, nothing it receives goes back to a loop.
+  struct Bypass {
+    EventRouter& r;
+    QObject* before = r.bypass;
+    const QEvent* beforeEvent = r.delivering;
+    ~Bypass() {
+      r.bypass = before;
+      r.delivering = beforeEvent;
+    }
+  } bypass{router};
+  router.bypass = target;
+  auto deliver = [&](QEvent* e) {
+    router.delivering = e;
+    QCoreApplication::sendEvent(target, e);
+  };
+  if (event.number == ev::kClose) {
+    target->close();
+    return;
+  }
+  if (event.original) {
+    std::unique_ptr<QEvent> copy(event.original->clone());
+    deliver(copy.get());
+    return;
+  }
+  switch (event.number) {
+    case ev::kKeyboard: {
+      std::unique_ptr<QKeyEvent> key(makeKeyEvent(int(event.mp1)));
+      deliver(key.get());
+      break;
+    }
+    case ev::kLbDown:
+    case ev::kLbUp: {
+      QPointF at = qtPoint(target, event.pos);
+      bool down = event.number == ev::kLbDown;
+      QMouseEvent me(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, at,
+                     target->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                     Qt::NoModifier);
+      deliver(&me);
+      break;
+    }
+    case ev::kActivate:
+      if (auto* button = qobject_cast<QAbstractButton*>(target)) button->click();
+      break;
+    default:
+      break;
+  }
+}
+
+void postAppEvent(int number, long mp1, QWidget* target, Pos pos, int wheel) {
+  if (!target) return;
+  EventRouter::instance();
+  AppEvent e;
+  e.number = number;
+  e.mp1 = mp1;
+  e.pos = pos;
+  e.wheel = wheel;
+  e.target = target;
+  QCoreApplication::postEvent(target, new PostedAppEvent(std::move(e)));
+}
+
+int lastAppEventNumber() { return gLastEvent.load(std::memory_order_relaxed); }
+
+}  // namespace vt

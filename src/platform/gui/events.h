@@ -1,0 +1,77 @@
+#pragma once
+// The program's event loops. A dialog or view waits for the next input event (optionally with a
+// time-out in hundredths of a second), looks at it first, and then either consumes it or lets the
+// target handle it as it would have without the loop. In Qt terms: a nested QEventLoop and one
+// application event filter that turns the input events of the waiting loop's window into
+// `AppEvent`s (event number, key code or position, target). Events posted to an object with
+// `postAppEvent` reach the waiting loop the same way, or their target directly when no loop waits.
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "platform/gui/geometry.h"
+
+class QEvent;
+class QEventLoop;
+
+namespace vt {
+
+namespace ev {
+inline constexpr int kNone = 0;  // the wait timed out
+inline constexpr int kKeyboard = 1048580;
+inline constexpr int kLbDown = 1048583;
+inline constexpr int kRbDown = 1048584;
+inline constexpr int kLbUp = 1048586;
+inline constexpr int kRbUp = 1048587;
+inline constexpr int kMotion = 1048598;
+inline constexpr int kWheel = 1048599;
+inline constexpr int kActivate = 1048609;
+inline constexpr int kClose = 1048632;
+}  // namespace ev
+
+struct AppEvent {
+  int number = ev::kNone;
+  long mp1 = 0;   // keyboard: the key code
+  Pos pos;        // mouse events: the pointer inside the target, from its lower-left corner
+  int wheel = 0;  // mouse wheel: the distance, positive when turned away from the user
+  QPointer<QWidget> target;
+  std::shared_ptr<QEvent> original;  // the Qt event, kept for the default handling
+};
+
+// Gathers the input events of one loop. While `next` waits, the input events of `scope` (a window
+// and its controls; every window when nullptr) come to the loop instead of their targets.
+class EventLoop {
+ public:
+  explicit EventLoop(QWidget* scope = nullptr);
+  ~EventLoop();
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+
+  // The next event; one with number `ev::kNone` when `timeoutHundredths` (> 0) passed first.
+  AppEvent next(int timeoutHundredths = 0);
+  // Whether an event is already waiting to be taken.
+  bool pending() const { return !queue_.empty(); }
+  // The default handling: the target gets the event as if no loop had looked at it.
+  static void handle(const AppEvent& event);
+
+ private:
+  friend class EventRouter;
+  bool wants(QWidget* target) const;
+  void push(AppEvent event);
+
+  QPointer<QWidget> scope_;
+  std::vector<AppEvent> queue_;
+  QEventLoop* waiting_ = nullptr;
+};
+
+// Posts an event to `target`: it joins the queue of the loop that waits for the target's events,
+// or is handled by the target at once when none does. Keyboard events carry a key code in mp1;
+// mouse-button events a position inside the target.
+void postAppEvent(int number, long mp1, QWidget* target, Pos pos = {}, int wheel = 0);
+
+// The number of the last event a loop took or the application received; readable from any thread.
+int lastAppEventNumber();
+
+}  // namespace vt

@@ -1,0 +1,201 @@
+#include "platform/gui/widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include "core/qt_text.h"
+#include "platform/gui/resources.h"
+
+namespace vt {
+
+namespace {
+
+constexpr const char* kClassProperty = "vtClass";
+constexpr const char* kCaptionProperty = "vtCaption";
+
+Qt::Alignment alignmentOf(int options) {
+  Qt::Alignment a = (options & st::kCenter)  ? Qt::AlignHCenter
+                    : (options & st::kRight) ? Qt::AlignRight
+                                             : Qt::AlignLeft;
+  a |= (options & st::kVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
+  return a;
+}
+
+}  // namespace
+
+std::string className(const QObject* object) {
+  if (!object) return {};
+  QVariant name = object->property(kClassProperty);
+  if (name.isValid()) return name.toString().toStdString();
+  return object->metaObject()->className();
+}
+
+void setClassName(QObject* object, const char* name) { object->setProperty(kClassProperty, name); }
+
+QString buttonCaption(std::string_view caption) {
+  QString text = toQt(caption);
+  text.replace(QLatin1Char('&'), QLatin1String("&&"));
+  int tilde = text.indexOf(QLatin1Char('~'));
+  if (tilde >= 0) text[tilde] = QLatin1Char('&');
+  return text;
+}
+
+Dialog::Dialog(QWidget* owner, Pos pos, Size outerSize, std::string_view title)
+    : QWidget(owner, Qt::Dialog) {
+  setClassName(this, "XbpDialog");
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setTitle(title);
+  Size client = clientSizeOf(outerSize);
+  setFixedSize(client.w, client.h);
+  setPosAndSize(this, pos, outerSize);
+}
+
+void Dialog::setTitle(std::string_view title) { setWindowTitle(toQt(title)); }
+
+std::string Dialog::title() const { return fromQt(windowTitle()); }
+
+void Dialog::setCloseBox(bool on) {
+  Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  flags.setFlag(Qt::WindowCloseButtonHint, on);
+  flags.setFlag(Qt::WindowSystemMenuHint, on);
+  setWindowFlags(flags);
+}
+
+void Dialog::setModalState(int state) {
+  bool wasVisible = isVisible();
+  if (wasVisible) hide();  // modality changes only take effect on a hidden window
+  setWindowModality(state == 2 ? Qt::ApplicationModal : Qt::NonModal);
+  if (wasVisible) show();
+}
+
+void Dialog::closeEvent(QCloseEvent* event) {
+  if (onClose) {
+    event->ignore();
+    onClose();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+int Dialog::exec(const std::function<void(AppEvent&)>& onEvent, int timeoutHundredths) {
+  QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  raise();
+  activateWindow();
+  EventLoop loop(this);
+  EventLoop* outer = loop_;
+  loop_ = &loop;
+  while (status == 0) {
+    AppEvent e = loop.next(timeoutHundredths);
+    if (onEvent) onEvent(e);
+    else EventLoop::handle(e);
+    if (e.number == ev::kClose && !onClose && !isVisible()) break;
+  }
+  loop_ = outer;
+  hide();
+  setWindowModality(Qt::NonModal);
+  if (focusBefore) focusBefore->setFocus();
+  return status;
+}
+
+QWidget* makeStatic(QWidget* parent, Pos pos, Size size, int kind, std::string_view caption,
+                    int options) {
+  QWidget* w = nullptr;
+  switch (kind) {
+    case st::kGroupBox:
+      w = new QGroupBox(toQt(caption), parent);
+      break;
+    case st::kIcon:
+    case st::kBitmap:
+      w = makePictureStatic(parent, pos, size, kind, 0);
+      break;
+    case st::kRaisedBox:
+    case st::kRecessedBox:
+    case st::kRecessedRect: {
+      auto* frame = new QFrame(parent);
+      frame->setFrameStyle(kind == st::kRaisedBox     ? (QFrame::Panel | QFrame::Raised)
+                           : kind == st::kRecessedBox ? (QFrame::Panel | QFrame::Sunken)
+                                                      : (QFrame::Box | QFrame::Sunken));
+      frame->setLineWidth(1);
+      w = frame;
+      break;
+    }
+    default: {
+      auto* label = new QLabel(parent);
+      label->setTextFormat(Qt::PlainText);
+      label->setText(toQt(caption));
+      label->setAlignment(alignmentOf(options));
+      label->setWordWrap(options & st::kWordBreak);
+      w = label;
+      break;
+    }
+  }
+  setClassName(w, "XbpStatic");
+  w->setProperty("vtStaticKind", kind);
+  setPosAndSize(w, pos, size);
+  w->show();
+  return w;
+}
+
+QLabel* makePictureStatic(QWidget* parent, Pos pos, Size size, int kind, int number) {
+  auto* label = new QLabel(parent);
+  setClassName(label, "XbpStatic");
+  label->setProperty("vtStaticKind", kind);
+  label->setProperty("vtPicture", number);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  if (number) label->setPixmap(picture(number));
+  setPosAndSize(label, pos, size);
+  label->show();
+  return label;
+}
+
+void setStaticText(QWidget* staticControl, std::string_view caption) {
+  if (auto* label = qobject_cast<QLabel*>(staticControl)) label->setText(toQt(caption));
+  else if (auto* box = qobject_cast<QGroupBox*>(staticControl)) box->setTitle(toQt(caption));
+}
+
+std::string staticText(const QWidget* staticControl) {
+  if (auto* label = qobject_cast<const QLabel*>(staticControl)) return fromQt(label->text());
+  if (auto* box = qobject_cast<const QGroupBox*>(staticControl)) return fromQt(box->title());
+  return {};
+}
+
+QPushButton* makePushButton(QWidget* parent, Pos pos, Size size, std::string_view caption,
+                            std::function<void()> activate) {
+  auto* button = new QPushButton(buttonCaption(caption), parent);
+  setClassName(button, "XbpPushButton");
+  button->setProperty(kCaptionProperty, toQt(caption));
+  button->setAutoDefault(false);
+  if (activate) QObject::connect(button, &QPushButton::clicked, button, [f = std::move(activate)] { f(); });
+  setPosAndSize(button, pos, size);
+  button->show();
+  return button;
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, Pos pos, Size size, std::string_view caption,
+                        bool selected, std::function<void(bool)> selectedChanged) {
+  auto* box = new QCheckBox(buttonCaption(caption), parent);
+  setClassName(box, "XbpCheckBox");
+  box->setProperty(kCaptionProperty, toQt(caption));
+  box->setChecked(selected);
+  if (selectedChanged)
+    QObject::connect(box, &QCheckBox::toggled, box, [f = std::move(selectedChanged)](bool on) { f(on); });
+  setPosAndSize(box, pos, size);
+  box->show();
+  return box;
+}
+
+std::string buttonText(const QAbstractButton* button) {
+  QVariant caption = button->property(kCaptionProperty);
+  if (caption.isValid()) return fromQt(caption.toString());
+  return fromQt(button->text());
+}
+
+}  // namespace vt

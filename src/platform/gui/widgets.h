@@ -1,0 +1,97 @@
+#pragma once
+// Windows and controls as the program's dialogs describe them: a dialog of a given outer size with
+// its drawing area, statics of the kinds the dialogs use (text, group box, icon, bitmap, raised and
+// recessed boxes, recessed rectangle), push buttons and check boxes, each placed from the
+// lower-left corner. Captions are code-page text: they pass through toQt, and a static's text is
+// always plain text, never rich text, whatever a client name or setting holds.
+
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/gui/events.h"
+#include "platform/gui/geometry.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace vt {
+
+// Static kinds.
+namespace st {
+inline constexpr int kText = 1;
+inline constexpr int kGroupBox = 2;
+inline constexpr int kIcon = 3;
+inline constexpr int kBitmap = 5;
+inline constexpr int kRaisedBox = 12;
+inline constexpr int kRecessedBox = 13;
+inline constexpr int kRecessedRect = 15;
+// Text options, summed.
+inline constexpr int kCenter = 1;
+inline constexpr int kRight = 2;
+inline constexpr int kVCenter = 4;
+inline constexpr int kWordBreak = 16;
+}  // namespace st
+
+// The class name the program tests controls by ("XbpPushButton", "XbpStatic", ...); for a widget
+// the layer did not make, its Qt class name.
+std::string className(const QObject* object);
+void setClassName(QObject* object, const char* name);
+
+// A button caption: "~" marks the hotkey letter, a literal "&" stays one.
+QString buttonCaption(std::string_view caption);
+
+// A top-level dialog. Its size is the outer size; controls go on drawingArea(). The close box
+// (when shown) calls `onClose`; without one it closes the window.
+class Dialog : public QWidget {
+ public:
+  Dialog(QWidget* owner, Pos pos, Size outerSize, std::string_view title = {});
+
+  QWidget* drawingArea() { return this; }
+  void setTitle(std::string_view title);
+  std::string title() const;
+  // Whether the title bar has a close box (the system menu).
+  void setCloseBox(bool on);
+  // 1 modeless, 2 application-modal.
+  void setModalState(int state);
+
+  std::function<void()> onClose;
+  // The loop status: the dialog's loop runs while it is 0.
+  int status = 0;
+
+  // Runs the dialog's own loop nested in the caller's: the dialog becomes application-modal and
+  // shows, every event goes to `onEvent` (which consumes it or calls EventLoop::handle), and when
+  // `status` is no longer 0 the dialog turns modeless and hides, and the widget that had the focus
+  // before gets it back. Without `onEvent` every event gets its default handling. The event loop
+  // the dialog runs is available as loop() while it runs.
+  int exec(const std::function<void(AppEvent&)>& onEvent = {}, int timeoutHundredths = 0);
+  EventLoop* loop() const { return loop_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  EventLoop* loop_ = nullptr;
+};
+
+// A static of `kind` with a caption (text, or the group box's title) and text options.
+QWidget* makeStatic(QWidget* parent, Pos pos, Size size, int kind, std::string_view caption = {},
+                    int options = 0);
+// An icon or bitmap static showing picture resource `number` (empty when there is no such picture).
+QLabel* makePictureStatic(QWidget* parent, Pos pos, Size size, int kind, int number);
+// Changes a text static's caption.
+void setStaticText(QWidget* staticControl, std::string_view caption);
+std::string staticText(const QWidget* staticControl);
+
+QPushButton* makePushButton(QWidget* parent, Pos pos, Size size, std::string_view caption,
+                            std::function<void()> activate = {});
+QCheckBox* makeCheckBox(QWidget* parent, Pos pos, Size size, std::string_view caption,
+                        bool selected = false, std::function<void(bool)> selectedChanged = {});
+
+// A button's caption as the program spells it ("~OK").
+std::string buttonText(const QAbstractButton* button);
+
+}  // namespace vt

@@ -1,0 +1,216 @@
+// A small dialog built through the layer, on the offscreen platform: controls where the layer put
+// them, captions as given, menus, and the dialog's own event loop.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "gui_driver.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/menu.h"
+#include "platform/gui/resources.h"
+#include "platform/gui/widgets.h"
+
+namespace vt {
+namespace {
+
+TEST(Dialog, ControlsStandWhereTheLayerPutsThem) {
+  Dialog dialog(nullptr, {100, 100}, {400, 200}, "  A Message from Vantrel");
+  EXPECT_EQ(dialog.title(), "  A Message from Vantrel");
+  EXPECT_EQ(className(&dialog), "XbpDialog");
+  const int clientHeight = 200 - 2 * kFrameWidth - kTitleHeight;
+  ASSERT_EQ(dialog.height(), clientHeight);
+
+  struct Case {
+    int kind;
+    const char* qtClass;
+    int frameStyle;  // for the boxes
+  } statics[] = {
+      {st::kText, "QLabel", -1},
+      {st::kGroupBox, "QGroupBox", -1},
+      {st::kIcon, "QLabel", -1},
+      {st::kBitmap, "QLabel", -1},
+      {st::kRaisedBox, "QFrame", QFrame::Panel | QFrame::Raised},
+      {st::kRecessedBox, "QFrame", QFrame::Panel | QFrame::Sunken},
+      {st::kRecessedRect, "QFrame", QFrame::Box | QFrame::Sunken},
+  };
+  int y = 8;
+  for (const auto& c : statics) {
+    QWidget* w = makeStatic(dialog.drawingArea(), {8, y}, {100, 20}, c.kind, "Caption");
+    EXPECT_EQ(className(w), "XbpStatic");
+    EXPECT_STREQ(w->metaObject()->className(), c.qtClass) << c.kind;
+    EXPECT_EQ(w->geometry(), QRect(8, clientHeight - y - 20, 100, 20)) << c.kind;
+    if (c.frameStyle >= 0) {
+      EXPECT_EQ(static_cast<QFrame*>(w)->frameStyle(), c.frameStyle);
+    }
+    y += 22;
+  }
+
+  // Client text is shown as it is, never as markup; code-page bytes become their characters.
+  QWidget* text = makeStatic(&dialog, {8, 8}, {200, 40}, st::kText, "<b>Smith</b> \xAE\xFA",
+                             st::kCenter | st::kWordBreak);
+  auto* label = qobject_cast<QLabel*>(text);
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(label->text(), QString::fromUtf8("<b>Smith</b> \u00AB\u00B7"));
+  EXPECT_EQ(staticText(label), "<b>Smith</b> \xAE\xFA");
+  EXPECT_TRUE(label->wordWrap());
+  EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
+
+  QPushButton* ok = makePushButton(&dialog, {150, 8}, {80, 24}, "~OK && Close & Co");
+  EXPECT_EQ(ok->text(), QString("&OK &&&& Close && Co"));
+  EXPECT_EQ(buttonText(ok), "~OK && Close & Co");
+  EXPECT_EQ(className(ok), "XbpPushButton");
+
+  // A missing picture is an empty static, not an error.
+  QLabel* none = makePictureStatic(&dialog, {8, 8}, {32, 32}, st::kIcon, 424242);
+  EXPECT_TRUE(none->pixmap().isNull());
+  EXPECT_FALSE(hasPicture(424242));
+}
+
+TEST(Dialog, LoopSeesKeysFirstAndButtonsRunWhenPassedOn) {
+  Dialog dialog(nullptr, {100, 100}, {300, 150}, "Loop");
+  int activated = 0;
+  QPushButton* button = makePushButton(&dialog, {10, 10}, {80, 24}, "~Go", [&] {
+    ++activated;
+    dialog.status = 1;
+  });
+  std::vector<AppEvent> seen;
+  // A posted key reaches the loop before anything else; the loop then presses the button the way
+  // the program's dialogs do: left button down and up at {8, 8}.
+  QTimer::singleShot(0, &dialog, [&] { postAppEvent(ev::kKeyboard, 'g', &dialog); });
+  int status = dialog.exec([&](AppEvent& e) {
+    seen.push_back(e);
+    if (e.number == ev::kKeyboard && e.mp1 == 'g') {
+      postAppEvent(ev::kLbDown, 0, button, {8, 8});
+      postAppEvent(ev::kLbUp, 0, button, {8, 8});
+      return;
+    }
+    EventLoop::handle(e);
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(activated, 1);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].number, ev::kKeyboard);
+  EXPECT_EQ(seen[0].target, &dialog);
+  EXPECT_EQ(seen[1].number, ev::kLbDown);
+  EXPECT_EQ(seen[1].pos, (Pos{8, 8}));
+  EXPECT_EQ(seen[2].number, ev::kLbUp);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(lastAppEventNumber(), ev::kLbUp);
+}
+
+TEST(Dialog, TypedKeysAndClicksComeThroughTheLoop) {
+  Dialog dialog(nullptr, {100, 100}, {300, 150}, "Keys");
+  makePushButton(&dialog, {10, 10}, {80, 24}, "~Cancel", [&] { dialog.status = 2; });
+  std::vector<long> keys;
+  test::whenModal([](QWidget* modal) {
+    test::pressKey(modal, key::kAlt + key::kExtended + 'X');
+    test::pressKey(modal, key::kShiftTab);
+    EXPECT_TRUE(test::clickButton(modal, "Cancel"));
+  });
+  int status = dialog.exec([&](AppEvent& e) {
+    if (e.number == ev::kKeyboard) keys.push_back(e.mp1);
+    EventLoop::handle(e);
+  });
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(keys, (std::vector<long>{327768, 131081}));
+  EXPECT_EQ(lastKey(), 131081);
+}
+
+TEST(Dialog, TimeOutAndCloseBox) {
+  Dialog dialog(nullptr, {100, 100}, {300, 150}, "Closing");
+  int closes = 0;
+  dialog.onClose = [&] {
+    ++closes;
+    dialog.status = 3;
+  };
+  test::whenModal([](QWidget* modal) { modal->close(); });  // the close box
+  int status = dialog.exec({}, 1);  // short time-outs on the way do not end the loop
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(dialog.isVisible());
+
+  // A wait with a time-out and no event comes back empty-handed.
+  EventLoop loop(&dialog);
+  AppEvent e = loop.next(2);
+  EXPECT_EQ(e.number, ev::kNone);
+}
+
+TEST(Menu, ItemsByPositionWithAttributes) {
+  Menu menu("~File");
+  int saved = 0, selectedItem = 0;
+  menu.itemSelected = [&](int n) { selectedItem = n; };
+  EXPECT_EQ(menu.addItem("~Save and Exit\t[Ctrl+S]", [&] { ++saved; }), 1);
+  EXPECT_EQ(menu.addItem("~Daily View", {}, mia::kChecked), 2);
+  EXPECT_EQ(menu.addSeparator(), 3);
+  EXPECT_EQ(menu.addItem("Backup && Restore", {}, mia::kDisabled), 4);
+  EXPECT_EQ(menu.numItems(), 4);
+
+  EXPECT_EQ(menu.action(1)->text(), QString("&Save and Exit\t[Ctrl+S]"));
+  EXPECT_EQ(menu.itemCaption(1), "~Save and Exit\t[Ctrl+S]");
+  EXPECT_EQ(menu.itemAttributes(1), mia::kNormal);
+  EXPECT_EQ(menu.itemAttributes(2), mia::kChecked);
+  EXPECT_TRUE(menu.isItemChecked(2));
+  EXPECT_EQ(menu.itemAttributes(4), mia::kDisabled);
+  EXPECT_FALSE(menu.isItemEnabled(4));
+  EXPECT_EQ(menu.action(4)->text(), QString("Backup &&&& Restore"));
+
+  menu.action(1)->trigger();
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(selectedItem, 1);
+  EXPECT_FALSE(menu.isItemChecked(1));  // choosing an item does not tick it
+
+  menu.checkItem(2, false);
+  menu.enableItem(4);
+  menu.setItemAttributes(1, mia::kChecked | mia::kDisabled);
+  EXPECT_EQ(menu.itemAttributes(1), mia::kChecked | mia::kDisabled);
+  EXPECT_EQ(menu.itemAttributes(2), 0);
+  EXPECT_TRUE(menu.isItemEnabled(4));
+
+  EXPECT_EQ(menu.insertItem(2, "~Week View"), 2);
+  EXPECT_EQ(menu.itemCaption(3), "~Daily View");
+  EXPECT_EQ(menu.action(99), nullptr);
+}
+
+TEST(Menu, OneMenuSharedByTwoWindows) {
+  Menu file("~File");
+  file.addItem("~Daily View");
+  QMenuBar mainBar, weekBar;
+  addToMenuBar(&mainBar, file);
+  addToMenuBar(&weekBar, file);
+  file.checkItem(1);
+  ASSERT_EQ(mainBar.actions().size(), 1);
+  ASSERT_EQ(weekBar.actions().size(), 1);
+  EXPECT_EQ(mainBar.actions()[0]->menu(), weekBar.actions()[0]->menu());
+  EXPECT_TRUE(weekBar.actions()[0]->menu()->actions()[0]->isChecked());
+}
+
+TEST(Menu, PopUpReturnsTheChosenItem) {
+  QWidget owner;
+  owner.resize(200, 200);
+  owner.show();
+  Menu menu;
+  menu.addItem("~Edit");
+  menu.addItem("~Clear");
+  QTimer::singleShot(50, [&] {
+    QMenu* popup = menu.qmenu();
+    EXPECT_EQ(popup->defaultAction(), menu.action(2));
+    popup->setActiveAction(menu.action(2));
+    QTest::keyClick(popup, Qt::Key_Return);
+  });
+  EXPECT_EQ(menu.popUp(&owner, {20, 20}, 2), 2);
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,33 @@
+#pragma once
+// Drives dialogs that run their own modal loop, from a GUI test on the offscreen platform: the test
+// arranges what to do once the dialog shows, then calls the code that opens it.
+//
+//   vt::test::whenModal([](QWidget* box) { vt::test::pressKey(box, 'y'); });
+//   EXPECT_TRUE(ISCONFIRMED(nullptr, "Are You Sure You Want To Quit?"));
+
+#include <QWidget>
+#include <functional>
+#include <string_view>
+
+class QAbstractButton;
+
+namespace vt::test {
+
+// Runs `act` once on the active modal window, as soon as one shows (the next one that was not
+// already showing). Gives up after `timeoutMs`, which leaves the dialog to its own devices.
+void whenModal(std::function<void(QWidget* modal)> act, int timeoutMs = 5000);
+
+// Types one key (a program key code: 'y', key::kEnter, ALT("c") ...) into the focus widget of
+// `window` (or the window itself when nothing inside it has the focus).
+void pressKey(QWidget* window, int code);
+
+// The push button or check box inside `window` whose caption is `caption` (with or without the
+// "~" hotkey mark); nullptr when there is none.
+QAbstractButton* findButton(QWidget* window, std::string_view caption);
+// Clicks it with the mouse; false when there is no such button.
+bool clickButton(QWidget* window, std::string_view caption);
+
+// Lets queued events run for `ms` milliseconds.
+void pump(int ms = 0);
+
+}  // namespace vt::test
