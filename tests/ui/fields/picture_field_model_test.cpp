@@ -186,6 +186,9 @@ TEST(FieldValues, LiteralsOfAnRPictureAreNotPartOfTheValue) {
   number.SetData(1234.0);
   EXPECT_EQ(number.EditBuffer(), "12:34");
   EXPECT_EQ(std::get<double>(number.GetData()), 1234.0);
+  number.SetInputFocus();
+  number.KillInputFocus();  // leaving keeps the number whole
+  EXPECT_EQ(number.EditBuffer(), "12:34");
 }
 
 TEST(FieldValues, ChangedUsesTheLeadingPartRule) {
