@@ -50,7 +50,12 @@ std::string describe(const Value& v) {
       return s;
     }
     case 'N': return AllTrim(Str(v.number(), 20, 4));
-    case 'D': return v.date().isEmpty() ? "{ / / }" : "{" + DTOS(v.date()) + "}";
+    case 'D': {
+      if (v.date().isEmpty()) return "{ / / }";
+      std::string s(1, '{');
+      s.append(DTOS(v.date())).push_back('}');
+      return s;
+    }
     case 'L': return v.logical() ? ".T." : ".F.";
     case 'A': {
       std::string s = "{";
