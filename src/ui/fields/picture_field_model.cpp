@@ -219,18 +219,7 @@ FieldValue PictureFieldModel::GetData() {
 FieldValue PictureFieldModel::TransformToOrgDataType() const {
   std::string t = text_;
   switch (OrgDataType) {
-    case 'N': {
-      if (IsAtR) {
-        std::string kept;
-        for (char c : t)
-          if (std::string_view("-,.#9").find(c) != std::string_view::npos ||
-              cMask.find(c) == std::string::npos)
-            kept += c;
-        t = kept;
-      }
-      if (Picture.empty()) return Val(t);
-      return readNumber(t, {cDecimalPoint, cThousand}, cCurrency);
-    }
+    case 'N': return typedNumber(t);
     case 'D': return readFieldDate(t);
     case 'L': {
       // "T" is what the logical template writes for true, so it reads back as true as well.
@@ -249,6 +238,22 @@ FieldValue PictureFieldModel::TransformToOrgDataType() const {
   }
   if (OrgDataType == 'C' && len(t) < maskLen()) t = PadR(t, cMask.size());
   return t;
+}
+
+// The number a text stands for: an "@R" template's literals leave it first (all but the characters
+// a number may hold), then the separators, the currency symbol and the parentheses.
+double PictureFieldModel::typedNumber(const std::string& text) const {
+  std::string t = text;
+  if (IsAtR) {
+    std::string kept;
+    for (char c : t)
+      if (std::string_view("-,.#9").find(c) != std::string_view::npos ||
+          cMask.find(c) == std::string::npos)
+        kept += c;
+    t = kept;
+  }
+  if (Picture.empty()) return Val(t);
+  return readNumber(t, {cDecimalPoint, cThousand}, cCurrency);
 }
 
 void PictureFieldModel::Clear() {
@@ -625,8 +630,8 @@ PictureFieldModel::LeaveResult PictureFieldModel::KillInputFocus(bool runChecks)
   FirstTime = true;
 
   if (DataType == 'N' && !Picture.empty()) {
-    double n = readNumber(text_, {cDecimalPoint, cThousand}, cCurrency);
-    SetText(formatNumber(n, Picture, r));
+    // Read as the value is read, so that an "@R" template's literals do not cut the number short.
+    SetText(formatNumber(typedNumber(text_), Picture, r));
   }
   if (DataType == 'D' && TestDate) {
     if (!runChecks) {

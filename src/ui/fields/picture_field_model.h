@@ -151,6 +151,7 @@ class PictureFieldModel {
   std::string decimalPointRule(int& key, int pos, bool onComma);
   std::string thousandsRule(int& key, int pos);
   void reformatNumber();
+  double typedNumber(const std::string& text) const;
   void message(const std::string& text);
   friend bool SLEVALIDATEDATE(PictureFieldModel& field);
 
