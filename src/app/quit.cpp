@@ -1,0 +1,62 @@
+#include "app/quit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/debug_console.h"
+#include "app/prefs.h"
+#include "app/run_context.h"
+#include "app/services.h"
+#include "app/settings.h"
+
+namespace vt {
+
+namespace {
+
+template <class F>
+void callIfSet(const F& f) {
+  if (f) f();
+}
+
+}  // namespace
+
+QuitHooks& quitHooks() {
+  static QuitHooks hooks;
+  return hooks;
+}
+
+bool SYSTEMQUIT(bool lAsk) {
+  QuitHooks& hooks = quitHooks();
+  // Ctrl is read once, at entry; every later test uses this reading.
+  const bool ctrl = hooks.isCtrlKey ? hooks.isCtrlKey() : currentKeysHeld() == StartKeys::Ctrl;
+  const bool admin = settingsInstalled() && settings().IsSystemAdmin;
+  const bool quickEscape = settingsInstalled() && settings().Quick_Escape;
+
+  if (!ctrl && lAsk && admin) callIfSet(hooks.systemBackup);
+  if (!ctrl && !quickEscape && lAsk) {
+    QWidget* owner = hooks.currentWindow ? hooks.currentWindow() : nullptr;
+    if (!ISCONFIRMED(owner, "Are You Sure You Want To Quit?", 3006)) return false;
+  }
+
+  callIfSet(hooks.autoRefreshStop);
+  callIfSet(hooks.autoExchangeStop);
+  callIfSet(hooks.logoutUserName);
+  callIfSet(hooks.closeTables);
+
+  RunState& rs = runState();
+  std::filesystem::path file = rs.cUserConfigFile;
+  if (file.empty())
+    file = std::filesystem::path(rs.cDataPathName) / "UserData" / userConfigFileName(rs.cUserName);
+  // A data folder that cannot take the file leaves the previous one for the next start.
+  if (!writePreferences(file, prefs())) DEBUG("Could Not Save " + file.string(), "R+/N");
+
+  if (hooks.endProcess) {
+    hooks.endProcess(0);
+    return true;
+  }
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+}  // namespace vt

@@ -1,0 +1,87 @@
+#include "app/system_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "app/debug_console.h"
+#include "app/prefs.h"
+#include "app/run_context.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "core/date.h"
+#include "core/xstring.h"
+
+namespace vt {
+
+namespace {
+
+std::string timeOfDay() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", local.tm_hour, local.tm_min,
+                local.tm_sec);
+  return buffer;
+}
+
+// Takes the whole-file write lock without waiting. Open-file-description locks, so that two
+// handles conflict even inside one process, as two stations do.
+bool lockWholeFile(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string systemLogLine(std::string_view text) {
+  std::string line = DTOC(Date::today()) + " @ " + timeOfDay() + " by " + runState().cUserName +
+                     ": " + std::string(text);
+  return Trim(line);
+}
+
+bool LOGFILEWRITE(std::string_view text) {
+  // Date and time of the call, not of the moment the write succeeds.
+  const std::string line = systemLogLine(text) + "\r\n";
+  const Settings& s = settings();
+  if (!s.lSystemLog) return false;
+  const std::filesystem::path file = std::filesystem::path(runState().cDataPathName) / "Vantrel.Log";
+  for (int attempt = 1; attempt <= s.Lock_Attempts; ++attempt) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) break;  // no such folder, no right to write: waiting does not help
+    if (lockWholeFile(fd)) {
+      const bool written = writeAll(fd, line);
+      ::close(fd);  // releases the lock
+      if (written) return true;
+      break;
+    }
+    ::close(fd);
+    if (prefs().Play_Sounds) PLAYSOUND("Update.Wav");  // the clink of one more try
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * std::max(0, s.Lock_Delay)));
+  }
+  DEBUG("Could Not Update Log");
+  return false;
+}
+
+}  // namespace vt

@@ -1,0 +1,21 @@
+#pragma once
+// The system log "Vantrel.Log" in the data folder: one line per event that changes data for every
+// station ("<date> @ <hh:mm:ss> by <User>: <text>", CR LF). Every station appends to the same file,
+// so a writer holds a lock on the whole file while it appends; a station that finds the file
+// locked tries again `Lock_Attempts` times, `Lock_Delay` hundredths apart, with a clink each time.
+
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+// Appends one event line; true when it was written. False when the log is switched off
+// (`lSystemLog`), when every try found the file locked by another writer, or when the file cannot
+// be opened at all (the last two are traced "Could Not Update Log").
+bool LOGFILEWRITE(std::string_view text);
+
+// The line as written, without its CR LF: date and time of now, the user, the text; trailing
+// blanks removed.
+std::string systemLogLine(std::string_view text);
+
+}  // namespace vt

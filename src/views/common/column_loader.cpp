@@ -1,0 +1,103 @@
+#include "views/common/column_loader.h"
+
+#include "views/common/day_record.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace vt {
+
+namespace {
+
+double now(const ColumnContext& c) { return c.clock ? c.clock() : wallClockSeconds(); }
+
+// A day with no record: the person's default location, no day lock, every row free, and a stamp
+// that any record stored later for this day will differ from.
+void showMissingDay(ScheduleColumn& column, const ColumnContext& c) {
+  const ColumnSettings& s = *c.settings;
+  setColumnLocation(column, s, -1, true);
+  c.view->showLocation();
+  c.view->showDayLock(false);
+  column.rememberedStamp = dayrec::formatStamp(now(c));
+  column.keptBefore.clear();
+  column.keptAfter.clear();
+  clearColumn(column, s, column.columnColor());
+  c.view->redraw();
+}
+
+std::string badSlotTrace(const ScheduleColumn& column, const BadSlot& bad, int rowCount) {
+  return "Bad Slot! " + std::to_string(bad.position) + " " + DTOC(column.date) + " " +
+         std::to_string(bad.start) + " " + std::to_string(rowCount) + " " + bad.key;
+}
+
+}  // namespace
+
+double wallClockSeconds() {
+  auto nowPoint = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(nowPoint);
+  std::tm local{};
+  localtime_r(&t, &local);
+  auto sinceSecond = nowPoint - std::chrono::system_clock::from_time_t(t);
+  double fraction = std::chrono::duration<double>(sinceSecond).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const ColumnContext& c) {
+  if (mode < 0) {
+    column.rememberedStamp = std::string(stamp);
+    return;
+  }
+  ColumnView& view = *c.view;
+  std::optional<std::string> text = c.store->readDay(column.personCode, column.date);
+  if (!text) {
+    if (mode >= 2) {
+      if (mode == 3) view.cue(Cue::Ding);
+      return;
+    }
+    showMissingDay(column, c);
+    return;
+  }
+  if (mode != 2) view.pauseRefresh();
+  if (mode < 5 && isUnchanged(column, *text)) {
+    if (mode == 3) view.cue(Cue::Clink);
+    if (mode != 2) view.resumeRefresh();
+    return;
+  }
+  if (mode == 0 || mode == 1 || mode == 4) view.setTitle();
+
+  DayReadResult read = readDayIntoColumn(column, *text, *c.settings, c.clients);
+  if (read.locationRead) view.showLocation();
+  if (read.locationRead || read.lockRead) view.showDayLock(column.dayLocked);
+  for (const BadSlot& bad : read.badSlots) {
+    view.trace(badSlotTrace(column, bad, c.settings->rowCount), "R+/N");
+    view.cue(Cue::Clink);
+  }
+
+  if (mode >= 1) view.redraw();
+  if (mode == 2 && read.tokens > 0) view.cue(Cue::Cricket);
+  if (mode != 2) view.resumeRefresh();
+}
+
+StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& c) {
+  ColumnView& view = *c.view;
+  view.pauseRefresh();
+  std::string stamp = dayrec::formatStamp(now(c));
+  std::string text = packColumn(column, *c.settings, stamp);
+  StoreOutcome outcome = c.store->storeDay(column.personCode, column.date, text, &column.rememberedStamp);
+  if (outcome == StoreOutcome::Stored) column.rememberedStamp = stamp;
+  view.resumeRefresh();
+  if (outcome == StoreOutcome::Stored) return outcome;
+
+  if (outcome == StoreOutcome::Stale)
+    view.saveRefused(outcome, std::string(kDayChangedElsewhereText));
+  else if (outcome == StoreOutcome::Locked)
+    view.saveRefused(outcome, std::string(kDayRecordLockedText));
+  // Show what is stored, so that nothing unsaved looks saved.
+  if (c.store->readDay(column.personCode, column.date))
+    loadColumn(column, 5, {}, c);
+  else
+    showMissingDay(column, c);
+  return outcome;
+}
+
+}  // namespace vt

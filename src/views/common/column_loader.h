@@ -1,0 +1,89 @@
+#pragma once
+// Loading a stored day into a schedule column and saving the column back, with the refresh
+// protocol around both. The view that shows the column (daily, week, group) is reached only
+// through ColumnView, and the schedule table only through DayStore, so the same loader and writer
+// serve every view and the tests drive them with recorders.
+
+#include "core/date.h"
+#include "views/common/schedule_column.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+enum class Cue { Clink, Ding, Cricket };
+
+// What a store of a day came to.
+enum class StoreOutcome {
+  Stored,
+  Stale,     // the stored day no longer carries the stamp the column read or wrote: nothing written
+  Locked,    // the day record stayed locked by another station through every try: nothing written
+  NoRecord,  // no record could be reused or appended for a new day: nothing written
+};
+
+class DayStore {
+ public:
+  virtual ~DayStore() = default;
+  // The stored text of a person's day; nothing when the day has no record.
+  virtual std::optional<std::string> readDay(std::string_view personCode, Date date) = 0;
+  // Stores the text as the person's day. With an expected stamp the text is written only while the
+  // stored day (when there is one) still carries that stamp.
+  virtual StoreOutcome storeDay(std::string_view personCode, Date date, std::string_view text,
+                                const std::string* expectedStamp) = 0;
+};
+
+// The view-side effects of loading and saving a column.
+class ColumnView {
+ public:
+  virtual ~ColumnView() = default;
+  virtual void pauseRefresh() = 0;   // AUTOREFRESHPAUSE
+  virtual void resumeRefresh() = 0;  // AUTOREFRESHRESUME
+  virtual void setTitle() = 0;       // the window title for the column's person
+  virtual void redraw() = 0;         // every row of the browse
+  // The column's location changed: tick it in the Location menu, set the header caption and colour.
+  virtual void showLocation() = 0;
+  // The "Lock Schedule Day" tick.
+  virtual void showDayLock(bool locked) = 0;
+  virtual void cue(Cue cue) = 0;
+  virtual void trace(const std::string& text, const std::string& colour) = 0;
+  // A save was refused (Stale or Locked); the text tells the user why. The column is reloaded
+  // as stored right after.
+  virtual void saveRefused(StoreOutcome outcome, const std::string& text) = 0;
+};
+
+struct ColumnContext {
+  const ColumnSettings* settings = nullptr;
+  DayStore* store = nullptr;
+  ColumnView* view = nullptr;
+  ClientDirectory* clients = nullptr;
+  // Seconds since midnight, now; the wall clock when not set.
+  std::function<double()> clock;
+};
+
+// Seconds since midnight by the local wall clock, with hundredths.
+double wallClockSeconds();
+
+inline constexpr std::string_view kDayChangedElsewhereText =
+    "This Day Was Changed at Another Station!|Your Change Was Not Saved.||The Day Is Shown as Stored.";
+inline constexpr std::string_view kDayRecordLockedText =
+    "This Day Is Being Changed at Another Station!|Your Change Was Not Saved.||Please Try Again.";
+
+// LOADDAILYSCHEDULE for one column. Modes:
+//  -1 only remembers the given stamp (the writer, after storing the day);
+//   0 the view's first load: title set; no redraw unless the day has no record;
+//   1 the date or person changed: title set;
+//   2 the refresh thread: no pause/resume, no title, CRICKET when the day was read again;
+//   3 a manual refresh: DING when the day has no record, CLINK when it is unchanged;
+//   4 the view shown again with the same day: title set;
+//   5 the day was rewritten without a new stamp: always read again.
+void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const ColumnContext& context);
+
+// SAVEDAILYSCHEDULE for one column: packs it with a fresh stamp, recolours its rows and stores it.
+// Stored: the stamp is remembered. Stale or Locked: the view is told and the column reloaded as
+// stored. NoRecord: the store has told the user; the column is reloaded as stored.
+StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& context);
+
+}  // namespace vt

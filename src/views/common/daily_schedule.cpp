@@ -1,0 +1,57 @@
+#include "views/common/daily_schedule.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vt {
+
+namespace {
+
+struct Daily {
+  ScheduleColumn* column = nullptr;
+  ColumnContext context;
+};
+
+Daily& daily() {
+  static Daily d;
+  return d;
+}
+
+Daily& installed() {
+  Daily& d = daily();
+  if (!d.column) {
+    std::fputs("The daily schedule is used before it was installed\n", stderr);
+    std::abort();
+  }
+  return d;
+}
+
+}  // namespace
+
+void installDailySchedule(ScheduleColumn* column, ColumnContext context) {
+  daily().column = column;
+  daily().context = std::move(context);
+}
+
+ScheduleColumn* dailyColumn() { return daily().column; }
+
+void LOADDAILYSCHEDULE(int mode, std::string_view stamp) {
+  Daily& d = installed();
+  loadColumn(*d.column, mode, stamp, d.context);
+}
+
+void LOADONEDAYSCHEDULE(int mode, std::string_view stamp) { LOADDAILYSCHEDULE(mode, stamp); }
+
+StoreOutcome SAVEDAILYSCHEDULE() {
+  Daily& d = installed();
+  return saveColumn(*d.column, d.context);
+}
+
+int CLEARCOLUMN(std::optional<int> background, bool all) {
+  Daily& d = installed();
+  return clearColumn(*d.column, *d.context.settings, background.value_or(d.column->columnColor()), all);
+}
+
+int COLUMNCOLOR() { return installed().column->columnColor(); }
+
+}  // namespace vt

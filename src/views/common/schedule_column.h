@@ -1,0 +1,140 @@
+#pragma once
+// One schedule column: a person's day laid out on the grid as slot records, with the header state
+// that goes with it (location, location lock, day lock) and the save stamp the column last read or
+// wrote. The daily view has one, the week view one per day, the group view one per member; all
+// three read a day into a column, reset it and pack it back into a day record through the
+// functions below, so the rules exist once.
+
+#include "core/date.h"
+#include "views/common/column_settings.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vt {
+
+// One grid row of a column. A booked item occupies its first row (length in minutes > 0) and
+// continuation rows (length 1 - k on the k-th row); a free row has an empty key and length 0.
+struct SlotRecord {
+  std::string text = " ";    // display text
+  std::string key;           // ClientID, task or break key; empty on a free row
+  int typeIndex = 1;         // position in the appointment types
+  long length = 0;
+  std::string notes;
+  std::string bookedBy;
+  ColourPair colours{1, 0};
+  bool closed = false;       // outside the weekday's office hours
+  std::string statusBy;
+  std::string statusCode;
+  std::string customValues;
+
+  bool isFree() const { return key.empty(); }
+  friend bool operator==(const SlotRecord&, const SlotRecord&) = default;
+};
+
+struct ScheduleColumn {
+  std::string personCode;
+  Date date;
+  int location = 1;             // position in the settings' locations
+  bool locationLocked = false;  // the shown location accepts no client appointments
+  bool dayLocked = false;       // "Lock Schedule Day"
+  // The stamp of the version of the day the column shows. It starts as a text no save stamp
+  // equals, so the first load always reads the day.
+  std::string rememberedStamp;
+  std::vector<SlotRecord> rows;
+  // Stored entries the grid cannot show, as their stored tokens: keptAfter those that start after
+  // the last row, keptBefore the others (before the first row, too short, or hidden by a later
+  // entry in the same rows). The next save writes them back unchanged, before and after the
+  // entries of the rows, so a day never loses an entry by being loaded and saved.
+  std::vector<std::string> keptBefore;
+  std::vector<std::string> keptAfter;
+
+  // COLUMNCOLOR: the background of free rows.
+  int columnColor() const { return (locationLocked || dayLocked) ? -2 : 0; }
+};
+
+// The data of a client that the slot texts show.
+struct ClientFacts {
+  std::string name;          // last name first
+  std::string city;
+  std::string primaryPhone;  // in its telephone picture; empty when none
+  std::array<std::string, 4> phones;  // day, business, cell, fax, each in its picture
+};
+
+class ClientDirectory {
+ public:
+  virtual ~ClientDirectory() = default;
+  // False when no client has this ClientID.
+  virtual bool find(std::string_view clientId, ClientFacts& out) = 0;
+};
+
+// CLEARCOLUMN: makes rows free (with all false only rows that are free already), closed outside
+// the office hours of the column's weekday, with the given background elsewhere. Returns 1.
+int clearColumn(ScheduleColumn& column, const ColumnSettings& s, int background, bool all = true);
+
+// The column part of SETLOCATION: makes a location position the shown one (below 0: the person's
+// default location; past the list: 1), records its locked flag and resets the free rows when that
+// flag changed. With clearDayLock the day lock is cleared first. True when rows were reset.
+bool setColumnLocation(ScheduleColumn& column, const ColumnSettings& s, int position, bool clearDayLock);
+
+// The background rotation 9, 13, 8 of appointments without a disposition or type colour. It starts
+// afresh at every load and every save.
+class ColourRotation {
+ public:
+  int next() {
+    static constexpr int kColours[3] = {9, 13, 8};
+    int c = kColours[index_];
+    index_ = (index_ + 1) % 3;
+    return c;
+  }
+
+ private:
+  int index_ = 0;
+};
+
+ColourPair appointmentColours(std::string_view statusBy, std::string_view statusCode, int typeIndex,
+                              const ColumnSettings& s, ColourRotation& rotation);
+// The colours of an item by its key (task, break, or appointment by the rules above).
+ColourPair itemColours(std::string_view key, std::string_view statusBy, std::string_view statusCode,
+                       int typeIndex, const ColumnSettings& s, ColourRotation& rotation);
+
+// DURATION: the tag text of an item's last row. client is null when the key is not a client's or
+// the client is not on file.
+std::string DURATION(std::string_view key, long length, std::string_view statusCode, int typeIndex,
+                     const ColumnSettings& s, const ClientFacts* client);
+
+// The text of an item's first row: " " + task title, " " + break label, the client's name after
+// "*" (no status yet, confirmations shown) or " ", or "* " + key + " *" for a client not on file.
+std::string itemText(std::string_view key, std::string_view notes, std::string_view statusBy,
+                     const ColumnSettings& s, const ClientFacts* client);
+
+// An entry the grid could not take.
+struct BadSlot {
+  int position = 0;  // the token's place in the text
+  long start = 0;
+  long length = 0;
+  std::string key;
+};
+
+struct DayReadResult {
+  int tokens = 0;  // non-empty tokens read
+  bool locationRead = false;
+  bool lockRead = false;
+  std::vector<BadSlot> badSlots;
+};
+
+// Replaces the column's rows and header state by the stored day (the stamp, location and lock
+// tokens in their order, then the entries placed on the grid in token order).
+DayReadResult readDayIntoColumn(ScheduleColumn& column, std::string_view text, const ColumnSettings& s,
+                                ClientDirectory* clients);
+
+// Packs the column into a day record text with the given stamp and recolours every row (the
+// colours a save gives). The rows' texts are left as they are.
+std::string packColumn(ScheduleColumn& column, const ColumnSettings& s, std::string_view stamp);
+
+// True when the stored text carries the stamp the column last read or wrote.
+bool isUnchanged(const ScheduleColumn& column, std::string_view text);
+
+}  // namespace vt

@@ -1,0 +1,148 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <chrono>
+#include <regex>
+#include <sstream>
+
+#include "app/debug_console.h"
+#include "app/prefs.h"
+#include "app/settings.h"
+#include "app/system_log.h"
+#include "runctx_fixture.h"
+
+namespace vt {
+namespace {
+
+using test::RunContextTest;
+using test::ScratchFolder;
+using Clock = std::chrono::steady_clock;
+
+class SystemLogTest : public RunContextTest {
+ protected:
+  void SetUp() override {
+    RunContextTest::SetUp();
+    runState().cUserName = "Ann";
+    runState().cDataPathName = data.path().string();
+    Settings s;
+    s.Lock_Attempts = 3;
+    s.Lock_Delay = 1;
+    installSettings(s);
+  }
+  std::string log() const { return ScratchFolder::read(data.file("Vantrel.Log")); }
+};
+
+TEST_F(SystemLogTest, AppendsOneLineAnEventInTheFormatInForce) {
+  EXPECT_TRUE(LOGFILEWRITE("Updated System Configuration"));
+  EXPECT_TRUE(LOGFILEWRITE("  Cleared all appointments for Smith   "));
+  const std::regex line(
+      R"(\d\d/\d\d/\d\d @ \d\d:\d\d:\d\d by Ann: Updated System Configuration\r\n)"
+      R"(\d\d/\d\d/\d\d @ \d\d:\d\d:\d\d by Ann:   Cleared all appointments for Smith\r\n)");
+  EXPECT_TRUE(std::regex_match(log(), line)) << log();
+
+  // Day-first countries write the four-digit year first in the day.
+  Settings uk;
+  uk.cDateFormat = "dd/mm/yyyy";
+  installSettings(uk);
+  EXPECT_TRUE(std::regex_match(systemLogLine("x"),
+                               std::regex(R"(\d\d/\d\d/\d{4} @ \d\d:\d\d:\d\d by Ann: x)")))
+      << systemLogLine("x");
+  EXPECT_EQ(sounds, std::vector<std::string>{});
+}
+
+TEST_F(SystemLogTest, SwitchedOffWritesNothing) {
+  Settings off;
+  off.lSystemLog = false;
+  installSettings(off);
+  EXPECT_FALSE(LOGFILEWRITE("Updated System Configuration"));
+  EXPECT_FALSE(std::filesystem::exists(data.file("Vantrel.Log")));
+}
+
+TEST_F(SystemLogTest, LockedFileIsRetriedThenDroppedWithATrace) {
+  data.write("Vantrel.Log", "earlier line\r\n");
+  // Another station holds the whole file locked (a separate process, POSIX lock).
+  QProcess holder;
+  holder.start("/usr/bin/python3",
+               {"-c",
+                "import fcntl,sys\n"
+                "f=open(sys.argv[1],'r+')\n"
+                "fcntl.lockf(f,fcntl.LOCK_EX)\n"
+                "print('locked',flush=True)\n"
+                "sys.stdin.read()\n",
+                QString::fromStdString(data.file("Vantrel.Log").string())});
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  ASSERT_EQ(holder.readLine().trimmed(), "locked");
+
+  DEBUGONOFF();
+  sounds.clear();
+  const auto start = Clock::now();
+  EXPECT_FALSE(LOGFILEWRITE("Updated System Configuration"));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));  // 3 pauses of 1/100 s
+  EXPECT_EQ(sounds, std::vector<std::string>(3, "sound Update.Wav"));
+  EXPECT_EQ(consoleLines().back(), "Could Not Update Log");
+  EXPECT_EQ(log(), "earlier line\r\n");
+
+  // Sounds off: the same tries, silent.
+  prefs().Play_Sounds = false;
+  sounds.clear();
+  EXPECT_FALSE(LOGFILEWRITE("again"));
+  EXPECT_TRUE(sounds.empty());
+
+  // Once the other station lets go, the next event is appended below the earlier line.
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(10000));
+  EXPECT_TRUE(LOGFILEWRITE("after"));
+  EXPECT_TRUE(log().starts_with("earlier line\r\n")) << log();
+  EXPECT_TRUE(log().ends_with(" by Ann: after\r\n")) << log();
+
+  // No tries at all: traced and dropped at once.
+  Settings none;
+  none.Lock_Attempts = 0;
+  installSettings(none);
+  EXPECT_FALSE(LOGFILEWRITE("never"));
+  EXPECT_TRUE(log().ends_with(" by Ann: after\r\n"));
+}
+
+TEST_F(SystemLogTest, TwoStationsWritingAtOnceLoseNoLine) {
+  Settings patient;  // a writer waits up to 1000 x 1/100 s for the other
+  patient.Lock_Attempts = 1000;
+  patient.Lock_Delay = 1;
+  installSettings(patient);
+  std::vector<pid_t> children;
+  for (int station = 0; station < 2; ++station) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      runState().cUserName = station == 0 ? "Ann" : "Bob";
+      int failures = 0;
+      for (int i = 0; i < 100; ++i)
+        if (!LOGFILEWRITE("event " + std::to_string(i) + " " + std::string(200, 'a' + station)))
+          ++failures;
+      _exit(failures);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::istringstream in(log());
+  std::string line;
+  int ann = 0, bob = 0, count = 0;
+  const std::regex whole(R"(\S+ @ \d\d:\d\d:\d\d by (Ann|Bob): event (\d+) (a{200}|b{200})\r)");
+  while (std::getline(in, line)) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, whole)) << line;
+    EXPECT_EQ(m[3].str()[0], m[1] == "Ann" ? 'a' : 'b');
+    (m[1] == "Ann" ? ann : bob)++;
+    ++count;
+  }
+  EXPECT_EQ(count, 200);
+  EXPECT_EQ(ann, 100);
+  EXPECT_EQ(bob, 100);
+}
+
+}  // namespace
+}  // namespace vt

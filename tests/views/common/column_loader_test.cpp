@@ -1,0 +1,193 @@
+#include "views/common/column_loader.h"
+
+#include "fixtures.h"
+#include "views/common/daily_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vt {
+namespace {
+
+using test::entry;
+using test::header;
+
+struct LoaderTest : ::testing::Test {
+  ColumnSettings s = test::officeSettings();
+  test::FakeClients clients;
+  test::MemoryStore store;
+  test::RecordingView view;
+  ScheduleColumn column;
+  double clock = 45296.37;
+  ColumnContext context{&s, &store, &view, &clients, [this] { return clock; }};
+
+  const std::string stored = header("36000.00", 1) + entry(480, "SMTH0001", 1, 40) + entry(600, "DOEJ0001", 2, 20);
+
+  void SetUp() override {
+    column.personCode = "SMITH000";
+    column.date = test::monday();
+  }
+  void putDay(const std::string& text) { store.days[{"SMITH000", test::monday().dayNumber()}] = text; }
+  std::string storedDay() { return store.days[{"SMITH000", test::monday().dayNumber()}]; }
+  // A column state that a load leaves alone or replaces.
+  void markColumn() {
+    clearColumn(column, s, 0);
+    column.rows[9].key = "MARKER01";
+    column.rows[9].length = 20;
+  }
+  bool marked() const { return column.rows.size() == 30 && column.rows[9].key == "MARKER01"; }
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(LoaderTest, ModeMatrix) {
+  struct Case {
+    int mode;
+    enum { Changed, Unchanged, Missing } day;
+    Events events;
+    bool rowsKept;
+  } cases[] = {
+      {0, Case::Changed, {"pause", "title", "location", "dayunlock", "resume"}, false},
+      {1, Case::Changed, {"pause", "title", "location", "dayunlock", "redraw", "resume"}, false},
+      {2, Case::Changed, {"location", "dayunlock", "redraw", "CRICKET"}, false},
+      {3, Case::Changed, {"pause", "location", "dayunlock", "redraw", "resume"}, false},
+      {4, Case::Changed, {"pause", "title", "location", "dayunlock", "redraw", "resume"}, false},
+      {5, Case::Changed, {"pause", "location", "dayunlock", "redraw", "resume"}, false},
+      {0, Case::Unchanged, {"pause", "resume"}, true},
+      {1, Case::Unchanged, {"pause", "resume"}, true},
+      {2, Case::Unchanged, {}, true},
+      {3, Case::Unchanged, {"pause", "CLINK", "resume"}, true},
+      {4, Case::Unchanged, {"pause", "resume"}, true},
+      {5, Case::Unchanged, {"pause", "location", "dayunlock", "redraw", "resume"}, false},
+      {0, Case::Missing, {"location", "dayunlock", "redraw"}, false},
+      {1, Case::Missing, {"location", "dayunlock", "redraw"}, false},
+      {2, Case::Missing, {}, true},
+      {3, Case::Missing, {"DING"}, true},
+      {4, Case::Missing, {}, true},
+      {5, Case::Missing, {}, true},
+  };
+  for (const Case& c : cases) {
+    store.days.clear();
+    if (c.day != Case::Missing) putDay(stored);
+    markColumn();
+    column.rememberedStamp = c.day == Case::Unchanged ? "36000.00" : "11111.11";
+    view.events.clear();
+    loadColumn(column, c.mode, {}, context);
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " day " << c.day);
+    EXPECT_EQ(view.events, c.events);
+    EXPECT_EQ(marked(), c.rowsKept);
+    if (c.day == Case::Missing && !c.rowsKept) {
+      EXPECT_EQ(column.rememberedStamp, "45296.37");  // a fresh stamp no stored day has
+      EXPECT_EQ(column.location, 2);                   // the person's default location
+      EXPECT_TRUE(column.rows[0].isFree());
+    } else if (!c.rowsKept) {
+      EXPECT_EQ(column.rememberedStamp, "36000.00");
+      EXPECT_EQ(column.rows[0].key, "SMTH0001");
+      EXPECT_EQ(column.rows[6].key, "DOEJ0001");
+    }
+  }
+}
+
+TEST_F(LoaderTest, ModeMinusOneOnlyRemembersTheStamp) {
+  putDay(stored);
+  markColumn();
+  loadColumn(column, -1, "  777.00", context);
+  EXPECT_EQ(column.rememberedStamp, "  777.00");
+  EXPECT_TRUE(view.events.empty());
+  EXPECT_EQ(store.reads, 0);
+  EXPECT_TRUE(marked());
+}
+
+TEST_F(LoaderTest, ALockedDayTicksTheLockAndClosesFreeRows) {
+  putDay(header("36000.00", 2, true) + entry(480, "SMTH0001", 1, 20));
+  loadColumn(column, 1, {}, context);
+  EXPECT_EQ(view.events, (Events{"pause", "title", "location", "daylock", "redraw", "resume"}));
+  EXPECT_TRUE(column.dayLocked);
+  EXPECT_EQ(column.rows[1].colours, (ColourPair{1, -2}));
+}
+
+TEST_F(LoaderTest, BadSlotsAreTracedWithAClink) {
+  putDay(header("36000.00", 1) + entry(460, "SMTH0001", 1, 20) + entry(480, "DOEJ0001", 1, 20));
+  loadColumn(column, 1, {}, context);
+  ASSERT_EQ(view.traces.size(), 1u);
+  EXPECT_EQ(view.traces[0], "Bad Slot! 3 12/14/26 460 30 SMTH0001");
+  EXPECT_EQ(std::count(view.events.begin(), view.events.end(), "CLINK"), 1);
+  EXPECT_EQ(column.keptBefore.size(), 1u);
+  EXPECT_EQ(column.rows[0].key, "DOEJ0001");
+}
+
+TEST_F(LoaderTest, SaveStoresAFreshStampAndDoesNotReadItsOwnChangeBack) {
+  putDay(stored);
+  loadColumn(column, 1, {}, context);
+  column.rows[3] = column.rows[0];  // copy the appointment to row 4
+  column.rows[3].length = 20;
+  clock = 50000.5;
+  view.events.clear();
+  EXPECT_EQ(saveColumn(column, context), StoreOutcome::Stored);
+  EXPECT_EQ(view.events, (Events{"pause", "resume"}));
+  EXPECT_EQ(column.rememberedStamp, "50000.50");
+  EXPECT_EQ(storedDay(), header("50000.50", 1) + entry(480, "SMTH0001", 1, 40) + entry(540, "SMTH0001", 1, 20) +
+                             entry(600, "DOEJ0001", 2, 20));
+
+  view.events.clear();
+  loadColumn(column, 3, {}, context);
+  EXPECT_EQ(view.events, (Events{"pause", "CLINK", "resume"}));
+}
+
+TEST_F(LoaderTest, SavingAMissingDayCreatesIt) {
+  loadColumn(column, 1, {}, context);
+  column.rows[0] = SlotRecord{" T", "%Task001", 0, 20, "T\xF7", "ann", {}, false, "", "", " "};
+  clock = 60.0;
+  EXPECT_EQ(saveColumn(column, context), StoreOutcome::Stored);
+  EXPECT_EQ(storedDay(), header("   60.00", 2) + entry(480, "%Task001", 0, 20, "T\xF7", "ann"));
+}
+
+TEST_F(LoaderTest, AStaleDayIsNeitherOverwrittenNorShownAsSaved) {
+  putDay(stored);
+  loadColumn(column, 1, {}, context);
+  const std::string other = header("40000.00", 1) + entry(700, "OTHER001", 1, 20);
+  putDay(other);  // another station saved meanwhile
+  column.rows[2] = column.rows[0];
+  view.events.clear();
+  EXPECT_EQ(saveColumn(column, context), StoreOutcome::Stale);
+  EXPECT_EQ(storedDay(), other);
+  EXPECT_EQ(view.events.at(2), "refused-stale");
+  EXPECT_EQ(view.traces.back(), kDayChangedElsewhereText);
+  EXPECT_EQ(column.rememberedStamp, "40000.00");
+  EXPECT_TRUE(column.rows[0].isFree());  // the other station's day is shown
+  EXPECT_EQ(column.rows[11].key, "OTHER001");
+}
+
+TEST_F(LoaderTest, ALockedRecordIsReportedAndTheStoredDayShown) {
+  putDay(stored);
+  loadColumn(column, 1, {}, context);
+  column.rows[20].key = "NEW00001";
+  column.rows[20].length = 20;
+  store.next = StoreOutcome::Locked;
+  EXPECT_EQ(saveColumn(column, context), StoreOutcome::Locked);
+  EXPECT_EQ(view.traces.back(), kDayRecordLockedText);
+  EXPECT_EQ(column.rememberedStamp, "36000.00");
+  EXPECT_TRUE(column.rows[20].isFree());
+}
+
+TEST_F(LoaderTest, TheDailyEntryPointsUseTheInstalledColumn) {
+  installDailySchedule(&column, context);
+  putDay(stored);
+  LOADONEDAYSCHEDULE(1);
+  EXPECT_EQ(column.rows[0].key, "SMTH0001");
+  EXPECT_EQ(COLUMNCOLOR(), 0);
+  CLEARCOLUMN(std::nullopt, false);
+  EXPECT_EQ(column.rows[0].key, "SMTH0001");
+  CLEARCOLUMN();
+  EXPECT_TRUE(column.rows[0].isFree());
+  clock = 1.5;
+  EXPECT_EQ(SAVEDAILYSCHEDULE(), StoreOutcome::Stored);
+  EXPECT_EQ(storedDay(), header("    1.50", 1));
+  LOADDAILYSCHEDULE(-1, "x");
+  EXPECT_EQ(dailyColumn()->rememberedStamp, "x");
+  installDailySchedule(nullptr, {});
+}
+
+}  // namespace
+}  // namespace vt
