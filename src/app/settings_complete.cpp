@@ -9,6 +9,7 @@
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"
+#include "ui/text/normalise.h"
 
 namespace vt {
 

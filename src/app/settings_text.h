@@ -53,9 +53,6 @@ int PICTURELEN(std::string_view picture);
 // The type letter ("C", "N" or "D") a picture implies; completes a bare "@$" picture.
 std::string GETFIELDDATATYPE(std::string& picture);
 
-// Every character of `chars` removed (exact comparison).
-std::string STRIPCHAR(std::string_view text, std::string_view chars);
-
 // A mail address as the mail engine wants it: trimmed; "Name <Addr>" keeps the name and lower-cases
 // the rest; a bare address is lower-cased and put in angle brackets; empty stays empty.
 std::string SMTP_ADDRESS(std::string_view address);
@@ -64,11 +61,5 @@ bool ISVALIDEMAIL(std::string_view text);
 
 // Whether the path names an existing folder (an empty path names none).
 bool isExistingFolder(const std::string& path);
-
-// Proper case: each word capitalised, the rest lower case, small joining words lower case inside.
-std::string properCase(std::string_view text);
-// A name or address line proper-cased, then every character whose upper-case form is in `strip`
-// left out.
-std::string cleanAddressLine(std::string_view text, std::string_view strip = {});
 
 }  // namespace vt

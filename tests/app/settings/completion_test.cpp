@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/prefs.h"
+#include "app/run_context.h"
 #include "app/services.h"
 #include "scratch_folder.h"
 #include "settings_fixture.h"
@@ -301,6 +303,39 @@ TEST(SettingsConfigure, ReadsTheFileOfTheDataFolderWhateverItsCase) {
   EXPECT_TRUE(r->s.lRequestEConfirm);
   EXPECT_EQ(r->ctx.Person_Code, "BERG0000");
   EXPECT_EQ(r->s.aAppointmentLength.size(), 8u);
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(SettingsConfigure, ProcessWideStartUpStep) {
+  test::ScratchFolder data;
+  data.write("Vantrel.Ini",
+             "NoKelvo\r\nPERSON=Ann Berg;;2\r\nPERSON=Carl Diaz\r\nNovell\r\nCountry=Canada\r\n");
+  RunState& run = runState();
+  run.cUserName = "Ann";
+  run.cDataPathName = data.path().string();
+  run.cUserDirectory = (data.path() / "home").string();
+  run.IsKelvo = true;
+  prefs().nCurrentView = 3;
+  prefs().nCurrentPerson = 2;
+  prefs().nActiveGroup = 4;
+  ASSERT_TRUE(configureProcessSettings());
+  ASSERT_TRUE(settingsInstalled());
+  EXPECT_EQ(settings().aPersonList.size(), 2u);
+  EXPECT_FALSE(run.IsKelvo);
+  EXPECT_TRUE(run.lIsNovellNetwork);
+  EXPECT_EQ(prefs().nCurrentView, 1);  // no groups
+  EXPECT_EQ(prefs().nCurrentPerson, 2);
+  EXPECT_EQ(prefs().nActiveGroup, 1);
+  EXPECT_EQ(currentPosition().Person_Name, "Carl Diaz");
+  EXPECT_EQ(currentPosition().Person_Code, "DIAZ0000");
+  EXPECT_EQ(currentPosition().Schedule_Date, Date::today());
+  EXPECT_EQ(dateFormat().order, DateFormat::Order::DayFirst);
+  installSettings(Settings{});
 }
 
 }  // namespace
