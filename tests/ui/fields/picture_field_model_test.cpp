@@ -186,6 +186,9 @@ TEST(FieldValues, LiteralsOfAnRPictureAreNotPartOfTheValue) {
   number.SetData(1234.0);
   EXPECT_EQ(number.EditBuffer(), "12:34");
   EXPECT_EQ(std::get<double>(number.GetData()), 1234.0);
+  number.SetInputFocus();
+  number.KillInputFocus();  // leaving keeps the number whole
+  EXPECT_EQ(number.EditBuffer(), "12:34");
 }
 
 TEST(FieldValues, ChangedUsesTheLeadingPartRule) {
@@ -462,12 +465,11 @@ TEST(FieldFocus, LeavingCompletesTheOpeningAndClosingLiterals) {
 
 TEST(FieldFocus, FormalizingOnlyNewNames) {
   RegionalScope scope(test::usRegion());
-  setNameFormalizer([](std::string_view s) { return "<" + std::string(s) + ">"; });
   PictureFieldModel fresh;
   fresh.Formalize = true;
-  fresh.SetText("john smith");
+  fresh.SetText("123 main st");
   fresh.KillInputFocus();
-  EXPECT_EQ(fresh.EditBuffer(), "<john smith>");
+  EXPECT_EQ(fresh.EditBuffer(), "123 Main St.");
 
   PictureFieldModel stored;
   stored.Formalize = true;
@@ -475,7 +477,11 @@ TEST(FieldFocus, FormalizingOnlyNewNames) {
   stored.SetText("SMITHS");
   stored.KillInputFocus();
   EXPECT_EQ(stored.EditBuffer(), "SMITHS");
-  setNameFormalizer(nullptr);
+
+  PictureFieldModel off;
+  off.SetText("123 main st");
+  off.KillInputFocus();
+  EXPECT_EQ(off.EditBuffer(), "123 main st");
 }
 
 TEST(FieldFocus, RangeAndDateCallbacksDecideTheFocus) {
