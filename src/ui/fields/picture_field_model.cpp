@@ -6,15 +6,12 @@
 #include "core/xstring.h"
 #include "ui/fields/numlock.h"
 #include "ui/fields/picture_format.h"
+#include "ui/text/dates.h"
+#include "ui/text/normalise.h"
 
 namespace vt {
 
 namespace {
-
-NameFormalizer& formalizer() {
-  static NameFormalizer f;
-  return f;
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -30,8 +27,6 @@ void stuff(std::string& text, int pos, int count, const std::string& chr) {
 }
 
 }  // namespace
-
-void setNameFormalizer(NameFormalizer f) { formalizer() = std::move(f); }
 
 char valueKind(const FieldValue& value) {
   switch (value.index()) {
@@ -558,7 +553,7 @@ std::string PictureFieldModel::ProcessKey(int pos, const std::string& chr, int k
   FirstTime = false;
   if (m.end <= BufferLength + 1 || marked) {
     stuff(text_, pos, marked ? m.end - m.start : 1, chr);
-    if (len(text_) > BufferLength) text_.resize(static_cast<size_t>(BufferLength));
+    if (len(text_) > BufferLength) text_.resize(static_cast<size_t>(std::max(BufferLength, 0)));
     SetCursor(pos + len(chr));
     if (mode == 1 && literal) {
       int k = key;
@@ -664,7 +659,7 @@ PictureFieldModel::LeaveResult PictureFieldModel::KillInputFocus(bool runChecks)
     t[0] = cMask[0];
     SetText(t);
   }
-  if (DataType == 'C' && Formalize && Empty(orgText()) && formalizer()) SetText(formalizer()(text_));
+  if (DataType == 'C' && Formalize && Empty(orgText())) SetText(TEXTPARSER(PROPER(text_)));
   if (runChecks && RangeBlock && !RangeBlock(text_, *this)) result.takeFocusBack = true;
   if (AutoNumLock) AUTONUMLOCK(false);
   if (SetonKillFocus) SetChanged();
@@ -753,7 +748,7 @@ bool ASSUMECURRENTYEAR(PictureFieldModel& field, Date today) {
   if (value.isEmpty()) {
     field.Clear();
   } else if (yearBlank) {
-    field.SetData(Date::fromYmd(today.year(), value.month(), value.day()));
+    field.SetData(NUMTODATE(value.month(), value.day(), today.year()));
   } else if (len(buffer) < 10) {
     field.SetData(CTOD(buffer, dateFormat(), dateEpoch()));
   }

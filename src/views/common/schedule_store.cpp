@@ -7,6 +7,7 @@
 #include "core/xstring.h"
 #include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
+#include "views/common/table_seek.h"
 
 #include <chrono>
 #include <thread>
@@ -67,17 +68,7 @@ bool ScheduleStore::debugging() { return hooks_.debugging(); }
 void ScheduleStore::clink() { hooks_.clink(); }
 
 bool ScheduleStore::seekKey(std::string_view key) {
-  for (size_t n = 1; n <= schedule_.orderCount(); ++n) {
-    if (Upper(schedule_.order(n)->tagName()) != Upper(kByAcct)) continue;
-    if (schedule_.orderNumber() != n) schedule_.setOrder(n);
-    return schedule_.seek(Value(key));
-  }
-  // No index: the table in natural order.
-  for (schedule_.goTop(); !schedule_.eof(); schedule_.skip()) {
-    std::string k = schedule_.get("AcctID").text() + schedule_.get("ApptDate").text();
-    if (k.compare(0, key.size(), key) == 0) return true;
-  }
-  return false;
+  return seekOnTag(schedule_, kByAcct, key, {"AcctID", "ApptDate"});
 }
 
 bool ScheduleStore::seekDay(std::string_view personCode, Date date) {
