@@ -1,5 +1,6 @@
 #include "platform/tables/dbf_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -38,7 +39,7 @@ void todayYmd(unsigned char* p) {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  p[0] = uint8_t(tm.tm_year % 100);
+  p[0] = uint8_t(std::min(tm.tm_year, 255));  // years since 1900, as dBase counts them
   p[1] = uint8_t(tm.tm_mon + 1);
   p[2] = uint8_t(tm.tm_mday);
 }
@@ -113,8 +114,8 @@ void DbfFile::create(const std::filesystem::path& path, const std::vector<FieldD
     putLE32(d + 12, offset);
     d[16] = uint8_t(fields[i].width);
     d[17] = uint8_t(fields[i].decimals);
-    if (fields[i].type == 'M' || fields[i].type == 'G' || fields[i].type == 'I' || fields[i].type == 'B' ||
-        fields[i].type == 'Y' || fields[i].type == 'T')
+    if (fields[i].type == 'G' || fields[i].type == 'I' || fields[i].type == 'B' || fields[i].type == 'Y' ||
+        fields[i].type == 'T')
       d[18] = 0x04;  // binary: no code-page translation of these bytes
     offset += uint32_t(fields[i].width);
   }

@@ -1,104 +1,54 @@
 #include "platform/tables/index_io.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace vt::idx {
 
 namespace {
 
-constexpr off_t kLockByte = 0x7FFFFFF0;
+constexpr std::uint64_t kLockByte = 0x7FFFFFF0;
 
-std::string sysText(const std::string& what, const std::string& file) {
-  return what + " " + file + ": " + std::strerror(errno);
-}
-
-class PosixIndexIo final : public IndexIo {
+class EngineIndexIo final : public IndexIo {
  public:
-  PosixIndexIo(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-  ~PosixIndexIo() override { ::close(fd_); }
+  explicit EngineIndexIo(std::unique_ptr<tables::File> file)
+      : file_(std::move(file)), name_(file_->path().string()) {}
 
   void read(std::uint64_t offset, void* buffer, std::size_t n) override {
-    auto* p = static_cast<char*>(buffer);
-    while (n > 0) {
-      const ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw IndexIoError(sysText("cannot read", name_));
-      }
-      if (got == 0) throw CorruptIndexError("index file " + name_ + " ends too early");
-      p += got;
-      n -= static_cast<std::size_t>(got);
-      offset += static_cast<std::uint64_t>(got);
-    }
+    if (file_->readAt(offset, buffer, n) != n)
+      throw CorruptIndexError("index file " + name_ + " ends too early");
   }
-
   void write(std::uint64_t offset, const void* buffer, std::size_t n) override {
-    const auto* p = static_cast<const char*>(buffer);
-    while (n > 0) {
-      const ssize_t put = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        throw IndexIoError(sysText("cannot write", name_));
-      }
-      p += put;
-      n -= static_cast<std::size_t>(put);
-      offset += static_cast<std::uint64_t>(put);
-    }
+    file_->writeAt(offset, buffer, n);
   }
-
-  std::uint64_t size() override {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw IndexIoError(sysText("cannot stat", name_));
-    return static_cast<std::uint64_t>(st.st_size);
-  }
-
-  void truncate(std::uint64_t size) override {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-      throw IndexIoError(sysText("cannot truncate", name_));
-  }
-
-  void lockShared() override { lock(F_RDLCK); }
-  void lockExclusive() override { lock(F_WRLCK); }
-  void unlock() override { lock(F_UNLCK); }
+  std::uint64_t size() override { return file_->size(); }
+  void truncate(std::uint64_t size) override { file_->truncate(size); }
+  void lockShared() override { file_->lockWait(kLockByte, 1, false); }
+  void lockExclusive() override { file_->lockWait(kLockByte, 1, true); }
+  void unlock() override { file_->unlock(kLockByte, 1); }
   const std::string& name() const override { return name_; }
 
  private:
-  void lock(short type) {
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kLockByte;
-    fl.l_len = 1;
-    while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
-      if (errno == EINTR) continue;
-      throw IndexIoError(sysText("cannot lock", name_));
-    }
-  }
-
-  int fd_;
+  std::unique_ptr<tables::File> file_;
   std::string name_;
 };
 
 }  // namespace
 
+std::unique_ptr<IndexIo> indexIoOver(std::unique_ptr<tables::File> file) {
+  return std::make_unique<EngineIndexIo>(std::move(file));
+}
+
 std::unique_ptr<IndexIo> openIndexFile(const std::filesystem::path& path, OpenMode mode) {
-  const int fd = ::open(path.c_str(), (mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) throw MissingIndexError("index file " + path.string() + " does not exist");
-    throw IndexIoError(sysText("cannot open", path.string()));
+  try {
+    return indexIoOver(tables::openFile(path, mode == OpenMode::ReadOnly ? tables::FileAccess::ReadOnly
+                                                                          : tables::FileAccess::ReadWrite));
+  } catch (const tables::TableError& e) {
+    if (e.code() == tables::TableErrc::FileNotFound)
+      throw MissingIndexError("index file " + path.string() + " does not exist");
+    throw;
   }
-  return std::make_unique<PosixIndexIo>(fd, path.string());
 }
 
 std::unique_ptr<IndexIo> createIndexFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw IndexIoError(sysText("cannot create", path.string()));
-  return std::make_unique<PosixIndexIo>(fd, path.string());
+  return indexIoOver(tables::createFile(path));
 }
 
 std::uint32_t getLe32(const unsigned char* p) {

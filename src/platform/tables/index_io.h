@@ -1,41 +1,42 @@
 #pragma once
 // File access for index files: whole pages read and written at absolute offsets, the file's size,
-// and the index lock. Index code talks to this small interface only, so tests can wrap it (short
-// reads, failed writes) and the B-trees never see a file descriptor.
+// and the index lock, over the engine's File. Index code talks to this small interface only, so
+// tests can wrap it (short reads, failed writes) and the B-trees never see a file descriptor.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
+
+#include "platform/tables/file.h"
+#include "platform/tables/table_error.h"
 
 namespace vt::idx {
 
-// Base of every index failure the engine reports; what() says which file and what went wrong.
-class IndexError : public std::runtime_error {
+// Index failures are table errors with their own types, so a caller can tell a missing index
+// (rebuild it) from a damaged one (rebuild it, and say so) from a failing disk.
+class IndexError : public tables::TableError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit IndexError(const std::string& message, tables::TableErrc code = tables::TableErrc::BadValue)
+      : TableError(code, message) {}
 };
 // The index file's bytes do not make a valid index (bad header, a node that points outside the
 // file, keys out of order ...). Callers can rebuild the index from the table.
 class CorruptIndexError : public IndexError {
  public:
-  using IndexError::IndexError;
+  explicit CorruptIndexError(const std::string& message)
+      : IndexError(message, tables::TableErrc::CorruptHeader) {}
 };
 // The index file does not exist.
 class MissingIndexError : public IndexError {
  public:
-  using IndexError::IndexError;
+  explicit MissingIndexError(const std::string& message)
+      : IndexError(message, tables::TableErrc::FileNotFound) {}
 };
-// A read or write of the file failed (disk full, network gone, permissions).
+// A read or write of the file failed (disk full, network gone, permissions, read-only handle).
 class IndexIoError : public IndexError {
  public:
-  using IndexError::IndexError;
-};
-// A unique order refused a second entry with the same key (only where the caller asks for it).
-class DuplicateKeyError : public IndexError {
- public:
-  using IndexError::IndexError;
+  explicit IndexIoError(const std::string& message) : IndexError(message, tables::TableErrc::Io) {}
 };
 
 class IndexIo {
@@ -55,11 +56,13 @@ class IndexIo {
 
 enum class OpenMode { ReadWrite, ReadOnly };
 
-// The POSIX file. The lock is an open-file-description lock on one byte far beyond the data, so
-// two handles of one process exclude each other exactly as two processes do.
+// The engine's file. The lock is an open-file-description lock on one byte far beyond the data,
+// so two handles of one process exclude each other exactly as two processes do.
 std::unique_ptr<IndexIo> openIndexFile(const std::filesystem::path& path, OpenMode mode);
 // Creates (or truncates) the file.
 std::unique_ptr<IndexIo> createIndexFile(const std::filesystem::path& path);
+// Wraps any engine file (tests pass one that fails on demand).
+std::unique_ptr<IndexIo> indexIoOver(std::unique_ptr<tables::File> file);
 
 std::uint32_t getLe32(const unsigned char* p);
 std::uint16_t getLe16(const unsigned char* p);

@@ -6,15 +6,12 @@
 #include "core/xstring.h"
 #include "ui/fields/numlock.h"
 #include "ui/fields/picture_format.h"
+#include "ui/text/dates.h"
+#include "ui/text/normalise.h"
 
 namespace vt {
 
 namespace {
-
-NameFormalizer& formalizer() {
-  static NameFormalizer f;
-  return f;
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -30,8 +27,6 @@ void stuff(std::string& text, int pos, int count, const std::string& chr) {
 }
 
 }  // namespace
-
-void setNameFormalizer(NameFormalizer f) { formalizer() = std::move(f); }
 
 char valueKind(const FieldValue& value) {
   switch (value.index()) {
@@ -219,18 +214,7 @@ FieldValue PictureFieldModel::GetData() {
 FieldValue PictureFieldModel::TransformToOrgDataType() const {
   std::string t = text_;
   switch (OrgDataType) {
-    case 'N': {
-      if (IsAtR) {
-        std::string kept;
-        for (char c : t)
-          if (std::string_view("-,.#9").find(c) != std::string_view::npos ||
-              cMask.find(c) == std::string::npos)
-            kept += c;
-        t = kept;
-      }
-      if (Picture.empty()) return Val(t);
-      return readNumber(t, {cDecimalPoint, cThousand}, cCurrency);
-    }
+    case 'N': return typedNumber(t);
     case 'D': return readFieldDate(t);
     case 'L': {
       // "T" is what the logical template writes for true, so it reads back as true as well.
@@ -249,6 +233,22 @@ FieldValue PictureFieldModel::TransformToOrgDataType() const {
   }
   if (OrgDataType == 'C' && len(t) < maskLen()) t = PadR(t, cMask.size());
   return t;
+}
+
+// The number a text stands for: an "@R" template's literals leave it first (all but the characters
+// a number may hold), then the separators, the currency symbol and the parentheses.
+double PictureFieldModel::typedNumber(const std::string& text) const {
+  std::string t = text;
+  if (IsAtR) {
+    std::string kept;
+    for (char c : t)
+      if (std::string_view("-,.#9").find(c) != std::string_view::npos ||
+          cMask.find(c) == std::string::npos)
+        kept += c;
+    t = kept;
+  }
+  if (Picture.empty()) return Val(t);
+  return readNumber(t, {cDecimalPoint, cThousand}, cCurrency);
 }
 
 void PictureFieldModel::Clear() {
@@ -625,8 +625,8 @@ PictureFieldModel::LeaveResult PictureFieldModel::KillInputFocus(bool runChecks)
   FirstTime = true;
 
   if (DataType == 'N' && !Picture.empty()) {
-    double n = readNumber(text_, {cDecimalPoint, cThousand}, cCurrency);
-    SetText(formatNumber(n, Picture, r));
+    // Read as the value is read, so that an "@R" template's literals do not cut the number short.
+    SetText(formatNumber(typedNumber(text_), Picture, r));
   }
   if (DataType == 'D' && TestDate) {
     if (!runChecks) {
@@ -659,7 +659,7 @@ PictureFieldModel::LeaveResult PictureFieldModel::KillInputFocus(bool runChecks)
     t[0] = cMask[0];
     SetText(t);
   }
-  if (DataType == 'C' && Formalize && Empty(orgText()) && formalizer()) SetText(formalizer()(text_));
+  if (DataType == 'C' && Formalize && Empty(orgText())) SetText(TEXTPARSER(PROPER(text_)));
   if (runChecks && RangeBlock && !RangeBlock(text_, *this)) result.takeFocusBack = true;
   if (AutoNumLock) AUTONUMLOCK(false);
   if (SetonKillFocus) SetChanged();
@@ -748,7 +748,7 @@ bool ASSUMECURRENTYEAR(PictureFieldModel& field, Date today) {
   if (value.isEmpty()) {
     field.Clear();
   } else if (yearBlank) {
-    field.SetData(Date::fromYmd(today.year(), value.month(), value.day()));
+    field.SetData(NUMTODATE(value.month(), value.day(), today.year()));
   } else if (len(buffer) < 10) {
     field.SetData(CTOD(buffer, dateFormat(), dateEpoch()));
   }

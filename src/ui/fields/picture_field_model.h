@@ -49,11 +49,6 @@ enum class KeyResult {
   Default,        // the key belongs to the plain edit (Home, End, Tab, Ctrl+C, ...)
 };
 
-// Proper-cases and normalises a new name when a formalizing field is left. The common text
-// services install it at start; without it the text is left as typed.
-using NameFormalizer = std::function<std::string(std::string_view)>;
-void setNameFormalizer(NameFormalizer formalizer);
-
 class PictureFieldModel {
  public:
   // The separators and the currency symbol are taken from the regional settings now, for the
@@ -151,6 +146,7 @@ class PictureFieldModel {
   std::string decimalPointRule(int& key, int pos, bool onComma);
   std::string thousandsRule(int& key, int pos);
   void reformatNumber();
+  double typedNumber(const std::string& text) const;
   void message(const std::string& text);
   friend bool SLEVALIDATEDATE(PictureFieldModel& field);
 

@@ -1,11 +1,20 @@
 #include "ui/fields/regional_settings.h"
 
+#include "app/settings.h"
+
 namespace vt {
 
 namespace {
-RegionalSettings& current() {
-  static RegionalSettings settings;
-  return settings;
+struct State {
+  bool installed = false;
+  RegionalSettings values;
+  RegionalSettings fromSettings;
+  const RegionalSettings defaults;
+};
+
+State& state() {
+  static State s;
+  return s;
 }
 }  // namespace
 
@@ -29,7 +38,25 @@ RegionalSettings RegionalSettings::forDateFormat(const DateFormat& format) {
   return r;
 }
 
-const RegionalSettings& regionalSettings() { return current(); }
-void setRegionalSettings(const RegionalSettings& settings) { current() = settings; }
+RegionalSettings regionalSettingsFor(const Settings& s) {
+  RegionalSettings r = RegionalSettings::forDateFormat(s.dateFormat());
+  if (s.lIsUnitedKingdom) r.currencySymbol = "\x9c";  // the pound sign of the code page
+  return r;
+}
+
+const RegionalSettings& regionalSettings() {
+  State& s = state();
+  if (s.installed) return s.values;
+  if (settingsInstalled()) {
+    s.fromSettings = regionalSettingsFor(settings());
+    return s.fromSettings;
+  }
+  return s.defaults;
+}
+
+void setRegionalSettings(const RegionalSettings& settings) {
+  state().values = settings;
+  state().installed = true;
+}
 
 }  // namespace vt

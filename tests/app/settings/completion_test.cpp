@@ -100,6 +100,10 @@ TEST(SettingsCompletion, LengthsAndTheDayBecomeWholeRows) {
   // The opening 0 of Tuesday never lowers the start; its closing still counts.
   EXPECT_EQ(s.Day_Start, 440);
   EXPECT_EQ(s.Day_End, 1180);
+  // An absurd length stays a number: no overflow on the way to whole rows.
+  auto huge = readAndComplete("Break=Forever;2147483647\nType=Forever;1;2147483647");
+  EXPECT_EQ(huge->s.aDayBreaks[0].minutes, 2147483640);
+  EXPECT_EQ(huge->s.aApptTypeList[0].minutes, 2147483640);
   auto plain = readAndComplete("Monday Office Hours = 7:30 - 19:10");
   EXPECT_EQ(plain->s.Day_Start, 440);
   EXPECT_EQ(plain->s.Day_End, 1140);

@@ -256,3 +256,33 @@ TEST(Workspace, AliasesAreCaseInsensitiveAndUnique) {
   EXPECT_EQ(ws.size(), 1u);
   EXPECT_THROW(ws.select("nothing"), TableError);
 }
+
+TEST(Table, OtherCodePagesAreConvertedOnReadAndBackOnWrite) {
+  test::ScratchFolder dir;
+  struct Case {
+    uint8_t mark;
+    std::string stored;   // bytes in the table's code page
+    std::string program;  // the same text in code page 437
+  };
+  const Case cases[] = {
+      {0x03, "Caf\xE9 \xFC\xDF", "Caf\x82 \x81\xE1"},  // Windows 1252
+      {0x02, "Caf\x82 \x81\xE1", "Caf\x82 \x81\xE1"},  // 850 agrees with 437 here
+      {0x01, "\xAE\xB3\xF7", "\xAE\xB3\xF7"},          // 437 itself: untouched
+      {0x00, "\xAE\xB3\xF7", "\xAE\xB3\xF7"},          // no mark: taken as 437
+  };
+  for (const Case& c : cases) {
+    DbfFile::create(dir.file("CP.DBF"), {{"NAME", 'C', 8, 0}, {"NOTES", 'M', 4, 0}}, c.mark);
+    {
+      auto t = WorkArea::open(dir.file("CP"));
+      ASSERT_TRUE(t->appendBlank());
+      t->put("NAME", Value(c.program));
+      t->put("NOTES", Value(c.program));
+      EXPECT_EQ(t->get("NAME"), Value(PadR(c.program, 8))) << int(c.mark);
+      EXPECT_EQ(t->get("NOTES"), Value(c.program)) << int(c.mark);
+    }
+    std::string dbf = test::ScratchFolder::read(dir.file("CP.DBF"));
+    EXPECT_EQ(uint8_t(dbf[29]), c.mark);
+    EXPECT_NE(dbf.find(PadR(c.stored, 8)), std::string::npos) << int(c.mark);
+    EXPECT_NE(test::ScratchFolder::read(dir.file("CP.FPT")).find(c.stored), std::string::npos) << int(c.mark);
+  }
+}

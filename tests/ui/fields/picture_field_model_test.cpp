@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "regional_fixture.h"
 #include "ui/fields/numlock.h"
 #include "ui/fields/picture_field_model.h"
@@ -185,6 +186,9 @@ TEST(FieldValues, LiteralsOfAnRPictureAreNotPartOfTheValue) {
   number.SetData(1234.0);
   EXPECT_EQ(number.EditBuffer(), "12:34");
   EXPECT_EQ(std::get<double>(number.GetData()), 1234.0);
+  number.SetInputFocus();
+  number.KillInputFocus();  // leaving keeps the number whole
+  EXPECT_EQ(number.EditBuffer(), "12:34");
 }
 
 TEST(FieldValues, ChangedUsesTheLeadingPartRule) {
@@ -461,12 +465,11 @@ TEST(FieldFocus, LeavingCompletesTheOpeningAndClosingLiterals) {
 
 TEST(FieldFocus, FormalizingOnlyNewNames) {
   RegionalScope scope(test::usRegion());
-  setNameFormalizer([](std::string_view s) { return "<" + std::string(s) + ">"; });
   PictureFieldModel fresh;
   fresh.Formalize = true;
-  fresh.SetText("john smith");
+  fresh.SetText("123 main st");
   fresh.KillInputFocus();
-  EXPECT_EQ(fresh.EditBuffer(), "<john smith>");
+  EXPECT_EQ(fresh.EditBuffer(), "123 Main St.");
 
   PictureFieldModel stored;
   stored.Formalize = true;
@@ -474,7 +477,11 @@ TEST(FieldFocus, FormalizingOnlyNewNames) {
   stored.SetText("SMITHS");
   stored.KillInputFocus();
   EXPECT_EQ(stored.EditBuffer(), "SMITHS");
-  setNameFormalizer(nullptr);
+
+  PictureFieldModel off;
+  off.SetText("123 main st");
+  off.KillInputFocus();
+  EXPECT_EQ(off.EditBuffer(), "123 main st");
 }
 
 TEST(FieldFocus, RangeAndDateCallbacksDecideTheFocus) {
@@ -622,6 +629,36 @@ TEST(NumLock, SwitchOffBeforeAnySwitchOnRemembersTheState) {
   AUTONUMLOCK(false);  // remembered on: left as it is
   EXPECT_FALSE(numLock);
   setNumLockControl(nullptr);
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(RegionalValues, FollowTheCountryOfTheSettings) {
+  Settings us;
+  RegionalSettings r = regionalSettingsFor(us);
+  EXPECT_EQ(r.dateOrder, '0');
+  EXPECT_FALSE(r.fourDigitYears);
+  EXPECT_EQ(r.currencySymbol, "$");
+  EXPECT_EQ(r.dateSeparator, '/');
+
+  Settings uk;
+  uk.cDateFormat = "dd/mm/yyyy";
+  uk.lIsUnitedKingdom = true;
+  r = regionalSettingsFor(uk);
+  EXPECT_EQ(r.dateOrder, '1');
+  EXPECT_TRUE(r.fourDigitYears);
+  EXPECT_EQ(r.currencySymbol, "\x9c");
+  EXPECT_EQ(r.yesLetter, 'Y');
+
+  // A field's "@D" template follows them.
+  RegionalScope scope(r);
+  PictureFieldModel f;
+  f.SetPicture("@D");
+  EXPECT_EQ(f.cMask, "99/99/9999");
 }
 
 }  // namespace
