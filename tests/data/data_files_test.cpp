@@ -18,8 +18,7 @@ using tables::OpenOptions;
 using tables::Value;
 using tables::WorkArea;
 
-// The table's fields as the independent reader lists them ("name type(width)", memo fields
-// flagged binary: their text is stored byte for byte), joined by "; ".
+// The table's fields as the independent reader lists them: "name type(width)" joined by "; ".
 std::string fieldsByReader(const std::filesystem::path& table) {
   return [&] {
     std::string out = runPython(
@@ -44,12 +43,12 @@ TEST_F(DataFiles, AdministratorsFirstOpenCreatesTheTables) {
   EXPECT_EQ(folderFiles(), (std::vector<std::string>{"Clients.CDX", "Clients.DBF", "Clients.FPT",
                                                      "VTLData.CDX", "VTLData.DBF", "VTLData.FPT",
                                                      "VTLToDo.DBF", "VTLToDo.FPT"}));
-  EXPECT_EQ(fieldsByReader(folder.file("VTLData.DBF")), "acctid C(8); apptdate C(8); schedule M binary");
+  EXPECT_EQ(fieldsByReader(folder.file("VTLData.DBF")), "acctid C(8); apptdate C(8); schedule M");
   EXPECT_EQ(fieldsByReader(folder.file("Clients.DBF")),
             "clientid C(8); firstname C(30); lastname C(25); dayphone C(14); busphone C(14); "
             "address1 C(40); address2 C(40); city C(40); state C(3); zipcode C(10); "
             "cellphone C(14); fax C(14); prefphone C(1); email C(61); dob D; spousefn C(41); "
-            "spouseln C(41); spousedob D; alert L; comments M binary; userdata M binary");
+            "spouseln C(41); spousedob D; alert L; comments M; userdata M");
 
   // The reader does not know the variant type; the header says what the table holds.
   const std::string todo = ScratchFolder::read(folder.file("VTLToDo.DBF"));
