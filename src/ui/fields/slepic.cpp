@@ -93,6 +93,11 @@ void SLEPic::pullFromWidget() {
   }
 }
 
+void SLEPic::Create() {
+  model_.Create();
+  refresh();
+}
+
 void SLEPic::SetPicture(std::string_view picture) {
   model_.SetPicture(picture);
   refresh();

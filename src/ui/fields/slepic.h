@@ -22,6 +22,8 @@ class SLEPic : public QLineEdit {
   PictureFieldModel& model() { return model_; }
   const PictureFieldModel& model() const { return model_; }
 
+  // After the members are set: the kind of value GetData returns follows DataType.
+  void Create();
   void SetPicture(std::string_view picture);
   void SetBufferLength(int length);
   void SetData();

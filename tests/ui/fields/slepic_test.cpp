@@ -79,7 +79,7 @@ TEST_F(FieldForm, TypingFollowsThePicture) {
   SLEPic* amount = fields[0];
   amount->SetPicture("999,999.99");
   amount->model().DataType = 'N';
-  amount->model().Create();
+  amount->Create();
   amount->SetData(0.0);
   focus(amount);
   EXPECT_EQ(amount->selectedText(), QString("      0.00"));
@@ -120,7 +120,7 @@ TEST_F(FieldForm, EnterAndDownMoveOnUpMovesBack) {
 TEST_F(FieldForm, BadDateKeepsTheFocusAndSpeaksOnce) {
   SLEPic* date = fields[0];
   date->SetPicture("@D");
-  date->model().Create();
+  date->Create();
   int rangeCalls = 0;
   fields[1]->model().RangeBlock = [&](const std::string&, PictureFieldModel&) {
     ++rangeCalls;
@@ -182,7 +182,7 @@ TEST_F(FieldForm, CharactersOutsideTheCodePageAreRefused) {
 TEST_F(FieldForm, DateCompletionOnTheWidget) {
   SLEPic* date = fields[0];
   date->SetPicture("@D");
-  date->model().Create();
+  date->Create();
   date->SetData(Date());
   date->setText("12/25/  ");
   ASSUMECURRENTYEAR(date);
