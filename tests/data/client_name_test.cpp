@@ -20,19 +20,7 @@ class ClientNames : public DataFolderTest {
     apply();
     ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
     WorkArea& clients = dataTables().select("Clients");
-    struct Client {
-      const char* id;
-      const char* first;
-      const char* last;
-    };
-    for (const Client& c : {Client{"SMITJOHN", "John", "Smith"}, Client{"XXXXCHER", "Cher", ""},
-                            Client{"JONEMARY", "Mary Ann", "Jones"}}) {
-      ASSERT_TRUE(clients.appendBlank());
-      clients.put("ClientID", Value(c.id));
-      clients.put("FirstName", Value(c.first));
-      clients.put("LastName", Value(c.last));
-      clients.unlock();
-    }
+    appendClients(clients, {{"SMITJOHN", "John", "Smith"}, {"XXXXCHER", "Cher", ""}, {"JONEMARY", "Mary Ann", "Jones"}});
     clients.goTop();
   }
 };
@@ -56,6 +44,13 @@ TEST_F(ClientNames, ByKeyInEachStyle) {
   // Without a key the current client answers.
   EXPECT_EQ(CLIENTLASTNAMEFIRST(), "Smith, John");
   EXPECT_EQ(clients.get("ClientID").text(), "SMITJOHN");
+  EXPECT_EQ(clients.orderNumber(), 2u);  // the controlling order is kept
+
+  // Without the client-code tag the table is read instead.
+  clients.clearIndexes();
+  EXPECT_EQ(CLIENTLASTNAMEFIRST(clients, std::string_view("JONEMARY")), "Jones, Mary Ann");
+  EXPECT_EQ(CLIENTLASTNAMEFIRST(clients, std::string_view("ZZZZ0001")), "* ZZZZ0001*");
+  EXPECT_TRUE(clients.eof());
 }
 
 TEST_F(ClientNames, TasksAndBreaksNeverTouchTheTable) {
