@@ -23,6 +23,7 @@
 
 #include "platform/tables/cdx_node.h"
 #include "platform/tables/index_io.h"
+#include "platform/tables/index_key.h"
 #include "platform/tables/index_lock.h"
 
 namespace vt::cdx {
@@ -38,10 +39,7 @@ struct TagDefinition {
   bool unique = false;
 };
 
-struct KeyEntry {
-  std::string key;  // exactly keyLength bytes
-  std::uint32_t recno = 0;
-};
+using KeyEntry = idx::KeyEntry;
 
 // A position in one tag: the leaf and the entry, with a copy of the entry so that the position
 // survives changes made through other handles (it is found again by key and record number).

@@ -55,17 +55,6 @@ void CdxIndex::syncOrders() {
   orders_ = std::move(orders);
 }
 
-namespace {
-
-std::vector<cdx::KeyEntry> toEntries(std::vector<std::pair<std::string, std::uint32_t>> from) {
-  std::vector<cdx::KeyEntry> out;
-  out.reserve(from.size());
-  for (auto& [k, r] : from) out.push_back({std::move(k), r});
-  return out;
-}
-
-}  // namespace
-
 CdxOrder& CdxIndex::addTag(std::string_view name, std::string_view keyExpr,
                            std::string_view forExpr, bool unique) {
   Expression key = Expression::parse(keyExpr);
@@ -83,7 +72,7 @@ CdxOrder& CdxIndex::addTag(std::string_view name, std::string_view keyExpr,
   def.trail = idx::trailByte(shape.type);
   def.unique = unique;
   const KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Cdx);
-  file_->addTag(def, toEntries(keys.entriesFrom(table_)));
+  file_->addTag(def, keys.entriesFrom(table_));
   syncOrders();
   for (auto& o : orders_)
     if (o->tagName() == cdx::upperAscii(name)) return *o;
@@ -97,7 +86,7 @@ void CdxIndex::dropTag(std::string_view name) {
 
 void CdxIndex::rebuild(WorkArea&) {
   idx::LockedIndex::WriteScope scope(*file_);
-  for (auto& o : orders_) file_->rebuildTag(o->tag(), toEntries(o->entriesFromTable()));
+  for (auto& o : orders_) file_->rebuildTag(o->tag(), o->entriesFromTable());
 }
 
 std::filesystem::path structuralIndexPath(const WorkArea& area) {

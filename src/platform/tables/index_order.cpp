@@ -184,10 +184,10 @@ void ExpressionOrder::recordChanged(std::uint32_t recno, const RecordContext& af
   if (included) add(key, recno);
 }
 
-std::vector<std::pair<std::string, std::uint32_t>> KeyMaker::entriesFrom(DbfFile& table) const {
-  std::vector<std::pair<std::string, std::uint32_t>> entries;
+std::vector<idx::KeyEntry> KeyMaker::entriesFrom(DbfFile& table) const {
+  std::vector<idx::KeyEntry> entries;
   forEachRecord(table, [&](const RawRecord& r) {
-    if (cond_.test(r)) entries.emplace_back(keyOf(r), r.recordNumber());
+    if (cond_.test(r)) entries.push_back({keyOf(r), r.recordNumber()});
   });
   return entries;
 }

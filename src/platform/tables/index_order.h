@@ -78,7 +78,7 @@ class KeyMaker {
   // The key bytes a seek for `key` compares with (text: a prefix; other types: the whole key).
   std::string seekKey(const Value& key) const;
   // Every entry the table's current records give, for a build.
-  std::vector<std::pair<std::string, std::uint32_t>> entriesFrom(DbfFile& table) const;
+  std::vector<idx::KeyEntry> entriesFrom(DbfFile& table) const;
 
  private:
   Expression key_;
@@ -108,7 +108,7 @@ class ExpressionOrder : public IndexOrder {
   void recordChanged(std::uint32_t recno, const RecordContext& after) override;
 
   const KeyMaker& keys() const { return keys_; }
-  std::vector<std::pair<std::string, std::uint32_t>> entriesFromTable() const {
+  std::vector<idx::KeyEntry> entriesFromTable() const {
     return keys_.entriesFrom(table_);
   }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/tables/index_io.h"
+#include "platform/tables/index_key.h"
 #include "platform/tables/index_lock.h"
 
 namespace vt::ntx {
@@ -31,10 +32,7 @@ struct NtxDefinition {
   bool unique = false;
 };
 
-struct NtxEntry {
-  std::string key;
-  std::uint32_t recno = 0;
-};
+using NtxEntry = idx::KeyEntry;
 
 // A position: the pages from the root down to the entry, with the item index at each level
 // (for the pages above, the child followed), plus a copy of the entry to find it again.

@@ -8,13 +8,6 @@ namespace vt::tables {
 
 namespace {
 
-std::vector<ntx::NtxEntry> toEntries(std::vector<std::pair<std::string, std::uint32_t>> from) {
-  std::vector<ntx::NtxEntry> out;
-  out.reserve(from.size());
-  for (auto& [k, r] : from) out.push_back({std::move(k), r});
-  return out;
-}
-
 std::string orderName(const std::filesystem::path& path) {
   return cdx::upperAscii(path.stem().string());
 }
@@ -43,7 +36,7 @@ std::unique_ptr<NtxIndex> NtxIndex::create(const std::filesystem::path& path, Wo
   def.unique = unique;
   const KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Ntx);
   const std::filesystem::path real = resolveCase(path);
-  ntx::NtxFile::create(real, def, toEntries(keys.entriesFrom(area.table())));
+  ntx::NtxFile::create(real, def, keys.entriesFrom(area.table()));
   return open(real, area);
 }
 
@@ -74,6 +67,6 @@ IndexOrder& NtxIndex::order(std::size_t i) {
   return *order_;
 }
 
-void NtxIndex::rebuild(WorkArea&) { order_->file().rebuild(toEntries(order_->entriesFromTable())); }
+void NtxIndex::rebuild(WorkArea&) { order_->file().rebuild(order_->entriesFromTable()); }
 
 }  // namespace vt::tables
