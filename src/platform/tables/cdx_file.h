@@ -71,6 +71,9 @@ class CdxTag {
   bool seek(std::string_view key, TagCursor& c, std::uint32_t recno = 0);
   bool next(TagCursor& c);
   bool prev(TagCursor& c);
+  // Steps only when nothing changed the tree since the cursor was placed: 1 moved, 0 moved past
+  // the end (cursor cleared), -1 stale (cursor untouched; find the entry again by its key).
+  int stepIfFresh(TagCursor& c, bool forward);
 
   // Changes (each under the exclusive lock; callers may group several in a CdxFile::WriteScope).
   void insert(std::string_view key, std::uint32_t recno);

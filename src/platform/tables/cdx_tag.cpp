@@ -148,6 +148,13 @@ bool CdxTag::prev(TagCursor& c) {
   return settle(c, at.offset, at.index - 1);
 }
 
+int CdxTag::stepIfFresh(TagCursor& c, bool forward) {
+  if (!c.valid()) return -1;
+  CdxFile::ReadScope scope(file_);
+  if (c.generation != file_.generation_) return -1;
+  return settle(c, c.leaf, forward ? c.index + 1 : c.index - 1) ? 1 : 0;
+}
+
 bool CdxTag::containsKey(std::string_view key) {
   TagCursor c;
   return seek(key, c) && c.key == key;

@@ -407,6 +407,13 @@ bool NtxFile::prev(NtxCursor& c) {
   return false;
 }
 
+int NtxFile::stepIfFresh(NtxCursor& c, bool forward) {
+  if (!c.valid()) return -1;
+  ReadScope scope(*this);
+  if (c.generation != generation_) return -1;
+  return (forward ? next(c) : prev(c)) ? 1 : 0;
+}
+
 bool NtxFile::containsKey(std::string_view key) {
   NtxCursor c;
   return seek(key, c) && c.key == key;

@@ -67,6 +67,9 @@ class NtxFile : public idx::LockedIndex {
   bool seek(std::string_view key, NtxCursor& c, std::uint32_t recno = 0);
   bool next(NtxCursor& c);
   bool prev(NtxCursor& c);
+  // Steps only when nothing changed the tree since the cursor was placed: 1 moved, 0 moved past
+  // the end (cursor cleared), -1 stale (cursor untouched).
+  int stepIfFresh(NtxCursor& c, bool forward);
 
   void insert(std::string_view key, std::uint32_t recno);
   bool remove(std::string_view key, std::uint32_t recno);

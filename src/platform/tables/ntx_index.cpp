@@ -14,8 +14,8 @@ std::string orderName(const std::filesystem::path& path) {
 
 }  // namespace
 
-NtxOrder::NtxOrder(std::string name, std::unique_ptr<ntx::NtxFile> file, KeyMaker keys, DbfFile& table)
-    : ExpressionOrder(std::move(name), std::move(keys), file->definition().unique, table),
+NtxOrder::NtxOrder(std::string name, std::unique_ptr<ntx::NtxFile> file, KeyMaker keys, WorkArea& area)
+    : ExpressionOrder(std::move(name), std::move(keys), file->definition().unique, area),
       file_(std::move(file)) {}
 
 std::unique_ptr<NtxIndex> NtxIndex::create(const std::filesystem::path& path, WorkArea& area,
@@ -58,7 +58,7 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::filesystem::path& path, Work
                                                    std::to_string(shape.length));
   KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Ntx);
   std::unique_ptr<NtxOrder> order(
-      new NtxOrder(orderName(real), std::move(file), std::move(keys), area.table()));
+      new NtxOrder(orderName(real), std::move(file), std::move(keys), area));
   return std::unique_ptr<NtxIndex>(new NtxIndex(real, std::move(order)));
 }
 
