@@ -175,20 +175,16 @@ void CdxFile::loadDirectory() {
   tags_ = std::move(tags);
 }
 
-void CdxFile::refresh() {
-  if (shared_ || stale_) {
-    unsigned char b[4];
-    io_->read(8, b, 4);
-    if (getLe32(b) != counter_ || stale_) {
-      stale_ = false;
-      loadDirectory();
-      return;
-    }
-  }
-  if (cache_.size() > kCacheLimit) {
-    cache_.clear();
-    ++generation_;
-  }
+bool CdxFile::counterMoved() {
+  unsigned char b[4];
+  io_->read(8, b, 4);
+  return getLe32(b) != counter_;
+}
+
+void CdxFile::trimCache() {
+  if (cache_.size() <= kCacheLimit) return;
+  cache_.clear();
+  ++generation_;
 }
 
 void CdxFile::commit() {
@@ -201,7 +197,6 @@ void CdxFile::commit() {
 void CdxFile::dropCache() {
   cache_.clear();
   ++generation_;
-  stale_ = true;
 }
 
 void CdxFile::writeHeaderField(std::uint32_t headerOffset, std::size_t at, std::uint32_t value) {
@@ -245,6 +240,7 @@ const Node& CdxFile::readNode(std::uint32_t offset, int keyLength, char trail) {
       throw CorruptIndexError("index file " + name() + ": node offset " +
                               std::to_string(offset) + " outside the file");
   }
+  beforeDiskRead();
   unsigned char page[kNodeSize];
   io_->read(offset, page, kNodeSize);
   Node n = decodeNode(page, offset, keyLength, trail);
@@ -394,14 +390,16 @@ void CdxFile::freeTree(std::uint32_t root, int keyLength, char trail) {
 }
 
 int CdxFile::tagCount() {
-  ReadScope scope(*this);
-  return static_cast<int>(tags_.size());
+  return read([&] {
+    return static_cast<int>(tags_.size());
+  });
 }
 
 CdxTag* CdxFile::tag(int order) {
-  ReadScope scope(*this);
-  if (order < 1 || order > static_cast<int>(tags_.size())) return nullptr;
-  return tags_[order - 1].get();
+  return read([&]() -> CdxTag* {
+    if (order < 1 || order > static_cast<int>(tags_.size())) return nullptr;
+    return tags_[order - 1].get();
+  });
 }
 
 CdxTag* CdxFile::tag(std::string_view tagName) {
@@ -410,11 +408,12 @@ CdxTag* CdxFile::tag(std::string_view tagName) {
 }
 
 int CdxFile::orderOf(std::string_view tagName) {
-  ReadScope scope(*this);
-  const std::string want = upperAscii(trimRight(tagName));
-  for (std::size_t i = 0; i < tags_.size(); ++i)
-    if (tags_[i]->def_.name == want) return static_cast<int>(i) + 1;
-  return 0;
+  return read([&] {
+    const std::string want = upperAscii(trimRight(tagName));
+    for (std::size_t i = 0; i < tags_.size(); ++i)
+      if (tags_[i]->def_.name == want) return static_cast<int>(i) + 1;
+    return 0;
+  });
 }
 
 std::vector<std::string> CdxFile::tagNamesInDirectoryOrder() {

@@ -164,9 +164,11 @@ class CdxFile : public idx::LockedIndex {
   friend class CdxTag;
   CdxFile(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly);
 
-  void refresh() override;
+  bool counterMoved() override;
+  void reload() override { loadDirectory(); }
   void commit() override;
   void dropCache() override;
+  void trimCache() override;
   void loadDirectory();
   void writeHeaderField(std::uint32_t headerOffset, std::size_t at, std::uint32_t value);
   void writeTagHeader(std::uint32_t at, const TagDefinition& def, std::uint32_t root,
@@ -179,7 +181,6 @@ class CdxFile : public idx::LockedIndex {
   void freeTree(std::uint32_t root, int keyLength, char trail);
   CdxTag& directory() { return *directory_; }
 
-  bool stale_ = false;
   std::uint32_t counter_ = 0;
   std::uint32_t freeList_ = kNone;
   std::uint64_t fileSize_ = 0;

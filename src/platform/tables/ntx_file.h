@@ -94,9 +94,11 @@ class NtxFile : public idx::LockedIndex {
   NtxFile(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly);
   void loadHeader();
   void writeHeader();
-  void refresh() override;
+  bool counterMoved() override;
+  void reload() override { loadHeader(); }
   void commit() override;
   void dropCache() override;
+  void trimCache() override;
   const Page& page(std::uint32_t offset);
   void writePage(const Page& p);
   std::uint32_t allocate();
@@ -119,7 +121,6 @@ class NtxFile : public idx::LockedIndex {
   std::uint16_t counter_ = 0;
   std::uint64_t fileSize_ = 0;
   std::uint64_t generation_ = 1;
-  bool stale_ = false;
   std::unordered_map<std::uint32_t, Page> cache_;
 };
 
