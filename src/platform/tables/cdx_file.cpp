@@ -296,24 +296,19 @@ std::uint32_t CdxFile::buildTree(std::vector<KeyEntry>& entries, int keyLength, 
   // Pack the sorted entries into full leaves, then stack interior levels on top.
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
   {
+    LeafSizer sizer(keyLength, trail);
     std::size_t begin = 0;
-    Node probe;
-    probe.keyLength = keyLength;
-    while (begin < entries.size()) {
-      probe.keys.clear();
-      probe.recnos.clear();
-      std::size_t end = begin;
-      // Grow by doubling then back off: leafBytes is exact, so the leaf always fits.
-      while (end < entries.size()) {
-        probe.keys += entries[end].key;
-        probe.recnos.push_back(entries[end].recno);
-        if (leafBytes(probe, trail) > kLeafSpace) break;
-        ++end;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i > begin && sizer.with(entries[i].key, entries[i].recno) > kLeafSpace) {
+        ranges.emplace_back(begin, i);
+        begin = i;
+        sizer.clear();
       }
-      if (end == begin) throw idx::IndexError("a key does not fit in an index node");
-      ranges.emplace_back(begin, end);
-      begin = end;
+      if (sizer.with(entries[i].key, entries[i].recno) > kLeafSpace)
+        throw idx::IndexError("a key does not fit in an index node");
+      sizer.add(entries[i].key, entries[i].recno);
     }
+    if (begin < entries.size()) ranges.emplace_back(begin, entries.size());
   }
   struct Sep {
     std::string key;
