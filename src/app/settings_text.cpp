@@ -91,8 +91,8 @@ int settingInt(std::string_view value) {
   return static_cast<int>(v);
 }
 
-bool YESNO(std::string_view keyLine) {
-  if (settingValue(keyLine).empty()) return true;
+bool YESNO(std::string_view keyLine, bool defaultValue) {
+  if (settingValue(keyLine).empty()) return defaultValue;
   // "Deactivate" holds "ACTIVATE" but plainly means off.
   if (contains(keyLine, "DEACTIVATE")) return false;
   bool on = contains(keyLine, "=ON") || contains(keyLine, "=YES") || contains(keyLine, "ACTIVATE");

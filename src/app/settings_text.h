@@ -28,9 +28,9 @@ double settingNumber(std::string_view value);
 // The same, as a whole number (decimals dropped, far-out values held at the int range).
 int settingInt(std::string_view value);
 
-// The on/off rule on a key form: no value switches on; otherwise on exactly when it holds
+// The on/off rule on a key form: no value gives `defaultValue` (on); otherwise on exactly when it holds
 // "=ON", "=YES" or "ACTIVATE" and none of "=OFF", "=NO", "SUPPRESS" or "DEACTIVATE".
-bool YESNO(std::string_view keyLine);
+bool YESNO(std::string_view keyLine, bool defaultValue = true);
 // Whether `user` is one of the names in `list`: names are separated by ";", ",", "|", "+" or
 // "/", compared whole and without regard to case, blanks around each name ignored. An empty
 // user is in no list.

@@ -11,6 +11,7 @@
 #include "core/xstring.h"
 #include "platform/tables/code_page_mark.h"
 #include "platform/tables/folder.h"
+#include "platform/tables/number_text_p.h"
 #include "platform/tables/byte_order_p.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/variant_codec.h"
@@ -83,7 +84,8 @@ DbfFile::~DbfFile() {
   }
 }
 
-void DbfFile::create(const std::filesystem::path& path, const std::vector<FieldDef>& defs, uint8_t codePageMark) {
+void DbfFile::create(const std::filesystem::path& path, const std::vector<FieldDef>& defs, uint8_t codePageMark,
+                     FileOpener& files) {
   if (defs.empty()) throw TableError(TableErrc::BadValue, path.string() + ": a table needs at least one field");
   if (defs.size() > 255) throw TableError(TableErrc::BadValue, path.string() + ": more than 255 fields");
   std::vector<FieldDef> fields;
@@ -124,9 +126,9 @@ void DbfFile::create(const std::filesystem::path& path, const std::vector<FieldD
 
   auto memoPath = siblingWithExtension(path, ".FPT");
   removeAnyCase(siblingWithExtension(path, ".DBT"));
-  auto file = createFile(path);
+  auto file = files.create(path);
   file->writeAt(0, h.data(), h.size());
-  if (memo) MemoFile::create(memoPath, MemoKind::Fpt, 64);
+  if (memo) MemoFile::create(memoPath, MemoKind::Fpt, 64, files);
   else removeAnyCase(memoPath);
 }
 
@@ -136,12 +138,12 @@ void DbfFile::createLike(const std::filesystem::path& path, DbfFile& source) {
   putLE32(&h[4], 0);
   todayYmd(&h[1]);
   h[source.headerSize_] = kEofByte;
-  auto file = createFile(path);
+  auto file = source.files_->create(path);
   file->writeAt(0, h.data(), h.size());
   if (source.memo_) {
     const bool fpt = source.memo_->kind() == MemoKind::Fpt;
     MemoFile::create(siblingWithExtension(path, fpt ? ".FPT" : ".DBT"), source.memo_->kind(),
-                     source.memo_->blockSize());
+                     source.memo_->blockSize(), *source.files_);
   }
 }
 
@@ -164,12 +166,13 @@ void DbfFile::removeFiles() {
   std::filesystem::remove(path_, ec);
 }
 
-std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, OpenMode mode) {
+std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, OpenMode mode, FileOpener& files) {
   std::unique_ptr<DbfFile> t(new DbfFile());
   t->path_ = resolveCase(requested);
   t->mode_ = mode;
+  t->files_ = &files;
   const FileAccess access = mode.readOnly ? FileAccess::ReadOnly : FileAccess::ReadWrite;
-  t->file_ = openFile(t->path_, access);
+  t->file_ = files.open(t->path_, access);
   if (!t->file_->tryLock(kOpenLockOffset, 1, !mode.shared && !mode.readOnly)) {
     throw TableError(TableErrc::SharingViolation,
                      t->path_.string() + (mode.shared ? " is open exclusively elsewhere" : " is in use elsewhere"));
@@ -194,6 +197,7 @@ void DbfFile::parseHeader() {
   headerSize_ = getLE16(h + 8);
   recordSize_ = getLE16(h + 10);
   codePageMark_ = h[29];
+  codePage_ = &CodePageConverter::forMark(codePageMark_);
   const uint32_t count = getLE32(h + 4);
   if (headerSize_ < 32 + 32 + 1 || headerSize_ > size) corrupt(path_, "bad header length");
   if (recordSize_ < 2) corrupt(path_, "bad record length");
@@ -219,6 +223,16 @@ void DbfFile::parseHeader() {
     fields_.push_back(f);
   }
   if (fields_.empty()) corrupt(path_, "no fields");
+  // In a Visual FoxPro 9 table with a _NullFlags field, V and Q are that system's own varchar and
+  // varbinary types (text stored in the record), not our variant: read them as plain text.
+  bool nullFlags = false;
+  for (const FieldInfo& f : fields_) nullFlags = nullFlags || f.type == '0';
+  if (nullFlags)
+    for (FieldInfo& f : fields_)
+      if (f.type == 'V' || f.type == 'Q') {
+        if (f.type == 'Q') f.flags = uint8_t(f.flags | 0x04);
+        f.type = 'C';
+      }
   if (offset > recordSize_) corrupt(path_, "fields longer than the record");
 }
 
@@ -229,8 +243,9 @@ void DbfFile::openMemo(FileAccess access) {
   const bool fox = isFoxVersion(version_);
   auto primary = siblingWithExtension(path_, fox ? ".FPT" : ".DBT");
   auto secondary = siblingWithExtension(path_, fox ? ".DBT" : ".FPT");
-  if (existsAnyCase(primary)) memo_ = MemoFile::open(primary, fox ? MemoKind::Fpt : MemoKind::Dbt, access);
-  else if (existsAnyCase(secondary)) memo_ = MemoFile::open(secondary, fox ? MemoKind::Dbt : MemoKind::Fpt, access);
+  if (existsAnyCase(primary)) memo_ = MemoFile::open(primary, fox ? MemoKind::Fpt : MemoKind::Dbt, access, *files_);
+  else if (existsAnyCase(secondary))
+    memo_ = MemoFile::open(secondary, fox ? MemoKind::Dbt : MemoKind::Fpt, access, *files_);
   else throw TableError(TableErrc::FileNotFound, primary.string() + " (memo file of " + path_.string() + ")");
 }
 
@@ -333,14 +348,12 @@ Value DbfFile::decode(std::string_view record, int field) {
   switch (f.type) {
     case 'C': {
       std::string s(raw);
-      if (!(f.flags & 0x04)) CodePageConverter::forMark(codePageMark_).toProgram(s);
+      if (!(f.flags & 0x04)) codePage_->toProgram(s);
       return Value(std::move(s));
     }
     case 'N': case 'F': {
-      std::string s = AllTrim(raw);
-      if (s.empty() || s.find('*') != std::string::npos) return Value(0.0);
-      for (char& c : s) if (c == ',') c = '.';
-      return Value(std::strtod(s.c_str(), nullptr));
+      if (raw.find('*') != std::string_view::npos) return Value(0.0);  // an overflow mark
+      return Value(numtext::parsePrefix(raw, true));
     }
     case 'D': return Value(STOD(raw));
     case 'L': {
@@ -363,7 +376,7 @@ Value DbfFile::decode(std::string_view record, int field) {
       if (!memo_) return Value(std::string());
       uint32_t type = kMemoTypeText;
       std::string s = memo_->read(memoBlock(record, field), &type);
-      if (f.type == 'M' && type == kMemoTypeText) CodePageConverter::forMark(codePageMark_).toProgram(s);
+      if (f.type == 'M' && type == kMemoTypeText) codePage_->toProgram(s);
       return Value(std::move(s));
     }
     case 'V': {
@@ -387,7 +400,7 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
     case 'C': {
       if (!value.isNil() && !value.isText()) badValue(f, "expects text, got " + describe(value));
       std::string s = value.isNil() ? std::string() : value.text().substr(0, std::min(w, value.text().size()));
-      if (!(f.flags & 0x04)) CodePageConverter::forMark(codePageMark_).fromProgram(s);
+      if (!(f.flags & 0x04)) codePage_->fromProgram(s);
       put(PadR(s, w));
       return;
     }
@@ -395,7 +408,7 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
       if (value.isNil()) return put(std::string(w, ' '));
       if (!value.isNumber()) badValue(f, "expects a number, got " + describe(value));
       if (!std::isfinite(value.number())) badValue(f, "not a finite number");
-      std::string s = Str(value.number(), f.width, f.decimals);
+      std::string s = numtext::format(value.number(), f.width, f.decimals);
       if (s.find('*') != std::string::npos) badValue(f, describe(value) + " does not fit in " + std::to_string(f.width) + " characters");
       return put(s);
     }
@@ -439,7 +452,7 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
       std::string s = value.isNil() ? std::string() : value.text();
       const uint32_t old = memoBlock(record, field);
       if (s.empty()) return setMemoBlock(record, field, 0);
-      if (f.type == 'M') CodePageConverter::forMark(codePageMark_).fromProgram(s);
+      if (f.type == 'M') codePage_->fromProgram(s);
       return setMemoBlock(record, field, memo_->write(s, kMemoTypeText, old));
     }
     case 'V': {

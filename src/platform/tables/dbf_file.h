@@ -28,6 +28,8 @@
 
 namespace vt::tables {
 
+class CodePageConverter;
+
 struct FieldDef {
   std::string name;  // at most 10 characters; stored upper-cased
   char type = 'C';   // C N D L M V, and F I B Y T G read from other tables
@@ -59,11 +61,12 @@ class DbfFile {
   // Field names are checked (1 to 10 characters, letters, digits and '_', unique) and widths
   // completed for the fixed-width types. TableError(BadValue) on a bad description.
   static void create(const std::filesystem::path& path, const std::vector<FieldDef>& fields,
-                     uint8_t codePageMark = 0x01);
+                     uint8_t codePageMark = 0x01, FileOpener& files = realFiles());
   // Creates an empty table with the same header, fields and memo kind as `source` (pack).
   static void createLike(const std::filesystem::path& path, DbfFile& source);
   // The file is found case-insensitively; the memo file likewise.
-  static std::unique_ptr<DbfFile> open(const std::filesystem::path& path, OpenMode mode);
+  static std::unique_ptr<DbfFile> open(const std::filesystem::path& path, OpenMode mode,
+                                       FileOpener& files = realFiles());
 
   const std::filesystem::path& path() const { return path_; }
   const std::vector<FieldInfo>& fields() const { return fields_; }
@@ -78,6 +81,7 @@ class DbfFile {
   bool hasMemo() const { return memo_ != nullptr; }
   MemoFile* memo() { return memo_.get(); }
   File& file() { return *file_; }
+  FileOpener& files() { return *files_; }
 
   // The record count as the header holds it now.
   uint32_t recordCount();
@@ -132,11 +136,13 @@ class DbfFile {
 
   std::filesystem::path path_;
   OpenMode mode_;
+  FileOpener* files_ = nullptr;
   std::unique_ptr<File> file_;
   std::unique_ptr<MemoFile> memo_;
   std::vector<FieldInfo> fields_;
   uint8_t version_ = 0;
   uint8_t codePageMark_ = 0;
+  const CodePageConverter* codePage_ = nullptr;
   uint32_t headerSize_ = 0;
   uint32_t recordSize_ = 0;
   bool fileLocked_ = false;

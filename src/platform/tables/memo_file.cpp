@@ -36,8 +36,7 @@ class FptFile final : public MemoFile {
  public:
   FptFile(std::unique_ptr<File> f, uint32_t blockSize) : f_(std::move(f)), blockSize_(blockSize) {}
 
-  static std::unique_ptr<MemoFile> create(const std::filesystem::path& path, uint32_t blockSize) {
-    auto f = createFile(path);
+  static std::unique_ptr<MemoFile> create(std::unique_ptr<File> f, uint32_t blockSize) {
     auto memo = std::make_unique<FptFile>(std::move(f), blockSize);
     memo->clear();
     return memo;
@@ -55,15 +54,20 @@ class FptFile final : public MemoFile {
     if (type) *type = kMemoTypeText;
     if (block == 0) return {};
     const uint64_t at = uint64_t(block) * blockSize_;
-    const uint64_t size = f_->size();
-    if (at < kHeaderSize || at + 8 > size) corrupt(*f_, "memo block " + std::to_string(block) + " past the end");
-    unsigned char h[8];
-    f_->readExact(at, h, 8, "memo");
+    if (at < kHeaderSize) corrupt(*f_, "memo block " + std::to_string(block) + " inside the header");
+    // One read takes the block header and, for the usual memo of a few kilobytes, all its data.
+    char first[4096];
+    const size_t got = f_->readAt(at, first, sizeof first);
+    if (got < 8) corrupt(*f_, "memo block " + std::to_string(block) + " past the end");
+    const auto* h = reinterpret_cast<const unsigned char*>(first);
     const uint32_t len = getBE32(h + 4);
-    if (len > size - at - 8) corrupt(*f_, "memo at block " + std::to_string(block) + " runs past the end");
     if (type) *type = getBE32(h);
+    if (8 + uint64_t(len) <= got) return std::string(first + 8, len);
+    // A long memo: check its length against the file before making room for it.
+    if (len > f_->size() - at - 8) corrupt(*f_, "memo at block " + std::to_string(block) + " runs past the end");
     std::string data(len, '\0');
-    f_->readExact(at + 8, data.data(), len, "memo");
+    std::memcpy(data.data(), first + 8, got - 8);
+    f_->readExact(at + got, data.data() + (got - 8), len - (got - 8), "memo");
     return data;
   }
 
@@ -131,8 +135,8 @@ class DbtFile final : public MemoFile {
  public:
   DbtFile(std::unique_ptr<File> f, uint32_t blockSize) : f_(std::move(f)), blockSize_(blockSize) {}
 
-  static std::unique_ptr<MemoFile> create(const std::filesystem::path& path) {
-    auto memo = std::make_unique<DbtFile>(createFile(path), 512);
+  static std::unique_ptr<MemoFile> create(std::unique_ptr<File> f) {
+    auto memo = std::make_unique<DbtFile>(std::move(f), 512);
     memo->clear();
     return memo;
   }
@@ -225,14 +229,16 @@ class DbtFile final : public MemoFile {
 
 }  // namespace
 
-std::unique_ptr<MemoFile> MemoFile::create(const std::filesystem::path& path, MemoKind kind, uint32_t blockSize) {
-  if (kind == MemoKind::Dbt) return DbtFile::create(path);
+std::unique_ptr<MemoFile> MemoFile::create(const std::filesystem::path& path, MemoKind kind, uint32_t blockSize,
+                                           FileOpener& files) {
+  if (kind == MemoKind::Dbt) return DbtFile::create(files.create(path));
   if (blockSize == 0 || blockSize > 0xFFFF) throw TableError(TableErrc::BadValue, "memo block size");
-  return FptFile::create(path, blockSize);
+  return FptFile::create(files.create(path), blockSize);
 }
 
-std::unique_ptr<MemoFile> MemoFile::open(const std::filesystem::path& path, MemoKind kind, FileAccess access) {
-  auto f = openFile(path, access);
+std::unique_ptr<MemoFile> MemoFile::open(const std::filesystem::path& path, MemoKind kind, FileAccess access,
+                                         FileOpener& files) {
+  auto f = files.open(path, access);
   if (kind == MemoKind::Dbt) return DbtFile::open(std::move(f));
   return FptFile::open(std::move(f));
 }

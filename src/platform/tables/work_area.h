@@ -31,6 +31,7 @@ namespace vt::tables {
 struct OpenOptions {
   bool shared = true;
   bool readOnly = false;
+  FileOpener* files = nullptr;  // nullptr: the real files
 };
 
 class WorkArea final : public RecordContext {
@@ -41,7 +42,8 @@ class WorkArea final : public RecordContext {
   static std::unique_ptr<WorkArea> open(const std::filesystem::path& file, std::string alias = {},
                                         OpenOptions options = {});
   // Creates an empty table (Visual FoxPro layout, FPT memo when needed); replaces old files.
-  static void create(const std::filesystem::path& file, const std::vector<FieldDef>& fields);
+  static void create(const std::filesystem::path& file, const std::vector<FieldDef>& fields,
+                     FileOpener& files = realFiles());
   // The table's path with ".DBF" added when `file` has no extension.
   static std::filesystem::path tablePath(const std::filesystem::path& file);
 
@@ -56,6 +58,7 @@ class WorkArea final : public RecordContext {
   DbfFile& table() { return *table_; }
 
   // ---- structure ----
+  // Field positions are 0-based (xBase's FieldGet(n) is position n - 1).
   size_t fieldCount() const { return table_->fields().size(); }
   const FieldInfo& field(int index) const;
   std::vector<FieldDef> structure() const;
@@ -159,6 +162,7 @@ class WorkArea final : public RecordContext {
   template <class F>
   void changeRecord(F&& change);
   void rebuildIndexes();
+  uint32_t copyRecords(const std::filesystem::path& target, const Expression& condition);
   // Appends a record under the header lock, makes it current and tells the indexes; false
   // when the header lock could not be had. `lockNew` leaves the new record locked.
   bool appendRecord(const std::string& record, bool lockNew);
@@ -170,6 +174,9 @@ class WorkArea final : public RecordContext {
   OpenOptions options_;
   std::string record_;
   uint32_t recno_ = 0;
+  // The record count last read from the header. A shared table never shrinks (pack and zap need
+  // it exclusively), so records up to this count exist; beyond it the header is read again.
+  uint32_t knownCount_ = 0;
   bool eof_ = true;
   bool bof_ = true;
   bool found_ = false;

@@ -553,7 +553,7 @@ std::string PictureFieldModel::ProcessKey(int pos, const std::string& chr, int k
   FirstTime = false;
   if (m.end <= BufferLength + 1 || marked) {
     stuff(text_, pos, marked ? m.end - m.start : 1, chr);
-    if (len(text_) > BufferLength) text_.resize(static_cast<size_t>(BufferLength));
+    if (len(text_) > BufferLength) text_.resize(static_cast<size_t>(std::max(BufferLength, 0)));
     SetCursor(pos + len(chr));
     if (mode == 1 && literal) {
       int k = key;

@@ -22,6 +22,8 @@ class SLEPic : public QLineEdit {
   PictureFieldModel& model() { return model_; }
   const PictureFieldModel& model() const { return model_; }
 
+  // After the members are set: the kind of value GetData returns follows DataType.
+  void Create();
   void SetPicture(std::string_view picture);
   void SetBufferLength(int length);
   void SetData();
@@ -38,7 +40,8 @@ class SLEPic : public QLineEdit {
   void refresh();
 
  Q_SIGNALS:
-  // The field was left and its leave steps are done (the text is as they left it).
+  // The field was left and its leave steps are done (the text is as they left it). A field that
+  // refused its value and takes the focus back has not been left.
   void inputFocusLost();
 
  protected:

@@ -4,6 +4,8 @@
 // turn stored codes into list positions, colours and labels. A plain value, so that the column core
 // is tested with settings of its own; the program fills it once from the process-wide settings.
 
+#include "data/colour_pair.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -12,13 +14,6 @@
 namespace vt {
 
 struct Settings;
-
-// A foreground/background pair of palette colour numbers (-2 white ... 15 pale grey).
-struct ColourPair {
-  int fg = 1;
-  int bg = 0;
-  friend bool operator==(const ColourPair&, const ColourPair&) = default;
-};
 
 struct ColumnSettings {
   struct Location {
@@ -103,9 +98,14 @@ struct ColumnSettings {
   const Disposition* disposition(std::string_view statusCode) const;
 };
 
-// SLOT: the grid row of a start minute, unrounded (a fraction between row starts, below 1 before
+// The grid row of a start minute, unrounded (a fraction between row starts, below 1 before
 // the grid, above the row count after it).
-double SLOT(double minute, const ColumnSettings& s);
+double columnSlot(double minute, const ColumnSettings& s);
+
+// DISPOSITIONCOLOR: the colour of the disposition the status code names; -1 when none.
+inline int DISPOSITIONCOLOR(std::string_view statusCode, const ColumnSettings& s) {
+  return s.dispositionColor(statusCode);
+}
 
 // CHECKAPPTLENGTH: the length rounded down to whole intervals, at least one interval.
 long CHECKAPPTLENGTH(double minutes, const ColumnSettings& s);

@@ -67,7 +67,7 @@ bool setColumnLocation(ScheduleColumn& column, const ColumnSettings& s, int posi
 ColourPair appointmentColours(std::string_view statusBy, std::string_view statusCode, int typeIndex,
                               const ColumnSettings& s, ColourRotation& rotation) {
   ColourPair c{(s.showConfirmations && Empty(statusBy)) ? s.confirmColor : 0, 0};
-  int fromSettings = s.dispositionColor(statusCode);
+  int fromSettings = DISPOSITIONCOLOR(statusCode, s);
   if (fromSettings <= 0) fromSettings = s.apptTypeColor(typeIndex);
   if (fromSettings > 0) {
     c.bg = fromSettings;
@@ -143,7 +143,7 @@ class EntryPlacer {
     // type's code.
     bool typeless = e.typeCode == 0 && dayrec::keyKind(e.key) != KeyKind::Client;
     int typeIndex = typeless ? 0 : s_.apptTypeItem(e.typeCode);
-    double r = SLOT(static_cast<double>(e.start), s_);
+    double r = columnSlot(static_cast<double>(e.start), s_);
     long length = e.length;
     if (ISSLOTADJUSTED(r, e.start, length, s_) == 0) {
       result_.badSlots.push_back({position, e.start, e.length, e.key});
@@ -225,6 +225,12 @@ DayReadResult readDayIntoColumn(ScheduleColumn& column, std::string_view text, c
   column.rows.assign(static_cast<size_t>(s.rowCount), freeRow(false, 0));
   column.keptBefore.clear();
   column.keptAfter.clear();
+  // Only a lock token locks the day; a day stored without one never inherits the lock of the day
+  // shown before it (and would not pass it on to its next save).
+  column.dayLocked = false;
+  // A day stored without a stamp is remembered as having none, so that the store lets the next
+  // save replace it.
+  column.rememberedStamp.clear();
   // Header tokens take effect in their order; entries are placed once the header is known, so a
   // location or lock token can never wipe entries that stand before it in the text.
   std::vector<std::pair<std::string_view, int>> entries;

@@ -100,6 +100,10 @@ TEST(SettingsCompletion, LengthsAndTheDayBecomeWholeRows) {
   // The opening 0 of Tuesday never lowers the start; its closing still counts.
   EXPECT_EQ(s.Day_Start, 440);
   EXPECT_EQ(s.Day_End, 1180);
+  // An absurd length stays a number: no overflow on the way to whole rows.
+  auto huge = readAndComplete("Break=Forever;2147483647\nType=Forever;1;2147483647");
+  EXPECT_EQ(huge->s.aDayBreaks[0].minutes, 2147483640);
+  EXPECT_EQ(huge->s.aApptTypeList[0].minutes, 2147483640);
   auto plain = readAndComplete("Monday Office Hours = 7:30 - 19:10");
   EXPECT_EQ(plain->s.Day_Start, 440);
   EXPECT_EQ(plain->s.Day_End, 1140);
@@ -274,10 +278,22 @@ struct AlertRecorder {
 TEST(SettingsConfigure, MissingFileShowsTheAlertAndStops) {
   test::ScratchFolder data;
   AlertRecorder recorder;
+  std::vector<std::string> order;
+  int splash = 0;
+  commonServices().closeLoadingAlert = [&](QWidget* w) {
+    order.push_back(w == reinterpret_cast<QWidget*>(&splash) ? "splash closed" : "other closed");
+  };
+  commonServices().alertBox = [&](const AlertRequest& a) {
+    order.push_back("alert");
+    recorder.alerts.push_back(a);
+  };
   auto r = test::makeReading("Ann");
   r->ctx.cDataPathName = data.path();
   r->ctx.lIsLocalMode = false;
+  r->ctx.loadingSplash = reinterpret_cast<QWidget*>(&splash);
   EXPECT_FALSE(configureSettings(r->s, r->ctx));
+  commonServices().closeLoadingAlert = nullptr;
+  EXPECT_EQ(order, (std::vector<std::string>{"splash closed", "alert"}));
   ASSERT_EQ(recorder.alerts.size(), 1u);
   EXPECT_EQ(recorder.alerts[0].text, "Cannot Find the System Configuration File|on Path \"" +
                                          data.path().string() +

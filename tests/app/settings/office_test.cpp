@@ -1,6 +1,8 @@
 // A realistic office's settings file read end to end, as a station of its administrator does.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,17 +21,27 @@ std::string joined(const std::vector<T>& list, F show) {
   return out.str();
 }
 
-TEST(SettingsOffice, ReadsTheWholeOffice) {
-  test::ScratchFolder data;
-  data.write("Vantrel.Ini",
-             test::ScratchFolder::read(test::sourceDir() / "tests/app/settings/fixtures/office.ini"));
-  auto r = test::makeReading("Maria Lopez");
+// The settings file `source` (relative to the source folder) read from the data folder `data` by
+// `user`, whose own folder lies inside it.
+std::unique_ptr<test::Reading> readFileAs(const test::ScratchFolder& data, const std::string& source,
+                                          const std::string& user,
+                                          const std::function<void(ConfigureContext&)>& adjust = {}) {
+  data.write("Vantrel.Ini", test::ScratchFolder::read(test::sourceDir() / source));
+  auto r = test::makeReading(user);
   r->ctx.cDataPathName = data.path();
   r->ctx.cUserDirectory = data.path() / "home";
-  r->ctx.nCurrentView = 3;
-  r->ctx.nCurrentPerson = 2;
-  r->ctx.nActiveGroup = 2;
-  ASSERT_TRUE(configureSettings(r->s, r->ctx));
+  if (adjust) adjust(r->ctx);
+  EXPECT_TRUE(configureSettings(r->s, r->ctx));
+  return r;
+}
+
+TEST(SettingsOffice, ReadsTheWholeOffice) {
+  test::ScratchFolder data;
+  auto r = readFileAs(data, "tests/app/settings/fixtures/office.ini", "Maria Lopez", [](ConfigureContext& c) {
+    c.nCurrentView = 3;
+    c.nCurrentPerson = 2;
+    c.nActiveGroup = 2;
+  });
   const Settings& s = r->s;
 
   EXPECT_TRUE(s.IsSystemAdmin);
@@ -158,12 +170,7 @@ TEST(SettingsOffice, ReadsTheWholeOffice) {
 
 TEST(SettingsOffice, AnotherUserSeesTheSameOfficeWithoutRights) {
   test::ScratchFolder data;
-  data.write("Vantrel.Ini",
-             test::ScratchFolder::read(test::sourceDir() / "tests/app/settings/fixtures/office.ini"));
-  auto r = test::makeReading("Front Temp");
-  r->ctx.cDataPathName = data.path();
-  r->ctx.cUserDirectory = data.path() / "home";
-  ASSERT_TRUE(configureSettings(r->s, r->ctx));
+  auto r = readFileAs(data, "tests/app/settings/fixtures/office.ini", "Front Temp");
   EXPECT_FALSE(r->s.IsSystemAdmin);
   EXPECT_TRUE(r->s.IsViewOnly);
   EXPECT_FALSE(r->s.lRemove_Appointments);
@@ -173,11 +180,7 @@ TEST(SettingsOffice, AnotherUserSeesTheSameOfficeWithoutRights) {
 
 TEST(SettingsOffice, TheDemoOfficeReadsCleanly) {
   test::ScratchFolder data;
-  data.write("Vantrel.Ini", test::ScratchFolder::read(test::sourceDir() / "resources/demo/Vantrel.Ini"));
-  auto r = test::makeReading("Demo User");
-  r->ctx.cDataPathName = data.path();
-  r->ctx.cUserDirectory = data.path() / "home";
-  ASSERT_TRUE(configureSettings(r->s, r->ctx));
+  auto r = readFileAs(data, "resources/demo/Vantrel.Ini", "Demo User");
   EXPECT_TRUE(r->s.IsSystemAdmin);  // whoever runs the demo
   EXPECT_GE(r->s.aPersonList.size(), 3u);
   EXPECT_GE(r->s.aGroupNames.size(), 1u);

@@ -289,6 +289,9 @@ TEST(KeystrokeEngine, NumericTemplate) {
       {"delete on a digit", "999,999.99", 'N', "  1,234.50", {3, 3}, false, {keys::Delete}, "    234.50", 4},
       {"backspace after the separator", "999,999.99", 'N', "  1,234.50", {5, 5}, false, {keys::Backspace}, "    234.50", 4},
       {"past the template end", "999", 'N', "123", {0, 0}, false, chars("4"), "123", 4},
+      {"delete on the decimal point", "999.99", 'N', " 12.50", {4, 4}, false, {keys::Delete}, " 12.50", 5},
+      {"delete in the decimals is the plain one", "999.99", 'N', " 12.50", {5, 5}, false, {keys::Delete}, " 12.0", 5},
+      {"backspace in the decimals is the plain one", "999.99", 'N', " 12.50", {7, 7}, false, {keys::Backspace}, " 12.5", 6},
   });
 }
 
@@ -371,6 +374,7 @@ TEST(KeystrokeEngine, CaseFlags) {
       {"upper keeps trailing blanks without template", "@!", 'C', "", {1, 1}, true, chars("ab "), "AB ", 4},
       {"upper drops trailing blanks with template", "@! XXXX", 'C', "", {1, 1}, true, chars("ab "), "AB", 3},
       {"lower", "@\\ XXX", 'C', "", {1, 1}, true, chars("ABC"), "abc", 4},
+      {"@K replaces at the first position", "@K 999", 'C', "123", {1, 1}, true, chars("4"), "4", 2},
   });
 }
 
@@ -659,6 +663,55 @@ TEST(RegionalValues, FollowTheCountryOfTheSettings) {
   PictureFieldModel f;
   f.SetPicture("@D");
   EXPECT_EQ(f.cMask, "99/99/9999");
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// Any sequence of keys, pastes, focus changes and undos leaves a text within the buffer length and
+// a mark within the text, and never fails.
+TEST(KeystrokeEngine, RandomKeysKeepTheFieldSound) {
+  const char* pictures[] = {"999,999.99", "@$ 999,999.99", "@R (999) 999-9999", "@R! A9A 9A9",
+                            "@D", "99/99/9999", "L", "Y", "@! XXXX", "@!", "@K 999", "####",
+                            "99999-9999", "@R 99:99", "", "9,9.9,9", "...", "!\\AXN"};
+  const int specials[] = {keys::Backspace, keys::Delete, keys::Left, keys::Right, keys::Home,
+                          keys::End,       keys::Enter,  keys::Up,   keys::CtrlU, keys::CtrlV,
+                          keys::ShiftTab,  keys::Esc,    255,        0};
+  for (const auto& region : {test::usRegion(), test::continentalRegion()}) {
+    RegionalScope scope(region);
+    unsigned seed = 12345;
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) & 0x7fff);
+    };
+    for (const char* picture : pictures) {
+      for (char type : {'C', 'N', 'D', 'L'}) {
+        PictureFieldModel f = field(picture, type);
+        f.BufferLength = 12;
+        f.SetInputFocus();
+        for (int i = 0; i < 400; ++i) {
+          int r = next() % 100;
+          if (r < 70) f.Keyboard(32 + next() % 223);
+          else if (r < 90) f.Keyboard(specials[next() % std::size(specials)]);
+          else if (r < 93) f.SetMarked({next() % 15, next() % 15});
+          else if (r < 95) f.PasteClipBoard("12,3.4/5-ab");
+          else if (r < 98) {
+            f.KillInputFocus();
+            f.SetInputFocus();
+          } else f.GetData();
+          ASSERT_LE(static_cast<int>(f.EditBuffer().size()), f.BufferLength)
+              << picture << " " << type;
+          Mark m = f.QueryMarked();
+          ASSERT_GE(m.start, 1);
+          ASSERT_LE(m.start, m.end);
+          ASSERT_LE(m.end, static_cast<int>(f.EditBuffer().size()) + 1);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(FieldForm, TypingFollowsThePicture) {
   SLEPic* amount = fields[0];
   amount->SetPicture("999,999.99");
   amount->model().DataType = 'N';
-  amount->model().Create();
+  amount->Create();
   amount->SetData(0.0);
   focus(amount);
   EXPECT_EQ(amount->selectedText(), QString("      0.00"));
@@ -120,7 +120,7 @@ TEST_F(FieldForm, EnterAndDownMoveOnUpMovesBack) {
 TEST_F(FieldForm, BadDateKeepsTheFocusAndSpeaksOnce) {
   SLEPic* date = fields[0];
   date->SetPicture("@D");
-  date->model().Create();
+  date->Create();
   int rangeCalls = 0;
   fields[1]->model().RangeBlock = [&](const std::string&, PictureFieldModel&) {
     ++rangeCalls;
@@ -144,6 +144,25 @@ TEST_F(FieldForm, BadDateKeepsTheFocusAndSpeaksOnce) {
   EXPECT_TRUE(fields[1]->hasFocus());
   EXPECT_EQ(alerts.size(), 1u);
   EXPECT_EQ(std::get<Date>(date->GetData()), Date::fromYmd(2009, 12, 25));
+}
+
+TEST_F(FieldForm, LeavingFormalizesANewNameAndCompletesLiterals) {
+  SLEPic* name = fields[0];
+  name->model().Formalize = true;
+  focus(name);
+  QTest::keyClicks(name, "123 main st");
+  QTest::keyClick(name, Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(name->text(), QString("123 Main St."));
+  EXPECT_TRUE(fields[1]->hasFocus());
+
+  SLEPic* phone = fields[1];
+  phone->SetPicture("(999) 999-9999");
+  phone->setText("");
+  focus(phone);
+  QTest::keyClick(phone, Qt::Key_Down);
+  settle();
+  EXPECT_EQ(phone->text(), QString("(") + QString(13, ' '));
 }
 
 TEST_F(FieldForm, PasteFillsAtMostTheMarkedWidth) {
@@ -179,10 +198,43 @@ TEST_F(FieldForm, CharactersOutsideTheCodePageAreRefused) {
   EXPECT_EQ(f->EditBuffer(), "ab\x82");
 }
 
+TEST_F(FieldForm, MonthAndDayAloneAreCompletedWhenTheFieldIsLeft) {
+  SLEPic* date = fields[0];
+  date->SetPicture("@D");
+  date->Create();
+  QObject::connect(date, &SLEPic::inputFocusLost, date, [date] { ASSUMECURRENTYEAR(date); });
+  focus(date);
+  int left = 0;
+  QObject::connect(date, &SLEPic::inputFocusLost, date, [&left] { ++left; });
+  // Without its second separator the text is refused, and the field is not left: nothing is
+  // completed and nothing typed is lost.
+  QTest::keyClicks(date, "1225");
+  EXPECT_EQ(date->text(), QString("12/25"));
+  QTest::keyClick(date, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(alerts, std::vector<std::string>{"Bad date format! Missing Delimiter."});
+  EXPECT_TRUE(date->hasFocus());
+  EXPECT_EQ(date->text(), QString("12/25"));
+  EXPECT_EQ(left, 0);
+  alerts.clear();
+
+  QTest::keyClick(date, Qt::Key_End);
+  QTest::keyClicks(date, "/");
+  EXPECT_EQ(date->text(), QString("12/25/"));
+  QTest::keyClick(date, Qt::Key_Return);
+  settle();
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_TRUE(fields[1]->hasFocus());
+  const Date want = Date::fromYmd(Date::today().year(), 12, 25);
+  EXPECT_EQ(std::get<Date>(date->GetData()), want);
+  EXPECT_EQ(date->text().toStdString(), DTOC(want));
+  EXPECT_EQ(left, 1);
+}
+
 TEST_F(FieldForm, DateCompletionOnTheWidget) {
   SLEPic* date = fields[0];
   date->SetPicture("@D");
-  date->model().Create();
+  date->Create();
   date->SetData(Date());
   date->setText("12/25/  ");
   ASSUMECURRENTYEAR(date);
