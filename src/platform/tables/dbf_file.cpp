@@ -11,6 +11,7 @@
 #include "core/xstring.h"
 #include "platform/tables/code_page_mark.h"
 #include "platform/tables/folder.h"
+#include "platform/tables/number_text_p.h"
 #include "platform/tables/byte_order_p.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/variant_codec.h"
@@ -196,6 +197,7 @@ void DbfFile::parseHeader() {
   headerSize_ = getLE16(h + 8);
   recordSize_ = getLE16(h + 10);
   codePageMark_ = h[29];
+  codePage_ = &CodePageConverter::forMark(codePageMark_);
   const uint32_t count = getLE32(h + 4);
   if (headerSize_ < 32 + 32 + 1 || headerSize_ > size) corrupt(path_, "bad header length");
   if (recordSize_ < 2) corrupt(path_, "bad record length");
@@ -346,14 +348,12 @@ Value DbfFile::decode(std::string_view record, int field) {
   switch (f.type) {
     case 'C': {
       std::string s(raw);
-      if (!(f.flags & 0x04)) CodePageConverter::forMark(codePageMark_).toProgram(s);
+      if (!(f.flags & 0x04)) codePage_->toProgram(s);
       return Value(std::move(s));
     }
     case 'N': case 'F': {
-      std::string s = AllTrim(raw);
-      if (s.empty() || s.find('*') != std::string::npos) return Value(0.0);
-      for (char& c : s) if (c == ',') c = '.';
-      return Value(std::strtod(s.c_str(), nullptr));
+      if (raw.find('*') != std::string_view::npos) return Value(0.0);  // an overflow mark
+      return Value(numtext::parsePrefix(raw, true));
     }
     case 'D': return Value(STOD(raw));
     case 'L': {
@@ -376,7 +376,7 @@ Value DbfFile::decode(std::string_view record, int field) {
       if (!memo_) return Value(std::string());
       uint32_t type = kMemoTypeText;
       std::string s = memo_->read(memoBlock(record, field), &type);
-      if (f.type == 'M' && type == kMemoTypeText) CodePageConverter::forMark(codePageMark_).toProgram(s);
+      if (f.type == 'M' && type == kMemoTypeText) codePage_->toProgram(s);
       return Value(std::move(s));
     }
     case 'V': {
@@ -400,7 +400,7 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
     case 'C': {
       if (!value.isNil() && !value.isText()) badValue(f, "expects text, got " + describe(value));
       std::string s = value.isNil() ? std::string() : value.text().substr(0, std::min(w, value.text().size()));
-      if (!(f.flags & 0x04)) CodePageConverter::forMark(codePageMark_).fromProgram(s);
+      if (!(f.flags & 0x04)) codePage_->fromProgram(s);
       put(PadR(s, w));
       return;
     }
@@ -408,7 +408,7 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
       if (value.isNil()) return put(std::string(w, ' '));
       if (!value.isNumber()) badValue(f, "expects a number, got " + describe(value));
       if (!std::isfinite(value.number())) badValue(f, "not a finite number");
-      std::string s = Str(value.number(), f.width, f.decimals);
+      std::string s = numtext::format(value.number(), f.width, f.decimals);
       if (s.find('*') != std::string::npos) badValue(f, describe(value) + " does not fit in " + std::to_string(f.width) + " characters");
       return put(s);
     }
@@ -452,7 +452,7 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
       std::string s = value.isNil() ? std::string() : value.text();
       const uint32_t old = memoBlock(record, field);
       if (s.empty()) return setMemoBlock(record, field, 0);
-      if (f.type == 'M') CodePageConverter::forMark(codePageMark_).fromProgram(s);
+      if (f.type == 'M') codePage_->fromProgram(s);
       return setMemoBlock(record, field, memo_->write(s, kMemoTypeText, old));
     }
     case 'V': {

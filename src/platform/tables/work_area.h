@@ -58,6 +58,7 @@ class WorkArea final : public RecordContext {
   DbfFile& table() { return *table_; }
 
   // ---- structure ----
+  // Field positions are 0-based (xBase's FieldGet(n) is position n - 1).
   size_t fieldCount() const { return table_->fields().size(); }
   const FieldInfo& field(int index) const;
   std::vector<FieldDef> structure() const;
@@ -173,6 +174,9 @@ class WorkArea final : public RecordContext {
   OpenOptions options_;
   std::string record_;
   uint32_t recno_ = 0;
+  // The record count last read from the header. A shared table never shrinks (pack and zap need
+  // it exclusively), so records up to this count exist; beyond it the header is read again.
+  uint32_t knownCount_ = 0;
   bool eof_ = true;
   bool bof_ = true;
   bool found_ = false;
