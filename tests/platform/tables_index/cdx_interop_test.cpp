@@ -9,10 +9,10 @@
 
 #include "platform/tables/cdx_file.h"
 #include "platform/tables/index_key.h"
+#include "platform/tables/ntx_file.h"
 #include "scratch_folder.h"
 
 namespace vt::cdx {
-namespace {
 
 std::string run(const std::string& command) {
   std::string out;
@@ -39,6 +39,8 @@ std::string hex(std::string_view s) {
   }
   return h;
 }
+
+namespace {
 
 // What the checker prints for one of our files.
 std::string expectedDump(CdxFile& f) {
@@ -120,3 +122,32 @@ TEST(CdxInterop, HandLaidOutFileOpensSeeksAndTakesChanges) {
 
 }  // namespace
 }  // namespace vt::cdx
+
+namespace vt::ntx {
+namespace {
+
+TEST(NtxInterop, IndependentReaderWalksOurFiles) {
+  test::ScratchFolder dir;
+  const auto path = dir.file("WORK.NTX");
+  std::vector<NtxEntry> entries;
+  for (std::uint32_t r = 1; r <= 4000; ++r) entries.push_back({idx::characterKey("W" + std::to_string(r * 31 % 977), 10), r});
+  NtxDefinition d;
+  d.keyExpr = "Upper(Code)";
+  d.keyLength = 10;
+  {
+    auto f = NtxFile::create(path, d, entries);
+    for (std::uint32_t r = 4001; r <= 5000; ++r) f->insert(idx::characterKey("X" + std::to_string(r % 300), 10), r);
+    for (std::uint32_t r = 1; r <= 2000; ++r) f->remove(idx::characterKey("W" + std::to_string(r * 31 % 977), 10), r);
+  }
+  auto f = NtxFile::open(path, false);
+  std::ostringstream want;
+  want << "KEY Upper(Code) unique=0\n";
+  for (const NtxEntry& e : f->entries()) want << cdx::hex(e.key) << " " << e.recno << "\n";
+  const std::string dump = cdx::run("/usr/bin/python3 " +
+                                    (test::sourceDir() / "tests/platform/tables_index/fixtures/ntx_check.py").string() +
+                                    " " + path.string());
+  EXPECT_EQ(dump, want.str());
+}
+
+}  // namespace
+}  // namespace vt::ntx
