@@ -90,10 +90,14 @@ TEST(CdxInterop, HandLaidOutFileOpensSeeksAndTakesChanges) {
   run(checker() + " write " + path.string());
   {
     auto f = CdxFile::open(path, false);
-    ASSERT_EQ(f->tagCount(), 2);
+    ASSERT_EQ(f->tagCount(), 3);
     EXPECT_EQ(f->tag(1)->name(), "ZIPCODE");
     EXPECT_EQ(f->tag(2)->name(), "STATE");
+    EXPECT_EQ(f->tag(3)->name(), "PHONE");
     EXPECT_TRUE(f->tag(2)->definition().unique);
+    EXPECT_EQ(f->tag(3)->definition().keyExpr, "PHONE");
+    EXPECT_EQ(f->tag(3)->definition().forExpr, "!EMPTY(PHONE)");
+    EXPECT_EQ(f->tag(3)->entries().size(), 2u);
     CdxTag& zip = *f->tag(1);
     zip.verify();
     const auto all = zip.entries();
