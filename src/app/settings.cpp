@@ -40,4 +40,9 @@ void installSettings(Settings s) {
 
 bool settingsInstalled() { return installed().set; }
 
+CurrentPosition& currentPosition() {
+  static CurrentPosition position;
+  return position;
+}
+
 }  // namespace vt

@@ -7,9 +7,9 @@
 // client-notes switches that opening the tables may clear (still before any thread runs).
 // Tests build their own instances and install them.
 //
-// The run context (user, command line, folders, developer mode, the debug switch), the eleven
-// user preferences and the current position (view, person, group, date) change while the program
-// runs and live in the run state, not here.
+// The run context (user, command line, folders, developer mode, the debug switch) and the eleven
+// user preferences live in the run state and the preferences (app/run_context.h, app/prefs.h); the
+// person and date shown are the `CurrentPosition` below.
 
 #include <array>
 #include <string>
@@ -296,6 +296,16 @@ struct Settings {
     return cDateFormat.empty() ? DateFormat::american() : DateFormat::dayFirst();
   }
 };
+
+// The person and date the views show. Set at start from the settings (the restored person, today)
+// and then changed by the views as the user moves; only the GUI thread uses it. The current view,
+// person number and group number are preferences (app/prefs.h).
+struct CurrentPosition {
+  std::string Person_Name;
+  std::string Person_Code;
+  Date Schedule_Date;
+};
+CurrentPosition& currentPosition();
 
 // The process-wide settings. Reading them before any were installed is a programming error and
 // ends the program with a message on standard error.

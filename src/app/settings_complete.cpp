@@ -4,19 +4,25 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"
+#include "ui/text/normalise.h"
 
 namespace vt {
 
 namespace {
 
 // The smallest whole number of rows not below `minutes`.
+// The smallest whole number of rows not below `minutes` (held within the int range, so that an
+// absurd length in the file cannot overflow).
 int roundUpToRows(int minutes, int interval) {
-  return ((minutes + interval - 1) / interval) * interval;
+  const long long most = std::numeric_limits<int>::max() / interval;
+  long long rows = (static_cast<long long>(minutes) + interval - 1) / interval;
+  return static_cast<int>(std::min(rows, most) * interval);
 }
 
 std::vector<AppointmentLength> defaultLengths(int interval) {

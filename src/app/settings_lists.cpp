@@ -6,6 +6,7 @@
 #include "app/settings_reader_internal.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"
+#include "ui/text/normalise.h"
 
 namespace vt {
 

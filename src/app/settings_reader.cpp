@@ -5,6 +5,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/debug_console.h"
+#include "app/prefs.h"
+#include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings_reader_internal.h"
 #include "app/settings_text.h"
@@ -86,6 +89,36 @@ bool configureSettings(Settings& s, ConfigureContext& ctx) {
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   applySettingsText(s, ctx, text);
   completeSettings(s, ctx);
+  return true;
+}
+
+bool configureProcessSettings(QWidget* loadingSplash) {
+  RunState& run = runState();
+  Prefs& p = prefs();
+  ConfigureContext ctx;
+  ctx.cUserName = run.cUserName;
+  ctx.cCommandLine = run.cCommandLine;
+  ctx.cDataPathName = run.cDataPathName;
+  ctx.cUserDirectory = run.cUserDirectory;
+  ctx.lIsLocalMode = run.lIsLocalMode;
+  ctx.IsKelvo = run.IsKelvo;
+  ctx.Debugging = run.Debugging;
+  ctx.nCurrentView = p.nCurrentView;
+  ctx.nCurrentPerson = p.nCurrentPerson;
+  ctx.nActiveGroup = p.nActiveGroup;
+  ctx.trace = [](const std::string& text, const std::string& colour) { DEBUG(text, colour); };
+  ctx.traceWait = [](const std::string& text) { DEBUGWAIT(text, "W/N"); };
+  ctx.loadingSplash = loadingSplash;
+
+  Settings s;
+  if (!configureSettings(s, ctx)) return false;
+  run.IsKelvo = ctx.IsKelvo;
+  run.lIsNovellNetwork = s.lIsNovellNetwork;
+  p.nCurrentView = ctx.nCurrentView;
+  p.nCurrentPerson = ctx.nCurrentPerson;
+  p.nActiveGroup = ctx.nActiveGroup;
+  currentPosition() = {ctx.Person_Name, ctx.Person_Code, Date::today()};
+  installSettings(std::move(s));
   return true;
 }
 

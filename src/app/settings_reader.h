@@ -61,6 +61,14 @@ void completeSettings(Settings& s, ConfigureContext& ctx);
 // must end without touching any table. A file that cannot be read counts as empty.
 bool configureSettings(Settings& s, ConfigureContext& ctx);
 
+// The settings step of the start-up on the process-wide run state and preferences, after the run
+// context (app/run_context.h): the settings file of the data folder is read and completed with
+// traces to the debug console, developer mode and the restored position are brought up to date,
+// the current person and today's date become the current position, and the settings are
+// installed. Returns false when the settings file is missing: the alert has been shown and the
+// program must end without opening any table.
+bool configureProcessSettings(QWidget* loadingSplash = nullptr);
+
 // The alert text for a settings file missing from `folder`.
 std::string missingSettingsFileText(const std::filesystem::path& folder, bool localMode);
 

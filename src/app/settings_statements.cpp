@@ -9,6 +9,7 @@
 #include "app/settings_reader_internal.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"
+#include "ui/text/normalise.h"
 
 namespace vt {
 
@@ -86,7 +87,7 @@ void setDayEnd(Settings& s, const Line& l) {
 
 void setCompanyAddress(Settings& s, const Line& l) {
   for (const std::string& f : splitPositional(AllTrim(lineValue(l)) + ";", ";"))
-    if (!Empty(f)) s.aCompany_Address.push_back(cleanAddressLine(f));
+    if (!Empty(f)) s.aCompany_Address.push_back(TEXTPARSER(f));
 }
 
 void setSmtp(SettingsReader& r, const Line& l) {
@@ -237,18 +238,18 @@ const std::vector<Statement>& statements() {
       ROW(ALL("COMPANYNAME="), NONE, nullptr, { r.s.Company_Name = lineValue(l); }),
       ROW(ALL("COMPANY", "ADDRESS="), NONE, nullptr, { setCompanyAddress(r.s, l); }),
       ROW(ALL("COMPANY", "PHONE="), NONE, nullptr,
-          { r.s.Company_Phone = cleanAddressLine(settingValue(l.key), "()-./[]"); }),
+          { r.s.Company_Phone = TEXTPARSER(settingValue(l.key), "()-./[]"); }),
       ROW(ALL("COMPANYLOGO="), NONE, nullptr, { r.s.Company_Logo = AllTrim(lineValue(l)); }),
       ROW(NONE, ANY("PROFESSION=", "PERSONLABEL="), nullptr, {
-        r.s.cProfession = properCase(lineValue(l));
+        r.s.cProfession = PROPER(lineValue(l));
         if (r.s.cProfession.empty()) r.s.cProfession = "Accountant";
       }),
       ROW(ALL("CLIENTLABEL="), NONE, nullptr, {
-        r.s.cClientLabel = properCase(lineValue(l));
+        r.s.cClientLabel = PROPER(lineValue(l));
         if (r.s.cClientLabel.empty()) r.s.cClientLabel = "Client";
       }),
       ROW(ALL("TYPELABEL="), NONE, nullptr, {
-        r.s.cTypeLabel = properCase(lineValue(l));
+        r.s.cTypeLabel = PROPER(lineValue(l));
         if (r.s.cTypeLabel.empty()) r.s.cTypeLabel = "Purpose";
       }),
       SWITCH("DOUBLECLICKTASK", DoubleClickTask),

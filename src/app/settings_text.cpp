@@ -91,8 +91,8 @@ int settingInt(std::string_view value) {
   return static_cast<int>(v);
 }
 
-bool YESNO(std::string_view keyLine) {
-  if (settingValue(keyLine).empty()) return true;
+bool YESNO(std::string_view keyLine, bool defaultValue) {
+  if (settingValue(keyLine).empty()) return defaultValue;
   // "Deactivate" holds "ACTIVATE" but plainly means off.
   if (contains(keyLine, "DEACTIVATE")) return false;
   bool on = contains(keyLine, "=ON") || contains(keyLine, "=YES") || contains(keyLine, "ACTIVATE");
@@ -184,13 +184,6 @@ std::string GETFIELDDATATYPE(std::string& picture) {
   return numeric ? "N" : "C";
 }
 
-std::string STRIPCHAR(std::string_view text, std::string_view chars) {
-  std::string out;
-  for (char c : text)
-    if (chars.find(c) == std::string_view::npos) out += c;
-  return out;
-}
-
 std::string SMTP_ADDRESS(std::string_view address) {
   std::string t = AllTrim(address);
   if (t.empty()) return t;
@@ -213,31 +206,5 @@ bool isExistingFolder(const std::string& path) {
   return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
-std::string properCase(std::string_view text) {
-  static const char* const smallWords[] = {"a",  "an", "and", "as", "at",  "by",  "for",
-                                           "in", "of", "on",  "or", "the", "to",  "with"};
-  std::vector<std::string> words = splitCollapsing(trimBlanks(text), " \t");
-  std::string out;
-  for (size_t i = 0; i < words.size(); ++i) {
-    std::string w = Lower(words[i]);
-    bool small = i > 0 && std::any_of(std::begin(smallWords), std::end(smallWords),
-                                      [&](const char* s) { return w == s; });
-    if (!small && !w.empty()) w[0] = static_cast<char>(upperByte(static_cast<unsigned char>(w[0])));
-    if (i > 0) out += ' ';
-    out += w;
-  }
-  return out;
-}
-
-std::string cleanAddressLine(std::string_view text, std::string_view strip) {
-  std::string proper = properCase(text);
-  if (strip.empty()) return proper;
-  std::string out;
-  for (char c : proper)
-    if (strip.find(static_cast<char>(upperByte(static_cast<unsigned char>(c)))) ==
-        std::string_view::npos)
-      out += c;
-  return out;
-}
 
 }  // namespace vt

@@ -28,9 +28,9 @@ double settingNumber(std::string_view value);
 // The same, as a whole number (decimals dropped, far-out values held at the int range).
 int settingInt(std::string_view value);
 
-// The on/off rule on a key form: no value switches on; otherwise on exactly when it holds
+// The on/off rule on a key form: no value gives `defaultValue` (on); otherwise on exactly when it holds
 // "=ON", "=YES" or "ACTIVATE" and none of "=OFF", "=NO", "SUPPRESS" or "DEACTIVATE".
-bool YESNO(std::string_view keyLine);
+bool YESNO(std::string_view keyLine, bool defaultValue = true);
 // Whether `user` is one of the names in `list`: names are separated by ";", ",", "|", "+" or
 // "/", compared whole and without regard to case, blanks around each name ignored. An empty
 // user is in no list.
@@ -53,9 +53,6 @@ int PICTURELEN(std::string_view picture);
 // The type letter ("C", "N" or "D") a picture implies; completes a bare "@$" picture.
 std::string GETFIELDDATATYPE(std::string& picture);
 
-// Every character of `chars` removed (exact comparison).
-std::string STRIPCHAR(std::string_view text, std::string_view chars);
-
 // A mail address as the mail engine wants it: trimmed; "Name <Addr>" keeps the name and lower-cases
 // the rest; a bare address is lower-cased and put in angle brackets; empty stays empty.
 std::string SMTP_ADDRESS(std::string_view address);
@@ -64,11 +61,5 @@ bool ISVALIDEMAIL(std::string_view text);
 
 // Whether the path names an existing folder (an empty path names none).
 bool isExistingFolder(const std::string& path);
-
-// Proper case: each word capitalised, the rest lower case, small joining words lower case inside.
-std::string properCase(std::string_view text);
-// A name or address line proper-cased, then every character whose upper-case form is in `strip`
-// left out.
-std::string cleanAddressLine(std::string_view text, std::string_view strip = {});
 
 }  // namespace vt

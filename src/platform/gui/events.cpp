@@ -242,6 +242,8 @@ void postAppEvent(int number, long mp1, QWidget* target, Pos pos, int wheel) {
   QCoreApplication::postEvent(target, new PostedAppEvent(std::move(e)));
 }
 
+void watchInputEvents() { EventRouter::instance(); }
+
 int lastAppEventNumber() { return gLastEvent.load(std::memory_order_relaxed); }
 
 }  // namespace vt

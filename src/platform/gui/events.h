@@ -71,6 +71,10 @@ class EventLoop {
 // mouse-button events a position inside the target.
 void postAppEvent(int number, long mp1, QWidget* target, Pos pos = {}, int wheel = 0);
 
+// Starts watching the application's input events (the last key, the waiting loops); idempotent.
+// Every loop and post does it; start-up does it once so that the last key is known from the start.
+void watchInputEvents();
+
 // The number of the last event a loop took or the application received; readable from any thread.
 int lastAppEventNumber();
 

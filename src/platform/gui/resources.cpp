@@ -9,6 +9,10 @@ namespace {
 
 QString pathOf(int number) { return QStringLiteral(":/vantrel/pictures/%1.png").arg(number); }
 
+QString pointerPathOf(int number) {
+  return QStringLiteral(":/vantrel/pointers/%1.png").arg(number);
+}
+
 }  // namespace
 
 bool hasPicture(int number) { return QFile::exists(pathOf(number)); }
@@ -20,7 +24,8 @@ QPixmap picture(int number) {
 }
 
 QCursor pointer(int number) {
-  QPixmap pixmap = picture(number);
+  QPixmap pixmap;
+  if (QFile::exists(pointerPathOf(number))) pixmap.load(pointerPathOf(number));
   if (!pixmap.isNull()) return QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2);
   return QCursor(number == kBusyPointer ? Qt::BusyCursor : Qt::ArrowCursor);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The program's pictures by number: icons below 3000 (1000 ... 2009), mouse pointers (2004 and
-// 2301 ... 2311) and bitmaps from 3000. They are built into the program from resources/pictures/.
-// A number without a picture gives an empty picture, never an error.
+// The program's pictures by number: icons below 3000 (1000 ... 2009) and bitmaps from 3000, built
+// into the program from resources/pictures/, and mouse pointers (2004, 2301 ... 2311) from
+// resources/pointers/ (a pointer and an icon may share a number). A number without a picture gives
+// an empty picture, never an error.
 
 #include <QCursor>
 #include <QPixmap>

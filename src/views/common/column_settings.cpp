@@ -99,7 +99,7 @@ std::string ColumnSettings::dispositionLabel(std::string_view statusCode) const 
   return d ? d->label : std::string();
 }
 
-double SLOT(double minute, const ColumnSettings& s) {
+double columnSlot(double minute, const ColumnSettings& s) {
   return (minute - s.dayStart + s.interval) / s.interval;
 }
 

@@ -103,9 +103,14 @@ struct ColumnSettings {
   const Disposition* disposition(std::string_view statusCode) const;
 };
 
-// SLOT: the grid row of a start minute, unrounded (a fraction between row starts, below 1 before
+// The grid row of a start minute, unrounded (a fraction between row starts, below 1 before
 // the grid, above the row count after it).
-double SLOT(double minute, const ColumnSettings& s);
+double columnSlot(double minute, const ColumnSettings& s);
+
+// DISPOSITIONCOLOR: the colour of the disposition the status code names; -1 when none.
+inline int DISPOSITIONCOLOR(std::string_view statusCode, const ColumnSettings& s) {
+  return s.dispositionColor(statusCode);
+}
 
 // CHECKAPPTLENGTH: the length rounded down to whole intervals, at least one interval.
 long CHECKAPPTLENGTH(double minutes, const ColumnSettings& s);

@@ -67,7 +67,7 @@ bool setColumnLocation(ScheduleColumn& column, const ColumnSettings& s, int posi
 ColourPair appointmentColours(std::string_view statusBy, std::string_view statusCode, int typeIndex,
                               const ColumnSettings& s, ColourRotation& rotation) {
   ColourPair c{(s.showConfirmations && Empty(statusBy)) ? s.confirmColor : 0, 0};
-  int fromSettings = s.dispositionColor(statusCode);
+  int fromSettings = DISPOSITIONCOLOR(statusCode, s);
   if (fromSettings <= 0) fromSettings = s.apptTypeColor(typeIndex);
   if (fromSettings > 0) {
     c.bg = fromSettings;
@@ -143,7 +143,7 @@ class EntryPlacer {
     // type's code.
     bool typeless = e.typeCode == 0 && dayrec::keyKind(e.key) != KeyKind::Client;
     int typeIndex = typeless ? 0 : s_.apptTypeItem(e.typeCode);
-    double r = SLOT(static_cast<double>(e.start), s_);
+    double r = columnSlot(static_cast<double>(e.start), s_);
     long length = e.length;
     if (ISSLOTADJUSTED(r, e.start, length, s_) == 0) {
       result_.badSlots.push_back({position, e.start, e.length, e.key});

@@ -50,6 +50,8 @@ TEST(SettingsRules, OnOffRule) {
       {"ShowToDo=Deactivate", false}, {"ShowToDo=DEACTIVATED", false},
   };
   for (const Case& c : cases) EXPECT_EQ(YESNO(keyForm(c.line)), c.on) << c.line;
+  EXPECT_FALSE(YESNO("SHOWTODO", false));
+  EXPECT_TRUE(YESNO("SHOWTODO=ON", false));
 }
 
 TEST(SettingsRules, UserListsMatchWholeNames) {

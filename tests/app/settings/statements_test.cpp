@@ -51,10 +51,10 @@ TEST(SettingsStatements, TableOfSingleStatements) {
       // Office and labels.
       {"CompanyName=A=B Ltd", [](const Settings& s) { return s.Company_Name == "A"; }},
       {"CompanyName = Acme", [](const Settings& s) { return s.Company_Name == " Acme"; }},
-      {"Company Address=12 harbour street; ;springfield\nCompanyAddress=Suite 4",
+      {"Company Address=12 harbour street; ;springfield\nCompanyAddress=Suite 400",
        [](const Settings& s) {
          return s.aCompany_Address ==
-                std::vector<std::string>{"12 Harbour Street", "Springfield", "Suite 4"};
+                std::vector<std::string>{"12 Harbour Street", "Springfield", "Suite 400"};
        }},
       {"Company Phone=(217) 555-0100", [](const Settings& s) { return s.Company_Phone == "2175550100"; }},
       {"CompanyPhone=217.555/01[00]", [](const Settings& s) { return s.Company_Phone == "2175550100"; }},

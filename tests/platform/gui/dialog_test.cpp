@@ -72,7 +72,16 @@ TEST(Dialog, ControlsStandWhereTheLayerPutsThem) {
   EXPECT_EQ(buttonText(ok), "~OK && Close & Co");
   EXPECT_EQ(className(ok), "XbpPushButton");
 
-  // A missing picture is an empty static, not an error.
+  // The program's own pictures are built in; a missing one is an empty static, not an error.
+  QLabel* alert = makePictureStatic(&dialog, {30, 30}, {48, 48}, st::kIcon, 1777);
+  EXPECT_FALSE(alert->pixmap().isNull());
+  for (int n : {1000, 1004, 1014, 1018, 1200, 1250, 1777, 1888, 2001, 2009, 3000, 3001, 3015, 6000,
+                3201, 3215})
+    EXPECT_TRUE(hasPicture(n)) << n;
+  EXPECT_EQ(picture(3000).size(), QSize(240, 175));
+  EXPECT_EQ(picture(6000).size(), QSize(140, 140));
+  EXPECT_FALSE(pointer(kBusyPointer).pixmap().isNull());
+  EXPECT_EQ(pointer(2999).shape(), Qt::ArrowCursor);
   QLabel* none = makePictureStatic(&dialog, {8, 8}, {32, 32}, st::kIcon, 424242);
   EXPECT_TRUE(none->pixmap().isNull());
   EXPECT_FALSE(hasPicture(424242));

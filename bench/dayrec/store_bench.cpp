@@ -1,0 +1,131 @@
+// Loading and saving days through the shared schedule table at office size: 100,000 day records
+// (100 persons over 1,000 days). A week view loads seven days at once; the refresh thread checks
+// the shown day every few seconds; every change saves one day.
+#include <benchmark/benchmark.h>
+
+#include "bench_day.h"
+#include "platform/tables/work_area.h"
+#include "views/common/column_loader.h"
+#include "views/common/schedule_store.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using namespace vt;
+using namespace vt::bench;
+using tables::Value;
+using tables::WorkArea;
+
+constexpr int kPersons = 100;
+constexpr int kDays = 1000;
+
+std::string personCode(int p) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "P%04d000", p);
+  return buf;
+}
+
+Date firstDay() { return Date::fromYmd(2024, 1, 1); }
+
+// The table is built once per machine and kept in the system's temporary folder.
+std::filesystem::path scheduleTable() {
+  static std::filesystem::path path = [] {
+    auto folder = std::filesystem::temp_directory_path() / "vt_dayrec_bench_v1";
+    auto table = folder / "VTLData.DBF";
+    if (std::filesystem::exists(folder / "complete")) return table;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    WorkArea::create(table, {{"AcctID", 'C', 8, 0}, {"ApptDate", 'C', 8, 0}, {"Schedule", 'M', 4, 0}});
+    auto area = WorkArea::open(table, "Schedule", {false, false});
+    Clients clients;
+    const std::string text = realisticDay(clients);
+    auto started = std::chrono::steady_clock::now();
+    for (int d = 0; d < kDays; ++d) {
+      for (int p = 0; p < kPersons; ++p) {
+        area->appendBlank();
+        area->put("AcctID", Value(personCode(p)));
+        area->put("ApptDate", Value(DTOS(firstDay() + d)));
+        area->put("Schedule", Value(text));
+      }
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr, "built %d day records in %.1f s\n", kPersons * kDays, seconds);
+    std::FILE* done = std::fopen((folder / "complete").c_str(), "w");
+    if (done) std::fclose(done);
+    return table;
+  }();
+  return path;
+}
+
+class NoView : public ColumnView {
+ public:
+  void pauseRefresh() override {}
+  void resumeRefresh() override {}
+  void setTitle() override {}
+  void redraw() override {}
+  void showLocation() override {}
+  void showDayLock(bool) override {}
+  void cue(Cue) override {}
+  void trace(const std::string&, const std::string&) override {}
+  void saveRefused(StoreOutcome, const std::string&) override {}
+};
+
+struct Station {
+  std::unique_ptr<WorkArea> area = WorkArea::open(scheduleTable(), "Schedule");
+  ScheduleStore store{*area};
+  ColumnSettings settings = benchSettings();
+  Clients clients;
+  NoView view;
+  double clock = 1000.0;
+  ColumnContext context{&settings, &store, &view, &clients, [this] { return clock += 0.01; }};
+  Station() { realisticDay(clients); }
+
+  // A column showing one stored day.
+  ScheduleColumn loaded(int person, int day) {
+    ScheduleColumn column;
+    column.personCode = personCode(person);
+    column.date = firstDay() + day;
+    loadColumn(column, 1, {}, context);
+    return column;
+  }
+};
+
+void BM_LoadWeek(benchmark::State& state) {
+  Station st;
+  ScheduleColumn week[7];
+  int person = 0;
+  for (auto _ : state) {
+    person = (person + 37) % kPersons;
+    Date monday = firstDay() + 7 * (person % 100);
+    for (int d = 0; d < 7; ++d) {
+      week[d].personCode = personCode(person);
+      week[d].date = monday + d;
+      loadColumn(week[d], 1, {}, st.context);
+    }
+    benchmark::DoNotOptimize(week[6].rows.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 7);
+}
+BENCHMARK(BM_LoadWeek)->Unit(benchmark::kMillisecond);
+
+// A refresh tick of an unchanged day: one seek and one memo read, no parse.
+void BM_RefreshUnchangedDay(benchmark::State& state) {
+  Station st;
+  ScheduleColumn column = st.loaded(42, 500);
+  for (auto _ : state) loadColumn(column, 2, {}, st.context);
+}
+BENCHMARK(BM_RefreshUnchangedDay)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveDay(benchmark::State& state) {
+  Station st;
+  ScheduleColumn column = st.loaded(7, 321);
+  for (auto _ : state) {
+    if (saveColumn(column, st.context) != StoreOutcome::Stored) state.SkipWithError("save refused");
+  }
+}
+BENCHMARK(BM_SaveDay)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

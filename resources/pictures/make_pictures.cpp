@@ -1,0 +1,241 @@
+// Draws the program's own pictures (icons, bitmaps) and pointers as PNG files. Not part of the
+// build; run it again after changing a drawing:
+//   g++ -std=c++20 -fPIC make_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/mp
+//   QT_QPA_PLATFORM=offscreen /tmp/mp <resources folder>
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QString>
+#include <QtMath>
+#include <cmath>
+
+static QString gRoot;
+
+static QImage canvas(int w, int h) {
+  QImage img(w, h, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  return img;
+}
+
+static void save(const QImage& img, const QString& folder, int number) {
+  img.save(QStringLiteral("%1/%2/%3.png").arg(gRoot, folder).arg(number));
+}
+
+static void glyph(QPainter& p, const QRectF& r, const QString& text, QColor color, int size) {
+  QFont f("Liberation Sans", size, QFont::Bold);
+  p.setFont(f);
+  p.setPen(color);
+  p.drawText(r, Qt::AlignCenter, text);
+}
+
+// A round badge with a glyph: information, question, alert.
+static QImage badge(QColor fill, const QString& text, int size = 48) {
+  QImage img = canvas(size, size);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(fill.darker(150), 2));
+  p.setBrush(fill);
+  p.drawEllipse(QRectF(2, 2, size - 4, size - 4));
+  glyph(p, QRectF(0, 0, size, size), text, Qt::white, size / 2);
+  return img;
+}
+
+static QImage warning(int size = 48) {
+  QImage img = canvas(size, size);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPolygonF tri({QPointF(size / 2.0, 3), QPointF(size - 3, size - 4), QPointF(3, size - 4)});
+  p.setPen(QPen(QColor(120, 90, 0), 2));
+  p.setBrush(QColor(250, 200, 30));
+  p.drawPolygon(tri);
+  glyph(p, QRectF(0, 8, size, size - 8), "!", Qt::black, size / 2 - 4);
+  return img;
+}
+
+static QImage stopSign(int size = 48) {
+  QImage img = canvas(size, size);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPolygonF oct;
+  for (int i = 0; i < 8; ++i) {
+    double a = qDegreesToRadians(22.5 + 45.0 * i);
+    oct << QPointF(size / 2.0 + (size / 2.0 - 2) * std::cos(a), size / 2.0 + (size / 2.0 - 2) * std::sin(a));
+  }
+  p.setPen(QPen(Qt::white, 2));
+  p.setBrush(QColor(200, 20, 20));
+  p.drawPolygon(oct);
+  glyph(p, QRectF(0, 0, size, size), "STOP", Qt::white, size / 6);
+  return img;
+}
+
+static QImage calendarPage(int w, int h, bool grid) {
+  QImage img = canvas(w, h);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(60, 60, 60), 1));
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(1, 3, w - 2, h - 4), 3, 3);
+  p.setBrush(QColor(30, 80, 170));
+  p.drawRect(QRectF(1, 3, w - 2, h / 4.0));
+  if (grid) {
+    p.setPen(QColor(150, 150, 150));
+    for (int i = 1; i < 4; ++i) p.drawLine(QPointF(w * i / 4.0, h / 4.0 + 4), QPointF(w * i / 4.0, h - 3));
+    for (int i = 1; i < 3; ++i) p.drawLine(QPointF(3, h / 4.0 + 3 + (h * 0.75 - 6) * i / 3), QPointF(w - 3, h / 4.0 + 3 + (h * 0.75 - 6) * i / 3));
+  }
+  return img;
+}
+
+static QImage notes(bool written) {
+  QImage img = canvas(48, 48);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(120, 110, 60), 1));
+  p.setBrush(QColor(255, 245, 170));
+  p.drawRect(QRectF(8, 4, 32, 40));
+  if (written) {
+    p.setPen(QPen(QColor(40, 40, 120), 2));
+    for (int y = 12; y < 40; y += 6) p.drawLine(12, y, 36 - (y % 12), y);
+  }
+  return img;
+}
+
+static QImage printer(int frame) {
+  QImage img = canvas(32, 32);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  // The page comes out a little further in each frame.
+  int out = 2 + frame * 2;
+  p.setPen(QColor(80, 80, 80));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(9, 4, 14, 10));
+  p.setBrush(QColor(90, 90, 100));
+  p.drawRoundedRect(QRectF(2, 12, 28, 12), 2, 2);
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(9, 20, 14, std::min(out, 11)));
+  p.setBrush(QColor(40, 200, 40));
+  p.drawEllipse(QRectF(24, 15, 3, 3));
+  return img;
+}
+
+static QImage hourglass(int size, double angle) {
+  QImage img = canvas(size, size);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(size / 2.0, size / 2.0);
+  p.rotate(angle);
+  double s = size / 2.0 - 3;
+  p.setPen(QPen(QColor(90, 60, 20), 2));
+  p.drawLine(QPointF(-s * 0.7, -s), QPointF(s * 0.7, -s));
+  p.drawLine(QPointF(-s * 0.7, s), QPointF(s * 0.7, s));
+  QPainterPath glass;
+  glass.moveTo(-s * 0.55, -s);
+  glass.lineTo(s * 0.55, -s);
+  glass.lineTo(s * 0.08, 0);
+  glass.lineTo(s * 0.55, s);
+  glass.lineTo(-s * 0.55, s);
+  glass.lineTo(-s * 0.08, 0);
+  glass.closeSubpath();
+  p.setPen(QPen(QColor(60, 60, 60), 1));
+  p.setBrush(QColor(220, 235, 250));
+  p.drawPath(glass);
+  p.setBrush(QColor(230, 190, 90));
+  p.setPen(Qt::NoPen);
+  p.drawPolygon(QPolygonF({QPointF(-s * 0.4, s), QPointF(s * 0.4, s), QPointF(0, s * 0.4)}));
+  return img;
+}
+
+static QImage panel(QColor fill, const QString& text) {
+  QImage img = canvas(80, 84);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, 0, 84);
+  g.setColorAt(0, fill.lighter(140));
+  g.setColorAt(1, fill);
+  p.setPen(QPen(fill.darker(160), 2));
+  p.setBrush(g);
+  p.drawRoundedRect(QRectF(2, 2, 76, 80), 8, 8);
+  glyph(p, QRectF(0, 0, 80, 84), text, Qt::white, 30);
+  return img;
+}
+
+static QImage splash() {
+  QImage img(240, 175, QImage::Format_ARGB32);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, 0, 175);
+  g.setColorAt(0, QColor(40, 90, 170));
+  g.setColorAt(1, QColor(20, 40, 90));
+  p.fillRect(img.rect(), g);
+  p.drawImage(QPointF(20, 40), calendarPage(90, 96, true));
+  QFont f("Liberation Sans", 22, QFont::Bold);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(110, 50, 125, 40), Qt::AlignCenter, "Vantrel");
+  QFont small("Liberation Sans", 9);
+  p.setFont(small);
+  p.drawText(QRectF(110, 90, 125, 40), Qt::AlignCenter | Qt::TextWordWrap, "Appointments for the office");
+  return img;
+}
+
+static QImage honeycomb() {
+  QImage img(140, 140, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  const double r = 9;
+  const double w = std::sqrt(3.0) * r;
+  for (int row = 0; row < 11; ++row) {
+    for (int col = 0; col < 9; ++col) {
+      double cx = 8 + col * w + (row % 2) * w / 2;
+      double cy = 8 + row * 1.5 * r;
+      double dx = cx - 70, dy = cy - 70;
+      double dist = std::min(1.0, std::sqrt(dx * dx + dy * dy) / 75.0);
+      double hue = std::fmod(std::atan2(dy, dx) / (2 * M_PI) + 1.0, 1.0);
+      QColor c = QColor::fromHsvF(float(hue), float(dist), float(1.0 - 0.15 * (row % 3)));
+      QPolygonF hex;
+      for (int i = 0; i < 6; ++i) {
+        double a = qDegreesToRadians(60.0 * i + 30);
+        hex << QPointF(cx + r * std::cos(a), cy + r * std::sin(a));
+      }
+      p.setPen(QColor(90, 90, 90));
+      p.setBrush(c);
+      p.drawPolygon(hex);
+    }
+  }
+  return img;
+}
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  gRoot = argc > 1 ? QString(argv[1]) : QStringLiteral(".");
+  save(calendarPage(32, 32, true), "pictures", 1000);
+  save(badge(QColor(40, 100, 200), "i"), "pictures", 1004);
+  save(badge(QColor(30, 150, 60), "?"), "pictures", 1014);
+  save(warning(), "pictures", 1018);
+  save(notes(true), "pictures", 1200);
+  save(notes(false), "pictures", 1250);
+  save(badge(QColor(200, 40, 40), "!"), "pictures", 1777);
+  save(stopSign(), "pictures", 1888);
+  for (int i = 1; i <= 9; ++i) save(printer(i), "pictures", 2000 + i);
+  save(splash(), "pictures", 3000);
+  const struct {
+    QColor color;
+    const char* text;
+  } panels[] = {
+      {QColor(30, 120, 60), "?"},  {QColor(200, 60, 40), "!"},  {QColor(40, 90, 180), "i"},
+      {QColor(120, 60, 160), "?"}, {QColor(200, 140, 20), "!"}, {QColor(30, 130, 140), "\u2713"},
+      {QColor(90, 90, 90), "\u2709"}, {QColor(160, 40, 90), "\u2605"}, {QColor(40, 120, 200), "\u260E"},
+      {QColor(100, 140, 40), "\u263A"}, {QColor(180, 80, 30), "\u231A"}, {QColor(60, 60, 140), "\u2691"},
+      {QColor(150, 30, 30), "\u2716"}, {QColor(30, 90, 60), "\u270E"}, {QColor(170, 120, 30), "\u2691"},
+  };
+  for (int i = 0; i < 15; ++i) save(panel(panels[i].color, panels[i].text), "pictures", 3001 + i);
+  save(honeycomb(), "pictures", 6000);
+  for (int i = 0; i < 15; ++i) save(hourglass(32, i * 360.0 / 15), "pictures", 3201 + i);
+  save(hourglass(32, 0), "pointers", 2004);
+  const int frames[] = {2301, 2302, 2303, 2304, 2305, 2306, 2308, 2310, 2311};
+  for (int i = 0; i < 9; ++i) save(hourglass(32, i * 20.0), "pointers", frames[i]);
+  return 0;
+}

@@ -1,0 +1,330 @@
+#include "data/data_files.h"
+
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "app/debug_console.h"
+#include "app/run_context.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "core/qt_text.h"
+#include "core/xstring.h"
+#include "data/index_build.h"
+#include "data/table_defs.h"
+#include "platform/tables/folder.h"
+#include "platform/tables/table_error.h"
+
+namespace vt {
+
+namespace fs = std::filesystem;
+using tables::OpenOptions;
+using tables::TableError;
+using tables::WorkArea;
+
+namespace {
+
+// What the first open of a run fixes for the rest of it.
+struct FirstOpen {
+  std::mutex mutex;
+  bool done = false;
+  fs::path folder;
+  bool notConfigured = false;
+};
+
+FirstOpen& firstOpen() {
+  static FirstOpen state;
+  return state;
+}
+
+std::string withExtension(std::string_view table, std::string_view ext) {
+  return std::string(table) + std::string(ext);
+}
+
+bool dataFileExists(std::string_view table, std::string_view ext) {
+  return tables::existsAnyCase(dataFolder() / withExtension(table, ext));
+}
+
+void eraseDataFile(std::string_view table, std::string_view ext) {
+  tables::removeAnyCase(dataFolder() / withExtension(table, ext));
+}
+
+// The table's files gone and an empty one created under the given spelling.
+void createTable(std::string_view table, const std::vector<tables::FieldDef>& fields,
+                 std::initializer_list<std::string_view> erase) {
+  for (std::string_view ext : erase) eraseDataFile(table, ext);
+  WorkArea::create(dataFolder() / withExtension(table, ".DBF"), fields);
+}
+
+// An administrator must not turn a desktop into a data folder by starting there by mistake.
+bool isDesktopFolder(const fs::path& folder) {
+  std::string text = folder.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  if (Upper(Right(text, 7)) == "DESKTOP") return true;
+  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  if (desktop.isEmpty() || desktop == QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
+    return false;
+  std::error_code ec;
+  return fs::equivalent(folder, fs::path(desktop.toStdString()), ec);
+}
+
+const std::string kRule(65, '\xC4');
+const char* kPermissions = "Contact Your Network Administrator and|Review Shared Folder Permissions.";
+
+// Shows a fatal message and ends the program; returns only when a test's hook returned.
+void fatal(const std::string& text) {
+  ALERTBOX(nullptr, text, 1777, "WahWah.Wav");
+  dataFilesEndProcess()(1);
+}
+
+bool commandLineHas(std::string_view word) {
+  return runState().cCommandLine.find(word) != std::string::npos;
+}
+
+// The table's compound index attached and an order selected. Until the engine opens compound
+// index files as orders of a work area, the tables stay in natural order here.
+void attachIndex(WorkArea& area, std::string_view table, size_t order) {
+  area.clearIndexes();
+  (void)table;
+  (void)order;
+}
+
+// The open with its failure traced, as the guard of OPENDBFFILE and OPENEXCLUSIVE does.
+void traceOpenFailure(std::string_view file, std::string_view alias, bool shared, bool readOnly,
+                      std::string_view driver, const TableError& e) {
+  if (!runState().Debugging) return;
+  DEBUG(std::vector<std::string>{std::string(file), std::string(alias), shared ? "Shared" : "Exclusive",
+                                 readOnly ? "Read Only" : "Update"});
+  DEBUG("GenCode:   " + std::to_string(static_cast<int>(e.code())) + " " + tables::errcName(e.code()));
+  DEBUG(std::string("Operation: open"));
+  DEBUG("OsCode:    " + std::to_string(e.osError()));
+  DEBUG(std::string("Severity:  2"));
+  DEBUG("Subcode:   " + std::string(e.what()));
+  DEBUG("Subsystem: " + std::string(driver.empty() ? "DBFCDX" : driver));
+  DEBUG();
+}
+
+}  // namespace
+
+tables::Workspace& dataTables() {
+  thread_local tables::Workspace workspace;
+  return workspace;
+}
+
+fs::path dataFolder() {
+  FirstOpen& s = firstOpen();
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.done) return s.folder;
+  }
+  const std::string& folder = runState().cDataPathName;
+  return folder.empty() ? fs::current_path() : fs::path(folder);
+}
+
+fs::path dataFile(std::string_view name) { return tables::resolveCase(dataFolder() / std::string(name)); }
+
+bool Not_Configured() {
+  FirstOpen& s = firstOpen();
+  std::lock_guard lock(s.mutex);
+  return s.notConfigured;
+}
+
+std::function<void(int)>& dataFilesEndProcess() {
+  static std::function<void(int)> end = [](int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  };
+  return end;
+}
+
+void resetDataFilesState() {
+  FirstOpen& s = firstOpen();
+  std::lock_guard lock(s.mutex);
+  s.done = false;
+  s.folder.clear();
+  s.notConfigured = false;
+}
+
+std::string missingDatabasesText(bool desktopFolder) {
+  return desktopFolder ? "Cannot Find the System Databases!|Check Your Network Availability."
+                       : "Cannot Find the System Databases!|Contact Your System Administrator.";
+}
+
+std::string cannotOpenClientsText() {
+  return "Cannot Open the " + settings().cClientLabel + " Database!|" + kRule + "|" + kPermissions;
+}
+
+std::string cannotOpenScheduleText() {
+  return "Cannot Open the Schedule Database!|" + kRule + "|" + kPermissions;
+}
+
+// ---- creating ----
+
+void CREATESCHEDULEFILE() {
+  dataTables().close(kScheduleAlias);
+  createTable(kScheduleTable, scheduleFields(), {".DBF", ".FPT", ".CDX"});
+}
+
+void CREATECLIENTFILE() {
+  dataTables().close(kClientAlias);
+  // The engine writes the memo file afresh with the table.
+  createTable(kClientTable, clientFields(settings().aFieldLength), {".DBF", ".CDX"});
+}
+
+void CREATETODOFILE() {
+  createTable(kToDoTable, toDoFields(), {".DBF", ".FPT", ".CDX"});
+}
+
+void CREATESCHEDULEINDEX() {
+  auto area = WorkArea::open(dataFile(withExtension(kScheduleTable, ".DBF")), kScheduleTable,
+                             OpenOptions{false, false});
+  DEBUG("Packing Schedule Database...");
+  const tables::Expression incomplete =
+      tables::Expression::parse("Empty(AcctID) .or. Empty(ApptDate) .or. Empty(Schedule)");
+  for (uint32_t r = 1, n = area->recCount(); r <= n; ++r) {
+    area->goTo(r);
+    if (!area->deleted() && incomplete.test(*area)) area->deleteRecord();
+  }
+  area->pack();
+  buildCompoundIndex(*area, dataFolder() / withExtension(kScheduleTable, ".CDX"), scheduleTags());
+}
+
+void CREATECLIENTINDEX() {
+  auto area = WorkArea::open(dataFile(withExtension(kClientTable, ".DBF")), kClientTable,
+                             OpenOptions{false, false});
+  DEBUG("Packing Client Database...");
+  area->pack();
+  buildCompoundIndex(*area, dataFolder() / withExtension(kClientTable, ".CDX"), clientTags());
+}
+
+// ---- opening ----
+
+bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, std::string_view alias,
+                 bool lShared, bool lReadOnly) {
+  tables::Workspace& ws = dataTables();
+  // Without a new work area the open takes the place of the table open under that alias.
+  if (!lNewArea) ws.close(alias);
+  try {
+    ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{lShared, lReadOnly});
+    return true;
+  } catch (const TableError& e) {
+    traceOpenFailure(file, alias, lShared, lReadOnly, driver, e);
+    return false;
+  }
+}
+
+bool OPENEXCLUSIVE(std::string_view file, std::string_view alias) {
+  if (alias.empty()) alias = file;
+  tables::Workspace& ws = dataTables();
+  ws.close(alias);
+  try {
+    ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{false, false});
+    return true;
+  } catch (const TableError&) {
+    return false;
+  }
+}
+
+bool OPENZIPCODEFILE() {
+  const Settings& s = settings();
+  // A reopen takes the place of the table open before.
+  dataTables().close(kZipCodeAlias);
+  const PostalCodeTable* chosen = nullptr;
+  static const PostalCodeTable canadian = canadianPostalCodes();
+  static const PostalCodeTable australian = australianPostalCodes();
+  static const PostalCodeTable british = britishPostalCodes();
+  static const PostalCodeTable american = usPostalCodes();
+  const std::pair<bool, const PostalCodeTable*> choices[] = {{s.lIsCanadian, &canadian},
+                                                             {s.lIsAustralian, &australian},
+                                                             {s.lIsUnitedKingdom, &british},
+                                                             {s.lVerifyZipCodes, &american}};
+  for (const auto& [on, table] : choices) {
+    if (on && dataFileExists(table->table, ".DBF")) {
+      chosen = table;
+      break;
+    }
+  }
+  if (!chosen) return false;
+
+  if (!dataFileExists(chosen->table, ".CDX")) {
+    auto area = WorkArea::open(dataFile(withExtension(chosen->table, ".DBF")), chosen->table,
+                               OpenOptions{false, false});
+    std::vector<TagSpec> tags{chosen->zipTag};
+    if (chosen->hasStateTag) tags.push_back(postalStateTag());
+    buildCompoundIndex(*area, dataFolder() / withExtension(chosen->table, ".CDX"), tags);
+  }
+
+  // A table that exists but cannot be opened counts as none: callers take true to mean the
+  // alias is open.
+  if (!OPENDBFFILE(true, "", chosen->table, kZipCodeAlias, true, !s.IsSystemAdmin)) return false;
+  attachIndex(dataTables().select(kZipCodeAlias), chosen->table, 1);
+  return true;
+}
+
+bool OPENSYSTEMDATAFILES(bool lFirst) {
+  (void)lFirst;  // the first call of the run is known without it
+  tables::Workspace& ws = dataTables();
+  ws.closeAll();
+
+  bool first = false;
+  {
+    FirstOpen& st = firstOpen();
+    std::lock_guard lock(st.mutex);
+    if (!st.done) {
+      const std::string& folder = runState().cDataPathName;
+      st.folder = folder.empty() ? fs::current_path() : fs::path(folder);
+      st.notConfigured = !tables::existsAnyCase(st.folder / "Clients.DBF");
+      st.done = true;
+      first = true;
+    }
+  }
+  if (first && commandLineHas("/ZAP")) PLAYSOUND("Flush.Wav");
+
+  OPENZIPCODEFILE();
+
+  const Settings& s = settings();
+  if (!dataFileExists(kClientTable, ".DBF")) {
+    if (!s.IsSystemAdmin) {
+      fatal(missingDatabasesText(false));
+      return false;
+    }
+    if (isDesktopFolder(dataFolder())) {
+      fatal(missingDatabasesText(true));
+      return false;
+    }
+    CREATECLIENTFILE();
+  }
+  if (!dataFileExists(kClientTable, ".CDX")) CREATECLIENTINDEX();
+
+  if (!dataFileExists(kScheduleTable, ".DBF") || (first && s.IsSystemAdmin && commandLineHas("/ZAP")))
+    CREATESCHEDULEFILE();
+  if (!dataFileExists(kScheduleTable, ".CDX")) CREATESCHEDULEINDEX();
+
+  if (s.Show_ToDo_List && !dataFileExists(kToDoTable, ".DBF")) CREATETODOFILE();
+
+  if (!OPENDBFFILE(true, "", kClientTable, kClientAlias)) {
+    fatal(cannotOpenClientsText());
+    return false;
+  }
+  WorkArea& clients = ws.select(kClientAlias);
+  attachIndex(clients, kClientTable, 2);
+  clients.goTop();
+
+  if (!OPENDBFFILE(true, "", kScheduleTable, kScheduleAlias)) {
+    fatal(cannotOpenScheduleText());
+    return false;
+  }
+  attachIndex(ws.select(kScheduleAlias), kScheduleTable, 1);
+
+  if (s.Show_ToDo_List) ws.open(dataFile(withExtension(kToDoTable, ".DBF")), kToDoAlias);
+
+  if (clients.fieldIndex("Comments") < 0) {
+    Settings& update = settingsForUpdate();
+    update.lPrintClientNotes = false;
+    update.lShowClientNotes = false;
+  }
+  return true;
+}
+
+}  // namespace vt

@@ -1,0 +1,74 @@
+#pragma once
+// Creating, indexing and opening the office's shared tables in the data folder.
+//
+// Every thread keeps its own work areas (dataTables()); the GUI thread opens the postal-code,
+// client, schedule and (when in use) to-do tables through OPENSYSTEMDATAFILES at start and again
+// after every job that rewrote tables. An administrator's first start in an empty folder creates
+// the tables; a missing index file is rebuilt by whichever station opens first. When the client or
+// schedule table cannot be found or opened the user is told and the program ends, without the quit
+// routine.
+//
+// Files are named in the data folder (the folder remembered at the first open, or the run
+// context's data folder before it), never through the current folder, which threads would share.
+// Names are matched without regard to letter case; files we create carry the spelling below.
+//
+// The create and build operations have no error trap of their own: an engine error (a table held
+// by another station, a full disk) reaches the caller as tables::TableError.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/tables/workspace.h"
+
+namespace vt {
+
+// The calling thread's work areas by alias.
+tables::Workspace& dataTables();
+
+// The data folder the tables live in.
+std::filesystem::path dataFolder();
+// A file of the data folder, matched without regard to case (the given spelling when none exists).
+std::filesystem::path dataFile(std::string_view name);
+
+// True when "Clients.DBF" did not exist at the first OPENSYSTEMDATAFILES of this run.
+bool Not_Configured();
+
+// Creating the tables (each erases the table's old files first and leaves nothing open).
+void CREATESCHEDULEFILE();
+void CREATECLIENTFILE();
+void CREATETODOFILE();
+// Building the index files: the table is opened exclusively, packed (the schedule table loses
+// its records with an empty person code, date or day record first) and its tags created in order.
+void CREATESCHEDULEINDEX();
+void CREATECLIENTINDEX();
+
+// Opens the tables (see above). Returns true when they are open; false only after a fatal
+// message when the end-of-program hook returned (tests).
+bool OPENSYSTEMDATAFILES(bool lFirst = false);
+// Chooses the country's postal-code table, builds its index when missing and opens it under the
+// alias `ZipCode` (read-only unless the user is an administrator). False when no table applies
+// or it could not be opened; no `ZipCode` work area is open then.
+bool OPENZIPCODEFILE();
+// The guarded open: false (with a trace while the debug console is open) when the open failed.
+// `driver` "DBFNTX" names the single-order engine, empty the default; both read the same tables.
+bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, std::string_view alias,
+                 bool lShared = true, bool lReadOnly = false);
+// Closes the alias and reopens the table under it exclusively for update; false (and the alias
+// closed) when another station has the table open.
+bool OPENEXCLUSIVE(std::string_view file, std::string_view alias = {});
+
+// The fatal texts shown when the data cannot be used.
+std::string missingDatabasesText(bool desktopFolder);  // messages A (false) and B (true)
+std::string cannotOpenClientsText();                   // C
+std::string cannotOpenScheduleText();                  // D
+
+// What ends the program after a fatal message (default: flush the output and end with status 1).
+// Tests install a recorder; OPENSYSTEMDATAFILES then returns false.
+std::function<void(int)>& dataFilesEndProcess();
+// Forgets the first open (the remembered folder and `Not_Configured`), for a test that starts
+// over in another folder.
+void resetDataFilesState();
+
+}  // namespace vt

@@ -1,0 +1,63 @@
+#pragma once
+// Look-ups between the codes stored in the data and the settings lists: locations, appointment
+// types, breaks and persons by position or code, and the names shown for clients, tasks and
+// breaks.
+//
+// Positions are 1-based places in their list. A position, code or client that the lists or the
+// client table do not hold never fails: it gives a fixed answer that is either visible in the
+// interface ("* Unknown *", the person code between angle quotes) or harmless (colour 1, the
+// first location, one row). Every function reads the installed settings, which do not change
+// after start, so any thread may call them.
+
+#include <string>
+#include <string_view>
+
+#include "data/colour_pair.h"
+
+namespace vt {
+
+inline constexpr const char* kUnknown = "* Unknown *";
+inline constexpr const char* kUnknownBreak = "* Unknown Break";
+
+// Locations (`aLocationList`) by position.
+int LOCATIONCODE(int position);                // outside: 1
+std::string LOCATIONNAME(int position);        // outside: "* Unknown *"
+int LOCATIONCOLOR(int position);               // outside: 1
+bool LOCATIONLOCKED(int position);             // outside: false
+// The position of the first location with this code; 1 when none has it.
+int LOCATIONITEM(double code);
+// The position of a person's default location: 1 when the person is not in `aPersonList` or
+// no location has the person's default code. The day loaders pass the current `Person_Code`.
+int LOCATIONDEFAULT(std::string_view personCode);
+
+// Appointment types (`aApptTypeList`) by position.
+std::string APPTTYPENAME(int position);        // outside: "* Unknown *"
+int APPTTYPECOLOR(int position);               // outside: 1
+int APPTTYPELENGTH(int position);              // outside: `Schedule_Interval`
+std::string APPTTYPEVALIDFOR(int position);    // outside: "" (valid for every person)
+int APPTTYPECODE(int position);                // above the list: 1; 0 or below: 0
+// The position of the first type with this code; 1 when none has it.
+int APPTTYPEITEM(double code);
+
+// Breaks (`aDayBreaks`), by position or by an entry key ("%Break" and two digits: the key's
+// last two characters read as a number). 0, a negative position, a key without a number and a
+// position above the list are outside.
+std::string BREAKLABEL(int position);          // outside: "* Unknown Break"
+std::string BREAKLABEL(std::string_view key);
+int BREAKSPAN(int position);                   // outside: `Schedule_Interval`
+int BREAKSPAN(std::string_view key);
+ColourPair BREAKCOLORS(int position);          // {0, break colour}; outside: {0, 10}
+ColourPair BREAKCOLORS(std::string_view key);
+// The break position a key names.
+int breakPosition(std::string_view key);
+
+// The display name of the person whose code is exactly `code` (the first such person): style 0
+// the name as configured, 2 the first initial, ". " and the text after the last blank, 3 the part
+// before the first "(" trimmed. An unknown code or any other style: character 175, the code,
+// character 174.
+std::string PERSONNAME(std::string_view code, int style = 0);
+
+// The kind of an entry for messages: the break's label, "Task" or "Appointment".
+std::string SLOTTYPE(std::string_view key);
+
+}  // namespace vt

@@ -1,0 +1,486 @@
+#include "platform/tables/cdx_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vt::cdx {
+
+using idx::CorruptIndexError;
+using idx::getLe16;
+using idx::getLe32;
+using idx::putLe16;
+using idx::putLe32;
+
+namespace {
+
+constexpr std::uint32_t kHeaderSize = 1024;
+constexpr int kTagNameLength = 10;
+constexpr unsigned char kOptUnique = 0x01;
+constexpr unsigned char kOptFor = 0x08;
+constexpr unsigned char kOptCompact = 0x20;
+constexpr unsigned char kOptCompound = 0x40;
+constexpr unsigned char kOptStructure = 0x80;
+constexpr std::size_t kCacheLimit = 16384;
+
+std::string trimRight(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  return std::string(s.substr(0, n));
+}
+
+std::string tagNameKey(std::string_view name) {
+  std::string k = upperAscii(name);
+  k.resize(kTagNameLength, ' ');
+  return k;
+}
+
+}  // namespace
+
+std::string upperAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CdxFile
+
+CdxFile::CdxFile(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly)
+    : LockedIndex(std::move(io), shared, readOnly) {}
+
+CdxFile::~CdxFile() = default;
+
+std::unique_ptr<CdxFile> CdxFile::create(const std::filesystem::path& path) {
+  return create(idx::createIndexFile(path));
+}
+
+std::unique_ptr<CdxFile> CdxFile::create(std::unique_ptr<idx::IndexIo> io) {
+  io->truncate(0);
+  std::unique_ptr<CdxFile> f(new CdxFile(std::move(io), false, false));
+  f->fileSize_ = 0;
+  f->allocate(kHeaderSize);
+  const std::uint32_t root = f->allocate();
+  TagDefinition dir;
+  dir.keyLength = kTagNameLength;
+  f->writeTagHeader(0, dir, root, true);
+  Node leaf;
+  leaf.offset = root;
+  leaf.attr = kAttrRoot | kAttrLeaf;
+  leaf.keyLength = kTagNameLength;
+  f->writeNode(leaf, ' ');
+  f->directory_.reset(new CdxTag(*f, 0, dir, root));
+  f->shared_ = true;
+  return f;
+}
+
+std::unique_ptr<CdxFile> CdxFile::open(const std::filesystem::path& path, bool shared,
+                                       idx::OpenMode mode) {
+  std::unique_ptr<CdxFile> f(new CdxFile(idx::openIndexFile(path, mode), shared,
+                                         mode == idx::OpenMode::ReadOnly));
+  f->loadDirectory();
+  return f;
+}
+
+std::unique_ptr<CdxFile> CdxFile::open(std::unique_ptr<idx::IndexIo> io, bool shared) {
+  std::unique_ptr<CdxFile> f(new CdxFile(std::move(io), shared, false));
+  f->loadDirectory();
+  return f;
+}
+
+void CdxFile::loadDirectory() {
+  fileSize_ = io_->size();
+  if (fileSize_ < kHeaderSize + kNodeSize)
+    throw CorruptIndexError("index file " + name() + " is too short");
+  unsigned char h[kHeaderSize];
+  io_->read(0, h, kHeaderSize);
+  const std::uint32_t root = getLe32(h);
+  if (getLe16(h + 12) != kTagNameLength || (h[14] & kOptCompact) == 0)
+    throw CorruptIndexError("index file " + name() + " is not a compact compound index");
+  if (root % kNodeSize != 0 || root < kHeaderSize || root >= fileSize_)
+    throw CorruptIndexError("index file " + name() + " has a bad directory root");
+  freeList_ = getLe32(h + 4);
+  counter_ = getLe32(h + 8);
+  cache_.clear();
+  ++generation_;
+
+  TagDefinition dirDef;
+  dirDef.keyLength = kTagNameLength;
+  if (directory_)
+    directory_->root_ = root;
+  else
+    directory_.reset(new CdxTag(*this, 0, dirDef, root));
+
+  // Read the directory without a nested scope: the caller holds the lock already.
+  std::vector<std::pair<std::string, std::uint32_t>> found;
+  {
+    std::uint32_t off = root;
+    for (int depth = 0;; ++depth) {
+      if (depth > 32) throw CorruptIndexError("index file " + name() + ": directory too deep");
+      const Node& n = readNode(off, kTagNameLength, ' ');
+      if (n.isLeaf()) break;
+      if (n.count() == 0) throw CorruptIndexError("index file " + name() + ": empty directory node");
+      off = n.children[0];
+    }
+    for (int guard = 0; off != kNone; ++guard) {
+      if (guard > 100000) throw CorruptIndexError("index file " + name() + ": directory loops");
+      const Node& n = readNode(off, kTagNameLength, ' ');
+      for (int i = 0; i < n.count(); ++i) found.emplace_back(trimRight(n.key(i)), n.recnos[i]);
+      off = n.right;
+    }
+  }
+
+  std::vector<std::unique_ptr<CdxTag>> tags;
+  for (const auto& [tagName, header] : found) {
+    if (header % kNodeSize != 0 || header < kHeaderSize || header + kHeaderSize > fileSize_)
+      throw CorruptIndexError("index file " + name() + ": tag " + tagName + " points outside the file");
+    io_->read(header, h, kHeaderSize);
+    TagDefinition def;
+    def.name = tagName;
+    def.keyLength = getLe16(h + 12);
+    if (def.keyLength < 1 || def.keyLength > kMaxKeyLength)
+      throw CorruptIndexError("index file " + name() + ": tag " + tagName + " has a bad key length");
+    def.unique = (h[14] & kOptUnique) != 0;
+    const std::uint32_t tagRoot = getLe32(h);
+    if (tagRoot % kNodeSize != 0 || tagRoot < kHeaderSize || tagRoot >= fileSize_)
+      throw CorruptIndexError("index file " + name() + ": tag " + tagName + " has a bad root");
+    const char* pool = reinterpret_cast<const char*>(h + 512);
+    const std::size_t forPos = getLe16(h + 504), forLen = getLe16(h + 506);
+    const std::size_t keyPos = getLe16(h + 508), keyLen = getLe16(h + 510);
+    auto text = [&](std::size_t pos, std::size_t len) {
+      if (pos >= 512) return std::string();
+      len = std::min(len, 512 - pos);
+      return std::string(pool + pos, strnlen(pool + pos, len));
+    };
+    def.keyExpr = text(keyPos, keyLen ? keyLen : 512);
+    if (h[14] & kOptFor) {
+      const std::size_t at = (forPos == keyPos && keyLen > 0) ? keyPos + keyLen : forPos;
+      def.forExpr = text(at, forLen ? forLen : 512);
+    }
+    std::unique_ptr<CdxTag> tag;
+    for (auto& old : tags_)
+      if (old && old->header_ == header) {
+        tag = std::move(old);
+        def.trail = tag->def_.trail;
+        tag->def_ = def;
+        tag->root_ = tagRoot;
+      }
+    if (!tag) tag.reset(new CdxTag(*this, header, def, tagRoot));
+    tags.push_back(std::move(tag));
+  }
+  for (auto& old : tags_)
+    if (old) retired_.push_back(std::move(old));
+  std::sort(tags.begin(), tags.end(),
+            [](const auto& a, const auto& b) { return a->header_ < b->header_; });
+  tags_ = std::move(tags);
+}
+
+void CdxFile::refresh() {
+  if (shared_ || stale_) {
+    unsigned char b[4];
+    io_->read(8, b, 4);
+    if (getLe32(b) != counter_ || stale_) {
+      stale_ = false;
+      loadDirectory();
+      return;
+    }
+  }
+  if (cache_.size() > kCacheLimit) {
+    cache_.clear();
+    ++generation_;
+  }
+}
+
+void CdxFile::commit() {
+  ++counter_;
+  unsigned char b[4];
+  putLe32(b, counter_);
+  io_->write(8, b, 4);
+}
+
+void CdxFile::dropCache() {
+  cache_.clear();
+  ++generation_;
+  stale_ = true;
+}
+
+void CdxFile::writeHeaderField(std::uint32_t headerOffset, std::size_t at, std::uint32_t value) {
+  unsigned char b[4];
+  putLe32(b, value);
+  io_->write(headerOffset + at, b, 4);
+  markDirty();
+}
+
+void CdxFile::writeTagHeader(std::uint32_t at, const TagDefinition& def, std::uint32_t root,
+                             bool directory) {
+  unsigned char h[kHeaderSize] = {};
+  putLe32(h, root);
+  putLe32(h + 4, directory ? freeList_ : kNone);
+  putLe32(h + 8, directory ? counter_ : 0);
+  putLe16(h + 12, static_cast<std::uint16_t>(def.keyLength));
+  h[14] = directory ? (kOptCompact | kOptCompound | kOptStructure)
+                    : static_cast<unsigned char>(kOptCompact | kOptCompound |
+                                                 (def.unique ? kOptUnique : 0) |
+                                                 (def.forExpr.empty() ? 0 : kOptFor));
+  h[15] = 1;
+  const std::size_t keyLen = def.keyExpr.size() + 1, forLen = def.forExpr.size() + 1;
+  if (keyLen + forLen > 512)
+    throw idx::IndexError("the key and condition of tag " + def.name + " are too long");
+  std::memcpy(h + 512, def.keyExpr.data(), def.keyExpr.size());
+  std::memcpy(h + 512 + keyLen, def.forExpr.data(), def.forExpr.size());
+  putLe16(h + 504, static_cast<std::uint16_t>(keyLen));
+  putLe16(h + 506, static_cast<std::uint16_t>(forLen));
+  putLe16(h + 508, 0);
+  putLe16(h + 510, static_cast<std::uint16_t>(keyLen));
+  io_->write(at, h, kHeaderSize);
+  markDirty();
+}
+
+const Node& CdxFile::readNode(std::uint32_t offset, int keyLength, char trail) {
+  auto it = cache_.find(offset);
+  if (it != cache_.end()) return it->second;
+  if (offset % kNodeSize != 0 || offset < kHeaderSize || offset + kNodeSize > fileSize_) {
+    fileSize_ = io_->size();
+    if (offset % kNodeSize != 0 || offset < kHeaderSize || offset + kNodeSize > fileSize_)
+      throw CorruptIndexError("index file " + name() + ": node offset " +
+                              std::to_string(offset) + " outside the file");
+  }
+  unsigned char page[kNodeSize];
+  io_->read(offset, page, kNodeSize);
+  Node n = decodeNode(page, offset, keyLength, trail);
+  return cache_.emplace(offset, std::move(n)).first->second;
+}
+
+void CdxFile::writeNode(const Node& n, char trail) {
+  unsigned char page[kNodeSize];
+  if (n.isLeaf()) {
+    if (!encodeLeaf(n, page, trail))
+      throw idx::IndexError("internal: leaf node does not fit");  // callers split before
+  } else {
+    encodeInterior(n, page);
+  }
+  io_->write(n.offset, page, kNodeSize);
+  cache_[n.offset] = n;
+  markDirty();
+  ++generation_;
+}
+
+std::uint32_t CdxFile::allocate(std::uint32_t size) {
+  if (size == kNodeSize && freeList_ != kNone) {
+    const std::uint32_t off = freeList_;
+    if (off % kNodeSize != 0 || off < kHeaderSize || off + kNodeSize > fileSize_)
+      throw CorruptIndexError("index file " + name() + ": bad free-node list");
+    unsigned char b[4];
+    io_->read(off, b, 4);
+    freeList_ = getLe32(b);
+    writeHeaderField(0, 4, freeList_);
+    return off;
+  }
+  std::uint64_t off = (fileSize_ + kNodeSize - 1) / kNodeSize * kNodeSize;
+  if (off + size > 0xFFFFFE00ull) throw idx::IndexError("index file " + name() + " is full");
+  fileSize_ = off + size;
+  // Reserve the space now so that a page allocated but not yet written is inside the file.
+  std::vector<unsigned char> zeros(size, 0);
+  io_->write(off, zeros.data(), size);
+  markDirty();
+  return static_cast<std::uint32_t>(off);
+}
+
+void CdxFile::release(std::uint32_t offset) {
+  cache_.erase(offset);
+  unsigned char page[kNodeSize] = {};
+  putLe32(page, freeList_);
+  io_->write(offset, page, kNodeSize);
+  freeList_ = offset;
+  writeHeaderField(0, 4, freeList_);
+  ++generation_;
+}
+
+std::uint32_t CdxFile::buildTree(std::vector<KeyEntry>& entries, int keyLength, char trail) {
+  // Pack the sorted entries into full leaves, then stack interior levels on top.
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  {
+    std::size_t begin = 0;
+    Node probe;
+    probe.keyLength = keyLength;
+    while (begin < entries.size()) {
+      probe.keys.clear();
+      probe.recnos.clear();
+      std::size_t end = begin;
+      // Grow by doubling then back off: leafBytes is exact, so the leaf always fits.
+      while (end < entries.size()) {
+        probe.keys += entries[end].key;
+        probe.recnos.push_back(entries[end].recno);
+        if (leafBytes(probe, trail) > kLeafSpace) break;
+        ++end;
+      }
+      if (end == begin) throw idx::IndexError("a key does not fit in an index node");
+      ranges.emplace_back(begin, end);
+      begin = end;
+    }
+  }
+  struct Sep {
+    std::string key;
+    std::uint32_t recno;
+    std::uint32_t child;
+  };
+  std::vector<Sep> level;
+  if (ranges.empty()) {
+    Node leaf;
+    leaf.offset = allocate();
+    leaf.attr = kAttrRoot | kAttrLeaf;
+    leaf.keyLength = keyLength;
+    writeNode(leaf, trail);
+    return leaf.offset;
+  }
+  std::vector<std::uint32_t> offsets(ranges.size());
+  for (auto& o : offsets) o = allocate();
+  for (std::size_t r = 0; r < ranges.size(); ++r) {
+    Node leaf;
+    leaf.offset = offsets[r];
+    leaf.attr = kAttrLeaf | (ranges.size() == 1 ? kAttrRoot : 0);
+    leaf.keyLength = keyLength;
+    leaf.left = r == 0 ? kNone : offsets[r - 1];
+    leaf.right = r + 1 == ranges.size() ? kNone : offsets[r + 1];
+    for (std::size_t i = ranges[r].first; i < ranges[r].second; ++i) {
+      leaf.keys += entries[i].key;
+      leaf.recnos.push_back(entries[i].recno);
+    }
+    writeNode(leaf, trail);
+    const KeyEntry& last = entries[ranges[r].second - 1];
+    level.push_back({last.key, last.recno, leaf.offset});
+  }
+  const std::size_t cap = static_cast<std::size_t>(interiorCapacity(keyLength));
+  while (level.size() > 1) {
+    const std::size_t nodes = (level.size() + cap - 1) / cap;
+    std::vector<std::uint32_t> offs(nodes);
+    for (auto& o : offs) o = allocate();
+    std::vector<Sep> up;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < nodes; ++k) {
+      const std::size_t take = (level.size() - at) / (nodes - k);
+      Node n;
+      n.offset = offs[k];
+      n.attr = nodes == 1 ? kAttrRoot : 0;
+      n.keyLength = keyLength;
+      n.left = k == 0 ? kNone : offs[k - 1];
+      n.right = k + 1 == nodes ? kNone : offs[k + 1];
+      for (std::size_t i = at; i < at + take; ++i) {
+        n.keys += level[i].key;
+        n.recnos.push_back(level[i].recno);
+        n.children.push_back(level[i].child);
+      }
+      at += take;
+      writeNode(n, trail);
+      up.push_back({level[at - 1].key, level[at - 1].recno, n.offset});
+    }
+    level = std::move(up);
+  }
+  return level[0].child;
+}
+
+void CdxFile::freeTree(std::uint32_t root, int keyLength, char trail) {
+  std::vector<std::uint32_t> todo{root};
+  std::vector<std::uint32_t> all;
+  while (!todo.empty()) {
+    const std::uint32_t off = todo.back();
+    todo.pop_back();
+    if (all.size() > fileSize_ / kNodeSize) throw CorruptIndexError("index tree loops");
+    all.push_back(off);
+    const Node& n = readNode(off, keyLength, trail);
+    if (!n.isLeaf()) todo.insert(todo.end(), n.children.begin(), n.children.end());
+  }
+  for (std::uint32_t off : all) release(off);
+}
+
+int CdxFile::tagCount() {
+  ReadScope scope(*this);
+  return static_cast<int>(tags_.size());
+}
+
+CdxTag* CdxFile::tag(int order) {
+  ReadScope scope(*this);
+  if (order < 1 || order > static_cast<int>(tags_.size())) return nullptr;
+  return tags_[order - 1].get();
+}
+
+CdxTag* CdxFile::tag(std::string_view tagName) {
+  const int o = orderOf(tagName);
+  return o == 0 ? nullptr : tags_[o - 1].get();
+}
+
+int CdxFile::orderOf(std::string_view tagName) {
+  ReadScope scope(*this);
+  const std::string want = upperAscii(trimRight(tagName));
+  for (std::size_t i = 0; i < tags_.size(); ++i)
+    if (tags_[i]->def_.name == want) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+std::vector<std::string> CdxFile::tagNamesInDirectoryOrder() {
+  std::vector<std::string> names;
+  for (const KeyEntry& e : directory_->entries()) names.push_back(trimRight(e.key));
+  return names;
+}
+
+namespace {
+
+void prepareEntries(std::vector<KeyEntry>& entries, const TagDefinition& def) {
+  for (const KeyEntry& e : entries)
+    if (static_cast<int>(e.key.size()) != def.keyLength)
+      throw idx::IndexError("key of record " + std::to_string(e.recno) + " for tag " + def.name +
+                            " has the wrong length");
+  std::sort(entries.begin(), entries.end(), [](const KeyEntry& a, const KeyEntry& b) {
+    const int c = a.key.compare(b.key);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  });
+  if (def.unique)
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const KeyEntry& a, const KeyEntry& b) { return a.key == b.key; }),
+                  entries.end());
+}
+
+}  // namespace
+
+CdxTag& CdxFile::addTag(const TagDefinition& defIn, std::vector<KeyEntry> entries) {
+  TagDefinition def = defIn;
+  def.name = upperAscii(trimRight(def.name));
+  if (def.name.empty() || def.name.size() > kTagNameLength)
+    throw idx::IndexError("tag name \"" + def.name + "\" must have 1 to 10 characters");
+  for (char c : def.name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+      throw idx::IndexError("tag name \"" + def.name + "\" may hold only letters, digits and _");
+  if (def.keyLength < 1 || def.keyLength > kMaxKeyLength)
+    throw idx::IndexError("the key of tag " + def.name + " must be 1 to 240 bytes long");
+  prepareEntries(entries, def);
+  WriteScope scope(*this);
+  if (orderOf(def.name) != 0) dropTag(def.name);
+  const std::uint32_t header = allocate(kHeaderSize);
+  const std::uint32_t root = buildTree(entries, def.keyLength, def.trail);
+  writeTagHeader(header, def, root, false);
+  directory_->insert(tagNameKey(def.name), header);
+  tags_.emplace_back(new CdxTag(*this, header, def, root));
+  return *tags_.back();
+}
+
+void CdxFile::rebuildTag(CdxTag& tag, std::vector<KeyEntry> entries) {
+  prepareEntries(entries, tag.def_);
+  WriteScope scope(*this);
+  freeTree(tag.root_, tag.def_.keyLength, tag.def_.trail);
+  tag.setRoot(buildTree(entries, tag.def_.keyLength, tag.def_.trail));
+}
+
+void CdxFile::dropTag(std::string_view tagName) {
+  WriteScope scope(*this);
+  const int o = orderOf(tagName);
+  if (o == 0) return;
+  std::unique_ptr<CdxTag> t = std::move(tags_[o - 1]);
+  tags_.erase(tags_.begin() + (o - 1));
+  directory_->remove(tagNameKey(t->def_.name), t->header_);
+  freeTree(t->root_, t->def_.keyLength, t->def_.trail);
+  release(t->header_);
+  release(t->header_ + kNodeSize);
+  retired_.push_back(std::move(t));
+}
+
+}  // namespace vt::cdx

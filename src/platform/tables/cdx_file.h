@@ -1,0 +1,194 @@
+#pragma once
+// A compound index file in the FoxPro compact layout: a tag directory and one B+-tree per tag.
+//
+// Layout: the file starts with the directory's 1024-byte header (root, free-node list, change
+// counter, key length 10); the directory is itself a compact B-tree whose leaf entries map a tag
+// name (blank-padded to 10) to the offset of that tag's 1024-byte header, sorted by name. A tag
+// header holds the root of the tag's tree, its key length, the unique and FOR flags, and the key
+// and FOR expressions as text in its second half. Order numbers follow the physical order of the
+// tag headers, which is the order of creation.
+//
+// Sharing: every read happens under the shared index lock and every change under the exclusive
+// one. Bytes 8-11 of the file header count changes; a handle that finds the counter moved drops
+// every cached node and re-reads the directory, so it never trusts pages another handle changed.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/tables/cdx_node.h"
+#include "platform/tables/index_io.h"
+#include "platform/tables/index_lock.h"
+
+namespace vt::cdx {
+
+class CdxFile;
+
+struct TagDefinition {
+  std::string name;        // up to 10 characters; stored upper-cased
+  std::string keyExpr;     // key expression text
+  std::string forExpr;     // condition text, empty for none
+  int keyLength = 0;       // 1..240
+  char trail = ' ';        // fill byte of the key type (blank for text, NUL for numbers and dates)
+  bool unique = false;
+};
+
+struct KeyEntry {
+  std::string key;  // exactly keyLength bytes
+  std::uint32_t recno = 0;
+};
+
+// A position in one tag: the leaf and the entry, with a copy of the entry so that the position
+// survives changes made through other handles (it is found again by key and record number).
+struct TagCursor {
+  std::uint32_t leaf = 0;
+  int index = -1;
+  std::uint64_t generation = 0;
+  std::string key;
+  std::uint32_t recno = 0;
+  bool valid() const { return index >= 0; }
+  void clear() { index = -1; key.clear(); recno = 0; }
+};
+
+class CdxTag {
+ public:
+  const TagDefinition& definition() const { return def_; }
+  const std::string& name() const { return def_.name; }
+  int keyLength() const { return def_.keyLength; }
+  std::uint32_t headerOffset() const { return header_; }
+  // The fill byte of the key type: the header does not record the type, the key expression does,
+  // so the owner of the tag sets it once the expression's type is known.
+  void setTrail(char trail);
+
+  // Positioning. Each returns false (and clears the cursor) when there is no such entry.
+  bool first(TagCursor& c);
+  bool last(TagCursor& c);
+  // The first entry whose key, compared over the length of `key` (a prefix when shorter than the
+  // key length), is >= key; with a record number, the first entry >= (key, recno).
+  bool seek(std::string_view key, TagCursor& c, std::uint32_t recno = 0);
+  bool next(TagCursor& c);
+  bool prev(TagCursor& c);
+
+  // Changes (each under the exclusive lock; callers may group several in a CdxFile::WriteScope).
+  void insert(std::string_view key, std::uint32_t recno);
+  // Removes the entry; false when it was not there.
+  bool remove(std::string_view key, std::uint32_t recno);
+  // True when some entry has exactly this key (for unique tags).
+  bool containsKey(std::string_view key);
+
+  // Every entry in order (for tests and the integrity check).
+  std::vector<KeyEntry> entries();
+  // Walks the whole tree and checks every invariant: key order, parent keys equal to the child's
+  // highest key, sibling links, node levels. Throws CorruptIndexError naming the first fault.
+  void verify();
+
+ private:
+  friend class CdxFile;
+  CdxTag(CdxFile& file, std::uint32_t header, TagDefinition def, std::uint32_t root)
+      : file_(file), header_(header), def_(std::move(def)), root_(root) {}
+
+  struct Step {
+    std::uint32_t offset;
+    int index;
+  };
+  struct Target {
+    std::string_view key;
+    std::uint32_t recno;
+    bool withRecno;
+  };
+  struct Sep {
+    std::string key;
+    std::uint32_t recno;
+    std::uint32_t child;
+  };
+
+  int compare(std::string_view entryKey, std::uint32_t entryRec, const Target& t) const;
+  int lowerBound(const Node& n, const Target& t) const;
+  std::vector<Step> descend(const Target& t);
+  bool settle(TagCursor& c, std::uint32_t leaf, int index);
+  bool refind(TagCursor& c);
+  void propagate(std::vector<Step>& path, std::vector<Sep> replacement, std::size_t level);
+  std::vector<Sep> splitAndWrite(Node& n, bool appendAtEnd);
+  void unlinkNode(const Node& n);
+  void setRoot(std::uint32_t offset);
+  const Node& node(std::uint32_t offset);
+  void verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::string& lastKey,
+                  std::uint32_t& lastRec, std::string& maxKey, std::uint32_t& maxRec,
+                  std::vector<std::vector<std::uint32_t>>& levels);
+
+  CdxFile& file_;
+  std::uint32_t header_;
+  TagDefinition def_;
+  std::uint32_t root_;
+};
+
+class CdxFile : public idx::LockedIndex {
+ public:
+  ~CdxFile() override;
+  CdxFile(const CdxFile&) = delete;
+  CdxFile& operator=(const CdxFile&) = delete;
+
+  // Creates an empty compound index (a directory without tags), replacing any file of that name.
+  static std::unique_ptr<CdxFile> create(const std::filesystem::path& path);
+  // Opens an existing file; MissingIndexError when there is none, CorruptIndexError when its
+  // header or directory is not valid. `shared`: other handles may change the file meanwhile.
+  static std::unique_ptr<CdxFile> open(const std::filesystem::path& path, bool shared = true,
+                                       idx::OpenMode mode = idx::OpenMode::ReadWrite);
+  // For tests: any file layer.
+  static std::unique_ptr<CdxFile> create(std::unique_ptr<idx::IndexIo> io);
+  static std::unique_ptr<CdxFile> open(std::unique_ptr<idx::IndexIo> io, bool shared);
+
+  // Tags by order number (1-based, order of creation).
+  int tagCount();
+  CdxTag* tag(int order);
+  CdxTag* tag(std::string_view name);  // case-insensitive
+  int orderOf(std::string_view name);  // 0 when there is no such tag
+  std::vector<std::string> tagNamesInDirectoryOrder();
+
+  // Creates a tag from entries in any order (a unique tag keeps the first record of each key).
+  // A tag of the same name is replaced.
+  CdxTag& addTag(const TagDefinition& def, std::vector<KeyEntry> entries);
+  void dropTag(std::string_view name);
+  // Replaces every entry of a tag (after a pack or a reindex); the tag keeps its place and order.
+  void rebuildTag(CdxTag& tag, std::vector<KeyEntry> entries);
+
+  std::uint32_t changeCounter() const { return counter_; }
+
+ private:
+  friend class CdxTag;
+  CdxFile(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly);
+
+  void refresh() override;
+  void commit() override;
+  void dropCache() override;
+  void loadDirectory();
+  void writeHeaderField(std::uint32_t headerOffset, std::size_t at, std::uint32_t value);
+  void writeTagHeader(std::uint32_t at, const TagDefinition& def, std::uint32_t root,
+                      bool directory);
+  const Node& readNode(std::uint32_t offset, int keyLength, char trail);
+  void writeNode(const Node& n, char trail);
+  std::uint32_t allocate(std::uint32_t size = kNodeSize);
+  void release(std::uint32_t offset);
+  std::uint32_t buildTree(std::vector<KeyEntry>& entries, int keyLength, char trail);
+  void freeTree(std::uint32_t root, int keyLength, char trail);
+  CdxTag& directory() { return *directory_; }
+
+  bool stale_ = false;
+  std::uint32_t counter_ = 0;
+  std::uint32_t freeList_ = kNone;
+  std::uint64_t fileSize_ = 0;
+  std::uint64_t generation_ = 1;
+  std::unique_ptr<CdxTag> directory_;
+  std::vector<std::unique_ptr<CdxTag>> tags_;  // by header offset = order number
+  std::vector<std::unique_ptr<CdxTag>> retired_;  // dropped tags stay valid objects
+  std::unordered_map<std::uint32_t, Node> cache_;
+};
+
+std::string upperAscii(std::string_view s);
+
+}  // namespace vt::cdx

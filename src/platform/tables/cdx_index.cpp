@@ -1,0 +1,135 @@
+#include "platform/tables/cdx_index.h"
+
+#include "core/xstring.h"
+#include "platform/tables/folder.h"
+#include "platform/tables/table_error.h"
+
+namespace vt::tables {
+
+CdxOrder::CdxOrder(CdxIndex& index, cdx::CdxTag& tag, KeyMaker keys, DbfFile& table)
+    : ExpressionOrder(tag.name(), std::move(keys), tag.definition().unique, table),
+      index_(&index),
+      tag_(&tag) {}
+
+CdxIndex::CdxIndex(std::filesystem::path path, std::unique_ptr<cdx::CdxFile> file, DbfFile& table)
+    : path_(std::move(path)), file_(std::move(file)), table_(table) {}
+
+std::unique_ptr<CdxIndex> CdxIndex::open(const std::filesystem::path& path, WorkArea& area) {
+  const std::filesystem::path real = resolveCase(path);
+  auto file = cdx::CdxFile::open(real, area.shared(),
+                                 area.readOnly() ? idx::OpenMode::ReadOnly : idx::OpenMode::ReadWrite);
+  std::unique_ptr<CdxIndex> index(new CdxIndex(real, std::move(file), area.table()));
+  index->syncOrders();
+  return index;
+}
+
+std::unique_ptr<CdxIndex> CdxIndex::create(const std::filesystem::path& path, WorkArea& area) {
+  const std::filesystem::path real = resolveCase(path);
+  cdx::CdxFile::create(real);
+  return open(real, area);
+}
+
+void CdxIndex::syncOrders() {
+  std::vector<std::unique_ptr<CdxOrder>> orders;
+  const int n = file_->tagCount();
+  for (int i = 1; i <= n; ++i) {
+    cdx::CdxTag* tag = file_->tag(i);
+    std::unique_ptr<CdxOrder> kept;
+    for (auto& o : orders_)
+      if (o && o->tag_ == tag) kept = std::move(o);
+    if (!kept) {
+      Expression key = Expression::parse(tag->definition().keyExpr);
+      Expression cond = Expression::parse(tag->definition().forExpr);
+      const KeyShape shape = keyShapeOf(key, table_, KeyFormat::Cdx);
+      if (shape.length != tag->keyLength())
+        throw TableError(TableErrc::CorruptHeader,
+                         path_.string() + ": tag " + tag->name() + " has keys of " +
+                             std::to_string(tag->keyLength()) + " bytes, its expression gives " +
+                             std::to_string(shape.length));
+      tag->setTrail(idx::trailByte(shape.type));
+      kept.reset(new CdxOrder(*this, *tag, KeyMaker(std::move(key), std::move(cond), shape, KeyFormat::Cdx),
+                              table_));
+    }
+    orders.push_back(std::move(kept));
+  }
+  orders_ = std::move(orders);
+}
+
+namespace {
+
+std::vector<cdx::KeyEntry> toEntries(std::vector<std::pair<std::string, std::uint32_t>> from) {
+  std::vector<cdx::KeyEntry> out;
+  out.reserve(from.size());
+  for (auto& [k, r] : from) out.push_back({std::move(k), r});
+  return out;
+}
+
+}  // namespace
+
+CdxOrder& CdxIndex::addTag(std::string_view name, std::string_view keyExpr,
+                           std::string_view forExpr, bool unique) {
+  Expression key = Expression::parse(keyExpr);
+  Expression cond = Expression::parse(forExpr);
+  RawRecord blank(table_);
+  blank.set(1, table_.blankRecord());
+  key.checkFields(blank);
+  cond.checkFields(blank);
+  const KeyShape shape = keyShapeOf(key, table_, KeyFormat::Cdx);
+  cdx::TagDefinition def;
+  def.name = std::string(name);
+  def.keyExpr = key.text();
+  def.forExpr = cond.text();
+  def.keyLength = shape.length;
+  def.trail = idx::trailByte(shape.type);
+  def.unique = unique;
+  const KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Cdx);
+  file_->addTag(def, toEntries(keys.entriesFrom(table_)));
+  syncOrders();
+  for (auto& o : orders_)
+    if (o->tagName() == cdx::upperAscii(name)) return *o;
+  throw TableError(TableErrc::CorruptHeader, path_.string() + ": the new tag is missing");
+}
+
+void CdxIndex::dropTag(std::string_view name) {
+  file_->dropTag(name);
+  syncOrders();
+}
+
+void CdxIndex::rebuild(WorkArea&) {
+  idx::LockedIndex::WriteScope scope(*file_);
+  for (auto& o : orders_) file_->rebuildTag(o->tag(), toEntries(o->entriesFromTable()));
+}
+
+std::filesystem::path structuralIndexPath(const WorkArea& area) {
+  return siblingWithExtension(area.path(), ".CDX");
+}
+
+CdxOrder& indexOn(WorkArea& area, std::string_view keyExpr, std::string_view tagName,
+                  std::string_view forExpr, bool unique, const std::filesystem::path& cdxPath) {
+  const std::filesystem::path structural = structuralIndexPath(area);
+  const std::filesystem::path wanted = cdxPath.empty() ? structural : resolveCase(cdxPath);
+  CdxIndex* index = nullptr;
+  for (std::size_t n = 1; n <= area.orderCount() && index == nullptr; ++n)
+    if (auto* o = dynamic_cast<CdxOrder*>(area.order(n)); o && o->index().path() == wanted)
+      index = &o->index();
+  if (index == nullptr) {
+    std::unique_ptr<CdxIndex> opened = existsAnyCase(wanted) ? CdxIndex::open(wanted, area)
+                                                             : CdxIndex::create(wanted, area);
+    index = opened.get();
+    area.addIndex(std::move(opened));
+    if (wanted == structural && !area.readOnly()) area.table().setStructuralIndexFlag(true);
+  }
+  CdxOrder& order = index->addTag(tagName, keyExpr, forExpr, unique);
+  for (std::size_t n = 1; n <= area.orderCount(); ++n)
+    if (area.order(n) == &order) area.setOrder(n);
+  return order;
+}
+
+bool openStructuralIndex(WorkArea& area) {
+  if (!area.table().structuralIndexFlag()) return false;
+  const std::filesystem::path p = structuralIndexPath(area);
+  area.addIndex(CdxIndex::open(p, area));
+  return true;
+}
+
+}  // namespace vt::tables

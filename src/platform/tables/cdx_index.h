@@ -1,0 +1,93 @@
+#pragma once
+// A compound index file attached to a work area: every tag of the file is one order, in order of
+// creation. Tags are created from the table's current records (`index on <key> tag <name> [for
+// <cond>] [unique]`), rebuilt after pack and zap, and kept up to date by the work area.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tables/cdx_file.h"
+#include "platform/tables/index_order.h"
+#include "platform/tables/work_area.h"
+
+namespace vt::tables {
+
+class CdxIndex;
+
+class CdxOrder final : public ExpressionOrder {
+ public:
+  cdx::CdxTag& tag() { return *tag_; }
+  CdxIndex& index() { return *index_; }
+
+ private:
+  friend class CdxIndex;
+  CdxOrder(CdxIndex& index, cdx::CdxTag& tag, KeyMaker keys, DbfFile& table);
+
+  bool treeFirst() override { return tag_->first(cursor_); }
+  bool treeLast() override { return tag_->last(cursor_); }
+  bool treeSeek(std::string_view key, std::uint32_t recno) override { return tag_->seek(key, cursor_, recno); }
+  bool treeNext() override { return tag_->next(cursor_); }
+  bool treePrev() override { return tag_->prev(cursor_); }
+  bool treeValid() const override { return cursor_.valid(); }
+  const std::string& treeKey() const override { return cursor_.key; }
+  std::uint32_t treeRecno() const override { return cursor_.recno; }
+  void treeInsert(std::string_view key, std::uint32_t recno) override { tag_->insert(key, recno); }
+  bool treeRemove(std::string_view key, std::uint32_t recno) override { return tag_->remove(key, recno); }
+  bool treeContains(std::string_view key) override { return tag_->containsKey(key); }
+
+  CdxIndex* index_;
+  cdx::CdxTag* tag_;
+  cdx::TagCursor cursor_;
+};
+
+class CdxIndex final : public IndexFile {
+ public:
+  // Opens the compound index `path` for the table of `area` (shared as the work area is).
+  // TableError(FileNotFound) when it does not exist, (CorruptHeader) when it is damaged, and
+  // (BadExpression) when a tag's key or condition does not fit the table.
+  static std::unique_ptr<CdxIndex> open(const std::filesystem::path& path, WorkArea& area);
+  // Creates an empty compound index (no tags), replacing any file of that name.
+  static std::unique_ptr<CdxIndex> create(const std::filesystem::path& path, WorkArea& area);
+
+  const std::filesystem::path& path() const override { return path_; }
+  std::size_t orderCount() const override { return orders_.size(); }
+  IndexOrder& order(std::size_t i) override { return *orders_.at(i); }
+  void rebuild(WorkArea& area) override;
+
+  // Creates (or replaces) a tag from the table's current records; returns its order.
+  CdxOrder& addTag(std::string_view name, std::string_view keyExpr, std::string_view forExpr,
+                   bool unique);
+  void dropTag(std::string_view name);
+  cdx::CdxFile& file() { return *file_; }
+
+ private:
+  CdxIndex(std::filesystem::path path, std::unique_ptr<cdx::CdxFile> file, DbfFile& table);
+  void syncOrders();
+
+  std::filesystem::path path_;
+  std::unique_ptr<cdx::CdxFile> file_;
+  DbfFile& table_;
+  std::vector<std::unique_ptr<CdxOrder>> orders_;
+};
+
+// The structural compound index of a table: the table's path with the extension ".CDX" (an
+// existing file matched case-insensitively).
+std::filesystem::path structuralIndexPath(const WorkArea& area);
+
+// `index on <key> tag <name> [for <cond>] [unique]`: creates the tag in `cdxPath` (the
+// structural index when empty), attaching that index file to the work area when it is not yet
+// attached, and makes the new tag the controlling order. Creating the structural index sets the
+// table's structural-index mark.
+CdxOrder& indexOn(WorkArea& area, std::string_view keyExpr, std::string_view tagName,
+                  std::string_view forExpr = {}, bool unique = false,
+                  const std::filesystem::path& cdxPath = {});
+
+// Attaches the table's structural index when the table is marked as having one and the file
+// exists; returns whether it did. A missing or damaged structural index raises its error, so
+// the caller can rebuild it.
+bool openStructuralIndex(WorkArea& area);
+
+}  // namespace vt::tables

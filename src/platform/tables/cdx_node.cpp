@@ -1,0 +1,167 @@
+#include "platform/tables/cdx_node.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/tables/index_io.h"
+
+namespace vt::cdx {
+
+using idx::CorruptIndexError;
+
+namespace {
+
+struct LeafLayout {
+  int dtBits = 0;   // bits of the duplicate and of the trail count
+  int recBits = 0;  // bits of the record number
+  int bytes = 0;    // bytes per entry
+};
+
+LeafLayout layoutFor(const Node& node) {
+  std::uint32_t maxRec = 0;
+  for (std::uint32_t r : node.recnos) maxRec = std::max(maxRec, r);
+  LeafLayout l;
+  l.dtBits = bitsFor(static_cast<std::uint32_t>(node.keyLength));
+  const int need = std::max(bitsFor(maxRec), 1) + 2 * l.dtBits;
+  l.bytes = std::max(3, (need + 7) / 8);
+  l.recBits = l.bytes * 8 - 2 * l.dtBits;
+  return l;
+}
+
+int trailCount(std::string_view key, char trail) {
+  int n = 0;
+  for (auto it = key.rbegin(); it != key.rend() && *it == trail; ++it) ++n;
+  return n;
+}
+
+int sharedPrefix(std::string_view a, std::string_view b) {
+  int n = 0;
+  while (n < static_cast<int>(a.size()) && a[n] == b[n]) ++n;
+  return n;
+}
+
+}  // namespace
+
+int bitsFor(std::uint32_t v) {
+  int b = 0;
+  while (b < 32 && (v >> b) != 0) ++b;
+  return b;
+}
+
+std::size_t leafBytes(const Node& node, char trail) {
+  const LeafLayout l = layoutFor(node);
+  std::size_t total = static_cast<std::size_t>(node.count()) * l.bytes;
+  for (int i = 0; i < node.count(); ++i) {
+    const std::string_view k = node.key(i);
+    const int t = trailCount(k, trail);
+    const int d = i == 0 ? 0 : std::min(sharedPrefix(node.key(i - 1), k), node.keyLength - t);
+    total += static_cast<std::size_t>(node.keyLength - t - d);
+  }
+  return total;
+}
+
+bool encodeLeaf(const Node& node, unsigned char* page, char trail) {
+  const LeafLayout l = layoutFor(node);
+  if (l.bytes > 8) return false;
+  std::memset(page, 0, kNodeSize);
+  std::size_t infoEnd = 24;
+  std::size_t keyPos = kNodeSize;
+  for (int i = 0; i < node.count(); ++i) {
+    const std::string_view k = node.key(i);
+    const int t = trailCount(k, trail);
+    const int d = i == 0 ? 0 : std::min(sharedPrefix(node.key(i - 1), k), node.keyLength - t);
+    const std::size_t stored = static_cast<std::size_t>(node.keyLength - t - d);
+    if (keyPos < infoEnd + l.bytes + stored) return false;
+    keyPos -= stored;
+    std::memcpy(page + keyPos, k.data() + d, stored);
+    const std::uint64_t packed = std::uint64_t(node.recnos[i]) |
+                                 (std::uint64_t(d) << l.recBits) |
+                                 (std::uint64_t(t) << (l.recBits + l.dtBits));
+    for (int b = 0; b < l.bytes; ++b) page[infoEnd + b] = static_cast<unsigned char>(packed >> (8 * b));
+    infoEnd += l.bytes;
+  }
+  idx::putLe16(page, node.attr);
+  idx::putLe16(page + 2, static_cast<std::uint16_t>(node.count()));
+  idx::putLe32(page + 4, node.left);
+  idx::putLe32(page + 8, node.right);
+  idx::putLe16(page + 12, static_cast<std::uint16_t>(keyPos - infoEnd));
+  idx::putLe32(page + 14, l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1);
+  page[18] = static_cast<unsigned char>((1u << l.dtBits) - 1);
+  page[19] = static_cast<unsigned char>((1u << l.dtBits) - 1);
+  page[20] = static_cast<unsigned char>(l.recBits);
+  page[21] = static_cast<unsigned char>(l.dtBits);
+  page[22] = static_cast<unsigned char>(l.dtBits);
+  page[23] = static_cast<unsigned char>(l.bytes);
+  return true;
+}
+
+void encodeInterior(const Node& node, unsigned char* page) {
+  std::memset(page, 0, kNodeSize);
+  idx::putLe16(page, node.attr);
+  idx::putLe16(page + 2, static_cast<std::uint16_t>(node.count()));
+  idx::putLe32(page + 4, node.left);
+  idx::putLe32(page + 8, node.right);
+  unsigned char* p = page + 12;
+  for (int i = 0; i < node.count(); ++i) {
+    std::memcpy(p, node.key(i).data(), node.keyLength);
+    idx::putBe32(p + node.keyLength, node.recnos[i]);
+    idx::putBe32(p + node.keyLength + 4, node.children[i]);
+    p += node.keyLength + 8;
+  }
+}
+
+Node decodeNode(const unsigned char* page, std::uint32_t offset, int keyLength, char trail) {
+  auto bad = [offset](const char* what) {
+    return CorruptIndexError("index node at " + std::to_string(offset) + ": " + what);
+  };
+  Node n;
+  n.offset = offset;
+  n.keyLength = keyLength;
+  n.attr = idx::getLe16(page);
+  const int count = idx::getLe16(page + 2);
+  n.left = idx::getLe32(page + 4);
+  n.right = idx::getLe32(page + 8);
+  if (n.attr > 3) throw bad("unknown node attribute");
+  n.keys.resize(static_cast<std::size_t>(count) * keyLength);
+  n.recnos.resize(count);
+  if (!n.isLeaf()) {
+    if (count > interiorCapacity(keyLength)) throw bad("too many keys");
+    n.children.resize(count);
+    const unsigned char* p = page + 12;
+    for (int i = 0; i < count; ++i) {
+      std::memcpy(n.keys.data() + static_cast<std::size_t>(i) * keyLength, p, keyLength);
+      n.recnos[i] = idx::getBe32(p + keyLength);
+      n.children[i] = idx::getBe32(p + keyLength + 4);
+      if (n.children[i] % kNodeSize != 0 || n.children[i] == 0) throw bad("bad child pointer");
+      p += keyLength + 8;
+    }
+    return n;
+  }
+  const std::uint32_t recMask = idx::getLe32(page + 14);
+  const unsigned dupMask = page[18], trailMask = page[19];
+  const int recBits = page[20], dupBits = page[21], trailBits = page[22], bytes = page[23];
+  if (bytes < 1 || bytes > 8 || recBits + dupBits + trailBits > bytes * 8 || recBits > 32)
+    throw bad("bad leaf layout");
+  if (static_cast<std::size_t>(count) * bytes > kLeafSpace) throw bad("too many keys");
+  std::size_t keyPos = kNodeSize;
+  const std::size_t infoEnd = 24 + static_cast<std::size_t>(count) * bytes;
+  for (int i = 0; i < count; ++i) {
+    std::uint64_t packed = 0;
+    for (int b = bytes - 1; b >= 0; --b) packed = (packed << 8) | page[24 + i * bytes + b];
+    const std::uint32_t rec = static_cast<std::uint32_t>(packed) & recMask;
+    const int d = static_cast<int>((packed >> recBits) & dupMask);
+    const int t = static_cast<int>((packed >> (recBits + dupBits)) & trailMask);
+    if (d + t > keyLength || (i == 0 && d != 0)) throw bad("bad key compression");
+    const std::size_t stored = static_cast<std::size_t>(keyLength - d - t);
+    if (keyPos < infoEnd + stored) throw bad("keys overlap");
+    keyPos -= stored;
+    char* k = n.keys.data() + static_cast<std::size_t>(i) * keyLength;
+    if (d > 0) std::memcpy(k, k - keyLength, d);
+    std::memcpy(k + d, page + keyPos, stored);
+    std::memset(k + d + stored, trail, t);
+    n.recnos[i] = rec;
+  }
+  return n;
+}
+
+}  // namespace vt::cdx

@@ -1,0 +1,60 @@
+#pragma once
+// One 512-byte node of a compact (CDX/IDX) index B-tree, decoded into plain arrays and encoded
+// back. Leaf nodes hold compressed keys: each entry packs its record number, the count of leading
+// bytes it shares with the previous key ("duplicate") and the count of trailing fill bytes
+// ("trail") into a few bytes at the front of the node, and the remaining key bytes are stored from
+// the end of the node backwards. Interior nodes hold, per child, the child's highest key and its
+// record number (big-endian) and the child's offset (big-endian). Every node links to its left and
+// right neighbour on the same level.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vt::cdx {
+
+constexpr std::size_t kNodeSize = 512;
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+// Node attribute bits.
+constexpr std::uint16_t kAttrRoot = 1;
+constexpr std::uint16_t kAttrLeaf = 2;
+// The bytes of a leaf available to entries (after the 24-byte leaf header).
+constexpr std::size_t kLeafSpace = kNodeSize - 24;
+// The largest key the compact layout allows.
+constexpr int kMaxKeyLength = 240;
+
+struct Node {
+  std::uint32_t offset = 0;
+  std::uint16_t attr = kAttrLeaf;
+  std::uint32_t left = kNone;
+  std::uint32_t right = kNone;
+  int keyLength = 0;
+  std::string keys;                   // count() keys of keyLength bytes, back to back
+  std::vector<std::uint32_t> recnos;  // one per key
+  std::vector<std::uint32_t> children;  // interior nodes: one per key
+
+  bool isLeaf() const { return (attr & kAttrLeaf) != 0; }
+  bool isRoot() const { return (attr & kAttrRoot) != 0; }
+  int count() const { return static_cast<int>(recnos.size()); }
+  std::string_view key(int i) const {
+    return std::string_view(keys).substr(static_cast<std::size_t>(i) * keyLength, keyLength);
+  }
+};
+
+// How many children an interior node holds for this key length.
+inline int interiorCapacity(int keyLength) { return 500 / (keyLength + 8); }
+
+// Decodes a node; throws CorruptIndexError when the bytes cannot be a node of this key length.
+Node decodeNode(const unsigned char* page, std::uint32_t offset, int keyLength, char trail);
+
+// Encodes a leaf; returns false (page untouched in part) when the entries do not fit in one node.
+bool encodeLeaf(const Node& node, unsigned char* page, char trail);
+// The bytes the entries of a leaf take, or more than kLeafSpace when they do not fit.
+std::size_t leafBytes(const Node& node, char trail);
+void encodeInterior(const Node& node, unsigned char* page);
+
+// Bits needed to hold values 0..v.
+int bitsFor(std::uint32_t v);
+
+}  // namespace vt::cdx

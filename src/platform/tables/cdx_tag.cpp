@@ -1,0 +1,413 @@
+// The B+-tree of one tag: descending by (key, record number), cursor movement along the leaf
+// chain, and insert/remove with node splits, empty-node removal and root growth and collapse.
+// Interior entries always carry their child's highest (key, record number), so a lookup goes to
+// the first child whose highest entry is not below the target.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/tables/cdx_file.h"
+
+namespace vt::cdx {
+
+using idx::CorruptIndexError;
+
+void CdxTag::setTrail(char trail) {
+  if (def_.trail == trail) return;
+  def_.trail = trail;
+  file_.cache_.clear();
+  ++file_.generation_;
+}
+
+const Node& CdxTag::node(std::uint32_t offset) {
+  return file_.readNode(offset, def_.keyLength, def_.trail);
+}
+
+int CdxTag::compare(std::string_view entryKey, std::uint32_t entryRec, const Target& t) const {
+  const int c = std::memcmp(entryKey.data(), t.key.data(), t.key.size());
+  if (c != 0 || !t.withRecno) return c;
+  return entryRec < t.recno ? -1 : entryRec > t.recno ? 1 : 0;
+}
+
+int CdxTag::lowerBound(const Node& n, const Target& t) const {
+  int lo = 0, hi = n.count();
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (compare(n.key(mid), n.recnos[mid], t) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+std::vector<CdxTag::Step> CdxTag::descend(const Target& t) {
+  std::vector<Step> path;
+  std::uint32_t off = root_;
+  for (int depth = 0;; ++depth) {
+    if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep (a loop?)");
+    const Node& n = node(off);
+    int i = lowerBound(n, t);
+    if (n.isLeaf()) {
+      path.push_back({off, i});
+      return path;
+    }
+    if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
+    if (i == n.count()) i = n.count() - 1;
+    path.push_back({off, i});
+    off = n.children[i];
+  }
+}
+
+namespace {
+
+void fill(TagCursor& c, const Node& n, int i, std::uint64_t generation) {
+  c.leaf = n.offset;
+  c.index = i;
+  c.key.assign(n.key(i));
+  c.recno = n.recnos[i];
+  c.generation = generation;
+}
+
+}  // namespace
+
+bool CdxTag::settle(TagCursor& c, std::uint32_t leaf, int index) {
+  for (int guard = 0;; ++guard) {
+    if (guard > 1000000) throw CorruptIndexError("tag " + def_.name + ": leaf chain loops");
+    const Node& n = node(leaf);
+    if (!n.isLeaf()) throw CorruptIndexError("tag " + def_.name + ": leaf chain reaches an interior node");
+    if (index < 0) {
+      if (n.left == kNone) break;
+      leaf = n.left;
+      index = node(leaf).count() - 1;
+      continue;
+    }
+    if (index < n.count()) {
+      fill(c, n, index, file_.generation_);
+      return true;
+    }
+    if (n.right == kNone) break;
+    leaf = n.right;
+    index = 0;
+  }
+  c.clear();
+  return false;
+}
+
+bool CdxTag::first(TagCursor& c) {
+  CdxFile::ReadScope scope(file_);
+  std::uint32_t off = root_;
+  for (int depth = 0;; ++depth) {
+    if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep");
+    const Node& n = node(off);
+    if (n.isLeaf()) break;
+    if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
+    off = n.children.front();
+  }
+  return settle(c, off, 0);
+}
+
+bool CdxTag::last(TagCursor& c) {
+  CdxFile::ReadScope scope(file_);
+  std::uint32_t off = root_;
+  for (int depth = 0;; ++depth) {
+    if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep");
+    const Node& n = node(off);
+    if (n.isLeaf()) return settle(c, off, n.count() - 1);
+    if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
+    off = n.children.back();
+  }
+}
+
+bool CdxTag::seek(std::string_view key, TagCursor& c, std::uint32_t recno) {
+  CdxFile::ReadScope scope(file_);
+  const Target t{key.substr(0, static_cast<std::size_t>(def_.keyLength)), recno, recno != 0};
+  const std::vector<Step> path = descend(t);
+  return settle(c, path.back().offset, path.back().index);
+}
+
+bool CdxTag::next(TagCursor& c) {
+  if (!c.valid()) return false;
+  CdxFile::ReadScope scope(file_);
+  if (c.generation == file_.generation_) return settle(c, c.leaf, c.index + 1);
+  // The tree changed since the cursor was placed: find its entry again.
+  const std::string key = c.key;
+  const Target t{key, c.recno, true};
+  const Step at = descend(t).back();
+  const Node& n = node(at.offset);
+  const bool same = at.index < n.count() && compare(n.key(at.index), n.recnos[at.index], t) == 0;
+  return settle(c, at.offset, same ? at.index + 1 : at.index);
+}
+
+bool CdxTag::prev(TagCursor& c) {
+  if (!c.valid()) return false;
+  CdxFile::ReadScope scope(file_);
+  if (c.generation == file_.generation_) return settle(c, c.leaf, c.index - 1);
+  const std::string key = c.key;
+  const Step at = descend(Target{key, c.recno, true}).back();
+  return settle(c, at.offset, at.index - 1);
+}
+
+bool CdxTag::containsKey(std::string_view key) {
+  TagCursor c;
+  return seek(key, c) && c.key == key;
+}
+
+std::vector<KeyEntry> CdxTag::entries() {
+  std::vector<KeyEntry> out;
+  TagCursor c;
+  for (bool ok = first(c); ok; ok = next(c)) out.push_back({c.key, c.recno});
+  return out;
+}
+
+void CdxTag::setRoot(std::uint32_t offset) {
+  root_ = offset;
+  file_.writeHeaderField(header_, 0, offset);
+}
+
+void CdxTag::unlinkNode(const Node& n) {
+  if (n.left != kNone) {
+    Node l = node(n.left);
+    l.right = n.right;
+    file_.writeNode(l, def_.trail);
+  }
+  if (n.right != kNone) {
+    Node r = node(n.right);
+    r.left = n.left;
+    file_.writeNode(r, def_.trail);
+  }
+}
+
+namespace {
+
+Node slice(const Node& n, int from, int to) {
+  Node s;
+  s.attr = n.attr;
+  s.keyLength = n.keyLength;
+  const std::size_t k = static_cast<std::size_t>(n.keyLength);
+  s.keys = n.keys.substr(from * k, (to - from) * k);
+  s.recnos.assign(n.recnos.begin() + from, n.recnos.begin() + to);
+  if (!n.isLeaf()) s.children.assign(n.children.begin() + from, n.children.begin() + to);
+  return s;
+}
+
+bool fits(const Node& n, char trail) {
+  return n.isLeaf() ? leafBytes(n, trail) <= kLeafSpace : n.count() <= interiorCapacity(n.keyLength);
+}
+
+}  // namespace
+
+std::vector<CdxTag::Sep> CdxTag::splitAndWrite(Node& n, bool appendAtEnd) {
+  const int count = n.count();
+  int mid = appendAtEnd ? count - 1 : count / 2;
+  while (mid > 1 && !fits(slice(n, 0, mid), def_.trail)) --mid;
+  while (mid < count - 1 && !fits(slice(n, mid, count), def_.trail)) ++mid;
+  Node left = slice(n, 0, mid);
+  Node right = slice(n, mid, count);
+  if (!fits(left, def_.trail) || !fits(right, def_.trail))
+    throw idx::IndexError("tag " + def_.name + ": keys too long to split a node");
+  left.attr = right.attr = static_cast<std::uint16_t>(n.attr & ~kAttrRoot);
+  left.offset = n.offset;
+  right.offset = file_.allocate();
+  left.left = n.left;
+  right.left = left.offset;
+  right.right = n.right;
+  left.right = right.offset;
+  if (n.right != kNone) {
+    Node r = node(n.right);
+    r.left = right.offset;
+    file_.writeNode(r, def_.trail);
+  }
+  file_.writeNode(left, def_.trail);
+  file_.writeNode(right, def_.trail);
+  return {{std::string(left.key(left.count() - 1)), left.recnos.back(), left.offset},
+          {std::string(right.key(right.count() - 1)), right.recnos.back(), right.offset}};
+}
+
+void CdxTag::propagate(std::vector<Step>& path, std::vector<Sep> repl, std::size_t level) {
+  // `repl` replaces the entry path[level].index of the interior node path[level]; level ==
+  // path.size() stands for "above the root".
+  for (std::size_t lv = level;; --lv) {
+    if (lv == static_cast<std::size_t>(-1)) {
+      if (repl.size() == 1) {
+        if (repl[0].child != root_) setRoot(repl[0].child);
+        return;
+      }
+      Node r;
+      r.offset = file_.allocate();
+      r.keyLength = def_.keyLength;
+      if (repl.empty()) {
+        r.attr = kAttrRoot | kAttrLeaf;
+      } else {
+        r.attr = kAttrRoot;
+        for (const Sep& s : repl) {
+          r.keys += s.key;
+          r.recnos.push_back(s.recno);
+          r.children.push_back(s.child);
+        }
+      }
+      file_.writeNode(r, def_.trail);
+      setRoot(r.offset);
+      return;
+    }
+    Node n = node(path[lv].offset);
+    const int i = path[lv].index;
+    if (repl.size() == 1 && n.children[i] == repl[0].child && n.recnos[i] == repl[0].recno &&
+        n.key(i) == repl[0].key)
+      return;
+    const bool wasLast = i == n.count() - 1;
+    const std::size_t k = static_cast<std::size_t>(def_.keyLength);
+    n.keys.erase(i * k, k);
+    n.recnos.erase(n.recnos.begin() + i);
+    n.children.erase(n.children.begin() + i);
+    for (std::size_t j = 0; j < repl.size(); ++j) {
+      n.keys.insert((i + j) * k, repl[j].key);
+      n.recnos.insert(n.recnos.begin() + i + static_cast<long>(j), repl[j].recno);
+      n.children.insert(n.children.begin() + i + static_cast<long>(j), repl[j].child);
+    }
+    if (n.count() == 0) {
+      if (n.isRoot()) {
+        n.attr = kAttrRoot | kAttrLeaf;
+        file_.writeNode(n, def_.trail);
+        return;
+      }
+      unlinkNode(n);
+      file_.release(n.offset);
+      repl.clear();
+      continue;
+    }
+    if (n.count() > interiorCapacity(def_.keyLength)) {
+      repl = splitAndWrite(n, wasLast && repl.size() == 2 && n.right == kNone);
+      continue;
+    }
+    if (n.isRoot() && n.count() == 1) {
+      // A root with one child hands the root role down.
+      Node child = node(n.children[0]);
+      child.attr |= kAttrRoot;
+      file_.writeNode(child, def_.trail);
+      setRoot(child.offset);
+      file_.release(n.offset);
+      return;
+    }
+    file_.writeNode(n, def_.trail);
+    if (n.isRoot() || !wasLast) return;
+    repl = {{std::string(n.key(n.count() - 1)), n.recnos.back(), n.offset}};
+  }
+}
+
+void CdxTag::insert(std::string_view key, std::uint32_t recno) {
+  if (static_cast<int>(key.size()) != def_.keyLength)
+    throw idx::IndexError("key for tag " + def_.name + " has the wrong length");
+  CdxFile::WriteScope scope(file_);
+  std::vector<Step> path = descend(Target{key, recno, true});
+  Node leaf = node(path.back().offset);
+  const int i = path.back().index;
+  const std::size_t k = static_cast<std::size_t>(def_.keyLength);
+  leaf.keys.insert(i * k, key);
+  leaf.recnos.insert(leaf.recnos.begin() + i, recno);
+  const bool isLast = i == leaf.count() - 1;
+  const std::size_t parent = path.size() - 2;  // wraps to "above the root" for a root leaf
+  if (fits(leaf, def_.trail)) {
+    file_.writeNode(leaf, def_.trail);
+    if (isLast && !leaf.isRoot())
+      propagate(path, {{std::string(key), recno, leaf.offset}}, parent);
+    return;
+  }
+  propagate(path, splitAndWrite(leaf, isLast && leaf.right == kNone), parent);
+}
+
+bool CdxTag::remove(std::string_view key, std::uint32_t recno) {
+  if (static_cast<int>(key.size()) != def_.keyLength) return false;
+  CdxFile::WriteScope scope(file_);
+  std::vector<Step> path = descend(Target{key, recno, true});
+  Node leaf = node(path.back().offset);
+  const int i = path.back().index;
+  if (i >= leaf.count() || leaf.recnos[i] != recno || leaf.key(i) != key) return false;
+  const bool wasLast = i == leaf.count() - 1;
+  const std::size_t k = static_cast<std::size_t>(def_.keyLength);
+  leaf.keys.erase(i * k, k);
+  leaf.recnos.erase(leaf.recnos.begin() + i);
+  const std::size_t parent = path.size() - 2;
+  if (leaf.isRoot()) {
+    file_.writeNode(leaf, def_.trail);
+    return true;
+  }
+  if (leaf.count() == 0) {
+    unlinkNode(leaf);
+    file_.release(leaf.offset);
+    propagate(path, {}, parent);
+    return true;
+  }
+  file_.writeNode(leaf, def_.trail);
+  if (wasLast)
+    propagate(path, {{std::string(leaf.key(leaf.count() - 1)), leaf.recnos.back(), leaf.offset}},
+              parent);
+  return true;
+}
+
+void CdxTag::verify() {
+  CdxFile::ReadScope scope(file_);
+  int leafDepth = -1;
+  std::string lastKey;
+  std::uint32_t lastRec = 0;
+  std::string maxKey;
+  std::uint32_t maxRec = 0;
+  std::vector<std::vector<std::uint32_t>> levels;
+  const Node& root = node(root_);
+  if (!root.isRoot()) throw CorruptIndexError("tag " + def_.name + ": root node lacks the root mark");
+  verifyNode(root_, 0, leafDepth, lastKey, lastRec, maxKey, maxRec, levels);
+  for (const auto& lv : levels)
+    for (std::size_t j = 0; j < lv.size(); ++j) {
+      const Node& n = node(lv[j]);
+      const std::uint32_t wantLeft = j == 0 ? kNone : lv[j - 1];
+      const std::uint32_t wantRight = j + 1 == lv.size() ? kNone : lv[j + 1];
+      if (n.left != wantLeft || n.right != wantRight)
+        throw CorruptIndexError("tag " + def_.name + ": broken sibling links at node " +
+                                std::to_string(lv[j]));
+    }
+}
+
+void CdxTag::verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::string& lastKey,
+                        std::uint32_t& lastRec, std::string& maxKey, std::uint32_t& maxRec,
+                        std::vector<std::vector<std::uint32_t>>& levels) {
+  auto bad = [&](const std::string& what) {
+    return CorruptIndexError("tag " + def_.name + ", node " + std::to_string(offset) + ": " + what);
+  };
+  if (depth > 32) throw bad("tree too deep");
+  if (levels.size() <= static_cast<std::size_t>(depth)) levels.resize(depth + 1);
+  levels[depth].push_back(offset);
+  const Node n = node(offset);  // copy: the walk below reads other nodes
+  if (depth > 0 && n.isRoot()) throw bad("root mark below the root");
+  if (depth > 0 && n.count() == 0) throw bad("empty node");
+  if (n.isLeaf()) {
+    if (leafDepth >= 0 && leafDepth != depth) throw bad("leaves at different depths");
+    leafDepth = depth;
+    for (int i = 0; i < n.count(); ++i) {
+      const std::string k(n.key(i));
+      if (lastRec != 0) {  // record numbers start at 1: 0 means "no entry yet"
+        const int c = k.compare(lastKey);
+        if (c < 0 || (c == 0 && n.recnos[i] <= lastRec)) throw bad("entries out of order");
+        if (c == 0 && def_.unique) throw bad("duplicate key in a unique tag");
+      }
+      lastKey = k;
+      lastRec = n.recnos[i];
+      if (n.recnos[i] == 0) throw bad("record number 0");
+    }
+    if (n.count() > 0) {
+      maxKey.assign(n.key(n.count() - 1));
+      maxRec = n.recnos.back();
+    }
+    return;
+  }
+  for (int i = 0; i < n.count(); ++i) {
+    std::string childMax;
+    std::uint32_t childRec = 0;
+    verifyNode(n.children[i], depth + 1, leafDepth, lastKey, lastRec, childMax, childRec, levels);
+    if (childMax != n.key(i) || childRec != n.recnos[i])
+      throw bad("interior key differs from the child's highest key");
+  }
+  maxKey.assign(n.key(n.count() - 1));
+  maxRec = n.recnos.back();
+}
+
+}  // namespace vt::cdx

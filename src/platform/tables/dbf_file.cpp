@@ -1,0 +1,500 @@
+#include "platform/tables/dbf_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <set>
+
+#include "core/xstring.h"
+#include "platform/tables/code_page_mark.h"
+#include "platform/tables/folder.h"
+#include "platform/tables/byte_order_p.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/variant_codec.h"
+
+namespace vt::tables {
+namespace {
+
+using namespace bytes;
+
+constexpr uint32_t kBacklinkSize = 263;
+constexpr char kEofByte = 0x1A;
+
+
+bool isFoxVersion(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB; }
+bool isMemoType(char t) { return t == 'M' || t == 'G' || t == 'P' || t == 'V'; }
+
+[[noreturn]] void corrupt(const std::filesystem::path& p, const std::string& what) {
+  throw TableError(TableErrc::CorruptHeader, p.string() + ": " + what);
+}
+
+[[noreturn]] void badValue(const FieldInfo& f, const std::string& what) {
+  throw TableError(TableErrc::BadValue, "field " + f.name + ": " + what);
+}
+
+void todayYmd(unsigned char* p) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  p[0] = uint8_t(std::min(tm.tm_year, 255));  // years since 1900, as dBase counts them
+  p[1] = uint8_t(tm.tm_mon + 1);
+  p[2] = uint8_t(tm.tm_mday);
+}
+
+FieldDef completed(FieldDef f, const std::filesystem::path& p) {
+  f.name = Upper(AllTrim(f.name));
+  if (f.name.empty() || f.name.size() > 10) corrupt(p, "field name \"" + f.name + "\" must have 1 to 10 characters");
+  for (char c : f.name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+      throw TableError(TableErrc::BadValue, "field name \"" + f.name + "\" holds a character other than letters, digits and _");
+  f.type = char(std::toupper(static_cast<unsigned char>(f.type)));
+  switch (f.type) {
+    case 'C': if (f.width < 1 || f.width > 254) badValue({f, 0, 0}, "width 1 to 254"); f.decimals = 0; break;
+    case 'N': case 'F':
+      if (f.width < 1 || f.width > 20 || f.decimals < 0 || (f.decimals > 0 && f.decimals > f.width - 2))
+        badValue({f, 0, 0}, "width 1 to 20 and decimals below width - 1");
+      break;
+    case 'D': f.width = 8; f.decimals = 0; break;
+    case 'L': f.width = 1; f.decimals = 0; break;
+    case 'M': case 'G': f.width = 4; f.decimals = 0; break;
+    case 'V': f.width = 10; f.decimals = 0; break;
+    case 'I': f.width = 4; f.decimals = 0; break;
+    case 'B': f.width = 8; break;
+    case 'Y': f.width = 8; f.decimals = 4; break;
+    case 'T': f.width = 8; f.decimals = 0; break;
+    default: badValue({f, 0, 0}, std::string("unknown type ") + f.type);
+  }
+  return f;
+}
+
+// Julian day number of a Visual FoxPro datetime; our Date is a Julian day number too.
+Date dateFromJulian(int32_t jd) { return jd <= 0 ? Date() : Date::fromDayNumber(jd); }
+
+}  // namespace
+
+DbfFile::~DbfFile() {
+  try {
+    if (modified_ && !mode_.readOnly) touch();
+  } catch (...) {
+    // closing must not throw; the date is cosmetic
+  }
+}
+
+void DbfFile::create(const std::filesystem::path& path, const std::vector<FieldDef>& defs, uint8_t codePageMark) {
+  if (defs.empty()) throw TableError(TableErrc::BadValue, path.string() + ": a table needs at least one field");
+  if (defs.size() > 255) throw TableError(TableErrc::BadValue, path.string() + ": more than 255 fields");
+  std::vector<FieldDef> fields;
+  std::set<std::string> names;
+  bool memo = false;
+  uint32_t recordSize = 1;
+  for (const FieldDef& d : defs) {
+    FieldDef f = completed(d, path);
+    if (!names.insert(f.name).second) throw TableError(TableErrc::BadValue, "field " + f.name + " appears twice");
+    memo = memo || isMemoType(f.type);
+    recordSize += uint32_t(f.width);
+    fields.push_back(f);
+  }
+  if (recordSize > 65500) throw TableError(TableErrc::BadValue, path.string() + ": record too long");
+  const uint32_t headerSize = 32 + 32 * uint32_t(fields.size()) + 1 + kBacklinkSize;
+  std::vector<unsigned char> h(headerSize + 1, 0);
+  h[0] = 0x30;
+  todayYmd(&h[1]);
+  putLE16(&h[8], uint16_t(headerSize));
+  putLE16(&h[10], uint16_t(recordSize));
+  h[28] = memo ? 0x02 : 0x00;
+  h[29] = codePageMark;
+  uint32_t offset = 1;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    unsigned char* d = &h[32 + 32 * i];
+    std::memcpy(d, fields[i].name.data(), fields[i].name.size());
+    d[11] = uint8_t(fields[i].type);
+    putLE32(d + 12, offset);
+    d[16] = uint8_t(fields[i].width);
+    d[17] = uint8_t(fields[i].decimals);
+    if (fields[i].type == 'G' || fields[i].type == 'I' || fields[i].type == 'B' || fields[i].type == 'Y' ||
+        fields[i].type == 'T')
+      d[18] = 0x04;  // binary: no code-page translation of these bytes
+    offset += uint32_t(fields[i].width);
+  }
+  h[32 + 32 * fields.size()] = 0x0D;
+  h[headerSize] = kEofByte;
+
+  auto memoPath = siblingWithExtension(path, ".FPT");
+  removeAnyCase(siblingWithExtension(path, ".DBT"));
+  auto file = createFile(path);
+  file->writeAt(0, h.data(), h.size());
+  if (memo) MemoFile::create(memoPath, MemoKind::Fpt, 64);
+  else removeAnyCase(memoPath);
+}
+
+void DbfFile::createLike(const std::filesystem::path& path, DbfFile& source) {
+  std::vector<unsigned char> h(source.headerSize_ + 1);
+  source.file_->readExact(0, h.data(), source.headerSize_, "table header");
+  putLE32(&h[4], 0);
+  todayYmd(&h[1]);
+  h[source.headerSize_] = kEofByte;
+  auto file = createFile(path);
+  file->writeAt(0, h.data(), h.size());
+  if (source.memo_) {
+    const bool fpt = source.memo_->kind() == MemoKind::Fpt;
+    MemoFile::create(siblingWithExtension(path, fpt ? ".FPT" : ".DBT"), source.memo_->kind(),
+                     source.memo_->blockSize());
+  }
+}
+
+void DbfFile::replaceFiles(const std::filesystem::path& target) {
+  std::error_code ec;
+  if (memo_) {
+    const bool fpt = memo_->kind() == MemoKind::Fpt;
+    auto targetMemo = siblingWithExtension(target, fpt ? ".FPT" : ".DBT");
+    std::filesystem::rename(memo_->file().path(), targetMemo, ec);
+    if (ec) throw TableError(TableErrc::Io, "cannot replace " + targetMemo.string() + ": " + ec.message());
+  }
+  std::filesystem::rename(path_, target, ec);
+  if (ec) throw TableError(TableErrc::Io, "cannot replace " + target.string() + ": " + ec.message());
+  path_ = target;
+}
+
+void DbfFile::removeFiles() {
+  std::error_code ec;
+  if (memo_) std::filesystem::remove(memo_->file().path(), ec);
+  std::filesystem::remove(path_, ec);
+}
+
+std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, OpenMode mode) {
+  std::unique_ptr<DbfFile> t(new DbfFile());
+  t->path_ = resolveCase(requested);
+  t->mode_ = mode;
+  const FileAccess access = mode.readOnly ? FileAccess::ReadOnly : FileAccess::ReadWrite;
+  t->file_ = openFile(t->path_, access);
+  if (!t->file_->tryLock(kOpenLockOffset, 1, !mode.shared && !mode.readOnly)) {
+    throw TableError(TableErrc::SharingViolation,
+                     t->path_.string() + (mode.shared ? " is open exclusively elsewhere" : " is in use elsewhere"));
+  }
+  t->parseHeader();
+  t->openMemo(access);
+  return t;
+}
+
+void DbfFile::parseHeader() {
+  const uint64_t size = file_->size();
+  if (size < 32 + 1) corrupt(path_, "shorter than a table header");
+  unsigned char h[32];
+  file_->readExact(0, h, 32, "table header");
+  version_ = h[0];
+  switch (version_) {
+    case 0x02: case 0x03: case 0x83: case 0x8B: case 0x8E: case 0x30: case 0x31: case 0x32:
+    case 0xF5: case 0xFB: case 0x43: case 0x63: case 0xCB: case 0x04: case 0x7B:
+      break;
+    default: corrupt(path_, "unknown table version");
+  }
+  headerSize_ = getLE16(h + 8);
+  recordSize_ = getLE16(h + 10);
+  codePageMark_ = h[29];
+  const uint32_t count = getLE32(h + 4);
+  if (headerSize_ < 32 + 32 + 1 || headerSize_ > size) corrupt(path_, "bad header length");
+  if (recordSize_ < 2) corrupt(path_, "bad record length");
+  if (uint64_t(headerSize_) + uint64_t(count) * recordSize_ > size) corrupt(path_, "file shorter than its records");
+
+  std::vector<unsigned char> d(headerSize_ - 32);
+  file_->readExact(32, d.data(), d.size(), "field descriptors");
+  uint32_t offset = 1;
+  for (size_t at = 0; at + 32 <= d.size() && d[at] != 0x0D; at += 32) {
+    FieldInfo f;
+    const unsigned char* p = &d[at];
+    size_t n = 0;
+    while (n < 11 && p[n] != 0) ++n;
+    f.name = Upper(AllTrim(std::string(reinterpret_cast<const char*>(p), n)));
+    f.type = char(p[11]);
+    f.width = p[16];
+    f.decimals = p[17];
+    f.flags = p[18];
+    if (f.type == 'C' && !isFoxVersion(version_)) f.width += p[17] * 256, f.decimals = 0;  // Clipper long text
+    if (f.width == 0) corrupt(path_, "field " + f.name + " has width 0");
+    f.offset = offset;
+    offset += uint32_t(f.width);
+    fields_.push_back(f);
+  }
+  if (fields_.empty()) corrupt(path_, "no fields");
+  if (offset > recordSize_) corrupt(path_, "fields longer than the record");
+}
+
+void DbfFile::openMemo(FileAccess access) {
+  bool needsMemo = false;
+  for (const FieldInfo& f : fields_) needsMemo = needsMemo || isMemoType(f.type);
+  if (!needsMemo) return;
+  const bool fox = isFoxVersion(version_);
+  auto primary = siblingWithExtension(path_, fox ? ".FPT" : ".DBT");
+  auto secondary = siblingWithExtension(path_, fox ? ".DBT" : ".FPT");
+  if (existsAnyCase(primary)) memo_ = MemoFile::open(primary, fox ? MemoKind::Fpt : MemoKind::Dbt, access);
+  else if (existsAnyCase(secondary)) memo_ = MemoFile::open(secondary, fox ? MemoKind::Dbt : MemoKind::Fpt, access);
+  else throw TableError(TableErrc::FileNotFound, primary.string() + " (memo file of " + path_.string() + ")");
+}
+
+int DbfFile::fieldIndex(std::string_view name) const {
+  std::string wanted = Upper(AllTrim(name));
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].name == wanted) return int(i);
+  return -1;
+}
+
+uint32_t DbfFile::recordCount() {
+  unsigned char b[4];
+  file_->readExact(4, b, 4, "table header");
+  return getLE32(b);
+}
+
+void DbfFile::readRecord(uint32_t recno, std::string& buffer) {
+  buffer.resize(recordSize_);
+  const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_;
+  if (recno == 0 || file_->readAt(at, buffer.data(), recordSize_) != recordSize_)
+    corrupt(path_, "record " + std::to_string(recno) + " is cut short");
+}
+
+void DbfFile::writeRecord(uint32_t recno, std::string_view buffer) {
+  writeRecordPart(recno, 0, buffer);
+}
+
+void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes) {
+  if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
+  if (recno == 0 || offset + bytes.size() > recordSize_) throw TableError(TableErrc::BadValue, "record write out of range");
+  file_->writeAt(headerSize_ + uint64_t(recno - 1) * recordSize_ + offset, bytes.data(), bytes.size());
+  modified_ = true;
+}
+
+uint32_t DbfFile::appendRecord(std::string_view buffer) {
+  if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
+  const uint32_t count = recordCount();
+  std::string data(buffer);
+  data += kEofByte;
+  file_->writeAt(headerSize_ + uint64_t(count) * recordSize_, data.data(), data.size());
+  unsigned char b[4];
+  putLE32(b, count + 1);
+  file_->writeAt(4, b, 4);
+  modified_ = true;
+  return count + 1;
+}
+
+void DbfFile::truncateTo(uint32_t count) {
+  if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
+  unsigned char b[4];
+  putLE32(b, count);
+  file_->writeAt(4, b, 4);
+  const uint64_t end = headerSize_ + uint64_t(count) * recordSize_;
+  const char eof = kEofByte;
+  file_->writeAt(end, &eof, 1);
+  file_->truncate(end + 1);
+  modified_ = true;
+}
+
+std::string DbfFile::blankRecord() const {
+  std::string r(recordSize_, ' ');
+  for (const FieldInfo& f : fields_) {
+    // Binary fields are zero when blank; so are Visual FoxPro memo references.
+    if (f.type == 'I' || f.type == 'B' || f.type == 'Y' || f.type == 'T' ||
+        ((f.type == 'M' || f.type == 'G') && f.width == 4))
+      std::memset(&r[f.offset], 0, size_t(f.width));
+  }
+  return r;
+}
+
+uint32_t DbfFile::memoBlock(std::string_view record, int field) const {
+  const FieldInfo& f = fields_.at(size_t(field));
+  const char* p = record.data() + f.offset;
+  if (f.width == 4) return getLE32(reinterpret_cast<const unsigned char*>(p));
+  uint32_t v = 0;
+  for (int i = 0; i < f.width; ++i) {
+    char c = p[i];
+    if (c >= '0' && c <= '9') v = v * 10 + uint32_t(c - '0');
+    else if (c != ' ' && c != 0) return 0;  // not a reference
+  }
+  return v;
+}
+
+void DbfFile::setMemoBlock(std::string& record, int field, uint32_t block) const {
+  const FieldInfo& f = fields_.at(size_t(field));
+  char* p = record.data() + f.offset;
+  if (f.width == 4) {
+    putLE32(reinterpret_cast<unsigned char*>(p), block);
+    return;
+  }
+  std::string s = block == 0 ? std::string(size_t(f.width), ' ') : PadL(std::to_string(block), size_t(f.width));
+  std::memcpy(p, s.data(), size_t(f.width));
+}
+
+Value DbfFile::decode(std::string_view record, int field) {
+  if (field < 0 || size_t(field) >= fields_.size()) throw TableError(TableErrc::NoSuchField, "position " + std::to_string(field + 1));
+  const FieldInfo& f = fields_[size_t(field)];
+  std::string_view raw = record.substr(f.offset, size_t(f.width));
+  const auto* u = reinterpret_cast<const unsigned char*>(raw.data());
+  switch (f.type) {
+    case 'C': {
+      std::string s(raw);
+      if (!(f.flags & 0x04)) CodePageConverter::forMark(codePageMark_).toProgram(s);
+      return Value(std::move(s));
+    }
+    case 'N': case 'F': {
+      std::string s = AllTrim(raw);
+      if (s.empty() || s.find('*') != std::string::npos) return Value(0.0);
+      for (char& c : s) if (c == ',') c = '.';
+      return Value(std::strtod(s.c_str(), nullptr));
+    }
+    case 'D': return Value(STOD(raw));
+    case 'L': {
+      char c = raw[0];
+      return Value(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+    }
+    case 'I': return Value(double(int32_t(getLE32(u))));
+    case 'B': {
+      double d;
+      std::memcpy(&d, raw.data(), 8);
+      return Value(d);
+    }
+    case 'Y': {
+      int64_t v;
+      std::memcpy(&v, raw.data(), 8);
+      return Value(double(v) / 10000.0);
+    }
+    case 'T': return Value(dateFromJulian(int32_t(getLE32(u))));
+    case 'M': case 'G': case 'P': {
+      if (!memo_) return Value(std::string());
+      uint32_t type = kMemoTypeText;
+      std::string s = memo_->read(memoBlock(record, field), &type);
+      if (f.type == 'M' && type == kMemoTypeText) CodePageConverter::forMark(codePageMark_).toProgram(s);
+      return Value(std::move(s));
+    }
+    case 'V': {
+      uint32_t block = memoBlock(record, field);
+      if (block == 0 || !memo_) return Value();
+      return decodeVariant(memo_->read(block));
+    }
+    case '0': return Value();  // _NullFlags system field
+  }
+  return Value(std::string(raw));
+}
+
+void DbfFile::encode(std::string& record, int field, const Value& value) {
+  if (field < 0 || size_t(field) >= fields_.size()) throw TableError(TableErrc::NoSuchField, "position " + std::to_string(field + 1));
+  if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
+  const FieldInfo& f = fields_[size_t(field)];
+  char* p = record.data() + f.offset;
+  const size_t w = size_t(f.width);
+  auto put = [&](const std::string& s) { std::memcpy(p, s.data(), w); };
+  switch (f.type) {
+    case 'C': {
+      if (!value.isNil() && !value.isText()) badValue(f, "expects text, got " + describe(value));
+      std::string s = value.isNil() ? std::string() : value.text().substr(0, std::min(w, value.text().size()));
+      if (!(f.flags & 0x04)) CodePageConverter::forMark(codePageMark_).fromProgram(s);
+      put(PadR(s, w));
+      return;
+    }
+    case 'N': case 'F': {
+      if (value.isNil()) return put(std::string(w, ' '));
+      if (!value.isNumber()) badValue(f, "expects a number, got " + describe(value));
+      if (!std::isfinite(value.number())) badValue(f, "not a finite number");
+      std::string s = Str(value.number(), f.width, f.decimals);
+      if (s.find('*') != std::string::npos) badValue(f, describe(value) + " does not fit in " + std::to_string(f.width) + " characters");
+      return put(s);
+    }
+    case 'D': {
+      if (value.isNil()) return put(std::string(8, ' '));
+      if (!value.isDate()) badValue(f, "expects a date, got " + describe(value));
+      return put(DTOS(value.date()));
+    }
+    case 'L': {
+      if (value.isNil()) return put(" ");
+      if (!value.isLogical()) badValue(f, "expects a logical, got " + describe(value));
+      return put(value.logical() ? "T" : "F");
+    }
+    case 'I': case 'B': case 'Y': {
+      double d = value.isNil() ? 0.0 : (value.isNumber() ? value.number() : (badValue(f, "expects a number"), 0.0));
+      unsigned char b[8] = {};
+      if (f.type == 'I') {
+        if (d < -2147483648.0 || d > 2147483647.0) badValue(f, "does not fit an integer field");
+        putLE32(b, uint32_t(int32_t(std::llround(d))));
+      } else if (f.type == 'B') {
+        std::memcpy(b, &d, 8);
+      } else {
+        int64_t v = std::llround(d * 10000.0);
+        std::memcpy(b, &v, 8);
+      }
+      std::memcpy(p, b, w);
+      return;
+    }
+    case 'T': {
+      unsigned char b[8] = {};
+      if (!value.isNil()) {
+        if (!value.isDate()) badValue(f, "expects a date");
+        putLE32(b, uint32_t(value.date().dayNumber()));
+      }
+      std::memcpy(p, b, 8);
+      return;
+    }
+    case 'M': case 'G': case 'P': {
+      if (!value.isNil() && !value.isText()) badValue(f, "expects text, got " + describe(value));
+      if (!memo_) throw TableError(TableErrc::CorruptMemo, path_.string() + " has no memo file");
+      std::string s = value.isNil() ? std::string() : value.text();
+      const uint32_t old = memoBlock(record, field);
+      if (s.empty()) return setMemoBlock(record, field, 0);
+      if (f.type == 'M') CodePageConverter::forMark(codePageMark_).fromProgram(s);
+      return setMemoBlock(record, field, memo_->write(s, kMemoTypeText, old));
+    }
+    case 'V': {
+      if (!memo_) throw TableError(TableErrc::CorruptMemo, path_.string() + " has no memo file");
+      if (value.isNil()) return setMemoBlock(record, field, 0);
+      const uint32_t old = memoBlock(record, field);
+      return setMemoBlock(record, field, memo_->write(encodeVariant(value), kMemoTypeObject, old));
+    }
+  }
+  badValue(f, std::string("cannot store into type ") + f.type);
+}
+
+bool DbfFile::lockRecord(uint32_t recno) {
+  if (!mode_.shared || fileLocked_) return true;
+  return file_->tryLock(kLockBase - recno, 1, !mode_.readOnly);
+}
+
+void DbfFile::unlockRecord(uint32_t recno) {
+  if (!mode_.shared || fileLocked_) return;
+  file_->unlock(kLockBase - recno, 1);
+}
+
+bool DbfFile::lockFile() {
+  if (!mode_.shared || fileLocked_) return true;
+  fileLocked_ = file_->tryLock(kLockBase - kFileLockSize + 1, kFileLockSize, !mode_.readOnly);
+  return fileLocked_;
+}
+
+void DbfFile::unlockFile() {
+  if (!mode_.shared) return;
+  file_->unlock(kLockBase - kFileLockSize + 1, kFileLockSize);
+  fileLocked_ = false;
+}
+
+bool DbfFile::lockHeader() { return lockRecord(0); }
+void DbfFile::unlockHeader() { unlockRecord(0); }
+
+void DbfFile::setStructuralIndexFlag(bool on) {
+  unsigned char b;
+  file_->readExact(28, &b, 1, "table header");
+  b = on ? uint8_t(b | 0x01) : uint8_t(b & ~0x01);
+  file_->writeAt(28, &b, 1);
+}
+
+bool DbfFile::structuralIndexFlag() {
+  unsigned char b;
+  file_->readExact(28, &b, 1, "table header");
+  return (b & 0x01) != 0;
+}
+
+void DbfFile::touch() {
+  unsigned char d[3];
+  todayYmd(d);
+  file_->writeAt(1, d, 3);
+  modified_ = false;
+}
+
+}  // namespace vt::tables

@@ -1,0 +1,146 @@
+#pragma once
+// One open handle of a DBF table file and its memo file: the header, the field descriptors, raw
+// records and the conversion of field bytes to and from values. No record is cached: every read
+// goes to the file, and the record count is read from the header whenever it is asked for, so a
+// shared handle sees what other handles and stations wrote.
+//
+// Layouts read: dBase III (0x03, 0x83 with DBT memos), dBase IV (0x8B), FoxPro 2 (0xF5 with FPT;
+// memo references as 10 ASCII digits or 4 binary bytes) and Visual FoxPro (0x30, 0x31, 0x32;
+// binary memo references; I, B, Y and T fields read as numbers and dates). Tables are created in
+// the Visual FoxPro layout: version 0x30, a 263-byte backlink area after the field descriptors,
+// 4-byte binary memo references, FPT memos with 64-byte blocks, code-page mark 437.
+//
+// Locks use FoxPro's offsets for tables with a compound index: record n at 0x7FFFFFFE - n, the
+// header (record 0, taken for an append) at 0x7FFFFFFE, the whole file as the 0x07FFFFFF bytes
+// ending there. Opening the table takes a lock on the byte 0x7FFFFFFF: shared opens a read lock,
+// exclusive a write lock, so an exclusive open and a shared one refuse each other.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tables/file.h"
+#include "platform/tables/memo_file.h"
+#include "platform/tables/value.h"
+
+namespace vt::tables {
+
+struct FieldDef {
+  std::string name;  // at most 10 characters; stored upper-cased
+  char type = 'C';   // C N D L M V, and F I B Y T G read from other tables
+  int width = 0;     // D 8, L 1, M 4 (10 in dBase III/FoxPro 2 tables), V 10
+  int decimals = 0;
+};
+
+struct FieldInfo : FieldDef {
+  uint32_t offset = 0;  // in the record, the deleted mark being byte 0
+  uint8_t flags = 0;    // Visual FoxPro field flags (0x04 binary: no code-page conversion)
+};
+
+struct OpenMode {
+  bool shared = true;
+  bool readOnly = false;
+};
+
+class DbfFile {
+ public:
+  static constexpr uint64_t kLockBase = 0x7FFFFFFE;
+  static constexpr uint64_t kFileLockSize = 0x07FFFFFF;
+  static constexpr uint64_t kOpenLockOffset = 0x7FFFFFFF;
+
+  ~DbfFile();
+  DbfFile(const DbfFile&) = delete;
+  DbfFile& operator=(const DbfFile&) = delete;
+
+  // Creates an empty table (and its FPT when a field needs one), replacing files of that name.
+  // Field names are checked (1 to 10 characters, letters, digits and '_', unique) and widths
+  // completed for the fixed-width types. TableError(BadValue) on a bad description.
+  static void create(const std::filesystem::path& path, const std::vector<FieldDef>& fields,
+                     uint8_t codePageMark = 0x01);
+  // Creates an empty table with the same header, fields and memo kind as `source` (pack).
+  static void createLike(const std::filesystem::path& path, DbfFile& source);
+  // The file is found case-insensitively; the memo file likewise.
+  static std::unique_ptr<DbfFile> open(const std::filesystem::path& path, OpenMode mode);
+
+  const std::filesystem::path& path() const { return path_; }
+  const std::vector<FieldInfo>& fields() const { return fields_; }
+  // Case-insensitive; -1 when the table has no such field.
+  int fieldIndex(std::string_view name) const;
+  uint8_t version() const { return version_; }
+  uint8_t codePageMark() const { return codePageMark_; }
+  uint32_t headerSize() const { return headerSize_; }
+  uint32_t recordSize() const { return recordSize_; }
+  bool shared() const { return mode_.shared; }
+  bool readOnly() const { return mode_.readOnly; }
+  bool hasMemo() const { return memo_ != nullptr; }
+  MemoFile* memo() { return memo_.get(); }
+  File& file() { return *file_; }
+
+  // The record count as the header holds it now.
+  uint32_t recordCount();
+  // Reads record `recno` (1-based) into `buffer`; TableError(CorruptHeader) when the file ends
+  // before it.
+  void readRecord(uint32_t recno, std::string& buffer);
+  void writeRecord(uint32_t recno, std::string_view buffer);
+  // Writes a part of a record (one field, or the deleted mark) at `offset` within it.
+  void writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes);
+  // Appends `buffer` as a new record after the count the header holds now and returns its
+  // number. The caller holds the header lock (or the table exclusively).
+  uint32_t appendRecord(std::string_view buffer);
+  // Sets the record count and truncates the file after it (pack, zap).
+  void truncateTo(uint32_t count);
+  // A record of blanks, not deleted.
+  std::string blankRecord() const;
+
+  // Field values of a record buffer. Reading a memo or variant field reads the memo file.
+  Value decode(std::string_view record, int field);
+  // Stores `value` into the record buffer (memo data are written to the memo file at once);
+  // TableError(BadValue) when the value has the wrong type or does not fit.
+  void encode(std::string& record, int field, const Value& value);
+  // The raw memo block a memo or variant field of the record refers to (0 = none).
+  uint32_t memoBlock(std::string_view record, int field) const;
+  void setMemoBlock(std::string& record, int field, uint32_t block) const;
+
+  // Locks (no-ops that succeed when the table is open exclusively).
+  bool lockRecord(uint32_t recno);
+  void unlockRecord(uint32_t recno);
+  bool lockFile();
+  void unlockFile();
+  bool lockHeader();
+  void unlockHeader();
+
+  // Sets or clears the header flag that says a structural compound index belongs to the table.
+  void setStructuralIndexFlag(bool on);
+  bool structuralIndexFlag();
+
+  // Renames this table's files (and its memo file) to take the place of `target`, whose memo
+  // file is replaced too. The handle stays open with its locks.
+  void replaceFiles(const std::filesystem::path& target);
+  // Removes this table's files from the disk (a scratch table that is given up).
+  void removeFiles();
+
+  // Writes the last-update date into the header (done on close after any write).
+  void touch();
+
+ private:
+  DbfFile() = default;
+  void parseHeader();
+  void openMemo(FileAccess access);
+
+  std::filesystem::path path_;
+  OpenMode mode_;
+  std::unique_ptr<File> file_;
+  std::unique_ptr<MemoFile> memo_;
+  std::vector<FieldInfo> fields_;
+  uint8_t version_ = 0;
+  uint8_t codePageMark_ = 0;
+  uint32_t headerSize_ = 0;
+  uint32_t recordSize_ = 0;
+  bool fileLocked_ = false;
+  bool modified_ = false;
+};
+
+}  // namespace vt::tables

@@ -1,0 +1,57 @@
+#pragma once
+// The xBase expression evaluator for index keys, FOR conditions and locate conditions. An
+// expression is parsed once from its text and evaluated against any number of records; the text
+// kept is the text parsed, so what an index header stores is what is evaluated.
+//
+// Understood: field names (optionally "alias->field"), text literals in '', "" or [], numbers,
+// .T./.F., dates {^yyyy-mm-dd} and {} (empty); + - * / %; comparisons = (text: left begins with
+// right, the xBase rule), == (exact), != <> #, <, >, <=, >=, $ (contained in); .AND. .OR. .NOT. !;
+// parentheses; and the functions Upper, Lower, PadR, PadL, PadC, Left, Right, SubStr, Trim,
+// RTrim, LTrim, AllTrim, IIf, Empty, DToS, SToD, DToC, CToD, Str, StrZero, Val, Len, At,
+// Space, Replicate, Int, Round, Abs, Year, Month, Day, Date, Deleted, RecNo, ValType. Function
+// names are case-insensitive and may be shortened to four letters, as in xBase.
+//
+// Errors (syntax, unknown function or field, wrong argument types) are TableError(BadExpression)
+// with the expression's text in the message. Division by zero gives 0.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/tables/record_context.h"
+#include "platform/tables/value.h"
+
+namespace vt::tables {
+
+namespace expr {
+struct Node;
+}
+
+class Expression {
+ public:
+  Expression();  // the empty expression: evaluates to NIL, tests true
+  static Expression parse(std::string_view text);
+
+  // Copies re-parse: an expression's field-position cache is never shared between copies, so
+  // each thread can evaluate its own copy.
+  Expression(const Expression& other);
+  Expression& operator=(const Expression& other);
+  Expression(Expression&&) noexcept;
+  Expression& operator=(Expression&&) noexcept;
+  ~Expression();
+
+  const std::string& text() const { return text_; }
+  bool empty() const { return root_ == nullptr; }
+
+  Value evaluate(const RecordContext& record) const;
+  // For conditions: the value must be logical (an empty expression is true).
+  bool test(const RecordContext& record) const;
+  // Throws BadExpression when a field the expression names is missing from `record`'s layout.
+  void checkFields(const RecordContext& record) const;
+
+ private:
+  std::string text_;
+  std::unique_ptr<expr::Node> root_;
+};
+
+}  // namespace vt::tables

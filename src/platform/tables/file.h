@@ -1,0 +1,49 @@
+#pragma once
+// File access for the engine: positioned reads and writes and open-file-description byte-range
+// locks, behind one small interface so that tests can wrap it (short reads, failed writes).
+//
+// Locks are OFD locks (F_OFD_SETLK): they belong to the open file description, not to the
+// process, so two handles of one file in one process conflict exactly as two stations do, and a
+// lock goes away when its handle is closed. Lock offsets may lie far beyond the end of the file;
+// nothing is written there.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace vt::tables {
+
+class File {
+ public:
+  virtual ~File() = default;
+
+  // Reads up to n bytes at offset; returns the number read (less at end of file).
+  virtual size_t readAt(uint64_t offset, void* buffer, size_t n) = 0;
+  // Writes all n bytes at offset or throws TableError(Io).
+  virtual void writeAt(uint64_t offset, const void* data, size_t n) = 0;
+  virtual uint64_t size() = 0;
+  virtual void truncate(uint64_t length) = 0;
+  virtual void sync() = 0;
+
+  // Non-blocking lock of [offset, offset+length): false when another handle holds a conflicting
+  // lock. `exclusive` false takes a shared (read) lock.
+  virtual bool tryLock(uint64_t offset, uint64_t length, bool exclusive) = 0;
+  // Waits for the lock (for very short critical sections such as a memo allocation).
+  virtual void lockWait(uint64_t offset, uint64_t length, bool exclusive) = 0;
+  virtual void unlock(uint64_t offset, uint64_t length) = 0;
+
+  virtual const std::filesystem::path& path() const = 0;
+
+  // Reads exactly n bytes or throws TableError(CorruptHeader/CorruptMemo per `what`).
+  void readExact(uint64_t offset, void* buffer, size_t n, const char* what);
+};
+
+enum class FileAccess { ReadOnly, ReadWrite };
+
+// Opens an existing file; TableError(FileNotFound) when missing, (Io) on other failures.
+std::unique_ptr<File> openFile(const std::filesystem::path& path, FileAccess access);
+// Creates (or truncates) a file for reading and writing.
+std::unique_ptr<File> createFile(const std::filesystem::path& path);
+
+}  // namespace vt::tables

@@ -1,0 +1,195 @@
+#include "platform/tables/index_order.h"
+
+#include <algorithm>
+
+#include "core/date.h"
+#include "platform/tables/table_error.h"
+
+namespace vt::tables {
+
+void forEachRecord(DbfFile& table, const std::function<void(const RawRecord&)>& fn) {
+  const std::uint32_t count = table.recordCount();
+  const std::uint32_t size = table.recordSize();
+  constexpr std::uint32_t kBlock = 256;
+  std::string block;
+  RawRecord rec(table);
+  for (std::uint32_t first = 1; first <= count; first += kBlock) {
+    const std::uint32_t n = std::min(kBlock, count - first + 1);
+    block.resize(static_cast<std::size_t>(n) * size);
+    const std::uint64_t at = table.headerSize() + std::uint64_t(first - 1) * size;
+    if (table.file().readAt(at, block.data(), block.size()) != block.size())
+      throw TableError(TableErrc::CorruptHeader, table.path().string() + ": the table ends early");
+    for (std::uint32_t i = 0; i < n; ++i) {
+      rec.bytes().assign(block, static_cast<std::size_t>(i) * size, size);
+      rec.setRecno(first + i);
+      fn(rec);
+    }
+  }
+}
+
+KeyShape keyShapeOf(const Expression& key, DbfFile& table, KeyFormat format) {
+  RawRecord blank(table);
+  blank.set(1, table.blankRecord());
+  const Value v = key.evaluate(blank);
+  KeyShape s;
+  switch (v.type()) {
+    case 'C':
+      s.type = idx::KeyType::Character;
+      s.length = static_cast<int>(v.text().size());
+      break;
+    case 'N':
+      s.type = idx::KeyType::Numeric;
+      s.length = 8;
+      if (format == KeyFormat::Ntx) {
+        s.length = 20;
+        s.decimals = 4;
+        const int field = table.fieldIndex(key.text());
+        if (field >= 0) {
+          s.length = table.fields()[static_cast<std::size_t>(field)].width;
+          s.decimals = table.fields()[static_cast<std::size_t>(field)].decimals;
+        }
+      }
+      break;
+    case 'D':
+      s.type = idx::KeyType::Date;
+      s.length = 8;
+      break;
+    case 'L':
+      s.type = idx::KeyType::Logical;
+      s.length = 1;
+      break;
+    default:
+      throw TableError(TableErrc::BadExpression,
+                       "index key " + key.text() + " gives a value that cannot be indexed");
+  }
+  const int maxLength = format == KeyFormat::Cdx ? 240 : 256;
+  if (s.length < 1 || s.length > maxLength)
+    throw TableError(TableErrc::BadExpression, "index key " + key.text() + " gives a key of " +
+                                                   std::to_string(s.length) + " characters");
+  return s;
+}
+
+ExpressionOrder::ExpressionOrder(std::string name, KeyMaker keys, bool unique, DbfFile& table)
+    : name_(std::move(name)), keys_(std::move(keys)), unique_(unique), table_(table) {}
+
+std::string KeyMaker::encode(const Value& v) const {
+  const char want = static_cast<char>(shape_.type);
+  if (v.type() != want)
+    throw TableError(TableErrc::BadValue, "index key " + key_.text() + ": a " + std::string(1, v.type()) +
+                                              " value for a key of type " + std::string(1, want));
+  switch (shape_.type) {
+    case idx::KeyType::Character:
+      return idx::characterKey(v.text(), static_cast<std::size_t>(shape_.length));
+    case idx::KeyType::Numeric:
+      return format_ == KeyFormat::Cdx ? idx::cdxNumberKey(v.number())
+                                       : idx::ntxNumberKey(v.number(), shape_.length, shape_.decimals);
+    case idx::KeyType::Date:
+      return format_ == KeyFormat::Cdx ? idx::cdxDateKey(v.date()) : DTOS(v.date());
+    case idx::KeyType::Logical:
+      return idx::logicalKey(v.logical());
+  }
+  return {};
+}
+
+std::string ExpressionOrder::keyOf(const RecordContext& record) { return keys_.keyOf(record); }
+
+std::string KeyMaker::seekKey(const Value& key) const {
+  if (shape_.type == idx::KeyType::Character && key.isText())
+    return key.text().substr(0, static_cast<std::size_t>(shape_.length));
+  return encode(key);
+}
+
+std::uint32_t ExpressionOrder::first() { return treeFirst() ? treeRecno() : 0; }
+std::uint32_t ExpressionOrder::last() { return treeLast() ? treeRecno() : 0; }
+
+std::uint32_t ExpressionOrder::next(std::uint32_t recno, const RecordContext& current) {
+  const std::string key = keyOf(current);
+  if (!(treeValid() && treeRecno() == recno && treeKey() == key)) {
+    if (!treeSeek(key, recno)) return 0;
+    if (!(treeRecno() == recno && treeKey() == key)) return treeRecno();  // it has no entry
+  }
+  return treeNext() ? treeRecno() : 0;
+}
+
+std::uint32_t ExpressionOrder::prev(std::uint32_t recno, const RecordContext& current) {
+  const std::string key = keyOf(current);
+  if (!(treeValid() && treeRecno() == recno && treeKey() == key)) {
+    if (!treeSeek(key, recno)) return last();  // it would be after every entry
+  }
+  return treePrev() ? treeRecno() : 0;
+}
+
+SeekResult ExpressionOrder::seek(const Value& key, bool last) {
+  const std::string k = keys_.seekKey(key);
+  auto matchesHere = [&] { return treeValid() && treeKey().compare(0, k.size(), k) == 0; };
+  if (!last) {
+    if (!treeSeek(k, 0)) return {};
+    return {treeRecno(), matchesHere()};
+  }
+  // The last entry <= key: past the run of matching entries, then one back.
+  bool ok = treeSeek(k, 0);
+  while (ok && matchesHere()) ok = treeNext();
+  if (!ok) {
+    if (!treeLast()) return {};
+  } else if (!treePrev()) {
+    return {};
+  }
+  return {treeRecno(), matchesHere()};
+}
+
+bool ExpressionOrder::matches(const Value& key, const RecordContext& record) {
+  const std::string k = keys_.seekKey(key);
+  return keyOf(record).compare(0, k.size(), k) == 0;
+}
+
+void ExpressionOrder::add(std::string_view key, std::uint32_t recno) {
+  if (unique_ && treeContains(key)) {
+    // The key has its owner already; the lower record number owns it.
+    if (!treeSeek(key, 0) || treeRecno() < recno) return;
+    treeRemove(key, treeRecno());
+  }
+  treeInsert(key, recno);
+}
+
+void ExpressionOrder::takeOut(const std::string& key, std::uint32_t recno) {
+  if (!treeRemove(key, recno) || !unique_) return;
+  // A unique key lost its owner: the next record with that key (and meeting the condition)
+  // takes the place.
+  std::uint32_t heir = 0;
+  forEachRecord(table_, [&](const RawRecord& r) {
+    if (heir != 0 || r.recordNumber() == recno) return;
+    if (keys_.included(r) && keys_.keyOf(r) == key) heir = r.recordNumber();
+  });
+  if (heir != 0) treeInsert(key, heir);
+}
+
+void ExpressionOrder::recordAppended(std::uint32_t recno, const RecordContext& record) {
+  if (!keys_.included(record)) return;
+  add(keys_.keyOf(record), recno);
+}
+
+void ExpressionOrder::recordChanging(std::uint32_t recno, const RecordContext& before) {
+  before_[recno] = Before{keys_.included(before), keys_.keyOf(before)};
+}
+
+void ExpressionOrder::recordChanged(std::uint32_t recno, const RecordContext& after) {
+  auto it = before_.find(recno);
+  if (it == before_.end()) return;
+  const Before old = std::move(it->second);
+  before_.erase(it);
+  const bool included = keys_.included(after);
+  const std::string key = keys_.keyOf(after);
+  if (included == old.included && key == old.key) return;
+  if (old.included) takeOut(old.key, recno);
+  if (included) add(key, recno);
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> KeyMaker::entriesFrom(DbfFile& table) const {
+  std::vector<std::pair<std::string, std::uint32_t>> entries;
+  forEachRecord(table, [&](const RawRecord& r) {
+    if (cond_.test(r)) entries.emplace_back(keyOf(r), r.recordNumber());
+  });
+  return entries;
+}
+
+}  // namespace vt::tables

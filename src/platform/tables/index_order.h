@@ -1,0 +1,147 @@
+#pragma once
+// An index order driven by expressions: the key and FOR expressions as text, parsed by the
+// engine's evaluator, turned into key bytes as the file format wants them, and kept up to date
+// from the work area's append/change notifications. The B-tree underneath is the format's own
+// (a CDX tag or an NTX file); this class only asks it to seek, step, insert and remove.
+//
+// Navigation follows the work area's contract: next/prev get the record they start from and
+// find its entry again by its current key and record number, so they are right even when the
+// tree changed (through this handle or another) since the last step. Unique orders keep one
+// entry per key: the lowest-numbered record that has the key, and when that record changes its
+// key or stops meeting the condition, the next record with the key takes its place.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/tables/dbf_file.h"
+#include "platform/tables/expression.h"
+#include "platform/tables/index_key.h"
+#include "platform/tables/order.h"
+
+namespace vt::tables {
+
+// A record read straight from the table file, for building keys without moving a work area.
+class RawRecord final : public RecordContext {
+ public:
+  explicit RawRecord(DbfFile& table) : table_(table) {}
+  void set(std::uint32_t recno, std::string bytes) {
+    recno_ = recno;
+    bytes_ = std::move(bytes);
+  }
+  std::string& bytes() { return bytes_; }
+  void setRecno(std::uint32_t recno) { recno_ = recno; }
+
+  int fieldIndex(std::string_view name) const override { return table_.fieldIndex(name); }
+  Value fieldValue(int index) const override { return table_.decode(bytes_, index); }
+  bool isDeleted() const override { return !bytes_.empty() && bytes_[0] == '*'; }
+  std::uint32_t recordNumber() const override { return recno_; }
+  const void* layoutKey() const override { return &table_.fields(); }
+
+ private:
+  DbfFile& table_;
+  std::string bytes_;
+  std::uint32_t recno_ = 0;
+};
+
+// Calls `fn` for every record of the table, in record-number order, reading in large blocks.
+void forEachRecord(DbfFile& table, const std::function<void(const RawRecord&)>& fn);
+
+enum class KeyFormat { Cdx, Ntx };
+
+struct KeyShape {
+  idx::KeyType type = idx::KeyType::Character;
+  int length = 0;
+  int decimals = 0;
+};
+
+// The type and length of the keys of `keyExpr` over `table`, from a blank record (a numeric
+// key of an NTX index takes the width and decimals of the field when the key is one field).
+KeyShape keyShapeOf(const Expression& key, DbfFile& table, KeyFormat format);
+
+// Turns records into key bytes: the key and condition expressions with the key's shape and the
+// file format's encoding.
+class KeyMaker {
+ public:
+  KeyMaker(Expression key, Expression cond, KeyShape shape, KeyFormat format)
+      : key_(std::move(key)), cond_(std::move(cond)), shape_(shape), format_(format) {}
+  const Expression& keyExpression() const { return key_; }
+  const Expression& condition() const { return cond_; }
+  const KeyShape& shape() const { return shape_; }
+  std::string encode(const Value& v) const;
+  std::string keyOf(const RecordContext& record) const { return encode(key_.evaluate(record)); }
+  // Whether `record` has an entry (its condition holds).
+  bool included(const RecordContext& record) const { return cond_.test(record); }
+  // The key bytes a seek for `key` compares with (text: a prefix; other types: the whole key).
+  std::string seekKey(const Value& key) const;
+  // Every entry the table's current records give, for a build.
+  std::vector<std::pair<std::string, std::uint32_t>> entriesFrom(DbfFile& table) const;
+
+ private:
+  Expression key_;
+  Expression cond_;
+  KeyShape shape_;
+  KeyFormat format_;
+};
+
+class ExpressionOrder : public IndexOrder {
+ public:
+  std::string tagName() const override { return name_; }
+  std::string keyExpression() const override { return keys_.keyExpression().text(); }
+  std::string forExpression() const override { return keys_.condition().text(); }
+  bool unique() const override { return unique_; }
+  bool descending() const override { return false; }
+
+  std::string keyOf(const RecordContext& record) override;
+  std::uint32_t first() override;
+  std::uint32_t last() override;
+  std::uint32_t next(std::uint32_t recno, const RecordContext& current) override;
+  std::uint32_t prev(std::uint32_t recno, const RecordContext& current) override;
+  SeekResult seek(const Value& key, bool last = false) override;
+  bool matches(const Value& key, const RecordContext& record) override;
+
+  void recordAppended(std::uint32_t recno, const RecordContext& record) override;
+  void recordChanging(std::uint32_t recno, const RecordContext& before) override;
+  void recordChanged(std::uint32_t recno, const RecordContext& after) override;
+
+  const KeyMaker& keys() const { return keys_; }
+  std::vector<std::pair<std::string, std::uint32_t>> entriesFromTable() const {
+    return keys_.entriesFrom(table_);
+  }
+
+ protected:
+  ExpressionOrder(std::string name, KeyMaker keys, bool unique, DbfFile& table);
+
+  // The B-tree's cursor and changes.
+  virtual bool treeFirst() = 0;
+  virtual bool treeLast() = 0;
+  // First entry >= key (as a prefix), or >= (key, recno) with a record number.
+  virtual bool treeSeek(std::string_view key, std::uint32_t recno) = 0;
+  virtual bool treeNext() = 0;
+  virtual bool treePrev() = 0;
+  virtual bool treeValid() const = 0;
+  virtual const std::string& treeKey() const = 0;
+  virtual std::uint32_t treeRecno() const = 0;
+  virtual void treeInsert(std::string_view key, std::uint32_t recno) = 0;
+  virtual bool treeRemove(std::string_view key, std::uint32_t recno) = 0;
+  virtual bool treeContains(std::string_view key) = 0;
+
+ private:
+  void add(std::string_view key, std::uint32_t recno);
+  void takeOut(const std::string& key, std::uint32_t recno);
+
+  std::string name_;
+  KeyMaker keys_;
+  bool unique_;
+  DbfFile& table_;
+  struct Before {
+    bool included;
+    std::string key;
+  };
+  std::unordered_map<std::uint32_t, Before> before_;
+};
+
+}  // namespace vt::tables

@@ -1,0 +1,240 @@
+#include "platform/tables/memo_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/tables/byte_order_p.h"
+#include "platform/tables/table_error.h"
+
+namespace vt::tables {
+namespace {
+
+using namespace bytes;
+
+constexpr uint32_t kHeaderSize = 512;
+constexpr uint64_t kAllocLockOffset = 0;  // the header's first byte guards block allocation
+
+
+[[noreturn]] void corrupt(File& f, const std::string& what) {
+  throw TableError(TableErrc::CorruptMemo, f.path().string() + ": " + what);
+}
+
+// Takes the allocation lock for the life of the object.
+class AllocLock {
+ public:
+  explicit AllocLock(File& f) : f_(f) { f_.lockWait(kAllocLockOffset, 1, true); }
+  ~AllocLock() { f_.unlock(kAllocLockOffset, 1); }
+  AllocLock(const AllocLock&) = delete;
+  AllocLock& operator=(const AllocLock&) = delete;
+
+ private:
+  File& f_;
+};
+
+class FptFile final : public MemoFile {
+ public:
+  FptFile(std::unique_ptr<File> f, uint32_t blockSize) : f_(std::move(f)), blockSize_(blockSize) {}
+
+  static std::unique_ptr<MemoFile> create(const std::filesystem::path& path, uint32_t blockSize) {
+    auto f = createFile(path);
+    auto memo = std::make_unique<FptFile>(std::move(f), blockSize);
+    memo->clear();
+    return memo;
+  }
+
+  static std::unique_ptr<MemoFile> open(std::unique_ptr<File> f) {
+    unsigned char h[8];
+    f->readExact(0, h, sizeof h, "memo header");
+    uint32_t bs = (uint32_t(h[6]) << 8) | h[7];
+    if (bs == 0) corrupt(*f, "block size 0");
+    return std::make_unique<FptFile>(std::move(f), bs);
+  }
+
+  std::string read(uint32_t block, uint32_t* type) override {
+    if (type) *type = kMemoTypeText;
+    if (block == 0) return {};
+    const uint64_t at = uint64_t(block) * blockSize_;
+    const uint64_t size = f_->size();
+    if (at < kHeaderSize || at + 8 > size) corrupt(*f_, "memo block " + std::to_string(block) + " past the end");
+    unsigned char h[8];
+    f_->readExact(at, h, 8, "memo");
+    const uint32_t len = getBE32(h + 4);
+    if (len > size - at - 8) corrupt(*f_, "memo at block " + std::to_string(block) + " runs past the end");
+    if (type) *type = getBE32(h);
+    std::string data(len, '\0');
+    f_->readExact(at + 8, data.data(), len, "memo");
+    return data;
+  }
+
+  uint32_t write(std::string_view data, uint32_t type, uint32_t oldBlock) override {
+    if (data.size() > 0x7FFFFFF0u) throw TableError(TableErrc::BadValue, "memo too large");
+    const uint32_t need = blocksFor(data.size());
+    std::vector<unsigned char> buf(8 + data.size());
+    putBE32(buf.data(), type);
+    putBE32(buf.data() + 4, uint32_t(data.size()));
+    std::memcpy(buf.data() + 8, data.data(), data.size());
+
+    if (oldBlock != 0 && oldFits(oldBlock, need)) {
+      f_->writeAt(uint64_t(oldBlock) * blockSize_, buf.data(), buf.size());
+      return oldBlock;
+    }
+    AllocLock lock(*f_);
+    unsigned char h[4];
+    f_->readExact(0, h, 4, "memo header");
+    uint32_t next = getBE32(h);
+    const uint32_t firstFree = (kHeaderSize + blockSize_ - 1) / blockSize_;
+    // Never trust a header pointer that lies inside the header or short of the real end.
+    const uint64_t endBlock = (f_->size() + blockSize_ - 1) / blockSize_;
+    next = std::max<uint64_t>({next, firstFree, std::min<uint64_t>(endBlock, 0xFFFFFFFFu)}) & 0xFFFFFFFFu;
+    const uint64_t at = uint64_t(next) * blockSize_;
+    // Pad the last block so the file always ends on a block boundary.
+    buf.resize(size_t(need) * blockSize_, 0);
+    f_->writeAt(at, buf.data(), buf.size());
+    putBE32(h, next + need);
+    f_->writeAt(0, h, 4);
+    return next;
+  }
+
+  void clear() override {
+    std::vector<unsigned char> h(kHeaderSize, 0);
+    const uint32_t firstFree = (kHeaderSize + blockSize_ - 1) / blockSize_;
+    putBE32(h.data(), firstFree);
+    h[6] = uint8_t(blockSize_ >> 8);
+    h[7] = uint8_t(blockSize_);
+    f_->truncate(0);
+    f_->writeAt(0, h.data(), h.size());
+    const uint64_t end = uint64_t(firstFree) * blockSize_;
+    if (end > kHeaderSize) f_->truncate(end);
+  }
+
+  uint32_t blockSize() const override { return blockSize_; }
+  MemoKind kind() const override { return MemoKind::Fpt; }
+  File& file() override { return *f_; }
+
+ private:
+  uint32_t blocksFor(size_t len) const { return uint32_t((8 + len + blockSize_ - 1) / blockSize_); }
+
+  bool oldFits(uint32_t oldBlock, uint32_t need) {
+    const uint64_t at = uint64_t(oldBlock) * blockSize_;
+    if (at < kHeaderSize || at + 8 > f_->size()) return false;
+    unsigned char h[8];
+    if (f_->readAt(at, h, 8) != 8) return false;
+    return blocksFor(getBE32(h + 4)) >= need;
+  }
+
+  std::unique_ptr<File> f_;
+  uint32_t blockSize_;
+};
+
+class DbtFile final : public MemoFile {
+ public:
+  DbtFile(std::unique_ptr<File> f, uint32_t blockSize) : f_(std::move(f)), blockSize_(blockSize) {}
+
+  static std::unique_ptr<MemoFile> create(const std::filesystem::path& path) {
+    auto memo = std::make_unique<DbtFile>(createFile(path), 512);
+    memo->clear();
+    return memo;
+  }
+
+  static std::unique_ptr<MemoFile> open(std::unique_ptr<File> f) {
+    unsigned char h[22];
+    f->readExact(0, h, sizeof h, "memo header");
+    uint32_t bs = 512;
+    // dBase IV keeps its block size at offset 20; dBase III leaves it zero.
+    uint32_t bs4 = uint32_t(h[20]) | (uint32_t(h[21]) << 8);
+    if (bs4 >= 64 && bs4 % 64 == 0 && h[16] != 0x03) bs = bs4;
+    return std::make_unique<DbtFile>(std::move(f), bs);
+  }
+
+  std::string read(uint32_t block, uint32_t* type) override {
+    if (type) *type = kMemoTypeText;
+    if (block == 0) return {};
+    const uint64_t at = uint64_t(block) * blockSize_;
+    const uint64_t size = f_->size();
+    if (at < blockSize_ || at >= size) corrupt(*f_, "memo block " + std::to_string(block) + " past the end");
+    unsigned char h[8];
+    size_t got = f_->readAt(at, h, 8);
+    if (got == 8 && h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
+      uint32_t len = getLE32(h + 4);
+      if (len < 8 || len - 8 > size - at - 8) corrupt(*f_, "memo at block " + std::to_string(block) + " runs past the end");
+      std::string data(len - 8, '\0');
+      f_->readExact(at + 8, data.data(), data.size(), "memo");
+      return data;
+    }
+    std::string data;
+    std::string chunk(blockSize_, '\0');
+    for (uint64_t pos = at; pos < size; pos += blockSize_) {
+      size_t n = f_->readAt(pos, chunk.data(), chunk.size());
+      data.append(chunk.data(), n);
+      size_t end = data.find("\x1A\x1A");
+      if (end != std::string::npos) {
+        data.resize(end);
+        return data;
+      }
+      if (n < chunk.size()) break;
+    }
+    // No double terminator before the end: some writers end with a single 0x1A.
+    size_t end = data.find('\x1A');
+    if (end != std::string::npos) data.resize(end);
+    return data;
+  }
+
+  uint32_t write(std::string_view data, uint32_t, uint32_t oldBlock) override {
+    std::string buf(data);
+    buf += "\x1A\x1A";
+    const uint32_t need = uint32_t((buf.size() + blockSize_ - 1) / blockSize_);
+    if (oldBlock != 0) {
+      uint64_t at = uint64_t(oldBlock) * blockSize_;
+      if (at >= blockSize_ && at < f_->size()) {
+        std::string old = read(oldBlock, nullptr);
+        if ((old.size() + 2 + blockSize_ - 1) / blockSize_ >= need) {
+          f_->writeAt(at, buf.data(), buf.size());
+          return oldBlock;
+        }
+      }
+    }
+    AllocLock lock(*f_);
+    unsigned char h[4];
+    f_->readExact(0, h, 4, "memo header");
+    const uint64_t endBlock = (f_->size() + blockSize_ - 1) / blockSize_;
+    uint32_t next = uint32_t(std::max<uint64_t>({getLE32(h), 1, std::min<uint64_t>(endBlock, 0xFFFFFFFFu)}));
+    buf.resize(size_t(need) * blockSize_, '\0');
+    f_->writeAt(uint64_t(next) * blockSize_, buf.data(), buf.size());
+    putLE32(h, next + need);
+    f_->writeAt(0, h, 4);
+    return next;
+  }
+
+  void clear() override {
+    std::vector<unsigned char> h(blockSize_, 0);
+    putLE32(h.data(), 1);
+    h[16] = 0x03;
+    f_->truncate(0);
+    f_->writeAt(0, h.data(), h.size());
+  }
+
+  uint32_t blockSize() const override { return blockSize_; }
+  MemoKind kind() const override { return MemoKind::Dbt; }
+  File& file() override { return *f_; }
+
+ private:
+  std::unique_ptr<File> f_;
+  uint32_t blockSize_;
+};
+
+}  // namespace
+
+std::unique_ptr<MemoFile> MemoFile::create(const std::filesystem::path& path, MemoKind kind, uint32_t blockSize) {
+  if (kind == MemoKind::Dbt) return DbtFile::create(path);
+  if (blockSize == 0 || blockSize > 0xFFFF) throw TableError(TableErrc::BadValue, "memo block size");
+  return FptFile::create(path, blockSize);
+}
+
+std::unique_ptr<MemoFile> MemoFile::open(const std::filesystem::path& path, MemoKind kind, FileAccess access) {
+  auto f = openFile(path, access);
+  if (kind == MemoKind::Dbt) return DbtFile::open(std::move(f));
+  return FptFile::open(std::move(f));
+}
+
+}  // namespace vt::tables

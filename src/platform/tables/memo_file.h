@@ -1,0 +1,55 @@
+#pragma once
+// Memo files: the variable-length data of memo (M) and variant (V) fields, addressed by block
+// number from the table's records.
+//
+// FPT (FoxPro): a 512-byte header (next free block, big-endian; block size), then blocks. Each
+// memo starts on a block boundary with an 8-byte header (type, length; big-endian) and runs over
+// as many blocks as it needs. Its bytes are exact: a 0x1A or NUL inside is data. We create FPT
+// files with 64-byte blocks and read any block size.
+//
+// DBT (dBase III): 512-byte blocks, next free block little-endian in the header; a memo's text
+// ends at 0x1A 0x1A. dBase IV's variant (blocks with an FF FF 08 00 header and a length) is read too.
+//
+// A memo that is replaced by one that fits in its old blocks keeps them; a longer one moves to
+// new blocks at the end of the file, allocated under a lock on the memo header so that two
+// stations never take the same block. Old blocks are reclaimed by pack.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/tables/file.h"
+
+namespace vt::tables {
+
+enum class MemoKind { Fpt, Dbt };
+
+// FPT block types.
+constexpr uint32_t kMemoTypePicture = 0;
+constexpr uint32_t kMemoTypeText = 1;
+constexpr uint32_t kMemoTypeObject = 2;
+
+class MemoFile {
+ public:
+  virtual ~MemoFile() = default;
+
+  static std::unique_ptr<MemoFile> create(const std::filesystem::path& path, MemoKind kind,
+                                          uint32_t blockSize = 64);
+  static std::unique_ptr<MemoFile> open(const std::filesystem::path& path, MemoKind kind,
+                                        FileAccess access);
+
+  // The memo stored at `block` (0 = none: empty). TableError(CorruptMemo) when the block or its
+  // length lies outside the file.
+  virtual std::string read(uint32_t block, uint32_t* type = nullptr) = 0;
+  // Stores `data` and returns its block; `oldBlock` is the block the field held until now.
+  virtual uint32_t write(std::string_view data, uint32_t type, uint32_t oldBlock) = 0;
+  // Empties the file (zap).
+  virtual void clear() = 0;
+  virtual uint32_t blockSize() const = 0;
+  virtual MemoKind kind() const = 0;
+  virtual File& file() = 0;
+};
+
+}  // namespace vt::tables

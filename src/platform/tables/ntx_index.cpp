@@ -1,0 +1,79 @@
+#include "platform/tables/ntx_index.h"
+
+#include "platform/tables/cdx_file.h"
+#include "platform/tables/folder.h"
+#include "platform/tables/table_error.h"
+
+namespace vt::tables {
+
+namespace {
+
+std::vector<ntx::NtxEntry> toEntries(std::vector<std::pair<std::string, std::uint32_t>> from) {
+  std::vector<ntx::NtxEntry> out;
+  out.reserve(from.size());
+  for (auto& [k, r] : from) out.push_back({std::move(k), r});
+  return out;
+}
+
+std::string orderName(const std::filesystem::path& path) {
+  return cdx::upperAscii(path.stem().string());
+}
+
+}  // namespace
+
+NtxOrder::NtxOrder(std::string name, std::unique_ptr<ntx::NtxFile> file, KeyMaker keys, DbfFile& table)
+    : ExpressionOrder(std::move(name), std::move(keys), file->definition().unique, table),
+      file_(std::move(file)) {}
+
+std::unique_ptr<NtxIndex> NtxIndex::create(const std::filesystem::path& path, WorkArea& area,
+                                           std::string_view keyExpr, std::string_view forExpr,
+                                           bool unique) {
+  Expression key = Expression::parse(keyExpr);
+  Expression cond = Expression::parse(forExpr);
+  RawRecord blank(area.table());
+  blank.set(1, area.table().blankRecord());
+  key.checkFields(blank);
+  cond.checkFields(blank);
+  const KeyShape shape = keyShapeOf(key, area.table(), KeyFormat::Ntx);
+  ntx::NtxDefinition def;
+  def.keyExpr = key.text();
+  def.forExpr = cond.text();
+  def.keyLength = shape.length;
+  def.decimals = shape.decimals;
+  def.unique = unique;
+  const KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Ntx);
+  const std::filesystem::path real = resolveCase(path);
+  ntx::NtxFile::create(real, def, toEntries(keys.entriesFrom(area.table())));
+  return open(real, area);
+}
+
+std::unique_ptr<NtxIndex> NtxIndex::open(const std::filesystem::path& path, WorkArea& area) {
+  const std::filesystem::path real = resolveCase(path);
+  auto file = ntx::NtxFile::open(real, area.shared(),
+                                 area.readOnly() ? idx::OpenMode::ReadOnly : idx::OpenMode::ReadWrite);
+  Expression key = Expression::parse(file->definition().keyExpr);
+  Expression cond = Expression::parse(file->definition().forExpr);
+  KeyShape shape = keyShapeOf(key, area.table(), KeyFormat::Ntx);
+  if (shape.type == idx::KeyType::Numeric) {
+    shape.length = file->definition().keyLength;
+    shape.decimals = file->definition().decimals;
+  }
+  if (shape.length != file->definition().keyLength)
+    throw TableError(TableErrc::CorruptHeader, real.string() + ": keys of " +
+                                                   std::to_string(file->definition().keyLength) +
+                                                   " bytes, the expression gives " +
+                                                   std::to_string(shape.length));
+  KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Ntx);
+  std::unique_ptr<NtxOrder> order(
+      new NtxOrder(orderName(real), std::move(file), std::move(keys), area.table()));
+  return std::unique_ptr<NtxIndex>(new NtxIndex(real, std::move(order)));
+}
+
+IndexOrder& NtxIndex::order(std::size_t i) {
+  if (i != 0) throw TableError(TableErrc::NoSuchField, path_.string() + ": no order " + std::to_string(i + 1));
+  return *order_;
+}
+
+void NtxIndex::rebuild(WorkArea&) { order_->file().rebuild(toEntries(order_->entriesFromTable())); }
+
+}  // namespace vt::tables

@@ -1,0 +1,72 @@
+#pragma once
+// The seam between work areas and indexes. A work area navigates in natural (record number)
+// order, or in the order of one active IndexOrder; it keeps every order of its attached index
+// files up to date by telling them about appends and changes. The CDX and NTX index files
+// implement these interfaces.
+//
+// Record numbers are 1-based; 0 means "no record" (before the first or after the last entry).
+// Navigation methods return the record they land on and never filter: the work area skips
+// records hidden as deleted itself.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/tables/record_context.h"
+#include "platform/tables/value.h"
+
+namespace vt::tables {
+
+class WorkArea;
+
+struct SeekResult {
+  uint32_t recno = 0;  // the record landed on; 0 when past the last key
+  bool found = false;  // the key matched (for text keys: as a prefix, the xBase rule)
+};
+
+class IndexOrder {
+ public:
+  virtual ~IndexOrder() = default;
+
+  virtual std::string tagName() const = 0;
+  virtual std::string keyExpression() const = 0;
+  virtual std::string forExpression() const = 0;  // empty when the tag has no condition
+  virtual bool unique() const = 0;
+  virtual bool descending() const = 0;
+
+  // The key this order holds for `record` (the key expression's value as the index stores it).
+  virtual std::string keyOf(const RecordContext& record) = 0;
+
+  virtual uint32_t first() = 0;
+  virtual uint32_t last() = 0;
+  // The entry after / before the one of `recno`, whose current field values are `current`.
+  // A record that has no entry (its FOR condition is false) gives the entry after / before
+  // where its key would be.
+  virtual uint32_t next(uint32_t recno, const RecordContext& current) = 0;
+  virtual uint32_t prev(uint32_t recno, const RecordContext& current) = 0;
+  // Positions on the first entry whose key is >= `key` (the last one <= `key` when `last`).
+  virtual SeekResult seek(const Value& key, bool last = false) = 0;
+  // Whether `record`'s key matches `key` as seek matches (text keys: the record's key begins
+  // with the key sought).
+  virtual bool matches(const Value& key, const RecordContext& record) = 0;
+
+  // Maintenance. recordChanging is called with the record as it is before a change and
+  // recordChanged after it (also for delete and recall); recordAppended after an append.
+  virtual void recordAppended(uint32_t recno, const RecordContext& record) = 0;
+  virtual void recordChanging(uint32_t recno, const RecordContext& before) = 0;
+  virtual void recordChanged(uint32_t recno, const RecordContext& after) = 0;
+};
+
+// An index file attached to a work area: one order (NTX) or several tags (CDX).
+class IndexFile {
+ public:
+  virtual ~IndexFile() = default;
+  virtual const std::filesystem::path& path() const = 0;
+  virtual size_t orderCount() const = 0;
+  virtual IndexOrder& order(size_t i) = 0;
+  // Rebuilds every order from the table's current records (after pack and zap).
+  virtual void rebuild(WorkArea& area) = 0;
+};
+
+}  // namespace vt::tables

@@ -1,0 +1,27 @@
+#include "platform/tables/table_error.h"
+
+namespace vt::tables {
+
+const char* errcName(TableErrc code) {
+  switch (code) {
+    case TableErrc::FileNotFound: return "file not found";
+    case TableErrc::SharingViolation: return "sharing violation";
+    case TableErrc::LockFailed: return "lock failed";
+    case TableErrc::AppendConflict: return "append conflict";
+    case TableErrc::CorruptHeader: return "corrupt table";
+    case TableErrc::CorruptMemo: return "corrupt memo";
+    case TableErrc::BadExpression: return "bad expression";
+    case TableErrc::NoSuchField: return "no such field";
+    case TableErrc::BadValue: return "bad value";
+    case TableErrc::ReadOnly: return "read-only";
+    case TableErrc::ExclusiveRequired: return "exclusive use required";
+    case TableErrc::NoRecord: return "no current record";
+    case TableErrc::Io: return "i/o error";
+  }
+  return "table error";
+}
+
+TableError::TableError(TableErrc code, const std::string& message, int osError)
+    : std::runtime_error(std::string(errcName(code)) + ": " + message), code_(code), osError_(osError) {}
+
+}  // namespace vt::tables

@@ -1,0 +1,60 @@
+#include "platform/tables/value.h"
+
+#include "core/xstring.h"
+#include "platform/tables/table_error.h"
+
+namespace vt::tables {
+namespace {
+
+[[noreturn]] void wrongType(const Value& v, const char* wanted) {
+  throw TableError(TableErrc::BadValue, std::string("expected ") + wanted + ", got " + describe(v));
+}
+
+}  // namespace
+
+char Value::type() const {
+  static constexpr char kLetters[] = {'U', 'C', 'N', 'D', 'L', 'A'};
+  return kLetters[v_.index()];
+}
+
+const std::string& Value::text() const {
+  if (!isText()) wrongType(*this, "text");
+  return std::get<std::string>(v_);
+}
+
+double Value::number() const {
+  if (!isNumber()) wrongType(*this, "number");
+  return std::get<double>(v_);
+}
+
+Date Value::date() const {
+  if (!isDate()) wrongType(*this, "date");
+  return std::get<Date>(v_);
+}
+
+bool Value::logical() const {
+  if (!isLogical()) wrongType(*this, "logical");
+  return std::get<bool>(v_);
+}
+
+const ValueList& Value::list() const {
+  if (!isList()) wrongType(*this, "list");
+  return std::get<ValueList>(v_);
+}
+
+std::string describe(const Value& v) {
+  switch (v.type()) {
+    case 'C': return "\"" + v.text() + "\"";
+    case 'N': return AllTrim(Str(v.number(), 20, 4));
+    case 'D': return v.date().isEmpty() ? "{ / / }" : "{" + DTOS(v.date()) + "}";
+    case 'L': return v.logical() ? ".T." : ".F.";
+    case 'A': {
+      std::string s = "{";
+      for (size_t i = 0; i < v.list().size(); ++i) s += (i ? ", " : "") + describe(v.list()[i]);
+      return s + "}";
+    }
+  }
+  return "NIL";
+}
+
+}  // namespace vt::tables

@@ -1,0 +1,185 @@
+#pragma once
+// A work area: one open handle of a table under an alias, with a current record, navigation in
+// natural or index order, field access, deleted-record filtering, record and file locks, and the
+// whole-table operations (locate, pack, zap, copy to, append from, copy structure).
+//
+// Every work area has its own file handles, so two work areas of one table conflict on locks
+// exactly as two stations do. Nothing is cached across operations: moving to a record reads it
+// from the file, the record count is read from the header, and a lock re-reads the locked
+// record, so a shared work area sees what others appended or changed. A work area belongs to
+// one thread.
+//
+// Field writes (put, delete, recall) go to the file at once. They do not take locks by
+// themselves: callers lock what they write, as the sharing protocol asks.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tables/dbf_file.h"
+#include "platform/tables/expression.h"
+#include "platform/tables/order.h"
+#include "platform/tables/record_context.h"
+#include "platform/tables/value.h"
+
+namespace vt::tables {
+
+struct OpenOptions {
+  bool shared = true;
+  bool readOnly = false;
+};
+
+class WorkArea final : public RecordContext {
+ public:
+  // Opens `file` (".DBF" is added when the name has no extension; letter case is matched in the
+  // folder). The alias defaults to the file's name without extension. Positioned on the first
+  // record. Throws TableError (FileNotFound, SharingViolation, CorruptHeader, ...).
+  static std::unique_ptr<WorkArea> open(const std::filesystem::path& file, std::string alias = {},
+                                        OpenOptions options = {});
+  // Creates an empty table (Visual FoxPro layout, FPT memo when needed); replaces old files.
+  static void create(const std::filesystem::path& file, const std::vector<FieldDef>& fields);
+  // The table's path with ".DBF" added when `file` has no extension.
+  static std::filesystem::path tablePath(const std::filesystem::path& file);
+
+  ~WorkArea() override;
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+
+  const std::string& alias() const { return alias_; }
+  const std::filesystem::path& path() const { return table_->path(); }
+  bool shared() const { return options_.shared; }
+  bool readOnly() const { return options_.readOnly; }
+  DbfFile& table() { return *table_; }
+
+  // ---- structure ----
+  size_t fieldCount() const { return table_->fields().size(); }
+  const FieldInfo& field(int index) const;
+  std::vector<FieldDef> structure() const;
+
+  // ---- navigation ----
+  void goTop();
+  void goBottom();
+  // Goes to a record by number, deleted or not; a number outside the table gives EOF.
+  void goTo(uint32_t recno);
+  void skip(long n = 1);
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+  uint32_t recNo() const { return recno_; }
+  uint32_t recCount();
+  // Re-reads the current record from the file.
+  void refresh();
+
+  // ---- deleted records ----
+  void setDeletedHidden(bool hidden) { deletedHidden_ = hidden; }
+  bool deletedHidden() const { return deletedHidden_; }
+  bool deleted() const;
+  void deleteRecord();
+  void recall();
+
+  // ---- fields ----
+  Value get(int index) const;
+  Value get(std::string_view name) const;  // TableError(NoSuchField) when missing
+  void put(int index, const Value& value);
+  void put(std::string_view name, const Value& value);
+
+  // ---- append ----
+  // Appends a blank record and makes it current, locked. False when the table's header lock
+  // could not be had within a short wait (another station appending): nothing was written.
+  bool appendBlank();
+
+  // ---- locks ----
+  // Locks the current record / the given record. Unless multi-locks are on, a lock of another
+  // record first releases the locks this work area holds. The locked record is re-read.
+  bool rlock();
+  bool rlock(uint32_t recno);
+  bool flock();
+  void unlock();               // every lock of this work area
+  void unlock(uint32_t recno);
+  bool isLocked(uint32_t recno) const;
+  bool fileLocked() const { return fileLocked_; }
+  void setMultiLocks(bool on) { multiLocks_ = on; }
+  std::vector<uint32_t> lockedRecords() const { return {locks_.begin(), locks_.end()}; }
+
+  // ---- index orders ----
+  void addIndex(std::unique_ptr<IndexFile> index);
+  void clearIndexes();
+  size_t orderCount() const;
+  // 1-based over all attached index files in the order they were added.
+  IndexOrder* order(size_t n);
+  // 0 selects natural order. TableError(NoSuchField) for an unknown number or tag name.
+  void setOrder(size_t n);
+  void setOrder(std::string_view tagName);
+  size_t orderNumber() const { return activeOrder_; }
+  IndexOrder* activeOrder();
+  // Seeks `key` in the active order; soft seek stays on the next key when there is no match,
+  // otherwise a miss goes to EOF. TableError(NoSuchField) without an active order.
+  bool seek(const Value& key, bool soft = false, bool last = false);
+  bool found() const { return found_; }
+
+  // ---- locate ----
+  bool locate(const Expression& condition);
+  bool locate(std::string_view condition) { return locate(Expression::parse(condition)); }
+  bool continueLocate();
+
+  // ---- whole-table operations ----
+  // Removes every deleted record (exclusive use only). Memos of the records kept are carried
+  // into a fresh memo file; attached indexes are rebuilt.
+  void pack();
+  // Removes every record (exclusive use only).
+  void zap();
+  // Copies the visible records for which `condition` holds, in the current order, into a new
+  // table of the same structure; returns how many. Keeps the current position.
+  uint32_t copyTo(const std::filesystem::path& file, const Expression& condition = {});
+  // Appends the records of another table for which `condition` (evaluated on that table's
+  // record) holds, field by field by name; returns how many.
+  uint32_t appendFrom(const std::filesystem::path& file, const Expression& condition = {});
+  void copyStructure(const std::filesystem::path& file);
+
+  // ---- RecordContext ----
+  int fieldIndex(std::string_view name) const override { return table_->fieldIndex(name); }
+  Value fieldValue(int index) const override { return get(index); }
+  bool isDeleted() const override { return deleted(); }
+  uint32_t recordNumber() const override { return recno_; }
+  const void* layoutKey() const override { return &table_->fields(); }
+
+ private:
+  WorkArea(std::unique_ptr<DbfFile> table, std::string alias, OpenOptions options);
+  // Reads record `recno` into the buffer and makes it current.
+  void load(uint32_t recno);
+  void setEof();
+  bool visible() const { return !(deletedHidden_ && deleted()); }
+  void requireWritable() const;
+  void requireRecord() const;
+  void requireExclusive(const char* what) const;
+  void writeCurrent(uint32_t offset, size_t length);
+  template <class F>
+  void changeRecord(F&& change);
+  void rebuildIndexes();
+  // Appends a record under the header lock, makes it current and tells the indexes; false
+  // when the header lock could not be had. `lockNew` leaves the new record locked.
+  bool appendRecord(const std::string& record, bool lockNew);
+  void skipForward();
+  void skipBackward();
+
+  std::unique_ptr<DbfFile> table_;
+  std::string alias_;
+  OpenOptions options_;
+  std::string record_;
+  uint32_t recno_ = 0;
+  bool eof_ = true;
+  bool bof_ = true;
+  bool found_ = false;
+  bool deletedHidden_ = false;
+  bool multiLocks_ = false;
+  bool fileLocked_ = false;
+  std::set<uint32_t> locks_;
+  std::vector<std::unique_ptr<IndexFile>> indexes_;
+  size_t activeOrder_ = 0;
+  Expression locateCondition_;
+};
+
+}  // namespace vt::tables

@@ -1,0 +1,169 @@
+// The whole-table operations of a work area: pack, zap, copy to, append from, copy structure.
+//
+// Pack writes the records it keeps (with their memos) into a scratch table beside the original,
+// opened exclusively, and then renames the scratch files over the original ones, so that a
+// failure half-way (a damaged memo, a full disk) leaves the table as it was.
+
+#include <chrono>
+#include <thread>
+
+#include "core/xstring.h"
+#include "platform/tables/folder.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+
+namespace vt::tables {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isMemoType(char t) { return t == 'M' || t == 'G' || t == 'P' || t == 'V'; }
+
+// Copies the memo data a record refers to from one table's memo file to another's and points
+// the record at the copies.
+void carryMemos(DbfFile& from, DbfFile& to, std::string& record) {
+  for (size_t i = 0; i < from.fields().size(); ++i) {
+    if (!isMemoType(from.fields()[i].type)) continue;
+    uint32_t block = from.memoBlock(record, int(i));
+    if (block == 0) continue;
+    uint32_t type = 0;
+    std::string data = from.memo()->read(block, &type);
+    to.setMemoBlock(record, int(i), to.memo()->write(data, type, 0));
+  }
+}
+
+// A value of one field type made fit for a field of another, the way xBase moves data between
+// tables of different structure; NIL where there is no sensible conversion.
+Value convertFor(const Value& v, const FieldInfo& target) {
+  const char t = target.type;
+  switch (t) {
+    case 'C': case 'M':
+      if (v.isText()) return v;
+      if (v.isNumber()) return AllTrim(Str(v.number(), 20, target.decimals));
+      if (v.isDate()) return DTOS(v.date());
+      if (v.isLogical()) return std::string(v.logical() ? "T" : "F");
+      return Value();
+    case 'N': case 'F': case 'I': case 'B': case 'Y':
+      if (v.isNumber()) return v;
+      if (v.isText()) return Val(v.text());
+      return Value();
+    case 'D': case 'T':
+      if (v.isDate()) return v;
+      if (v.isText()) {
+        Date d = STOD(AllTrim(v.text()));
+        return d.isEmpty() ? Value(CTOD(v.text())) : Value(d);
+      }
+      return Value();
+    case 'L':
+      if (v.isLogical()) return v;
+      if (v.isText() && !v.text().empty()) return std::string("TtYy").find(v.text()[0]) != std::string::npos;
+      return Value();
+    case 'V':
+      return v;
+  }
+  return Value();
+}
+
+fs::path scratchBeside(const fs::path& table, const char* tag) {
+  fs::path p = table.parent_path() / (table.stem().string() + tag + table.extension().string());
+  return p;
+}
+
+}  // namespace
+
+void WorkArea::rebuildIndexes() {
+  for (auto& f : indexes_) f->rebuild(*this);
+}
+
+void WorkArea::pack() {
+  requireExclusive("pack");
+  const fs::path original = table_->path();
+  const fs::path scratch = scratchBeside(original, ".$pk");
+  DbfFile::createLike(scratch, *table_);
+  std::unique_ptr<DbfFile> packed;
+  try {
+    packed = DbfFile::open(scratch, OpenMode{false, false});
+    std::string rec;
+    const uint32_t count = table_->recordCount();
+    for (uint32_t r = 1; r <= count; ++r) {
+      table_->readRecord(r, rec);
+      if (rec[0] == '*') continue;
+      if (packed->hasMemo()) carryMemos(*table_, *packed, rec);
+      packed->appendRecord(rec);
+    }
+    packed->file().sync();
+    if (packed->hasMemo()) packed->memo()->file().sync();
+    packed->replaceFiles(original);
+  } catch (...) {
+    if (packed) packed->removeFiles();
+    else removeAnyCase(scratch);
+    throw;
+  }
+  table_ = std::move(packed);
+  record_ = table_->blankRecord();
+  locks_.clear();
+  fileLocked_ = false;
+  rebuildIndexes();
+  goTop();
+}
+
+void WorkArea::zap() {
+  requireExclusive("zap");
+  table_->truncateTo(0);
+  if (table_->hasMemo()) table_->memo()->clear();
+  rebuildIndexes();
+  goTop();
+}
+
+uint32_t WorkArea::copyTo(const fs::path& file, const Expression& condition) {
+  condition.checkFields(*this);
+  const fs::path target = tablePath(file);
+  DbfFile::create(target, structure());
+  auto dst = DbfFile::open(target, OpenMode{false, false});
+  std::vector<std::pair<int, int>> map;  // source position, target position
+  for (size_t i = 0; i < fieldCount(); ++i) {
+    int d = dst->fieldIndex(table_->fields()[i].name);
+    if (d >= 0) map.emplace_back(int(i), d);
+  }
+  const uint32_t savedRecno = recno_;
+  const bool savedEof = eof_;
+  uint32_t copied = 0;
+  for (goTop(); !eof_; skip(1)) {
+    if (!condition.test(*this)) continue;
+    std::string rec = dst->blankRecord();
+    for (auto [s, d] : map) dst->encode(rec, d, table_->decode(record_, s));
+    rec[0] = deleted() ? '*' : ' ';
+    dst->appendRecord(rec);
+    ++copied;
+  }
+  if (savedEof) setEof();
+  else goTo(savedRecno);
+  return copied;
+}
+
+uint32_t WorkArea::appendFrom(const fs::path& file, const Expression& condition) {
+  requireWritable();
+  auto src = WorkArea::open(file, "", OpenOptions{true, true});
+  src->setDeletedHidden(deletedHidden_);
+  condition.checkFields(*src);
+  std::vector<std::pair<int, int>> map;
+  for (size_t i = 0; i < src->fieldCount(); ++i) {
+    int d = table_->fieldIndex(src->field(int(i)).name);
+    if (d >= 0 && table_->fields()[size_t(d)].type != '0') map.emplace_back(int(i), d);
+  }
+  uint32_t appended = 0;
+  for (src->goTop(); !src->eof(); src->skip(1)) {
+    if (!condition.test(*src)) continue;
+    std::string rec = table_->blankRecord();
+    for (auto [s, d] : map) table_->encode(rec, d, convertFor(src->get(s), table_->fields()[size_t(d)]));
+    rec[0] = src->deleted() ? '*' : ' ';
+    if (!appendRecord(rec, false)) throw TableError(TableErrc::AppendConflict, alias_ + ": another station holds the table header");
+    ++appended;
+  }
+  return appended;
+}
+
+void WorkArea::copyStructure(const fs::path& file) { DbfFile::create(tablePath(file), structure()); }
+
+}  // namespace vt::tables

@@ -1,0 +1,145 @@
+#include "ui/fields/picture_format.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/xstring.h"
+
+namespace vt {
+
+bool isTemplateChar(char c) { return kTemplateChars.find(c) != std::string_view::npos; }
+
+PictureParts splitPicture(std::string_view picture) {
+  size_t i = 0;
+  while (i < picture.size() && picture[i] == ' ') ++i;
+  picture.remove_prefix(i);
+  if (picture.empty() || picture[0] != '@') return {"", AllTrim(picture)};
+  size_t blank = picture.find(' ');
+  if (blank == std::string_view::npos) return {std::string(picture.substr(1)), ""};
+  return {std::string(picture.substr(1, blank - 1)), AllTrim(picture.substr(blank + 1))};
+}
+
+std::string defaultNumberText(double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.10f", value);
+  std::string s = buf;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
+namespace {
+bool isDigitSlot(char c) { return c == '9' || c == '#'; }
+}  // namespace
+
+std::string formatNumberTemplate(double value, std::string_view mask, NumberPunct punct) {
+  size_t dot = mask.find('.');
+  size_t intEnd = dot == std::string_view::npos ? mask.size() : dot;
+  int decimals = 0;
+  if (dot != std::string_view::npos)
+    for (size_t i = dot + 1; i < mask.size(); ++i)
+      if (isDigitSlot(mask[i])) ++decimals;
+
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
+  std::string digits = buf, frac;
+  if (size_t p = digits.find('.'); p != std::string::npos) {
+    frac = digits.substr(p + 1);
+    digits.resize(p);
+  }
+  bool negative = value < 0 && (digits + frac).find_first_not_of('0') != std::string::npos;
+
+  std::string out(mask);
+  long next = static_cast<long>(digits.size()) - 1;  // next integer digit to place, from the right
+  bool signPlaced = !negative;
+  for (long i = static_cast<long>(intEnd) - 1; i >= 0; --i) {
+    char c = mask[static_cast<size_t>(i)];
+    char& o = out[static_cast<size_t>(i)];
+    if (isDigitSlot(c)) {
+      if (next >= 0) {
+        o = digits[static_cast<size_t>(next--)];
+      } else if (!signPlaced) {
+        o = '-';
+        signPlaced = true;
+      } else {
+        o = ' ';
+      }
+    } else if (c == ',') {
+      o = next >= 0 ? punct.thousandsSeparator : ' ';
+    }
+  }
+  if (next >= 0 || !signPlaced) {
+    for (size_t i = 0; i < out.size(); ++i)
+      if (isDigitSlot(mask[i]) || mask[i] == ',' || mask[i] == '.') out[i] = '*';
+    return out;
+  }
+  size_t f = 0;
+  for (size_t i = intEnd; i < mask.size(); ++i) {
+    char c = mask[i];
+    if (i == dot) out[i] = punct.decimalPoint;
+    else if (isDigitSlot(c)) out[i] = f < frac.size() ? frac[f++] : '0';
+    else if (c == ',') out[i] = punct.thousandsSeparator;
+  }
+  return out;
+}
+
+std::string formatNumber(double value, std::string_view picture, const RegionalSettings& r) {
+  PictureParts parts = splitPicture(picture);
+  std::string text = parts.mask.empty()
+                         ? defaultNumberText(value)
+                         : formatNumberTemplate(value, parts.mask,
+                                                {r.decimalPoint, r.thousandsSeparator});
+  if (parts.functions.find('$') != std::string::npos) text = r.currencySymbol + text;
+  return text;
+}
+
+std::string formatDate(Date value, std::string_view /*picture*/) {
+  // A date always takes the program's date format; a date template only repeats its layout.
+  return DTOC(value);
+}
+
+std::string formatLogical(bool value, std::string_view picture, const RegionalSettings& r) {
+  PictureParts parts = splitPicture(picture);
+  if (!parts.mask.empty() && parts.mask[0] == 'L') return value ? "T" : "F";
+  return std::string(1, value ? r.yesLetter : r.noLetter);
+}
+
+std::string formatText(std::string_view value, std::string_view picture) {
+  PictureParts parts = splitPicture(picture);
+  bool upper = parts.functions.find('!') != std::string::npos;
+  bool atR = parts.functions.find('R') != std::string::npos;
+  if (parts.mask.empty()) return upper ? Upper(value) : std::string(value);
+  std::string out;
+  size_t v = 0;
+  for (char c : parts.mask) {
+    if (isTemplateChar(c)) {
+      char ch = v < value.size() ? value[v] : ' ';
+      ++v;
+      if (upper || c == '!') ch = static_cast<char>(upperByte(static_cast<unsigned char>(ch)));
+      else if (c == '\\') ch = static_cast<char>(lowerByte(static_cast<unsigned char>(ch)));
+      out += ch;
+    } else {
+      out += c;
+      if (!atR) ++v;
+    }
+  }
+  return out;
+}
+
+double readNumber(std::string_view text, NumberPunct punct, std::string_view currency) {
+  std::string s;
+  s.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (!currency.empty() && text.substr(i, currency.size()) == currency) {
+      i += currency.size() - 1;
+      continue;
+    }
+    if (c == punct.thousandsSeparator || c == '(' || c == ')') continue;
+    s += c == punct.decimalPoint ? '.' : c;
+  }
+  return Val(s);
+}
+
+}  // namespace vt

@@ -1,0 +1,42 @@
+#include "views/common/client_table_directory.h"
+
+#include "app/settings.h"
+#include "core/xstring.h"
+#include "platform/tables/work_area.h"
+#include "views/common/table_seek.h"
+
+namespace vt {
+
+ClientTableDirectory::Options ClientTableDirectory::Options::from(const Settings& s, PhoneFormat format) {
+  Options o;
+  o.primaryPhone = s.nPrimary_Phone;
+  o.phonePictures = s.aPhonePicture;
+  o.format = std::move(format);
+  return o;
+}
+
+ClientTableDirectory::ClientTableDirectory(tables::WorkArea& clients, Options options)
+    : clients_(clients), options_(std::move(options)) {}
+
+bool ClientTableDirectory::find(std::string_view clientId, ClientFacts& out) {
+  clients_.setDeletedHidden(true);
+  bool onIt = !clients_.eof() && clients_.get("ClientID").text() == clientId;
+  if (!onIt && !seekOnTag(clients_, "ClientCode", clientId, {"ClientID"})) return false;
+  if (Trim(clients_.get("ClientID").text()) != Trim(clientId)) return false;
+
+  std::string first = Trim(clients_.get("FirstName").text());
+  std::string last = Trim(clients_.get("LastName").text());
+  out.name = last.empty() ? first : last + ", " + first;
+  out.city = Trim(clients_.get("City").text());
+  static constexpr std::string_view kPhoneFields[4] = {"DayPhone", "BusPhone", "CellPhone", "Fax"};
+  for (size_t i = 0; i < 4; ++i) {
+    std::string number = Trim(clients_.get(kPhoneFields[i]).text());
+    const std::string& picture = options_.phonePictures[i == 2 ? 1 : 0];
+    out.phones[i] = number.empty() ? std::string() : options_.format ? options_.format(number, picture) : number;
+  }
+  int primary = options_.primaryPhone;
+  out.primaryPhone = primary >= 1 && primary <= 4 ? out.phones[static_cast<size_t>(primary - 1)] : std::string();
+  return true;
+}
+
+}  // namespace vt

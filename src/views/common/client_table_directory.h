@@ -1,0 +1,43 @@
+#pragma once
+// The client data that slot texts show, read from the calling thread's client table: the name
+// last name first, the city and the telephones in their pictures.
+
+#include "views/common/schedule_column.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vt::tables {
+class WorkArea;
+}
+
+namespace vt {
+
+struct Settings;
+
+class ClientTableDirectory : public ClientDirectory {
+ public:
+  // Lays a stored telephone number into a picture ("@R (999) 999-9999").
+  using PhoneFormat = std::function<std::string(std::string_view number, std::string_view picture)>;
+
+  struct Options {
+    int primaryPhone = 1;  // 1 day, 2 business, 3 cell, 4 fax
+    std::array<std::string, 2> phonePictures{"@R (999) 999-9999", "@R (999) 999-9999"};  // cell: 2
+    PhoneFormat format;    // the number trimmed when not set
+    static Options from(const Settings& settings, PhoneFormat format);
+  };
+
+  // `clients` is the calling thread's work area of the client table; with the tag ClientCode
+  // attached clients are sought on it, otherwise by a scan.
+  ClientTableDirectory(tables::WorkArea& clients, Options options);
+
+  bool find(std::string_view clientId, ClientFacts& out) override;
+
+ private:
+  tables::WorkArea& clients_;
+  Options options_;
+};
+
+}  // namespace vt

@@ -1,0 +1,182 @@
+#include "views/common/schedule_store.h"
+
+#include "app/debug_console.h"
+#include "app/prefs.h"
+#include "app/run_context.h"
+#include "app/services.h"
+#include "core/xstring.h"
+#include "platform/tables/work_area.h"
+#include "views/common/day_record.h"
+#include "views/common/table_seek.h"
+
+#include <chrono>
+#include <thread>
+
+namespace vt {
+
+using tables::Value;
+using tables::WorkArea;
+
+namespace {
+
+constexpr std::string_view kByAcct = "ByAcct";
+
+std::string memoText(const Value& v) { return v.isText() ? v.text() : std::string(); }
+
+// Releases every lock of the work area when a write ends, also by an exception.
+struct UnlockAtEnd {
+  WorkArea& area;
+  ~UnlockAtEnd() { area.unlock(); }
+};
+
+// Shows deleted records for a while.
+struct ShowDeleted {
+  WorkArea& area;
+  bool was;
+  explicit ShowDeleted(WorkArea& a) : area(a), was(a.deletedHidden()) { area.setDeletedHidden(false); }
+  ~ShowDeleted() { area.setDeletedHidden(was); }
+};
+
+}  // namespace
+
+StoreHooks StoreHooks::program() {
+  StoreHooks h;
+  h.pause = [](int hundredths) { std::this_thread::sleep_for(std::chrono::milliseconds(hundredths * 10)); };
+  h.clink = [] {
+    if (prefs().Play_Sounds) PLAYSOUND("Update.Wav");
+  };
+  h.trace = [](const std::string& text, const std::string& colour) { DEBUG(text, colour); };
+  h.debugging = [] { return static_cast<bool>(runState().Debugging); };
+  h.alert = [](const std::string& text) { ALERTBOX(nullptr, text, 1004, "Whistle.Wav"); };
+  return h;
+}
+
+std::string dayKey(std::string_view personCode, Date date) { return PadR(personCode, 8) + DTOS(date); }
+
+ScheduleStore::ScheduleStore(WorkArea& schedule, StoreHooks hooks) : schedule_(schedule), hooks_(std::move(hooks)) {
+  StoreHooks defaults = StoreHooks::program();
+  if (!hooks_.pause) hooks_.pause = defaults.pause;
+  if (!hooks_.clink) hooks_.clink = defaults.clink;
+  if (!hooks_.trace) hooks_.trace = defaults.trace;
+  if (!hooks_.debugging) hooks_.debugging = defaults.debugging;
+  if (!hooks_.alert) hooks_.alert = defaults.alert;
+}
+
+void ScheduleStore::pause(int hundredths) { hooks_.pause(hundredths); }
+void ScheduleStore::trace(const std::string& text, const std::string& colour) { hooks_.trace(text, colour); }
+bool ScheduleStore::debugging() { return hooks_.debugging(); }
+void ScheduleStore::clink() { hooks_.clink(); }
+
+bool ScheduleStore::seekKey(std::string_view key) {
+  return seekOnTag(schedule_, kByAcct, key, {"AcctID", "ApptDate"});
+}
+
+bool ScheduleStore::seekDay(std::string_view personCode, Date date) {
+  schedule_.setDeletedHidden(true);
+  return seekKey(dayKey(personCode, date));
+}
+
+std::optional<std::string> ScheduleStore::readDay(std::string_view personCode, Date date) {
+  if (!seekDay(personCode, date)) return std::nullopt;
+  return memoText(schedule_.get("Schedule"));
+}
+
+bool ScheduleStore::SCHEDULERECORDRECALLED() {
+  bool recalled = false;
+  {
+    ShowDeleted show(schedule_);
+    if (seekKey(dayrec::kRetiredMark) && schedule_.rlock()) {
+      schedule_.recall();
+      recalled = true;
+      if (debugging()) trace("Deleted Schedule Record Recalled", "BG+/N");
+    }
+  }
+  return recalled;
+}
+
+bool ScheduleStore::SCHEDULERECORDADDED() {
+  for (int attempt = 1; attempt <= kScheduleTries; ++attempt) {
+    if (schedule_.appendBlank()) {
+      if (debugging()) trace("New Schedule Record Appended", "G+/N");
+      return true;
+    }
+    if (debugging()) trace("Schedule Append Failed, Retrying...", "RG+/N");
+    pause(kSchedulePauseHundredths);
+    clink();
+  }
+  return false;
+}
+
+bool ScheduleStore::retried(const std::function<bool()>& attempt, const std::string& failedTrace) {
+  for (int tries = 1; tries <= kScheduleTries; ++tries) {
+    if (attempt()) return true;
+    if (debugging()) {
+      trace(failedTrace, "RG+/N");
+      clink();
+    }
+    pause(kSchedulePauseHundredths);
+  }
+  return false;
+}
+
+bool ScheduleStore::SCHEDULERECORDLOCKED() {
+  return retried([this] { return schedule_.rlock(); }, "Schedule Record Not Locked, Retrying...");
+}
+
+bool ScheduleStore::lockFileWithRetries() {
+  return retried([this] { return schedule_.flock(); }, "Schedule File Not Locked, Retrying...");
+}
+
+StoreOutcome ScheduleStore::writeLocked(std::string_view text, const std::string* expectedStamp) {
+  if (expectedStamp && dayrec::storedStamp(memoText(schedule_.get("Schedule"))) != *expectedStamp)
+    return StoreOutcome::Stale;
+  schedule_.put("Schedule", Value(text));
+  return StoreOutcome::Stored;
+}
+
+StoreOutcome ScheduleStore::storeDay(std::string_view personCode, Date date, std::string_view text,
+                                     const std::string* expectedStamp) {
+  return UPDATESCHEDULE(personCode, date, text, expectedStamp);
+}
+
+StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date date, std::string_view text,
+                                           const std::string* expectedStamp) {
+  const std::string key = dayKey(personCode, date);
+  schedule_.setDeletedHidden(true);
+  // The record found may be retired or rewritten by another station between the seek and the
+  // lock; the lock re-reads it, and a record that no longer holds the day sends us round again.
+  for (int round = 0; round < 3 && seekKey(key); ++round) {
+    if (!SCHEDULERECORDLOCKED()) return StoreOutcome::Locked;
+    UnlockAtEnd unlock{schedule_};
+    std::string k = schedule_.get("AcctID").text() + schedule_.get("ApptDate").text();
+    if (schedule_.deleted() || k != key) continue;
+    return writeLocked(text, expectedStamp);
+  }
+
+  // A new day. Under the file lock nobody else can create it meanwhile, so seek once more and
+  // create it only when it is still missing.
+  if (!lockFileWithRetries()) {
+    hooks_.alert(std::string(kCannotAddText));
+    return StoreOutcome::NoRecord;
+  }
+  UnlockAtEnd unlock{schedule_};
+  if (seekKey(key)) return writeLocked(text, expectedStamp);
+  if (!SCHEDULERECORDRECALLED() && !SCHEDULERECORDADDED()) {
+    hooks_.alert(std::string(kCannotAddText));
+    return StoreOutcome::NoRecord;
+  }
+  schedule_.put("AcctID", Value(PadR(personCode, 8)));
+  schedule_.put("ApptDate", Value(DTOS(date)));
+  schedule_.put("Schedule", Value(text));
+  return StoreOutcome::Stored;
+}
+
+void ScheduleStore::retireCurrentRecord() {
+  UnlockAtEnd unlock{schedule_};
+  schedule_.put("AcctID", Value(dayrec::kRetiredMark));
+  schedule_.put("ApptDate", Value(dayrec::kRetiredMark));
+  schedule_.put("Schedule", Value(std::string()));
+  schedule_.deleteRecord();
+}
+
+}  // namespace vt

@@ -1,0 +1,97 @@
+#pragma once
+// The day record store: the one place where a day record of the shared schedule table is created
+// or replaced.
+//
+// Stations share the table, so every write happens under a lock and no lock outlives a call: a day
+// record is locked only while its text is written. A missing day gets a record under the table's
+// file lock: the store seeks again once it holds the lock, then reuses a retired record or appends
+// one, so two stations creating the same day at once never leave two live records for it. A write
+// that should replace the version of the day a view showed is made only while the stored day still
+// carries that version's stamp; otherwise nothing is written and the caller is told.
+//
+// Locks and appends that fail are retried a bounded number of times with pauses; the pause, the
+// cue and the trace are hooks, so that tests count the tries instead of waiting for them.
+
+#include "core/date.h"
+#include "views/common/column_loader.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vt::tables {
+class WorkArea;
+}
+
+namespace vt {
+
+struct StoreHooks {
+  // Waits the given hundredths of a second.
+  std::function<void(int hundredths)> pause;
+  // CLINK, the cue of a failed try.
+  std::function<void()> clink;
+  // A line on the debug console, and whether the console is open.
+  std::function<void(const std::string& text, const std::string& colour)> trace;
+  std::function<bool()> debugging;
+  // The alert that no record could be made for a new day.
+  std::function<void(const std::string& text)> alert;
+
+  // Hooks left empty do what the program does: sleep, play "Update.Wav", write to the debug
+  // console while it is open, and show the alert box.
+  static StoreHooks program();
+};
+
+inline constexpr int kScheduleTries = 20;
+inline constexpr int kSchedulePauseHundredths = 50;
+inline constexpr std::string_view kCannotAddText =
+    "New Schedule Records Cannot Be Added|to the Database at this Time!|Please Try Again Later.";
+
+class ScheduleStore : public DayStore {
+ public:
+  // `schedule` is the calling thread's open work area of the schedule table, shared and for
+  // update; with the index tag ByAcct attached days are sought on it, otherwise by a scan.
+  explicit ScheduleStore(tables::WorkArea& schedule, StoreHooks hooks = {});
+
+  std::optional<std::string> readDay(std::string_view personCode, Date date) override;
+  StoreOutcome storeDay(std::string_view personCode, Date date, std::string_view text,
+                        const std::string* expectedStamp) override;
+
+  // UPDATESCHEDULE: stores the text as the person's day record for the date. With an expected
+  // stamp only while the stored day carries it.
+  StoreOutcome UPDATESCHEDULE(std::string_view personCode, Date date, std::string_view text,
+                              const std::string* expectedStamp = nullptr);
+  // SCHEDULERECORDRECALLED: makes a retired record the current, locked, live record (one lock try).
+  bool SCHEDULERECORDRECALLED();
+  // SCHEDULERECORDADDED: appends a blank record and makes it current and locked (20 tries).
+  bool SCHEDULERECORDADDED();
+  // SCHEDULERECORDLOCKED: locks the current record (20 tries half a second apart).
+  bool SCHEDULERECORDLOCKED();
+  // Positions the work area on the live day record of a person and date; false (at end of file)
+  // when there is none.
+  bool seekDay(std::string_view personCode, Date date);
+  // Retires the current record, which the caller has locked: both keys get the retired mark, the
+  // text is emptied, the record is marked deleted and its lock released.
+  void retireCurrentRecord();
+
+  tables::WorkArea& table() { return schedule_; }
+
+ private:
+  bool seekKey(std::string_view key);
+  bool lockFileWithRetries();
+  // Up to 20 tries half a second apart; the trace and cue of a failed try only while debugging.
+  bool retried(const std::function<bool()>& attempt, const std::string& failedTrace);
+  StoreOutcome writeLocked(std::string_view text, const std::string* expectedStamp);
+  void pause(int hundredths);
+  void trace(const std::string& text, const std::string& colour);
+  bool debugging();
+  void clink();
+
+  tables::WorkArea& schedule_;
+  StoreHooks hooks_;
+};
+
+// The schedule table's key of a person's day: the 8-character person code and the date as yyyymmdd.
+std::string dayKey(std::string_view personCode, Date date);
+
+}  // namespace vt

@@ -1,0 +1,337 @@
+// Creating, indexing and opening the data tables in a scratch data folder.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "core/xstring.h"
+#include "data/table_defs.h"
+#include "data_fixture.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+
+namespace vt::test {
+namespace {
+
+using tables::OpenOptions;
+using tables::Value;
+using tables::WorkArea;
+
+// The table's fields as the independent reader lists them: "name type(width)" joined by "; ".
+std::string fieldsByReader(const std::filesystem::path& table) {
+  return [&] {
+    std::string out = runPython(
+        "import dbf\n"
+        "t = dbf.Table(\"" + table.string() + "\")\n"
+        "t.open()\n"
+        "print(\"; \".join(t.structure()))\n"
+        "t.close()\n");
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }();
+}
+
+using DataFiles = DataFolderTest;
+
+TEST_F(DataFiles, AdministratorsFirstOpenCreatesTheTables) {
+  s.Show_ToDo_List = true;
+  apply();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  EXPECT_TRUE(Not_Configured());
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_EQ(folderFiles(), (std::vector<std::string>{"Clients.CDX", "Clients.DBF", "Clients.FPT",
+                                                     "VTLData.CDX", "VTLData.DBF", "VTLData.FPT",
+                                                     "VTLToDo.DBF", "VTLToDo.FPT"}));
+  EXPECT_EQ(fieldsByReader(folder.file("VTLData.DBF")), "acctid C(8); apptdate C(8); schedule M");
+  EXPECT_EQ(fieldsByReader(folder.file("Clients.DBF")),
+            "clientid C(8); firstname C(30); lastname C(25); dayphone C(14); busphone C(14); "
+            "address1 C(40); address2 C(40); city C(40); state C(3); zipcode C(10); "
+            "cellphone C(14); fax C(14); prefphone C(1); email C(61); dob D; spousefn C(41); "
+            "spouseln C(41); spousedob D; alert L; comments M; userdata M");
+
+  // The reader does not know the variant type; the header says what the table holds.
+  const std::string todo = ScratchFolder::read(folder.file("VTLToDo.DBF"));
+  ASSERT_GE(todo.size(), 32u + 4 * 32u);
+  EXPECT_EQ(static_cast<unsigned char>(todo[0]), 0x30);
+  struct Field {
+    const char* name;
+    char type;
+    int width;
+  };
+  const Field expected[] = {{"USERNAME", 'C', 16}, {"ROW", 'N', 4}, {"COLUMN", 'N', 4}, {"ITEMLIST", 'V', 10}};
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string d = todo.substr(32 + 32 * i, 32);
+    EXPECT_EQ(std::string(d.c_str()), expected[i].name);
+    EXPECT_EQ(d[11], expected[i].type);
+    EXPECT_EQ(static_cast<unsigned char>(d[16]), expected[i].width);
+  }
+  EXPECT_EQ(todo[32 + 4 * 32], '\x0D');
+
+  // The tables are open where the rest of the program expects them.
+  tables::Workspace& ws = dataTables();
+  ASSERT_NE(ws.find("Clients"), nullptr);
+  ASSERT_NE(ws.find("Schedule"), nullptr);
+  ASSERT_NE(ws.find("ToDoList"), nullptr);
+  EXPECT_EQ(ws.find("ZipCode"), nullptr);
+  EXPECT_TRUE(ws.find("Clients")->shared());
+
+  // A second open of the run keeps the answer of the first.
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_TRUE(Not_Configured());
+}
+
+TEST_F(DataFiles, ClientWidthsFollowTheSettingWhenCreated) {
+  s.aFieldLength[0] = 35;
+  apply();
+  CREATECLIENTFILE();
+  auto clients = WorkArea::open(folder.file("Clients.DBF"));
+  EXPECT_EQ(clients->field(1).width, 35);
+  EXPECT_EQ(clients->field(2).width, 25);
+  EXPECT_EQ(clients->fieldCount(), 21u);
+}
+
+TEST_F(DataFiles, UserWhoIsNotAnAdministratorCannotStartInAnEmptyFolder) {
+  s.IsSystemAdmin = false;
+  s.Show_ToDo_List = true;
+  apply();
+  EXPECT_FALSE(OPENSYSTEMDATAFILES(true));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], "Cannot Find the System Databases!|Contact Your System Administrator.");
+  EXPECT_EQ(alertWaves[0], "WahWah.Wav");
+  EXPECT_EQ(endStatus, 1);
+  EXPECT_TRUE(folderFiles().empty());
+}
+
+TEST_F(DataFiles, NoTablesAreCreatedOnADesktop) {
+  for (const char* name : {"Desktop", "my desktop", "DESKTOP/"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::create_directories(folder.path() / name);
+    const std::filesystem::path desk = folder.path() / name;
+    runState().cDataPathName = desk.string();
+    resetDataFilesState();
+    alerts.clear();
+    EXPECT_FALSE(OPENSYSTEMDATAFILES(true));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Cannot Find the System Databases!|Check Your Network Availability.");
+    EXPECT_TRUE(std::filesystem::is_empty(desk));
+  }
+}
+
+TEST_F(DataFiles, MissingIndexFilesAreRebuiltByAnyUser) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  {
+    WorkArea& clients = dataTables().select("Clients");
+    struct Client {
+      const char* id;
+      const char* first;
+      const char* last;
+      const char* dayPhone;
+    };
+    for (const Client& c : {Client{"SMITJOHN", "John", "Smith", "5551234567"},
+                            Client{"XXXXCHER", "Cher", "", "5559876543"},
+                            Client{"GONEGONE", "Gone", "Away", ""},
+                            Client{"BLNKPHON", "Ann", "Lee", ""}}) {
+      ASSERT_TRUE(clients.appendBlank());
+      clients.put("ClientID", Value(c.id));
+      clients.put("FirstName", Value(c.first));
+      clients.put("LastName", Value(c.last));
+      clients.put("DayPhone", Value(c.dayPhone));
+      clients.unlock();
+    }
+    clients.goTo(3);
+    clients.put("ClientID", Value(kRetiredKey));
+    clients.deleteRecord();
+  }
+  dataTables().closeAll();
+  std::filesystem::remove(folder.file("Clients.CDX"));
+
+  s.IsSystemAdmin = false;
+  apply();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_TRUE(alerts.empty());
+  ASSERT_TRUE(exists("Clients.CDX"));
+  // The pack took the retired client away.
+  EXPECT_EQ(dataTables().select("Clients").recCount(), 3u);
+  EXPECT_EQ(tagKeys("Clients.CDX", "ClientCode"),
+            (std::vector<std::string>{"BLNKPHON", "SMITJOHN", "XXXXCHER"}));
+  EXPECT_EQ(tagKeys("Clients.CDX", "Name"),
+            (std::vector<std::string>{PadR("CHER", 24), PadR("LEE, ANN", 24), "SMITH, JOHN" + Space(13)}));
+  EXPECT_EQ(tagKeys("Clients.CDX", "Phone_1"), (std::vector<std::string>{"5551234567    ", "5559876543    "}));
+  EXPECT_TRUE(tagKeys("Clients.CDX", "Phone_2").empty());
+}
+
+TEST_F(DataFiles, ClientIndexTagsInTheirOrderWithTheirTexts) {
+  CREATECLIENTFILE();
+  CREATECLIENTINDEX();
+  auto file = cdx::CdxFile::open(folder.file("Clients.CDX"), true);
+  ASSERT_EQ(file->tagCount(), 5);
+  const auto tags = clientTags();
+  for (int i = 1; i <= 5; ++i) {
+    const cdx::TagDefinition& d = file->tag(i)->definition();
+    SCOPED_TRACE(d.name);
+    EXPECT_EQ(d.name, Upper(tags[static_cast<size_t>(i - 1)].name));
+    EXPECT_EQ(d.keyExpr, tags[static_cast<size_t>(i - 1)].key);
+    EXPECT_EQ(d.forExpr, tags[static_cast<size_t>(i - 1)].condition);
+    EXPECT_FALSE(d.unique);
+  }
+  EXPECT_EQ(file->tag(2)->keyLength(), 24);
+  EXPECT_EQ(file->tag(2)->definition().keyExpr,
+            "Upper(PadR(IIf(Empty(LastName),\"\",Trim(LastName)+\", \")+FirstName,24))");
+  EXPECT_EQ(file->tag(3)->definition().forExpr, "!Empty(DayPhone)");
+}
+
+TEST_F(DataFiles, NameKeyCutsAtTwentyFourCharacters) {
+  s.aFieldLength[0] = 35;
+  apply();
+  CREATECLIENTFILE();
+  {
+    auto clients = WorkArea::open(folder.file("Clients.DBF"), "Clients", OpenOptions{false, false});
+    ASSERT_TRUE(clients->appendBlank());
+    clients->put("LastName", Value(std::string(23, 'q')));
+    clients->put("FirstName", Value("Firstname"));
+    ASSERT_TRUE(clients->appendBlank());
+    clients->put("FirstName", Value(std::string(30, 'f')));
+  }
+  CREATECLIENTINDEX();
+  EXPECT_EQ(tagKeys("Clients.CDX", "Name"),
+            (std::vector<std::string>{std::string(24, 'F'), std::string(23, 'Q') + ","}));
+}
+
+TEST_F(DataFiles, SchedulePackDropsIncompleteAndRetiredDays) {
+  CREATESCHEDULEFILE();
+  {
+    auto sched = WorkArea::open(folder.file("VTLData.DBF"), "Schedule", OpenOptions{false, false});
+    struct Day {
+      const char* acct;
+      const char* date;
+      const char* text;
+      bool deleted;
+    };
+    for (const Day& d : {Day{"SMITHJ00", "20261212", "\xE7 1234.50\xAE", false},
+                         Day{"SMITHJ00", "20261213", "", false},
+                         Day{"", "20261214", "x", false},
+                         Day{"JONESM00", "", "x", false},
+                         Day{kRetiredKey, kRetiredKey, "old", true},
+                         Day{"JONESM00", "20261212", "\xE7 0042.00\xAE", false}}) {
+      ASSERT_TRUE(sched->appendBlank());
+      sched->put("AcctID", Value(d.acct));
+      sched->put("ApptDate", Value(d.date));
+      sched->put("Schedule", Value(d.text));
+      if (d.deleted) sched->deleteRecord();
+    }
+  }
+  CREATESCHEDULEINDEX();
+  auto sched = WorkArea::open(folder.file("VTLData.DBF"));
+  EXPECT_EQ(sched->recCount(), 2u);
+  EXPECT_EQ(tagKeys("VTLData.CDX", "ByAcct"), (std::vector<std::string>{"JONESM0020261212", "SMITHJ0020261212"}));
+  EXPECT_EQ(tagKeys("VTLData.CDX", "ByDate"), (std::vector<std::string>{"20261212JONESM00", "20261212SMITHJ00"}));
+  auto file = cdx::CdxFile::open(folder.file("VTLData.CDX"), true);
+  EXPECT_EQ(file->tag(1)->name(), "BYACCT");
+  EXPECT_EQ(file->tag(2)->name(), "BYDATE");
+}
+
+TEST_F(DataFiles, ZapEmptiesTheScheduleOnlyForAnAdministratorOnTheFirstOpen) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  auto addDay = [] {
+    WorkArea& sched = dataTables().select("Schedule");
+    ASSERT_TRUE(sched.appendBlank());
+    sched.put("AcctID", Value("SMITHJ00"));
+    sched.put("ApptDate", Value("20261212"));
+    sched.put("Schedule", Value("\xE7 1234.50\xAE"));
+    sched.unlock();
+  };
+  addDay();
+
+  // Not an administrator: the sound plays and the schedule stays.
+  resetDataFilesState();
+  runState().cCommandLine = "/ZAP";
+  s.IsSystemAdmin = false;
+  apply();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  EXPECT_EQ(sounds, std::vector<std::string>{"Flush.Wav"});
+  EXPECT_EQ(dataTables().select("Schedule").recCount(), 1u);
+
+  // An administrator: emptied once; a reopen later in the run keeps what was written since.
+  resetDataFilesState();
+  s.IsSystemAdmin = true;
+  apply();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  EXPECT_EQ(dataTables().select("Schedule").recCount(), 0u);
+  EXPECT_FALSE(Not_Configured());
+  addDay();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_EQ(dataTables().select("Schedule").recCount(), 1u);
+  EXPECT_EQ(sounds.size(), 2u);
+}
+
+TEST_F(DataFiles, ToDoTableOnlyWhileTheListIsShown) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  EXPECT_FALSE(exists("VTLToDo.DBF"));
+  CREATETODOFILE();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_EQ(dataTables().find("ToDoList"), nullptr);
+}
+
+TEST_F(DataFiles, OldClientTableWithoutNotesSwitchesTheNotesOff) {
+  s.lShowClientNotes = true;
+  s.lPrintClientNotes = true;
+  apply();
+  auto fields = clientFields(s.aFieldLength);
+  fields.erase(std::remove_if(fields.begin(), fields.end(), [](const auto& f) { return f.name == "Comments"; }),
+               fields.end());
+  WorkArea::create(folder.file("Clients.DBF"), fields);
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  EXPECT_FALSE(Not_Configured());
+  EXPECT_FALSE(settings().lShowClientNotes);
+  EXPECT_FALSE(settings().lPrintClientNotes);
+}
+
+TEST_F(DataFiles, TablesHeldExclusivelyElsewhereAreFatal) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  dataTables().closeAll();
+  s.cClientLabel = "Patient";
+  apply();
+  const std::string rule(65, '\xC4');
+  {
+    auto held = WorkArea::open(folder.file("Clients.DBF"), "Held", OpenOptions{false, false});
+    EXPECT_FALSE(OPENSYSTEMDATAFILES());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Cannot Open the Patient Database!|" + rule +
+                             "|Contact Your Network Administrator and|Review Shared Folder Permissions.");
+  }
+  {
+    auto held = WorkArea::open(folder.file("VTLData.DBF"), "Held", OpenOptions{false, false});
+    EXPECT_FALSE(OPENSYSTEMDATAFILES());
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1], "Cannot Open the Schedule Database!|" + rule +
+                             "|Contact Your Network Administrator and|Review Shared Folder Permissions.");
+  }
+  EXPECT_TRUE(OPENSYSTEMDATAFILES());
+}
+
+TEST_F(DataFiles, ExclusiveReopenRefusesWhileAnotherStationHasTheTable) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  {
+    auto other = WorkArea::open(folder.file("VTLData.DBF"), "Other");
+    EXPECT_FALSE(OPENEXCLUSIVE("VTLData", "Schedule"));
+    EXPECT_EQ(dataTables().find("Schedule"), nullptr);
+  }
+  ASSERT_TRUE(OPENEXCLUSIVE("VTLData", "Schedule"));
+  EXPECT_FALSE(dataTables().select("Schedule").shared());
+  EXPECT_TRUE(OPENEXCLUSIVE("Clients"));
+  EXPECT_NE(dataTables().find("Clients"), nullptr);
+}
+
+TEST_F(DataFiles, GuardedOpenReportsFailureAsAResult) {
+  EXPECT_FALSE(OPENDBFFILE(true, "", "Nothing", "Nothing"));
+  CREATESCHEDULEFILE();
+  EXPECT_TRUE(OPENDBFFILE(true, "DBFNTX", "VTLData", "Work", true, true));
+  EXPECT_TRUE(dataTables().select("Work").readOnly());
+  // Without a new work area the open replaces the one of that alias.
+  EXPECT_TRUE(OPENDBFFILE(false, "", "VTLData", "Work", false, false));
+  EXPECT_FALSE(dataTables().select("Work").shared());
+}
+
+}  // namespace
+}  // namespace vt::test

@@ -1,0 +1,86 @@
+#pragma once
+// A scratch data folder with the settings, the run context and the message and sound entry
+// points set up the way the start-up leaves them, recording what the data files show and play.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/run_context.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "data/data_files.h"
+#include "platform/tables/cdx_file.h"
+#include "scratch_folder.h"
+
+namespace vt::test {
+
+// Runs a script under the system Python (the one with the dBase reader) and returns its output.
+inline std::string runPython(const std::string& script) {
+  const std::string command = "/usr/bin/python3 -c '" + script + "' 2>&1";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+
+class DataFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runState().cDataPathName = folder.path().string();
+    runState().cCommandLine.clear();
+    resetDataFilesState();
+    s.IsSystemAdmin = true;
+    s.lVerifyZipCodes = false;
+    installSettings(s);
+    commonServices().alertBox = [this](const AlertRequest& r) {
+      alerts.push_back(r.text);
+      alertWaves.push_back(r.wave);
+    };
+    commonServices().playSound = [this](const std::string& wave) { sounds.push_back(wave); };
+    dataFilesEndProcess() = [this](int status) { endStatus = status; };
+  }
+  void TearDown() override {
+    dataTables().closeAll();
+    commonServices() = {};
+    resetDataFilesState();
+  }
+
+  // Installs the settings after a test changed `s`.
+  void apply() { installSettings(s); }
+
+  bool exists(const std::string& name) const { return std::filesystem::exists(folder.file(name)); }
+
+  std::vector<std::string> folderFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The entries of a tag of an index file in the folder, keys only, in index order.
+  std::vector<std::string> tagKeys(const std::string& cdx, const std::string& tag) const {
+    auto file = cdx::CdxFile::open(folder.file(cdx), true);
+    std::vector<std::string> keys;
+    cdx::CdxTag* t = file->tag(tag);
+    if (!t) return {"<no tag " + tag + ">"};
+    for (const auto& e : t->entries()) keys.push_back(e.key);
+    return keys;
+  }
+
+  ScratchFolder folder;
+  Settings s;
+  std::vector<std::string> alerts;
+  std::vector<std::string> alertWaves;
+  std::vector<std::string> sounds;
+  int endStatus = -1;
+};
+
+}  // namespace vt::test

@@ -1,0 +1,106 @@
+// The time grid: rows, labels, hours and the minute/row conversions.
+
+#include <gtest/gtest.h>
+
+#include "app/settings.h"
+#include "data/time_grid.h"
+
+namespace vt {
+namespace {
+
+void installDay(int interval, int start, int end) {
+  Settings s;
+  s.Schedule_Interval = interval;
+  s.Day_Start = start;
+  s.Day_End = end;
+  installSettings(s);
+}
+
+TEST(TimeGrid, OfficeDayInTwentyMinuteRows) {
+  installDay(20, 480, 1080);
+  const auto rows = TIMEPERIODS(20);
+  ASSERT_EQ(rows.size(), 30u);
+  struct Row {
+    int row;
+    const char* label;
+    int hour;
+  };
+  for (const Row& r : {Row{1, "08:00 - 08:20 am", 8}, Row{12, "11:40 - 12:00 pm", 11},
+                       Row{13, "12:00 - 12:20 pm", 12}, Row{15, "12:40 - 01:00 pm", 12},
+                       Row{30, "05:40 - 06:00 pm", 17}}) {
+    SCOPED_TRACE(r.row);
+    const TimePeriod& p = rows[static_cast<size_t>(r.row - 1)];
+    EXPECT_EQ(p.label, r.label);
+    EXPECT_EQ(p.hour, r.hour);
+    EXPECT_EQ(p.colors, (ColourPair{9, -2}));
+  }
+  EXPECT_DOUBLE_EQ(SLOT(480), 1);
+  EXPECT_DOUBLE_EQ(SLOT(1060), 30);
+  EXPECT_DOUBLE_EQ(SLOT(490), 1.5);
+  EXPECT_DOUBLE_EQ(SLOT(1080), 31);
+  EXPECT_DOUBLE_EQ(SLOT(460), 0);
+  EXPECT_DOUBLE_EQ(SLOT(420), -2);
+  EXPECT_EQ(TIMESLOT(0), "12:00 - 12:20 am");
+  // Printed row 1 carries the label of the grid's first row.
+  EXPECT_EQ(FIRSTAPPOINTMENTSLOT(), 24);
+  EXPECT_EQ(TIMESLOT(FIRSTAPPOINTMENTSLOT()), rows[0].label);
+}
+
+TEST(TimeGrid, DayRunningPastMidnight) {
+  installDay(60, 480, 1560);
+  const auto rows = TIMEPERIODS(60);
+  ASSERT_EQ(rows.size(), 18u);
+  EXPECT_EQ(rows[15].label, "11:00 - 12:00 am");  // 1380: the suffix follows the row's end
+  EXPECT_EQ(rows[16].label, "12:00 - 01:00 am");  // 1440
+  EXPECT_EQ(rows[16].hour, 24);
+  EXPECT_EQ(rows[17].label, "01:00 - 02:00 am");  // 1500
+}
+
+TEST(TimeGrid, LastRowIsTheLastThatStartsBeforeTheEnd) {
+  installDay(20, 480, 1070);
+  auto rows = TIMEPERIODS(20);
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_EQ(rows.back().label, "05:40 - 06:00 pm");
+
+  installDay(30, 1800, 3000);  // nothing starts at 2160 or later
+  rows = TIMEPERIODS(30);
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows.back().label, "11:30 - 12:00 am");
+  EXPECT_EQ(rows.back().hour, 35);
+}
+
+TEST(TimeGrid, GridFromMidnightIsNumberedFromPeriodZero) {
+  installDay(15, 0, 120);
+  EXPECT_EQ(FIRSTAPPOINTMENTSLOT(), 0);
+  EXPECT_EQ(TIMESLOT(FIRSTAPPOINTMENTSLOT()), TIMEPERIODS(15)[0].label);
+  installDay(15, 600, 600);  // no row at all
+  EXPECT_TRUE(TIMEPERIODS(15).empty());
+  EXPECT_EQ(FIRSTAPPOINTMENTSLOT(), 0);
+}
+
+TEST(TimeGrid, ClockTexts) {
+  installDay(20, 480, 1080);
+  struct Case {
+    int minutes;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "12:00"}, Case{59, "12:59"}, Case{60, "01:00"}, Case{719, "11:59"},
+                        Case{720, "12:00"}, Case{779, "12:59"}, Case{780, "01:00"},
+                        Case{1439, "11:59"}, Case{1440, "12:00"}, Case{1499, "12:59"},
+                        Case{1500, "01:00"}, Case{2159, "11:59"}, Case{2160, "12:00"},
+                        Case{-20, "11:40"}}) {
+    EXPECT_EQ(CLOCKTIME(c.minutes), c.text) << c.minutes;
+  }
+}
+
+TEST(TimeGrid, ProcessWideTableFollowsTheSettings) {
+  installDay(30, 540, 1020);
+  buildTimeGrid();
+  EXPECT_EQ(LastAppointment(), 16);
+  ASSERT_EQ(aTimePeriods().size(), 16u);
+  EXPECT_EQ(aTimePeriods().front().label, "09:00 - 09:30 am");
+  EXPECT_EQ(aTimePeriods().back().label, "04:30 - 05:00 pm");
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,227 @@
+// Locks and sharing between work areas of one process and between processes: OFD locks make
+// two handles in one process conflict as two stations do; appends from two processes never
+// overwrite each other; a shared reader sees what others appended or changed.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+#include "test_support.h"
+
+using namespace vt;
+using namespace vt::tables;
+
+namespace {
+
+void makeTable(const test::ScratchFolder& dir, int records) {
+  WorkArea::create(dir.file("Shared"), {{"OWNER", 'N', 6, 0}, {"SEQ", 'N', 6, 0}, {"TEXT", 'M', 4, 0}});
+  auto t = WorkArea::open(dir.file("Shared"));
+  for (int i = 1; i <= records; ++i) {
+    if (!t->appendBlank()) throw std::runtime_error("append failed");
+    t->put("SEQ", Value(i));
+  }
+}
+
+// Runs `body` in a child process; returns its pid. The child's exit status is 0 when the body
+// returned normally.
+template <class F>
+pid_t spawn(F&& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int rc = 0;
+    try {
+      rc = body() ? 0 : 1;
+    } catch (...) {
+      rc = 2;
+    }
+    ::_exit(rc);
+  }
+  return pid;
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A one-byte signal between processes over a pipe.
+struct Channel {
+  int fd[2];
+  Channel() { EXPECT_EQ(::pipe(fd), 0); }
+  ~Channel() { ::close(fd[0]); ::close(fd[1]); }
+  void send() { char c = 1; EXPECT_EQ(::write(fd[1], &c, 1), 1); }
+  void receive() { char c; EXPECT_EQ(::read(fd[0], &c, 1), 1); }
+};
+
+}  // namespace
+
+TEST(Locking, TwoWorkAreasOfOneProcessConflictLikeTwoStations) {
+  test::ScratchFolder dir;
+  makeTable(dir, 3);
+  auto a = WorkArea::open(dir.file("Shared"), "A");
+  auto b = WorkArea::open(dir.file("Shared"), "B");
+  EXPECT_TRUE(a->rlock(1));
+  EXPECT_FALSE(b->rlock(1));
+  EXPECT_TRUE(b->rlock(2));
+  EXPECT_FALSE(a->flock());  // b holds record 2
+  // Locking another record releases the first unless several are kept.
+  EXPECT_TRUE(a->rlock(3));
+  EXPECT_FALSE(a->isLocked(1));
+  EXPECT_TRUE(b->rlock(1));  // now free... and taking it released b's record 2
+  EXPECT_FALSE(b->isLocked(2));
+  b->setMultiLocks(true);
+  EXPECT_TRUE(b->rlock(2));
+  EXPECT_EQ(b->lockedRecords(), (std::vector<uint32_t>{1, 2}));
+  EXPECT_FALSE(a->rlock(2));
+  b->unlock(2);
+  EXPECT_TRUE(a->rlock(2));
+  a->unlock();
+  b->unlock();
+  // The file lock shuts out record locks and appends of the other work area.
+  EXPECT_TRUE(a->flock());
+  EXPECT_FALSE(b->rlock(3));
+  EXPECT_FALSE(b->flock());
+  EXPECT_FALSE(b->appendBlank());
+  EXPECT_EQ(a->recCount(), 3u);
+  EXPECT_TRUE(a->appendBlank());  // the holder of the file lock appends
+  EXPECT_TRUE(a->rlock(2));
+  a.reset();  // closing releases everything
+  EXPECT_TRUE(b->rlock(3));
+  EXPECT_TRUE(b->flock());
+}
+
+TEST(Locking, ExclusiveOpenRefusesAndIsRefused) {
+  test::ScratchFolder dir;
+  makeTable(dir, 1);
+  {
+    auto shared = WorkArea::open(dir.file("Shared"));
+    try {
+      WorkArea::open(dir.file("Shared"), "X", {false, false});
+      FAIL() << "exclusive open succeeded";
+    } catch (const TableError& e) {
+      EXPECT_EQ(e.code(), TableErrc::SharingViolation);
+    }
+  }
+  auto exclusive = WorkArea::open(dir.file("Shared"), "X", {false, false});
+  try {
+    WorkArea::open(dir.file("Shared"));
+    FAIL() << "shared open succeeded";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.code(), TableErrc::SharingViolation);
+  }
+  EXPECT_TRUE(exclusive->rlock(1));
+  EXPECT_TRUE(exclusive->flock());
+  try {
+    auto shared = WorkArea::open(dir.file("Missing"));
+    FAIL();
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.code(), TableErrc::FileNotFound);
+  }
+}
+
+TEST(Locking, ARecordLockedByOneProcessIsRefusedToAnother) {
+  test::ScratchFolder dir;
+  makeTable(dir, 2);
+  Channel locked, release, released;
+  pid_t child = spawn([&] {
+    auto t = WorkArea::open(dir.file("Shared"));
+    if (!t->rlock(1)) return false;
+    locked.send();
+    release.receive();
+    t->unlock();
+    released.send();
+    release.receive();  // stay open until the parent is done
+    return true;
+  });
+  locked.receive();
+  auto t = WorkArea::open(dir.file("Shared"));
+  EXPECT_FALSE(t->rlock(1));
+  EXPECT_TRUE(t->rlock(2));
+  EXPECT_FALSE(t->flock());
+  release.send();
+  released.receive();
+  EXPECT_TRUE(t->rlock(1));
+  release.send();
+  EXPECT_EQ(waitFor(child), 0);
+}
+
+TEST(Locking, AppendsFromTwoProcessesNeverOverwriteEachOther) {
+  test::ScratchFolder dir;
+  makeTable(dir, 0);
+  constexpr int kEach = 1000;
+  auto appender = [&](int owner) {
+    return spawn([&, owner] {
+      auto t = WorkArea::open(dir.file("Shared"));
+      for (int i = 1; i <= kEach; ++i) {
+        if (!t->appendBlank()) return false;
+        t->put("OWNER", Value(owner));
+        t->put("SEQ", Value(i));
+        t->put("TEXT", Value("memo " + std::to_string(owner) + "/" + std::to_string(i)));
+        t->unlock();
+      }
+      return true;
+    });
+  };
+  pid_t first = appender(1);
+  pid_t second = appender(2);
+  EXPECT_EQ(waitFor(first), 0);
+  EXPECT_EQ(waitFor(second), 0);
+  auto t = WorkArea::open(dir.file("Shared"));
+  ASSERT_EQ(t->recCount(), 2u * kEach);
+  std::map<int, std::vector<int>> seen;
+  for (t->goTop(); !t->eof(); t->skip()) {
+    int owner = int(t->get("OWNER").number());
+    int seq = int(t->get("SEQ").number());
+    seen[owner].push_back(seq);
+    EXPECT_EQ(t->get("TEXT").text(), "memo " + std::to_string(owner) + "/" + std::to_string(seq));
+  }
+  ASSERT_EQ(seen.size(), 2u);
+  for (auto& [owner, seqs] : seen) {
+    ASSERT_EQ(seqs.size(), size_t(kEach)) << owner;
+    for (int i = 0; i < kEach; ++i) EXPECT_EQ(seqs[size_t(i)], i + 1) << owner;  // each in its own order
+  }
+}
+
+TEST(Locking, ASharedReaderSeesAnotherProcessesAppendsAndChanges) {
+  test::ScratchFolder dir;
+  makeTable(dir, 1);
+  auto reader = WorkArea::open(dir.file("Shared"));
+  auto other = WorkArea::open(dir.file("Shared"), "Other");  // same process, other handle
+  EXPECT_EQ(reader->recCount(), 1u);
+  pid_t child = spawn([&] {
+    auto t = WorkArea::open(dir.file("Shared"));
+    for (int i = 2; i <= 5; ++i) {
+      if (!t->appendBlank()) return false;
+      t->put("SEQ", Value(i));
+    }
+    t->goTo(1);
+    if (!t->rlock()) return false;
+    t->put("TEXT", Value("changed elsewhere"));
+    return true;
+  });
+  ASSERT_EQ(waitFor(child), 0);
+  EXPECT_EQ(reader->recCount(), 5u);
+  reader->goBottom();
+  EXPECT_EQ(reader->get("SEQ"), Value(5));
+  reader->goTo(1);
+  EXPECT_EQ(reader->get("TEXT"), Value("changed elsewhere"));
+  // A reader positioned at the old end skips on into the new records.
+  other->goTo(1);
+  other->skip();
+  EXPECT_FALSE(other->eof());
+  EXPECT_EQ(other->get("SEQ"), Value(2));
+  // And a change by a handle of this process is seen on re-reading.
+  reader->goTo(3);
+  other->goTo(3);
+  ASSERT_TRUE(other->rlock());
+  other->put("SEQ", Value(33));
+  EXPECT_EQ(reader->get("SEQ"), Value(3));  // the buffer is the record as read...
+  reader->refresh();
+  EXPECT_EQ(reader->get("SEQ"), Value(33));  // ...and a re-read goes to the file
+}

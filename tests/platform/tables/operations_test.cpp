@@ -1,0 +1,166 @@
+// Whole-table operations: pack keeps exactly the live records and their memos, zap leaves an
+// empty valid table, copy to / append from move exactly the matching records, locate walks a
+// condition, copy structure copies only the structure.
+
+#include <gtest/gtest.h>
+
+#include "core/xstring.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+#include "test_support.h"
+
+using namespace vt;
+using namespace vt::tables;
+
+namespace {
+
+const std::vector<FieldDef> kFields{{"ID", 'N', 5, 0}, {"NAME", 'C', 12, 0}, {"DAY", 'D', 8, 0},
+                                    {"NOTES", 'M', 4, 0}, {"ITEMS", 'V', 10, 0}};
+
+std::string memoFor(int id) { return std::string(size_t(id) * 37, char('a' + id % 26)) + "\r\n" + std::to_string(id); }
+
+// Records 1..n; every third one deleted.
+void fill(const std::filesystem::path& file, int n) {
+  WorkArea::create(file, kFields);
+  auto t = WorkArea::open(file);
+  for (int i = 1; i <= n; ++i) {
+    ASSERT_TRUE(t->appendBlank());
+    t->put("ID", Value(i));
+    t->put("NAME", Value("Name " + std::to_string(i)));
+    t->put("DAY", Value(Date::fromYmd(2024, 1, i)));
+    t->put("NOTES", Value(memoFor(i)));
+    t->put("ITEMS", Value(ValueList{Value(std::to_string(i)), Value("x\r\ny")}));
+    if (i % 3 == 0) t->deleteRecord();
+  }
+}
+
+std::vector<int> ids(WorkArea& t) {
+  std::vector<int> out;
+  for (t.goTop(); !t.eof(); t.skip()) out.push_back(int(t.get("ID").number()));
+  return out;
+}
+
+}  // namespace
+
+TEST(Operations, PackRemovesExactlyTheDeletedRecordsAndKeepsMemos) {
+  test::ScratchFolder dir;
+  fill(dir.file("T"), 10);
+  {
+    auto t = WorkArea::open(dir.file("T"));
+    t->goTo(1);
+    t->put("NOTES", Value(std::string(500, 'z')));  // leaves abandoned blocks behind
+    try {
+      t->pack();
+      FAIL() << "pack on a shared table";
+    } catch (const TableError& e) {
+      EXPECT_EQ(e.code(), TableErrc::ExclusiveRequired);
+    }
+  }
+  const auto memoBefore = std::filesystem::file_size(dir.file("T.FPT"));
+  auto t = WorkArea::open(dir.file("T"), "T", {false, false});
+  t->pack();
+  EXPECT_EQ(t->recCount(), 7u);
+  EXPECT_EQ(ids(*t), (std::vector<int>{1, 2, 4, 5, 7, 8, 10}));
+  for (t->goTop(); !t->eof(); t->skip()) {
+    int id = int(t->get("ID").number());
+    EXPECT_FALSE(t->deleted());
+    EXPECT_EQ(t->get("NOTES").text(), id == 1 ? std::string(500, 'z') : memoFor(id));
+    EXPECT_EQ(t->get("ITEMS"), Value(ValueList{Value(std::to_string(id)), Value("x\r\ny")}));
+    EXPECT_EQ(t->get("DAY"), Value(Date::fromYmd(2024, 1, id)));
+  }
+  EXPECT_LT(std::filesystem::file_size(dir.file("T.FPT")), memoBefore);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("T.$pk.DBF")));
+  EXPECT_EQ(std::filesystem::file_size(dir.file("T.DBF")), t->table().headerSize() + 7u * t->table().recordSize() + 1);
+  // Still usable, and what it holds is what a fresh open reads.
+  ASSERT_TRUE(t->appendBlank());
+  t->put("ID", Value(11));
+  t.reset();
+  auto again = WorkArea::open(dir.file("T"));
+  EXPECT_EQ(ids(*again), (std::vector<int>{1, 2, 4, 5, 7, 8, 10, 11}));
+}
+
+TEST(Operations, ZapLeavesAnEmptyValidTable) {
+  test::ScratchFolder dir;
+  fill(dir.file("T"), 5);
+  {
+    auto t = WorkArea::open(dir.file("T"), "T", {false, false});
+    t->zap();
+    EXPECT_EQ(t->recCount(), 0u);
+    EXPECT_TRUE(t->eof());
+    EXPECT_TRUE(t->bof());
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir.file("T.FPT")), 512u);
+  auto t = WorkArea::open(dir.file("T"));
+  EXPECT_EQ(t->recCount(), 0u);
+  ASSERT_TRUE(t->appendBlank());
+  t->put("NOTES", Value("after zap"));
+  EXPECT_EQ(t->get("NOTES"), Value("after zap"));
+}
+
+TEST(Operations, CopyToAndAppendFromMoveExactlyTheMatchingRecords) {
+  test::ScratchFolder dir;
+  fill(dir.file("Src"), 12);
+  auto src = WorkArea::open(dir.file("Src"));
+  src->goTo(5);
+  EXPECT_EQ(src->copyTo(dir.file("Even"), Expression::parse("ID % 2 = 0")), 6u);
+  EXPECT_EQ(src->recNo(), 5u);  // position kept
+  {
+    auto even = WorkArea::open(dir.file("Even"));
+    EXPECT_EQ(ids(*even), (std::vector<int>{2, 4, 6, 8, 10, 12}));
+    even->goTo(3);  // record 6 was deleted in the source, and stays so
+    EXPECT_TRUE(even->deleted());
+    EXPECT_EQ(even->get("NOTES").text(), memoFor(6));
+    EXPECT_EQ(even->get("ITEMS"), Value(ValueList{Value("6"), Value("x\r\ny")}));
+  }
+  src->setDeletedHidden(true);
+  EXPECT_EQ(src->copyTo(dir.file("Live")), 8u);
+  EXPECT_EQ(ids(*WorkArea::open(dir.file("Live"))), (std::vector<int>{1, 2, 4, 5, 7, 8, 10, 11}));
+
+  // Append from a table of another structure: fields matched by name, others left blank.
+  WorkArea::create(dir.file("Dst"), {{"NAME", 'C', 6, 0}, {"ID", 'C', 4, 0}, {"NOTES", 'M', 4, 0}, {"EXTRA", 'L', 1, 0}});
+  auto dst = WorkArea::open(dir.file("Dst"));
+  dst->setDeletedHidden(true);
+  EXPECT_EQ(dst->appendFrom(dir.file("Src"), Expression::parse("ID > 6 .AND. 'Name 1' $ Name")), 2u);  // 10, 11
+  dst->goTop();
+  EXPECT_EQ(dst->get("NAME"), Value("Name 1"));  // cut to the target's width
+  EXPECT_EQ(dst->get("ID"), Value("10  "));      // number into text
+  EXPECT_EQ(dst->get("NOTES").text(), memoFor(10));
+  EXPECT_EQ(dst->get("EXTRA"), Value(false));
+  dst->skip();
+  EXPECT_EQ(dst->get("ID"), Value("11  "));
+  EXPECT_THROW(dst->appendFrom(dir.file("Src"), Expression::parse("NoSuchField = 1")), TableError);
+  EXPECT_EQ(dst->recCount(), 2u);
+}
+
+TEST(Operations, LocateAndContinue) {
+  test::ScratchFolder dir;
+  fill(dir.file("T"), 10);
+  auto t = WorkArea::open(dir.file("T"));
+  t->setDeletedHidden(true);
+  std::vector<int> hits;
+  for (bool ok = t->locate("ID >= 4 .AND. ID <= 8"); ok; ok = t->continueLocate()) hits.push_back(int(t->get("ID").number()));
+  EXPECT_EQ(hits, (std::vector<int>{4, 5, 7, 8}));
+  EXPECT_TRUE(t->eof());
+  EXPECT_FALSE(t->found());
+  EXPECT_FALSE(t->locate("Name = 'Nobody'"));
+  EXPECT_TRUE(t->eof());
+  EXPECT_TRUE(t->locate("DToS(Day) = '20240110'"));
+  EXPECT_EQ(t->recNo(), 10u);
+  EXPECT_THROW(t->locate("Missing = 1"), TableError);
+}
+
+TEST(Operations, CopyStructureMakesAnEmptyTableOfTheSameFields) {
+  test::ScratchFolder dir;
+  fill(dir.file("T"), 3);
+  auto t = WorkArea::open(dir.file("T"));
+  t->copyStructure(dir.file("Empty"));
+  auto e = WorkArea::open(dir.file("Empty"));
+  EXPECT_EQ(e->recCount(), 0u);
+  ASSERT_EQ(e->fieldCount(), kFields.size());
+  for (size_t i = 0; i < kFields.size(); ++i) {
+    EXPECT_EQ(e->field(int(i)).name, kFields[i].name);
+    EXPECT_EQ(e->field(int(i)).type, kFields[i].type);
+    EXPECT_EQ(e->field(int(i)).width, kFields[i].type == 'D' ? 8 : kFields[i].width);
+  }
+}

@@ -1,0 +1,329 @@
+// Index orders on real tables: the client, schedule and postal-code tags, key ordering of every
+// key type, FOR and unique tags under changes, seeking, navigation with deleted records, NTX
+// work files, and damaged or missing index files.
+
+#include <gtest/gtest.h>
+
+#include "core/xstring.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/ntx_index.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+
+namespace vt::tables {
+namespace {
+
+const char* kNameKey = R"(Upper(PadR(IIf(Empty(LastName),"",Trim(LastName)+", ")+FirstName,24)))";
+
+std::vector<FieldDef> clientFields() {
+  return {{"ClientID", 'C', 8, 0},  {"FirstName", 'C', 30, 0}, {"LastName", 'C', 25, 0},
+          {"DayPhone", 'C', 14, 0}, {"BusPhone", 'C', 14, 0},  {"CellPhone", 'C', 14, 0},
+          {"State", 'C', 3, 0},     {"DOB", 'D', 8, 0},        {"Balance", 'N', 10, 2}};
+}
+
+void buildClientIndex(WorkArea& a) {
+  indexOn(a, "ClientID", "ClientCode");
+  indexOn(a, kNameKey, "Name");
+  indexOn(a, "DayPhone", "Phone_1", "!Empty(DayPhone)");
+  indexOn(a, "BusPhone", "Phone_2", "!Empty(BusPhone)");
+  indexOn(a, "CellPhone", "Phone_3", "!Empty(CellPhone)");
+}
+
+void addClient(WorkArea& a, const std::string& id, const std::string& first, const std::string& last,
+               const std::string& dayPhone = "") {
+  ASSERT_TRUE(a.appendBlank());
+  a.put("ClientID", id);
+  a.put("FirstName", first);
+  a.put("LastName", last);
+  a.put("DayPhone", dayPhone);
+}
+
+// The ClientID of every visible record, in the active order.
+std::vector<std::string> walk(WorkArea& a, const char* field = "ClientID") {
+  std::vector<std::string> out;
+  for (a.goTop(); !a.eof(); a.skip()) out.push_back(AllTrim(a.get(field).text()));
+  return out;
+}
+
+std::vector<std::string> walkBack(WorkArea& a, const char* field = "ClientID") {
+  std::vector<std::string> out;
+  for (a.goBottom(); !a.bof() && !a.eof(); a.skip(-1)) out.insert(out.begin(), AllTrim(a.get(field).text()));
+  return out;
+}
+
+class ClientTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WorkArea::create(dir.file("Clients"), clientFields());
+    area = WorkArea::open(dir.file("Clients"), "Clients", {false, false});
+  }
+  test::ScratchFolder dir;
+  std::unique_ptr<WorkArea> area;
+};
+
+TEST_F(ClientTable, NameTagOrdersAsTheKeyExpressionSays) {
+  WorkArea& a = *area;
+  addClient(a, "C1", "A", "SMITHERS");
+  addClient(a, "C2", "JOHN", "SMITH");
+  addClient(a, "C3", "ZOE", "");
+  addClient(a, "C4", "ADAM", "");
+  addClient(a, "C5", "anna", "smith");
+  addClient(a, "C6", "B", "Abbott");
+  buildClientIndex(a);
+  a.setOrder("Name");
+  EXPECT_EQ(a.orderNumber(), 2u);
+  // Blank last names give the first name alone: "ADAM", "ZOE" among the "A.." and "Z.." keys.
+  EXPECT_EQ(walk(a), (std::vector<std::string>{"C6", "C4", "C5", "C2", "C1", "C3"}));
+  EXPECT_EQ(walkBack(a), walk(a));
+  a.goTo(2);
+  EXPECT_EQ(a.activeOrder()->keyOf(a), "SMITH, JOHN             ");
+  // The key is cut at 24 characters: a 23-letter last name keeps only its comma.
+  a.put("LastName", std::string("ABCDEFGHIJKLMNOPQRSTUVW"));
+  EXPECT_EQ(a.activeOrder()->keyOf(a), "ABCDEFGHIJKLMNOPQRSTUVW,");
+  EXPECT_EQ(walk(a), (std::vector<std::string>{"C6", "C2", "C4", "C5", "C1", "C3"}));
+}
+
+TEST_F(ClientTable, OrderNumbersFollowCreationAndTheFileReopens) {
+  WorkArea& a = *area;
+  addClient(a, "B7", "MARY", "JONES", "(555) 111");
+  addClient(a, "A9", "PETER", "ADAMS");
+  buildClientIndex(a);
+  a.setOrder(1);
+  EXPECT_EQ(walk(a), (std::vector<std::string>{"A9", "B7"}));
+  area.reset();
+  auto b = WorkArea::open(dir.file("Clients"), "Clients", {true, false});
+  ASSERT_TRUE(openStructuralIndex(*b));
+  ASSERT_EQ(b->orderCount(), 5u);
+  const char* names[] = {"CLIENTCODE", "NAME", "PHONE_1", "PHONE_2", "PHONE_3"};
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(b->order(i + 1)->tagName(), names[i]);
+  EXPECT_EQ(b->order(3)->forExpression(), "!Empty(DayPhone)");
+  EXPECT_EQ(b->order(2)->keyExpression(), kNameKey);
+  b->setOrder(2);
+  EXPECT_EQ(walk(*b), (std::vector<std::string>{"A9", "B7"}));
+  b->setOrder(3);
+  EXPECT_EQ(walk(*b), (std::vector<std::string>{"B7"}));
+}
+
+TEST_F(ClientTable, ForTagFollowsReplacesDeletesAndRecalls) {
+  WorkArea& a = *area;
+  addClient(a, "C1", "A", "ONE", "(555) 300");
+  addClient(a, "C2", "B", "TWO");
+  addClient(a, "C3", "C", "THREE", "(555) 100");
+  buildClientIndex(a);
+  a.setOrder("Phone_1");
+  EXPECT_EQ(walk(a), (std::vector<std::string>{"C3", "C1"}));
+  a.goTo(2);
+  a.put("DayPhone", std::string("(555) 200"));
+  EXPECT_EQ(walk(a), (std::vector<std::string>{"C3", "C2", "C1"}));
+  a.goTo(3);
+  a.put("DayPhone", std::string(""));
+  EXPECT_EQ(walk(a), (std::vector<std::string>{"C2", "C1"}));
+  EXPECT_FALSE(a.seek(Value("(555) 100")));
+  EXPECT_TRUE(a.seek(Value("(555) 2")));
+  EXPECT_EQ(AllTrim(a.get("ClientID").text()), "C2");
+  // Deleted records are hidden when the work area hides them, and shown otherwise.
+  a.deleteRecord();
+  a.setDeletedHidden(true);
+  EXPECT_EQ(walk(a), (std::vector<std::string>{"C1"}));
+  EXPECT_FALSE(a.seek(Value("(555) 2")));
+  a.setDeletedHidden(false);
+  EXPECT_EQ(walk(a), (std::vector<std::string>{"C2", "C1"}));
+  a.goTo(2);
+  a.recall();
+  a.setDeletedHidden(true);
+  EXPECT_EQ(walk(a), (std::vector<std::string>{"C2", "C1"}));
+  // The other tags hold every client.
+  a.setOrder("ClientCode");
+  EXPECT_EQ(walk(a).size(), 3u);
+}
+
+TEST_F(ClientTable, SeekExactSoftAndPrefix) {
+  WorkArea& a = *area;
+  addClient(a, "S1", "JOHN", "SMITH");
+  addClient(a, "S2", "ANN", "SMITHERS");
+  addClient(a, "T1", "ZED", "TAYLOR");
+  buildClientIndex(a);
+  a.setOrder("Name");
+  EXPECT_TRUE(a.seek(Value("SMITH")));  // a prefix typed by the user
+  EXPECT_TRUE(a.found());
+  EXPECT_EQ(AllTrim(a.get("ClientID").text()), "S1");
+  a.skip();
+  EXPECT_EQ(AllTrim(a.get("ClientID").text()), "S2");
+  EXPECT_TRUE(a.seek(Value("SMITHERS, ANN")));
+  EXPECT_EQ(AllTrim(a.get("ClientID").text()), "S2");
+  EXPECT_FALSE(a.seek(Value("SMITHS")));
+  EXPECT_TRUE(a.eof());
+  EXPECT_FALSE(a.seek(Value("SMITHS"), true));  // soft: on the next key, not found
+  EXPECT_FALSE(a.found());
+  EXPECT_FALSE(a.eof());
+  EXPECT_EQ(AllTrim(a.get("ClientID").text()), "T1");
+  EXPECT_FALSE(a.seek(Value("ZZ"), true));
+  EXPECT_TRUE(a.eof());
+  EXPECT_TRUE(a.seek(Value("SMITH"), false, true));  // the last of the matches
+  EXPECT_EQ(AllTrim(a.get("ClientID").text()), "S2");
+}
+
+TEST(Orders, NumericAndDateKeysOrderByValue) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("Vals"), {{"ID", 'C', 4, 0}, {"AMOUNT", 'N', 10, 2}, {"WHEN", 'D', 8, 0}});
+  auto a = WorkArea::open(dir.file("Vals"), "Vals", {false, false});
+  const double amounts[] = {5, -1.5, 0, -100, 1e6, 0.25, -0.25};
+  const Date dates[] = {Date::fromYmd(2026, 1, 2), Date(), Date::fromYmd(1999, 12, 31),
+                        Date::fromYmd(2026, 1, 1), Date::fromYmd(1900, 3, 1), Date(), Date::fromYmd(2100, 1, 1)};
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_TRUE(a->appendBlank());
+    a->put("ID", "R" + std::to_string(i));
+    a->put("AMOUNT", amounts[i]);
+    a->put("WHEN", dates[i]);
+  }
+  indexOn(*a, "Amount", "Amount");
+  EXPECT_EQ(walk(*a, "ID"), (std::vector<std::string>{"R3", "R1", "R6", "R2", "R5", "R0", "R4"}));
+  EXPECT_TRUE(a->seek(Value(-1.5)));
+  EXPECT_EQ(AllTrim(a->get("ID").text()), "R1");
+  EXPECT_FALSE(a->seek(Value(1.0), true));
+  EXPECT_EQ(AllTrim(a->get("ID").text()), "R0");
+  indexOn(*a, "When", "When");
+  EXPECT_EQ(walk(*a, "ID"), (std::vector<std::string>{"R1", "R5", "R4", "R2", "R3", "R0", "R6"}));
+  EXPECT_TRUE(a->seek(Value(Date::fromYmd(2026, 1, 1))));
+  EXPECT_EQ(AllTrim(a->get("ID").text()), "R3");
+  // Replacing a numeric key moves the record.
+  a->setOrder("Amount");
+  a->goTo(5);
+  a->put("AMOUNT", -1000.0);
+  EXPECT_EQ(walk(*a, "ID").front(), "R4");
+  // A key of the wrong type is refused with a typed error.
+  EXPECT_THROW(a->seek(Value("5")), TableError);
+}
+
+TEST(Orders, PostalCodeTagsAndTheUniqueState) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("AZipCode"), {{"ZipCode", 'C', 10, 0}, {"City", 'C', 30, 0}, {"State", 'C', 3, 0}});
+  auto a = WorkArea::open(dir.file("AZipCode"), "ZipCode", {false, false});
+  const char* rows[][3] = {{"2000", "Sydney", "NSW"}, {"3000", "Melbourne", "VIC"},
+                           {"2000", "Barangaroo", "NSW"}, {"4000", "Brisbane", "QLD"}};
+  for (auto& r : rows) {
+    ASSERT_TRUE(a->appendBlank());
+    a->put("ZipCode", r[0]);
+    a->put("City", r[1]);
+    a->put("State", r[2]);
+  }
+  indexOn(*a, "Left(ZipCode,4)+Upper(Left(City,6))", "ZipCode");
+  indexOn(*a, "State", "State", "", true);
+  EXPECT_EQ(a->order(1)->tagName(), "ZIPCODE");
+  EXPECT_EQ(a->order(2)->tagName(), "STATE");
+  a->setOrder(1);
+  EXPECT_EQ(walk(*a, "City"), (std::vector<std::string>{"Barangaroo", "Sydney", "Melbourne", "Brisbane"}));
+  a->setOrder(2);
+  EXPECT_EQ(walk(*a, "State"), (std::vector<std::string>{"NSW", "QLD", "VIC"}));
+  EXPECT_TRUE(a->seek(Value("NSW")));
+  EXPECT_EQ(a->recNo(), 1u);
+  // The owner of "NSW" moves to another state: the other NSW record takes its place.
+  a->goTo(1);
+  a->put("State", std::string("TAS"));
+  EXPECT_EQ(walk(*a, "State"), (std::vector<std::string>{"NSW", "QLD", "TAS", "VIC"}));
+  EXPECT_TRUE(a->seek(Value("NSW")));
+  EXPECT_EQ(a->recNo(), 3u);
+  // A record taking an existing state adds nothing; a lower record number takes the key over.
+  a->goTo(4);
+  a->put("State", std::string("VIC"));
+  EXPECT_EQ(walk(*a, "State"), (std::vector<std::string>{"NSW", "TAS", "VIC"}));
+  EXPECT_TRUE(a->seek(Value("VIC")));
+  EXPECT_EQ(a->recNo(), 2u);
+}
+
+TEST(Orders, ScheduleKeySeeksAPersonAndADate) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("VTLData"), {{"AcctID", 'C', 8, 0}, {"ApptDate", 'C', 8, 0}, {"Schedule", 'M', 4, 0}});
+  auto a = WorkArea::open(dir.file("VTLData"), "Schedule", {false, false});
+  for (const char* p : {"JONES000", "ADAMS000"})
+    for (int d = 1; d <= 20; ++d) {
+      ASSERT_TRUE(a->appendBlank());
+      a->put("AcctID", p);
+      a->put("ApptDate", DTOS(Date::fromYmd(2026, 3, d)));
+      a->put("Schedule", "day " + std::to_string(d));
+    }
+  indexOn(*a, "AcctID+ApptDate", "ByAcct");
+  indexOn(*a, "ApptDate+AcctID", "ByDate");
+  a->setOrder("ByAcct");
+  ASSERT_TRUE(a->seek(Value("JONES000" + DTOS(Date::fromYmd(2026, 3, 7)))));
+  EXPECT_EQ(a->get("Schedule").text(), "day 7");
+  EXPECT_TRUE(a->seek(Value("JONES000")));
+  EXPECT_EQ(a->recNo(), 1u);
+  EXPECT_FALSE(a->seek(Value("JONES000" + DTOS(Date::fromYmd(2026, 4, 1)))));
+  a->setOrder(2);
+  ASSERT_TRUE(a->seek(Value(DTOS(Date::fromYmd(2026, 3, 2)))));
+  EXPECT_EQ(a->get("AcctID").text(), "ADAMS000");
+  a->skip();
+  EXPECT_EQ(a->get("AcctID").text(), "JONES000");
+}
+
+TEST(Orders, NtxWorkFileIsCreatedMaintainedAndReopened) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("Work"), {{"Code", 'C', 6, 0}, {"Qty", 'N', 6, 1}});
+  auto a = WorkArea::open(dir.file("Work"), "Work", {true, false});
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(a->appendBlank());
+    a->put("Code", "K" + std::to_string((i * 37) % 300));
+    a->put("Qty", (i % 7) - 3.5);
+  }
+  a->unlock();
+  a->addIndex(NtxIndex::create(dir.file("WORKCODE.NTX"), *a, "Upper(Code)"));
+  a->addIndex(NtxIndex::create(dir.file("WORKQTY.NTX"), *a, "Qty"));
+  a->setOrder("WORKCODE");
+  ASSERT_TRUE(a->seek(Value("K299")));
+  a->put("Code", std::string("A0"));
+  a->goTop();
+  EXPECT_EQ(AllTrim(a->get("Code").text()), "A0");
+  ASSERT_TRUE(a->appendBlank());
+  a->put("Code", std::string("ZZ"));
+  a->put("Qty", -99.0);
+  a->setOrder(2);
+  a->goTop();
+  EXPECT_EQ(AllTrim(a->get("Code").text()), "ZZ");
+  double last = -1e9;
+  int n = 0;
+  for (a->goTop(); !a->eof(); a->skip(), ++n) {
+    EXPECT_GE(a->get("Qty").number(), last);
+    last = a->get("Qty").number();
+  }
+  EXPECT_EQ(n, 301);
+  a.reset();
+  auto b = WorkArea::open(dir.file("Work"), "Work", {true, false});
+  b->addIndex(NtxIndex::open(dir.file("workcode.ntx"), *b));
+  b->setOrder(1);
+  b->goBottom();
+  EXPECT_EQ(AllTrim(b->get("Code").text()), "ZZ");
+  EXPECT_TRUE(b->seek(Value("A0")));
+}
+
+TEST(Orders, MissingAndDamagedIndexFilesGiveTypedErrors) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("T"), {{"Name", 'C', 10, 0}});
+  auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+  try {
+    CdxIndex::open(dir.file("T.CDX"), *a);
+    FAIL() << "no error";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.code(), TableErrc::FileNotFound);
+  }
+  indexOn(*a, "Name", "Name");
+  a->clearIndexes();
+  std::string bytes = test::ScratchFolder::read(dir.file("T.CDX"));
+  for (std::size_t i = 1024; i < bytes.size(); ++i) bytes[i] = '\xEE';
+  dir.write("T.CDX", bytes);
+  try {
+    auto idx = CdxIndex::open(dir.file("T.CDX"), *a);
+    idx->order(0).first();
+    FAIL() << "no error";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.code(), TableErrc::CorruptHeader);
+  }
+  // The caller rebuilds it.
+  std::filesystem::remove(dir.file("T.CDX"));
+  indexOn(*a, "Name", "Name");
+  EXPECT_EQ(a->orderCount(), 1u);
+}
+
+}  // namespace
+}  // namespace vt::tables

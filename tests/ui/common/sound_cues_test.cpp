@@ -1,0 +1,192 @@
+// The sound cues against a recording player: which wave file each cue plays, the preference switch,
+// the primitives that ignore it, file look-up in the data folder, and cues from worker threads.
+#include "ui/common/sound_cues.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/prefs.h"
+#include "app/services.h"
+#include "platform/os/sound_output.h"
+#include "scratch_folder.h"
+#include "ui/common/common_services.h"
+
+namespace vt {
+namespace {
+
+using Entry = RecordingSoundOutput::Entry;
+
+class SoundCues : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousFolder_ = std::filesystem::current_path();
+    std::filesystem::current_path(data_.path());  // the data folder is the current folder
+    output_ = std::make_shared<RecordingSoundOutput>();
+    installCommonServices(output_);
+    prefs().Play_Sounds = true;
+  }
+  void TearDown() override {
+    uninstallCommonServices();
+    prefs().Play_Sounds = true;
+    std::filesystem::current_path(previousFolder_);
+  }
+
+  test::ScratchFolder data_;
+  std::filesystem::path previousFolder_;
+  std::shared_ptr<RecordingSoundOutput> output_;
+};
+
+struct CueCase {
+  const SoundCue& cue;
+  const char* wave;
+};
+
+const CueCase kCues[] = {
+    {CLICK, "Click.Wav"},     {CLINK, "Update.Wav"}, {DING, "Ding.Wav"},
+    {WHISTLE, "Whistle.Wav"}, {TICK, "Tick.Wav"},    {GONG, "Gong.Wav"},
+    {AHEM, "Ahem.Wav"},       {CRICKET, "Cricket.Wav"}, {CHIMES, "Chimes.Wav"},
+    {WAHWAH, "Wah Wah.Wav"},
+};
+
+TEST_F(SoundCues, EachCueStopsThenPlaysItsWaveAndReturnsItsArgument) {
+  for (const auto& c : kCues) {
+    output_->clear();
+    EXPECT_FALSE(c.cue()) << c.wave;
+    EXPECT_EQ(c.cue(5), 5) << c.wave;
+    EXPECT_EQ(c.cue(-1), -1) << c.wave;
+    EXPECT_EQ(c.cue(std::string("x")), "x") << c.wave;
+    EXPECT_FALSE(c.cue(nullptr)) << c.wave;
+    EXPECT_EQ(c.cue(Value()), Value(false)) << c.wave;  // nothing given: false
+    EXPECT_EQ(c.cue(Value(3)), Value(3)) << c.wave;
+    const auto entries = output_->entries();
+    ASSERT_EQ(entries.size(), 14u) << c.wave;
+    for (size_t i = 0; i < entries.size(); i += 2) {
+      EXPECT_EQ(entries[i].kind, Entry::Stop);
+      EXPECT_EQ(entries[i + 1].kind, Entry::Play);
+      EXPECT_EQ(QFileInfo(entries[i + 1].file).fileName().toStdString(), c.wave);
+    }
+  }
+}
+
+TEST_F(SoundCues, SoundsOffSilenceTheCuesButNotThePrimitives) {
+  prefs().Play_Sounds = false;
+  PLAYWAVEFILE("Printing.Wav");  // plays whatever the switch says
+  for (const auto& c : kCues) {
+    EXPECT_EQ(c.cue(7), 7);
+    EXPECT_FALSE(c.cue());
+  }
+  PLAYSOUND("Printing.Wav");
+  // Nothing was started and the sound that plays was not stopped either.
+  EXPECT_EQ(output_->played(), std::vector<std::string>{"Printing.Wav"});
+  EXPECT_EQ(output_->entries().size(), 1u);
+
+  STOPSOUND();
+  EXPECT_EQ(output_->entries().back().kind, Entry::Stop);
+
+  prefs().Play_Sounds = true;  // read afresh on every call
+  PLAYSOUND("Printing.Wav");
+  const auto entries = output_->entries();
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[2].kind, Entry::Stop);
+  EXPECT_EQ(entries[3].kind, Entry::Play);
+}
+
+TEST_F(SoundCues, WaveFilesAreFoundInTheDataFolderWhateverTheirCase) {
+  data_.write("click.wav", "RIFF");
+  data_.write("Wah Wah.WAV", "RIFF");
+  CLICK();
+  WAHWAH();
+  PLAYWAVEFILE("Ding.WAV");   // no copy in the data folder: the built-in "Ding.Wav"
+  PLAYWAVEFILE("WahWah.Wav");  // a file of its own, not "Wah Wah.Wav"
+  const auto played = output_->entries();
+  std::vector<QString> files;
+  for (const auto& e : played)
+    if (e.kind == Entry::Play) files.push_back(e.file);
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].toStdString(), (data_.path() / "click.wav").string());
+  EXPECT_EQ(files[1].toStdString(), (data_.path() / "Wah Wah.WAV").string());
+  EXPECT_EQ(files[2], QString(":/vantrel/sounds/Ding.Wav"));
+  EXPECT_EQ(files[3], QString(":/vantrel/sounds/WahWah.Wav"));
+
+  // A copy put into the data folder later is found from then on.
+  data_.write("DING.wav", "RIFF");
+  EXPECT_EQ(resolveWaveFile("Ding.WAV").toStdString(), (data_.path() / "DING.wav").string());
+  std::filesystem::remove(data_.path() / "DING.wav");
+  EXPECT_EQ(resolveWaveFile("Ding.WAV"), QString(":/vantrel/sounds/Ding.Wav"));
+}
+
+TEST_F(SoundCues, EveryNamedWaveFileIsBuiltIn) {
+  for (const char* name : {"Ahem.Wav", "Ahew.Wav", "Chimes.Wav", "Click.Wav", "Clink.Wav",
+                           "Cricket.Wav", "Ding.Wav", "Flush.Wav", "Gong.Wav", "Printing.Wav",
+                           "Tick.Wav", "Update.Wav", "Wah Wah.Wav", "WahWah.Wav", "Whistle.Wav"}) {
+    QString file = resolveWaveFile(name);
+    EXPECT_EQ(file, QString(":/vantrel/sounds/") + name);
+    QFile wav(file);
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly)) << name;
+    EXPECT_EQ(wav.read(4), QByteArray("RIFF")) << name;
+  }
+}
+
+TEST_F(SoundCues, AMissingFileSoundsTheDefaultBeepAndIsNoError) {
+  PLAYWAVEFILE("No Such Sound.Wav");
+  PLAYSOUND("No Such Sound.Wav");
+  EXPECT_TRUE(DING(true));
+  const auto entries = output_->entries();
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[0].kind, Entry::Beep);
+  EXPECT_EQ(entries[2].kind, Entry::Beep);
+  EXPECT_EQ(entries[4].kind, Entry::Play);
+  EXPECT_TRUE(resolveWaveFile("../Ding.Wav").isEmpty());  // names carry no folder
+}
+
+TEST_F(SoundCues, BeepAndDeviceCount) {
+  EXPECT_EQ(WAVEOUTGETNUMDEVS(), 1);
+  EXPECT_EQ(MESSAGEBEEP(0), 1);
+  installCommonServices(std::make_shared<RecordingSoundOutput>(0));
+  EXPECT_EQ(WAVEOUTGETNUMDEVS(), 0);
+  EXPECT_EQ(MESSAGEBEEP(48), 0);
+  uninstallCommonServices();
+  EXPECT_EQ(WAVEOUTGETNUMDEVS(), 0);
+  EXPECT_FALSE(CLICK());  // no player at all: still no error
+}
+
+TEST_F(SoundCues, CuesFromWorkerThreadsNeitherBlockNorCrash) {
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t)
+    workers.emplace_back([] {
+      for (int i = 0; i < 50; ++i) {
+        CRICKET();
+        CHIMES(i);
+        PLAYSOUND("Printing.Wav");
+      }
+    });
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(output_->played().size(), 4u * 50u * 3u);
+}
+
+TEST(SoundOutputs, TheSystemPlayerTakesCuesFromAnyThreadWithoutWaiting) {
+  // On a machine without audio output this is the silent player; with one, the real one.
+  auto output = makeSystemSoundOutput();
+  installCommonServices(output);
+  prefs().Play_Sounds = true;
+  EXPECT_EQ(WAVEOUTGETNUMDEVS(), output->deviceCount());
+  QElapsedTimer clock;
+  clock.start();
+  std::thread worker([] {
+    for (int i = 0; i < 20; ++i) CRICKET();
+  });
+  worker.join();
+  for (int i = 0; i < 20; ++i) CLICK();
+  STOPSOUND();
+  EXPECT_LT(clock.elapsed(), 2000);
+  uninstallCommonServices();
+}
+
+}  // namespace
+}  // namespace vt

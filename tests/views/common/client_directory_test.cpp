@@ -1,0 +1,63 @@
+#include "views/common/client_table_directory.h"
+
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using tables::Value;
+using tables::WorkArea;
+
+TEST(ClientTableDirectory, NamesCitiesAndPhonesFromTheClientTable) {
+  test::ScratchFolder folder;
+  auto path = folder.file("Clients.DBF");
+  WorkArea::create(path, {{"ClientID", 'C', 8, 0}, {"FirstName", 'C', 30, 0}, {"LastName", 'C', 25, 0},
+                          {"DayPhone", 'C', 14, 0}, {"BusPhone", 'C', 14, 0}, {"City", 'C', 40, 0},
+                          {"CellPhone", 'C', 14, 0}, {"Fax", 'C', 14, 0}});
+  auto area = WorkArea::open(path, "Clients");
+  auto add = [&](const char* id, const char* first, const char* last, const char* day, const char* cell,
+                 bool deleted = false) {
+    ASSERT_TRUE(area->appendBlank());
+    area->put("ClientID", Value(id));
+    area->put("FirstName", Value(first));
+    area->put("LastName", Value(last));
+    area->put("DayPhone", Value(day));
+    area->put("CellPhone", Value(cell));
+    area->put("City", Value("Springfield"));
+    if (deleted) area->deleteRecord();
+    area->unlock();
+  };
+  add("SMTH0001", "John", "Smith", "5551234567", "");
+  add("CHER0001", "Cher", "", "", "5559876543");
+  add("GONE0001", "Old", "Client", "", "", true);
+
+  ClientTableDirectory::Options options;
+  options.primaryPhone = 1;
+  options.phonePictures = {"@R (999) 999-9999", "@R 999.999.9999"};
+  options.format = [](std::string_view number, std::string_view picture) {
+    return std::string(picture) + ":" + std::string(number);
+  };
+  ClientTableDirectory directory(*area, options);
+
+  ClientFacts facts;
+  ASSERT_TRUE(directory.find("SMTH0001", facts));
+  EXPECT_EQ(facts.name, "Smith, John");
+  EXPECT_EQ(facts.city, "Springfield");
+  EXPECT_EQ(facts.primaryPhone, "@R (999) 999-9999:5551234567");
+  EXPECT_EQ(facts.phones[2], "");
+
+  ASSERT_TRUE(directory.find("CHER0001", facts));
+  EXPECT_EQ(facts.name, "Cher");
+  EXPECT_EQ(facts.primaryPhone, "");
+  EXPECT_EQ(facts.phones[2], "@R 999.999.9999:5559876543");
+
+  EXPECT_FALSE(directory.find("GONE0001", facts));  // a retired client
+  EXPECT_FALSE(directory.find("NOPE0001", facts));
+  EXPECT_FALSE(directory.find("SMTH", facts));       // the key must match whole
+}
+
+}  // namespace
+}  // namespace vt

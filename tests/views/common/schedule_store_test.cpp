@@ -1,0 +1,278 @@
+#include "views/common/schedule_store.h"
+
+#include "fixtures.h"
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+#include "views/common/day_record.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vt {
+namespace {
+
+using tables::Value;
+using tables::WorkArea;
+using test::entry;
+using test::header;
+
+std::filesystem::path createScheduleTable(const test::ScratchFolder& folder) {
+  auto path = folder.file("VTLData.DBF");
+  WorkArea::create(path, {{"AcctID", 'C', 8, 0}, {"ApptDate", 'C', 8, 0}, {"Schedule", 'M', 4, 0}});
+  return path;
+}
+
+void appendRaw(WorkArea& area, const std::string& acct, const std::string& date, const std::string& text,
+               bool deleted = false) {
+  ASSERT_TRUE(area.appendBlank());
+  area.put("AcctID", Value(acct));
+  area.put("ApptDate", Value(date));
+  area.put("Schedule", Value(text));
+  if (deleted) area.deleteRecord();
+  area.unlock();
+}
+
+// What a store hook saw.
+struct HookLog {
+  std::vector<int> pauses;
+  int clinks = 0;
+  std::vector<std::string> traces;
+  std::vector<std::string> alerts;
+  bool debugging = false;
+
+  StoreHooks hooks() {
+    StoreHooks h;
+    h.pause = [this](int cs) { pauses.push_back(cs); };
+    h.clink = [this] { ++clinks; };
+    h.trace = [this](const std::string& t, const std::string&) { traces.push_back(t); };
+    h.debugging = [this] { return debugging; };
+    h.alert = [this](const std::string& t) { alerts.push_back(t); };
+    return h;
+  }
+};
+
+// A second station: a child process that runs `hold` on its own handle of the table, tells the
+// parent it is ready and keeps what it holds until the parent lets it go.
+class OtherStation {
+ public:
+  OtherStation(const std::filesystem::path& table, std::function<void(WorkArea&)> hold) {
+    int ready[2], release[2];
+    EXPECT_EQ(pipe(ready), 0);
+    EXPECT_EQ(pipe(release), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      auto area = WorkArea::open(table, "Schedule");
+      hold(*area);
+      char c = 1;
+      if (write(ready[1], &c, 1) != 1) _exit(2);
+      if (read(release[0], &c, 1) < 0) _exit(3);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    releaseFd_ = release[1];
+    char c;
+    EXPECT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+  }
+  ~OtherStation() {
+    char c = 1;
+    if (write(releaseFd_, &c, 1) != 1) ADD_FAILURE() << "station gone";
+    close(releaseFd_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int releaseFd_ = -1;
+};
+
+struct StoreTest : ::testing::Test {
+  test::ScratchFolder folder;
+  std::filesystem::path path = createScheduleTable(folder);
+  std::unique_ptr<WorkArea> area = WorkArea::open(path, "Schedule");
+  HookLog log;
+  ScheduleStore store{*area, log.hooks()};
+  const Date day = test::monday();
+  const std::string text1 = header("36000.00", 1) + entry(480, "SMTH0001", 1, 40);
+  const std::string text2 = header("36100.00", 2) + entry(500, "DOEJ0001", 2, 20);
+
+  // Every record as acct|date|deleted|text, in record order, read through a fresh handle.
+  std::vector<std::string> records() {
+    auto reader = WorkArea::open(path, "Reader");
+    std::vector<std::string> out;
+    for (uint32_t r = 1; r <= reader->recCount(); ++r) {
+      reader->goTo(r);
+      out.push_back(reader->get("AcctID").text() + "|" + reader->get("ApptDate").text() + "|" +
+                    (reader->deleted() ? "D" : "-") + "|" + reader->get("Schedule").text());
+    }
+    return out;
+  }
+};
+
+TEST_F(StoreTest, ANewDayIsAppendedOnceAndReplacedInPlace) {
+  appendRaw(*area, "JONES000", "20261214", text1);
+  EXPECT_FALSE(store.readDay("SMITH000", day));
+
+  EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text1), StoreOutcome::Stored);
+  EXPECT_EQ(records(), (std::vector<std::string>{"JONES000|20261214|-|" + text1, "SMITH000|20261214|-|" + text1}));
+  EXPECT_EQ(store.readDay("SMITH000", day), text1);
+
+  EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2), StoreOutcome::Stored);
+  EXPECT_EQ(records(), (std::vector<std::string>{"JONES000|20261214|-|" + text1, "SMITH000|20261214|-|" + text2}));
+  EXPECT_TRUE(log.alerts.empty());
+  EXPECT_TRUE(area->lockedRecords().empty());
+  EXPECT_FALSE(area->fileLocked());
+}
+
+TEST_F(StoreTest, ARetiredRecordIsReused) {
+  appendRaw(*area, "JONES000", "20261214", text1);
+  appendRaw(*area, std::string(dayrec::kRetiredMark), std::string(dayrec::kRetiredMark), "", true);
+  log.debugging = true;
+  EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2), StoreOutcome::Stored);
+  EXPECT_EQ(records(), (std::vector<std::string>{"JONES000|20261214|-|" + text1, "SMITH000|20261214|-|" + text2}));
+  EXPECT_EQ(log.traces, (std::vector<std::string>{"Deleted Schedule Record Recalled"}));
+}
+
+TEST_F(StoreTest, RetiringARecordHidesItAndFreesItForReuse) {
+  appendRaw(*area, "SMITH000", "20261214", text1);
+  ASSERT_TRUE(store.seekDay("SMITH000", day));
+  ASSERT_TRUE(store.SCHEDULERECORDLOCKED());
+  store.retireCurrentRecord();
+  const std::string mark(dayrec::kRetiredMark);
+  EXPECT_EQ(records(), (std::vector<std::string>{mark + "|" + mark + "|D|"}));
+  EXPECT_FALSE(store.readDay("SMITH000", day));
+  EXPECT_TRUE(area->lockedRecords().empty());
+
+  EXPECT_EQ(store.UPDATESCHEDULE("JONES000", day, text2), StoreOutcome::Stored);
+  EXPECT_EQ(records(), (std::vector<std::string>{"JONES000|20261214|-|" + text2}));
+}
+
+TEST_F(StoreTest, AStaleStampIsRefusedAndNothingIsLost) {
+  appendRaw(*area, "SMITH000", "20261214", text1);
+  const std::string shown = "11111.11";
+  EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2, &shown), StoreOutcome::Stale);
+  EXPECT_EQ(store.readDay("SMITH000", day), text1);
+  const std::string current = "36000.00";
+  EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2, &current), StoreOutcome::Stored);
+  EXPECT_EQ(store.readDay("SMITH000", day), text2);
+  EXPECT_TRUE(area->lockedRecords().empty());
+}
+
+TEST_F(StoreTest, ARecordLockedByAnotherStationIsTriedTwentyTimes) {
+  appendRaw(*area, "SMITH000", "20261214", text1);
+  {
+    OtherStation other(path, [](WorkArea& a) {
+      a.goTo(1);
+      if (!a.rlock()) _exit(4);
+    });
+    EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2), StoreOutcome::Locked);
+    EXPECT_EQ(log.pauses, std::vector<int>(20, 50));
+    EXPECT_EQ(log.clinks, 0);  // cue and trace only while the console is open
+    EXPECT_TRUE(log.alerts.empty());
+
+    log = {};
+    log.debugging = true;
+    EXPECT_FALSE(store.SCHEDULERECORDLOCKED());
+    EXPECT_EQ(log.clinks, 20);
+    EXPECT_EQ(log.traces, std::vector<std::string>(20, "Schedule Record Not Locked, Retrying..."));
+  }
+  EXPECT_EQ(store.readDay("SMITH000", day), text1);
+  EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2), StoreOutcome::Stored);
+}
+
+TEST_F(StoreTest, NoRecordCanBeMadeWhileAnotherStationHoldsTheTable) {
+  appendRaw(*area, "JONES000", "20261214", text1);
+  OtherStation other(path, [](WorkArea& a) {
+    if (!a.flock()) _exit(4);
+  });
+  log.debugging = true;
+  EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2), StoreOutcome::NoRecord);
+  EXPECT_EQ(log.alerts, (std::vector<std::string>{std::string(kCannotAddText)}));
+  EXPECT_EQ(log.pauses.size(), 20u);
+
+  log = {};
+  log.debugging = true;
+  EXPECT_FALSE(store.SCHEDULERECORDADDED());
+  EXPECT_EQ(log.pauses, std::vector<int>(20, 50));
+  EXPECT_EQ(log.clinks, 20);
+  EXPECT_EQ(log.traces.front(), "Schedule Append Failed, Retrying...");
+  EXPECT_EQ(records().size(), 1u);
+}
+
+TEST_F(StoreTest, TwoStationsStoringTheSameNewDaysLeaveOneRecordEach) {
+  // A few retired records to reuse, so both ways of making a record race.
+  for (int i = 0; i < 5; ++i)
+    appendRaw(*area, std::string(dayrec::kRetiredMark), std::string(dayrec::kRetiredMark), "", true);
+  constexpr int kDays = 200;
+  auto station = [&](int id) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    auto mine = WorkArea::open(path, "Schedule");
+    StoreHooks h;
+    h.pause = [](int) { usleep(1000); };
+    h.clink = [] {};
+    h.trace = [](const std::string&, const std::string&) {};
+    h.debugging = [] { return false; };
+    h.alert = [](const std::string&) { _exit(5); };
+    ScheduleStore s(*mine, h);
+    for (int i = 0; i < kDays; ++i) {
+      int d = i;  // both stations on the same day at about the same time
+      std::string text = header(dayrec::formatStamp(id * 1000 + i), 1) + entry(480, "STATION" + std::to_string(id), 1, 20);
+      if (s.UPDATESCHEDULE("SMITH000", test::monday() + d, text) != StoreOutcome::Stored) _exit(6);
+    }
+    _exit(0);
+  };
+  pid_t a = station(0), b = station(1);
+  for (pid_t p : {a, b}) {
+    int status = 0;
+    waitpid(p, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::map<std::string, int> live;
+  for (const std::string& r : records())
+    if (r[18] == '-') ++live[r.substr(0, 17)];
+  EXPECT_EQ(live.size(), static_cast<size_t>(kDays));
+  for (const auto& [key, count] : live) EXPECT_EQ(count, 1) << key;
+}
+
+// The loader and writer on the real store: a save is not read back, another station's is.
+TEST_F(StoreTest, ColumnsLoadAndSaveThroughTheTable) {
+  ColumnSettings s = test::officeSettings();
+  test::RecordingView view;
+  double clock = 40000.0;
+  ColumnContext context{&s, &store, &view, nullptr, [&] { return clock; }};
+  ScheduleColumn column;
+  column.personCode = "SMITH000";
+  column.date = day;
+  loadColumn(column, 1, {}, context);
+  column.rows[0] = SlotRecord{" x", "SMTH0001", 1, 20, "", "ann", {}, false, "", "", " "};
+  EXPECT_EQ(saveColumn(column, context), StoreOutcome::Stored);
+  EXPECT_EQ(store.readDay("SMITH000", day), header("40000.00", 2) + entry(480, "SMTH0001", 1, 20, "", "ann"));
+  view.events.clear();
+  loadColumn(column, 3, {}, context);
+  EXPECT_EQ(view.events, (std::vector<std::string>{"pause", "CLINK", "resume"}));
+
+  // Another station changes the day; this one's next save is refused and the day shown as stored.
+  {
+    auto other = WorkArea::open(path, "Schedule");
+    ScheduleStore otherStore(*other, log.hooks());
+    const std::string stamp = "40000.00";
+    ASSERT_EQ(otherStore.UPDATESCHEDULE("SMITH000", day, text2, &stamp), StoreOutcome::Stored);
+  }
+  column.rows[5] = column.rows[0];
+  EXPECT_EQ(saveColumn(column, context), StoreOutcome::Stale);
+  EXPECT_EQ(store.readDay("SMITH000", day), text2);
+  EXPECT_EQ(column.rows[1].key, "DOEJ0001");
+  EXPECT_TRUE(column.rows[5].isFree());
+}
+
+}  // namespace
+}  // namespace vt
