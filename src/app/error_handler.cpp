@@ -236,6 +236,46 @@ RuntimeError::RuntimeError(ErrorRecord record, std::source_location where)
   what_ = ERRORMESSAGE(record_);
 }
 
+ErrorRecord tableErrorRecord(const tables::TableError& error, std::source_location where) {
+  using tables::TableErrc;
+  ErrorRecord r;
+  r.subSystem = "DBFCDX";
+  r.subCode = 1000 + static_cast<int>(error.code());
+  r.description = error.what();
+  r.osCode = error.osError();
+  r.canDefault = true;
+  switch (error.code()) {
+    case TableErrc::SharingViolation:
+      r.genCode = kErrorOpen;
+      r.osCode = kOsSharingViolation;
+      r.canRetry = true;
+      break;
+    case TableErrc::FileNotFound:
+      r.genCode = kErrorOpen;
+      if (r.osCode == 0) r.osCode = ENOENT;
+      r.canRetry = true;
+      break;
+    case TableErrc::AppendConflict: r.genCode = kErrorAppendLock; break;
+    case TableErrc::LockFailed:
+      r.genCode = 77;
+      r.canRetry = true;
+      break;
+    case TableErrc::Io:
+      r.genCode = 21;
+      r.canRetry = true;
+      break;
+    case TableErrc::CorruptHeader:
+    case TableErrc::CorruptMemo: r.genCode = 32; break;
+    case TableErrc::BadExpression: r.genCode = 31; break;
+    case TableErrc::NoSuchField: r.genCode = 14; break;
+    case TableErrc::BadValue: r.genCode = 1; break;
+    case TableErrc::ReadOnly: r.genCode = 39; break;
+    case TableErrc::ExclusiveRequired: r.genCode = 76; break;
+    case TableErrc::NoRecord: r.genCode = 36; break;
+  }
+  return RuntimeError(std::move(r), where).record();
+}
+
 void resolveCallChain(ErrorRecord& error) {
   if (error.frames.empty() || error.callChain.empty()) return;
   const auto names = nameFrames(error.frames);
@@ -481,6 +521,11 @@ ErrorAnswer STANDARDEH(ErrorRecord& error) {
 ErrorAnswer reportUncaught(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
+  } catch (const tables::TableError& e) {
+    ErrorRecord record = tableErrorRecord(e);
+    record.canRetry = false;
+    record.canDefault = false;
+    return STANDARDEH(record);
   } catch (RuntimeError& e) {
     ErrorRecord record = e.record();
     // Nothing encloses it any more: no retry, no default.

@@ -24,6 +24,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/tables/table_error.h"
+
 namespace vt {
 
 // General codes the handler knows by number.
@@ -96,6 +98,12 @@ class RuntimeError : public std::exception {
   std::string what_;
 };
 
+// The record of a table engine failure: a file held by another station is an open refused by a
+// sharing violation, a failed append lock is the append-lock error (both settled silently); every
+// engine error may take its default (the caller sees the failure), locks and files may be retried.
+ErrorRecord tableErrorRecord(const tables::TableError& error,
+                             std::source_location where = std::source_location::current());
+
 // Turns the raw frames of a raised error into named levels of its call chain.
 void resolveCallChain(ErrorRecord& error);
 
@@ -164,6 +172,15 @@ T guarded(F&& op, T fallback) {
   for (;;) {
     try {
       return op();
+    } catch (const tables::TableError& e) {
+      ErrorRecord record = tableErrorRecord(e);
+      switch (STANDARDEH(record)) {
+        case ErrorAnswer::Retry: continue;
+        case ErrorAnswer::Zero:
+        case ErrorAnswer::Default:
+        case ErrorAnswer::End: return fallback;
+        case ErrorAnswer::Abandon: throw;
+      }
     } catch (RuntimeError& e) {
       switch (STANDARDEH(e.record())) {
         case ErrorAnswer::Retry: continue;

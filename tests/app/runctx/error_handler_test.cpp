@@ -360,6 +360,50 @@ TEST_F(ErrorHandlerTest, UncaughtExceptionsEndWithTheLog) {
   EXPECT_EQ(boxes.at(0).buttons, std::vector<std::string>{"OK"});
 }
 
+TEST_F(ErrorHandlerTest, TableEngineErrorsGoThroughTheSameRules) {
+  using tables::TableErrc;
+  using tables::TableError;
+  // A table held by another station and a failed append lock end quietly with their default.
+  int calls = 0;
+  EXPECT_EQ(guarded(
+                [&]() -> int {
+                  ++calls;
+                  throw TableError(TableErrc::SharingViolation, "VTLData.DBF");
+                },
+                -1),
+            -1);
+  EXPECT_EQ(guarded([]() -> int { throw TableError(TableErrc::AppendConflict, "Clients.DBF"); }, -2),
+            -2);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(boxes.empty());
+
+  // Anything else is shown; a lock may be retried.
+  answers = {"Retry", "Ignore"};
+  calls = 0;
+  EXPECT_EQ(guarded(
+                [&]() -> int {
+                  if (++calls < 3) throw TableError(TableErrc::LockFailed, "record 12", EAGAIN);
+                  return 7;
+                },
+                -1),
+            -1);
+  EXPECT_EQ(calls, 2);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].buttons, (std::vector<std::string>{"Abort", "Retry", "Ignore"}));
+  EXPECT_NE(boxes[0].text.find("Error DBFCDX/1002\rDescription : lock failed: record 12"),
+            std::string::npos)
+      << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("Operating system error : " + std::to_string(EAGAIN)),
+            std::string::npos);
+
+  const ErrorRecord missing = tableErrorRecord(TableError(TableErrc::FileNotFound, "Clients.DBF"));
+  EXPECT_EQ(missing.genCode, kErrorOpen);
+  EXPECT_EQ(missing.osCode, ENOENT);
+  EXPECT_FALSE(silentAnswer(missing));
+  EXPECT_TRUE(missing.callChain.front().function.ends_with("TestBody"))
+      << missing.callChain.front().function;
+}
+
 TEST(LineSplit, BreaksAtWordsWithinTheWidth) {
   const std::string sentence =
       "The quick brown fox jumps over the lazy dog while the cat sleeps on a warm mat near the "
