@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_day.h"
+#include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
 #include "views/common/column_loader.h"
 #include "views/common/schedule_store.h"
@@ -33,7 +34,7 @@ Date firstDay() { return Date::fromYmd(2024, 1, 1); }
 // The table is built once per machine and kept in the system's temporary folder.
 std::filesystem::path scheduleTable() {
   static std::filesystem::path path = [] {
-    auto folder = std::filesystem::temp_directory_path() / "vt_dayrec_bench_v1";
+    auto folder = std::filesystem::temp_directory_path() / "vt_dayrec_bench_v2";
     auto table = folder / "VTLData.DBF";
     if (std::filesystem::exists(folder / "complete")) return table;
     std::filesystem::remove_all(folder);
@@ -51,6 +52,8 @@ std::filesystem::path scheduleTable() {
         area->put("Schedule", Value(text));
       }
     }
+    tables::indexOn(*area, "AcctID+ApptDate", "ByAcct");
+    tables::indexOn(*area, "ApptDate+AcctID", "ByDate");
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(stderr, "built %d day records in %.1f s\n", kPersons * kDays, seconds);
     std::FILE* done = std::fopen((folder / "complete").c_str(), "w");
@@ -74,7 +77,12 @@ class NoView : public ColumnView {
 };
 
 struct Station {
-  std::unique_ptr<WorkArea> area = WorkArea::open(scheduleTable(), "Schedule");
+  static std::unique_ptr<WorkArea> open() {
+    auto a = WorkArea::open(scheduleTable(), "Schedule");
+    if (!tables::openStructuralIndex(*a)) std::fprintf(stderr, "no index: days are found by a scan\n");
+    return a;
+  }
+  std::unique_ptr<WorkArea> area = open();
   ScheduleStore store{*area};
   ColumnSettings settings = benchSettings();
   Clients clients;
@@ -103,6 +111,7 @@ void BM_LoadWeek(benchmark::State& state) {
     for (int d = 0; d < 7; ++d) {
       week[d].personCode = personCode(person);
       week[d].date = monday + d;
+      week[d].rememberedStamp.clear();  // every stored day carries the same stamp here
       loadColumn(week[d], 1, {}, st.context);
     }
     benchmark::DoNotOptimize(week[6].rows.data());

@@ -83,7 +83,8 @@ DbfFile::~DbfFile() {
   }
 }
 
-void DbfFile::create(const std::filesystem::path& path, const std::vector<FieldDef>& defs, uint8_t codePageMark) {
+void DbfFile::create(const std::filesystem::path& path, const std::vector<FieldDef>& defs, uint8_t codePageMark,
+                     FileOpener& files) {
   if (defs.empty()) throw TableError(TableErrc::BadValue, path.string() + ": a table needs at least one field");
   if (defs.size() > 255) throw TableError(TableErrc::BadValue, path.string() + ": more than 255 fields");
   std::vector<FieldDef> fields;
@@ -124,9 +125,9 @@ void DbfFile::create(const std::filesystem::path& path, const std::vector<FieldD
 
   auto memoPath = siblingWithExtension(path, ".FPT");
   removeAnyCase(siblingWithExtension(path, ".DBT"));
-  auto file = createFile(path);
+  auto file = files.create(path);
   file->writeAt(0, h.data(), h.size());
-  if (memo) MemoFile::create(memoPath, MemoKind::Fpt, 64);
+  if (memo) MemoFile::create(memoPath, MemoKind::Fpt, 64, files);
   else removeAnyCase(memoPath);
 }
 
@@ -136,12 +137,12 @@ void DbfFile::createLike(const std::filesystem::path& path, DbfFile& source) {
   putLE32(&h[4], 0);
   todayYmd(&h[1]);
   h[source.headerSize_] = kEofByte;
-  auto file = createFile(path);
+  auto file = source.files_->create(path);
   file->writeAt(0, h.data(), h.size());
   if (source.memo_) {
     const bool fpt = source.memo_->kind() == MemoKind::Fpt;
     MemoFile::create(siblingWithExtension(path, fpt ? ".FPT" : ".DBT"), source.memo_->kind(),
-                     source.memo_->blockSize());
+                     source.memo_->blockSize(), *source.files_);
   }
 }
 
@@ -164,12 +165,13 @@ void DbfFile::removeFiles() {
   std::filesystem::remove(path_, ec);
 }
 
-std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, OpenMode mode) {
+std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, OpenMode mode, FileOpener& files) {
   std::unique_ptr<DbfFile> t(new DbfFile());
   t->path_ = resolveCase(requested);
   t->mode_ = mode;
+  t->files_ = &files;
   const FileAccess access = mode.readOnly ? FileAccess::ReadOnly : FileAccess::ReadWrite;
-  t->file_ = openFile(t->path_, access);
+  t->file_ = files.open(t->path_, access);
   if (!t->file_->tryLock(kOpenLockOffset, 1, !mode.shared && !mode.readOnly)) {
     throw TableError(TableErrc::SharingViolation,
                      t->path_.string() + (mode.shared ? " is open exclusively elsewhere" : " is in use elsewhere"));
@@ -219,6 +221,16 @@ void DbfFile::parseHeader() {
     fields_.push_back(f);
   }
   if (fields_.empty()) corrupt(path_, "no fields");
+  // In a Visual FoxPro 9 table with a _NullFlags field, V and Q are that system's own varchar and
+  // varbinary types (text stored in the record), not our variant: read them as plain text.
+  bool nullFlags = false;
+  for (const FieldInfo& f : fields_) nullFlags = nullFlags || f.type == '0';
+  if (nullFlags)
+    for (FieldInfo& f : fields_)
+      if (f.type == 'V' || f.type == 'Q') {
+        if (f.type == 'Q') f.flags = uint8_t(f.flags | 0x04);
+        f.type = 'C';
+      }
   if (offset > recordSize_) corrupt(path_, "fields longer than the record");
 }
 
@@ -229,8 +241,9 @@ void DbfFile::openMemo(FileAccess access) {
   const bool fox = isFoxVersion(version_);
   auto primary = siblingWithExtension(path_, fox ? ".FPT" : ".DBT");
   auto secondary = siblingWithExtension(path_, fox ? ".DBT" : ".FPT");
-  if (existsAnyCase(primary)) memo_ = MemoFile::open(primary, fox ? MemoKind::Fpt : MemoKind::Dbt, access);
-  else if (existsAnyCase(secondary)) memo_ = MemoFile::open(secondary, fox ? MemoKind::Dbt : MemoKind::Fpt, access);
+  if (existsAnyCase(primary)) memo_ = MemoFile::open(primary, fox ? MemoKind::Fpt : MemoKind::Dbt, access, *files_);
+  else if (existsAnyCase(secondary))
+    memo_ = MemoFile::open(secondary, fox ? MemoKind::Dbt : MemoKind::Fpt, access, *files_);
   else throw TableError(TableErrc::FileNotFound, primary.string() + " (memo file of " + path_.string() + ")");
 }
 

@@ -59,11 +59,12 @@ class DbfFile {
   // Field names are checked (1 to 10 characters, letters, digits and '_', unique) and widths
   // completed for the fixed-width types. TableError(BadValue) on a bad description.
   static void create(const std::filesystem::path& path, const std::vector<FieldDef>& fields,
-                     uint8_t codePageMark = 0x01);
+                     uint8_t codePageMark = 0x01, FileOpener& files = realFiles());
   // Creates an empty table with the same header, fields and memo kind as `source` (pack).
   static void createLike(const std::filesystem::path& path, DbfFile& source);
   // The file is found case-insensitively; the memo file likewise.
-  static std::unique_ptr<DbfFile> open(const std::filesystem::path& path, OpenMode mode);
+  static std::unique_ptr<DbfFile> open(const std::filesystem::path& path, OpenMode mode,
+                                       FileOpener& files = realFiles());
 
   const std::filesystem::path& path() const { return path_; }
   const std::vector<FieldInfo>& fields() const { return fields_; }
@@ -78,6 +79,7 @@ class DbfFile {
   bool hasMemo() const { return memo_ != nullptr; }
   MemoFile* memo() { return memo_.get(); }
   File& file() { return *file_; }
+  FileOpener& files() { return *files_; }
 
   // The record count as the header holds it now.
   uint32_t recordCount();
@@ -132,6 +134,7 @@ class DbfFile {
 
   std::filesystem::path path_;
   OpenMode mode_;
+  FileOpener* files_ = nullptr;
   std::unique_ptr<File> file_;
   std::unique_ptr<MemoFile> memo_;
   std::vector<FieldInfo> fields_;

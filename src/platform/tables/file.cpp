@@ -103,6 +103,15 @@ void File::readExact(uint64_t offset, void* buffer, size_t n, const char* what) 
                      path().string() + ": " + what + " is cut short");
 }
 
+FileOpener& realFiles() {
+  struct Real final : FileOpener {
+    std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override { return openFile(p, a); }
+    std::unique_ptr<File> create(const std::filesystem::path& p) override { return createFile(p); }
+  };
+  static Real real;
+  return real;
+}
+
 std::unique_ptr<File> openFile(const std::filesystem::path& path, FileAccess access) {
   int fd = ::open(path.c_str(), (access == FileAccess::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd < 0) {

@@ -41,6 +41,18 @@ class File {
 
 enum class FileAccess { ReadOnly, ReadWrite };
 
+// Where tables and memo files come from. The engine takes it as a parameter so that tests can
+// hand in a wrapper that fails a write or cuts a read short.
+class FileOpener {
+ public:
+  virtual ~FileOpener() = default;
+  virtual std::unique_ptr<File> open(const std::filesystem::path& path, FileAccess access) = 0;
+  virtual std::unique_ptr<File> create(const std::filesystem::path& path) = 0;
+};
+
+// The real files (openFile and createFile below).
+FileOpener& realFiles();
+
 // Opens an existing file; TableError(FileNotFound) when missing, (Io) on other failures.
 std::unique_ptr<File> openFile(const std::filesystem::path& path, FileAccess access);
 // Creates (or truncates) a file for reading and writing.

@@ -36,8 +36,7 @@ class FptFile final : public MemoFile {
  public:
   FptFile(std::unique_ptr<File> f, uint32_t blockSize) : f_(std::move(f)), blockSize_(blockSize) {}
 
-  static std::unique_ptr<MemoFile> create(const std::filesystem::path& path, uint32_t blockSize) {
-    auto f = createFile(path);
+  static std::unique_ptr<MemoFile> create(std::unique_ptr<File> f, uint32_t blockSize) {
     auto memo = std::make_unique<FptFile>(std::move(f), blockSize);
     memo->clear();
     return memo;
@@ -131,8 +130,8 @@ class DbtFile final : public MemoFile {
  public:
   DbtFile(std::unique_ptr<File> f, uint32_t blockSize) : f_(std::move(f)), blockSize_(blockSize) {}
 
-  static std::unique_ptr<MemoFile> create(const std::filesystem::path& path) {
-    auto memo = std::make_unique<DbtFile>(createFile(path), 512);
+  static std::unique_ptr<MemoFile> create(std::unique_ptr<File> f) {
+    auto memo = std::make_unique<DbtFile>(std::move(f), 512);
     memo->clear();
     return memo;
   }
@@ -225,14 +224,16 @@ class DbtFile final : public MemoFile {
 
 }  // namespace
 
-std::unique_ptr<MemoFile> MemoFile::create(const std::filesystem::path& path, MemoKind kind, uint32_t blockSize) {
-  if (kind == MemoKind::Dbt) return DbtFile::create(path);
+std::unique_ptr<MemoFile> MemoFile::create(const std::filesystem::path& path, MemoKind kind, uint32_t blockSize,
+                                           FileOpener& files) {
+  if (kind == MemoKind::Dbt) return DbtFile::create(files.create(path));
   if (blockSize == 0 || blockSize > 0xFFFF) throw TableError(TableErrc::BadValue, "memo block size");
-  return FptFile::create(path, blockSize);
+  return FptFile::create(files.create(path), blockSize);
 }
 
-std::unique_ptr<MemoFile> MemoFile::open(const std::filesystem::path& path, MemoKind kind, FileAccess access) {
-  auto f = openFile(path, access);
+std::unique_ptr<MemoFile> MemoFile::open(const std::filesystem::path& path, MemoKind kind, FileAccess access,
+                                         FileOpener& files) {
+  auto f = files.open(path, access);
   if (kind == MemoKind::Dbt) return DbtFile::open(std::move(f));
   return FptFile::open(std::move(f));
 }

@@ -36,9 +36,9 @@ class MemoFile {
   virtual ~MemoFile() = default;
 
   static std::unique_ptr<MemoFile> create(const std::filesystem::path& path, MemoKind kind,
-                                          uint32_t blockSize = 64);
+                                          uint32_t blockSize = 64, FileOpener& files = realFiles());
   static std::unique_ptr<MemoFile> open(const std::filesystem::path& path, MemoKind kind,
-                                        FileAccess access);
+                                        FileAccess access, FileOpener& files = realFiles());
 
   // The memo stored at `block` (0 = none: empty). TableError(CorruptMemo) when the block or its
   // length lies outside the file.

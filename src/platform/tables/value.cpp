@@ -44,13 +44,25 @@ const ValueList& Value::list() const {
 
 std::string describe(const Value& v) {
   switch (v.type()) {
-    case 'C': return "\"" + v.text() + "\"";
+    case 'C': {
+      std::string s(1, '"');
+      s.append(v.text()).push_back('"');
+      return s;
+    }
     case 'N': return AllTrim(Str(v.number(), 20, 4));
-    case 'D': return v.date().isEmpty() ? "{ / / }" : "{" + DTOS(v.date()) + "}";
+    case 'D': {
+      if (v.date().isEmpty()) return "{ / / }";
+      std::string s(1, '{');
+      s.append(DTOS(v.date())).push_back('}');
+      return s;
+    }
     case 'L': return v.logical() ? ".T." : ".F.";
     case 'A': {
       std::string s = "{";
-      for (size_t i = 0; i < v.list().size(); ++i) s += (i ? ", " : "") + describe(v.list()[i]);
+      for (size_t i = 0; i < v.list().size(); ++i) {
+        if (i) s += ", ";
+        s += describe(v.list()[i]);
+      }
       return s + "}";
     }
   }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/xstring.h"
+#include "platform/tables/code_page_mark.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 
@@ -25,15 +26,16 @@ fs::path WorkArea::tablePath(const fs::path& file) {
 }
 
 std::unique_ptr<WorkArea> WorkArea::open(const fs::path& file, std::string alias, OpenOptions options) {
-  auto table = DbfFile::open(tablePath(file), OpenMode{options.shared, options.readOnly});
+  auto table = DbfFile::open(tablePath(file), OpenMode{options.shared, options.readOnly},
+                             options.files ? *options.files : realFiles());
   if (alias.empty()) alias = file.stem().string();
   std::unique_ptr<WorkArea> area(new WorkArea(std::move(table), std::move(alias), options));
   area->goTop();
   return area;
 }
 
-void WorkArea::create(const fs::path& file, const std::vector<FieldDef>& fields) {
-  DbfFile::create(tablePath(file), fields);
+void WorkArea::create(const fs::path& file, const std::vector<FieldDef>& fields, FileOpener& files) {
+  DbfFile::create(tablePath(file), fields, kCodePageMark437, files);
 }
 
 WorkArea::WorkArea(std::unique_ptr<DbfFile> table, std::string alias, OpenOptions options)

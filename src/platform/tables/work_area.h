@@ -31,6 +31,7 @@ namespace vt::tables {
 struct OpenOptions {
   bool shared = true;
   bool readOnly = false;
+  FileOpener* files = nullptr;  // nullptr: the real files
 };
 
 class WorkArea final : public RecordContext {
@@ -41,7 +42,8 @@ class WorkArea final : public RecordContext {
   static std::unique_ptr<WorkArea> open(const std::filesystem::path& file, std::string alias = {},
                                         OpenOptions options = {});
   // Creates an empty table (Visual FoxPro layout, FPT memo when needed); replaces old files.
-  static void create(const std::filesystem::path& file, const std::vector<FieldDef>& fields);
+  static void create(const std::filesystem::path& file, const std::vector<FieldDef>& fields,
+                     FileOpener& files = realFiles());
   // The table's path with ".DBF" added when `file` has no extension.
   static std::filesystem::path tablePath(const std::filesystem::path& file);
 
@@ -159,6 +161,7 @@ class WorkArea final : public RecordContext {
   template <class F>
   void changeRecord(F&& change);
   void rebuildIndexes();
+  uint32_t copyRecords(const std::filesystem::path& target, const Expression& condition);
   // Appends a record under the header lock, makes it current and tells the indexes; false
   // when the header lock could not be had. `lockNew` leaves the new record locked.
   bool appendRecord(const std::string& record, bool lockNew);

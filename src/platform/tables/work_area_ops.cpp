@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/xstring.h"
+#include "platform/tables/code_page_mark.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -65,6 +66,13 @@ Value convertFor(const Value& v, const FieldInfo& target) {
   return Value();
 }
 
+// Removes a table and its memo file (a scratch or half-made copy).
+void removeTable(const fs::path& table) {
+  removeAnyCase(siblingWithExtension(table, ".FPT"));
+  removeAnyCase(siblingWithExtension(table, ".DBT"));
+  removeAnyCase(table);
+}
+
 fs::path scratchBeside(const fs::path& table, const char* tag) {
   fs::path p = table.parent_path() / (table.stem().string() + tag + table.extension().string());
   return p;
@@ -80,10 +88,10 @@ void WorkArea::pack() {
   requireExclusive("pack");
   const fs::path original = table_->path();
   const fs::path scratch = scratchBeside(original, ".$pk");
-  DbfFile::createLike(scratch, *table_);
   std::unique_ptr<DbfFile> packed;
   try {
-    packed = DbfFile::open(scratch, OpenMode{false, false});
+    DbfFile::createLike(scratch, *table_);
+    packed = DbfFile::open(scratch, OpenMode{false, false}, table_->files());
     std::string rec;
     const uint32_t count = table_->recordCount();
     for (uint32_t r = 1; r <= count; ++r) {
@@ -96,8 +104,8 @@ void WorkArea::pack() {
     if (packed->hasMemo()) packed->memo()->file().sync();
     packed->replaceFiles(original);
   } catch (...) {
-    if (packed) packed->removeFiles();
-    else removeAnyCase(scratch);
+    packed.reset();
+    removeTable(scratch);
     throw;
   }
   table_ = std::move(packed);
@@ -119,15 +127,28 @@ void WorkArea::zap() {
 uint32_t WorkArea::copyTo(const fs::path& file, const Expression& condition) {
   condition.checkFields(*this);
   const fs::path target = tablePath(file);
-  DbfFile::create(target, structure());
-  auto dst = DbfFile::open(target, OpenMode{false, false});
+  const uint32_t savedRecno = recno_;
+  const bool savedEof = eof_;
+  uint32_t copied = 0;
+  try {
+    copied = copyRecords(target, condition);
+  } catch (...) {
+    removeTable(target);  // no half-made copy is left behind
+    throw;
+  }
+  if (savedEof) setEof();
+  else goTo(savedRecno);
+  return copied;
+}
+
+uint32_t WorkArea::copyRecords(const fs::path& target, const Expression& condition) {
+  DbfFile::create(target, structure(), kCodePageMark437, table_->files());
+  auto dst = DbfFile::open(target, OpenMode{false, false}, table_->files());
   std::vector<std::pair<int, int>> map;  // source position, target position
   for (size_t i = 0; i < fieldCount(); ++i) {
     int d = dst->fieldIndex(table_->fields()[i].name);
     if (d >= 0) map.emplace_back(int(i), d);
   }
-  const uint32_t savedRecno = recno_;
-  const bool savedEof = eof_;
   uint32_t copied = 0;
   for (goTop(); !eof_; skip(1)) {
     if (!condition.test(*this)) continue;
@@ -137,14 +158,12 @@ uint32_t WorkArea::copyTo(const fs::path& file, const Expression& condition) {
     dst->appendRecord(rec);
     ++copied;
   }
-  if (savedEof) setEof();
-  else goTo(savedRecno);
   return copied;
 }
 
 uint32_t WorkArea::appendFrom(const fs::path& file, const Expression& condition) {
   requireWritable();
-  auto src = WorkArea::open(file, "", OpenOptions{true, true});
+  auto src = WorkArea::open(file, "", OpenOptions{true, true, &table_->files()});
   src->setDeletedHidden(deletedHidden_);
   condition.checkFields(*src);
   std::vector<std::pair<int, int>> map;

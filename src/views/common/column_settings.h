@@ -4,6 +4,8 @@
 // turn stored codes into list positions, colours and labels. A plain value, so that the column core
 // is tested with settings of its own; the program fills it once from the process-wide settings.
 
+#include "data/colour_pair.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -12,13 +14,6 @@
 namespace vt {
 
 struct Settings;
-
-// A foreground/background pair of palette colour numbers (-2 white ... 15 pale grey).
-struct ColourPair {
-  int fg = 1;
-  int bg = 0;
-  friend bool operator==(const ColourPair&, const ColourPair&) = default;
-};
 
 struct ColumnSettings {
   struct Location {

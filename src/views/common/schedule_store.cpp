@@ -107,24 +107,16 @@ bool ScheduleStore::SCHEDULERECORDADDED() {
   return false;
 }
 
-bool ScheduleStore::retried(const std::function<bool()>& attempt, const std::string& failedTrace) {
+bool ScheduleStore::SCHEDULERECORDLOCKED() {
   for (int tries = 1; tries <= kScheduleTries; ++tries) {
-    if (attempt()) return true;
+    if (schedule_.rlock()) return true;
     if (debugging()) {
-      trace(failedTrace, "RG+/N");
+      trace("Schedule Record Not Locked, Retrying...", "RG+/N");
       clink();
     }
     pause(kSchedulePauseHundredths);
   }
   return false;
-}
-
-bool ScheduleStore::SCHEDULERECORDLOCKED() {
-  return retried([this] { return schedule_.rlock(); }, "Schedule Record Not Locked, Retrying...");
-}
-
-bool ScheduleStore::lockFileWithRetries() {
-  return retried([this] { return schedule_.flock(); }, "Schedule File Not Locked, Retrying...");
 }
 
 StoreOutcome ScheduleStore::writeLocked(std::string_view text, const std::string* expectedStamp) {
@@ -143,32 +135,36 @@ StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date dat
                                            const std::string* expectedStamp) {
   const std::string key = dayKey(personCode, date);
   schedule_.setDeletedHidden(true);
-  // The record found may be retired or rewritten by another station between the seek and the
-  // lock; the lock re-reads it, and a record that no longer holds the day sends us round again.
-  for (int round = 0; round < 3 && seekKey(key); ++round) {
-    if (!SCHEDULERECORDLOCKED()) return StoreOutcome::Locked;
-    UnlockAtEnd unlock{schedule_};
-    std::string k = schedule_.get("AcctID").text() + schedule_.get("ApptDate").text();
-    if (schedule_.deleted() || k != key) continue;
-    return writeLocked(text, expectedStamp);
+  for (int tries = 1; tries <= kScheduleTries; ++tries) {
+    if (seekKey(key)) {
+      if (!SCHEDULERECORDLOCKED()) return StoreOutcome::Locked;
+      UnlockAtEnd unlock{schedule_};
+      // The lock re-read the record: another station may have retired or re-keyed it since the
+      // seek, and then the day is sought again.
+      std::string k = schedule_.get("AcctID").text() + schedule_.get("ApptDate").text();
+      if (schedule_.deleted() || k != key) continue;
+      return writeLocked(text, expectedStamp);
+    }
+    // A new day. Under the file lock nobody else can create it meanwhile, so it is sought once
+    // more and made only when it is still missing. While another station holds the table the
+    // day is sought again after a pause: that station may be creating this very day.
+    if (schedule_.flock()) {
+      UnlockAtEnd unlock{schedule_};
+      if (seekKey(key)) return writeLocked(text, expectedStamp);
+      if (!SCHEDULERECORDRECALLED() && !SCHEDULERECORDADDED()) break;
+      schedule_.put("AcctID", Value(PadR(personCode, 8)));
+      schedule_.put("ApptDate", Value(DTOS(date)));
+      schedule_.put("Schedule", Value(text));
+      return StoreOutcome::Stored;
+    }
+    if (debugging()) {
+      trace("Schedule File Not Locked, Retrying...", "RG+/N");
+      clink();
+    }
+    pause(kSchedulePauseHundredths);
   }
-
-  // A new day. Under the file lock nobody else can create it meanwhile, so seek once more and
-  // create it only when it is still missing.
-  if (!lockFileWithRetries()) {
-    hooks_.alert(std::string(kCannotAddText));
-    return StoreOutcome::NoRecord;
-  }
-  UnlockAtEnd unlock{schedule_};
-  if (seekKey(key)) return writeLocked(text, expectedStamp);
-  if (!SCHEDULERECORDRECALLED() && !SCHEDULERECORDADDED()) {
-    hooks_.alert(std::string(kCannotAddText));
-    return StoreOutcome::NoRecord;
-  }
-  schedule_.put("AcctID", Value(PadR(personCode, 8)));
-  schedule_.put("ApptDate", Value(DTOS(date)));
-  schedule_.put("Schedule", Value(text));
-  return StoreOutcome::Stored;
+  hooks_.alert(std::string(kCannotAddText));
+  return StoreOutcome::NoRecord;
 }
 
 void ScheduleStore::retireCurrentRecord() {

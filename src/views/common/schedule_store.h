@@ -78,9 +78,6 @@ class ScheduleStore : public DayStore {
 
  private:
   bool seekKey(std::string_view key);
-  bool lockFileWithRetries();
-  // Up to 20 tries half a second apart; the trace and cue of a failed try only while debugging.
-  bool retried(const std::function<bool()>& attempt, const std::string& failedTrace);
   StoreOutcome writeLocked(std::string_view text, const std::string* expectedStamp);
   void pause(int hundredths);
   void trace(const std::string& text, const std::string& colour);

@@ -278,10 +278,22 @@ struct AlertRecorder {
 TEST(SettingsConfigure, MissingFileShowsTheAlertAndStops) {
   test::ScratchFolder data;
   AlertRecorder recorder;
+  std::vector<std::string> order;
+  int splash = 0;
+  commonServices().closeLoadingAlert = [&](QWidget* w) {
+    order.push_back(w == reinterpret_cast<QWidget*>(&splash) ? "splash closed" : "other closed");
+  };
+  commonServices().alertBox = [&](const AlertRequest& a) {
+    order.push_back("alert");
+    recorder.alerts.push_back(a);
+  };
   auto r = test::makeReading("Ann");
   r->ctx.cDataPathName = data.path();
   r->ctx.lIsLocalMode = false;
+  r->ctx.loadingSplash = reinterpret_cast<QWidget*>(&splash);
   EXPECT_FALSE(configureSettings(r->s, r->ctx));
+  commonServices().closeLoadingAlert = nullptr;
+  EXPECT_EQ(order, (std::vector<std::string>{"splash closed", "alert"}));
   ASSERT_EQ(recorder.alerts.size(), 1u);
   EXPECT_EQ(recorder.alerts[0].text, "Cannot Find the System Configuration File|on Path \"" +
                                          data.path().string() +

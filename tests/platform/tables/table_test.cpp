@@ -286,3 +286,18 @@ TEST(Table, OtherCodePagesAreConvertedOnReadAndBackOnWrite) {
     EXPECT_NE(test::ScratchFolder::read(dir.file("CP.FPT")).find(c.stored), std::string::npos) << int(c.mark);
   }
 }
+
+TEST(Table, VisualFoxProVarcharIsReadAsText) {
+  // A table with a _NullFlags system field: there V is the other system's varchar, not ours.
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("VC"), {{"NAME", 'V', 10, 0}, {"FLAGS", 'C', 1, 0}});
+  std::string dbf = test::ScratchFolder::read(dir.file("VC.DBF"));
+  dbf[32 + 32 + 11] = '0';  // FLAGS becomes the _NullFlags field
+  const size_t header = uint8_t(dbf[8]) | (uint8_t(dbf[9]) << 8);
+  dbf[4] = 1;
+  dbf.resize(header);
+  dbf += std::string(" 1234567890\x00", 12) + "\x1A";
+  std::ofstream(dir.file("VC.DBF"), std::ios::binary | std::ios::trunc) << dbf;
+  auto t = WorkArea::open(dir.file("VC"));
+  EXPECT_EQ(t->get("NAME"), Value("1234567890"));
+}

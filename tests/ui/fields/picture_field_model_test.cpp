@@ -289,6 +289,9 @@ TEST(KeystrokeEngine, NumericTemplate) {
       {"delete on a digit", "999,999.99", 'N', "  1,234.50", {3, 3}, false, {keys::Delete}, "    234.50", 4},
       {"backspace after the separator", "999,999.99", 'N', "  1,234.50", {5, 5}, false, {keys::Backspace}, "    234.50", 4},
       {"past the template end", "999", 'N', "123", {0, 0}, false, chars("4"), "123", 4},
+      {"delete on the decimal point", "999.99", 'N', " 12.50", {4, 4}, false, {keys::Delete}, " 12.50", 5},
+      {"delete in the decimals is the plain one", "999.99", 'N', " 12.50", {5, 5}, false, {keys::Delete}, " 12.0", 5},
+      {"backspace in the decimals is the plain one", "999.99", 'N', " 12.50", {7, 7}, false, {keys::Backspace}, " 12.5", 6},
   });
 }
 
@@ -371,6 +374,7 @@ TEST(KeystrokeEngine, CaseFlags) {
       {"upper keeps trailing blanks without template", "@!", 'C', "", {1, 1}, true, chars("ab "), "AB ", 4},
       {"upper drops trailing blanks with template", "@! XXXX", 'C', "", {1, 1}, true, chars("ab "), "AB", 3},
       {"lower", "@\\ XXX", 'C', "", {1, 1}, true, chars("ABC"), "abc", 4},
+      {"@K replaces at the first position", "@K 999", 'C', "123", {1, 1}, true, chars("4"), "4", 2},
   });
 }
 

@@ -146,6 +146,25 @@ TEST_F(FieldForm, BadDateKeepsTheFocusAndSpeaksOnce) {
   EXPECT_EQ(std::get<Date>(date->GetData()), Date::fromYmd(2009, 12, 25));
 }
 
+TEST_F(FieldForm, LeavingFormalizesANewNameAndCompletesLiterals) {
+  SLEPic* name = fields[0];
+  name->model().Formalize = true;
+  focus(name);
+  QTest::keyClicks(name, "123 main st");
+  QTest::keyClick(name, Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(name->text(), QString("123 Main St."));
+  EXPECT_TRUE(fields[1]->hasFocus());
+
+  SLEPic* phone = fields[1];
+  phone->SetPicture("(999) 999-9999");
+  phone->setText("");
+  focus(phone);
+  QTest::keyClick(phone, Qt::Key_Down);
+  settle();
+  EXPECT_EQ(phone->text(), QString("(") + QString(13, ' '));
+}
+
 TEST_F(FieldForm, PasteFillsAtMostTheMarkedWidth) {
   SLEPic* f = fields[0];
   f->SetPicture("XXXXXXXX");

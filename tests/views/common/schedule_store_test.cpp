@@ -1,6 +1,7 @@
 #include "views/common/schedule_store.h"
 
 #include "fixtures.h"
+#include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
 #include "views/common/day_record.h"
@@ -19,10 +20,22 @@ using tables::WorkArea;
 using test::entry;
 using test::header;
 
-std::filesystem::path createScheduleTable(const test::ScratchFolder& folder) {
+std::filesystem::path createScheduleTable(const test::ScratchFolder& folder, bool indexed) {
   auto path = folder.file("VTLData.DBF");
   WorkArea::create(path, {{"AcctID", 'C', 8, 0}, {"ApptDate", 'C', 8, 0}, {"Schedule", 'M', 4, 0}});
+  if (indexed) {
+    auto area = WorkArea::open(path, "Schedule", {false, false});
+    tables::indexOn(*area, "AcctID+ApptDate", "ByAcct");
+    tables::indexOn(*area, "ApptDate+AcctID", "ByDate");
+  }
   return path;
+}
+
+// A station's handle of the table, with the structural index when the table has one.
+std::unique_ptr<WorkArea> openSchedule(const std::filesystem::path& path) {
+  auto area = WorkArea::open(path, "Schedule");
+  tables::openStructuralIndex(*area);
+  return area;
 }
 
 void appendRaw(WorkArea& area, const std::string& acct, const std::string& date, const std::string& text,
@@ -66,7 +79,7 @@ class OtherStation {
     if (pid_ == 0) {
       close(ready[0]);
       close(release[1]);
-      auto area = WorkArea::open(table, "Schedule");
+      auto area = openSchedule(table);
       hold(*area);
       char c = 1;
       if (write(ready[1], &c, 1) != 1) _exit(2);
@@ -94,10 +107,11 @@ class OtherStation {
   int releaseFd_ = -1;
 };
 
-struct StoreTest : ::testing::Test {
+// Every case runs with the table's index (days found by seeking on ByAcct) and without (by a scan).
+struct StoreTest : ::testing::TestWithParam<bool> {
   test::ScratchFolder folder;
-  std::filesystem::path path = createScheduleTable(folder);
-  std::unique_ptr<WorkArea> area = WorkArea::open(path, "Schedule");
+  std::filesystem::path path = createScheduleTable(folder, GetParam());
+  std::unique_ptr<WorkArea> area = openSchedule(path);
   HookLog log;
   ScheduleStore store{*area, log.hooks()};
   const Date day = test::monday();
@@ -117,7 +131,7 @@ struct StoreTest : ::testing::Test {
   }
 };
 
-TEST_F(StoreTest, ANewDayIsAppendedOnceAndReplacedInPlace) {
+TEST_P(StoreTest, ANewDayIsAppendedOnceAndReplacedInPlace) {
   appendRaw(*area, "JONES000", "20261214", text1);
   EXPECT_FALSE(store.readDay("SMITH000", day));
 
@@ -132,7 +146,7 @@ TEST_F(StoreTest, ANewDayIsAppendedOnceAndReplacedInPlace) {
   EXPECT_FALSE(area->fileLocked());
 }
 
-TEST_F(StoreTest, ARetiredRecordIsReused) {
+TEST_P(StoreTest, ARetiredRecordIsReused) {
   appendRaw(*area, "JONES000", "20261214", text1);
   appendRaw(*area, std::string(dayrec::kRetiredMark), std::string(dayrec::kRetiredMark), "", true);
   log.debugging = true;
@@ -141,7 +155,7 @@ TEST_F(StoreTest, ARetiredRecordIsReused) {
   EXPECT_EQ(log.traces, (std::vector<std::string>{"Deleted Schedule Record Recalled"}));
 }
 
-TEST_F(StoreTest, RetiringARecordHidesItAndFreesItForReuse) {
+TEST_P(StoreTest, RetiringARecordHidesItAndFreesItForReuse) {
   appendRaw(*area, "SMITH000", "20261214", text1);
   ASSERT_TRUE(store.seekDay("SMITH000", day));
   ASSERT_TRUE(store.SCHEDULERECORDLOCKED());
@@ -155,7 +169,7 @@ TEST_F(StoreTest, RetiringARecordHidesItAndFreesItForReuse) {
   EXPECT_EQ(records(), (std::vector<std::string>{"JONES000|20261214|-|" + text2}));
 }
 
-TEST_F(StoreTest, AStaleStampIsRefusedAndNothingIsLost) {
+TEST_P(StoreTest, AStaleStampIsRefusedAndNothingIsLost) {
   appendRaw(*area, "SMITH000", "20261214", text1);
   const std::string shown = "11111.11";
   EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2, &shown), StoreOutcome::Stale);
@@ -166,7 +180,7 @@ TEST_F(StoreTest, AStaleStampIsRefusedAndNothingIsLost) {
   EXPECT_TRUE(area->lockedRecords().empty());
 }
 
-TEST_F(StoreTest, ARecordLockedByAnotherStationIsTriedTwentyTimes) {
+TEST_P(StoreTest, ARecordLockedByAnotherStationIsTriedTwentyTimes) {
   appendRaw(*area, "SMITH000", "20261214", text1);
   {
     OtherStation other(path, [](WorkArea& a) {
@@ -188,7 +202,7 @@ TEST_F(StoreTest, ARecordLockedByAnotherStationIsTriedTwentyTimes) {
   EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2), StoreOutcome::Stored);
 }
 
-TEST_F(StoreTest, NoRecordCanBeMadeWhileAnotherStationHoldsTheTable) {
+TEST_P(StoreTest, NoRecordCanBeMadeWhileAnotherStationHoldsTheTable) {
   appendRaw(*area, "JONES000", "20261214", text1);
   OtherStation other(path, [](WorkArea& a) {
     if (!a.flock()) _exit(4);
@@ -207,7 +221,7 @@ TEST_F(StoreTest, NoRecordCanBeMadeWhileAnotherStationHoldsTheTable) {
   EXPECT_EQ(records().size(), 1u);
 }
 
-TEST_F(StoreTest, TwoStationsStoringTheSameNewDaysLeaveOneRecordEach) {
+TEST_P(StoreTest, TwoStationsStoringTheSameNewDaysLeaveOneRecordEach) {
   // A few retired records to reuse, so both ways of making a record race.
   for (int i = 0; i < 5; ++i)
     appendRaw(*area, std::string(dayrec::kRetiredMark), std::string(dayrec::kRetiredMark), "", true);
@@ -215,9 +229,9 @@ TEST_F(StoreTest, TwoStationsStoringTheSameNewDaysLeaveOneRecordEach) {
   auto station = [&](int id) {
     pid_t pid = fork();
     if (pid != 0) return pid;
-    auto mine = WorkArea::open(path, "Schedule");
+    auto mine = openSchedule(path);
     StoreHooks h;
-    h.pause = [](int) { usleep(1000); };
+    h.pause = [](int) { usleep(25000); };  // a twentieth of the real pause: the test is about records
     h.clink = [] {};
     h.trace = [](const std::string&, const std::string&) {};
     h.debugging = [] { return false; };
@@ -226,7 +240,8 @@ TEST_F(StoreTest, TwoStationsStoringTheSameNewDaysLeaveOneRecordEach) {
     for (int i = 0; i < kDays; ++i) {
       int d = i;  // both stations on the same day at about the same time
       std::string text = header(dayrec::formatStamp(id * 1000 + i), 1) + entry(480, "STATION" + std::to_string(id), 1, 20);
-      if (s.UPDATESCHEDULE("SMITH000", test::monday() + d, text) != StoreOutcome::Stored) _exit(6);
+      StoreOutcome outcome = s.UPDATESCHEDULE("SMITH000", test::monday() + d, text);
+      if (outcome != StoreOutcome::Stored) _exit(10 + static_cast<int>(outcome));
     }
     _exit(0);
   };
@@ -234,7 +249,7 @@ TEST_F(StoreTest, TwoStationsStoringTheSameNewDaysLeaveOneRecordEach) {
   for (pid_t p : {a, b}) {
     int status = 0;
     waitpid(p, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
   }
   std::map<std::string, int> live;
   for (const std::string& r : records())
@@ -244,7 +259,7 @@ TEST_F(StoreTest, TwoStationsStoringTheSameNewDaysLeaveOneRecordEach) {
 }
 
 // The loader and writer on the real store: a save is not read back, another station's is.
-TEST_F(StoreTest, ColumnsLoadAndSaveThroughTheTable) {
+TEST_P(StoreTest, ColumnsLoadAndSaveThroughTheTable) {
   ColumnSettings s = test::officeSettings();
   test::RecordingView view;
   double clock = 40000.0;
@@ -262,7 +277,7 @@ TEST_F(StoreTest, ColumnsLoadAndSaveThroughTheTable) {
 
   // Another station changes the day; this one's next save is refused and the day shown as stored.
   {
-    auto other = WorkArea::open(path, "Schedule");
+    auto other = openSchedule(path);
     ScheduleStore otherStore(*other, log.hooks());
     const std::string stamp = "40000.00";
     ASSERT_EQ(otherStore.UPDATESCHEDULE("SMITH000", day, text2, &stamp), StoreOutcome::Stored);
@@ -273,6 +288,11 @@ TEST_F(StoreTest, ColumnsLoadAndSaveThroughTheTable) {
   EXPECT_EQ(column.rows[1].key, "DOEJ0001");
   EXPECT_TRUE(column.rows[5].isFree());
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, StoreTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Indexed" : "Unindexed";
+                         });
 
 }  // namespace
 }  // namespace vt

@@ -1,0 +1,233 @@
+// The table engine at office size: 100,000 records with a 2 KB memo each, the shape of a busy
+// schedule table. Measures a full scan that reads every memo, a locked record update, an append,
+// and a plain field read, in records per second; SQLite on the same data in the same process is
+// the reference for ratios.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/tables/work_area.h"
+
+#ifdef VT_HAVE_SQLITE
+#include <sqlite3.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace vt;
+using namespace vt::tables;
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr size_t kMemoSize = 2048;
+
+std::string memoText(int i) {
+  std::string s(kMemoSize, ' ');
+  for (size_t k = 0; k < kMemoSize; ++k) s[k] = char('A' + (i + int(k)) % 26);
+  return s;
+}
+
+struct Folder {
+  fs::path path;
+  Folder() {
+    path = fs::temp_directory_path() / ("vt_tables_bench_" + std::to_string(::getpid()));
+    fs::create_directories(path);
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+Folder& folder() {
+  static Folder f;
+  return f;
+}
+
+void fillRecord(WorkArea& t, int i) {
+  t.put(0, Value("PERSON" + std::to_string(i % 20)));
+  t.put(1, Value(DTOS(Date::fromYmd(2024, 1, 1).addDays(i / 20))));
+  t.put(2, Value(memoText(i)));
+}
+
+// The 100,000-record table, built once.
+const fs::path& bigTable() {
+  static fs::path p = [] {
+    fs::path file = folder().path / "Sched.DBF";
+    WorkArea::create(file, {{"ACCTID", 'C', 8, 0}, {"APPTDATE", 'C', 8, 0}, {"SCHEDULE", 'M', 4, 0}});
+    auto t = WorkArea::open(file, "S", {false, false});
+    for (int i = 0; i < kRecords; ++i) {
+      t->appendBlank();
+      fillRecord(*t, i);
+    }
+    return file;
+  }();
+  return p;
+}
+
+void BM_ScanReadingEveryMemo(benchmark::State& state) {
+  auto t = WorkArea::open(bigTable());
+  size_t bytes = 0;
+  for (auto _ : state) {
+    for (t->goTop(); !t->eof(); t->skip()) {
+      benchmark::DoNotOptimize(t->get(0));
+      bytes += t->get(2).text().size();
+    }
+  }
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
+  benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_ScanReadingEveryMemo)->Unit(benchmark::kMillisecond);
+
+void BM_ScanFieldsOnly(benchmark::State& state) {
+  auto t = WorkArea::open(bigTable());
+  for (auto _ : state) {
+    for (t->goTop(); !t->eof(); t->skip()) benchmark::DoNotOptimize(t->get(1));
+  }
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScanFieldsOnly)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateLockedRecord(benchmark::State& state) {
+  auto t = WorkArea::open(bigTable());
+  std::mt19937 rng(7);
+  int n = 0;
+  for (auto _ : state) {
+    t->goTo(1 + rng() % kRecords);
+    if (!t->rlock()) state.SkipWithError("lock refused");
+    t->put(2, Value(memoText(++n)));  // same size: the memo keeps its blocks
+    t->put(1, Value("20250101"));
+    t->unlock();
+  }
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_UpdateLockedRecord);
+
+void BM_AppendWithMemo(benchmark::State& state) {
+  fs::path file = folder().path / "Append.DBF";
+  WorkArea::create(file, {{"ACCTID", 'C', 8, 0}, {"APPTDATE", 'C', 8, 0}, {"SCHEDULE", 'M', 4, 0}});
+  auto t = WorkArea::open(file);
+  int i = 0;
+  for (auto _ : state) {
+    if (!t->appendBlank()) state.SkipWithError("append refused");
+    fillRecord(*t, i++);
+    t->unlock();
+  }
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AppendWithMemo);
+
+void BM_FieldRead(benchmark::State& state) {
+  auto t = WorkArea::open(bigTable());
+  t->goTo(kRecords / 2);
+  for (auto _ : state) benchmark::DoNotOptimize(t->get("APPTDATE"));
+}
+BENCHMARK(BM_FieldRead);
+
+void BM_LocateLastRecord(benchmark::State& state) {
+  auto t = WorkArea::open(bigTable());
+  Expression cond = Expression::parse("ApptDate = '" + DTOS(Date::fromYmd(2024, 1, 1).addDays((kRecords - 1) / 20)) +
+                                      "' .AND. AcctID = 'PERSON19'");
+  for (auto _ : state) {
+    if (!t->locate(cond)) state.SkipWithError("not found");
+  }
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LocateLastRecord)->Unit(benchmark::kMillisecond);
+
+#ifdef VT_HAVE_SQLITE
+// The same data in SQLite, written row by row without a surrounding transaction and without
+// syncing (as our engine writes), so the two do comparable work per record.
+struct Sqlite {
+  sqlite3* db = nullptr;
+  explicit Sqlite(const fs::path& p) {
+    sqlite3_open(p.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS s(acctid TEXT, apptdate TEXT, schedule TEXT)", nullptr, nullptr, nullptr);
+  }
+  ~Sqlite() { sqlite3_close(db); }
+};
+
+const fs::path& bigSqlite() {
+  static fs::path p = [] {
+    fs::path file = folder().path / "sched.sqlite";
+    Sqlite s(file);
+    sqlite3_exec(s.db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st;
+    sqlite3_prepare_v2(s.db, "INSERT INTO s VALUES(?,?,?)", -1, &st, nullptr);
+    for (int i = 0; i < kRecords; ++i) {
+      std::string a = "PERSON" + std::to_string(i % 20), d = DTOS(Date::fromYmd(2024, 1, 1).addDays(i / 20)), m = memoText(i);
+      sqlite3_bind_text(st, 1, a.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, d.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 3, m.c_str(), int(m.size()), SQLITE_TRANSIENT);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
+    return file;
+  }();
+  return p;
+}
+
+void BM_Sqlite_ScanReadingEveryMemo(benchmark::State& state) {
+  Sqlite s(bigSqlite());
+  sqlite3_stmt* st;
+  sqlite3_prepare_v2(s.db, "SELECT acctid, schedule FROM s", -1, &st, nullptr);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      std::string a(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      std::string m(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), size_t(sqlite3_column_bytes(st, 1)));
+      bytes += m.size() + a.size();
+    }
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
+  benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_Sqlite_ScanReadingEveryMemo)->Unit(benchmark::kMillisecond);
+
+void BM_Sqlite_UpdateRecord(benchmark::State& state) {
+  Sqlite s(bigSqlite());
+  sqlite3_stmt* st;
+  sqlite3_prepare_v2(s.db, "UPDATE s SET schedule=?, apptdate='20250101' WHERE rowid=?", -1, &st, nullptr);
+  std::mt19937 rng(7);
+  int n = 0;
+  for (auto _ : state) {
+    std::string m = memoText(++n);
+    sqlite3_bind_text(st, 1, m.c_str(), int(m.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 2, int(1 + rng() % kRecords));
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Sqlite_UpdateRecord);
+
+void BM_Sqlite_AppendWithMemo(benchmark::State& state) {
+  Sqlite s(folder().path / "append.sqlite");
+  sqlite3_stmt* st;
+  sqlite3_prepare_v2(s.db, "INSERT INTO s VALUES(?,?,?)", -1, &st, nullptr);
+  int i = 0;
+  for (auto _ : state) {
+    std::string a = "PERSON" + std::to_string(i % 20), d = DTOS(Date::fromYmd(2024, 1, 1).addDays(i / 20)), m = memoText(i);
+    ++i;
+    sqlite3_bind_text(st, 1, a.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, d.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, m.c_str(), int(m.size()), SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Sqlite_AppendWithMemo);
+#endif
+
+}  // namespace
