@@ -138,3 +138,31 @@ void BM_SaveDay(benchmark::State& state) {
 BENCHMARK(BM_SaveDay)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// Creating a day that has no record yet (under the table lock: sought again, then a retired
+// record reused or one appended). The days made are retired again afterwards, so later runs
+// measure the reuse of retired records.
+void BM_SaveNewDay(benchmark::State& state) {
+  Station st;
+  std::vector<Date> made;
+  Date date = Date::fromYmd(2030, 1, 1);
+  for (auto _ : state) {
+    ScheduleColumn column;
+    column.personCode = "NEWDAY00";
+    column.date = date;
+    state.PauseTiming();
+    loadColumn(column, 1, {}, st.context);
+    state.ResumeTiming();
+    if (saveColumn(column, st.context) != StoreOutcome::Stored) state.SkipWithError("save refused");
+    made.push_back(date);
+    date = date + 1;
+  }
+  for (Date d : made) {
+    if (st.store.seekDay("NEWDAY00", d) && st.store.SCHEDULERECORDLOCKED()) st.store.retireCurrentRecord();
+  }
+}
+BENCHMARK(BM_SaveNewDay)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -158,6 +158,7 @@ AppEvent EventLoop::next(int timeoutHundredths) {
     QTimer timer;
     if (timeoutHundredths > 0) {
       timer.setSingleShot(true);
+      timer.setTimerType(Qt::PreciseTimer);  // a coarse timer may end the wait 5% early
       QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
       timer.start(timeoutHundredths * 10);
     }

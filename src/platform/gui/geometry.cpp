@@ -49,6 +49,15 @@ QRect desktopRect() {
 
 }  // namespace
 
+namespace {
+
+// A frameless top-level window (a panel put straight on the desktop) has no frame allowance.
+bool framed(const QWidget* widget) {
+  return widget->isWindow() && !(widget->windowFlags() & Qt::FramelessWindowHint);
+}
+
+}  // namespace
+
 Size clientSizeOf(Size outer) {
   return {outer.w - 2 * kFrameWidth, outer.h - 2 * kFrameWidth - kTitleHeight};
 }
@@ -64,10 +73,11 @@ QRect toQtRect(Pos pos, Size size, int parentHeight) {
 void setPosAndSize(QWidget* widget, Pos pos, Size size) {
   if (widget->isWindow()) {
     const QRect desk = desktopRect();
-    Size client = clientSizeOf(size);
+    const bool frame = framed(widget);
+    Size client = frame ? clientSizeOf(size) : size;
     int top = desk.y() + desk.height() - pos.y - size.h;
-    widget->setGeometry(desk.x() + pos.x + kFrameWidth, top + kTitleHeight + kFrameWidth, client.w,
-                        client.h);
+    widget->setGeometry(desk.x() + pos.x + (frame ? kFrameWidth : 0),
+                        top + (frame ? kTitleHeight + kFrameWidth : 0), client.w, client.h);
     return;
   }
   QWidget* parent = widget->parentWidget();
@@ -85,8 +95,9 @@ Pos currentPos(const QWidget* widget) {
   if (widget->isWindow()) {
     const QRect desk = desktopRect();
     const QRect g = widget->geometry();
-    int outerBottom = g.y() + g.height() + kFrameWidth;
-    return {g.x() - kFrameWidth - desk.x(), desk.y() + desk.height() - outerBottom};
+    const int frame = framed(widget) ? kFrameWidth : 0;
+    int outerBottom = g.y() + g.height() + frame;
+    return {g.x() - frame - desk.x(), desk.y() + desk.height() - outerBottom};
   }
   // The layer's own record wins: a hidden parent's resize reaches its children only once shown.
   QVariant x = widget->property(kPosX), y = widget->property(kPosY);
@@ -98,7 +109,7 @@ Pos currentPos(const QWidget* widget) {
 
 Size currentSize(const QWidget* widget) {
   Size size{widget->width(), widget->height()};
-  return widget->isWindow() ? outerSizeOf(size) : size;
+  return framed(widget) ? outerSizeOf(size) : size;
 }
 
 Size desktopSize() {

@@ -36,8 +36,9 @@ Size outerSizeOf(Size client);
 // `parentHeight` pixels high.
 QRect toQtRect(Pos pos, Size size, int parentHeight);
 
-// Places a child widget, or a top-level window on the screen (its outer size). A child keeps its
-// distance from the parent's lower edge when the parent is resized.
+// Places a child widget, or a top-level window on the screen (its outer size; a frameless window,
+// such as a panel put straight on the desktop, has none). A child keeps its distance from the
+// parent's lower edge when the parent is resized.
 void setPosAndSize(QWidget* widget, Pos pos, Size size);
 void setPos(QWidget* widget, Pos pos);
 void setSize(QWidget* widget, Size size);

@@ -196,6 +196,7 @@ void DbfFile::parseHeader() {
   headerSize_ = getLE16(h + 8);
   recordSize_ = getLE16(h + 10);
   codePageMark_ = h[29];
+  codePage_ = &CodePageConverter::forMark(codePageMark_);
   const uint32_t count = getLE32(h + 4);
   if (headerSize_ < 32 + 32 + 1 || headerSize_ > size) corrupt(path_, "bad header length");
   if (recordSize_ < 2) corrupt(path_, "bad record length");
@@ -346,7 +347,7 @@ Value DbfFile::decode(std::string_view record, int field) {
   switch (f.type) {
     case 'C': {
       std::string s(raw);
-      if (!(f.flags & 0x04)) CodePageConverter::forMark(codePageMark_).toProgram(s);
+      if (!(f.flags & 0x04)) codePage_->toProgram(s);
       return Value(std::move(s));
     }
     case 'N': case 'F': {
@@ -376,7 +377,7 @@ Value DbfFile::decode(std::string_view record, int field) {
       if (!memo_) return Value(std::string());
       uint32_t type = kMemoTypeText;
       std::string s = memo_->read(memoBlock(record, field), &type);
-      if (f.type == 'M' && type == kMemoTypeText) CodePageConverter::forMark(codePageMark_).toProgram(s);
+      if (f.type == 'M' && type == kMemoTypeText) codePage_->toProgram(s);
       return Value(std::move(s));
     }
     case 'V': {
@@ -400,7 +401,7 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
     case 'C': {
       if (!value.isNil() && !value.isText()) badValue(f, "expects text, got " + describe(value));
       std::string s = value.isNil() ? std::string() : value.text().substr(0, std::min(w, value.text().size()));
-      if (!(f.flags & 0x04)) CodePageConverter::forMark(codePageMark_).fromProgram(s);
+      if (!(f.flags & 0x04)) codePage_->fromProgram(s);
       put(PadR(s, w));
       return;
     }
@@ -452,7 +453,7 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
       std::string s = value.isNil() ? std::string() : value.text();
       const uint32_t old = memoBlock(record, field);
       if (s.empty()) return setMemoBlock(record, field, 0);
-      if (f.type == 'M') CodePageConverter::forMark(codePageMark_).fromProgram(s);
+      if (f.type == 'M') codePage_->fromProgram(s);
       return setMemoBlock(record, field, memo_->write(s, kMemoTypeText, old));
     }
     case 'V': {

@@ -28,6 +28,8 @@
 
 namespace vt::tables {
 
+class CodePageConverter;
+
 struct FieldDef {
   std::string name;  // at most 10 characters; stored upper-cased
   char type = 'C';   // C N D L M V, and F I B Y T G read from other tables
@@ -140,6 +142,7 @@ class DbfFile {
   std::vector<FieldInfo> fields_;
   uint8_t version_ = 0;
   uint8_t codePageMark_ = 0;
+  const CodePageConverter* codePage_ = nullptr;
   uint32_t headerSize_ = 0;
   uint32_t recordSize_ = 0;
   bool fileLocked_ = false;

@@ -54,15 +54,20 @@ class FptFile final : public MemoFile {
     if (type) *type = kMemoTypeText;
     if (block == 0) return {};
     const uint64_t at = uint64_t(block) * blockSize_;
-    const uint64_t size = f_->size();
-    if (at < kHeaderSize || at + 8 > size) corrupt(*f_, "memo block " + std::to_string(block) + " past the end");
-    unsigned char h[8];
-    f_->readExact(at, h, 8, "memo");
+    if (at < kHeaderSize) corrupt(*f_, "memo block " + std::to_string(block) + " inside the header");
+    // One read takes the block header and, for the usual memo of a few kilobytes, all its data.
+    char first[4096];
+    const size_t got = f_->readAt(at, first, sizeof first);
+    if (got < 8) corrupt(*f_, "memo block " + std::to_string(block) + " past the end");
+    const auto* h = reinterpret_cast<const unsigned char*>(first);
     const uint32_t len = getBE32(h + 4);
-    if (len > size - at - 8) corrupt(*f_, "memo at block " + std::to_string(block) + " runs past the end");
     if (type) *type = getBE32(h);
+    if (8 + uint64_t(len) <= got) return std::string(first + 8, len);
+    // A long memo: check its length against the file before making room for it.
+    if (len > f_->size() - at - 8) corrupt(*f_, "memo at block " + std::to_string(block) + " runs past the end");
     std::string data(len, '\0');
-    f_->readExact(at + 8, data.data(), len, "memo");
+    std::memcpy(data.data(), first + 8, got - 8);
+    f_->readExact(at + got, data.data() + (got - 8), len - (got - 8), "memo");
     return data;
   }
 

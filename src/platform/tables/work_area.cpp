@@ -66,7 +66,7 @@ std::vector<FieldDef> WorkArea::structure() const {
 
 // ---- navigation ----
 
-uint32_t WorkArea::recCount() { return table_->recordCount(); }
+uint32_t WorkArea::recCount() { return knownCount_ = table_->recordCount(); }
 
 void WorkArea::load(uint32_t recno) {
   table_->readRecord(recno, record_);
@@ -75,7 +75,7 @@ void WorkArea::load(uint32_t recno) {
 }
 
 void WorkArea::setEof() {
-  recno_ = table_->recordCount() + 1;
+  recno_ = recCount() + 1;
   record_ = table_->blankRecord();
   eof_ = true;
 }
@@ -94,7 +94,7 @@ void WorkArea::goTop() {
       r = o->next(r, *this);
     }
   } else {
-    const uint32_t count = table_->recordCount();
+    const uint32_t count = recCount();
     for (uint32_t r = 1; r <= count; ++r) {
       load(r);
       if (visible()) return;
@@ -114,7 +114,7 @@ void WorkArea::goBottom() {
       r = o->prev(r, *this);
     }
   } else {
-    for (uint32_t r = table_->recordCount(); r >= 1; --r) {
+    for (uint32_t r = recCount(); r >= 1; --r) {
       load(r);
       if (visible()) return;
     }
@@ -125,7 +125,7 @@ void WorkArea::goBottom() {
 
 void WorkArea::goTo(uint32_t recno) {
   bof_ = false;
-  if (recno >= 1 && recno <= table_->recordCount()) {
+  if (recno >= 1 && (recno <= knownCount_ || recno <= recCount())) {
     load(recno);
   } else {
     setEof();
@@ -136,9 +136,9 @@ void WorkArea::skipForward() {
   if (eof_) return;
   IndexOrder* o = activeOrder();
   uint32_t r = recno_;
-  const uint32_t count = o ? 0 : table_->recordCount();
   for (;;) {
-    r = o ? o->next(r, *this) : (r + 1 <= count ? r + 1 : 0);
+    if (!o && r + 1 > knownCount_) knownCount_ = table_->recordCount();
+    r = o ? o->next(r, *this) : (r + 1 <= knownCount_ ? r + 1 : 0);
     if (r == 0) return setEof();
     load(r);
     if (visible()) return;
@@ -300,7 +300,7 @@ bool WorkArea::rlock() {
 }
 
 bool WorkArea::rlock(uint32_t recno) {
-  if (recno == 0 || recno > table_->recordCount()) return false;
+  if (recno == 0 || (recno > knownCount_ && recno > recCount())) return false;
   if (fileLocked_ || locks_.count(recno)) {
     if (recno == recno_ && !eof_) refresh();
     return true;

@@ -173,6 +173,9 @@ class WorkArea final : public RecordContext {
   OpenOptions options_;
   std::string record_;
   uint32_t recno_ = 0;
+  // The record count last read from the header. A shared table never shrinks (pack and zap need
+  // it exclusively), so records up to this count exist; beyond it the header is read again.
+  uint32_t knownCount_ = 0;
   bool eof_ = true;
   bool bof_ = true;
   bool found_ = false;

@@ -3,6 +3,9 @@
 #include "app/services.h"
 #include "platform/gui/events.h"
 #include "platform/os/sound_output.h"
+#include "ui/common/message_boxes.h"
+#include "platform/gui/widgets.h"
+#include "ui/common/notices.h"
 #include "ui/common/sound_cues.h"
 
 namespace vt {
@@ -14,6 +17,13 @@ void installCommonServices(std::shared_ptr<SoundOutput> output) {
   services.playSound = [](const std::string& wave) { playSoundIfOn(wave); };
   services.playWaveFile = [](const std::string& wave) { playWaveFile(wave); };
   services.stopSound = [] { stopSound(); };
+  services.alertBox = [](const AlertRequest& request) { alertBox(request); };
+  services.isConfirmed = [](const ConfirmRequest& request) { return isConfirmed(request); };
+  services.textBox = [](QWidget* owner, const std::string& text, int seconds) {
+    INFORMATIONBOX(owner, {300, 125}, text, 1777, "Whistle.Wav", seconds * 100);
+  };
+  services.loadingAlert = []() -> QWidget* { return loadingAlert(); };
+  services.closeLoadingAlert = [](QWidget* box) { closeLoadingAlert(box); };
 }
 
 void uninstallCommonServices() {
@@ -21,6 +31,11 @@ void uninstallCommonServices() {
   services.playSound = nullptr;
   services.playWaveFile = nullptr;
   services.stopSound = nullptr;
+  services.alertBox = nullptr;
+  services.isConfirmed = nullptr;
+  services.textBox = nullptr;
+  services.loadingAlert = nullptr;
+  services.closeLoadingAlert = nullptr;
   setSoundOutput(nullptr);
 }
 

@@ -214,6 +214,7 @@ void SLEPic::focusOutEvent(QFocusEvent* event) {
       setFocus(Qt::OtherFocusReason);
       if (!hasFocus() && reclaimingField() == this) reclaimingField() = nullptr;
     });
+    return;
   }
   Q_EMIT inputFocusLost();
 }

@@ -40,7 +40,8 @@ class SLEPic : public QLineEdit {
   void refresh();
 
  Q_SIGNALS:
-  // The field was left and its leave steps are done (the text is as they left it).
+  // The field was left and its leave steps are done (the text is as they left it). A field that
+  // refused its value and takes the focus back has not been left.
   void inputFocusLost();
 
  protected:

@@ -67,7 +67,7 @@ void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const 
 
   DayReadResult read = readDayIntoColumn(column, *text, *c.settings, c.clients);
   if (read.locationRead) view.showLocation();
-  if (read.locationRead || read.lockRead) view.showDayLock(column.dayLocked);
+  view.showDayLock(column.dayLocked);
   for (const BadSlot& bad : read.badSlots) {
     view.trace(badSlotTrace(column, bad, c.settings->rowCount), "R+/N");
     view.cue(Cue::Clink);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <thread>
 
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -224,4 +225,36 @@ TEST(Locking, ASharedReaderSeesAnotherProcessesAppendsAndChanges) {
   EXPECT_EQ(reader->get("SEQ"), Value(3));  // the buffer is the record as read...
   reader->refresh();
   EXPECT_EQ(reader->get("SEQ"), Value(33));  // ...and a re-read goes to the file
+}
+
+TEST(Locking, ThreadsWithTheirOwnWorkAreasAppendSafely) {
+  test::ScratchFolder dir;
+  makeTable(dir, 0);
+  constexpr int kEach = 300;
+  bool ok[2] = {false, false};
+  auto body = [&](int owner) {
+    auto t = WorkArea::open(dir.file("Shared"), "T" + std::to_string(owner));
+    for (int i = 1; i <= kEach; ++i) {
+      if (!t->appendBlank()) return;
+      t->put("OWNER", Value(owner));
+      t->put("SEQ", Value(i));
+      t->put("TEXT", Value(std::string(size_t(50 + i), char('a' + owner))));
+      t->unlock();
+    }
+    ok[owner] = true;
+  };
+  std::thread a(body, 0), b(body, 1);
+  a.join();
+  b.join();
+  EXPECT_TRUE(ok[0] && ok[1]);
+  auto t = WorkArea::open(dir.file("Shared"));
+  ASSERT_EQ(t->recCount(), 2u * kEach);
+  int next[2] = {1, 1};
+  for (t->goTop(); !t->eof(); t->skip()) {
+    int owner = int(t->get("OWNER").number());
+    ASSERT_TRUE(owner == 0 || owner == 1);
+    EXPECT_EQ(t->get("SEQ"), Value(next[owner]));
+    EXPECT_EQ(t->get("TEXT").text(), std::string(size_t(50 + next[owner]), char('a' + owner)));
+    ++next[owner];
+  }
 }

@@ -12,6 +12,7 @@
 #include "app/prefs.h"
 #include "core/value.h"
 #include "gui_driver.h"
+#include "recorded_sound.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/events.h"
 #include "platform/gui/widgets.h"
@@ -131,32 +132,24 @@ TEST(WindowHelpers, ValuesEventsAndKeys) {
   uninstallCommonServices();
 }
 
-class WindowHelpersWithSound : public ::testing::Test {
- protected:
-  void SetUp() override {
-    installCommonServices(output_);
-    prefs().Play_Sounds = true;
-  }
-  void TearDown() override { uninstallCommonServices(); }
-  std::shared_ptr<RecordingSoundOutput> output_ = std::make_shared<RecordingSoundOutput>();
-};
+using WindowHelpersWithSound = test::RecordedSound;
 
 TEST_F(WindowHelpersWithSound, CenterDialogBoxMovesOrClinks) {
   Dialog dialog(nullptr, {0, 0}, {400, 135}, "Box");
   const Size desk = desktopSize();
   EXPECT_FALSE(CENTERDIALOGBOX(&dialog));
   EXPECT_EQ(currentPos(&dialog), CENTERPOS({400, 135}, desk));
-  EXPECT_TRUE(output_->played().empty());
+  EXPECT_TRUE(sound_->played().empty());
   EXPECT_FALSE(CENTERDIALOGBOX(&dialog));  // already centred: only the clink
   EXPECT_EQ(currentPos(&dialog), CENTERPOS({400, 135}, desk));
-  EXPECT_EQ(output_->played(), std::vector<std::string>{"Update.Wav"});
+  EXPECT_EQ(sound_->played(), std::vector<std::string>{"Update.Wav"});
 
   Dialog full(nullptr, {10, 10}, desk, "Full");
   CENTERDIALOGBOX(&full);
   EXPECT_EQ(currentPos(&full), (Pos{0, 0}));
-  EXPECT_EQ(output_->played().size(), 1u);
+  EXPECT_EQ(sound_->played().size(), 1u);
   CENTERDIALOGBOX(&full);
-  EXPECT_EQ(output_->played().size(), 2u);
+  EXPECT_EQ(sound_->played().size(), 2u);
 }
 
 TEST_F(WindowHelpersWithSound, FlashFieldMarksTheFieldAndWhistles) {
@@ -167,7 +160,7 @@ TEST_F(WindowHelpersWithSound, FlashFieldMarksTheFieldAndWhistles) {
   EXPECT_TRUE(FLASHFIELD(field, true));
   EXPECT_EQ(field->palette().color(QPalette::Text), colorOf(0));
   EXPECT_EQ(field->palette().color(QPalette::Base), colorOf(3));
-  EXPECT_EQ(output_->played(), (std::vector<std::string>{"Whistle.Wav", "Whistle.Wav"}));
+  EXPECT_EQ(sound_->played(), (std::vector<std::string>{"Whistle.Wav", "Whistle.Wav"}));
   EXPECT_EQ(window.focusWidget(), field);
 }
 

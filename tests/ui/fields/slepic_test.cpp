@@ -198,6 +198,39 @@ TEST_F(FieldForm, CharactersOutsideTheCodePageAreRefused) {
   EXPECT_EQ(f->EditBuffer(), "ab\x82");
 }
 
+TEST_F(FieldForm, MonthAndDayAloneAreCompletedWhenTheFieldIsLeft) {
+  SLEPic* date = fields[0];
+  date->SetPicture("@D");
+  date->Create();
+  QObject::connect(date, &SLEPic::inputFocusLost, date, [date] { ASSUMECURRENTYEAR(date); });
+  focus(date);
+  int left = 0;
+  QObject::connect(date, &SLEPic::inputFocusLost, date, [&left] { ++left; });
+  // Without its second separator the text is refused, and the field is not left: nothing is
+  // completed and nothing typed is lost.
+  QTest::keyClicks(date, "1225");
+  EXPECT_EQ(date->text(), QString("12/25"));
+  QTest::keyClick(date, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(alerts, std::vector<std::string>{"Bad date format! Missing Delimiter."});
+  EXPECT_TRUE(date->hasFocus());
+  EXPECT_EQ(date->text(), QString("12/25"));
+  EXPECT_EQ(left, 0);
+  alerts.clear();
+
+  QTest::keyClick(date, Qt::Key_End);
+  QTest::keyClicks(date, "/");
+  EXPECT_EQ(date->text(), QString("12/25/"));
+  QTest::keyClick(date, Qt::Key_Return);
+  settle();
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_TRUE(fields[1]->hasFocus());
+  const Date want = Date::fromYmd(Date::today().year(), 12, 25);
+  EXPECT_EQ(std::get<Date>(date->GetData()), want);
+  EXPECT_EQ(date->text().toStdString(), DTOC(want));
+  EXPECT_EQ(left, 1);
+}
+
 TEST_F(FieldForm, DateCompletionOnTheWidget) {
   SLEPic* date = fields[0];
   date->SetPicture("@D");

@@ -180,6 +180,46 @@ TEST_F(ColumnTest, TagsOnTheLastRow) {
   EXPECT_EQ(row(6).text, "0:40");
 }
 
+TEST_F(ColumnTest, ADayWithoutLockTokenIsNotLocked) {
+  read(header("45296.37", 1, true));
+  ASSERT_TRUE(column.dayLocked);
+  read(dayrec::stampToken("45296.38") + T + entry(480, "SMTH0001", 1, 20));  // no header tokens
+  EXPECT_FALSE(column.dayLocked);
+  EXPECT_EQ(packColumn(column, s, "    1.00").find(dayrec::lockToken()), std::string::npos);
+}
+
+TEST(GridRules, AdjustingAndRoundingLengths) {
+  ColumnSettings s = test::officeSettings();
+  struct Case {
+    long start, length;
+    int result;
+    double row;  // as left by the rule (starts as -7: untouched)
+    long adjustedLength;
+  } cases[] = {
+      {480, 20, 1, -7, 20}, {500, 60, 1, -7, 60},  // on the grid: nothing changes
+      {460, 60, 1, 1, 40},  {420, 80, 1, 1, 20},   // moved into the grid
+      {460, 20, 0, 0, 20},  {400, 60, 0, 0, 20},   // cannot fit
+      {500, 10, 0, 0, 10},                         // shorter than one interval
+  };
+  for (const Case& c : cases) {
+    double row = -7;
+    long length = c.length;
+    EXPECT_EQ(ISSLOTADJUSTED(row, c.start, length, s), c.result) << c.start << "/" << c.length;
+    EXPECT_EQ(row, c.row) << c.start << "/" << c.length;
+    EXPECT_EQ(length, c.adjustedLength) << c.start << "/" << c.length;
+  }
+  EXPECT_EQ(CHECKAPPTLENGTH(50, s), 40);
+  EXPECT_EQ(CHECKAPPTLENGTH(10, s), 20);
+  EXPECT_EQ(CHECKAPPTLENGTH(0, s), 20);
+  EXPECT_EQ(CHECKAPPTLENGTH(60, s), 60);
+  EXPECT_EQ(DISPOSITIONCOLOR(" 3", s), 2);
+  EXPECT_EQ(DISPOSITIONCOLOR("7", s), -1);   // a disposition without colour
+  EXPECT_EQ(DISPOSITIONCOLOR("F", s), -1);
+  EXPECT_EQ(DISPOSITIONCOLOR("12", s), -1);  // not configured
+  EXPECT_EQ(columnSlot(490, s), 1.5);
+  EXPECT_EQ(columnSlot(1080, s), 31);
+}
+
 TEST(Duration, TagTexts) {
   ColumnSettings s = test::officeSettings();
   ClientFacts smith{"Smith, John", "Springfield  ", "(555) 123-4567", {"(555) 123-4567", "", "", ""}};

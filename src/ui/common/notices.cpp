@@ -1,0 +1,127 @@
+#include "ui/common/notices.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <memory>
+
+#include "app/run_context.h"
+#include "core/qt_text.h"
+#include "core/xstring.h"
+#include "platform/gui/colors.h"
+#include "platform/gui/fonts.h"
+#include "platform/gui/resources.h"
+#include "platform/gui/widgets.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/sound_cues.h"
+#include "ui/common/window_helpers.h"
+
+namespace vt {
+
+namespace {
+
+// Calls a label's button callbacks.
+class ButtonWatcher : public QObject {
+ public:
+  ButtonWatcher(QWidget* label, std::function<void()> left, std::function<void()> right)
+      : QObject(label), left_(std::move(left)), right_(std::move(right)) {
+    label->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    auto* me = static_cast<QMouseEvent*>(event);
+    if (me->button() == Qt::LeftButton && left_) left_();
+    else if (me->button() == Qt::RightButton && right_) right_();
+    return false;
+  }
+
+ private:
+  std::function<void()> left_, right_;
+};
+
+}  // namespace
+
+void showErrorMessage(std::string_view text, int delay) {
+  const Size size{340, 75};
+  // A raised panel straight on the desktop: no frame, no title bar, no button.
+  auto panel = std::make_unique<QFrame>(nullptr, Qt::FramelessWindowHint | Qt::Tool |
+                                                     Qt::WindowStaysOnTopHint);
+  panel->setObjectName("ErrorMessage");
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  setClassName(panel.get(), "XbpStatic");
+  setPosAndSize(panel.get(), CENTERPOS(size, desktopSize()), size);
+  QWidget* inner = makeStatic(panel.get(), {4, 4}, {size.w - 8, size.h - 8}, st::kRecessedRect);
+  QWidget* label = makeStatic(inner, {2, 2}, {size.w - 12, size.h - 12}, st::kText, text,
+                              st::kCenter | st::kVCenter);
+  label->setObjectName("oText");
+  setForeground(label, clr::kNeutral);
+  setBackground(label, clr::kDarkRed);
+  setFontName(label, "10.Arial Bold");
+  panel->show();
+  WHISTLE();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < delay * 10LL)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
+
+QLabel* TEXTBOX(QWidget* parent, int x, int y, Size size, std::string_view text,
+                const TextBoxStyle& style) {
+  auto* label = static_cast<QLabel*>(makeStatic(parent, {x, y}, size, st::kText, {}, style.options));
+  label->hide();
+  setFontName(label, style.font);
+  const std::string trimmed = AllTrim(text);
+  const QFontMetrics metrics(label->font());
+  const int width = size.w > 0 ? metrics.horizontalAdvance(toQt(trimmed)) + 1 : -size.w;
+  const int height = size.h > 0 ? metrics.height() + 1 : -size.h;
+  label->setText(toQt(trimmed));
+  int left = x;
+  if (style.align == -1) left = x - width;
+  else if (style.align == 0) left = x - width / 2;
+  setPosAndSize(label, {left, y}, {width, height});
+  if (style.foreground) setForeground(label, *style.foreground);
+  if (style.background) setBackground(label, *style.background);
+  if (style.leftButtonDown || style.rightButtonDown)
+    new ButtonWatcher(label, style.leftButtonDown, style.rightButtonDown);
+  if (!style.helpLink.empty()) label->setProperty("helpLink", toQt(style.helpLink));
+  if (style.pointer) label->setCursor(pointer(*style.pointer));
+  label->show();
+  return label;
+}
+
+bool ISLARGEFONTS() {
+  const QFontMetrics metrics(*fontFromName("10.Arial"));
+  return metrics.horizontalAdvance(QStringLiteral("*THIS IS A TEST*")) > 115 ||
+         At("LARGEFONTS", runState().cCommandLine) > 0;
+}
+
+Dialog* loadingAlert() {
+  const Size size{277, 256};
+  auto* box = new Dialog(nullptr, CENTERPOS(size, desktopSize()), size,
+                         "  Loading " + systemShortName() + "...");
+  box->setObjectName("LoadingAlert");
+  box->setCloseBox(false);
+  QWidget* frame = makeStatic(box, {13, 40}, {243, 185}, st::kGroupBox);
+  setBackground(frame, clr::kDarkRed);
+  makePictureStatic(frame, {1, 2}, {240, 175}, st::kBitmap, 3000)->setObjectName("oPicture");
+  QWidget* line =
+      makeStatic(box, {13, 7}, {243, 25}, st::kText, "Please Stand By", st::kCenter | st::kVCenter);
+  line->setObjectName("oText");
+  setForeground(line, clr::kDarkGray);
+  setFontName(line, "11.Arial Bold");
+  box->show();
+  box->setFocus();
+  return box;
+}
+
+void closeLoadingAlert(QWidget* box) {
+  if (!box) return;
+  box->setWindowModality(Qt::NonModal);
+  delete box;
+}
+
+}  // namespace vt

@@ -1,0 +1,144 @@
+// The logged-in user list in the schedule table of a scratch data folder, with two handles of the
+// table standing for two stations.
+
+#include <gtest/gtest.h>
+
+#include "app/run_context.h"
+#include "app/user_list.h"
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+
+namespace vt {
+namespace {
+
+using tables::FieldDef;
+using tables::Value;
+using tables::WorkArea;
+
+TEST(UserListText, StationAndEntries) {
+  struct Case {
+    std::uint64_t serial;
+    const char* station;
+  };
+  for (const Case& c : {Case{66306, "000000066306;"}, Case{42, "000000000042;"}, Case{0, "000000000000;"},
+                        Case{12345678901234567ull, "678901234567;"}}) {
+    EXPECT_EQ(stationText(c.serial), c.station) << c.serial;
+  }
+  EXPECT_EQ(userListEntry("Ann", stationText(66306)), "Ann (6306);");
+  EXPECT_EQ(userListEntries("Ann (6306);Bob Lee (0042);"), (std::vector<std::string>{"Ann (6306)", "Bob Lee (0042)"}));
+  EXPECT_TRUE(userListEntries("").empty());
+  EXPECT_TRUE(userListHasUser("Joann (1111); ann (2222);", "Ann"));
+  EXPECT_FALSE(userListHasUser("Joann (1111);Annabel (2222);", "Ann"));
+  EXPECT_EQ(userListWithout("Joann (1111);Ann (1111);Ann (2222);Ann (1111);", "Ann (1111);"),
+            "Joann (1111);Ann (2222);");
+}
+
+class UserList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WorkArea::create(folder.file("VTLData.DBF"),
+                     {FieldDef{"AcctID", 'C', 8, 0}, FieldDef{"ApptDate", 'C', 8, 0}, FieldDef{"Schedule", 'M', 4, 0}});
+    first = openStation();
+    second = openStation();
+    userListPause() = [this](int hundredths) {
+      pauses.push_back(hundredths);
+    };
+  }
+  void TearDown() override { userListPause() = [](int) {}; }
+
+  std::unique_ptr<WorkArea> openStation() {
+    auto area = WorkArea::open(folder.file("VTLData.DBF"), "Schedule");
+    area->setDeletedHidden(true);
+    return area;
+  }
+
+  void as(const std::string& user) { runState().cUserName = user; }
+
+  test::ScratchFolder folder;
+  std::unique_ptr<WorkArea> first;
+  std::unique_ptr<WorkArea> second;
+  std::vector<int> pauses;
+  const std::string stationA = stationText(11111);
+  const std::string stationB = stationText(22222);
+};
+
+TEST_F(UserList, FirstStartCreatesAHiddenRecord) {
+  as("Ann");
+  LOGINUSERNAME(*first, stationA);
+  EXPECT_EQ(activeUsersText(*second), "Ann (1111);");
+  // Ordinary reads pass over it, and the area is as it was.
+  EXPECT_TRUE(first->deletedHidden());
+  second->goTop();
+  EXPECT_TRUE(second->eof());
+  second->setDeletedHidden(false);
+  second->goTop();
+  ASSERT_FALSE(second->eof());
+  EXPECT_TRUE(second->deleted());
+  EXPECT_EQ(second->get("AcctID").text(), "%UsrName");
+  EXPECT_EQ(second->get("ApptDate").text(), "        ");
+  EXPECT_TRUE(first->lockedRecords().empty());
+}
+
+TEST_F(UserList, UsersComeAndGoInOrder) {
+  as("Ann");
+  LOGINUSERNAME(*first, stationA);
+  as("Bob");
+  LOGINUSERNAME(*second, stationB);
+  as("Carl");
+  LOGINUSERNAME(*second, stationB);
+  EXPECT_EQ(activeUsersText(*first), "Ann (1111);Bob (2222);Carl (2222);");
+  as("Bob");
+  LOGOUTUSERNAME(*second, stationB);
+  EXPECT_EQ(activeUsersText(*first), "Ann (1111);Carl (2222);");
+  EXPECT_EQ(second->recCount(), 1u);
+  EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(UserList, NamesMatchAsWholeNames) {
+  as("Joann");
+  LOGINUSERNAME(*first, stationA);
+  as("Ann");
+  LOGINUSERNAME(*second, stationA);
+  EXPECT_EQ(activeUsersText(*first), "Joann (1111);Ann (1111);");
+  LOGOUTUSERNAME(*second, stationA);
+  EXPECT_EQ(activeUsersText(*first), "Joann (1111);");
+}
+
+TEST_F(UserList, SameUserOnASecondStation) {
+  as("Ann");
+  LOGINUSERNAME(*first, stationA);
+  LOGINUSERNAME(*second, stationB);  // already listed: not added again
+  EXPECT_EQ(activeUsersText(*first), "Ann (1111);");
+  LOGOUTUSERNAME(*second, stationB);  // the second station's entry is not there
+  EXPECT_EQ(activeUsersText(*first), "Ann (1111);");
+  LOGOUTUSERNAME(*first, stationA);
+  EXPECT_EQ(activeUsersText(*first), "");
+}
+
+TEST_F(UserList, RecordLockedElsewhereGivesTenSilentTriesAndNoChange) {
+  as("Ann");
+  LOGINUSERNAME(*first, stationA);
+  second->setDeletedHidden(false);
+  second->goTop();
+  ASSERT_TRUE(second->rlock());
+
+  as("Bob");
+  LOGINUSERNAME(*first, stationB);
+  EXPECT_EQ(pauses, std::vector<int>(10, 100));
+  as("Ann");
+  LOGOUTUSERNAME(*first, stationA);
+  EXPECT_EQ(pauses.size(), 20u);
+  second->unlock();
+  EXPECT_EQ(activeUsersText(*first), "Ann (1111);");
+
+}
+
+TEST_F(UserList, NothingHappensWithoutAListRecord) {
+  as("Ann");
+  LOGOUTUSERNAME(*first, stationA);
+  EXPECT_EQ(first->recCount(), 0u);
+  EXPECT_EQ(activeUsersText(*first), "");
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,256 @@
+// The standard boxes, driven on the offscreen platform as a user would: keys, clicks, the close box.
+#include "ui/common/message_boxes.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/prefs.h"
+#include "app/services.h"
+#include "gui_driver.h"
+#include "recorded_sound.h"
+#include "platform/gui/colors.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/resources.h"
+#include "platform/gui/widgets.h"
+#include "platform/os/sound_output.h"
+#include "ui/common/common_services.h"
+#include "ui/common/window_helpers.h"
+
+namespace vt {
+namespace {
+
+using Boxes = test::RecordedSound;
+
+QLabel* textOf(QWidget* box) { return box->findChild<QLabel*>("oText"); }
+
+struct ConfirmCase {
+  const char* what;
+  std::vector<std::string> captions;
+  std::function<void(QWidget*)> act;
+  bool answer;
+  bool clicked;  // a click sound ends the box
+};
+
+TEST_F(Boxes, ConfirmationAnswersOnlyTheFirstButtonAsYes) {
+  const std::vector<std::string> yesNo{"Yes", "No"};
+  const ConfirmCase cases[] = {
+      {"y", yesNo, [](QWidget* b) { test::pressKey(b, 'y'); }, true, true},
+      {"Y", yesNo, [](QWidget* b) { test::pressKey(b, 'Y'); }, true, true},
+      {"n", yesNo, [](QWidget* b) { test::pressKey(b, 'n'); }, false, true},
+      {"Enter on No", yesNo, [](QWidget* b) { test::pressKey(b, key::kEnter); }, false, true},
+      {"Esc", yesNo, [](QWidget* b) { test::pressKey(b, key::kEsc); }, false, true},
+      {"close box", yesNo, [](QWidget* b) { b->close(); }, false, true},
+      {"click Yes", yesNo, [](QWidget* b) { test::clickButton(b, "Yes"); }, true, true},
+      {"click No", yesNo, [](QWidget* b) { test::clickButton(b, "No"); }, false, true},
+      {"Tab then Enter", yesNo,
+       [](QWidget* b) {
+         test::pressKey(b, key::kShiftTab);
+         test::pressKey(b, key::kEnter);
+       },
+       true, true},
+      {"c chooses Continue", {"Continue", "Cancel"}, [](QWidget* b) { test::pressKey(b, 'c'); },
+       true, true},
+      {"Quit Now", {"Quit Now", "OK"}, [](QWidget* b) { test::pressKey(b, 'o'); }, false, true},
+  };
+  for (const auto& c : cases) {
+    sound_->clear();
+    std::string title, focused;
+    test::whenModal([&](QWidget* box) {
+      title = static_cast<Dialog*>(box)->title();
+      if (auto* b = qobject_cast<QAbstractButton*>(box->focusWidget())) focused = buttonText(b);
+      c.act(box);
+    });
+    bool answer = ISCONFIRMED(nullptr, "Are You Sure You Want To Quit?", 3001, "Ahem.Wav", c.captions);
+    EXPECT_EQ(answer, c.answer) << c.what;
+    EXPECT_EQ(title, "  User Action Confirmation") << c.what;
+    EXPECT_EQ(focused, c.captions[1]) << c.what;  // the second button has the focus
+    auto played = sound_->played();
+    ASSERT_EQ(played.size(), 2u) << c.what;
+    EXPECT_EQ(played[0], "Ahem.Wav") << c.what;
+    EXPECT_EQ(played[1], "Click.Wav") << c.what;
+  }
+}
+
+TEST_F(Boxes, ConfirmationSizesItselfByItsText) {
+  const int lineHeight = CHECKTEXTSIZE("Are You Sure?", "10.ArialBold", 2) + 1;
+  struct Case {
+    const char* text;
+    int lines;
+  } cases[] = {{"Are You Sure You Want To Quit?", 1},
+               {"Delete this Appointment?|It cannot be undone.", 2},
+               {"One|Two|Three|Four|Five", 5}};
+  for (const auto& c : cases) {
+    Size outer;
+    QRect textRect;
+    int clientHeight = 0;
+    test::whenModal([&](QWidget* box) {
+      outer = currentSize(box);
+      clientHeight = box->height();
+      textRect = textOf(box)->geometry();
+      test::pressKey(box, key::kEsc);
+    });
+    ISCONFIRMED(nullptr, c.text);
+    EXPECT_EQ(outer, (Size{380, std::max(140, (c.lines + 1) * lineHeight + 75)})) << c.text;
+    const int h = c.lines * lineHeight;
+    EXPECT_EQ(textRect.height(), h) << c.text;
+    // A short text sits in the middle of the 47-pixel band above the buttons.
+    const int y = h < 47 ? 55 + (47 - h) / 2 : 55;
+    EXPECT_EQ(clientHeight - textRect.bottom() - 1, y) << c.text;
+  }
+}
+
+TEST_F(Boxes, AlertShowsItsTextAndEndsOnEnterClickOrClose) {
+  struct Case {
+    const char* what;
+    std::function<void(QWidget*)> act;
+    std::vector<std::string> sounds;
+  } cases[] = {
+      {"Enter", [](QWidget* b) { test::pressKey(b, key::kEnter); }, {"Ahem.Wav"}},
+      {"click", [](QWidget* b) { test::clickButton(b, "OK"); }, {"Ahem.Wav", "Click.Wav"}},
+      {"close", [](QWidget* b) { b->close(); }, {"Ahem.Wav", "Click.Wav"}},
+  };
+  for (const auto& c : cases) {
+    sound_->clear();
+    Size outer;
+    std::string title, text, focused;
+    bool plain = false, pictureShown = false;
+    test::whenModal([&](QWidget* box) {
+      outer = currentSize(box);
+      title = static_cast<Dialog*>(box)->title();
+      QLabel* label = textOf(box);
+      text = label->text().toStdString();
+      plain = label->textFormat() == Qt::PlainText &&
+              label->palette().color(QPalette::WindowText) == colorOf(clr::kDarkRed);
+      pictureShown = !box->findChild<QLabel*>("oPicture")->pixmap().isNull();
+      if (auto* b = qobject_cast<QAbstractButton*>(box->focusWidget())) focused = buttonText(b);
+      c.act(box);
+    });
+    ALERTBOX(nullptr, "No Schedule Changes Accepted|for this Day and Location!");
+    EXPECT_EQ(outer, (Size{400, 153})) << c.what;
+    EXPECT_EQ(title, "  An Important Message from Vantrel") << c.what;
+    EXPECT_EQ(text, "No Schedule Changes Accepted\r\nfor this Day and Location!") << c.what;
+    EXPECT_TRUE(plain) << c.what;
+    EXPECT_TRUE(pictureShown) << c.what;
+    EXPECT_EQ(focused, "OK") << c.what;
+    EXPECT_EQ(sound_->played(), c.sounds) << c.what;
+  }
+
+  for (auto [text, height] : {std::pair{"One line", 136}, std::pair{"", 135}}) {
+    Size outer;
+    test::whenModal([&](QWidget* box) {
+      outer = currentSize(box);
+      test::pressKey(box, key::kEnter);
+    });
+    ALERTBOX(nullptr, text);
+    EXPECT_EQ(outer, (Size{400, height}));
+  }
+}
+
+TEST_F(Boxes, ClientTextIsNeverRichText) {
+  std::string shown;
+  test::whenModal([&](QWidget* box) {
+    shown = textOf(box)->text().toStdString();
+    EXPECT_EQ(textOf(box)->textFormat(), Qt::PlainText);
+    test::pressKey(box, key::kEnter);
+  });
+  ALERTBOX(nullptr, "<b>x</b> & <i>Smith</i>");
+  EXPECT_EQ(shown, "<b>x</b> & <i>Smith</i>");
+}
+
+TEST_F(Boxes, AlertTimeOutRestartsOnEveryEvent) {
+  QElapsedTimer clock;
+  clock.start();
+  ALERTBOX(nullptr, "Saved", 1777, "Ding.Wav", 30);  // no event: it closes by itself
+  const qint64 plain = clock.elapsed();
+  EXPECT_GE(plain, 300);
+  EXPECT_LT(plain, 3000);
+  EXPECT_EQ(sound_->played(), std::vector<std::string>{"Ding.Wav"});
+
+  // A key and mouse moves keep it open: each starts the pause again.
+  int nudges = 0;
+  test::whenModal([&](QWidget* box) {
+    auto* timer = new QTimer(box);
+    QObject::connect(timer, &QTimer::timeout, box, [&nudges, box, timer] {
+      if (++nudges > 4) return timer->stop();
+      if (nudges % 2) {
+        test::pressKey(box, 'x');
+      } else {
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), QPointF(20, 20), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &move);
+      }
+    });
+    timer->start(150);
+  });
+  clock.restart();
+  ALERTBOX(nullptr, "Saved", 1777, "Ding.Wav", 30);
+  EXPECT_GE(clock.elapsed(), 800);  // about 4 x 150 ms of nudges, then the 300 ms pause
+  EXPECT_EQ(nudges, 5);
+}
+
+TEST_F(Boxes, SoundsOffKeepTheBoxesSilent) {
+  prefs().Play_Sounds = false;
+  test::whenModal([](QWidget* box) { test::pressKey(box, key::kEnter); });
+  ALERTBOX(nullptr, "Quiet");
+  EXPECT_TRUE(sound_->played().empty());
+}
+
+TEST_F(Boxes, InformationNoticeWorkingAndTimed) {
+  QWidget owner;
+  owner.show();
+  Dialog* box = INFORMATIONBOX(&owner, {300, 125}, "Applying Updates...", 1018);
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(box->isModal());
+  EXPECT_EQ(box->title(), "  A Message from Vantrel");
+  EXPECT_EQ(currentSize(box), (Size{300, 125}));
+  EXPECT_EQ(textOf(box)->text(), QString("Applying Updates..."));
+  EXPECT_EQ(textOf(box)->geometry().size(), QSize(205, 18));
+  EXPECT_EQ(box->cursor().pixmap().toImage(), pointer(kBusyPointer).pixmap().toImage());
+  EXPECT_EQ(sound_->played(), std::vector<std::string>{"Whistle.Wav"});
+  QPointer<Dialog> open = box;
+  closeInformationBox(box);
+  EXPECT_FALSE(open);
+
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(INFORMATIONBOX(&owner, {300, 125}, "Restoring from Archive...", 1018, "Ding.Wav", 30),
+            nullptr);
+  EXPECT_GE(clock.elapsed(), 300);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_NE(w->objectName(), QString("InformationBox"));
+}
+
+TEST_F(Boxes, TextSizeAndKeyHandler) {
+  const Size yes = CHECKTEXTSIZE("Yes", "10.Arial");
+  EXPECT_GT(yes.w, 10);
+  EXPECT_GT(yes.h, 10);
+  EXPECT_EQ(CHECKTEXTSIZE("Yes", "10.Arial", 1), yes.w);
+  EXPECT_EQ(CHECKTEXTSIZE("Yes", "10.Arial", 2), yes.h);
+  EXPECT_EQ(CHECKTEXTSIZE("Yes\r\nNo", "10.Arial", 2), yes.h);  // measured as one line
+  EXPECT_GT(CHECKTEXTSIZE("Yes", "18.Arial Bold", 1), yes.w);
+
+  Dialog dialog(nullptr, {0, 0}, {300, 120}, "Keys");
+  int pressed = 0, closes = 0;
+  QPushButton* go = makePushButton(&dialog, {10, 10}, {80, 25}, "Go", [&] { ++pressed; });
+  dialog.onClose = [&] { ++closes; };
+  dialog.show();
+  KEYHANDLER('g', go);
+  KEYHANDLER(key::kEnter, go);
+  KEYHANDLER('x', go);
+  KEYHANDLER(key::kEsc, go);
+  test::pump(20);
+  EXPECT_EQ(pressed, 2);
+  EXPECT_EQ(closes, 1);
+}
+
+}  // namespace
+}  // namespace vt
