@@ -11,8 +11,8 @@
 #include "app/settings.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
-#include "data/index_build.h"
 #include "data/table_defs.h"
+#include "platform/tables/cdx_index.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 
@@ -82,12 +82,19 @@ bool commandLineHas(std::string_view word) {
   return runState().cCommandLine.find(word) != std::string::npos;
 }
 
-// The table's compound index attached and an order selected. Until the engine opens compound
-// index files as orders of a work area, the tables stay in natural order here.
+// The table's compound index attached and an order selected.
 void attachIndex(WorkArea& area, std::string_view table, size_t order) {
   area.clearIndexes();
-  (void)table;
-  (void)order;
+  area.addIndex(tables::CdxIndex::open(dataFile(withExtension(table, ".CDX")), area));
+  area.setOrder(order);
+}
+
+// Creates the index file afresh with `tags` in this order (order numbers 1, 2, ...) from the
+// table's current records.
+void buildIndex(WorkArea& area, std::string_view table, const std::vector<TagSpec>& tags) {
+  eraseDataFile(table, ".CDX");
+  const fs::path cdx = dataFolder() / withExtension(table, ".CDX");
+  for (const TagSpec& t : tags) tables::indexOn(area, t.key, t.name, t.condition, t.unique, cdx);
 }
 
 // The open with its failure traced, as the guard of OPENDBFFILE and OPENEXCLUSIVE does.
@@ -187,7 +194,7 @@ void CREATESCHEDULEINDEX() {
     if (!area->deleted() && incomplete.test(*area)) area->deleteRecord();
   }
   area->pack();
-  buildCompoundIndex(*area, dataFolder() / withExtension(kScheduleTable, ".CDX"), scheduleTags());
+  buildIndex(*area, kScheduleTable, scheduleTags());
 }
 
 void CREATECLIENTINDEX() {
@@ -195,7 +202,7 @@ void CREATECLIENTINDEX() {
                              OpenOptions{false, false});
   DEBUG("Packing Client Database...");
   area->pack();
-  buildCompoundIndex(*area, dataFolder() / withExtension(kClientTable, ".CDX"), clientTags());
+  buildIndex(*area, kClientTable, clientTags());
 }
 
 // ---- opening ----
@@ -252,7 +259,7 @@ bool OPENZIPCODEFILE() {
                                OpenOptions{false, false});
     std::vector<TagSpec> tags{chosen->zipTag};
     if (chosen->hasStateTag) tags.push_back(postalStateTag());
-    buildCompoundIndex(*area, dataFolder() / withExtension(chosen->table, ".CDX"), tags);
+    buildIndex(*area, chosen->table, tags);
   }
 
   // A table that exists but cannot be opened counts as none: callers take true to mean the

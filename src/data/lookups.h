@@ -9,12 +9,17 @@
 // first location, one row). Every function reads the installed settings, which do not change
 // after start, so any thread may call them.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "data/colour_pair.h"
 
 namespace vt {
+
+namespace tables {
+class WorkArea;
+}
 
 inline constexpr const char* kUnknown = "* Unknown *";
 inline constexpr const char* kUnknownBreak = "* Unknown Break";
@@ -59,5 +64,18 @@ std::string PERSONNAME(std::string_view code, int style = 0);
 
 // The kind of an entry for messages: the break's label, "Task" or "Appointment".
 std::string SLOTTYPE(std::string_view key);
+
+// The client name shown in lists and slots. A task key gives "Non", a middle dot, the client
+// label and " Task"; a break key its label; otherwise the client of that code is sought on the
+// client-code tag of `clients` (without changing its controlling order) unless it is already
+// current, and "* " + key + "*" answers a code that is not there. The current record then gives
+// "Last, First", or "Last, F." with a style above 0, or the first name alone when the last name
+// is blank. Without a key the current record answers. The table stays on the client found, or at
+// its end when none was.
+std::string CLIENTLASTNAMEFIRST(tables::WorkArea& clients, std::optional<std::string_view> key = {},
+                                int style = 0);
+// The same on the calling thread's `Clients` work area (opened by OPENSYSTEMDATAFILES); a thread
+// without one gets "* " + key + "*" for a client key.
+std::string CLIENTLASTNAMEFIRST(std::optional<std::string_view> key = {}, int style = 0);
 
 }  // namespace vt

@@ -122,23 +122,10 @@ TEST_F(DataFiles, MissingIndexFilesAreRebuiltByAnyUser) {
   ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   {
     WorkArea& clients = dataTables().select("Clients");
-    struct Client {
-      const char* id;
-      const char* first;
-      const char* last;
-      const char* dayPhone;
-    };
-    for (const Client& c : {Client{"SMITJOHN", "John", "Smith", "5551234567"},
-                            Client{"XXXXCHER", "Cher", "", "5559876543"},
-                            Client{"GONEGONE", "Gone", "Away", ""},
-                            Client{"BLNKPHON", "Ann", "Lee", ""}}) {
-      ASSERT_TRUE(clients.appendBlank());
-      clients.put("ClientID", Value(c.id));
-      clients.put("FirstName", Value(c.first));
-      clients.put("LastName", Value(c.last));
-      clients.put("DayPhone", Value(c.dayPhone));
-      clients.unlock();
-    }
+    appendClients(clients, {{"SMITJOHN", "John", "Smith", "5551234567"},
+                            {"XXXXCHER", "Cher", "", "5559876543"},
+                            {"GONEGONE", "Gone", "Away"},
+                            {"BLNKPHON", "Ann", "Lee"}});
     clients.goTo(3);
     clients.put("ClientID", Value(kRetiredKey));
     clients.deleteRecord();
@@ -159,6 +146,22 @@ TEST_F(DataFiles, MissingIndexFilesAreRebuiltByAnyUser) {
             (std::vector<std::string>{PadR("CHER", 24), PadR("LEE, ANN", 24), "SMITH, JOHN" + Space(13)}));
   EXPECT_EQ(tagKeys("Clients.CDX", "Phone_1"), (std::vector<std::string>{"5551234567    ", "5559876543    "}));
   EXPECT_TRUE(tagKeys("Clients.CDX", "Phone_2").empty());
+
+  // Clients in name order from the first; days by person code.
+  WorkArea& clients = dataTables().select("Clients");
+  EXPECT_EQ(clients.orderNumber(), 2u);
+  EXPECT_EQ(clients.get("ClientID").text(), "XXXXCHER");
+  WorkArea& sched = dataTables().select("Schedule");
+  ASSERT_NE(sched.activeOrder(), nullptr);
+  EXPECT_EQ(Upper(sched.activeOrder()->tagName()), "BYACCT");
+  // The open index follows what is written through the work area.
+  ASSERT_TRUE(clients.appendBlank());
+  clients.put("ClientID", Value("ADAMAMY0"));
+  clients.put("LastName", Value("Adams"));
+  clients.put("DayPhone", Value("5550000000"));
+  clients.unlock();
+  EXPECT_EQ(tagKeys("Clients.CDX", "Name").front(), PadR("ADAMS, ", 24));
+  EXPECT_EQ(tagKeys("Clients.CDX", "Phone_1").front(), "5550000000    ");
 }
 
 TEST_F(DataFiles, ClientIndexTagsInTheirOrderWithTheirTexts) {

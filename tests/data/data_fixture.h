@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "data/data_files.h"
 #include "platform/tables/cdx_file.h"
+#include "platform/tables/work_area.h"
 #include "scratch_folder.h"
 
 namespace vt::test {
@@ -50,6 +51,24 @@ class DataFolderTest : public ::testing::Test {
     dataTables().closeAll();
     commonServices() = {};
     resetDataFilesState();
+  }
+
+  struct Client {
+    const char* id;
+    const char* first;
+    const char* last;
+    const char* dayPhone = "";
+  };
+  // Appends clients through a work area (shared areas lock each new record until unlocked).
+  static void appendClients(tables::WorkArea& clients, std::initializer_list<Client> list) {
+    for (const Client& c : list) {
+      ASSERT_TRUE(clients.appendBlank());
+      clients.put("ClientID", tables::Value(c.id));
+      clients.put("FirstName", tables::Value(c.first));
+      clients.put("LastName", tables::Value(c.last));
+      clients.put("DayPhone", tables::Value(c.dayPhone));
+      clients.unlock();
+    }
   }
 
   // Installs the settings after a test changed `s`.

@@ -53,6 +53,10 @@ TEST_F(PostalCodes, CountryWithoutItsOwnTableFallsThroughToTheVerifiedCodes) {
   EXPECT_EQ(dataTables().select("ZipCode").path().filename(), "ZipCode.DBF");
   EXPECT_EQ(tagKeys("ZipCode.CDX", "ZipCode").size(), 3u);
   EXPECT_EQ(tagKeys("ZipCode.CDX", "State"), (std::vector<std::string>{"ACT", "NSW"}));
+  WorkArea& zip = dataTables().select("ZipCode");
+  EXPECT_EQ(zip.orderNumber(), 1u);
+  EXPECT_TRUE(zip.seek(Value("2600")));
+  EXPECT_EQ(zip.get("State").text(), "ACT");
 }
 
 TEST_F(PostalCodes, EachCountryGetsItsOwnKeys) {

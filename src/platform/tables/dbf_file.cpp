@@ -11,6 +11,7 @@
 #include "core/xstring.h"
 #include "platform/tables/code_page_mark.h"
 #include "platform/tables/folder.h"
+#include "platform/tables/number_text_p.h"
 #include "platform/tables/byte_order_p.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/variant_codec.h"
@@ -351,10 +352,8 @@ Value DbfFile::decode(std::string_view record, int field) {
       return Value(std::move(s));
     }
     case 'N': case 'F': {
-      std::string s = AllTrim(raw);
-      if (s.empty() || s.find('*') != std::string::npos) return Value(0.0);
-      for (char& c : s) if (c == ',') c = '.';
-      return Value(std::strtod(s.c_str(), nullptr));
+      if (raw.find('*') != std::string_view::npos) return Value(0.0);  // an overflow mark
+      return Value(numtext::parsePrefix(raw, true));
     }
     case 'D': return Value(STOD(raw));
     case 'L': {
@@ -409,7 +408,7 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
       if (value.isNil()) return put(std::string(w, ' '));
       if (!value.isNumber()) badValue(f, "expects a number, got " + describe(value));
       if (!std::isfinite(value.number())) badValue(f, "not a finite number");
-      std::string s = Str(value.number(), f.width, f.decimals);
+      std::string s = numtext::format(value.number(), f.width, f.decimals);
       if (s.find('*') != std::string::npos) badValue(f, describe(value) + " does not fit in " + std::to_string(f.width) + " characters");
       return put(s);
     }

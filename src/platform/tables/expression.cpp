@@ -8,6 +8,7 @@
 
 #include "core/date.h"
 #include "core/xstring.h"
+#include "platform/tables/number_text_p.h"
 #include "platform/tables/table_error.h"
 
 namespace vt::tables {
@@ -52,9 +53,7 @@ Value eval(const Context& c, const Node& n);
 
 std::string numberText(double d) {
   if (d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.10g", d);
-  return buf;
+  return numtext::shortest(d);
 }
 
 std::string asPadText(const Value& v) {
@@ -144,7 +143,7 @@ Value fStr(VT_ARGS) {
   int w = a.size() > 1 ? int(numArg(c, arg(c, a, 1), "Str")) : 10;
   int dec = a.size() > 2 ? int(numArg(c, arg(c, a, 2), "Str")) : 0;
   if (w < 1 || w > 255 || dec < 0 || dec > 15) fail(c.text, "Str() width or decimals out of range");
-  return Str(d, w, dec);
+  return numtext::format(d, w, dec);
 }
 Value fStrZero(VT_ARGS) {
   Value s = fStr(c, a);
@@ -154,7 +153,7 @@ Value fStrZero(VT_ARGS) {
   if (neg) t[0] = '-';
   return t;
 }
-Value fVal(VT_ARGS) { return Val(textArg(c, arg(c, a, 0), "Val")); }
+Value fVal(VT_ARGS) { return numtext::parsePrefix(textArg(c, arg(c, a, 0), "Val")); }
 Value fLen(VT_ARGS) {
   Value v = arg(c, a, 0);
   if (v.isList()) return double(v.list().size());
@@ -381,7 +380,7 @@ class Parser {
       tok_.kind = Tok::Number;
       tok_.text = s_.substr(start, pos_ - start);
       if (std::count(tok_.text.begin(), tok_.text.end(), '.') > 1) error("bad number");
-      tok_.value = Value(std::strtod(tok_.text.c_str(), nullptr));
+      tok_.value = Value(numtext::parsePrefix(tok_.text));
       return;
     }
     if (ch == '"' || ch == '\'' || ch == '[') {

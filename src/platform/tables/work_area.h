@@ -58,6 +58,7 @@ class WorkArea final : public RecordContext {
   DbfFile& table() { return *table_; }
 
   // ---- structure ----
+  // Field positions are 0-based (xBase's FieldGet(n) is position n - 1).
   size_t fieldCount() const { return table_->fields().size(); }
   const FieldInfo& field(int index) const;
   std::vector<FieldDef> structure() const;

@@ -10,6 +10,7 @@
 #include "core/xstring.h"
 #include "platform/tables/code_page_mark.h"
 #include "platform/tables/folder.h"
+#include "platform/tables/number_text_p.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 
@@ -41,13 +42,13 @@ Value convertFor(const Value& v, const FieldInfo& target) {
   switch (t) {
     case 'C': case 'M':
       if (v.isText()) return v;
-      if (v.isNumber()) return AllTrim(Str(v.number(), 20, target.decimals));
+      if (v.isNumber()) return AllTrim(numtext::format(v.number(), 20, target.decimals));
       if (v.isDate()) return DTOS(v.date());
       if (v.isLogical()) return std::string(v.logical() ? "T" : "F");
       return Value();
     case 'N': case 'F': case 'I': case 'B': case 'Y':
       if (v.isNumber()) return v;
-      if (v.isText()) return Val(v.text());
+      if (v.isText()) return numtext::parsePrefix(v.text());
       return Value();
     case 'D': case 'T':
       if (v.isDate()) return v;

@@ -20,7 +20,8 @@ namespace vt {
 
 // Key codes as the forms see them: a character is its code, Ctrl with a letter the control
 // character 1 to 26, a special key 65536 plus its virtual-key number; Shift, Alt and Ctrl add
-// their flags to a special key's code.
+// their flags to a special key's code. These are the GUI layer's codes (platform/gui/keys.h),
+// restated so that the model stays free of Qt.
 namespace keys {
 inline constexpr int Backspace = 8, Tab = 9, Enter = 13, CtrlU = 21, CtrlV = 22, Esc = 27;
 inline constexpr int End = 65571, Home = 65572, Left = 65573, Up = 65574, Right = 65575,

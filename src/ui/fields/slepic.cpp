@@ -20,6 +20,12 @@
 
 namespace vt {
 
+static_assert(keys::Left == key::kLeft && keys::Up == key::kUp && keys::Right == key::kRight &&
+              keys::Down == key::kDown && keys::Delete == key::kDelete &&
+              keys::Home == key::kHome && keys::End == key::kEnd &&
+              keys::ShiftTab == key::kShiftTab && keys::ShiftInsert == key::kShift + key::kInsert,
+              "the field model and the GUI layer speak the same key codes");
+
 namespace {
 
 // The field that refused its value and is taking the focus back. Other fields the focus passes

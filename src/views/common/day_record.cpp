@@ -96,7 +96,8 @@ std::string formatStamp(double secondsSinceMidnight) { return Str(secondsSinceMi
 
 std::string storedStamp(std::string_view text) {
   if (text.empty() || text.front() != kStampMark) return {};
-  return std::string(text.substr(1, kStampWidth));
+  size_t end = text.find(kTokenEnd);
+  return std::string(text.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
 }
 
 std::string stampToken(std::string_view stamp) {

@@ -228,6 +228,9 @@ DayReadResult readDayIntoColumn(ScheduleColumn& column, std::string_view text, c
   // Only a lock token locks the day; a day stored without one never inherits the lock of the day
   // shown before it (and would not pass it on to its next save).
   column.dayLocked = false;
+  // A day stored without a stamp is remembered as having none, so that the store lets the next
+  // save replace it.
+  column.rememberedStamp.clear();
   // Header tokens take effect in their order; entries are placed once the header is known, so a
   // location or lock token can never wipe entries that stand before it in the text.
   std::vector<std::pair<std::string_view, int>> entries;

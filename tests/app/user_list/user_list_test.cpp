@@ -5,6 +5,7 @@
 
 #include "app/run_context.h"
 #include "app/user_list.h"
+#include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
 
@@ -131,6 +132,24 @@ TEST_F(UserList, RecordLockedElsewhereGivesTenSilentTriesAndNoChange) {
   second->unlock();
   EXPECT_EQ(activeUsersText(*first), "Ann (1111);");
 
+}
+
+TEST_F(UserList, FoundByKeyOnThePersonCodeOrder) {
+  // A day before the list record in the table and after it in the order.
+  second->setDeletedHidden(false);
+  tables::indexOn(*second, "AcctID+ApptDate", "ByAcct");
+  ASSERT_TRUE(second->appendBlank());
+  second->put("AcctID", Value("ZZZZZZ00"));
+  second->put("ApptDate", Value("20261212"));
+  second->put("Schedule", Value("x"));
+  second->unlock();
+  as("Ann");
+  LOGINUSERNAME(*second, stationA);
+  as("Bob");
+  LOGINUSERNAME(*second, stationB);
+  EXPECT_EQ(activeUsersText(*second), "Ann (1111);Bob (2222);");
+  EXPECT_EQ(second->recCount(), 2u);
+  EXPECT_EQ(activeUsersText(*first), "Ann (1111);Bob (2222);");
 }
 
 TEST_F(UserList, NothingHappensWithoutAListRecord) {

@@ -301,3 +301,20 @@ TEST(Table, VisualFoxProVarcharIsReadAsText) {
   auto t = WorkArea::open(dir.file("VC"));
   EXPECT_EQ(t->get("NAME"), Value("1234567890"));
 }
+
+TEST(Table, NumberFieldsAsOtherToolsLeaveThem) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("N"), {{"AMOUNT", 'N', 8, 2}});
+  {
+    auto t = WorkArea::open(dir.file("N"));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(t->appendBlank());
+  }
+  std::string dbf = test::ScratchFolder::read(dir.file("N.DBF"));
+  const size_t header = uint8_t(dbf[8]) | (uint8_t(dbf[9]) << 8);
+  const char* raw[] = {"   12,50", "********", "  +3.25 ", "-0000.50", "        "};
+  const double expected[] = {12.5, 0, 3.25, -0.5, 0};
+  for (size_t i = 0; i < 5; ++i) dbf.replace(header + i * 9 + 1, 8, raw[i]);
+  std::ofstream(dir.file("N.DBF"), std::ios::binary | std::ios::trunc) << dbf;
+  auto t = WorkArea::open(dir.file("N"));
+  for (size_t i = 0; i < 5; ++i, t->skip()) EXPECT_EQ(t->get("AMOUNT"), Value(expected[i])) << raw[i];
+}

@@ -171,6 +171,18 @@ TEST_F(LoaderTest, ALockedRecordIsReportedAndTheStoredDayShown) {
   EXPECT_TRUE(column.rows[20].isFree());
 }
 
+TEST_F(LoaderTest, DaysStoredWithoutOrWithAShortStampCanBeSaved) {
+  for (const std::string& text : {entry(480, "SMTH0001", 1, 20),
+                                  dayrec::stampToken("12.5") + test::T + entry(480, "SMTH0001", 1, 20)}) {
+    putDay(text);
+    column.rememberedStamp = "99999.99";  // what the day shown before left
+    loadColumn(column, 1, {}, context);
+    ASSERT_EQ(column.rows[0].key, "SMTH0001");
+    clock += 1;
+    EXPECT_EQ(saveColumn(column, context), StoreOutcome::Stored) << text;
+  }
+}
+
 TEST_F(LoaderTest, TheDailyEntryPointsUseTheInstalledColumn) {
   installDailySchedule(&column, context);
   putDay(stored);

@@ -79,6 +79,7 @@ TEST(DayRecord, StampsAreEightCharactersRightAligned) {
   EXPECT_EQ(storedStamp(text), "    5.25");
   EXPECT_EQ(storedStamp(locationToken(1) + T), "");
   EXPECT_EQ(storedStamp(""), "");
+  EXPECT_EQ(storedStamp(stampToken("123") + T + locationToken(1) + T), "123");  // as a reader remembers it
 }
 
 TEST(DayRecord, SeparatorsInsideFieldsCannotBreakTheRecord) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +201,12 @@ TEST_P(StoreTest, ARecordLockedByAnotherStationIsTriedTwentyTimes) {
   }
   EXPECT_EQ(store.readDay("SMITH000", day), text1);
   EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2), StoreOutcome::Stored);
+}
+
+TEST(StoreHooks, TheProgramsPauseWaitsHundredthsOfASecond) {
+  auto started = std::chrono::steady_clock::now();
+  StoreHooks::program().pause(5);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));
 }
 
 TEST_P(StoreTest, NoRecordCanBeMadeWhileAnotherStationHoldsTheTable) {

@@ -1,0 +1,70 @@
+#include <optional>
+
+#include "app/settings.h"
+#include "core/xstring.h"
+#include "data/data_files.h"
+#include "data/lookups.h"
+#include "data/table_defs.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+
+namespace vt {
+
+namespace {
+
+using tables::Value;
+using tables::WorkArea;
+
+std::string textField(const WorkArea& area, std::string_view name) {
+  if (area.eof()) return {};
+  const Value v = area.get(name);
+  return v.isText() ? v.text() : std::string();
+}
+
+// Positions the table on the client of that code, by the client-code tag without changing the
+// controlling order, or by reading the table when no such tag is attached. At end when absent.
+bool seekClient(WorkArea& clients, std::string_view code) {
+  const size_t controlling = clients.orderNumber();
+  try {
+    clients.setOrder("ClientCode");
+  } catch (const tables::TableError&) {
+    for (clients.goTop(); !clients.eof(); clients.skip())
+      if (textField(clients, "ClientID") == code) return true;
+    return false;
+  }
+  const bool found = clients.seek(Value(code));
+  clients.setOrder(controlling);
+  return found;
+}
+
+// The name of a task or break key; nothing for a client key.
+std::optional<std::string> taskOrBreakName(std::string_view key) {
+  if (key.find("%Task") != std::string_view::npos) return "Non\xFA" + settings().cClientLabel + " Task";
+  if (key.find("%Break") != std::string_view::npos) return BREAKLABEL(key);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string CLIENTLASTNAMEFIRST(WorkArea& clients, std::optional<std::string_view> key, int style) {
+  if (key) {
+    if (auto name = taskOrBreakName(*key)) return *name;
+    if (clients.eof() || textField(clients, "ClientID") != *key) {
+      if (!seekClient(clients, *key)) return "* " + std::string(*key) + "*";
+    }
+  }
+  const std::string first = Trim(textField(clients, "FirstName"));
+  const std::string last = Trim(textField(clients, "LastName"));
+  if (last.empty()) return first;
+  if (style > 0) return last + ", " + Left(first, 1) + ".";
+  return last + ", " + first;
+}
+
+std::string CLIENTLASTNAMEFIRST(std::optional<std::string_view> key, int style) {
+  if (WorkArea* clients = dataTables().find(kClientAlias)) return CLIENTLASTNAMEFIRST(*clients, key, style);
+  if (!key) return {};
+  if (auto name = taskOrBreakName(*key)) return *name;
+  return "* " + std::string(*key) + "*";
+}
+
+}  // namespace vt
