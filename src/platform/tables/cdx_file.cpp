@@ -175,20 +175,16 @@ void CdxFile::loadDirectory() {
   tags_ = std::move(tags);
 }
 
-void CdxFile::refresh() {
-  if (shared_ || stale_) {
-    unsigned char b[4];
-    io_->read(8, b, 4);
-    if (getLe32(b) != counter_ || stale_) {
-      stale_ = false;
-      loadDirectory();
-      return;
-    }
-  }
-  if (cache_.size() > kCacheLimit) {
-    cache_.clear();
-    ++generation_;
-  }
+bool CdxFile::counterMoved() {
+  unsigned char b[4];
+  io_->read(8, b, 4);
+  return getLe32(b) != counter_;
+}
+
+void CdxFile::trimCache() {
+  if (cache_.size() <= kCacheLimit) return;
+  cache_.clear();
+  ++generation_;
 }
 
 void CdxFile::commit() {
@@ -201,7 +197,6 @@ void CdxFile::commit() {
 void CdxFile::dropCache() {
   cache_.clear();
   ++generation_;
-  stale_ = true;
 }
 
 void CdxFile::writeHeaderField(std::uint32_t headerOffset, std::size_t at, std::uint32_t value) {
@@ -245,6 +240,7 @@ const Node& CdxFile::readNode(std::uint32_t offset, int keyLength, char trail) {
       throw CorruptIndexError("index file " + name() + ": node offset " +
                               std::to_string(offset) + " outside the file");
   }
+  beforeDiskRead();
   unsigned char page[kNodeSize];
   io_->read(offset, page, kNodeSize);
   Node n = decodeNode(page, offset, keyLength, trail);
@@ -300,24 +296,19 @@ std::uint32_t CdxFile::buildTree(std::vector<KeyEntry>& entries, int keyLength, 
   // Pack the sorted entries into full leaves, then stack interior levels on top.
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
   {
+    LeafSizer sizer(keyLength, trail);
     std::size_t begin = 0;
-    Node probe;
-    probe.keyLength = keyLength;
-    while (begin < entries.size()) {
-      probe.keys.clear();
-      probe.recnos.clear();
-      std::size_t end = begin;
-      // Grow by doubling then back off: leafBytes is exact, so the leaf always fits.
-      while (end < entries.size()) {
-        probe.keys += entries[end].key;
-        probe.recnos.push_back(entries[end].recno);
-        if (leafBytes(probe, trail) > kLeafSpace) break;
-        ++end;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i > begin && sizer.with(entries[i].key, entries[i].recno) > kLeafSpace) {
+        ranges.emplace_back(begin, i);
+        begin = i;
+        sizer.clear();
       }
-      if (end == begin) throw idx::IndexError("a key does not fit in an index node");
-      ranges.emplace_back(begin, end);
-      begin = end;
+      if (sizer.with(entries[i].key, entries[i].recno) > kLeafSpace)
+        throw idx::IndexError("a key does not fit in an index node");
+      sizer.add(entries[i].key, entries[i].recno);
     }
+    if (begin < entries.size()) ranges.emplace_back(begin, entries.size());
   }
   struct Sep {
     std::string key;
@@ -394,14 +385,16 @@ void CdxFile::freeTree(std::uint32_t root, int keyLength, char trail) {
 }
 
 int CdxFile::tagCount() {
-  ReadScope scope(*this);
-  return static_cast<int>(tags_.size());
+  return read([&] {
+    return static_cast<int>(tags_.size());
+  });
 }
 
 CdxTag* CdxFile::tag(int order) {
-  ReadScope scope(*this);
-  if (order < 1 || order > static_cast<int>(tags_.size())) return nullptr;
-  return tags_[order - 1].get();
+  return read([&]() -> CdxTag* {
+    if (order < 1 || order > static_cast<int>(tags_.size())) return nullptr;
+    return tags_[order - 1].get();
+  });
 }
 
 CdxTag* CdxFile::tag(std::string_view tagName) {
@@ -410,11 +403,12 @@ CdxTag* CdxFile::tag(std::string_view tagName) {
 }
 
 int CdxFile::orderOf(std::string_view tagName) {
-  ReadScope scope(*this);
-  const std::string want = upperAscii(trimRight(tagName));
-  for (std::size_t i = 0; i < tags_.size(); ++i)
-    if (tags_[i]->def_.name == want) return static_cast<int>(i) + 1;
-  return 0;
+  return read([&] {
+    const std::string want = upperAscii(trimRight(tagName));
+    for (std::size_t i = 0; i < tags_.size(); ++i)
+      if (tags_[i]->def_.name == want) return static_cast<int>(i) + 1;
+    return 0;
+  });
 }
 
 std::vector<std::string> CdxFile::tagNamesInDirectoryOrder() {

@@ -23,6 +23,7 @@
 
 #include "platform/tables/cdx_node.h"
 #include "platform/tables/index_io.h"
+#include "platform/tables/index_key.h"
 #include "platform/tables/index_lock.h"
 
 namespace vt::cdx {
@@ -38,10 +39,7 @@ struct TagDefinition {
   bool unique = false;
 };
 
-struct KeyEntry {
-  std::string key;  // exactly keyLength bytes
-  std::uint32_t recno = 0;
-};
+using KeyEntry = idx::KeyEntry;
 
 // A position in one tag: the leaf and the entry, with a copy of the entry so that the position
 // survives changes made through other handles (it is found again by key and record number).
@@ -73,6 +71,9 @@ class CdxTag {
   bool seek(std::string_view key, TagCursor& c, std::uint32_t recno = 0);
   bool next(TagCursor& c);
   bool prev(TagCursor& c);
+  // Steps only when nothing changed the tree since the cursor was placed: 1 moved, 0 moved past
+  // the end (cursor cleared), -1 stale (cursor untouched; find the entry again by its key).
+  int stepIfFresh(TagCursor& c, bool forward);
 
   // Changes (each under the exclusive lock; callers may group several in a CdxFile::WriteScope).
   void insert(std::string_view key, std::uint32_t recno);
@@ -163,9 +164,11 @@ class CdxFile : public idx::LockedIndex {
   friend class CdxTag;
   CdxFile(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly);
 
-  void refresh() override;
+  bool counterMoved() override;
+  void reload() override { loadDirectory(); }
   void commit() override;
   void dropCache() override;
+  void trimCache() override;
   void loadDirectory();
   void writeHeaderField(std::uint32_t headerOffset, std::size_t at, std::uint32_t value);
   void writeTagHeader(std::uint32_t at, const TagDefinition& def, std::uint32_t root,
@@ -178,7 +181,6 @@ class CdxFile : public idx::LockedIndex {
   void freeTree(std::uint32_t root, int keyLength, char trail);
   CdxTag& directory() { return *directory_; }
 
-  bool stale_ = false;
   std::uint32_t counter_ = 0;
   std::uint32_t freeList_ = kNone;
   std::uint64_t fileSize_ = 0;

@@ -6,19 +6,19 @@
 
 namespace vt::tables {
 
-CdxOrder::CdxOrder(CdxIndex& index, cdx::CdxTag& tag, KeyMaker keys, DbfFile& table)
-    : ExpressionOrder(tag.name(), std::move(keys), tag.definition().unique, table),
+CdxOrder::CdxOrder(CdxIndex& index, cdx::CdxTag& tag, KeyMaker keys, WorkArea& area)
+    : ExpressionOrder(tag.name(), std::move(keys), tag.definition().unique, area),
       index_(&index),
       tag_(&tag) {}
 
-CdxIndex::CdxIndex(std::filesystem::path path, std::unique_ptr<cdx::CdxFile> file, DbfFile& table)
-    : path_(std::move(path)), file_(std::move(file)), table_(table) {}
+CdxIndex::CdxIndex(std::filesystem::path path, std::unique_ptr<cdx::CdxFile> file, WorkArea& area)
+    : path_(std::move(path)), file_(std::move(file)), area_(area) {}
 
 std::unique_ptr<CdxIndex> CdxIndex::open(const std::filesystem::path& path, WorkArea& area) {
   const std::filesystem::path real = resolveCase(path);
   auto file = cdx::CdxFile::open(real, area.shared(),
                                  area.readOnly() ? idx::OpenMode::ReadOnly : idx::OpenMode::ReadWrite);
-  std::unique_ptr<CdxIndex> index(new CdxIndex(real, std::move(file), area.table()));
+  std::unique_ptr<CdxIndex> index(new CdxIndex(real, std::move(file), area));
   index->syncOrders();
   return index;
 }
@@ -40,7 +40,7 @@ void CdxIndex::syncOrders() {
     if (!kept) {
       Expression key = Expression::parse(tag->definition().keyExpr);
       Expression cond = Expression::parse(tag->definition().forExpr);
-      const KeyShape shape = keyShapeOf(key, table_, KeyFormat::Cdx);
+      const KeyShape shape = keyShapeOf(key, area_.table(), KeyFormat::Cdx);
       if (shape.length != tag->keyLength())
         throw TableError(TableErrc::CorruptHeader,
                          path_.string() + ": tag " + tag->name() + " has keys of " +
@@ -48,33 +48,22 @@ void CdxIndex::syncOrders() {
                              std::to_string(shape.length));
       tag->setTrail(idx::trailByte(shape.type));
       kept.reset(new CdxOrder(*this, *tag, KeyMaker(std::move(key), std::move(cond), shape, KeyFormat::Cdx),
-                              table_));
+                              area_));
     }
     orders.push_back(std::move(kept));
   }
   orders_ = std::move(orders);
 }
 
-namespace {
-
-std::vector<cdx::KeyEntry> toEntries(std::vector<std::pair<std::string, std::uint32_t>> from) {
-  std::vector<cdx::KeyEntry> out;
-  out.reserve(from.size());
-  for (auto& [k, r] : from) out.push_back({std::move(k), r});
-  return out;
-}
-
-}  // namespace
-
 CdxOrder& CdxIndex::addTag(std::string_view name, std::string_view keyExpr,
                            std::string_view forExpr, bool unique) {
   Expression key = Expression::parse(keyExpr);
   Expression cond = Expression::parse(forExpr);
-  RawRecord blank(table_);
-  blank.set(1, table_.blankRecord());
+  RawRecord blank(area_.table());
+  blank.set(1, area_.table().blankRecord());
   key.checkFields(blank);
   cond.checkFields(blank);
-  const KeyShape shape = keyShapeOf(key, table_, KeyFormat::Cdx);
+  const KeyShape shape = keyShapeOf(key, area_.table(), KeyFormat::Cdx);
   cdx::TagDefinition def;
   def.name = std::string(name);
   def.keyExpr = key.text();
@@ -83,7 +72,7 @@ CdxOrder& CdxIndex::addTag(std::string_view name, std::string_view keyExpr,
   def.trail = idx::trailByte(shape.type);
   def.unique = unique;
   const KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Cdx);
-  file_->addTag(def, toEntries(keys.entriesFrom(table_)));
+  file_->addTag(def, keys.entriesFrom(area_.table()));
   syncOrders();
   for (auto& o : orders_)
     if (o->tagName() == cdx::upperAscii(name)) return *o;
@@ -97,7 +86,7 @@ void CdxIndex::dropTag(std::string_view name) {
 
 void CdxIndex::rebuild(WorkArea&) {
   idx::LockedIndex::WriteScope scope(*file_);
-  for (auto& o : orders_) file_->rebuildTag(o->tag(), toEntries(o->entriesFromTable()));
+  for (auto& o : orders_) file_->rebuildTag(o->tag(), o->entriesFromTable());
 }
 
 std::filesystem::path structuralIndexPath(const WorkArea& area) {

@@ -24,13 +24,14 @@ class CdxOrder final : public ExpressionOrder {
 
  private:
   friend class CdxIndex;
-  CdxOrder(CdxIndex& index, cdx::CdxTag& tag, KeyMaker keys, DbfFile& table);
+  CdxOrder(CdxIndex& index, cdx::CdxTag& tag, KeyMaker keys, WorkArea& area);
 
   bool treeFirst() override { return tag_->first(cursor_); }
   bool treeLast() override { return tag_->last(cursor_); }
   bool treeSeek(std::string_view key, std::uint32_t recno) override { return tag_->seek(key, cursor_, recno); }
   bool treeNext() override { return tag_->next(cursor_); }
   bool treePrev() override { return tag_->prev(cursor_); }
+  int treeStepIfFresh(bool forward) override { return tag_->stepIfFresh(cursor_, forward); }
   bool treeValid() const override { return cursor_.valid(); }
   const std::string& treeKey() const override { return cursor_.key; }
   std::uint32_t treeRecno() const override { return cursor_.recno; }
@@ -64,12 +65,12 @@ class CdxIndex final : public IndexFile {
   cdx::CdxFile& file() { return *file_; }
 
  private:
-  CdxIndex(std::filesystem::path path, std::unique_ptr<cdx::CdxFile> file, DbfFile& table);
+  CdxIndex(std::filesystem::path path, std::unique_ptr<cdx::CdxFile> file, WorkArea& area);
   void syncOrders();
 
   std::filesystem::path path_;
   std::unique_ptr<cdx::CdxFile> file_;
-  DbfFile& table_;
+  WorkArea& area_;  // owns this index file
   std::vector<std::unique_ptr<CdxOrder>> orders_;
 };
 

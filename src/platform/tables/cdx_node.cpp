@@ -17,15 +17,19 @@ struct LeafLayout {
   int bytes = 0;    // bytes per entry
 };
 
-LeafLayout layoutFor(const Node& node) {
-  std::uint32_t maxRec = 0;
-  for (std::uint32_t r : node.recnos) maxRec = std::max(maxRec, r);
+LeafLayout layoutFor(int keyLength, std::uint32_t maxRec) {
   LeafLayout l;
-  l.dtBits = bitsFor(static_cast<std::uint32_t>(node.keyLength));
+  l.dtBits = bitsFor(static_cast<std::uint32_t>(keyLength));
   const int need = std::max(bitsFor(maxRec), 1) + 2 * l.dtBits;
   l.bytes = std::max(3, (need + 7) / 8);
   l.recBits = l.bytes * 8 - 2 * l.dtBits;
   return l;
+}
+
+LeafLayout layoutFor(const Node& node) {
+  std::uint32_t maxRec = 0;
+  for (std::uint32_t r : node.recnos) maxRec = std::max(maxRec, r);
+  return layoutFor(node.keyLength, maxRec);
 }
 
 int trailCount(std::string_view key, char trail) {
@@ -48,16 +52,38 @@ int bitsFor(std::uint32_t v) {
   return b;
 }
 
+std::size_t LeafSizer::storedFor(std::string_view key) const {
+  const int t = trailCount(key, trail_);
+  const int d = count_ == 0 ? 0 : std::min(sharedPrefix(last_, key), keyLength_ - t);
+  return static_cast<std::size_t>(keyLength_ - t - d);
+}
+
+std::size_t LeafSizer::with(std::string_view key, std::uint32_t recno) const {
+  const LeafLayout l = layoutFor(keyLength_, std::max(maxRecno_, recno));
+  return (count_ + 1) * static_cast<std::size_t>(l.bytes) + stored_ + storedFor(key);
+}
+
+void LeafSizer::add(std::string_view key, std::uint32_t recno) {
+  stored_ += storedFor(key);
+  ++count_;
+  maxRecno_ = std::max(maxRecno_, recno);
+  last_.assign(key);
+}
+
+void LeafSizer::clear() {
+  count_ = stored_ = 0;
+  maxRecno_ = 0;
+  last_.clear();
+}
+
+std::size_t LeafSizer::bytes() const {
+  return count_ * static_cast<std::size_t>(layoutFor(keyLength_, maxRecno_).bytes) + stored_;
+}
+
 std::size_t leafBytes(const Node& node, char trail) {
-  const LeafLayout l = layoutFor(node);
-  std::size_t total = static_cast<std::size_t>(node.count()) * l.bytes;
-  for (int i = 0; i < node.count(); ++i) {
-    const std::string_view k = node.key(i);
-    const int t = trailCount(k, trail);
-    const int d = i == 0 ? 0 : std::min(sharedPrefix(node.key(i - 1), k), node.keyLength - t);
-    total += static_cast<std::size_t>(node.keyLength - t - d);
-  }
-  return total;
+  LeafSizer sizer(node.keyLength, trail);
+  for (int i = 0; i < node.count(); ++i) sizer.add(node.key(i), node.recnos[i]);
+  return sizer.bytes();
 }
 
 bool encodeLeaf(const Node& node, unsigned char* page, char trail) {

@@ -54,6 +54,28 @@ bool encodeLeaf(const Node& node, unsigned char* page, char trail);
 std::size_t leafBytes(const Node& node, char trail);
 void encodeInterior(const Node& node, unsigned char* page);
 
+// The size of a leaf filled entry by entry in key order, kept as it grows (a bulk build packs
+// leaves with it without re-encoding).
+class LeafSizer {
+ public:
+  LeafSizer(int keyLength, char trail) : keyLength_(keyLength), trail_(trail) {}
+  // The bytes the entries would take with (key, recno) added after them.
+  std::size_t with(std::string_view key, std::uint32_t recno) const;
+  void add(std::string_view key, std::uint32_t recno);
+  void clear();
+  std::size_t bytes() const;
+
+ private:
+  std::size_t storedFor(std::string_view key) const;
+
+  int keyLength_;
+  char trail_;
+  std::size_t count_ = 0;
+  std::size_t stored_ = 0;
+  std::uint32_t maxRecno_ = 0;
+  std::string last_;
+};
+
 // Bits needed to hold values 0..v.
 int bitsFor(std::uint32_t v);
 

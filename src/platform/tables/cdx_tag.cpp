@@ -95,57 +95,70 @@ bool CdxTag::settle(TagCursor& c, std::uint32_t leaf, int index) {
 }
 
 bool CdxTag::first(TagCursor& c) {
-  CdxFile::ReadScope scope(file_);
-  std::uint32_t off = root_;
-  for (int depth = 0;; ++depth) {
-    if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep");
-    const Node& n = node(off);
-    if (n.isLeaf()) break;
-    if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
-    off = n.children.front();
-  }
-  return settle(c, off, 0);
+  return file_.read([&] {
+    std::uint32_t off = root_;
+    for (int depth = 0;; ++depth) {
+      if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep");
+      const Node& n = node(off);
+      if (n.isLeaf()) break;
+      if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
+      off = n.children.front();
+    }
+    return settle(c, off, 0);
+  });
 }
 
 bool CdxTag::last(TagCursor& c) {
-  CdxFile::ReadScope scope(file_);
-  std::uint32_t off = root_;
-  for (int depth = 0;; ++depth) {
-    if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep");
-    const Node& n = node(off);
-    if (n.isLeaf()) return settle(c, off, n.count() - 1);
-    if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
-    off = n.children.back();
-  }
+  return file_.read([&] {
+    std::uint32_t off = root_;
+    for (int depth = 0;; ++depth) {
+      if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep");
+      const Node& n = node(off);
+      if (n.isLeaf()) return settle(c, off, n.count() - 1);
+      if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
+      off = n.children.back();
+    }
+  });
 }
 
 bool CdxTag::seek(std::string_view key, TagCursor& c, std::uint32_t recno) {
-  CdxFile::ReadScope scope(file_);
-  const Target t{key.substr(0, static_cast<std::size_t>(def_.keyLength)), recno, recno != 0};
-  const std::vector<Step> path = descend(t);
-  return settle(c, path.back().offset, path.back().index);
+  return file_.read([&] {
+    const Target t{key.substr(0, static_cast<std::size_t>(def_.keyLength)), recno, recno != 0};
+    const std::vector<Step> path = descend(t);
+    return settle(c, path.back().offset, path.back().index);
+  });
 }
 
 bool CdxTag::next(TagCursor& c) {
   if (!c.valid()) return false;
-  CdxFile::ReadScope scope(file_);
-  if (c.generation == file_.generation_) return settle(c, c.leaf, c.index + 1);
-  // The tree changed since the cursor was placed: find its entry again.
-  const std::string key = c.key;
-  const Target t{key, c.recno, true};
-  const Step at = descend(t).back();
-  const Node& n = node(at.offset);
-  const bool same = at.index < n.count() && compare(n.key(at.index), n.recnos[at.index], t) == 0;
-  return settle(c, at.offset, same ? at.index + 1 : at.index);
+  return file_.read([&] {
+    if (c.generation == file_.generation_) return settle(c, c.leaf, c.index + 1);
+    // The tree changed since the cursor was placed: find its entry again.
+    const std::string key = c.key;
+    const Target t{key, c.recno, true};
+    const Step at = descend(t).back();
+    const Node& n = node(at.offset);
+    const bool same = at.index < n.count() && compare(n.key(at.index), n.recnos[at.index], t) == 0;
+    return settle(c, at.offset, same ? at.index + 1 : at.index);
+  });
 }
 
 bool CdxTag::prev(TagCursor& c) {
   if (!c.valid()) return false;
-  CdxFile::ReadScope scope(file_);
-  if (c.generation == file_.generation_) return settle(c, c.leaf, c.index - 1);
-  const std::string key = c.key;
-  const Step at = descend(Target{key, c.recno, true}).back();
-  return settle(c, at.offset, at.index - 1);
+  return file_.read([&] {
+    if (c.generation == file_.generation_) return settle(c, c.leaf, c.index - 1);
+    const std::string key = c.key;
+    const Step at = descend(Target{key, c.recno, true}).back();
+    return settle(c, at.offset, at.index - 1);
+  });
+}
+
+int CdxTag::stepIfFresh(TagCursor& c, bool forward) {
+  if (!c.valid()) return -1;
+  return file_.read([&] {
+    if (c.generation != file_.generation_) return -1;
+    return settle(c, c.leaf, forward ? c.index + 1 : c.index - 1) ? 1 : 0;
+  });
 }
 
 bool CdxTag::containsKey(std::string_view key) {
@@ -346,25 +359,26 @@ bool CdxTag::remove(std::string_view key, std::uint32_t recno) {
 }
 
 void CdxTag::verify() {
-  CdxFile::ReadScope scope(file_);
-  int leafDepth = -1;
-  std::string lastKey;
-  std::uint32_t lastRec = 0;
-  std::string maxKey;
-  std::uint32_t maxRec = 0;
-  std::vector<std::vector<std::uint32_t>> levels;
-  const Node& root = node(root_);
-  if (!root.isRoot()) throw CorruptIndexError("tag " + def_.name + ": root node lacks the root mark");
-  verifyNode(root_, 0, leafDepth, lastKey, lastRec, maxKey, maxRec, levels);
-  for (const auto& lv : levels)
-    for (std::size_t j = 0; j < lv.size(); ++j) {
-      const Node& n = node(lv[j]);
-      const std::uint32_t wantLeft = j == 0 ? kNone : lv[j - 1];
-      const std::uint32_t wantRight = j + 1 == lv.size() ? kNone : lv[j + 1];
-      if (n.left != wantLeft || n.right != wantRight)
-        throw CorruptIndexError("tag " + def_.name + ": broken sibling links at node " +
-                                std::to_string(lv[j]));
-    }
+  return file_.read([&] {
+    int leafDepth = -1;
+    std::string lastKey;
+    std::uint32_t lastRec = 0;
+    std::string maxKey;
+    std::uint32_t maxRec = 0;
+    std::vector<std::vector<std::uint32_t>> levels;
+    const Node& root = node(root_);
+    if (!root.isRoot()) throw CorruptIndexError("tag " + def_.name + ": root node lacks the root mark");
+    verifyNode(root_, 0, leafDepth, lastKey, lastRec, maxKey, maxRec, levels);
+    for (const auto& lv : levels)
+      for (std::size_t j = 0; j < lv.size(); ++j) {
+        const Node& n = node(lv[j]);
+        const std::uint32_t wantLeft = j == 0 ? kNone : lv[j - 1];
+        const std::uint32_t wantRight = j + 1 == lv.size() ? kNone : lv[j + 1];
+        if (n.left != wantLeft || n.right != wantRight)
+          throw CorruptIndexError("tag " + def_.name + ": broken sibling links at node " +
+                                  std::to_string(lv[j]));
+      }
+  });
 }
 
 void CdxTag::verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::string& lastKey,

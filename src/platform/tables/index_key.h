@@ -21,6 +21,12 @@ namespace vt::idx {
 // compression strips from the end of a key (blank for text, NUL for the binary encodings).
 enum class KeyType : char { Character = 'C', Numeric = 'N', Date = 'D', Logical = 'L' };
 
+// One index entry: the key bytes and the record they belong to.
+struct KeyEntry {
+  std::string key;
+  std::uint32_t recno = 0;
+};
+
 inline char trailByte(KeyType t) { return t == KeyType::Character ? ' ' : '\0'; }
 
 std::string cdxNumberKey(double value);

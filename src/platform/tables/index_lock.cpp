@@ -4,23 +4,46 @@
 
 namespace vt::idx {
 
-void LockedIndex::beginRead() {
+void LockedIndex::beginRead(bool locked) {
   if (readDepth_++ > 0 || writeDepth_ > 0) return;
   try {
-    if (shared_) io_->lockShared();
-    refresh();
-  } catch (...) {
-    --readDepth_;
-    try {
-      if (shared_) io_->unlock();
-    } catch (...) {
+    if (!shared_) {
+      if (stale_) {
+        stale_ = false;
+        reload();
+      }
+      trimCache();
+      return;
     }
+    if (locked || stale_ || counterMoved()) {
+      io_->lockShared();
+      readLocked_ = true;
+      if (stale_ || counterMoved()) {
+        stale_ = false;
+        reload();
+      }
+    }
+    trimCache();
+  } catch (...) {
+    endRead();
     throw;
   }
 }
 
+void LockedIndex::lockForRead() {
+  io_->lockShared();
+  readLocked_ = true;
+  // A writer may have been at work while this read used cached pages: start again.
+  if (counterMoved()) {
+    stale_ = true;
+    throw Restart{};
+  }
+}
+
 void LockedIndex::endRead() noexcept {
-  if (--readDepth_ > 0 || writeDepth_ > 0 || !shared_) return;
+  if (--readDepth_ > 0 || writeDepth_ > 0) return;
+  if (!readLocked_) return;
+  readLocked_ = false;
   try {
     io_->unlock();
   } catch (...) {
@@ -34,12 +57,16 @@ void LockedIndex::beginWrite() {
   dirty_ = false;
   try {
     if (shared_) io_->lockExclusive();
-    refresh();
+    if (stale_ || (shared_ && counterMoved())) {
+      stale_ = false;
+      reload();
+    }
+    if (readDepth_ == 0) trimCache();
   } catch (...) {
     --writeDepth_;
     try {
       if (shared_) {
-        if (readDepth_ > 0)
+        if (readLocked_)
           io_->lockShared();
         else
           io_->unlock();
@@ -53,15 +80,19 @@ void LockedIndex::beginWrite() {
 void LockedIndex::endWrite(bool failed) noexcept {
   if (--writeDepth_ > 0) return;
   try {
-    if (failed) dropCache();
+    if (failed) {
+      dropCache();
+      stale_ = true;
+    }
     if (dirty_ || failed) commit();
   } catch (...) {
     dropCache();
+    stale_ = true;
   }
   dirty_ = false;
   if (!shared_) return;
   try {
-    if (readDepth_ > 0)
+    if (readLocked_)
       io_->lockShared();
     else
       io_->unlock();

@@ -1,10 +1,15 @@
 #pragma once
-// What both index formats share about access from several handles: reads run under the shared
-// index lock and changes under the exclusive one; scopes nest, so a change made while reading
-// upgrades the lock and a group of changes takes it once. At the start of the outermost scope the
-// index compares its change counter with the file's and re-reads what another handle changed; at
-// the end of the outermost scope that wrote, it bumps the counter. A write interrupted by an error
-// drops every cached page, so the next access reads the file as it really is.
+// What both index formats share about access from several handles.
+//
+// Changes run under the exclusive index lock; at the end of the outermost change the change
+// counter in the file header is bumped. Reads are optimistic: a read first compares the file's
+// counter with the one its cached pages belong to. When they agree and every page it needs is
+// cached, the read is answered from the cache alone: those pages are the state as of that
+// counter, and a writer still at work has not committed anything yet. When the counter moved, or
+// a page must come from the disk, the read takes the shared lock (waiting for a writer to finish)
+// and, if the counter moved meanwhile, starts again from fresh pages. Scopes nest; a change made
+// while reading upgrades the lock. A write interrupted by an error drops every cached page, so
+// the next access reads the file as it really is.
 
 #include <cstdint>
 #include <memory>
@@ -18,16 +23,6 @@ class LockedIndex {
   LockedIndex(const LockedIndex&) = delete;
   LockedIndex& operator=(const LockedIndex&) = delete;
 
-  class ReadScope {
-   public:
-    explicit ReadScope(LockedIndex& f) : f_(f) { f_.beginRead(); }
-    ~ReadScope() { f_.endRead(); }
-    ReadScope(const ReadScope&) = delete;
-    ReadScope& operator=(const ReadScope&) = delete;
-
-   private:
-    LockedIndex& f_;
-  };
   class WriteScope {
    public:
     explicit WriteScope(LockedIndex& f);
@@ -40,6 +35,21 @@ class LockedIndex {
     int exceptions_;
   };
 
+  // Runs a read; retried once under the shared lock when it met pages another handle was
+  // changing.
+  template <class F>
+  auto read(F&& f) -> decltype(f()) {
+    const bool outermost = readDepth_ == 0 && writeDepth_ == 0;
+    for (int attempt = 0;; ++attempt) {
+      ReadScope scope(*this, attempt > 0);
+      try {
+        return f();
+      } catch (const Restart&) {
+        if (!outermost || attempt > 0) throw;
+      }
+    }
+  }
+
   const std::string& name() const { return io_->name(); }
   bool readOnly() const { return readOnly_; }
   bool shared() const { return shared_; }
@@ -49,28 +59,52 @@ class LockedIndex {
       : io_(std::move(io)), shared_(shared), readOnly_(readOnly) {}
   virtual ~LockedIndex() = default;
 
-  // Under the lock, at the start of the outermost scope: re-read when the counter moved.
-  virtual void refresh() = 0;
-  // At the end of the outermost scope that changed the file: bump and write the counter.
+  // Whether the file's change counter differs from the one the cached pages belong to.
+  virtual bool counterMoved() = 0;
+  // Re-reads the header (and directory) and forgets every cached page.
+  virtual void reload() = 0;
+  // Bumps and writes the counter.
   virtual void commit() = 0;
-  // After a failed write: forget every cached page.
+  // Forgets every cached page (after a failed write: the next scope reloads).
   virtual void dropCache() = 0;
+  // Drops the cache when it has grown too large (at the start of an outermost scope only).
+  virtual void trimCache() = 0;
 
+  // Called before a page is read from the disk during a read.
+  void beforeDiskRead() {
+    if (shared_ && readDepth_ > 0 && writeDepth_ == 0 && !readLocked_) lockForRead();
+  }
   void markDirty() { dirty_ = true; }
+  void markStale() { stale_ = true; }
 
   std::unique_ptr<IndexIo> io_;
   bool shared_;
   bool readOnly_;
 
  private:
-  void beginRead();
+  struct Restart {};
+  class ReadScope {
+   public:
+    ReadScope(LockedIndex& f, bool locked) : f_(f) { f_.beginRead(locked); }
+    ~ReadScope() { f_.endRead(); }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+   private:
+    LockedIndex& f_;
+  };
+
+  void beginRead(bool locked);
   void endRead() noexcept;
+  void lockForRead();
   void beginWrite();
   void endWrite(bool failed) noexcept;
 
   int readDepth_ = 0;
   int writeDepth_ = 0;
+  bool readLocked_ = false;
   bool dirty_ = false;
+  bool stale_ = false;
 };
 
 }  // namespace vt::idx

@@ -69,8 +69,8 @@ KeyShape keyShapeOf(const Expression& key, DbfFile& table, KeyFormat format) {
   return s;
 }
 
-ExpressionOrder::ExpressionOrder(std::string name, KeyMaker keys, bool unique, DbfFile& table)
-    : name_(std::move(name)), keys_(std::move(keys)), unique_(unique), table_(table) {}
+ExpressionOrder::ExpressionOrder(std::string name, KeyMaker keys, bool unique, WorkArea& area)
+    : name_(std::move(name)), keys_(std::move(keys)), unique_(unique), area_(area) {}
 
 std::string KeyMaker::encode(const Value& v) const {
   const char want = static_cast<char>(shape_.type);
@@ -103,6 +103,12 @@ std::uint32_t ExpressionOrder::first() { return treeFirst() ? treeRecno() : 0; }
 std::uint32_t ExpressionOrder::last() { return treeLast() ? treeRecno() : 0; }
 
 std::uint32_t ExpressionOrder::next(std::uint32_t recno, const RecordContext& current) {
+  // Walking on from where the last step left off, with no change anywhere in between, needs no
+  // key: the cursor's entry is this record's.
+  if (treeValid() && treeRecno() == recno) {
+    const int moved = treeStepIfFresh(true);
+    if (moved >= 0) return moved ? treeRecno() : 0;
+  }
   const std::string key = keyOf(current);
   if (!(treeValid() && treeRecno() == recno && treeKey() == key)) {
     if (!treeSeek(key, recno)) return 0;
@@ -112,6 +118,10 @@ std::uint32_t ExpressionOrder::next(std::uint32_t recno, const RecordContext& cu
 }
 
 std::uint32_t ExpressionOrder::prev(std::uint32_t recno, const RecordContext& current) {
+  if (treeValid() && treeRecno() == recno) {
+    const int moved = treeStepIfFresh(false);
+    if (moved >= 0) return moved ? treeRecno() : 0;
+  }
   const std::string key = keyOf(current);
   if (!(treeValid() && treeRecno() == recno && treeKey() == key)) {
     if (!treeSeek(key, recno)) return last();  // it would be after every entry
@@ -156,7 +166,7 @@ void ExpressionOrder::takeOut(const std::string& key, std::uint32_t recno) {
   // A unique key lost its owner: the next record with that key (and meeting the condition)
   // takes the place.
   std::uint32_t heir = 0;
-  forEachRecord(table_, [&](const RawRecord& r) {
+  forEachRecord(area_.table(), [&](const RawRecord& r) {
     if (heir != 0 || r.recordNumber() == recno) return;
     if (keys_.included(r) && keys_.keyOf(r) == key) heir = r.recordNumber();
   });
@@ -184,10 +194,10 @@ void ExpressionOrder::recordChanged(std::uint32_t recno, const RecordContext& af
   if (included) add(key, recno);
 }
 
-std::vector<std::pair<std::string, std::uint32_t>> KeyMaker::entriesFrom(DbfFile& table) const {
-  std::vector<std::pair<std::string, std::uint32_t>> entries;
+std::vector<idx::KeyEntry> KeyMaker::entriesFrom(DbfFile& table) const {
+  std::vector<idx::KeyEntry> entries;
   forEachRecord(table, [&](const RawRecord& r) {
-    if (cond_.test(r)) entries.emplace_back(keyOf(r), r.recordNumber());
+    if (cond_.test(r)) entries.push_back({keyOf(r), r.recordNumber()});
   });
   return entries;
 }

@@ -21,6 +21,7 @@
 #include "platform/tables/expression.h"
 #include "platform/tables/index_key.h"
 #include "platform/tables/order.h"
+#include "platform/tables/work_area.h"
 
 namespace vt::tables {
 
@@ -78,7 +79,7 @@ class KeyMaker {
   // The key bytes a seek for `key` compares with (text: a prefix; other types: the whole key).
   std::string seekKey(const Value& key) const;
   // Every entry the table's current records give, for a build.
-  std::vector<std::pair<std::string, std::uint32_t>> entriesFrom(DbfFile& table) const;
+  std::vector<idx::KeyEntry> entriesFrom(DbfFile& table) const;
 
  private:
   Expression key_;
@@ -108,12 +109,10 @@ class ExpressionOrder : public IndexOrder {
   void recordChanged(std::uint32_t recno, const RecordContext& after) override;
 
   const KeyMaker& keys() const { return keys_; }
-  std::vector<std::pair<std::string, std::uint32_t>> entriesFromTable() const {
-    return keys_.entriesFrom(table_);
-  }
+  std::vector<idx::KeyEntry> entriesFromTable() const { return keys_.entriesFrom(area_.table()); }
 
  protected:
-  ExpressionOrder(std::string name, KeyMaker keys, bool unique, DbfFile& table);
+  ExpressionOrder(std::string name, KeyMaker keys, bool unique, WorkArea& area);
 
   // The B-tree's cursor and changes.
   virtual bool treeFirst() = 0;
@@ -122,6 +121,9 @@ class ExpressionOrder : public IndexOrder {
   virtual bool treeSeek(std::string_view key, std::uint32_t recno) = 0;
   virtual bool treeNext() = 0;
   virtual bool treePrev() = 0;
+  // Steps when the tree did not change since the cursor was placed: 1 moved, 0 at the end,
+  // -1 stale.
+  virtual int treeStepIfFresh(bool forward) = 0;
   virtual bool treeValid() const = 0;
   virtual const std::string& treeKey() const = 0;
   virtual std::uint32_t treeRecno() const = 0;
@@ -136,7 +138,9 @@ class ExpressionOrder : public IndexOrder {
   std::string name_;
   KeyMaker keys_;
   bool unique_;
-  DbfFile& table_;
+  // The work area owns the index file and so outlives this order; its table object is asked for
+  // each time, because pack and zap replace it.
+  WorkArea& area_;
   struct Before {
     bool included;
     std::string key;

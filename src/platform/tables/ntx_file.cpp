@@ -108,20 +108,16 @@ void NtxFile::writeHeader() {
   markDirty();
 }
 
-void NtxFile::refresh() {
-  if (shared_ || stale_) {
-    unsigned char b[2];
-    io_->read(2, b, 2);
-    if (getLe16(b) != counter_ || stale_) {
-      stale_ = false;
-      loadHeader();
-      return;
-    }
-  }
-  if (cache_.size() > 8192) {
-    cache_.clear();
-    ++generation_;
-  }
+bool NtxFile::counterMoved() {
+  unsigned char b[2];
+  io_->read(2, b, 2);
+  return getLe16(b) != counter_;
+}
+
+void NtxFile::trimCache() {
+  if (cache_.size() <= 8192) return;
+  cache_.clear();
+  ++generation_;
 }
 
 void NtxFile::commit() {
@@ -137,7 +133,6 @@ void NtxFile::commit() {
 void NtxFile::dropCache() {
   cache_.clear();
   ++generation_;
-  stale_ = true;
 }
 
 const NtxFile::Page& NtxFile::page(std::uint32_t offset) {
@@ -149,6 +144,7 @@ const NtxFile::Page& NtxFile::page(std::uint32_t offset) {
       throw CorruptIndexError("index file " + name() + ": page " + std::to_string(offset) +
                               " outside the file");
   }
+  beforeDiskRead();
   unsigned char b[kPageSize];
   io_->read(offset, b, kPageSize);
   Page p;
@@ -284,39 +280,42 @@ bool NtxFile::descendRightmost(NtxCursor& c, std::uint32_t from) {
 }
 
 bool NtxFile::first(NtxCursor& c) {
-  ReadScope scope(*this);
-  c.clear();
-  return descendLeftmost(c, root_);
+  return read([&] {
+    c.clear();
+    return descendLeftmost(c, root_);
+  });
 }
 
 bool NtxFile::last(NtxCursor& c) {
-  ReadScope scope(*this);
-  c.clear();
-  return descendRightmost(c, root_);
+  return read([&] {
+    c.clear();
+    return descendRightmost(c, root_);
+  });
 }
 
 bool NtxFile::seek(std::string_view key, NtxCursor& c, std::uint32_t recno) {
-  ReadScope scope(*this);
-  key = key.substr(0, static_cast<std::size_t>(def_.keyLength));
-  std::vector<std::pair<std::uint32_t, int>> path;
-  std::size_t best = 0;  // path length up to the deepest candidate
-  std::uint32_t off = root_;
-  for (int depth = 0;; ++depth) {
-    if (depth > 40) throw CorruptIndexError("index file " + name() + ": tree too deep");
-    const Page& p = page(off);
-    const int i = lowerBound(p, key, recno, recno != 0);
-    path.emplace_back(off, i);
-    if (i < p.count()) best = path.size();
-    if (p.leaf()) break;
-    off = p.child[i];
-  }
-  if (best == 0) {
-    c.clear();
-    return false;
-  }
-  path.resize(best);
-  c.path = std::move(path);
-  return fillCursor(c);
+  return read([&] {
+    key = key.substr(0, static_cast<std::size_t>(def_.keyLength));
+    std::vector<std::pair<std::uint32_t, int>> path;
+    std::size_t best = 0;  // path length up to the deepest candidate
+    std::uint32_t off = root_;
+    for (int depth = 0;; ++depth) {
+      if (depth > 40) throw CorruptIndexError("index file " + name() + ": tree too deep");
+      const Page& p = page(off);
+      const int i = lowerBound(p, key, recno, recno != 0);
+      path.emplace_back(off, i);
+      if (i < p.count()) best = path.size();
+      if (p.leaf()) break;
+      off = p.child[i];
+    }
+    if (best == 0) {
+      c.clear();
+      return false;
+    }
+    path.resize(best);
+    c.path = std::move(path);
+    return fillCursor(c);
+  });
 }
 
 bool NtxFile::refind(NtxCursor& c, bool& exact) {
@@ -350,61 +349,71 @@ bool NtxFile::refind(NtxCursor& c, bool& exact) {
 
 bool NtxFile::next(NtxCursor& c) {
   if (!c.valid()) return false;
-  ReadScope scope(*this);
-  if (c.generation != generation_) {
-    bool exact = false;
-    if (!refind(c, exact)) {
-      c.clear();
-      return false;
+  return read([&] {
+    if (c.generation != generation_) {
+      bool exact = false;
+      if (!refind(c, exact)) {
+        c.clear();
+        return false;
+      }
+      if (!exact) return true;
     }
-    if (!exact) return true;
-  }
-  auto [off, i] = c.path.back();
-  const Page& p = page(off);
-  if (!p.leaf()) {
-    c.path.back().second = i + 1;
-    return descendLeftmost(c, p.child[i + 1]);
-  }
-  if (i + 1 < p.count()) {
-    c.path.back().second = i + 1;
-    return fillCursor(c);
-  }
-  c.path.pop_back();
-  while (!c.path.empty()) {
-    const auto [poff, pi] = c.path.back();
-    if (pi < page(poff).count()) return fillCursor(c);
+    auto [off, i] = c.path.back();
+    const Page& p = page(off);
+    if (!p.leaf()) {
+      c.path.back().second = i + 1;
+      return descendLeftmost(c, p.child[i + 1]);
+    }
+    if (i + 1 < p.count()) {
+      c.path.back().second = i + 1;
+      return fillCursor(c);
+    }
     c.path.pop_back();
-  }
-  c.clear();
-  return false;
+    while (!c.path.empty()) {
+      const auto [poff, pi] = c.path.back();
+      if (pi < page(poff).count()) return fillCursor(c);
+      c.path.pop_back();
+    }
+    c.clear();
+    return false;
+  });
 }
 
 bool NtxFile::prev(NtxCursor& c) {
   if (!c.valid()) return false;
-  ReadScope scope(*this);
-  if (c.generation != generation_) {
-    bool exact = false;
-    refind(c, exact);  // on the entry or the one after it (or just past the end)
-    if (c.path.empty()) return false;
-  }
-  auto [off, i] = c.path.back();
-  const Page& p = page(off);
-  if (!p.leaf()) return descendRightmost(c, p.child[i]);
-  if (i > 0) {
-    c.path.back().second = i - 1;
-    return fillCursor(c);
-  }
-  c.path.pop_back();
-  while (!c.path.empty()) {
-    const auto [poff, pi] = c.path.back();
-    if (pi > 0) {
-      c.path.back().second = pi - 1;
+  return read([&] {
+    if (c.generation != generation_) {
+      bool exact = false;
+      refind(c, exact);  // on the entry or the one after it (or just past the end)
+      if (c.path.empty()) return false;
+    }
+    auto [off, i] = c.path.back();
+    const Page& p = page(off);
+    if (!p.leaf()) return descendRightmost(c, p.child[i]);
+    if (i > 0) {
+      c.path.back().second = i - 1;
       return fillCursor(c);
     }
     c.path.pop_back();
-  }
-  c.clear();
-  return false;
+    while (!c.path.empty()) {
+      const auto [poff, pi] = c.path.back();
+      if (pi > 0) {
+        c.path.back().second = pi - 1;
+        return fillCursor(c);
+      }
+      c.path.pop_back();
+    }
+    c.clear();
+    return false;
+  });
+}
+
+int NtxFile::stepIfFresh(NtxCursor& c, bool forward) {
+  if (!c.valid()) return -1;
+  return read([&] {
+    if (c.generation != generation_) return -1;
+    return (forward ? next(c) : prev(c)) ? 1 : 0;
+  });
 }
 
 bool NtxFile::containsKey(std::string_view key) {
@@ -660,11 +669,12 @@ std::vector<NtxEntry> NtxFile::entries() {
 }
 
 void NtxFile::verify() {
-  ReadScope scope(*this);
-  int leafDepth = -1;
-  std::string lastKey;
-  std::uint32_t lastRec = 0;
-  verifyPage(root_, 0, leafDepth, lastKey, lastRec);
+  return read([&] {
+    int leafDepth = -1;
+    std::string lastKey;
+    std::uint32_t lastRec = 0;
+    verifyPage(root_, 0, leafDepth, lastKey, lastRec);
+  });
 }
 
 void NtxFile::verifyPage(std::uint32_t off, int depth, int& leafDepth, std::string& lastKey,

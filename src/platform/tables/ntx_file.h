@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/tables/index_io.h"
+#include "platform/tables/index_key.h"
 #include "platform/tables/index_lock.h"
 
 namespace vt::ntx {
@@ -31,10 +32,7 @@ struct NtxDefinition {
   bool unique = false;
 };
 
-struct NtxEntry {
-  std::string key;
-  std::uint32_t recno = 0;
-};
+using NtxEntry = idx::KeyEntry;
 
 // A position: the pages from the root down to the entry, with the item index at each level
 // (for the pages above, the child followed), plus a copy of the entry to find it again.
@@ -69,6 +67,9 @@ class NtxFile : public idx::LockedIndex {
   bool seek(std::string_view key, NtxCursor& c, std::uint32_t recno = 0);
   bool next(NtxCursor& c);
   bool prev(NtxCursor& c);
+  // Steps only when nothing changed the tree since the cursor was placed: 1 moved, 0 moved past
+  // the end (cursor cleared), -1 stale (cursor untouched).
+  int stepIfFresh(NtxCursor& c, bool forward);
 
   void insert(std::string_view key, std::uint32_t recno);
   bool remove(std::string_view key, std::uint32_t recno);
@@ -93,9 +94,11 @@ class NtxFile : public idx::LockedIndex {
   NtxFile(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly);
   void loadHeader();
   void writeHeader();
-  void refresh() override;
+  bool counterMoved() override;
+  void reload() override { loadHeader(); }
   void commit() override;
   void dropCache() override;
+  void trimCache() override;
   const Page& page(std::uint32_t offset);
   void writePage(const Page& p);
   std::uint32_t allocate();
@@ -118,7 +121,6 @@ class NtxFile : public idx::LockedIndex {
   std::uint16_t counter_ = 0;
   std::uint64_t fileSize_ = 0;
   std::uint64_t generation_ = 1;
-  bool stale_ = false;
   std::unordered_map<std::uint32_t, Page> cache_;
 };
 

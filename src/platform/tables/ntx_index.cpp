@@ -8,21 +8,14 @@ namespace vt::tables {
 
 namespace {
 
-std::vector<ntx::NtxEntry> toEntries(std::vector<std::pair<std::string, std::uint32_t>> from) {
-  std::vector<ntx::NtxEntry> out;
-  out.reserve(from.size());
-  for (auto& [k, r] : from) out.push_back({std::move(k), r});
-  return out;
-}
-
 std::string orderName(const std::filesystem::path& path) {
   return cdx::upperAscii(path.stem().string());
 }
 
 }  // namespace
 
-NtxOrder::NtxOrder(std::string name, std::unique_ptr<ntx::NtxFile> file, KeyMaker keys, DbfFile& table)
-    : ExpressionOrder(std::move(name), std::move(keys), file->definition().unique, table),
+NtxOrder::NtxOrder(std::string name, std::unique_ptr<ntx::NtxFile> file, KeyMaker keys, WorkArea& area)
+    : ExpressionOrder(std::move(name), std::move(keys), file->definition().unique, area),
       file_(std::move(file)) {}
 
 std::unique_ptr<NtxIndex> NtxIndex::create(const std::filesystem::path& path, WorkArea& area,
@@ -43,7 +36,7 @@ std::unique_ptr<NtxIndex> NtxIndex::create(const std::filesystem::path& path, Wo
   def.unique = unique;
   const KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Ntx);
   const std::filesystem::path real = resolveCase(path);
-  ntx::NtxFile::create(real, def, toEntries(keys.entriesFrom(area.table())));
+  ntx::NtxFile::create(real, def, keys.entriesFrom(area.table()));
   return open(real, area);
 }
 
@@ -65,7 +58,7 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::filesystem::path& path, Work
                                                    std::to_string(shape.length));
   KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Ntx);
   std::unique_ptr<NtxOrder> order(
-      new NtxOrder(orderName(real), std::move(file), std::move(keys), area.table()));
+      new NtxOrder(orderName(real), std::move(file), std::move(keys), area));
   return std::unique_ptr<NtxIndex>(new NtxIndex(real, std::move(order)));
 }
 
@@ -74,6 +67,6 @@ IndexOrder& NtxIndex::order(std::size_t i) {
   return *order_;
 }
 
-void NtxIndex::rebuild(WorkArea&) { order_->file().rebuild(toEntries(order_->entriesFromTable())); }
+void NtxIndex::rebuild(WorkArea&) { order_->file().rebuild(order_->entriesFromTable()); }
 
 }  // namespace vt::tables

@@ -19,13 +19,14 @@ class NtxOrder final : public ExpressionOrder {
 
  private:
   friend class NtxIndex;
-  NtxOrder(std::string name, std::unique_ptr<ntx::NtxFile> file, KeyMaker keys, DbfFile& table);
+  NtxOrder(std::string name, std::unique_ptr<ntx::NtxFile> file, KeyMaker keys, WorkArea& area);
 
   bool treeFirst() override { return file_->first(cursor_); }
   bool treeLast() override { return file_->last(cursor_); }
   bool treeSeek(std::string_view key, std::uint32_t recno) override { return file_->seek(key, cursor_, recno); }
   bool treeNext() override { return file_->next(cursor_); }
   bool treePrev() override { return file_->prev(cursor_); }
+  int treeStepIfFresh(bool forward) override { return file_->stepIfFresh(cursor_, forward); }
   bool treeValid() const override { return cursor_.valid(); }
   const std::string& treeKey() const override { return cursor_.key; }
   std::uint32_t treeRecno() const override { return cursor_.recno; }

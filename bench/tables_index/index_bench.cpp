@@ -1,0 +1,468 @@
+// Index work at office size, against SQLite doing the same work in the same process: building
+// the five client tags over 50,000 clients and the two schedule tags over 100,000 day records,
+// exact seeks, a typed name prefix followed by 20 skips, and an append that maintains every tag.
+// After the runs the program prints our time divided by SQLite's for each pair.
+//
+// Our tables are opened shared, as the program opens them (every index read takes the index lock
+// and checks the change counter). SQLite runs with synchronous=OFF, like our writes (neither
+// forces data to disk), and each SQLite insert is its own transaction, as each of our appends
+// is its own change.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/date.h"
+#include "core/xstring.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/work_area.h"
+
+using namespace vt;
+using namespace vt::tables;
+
+namespace {
+
+constexpr int kClients = 50000;
+constexpr int kDays = 100000;
+const char* kNameKey = R"(Upper(PadR(IIf(Empty(LastName),"",Trim(LastName)+", ")+FirstName,24)))";
+const char* kSqlNameKey =
+    "upper(substr(CASE WHEN trim(lastname)='' THEN '' ELSE rtrim(lastname)||', ' END||firstname||"
+    "'                        ',1,24))";
+
+std::filesystem::path folder() {
+  static std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("vt_index_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+struct Client {
+  std::string id, first, last, day, bus, cell;
+};
+
+std::vector<Client>& clients() {
+  static std::vector<Client> all = [] {
+    std::mt19937 rng(4711);
+    const char* lasts[] = {"Smith", "Smithers", "Jones", "Brown", "Taylor", "Wilson", "Nguyen",
+                           "O'Brien", "Miller", "Davis", "Garcia", "Martin", "Lee", "Walker", ""};
+    const char* firsts[] = {"John", "Mary", "Ann", "Peter", "Linda", "James", "Susan", "Paul", "Kim"};
+    std::vector<Client> v;
+    for (int i = 0; i < kClients; ++i) {
+      Client c;
+      c.id = "C" + PadL(std::to_string(i + 1), 7, '0');
+      c.last = std::string(lasts[rng() % 15]);
+      if (!c.last.empty()) c.last += std::to_string(rng() % 700);
+      c.first = std::string(firsts[rng() % 9]) + " " + std::string(1, char('A' + rng() % 26));
+      auto phone = [&] { return "(555) " + std::to_string(1000000 + rng() % 8999999); };
+      if (rng() % 3 != 0) c.day = phone();
+      if (rng() % 3 == 0) c.bus = phone();
+      if (rng() % 2 == 0) c.cell = phone();
+      v.push_back(c);
+    }
+    return v;
+  }();
+  return all;
+}
+
+std::vector<FieldDef> clientFields() {
+  return {{"ClientID", 'C', 8, 0},  {"FirstName", 'C', 30, 0}, {"LastName", 'C', 25, 0},
+          {"DayPhone", 'C', 14, 0}, {"BusPhone", 'C', 14, 0},  {"Address1", 'C', 40, 0},
+          {"Address2", 'C', 40, 0}, {"City", 'C', 40, 0},      {"State", 'C', 3, 0},
+          {"ZipCode", 'C', 10, 0},  {"CellPhone", 'C', 14, 0}, {"Fax", 'C', 14, 0},
+          {"PREFPHONE", 'C', 1, 0}, {"EMail", 'C', 61, 0},     {"DOB", 'D', 8, 0},
+          {"SpouseFN", 'C', 41, 0}, {"SpouseLN", 'C', 41, 0},  {"SpouseDOB", 'D', 8, 0},
+          {"Alert", 'L', 1, 0},     {"Comments", 'M', 4, 0},   {"UserData", 'M', 4, 0}};
+}
+
+void putClient(WorkArea& a, const Client& c) {
+  a.put("ClientID", c.id);
+  a.put("FirstName", c.first);
+  a.put("LastName", c.last);
+  a.put("DayPhone", c.day);
+  a.put("BusPhone", c.bus);
+  a.put("CellPhone", c.cell);
+}
+
+void buildClientTags(WorkArea& a) {
+  indexOn(a, "ClientID", "ClientCode");
+  indexOn(a, kNameKey, "Name");
+  indexOn(a, "DayPhone", "Phone_1", "!Empty(DayPhone)");
+  indexOn(a, "BusPhone", "Phone_2", "!Empty(BusPhone)");
+  indexOn(a, "CellPhone", "Phone_3", "!Empty(CellPhone)");
+}
+
+// The client table without indexes (written once), copied for each build.
+std::filesystem::path clientTable() {
+  static std::filesystem::path path = [] {
+    const auto p = folder() / "ClientsBase";
+    WorkArea::create(p, clientFields());
+    auto a = WorkArea::open(p, "Clients", {false, false});
+    for (const Client& c : clients()) {
+      a->appendBlank();
+      putClient(*a, c);
+    }
+    return p;
+  }();
+  return path;
+}
+
+std::unique_ptr<WorkArea> copyClientTable(const std::string& name) {
+  const auto base = clientTable();
+  for (const char* ext : {".DBF", ".FPT"})
+    std::filesystem::copy_file(base.string() + ext, (folder() / name).string() + ext,
+                               std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove((folder() / name).string() + ".CDX");
+  return WorkArea::open(folder() / name, "Clients", {false, false});
+}
+
+// The indexed client table, opened shared as the program opens it.
+WorkArea& indexedClients() {
+  static std::unique_ptr<WorkArea> area = [] {
+    { auto a = copyClientTable("Clients"); buildClientTags(*a); }
+    auto a = WorkArea::open(folder() / "Clients", "Clients", {true, false});
+    openStructuralIndex(*a);
+    a->setOrder("Name");
+    return a;
+  }();
+  return *area;
+}
+
+// ---- SQLite ----
+
+void exec(sqlite3* db, const std::string& sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", err);
+    sqlite3_free(err);
+    std::abort();
+  }
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) std::abort();
+  return st;
+}
+
+void bindText(sqlite3_stmt* st, int i, const std::string& s) {
+  sqlite3_bind_text(st, i, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+const char* kSqlColumns =
+    "clientid TEXT, firstname TEXT, lastname TEXT, dayphone TEXT, busphone TEXT, address1 TEXT,"
+    "address2 TEXT, city TEXT, state TEXT, zipcode TEXT, cellphone TEXT, fax TEXT, prefphone TEXT,"
+    "email TEXT, dob TEXT, spousefn TEXT, spouseln TEXT, spousedob TEXT, alert INTEGER,"
+    "comments TEXT, userdata TEXT";
+
+void sqlClientIndexes(sqlite3* db) {
+  exec(db, "CREATE INDEX clientcode ON clients(clientid)");
+  exec(db, std::string("CREATE INDEX name ON clients(") + kSqlNameKey + ")");
+  exec(db, "CREATE INDEX phone_1 ON clients(dayphone) WHERE dayphone <> ''");
+  exec(db, "CREATE INDEX phone_2 ON clients(busphone) WHERE busphone <> ''");
+  exec(db, "CREATE INDEX phone_3 ON clients(cellphone) WHERE cellphone <> ''");
+}
+
+sqlite3* sqlClients(const std::string& name, bool indexed) {
+  const auto path = folder() / name;
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  exec(db, "PRAGMA synchronous=OFF");
+  exec(db, std::string("CREATE TABLE clients(") + kSqlColumns + ")");
+  exec(db, "BEGIN");
+  sqlite3_stmt* ins = prepare(db, "INSERT INTO clients(clientid, firstname, lastname, dayphone, busphone, cellphone) VALUES(?,?,?,?,?,?)");
+  for (const Client& c : clients()) {
+    bindText(ins, 1, c.id); bindText(ins, 2, c.first); bindText(ins, 3, c.last);
+    bindText(ins, 4, c.day); bindText(ins, 5, c.bus); bindText(ins, 6, c.cell);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  exec(db, "COMMIT");
+  if (indexed) sqlClientIndexes(db);
+  return db;
+}
+
+sqlite3* indexedSql() {
+  static sqlite3* db = sqlClients("clients.sqlite", true);
+  return db;
+}
+
+std::string nameKeyOf(const Client& c) {
+  std::string k = c.last.empty() ? c.first : c.last + ", " + c.first;
+  return Upper(PadR(k, 24));
+}
+
+// ---- building ----
+
+void BM_BuildClientTags_Ours(benchmark::State& state) {
+  clientTable();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto a = copyClientTable("Build");
+    state.ResumeTiming();
+    buildClientTags(*a);
+  }
+}
+BENCHMARK(BM_BuildClientTags_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BuildClientTags_Sqlite(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    sqlite3* db = sqlClients("build.sqlite", false);
+    state.ResumeTiming();
+    sqlClientIndexes(db);
+    state.PauseTiming();
+    sqlite3_close(db);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BuildClientTags_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- seeks ----
+
+void BM_ExactSeek_Ours(benchmark::State& state) {
+  WorkArea& a = indexedClients();
+  std::mt19937 rng(1);
+  for (auto _ : state) {
+    const Client& c = clients()[rng() % kClients];
+    if (!a.seek(Value(nameKeyOf(c)))) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(a.get("ClientID"));
+  }
+}
+BENCHMARK(BM_ExactSeek_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ExactSeek_Sqlite(benchmark::State& state) {
+  sqlite3* db = indexedSql();
+  sqlite3_stmt* st = prepare(db, std::string("SELECT clientid FROM clients WHERE ") + kSqlNameKey +
+                                     " = ? LIMIT 1");
+  std::mt19937 rng(1);
+  for (auto _ : state) {
+    const Client& c = clients()[rng() % kClients];
+    bindText(st, 1, nameKeyOf(c));
+    if (sqlite3_step(st) != SQLITE_ROW) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(BM_ExactSeek_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_PrefixSeekSkip20_Ours(benchmark::State& state) {
+  WorkArea& a = indexedClients();
+  std::mt19937 rng(2);
+  for (auto _ : state) {
+    const Client& c = clients()[rng() % kClients];
+    a.seek(Value(nameKeyOf(c).substr(0, 6)), true);
+    for (int i = 0; i < 20 && !a.eof(); ++i) {
+      benchmark::DoNotOptimize(a.get("ClientID"));
+      a.skip();
+    }
+  }
+}
+BENCHMARK(BM_PrefixSeekSkip20_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_PrefixSeekSkip20_Sqlite(benchmark::State& state) {
+  sqlite3* db = indexedSql();
+  sqlite3_stmt* st = prepare(db, std::string("SELECT clientid FROM clients WHERE ") + kSqlNameKey +
+                                     " >= ? ORDER BY " + kSqlNameKey + " LIMIT 20");
+  std::mt19937 rng(2);
+  for (auto _ : state) {
+    const Client& c = clients()[rng() % kClients];
+    bindText(st, 1, nameKeyOf(c).substr(0, 6));
+    while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(BM_PrefixSeekSkip20_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// ---- appends ----
+
+void BM_AppendClient_Ours(benchmark::State& state) {
+  WorkArea& a = indexedClients();
+  std::mt19937 rng(3);
+  for (auto _ : state) {
+    Client c = clients()[rng() % kClients];
+    c.id = "N" + std::to_string(rng());
+    a.appendBlank();
+    putClient(a, c);
+    a.unlock();
+  }
+}
+BENCHMARK(BM_AppendClient_Ours)->Iterations(3000);
+
+void BM_AppendClient_Sqlite(benchmark::State& state) {
+  sqlite3* db = indexedSql();
+  sqlite3_stmt* ins = prepare(db, "INSERT INTO clients(clientid, firstname, lastname, dayphone, busphone, cellphone) VALUES(?,?,?,?,?,?)");
+  std::mt19937 rng(3);
+  for (auto _ : state) {
+    Client c = clients()[rng() % kClients];
+    c.id = "N" + std::to_string(rng());
+    bindText(ins, 1, c.id); bindText(ins, 2, c.first); bindText(ins, 3, c.last);
+    bindText(ins, 4, c.day); bindText(ins, 5, c.bus); bindText(ins, 6, c.cell);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+}
+BENCHMARK(BM_AppendClient_Sqlite)->Iterations(3000);
+
+// ---- day records ----
+
+std::string person(int i) { return PadR("P" + std::to_string(i % 40), 8, '0'); }
+std::string day(int i) { return DTOS(Date::fromYmd(2020, 1, 1).addDays(i / 40)); }
+
+std::filesystem::path dayTable() {
+  static std::filesystem::path path = [] {
+    const auto p = folder() / "VTLData";
+    WorkArea::create(p, {{"AcctID", 'C', 8, 0}, {"ApptDate", 'C', 8, 0}, {"Schedule", 'M', 4, 0}});
+    auto a = WorkArea::open(p, "Schedule", {false, false});
+    for (int i = 0; i < kDays; ++i) {
+      a->appendBlank();
+      a->put("AcctID", person(i));
+      a->put("ApptDate", day(i));
+    }
+    return p;
+  }();
+  return path;
+}
+
+void BM_BuildDayTags_Ours(benchmark::State& state) {
+  dayTable();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(folder() / "VTLData.CDX");
+    auto a = WorkArea::open(folder() / "VTLData", "Schedule", {false, false});
+    state.ResumeTiming();
+    indexOn(*a, "AcctID+ApptDate", "ByAcct");
+    indexOn(*a, "ApptDate+AcctID", "ByDate");
+  }
+}
+BENCHMARK(BM_BuildDayTags_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+sqlite3* sqlDays(bool indexed) {
+  const auto path = folder() / "days.sqlite";
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  exec(db, "PRAGMA synchronous=OFF");
+  exec(db, "CREATE TABLE vtldata(acctid TEXT, apptdate TEXT, schedule TEXT)");
+  exec(db, "BEGIN");
+  sqlite3_stmt* ins = prepare(db, "INSERT INTO vtldata(acctid, apptdate) VALUES(?,?)");
+  for (int i = 0; i < kDays; ++i) {
+    bindText(ins, 1, person(i));
+    bindText(ins, 2, day(i));
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  exec(db, "COMMIT");
+  if (indexed) {
+    exec(db, "CREATE INDEX byacct ON vtldata(acctid||apptdate)");
+    exec(db, "CREATE INDEX bydate ON vtldata(apptdate||acctid)");
+  }
+  return db;
+}
+
+void BM_BuildDayTags_Sqlite(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    sqlite3* db = sqlDays(false);
+    state.ResumeTiming();
+    exec(db, "CREATE INDEX byacct ON vtldata(acctid||apptdate)");
+    exec(db, "CREATE INDEX bydate ON vtldata(apptdate||acctid)");
+    state.PauseTiming();
+    sqlite3_close(db);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BuildDayTags_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DaySeek_Ours(benchmark::State& state) {
+  static std::unique_ptr<WorkArea> a = [] {
+    dayTable();
+    if (!std::filesystem::exists(folder() / "VTLData.CDX")) {
+      auto x = WorkArea::open(folder() / "VTLData", "Schedule", {false, false});
+      indexOn(*x, "AcctID+ApptDate", "ByAcct");
+      indexOn(*x, "ApptDate+AcctID", "ByDate");
+    }
+    auto w = WorkArea::open(folder() / "VTLData", "Schedule", {true, false});
+    openStructuralIndex(*w);
+    w->setOrder("ByAcct");
+    return w;
+  }();
+  std::mt19937 rng(5);
+  for (auto _ : state) {
+    const int i = static_cast<int>(rng() % kDays);
+    if (!a->seek(Value(person(i) + day(i)))) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(a->recNo());
+  }
+}
+BENCHMARK(BM_DaySeek_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_DaySeek_Sqlite(benchmark::State& state) {
+  static sqlite3* db = sqlDays(true);
+  sqlite3_stmt* st = prepare(db, "SELECT rowid FROM vtldata WHERE acctid||apptdate = ? LIMIT 1");
+  std::mt19937 rng(5);
+  for (auto _ : state) {
+    const int i = static_cast<int>(rng() % kDays);
+    bindText(st, 1, person(i) + day(i));
+    if (sqlite3_step(st) != SQLITE_ROW) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(BM_DaySeek_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Collects each run's time per iteration (the median where there are repetitions).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      std::string name = r.benchmark_name();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      const auto cut = name.find_first_of("/_", name.find("_Ours") != std::string::npos ? name.find("_Ours") : name.find("_Sqlite"));
+      const bool ours = name.find("_Ours") != std::string::npos;
+      const std::string base = name.substr(0, cut);
+      (ours ? ours_ : sqlite_)[base] = r.GetAdjustedRealTime();
+      unit_[base] = benchmark::GetTimeUnitString(r.time_unit);
+    }
+  }
+  void printRatios() const {
+    std::printf("\n%-28s %14s %14s %8s\n", "work", "ours", "sqlite", "ratio");
+    for (const auto& [name, t] : ours_) {
+      auto it = sqlite_.find(name);
+      if (it == sqlite_.end()) continue;
+      std::printf("%-28s %11.2f %s %11.2f %s %8.2f\n", name.c_str(), t, unit_.at(name).c_str(),
+                  it->second, unit_.at(name).c_str(), t / it->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> ours_, sqlite_;
+  std::map<std::string, std::string> unit_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios();
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(folder(), ec);
+  return 0;
+}

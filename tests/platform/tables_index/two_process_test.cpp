@@ -1,0 +1,117 @@
+// Two processes on one table and its compound index: a child appends records and replaces keys,
+// telling the parent after each change it has finished; the parent then seeks what was just
+// committed and must find it (and must no longer find a replaced key), with its cached index
+// pages re-read whenever the child moved the index's change counter.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/xstring.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+
+namespace vt::tables {
+namespace {
+
+std::string code(int i) { return "K" + PadL(std::to_string(i), 6, '0'); }
+std::string name(char prefix, int i) { return std::string(1, prefix) + PadL(std::to_string(i), 6, '0'); }
+
+// The child's work: appends and renames, one line on `out` after each.
+int writer(const std::filesystem::path& table, FILE* out) {
+  try {
+    auto a = WorkArea::open(table, "T", {true, false});
+    if (!openStructuralIndex(*a)) return 2;
+    std::vector<std::string> names;  // by record number - 1
+    for (int i = 1; i <= 450; ++i) {
+      if (i % 3 != 0) {
+        if (!a->appendBlank()) return 3;
+        a->put("Code", code(i));
+        a->put("Name", name('N', i));
+        a->unlock();
+        names.push_back(name('N', i));
+        std::fprintf(out, "A %s\n", code(i).c_str());
+      } else {
+        const std::uint32_t r = static_cast<std::uint32_t>(i / 3);
+        a->goTo(r);
+        if (!a->rlock()) return 4;
+        const std::string old = names[r - 1];
+        a->put("Name", name('R', i));
+        a->unlock();
+        names[r - 1] = name('R', i);
+        std::fprintf(out, "R %s %s\n", old.c_str(), name('R', i).c_str());
+      }
+      std::fflush(out);
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "writer: %s\n", e.what());
+    return 1;
+  }
+}
+
+TEST(TwoProcesses, SeekerFindsWhatTheWriterCommitted) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("T"), {{"Code", 'C', 8, 0}, {"Name", 'C', 24, 0}});
+  {
+    auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+    indexOn(*a, "Code", "Code");
+    indexOn(*a, "Upper(Name)", "Name");
+  }
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(fds[0]);
+    FILE* out = ::fdopen(fds[1], "w");
+    ::_exit(writer(dir.file("T"), out));
+  }
+  ::close(fds[1]);
+  FILE* in = ::fdopen(fds[0], "r");
+  auto a = WorkArea::open(dir.file("T"), "T", {true, true});
+  ASSERT_TRUE(openStructuralIndex(*a));
+  char line[128];
+  int appends = 0, renames = 0;
+  while (std::fgets(line, sizeof line, in) != nullptr) {
+    char kind = 0;
+    char first[64] = {}, second[64] = {};
+    ASSERT_GE(std::sscanf(line, "%c %63s %63s", &kind, first, second), 2) << line;
+    if (kind == 'A') {
+      a->setOrder("Code");
+      ASSERT_TRUE(a->seek(Value(std::string(first)))) << "appended " << first;
+      EXPECT_EQ(AllTrim(a->get("Code").text()), std::string(first));
+      ++appends;
+    } else {
+      a->setOrder("Name");
+      ASSERT_TRUE(a->seek(Value(std::string(second)))) << "renamed to " << second;
+      EXPECT_EQ(AllTrim(a->get("Name").text()), std::string(second));
+      EXPECT_FALSE(a->seek(Value(PadR(first, 24)))) << "old name " << first;
+      ++renames;
+    }
+  }
+  std::fclose(in);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(appends, 300);
+  EXPECT_EQ(renames, 150);
+  // Afterwards the whole index agrees with the table.
+  a->setOrder("Name");
+  int n = 0;
+  std::string last;
+  for (a->goTop(); !a->eof(); a->skip(), ++n) {
+    EXPECT_LE(last, a->get("Name").text());
+    last = a->get("Name").text();
+  }
+  EXPECT_EQ(n, 300);
+}
+
+}  // namespace
+}  // namespace vt::tables
