@@ -66,16 +66,20 @@ void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const 
   if (mode == 0 || mode == 1 || mode == 4) view.setTitle();
 
   DayReadResult read = readDayIntoColumn(column, *text, *c.settings, c.clients);
+  showReadDay(column, read, mode, c);
+  if (mode != 2) view.resumeRefresh();
+}
+
+void showReadDay(const ScheduleColumn& column, const DayReadResult& read, int mode, const ColumnContext& c) {
+  ColumnView& view = *c.view;
   if (read.locationRead) view.showLocation();
   view.showDayLock(column.dayLocked);
   for (const BadSlot& bad : read.badSlots) {
     view.trace(badSlotTrace(column, bad, c.settings->rowCount), "R+/N");
     view.cue(Cue::Clink);
   }
-
   if (mode >= 1) view.redraw();
   if (mode == 2 && read.tokens > 0) view.cue(Cue::Cricket);
-  if (mode != 2) view.resumeRefresh();
 }
 
 StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& c) {

@@ -81,6 +81,12 @@ inline constexpr std::string_view kDayRecordLockedText =
 //   5 the day was rewritten without a new stamp: always read again.
 void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const ColumnContext& context);
 
+// The view's part of a load once the stored day has been read into the column: the location and
+// day lock shown, entries the grid refused traced, the browse redrawn (modes 1 to 5) and, in mode 2,
+// CRICKET when anything was read. The refresh thread reads a day off the GUI thread and shows it
+// through this on the GUI thread.
+void showReadDay(const ScheduleColumn& column, const DayReadResult& read, int mode, const ColumnContext& context);
+
 // SAVEDAILYSCHEDULE for one column: packs it with a fresh stamp, recolours its rows and stores it.
 // Stored: the stamp is remembered. Stale or Locked: the view is told and the column reloaded as
 // stored. NoRecord: the store has told the user; the column is reloaded as stored.

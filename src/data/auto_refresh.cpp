@@ -1,0 +1,313 @@
+#include "data/auto_refresh.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+#include "app/debug_console.h"
+#include "app/prefs.h"
+#include "app/run_context.h"
+#include "app/settings.h"
+#include "data/data_files.h"
+#include "data/table_defs.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/folder.h"
+#include "platform/tables/work_area.h"
+
+namespace vt {
+
+namespace {
+
+constexpr auto kQuarterSecond = std::chrono::milliseconds(250);
+
+std::string timeOfDay() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+// Opens a table of the data folder on the calling thread's work areas, with its compound index in
+// the given order. Without a usable index the table stays in natural order (days are then found
+// by a scan, which is slower but right).
+tables::WorkArea* openWithIndex(const char* table, const char* alias, size_t order) {
+  if (!OPENDBFFILE(true, "", table, alias)) return nullptr;
+  tables::WorkArea& area = dataTables().select(alias);
+  try {
+    if (tables::openStructuralIndex(area) && area.orderCount() >= order) area.setOrder(order);
+  } catch (const std::exception& e) {
+    area.clearIndexes();
+    DEBUG(std::string("AutoPoll: no index for ") + table + ": " + e.what(), "R+/N");
+  }
+  return &area;
+}
+
+std::unique_ptr<AutoRefresher>& theRefresher() {
+  static std::unique_ptr<AutoRefresher> refresher;
+  return refresher;
+}
+
+}  // namespace
+
+// A reload's view of its refresher: current while the epoch it began in lasts.
+class AutoRefresher::Pass final : public RefreshPass {
+ public:
+  Pass(std::shared_ptr<State> state, std::uint64_t epoch) : state_(std::move(state)), epoch_(epoch) {}
+  bool current() const override {
+    std::lock_guard lock(state_->mutex);
+    return state_->active && !state_->suspended && state_->epoch == epoch_;
+  }
+
+ private:
+  std::shared_ptr<State> state_;
+  std::uint64_t epoch_;
+};
+
+AutoRefresher::AutoRefresher(std::unique_ptr<RefreshReloader> reloader)
+    : reloader_(std::move(reloader)), state_(std::make_shared<State>()) {}
+
+AutoRefresher::~AutoRefresher() {
+  Stop();
+  join();
+}
+
+AutoRefresher& AutoRefresher::Init(bool run) {
+  std::lock_guard lock(state_->mutex);
+  state_->active = true;
+  state_->suspended = !run;
+  state_->nStatus = run ? 1 : 2;
+  state_->waitCount = settings().Refresh_TimeOut * 4;
+  ++state_->epoch;
+  return *this;
+}
+
+void AutoRefresher::start() {
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->running && state_->active) return;  // Init has made it running again
+  }
+  if (thread_.joinable()) thread_.join();  // a thread still on its way out after a stop
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->running = true;
+  }
+  thread_ = std::thread([this] { Execute(); });
+}
+
+void AutoRefresher::Suspend() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->suspended = true;
+    state_->nStatus = 2;
+    ++state_->epoch;
+  }
+  state_->changed.notify_all();
+}
+
+void AutoRefresher::Resume() {
+  std::lock_guard lock(state_->mutex);
+  state_->suspended = false;
+  state_->nStatus = 1;
+}
+
+void AutoRefresher::Stop() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->active = false;
+    state_->suspended = true;
+    ++state_->epoch;
+  }
+  state_->changed.notify_all();
+}
+
+void AutoRefresher::waitForReload() {
+  std::unique_lock lock(state_->mutex);
+  state_->changed.wait(lock, [this] { return !state_->reloading; });
+}
+
+void AutoRefresher::join() {
+  if (thread_.joinable()) thread_.join();
+  std::lock_guard lock(state_->mutex);
+  // An ended thread is ended, whatever a pause or resume since has made of its status.
+  if (!state_->running) state_->nStatus = 0;
+}
+
+int AutoRefresher::Status() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->nStatus;
+}
+
+int AutoRefresher::WaitCount() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->waitCount;
+}
+
+bool AutoRefresher::Active() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->active;
+}
+
+bool AutoRefresher::Suspended() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->suspended;
+}
+
+bool AutoRefresher::running() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->running;
+}
+
+std::uint64_t AutoRefresher::reloadsBegun() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->reloadsBegun;
+}
+
+void AutoRefresher::trace(const std::string& what, const char* colour) {
+  if (!runState().Debugging) return;
+  DEBUG(what + timeOfDay() + " in View " + std::to_string(prefs().nCurrentView.load()), colour);
+}
+
+void AutoRefresher::Execute() {
+  trace("AutoPoll Started at ", "G+/N");
+  closeTables();
+  openTables();
+  Wait();
+  while (Active()) {
+    poll();
+    Wait();
+  }
+  closeTables();
+  trace("AutoPoll Terminated at ", "R+/N");
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->nStatus = 0;
+    state_->running = false;
+  }
+  state_->changed.notify_all();
+}
+
+void AutoRefresher::Wait() {
+  std::unique_lock lock(state_->mutex);
+  for (int i = 0; i < state_->waitCount && state_->active; ++i)
+    state_->changed.wait_for(lock, kQuarterSecond, [this] { return !state_->active; });
+}
+
+void AutoRefresher::poll() {
+  if (Suspended()) {
+    trace("AutoPoll Suspended at ", "BR+/N");
+    return;
+  }
+  trace("AutoPoll at ", "BG+/N");
+  if (settings().CheckFileTime && !SETTIMESTAMP()) return;
+  if (!schedule_ && !openTables()) return;
+
+  std::shared_ptr<Pass> pass;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->active || state_->suspended) return;
+    state_->reloading = true;
+    ++state_->reloadsBegun;
+    pass = std::make_shared<Pass>(state_, state_->epoch);
+  }
+  try {
+    RefreshTables tables{*clients_, *schedule_};
+    reloader_->reload(tables, pass);
+  } catch (const std::exception& e) {
+    // The tables are opened afresh at the next poll; the view keeps what it shows.
+    if (runState().Debugging) DEBUG(std::string("AutoPoll Failed: ") + e.what(), "R+/N");
+    closeTables();
+  }
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->reloading = false;
+  }
+  state_->changed.notify_all();
+}
+
+bool AutoRefresher::openTables() {
+  closeTables();
+  clients_ = openWithIndex(kClientTable, kClientAlias, 2);
+  schedule_ = openWithIndex(kScheduleTable, kScheduleAlias, 1);
+  if (clients_ && schedule_) return true;
+  closeTables();
+  return false;
+}
+
+void AutoRefresher::closeTables() {
+  dataTables().closeAll();
+  clients_ = nullptr;
+  schedule_ = nullptr;
+}
+
+AutoRefresher* createAutoRefresher(std::unique_ptr<RefreshReloader> reloader) {
+  std::unique_ptr<AutoRefresher>& r = theRefresher();
+  if (r || !settings().lIsAutoRefresh) return r.get();
+  r = std::make_unique<AutoRefresher>(std::move(reloader));
+  r->Init(false);
+  r->start();
+  return r.get();
+}
+
+AutoRefresher* oAutoRefresher() { return theRefresher().get(); }
+
+void destroyAutoRefresher() { theRefresher().reset(); }
+
+void AUTOREFRESHSTOP() {
+  AutoRefresher* r = oAutoRefresher();
+  if (!r || r->Status() <= 0) return;
+  r->Stop();
+  r->join();
+}
+
+void AUTOREFRESHSTART() {
+  AutoRefresher* r = oAutoRefresher();
+  if (!r) return;
+  r->Init(true);
+  r->start();
+}
+
+void AUTOREFRESHPAUSE() {
+  AutoRefresher* r = oAutoRefresher();
+  if (!r) return;
+  if (r->Status() < 2) {
+    r->Suspend();
+    DEBUG("AutoPoll Paused");
+  }
+  r->waitForReload();
+}
+
+void AUTOREFRESHRESUME() {
+  AutoRefresher* r = oAutoRefresher();
+  if (!r) return;
+  if (r->Status() != 1) {
+    r->Resume();
+    DEBUG("AutoPoll Resumed");
+  }
+}
+
+int AUTOREFRESHSTATUS() {
+  AutoRefresher* r = oAutoRefresher();
+  return r ? r->Status() : -1;
+}
+
+bool SETTIMESTAMP() { return tables::existsAnyCase(dataFolder() / "VTLData.DBF"); }
+
+void assertGuiThread(const char* where) {
+#ifndef NDEBUG
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() != app->thread()) {
+    std::fprintf(stderr, "%s was called off the GUI thread\n", where);
+    std::abort();
+  }
+#else
+  (void)where;
+#endif
+}
+
+}  // namespace vt

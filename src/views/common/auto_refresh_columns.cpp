@@ -1,0 +1,129 @@
+#include "views/common/auto_refresh_columns.h"
+
+#include "app/prefs.h"
+#include "views/common/schedule_store.h"
+
+#include <QMetaObject>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace vt {
+
+namespace {
+
+// How often a reload waiting for the GUI thread looks whether it was called off.
+constexpr auto kCancelCheck = std::chrono::milliseconds(20);
+
+}  // namespace
+
+// The GUI thread's answer to "what do you show": a copy of every shown column.
+struct ColumnRefresher::Snapshot {
+  struct Day {
+    ScheduleColumn* target = nullptr;
+    ScheduleColumn copy;
+    const ColumnSettings* settings = nullptr;
+  };
+  std::mutex mutex;
+  std::condition_variable ready;
+  bool answered = false;
+  std::vector<Day> days;
+};
+
+// A day read again, for the column it was shown in under this person, date and stamp.
+struct ColumnRefresher::Parsed {
+  ScheduleColumn* target = nullptr;
+  std::string personCode;
+  Date date;
+  std::string stamp;
+  ScheduleColumn column;
+  DayReadResult read;
+};
+
+ColumnRefresher::ColumnRefresher(Options options)
+    : options_(std::move(options)), gui_(std::make_unique<QObject>()) {
+  assertGuiThread("ColumnRefresher");
+}
+
+ColumnRefresher::~ColumnRefresher() = default;
+
+void ColumnRefresher::setView(int viewNumber, RefreshTarget* target) {
+  assertGuiThread("ColumnRefresher::setView");
+  if (viewNumber >= 1 && viewNumber <= 3) views_[viewNumber] = target;
+}
+
+void ColumnRefresher::reload(RefreshTables& tables, std::shared_ptr<const RefreshPass> pass) {
+  auto snapshot = std::make_shared<Snapshot>();
+  QMetaObject::invokeMethod(
+      gui_.get(), [this, snapshot, pass] { takeSnapshot(*snapshot, *pass); }, Qt::QueuedConnection);
+  {
+    std::unique_lock lock(snapshot->mutex);
+    while (!snapshot->answered) {
+      if (!pass->current()) return;
+      snapshot->ready.wait_for(lock, kCancelCheck);
+    }
+  }
+
+  std::unique_ptr<DayStore> store =
+      options_.makeStore ? options_.makeStore(tables.schedule) : std::make_unique<ScheduleStore>(tables.schedule);
+  ClientTableDirectory clients(tables.clients, options_.clients);
+  std::vector<Parsed> parsed;
+  for (Snapshot::Day& day : snapshot->days) {
+    if (!pass->current()) return;
+    std::optional<std::string> text = store->readDay(day.copy.personCode, day.copy.date);
+    ++daysRead_;
+    // A day without a record is left as shown; an unchanged one is not parsed.
+    if (!text || isUnchanged(day.copy, *text)) continue;
+    Parsed p{day.target, day.copy.personCode, day.copy.date, day.copy.rememberedStamp, std::move(day.copy), {}};
+    p.read = readDayIntoColumn(p.column, *text, *day.settings, &clients);
+    ++daysParsed_;
+    parsed.push_back(std::move(p));
+  }
+  if (parsed.empty()) return;
+  auto result = std::make_shared<std::vector<Parsed>>(std::move(parsed));
+  QMetaObject::invokeMethod(
+      gui_.get(), [this, result, pass] { apply(*result, *pass); }, Qt::QueuedConnection);
+}
+
+void ColumnRefresher::takeSnapshot(Snapshot& snapshot, const RefreshPass& pass) {
+  assertGuiThread("ColumnRefresher::takeSnapshot");
+  std::vector<Snapshot::Day> days;
+  int view = prefs().nCurrentView;
+  RefreshTarget* target = (view >= 1 && view <= 3) ? views_[view] : nullptr;
+  if (pass.current() && target && !target->isMinimized()) {
+    for (const ShownColumn& shown : target->shownColumns())
+      if (shown.column && shown.context.settings)
+        days.push_back({shown.column, *shown.column, shown.context.settings});
+  }
+  {
+    std::lock_guard lock(snapshot.mutex);
+    snapshot.days = std::move(days);
+    snapshot.answered = true;
+  }
+  snapshot.ready.notify_all();
+}
+
+void ColumnRefresher::apply(std::vector<Parsed>& parsed, const RefreshPass& pass) {
+  assertGuiThread("ColumnRefresher::apply");
+  if (!pass.current()) return;
+  int view = prefs().nCurrentView;
+  RefreshTarget* target = (view >= 1 && view <= 3) ? views_[view] : nullptr;
+  if (!target) return;
+  std::vector<ShownColumn> shown = target->shownColumns();
+  for (Parsed& p : parsed) {
+    for (const ShownColumn& s : shown) {
+      if (s.column != p.target) continue;
+      ScheduleColumn& column = *s.column;
+      // Still the version the thread compared with: otherwise the view has loaded or saved the
+      // day since, and what it shows now wins.
+      if (column.personCode == p.personCode && column.date == p.date && column.rememberedStamp == p.stamp) {
+        column = std::move(p.column);
+        showReadDay(column, p.read, 2, s.context);
+        ++columnsApplied_;
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace vt

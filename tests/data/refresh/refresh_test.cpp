@@ -1,0 +1,440 @@
+// The auto-refresh thread on real tables in a scratch data folder: its states and control
+// operations, its timing, and the reload of the shown day after another station (a process of
+// its own) stored it.
+
+#include "views/common/auto_refresh_columns.h"
+
+#include "app/prefs.h"
+#include "app/run_context.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "data/auto_refresh.h"
+#include "data/data_files.h"
+#include "fixtures.h"
+#include "platform/os/sound_output.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+#include "ui/common/sound_cues.h"
+#include "views/common/day_record.h"
+#include "views/common/schedule_store.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace vt {
+namespace {
+
+using namespace std::chrono_literals;
+using tables::Value;
+using test::entry;
+using test::header;
+
+const std::string kAnn = "SMITH000";
+
+Date shownDay() { return test::monday(); }
+
+// Keeps the GUI thread's events flowing until `done` holds; false when `ms` passed first.
+bool processUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+void processFor(int ms) {
+  processUntil([] { return false; }, ms);
+}
+
+// What the refresh thread's day store was asked, and a brake on it.
+struct StoreWatch {
+  std::atomic<int> reads{0};
+  std::atomic<int> readsEnded{0};
+  std::atomic<bool> reading{false};
+  std::atomic<int> delayMs{0};
+};
+
+class WatchedStore : public DayStore {
+ public:
+  WatchedStore(std::unique_ptr<DayStore> inner, StoreWatch& watch) : inner_(std::move(inner)), watch_(watch) {}
+  std::optional<std::string> readDay(std::string_view person, Date date) override {
+    ++watch_.reads;
+    watch_.reading = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(watch_.delayMs.load()));
+    auto text = inner_->readDay(person, date);
+    watch_.reading = false;
+    ++watch_.readsEnded;
+    return text;
+  }
+  StoreOutcome storeDay(std::string_view person, Date date, std::string_view text,
+                        const std::string* expected) override {
+    return inner_->storeDay(person, date, text, expected);
+  }
+
+ private:
+  std::unique_ptr<DayStore> inner_;
+  StoreWatch& watch_;
+};
+
+// Station A's daily view as far as the refresh goes: one column, its loader's effects recorded,
+// and a note of any call that did not come on the GUI thread.
+class StationView : public RefreshTarget, public ColumnView {
+ public:
+  StationView(DayStore& store, ClientDirectory& clients) : store_(store), clients_(clients) {
+    column.personCode = kAnn;
+    column.date = shownDay();
+  }
+
+  ColumnContext context() {
+    ColumnContext c;
+    c.settings = &settings;
+    c.store = &store_;
+    c.view = this;
+    c.clients = &clients_;
+    return c;
+  }
+
+  bool isMinimized() override { return note(minimized); }
+  std::vector<ShownColumn> shownColumns() override {
+    note(0);
+    return {{&column, context()}};
+  }
+  void pauseRefresh() override {
+    note(0);
+    AUTOREFRESHPAUSE();
+  }
+  void resumeRefresh() override {
+    note(0);
+    AUTOREFRESHRESUME();
+  }
+  void setTitle() override { note(0); }
+  void redraw() override {
+    note(0);
+    ++redraws;
+  }
+  void showLocation() override { note(0); }
+  void showDayLock(bool) override { note(0); }
+  void cue(Cue c) override {
+    note(0);
+    if (c == Cue::Cricket) CRICKET();
+  }
+  void trace(const std::string&, const std::string&) override { note(0); }
+  void saveRefused(StoreOutcome, const std::string&) override {
+    note(0);
+    ++refusals;
+  }
+
+  ColumnSettings settings = test::officeSettings();
+  ScheduleColumn column;
+  bool minimized = false;
+  int redraws = 0;
+  int refusals = 0;
+  std::atomic<bool> offGuiThread{false};
+
+ private:
+  template <class T>
+  T note(T value) {
+    if (std::this_thread::get_id() != guiThread_) offGuiThread = true;
+    return value;
+  }
+
+  DayStore& store_;
+  ClientDirectory& clients_;
+  std::thread::id guiThread_ = std::this_thread::get_id();
+};
+
+class RefreshTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runState().cDataPathName = folder.path().string();
+    runState().cCommandLine.clear();
+    runState().Debugging = false;
+    resetDataFilesState();
+    s.IsSystemAdmin = true;
+    s.lVerifyZipCodes = false;
+    s.Refresh_TimeOut = 1;
+    s.lIsAutoRefresh = true;
+    s.CheckFileTime = true;
+    installSettings(s);
+    prefs().nCurrentView = 1;
+    prefs().Play_Sounds = true;
+    commonServices().alertBox = [this](const AlertRequest& r) { alerts.push_back(r.text); };
+    dataFilesEndProcess() = [](int) {};
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+
+    tables::WorkArea& clients = dataTables().select("Clients");
+    ASSERT_TRUE(clients.appendBlank());
+    clients.put("ClientID", Value("SMTH0001"));
+    clients.put("FirstName", Value("John"));
+    clients.put("LastName", Value("Smith"));
+    clients.unlock();
+
+    tables::WorkArea& schedule = dataTables().select("Schedule");
+    tables::openStructuralIndex(schedule);
+    guiStore = std::make_unique<ScheduleStore>(schedule);
+    guiClients = std::make_unique<ClientTableDirectory>(clients, ClientTableDirectory::Options{});
+    view = std::make_unique<StationView>(*guiStore, *guiClients);
+    sound = std::make_shared<RecordingSoundOutput>();
+    setSoundOutput(sound);
+    loadColumn(view->column, 1, {}, view->context());  // no record yet: an empty day
+  }
+
+  void TearDown() override {
+    destroyAutoRefresher();
+    view.reset();
+    guiClients.reset();
+    guiStore.reset();
+    dataTables().closeAll();
+    commonServices() = {};
+    setSoundOutput(nullptr);
+    resetDataFilesState();
+  }
+
+  // Station A's refresher, created as the daily view's set-up does (suspended, thread started).
+  AutoRefresher* startRefresher() {
+    ColumnRefresher::Options options;
+    options.makeStore = [this](tables::WorkArea& schedule) -> std::unique_ptr<DayStore> {
+      return std::make_unique<WatchedStore>(std::make_unique<ScheduleStore>(schedule), watch);
+    };
+    auto columns = std::make_unique<ColumnRefresher>(options);
+    refresher = columns.get();
+    refresher->setView(1, view.get());
+    return createAutoRefresher(std::move(columns));
+  }
+
+  // Station B, another process on the same data folder, stores the shown day.
+  void storeElsewhere(const std::string& text) {
+    auto file = folder.write("day.txt", text);
+    std::string command = std::string("'") + VT_REFRESH_STATION + "' '" + folder.path().string() + "' " + kAnn +
+                          " " + DTOS(shownDay()) + " '" + file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  std::string storedText() { return guiStore->readDay(kAnn, shownDay()).value_or("<none>"); }
+
+  int crickets() const {
+    auto played = sound->played();
+    return static_cast<int>(std::count(played.begin(), played.end(), "Cricket.Wav"));
+  }
+
+  // Row 4 starts at 09:00 (grid from 08:00 in steps of 20 minutes).
+  const SlotRecord& nineOClock() const { return view->column.rows.at(3); }
+
+  test::ScratchFolder folder;
+  Settings s;
+  std::vector<std::string> alerts;
+  std::unique_ptr<ScheduleStore> guiStore;
+  std::unique_ptr<ClientTableDirectory> guiClients;
+  std::unique_ptr<StationView> view;
+  std::shared_ptr<RecordingSoundOutput> sound;
+  StoreWatch watch;
+  ColumnRefresher* refresher = nullptr;
+};
+
+const std::string kBookedByB = header("36000.00") + entry(540, "SMTH0001", 1, 40, "from B");
+
+TEST_F(RefreshTest, AnotherStationsSaveShowsWithinTheTimeOutAndOwnSavesAreNotReadBack) {
+  startRefresher();
+  AUTOREFRESHRESUME();
+  storeElsewhere(kBookedByB);
+
+  QElapsedTimer t;
+  t.start();
+  ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001"; }, 3000));
+  EXPECT_LE(t.elapsed(), 1000 * s.Refresh_TimeOut + 800);
+  EXPECT_NE(nineOClock().text.find("Smith, John"), std::string::npos) << nineOClock().text;
+  EXPECT_EQ(nineOClock().notes, "from B");
+  EXPECT_EQ(view->column.rows.at(4).length, -1);  // the second row of the 40-minute visit
+  EXPECT_EQ(view->column.rememberedStamp, "36000.00");
+  EXPECT_GE(view->redraws, 2);
+  EXPECT_EQ(crickets(), 1);
+  EXPECT_EQ(refresher->daysParsed(), 1u);
+
+  // Station A's own save: the thread keeps reading the day, one read per poll, and never parses
+  // it again.
+  view->column.rows.at(3).notes = "changed at A";
+  ASSERT_EQ(saveColumn(view->column, view->context()), StoreOutcome::Stored);
+  std::string ownStamp = view->column.rememberedStamp;
+  EXPECT_EQ(dayrec::storedStamp(storedText()), ownStamp);
+  int readsBefore = watch.reads;
+  auto pollsBefore = oAutoRefresher()->reloadsBegun();
+  processFor(2600);
+  AUTOREFRESHPAUSE();  // no poll half done while counting
+  EXPECT_GE(watch.reads - readsBefore, 2);
+  EXPECT_EQ(static_cast<std::uint64_t>(watch.reads - readsBefore), oAutoRefresher()->reloadsBegun() - pollsBefore);
+  EXPECT_EQ(refresher->daysParsed(), 1u);
+  EXPECT_EQ(crickets(), 1);
+  EXPECT_EQ(nineOClock().notes, "changed at A");
+  EXPECT_FALSE(view->offGuiThread);
+}
+
+TEST_F(RefreshTest, ADayWithoutARecordOrUnchangedIsLeftAlone) {
+  startRefresher();
+  AUTOREFRESHRESUME();
+  processFor(2300);
+  AUTOREFRESHPAUSE();
+  EXPECT_GE(watch.reads, 2);
+  EXPECT_EQ(refresher->daysParsed(), 0u);
+  EXPECT_EQ(refresher->columnsApplied(), 0u);
+  EXPECT_EQ(crickets(), 0);
+  EXPECT_TRUE(nineOClock().isFree());
+}
+
+TEST_F(RefreshTest, StatesAndControlOperations) {
+  // Without automatic refresh there is no thread and every operation does nothing.
+  s.Refresh_TimeOut = 0;
+  s.lIsAutoRefresh = false;
+  installSettings(s);
+  EXPECT_EQ(startRefresher(), nullptr);
+  for (auto op : {AUTOREFRESHSTART, AUTOREFRESHRESUME, AUTOREFRESHPAUSE, AUTOREFRESHSTOP}) {
+    op();
+    EXPECT_EQ(AUTOREFRESHSTATUS(), -1);
+    EXPECT_EQ(oAutoRefresher(), nullptr);
+  }
+
+  s.Refresh_TimeOut = 1;
+  s.lIsAutoRefresh = true;
+  installSettings(s);
+  AutoRefresher* r = startRefresher();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->WaitCount(), 4);
+  struct Step {
+    void (*op)();
+    const char* name;
+    int status;
+    bool running;
+  };
+  const Step steps[] = {
+      {nullptr, "created", 2, true},
+      {AUTOREFRESHRESUME, "resume", 1, true},
+      {AUTOREFRESHPAUSE, "pause", 2, true},
+      {AUTOREFRESHRESUME, "resume", 1, true},
+      {AUTOREFRESHSTOP, "stop", 0, false},
+      {AUTOREFRESHPAUSE, "pause when ended", 2, false},
+      {AUTOREFRESHSTOP, "stop when ended", 0, false},
+      {AUTOREFRESHRESUME, "resume when ended", 1, false},
+      {AUTOREFRESHSTART, "start", 1, true},
+      {AUTOREFRESHSTART, "start while running", 1, true},
+      {AUTOREFRESHPAUSE, "pause", 2, true},
+      {AUTOREFRESHSTART, "start while paused", 1, true},
+      {AUTOREFRESHSTOP, "stop", 0, false},
+  };
+  for (const Step& step : steps) {
+    QElapsedTimer t;
+    t.start();
+    if (step.op) step.op();
+    EXPECT_LT(t.elapsed(), 400) << step.name;
+    EXPECT_EQ(AUTOREFRESHSTATUS(), step.status) << step.name;
+    EXPECT_EQ(r->running(), step.running) << step.name;
+    processFor(50);
+  }
+  EXPECT_EQ(oAutoRefresher(), r);  // the one object lives on
+}
+
+TEST_F(RefreshTest, StopDuringTheWaitReturnsPromptly) {
+  s.Refresh_TimeOut = 5;
+  installSettings(s);
+  startRefresher();
+  AUTOREFRESHRESUME();
+  processFor(400);
+  QElapsedTimer t;
+  t.start();
+  AUTOREFRESHSTOP();
+  EXPECT_LT(t.elapsed(), 333);
+  EXPECT_EQ(AUTOREFRESHSTATUS(), 0);
+  EXPECT_FALSE(oAutoRefresher()->running());
+  EXPECT_EQ(oAutoRefresher()->reloadsBegun(), 0u);
+}
+
+TEST_F(RefreshTest, PauseAndStopWaitForAReloadUnderWayAndNothingReloadsWhilePaused) {
+  startRefresher();
+  AUTOREFRESHRESUME();
+  storeElsewhere(kBookedByB);
+  watch.delayMs = 700;
+  ASSERT_TRUE(processUntil([&] { return watch.reading.load(); }, 3000));
+
+  QElapsedTimer t;
+  t.start();
+  AUTOREFRESHPAUSE();
+  EXPECT_GE(t.elapsed(), 300);
+  EXPECT_FALSE(watch.reading);
+  EXPECT_EQ(watch.reads, watch.readsEnded);
+  EXPECT_EQ(AUTOREFRESHSTATUS(), 2);
+
+  // The day read under way is not shown, and no poll reloads while paused.
+  auto begun = oAutoRefresher()->reloadsBegun();
+  processFor(2300);
+  EXPECT_EQ(oAutoRefresher()->reloadsBegun(), begun);
+  EXPECT_TRUE(nineOClock().isFree());
+  EXPECT_EQ(refresher->columnsApplied(), 0u);
+  EXPECT_EQ(crickets(), 0);
+
+  // Resumed, the next poll shows the day.
+  watch.delayMs = 0;
+  AUTOREFRESHRESUME();
+  ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001"; }, 2500));
+  EXPECT_EQ(crickets(), 1);
+
+  // A stop during a slow read returns once the read is over and the thread has ended.
+  storeElsewhere(header("37000.00") + entry(600, "SMTH0001", 1, 20));
+  watch.delayMs = 700;
+  int readsBefore = watch.reads;
+  ASSERT_TRUE(processUntil([&] { return watch.reads > readsBefore && watch.reading; }, 3000));
+  t.restart();
+  AUTOREFRESHSTOP();
+  EXPECT_GE(t.elapsed(), 300);
+  EXPECT_FALSE(watch.reading);
+  EXPECT_EQ(AUTOREFRESHSTATUS(), 0);
+  EXPECT_FALSE(oAutoRefresher()->running());
+  processFor(300);
+  EXPECT_EQ(view->column.rememberedStamp, "36000.00");
+  EXPECT_FALSE(view->offGuiThread);
+}
+
+TEST_F(RefreshTest, AMinimizedViewAndAMissingScheduleFileHoldTheReloadBack) {
+  startRefresher();
+  AUTOREFRESHRESUME();
+  storeElsewhere(kBookedByB);
+
+  view->minimized = true;
+  processFor(2300);
+  EXPECT_EQ(watch.reads, 0);
+  EXPECT_TRUE(nineOClock().isFree());
+  view->minimized = false;
+  ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001"; }, 2500));
+
+  // With CheckFileTime on, a poll reloads nothing while the schedule file is not in the folder.
+  auto table = folder.file("VTLData.DBF");
+  auto moved = folder.file("VTLData.Moved");
+  std::filesystem::rename(table, moved);
+  EXPECT_FALSE(SETTIMESTAMP());
+  processFor(300);  // a poll under way when the file went
+  auto begun = oAutoRefresher()->reloadsBegun();
+  processFor(2300);
+  EXPECT_EQ(oAutoRefresher()->reloadsBegun(), begun);
+  std::filesystem::rename(moved, table);
+  EXPECT_TRUE(SETTIMESTAMP());
+  EXPECT_TRUE(processUntil([&] { return oAutoRefresher()->reloadsBegun() > begun; }, 2500));
+}
+
+#ifndef NDEBUG
+TEST(GuiThreadDeathTest, ViewCodeOffTheGuiThreadStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(std::thread([] { assertGuiThread("redraw"); }).join(), "redraw was called off the GUI thread");
+}
+#endif
+
+}  // namespace
+}  // namespace vt
