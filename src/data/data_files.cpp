@@ -6,9 +6,11 @@
 #include <mutex>
 
 #include "app/debug_console.h"
+#include "app/quit.h"
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "app/user_list.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/table_defs.h"
@@ -50,9 +52,13 @@ void eraseDataFile(std::string_view table, std::string_view ext) {
   tables::removeAnyCase(dataFolder() / withExtension(table, ext));
 }
 
-// The table's files gone and an empty one created under the given spelling.
+// The table's files gone and an empty one created under the given spelling. A file another
+// station has open cannot be erased: the table is first opened exclusively, so that a table in use
+// raises the engine's sharing error instead of vanishing under the other station's writes.
 void createTable(std::string_view table, const std::vector<tables::FieldDef>& fields,
                  std::initializer_list<std::string_view> erase) {
+  if (dataFileExists(table, ".DBF"))
+    WorkArea::open(dataFile(withExtension(table, ".DBF")), std::string(table), OpenOptions{false, false});
   for (std::string_view ext : erase) eraseDataFile(table, ext);
   WorkArea::create(dataFolder() / withExtension(table, ".DBF"), fields);
 }
@@ -213,7 +219,8 @@ bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, 
   // Without a new work area the open takes the place of the table open under that alias.
   if (!lNewArea) ws.close(alias);
   try {
-    ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{lShared, lReadOnly});
+    ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{lShared, lReadOnly})
+        .setDeletedHidden(true);
     return true;
   } catch (const TableError& e) {
     traceOpenFailure(file, alias, lShared, lReadOnly, driver, e);
@@ -226,7 +233,8 @@ bool OPENEXCLUSIVE(std::string_view file, std::string_view alias) {
   tables::Workspace& ws = dataTables();
   ws.close(alias);
   try {
-    ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{false, false});
+    ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{false, false})
+        .setDeletedHidden(true);
     return true;
   } catch (const TableError&) {
     return false;
@@ -324,7 +332,7 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
   }
   attachIndex(ws.select(kScheduleAlias), kScheduleTable, 1);
 
-  if (s.Show_ToDo_List) ws.open(dataFile(withExtension(kToDoTable, ".DBF")), kToDoAlias);
+  if (s.Show_ToDo_List) ws.open(dataFile(withExtension(kToDoTable, ".DBF")), kToDoAlias).setDeletedHidden(true);
 
   if (clients.fieldIndex("Comments") < 0) {
     Settings& update = settingsForUpdate();
@@ -332,6 +340,18 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
     update.lShowClientNotes = false;
   }
   return true;
+}
+
+void joinUserList() {
+  if (WorkArea* schedule = dataTables().find(kScheduleAlias)) LOGINUSERNAME(*schedule, stationText());
+}
+
+void installDataQuitHooks() {
+  QuitHooks& hooks = quitHooks();
+  hooks.logoutUserName = [] {
+    if (WorkArea* schedule = dataTables().find(kScheduleAlias)) LOGOUTUSERNAME(*schedule, stationText());
+  };
+  hooks.closeTables = [] { dataTables().closeAll(); };
 }
 
 }  // namespace vt

@@ -1,12 +1,13 @@
 #pragma once
 // Creating, indexing and opening the office's shared tables in the data folder.
 //
-// Every thread keeps its own work areas (dataTables()); the GUI thread opens the postal-code,
-// client, schedule and (when in use) to-do tables through OPENSYSTEMDATAFILES at start and again
-// after every job that rewrote tables. An administrator's first start in an empty folder creates
-// the tables; a missing index file is rebuilt by whichever station opens first. When the client or
-// schedule table cannot be found or opened the user is told and the program ends, without the quit
-// routine.
+// Every thread keeps its own work areas (dataTables()), each hiding deleted records (retired
+// records and the user list) unless an operation shows them for its duration. The GUI thread
+// opens the postal-code, client, schedule and (when in use) to-do tables through
+// OPENSYSTEMDATAFILES at start and again after every job that rewrote tables. An administrator's
+// first start in an empty folder creates the tables; a missing index file is rebuilt by whichever
+// station opens first. When the client or schedule table cannot be found or opened the user is
+// told and the program ends, without the quit routine.
 //
 // Files are named in the data folder (the folder remembered at the first open, or the run
 // context's data folder before it), never through the current folder, which threads would share.
@@ -58,6 +59,13 @@ bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, 
 // Closes the alias and reopens the table under it exclusively for update; false (and the alias
 // closed) when another station has the table open.
 bool OPENEXCLUSIVE(std::string_view file, std::string_view alias = {});
+
+// The user joins the logged-in user list on the calling thread's schedule table (start-up, once
+// the tables are open), with this station's text. Nothing happens without an open schedule table.
+void joinUserList();
+// Installs the quit routine's steps that belong to the data: leaving the logged-in user list and
+// closing the tables of the calling (GUI) thread.
+void installDataQuitHooks();
 
 // The fatal texts shown when the data cannot be used.
 std::string missingDatabasesText(bool desktopFolder);  // messages A (false) and B (true)

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "app/quit.h"
+#include "app/user_list.h"
 #include "core/xstring.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
@@ -162,6 +164,25 @@ TEST_F(DataFiles, MissingIndexFilesAreRebuiltByAnyUser) {
   clients.unlock();
   EXPECT_EQ(tagKeys("Clients.CDX", "Name").front(), PadR("ADAMS, ", 24));
   EXPECT_EQ(tagKeys("Clients.CDX", "Phone_1").front(), "5550000000    ");
+}
+
+TEST_F(DataFiles, TableInUseElsewhereIsNotErased) {
+  CREATESCHEDULEFILE();
+  {
+    auto other = WorkArea::open(folder.file("VTLData.DBF"), "Other");
+    ASSERT_TRUE(other->appendBlank());
+    other->put("AcctID", Value("SMITHJ00"));
+    other->unlock();
+    try {
+      CREATESCHEDULEFILE();
+      ADD_FAILURE() << "the schedule table was re-created under another station";
+    } catch (const tables::TableError& e) {
+      EXPECT_EQ(e.code(), tables::TableErrc::SharingViolation);
+    }
+  }
+  EXPECT_EQ(WorkArea::open(folder.file("VTLData.DBF"))->recCount(), 1u);
+  CREATESCHEDULEFILE();
+  EXPECT_EQ(WorkArea::open(folder.file("VTLData.DBF"))->recCount(), 0u);
 }
 
 TEST_F(DataFiles, ClientIndexTagsInTheirOrderWithTheirTexts) {
@@ -334,6 +355,27 @@ TEST_F(DataFiles, GuardedOpenReportsFailureAsAResult) {
   // Without a new work area the open replaces the one of that alias.
   EXPECT_TRUE(OPENDBFFILE(false, "", "VTLData", "Work", false, false));
   EXPECT_FALSE(dataTables().select("Work").shared());
+}
+
+TEST_F(DataFiles, UserJoinsAtStartAndLeavesThroughTheQuitRoutine) {
+  runState().cUserName = "Ann";
+  runState().nVolumeSerialLocal = 2049;
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  joinUserList();
+  EXPECT_EQ(activeUsersText(dataTables().select("Schedule")), "Ann (2049);");
+  // Ordinary reads of the schedule pass over the list record.
+  WorkArea& sched = dataTables().select("Schedule");
+  EXPECT_TRUE(sched.deletedHidden());
+  sched.goTop();
+  EXPECT_TRUE(sched.eof());
+
+  installDataQuitHooks();
+  quitHooks().logoutUserName();
+  quitHooks().closeTables();
+  EXPECT_EQ(dataTables().size(), 0u);
+  auto area = WorkArea::open(folder.file("VTLData.DBF"));
+  EXPECT_EQ(activeUsersText(*area), "");
+  quitHooks() = {};
 }
 
 }  // namespace
