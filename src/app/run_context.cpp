@@ -12,6 +12,8 @@
 #include "app/debug_console.h"
 #include "app/prefs.h"
 #include "core/xstring.h"
+#include "platform/tables/folder.h"
+#include "ui/text/normalise.h"
 
 namespace vt {
 
@@ -24,21 +26,6 @@ RunState& runState() {
 
 std::string GETRELEASE() { return "1.55"; }
 std::string GETBUILD() { return "9.12.14.01"; }
-
-std::string properUserName(std::string_view name) {
-  std::string out(name);
-  bool wordStart = true;
-  for (auto& c : out) {
-    auto b = static_cast<unsigned char>(c);
-    if (b == ' ') {
-      wordStart = true;
-      continue;
-    }
-    c = static_cast<char>(wordStart ? upperByte(b) : lowerByte(b));
-    wordStart = false;
-  }
-  return out;
-}
 
 namespace {
 
@@ -75,23 +62,6 @@ std::string systemHostName() {
   return buffer;
 }
 
-// A file of the data folder by name, matched without regard to case (a folder copied from
-// another system may spell it otherwise). Empty when there is none.
-fs::path findInFolder(const fs::path& folder, std::string_view name) {
-  std::error_code ec;
-  if (fs::exists(folder / name, ec)) return folder / name;
-  const std::string wanted = Upper(name);
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (Upper(it->path().filename().string()) == wanted) return it->path();
-  return {};
-}
-
-bool deleteFromFolder(const fs::path& folder, std::string_view name) {
-  fs::path file = findInFolder(folder, name);
-  std::error_code ec;
-  return !file.empty() && fs::remove(file, ec) && !ec;
-}
-
 // The index files that Ctrl+Shift at start deletes so that the tables' opening rebuilds them.
 struct IndexFile {
   const char* name;
@@ -109,7 +79,7 @@ constexpr IndexFile kIndexFiles[] = {
 
 }  // namespace
 
-std::string GETUSERNAME() { return properUserName(systemLoginName()); }
+std::string GETUSERNAME() { return PROPER(systemLoginName()); }
 
 std::string USERDATAPATH(std::string_view name) {
   fs::path folder = userDirectoryPath();
@@ -196,7 +166,7 @@ void configureRunContext(const RunEnvironment& env) {
   rs.cCommandLineAsTyped = typed;
   rs.cCommandLine = Upper(typed);
   rs.cDataPathName = env.dataFolder.string();
-  rs.cUserName = properUserName(env.loginName);
+  rs.cUserName = PROPER(env.loginName);
   rs.cUserDirectory = env.userDirectory.string();
   {
     std::error_code ec;  // a folder that cannot be made is the writers' problem, not the start's
@@ -219,7 +189,7 @@ void configureRunContext(const RunEnvironment& env) {
     DEBUGONOFF(true);
     DEBUG();
     for (const auto& index : kIndexFiles)
-      if (deleteFromFolder(env.dataFolder, index.name)) DEBUG(index.trace, "R+/N");
+      if (tables::removeAnyCase(env.dataFolder / index.name)) DEBUG(index.trace, "R+/N");
   }
 
   rs.cUserConfigFile = (env.dataFolder / "UserData" / userConfigFileName(rs.cUserName)).string();

@@ -93,7 +93,7 @@ struct RunEnvironment {
 };
 
 // The platform answers the start-up needs (each small, each usable on its own).
-std::string GETUSERNAME();  // the login name of the process owner, proper-cased
+std::string GETUSERNAME();  // the login name of the process owner, proper-cased (PROPER)
 // The program's own folder on this machine: $XDG_DATA_HOME/Vantrel, by default
 // ~/.local/share/Vantrel, created when missing (a failure is ignored). With a name: that file in it.
 std::string USERDATAPATH(std::string_view name = {});
@@ -103,8 +103,6 @@ std::string DATAPATHNAME();
 std::uint64_t volumeSerial(const std::filesystem::path& path);
 // The modifier keys held right now (none without a GUI).
 StartKeys currentKeysHeld();
-// A login name proper-cased: each blank-separated word with a capital, the rest lower case.
-std::string properUserName(std::string_view name);
 
 // Developer mode: false when the command line holds "/NOKELVO"; otherwise true only when the text
 // file "Developer Stations.Txt" in this machine's own folder has a line naming this station, by

@@ -19,9 +19,7 @@
 
 namespace vt {
 
-namespace {
-
-std::string timeOfDay() {
+std::string currentTimeText() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -30,6 +28,8 @@ std::string timeOfDay() {
                 local.tm_sec);
   return buffer;
 }
+
+namespace {
 
 // Takes the whole-file write lock without waiting. Open-file-description locks, so that two
 // handles conflict even inside one process, as two stations do.
@@ -42,7 +42,9 @@ bool lockWholeFile(int fd) {
   return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
+}  // namespace
+
+bool writeWholeFile(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -53,10 +55,8 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
-}  // namespace
-
 std::string systemLogLine(std::string_view text) {
-  std::string line = DTOC(Date::today()) + " @ " + timeOfDay() + " by " + runState().cUserName +
+  std::string line = DTOC(Date::today()) + " @ " + currentTimeText() + " by " + runState().cUserName +
                      ": " + std::string(text);
   return Trim(line);
 }
@@ -71,7 +71,7 @@ bool LOGFILEWRITE(std::string_view text) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) break;  // no such folder, no right to write: waiting does not help
     if (lockWholeFile(fd)) {
-      const bool written = writeAll(fd, line);
+      const bool written = writeWholeFile(fd, line);
       ::close(fd);  // releases the lock
       if (written) return true;
       break;

@@ -18,4 +18,10 @@ bool LOGFILEWRITE(std::string_view text);
 // blanks removed.
 std::string systemLogLine(std::string_view text);
 
+// The time of day as the logs write it, "hh:mm:ss" on the 24-hour clock.
+std::string currentTimeText();
+
+// Writes all bytes to an open file descriptor (retrying interrupted and partial writes).
+bool writeWholeFile(int fd, std::string_view bytes);
+
 }  // namespace vt

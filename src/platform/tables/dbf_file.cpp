@@ -172,8 +172,20 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
   t->mode_ = mode;
   t->files_ = &files;
   const FileAccess access = mode.readOnly ? FileAccess::ReadOnly : FileAccess::ReadWrite;
-  t->file_ = files.open(t->path_, access);
-  if (!t->file_->tryLock(kOpenLockOffset, 1, !mode.shared && !mode.readOnly)) {
+  // An exclusive open needs a write lock, and a write lock needs a handle open for writing, even
+  // when this work area will only read (the read-only flag still refuses every write). Where
+  // the file cannot be opened for writing, a read lock keeps out writers at least.
+  bool exclusiveLock = !mode.shared;
+  if (!mode.shared && mode.readOnly) {
+    try {
+      t->file_ = files.open(t->path_, FileAccess::ReadWrite);
+    } catch (const TableError& e) {
+      if (e.code() == TableErrc::FileNotFound) throw;
+      exclusiveLock = false;
+    }
+  }
+  if (!t->file_) t->file_ = files.open(t->path_, access);
+  if (!t->file_->tryLock(kOpenLockOffset, 1, exclusiveLock)) {
     throw TableError(TableErrc::SharingViolation,
                      t->path_.string() + (mode.shared ? " is open exclusively elsewhere" : " is in use elsewhere"));
   }

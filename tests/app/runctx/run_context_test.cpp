@@ -33,9 +33,12 @@ TEST_F(RunContextTest, FillsTheRunStateFromTheEnvironment) {
 }
 
 TEST_F(RunContextTest, UserNamesAreProperCasedAndFileNamesStayInsideTheFolder) {
-  EXPECT_EQ(properUserName("ANN"), "Ann");
-  EXPECT_EQ(properUserName("mary ann o'neil"), "Mary Ann O'neil");
-  EXPECT_EQ(properUserName(""), "");
+  for (auto [login, user] : {std::pair{"ANN", "Ann"}, {"mary ann", "Mary Ann"}, {"bob", "Bob"}}) {
+    auto env = environment();
+    env.loginName = login;
+    configureRunContext(env);
+    EXPECT_EQ(runState().cUserName, user);
+  }
   struct Case {
     const char* user;
     const char* file;

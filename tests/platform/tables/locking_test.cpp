@@ -118,6 +118,12 @@ TEST(Locking, ExclusiveOpenRefusesAndIsRefused) {
   }
   EXPECT_TRUE(exclusive->rlock(1));
   EXPECT_TRUE(exclusive->flock());
+  exclusive.reset();
+  // Exclusive and read-only: still keeps every other open out, and still refuses writes.
+  auto reading = WorkArea::open(dir.file("Shared"), "X", {false, true});
+  EXPECT_THROW(WorkArea::open(dir.file("Shared"), "S", {true, true}), TableError);
+  EXPECT_THROW(reading->put("SEQ", Value(5)), TableError);
+  reading.reset();
   try {
     auto shared = WorkArea::open(dir.file("Missing"));
     FAIL();
