@@ -4,6 +4,9 @@
 // SQLite does the same work on the same rows in the same process as the reference.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <random>
@@ -26,7 +29,7 @@ constexpr int kClients = 50000;
 constexpr int kDays = 100000;
 
 std::string clientCode(int i) {
-  char code[9];
+  char code[16];
   std::snprintf(code, sizeof code, "C%07d", (i * 7919) % 10000000);
   return code;
 }
