@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "ui/fields/numlock.h"
@@ -46,14 +47,20 @@ class PrivateDisplay {
 };
 
 TEST(X11NumLock, SwitchesTheLockOfARealDisplay) {
-  PrivateDisplay display;
-  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   const char* saved = std::getenv("DISPLAY");
   std::string savedDisplay = saved ? saved : "";
-  setenv("DISPLAY", display.name().c_str(), 1);
+  // Several Xvfb servers starting at once (parallel tests) can race for a display number and one
+  // of them gives up after announcing it; start another server then.
+  std::unique_ptr<PrivateDisplay> display;
+  std::unique_ptr<NumLockControl> control;
+  for (int attempt = 0; attempt < 5 && !control; ++attempt) {
+    display = std::make_unique<PrivateDisplay>();
+    if (display->name().empty()) continue;
+    setenv("DISPLAY", display->name().c_str(), 1);
+    control = makeX11NumLockControl();
+  }
   {
-    auto control = makeX11NumLockControl();
-    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control, nullptr) << "no private X display could be started and opened";
     control->setOn(false);
     EXPECT_FALSE(control->isOn());
     control->setOn(true);
