@@ -144,18 +144,14 @@ void CdxFile::loadDirectory() {
     const std::uint32_t tagRoot = getLe32(h);
     if (tagRoot % kNodeSize != 0 || tagRoot < kHeaderSize || tagRoot >= fileSize_)
       throw CorruptIndexError("index file " + name() + ": tag " + tagName + " has a bad root");
+    // The pool holds the key expression and then the FOR expression, each ending in a NUL;
+    // bytes 510-511 give the key expression's length (with its NUL).
     const char* pool = reinterpret_cast<const char*>(h + 512);
-    const std::size_t forPos = getLe16(h + 504), forLen = getLe16(h + 506);
-    const std::size_t keyPos = getLe16(h + 508), keyLen = getLe16(h + 510);
-    auto text = [&](std::size_t pos, std::size_t len) {
-      if (pos >= 512) return std::string();
-      len = std::min(len, 512 - pos);
-      return std::string(pool + pos, strnlen(pool + pos, len));
-    };
-    def.keyExpr = text(keyPos, keyLen ? keyLen : 512);
+    const std::size_t keyLen = std::min<std::size_t>(getLe16(h + 510), 512);
+    def.keyExpr = std::string(pool, strnlen(pool, keyLen ? keyLen : 512));
     if (h[14] & kOptFor) {
-      const std::size_t at = (forPos == keyPos && keyLen > 0) ? keyPos + keyLen : forPos;
-      def.forExpr = text(at, forLen ? forLen : 512);
+      const std::size_t at = std::min<std::size_t>(keyLen ? keyLen : def.keyExpr.size() + 1, 512);
+      def.forExpr = std::string(pool + at, strnlen(pool + at, 512 - at));
     }
     std::unique_ptr<CdxTag> tag;
     for (auto& old : tags_)
@@ -223,9 +219,8 @@ void CdxFile::writeTagHeader(std::uint32_t at, const TagDefinition& def, std::ui
     throw idx::IndexError("the key and condition of tag " + def.name + " are too long");
   std::memcpy(h + 512, def.keyExpr.data(), def.keyExpr.size());
   std::memcpy(h + 512 + keyLen, def.forExpr.data(), def.forExpr.size());
-  putLe16(h + 504, static_cast<std::uint16_t>(keyLen));
+  putLe16(h + 504, static_cast<std::uint16_t>(keyLen + forLen));  // the whole pool in use
   putLe16(h + 506, static_cast<std::uint16_t>(forLen));
-  putLe16(h + 508, 0);
   putLe16(h + 510, static_cast<std::uint16_t>(keyLen));
   io_->write(at, h, kHeaderSize);
   markDirty();

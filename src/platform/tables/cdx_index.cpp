@@ -11,6 +11,8 @@ CdxOrder::CdxOrder(CdxIndex& index, cdx::CdxTag& tag, KeyMaker keys, WorkArea& a
       index_(&index),
       tag_(&tag) {}
 
+IndexFile& CdxOrder::indexFile() { return *index_; }
+
 CdxIndex::CdxIndex(std::filesystem::path path, std::unique_ptr<cdx::CdxFile> file, WorkArea& area)
     : path_(std::move(path)), file_(std::move(file)), area_(area) {}
 

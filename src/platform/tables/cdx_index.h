@@ -21,6 +21,7 @@ class CdxOrder final : public ExpressionOrder {
  public:
   cdx::CdxTag& tag() { return *tag_; }
   CdxIndex& index() { return *index_; }
+  IndexFile& indexFile() override;
 
  private:
   friend class CdxIndex;

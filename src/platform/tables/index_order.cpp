@@ -202,4 +202,14 @@ std::vector<idx::KeyEntry> KeyMaker::entriesFrom(DbfFile& table) const {
   return entries;
 }
 
+void reindex(WorkArea& area) {
+  std::vector<IndexFile*> files;
+  for (std::size_t n = 1; n <= area.orderCount(); ++n)
+    if (auto* o = dynamic_cast<ExpressionOrder*>(area.order(n))) {
+      IndexFile* f = &o->indexFile();
+      if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
+    }
+  for (IndexFile* f : files) f->rebuild(area);
+}
+
 }  // namespace vt::tables

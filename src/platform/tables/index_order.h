@@ -109,6 +109,8 @@ class ExpressionOrder : public IndexOrder {
   void recordChanged(std::uint32_t recno, const RecordContext& after) override;
 
   const KeyMaker& keys() const { return keys_; }
+  // The index file this order lives in.
+  virtual IndexFile& indexFile() = 0;
   std::vector<idx::KeyEntry> entriesFromTable() const { return keys_.entriesFrom(area_.table()); }
 
  protected:
@@ -147,5 +149,9 @@ class ExpressionOrder : public IndexOrder {
   };
   std::unordered_map<std::uint32_t, Before> before_;
 };
+
+// Rebuilds every index file attached to the work area from the table's current records
+// (`reindex`); the files keep their tags and order numbers.
+void reindex(WorkArea& area);
 
 }  // namespace vt::tables

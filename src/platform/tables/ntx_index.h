@@ -16,6 +16,7 @@ namespace vt::tables {
 class NtxOrder final : public ExpressionOrder {
  public:
   ntx::NtxFile& file() { return *file_; }
+  IndexFile& indexFile() override { return *index_; }
 
  private:
   friend class NtxIndex;
@@ -36,6 +37,7 @@ class NtxOrder final : public ExpressionOrder {
 
   std::unique_ptr<ntx::NtxFile> file_;
   ntx::NtxCursor cursor_;
+  IndexFile* index_ = nullptr;
 };
 
 class NtxIndex final : public IndexFile {
@@ -54,7 +56,9 @@ class NtxIndex final : public IndexFile {
 
  private:
   NtxIndex(std::filesystem::path path, std::unique_ptr<NtxOrder> order)
-      : path_(std::move(path)), order_(std::move(order)) {}
+      : path_(std::move(path)), order_(std::move(order)) {
+    order_->index_ = this;
+  }
 
   std::filesystem::path path_;
   std::unique_ptr<NtxOrder> order_;

@@ -9,10 +9,10 @@
 
 #include "platform/tables/cdx_file.h"
 #include "platform/tables/index_key.h"
+#include "platform/tables/ntx_file.h"
 #include "scratch_folder.h"
 
 namespace vt::cdx {
-namespace {
 
 std::string run(const std::string& command) {
   std::string out;
@@ -39,6 +39,8 @@ std::string hex(std::string_view s) {
   }
   return h;
 }
+
+namespace {
 
 // What the checker prints for one of our files.
 std::string expectedDump(CdxFile& f) {
@@ -88,10 +90,14 @@ TEST(CdxInterop, HandLaidOutFileOpensSeeksAndTakesChanges) {
   run(checker() + " write " + path.string());
   {
     auto f = CdxFile::open(path, false);
-    ASSERT_EQ(f->tagCount(), 2);
+    ASSERT_EQ(f->tagCount(), 3);
     EXPECT_EQ(f->tag(1)->name(), "ZIPCODE");
     EXPECT_EQ(f->tag(2)->name(), "STATE");
+    EXPECT_EQ(f->tag(3)->name(), "PHONE");
     EXPECT_TRUE(f->tag(2)->definition().unique);
+    EXPECT_EQ(f->tag(3)->definition().keyExpr, "PHONE");
+    EXPECT_EQ(f->tag(3)->definition().forExpr, "!EMPTY(PHONE)");
+    EXPECT_EQ(f->tag(3)->entries().size(), 2u);
     CdxTag& zip = *f->tag(1);
     zip.verify();
     const auto all = zip.entries();
@@ -120,3 +126,32 @@ TEST(CdxInterop, HandLaidOutFileOpensSeeksAndTakesChanges) {
 
 }  // namespace
 }  // namespace vt::cdx
+
+namespace vt::ntx {
+namespace {
+
+TEST(NtxInterop, IndependentReaderWalksOurFiles) {
+  test::ScratchFolder dir;
+  const auto path = dir.file("WORK.NTX");
+  std::vector<NtxEntry> entries;
+  for (std::uint32_t r = 1; r <= 4000; ++r) entries.push_back({idx::characterKey("W" + std::to_string(r * 31 % 977), 10), r});
+  NtxDefinition d;
+  d.keyExpr = "Upper(Code)";
+  d.keyLength = 10;
+  {
+    auto f = NtxFile::create(path, d, entries);
+    for (std::uint32_t r = 4001; r <= 5000; ++r) f->insert(idx::characterKey("X" + std::to_string(r % 300), 10), r);
+    for (std::uint32_t r = 1; r <= 2000; ++r) f->remove(idx::characterKey("W" + std::to_string(r * 31 % 977), 10), r);
+  }
+  auto f = NtxFile::open(path, false);
+  std::ostringstream want;
+  want << "KEY Upper(Code) unique=0\n";
+  for (const NtxEntry& e : f->entries()) want << cdx::hex(e.key) << " " << e.recno << "\n";
+  const std::string dump = cdx::run("/usr/bin/python3 " +
+                                    (test::sourceDir() / "tests/platform/tables_index/fixtures/ntx_check.py").string() +
+                                    " " + path.string());
+  EXPECT_EQ(dump, want.str());
+}
+
+}  // namespace
+}  // namespace vt::ntx

@@ -136,6 +136,13 @@ TEST_F(ClientTable, ForTagFollowsReplacesDeletesAndRecalls) {
   // The other tags hold every client.
   a.setOrder("ClientCode");
   EXPECT_EQ(walk(a).size(), 3u);
+  // Reindexing rebuilds the same entries and keeps the order numbers.
+  const std::vector<std::string> before = walk(a);
+  reindex(a);
+  EXPECT_EQ(a.orderNumber(), 1u);
+  EXPECT_EQ(walk(a), before);
+  a.setOrder("Phone_1");
+  EXPECT_EQ(walk(a), (std::vector<std::string>{"C2", "C1"}));
 }
 
 TEST_F(ClientTable, SeekExactSoftAndPrefix) {
