@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -233,7 +234,9 @@ void EventLoop::handle(const AppEvent& event) {
 
 void postAppEvent(int number, long mp1, QWidget* target, Pos pos, int wheel) {
   if (!target) return;
-  EventRouter::instance();
+  // The router belongs to the GUI thread; start-up makes it there (watchInputEvents), so a post
+  // from another thread finds it in place.
+  if (QThread::currentThread() == qApp->thread()) EventRouter::instance();
   AppEvent e;
   e.number = number;
   e.mp1 = mp1;

@@ -68,7 +68,8 @@ class EventLoop {
 
 // Posts an event to `target`: it joins the queue of the loop that waits for the target's events,
 // or is handled by the target at once when none does. Keyboard events carry a key code in mp1;
-// mouse-button events a position inside the target.
+// mouse-button events a position inside the target. Any thread may post once watchInputEvents has
+// run on the GUI thread.
 void postAppEvent(int number, long mp1, QWidget* target, Pos pos = {}, int wheel = 0);
 
 // Starts watching the application's input events (the last key, the waiting loops); idempotent.

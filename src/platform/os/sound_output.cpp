@@ -64,7 +64,9 @@ class QtSoundOutput : public SoundOutput {
     player_->moveToThread(QCoreApplication::instance()->thread());
   }
   ~QtSoundOutput() override {
-    if (player_) player_->deleteLater();
+    if (!player_) return;
+    if (QThread::currentThread() == player_->thread()) delete player_.data();
+    else player_->deleteLater();
   }
 
   void play(const QString& file) override {

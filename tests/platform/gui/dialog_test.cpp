@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 #include "gui_driver.h"
@@ -154,6 +155,18 @@ TEST(Dialog, TimeOutAndCloseBox) {
   EventLoop loop(&dialog);
   AppEvent e = loop.next(2);
   EXPECT_EQ(e.number, ev::kNone);
+}
+
+TEST(Dialog, EventsPostedFromAnotherThreadReachTheLoop) {
+  watchInputEvents();  // as start-up does on the GUI thread
+  Dialog dialog(nullptr, {0, 0}, {200, 100}, "Posted");
+  dialog.show();
+  EventLoop loop(&dialog);
+  std::thread worker([&] { postAppEvent(ev::kKeyboard, 'q', &dialog); });
+  worker.join();
+  AppEvent e = loop.next(200);
+  EXPECT_EQ(e.number, ev::kKeyboard);
+  EXPECT_EQ(e.mp1, 'q');
 }
 
 TEST(Menu, ItemsByPositionWithAttributes) {
