@@ -1,0 +1,303 @@
+#include "data/schedule_repair.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <system_error>
+
+#include "app/debug_console.h"
+#include "app/prefs.h"
+#include "app/run_context.h"
+#include "app/services.h"
+#include "core/date.h"
+#include "core/xstring.h"
+#include "data/auto_refresh.h"
+#include "data/data_files.h"
+#include "data/table_defs.h"
+#include "platform/tables/folder.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+
+namespace vt {
+
+namespace fs = std::filesystem;
+using tables::Value;
+using tables::WorkArea;
+
+namespace {
+
+constexpr const char* kSkipListFile = "SkipList.Txt";
+constexpr const char* kWorkTable = "NewSched";
+constexpr size_t kSkipLineWidth = 10;
+const char* const kScheduleExtensions[] = {".DBF", ".FPT", ".CDX"};
+
+double wallClock() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+}
+
+void playIfOn(const char* wave) {
+  if (prefs().Play_Sounds) PLAYSOUND(wave);
+}
+
+// The schedule files of the data folder that exist, by extension.
+std::vector<std::pair<std::string, fs::path>> scheduleFiles() {
+  std::vector<std::pair<std::string, fs::path>> files;
+  for (const char* ext : kScheduleExtensions) {
+    fs::path p = tables::resolveCase(dataFolder() / (std::string(kScheduleTable) + ext));
+    if (fs::exists(p)) files.emplace_back(ext, p);
+  }
+  return files;
+}
+
+// Copies the schedule files byte for byte to <folder>/VTLData-<yyyymmdd>-<seconds>.*; returns the
+// copy's name without extension. Throws std::filesystem::filesystem_error.
+fs::path writeSafetyCopy(const fs::path& folder, double seconds) {
+  fs::create_directories(folder);
+  fs::path base = folder / (std::string(kScheduleTable) + "-" + DTOS(Date::today()) + "-" +
+                            std::to_string(std::lround(seconds)));
+  for (const auto& [ext, file] : scheduleFiles()) {
+    fs::path target = base;
+    target += ext;
+    fs::copy_file(file, target, fs::copy_options::overwrite_existing);
+  }
+  return base;
+}
+
+// Puts the safety copy back in place of the schedule files.
+void restoreSafetyCopy(const fs::path& base) {
+  for (const char* ext : kScheduleExtensions) {
+    fs::path source = base;
+    source += ext;
+    fs::path target = dataFolder() / (std::string(kScheduleTable) + ext);
+    tables::removeAnyCase(target);
+    if (fs::exists(source)) fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+  }
+}
+
+class Repair {
+ public:
+  explicit Repair(RepairHooks hooks) : h_(std::move(hooks)) {}
+
+  RepairResult run();
+
+ private:
+  void trace(const std::string& text, const std::string& colour = {}, bool wait = false) { h_.trace(text, colour, wait); }
+  // The end of every path: tables open again, threads running again.
+  RepairResult finish(RepairOutcome outcome, const std::string& message);
+  bool copyRecords(WorkArea& schedule, WorkArea& work);
+  bool rebuild();
+
+  RepairHooks h_;
+  RepairResult result_;
+  std::set<long> skip_;
+  long lastListed_ = 0;
+  fs::path workTable_;
+};
+
+RepairResult Repair::run() {
+  WorkArea* schedule = dataTables().find(kScheduleAlias);
+  if (!schedule && OPENSYSTEMDATAFILES()) schedule = dataTables().find(kScheduleAlias);
+  if (!schedule) return result_;
+  result_.records = schedule->recCount();
+
+  AUTOREFRESHSTOP();
+  h_.stopExchange();
+  h_.openConsole();
+
+  fs::path skipFile = tables::resolveCase(h_.tempFolder / kSkipListFile);
+  std::vector<long> listed = readSkipList(skipFile);
+  if (fs::exists(skipFile)) {
+    for (long n : listed) {
+      trace("Skipping " + std::to_string(n));
+      h_.ding();
+    }
+  }
+  skip_.insert(listed.begin(), listed.end());
+  lastListed_ = listed.empty() ? 0 : listed.back();
+
+  trace("");
+  trace("Total Records " + std::to_string(schedule->recCount()), {}, true);
+
+  workTable_ = h_.tempFolder / (std::string(kWorkTable) + ".DBF");
+  WorkArea* work = nullptr;
+  try {
+    dataTables().close(kWorkTable);
+    WorkArea::create(workTable_, scheduleFields());
+    work = &dataTables().open(workTable_, kWorkTable, tables::OpenOptions{false, false});
+  } catch (const std::exception& e) {
+    trace(e.what(), "R+/N");
+    return finish(RepairOutcome::WorkTableFailed, repairWorkTableText(workTable_));
+  }
+  if (!copyRecords(*schedule, *work)) return finish(RepairOutcome::CopyFailed, repairCopyFailedText(result_.failedRecord));
+
+  trace("Recreating Schedule...");
+  h_.ding();
+  if (!rebuild()) return result_;
+
+  if (!OPENSYSTEMDATAFILES()) return result_;
+  h_.reloadView();
+  h_.gong();
+  trace("Done!", "BG+/N", true);
+  return finish(RepairOutcome::Rebuilt, {});
+}
+
+bool Repair::copyRecords(WorkArea& schedule, WorkArea& work) {
+  const uint32_t count = result_.records;
+  for (uint32_t n = 1; n <= count; ++n) {
+    if (skip_.count(static_cast<long>(n))) {
+      h_.ding();
+      trace("Skipping Record " + std::to_string(n), "R+/N", true);
+      continue;
+    }
+    trace("Appending Record " + std::to_string(n), "G+/N", static_cast<long>(n) > lastListed_);
+    try {
+      schedule.goTo(n);
+      Value acct = schedule.get("AcctID");
+      Value date = schedule.get("ApptDate");
+      Value text = schedule.get("Schedule");
+      bool deleted = schedule.deleted();
+      if (!work.appendBlank()) throw tables::TableError(tables::TableErrc::AppendConflict, "NewSched");
+      work.put("AcctID", acct);
+      work.put("ApptDate", date);
+      work.put("Schedule", text);
+      // A deleted record keeps its mark; the index build that follows drops it.
+      if (deleted) work.deleteRecord();
+      work.unlock();
+      ++result_.copied;
+    } catch (const std::exception& e) {
+      trace(e.what(), "R+/N");
+      result_.failedRecord = n;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Steps that change the table: it is held exclusively, copied aside, emptied and filled from the
+// work table. Returns false (after telling the user and ending the run) when it did not get that far.
+bool Repair::rebuild() {
+  dataTables().closeAll();
+  if (!OPENEXCLUSIVE(kScheduleTable, kScheduleTable)) {
+    finish(RepairOutcome::TableInUse, repairTableInUseText());
+    return false;
+  }
+  fs::path safety = h_.safetyFolder;
+  try {
+    result_.safetyCopy = writeSafetyCopy(safety, h_.clock ? h_.clock() : wallClock());
+  } catch (const std::exception& e) {
+    trace(e.what(), "R+/N");
+    dataTables().closeAll();
+    finish(RepairOutcome::SafetyCopyFailed, repairSafetyCopyText(safety));
+    return false;
+  }
+  try {
+    WorkArea& table = dataTables().select(kScheduleTable);
+    // The index is built afresh when the tables are opened again.
+    table.clearIndexes();
+    tables::removeAnyCase(dataFolder() / (std::string(kScheduleTable) + ".CDX"));
+    table.zap();
+    table.appendFrom(workTable_);
+    dataTables().closeAll();
+  } catch (const std::exception& e) {
+    trace(e.what(), "R+/N");
+    dataTables().closeAll();
+    try {
+      restoreSafetyCopy(result_.safetyCopy);
+    } catch (const std::exception& again) {
+      trace(again.what(), "R+/N");
+    }
+    finish(RepairOutcome::RebuildFailed, repairRestoredText(result_.safetyCopy));
+    return false;
+  }
+  return true;
+}
+
+RepairResult Repair::finish(RepairOutcome outcome, const std::string& message) {
+  result_.outcome = outcome;
+  dataTables().close(kWorkTable);
+  if (!message.empty()) {
+    trace(message, "R+/N");
+    h_.alert(message);
+  }
+  if (outcome != RepairOutcome::Rebuilt && !dataTables().find(kScheduleAlias)) OPENSYSTEMDATAFILES();
+  AUTOREFRESHSTART();
+  h_.startExchange();
+  return result_;
+}
+
+}  // namespace
+
+RepairHooks RepairHooks::program() { return {}; }
+
+std::vector<long> readSkipList(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {0};
+  std::vector<long> numbers;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A long line is read as several lines of at most ten characters.
+    size_t at = 0;
+    do {
+      numbers.push_back(static_cast<long>(Val(std::string_view(line).substr(at, kSkipLineWidth))));
+      at += kSkipLineWidth;
+    } while (at < line.size());
+  }
+  return numbers;
+}
+
+RepairResult repairScheduleTable(RepairHooks h) {
+  if (!h.openConsole)
+    h.openConsole = [] {
+      if (!runState().Debugging) DEBUGONOFF(true);
+    };
+  if (!h.trace)
+    h.trace = [](const std::string& text, const std::string& colour, bool wait) {
+      if (text.empty() && !wait) {
+        DEBUG();
+        return;
+      }
+      DEBUG(text, colour.empty() ? "RG+/N" : colour, false, wait);
+    };
+  if (!h.ding) h.ding = [] { playIfOn("Ding.Wav"); };
+  if (!h.gong) h.gong = [] { playIfOn("Gong.Wav"); };
+  if (!h.alert) h.alert = [](const std::string& text) { ALERTBOX(nullptr, text, 1777, "Whistle.Wav"); };
+  if (!h.stopExchange) h.stopExchange = [] {};
+  if (!h.startExchange) h.startExchange = [] {};
+  if (!h.reloadView) h.reloadView = [] {};
+  if (h.tempFolder.empty()) h.tempFolder = fs::temp_directory_path();
+  if (h.safetyFolder.empty()) h.safetyFolder = fs::path(USERDATAPATH()) / "Pre-Repair";
+  return Repair(std::move(h)).run();
+}
+
+void LOCATEBADSCHEDULEDATA() { repairScheduleTable(RepairHooks::program()); }
+
+std::string repairCopyFailedText(std::uint32_t record) {
+  return "Schedule Record " + std::to_string(record) + " Could Not Be Copied!|The Schedule Is Unchanged.|" +
+         "Add the Record Number to the Skip List and Run Again.";
+}
+
+std::string repairTableInUseText() {
+  return "The Schedule Cannot Be Rebuilt|While Other Users Are Logged On!|The Schedule Is Unchanged.";
+}
+
+std::string repairWorkTableText(const fs::path& table) {
+  return "The Work Table " + table.string() + "|Cannot Be Created!|The Schedule Is Unchanged.";
+}
+
+std::string repairSafetyCopyText(const fs::path& folder) {
+  return "No Safety Copy Could Be Written to|" + folder.string() + "|The Schedule Is Unchanged.";
+}
+
+std::string repairRestoredText(const fs::path& copy) {
+  return "The Schedule Could Not Be Rebuilt!|It Was Put Back From the Safety Copy|" + copy.string();
+}
+
+}  // namespace vt
