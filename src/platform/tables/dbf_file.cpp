@@ -124,8 +124,18 @@ void DbfFile::create(const std::filesystem::path& path, const std::vector<FieldD
   h[32 + 32 * fields.size()] = 0x0D;
   h[headerSize] = kEofByte;
 
-  auto memoPath = siblingWithExtension(path, ".FPT");
-  removeAnyCase(siblingWithExtension(path, ".DBT"));
+  // A table of this name in another letter case is replaced, not doubled; so are its memo files.
+  const std::filesystem::path existing = resolveCase(path);
+  for (const auto& old : {existing, path}) {
+    removeAnyCase(siblingWithExtension(old, ".FPT"));
+    removeAnyCase(siblingWithExtension(old, ".DBT"));
+  }
+  std::error_code ec;
+  if (existing != path) std::filesystem::remove(existing, ec);
+  const std::string ext = path.extension().string();
+  const bool lowerExt = ext.size() > 1 && std::islower(static_cast<unsigned char>(ext[1]));
+  std::filesystem::path memoPath = path;
+  memoPath.replace_extension(lowerExt ? ".fpt" : ".FPT");
   auto file = files.create(path);
   file->writeAt(0, h.data(), h.size());
   if (memo) MemoFile::create(memoPath, MemoKind::Fpt, 64, files);

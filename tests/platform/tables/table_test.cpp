@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/xstring.h"
@@ -317,4 +318,24 @@ TEST(Table, NumberFieldsAsOtherToolsLeaveThem) {
   std::ofstream(dir.file("N.DBF"), std::ios::binary | std::ios::trunc) << dbf;
   auto t = WorkArea::open(dir.file("N"));
   for (size_t i = 0; i < 5; ++i, t->skip()) EXPECT_EQ(t->get("AMOUNT"), Value(expected[i])) << raw[i];
+}
+
+TEST(Table, FileNamesMatchInAnyLetterCase) {
+  test::ScratchFolder dir;
+  // A folder copied from another system: upper-case names.
+  WorkArea::create(dir.file("VTLDATA.DBF"), {{"ACCTID", 'C', 8, 0}, {"SCHEDULE", 'M', 4, 0}});
+  {
+    auto t = WorkArea::open(dir.file("VTLData"));
+    ASSERT_TRUE(t->appendBlank());
+    t->put("SCHEDULE", Value("day"));
+    EXPECT_EQ(t->path().filename(), "VTLDATA.DBF");
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.file("VTLDATA.FPT")));
+  // Creating it again under the program's spelling replaces the old files instead of doubling them.
+  WorkArea::create(dir.file("VTLData"), {{"ACCTID", 'C', 8, 0}, {"SCHEDULE", 'M', 4, 0}});
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"VTLData.DBF", "VTLData.FPT"}));
+  EXPECT_EQ(WorkArea::open(dir.file("vtldata"))->recCount(), 0u);
 }
