@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -11,6 +12,7 @@
 
 #include "app/debug_console.h"
 #include "core/codepage.h"
+#include "platform/gui/resources.h"
 
 namespace vt {
 
@@ -29,6 +31,7 @@ DebugConsoleWindow::DebugConsoleWindow(DebugConsoleModel& model, const QString& 
       timer_(new QTimer(this)) {
   setObjectName("oDebugWindow");
   setWindowTitle(title);
+  setWindowIcon(QIcon(picture(1001)));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::ClickFocus);

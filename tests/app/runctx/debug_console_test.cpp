@@ -52,6 +52,7 @@ TEST_F(DebugConsoleTest, OpeningShowsTheBannerInAFreshWindowAndDings) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), " Vantrel Background Viewer");
   EXPECT_EQ(window->size(), QSize(1200, 400));
+  EXPECT_FALSE(window->windowIcon().isNull());
   EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(window->windowFlags() & Qt::WindowMinMaxButtonsHint);
   EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
