@@ -130,16 +130,20 @@ std::string fromUtf8(std::string_view utf8, char replacement, bool* ok) {
       continue;
     }
     i += static_cast<size_t>(extra) + 1;
-    unsigned char b;
-    if (unicodeToCp437(cp, b)) {
-      out += static_cast<char>(b);
-    } else {
-      out += replacement;
-      clean = false;
-    }
+    if (!appendCp437(cp, out, replacement)) clean = false;
   }
   if (ok) *ok = clean;
   return out;
+}
+
+bool appendCp437(char32_t ch, std::string& out, char replacement) {
+  unsigned char b;
+  if (unicodeToCp437(ch, b)) {
+    out += static_cast<char>(b);
+    return true;
+  }
+  out += replacement;
+  return false;
 }
 
 }  // namespace vt

@@ -16,6 +16,9 @@ char16_t cp437ToUnicode(unsigned char byte);
 // The code-page byte for a Unicode character; false when code page 437 cannot hold it.
 bool unicodeToCp437(char32_t ch, unsigned char& byte);
 
+// Appends the byte for `ch`, or `replacement` when the code page cannot hold it; false then.
+bool appendCp437(char32_t ch, std::string& out, char replacement);
+
 // Whole texts, as UTF-8 on the Unicode side. fromUtf8 replaces every character the code page
 // cannot hold (and every malformed sequence) by `replacement` and clears *ok when it did so.
 std::string toUtf8(std::string_view text);

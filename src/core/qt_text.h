@@ -22,15 +22,8 @@ inline std::string fromQt(const QString& text, char replacement = '?', bool* ok 
   std::string out;
   out.reserve(static_cast<size_t>(text.size()));
   bool clean = true;
-  for (char32_t cp : text.toUcs4()) {
-    unsigned char b;
-    if (unicodeToCp437(cp, b)) {
-      out += static_cast<char>(b);
-    } else {
-      out += replacement;
-      clean = false;
-    }
-  }
+  for (char32_t cp : text.toUcs4())
+    if (!appendCp437(cp, out, replacement)) clean = false;
   if (ok) *ok = clean;
   return out;
 }
