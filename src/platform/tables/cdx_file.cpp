@@ -20,7 +20,7 @@ constexpr unsigned char kOptFor = 0x08;
 constexpr unsigned char kOptCompact = 0x20;
 constexpr unsigned char kOptCompound = 0x40;
 constexpr unsigned char kOptStructure = 0x80;
-constexpr std::size_t kCacheLimit = 16384;
+constexpr std::size_t kCacheLimit = 4096;  // decoded nodes kept per open file (a few MB)
 
 std::string trimRight(std::string_view s) {
   std::size_t n = s.size();

@@ -115,7 +115,7 @@ bool NtxFile::counterMoved() {
 }
 
 void NtxFile::trimCache() {
-  if (cache_.size() <= 8192) return;
+  if (cache_.size() <= 2048) return;  // decoded pages kept per open file (a few MB)
   cache_.clear();
   ++generation_;
 }
