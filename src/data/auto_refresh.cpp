@@ -10,6 +10,7 @@
 
 #include "app/debug_console.h"
 #include "app/prefs.h"
+#include "app/quit.h"
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "data/data_files.h"
@@ -251,6 +252,8 @@ AutoRefresher* createAutoRefresher(std::unique_ptr<RefreshReloader> reloader) {
   r = std::make_unique<AutoRefresher>(std::move(reloader));
   r->Init(false);
   r->start();
+  // The quit routine ends the process at once: the thread must be over by then.
+  quitHooks().autoRefreshStop = AUTOREFRESHSTOP;
   return r.get();
 }
 

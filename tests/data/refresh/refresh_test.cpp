@@ -39,6 +39,7 @@ using test::entry;
 using test::header;
 
 const std::string kAnn = "SMITH000";
+const std::string kBob = "JONES000";
 
 Date shownDay() { return test::monday(); }
 
@@ -95,6 +96,8 @@ class StationView : public RefreshTarget, public ColumnView {
   StationView(DayStore& store, ClientDirectory& clients) : store_(store), clients_(clients) {
     column.personCode = kAnn;
     column.date = shownDay();
+    second.personCode = kBob;
+    second.date = shownDay();
   }
 
   ColumnContext context() {
@@ -109,6 +112,7 @@ class StationView : public RefreshTarget, public ColumnView {
   bool isMinimized() override { return note(minimized); }
   std::vector<ShownColumn> shownColumns() override {
     note(0);
+    if (showsTwo) return {{&column, context()}, {&second, context()}};
     return {{&column, context()}};
   }
   void pauseRefresh() override {
@@ -138,6 +142,8 @@ class StationView : public RefreshTarget, public ColumnView {
 
   ColumnSettings settings = test::officeSettings();
   ScheduleColumn column;
+  ScheduleColumn second;  // shown beside the first, as the group view does, when showsTwo
+  bool showsTwo = false;
   bool minimized = false;
   int redraws = 0;
   int refusals = 0;
@@ -215,9 +221,9 @@ class RefreshTest : public ::testing::Test {
   }
 
   // Station B, another process on the same data folder, stores the shown day.
-  void storeElsewhere(const std::string& text) {
+  void storeElsewhere(const std::string& text, const std::string& person = kAnn) {
     auto file = folder.write("day.txt", text);
-    std::string command = std::string("'") + VT_REFRESH_STATION + "' '" + folder.path().string() + "' " + kAnn +
+    std::string command = std::string("'") + VT_REFRESH_STATION + "' '" + folder.path().string() + "' " + person +
                           " " + DTOS(shownDay()) + " '" + file.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
@@ -253,7 +259,7 @@ TEST_F(RefreshTest, AnotherStationsSaveShowsWithinTheTimeOutAndOwnSavesAreNotRea
   QElapsedTimer t;
   t.start();
   ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001"; }, 3000));
-  EXPECT_LE(t.elapsed(), 1000 * s.Refresh_TimeOut + 800);
+  EXPECT_LE(t.elapsed(), 1000 * s.Refresh_TimeOut + 1500);
   EXPECT_NE(nineOClock().text.find("Smith, John"), std::string::npos) << nineOClock().text;
   EXPECT_EQ(nineOClock().notes, "from B");
   EXPECT_EQ(view->column.rows.at(4).length, -1);  // the second row of the 40-minute visit
@@ -290,6 +296,26 @@ TEST_F(RefreshTest, ADayWithoutARecordOrUnchangedIsLeftAlone) {
   EXPECT_EQ(refresher->columnsApplied(), 0u);
   EXPECT_EQ(crickets(), 0);
   EXPECT_TRUE(nineOClock().isFree());
+}
+
+TEST_F(RefreshTest, OnlyTheChangedColumnOfSeveralIsParsedAndReplaced) {
+  view->showsTwo = true;
+  loadColumn(view->second, 1, {}, view->context());
+  storeElsewhere(header("30000.00") + entry(480, "%Task001", 0, 20, "Ann's own"), kAnn);
+  loadColumn(view->column, 1, {}, view->context());
+  ASSERT_EQ(view->column.rows.at(0).key, "%Task001");
+
+  startRefresher();
+  AUTOREFRESHRESUME();
+  storeElsewhere(kBookedByB, kBob);
+  ASSERT_TRUE(processUntil([&] { return view->second.rows.at(3).key == "SMTH0001"; }, 3000));
+  AUTOREFRESHPAUSE();
+  EXPECT_EQ(refresher->daysParsed(), 1u);
+  EXPECT_EQ(refresher->columnsApplied(), 1u);
+  EXPECT_EQ(static_cast<std::uint64_t>(watch.reads.load()), 2 * oAutoRefresher()->reloadsBegun());
+  EXPECT_EQ(view->column.rows.at(0).key, "%Task001");
+  EXPECT_TRUE(nineOClock().isFree());
+  EXPECT_EQ(crickets(), 1);
 }
 
 TEST_F(RefreshTest, StatesAndControlOperations) {

@@ -1,15 +1,12 @@
-// Table positions on a real table in a scratch folder. The index files are not attached to work
-// areas yet, so the orders here are a small sorted order over one field, kept in memory, attached
-// through the engine's own seam; the helpers only switch between orders and move in them.
+// Table positions on real tables with real compound index files in a scratch folder.
 #include "ui/common/table_positions.h"
 
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/tables/order.h"
+#include "platform/tables/cdx_index.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "platform/tables/workspace.h"
@@ -19,76 +16,6 @@ namespace vt {
 namespace {
 
 using tables::Value;
-
-class FieldOrder : public tables::IndexOrder {
- public:
-  FieldOrder(tables::WorkArea& area, std::string field, bool descending)
-      : field_(std::move(field)), descending_(descending) {
-    for (uint32_t r = 1; r <= area.recCount(); ++r) {
-      area.goTo(r);
-      keys_.emplace_back(area.get(field_).text(), r);
-    }
-    std::sort(keys_.begin(), keys_.end());
-    if (descending_) std::reverse(keys_.begin(), keys_.end());
-  }
-  std::string tagName() const override { return field_; }
-  std::string keyExpression() const override { return field_; }
-  std::string forExpression() const override { return {}; }
-  bool unique() const override { return false; }
-  bool descending() const override { return descending_; }
-  std::string keyOf(const tables::RecordContext& r) override {
-    return r.fieldValue(r.fieldIndex(field_)).text();
-  }
-  uint32_t first() override { return keys_.empty() ? 0 : keys_.front().second; }
-  uint32_t last() override { return keys_.empty() ? 0 : keys_.back().second; }
-  uint32_t next(uint32_t recno, const tables::RecordContext&) override {
-    size_t i = at(recno);
-    return i + 1 < keys_.size() ? keys_[i + 1].second : 0;
-  }
-  uint32_t prev(uint32_t recno, const tables::RecordContext&) override {
-    size_t i = at(recno);
-    return i > 0 && i < keys_.size() ? keys_[i - 1].second : 0;
-  }
-  tables::SeekResult seek(const Value& key, bool) override {
-    const std::string k = key.text();
-    for (const auto& [text, recno] : keys_)
-      if (descending_ ? text.substr(0, k.size()) <= k : text >= k)
-        return {recno, text.compare(0, k.size(), k) == 0};
-    return {};
-  }
-  bool matches(const Value& key, const tables::RecordContext& r) override {
-    return keyOf(r).compare(0, key.text().size(), key.text()) == 0;
-  }
-  void recordAppended(uint32_t, const tables::RecordContext&) override {}
-  void recordChanging(uint32_t, const tables::RecordContext&) override {}
-  void recordChanged(uint32_t, const tables::RecordContext&) override {}
-
- private:
-  size_t at(uint32_t recno) const {
-    for (size_t i = 0; i < keys_.size(); ++i)
-      if (keys_[i].second == recno) return i;
-    return keys_.size();
-  }
-  std::string field_;
-  bool descending_;
-  std::vector<std::pair<std::string, uint32_t>> keys_;
-};
-
-class FieldIndex : public tables::IndexFile {
- public:
-  FieldIndex(tables::WorkArea& area, std::vector<std::pair<std::string, bool>> tags) {
-    for (auto& [field, descending] : tags)
-      orders_.push_back(std::make_unique<FieldOrder>(area, field, descending));
-  }
-  const std::filesystem::path& path() const override { return path_; }
-  size_t orderCount() const override { return orders_.size(); }
-  tables::IndexOrder& order(size_t i) override { return *orders_[i]; }
-  void rebuild(tables::WorkArea&) override {}
-
- private:
-  std::filesystem::path path_;
-  std::vector<std::unique_ptr<FieldOrder>> orders_;
-};
 
 class TablePositions : public ::testing::Test {
  protected:
@@ -104,8 +31,10 @@ class TablePositions : public ::testing::Test {
         area.put("LAST", Value(last));
         area.put("CODE", Value(code));
       }
-      area.addIndex(std::make_unique<FieldIndex>(
-          area, std::vector<std::pair<std::string, bool>>{{"LAST", false}, {"CODE", true}}));
+      auto index = tables::CdxIndex::create(folder_.file(std::string(name) + ".CDX"), area);
+      index->addTag("LAST", "UPPER(LAST)", "", false);
+      index->addTag("CODE", "CODE", "", false);
+      area.addIndex(std::move(index));
     }
   }
   test::ScratchFolder folder_;
@@ -126,8 +55,8 @@ TEST_F(TablePositions, TopBottomAndSkipFollowTheControllingOrder) {
   EXPECT_EQ(DBFSKIP(clients, 1), 5u);  // past the end: end of file
   EXPECT_TRUE(clients.eof());
 
-  // Another order for the bottom only: codes descending, C9 (2) ... C1 (3).
-  EXPECT_EQ(DBFBOTTOM(clients, 2), 3u);
+  // Another order for the bottom only: by code, C1 (3) ... C9 (2).
+  EXPECT_EQ(DBFBOTTOM(clients, 2), 2u);
   EXPECT_EQ(DBFBOTTOM(clients, 0), 4u);
   EXPECT_EQ(clients.orderNumber(), 1u);  // the controlling order is unchanged
   EXPECT_EQ(clients.recNo(), 4u);         // and the pointer stays where the bottom was
@@ -146,11 +75,11 @@ TEST_F(TablePositions, SeekRestoresTheAreaAndItsOrder) {
     bool found;
     uint32_t recno;
   } cases[] = {
-      {"Baker", "People", size_t{1}, false, true, 4},
-      {"Bx", "People", std::string("last"), false, false, 5},   // a miss goes to the end
-      {"Bx", "People", std::string("LAST"), true, false, 1},    // soft: the next key, Miller
+      {"BAKER", "People", size_t{1}, false, true, 4},
+      {"BX", "People", std::string("last"), false, false, 5},   // a miss goes to the end
+      {"BX", "People", std::string("LAST"), true, false, 1},    // soft: the next key, Miller
       {"C5", "People", {}, false, true, 4},                      // the area's own order
-      {"Zo", "", size_t{1}, false, true, 3},                     // the current area
+      {"ZO", "", size_t{1}, false, true, 3},                     // the current area
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DBFSEEK(workspace_, clients, Value(c.key), c.alias, c.order, c.soft), c.found)
