@@ -151,13 +151,11 @@ void WorkArea::skipBackward() {
     goBottom();
     return;
   }
-  const uint32_t start = recno_;
   uint32_t r = recno_;
   for (;;) {
     r = o ? o->prev(r, *this) : r - 1;
     if (r == 0) {
       // Before the first record: stay on the first visible one, flagged BOF.
-      goTo(start);
       goTop();
       bof_ = true;
       return;
