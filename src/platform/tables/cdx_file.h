@@ -112,7 +112,6 @@ class CdxTag {
   int lowerBound(const Node& n, const Target& t) const;
   std::vector<Step> descend(const Target& t);
   bool settle(TagCursor& c, std::uint32_t leaf, int index);
-  bool refind(TagCursor& c);
   void propagate(std::vector<Step>& path, std::vector<Sep> replacement, std::size_t level);
   std::vector<Sep> splitAndWrite(Node& n, bool appendAtEnd);
   void unlinkNode(const Node& n);

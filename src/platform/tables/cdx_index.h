@@ -38,6 +38,7 @@ class CdxOrder final : public ExpressionOrder {
   std::uint32_t treeRecno() const override { return cursor_.recno; }
   void treeInsert(std::string_view key, std::uint32_t recno) override { tag_->insert(key, recno); }
   bool treeRemove(std::string_view key, std::uint32_t recno) override { return tag_->remove(key, recno); }
+  void treeVerify() override { tag_->verify(); }
   bool treeContains(std::string_view key) override { return tag_->containsKey(key); }
 
   CdxIndex* index_;

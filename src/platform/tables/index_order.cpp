@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/date.h"
+#include "platform/tables/index_io.h"
 #include "platform/tables/table_error.h"
 
 namespace vt::tables {
@@ -200,6 +201,28 @@ std::vector<idx::KeyEntry> KeyMaker::entriesFrom(DbfFile& table) const {
     if (cond_.test(r)) entries.push_back({keyOf(r), r.recordNumber()});
   });
   return entries;
+}
+
+void ExpressionOrder::check() {
+  treeVerify();
+  std::vector<idx::KeyEntry> want = entriesFromTable();
+  std::sort(want.begin(), want.end(), [](const idx::KeyEntry& a, const idx::KeyEntry& b) {
+    return a.key != b.key ? a.key < b.key : a.recno < b.recno;
+  });
+  if (unique_)
+    want.erase(std::unique(want.begin(), want.end(),
+                           [](const idx::KeyEntry& a, const idx::KeyEntry& b) { return a.key == b.key; }),
+               want.end());
+  std::size_t i = 0;
+  for (bool ok = treeFirst(); ok; ok = treeNext(), ++i) {
+    if (i >= want.size() || treeKey() != want[i].key || treeRecno() != want[i].recno)
+      throw idx::CorruptIndexError("order " + name_ + ": entry " + std::to_string(i + 1) +
+                                   " (record " + std::to_string(treeRecno()) +
+                                   ") differs from the table");
+  }
+  if (i != want.size())
+    throw idx::CorruptIndexError("order " + name_ + ": " + std::to_string(want.size() - i) +
+                                 " records of the table have no entry");
 }
 
 void reindex(WorkArea& area) {

@@ -111,6 +111,9 @@ class ExpressionOrder : public IndexOrder {
   const KeyMaker& keys() const { return keys_; }
   // The index file this order lives in.
   virtual IndexFile& indexFile() = 0;
+  // The integrity check: the tree's own invariants, then its entries against the ones the
+  // table's records give. Throws TableError(CorruptHeader) naming the first difference.
+  void check();
   std::vector<idx::KeyEntry> entriesFromTable() const { return keys_.entriesFrom(area_.table()); }
 
  protected:
@@ -132,6 +135,8 @@ class ExpressionOrder : public IndexOrder {
   virtual void treeInsert(std::string_view key, std::uint32_t recno) = 0;
   virtual bool treeRemove(std::string_view key, std::uint32_t recno) = 0;
   virtual bool treeContains(std::string_view key) = 0;
+  // Walks the whole tree checking its structure.
+  virtual void treeVerify() = 0;
 
  private:
   void add(std::string_view key, std::uint32_t recno);

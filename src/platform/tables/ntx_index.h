@@ -33,6 +33,7 @@ class NtxOrder final : public ExpressionOrder {
   std::uint32_t treeRecno() const override { return cursor_.recno; }
   void treeInsert(std::string_view key, std::uint32_t recno) override { file_->insert(key, recno); }
   bool treeRemove(std::string_view key, std::uint32_t recno) override { return file_->remove(key, recno); }
+  void treeVerify() override { file_->verify(); }
   bool treeContains(std::string_view key) override { return file_->containsKey(key); }
 
   std::unique_ptr<ntx::NtxFile> file_;

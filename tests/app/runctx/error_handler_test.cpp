@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
@@ -487,6 +488,42 @@ TEST_F(ErrorDialogTest, TheBoxOffersTheErrorsChoicesAndReturnsTheClick) {
   captions.sort();
   EXPECT_EQ(captions, (QStringList{"Cancel", "Retry"}));
   EXPECT_EQ(answer, static_cast<int>(ErrorAnswer::Retry));
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// The handler installed for what escapes everything: run in a child copy of this test program,
+// which throws from a thread and must end with exit code 1 after writing the log and the report.
+TEST(ErrorSys, AnUncaughtExceptionEndsTheProcessWithTheLog) {
+  if (const char* folder = std::getenv("VT_ERRORSYS_CHILD")) {
+    runState().cUserDirectory = folder;
+    runState().cUserName = "Ann";
+    errorHooks().messageBox = [](const ErrorBox&) { return std::string("OK"); };
+    errorHooks().setClipboard = [](const std::string&) {};
+    ERRORSYS();
+    std::thread([] { throw std::runtime_error("index page 12 is damaged"); }).join();
+    ADD_FAILURE() << "the process went on";
+    return;
+  }
+  ScratchFolder folder;
+  QProcess child;
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("VT_ERRORSYS_CHILD", QString::fromStdString(folder.path().string()));
+  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=ErrorSys.AnUncaughtExceptionEndsTheProcessWithTheLog"});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 1) << child.readAll().toStdString();
+  const std::string log = ScratchFolder::read(folder.file("VantrelError.Log"));
+  EXPECT_NE(log.find("oError:description  : index page 12 is damaged"), std::string::npos) << log;
+  const std::string report = ScratchFolder::read(folder.file("VantrelError.Txt"));
+  EXPECT_NE(report.find("\nUserName: Ann\n"), std::string::npos) << report;
 }
 
 }  // namespace

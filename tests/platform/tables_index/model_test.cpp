@@ -193,7 +193,7 @@ TEST(IndexModel, TwentyThousandRandomChangesMatchTheModel) {
     }
   }
   for (std::size_t n = 1; n <= 4; ++n) {
-    ASSERT_NO_THROW(dynamic_cast<CdxOrder&>(*run.area->order(n)).tag().verify());
+    ASSERT_NO_THROW(dynamic_cast<ExpressionOrder&>(*run.area->order(n)).check());
   }
   ASSERT_NO_FATAL_FAILURE(run.reopen());
   ASSERT_NO_FATAL_FAILURE(run.check("after reopening"));

@@ -330,6 +330,21 @@ TEST(Orders, MissingAndDamagedIndexFilesGiveTypedErrors) {
   std::filesystem::remove(dir.file("T.CDX"));
   indexOn(*a, "Name", "Name");
   EXPECT_EQ(a->orderCount(), 1u);
+  // The integrity check compares the entries with the table: a record changed behind the
+  // index's back (here: through a work area without the index) is reported.
+  ASSERT_TRUE(a->appendBlank());
+  a->put("Name", std::string("ZED"));
+  EXPECT_NO_THROW(dynamic_cast<ExpressionOrder&>(*a->order(1)).check());
+  a->clearIndexes();
+  a->goTo(1);
+  a->put("Name", std::string("ABE"));
+  a->addIndex(CdxIndex::open(dir.file("T.CDX"), *a));
+  try {
+    dynamic_cast<ExpressionOrder&>(*a->order(1)).check();
+    FAIL() << "no difference found";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.code(), TableErrc::CorruptHeader);
+  }
 }
 
 }  // namespace
