@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/debug_console.h"
 #include "app/quit.h"
 #include "app/user_list.h"
 #include "core/xstring.h"
@@ -355,6 +356,39 @@ TEST_F(DataFiles, GuardedOpenReportsFailureAsAResult) {
   // Without a new work area the open replaces the one of that alias.
   EXPECT_TRUE(OPENDBFFILE(false, "", "VTLData", "Work", false, false));
   EXPECT_FALSE(dataTables().select("Work").shared());
+}
+
+// The last `n` lines written to the debug console, blanks around them trimmed.
+std::vector<std::string> lastTraces(int n) {
+  std::vector<std::string> lines;
+  const int last = debugConsoleModel().currentRow();
+  for (int r = last - n + 1; r <= last; ++r) lines.push_back(AllTrim(debugConsoleModel().rowText(r)));
+  return lines;
+}
+
+TEST_F(DataFiles, FailedGuardedOpenIsTracedWhileTheConsoleIsOpen) {
+  runState().Debugging = true;
+  EXPECT_FALSE(OPENDBFFILE(true, "", "Missing", "Gone", true, true));
+  const auto lines = lastTraces(8);
+  runState().Debugging = false;
+  EXPECT_EQ(lines[0], "Missing Gone Shared Read Only");
+  EXPECT_EQ(lines[1].rfind("GenCode:", 0), 0u);
+  EXPECT_NE(lines[1].find("file not found"), std::string::npos);
+  EXPECT_EQ(lines[2], "Operation: open");
+  EXPECT_EQ(lines[3].rfind("OsCode:", 0), 0u);
+  EXPECT_EQ(lines[4], "Severity:  2");
+  EXPECT_EQ(lines[5].rfind("Subcode:", 0), 0u);
+  EXPECT_EQ(lines[6], "Subsystem: DBFCDX");
+  EXPECT_EQ(lines[7], "");
+
+  runState().Debugging = true;
+  CREATECLIENTFILE();
+  CREATECLIENTINDEX();
+  EXPECT_EQ(lastTraces(1)[0], "Packing Client Database...");
+  CREATESCHEDULEFILE();
+  CREATESCHEDULEINDEX();
+  EXPECT_EQ(lastTraces(1)[0], "Packing Schedule Database...");
+  runState().Debugging = false;
 }
 
 TEST_F(DataFiles, UserJoinsAtStartAndLeavesThroughTheQuitRoutine) {
