@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/debug_console.h"
 #include "app/quit.h"
 #include "app/user_list.h"
 #include "core/xstring.h"
@@ -91,6 +92,15 @@ TEST_F(DataFiles, ClientWidthsFollowTheSettingWhenCreated) {
   EXPECT_EQ(clients->field(1).width, 35);
   EXPECT_EQ(clients->field(2).width, 25);
   EXPECT_EQ(clients->fieldCount(), 21u);
+
+  // Nothing of an old table survives its re-creation, its notes included.
+  ASSERT_TRUE(clients->appendBlank());
+  clients->put("Comments", Value(std::string(5000, 'n')));
+  clients.reset();
+  const auto memoSize = std::filesystem::file_size(folder.file("Clients.FPT"));
+  CREATECLIENTFILE();
+  EXPECT_LT(std::filesystem::file_size(folder.file("Clients.FPT")), memoSize);
+  EXPECT_EQ(WorkArea::open(folder.file("Clients.DBF"))->recCount(), 0u);
 }
 
 TEST_F(DataFiles, UserWhoIsNotAnAdministratorCannotStartInAnEmptyFolder) {
@@ -355,6 +365,39 @@ TEST_F(DataFiles, GuardedOpenReportsFailureAsAResult) {
   // Without a new work area the open replaces the one of that alias.
   EXPECT_TRUE(OPENDBFFILE(false, "", "VTLData", "Work", false, false));
   EXPECT_FALSE(dataTables().select("Work").shared());
+}
+
+// The last `n` lines written to the debug console, blanks around them trimmed.
+std::vector<std::string> lastTraces(int n) {
+  std::vector<std::string> lines;
+  const int last = debugConsoleModel().currentRow();
+  for (int r = last - n + 1; r <= last; ++r) lines.push_back(AllTrim(debugConsoleModel().rowText(r)));
+  return lines;
+}
+
+TEST_F(DataFiles, FailedGuardedOpenIsTracedWhileTheConsoleIsOpen) {
+  runState().Debugging = true;
+  EXPECT_FALSE(OPENDBFFILE(true, "", "Missing", "Gone", true, true));
+  const auto lines = lastTraces(8);
+  runState().Debugging = false;
+  EXPECT_EQ(lines[0], "Missing Gone Shared Read Only");
+  EXPECT_EQ(lines[1].rfind("GenCode:", 0), 0u);
+  EXPECT_NE(lines[1].find("file not found"), std::string::npos);
+  EXPECT_EQ(lines[2], "Operation: open");
+  EXPECT_EQ(lines[3].rfind("OsCode:", 0), 0u);
+  EXPECT_EQ(lines[4], "Severity:  2");
+  EXPECT_EQ(lines[5].rfind("Subcode:", 0), 0u);
+  EXPECT_EQ(lines[6], "Subsystem: DBFCDX");
+  EXPECT_EQ(lines[7], "");
+
+  runState().Debugging = true;
+  CREATECLIENTFILE();
+  CREATECLIENTINDEX();
+  EXPECT_EQ(lastTraces(1)[0], "Packing Client Database...");
+  CREATESCHEDULEFILE();
+  CREATESCHEDULEINDEX();
+  EXPECT_EQ(lastTraces(1)[0], "Packing Schedule Database...");
+  runState().Debugging = false;
 }
 
 TEST_F(DataFiles, UserJoinsAtStartAndLeavesThroughTheQuitRoutine) {

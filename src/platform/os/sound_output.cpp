@@ -93,13 +93,17 @@ class QtSoundOutput : public SoundOutput {
 
 }  // namespace
 
-std::shared_ptr<SoundOutput> makeSystemSoundOutput() {
+std::shared_ptr<SoundOutput> makeQtSoundOutput() {
 #ifdef VT_HAVE_MULTIMEDIA
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    int devices = int(QMediaDevices::audioOutputs().size());
-    if (devices > 0) return std::make_shared<QtSoundOutput>(devices);
-  }
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return std::make_shared<QtSoundOutput>(int(QMediaDevices::audioOutputs().size()));
 #endif
+  return nullptr;
+}
+
+std::shared_ptr<SoundOutput> makeSystemSoundOutput() {
+  auto output = makeQtSoundOutput();
+  if (output && output->deviceCount() > 0) return output;
   return std::make_shared<SilentSoundOutput>();
 }
 

@@ -25,8 +25,11 @@ class SoundOutput {
   virtual int deviceCount() const = 0;
 };
 
-// The real player (created on the GUI thread, after the QApplication).
+// The real player (created on the GUI thread, after the QApplication): Qt Multimedia's, or the
+// silent one when the machine has no audio output.
 std::shared_ptr<SoundOutput> makeSystemSoundOutput();
+// Qt Multimedia's player whatever the machine has (nullptr in a build without Qt Multimedia).
+std::shared_ptr<SoundOutput> makeQtSoundOutput();
 
 class RecordingSoundOutput : public SoundOutput {
  public:

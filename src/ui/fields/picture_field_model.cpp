@@ -248,7 +248,7 @@ double PictureFieldModel::typedNumber(const std::string& text) const {
     t = kept;
   }
   if (Picture.empty()) return Val(t);
-  return readNumber(t, {cDecimalPoint, cThousand}, cCurrency);
+  return readNumber(t, {cDecimalPoint, cThousand}, cCurrency, cFunc.find('(') != std::string::npos);
 }
 
 void PictureFieldModel::Clear() {
@@ -584,7 +584,8 @@ void PictureFieldModel::SetInputFocus() {
   if (AutoNumLock) AUTONUMLOCK(true);
   std::string t = " ";
   if (DataType == 'N' && !Picture.empty()) {
-    t = cCurrency.empty() ? text_ : StrTran(text_, cCurrency, "");
+    t = numberTextForEditing(text_, Picture, {cDecimalPoint, cThousand}, cCurrency);
+    if (!cCurrency.empty()) t = StrTran(t, cCurrency, "");
     t = StrTran(StrTran(t, "(", ""), ")", "");
     if (IsUpperCase) t = Upper(t);
     else if (IsLowerCase) t = Lower(t);

@@ -1,5 +1,6 @@
 #include "ui/fields/picture_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -31,15 +32,25 @@ std::string defaultNumberText(double value) {
 
 namespace {
 bool isDigitSlot(char c) { return c == '9' || c == '#'; }
+
+int templateDecimals(std::string_view mask) {
+  size_t dot = mask.find('.');
+  int decimals = 0;
+  if (dot != std::string_view::npos)
+    for (size_t i = dot + 1; i < mask.size(); ++i)
+      if (isDigitSlot(mask[i])) ++decimals;
+  return decimals;
+}
+
+bool hasFunction(const PictureParts& parts, char letter) {
+  return parts.functions.find(letter) != std::string::npos;
+}
 }  // namespace
 
 std::string formatNumberTemplate(double value, std::string_view mask, NumberPunct punct) {
   size_t dot = mask.find('.');
   size_t intEnd = dot == std::string_view::npos ? mask.size() : dot;
-  int decimals = 0;
-  if (dot != std::string_view::npos)
-    for (size_t i = dot + 1; i < mask.size(); ++i)
-      if (isDigitSlot(mask[i])) ++decimals;
+  const int decimals = templateDecimals(mask);
 
   char buf[512];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
@@ -86,12 +97,43 @@ std::string formatNumberTemplate(double value, std::string_view mask, NumberPunc
 
 std::string formatNumber(double value, std::string_view picture, const RegionalSettings& r) {
   PictureParts parts = splitPicture(picture);
-  std::string text = parts.mask.empty()
-                         ? defaultNumberText(value)
-                         : formatNumberTemplate(value, parts.mask,
-                                                {r.decimalPoint, r.thousandsSeparator});
-  if (parts.functions.find('$') != std::string::npos) text = r.currencySymbol + text;
+  std::string text;
+  if (parts.mask.empty()) {
+    text = defaultNumberText(value);
+  } else {
+    text = formatNumberTemplate(value, parts.mask, {r.decimalPoint, r.thousandsSeparator});
+    if (text.find('*') != std::string::npos && parts.mask.find('*') == std::string_view::npos) {
+      // Too large for its template: the whole number, so that reading the text back (when the
+      // field is left or its value taken) gives the amount that was put in, not 0.
+      char buf[512];
+      std::snprintf(buf, sizeof buf, "%.*f", templateDecimals(parts.mask), value);
+      text = buf;
+      std::replace(text.begin(), text.end(), '.', r.decimalPoint);
+    }
+  }
+  const bool negative = text.find('-') != std::string::npos;
+  if (hasFunction(parts, 'Z') && text.find_first_of("123456789") == std::string::npos)
+    return std::string(text.size(), ' ');  // zero shows as blanks
+  if (hasFunction(parts, 'B')) text = PadR(LTrim(text), text.size());  // left-justified
+  if (hasFunction(parts, '(') && negative) {
+    // In parentheses instead of the minus sign; "(" reads back as the minus.
+    text[text.find('-')] = '(';
+    text += ')';
+  }
+  if (hasFunction(parts, 'C') && !negative && text.find_first_of("123456789") != std::string::npos)
+    text += " CR";
+  if (hasFunction(parts, 'X') && negative) text += " DB";  // the minus stays, for every reader
+  if (hasFunction(parts, '$')) text = r.currencySymbol + text;
   return text;
+}
+
+std::string numberTextForEditing(std::string_view text, std::string_view picture, NumberPunct punct,
+                                 std::string_view currency) {
+  PictureParts parts = splitPicture(picture);
+  if (parts.mask.empty() || parts.functions.find_first_of("(BCXZ") == std::string::npos ||
+      AllTrim(text).empty())
+    return std::string(text);
+  return formatNumberTemplate(readNumber(text, punct, currency, hasFunction(parts, '(')), parts.mask, punct);
 }
 
 std::string formatDate(Date value, std::string_view /*picture*/) {
@@ -127,7 +169,8 @@ std::string formatText(std::string_view value, std::string_view picture) {
   return out;
 }
 
-double readNumber(std::string_view text, NumberPunct punct, std::string_view currency) {
+double readNumber(std::string_view text, NumberPunct punct, std::string_view currency,
+                  bool negativeInParentheses) {
   std::string s;
   s.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -136,7 +179,12 @@ double readNumber(std::string_view text, NumberPunct punct, std::string_view cur
       i += currency.size() - 1;
       continue;
     }
-    if (c == punct.thousandsSeparator || c == '(' || c == ')') continue;
+    if (c == punct.thousandsSeparator || c == ')') continue;
+    // Under "@(" a negative amount is shown in parentheses; its "(" stands where the minus would.
+    if (c == '(') {
+      if (negativeInParentheses) s += '-';
+      continue;
+    }
     s += c == punct.decimalPoint ? '.' : c;
   }
   return Val(s);

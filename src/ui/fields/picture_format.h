@@ -36,8 +36,18 @@ std::string defaultNumberText(double value);
 // not fit gives asterisks at every template position.
 std::string formatNumberTemplate(double value, std::string_view mask, NumberPunct punct);
 
-// The number formatted with a whole picture: "@$" puts the currency symbol in front.
+// The number formatted with a whole picture. Function letters: "$" the currency symbol in front,
+// "(" a negative number in parentheses, "B" left-justified, "Z" zero as blanks, "C" " CR" after a
+// positive number, "X" " DB" after a negative one (its minus stays). A number too large for its
+// template comes out whole (the template's decimals, no thousands separators), never as asterisks,
+// so that reading the text back gives the number that was put in.
+// "E" (European layout) is not applied: an entry field keeps the regional separators for its life
+// and reads its text back with them.
 std::string formatNumber(double value, std::string_view picture, const RegionalSettings& r);
+// A numeric field's text as it is edited: the plain template layout of its number, without what
+// the function letters "(", "B", "C", "X" and "Z" added; other texts as they are.
+std::string numberTextForEditing(std::string_view text, std::string_view picture, NumberPunct punct,
+                                 std::string_view currency);
 std::string formatDate(Date value, std::string_view picture);
 std::string formatLogical(bool value, std::string_view picture, const RegionalSettings& r);
 // A text through a picture: "!" upper-cases, "@R" inserts the template's literals, without "@R"
@@ -45,7 +55,9 @@ std::string formatLogical(bool value, std::string_view picture, const RegionalSe
 std::string formatText(std::string_view value, std::string_view picture);
 
 // The number typed into a field: thousands separators, currency symbol and parentheses removed,
-// the decimal point made ".", then read from the start (leading blanks skipped).
-double readNumber(std::string_view text, NumberPunct punct, std::string_view currency);
+// the decimal point made ".", then read from the start (leading blanks skipped). With
+// `negativeInParentheses` (the picture's "(" function) an opening parenthesis reads as the minus.
+double readNumber(std::string_view text, NumberPunct punct, std::string_view currency,
+                  bool negativeInParentheses = false);
 
 }  // namespace vt

@@ -3,6 +3,7 @@
 #include "ui/common/sound_cues.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "platform/os/sound_output.h"
 #include "scratch_folder.h"
 #include "ui/common/common_services.h"
+#include "gui_driver.h"
 
 namespace vt {
 namespace {
@@ -186,6 +188,36 @@ TEST(SoundOutputs, TheSystemPlayerTakesCuesFromAnyThreadWithoutWaiting) {
   STOPSOUND();
   EXPECT_LT(clock.elapsed(), 2000);
   uninstallCommonServices();
+}
+
+std::vector<std::string> gQtWarnings;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtDebugMsg && type != QtInfoMsg) gQtWarnings.push_back(message.toStdString());
+}
+
+TEST(SoundOutputs, QtMultimediaPlaysBuiltInAndDataFolderFilesFromAnyThread) {
+  // Effects made or touched on the wrong thread would make Qt complain; nothing may.
+  gQtWarnings.clear();
+  QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+  auto output = makeQtSoundOutput();
+  ASSERT_TRUE(output);
+  test::ScratchFolder data;
+  QFile::copy(":/vantrel/sounds/Tick.Wav", QString::fromStdString(data.file("Tick.Wav").string()));
+  std::thread worker([&] {
+    output->play(":/vantrel/sounds/Click.Wav");
+    output->play(QString::fromStdString(data.file("Tick.Wav").string()));
+    output->stop();
+  });
+  worker.join();
+  output->play(":/vantrel/sounds/Wah Wah.Wav");
+  test::pump(100);  // the queued calls run on this (the GUI) thread
+  output->stop();
+  output.reset();  // the player goes with its effects
+  test::pump(10);
+  qInstallMessageHandler(previous);
+  for (const auto& w : gQtWarnings) EXPECT_EQ(w.find("thread"), std::string::npos) << w;
+  for (const auto& w : gQtWarnings) EXPECT_EQ(w.find("QObject"), std::string::npos) << w;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and leaving the field, paste and NumLock, under several regional settings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -124,8 +125,49 @@ TEST(FieldValues, NumbersWithoutPictureNegativeAndOverflow) {
   f.SetData(-1234.5);
   EXPECT_EQ(f.EditBuffer(), " -1,234.50");
   EXPECT_EQ(std::get<double>(f.GetData()), -1234.5);
+  // Too large for the template: shown whole, so that leaving the field or taking its value keeps it.
   f.SetData(12345678.0);
-  EXPECT_EQ(f.EditBuffer(), "**********");
+  EXPECT_EQ(f.EditBuffer(), "12345678.00");
+  EXPECT_EQ(std::get<double>(f.GetData()), 12345678.0);
+  f.SetInputFocus();
+  f.KillInputFocus();
+  EXPECT_EQ(std::get<double>(f.GetData()), 12345678.0);
+}
+
+// The function letters of a numeric picture: how the amount is shown, how it is edited (the plain
+// template layout), and that it reads back unchanged after entering and leaving the field.
+TEST(FieldValues, NumericFunctionLettersShowEditAndReadBack) {
+  RegionalScope scope(test::usRegion());
+  const struct {
+    const char* picture;
+    double value;
+    std::string shown, editing;
+  } cases[] = {
+      {"@( 999,999.99", -1234.5, " (1,234.50)", " -1,234.50"},
+      {"@( 999,999.99", 1234.5, "  1,234.50", "  1,234.50"},
+      {"@$( 999,999.99", -1234.5, "$ (1,234.50)", " -1,234.50"},
+      {"@Z 999.99", 0, "      ", "      "},
+      {"@Z 999.99", 0.5, "  0.50", "  0.50"},
+      {"@B 999,999.99", 1234.5, "1,234.50  ", "  1,234.50"},
+      {"@C 999.99", 12.5, " 12.50 CR", " 12.50"},
+      {"@C 999.99", -12.5, "-12.50", "-12.50"},
+      {"@X 999.99", -12.5, "-12.50 DB", "-12.50"},
+      {"@X 999.99", 12.5, " 12.50", " 12.50"},
+      {"999.99", 12345.678, "12345.68", "12345.68"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.picture) + " " + std::to_string(c.value));
+    PictureFieldModel f = field(c.picture);
+    f.SetData(c.value);
+    EXPECT_EQ(f.EditBuffer(), c.shown);
+    const double want = std::round(c.value * 100) / 100;
+    EXPECT_EQ(std::get<double>(f.GetData()), want);
+    f.SetInputFocus();
+    EXPECT_EQ(f.EditBuffer(), c.editing);
+    EXPECT_FALSE(f.KillInputFocus().takeFocusBack);
+    EXPECT_EQ(f.EditBuffer(), c.shown);
+    EXPECT_EQ(std::get<double>(f.GetData()), want);
+  }
 }
 
 TEST(FieldValues, LogicalsUseTheRegionalLetters) {
