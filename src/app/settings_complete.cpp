@@ -16,7 +16,6 @@ namespace vt {
 
 namespace {
 
-// The smallest whole number of rows not below `minutes`.
 // The smallest whole number of rows not below `minutes` (held within the int range, so that an
 // absurd length in the file cannot overflow).
 int roundUpToRows(int minutes, int interval) {

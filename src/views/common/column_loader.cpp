@@ -19,6 +19,7 @@ void showMissingDay(ScheduleColumn& column, const ColumnContext& c) {
   c.view->showLocation();
   c.view->showDayLock(false);
   column.rememberedStamp = dayrec::formatStamp(now(c));
+  column.dayStored = false;
   column.keptBefore.clear();
   column.keptAfter.clear();
   clearColumn(column, s, column.columnColor());
@@ -87,8 +88,13 @@ StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& c) {
   view.pauseRefresh();
   std::string stamp = dayrec::formatStamp(now(c));
   std::string text = packColumn(column, *c.settings, stamp);
-  StoreOutcome outcome = c.store->storeDay(column.personCode, column.date, text, &column.rememberedStamp);
-  if (outcome == StoreOutcome::Stored) column.rememberedStamp = stamp;
+  StoreOutcome outcome =
+      column.dayStored ? c.store->replaceDay(column.personCode, column.date, text, column.rememberedStamp)
+                       : c.store->storeDay(column.personCode, column.date, text, &column.rememberedStamp);
+  if (outcome == StoreOutcome::Stored) {
+    column.rememberedStamp = stamp;
+    column.dayStored = true;
+  }
   view.resumeRefresh();
   if (outcome == StoreOutcome::Stored) return outcome;
 

@@ -33,6 +33,14 @@ class DayStore {
   // stored day (when there is one) still carries that stamp.
   virtual StoreOutcome storeDay(std::string_view personCode, Date date, std::string_view text,
                                 const std::string* expectedStamp) = 0;
+  // Replaces a day that was read from its stored record: written only while that record still
+  // exists and carries the stamp. A day whose record was retired meanwhile (its entries removed
+  // at another station) gives Stale and is not made again, so removed entries do not come back.
+  // A store that cannot tell stores as storeDay does.
+  virtual StoreOutcome replaceDay(std::string_view personCode, Date date, std::string_view text,
+                                  const std::string& expectedStamp) {
+    return storeDay(personCode, date, text, &expectedStamp);
+  }
 };
 
 // The view-side effects of loading and saving a column.

@@ -231,6 +231,7 @@ DayReadResult readDayIntoColumn(ScheduleColumn& column, std::string_view text, c
   // A day stored without a stamp is remembered as having none, so that the store lets the next
   // save replace it.
   column.rememberedStamp.clear();
+  column.dayStored = true;
   // Header tokens take effect in their order; entries are placed once the header is known, so a
   // location or lock token can never wipe entries that stand before it in the text.
   std::vector<std::pair<std::string_view, int>> entries;

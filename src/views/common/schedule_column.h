@@ -43,6 +43,9 @@ struct ScheduleColumn {
   // The stamp of the version of the day the column shows. It starts as a text no save stamp
   // equals, so the first load always reads the day.
   std::string rememberedStamp;
+  // The column shows a day read from (or saved to) its record, not a day that had none; a save
+  // then only replaces that record and never makes the day again once it was retired.
+  bool dayStored = false;
   std::vector<SlotRecord> rows;
   // Stored entries the grid cannot show, as their stored tokens: keptAfter those that start after
   // the last row, keptBefore the others (before the first row, too short, or hidden by a later

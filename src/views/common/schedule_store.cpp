@@ -131,8 +131,13 @@ StoreOutcome ScheduleStore::storeDay(std::string_view personCode, Date date, std
   return UPDATESCHEDULE(personCode, date, text, expectedStamp);
 }
 
+StoreOutcome ScheduleStore::replaceDay(std::string_view personCode, Date date, std::string_view text,
+                                       const std::string& expectedStamp) {
+  return UPDATESCHEDULE(personCode, date, text, &expectedStamp, true);
+}
+
 StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date date, std::string_view text,
-                                           const std::string* expectedStamp) {
+                                           const std::string* expectedStamp, bool mustExist) {
   const std::string key = dayKey(personCode, date);
   schedule_.setDeletedHidden(true);
   for (int tries = 1; tries <= kScheduleTries; ++tries) {
@@ -145,6 +150,9 @@ StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date dat
       if (schedule_.deleted() || k != key) continue;
       return writeLocked(text, expectedStamp);
     }
+    // The record the caller read is gone: another station retired it, and a new one would bring
+    // back what was removed there.
+    if (mustExist) return StoreOutcome::Stale;
     // A new day. Under the file lock nobody else can create it meanwhile, so it is sought once
     // more and made only when it is still missing. While another station holds the table the
     // day is sought again after a pause: that station may be creating this very day.
@@ -152,9 +160,11 @@ StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date dat
       UnlockAtEnd unlock{schedule_};
       if (seekKey(key)) return writeLocked(text, expectedStamp);
       if (!SCHEDULERECORDRECALLED() && !SCHEDULERECORDADDED()) break;
+      // The text goes in before the keys: until the keys are set no reader can find the record,
+      // so no station ever sees the new day without its text (or a reused record's old one).
+      schedule_.put("Schedule", Value(text));
       schedule_.put("AcctID", Value(PadR(personCode, 8)));
       schedule_.put("ApptDate", Value(DTOS(date)));
-      schedule_.put("Schedule", Value(text));
       return StoreOutcome::Stored;
     }
     if (debugging()) {

@@ -56,11 +56,14 @@ class ScheduleStore : public DayStore {
   std::optional<std::string> readDay(std::string_view personCode, Date date) override;
   StoreOutcome storeDay(std::string_view personCode, Date date, std::string_view text,
                         const std::string* expectedStamp) override;
+  StoreOutcome replaceDay(std::string_view personCode, Date date, std::string_view text,
+                          const std::string& expectedStamp) override;
 
   // UPDATESCHEDULE: stores the text as the person's day record for the date. With an expected
-  // stamp only while the stored day carries it.
+  // stamp only while the stored day carries it; with mustExist only into an existing record
+  // (Stale when there is none).
   StoreOutcome UPDATESCHEDULE(std::string_view personCode, Date date, std::string_view text,
-                              const std::string* expectedStamp = nullptr);
+                              const std::string* expectedStamp = nullptr, bool mustExist = false);
   // SCHEDULERECORDRECALLED: makes a retired record the current, locked, live record (one lock try).
   bool SCHEDULERECORDRECALLED();
   // SCHEDULERECORDADDED: appends a blank record and makes it current and locked (20 tries).

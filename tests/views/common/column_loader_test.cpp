@@ -159,6 +159,27 @@ TEST_F(LoaderTest, AStaleDayIsNeitherOverwrittenNorShownAsSaved) {
   EXPECT_EQ(column.rows[11].key, "OTHER001");
 }
 
+TEST_F(LoaderTest, ADayRemovedElsewhereIsNotMadeAgainBySaving) {
+  putDay(stored);
+  loadColumn(column, 1, {}, context);
+  store.days.clear();  // another station removed the person's entries and retired the record
+  column.rows[20].key = "NEW00001";
+  column.rows[20].length = 20;
+  view.events.clear();
+  EXPECT_EQ(saveColumn(column, context), StoreOutcome::Stale);
+  EXPECT_TRUE(store.days.empty());
+  EXPECT_EQ(view.traces.back(), kDayChangedElsewhereText);
+  EXPECT_TRUE(column.rows[0].isFree());  // the day is shown as it now is: without a record
+  EXPECT_TRUE(column.rows[20].isFree());
+
+  // From there on it is a new day again, and a save makes it.
+  column.rows[20].key = "NEW00001";
+  column.rows[20].length = 20;
+  EXPECT_EQ(saveColumn(column, context), StoreOutcome::Stored);
+  EXPECT_EQ(store.days.size(), 1u);
+  EXPECT_TRUE(column.dayStored);
+}
+
 TEST_F(LoaderTest, ALockedRecordIsReportedAndTheStoredDayShown) {
   putDay(stored);
   loadColumn(column, 1, {}, context);

@@ -108,6 +108,12 @@ class MemoryStore : public DayStore {
     days[key] = std::string(text);
     return StoreOutcome::Stored;
   }
+  StoreOutcome replaceDay(std::string_view person, Date date, std::string_view text,
+                          const std::string& expected) override {
+    if (next == StoreOutcome::Stored && !days.count({std::string(person), date.dayNumber()}))
+      return StoreOutcome::Stale;
+    return storeDay(person, date, text, &expected);
+  }
 };
 
 }  // namespace vt::test

@@ -296,6 +296,31 @@ TEST_P(StoreTest, ColumnsLoadAndSaveThroughTheTable) {
   EXPECT_TRUE(column.rows[5].isFree());
 }
 
+// Another station removes the person's entries of the shown day (the record is retired); this
+// station's next save of the day it still shows must not bring them back.
+TEST_P(StoreTest, ADayRetiredElsewhereIsNotMadeAgain) {
+  appendRaw(*area, "SMITH000", "20261214", text1);
+  appendRaw(*area, "JONES000", "20261214", text2);
+  const std::string shown = "36000.00";
+  {
+    auto other = openSchedule(path);
+    ScheduleStore otherStore(*other, log.hooks());
+    ASSERT_TRUE(otherStore.seekDay("SMITH000", day));
+    ASSERT_TRUE(otherStore.SCHEDULERECORDLOCKED());
+    otherStore.retireCurrentRecord();
+  }
+  const auto before = records();
+  EXPECT_EQ(store.replaceDay("SMITH000", day, text2, shown), StoreOutcome::Stale);
+  EXPECT_EQ(records(), before);
+  EXPECT_TRUE(log.alerts.empty());
+  EXPECT_FALSE(area->fileLocked());
+  EXPECT_TRUE(area->lockedRecords().empty());
+  // A day that exists is replaced as by storeDay.
+  const std::string jones = "36100.00";
+  EXPECT_EQ(store.replaceDay("JONES000", day, text1, jones), StoreOutcome::Stored);
+  EXPECT_EQ(store.readDay("JONES000", day), text1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, StoreTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& param) {
                            return param.param ? "Indexed" : "Unindexed";
