@@ -1,5 +1,7 @@
 #include "core/xstring.h"
 
+#include <charconv>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -156,9 +158,12 @@ std::string Str(double value, int width, int decimals) {
   double nudge = 4 * std::numeric_limits<double>::epsilon() * std::max(1.0, scaled);
   double rounded = std::floor(scaled + 0.5 + nudge) / scale;
   if (value < 0) rounded = -rounded;
+  // to_chars and from_chars ignore the C locale: a station running under a locale with a decimal
+  // comma must still write "12.50" into tables and day records.
   char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
-  std::string text = buf;
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return std::string(static_cast<size_t>(width), '*');
+  std::string text(buf, end);
   if (text == "-0" || (text.rfind("-0.", 0) == 0 && text.find_first_not_of("-0.") == std::string::npos))
     text.erase(0, 1);
   if (static_cast<int>(text.size()) > width) return std::string(static_cast<size_t>(width), '*');
@@ -184,7 +189,10 @@ double Val(std::string_view s) {
     }
   }
   if (!digits) return 0.0;
-  return std::strtod(num.c_str(), nullptr);
+  if (num[0] == '+') num.erase(0, 1);
+  double value = 0.0;
+  std::from_chars(num.data(), num.data() + num.size(), value);
+  return value;
 }
 
 }  // namespace vt

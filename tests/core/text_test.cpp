@@ -1,7 +1,12 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/codepage.h"
 #include "core/xstring.h"
-
-#include <gtest/gtest.h>
+#include "scratch_folder.h"
 
 TEST(CodePage, AllBytesRoundTrip) {
   std::string all;
@@ -77,3 +82,22 @@ TEST(XString, EmptyAndNumbers) {
   EXPECT_DOUBLE_EQ(vt::Val("abc"), 0.0);
   EXPECT_DOUBLE_EQ(vt::Val(""), 0.0);
 }
+
+// A station running under a locale with a decimal comma must still write and read "12.50".
+TEST(XString, NumbersIgnoreTheLocale) {
+  vt::test::ScratchFolder dir;
+  std::string cmd = "localedef -i de_DE -f UTF-8 " + dir.path().string() + "/de_DE.UTF-8 >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "localedef could not build a decimal-comma locale";
+  setenv("LOCPATH", dir.path().string().c_str(), 1);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  EXPECT_STREQ(probe, "1,5");  // the locale really is in force
+  std::string written = vt::Str(12.5, 6, 2);
+  double read = vt::Val("12.50");
+  std::setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
+  EXPECT_EQ(written, " 12.50");
+  EXPECT_DOUBLE_EQ(read, 12.5);
+}
+
