@@ -70,6 +70,14 @@ bool SETBUSYCURSOR(QWidget* window, bool on) {
   return false;
 }
 
+BusyCursor::BusyCursor(QWidget* window) : window_(window) {
+  if (window_) SETBUSYCURSOR(window_, true);
+}
+
+BusyCursor::~BusyCursor() {
+  if (window_) SETBUSYCURSOR(window_, false);
+}
+
 bool FLASHFIELD(QWidget* field, bool result) {
   setForeground(field, clr::kBackground);
   setBackground(field, clr::kPink);

@@ -3,6 +3,8 @@
 // keyboard, building and testing key codes, the modifier keys, menu-item attributes, screen fonts,
 // measuring text, drawing rules and marking a refused field. All run on the GUI thread.
 
+#include <QPointer>
+#include <QWidget>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -12,7 +14,6 @@
 #include "platform/gui/keys.h"
 
 class QObject;
-class QWidget;
 
 namespace vt {
 
@@ -30,6 +31,18 @@ QWidget* DRAWLINE(QWidget* parent, int x, int y, int width);
 // The busy pointer on `window` and the mouse captured (on), or the arrow and the mouse released
 // (off). Returns false.
 bool SETBUSYCURSOR(QWidget* window, bool on = true);
+// SETBUSYCURSOR for a scope: on when made, off again when the scope ends, also when an error
+// leaves it, so that the mouse is never left captured.
+class BusyCursor {
+ public:
+  explicit BusyCursor(QWidget* window);
+  ~BusyCursor();
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  QPointer<QWidget> window_;
+};
 // Marks a refused field (text colour 0 on colour 3), gives it the focus, whistles and returns
 // `result`, so that a field check can end with it.
 bool FLASHFIELD(QWidget* field, bool result = false);

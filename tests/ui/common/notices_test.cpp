@@ -47,8 +47,8 @@ TEST_F(Notices, ErrorMessageShowsItsPanelWhistlesAndReturnsItsResult) {
   });
   QElapsedTimer clock;
   clock.start();
-  EXPECT_FALSE(ERRORMESSAGE("Could Not Lock Files!", 30));
-  EXPECT_GE(clock.elapsed(), 300);
+  EXPECT_FALSE(ERRORMESSAGE("Could Not Lock Files!", 60));
+  EXPECT_GE(clock.elapsed(), 600);
   EXPECT_EQ(panelSize, (Size{340, 75}));
   EXPECT_EQ(text, "Could Not Lock Files!");
   EXPECT_EQ(fg, colorOf(clr::kNeutral));

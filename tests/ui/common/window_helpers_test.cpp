@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 #include "app/prefs.h"
 #include "core/value.h"
@@ -218,6 +219,13 @@ TEST(WindowHelpers, LinesMeasuresPointersAndPrint) {
   EXPECT_NE(window.cursor().shape(), Qt::ArrowCursor);
   EXPECT_FALSE(SETBUSYCURSOR(&window, false));
   EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+  try {
+    BusyCursor busy(&window);
+    EXPECT_NE(window.cursor().shape(), Qt::ArrowCursor);
+    throw std::runtime_error("search failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);  // back even after the error
 
   PRINT(2, 5, "Hello", 10);  // no main window yet: nothing happens
   MainWindow = &window;

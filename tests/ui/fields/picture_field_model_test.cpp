@@ -275,6 +275,26 @@ TEST(FieldValues, ClearGivesTheTypedEmptyValueAndDataLinkIsConsulted) {
   EXPECT_TRUE(std::get<Date>(d.OrgValue).isEmpty());
   EXPECT_TRUE(d.HoldFormat);
 
+  // A cleared field that is entered and left is unchanged, though it now shows its empty layout;
+  // typing a value into it is a change.
+  const struct {
+    const char* picture;
+    char type;
+    const char* typed;
+  } cleared[] = {{"999.99", 'N', "12"}, {"@D", 'D', "122509"}, {"L", 'L', "y"}};
+  for (const auto& c : cleared) {
+    SCOPED_TRACE(c.picture);
+    PictureFieldModel f = field(c.picture, c.type);
+    f.Clear();
+    f.SetInputFocus();
+    f.KillInputFocus();
+    EXPECT_NE(f.EditBuffer(), "");
+    EXPECT_FALSE(f.IsChanged()) << '"' << f.EditBuffer() << '"';
+    f.SetInputFocus();
+    type(f, c.typed);
+    EXPECT_TRUE(f.IsChanged()) << '"' << f.EditBuffer() << '"';
+  }
+
   std::vector<FieldValue> seen;
   PictureFieldModel linked;
   linked.DataLink = [&](const std::optional<FieldValue>& v) {
