@@ -168,6 +168,18 @@ TEST_F(RepairTest, SkippedRecordsAreLeftOutAndTheTableIsRebuiltWithItsIndexAfter
   EXPECT_EQ(test::ScratchFolder::read(fs::path(r.safetyCopy.string() + ".FPT")), fptBefore);
 }
 
+TEST_F(RepairTest, AListedNumberPastTheEndOnlyMovesWhereTheStepsBegin) {
+  damageThreeAndSeven();
+  folder.write("tmp/SkipList.Txt", "7\n3\n99\n");
+
+  RepairResult r = repairScheduleTable(hooks());
+
+  EXPECT_EQ(r.outcome, RepairOutcome::Rebuilt);
+  EXPECT_EQ(r.copied, 8u);
+  for (const Line& l : recordLines()) EXPECT_EQ(l.wait, l.text.rfind("Skipping", 0) == 0) << l.text;
+  EXPECT_EQ(dataTables().select("Schedule").recCount(), 8u);
+}
+
 TEST_F(RepairTest, ARecordThatCannotBeCopiedLeavesTheTableUnchanged) {
   damageThreeAndSeven();
   const std::string dbfBefore = test::ScratchFolder::read(folder.file("VTLData.DBF"));
