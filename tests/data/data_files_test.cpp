@@ -92,6 +92,15 @@ TEST_F(DataFiles, ClientWidthsFollowTheSettingWhenCreated) {
   EXPECT_EQ(clients->field(1).width, 35);
   EXPECT_EQ(clients->field(2).width, 25);
   EXPECT_EQ(clients->fieldCount(), 21u);
+
+  // Nothing of an old table survives its re-creation, its notes included.
+  ASSERT_TRUE(clients->appendBlank());
+  clients->put("Comments", Value(std::string(5000, 'n')));
+  clients.reset();
+  const auto memoSize = std::filesystem::file_size(folder.file("Clients.FPT"));
+  CREATECLIENTFILE();
+  EXPECT_LT(std::filesystem::file_size(folder.file("Clients.FPT")), memoSize);
+  EXPECT_EQ(WorkArea::open(folder.file("Clients.DBF"))->recCount(), 0u);
 }
 
 TEST_F(DataFiles, UserWhoIsNotAnAdministratorCannotStartInAnEmptyFolder) {

@@ -59,6 +59,7 @@ class CdxTag {
   const std::string& name() const { return def_.name; }
   int keyLength() const { return def_.keyLength; }
   std::uint32_t headerOffset() const { return header_; }
+  CdxFile& file() { return file_; }
   // The fill byte of the key type: the header does not record the type, the key expression does,
   // so the owner of the tag sets it once the expression's type is known.
   void setTrail(char trail);

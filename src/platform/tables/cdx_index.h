@@ -39,6 +39,7 @@ class CdxOrder final : public ExpressionOrder {
   void treeInsert(std::string_view key, std::uint32_t recno) override { tag_->insert(key, recno); }
   bool treeRemove(std::string_view key, std::uint32_t recno) override { return tag_->remove(key, recno); }
   void treeVerify() override { tag_->verify(); }
+  idx::LockedIndex& treeFile() override { return tag_->file(); }
   bool treeContains(std::string_view key) override { return tag_->containsKey(key); }
 
   CdxIndex* index_;

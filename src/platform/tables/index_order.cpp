@@ -191,6 +191,7 @@ void ExpressionOrder::recordChanged(std::uint32_t recno, const RecordContext& af
   const bool included = keys_.included(after);
   const std::string key = keys_.keyOf(after);
   if (included == old.included && key == old.key) return;
+  idx::LockedIndex::WriteScope scope(treeFile());
   if (old.included) takeOut(old.key, recno);
   if (included) add(key, recno);
 }

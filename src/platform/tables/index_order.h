@@ -20,6 +20,7 @@
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/expression.h"
 #include "platform/tables/index_key.h"
+#include "platform/tables/index_lock.h"
 #include "platform/tables/order.h"
 #include "platform/tables/work_area.h"
 
@@ -137,6 +138,8 @@ class ExpressionOrder : public IndexOrder {
   virtual bool treeContains(std::string_view key) = 0;
   // Walks the whole tree checking its structure.
   virtual void treeVerify() = 0;
+  // The file the tree lives in, to group the removal and insertion of one change under one lock.
+  virtual idx::LockedIndex& treeFile() = 0;
 
  private:
   void add(std::string_view key, std::uint32_t recno);

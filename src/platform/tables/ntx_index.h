@@ -34,6 +34,7 @@ class NtxOrder final : public ExpressionOrder {
   void treeInsert(std::string_view key, std::uint32_t recno) override { file_->insert(key, recno); }
   bool treeRemove(std::string_view key, std::uint32_t recno) override { return file_->remove(key, recno); }
   void treeVerify() override { file_->verify(); }
+  idx::LockedIndex& treeFile() override { return *file_; }
   bool treeContains(std::string_view key) override { return file_->containsKey(key); }
 
   std::unique_ptr<ntx::NtxFile> file_;

@@ -211,9 +211,11 @@ FieldValue PictureFieldModel::GetData() {
   return v;
 }
 
-FieldValue PictureFieldModel::TransformToOrgDataType() const {
+FieldValue PictureFieldModel::TransformToOrgDataType() const { return readTextAs(OrgDataType); }
+
+FieldValue PictureFieldModel::readTextAs(char kind) const {
   std::string t = text_;
-  switch (OrgDataType) {
+  switch (kind) {
     case 'N': return typedNumber(t);
     case 'D': return readFieldDate(t);
     case 'L': {
@@ -231,7 +233,7 @@ FieldValue PictureFieldModel::TransformToOrgDataType() const {
         out += t[static_cast<size_t>(i - 1)];
     return out;
   }
-  if (OrgDataType == 'C' && len(t) < maskLen()) t = PadR(t, cMask.size());
+  if (kind == 'C' && len(t) < maskLen()) t = PadR(t, cMask.size());
   return t;
 }
 
@@ -280,6 +282,10 @@ void PictureFieldModel::Undo() { SetText(orgText()); }
 
 bool PictureFieldModel::IsChanged() const {
   if (text_.empty()) return false;
+  // A cleared number, date or logical is compared by value: the text the field shows for it
+  // ("      0.00", "  /  /  ") is no change.
+  if (char kind = valueKind(OrgValue); kind == 'N' || kind == 'D' || kind == 'L')
+    return readTextAs(kind) != OrgValue;
   return orgText().compare(0, text_.size(), text_) != 0 || orgText().size() < text_.size();
 }
 

@@ -148,6 +148,8 @@ class PictureFieldModel {
   std::string thousandsRule(int& key, int pos);
   void reformatNumber();
   double typedNumber(const std::string& text) const;
+  // The text read as a value of the given kind ('N', 'D', 'L', else text).
+  FieldValue readTextAs(char kind) const;
   void message(const std::string& text);
   friend bool SLEVALIDATEDATE(PictureFieldModel& field);
 

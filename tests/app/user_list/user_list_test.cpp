@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/run_context.h"
 #include "app/user_list.h"
 #include "platform/tables/cdx_index.h"
@@ -149,6 +151,31 @@ TEST_F(UserList, FoundByKeyOnThePersonCodeOrder) {
   LOGINUSERNAME(*second, stationB);
   EXPECT_EQ(activeUsersText(*second), "Ann (1111);Bob (2222);");
   EXPECT_EQ(second->recCount(), 2u);
+  EXPECT_EQ(activeUsersText(*first), "Ann (1111);Bob (2222);");
+}
+
+TEST_F(UserList, RecordLockedByAnotherProcess) {
+  as("Ann");
+  LOGINUSERNAME(*first, stationA);
+  // Another process holds the lock of record 1 (the table's lock offsets) for two seconds.
+  const std::string script =
+      "import fcntl, sys, time\n"
+      "f = open(\"" + folder.file("VTLData.DBF").string() + "\", \"r+b\")\n"
+      "fcntl.lockf(f, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, 0x7FFFFFFE - 1)\n"
+      "print(\"locked\", flush=True)\n"
+      "time.sleep(2)\n";
+  FILE* peer = popen(("/usr/bin/python3 -c '" + script + "'").c_str(), "r");
+  ASSERT_NE(peer, nullptr);
+  char line[32] = {};
+  ASSERT_NE(fgets(line, sizeof line, peer), nullptr);
+  ASSERT_EQ(std::string(line), "locked\n");
+
+  as("Bob");
+  LOGINUSERNAME(*first, stationB);
+  EXPECT_EQ(pauses, std::vector<int>(10, 100));
+  pclose(peer);
+  EXPECT_EQ(activeUsersText(*first), "Ann (1111);");
+  LOGINUSERNAME(*first, stationB);
   EXPECT_EQ(activeUsersText(*first), "Ann (1111);Bob (2222);");
 }
 

@@ -4,6 +4,7 @@
 
 #include "views/common/auto_refresh_columns.h"
 
+#include "app/debug_console.h"
 #include "app/prefs.h"
 #include "app/run_context.h"
 #include "app/services.h"
@@ -13,6 +14,7 @@
 #include "fixtures.h"
 #include "platform/os/sound_output.h"
 #include "platform/tables/cdx_index.h"
+#include "core/xstring.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
 #include "ui/common/sound_cues.h"
@@ -367,6 +369,38 @@ TEST_F(RefreshTest, StatesAndControlOperations) {
     processFor(50);
   }
   EXPECT_EQ(oAutoRefresher(), r);  // the one object lives on
+}
+
+// The console's lines, times of day blanked out.
+std::vector<std::string> consoleLines() {
+  std::vector<std::string> lines;
+  for (int row = 0; row < DebugConsoleModel::kRows; ++row) {
+    std::string text = AllTrim(debugConsoleModel().rowText(row));
+    if (text.empty()) continue;
+    auto at = text.find(" at ");
+    if (at != std::string::npos) text.replace(at + 4, 8, "hh:mm:ss");
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+TEST_F(RefreshTest, TheThreadTracesItsPollsOnTheDebugConsole) {
+  runState().Debugging = true;
+  DEBUG("", "RG+/N", true);  // a clean console
+  startRefresher();
+  ASSERT_TRUE(processUntil([] { return consoleLines().size() == 2; }, 2500));  // a poll while suspended
+  AUTOREFRESHRESUME();
+  ASSERT_TRUE(processUntil([] { return oAutoRefresher()->reloadsBegun() == 1; }, 2500));
+  AUTOREFRESHPAUSE();
+  AUTOREFRESHSTOP();
+  runState().Debugging = false;
+
+  const std::vector<std::string> expected = {
+      "AutoPoll Started at hh:mm:ss in View 1",   "AutoPoll Suspended at hh:mm:ss in View 1",
+      "AutoPoll Resumed",                         "AutoPoll at hh:mm:ss in View 1",
+      "AutoPoll Paused",                          "AutoPoll Terminated at hh:mm:ss in View 1",
+  };
+  EXPECT_EQ(consoleLines(), expected);
 }
 
 TEST_F(RefreshTest, StopDuringTheWaitReturnsPromptly) {
