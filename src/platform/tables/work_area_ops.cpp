@@ -74,11 +74,6 @@ void removeTable(const fs::path& table) {
   removeAnyCase(table);
 }
 
-fs::path scratchBeside(const fs::path& table, const char* tag) {
-  fs::path p = table.parent_path() / (table.stem().string() + tag + table.extension().string());
-  return p;
-}
-
 }  // namespace
 
 void WorkArea::rebuildIndexes() {
@@ -88,7 +83,7 @@ void WorkArea::rebuildIndexes() {
 void WorkArea::pack() {
   requireExclusive("pack");
   const fs::path original = table_->path();
-  const fs::path scratch = scratchBeside(original, ".$pk");
+  const fs::path scratch = DbfFile::packScratchPath(original);
   std::unique_ptr<DbfFile> packed;
   try {
     DbfFile::createLike(scratch, *table_);
@@ -103,16 +98,22 @@ void WorkArea::pack() {
     }
     packed->file().sync();
     if (packed->hasMemo()) packed->memo()->file().sync();
-    packed->replaceFiles(original);
+    packed->commitReplacementOf(original);
   } catch (...) {
     packed.reset();
     removeTable(scratch);
     throw;
   }
+  // The packed copy is the table now, whatever happens to the renames below. The old handle
+  // keeps the old files locked until they are replaced.
+  const std::unique_ptr<DbfFile> old = std::move(table_);
   table_ = std::move(packed);
   record_ = table_->blankRecord();
   locks_.clear();
   fileLocked_ = false;
+  recno_ = 0;
+  eof_ = true;
+  table_->finishReplacementOf(original);
   rebuildIndexes();
   goTop();
 }

@@ -302,8 +302,13 @@ std::string packColumn(ScheduleColumn& column, const ColumnSettings& s, std::str
 }
 
 bool isUnchanged(const ScheduleColumn& column, std::string_view text) {
-  return text.size() >= 1 + dayrec::kStampWidth && text.front() == dayrec::kStampMark &&
-         text.substr(1, dayrec::kStampWidth) == column.rememberedStamp;
+  // The stamp is the rest of the first token: the eight characters the writer puts there, or a
+  // shorter one of older data, which is then compared whole as the reader remembered it (so such
+  // a day is not read again on every refresh poll).
+  if (text.empty() || text.front() != dayrec::kStampMark) return false;
+  size_t end = text.find(dayrec::kTokenEnd);
+  std::string_view stamp = text.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+  return stamp == column.rememberedStamp;
 }
 
 }  // namespace vt

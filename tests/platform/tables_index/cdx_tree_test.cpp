@@ -195,6 +195,31 @@ TEST(CdxTree, SecondHandleSeesChangesThroughTheCounter) {
   EXPECT_NE(a->changeCounter(), 0u);
 }
 
+TEST(CdxTree, TwoWritingHandlesKeepEachOthersEntries) {
+  test::ScratchFolder dir;
+  CdxFile::create(dir.file("W.CDX"))->addTag(textTag("K", 8), {});
+  auto a = CdxFile::open(dir.file("W.CDX"), true);
+  auto b = CdxFile::open(dir.file("W.CDX"), true);
+  Model model;
+  for (std::uint32_t r = 1; r <= 6000; ++r) {
+    CdxFile& f = (r % 7 < 3) ? *a : *b;  // runs of changes from each handle, splits on both sides
+    const std::string k = idx::characterKey(std::to_string(r * 7919 % 10007), 8);
+    f.tag(1)->insert(k, r);
+    model.insert({k, r});
+    if (r % 5 == 0) {
+      const std::string old = idx::characterKey(std::to_string((r - 3) * 7919 % 10007), 8);
+      ASSERT_TRUE(((r % 2) ? *a : *b).tag(1)->remove(old, r - 3));
+      model.erase({old, r - 3});
+    }
+  }
+  a->tag(1)->verify();
+  expectEquals(*a->tag(1), model);
+  expectEquals(*b->tag(1), model);
+  auto c = CdxFile::open(dir.file("W.CDX"), false);
+  c->tag(1)->verify();
+  expectEquals(*c->tag(1), model);
+}
+
 TEST(CdxTree, CorruptFilesGiveTypedErrors) {
   test::ScratchFolder dir;
   EXPECT_THROW(CdxFile::open(dir.file("none.cdx")), idx::MissingIndexError);

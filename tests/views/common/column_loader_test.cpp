@@ -199,6 +199,12 @@ TEST_F(LoaderTest, DaysStoredWithoutOrWithAShortStampCanBeSaved) {
     column.rememberedStamp = "99999.99";  // what the day shown before left
     loadColumn(column, 1, {}, context);
     ASSERT_EQ(column.rows[0].key, "SMTH0001");
+    // Read again only when it has a stamp to compare: a short one still tells "unchanged".
+    view.events.clear();
+    loadColumn(column, 3, {}, context);
+    const Events expected = text[0] == dayrec::kStampMark ? Events{"pause", "CLINK", "resume"}
+                                                          : Events{"pause", "dayunlock", "redraw", "resume"};
+    EXPECT_EQ(view.events, expected);
     clock += 1;
     EXPECT_EQ(saveColumn(column, context), StoreOutcome::Stored) << text;
   }
