@@ -125,7 +125,16 @@ void DbfFile::create(const std::filesystem::path& path, const std::vector<FieldD
   h[headerSize] = kEofByte;
 
   // A table of this name in another letter case is replaced, not doubled; so are its memo files.
+  // One that a work area here or at another station has open is left alone.
   const std::filesystem::path existing = resolveCase(path);
+  std::unique_ptr<File> inUse;
+  try {
+    inUse = files.open(existing, FileAccess::ReadWrite);
+  } catch (const TableError& e) {
+    if (e.code() != TableErrc::FileNotFound) throw;
+  }
+  if (inUse && !inUse->tryLock(kOpenLockOffset, 1, true))
+    throw TableError(TableErrc::SharingViolation, existing.string() + " is open and cannot be replaced");
   for (const auto& old : {existing, path}) {
     removeAnyCase(siblingWithExtension(old, ".FPT"));
     removeAnyCase(siblingWithExtension(old, ".DBT"));
@@ -157,17 +166,63 @@ void DbfFile::createLike(const std::filesystem::path& path, DbfFile& source) {
   }
 }
 
-void DbfFile::replaceFiles(const std::filesystem::path& target) {
+namespace {
+
+std::filesystem::path besideWithTag(const std::filesystem::path& table, const char* tag) {
+  return table.parent_path() / (table.stem().string() + tag + table.extension().string());
+}
+
+std::filesystem::path packCommittedPath(const std::filesystem::path& table) { return besideWithTag(table, ".$pc"); }
+
+void renameOrThrow(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code ec;
-  if (memo_) {
-    const bool fpt = memo_->kind() == MemoKind::Fpt;
-    auto targetMemo = siblingWithExtension(target, fpt ? ".FPT" : ".DBT");
-    std::filesystem::rename(memo_->file().path(), targetMemo, ec);
-    if (ec) throw TableError(TableErrc::Io, "cannot replace " + targetMemo.string() + ": " + ec.message());
-  }
-  std::filesystem::rename(path_, target, ec);
-  if (ec) throw TableError(TableErrc::Io, "cannot replace " + target.string() + ": " + ec.message());
+  std::filesystem::rename(from, to, ec);
+  if (ec) throw TableError(TableErrc::Io, "cannot rename " + from.string() + " to " + to.string() + ": " + ec.message());
+  syncFolderOf(to);
+}
+
+}  // namespace
+
+std::filesystem::path DbfFile::packScratchPath(const std::filesystem::path& table) {
+  return besideWithTag(table, ".$pk");
+}
+
+void DbfFile::commitReplacementOf(const std::filesystem::path& target) {
+  const auto committed = packCommittedPath(target);
+  renameOrThrow(path_, committed);
+  path_ = committed;
+}
+
+void DbfFile::finishReplacementOf(const std::filesystem::path& target) {
+  renameCommittedOver(target);
   path_ = target;
+}
+
+// The committed copy's memo file still under its scratch name goes first; the table file last,
+// so that as long as the committed name exists the job is known to be unfinished.
+void DbfFile::renameCommittedOver(const std::filesystem::path& target) {
+  const auto scratch = packScratchPath(target);
+  for (const char* ext : {".FPT", ".DBT"}) {
+    const auto memo = siblingWithExtension(scratch, ext);
+    std::error_code ec;
+    if (std::filesystem::exists(memo, ec)) renameOrThrow(memo, siblingWithExtension(target, ext));
+  }
+  renameOrThrow(packCommittedPath(target), target);
+}
+
+// Finishes a pack that was committed but not put in place, when no other handle has the table
+// open (a pack under way holds it exclusively, so it is left alone).
+void DbfFile::finishInterruptedPack(const std::filesystem::path& table, FileOpener& files) {
+  std::unique_ptr<File> guard;
+  try {
+    guard = files.open(table, FileAccess::ReadWrite);
+  } catch (const TableError&) {
+    return;  // the open that follows reports what is wrong
+  }
+  if (!guard->tryLock(kOpenLockOffset, 1, true)) return;
+  std::error_code ec;
+  if (!std::filesystem::exists(packCommittedPath(table), ec)) return;  // finished meanwhile
+  renameCommittedOver(table);
 }
 
 void DbfFile::removeFiles() {
@@ -179,6 +234,8 @@ void DbfFile::removeFiles() {
 std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, OpenMode mode, FileOpener& files) {
   std::unique_ptr<DbfFile> t(new DbfFile());
   t->path_ = resolveCase(requested);
+  std::error_code ec;
+  if (std::filesystem::exists(packCommittedPath(t->path_), ec)) finishInterruptedPack(t->path_, files);
   t->mode_ = mode;
   t->files_ = &files;
   const FileAccess access = mode.readOnly ? FileAccess::ReadOnly : FileAccess::ReadWrite;

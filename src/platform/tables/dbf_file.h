@@ -57,7 +57,8 @@ class DbfFile {
   DbfFile(const DbfFile&) = delete;
   DbfFile& operator=(const DbfFile&) = delete;
 
-  // Creates an empty table (and its FPT when a field needs one), replacing files of that name.
+  // Creates an empty table (and its FPT when a field needs one), replacing files of that name;
+  // TableError(SharingViolation) when that table is open (here or at another station).
   // Field names are checked (1 to 10 characters, letters, digits and '_', unique) and widths
   // completed for the fixed-width types. TableError(BadValue) on a bad description.
   static void create(const std::filesystem::path& path, const std::vector<FieldDef>& fields,
@@ -120,9 +121,18 @@ class DbfFile {
   void setStructuralIndexFlag(bool on);
   bool structuralIndexFlag();
 
-  // Renames this table's files (and its memo file) to take the place of `target`, whose memo
-  // file is replaced too. The handle stays open with its locks.
-  void replaceFiles(const std::filesystem::path& target);
+  // Pack writes the kept records into a scratch copy beside the table ("T.$pk.DBF" with its
+  // memo file "T.$pk.FPT"). Once the copy is complete and on disk, one rename gives it the
+  // committed name "T.$pc.DBF": from then on the copy is the table. Its memo file and then the
+  // table file are renamed into place; should that be interrupted (a crash, a failed rename), the
+  // next open of the table finishes it, so the table is never paired with the wrong memo file.
+  static std::filesystem::path packScratchPath(const std::filesystem::path& table);
+  // Gives this complete scratch copy the committed name for `target`. Nothing of `target`
+  // changes; TableError(Io) when the rename fails.
+  void commitReplacementOf(const std::filesystem::path& target);
+  // Renames the committed copy's memo file and table over `target`'s. The handle stays open
+  // with its locks. TableError(Io) when a rename fails; the next open finishes the job.
+  void finishReplacementOf(const std::filesystem::path& target);
   // Removes this table's files from the disk (a scratch table that is given up).
   void removeFiles();
 
@@ -132,6 +142,8 @@ class DbfFile {
  private:
   DbfFile() = default;
   void parseHeader();
+  static void finishInterruptedPack(const std::filesystem::path& table, FileOpener& files);
+  static void renameCommittedOver(const std::filesystem::path& target);
   void openMemo(FileAccess access);
 
   std::filesystem::path path_;

@@ -1,5 +1,8 @@
 #include "platform/tables/folder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <system_error>
 
 #include "core/xstring.h"
@@ -37,6 +40,14 @@ fs::path siblingWithExtension(const fs::path& path, std::string_view ext) {
   fs::path candidate = path;
   candidate.replace_extension(lower ? Lower(e) : Upper(e));
   return resolveCase(candidate);
+}
+
+void syncFolderOf(const fs::path& path) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // nothing more can be done for durability; the renames stand
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace vt::tables

@@ -17,5 +17,7 @@ bool removeAnyCase(const std::filesystem::path& path);
 // `path` with its extension replaced (".FPT", ".CDX"), matched case-insensitively when a file
 // of that name exists; the replacement follows the letter case of the original extension.
 std::filesystem::path siblingWithExtension(const std::filesystem::path& path, std::string_view ext);
+// Makes the renames done in the folder of `path` durable, in the order they were made.
+void syncFolderOf(const std::filesystem::path& path);
 
 }  // namespace vt::tables

@@ -74,11 +74,6 @@ void removeTable(const fs::path& table) {
   removeAnyCase(table);
 }
 
-fs::path scratchBeside(const fs::path& table, const char* tag) {
-  fs::path p = table.parent_path() / (table.stem().string() + tag + table.extension().string());
-  return p;
-}
-
 }  // namespace
 
 void WorkArea::rebuildIndexes() {
@@ -88,7 +83,7 @@ void WorkArea::rebuildIndexes() {
 void WorkArea::pack() {
   requireExclusive("pack");
   const fs::path original = table_->path();
-  const fs::path scratch = scratchBeside(original, ".$pk");
+  const fs::path scratch = DbfFile::packScratchPath(original);
   std::unique_ptr<DbfFile> packed;
   try {
     DbfFile::createLike(scratch, *table_);
@@ -103,16 +98,22 @@ void WorkArea::pack() {
     }
     packed->file().sync();
     if (packed->hasMemo()) packed->memo()->file().sync();
-    packed->replaceFiles(original);
+    packed->commitReplacementOf(original);
   } catch (...) {
     packed.reset();
     removeTable(scratch);
     throw;
   }
+  // The packed copy is the table now, whatever happens to the renames below. The old handle
+  // keeps the old files locked until they are replaced.
+  const std::unique_ptr<DbfFile> old = std::move(table_);
   table_ = std::move(packed);
   record_ = table_->blankRecord();
   locks_.clear();
   fileLocked_ = false;
+  recno_ = 0;
+  eof_ = true;
+  table_->finishReplacementOf(original);
   rebuildIndexes();
   goTop();
 }
@@ -132,9 +133,14 @@ uint32_t WorkArea::copyTo(const fs::path& file, const Expression& condition) {
   const bool savedEof = eof_;
   uint32_t copied = 0;
   try {
+    DbfFile::create(target, structure(), kCodePageMark437, table_->files());
     copied = copyRecords(target, condition);
+  } catch (const TableError& e) {
+    // No half-made copy is left behind; a table that is in use was not touched and stays.
+    if (e.code() != TableErrc::SharingViolation) removeTable(target);
+    throw;
   } catch (...) {
-    removeTable(target);  // no half-made copy is left behind
+    removeTable(target);
     throw;
   }
   if (savedEof) setEof();
@@ -143,7 +149,6 @@ uint32_t WorkArea::copyTo(const fs::path& file, const Expression& condition) {
 }
 
 uint32_t WorkArea::copyRecords(const fs::path& target, const Expression& condition) {
-  DbfFile::create(target, structure(), kCodePageMark437, table_->files());
   auto dst = DbfFile::open(target, OpenMode{false, false}, table_->files());
   std::vector<std::pair<int, int>> map;  // source position, target position
   for (size_t i = 0; i < fieldCount(); ++i) {

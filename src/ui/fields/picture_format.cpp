@@ -33,6 +33,9 @@ std::string defaultNumberText(double value) {
 namespace {
 bool isDigitSlot(char c) { return c == '9' || c == '#'; }
 
+// Wide enough for any double with its decimals, so that Str() never gives asterisks.
+constexpr int kWideNumber = 360;
+
 int templateDecimals(std::string_view mask) {
   size_t dot = mask.find('.');
   int decimals = 0;
@@ -52,9 +55,8 @@ std::string formatNumberTemplate(double value, std::string_view mask, NumberPunc
   size_t intEnd = dot == std::string_view::npos ? mask.size() : dot;
   const int decimals = templateDecimals(mask);
 
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
-  std::string digits = buf, frac;
+  // Rounded half away from zero, as every other amount of the program is (2.675 gives 2.68).
+  std::string digits = LTrim(Str(std::fabs(value), kWideNumber, std::min(decimals, 15))), frac;
   if (size_t p = digits.find('.'); p != std::string::npos) {
     frac = digits.substr(p + 1);
     digits.resize(p);
@@ -105,9 +107,7 @@ std::string formatNumber(double value, std::string_view picture, const RegionalS
     if (text.find('*') != std::string::npos && parts.mask.find('*') == std::string_view::npos) {
       // Too large for its template: the whole number, so that reading the text back (when the
       // field is left or its value taken) gives the amount that was put in, not 0.
-      char buf[512];
-      std::snprintf(buf, sizeof buf, "%.*f", templateDecimals(parts.mask), value);
-      text = buf;
+      text = LTrim(Str(value, kWideNumber, std::min(templateDecimals(parts.mask), 15)));
       std::replace(text.begin(), text.end(), '.', r.decimalPoint);
     }
   }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/xstring.h"
+#include "platform/tables/dbf_file.h"
+#include "platform/tables/file.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
@@ -80,6 +82,49 @@ TEST(Operations, PackRemovesExactlyTheDeletedRecordsAndKeepsMemos) {
   EXPECT_EQ(ids(*again), (std::vector<int>{1, 2, 4, 5, 7, 8, 10, 11}));
 }
 
+// A pack interrupted after its copy was complete (a crash between the renames) is finished by
+// the next open, so the table is never read with the other table's memo file; one interrupted
+// before that leaves the old table as it was.
+TEST(Operations, InterruptedPackIsFinishedOrForgottenByTheNextOpen) {
+  namespace fs = std::filesystem;
+  enum class Stage { CopyWritten, Committed, MemoRenamed };
+  for (Stage stage : {Stage::CopyWritten, Stage::Committed, Stage::MemoRenamed}) {
+    SCOPED_TRACE(int(stage));
+    test::ScratchFolder dir;
+    fill(dir.file("T"), 10);
+    {
+      // The scratch pair a pack writes: the live records, their memos at other block numbers.
+      auto t = WorkArea::open(dir.file("T"));
+      t->setDeletedHidden(true);
+      ASSERT_EQ(t->copyTo(dir.file("T.$pk.DBF")), 7u);
+    }
+    if (stage != Stage::CopyWritten) fs::rename(dir.file("T.$pk.DBF"), dir.file("T.$pc.DBF"));
+    if (stage == Stage::MemoRenamed) fs::rename(dir.file("T.$pk.FPT"), dir.file("T.FPT"));
+
+    if (stage != Stage::CopyWritten) {
+      // Nothing is touched while another handle has the table open exclusively (as the pack
+      // itself does until its renames are done).
+      auto holder = openFile(dir.file("T.DBF"), FileAccess::ReadWrite);
+      ASSERT_TRUE(holder->tryLock(DbfFile::kOpenLockOffset, 1, true));
+      EXPECT_THROW(WorkArea::open(dir.file("T")), TableError);
+      EXPECT_TRUE(fs::exists(dir.file("T.$pc.DBF")));
+    }
+    auto t = WorkArea::open(dir.file("T"));
+    const bool finished = stage != Stage::CopyWritten;
+    EXPECT_EQ(ids(*t), finished ? (std::vector<int>{1, 2, 4, 5, 7, 8, 10})
+                                : (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    for (t->goTop(); !t->eof(); t->skip()) {
+      const int id = int(t->get("ID").number());
+      EXPECT_EQ(t->get("NOTES").text(), memoFor(id));
+      EXPECT_EQ(t->get("ITEMS"), Value(ValueList{Value(std::to_string(id)), Value("x\r\ny")}));
+    }
+    EXPECT_FALSE(fs::exists(dir.file("T.$pc.DBF")));
+    if (finished) {
+      EXPECT_FALSE(fs::exists(dir.file("T.$pk.FPT")));
+    }
+  }
+}
+
 TEST(Operations, ZapLeavesAnEmptyValidTable) {
   test::ScratchFolder dir;
   fill(dir.file("T"), 5);
@@ -114,6 +159,20 @@ TEST(Operations, CopyToAndAppendFromMoveExactlyTheMatchingRecords) {
     EXPECT_EQ(even->get("ITEMS"), Value(ValueList{Value("6"), Value("x\r\ny")}));
   }
   src->setDeletedHidden(true);
+  {
+    // A copy onto a table that is open is refused, and that table is left as it was.
+    auto even = WorkArea::open(dir.file("Even"));
+    try {
+      src->copyTo(dir.file("EVEN"));
+      ADD_FAILURE() << "copied over an open table";
+    } catch (const TableError& e) {
+      EXPECT_EQ(e.code(), TableErrc::SharingViolation);
+    }
+    EXPECT_THROW(WorkArea::create(dir.file("Even"), kFields), TableError);
+    EXPECT_EQ(ids(*even), (std::vector<int>{2, 4, 6, 8, 10, 12}));
+    even->goTo(6);
+    EXPECT_EQ(even->get("NOTES").text(), memoFor(12));
+  }
   EXPECT_EQ(src->copyTo(dir.file("Live")), 8u);
   EXPECT_EQ(ids(*WorkArea::open(dir.file("Live"))), (std::vector<int>{1, 2, 4, 5, 7, 8, 10, 11}));
 

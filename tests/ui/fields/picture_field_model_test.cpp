@@ -142,31 +142,33 @@ TEST(FieldValues, NumericFunctionLettersShowEditAndReadBack) {
     const char* picture;
     double value;
     std::string shown, editing;
+    double reads;  // the value read back
   } cases[] = {
-      {"@( 999,999.99", -1234.5, " (1,234.50)", " -1,234.50"},
-      {"@( 999,999.99", 1234.5, "  1,234.50", "  1,234.50"},
-      {"@$( 999,999.99", -1234.5, "$ (1,234.50)", " -1,234.50"},
-      {"@Z 999.99", 0, "      ", "      "},
-      {"@Z 999.99", 0.5, "  0.50", "  0.50"},
-      {"@B 999,999.99", 1234.5, "1,234.50  ", "  1,234.50"},
-      {"@C 999.99", 12.5, " 12.50 CR", " 12.50"},
-      {"@C 999.99", -12.5, "-12.50", "-12.50"},
-      {"@X 999.99", -12.5, "-12.50 DB", "-12.50"},
-      {"@X 999.99", 12.5, " 12.50", " 12.50"},
-      {"999.99", 12345.678, "12345.68", "12345.68"},
+      {"@( 999,999.99", -1234.5, " (1,234.50)", " -1,234.50", -1234.5},
+      {"@( 999,999.99", 1234.5, "  1,234.50", "  1,234.50", 1234.5},
+      {"@$( 999,999.99", -1234.5, "$ (1,234.50)", " -1,234.50", -1234.5},
+      {"@Z 999.99", 0, "      ", "      ", 0},
+      {"@Z 999.99", 0.5, "  0.50", "  0.50", 0.5},
+      {"@B 999,999.99", 1234.5, "1,234.50  ", "  1,234.50", 1234.5},
+      {"@C 999.99", 12.5, " 12.50 CR", " 12.50", 12.5},
+      {"@C 999.99", -12.5, "-12.50", "-12.50", -12.5},
+      {"@X 999.99", -12.5, "-12.50 DB", "-12.50", -12.5},
+      {"@X 999.99", 12.5, " 12.50", " 12.50", 12.5},
+      {"999.99", 12345.678, "12345.68", "12345.68", 12345.68},
+      {"9.99", 2.675, "2.68", "2.68", 2.68},  // half away from zero, as printed amounts round
+      {"9.99", -1.005, "-1.01", "-1.01", -1.01},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.picture) + " " + std::to_string(c.value));
     PictureFieldModel f = field(c.picture);
     f.SetData(c.value);
     EXPECT_EQ(f.EditBuffer(), c.shown);
-    const double want = std::round(c.value * 100) / 100;
-    EXPECT_EQ(std::get<double>(f.GetData()), want);
+    EXPECT_EQ(std::get<double>(f.GetData()), c.reads);
     f.SetInputFocus();
     EXPECT_EQ(f.EditBuffer(), c.editing);
     EXPECT_FALSE(f.KillInputFocus().takeFocusBack);
     EXPECT_EQ(f.EditBuffer(), c.shown);
-    EXPECT_EQ(std::get<double>(f.GetData()), want);
+    EXPECT_EQ(std::get<double>(f.GetData()), c.reads);
   }
 }
 
