@@ -82,7 +82,10 @@ class RepairTest : public test::DataFolderTest {
     h.openConsole = [this] { ++consoleOpened; };
     h.trace = [this](const std::string& text, const std::string&, bool wait) {
       lines.push_back({text, wait});
-      if (text == "Recreating Schedule...") statusWhileRepairing = AUTOREFRESHSTATUS();
+      if (text == "Recreating Schedule...") {
+        statusWhileRepairing = AUTOREFRESHSTATUS();
+        if (loseWorkMemo) fs::remove(temp / "NewSched.FPT");
+      }
     };
     h.ding = [this] { ++dings; };
     h.gong = [this] { ++gongs; };
@@ -108,6 +111,7 @@ class RepairTest : public test::DataFolderTest {
   int dings = 0;
   int gongs = 0;
   int statusWhileRepairing = -2;
+  bool loseWorkMemo = false;  // the work table's memo file vanishes before the rebuild
   std::vector<Line> lines;
 };
 
@@ -196,6 +200,24 @@ TEST_F(RepairTest, ARecordThatCannotBeCopiedLeavesTheTableUnchanged) {
   EXPECT_EQ(test::ScratchFolder::read(folder.file("VTLData.DBF")), dbfBefore);
   EXPECT_EQ(recordsIn(temp / "NewSched.DBF"), 2u);
   EXPECT_FALSE(fs::exists(folder.file("Pre-Repair")));
+  EXPECT_EQ(dataTables().select("Schedule").recCount(), 10u);
+}
+
+TEST_F(RepairTest, ARebuildThatFailsAfterEmptyingTheTablePutsTheSafetyCopyBack) {
+  damageThreeAndSeven();
+  const std::string dbfBefore = test::ScratchFolder::read(folder.file("VTLData.DBF"));
+  const std::string fptBefore = test::ScratchFolder::read(folder.file("VTLData.FPT"));
+  folder.write("tmp/SkipList.Txt", "3\n7\n");
+  loseWorkMemo = true;
+
+  RepairResult r = repairScheduleTable(hooks());
+
+  EXPECT_EQ(r.outcome, RepairOutcome::RebuildFailed);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], repairRestoredText(r.safetyCopy));
+  EXPECT_EQ(test::ScratchFolder::read(folder.file("VTLData.DBF")), dbfBefore);
+  EXPECT_EQ(test::ScratchFolder::read(folder.file("VTLData.FPT")), fptBefore);
+  ASSERT_NE(dataTables().find("Schedule"), nullptr);
   EXPECT_EQ(dataTables().select("Schedule").recCount(), 10u);
 }
 
