@@ -101,7 +101,7 @@ int Dialog::exec(const std::function<void(AppEvent&)>& onEvent, int timeoutHundr
   loop_ = outer;
   hide();
   setWindowModality(Qt::NonModal);
-  if (focusBefore) focusBefore->setFocus();
+  giveFocus(focusBefore);
   return status;
 }
 
@@ -196,6 +196,18 @@ std::string buttonText(const QAbstractButton* button) {
   QVariant caption = button->property(kCaptionProperty);
   if (caption.isValid()) return fromQt(caption.toString());
   return fromQt(button->text());
+}
+
+void giveFocus(QWidget* widget) {
+  if (!widget) return;
+  QWidget* target = widget;
+  if (widget->isWindow()) {
+    QWidget* inside = widget->focusWidget();
+    if (inside && widget->isAncestorOf(inside)) target = inside;
+  }
+  QWidget* window = target->window();
+  if (window->isVisible() && !window->isActiveWindow()) window->activateWindow();
+  target->setFocus();
 }
 
 }  // namespace vt

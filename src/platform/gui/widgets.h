@@ -94,4 +94,9 @@ QCheckBox* makeCheckBox(QWidget* parent, Pos pos, Size size, std::string_view ca
 // A button's caption as the program spells it ("~OK").
 std::string buttonText(const QAbstractButton* button);
 
+// Gives `widget` the input focus as the program means it when a box hands the focus back: its
+// window becomes the active one again, and a window passed as such gives the focus to the control
+// that last had it inside the window (itself only when none did), so an entry field keeps it.
+void giveFocus(QWidget* widget);
+
 }  // namespace vt

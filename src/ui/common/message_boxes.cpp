@@ -107,7 +107,7 @@ void alertBox(const AlertRequest& request) {
   }
   box.hide();
   box.setWindowModality(Qt::NonModal);
-  if (owner) owner->setFocus();
+  giveFocus(owner);
 }
 
 bool isConfirmed(const ConfirmRequest& request) {
@@ -151,10 +151,10 @@ bool isConfirmed(const ConfirmRequest& request) {
     buttons[n - 1]->setObjectName(n == 1 ? "oButton1" : "oButton2");
   }
 
+  QPointer<QWidget> focusBefore = QApplication::focusWidget();
   playSoundIfOn(request.wave);
   box.setWindowModality(Qt::ApplicationModal);
   box.show();
-  QPointer<QWidget> focusBefore = QApplication::focusWidget();
   buttons[1]->setFocus();
   EventLoop loop(&box);
   while (answer == 0) {
@@ -166,7 +166,9 @@ bool isConfirmed(const ConfirmRequest& request) {
         continue;
       }
       if (e.mp1 == key::kEnter) {
-        if (QWidget* focus = QApplication::focusWidget()) postAppEvent(ev::kActivate, 0, focus);
+        // The box's own focused button, even while the window system has not yet made the box
+        // the active window.
+        if (QWidget* focus = box.focusWidget()) postAppEvent(ev::kActivate, 0, focus);
         continue;
       }
       if (c && c == firstCharacter(buttons[0])) {
@@ -182,7 +184,7 @@ bool isConfirmed(const ConfirmRequest& request) {
   }
   box.setWindowModality(Qt::NonModal);
   box.hide();
-  if (focusBefore) focusBefore->setFocus();
+  giveFocus(focusBefore);
   return answer == 1;
 }
 
@@ -213,7 +215,8 @@ Dialog* INFORMATIONBOX(QWidget* owner, Size size, std::string_view text, int ico
   playSoundIfOn(wave);
   if (delay <= 0) return box;
   pauseShowing(delay);
-  if (focusBefore) focusBefore->setFocus();
+  box->hide();
+  giveFocus(focusBefore);
   delete box;
   return nullptr;
 }

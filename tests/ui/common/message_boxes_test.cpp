@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "app/prefs.h"
@@ -30,6 +32,20 @@ namespace {
 using Boxes = test::RecordedSound;
 
 QLabel* textOf(QWidget* box) { return box->findChild<QLabel*>("oText"); }
+
+// Where a control stands inside its parent, from the lower-left corner, and how large it is.
+struct Placed {
+  Pos pos;
+  Size size;
+  friend bool operator==(const Placed&, const Placed&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const Placed& p) {
+  return os << "{" << p.pos.x << "," << p.pos.y << "} " << p.size.w << "x" << p.size.h;
+}
+Placed placed(const QWidget* w) {
+  if (!w) return {{-1, -1}, {-1, -1}};
+  return {currentPos(w), currentSize(w)};
+}
 
 struct ConfirmCase {
   const char* what;
@@ -84,21 +100,35 @@ TEST_F(Boxes, ConfirmationSizesItselfByItsText) {
   struct Case {
     const char* text;
     int lines;
-  } cases[] = {{"Are You Sure You Want To Quit?", 1},
-               {"Delete this Appointment?|It cannot be undone.", 2},
-               {"One|Two|Three|Four|Five", 5}};
+    int picture;
+  } cases[] = {{"Are You Sure You Want To Quit?", 1, 3001},
+               {"Delete this Appointment?|It cannot be undone.", 2, 1004},
+               {"One|Two|Three|Four|Five", 5, 3015}};
   for (const auto& c : cases) {
     Size outer;
     QRect textRect;
     int clientHeight = 0;
+    Placed frame, picture, first, second;
     test::whenModal([&](QWidget* box) {
       outer = currentSize(box);
       clientHeight = box->height();
       textRect = textOf(box)->geometry();
+      QWidget* pictureStatic = box->findChild<QLabel*>("oPicture");
+      frame = placed(pictureStatic->parentWidget());
+      picture = placed(pictureStatic);
+      first = placed(box->findChild<QWidget*>("oButton1"));
+      second = placed(box->findChild<QWidget*>("oButton2"));
       test::pressKey(box, key::kEsc);
     });
-    ISCONFIRMED(nullptr, c.text);
-    EXPECT_EQ(outer, (Size{380, std::max(140, (c.lines + 1) * lineHeight + 75)})) << c.text;
+    ISCONFIRMED(nullptr, c.text, c.picture);
+    const int height = std::max(140, (c.lines + 1) * lineHeight + 75);
+    EXPECT_EQ(outer, (Size{380, height})) << c.text;
+    EXPECT_EQ(frame, (Placed{{10, (height - 113) / 2}, {87, 98}})) << c.text;
+    // Numbers below 3000 are icons, the others bitmaps, each placed in the frame its own way.
+    const Placed expected = c.picture < 3000 ? Placed{{13, 13}, {64, 64}} : Placed{{3, 4}, {80, 84}};
+    EXPECT_EQ(picture, expected) << c.text;
+    EXPECT_EQ(first, (Placed{{150, 15}, {75, 30}})) << c.text;
+    EXPECT_EQ(second, (Placed{{240, 15}, {75, 30}})) << c.text;
     const int h = c.lines * lineHeight;
     EXPECT_EQ(textRect.height(), h) << c.text;
     // A short text sits in the middle of the 47-pixel band above the buttons.
@@ -121,10 +151,15 @@ TEST_F(Boxes, AlertShowsItsTextAndEndsOnEnterClickOrClose) {
     sound_->clear();
     Size outer;
     std::string title, text, focused;
-    bool plain = false, pictureShown = false;
+    bool plain = false, pictureShown = false, closeBox = true;
+    Placed picture, textArea, ok;
     test::whenModal([&](QWidget* box) {
       outer = currentSize(box);
       title = static_cast<Dialog*>(box)->title();
+      closeBox = box->windowFlags() & Qt::WindowCloseButtonHint;
+      picture = placed(box->findChild<QLabel*>("oPicture"));
+      textArea = placed(textOf(box));
+      ok = placed(box->findChild<QWidget*>("oOK"));
       QLabel* label = textOf(box);
       text = label->text().toStdString();
       plain = label->textFormat() == Qt::PlainText &&
@@ -135,6 +170,10 @@ TEST_F(Boxes, AlertShowsItsTextAndEndsOnEnterClickOrClose) {
     });
     ALERTBOX(nullptr, "No Schedule Changes Accepted|for this Day and Location!");
     EXPECT_EQ(outer, (Size{400, 153})) << c.what;
+    EXPECT_EQ(picture, (Placed{{30, 42}, {48, 48}})) << c.what;
+    EXPECT_EQ(textArea, (Placed{{80, 50}, {290, 38}})) << c.what;
+    EXPECT_EQ(ok, (Placed{{302, 20}, {60, 25}})) << c.what;
+    EXPECT_FALSE(closeBox) << c.what;
     EXPECT_EQ(title, "  An Important Message from Vantrel") << c.what;
     EXPECT_EQ(text, "No Schedule Changes Accepted\r\nfor this Day and Location!") << c.what;
     EXPECT_TRUE(plain) << c.what;
@@ -152,6 +191,34 @@ TEST_F(Boxes, AlertShowsItsTextAndEndsOnEnterClickOrClose) {
     ALERTBOX(nullptr, text);
     EXPECT_EQ(outer, (Size{400, height}));
   }
+}
+
+TEST_F(Boxes, TheFocusGoesBackWhereItWas) {
+  QWidget window;
+  window.resize(300, 200);
+  new QLineEdit(&window);
+  auto* field = new QLineEdit(&window);
+  window.show();
+  window.activateWindow();
+  field->setFocus();
+  test::pump(20);
+  ASSERT_EQ(QApplication::focusWidget(), field);
+
+  // The alert gives the focus to its owner: a window passes it on to its own focused field.
+  test::whenModal([](QWidget* box) { test::pressKey(box, key::kEnter); });
+  ALERTBOX(&window, "Saved");
+  test::pump(20);
+  EXPECT_EQ(QApplication::focusWidget(), field) << "alert";
+
+  // The confirmation and the timed notice give it back to the control that had it.
+  test::whenModal([](QWidget* box) { test::pressKey(box, 'y'); });
+  EXPECT_TRUE(ISCONFIRMED(&window, "Delete?"));
+  test::pump(20);
+  EXPECT_EQ(QApplication::focusWidget(), field) << "confirmation";
+
+  INFORMATIONBOX(&window, {300, 125}, "Saved", 1777, "Ding.Wav", 5);
+  test::pump(20);
+  EXPECT_EQ(QApplication::focusWidget(), field) << "timed notice";
 }
 
 TEST_F(Boxes, ClientTextIsNeverRichText) {
