@@ -48,6 +48,7 @@ UserListWindow::UserListWindow(tables::WorkArea& schedule, const std::string& sh
   close_ = new QPushButton("&Close", this);
   close_->setGeometry(fromLowerLeft(kHeight, width - 105, 8, 80, 25));
   close_->setToolTip("Click to Close");
+  close_->setStatusTip("Click to Close");
   close_->setAutoDefault(true);
   connect(close_, &QPushButton::clicked, this, [this] {
     PLAYSOUND("Click.Wav");

@@ -44,7 +44,9 @@ std::string TIMESLOT(int period) {
   const int interval = validInterval(settings().Schedule_Interval);
   const int start = period * interval;
   const int end = (period + 1) * interval;
-  const char* suffix = (end < 720 || end >= 1440) ? " am" : " pm";
+  // The suffix follows the row's end: noon to midnight reads pm, midnight to noon am, on either
+  // day (the row that ends at noon of the next day reads pm, like the one that ends at noon).
+  const char* suffix = end % 1440 >= 720 ? " pm" : " am";
   return CLOCKTIME(start) + " - " + CLOCKTIME(end) + suffix;
 }
 

@@ -195,24 +195,21 @@ TEST_F(DataFiles, TableInUseElsewhereIsNotErased) {
   EXPECT_EQ(WorkArea::open(folder.file("VTLData.DBF"))->recCount(), 0u);
 }
 
-TEST_F(DataFiles, ClientIndexTagsInTheirOrderWithTheirTexts) {
+TEST_F(DataFiles, IndexTagsInTheirOrderWithTheirTexts) {
   CREATECLIENTFILE();
   CREATECLIENTINDEX();
-  auto file = cdx::CdxFile::open(folder.file("Clients.CDX"), true);
-  ASSERT_EQ(file->tagCount(), 5);
-  const auto tags = clientTags();
-  for (int i = 1; i <= 5; ++i) {
-    const cdx::TagDefinition& d = file->tag(i)->definition();
-    SCOPED_TRACE(d.name);
-    EXPECT_EQ(d.name, Upper(tags[static_cast<size_t>(i - 1)].name));
-    EXPECT_EQ(d.keyExpr, tags[static_cast<size_t>(i - 1)].key);
-    EXPECT_EQ(d.forExpr, tags[static_cast<size_t>(i - 1)].condition);
-    EXPECT_FALSE(d.unique);
-  }
-  EXPECT_EQ(file->tag(2)->keyLength(), 24);
-  EXPECT_EQ(file->tag(2)->definition().keyExpr,
-            "Upper(PadR(IIf(Empty(LastName),\"\",Trim(LastName)+\", \")+FirstName,24))");
-  EXPECT_EQ(file->tag(3)->definition().forExpr, "!Empty(DayPhone)");
+  CREATESCHEDULEFILE();
+  CREATESCHEDULEINDEX();
+  expectTags("Clients.CDX",
+             {{"CLIENTCODE", "ClientID", "", false},
+              {"NAME", "Upper(PadR(IIf(Empty(LastName),\"\",Trim(LastName)+\", \")+FirstName,24))", "", false},
+              {"PHONE_1", "DayPhone", "!Empty(DayPhone)", false},
+              {"PHONE_2", "BusPhone", "!Empty(BusPhone)", false},
+              {"PHONE_3", "CellPhone", "!Empty(CellPhone)", false}});
+  expectTags("VTLData.CDX", {{"BYACCT", "AcctID+ApptDate", "", false}, {"BYDATE", "ApptDate+AcctID", "", false}});
+  auto clients = cdx::CdxFile::open(folder.file("Clients.CDX"), true);
+  EXPECT_EQ(clients->tag(2)->keyLength(), 24);
+  EXPECT_EQ(cdx::CdxFile::open(folder.file("VTLData.CDX"), true)->tag(1)->keyLength(), 16);
 }
 
 TEST_F(DataFiles, NameKeyCutsAtTwentyFourCharacters) {

@@ -94,6 +94,33 @@ class DataFolderTest : public ::testing::Test {
     return keys;
   }
 
+  // A tag as it must stand in a compound index file: its texts exactly as written there.
+  struct ExpectedTag {
+    const char* name;
+    const char* key;
+    const char* condition;
+    bool unique;
+  };
+  // The index file holds exactly these tags in this order (order numbers 1, 2, ...), and its
+  // bytes hold each key text followed by its condition text, as other dBase tools read them.
+  void expectTags(const std::string& cdx, const std::vector<ExpectedTag>& expected) const {
+    SCOPED_TRACE(cdx);
+    auto file = cdx::CdxFile::open(folder.file(cdx), true);
+    ASSERT_EQ(file->tagCount(), static_cast<int>(expected.size()));
+    const std::string bytes = ScratchFolder::read(folder.file(cdx));
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const ExpectedTag& e = expected[i];
+      SCOPED_TRACE(e.name);
+      const cdx::TagDefinition& d = file->tag(static_cast<int>(i + 1))->definition();
+      EXPECT_EQ(d.name, e.name);
+      EXPECT_EQ(d.keyExpr, e.key);
+      EXPECT_EQ(d.forExpr, e.condition);
+      EXPECT_EQ(d.unique, e.unique);
+      const std::string texts = std::string(e.key) + '\0' + e.condition + '\0';
+      EXPECT_NE(bytes.find(texts), std::string::npos);
+    }
+  }
+
   ScratchFolder folder;
   Settings s;
   std::vector<std::string> alerts;

@@ -65,8 +65,49 @@ TEST(TimeGrid, LastRowIsTheLastThatStartsBeforeTheEnd) {
   installDay(30, 1800, 3000);  // nothing starts at 2160 or later
   rows = TIMEPERIODS(30);
   ASSERT_EQ(rows.size(), 12u);
-  EXPECT_EQ(rows.back().label, "11:30 - 12:00 am");
+  EXPECT_EQ(rows.front().label, "06:00 - 06:30 am");
+  EXPECT_EQ(rows.back().label, "11:30 - 12:00 pm");  // ends at noon of the next day
   EXPECT_EQ(rows.back().hour, 35);
+}
+
+// 45-minute rows do not divide the hour: labels, hours and slots across noon and midnight.
+TEST(TimeGrid, RowsThatDoNotDivideTheHour) {
+  struct Row {
+    int row;
+    const char* label;
+    int hour;
+  };
+  struct Day {
+    int start;
+    int end;
+    size_t rows;
+    int firstPeriod;
+    std::vector<Row> expected;
+  };
+  const Day days[] = {
+      {450, 1080, 14, 10,
+       {{1, "07:30 - 08:15 am", 7}, {6, "11:15 - 12:00 pm", 11}, {7, "12:00 - 12:45 pm", 12},
+        {8, "12:45 - 01:30 pm", 12}, {14, "05:15 - 06:00 pm", 17}}},
+      {1350, 1600, 6, 30,
+       {{1, "10:30 - 11:15 pm", 22}, {2, "11:15 - 12:00 am", 23}, {3, "12:00 - 12:45 am", 24},
+        {4, "12:45 - 01:30 am", 24}, {6, "02:15 - 03:00 am", 26}}},
+      {2025, 2200, 3, 45, {{1, "09:45 - 10:30 am", 33}, {3, "11:15 - 12:00 pm", 35}}},
+  };
+  for (const Day& d : days) {
+    SCOPED_TRACE(d.start);
+    installDay(45, d.start, d.end);
+    const auto rows = TIMEPERIODS(45);
+    ASSERT_EQ(rows.size(), d.rows);
+    for (const Row& r : d.expected) {
+      SCOPED_TRACE(r.row);
+      EXPECT_EQ(rows[static_cast<size_t>(r.row - 1)].label, r.label);
+      EXPECT_EQ(rows[static_cast<size_t>(r.row - 1)].hour, r.hour);
+    }
+    EXPECT_EQ(FIRSTAPPOINTMENTSLOT(), d.firstPeriod);
+    EXPECT_EQ(TIMESLOT(FIRSTAPPOINTMENTSLOT()), rows.front().label);
+    EXPECT_DOUBLE_EQ(SLOT(d.start + 45 * static_cast<int>(d.rows)), static_cast<double>(d.rows) + 1);
+    EXPECT_DOUBLE_EQ(SLOT(d.start + 15), 1 + 1.0 / 3);
+  }
 }
 
 TEST(TimeGrid, GridFromMidnightIsNumberedFromPeriodZero) {

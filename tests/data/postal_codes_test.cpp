@@ -79,6 +79,33 @@ TEST_F(PostalCodes, EachCountryGetsItsOwnKeys) {
   EXPECT_EQ(tagKeys("UZipCode.CDX", "ZipCode").front(), "2000      HAYMARKE");
 }
 
+TEST_F(PostalCodes, EachCountrysTagsWithTheirTexts) {
+  struct Case {
+    bool Settings::*setting;
+    const char* table;
+    std::vector<ExpectedTag> tags;
+  };
+  const ExpectedTag state{"STATE", "State", "", true};
+  const Case cases[] = {
+      {&Settings::lIsCanadian, "CZipCode", {{"ZIPCODE", "ZipCode", "", false}, state}},
+      {&Settings::lIsAustralian, "AZipCode", {{"ZIPCODE", "Left(ZipCode,4)+Upper(Left(City,6))", "", false}, state}},
+      {&Settings::lIsUnitedKingdom, "UZipCode", {{"ZIPCODE", "ZipCode+Upper(Left(Town,8))", "", false}}},
+      {&Settings::lVerifyZipCodes, "ZipCode", {{"ZIPCODE", "ZipCode", "", false}, state}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    supply(c.table);
+    Settings only = s;
+    only.*c.setting = true;
+    installSettings(only);
+    ASSERT_TRUE(OPENZIPCODEFILE());
+    EXPECT_EQ(dataTables().select("ZipCode").path().filename(), std::string(c.table) + ".DBF");
+    expectTags(std::string(c.table) + ".CDX", c.tags);
+    dataTables().closeAll();
+    for (const char* ext : {".DBF", ".CDX"}) std::filesystem::remove(folder.file(std::string(c.table) + ext));
+  }
+}
+
 TEST_F(PostalCodes, ReadOnlyForUsersWhoAreNotAdministrators) {
   supply("ZipCode");
   s.lVerifyZipCodes = true;

@@ -162,9 +162,16 @@ StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date dat
       if (!SCHEDULERECORDRECALLED() && !SCHEDULERECORDADDED()) break;
       // The text goes in before the keys: until the keys are set no reader can find the record,
       // so no station ever sees the new day without its text (or a reused record's old one).
-      schedule_.put("Schedule", Value(text));
-      schedule_.put("AcctID", Value(PadR(personCode, 8)));
-      schedule_.put("ApptDate", Value(DTOS(date)));
+      try {
+        schedule_.put("Schedule", Value(text));
+        schedule_.put("AcctID", Value(PadR(personCode, 8)));
+        schedule_.put("ApptDate", Value(DTOS(date)));
+      } catch (...) {
+        // A write that fails half-way (a full disk) must not leave a live record without a day's
+        // keys, or with a person's keys and no text: the record is retired for the next writer.
+        retireTaken();
+        throw;
+      }
       return StoreOutcome::Stored;
     }
     if (debugging()) {
@@ -175,6 +182,16 @@ StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date dat
   }
   hooks_.alert(std::string(kCannotAddText));
   return StoreOutcome::NoRecord;
+}
+
+void ScheduleStore::retireTaken() noexcept {
+  try {
+    schedule_.put("AcctID", Value(dayrec::kRetiredMark));
+    schedule_.put("ApptDate", Value(dayrec::kRetiredMark));
+    schedule_.deleteRecord();
+  } catch (...) {
+    // The table is failing; the error already on its way says so.
+  }
 }
 
 void ScheduleStore::retireCurrentRecord() {

@@ -82,6 +82,8 @@ class ScheduleStore : public DayStore {
  private:
   bool seekKey(std::string_view key);
   StoreOutcome writeLocked(std::string_view text, const std::string* expectedStamp);
+  // Retires the record just taken for a new day whose write failed; never throws.
+  void retireTaken() noexcept;
   void pause(int hundredths);
   void trace(const std::string& text, const std::string& colour);
   bool debugging();

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <map>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -319,6 +321,47 @@ TEST_P(StoreTest, ADayRetiredElsewhereIsNotMadeAgain) {
   const std::string jones = "36100.00";
   EXPECT_EQ(store.replaceDay("JONES000", day, text1, jones), StoreOutcome::Stored);
   EXPECT_EQ(store.readDay("JONES000", day), text1);
+}
+
+// The disk fills up while days are written: the error reaches the caller with no lock left held,
+// the day that was stored keeps its text, and no live record is left half made.
+TEST_P(StoreTest, AWriteThatFailsLeavesNoHalfMadeRecord) {
+  appendRaw(*area, "SMITH000", "20261214", text1);
+  const auto before = records();
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::uintmax_t largest = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder.path()))
+      largest = std::max(largest, file.file_size());
+    rlimit limit{largest + 8192, largest + 8192};  // room for a record and an index node, not a day
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+    auto mine = openSchedule(path);
+    ScheduleStore station(*mine, log.hooks());
+    const std::string big = header("36200.00", 1) + entry(480, "BIGDAY01", 1, 20, std::string(200000, 'x'));
+    int failures = 0;
+    for (const char* person : {"SMITH000", "JONES000"}) {  // a stored day, a new one
+      try {
+        station.UPDATESCHEDULE(person, day, big);
+      } catch (const std::exception&) {
+        ++failures;
+      }
+      if (!mine->lockedRecords().empty() || mine->fileLocked()) _exit(3);
+    }
+    _exit(failures == 2 ? 0 : 2);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+  std::vector<std::string> live;
+  for (const std::string& r : records())
+    if (r[18] == '-') live.push_back(r);
+  EXPECT_EQ(live, before);
+  EXPECT_EQ(store.readDay("SMITH000", day), text1);
+  EXPECT_FALSE(store.readDay("JONES000", day));
+  // The record taken for the failed day is free for the next one.
+  EXPECT_EQ(store.UPDATESCHEDULE("JONES000", day, text2), StoreOutcome::Stored);
+  EXPECT_EQ(records().size(), before.size() + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StoreTest, ::testing::Values(true, false),
