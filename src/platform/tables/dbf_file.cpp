@@ -125,7 +125,16 @@ void DbfFile::create(const std::filesystem::path& path, const std::vector<FieldD
   h[headerSize] = kEofByte;
 
   // A table of this name in another letter case is replaced, not doubled; so are its memo files.
+  // One that a work area here or at another station has open is left alone.
   const std::filesystem::path existing = resolveCase(path);
+  std::unique_ptr<File> inUse;
+  try {
+    inUse = files.open(existing, FileAccess::ReadWrite);
+  } catch (const TableError& e) {
+    if (e.code() != TableErrc::FileNotFound) throw;
+  }
+  if (inUse && !inUse->tryLock(kOpenLockOffset, 1, true))
+    throw TableError(TableErrc::SharingViolation, existing.string() + " is open and cannot be replaced");
   for (const auto& old : {existing, path}) {
     removeAnyCase(siblingWithExtension(old, ".FPT"));
     removeAnyCase(siblingWithExtension(old, ".DBT"));

@@ -57,7 +57,8 @@ class DbfFile {
   DbfFile(const DbfFile&) = delete;
   DbfFile& operator=(const DbfFile&) = delete;
 
-  // Creates an empty table (and its FPT when a field needs one), replacing files of that name.
+  // Creates an empty table (and its FPT when a field needs one), replacing files of that name;
+  // TableError(SharingViolation) when that table is open (here or at another station).
   // Field names are checked (1 to 10 characters, letters, digits and '_', unique) and widths
   // completed for the fixed-width types. TableError(BadValue) on a bad description.
   static void create(const std::filesystem::path& path, const std::vector<FieldDef>& fields,

@@ -133,9 +133,14 @@ uint32_t WorkArea::copyTo(const fs::path& file, const Expression& condition) {
   const bool savedEof = eof_;
   uint32_t copied = 0;
   try {
+    DbfFile::create(target, structure(), kCodePageMark437, table_->files());
     copied = copyRecords(target, condition);
+  } catch (const TableError& e) {
+    // No half-made copy is left behind; a table that is in use was not touched and stays.
+    if (e.code() != TableErrc::SharingViolation) removeTable(target);
+    throw;
   } catch (...) {
-    removeTable(target);  // no half-made copy is left behind
+    removeTable(target);
     throw;
   }
   if (savedEof) setEof();
@@ -144,7 +149,6 @@ uint32_t WorkArea::copyTo(const fs::path& file, const Expression& condition) {
 }
 
 uint32_t WorkArea::copyRecords(const fs::path& target, const Expression& condition) {
-  DbfFile::create(target, structure(), kCodePageMark437, table_->files());
   auto dst = DbfFile::open(target, OpenMode{false, false}, table_->files());
   std::vector<std::pair<int, int>> map;  // source position, target position
   for (size_t i = 0; i < fieldCount(); ++i) {

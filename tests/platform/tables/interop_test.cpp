@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/xstring.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
@@ -60,6 +62,20 @@ TEST(Interop, PeerReadsEveryValueWeWrite) {
   EXPECT_NE(peer.find("DOB=D:20000229"), std::string::npos);
   EXPECT_EQ(peer.substr(0, 1), " ");
   EXPECT_NE(peer.find("\n*|NAME=C:4d816c6c6572"), std::string::npos);
+
+  // Packed (new table and memo file) and with a memo replaced in its own blocks: still readable.
+  {
+    auto t = WorkArea::open(dir.file("Clients"), "C", {false, false});
+    t->pack();
+    t->goTo(1);
+    t->put("NOTES", Value("short now"));
+  }
+  peer = run(kPython + " " + peerScript() + " dump " + dir.file("Clients.DBF").string() + " 2>&1", &status);
+  ASSERT_EQ(status, 0) << peer;
+  EXPECT_EQ(peer, dumpTable(dir.file("Clients")));
+  EXPECT_EQ(std::count(peer.begin(), peer.end(), '\n'), 3);
+  EXPECT_EQ(peer.find("*|"), std::string::npos);
+  EXPECT_NE(peer.find("NOTES=C:" + std::string("73686f7274206e6f77")), std::string::npos) << peer;
 }
 
 class PeerWritten : public ::testing::TestWithParam<const char*> {};

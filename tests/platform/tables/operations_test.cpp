@@ -159,6 +159,20 @@ TEST(Operations, CopyToAndAppendFromMoveExactlyTheMatchingRecords) {
     EXPECT_EQ(even->get("ITEMS"), Value(ValueList{Value("6"), Value("x\r\ny")}));
   }
   src->setDeletedHidden(true);
+  {
+    // A copy onto a table that is open is refused, and that table is left as it was.
+    auto even = WorkArea::open(dir.file("Even"));
+    try {
+      src->copyTo(dir.file("EVEN"));
+      ADD_FAILURE() << "copied over an open table";
+    } catch (const TableError& e) {
+      EXPECT_EQ(e.code(), TableErrc::SharingViolation);
+    }
+    EXPECT_THROW(WorkArea::create(dir.file("Even"), kFields), TableError);
+    EXPECT_EQ(ids(*even), (std::vector<int>{2, 4, 6, 8, 10, 12}));
+    even->goTo(6);
+    EXPECT_EQ(even->get("NOTES").text(), memoFor(12));
+  }
   EXPECT_EQ(src->copyTo(dir.file("Live")), 8u);
   EXPECT_EQ(ids(*WorkArea::open(dir.file("Live"))), (std::vector<int>{1, 2, 4, 5, 7, 8, 10, 11}));
 
