@@ -58,7 +58,7 @@ void eraseDataFile(std::string_view table, std::string_view ext) {
 void createTable(std::string_view table, const std::vector<tables::FieldDef>& fields,
                  std::initializer_list<std::string_view> erase) {
   if (dataFileExists(table, ".DBF"))
-    WorkArea::open(dataFile(withExtension(table, ".DBF")), std::string(table), OpenOptions{false, false});
+    WorkArea::open(dataFile(withExtension(table, ".DBF")), std::string(table), OpenOptions{false, false, nullptr, false});
   for (std::string_view ext : erase) eraseDataFile(table, ext);
   WorkArea::create(dataFolder() / withExtension(table, ".DBF"), fields);
 }

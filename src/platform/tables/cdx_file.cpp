@@ -141,6 +141,11 @@ void CdxFile::loadDirectory() {
     if (def.keyLength < 1 || def.keyLength > kMaxKeyLength)
       throw CorruptIndexError("index file " + name() + ": tag " + tagName + " has a bad key length");
     def.unique = (h[14] & kOptUnique) != 0;
+    // Tags are kept in ascending order only. A descending tag written by another tool is
+    // refused rather than read as if ascending, which would seek and insert in the wrong places;
+    // the caller rebuilds the index as it does a damaged one.
+    if (getLe16(h + 502) != 0)
+      throw CorruptIndexError("index file " + name() + ": tag " + tagName + " is descending");
     const std::uint32_t tagRoot = getLe32(h);
     if (tagRoot % kNodeSize != 0 || tagRoot < kHeaderSize || tagRoot >= fileSize_)
       throw CorruptIndexError("index file " + name() + ": tag " + tagName + " has a bad root");

@@ -116,9 +116,28 @@ CdxOrder& indexOn(WorkArea& area, std::string_view keyExpr, std::string_view tag
   return order;
 }
 
+namespace {
+
+bool structuralIndexAttached(WorkArea& area, const std::filesystem::path& p) {
+  for (std::size_t n = 1; n <= area.orderCount(); ++n)
+    if (auto* o = dynamic_cast<CdxOrder*>(area.order(n)); o && o->index().path() == p) return true;
+  return false;
+}
+
+}  // namespace
+
 bool openStructuralIndex(WorkArea& area) {
   if (!area.table().structuralIndexFlag()) return false;
   const std::filesystem::path p = structuralIndexPath(area);
+  if (!structuralIndexAttached(area, p)) area.addIndex(CdxIndex::open(p, area));
+  return true;
+}
+
+bool attachStructuralIndex(WorkArea& area) {
+  if (!area.table().structuralIndexFlag()) return false;
+  const std::filesystem::path p = structuralIndexPath(area);
+  if (structuralIndexAttached(area, p)) return true;
+  if (!existsAnyCase(p)) return false;
   area.addIndex(CdxIndex::open(p, area));
   return true;
 }

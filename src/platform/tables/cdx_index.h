@@ -89,9 +89,14 @@ CdxOrder& indexOn(WorkArea& area, std::string_view keyExpr, std::string_view tag
                   std::string_view forExpr = {}, bool unique = false,
                   const std::filesystem::path& cdxPath = {});
 
-// Attaches the table's structural index when the table is marked as having one and the file
-// exists; returns whether it did. A missing or damaged structural index raises its error, so
-// the caller can rebuild it.
+// Attaches the table's structural index when the table is marked as having one; returns whether
+// it is attached (opening a table attaches it already, and then this keeps that handle). A
+// missing or damaged structural index raises its error, so the caller can rebuild it.
 bool openStructuralIndex(WorkArea& area);
+
+// What opening a table does: attaches the structural index when the table is marked as having
+// one and the file exists. A missing file leaves the table without it (whoever rebuilds indexes
+// finds it missing); a damaged one raises its error. Returns whether it is attached.
+bool attachStructuralIndex(WorkArea& area);
 
 }  // namespace vt::tables

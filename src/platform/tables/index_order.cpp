@@ -154,7 +154,14 @@ bool ExpressionOrder::matches(const Value& key, const RecordContext& record) {
 }
 
 void ExpressionOrder::add(std::string_view key, std::uint32_t recno) {
-  if (unique_ && treeContains(key)) {
+  if (!unique_) {
+    treeInsert(key, recno);
+    return;
+  }
+  // Looking for the key's owner and inserting must be one change: another station adding the
+  // same key in between would leave two owners.
+  idx::LockedIndex::WriteScope scope(treeFile());
+  if (treeContains(key)) {
     // The key has its owner already; the lower record number owns it.
     if (!treeSeek(key, 0) || treeRecno() < recno) return;
     treeRemove(key, treeRecno());

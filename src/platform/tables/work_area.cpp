@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/xstring.h"
+#include "platform/tables/cdx_index.h"
 #include "platform/tables/code_page_mark.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
@@ -30,6 +31,7 @@ std::unique_ptr<WorkArea> WorkArea::open(const fs::path& file, std::string alias
                              options.files ? *options.files : realFiles());
   if (alias.empty()) alias = file.stem().string();
   std::unique_ptr<WorkArea> area(new WorkArea(std::move(table), std::move(alias), options));
+  if (options.structuralIndex) attachStructuralIndex(*area);
   area->goTop();
   return area;
 }
@@ -339,7 +341,16 @@ bool WorkArea::isLocked(uint32_t recno) const { return fileLocked_ || locks_.cou
 
 // ---- orders ----
 
-void WorkArea::addIndex(std::unique_ptr<IndexFile> index) { indexes_.push_back(std::move(index)); }
+void WorkArea::addIndex(std::unique_ptr<IndexFile> index) {
+  for (auto& attached : indexes_) {
+    std::error_code ec;
+    if (attached->path() == index->path() || fs::equivalent(attached->path(), index->path(), ec)) {
+      attached = std::move(index);
+      return;
+    }
+  }
+  indexes_.push_back(std::move(index));
+}
 
 void WorkArea::clearIndexes() {
   indexes_.clear();

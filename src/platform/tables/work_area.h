@@ -32,6 +32,9 @@ struct OpenOptions {
   bool shared = true;
   bool readOnly = false;
   FileOpener* files = nullptr;  // nullptr: the real files
+  // Attach the table's structural compound index when the table is marked as having one and the
+  // file exists (a damaged one makes the open fail). Off only for code that rebuilds the index.
+  bool structuralIndex = true;
 };
 
 class WorkArea final : public RecordContext {
@@ -108,6 +111,8 @@ class WorkArea final : public RecordContext {
   std::vector<uint32_t> lockedRecords() const { return {locks_.begin(), locks_.end()}; }
 
   // ---- index orders ----
+  // Attaching a file that is attached already (the same file on disk) puts the new handle in
+  // the old one's place, so every change is kept once.
   void addIndex(std::unique_ptr<IndexFile> index);
   void clearIndexes();
   size_t orderCount() const;

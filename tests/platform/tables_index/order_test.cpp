@@ -347,5 +347,65 @@ TEST(Orders, MissingAndDamagedIndexFilesGiveTypedErrors) {
   }
 }
 
+// Opening a table attaches its structural index, so a work area that never asks for the index
+// still keeps it: another handle's appends, replaces and deletes all reach it.
+TEST(Orders, OpeningATableAttachesItsStructuralIndexOnce) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("T"), {{"Name", 'C', 10, 0}});
+  {
+    auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+    for (const char* n : {"PEAR", "APPLE", "FIG"}) {
+      ASSERT_TRUE(a->appendBlank());
+      a->put("Name", std::string(n));
+    }
+    indexOn(*a, "Upper(Name)", "Name");
+  }
+  auto a = WorkArea::open(dir.file("T"));
+  ASSERT_EQ(a->orderCount(), 1u);
+  a->setOrder("Name");
+  EXPECT_EQ(walk(*a, "Name"), (std::vector<std::string>{"APPLE", "FIG", "PEAR"}));
+  // Asking again, or attaching the same file by hand, keeps one handle of it: each change is
+  // kept once.
+  EXPECT_TRUE(openStructuralIndex(*a));
+  a->addIndex(CdxIndex::open(dir.file("t.cdx"), *a));
+  ASSERT_EQ(a->orderCount(), 1u);
+  a->setOrder(1);
+  auto b = WorkArea::open(dir.file("T"));
+  ASSERT_TRUE(b->appendBlank());
+  b->put("Name", std::string("BANANA"));
+  b->goTo(1);
+  ASSERT_TRUE(b->rlock());
+  b->put("Name", std::string("QUINCE"));
+  b->goTo(2);
+  ASSERT_TRUE(b->rlock());
+  b->deleteRecord();
+  a->setDeletedHidden(true);
+  EXPECT_EQ(walk(*a, "Name"), (std::vector<std::string>{"BANANA", "FIG", "QUINCE"}));
+  EXPECT_TRUE(a->seek(Value("QUI")));
+  EXPECT_NO_THROW(dynamic_cast<ExpressionOrder&>(*a->order(1)).check());
+  b.reset();
+  a.reset();
+
+  // Without the file the table opens in natural order (the caller rebuilds); rebuilding code
+  // may open it without the index; a damaged one, or a descending tag, is a typed error.
+  EXPECT_EQ(WorkArea::open(dir.file("T"), "T", {true, false, nullptr, false})->orderCount(), 0u);
+  const std::string good = test::ScratchFolder::read(dir.file("T.CDX"));
+  std::string descending = good;
+  const std::size_t pool = descending.find("Upper(Name)");
+  ASSERT_NE(pool, std::string::npos);
+  descending[pool - 512 + 502] = 1;
+  for (const std::string& bytes : {std::string(good.size(), '\xEE'), descending}) {
+    dir.write("T.CDX", bytes);
+    try {
+      WorkArea::open(dir.file("T"));
+      FAIL() << "no error";
+    } catch (const TableError& e) {
+      EXPECT_EQ(e.code(), TableErrc::CorruptHeader);
+    }
+  }
+  std::filesystem::remove(dir.file("T.CDX"));
+  EXPECT_EQ(WorkArea::open(dir.file("T"))->orderCount(), 0u);
+}
+
 }  // namespace
 }  // namespace vt::tables

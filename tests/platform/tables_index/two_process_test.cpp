@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 
 #include "core/xstring.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
 
@@ -111,6 +113,73 @@ TEST(TwoProcesses, SeekerFindsWhatTheWriterCommitted) {
     last = a->get("Name").text();
   }
   EXPECT_EQ(n, 300);
+}
+
+// One station's random work on the table: appends, key changes, deletes and recalls of its own
+// records, each under the record's lock as the sharing protocol asks.
+int mixer(const std::filesystem::path& table, unsigned seed) {
+  try {
+    auto a = WorkArea::open(table, "T", {true, false});
+    std::mt19937 rng(seed);
+    std::vector<std::uint32_t> mine;
+    for (int i = 0; i < 400; ++i) {
+      const std::string key = code(static_cast<int>(rng() % 12));
+      if (mine.empty() || rng() % 3 != 0) {
+        if (!a->appendBlank()) continue;
+        a->put("Code", key);
+        a->put("Name", name(seed % 2 ? 'A' : 'B', static_cast<int>(rng() % 50)));
+        mine.push_back(a->recNo());
+      } else {
+        a->goTo(mine[rng() % mine.size()]);
+        if (!a->rlock()) return 4;
+        switch (rng() % 4) {
+          case 0: a->deleted() ? a->recall() : a->deleteRecord(); break;
+          case 1: a->put("Name", std::string()); break;
+          default: a->put("Code", key); break;
+        }
+      }
+      a->unlock();
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mixer: %s\n", e.what());
+    return 1;
+  }
+}
+
+// Two stations changing one table at once, with a unique tag whose keys they share and a FOR
+// tag: afterwards every tag agrees with the table (one owner per unique key, the lowest record).
+TEST(TwoProcesses, ConcurrentChangesLeaveEveryTagAgreeingWithTheTable) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("T"), {{"Code", 'C', 8, 0}, {"Name", 'C', 24, 0}});
+  {
+    auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+    indexOn(*a, "Code", "Code", "", true);
+    indexOn(*a, "Upper(Name)", "Name", "!Empty(Name)");
+    indexOn(*a, "Code+Name", "Both");
+  }
+  pid_t pids[2];
+  for (unsigned i = 0; i < 2; ++i) {
+    pids[i] = ::fork();
+    ASSERT_GE(pids[i], 0);
+    if (pids[i] == 0) ::_exit(mixer(dir.file("T"), 17 + i));
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  auto a = WorkArea::open(dir.file("T"), "T", {true, true});
+  ASSERT_EQ(a->orderCount(), 3u);
+  EXPECT_GT(a->recCount(), 300u);
+  for (std::size_t n = 1; n <= 3; ++n) {
+    try {
+      dynamic_cast<ExpressionOrder&>(*a->order(n)).check();
+    } catch (const TableError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
 }
 
 }  // namespace
