@@ -114,7 +114,10 @@ void completeSettings(Settings& s, ConfigureContext& ctx) {
     if (h.opening > 0) s.Day_Start = std::min(s.Day_Start, h.opening);
     s.Day_End = std::max(s.Day_End, h.closing);
   }
-  s.Day_Start = (s.Day_Start / interval) * interval;
+  // A start before midnight ("DayStart=-8:00") would give rows no day record can hold (an entry's
+  // start is read only from minute 0 on, so their items would be dropped at the next save): the
+  // grid starts at midnight at the earliest.
+  s.Day_Start = std::max(0, (s.Day_Start / interval) * interval);
   s.Day_End = (s.Day_End / interval) * interval;
 
   if (s.aApptTypeList.empty()) {

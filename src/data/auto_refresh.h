@@ -14,7 +14,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,7 +25,7 @@ class WorkArea;
 
 namespace vt {
 
-// The refresh thread's own open tables: `Clients` in order 2 (tag ClientName) and `Schedule` in
+// The refresh thread's own open tables: `Clients` in order 2 (tag Name) and `Schedule` in
 // order 1 (tag ByAcct), when their index file could be attached.
 struct RefreshTables {
   tables::WorkArea& clients;
@@ -52,9 +51,6 @@ class RefreshReloader {
 
 class AutoRefresher {
  public:
-  // Hours, minutes and seconds of a trace; the wall clock when not set.
-  using Clock = std::function<std::string()>;
-
   explicit AutoRefresher(std::unique_ptr<RefreshReloader> reloader);
   ~AutoRefresher();  // stops the thread and waits for it
   AutoRefresher(const AutoRefresher&) = delete;
@@ -67,11 +63,11 @@ class AutoRefresher {
   void start();
   void Suspend();
   void Resume();
-  // Asks the thread to end; it notices within a quarter second while it waits.
+  // Asks the thread to end; it notices at once while it waits, else after the reload under way.
   void Stop();
   // Waits until no reload is in progress.
   void waitForReload();
-  // Waits until the thread has ended (at once when it is not running).
+  // Waits until the thread has ended (at once when it has); the status is then 0.
   void join();
   // 0 ended, 1 running, 2 suspended.
   int Status() const;
@@ -81,7 +77,7 @@ class AutoRefresher {
   bool Suspended() const;
   // True while the thread exists and has not finished its body.
   bool running() const;
-  // The number of reloads begun so far (for tests and the trace).
+  // The number of reloads begun so far.
   std::uint64_t reloadsBegun() const;
 
  private:

@@ -168,10 +168,20 @@ AppEvent EventLoop::next(int timeoutHundredths) {
     waiting_ = &loop;
     // Events posted before the wait began may already sit in Qt's queue.
     QCoreApplication::sendPostedEvents();
-    if (queue_.empty()) loop.exec();
+    // Once the application has been told to quit, every nested wait returns at once: the loop's
+    // window is then asked to close, so that a box waiting for an answer ends instead of spinning.
+    bool leaving = false;
+    if (queue_.empty()) leaving = loop.exec() < 0;
     waiting_ = nullptr;
     router.waiting.erase(std::remove(router.waiting.begin(), router.waiting.end(), this),
                          router.waiting.end());
+    if (leaving && queue_.empty()) {
+      AppEvent close;
+      close.number = ev::kClose;
+      close.target = scope_ ? scope_->window() : nullptr;
+      gLastEvent.store(close.number, std::memory_order_relaxed);
+      return close;
+    }
   }
   if (queue_.empty()) return AppEvent{};
   AppEvent e = std::move(queue_.front());

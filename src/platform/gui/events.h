@@ -49,7 +49,8 @@ class EventLoop {
   EventLoop(const EventLoop&) = delete;
   EventLoop& operator=(const EventLoop&) = delete;
 
-  // The next event; one with number `ev::kNone` when `timeoutHundredths` (> 0) passed first.
+  // The next event; one with number `ev::kNone` when `timeoutHundredths` (> 0) passed first, and
+  // a close request for the scope's window while the application is quitting.
   AppEvent next(int timeoutHundredths = 0);
   // Whether an event is already waiting to be taken.
   bool pending() const { return !queue_.empty(); }

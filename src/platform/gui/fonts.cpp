@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cctype>
+#include <charconv>
 #include <string>
 
 #include "core/xstring.h"
@@ -28,7 +29,8 @@ std::optional<FontName> parseFontName(std::string_view compound) {
   for (size_t i = 0; i < dot; ++i)
     if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
   FontName name;
-  name.pointSize = std::stoi(text.substr(0, dot));
+  // A size too large to read is no size (the name is then not a font name).
+  if (std::from_chars(text.data(), text.data() + dot, name.pointSize).ec != std::errc()) return std::nullopt;
   std::string face = AllTrim(text.substr(dot + 1));
   // Style words may stand in either order ("Arial Bold Italic").
   for (bool again = true; again;) {

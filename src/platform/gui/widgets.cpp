@@ -146,6 +146,7 @@ QWidget* makeStatic(QWidget* parent, Pos pos, Size size, int kind, std::string_v
 
 QLabel* makePictureStatic(QWidget* parent, Pos pos, Size size, int kind, int number) {
   auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
   setClassName(label, "XbpStatic");
   label->setProperty("vtStaticKind", kind);
   label->setProperty("vtPicture", number);
@@ -157,7 +158,10 @@ QLabel* makePictureStatic(QWidget* parent, Pos pos, Size size, int kind, int num
 }
 
 void setStaticText(QWidget* staticControl, std::string_view caption) {
-  if (auto* label = qobject_cast<QLabel*>(staticControl)) label->setText(toQt(caption));
+  if (auto* label = qobject_cast<QLabel*>(staticControl)) {
+    label->setTextFormat(Qt::PlainText);  // whatever made the label, its caption is never markup
+    label->setText(toQt(caption));
+  }
   else if (auto* box = qobject_cast<QGroupBox*>(staticControl)) box->setTitle(toQt(caption));
 }
 

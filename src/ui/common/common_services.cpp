@@ -1,18 +1,42 @@
 #include "ui/common/common_services.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "app/debug_console.h"
 #include "app/services.h"
 #include "platform/gui/events.h"
+#include "platform/gui/keys.h"
 #include "platform/os/sound_output.h"
 #include "ui/common/message_boxes.h"
 #include "platform/gui/widgets.h"
 #include "ui/common/notices.h"
 #include "ui/common/sound_cues.h"
+#include "ui/text/hooks.h"
 
 namespace vt {
+namespace {
+
+void traceToConsole(const char* text, const char* colour) { DEBUG(text, colour); }
+
+// A stuffed key goes to the control that has the keyboard focus, behind the keys already waiting,
+// as a key typed by the user would.
+void postKeyToFocus(int code) {
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = QApplication::activeWindow();
+  if (!target) return;
+  QCoreApplication::postEvent(target, makeKeyEvent(code));
+}
+
+}  // namespace
 
 void installCommonServices(std::shared_ptr<SoundOutput> output) {
   watchInputEvents();
   setSoundOutput(output ? std::move(output) : makeSystemSoundOutput());
+  installDebugTrace(traceToConsole);
+  installKeyStuffer(postKeyToFocus);
   CommonServices& services = commonServices();
   services.playSound = [](const std::string& wave) { playSoundIfOn(wave); };
   services.playWaveFile = [](const std::string& wave) { playWaveFile(wave); };
@@ -37,6 +61,8 @@ void uninstallCommonServices() {
   services.loadingAlert = nullptr;
   services.closeLoadingAlert = nullptr;
   setSoundOutput(nullptr);
+  installDebugTrace(nullptr);
+  installKeyStuffer(nullptr);
 }
 
 }  // namespace vt

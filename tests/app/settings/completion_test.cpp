@@ -104,6 +104,10 @@ TEST(SettingsCompletion, LengthsAndTheDayBecomeWholeRows) {
   auto huge = readAndComplete("Break=Forever;2147483647\nType=Forever;1;2147483647");
   EXPECT_EQ(huge->s.aDayBreaks[0].minutes, 2147483640);
   EXPECT_EQ(huge->s.aApptTypeList[0].minutes, 2147483640);
+  // A start before midnight: the grid starts at minute 0.
+  auto early = readAndComplete("DayStart=-8:00");
+  EXPECT_EQ(early->s.Day_Start, 0);
+  EXPECT_EQ(early->s.Day_End, 1080);
   auto plain = readAndComplete("Monday Office Hours = 7:30 - 19:10");
   EXPECT_EQ(plain->s.Day_Start, 440);
   EXPECT_EQ(plain->s.Day_End, 1140);

@@ -67,6 +67,11 @@ TEST(Dialog, ControlsStandWhereTheLayerPutsThem) {
   EXPECT_EQ(staticText(label), "<b>Smith</b> \xAE\xFA");
   EXPECT_TRUE(label->wordWrap());
   EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
+  // Also a caption set later, on any static the layer made.
+  QLabel* icon = makePictureStatic(&dialog, {8, 8}, {32, 32}, st::kIcon, 424242);
+  setStaticText(icon, "<i>Jones</i>");
+  EXPECT_EQ(icon->textFormat(), Qt::PlainText);
+  EXPECT_EQ(staticText(icon), "<i>Jones</i>");
 
   QPushButton* ok = makePushButton(&dialog, {150, 8}, {80, 24}, "~OK && Close & Co");
   EXPECT_EQ(ok->text(), QString("&OK &&&& Close && Co"));
@@ -155,6 +160,24 @@ TEST(Dialog, TimeOutAndCloseBox) {
   EventLoop loop(&dialog);
   AppEvent e = loop.next(2);
   EXPECT_EQ(e.number, ev::kNone);
+}
+
+TEST(Dialog, AnApplicationThatQuitsClosesTheWaitingDialog) {
+  // Once told to quit, Qt ends every nested wait at once; the dialog's loop must not spin.
+  Dialog dialog(nullptr, {100, 100}, {300, 150}, "Quitting");
+  int closes = 0, status = 0;
+  dialog.onClose = [&] {
+    ++closes;
+    dialog.status = 4;
+  };
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(20, [] { QCoreApplication::exit(0); });
+    status = dialog.exec();
+  });
+  QCoreApplication::exec();
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST(Dialog, EventsPostedFromAnotherThreadReachTheLoop) {

@@ -150,6 +150,7 @@ TEST(Fonts, CompoundNamesParse) {
   EXPECT_FALSE(fontFromName(""));
   EXPECT_FALSE(fontFromName("Arial"));
   EXPECT_FALSE(fontFromName("x.Arial"));
+  EXPECT_FALSE(fontFromName("99999999999.Arial"));  // no size at all, and no crash
   EXPECT_TRUE(parseFontName("10.Arial Bold Italic")->italic);
 
   // "Arial" resolves to a metric twin of its own, not to some unrelated face.

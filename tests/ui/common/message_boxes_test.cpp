@@ -221,6 +221,16 @@ TEST_F(Boxes, TheFocusGoesBackWhereItWas) {
   EXPECT_EQ(QApplication::focusWidget(), field) << "timed notice";
 }
 
+TEST_F(Boxes, AConfirmationOpenWhenTheProgramQuitsAnswersNo) {
+  bool answer = true;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(20, [] { QCoreApplication::exit(0); });
+    answer = ISCONFIRMED(nullptr, "Are You Sure You Want To Quit?");
+  });
+  QCoreApplication::exec();
+  EXPECT_FALSE(answer);
+}
+
 TEST_F(Boxes, ClientTextIsNeverRichText) {
   std::string shown;
   test::whenModal([&](QWidget* box) {

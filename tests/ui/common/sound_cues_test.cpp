@@ -12,7 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include <QApplication>
+#include <QLineEdit>
+
 #include "app/prefs.h"
+#include "ui/text/format.h"
 #include "app/services.h"
 #include "platform/os/sound_output.h"
 #include "scratch_folder.h"
@@ -218,6 +222,30 @@ TEST(SoundOutputs, QtMultimediaPlaysBuiltInAndDataFolderFilesFromAnyThread) {
   qInstallMessageHandler(previous);
   for (const auto& w : gQtWarnings) EXPECT_EQ(w.find("thread"), std::string::npos) << w;
   for (const auto& w : gQtWarnings) EXPECT_EQ(w.find("QObject"), std::string::npos) << w;
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// Keys the text helpers stuff reach the control with the focus once the services are installed.
+TEST(CommonServices, StuffedKeysReachTheFocusedControl) {
+  QLineEdit edit;
+  edit.show();
+  QApplication::setActiveWindow(&edit);
+  edit.setFocus();
+  QCoreApplication::processEvents();
+  NSTUFF('x');  // nothing installed yet: dropped
+  QCoreApplication::processEvents();
+  EXPECT_EQ(edit.text(), "");
+  installCommonServices(std::make_shared<RecordingSoundOutput>());
+  NSTUFF('4');
+  NSTUFF('2');
+  QCoreApplication::processEvents();
+  uninstallCommonServices();
+  EXPECT_EQ(edit.text(), "42");
 }
 
 }  // namespace
