@@ -247,7 +247,9 @@ ErrorRecord tableErrorRecord(const tables::TableError& error, std::source_locati
   switch (error.code()) {
     case TableErrc::SharingViolation:
       r.genCode = kErrorOpen;
-      r.osCode = kOsSharingViolation;
+      // Only a table held by another station is the quiet sharing violation; a file or folder
+      // this user may not open for writing is a fault to show, however often it is retried.
+      if (r.osCode == 0 || r.osCode == EWOULDBLOCK) r.osCode = kOsSharingViolation;
       r.canRetry = true;
       break;
     case TableErrc::FileNotFound:

@@ -403,6 +403,12 @@ TEST_F(DataFiles, UserJoinsAtStartAndLeavesThroughTheQuitRoutine) {
   ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   joinUserList();
   EXPECT_EQ(activeUsersText(dataTables().select("Schedule")), "Ann (2049);");
+  // Another dBase tool sees one record, marked deleted, with the list in its memo.
+  EXPECT_EQ(runPython("import dbf\n"
+                      "t = dbf.Table(\"" + folder.file("VTLData.DBF").string() + "\")\n"
+                      "t.open()\n"
+                      "for r in t: print(len(t), dbf.is_deleted(r), repr(r.acctid), repr(r.apptdate), r.schedule)\n"),
+            "1 True '%UsrName' '        ' Ann (2049);\n");
   // Ordinary reads of the schedule pass over the list record.
   WorkArea& sched = dataTables().select("Schedule");
   EXPECT_TRUE(sched.deletedHidden());

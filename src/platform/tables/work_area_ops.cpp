@@ -177,8 +177,11 @@ uint32_t WorkArea::appendFrom(const fs::path& file, const Expression& condition)
     int d = table_->fieldIndex(src->field(int(i)).name);
     if (d >= 0 && table_->fields()[size_t(d)].type != '0') map.emplace_back(int(i), d);
   }
+  // Only the records there at the start: appending from the table itself must not chase its
+  // own new records.
+  const uint32_t last = src->recCount();
   uint32_t appended = 0;
-  for (src->goTop(); !src->eof(); src->skip(1)) {
+  for (src->goTop(); !src->eof() && src->recNo() <= last; src->skip(1)) {
     if (!condition.test(*src)) continue;
     std::string rec = table_->blankRecord();
     for (auto [s, d] : map) table_->encode(rec, d, convertFor(src->get(s), table_->fields()[size_t(d)]));

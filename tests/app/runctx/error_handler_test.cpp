@@ -401,6 +401,14 @@ TEST_F(ErrorHandlerTest, TableEngineErrorsGoThroughTheSameRules) {
   EXPECT_EQ(missing.genCode, kErrorOpen);
   EXPECT_EQ(missing.osCode, ENOENT);
   EXPECT_FALSE(silentAnswer(missing));
+  // The engine reports a file it may not open for writing as a sharing violation too; that is
+  // no other station's hold and is not settled quietly.
+  for (int os : {EACCES, EROFS}) {
+    const ErrorRecord denied = tableErrorRecord(TableError(TableErrc::SharingViolation, "no access to Clients.DBF", os));
+    EXPECT_EQ(denied.osCode, os);
+    EXPECT_FALSE(silentAnswer(denied)) << os;
+  }
+  EXPECT_TRUE(silentAnswer(tableErrorRecord(TableError(TableErrc::SharingViolation, "Clients.DBF is in use elsewhere"))));
   EXPECT_TRUE(missing.callChain.front().function.ends_with("TestBody"))
       << missing.callChain.front().function;
 }

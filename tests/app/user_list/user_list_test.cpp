@@ -136,6 +136,29 @@ TEST_F(UserList, RecordLockedElsewhereGivesTenSilentTriesAndNoChange) {
 
 }
 
+TEST_F(UserList, EntriesWrittenWhileWaitingForTheLockAreKept) {
+  as("Ann");
+  LOGINUSERNAME(*first, stationA);
+  second->setDeletedHidden(false);
+  // The other station holds the record and writes an entry of its own before it lets go.
+  auto otherStationWrites = [this](const std::string& entry) {
+    second->goTop();
+    ASSERT_TRUE(second->rlock());
+    userListPause() = [this, entry](int) {
+      if (second->lockedRecords().empty()) return;
+      second->put("Schedule", Value(second->get("Schedule").text() + entry));
+      second->unlock();
+    };
+  };
+  otherStationWrites("Carl (3333);");
+  as("Bob");
+  LOGINUSERNAME(*first, stationB);
+  EXPECT_EQ(activeUsersText(*first), "Ann (1111);Carl (3333);Bob (2222);");
+  otherStationWrites("Dan (4444);");
+  LOGOUTUSERNAME(*first, stationB);
+  EXPECT_EQ(activeUsersText(*first), "Ann (1111);Carl (3333);Dan (4444);");
+}
+
 TEST_F(UserList, FoundByKeyOnThePersonCodeOrder) {
   // A day before the list record in the table and after it in the order.
   second->setDeletedHidden(false);

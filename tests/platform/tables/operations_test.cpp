@@ -190,6 +190,12 @@ TEST(Operations, CopyToAndAppendFromMoveExactlyTheMatchingRecords) {
   EXPECT_EQ(dst->get("ID"), Value("11  "));
   EXPECT_THROW(dst->appendFrom(dir.file("Src"), Expression::parse("NoSuchField = 1")), TableError);
   EXPECT_EQ(dst->recCount(), 2u);
+  // From the table itself: what it held at the start, once.
+  EXPECT_EQ(dst->appendFrom(dir.file("Dst")), 2u);
+  EXPECT_EQ(dst->recCount(), 4u);
+  dst->goTo(4);
+  EXPECT_EQ(dst->get("ID"), Value("11  "));
+  EXPECT_EQ(dst->get("NOTES").text(), memoFor(11));
 }
 
 TEST(Operations, LocateAndContinue) {
