@@ -74,7 +74,12 @@ CdxOrder& CdxIndex::addTag(std::string_view name, std::string_view keyExpr,
   def.trail = idx::trailByte(shape.type);
   def.unique = unique;
   const KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Cdx);
-  file_->addTag(def, keys.entriesFrom(area_.table()));
+  {
+    // The records are read under the index lock, so that no station's change falls between
+    // reading the table and writing the tag.
+    idx::LockedIndex::WriteScope scope(*file_);
+    file_->addTag(def, keys.entriesFrom(area_.table()));
+  }
   syncOrders();
   for (auto& o : orders_)
     if (o->tagName() == cdx::upperAscii(name)) return *o;

@@ -315,6 +315,9 @@ void CdxTag::insert(std::string_view key, std::uint32_t recno) {
   std::vector<Step> path = descend(Target{key, recno, true});
   Node leaf = node(path.back().offset);
   const int i = path.back().index;
+  // An entry is there once: a change another station made while this one rebuilt the tag may
+  // arrive for an entry the rebuild already holds.
+  if (i < leaf.count() && leaf.recnos[i] == recno && leaf.key(i) == key) return;
   const std::size_t k = static_cast<std::size_t>(def_.keyLength);
   leaf.keys.insert(i * k, key);
   leaf.recnos.insert(leaf.recnos.begin() + i, recno);

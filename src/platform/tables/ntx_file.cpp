@@ -431,6 +431,8 @@ void NtxFile::insert(std::string_view key, std::uint32_t recno) {
     if (depth > 40) throw CorruptIndexError("index file " + name() + ": tree too deep");
     const Page& p = page(off);
     const int i = lowerBound(p, key, recno, true);
+    // An entry is there once (see CdxTag::insert); in this tree it may sit on any level.
+    if (i < p.count() && p.recno[i] == recno && p.key[i] == key) return;
     path.emplace_back(off, i);
     if (p.leaf()) break;
     off = p.child[i];

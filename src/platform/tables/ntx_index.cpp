@@ -67,6 +67,9 @@ IndexOrder& NtxIndex::order(std::size_t i) {
   return *order_;
 }
 
-void NtxIndex::rebuild(WorkArea&) { order_->file().rebuild(order_->entriesFromTable()); }
+void NtxIndex::rebuild(WorkArea&) {
+  idx::LockedIndex::WriteScope scope(order_->file());  // the records are read under the lock
+  order_->file().rebuild(order_->entriesFromTable());
+}
 
 }  // namespace vt::tables

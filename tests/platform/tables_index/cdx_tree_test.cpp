@@ -72,6 +72,10 @@ TEST(CdxTree, InsertsManyKeysSplitsAndReopens) {
   }
   ASSERT_TRUE(tag.seek("SMITH00", c));
   EXPECT_EQ(c.key, model.begin()->first);
+  // An entry already there is not added twice, wherever it sits in its leaf.
+  for (std::uint32_t r = 1; r <= 50000; r += 7) tag.insert(key24(static_cast<int>(r)), r);
+  tag.verify();
+  expectEquals(tag, model);
 }
 
 TEST(CdxTree, RandomInsertsAndRemovesMatchAModel) {

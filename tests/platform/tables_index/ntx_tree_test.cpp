@@ -76,6 +76,10 @@ TEST(NtxTree, BuildInsertRemoveAgainstAModel) {
   f = NtxFile::open(dir.file("W.NTX"), false);
   f->verify();
   expectEquals(*f, model);
+  // An entry already there, on a leaf or an inner page, is not added twice.
+  for (const auto& e : live) f->insert(e.first, e.second);
+  f->verify();
+  expectEquals(*f, model);
   for (const auto& e : live) ASSERT_TRUE(f->remove(e.first, e.second));
   f->verify();
   NtxCursor c;

@@ -148,7 +148,8 @@ int mixer(const std::filesystem::path& table, unsigned seed) {
 }
 
 // Two stations changing one table at once, with a unique tag whose keys they share and a FOR
-// tag: afterwards every tag agrees with the table (one owner per unique key, the lowest record).
+// tag, while a third rebuilds the index: afterwards every tag agrees with the table (one owner
+// per unique key, the lowest record).
 TEST(TwoProcesses, ConcurrentChangesLeaveEveryTagAgreeingWithTheTable) {
   test::ScratchFolder dir;
   WorkArea::create(dir.file("T"), {{"Code", 'C', 8, 0}, {"Name", 'C', 24, 0}});
@@ -164,12 +165,22 @@ TEST(TwoProcesses, ConcurrentChangesLeaveEveryTagAgreeingWithTheTable) {
     ASSERT_GE(pids[i], 0);
     if (pids[i] == 0) ::_exit(mixer(dir.file("T"), 17 + i));
   }
-  for (pid_t pid : pids) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Meanwhile a third station rebuilds the index again and again: changes that arrive for
+  // entries a rebuild already holds must not be added twice.
+  auto rebuilder = WorkArea::open(dir.file("T"), "T", {true, false});
+  for (int done = 0; done < 2;) {
+    reindex(*rebuilder);
+    ::usleep(20000);
+    for (pid_t& pid : pids) {
+      int status = 0;
+      if (pid == 0 || ::waitpid(pid, &status, WNOHANG) != pid) continue;
+      pid = 0;
+      ++done;
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
   }
+  rebuilder.reset();
   auto a = WorkArea::open(dir.file("T"), "T", {true, true});
   ASSERT_EQ(a->orderCount(), 3u);
   EXPECT_GT(a->recCount(), 300u);
