@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "app/debug_console.h"
+#include "app/error_handler.h"
 #include "app/prefs.h"
 #include "app/quit.h"
 #include "app/run_context.h"
@@ -17,6 +18,7 @@
 #include "data/table_defs.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/folder.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 
 namespace vt {
@@ -176,6 +178,7 @@ void AutoRefresher::trace(const std::string& what, const char* colour) {
 
 void AutoRefresher::Execute() {
   trace("AutoPoll Started at ", "G+/N");
+  failing_ = false;
   closeTables();
   openTables();
   Wait();
@@ -219,9 +222,12 @@ void AutoRefresher::poll() {
   try {
     RefreshTables tables{*clients_, *schedule_};
     reloader_->reload(tables, pass);
+    failing_ = false;
   } catch (const std::exception& e) {
     // The tables are opened afresh at the next poll; the view keeps what it shows.
     if (runState().Debugging) DEBUG(std::string("AutoPoll Failed: ") + e.what(), "R+/N");
+    if (!failing_) reportFailure(std::current_exception());
+    failing_ = true;
     closeTables();
   }
   {
@@ -229,6 +235,35 @@ void AutoRefresher::poll() {
     state_->reloading = false;
   }
   state_->changed.notify_all();
+}
+
+void AutoRefresher::reportFailure(std::exception_ptr failure) {
+  ErrorRecord record;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const tables::TableError& e) {
+    record = tableErrorRecord(e);
+  } catch (const RuntimeError& e) {
+    record = e.record();
+  } catch (const std::exception& e) {
+    record.subSystem = "C++";
+    record.subCode = 0;
+    record.description = e.what();
+    record.canDefault = true;
+    record = RuntimeError(record).record();
+  }
+  if (silentAnswer(record)) return;  // settled without a word; the next poll tries again
+  // The next poll tries again, whatever the answer.
+  record.canRetry = true;
+  record.canDefault = true;
+  // The box belongs to the GUI thread, and the thread does not wait for the answer: the GUI
+  // thread may itself be waiting in a pause or stop for this poll to end.
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    STANDARDEH(record);
+    return;
+  }
+  QMetaObject::invokeMethod(app, [record]() mutable { STANDARDEH(record); }, Qt::QueuedConnection);
 }
 
 bool AutoRefresher::openTables() {

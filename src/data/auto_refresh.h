@@ -3,9 +3,12 @@
 // so that another station's changes appear without any action of the user.
 //
 // The thread has its own handles of the client and schedule tables (a work area belongs to one
-// thread, and its locks conflict with the GUI thread's handles as another station's would). What a
-// poll reloads is a RefreshReloader's business; the reloader of the schedule views reads and parses
-// the shown days here and hands the result to the GUI thread, which alone changes a view.
+// thread, and its locks conflict with the GUI thread's handles as another station's would). A table
+// error during a poll goes to the error handler on the GUI thread (once for a run of failing
+// polls); the thread does not wait for its answer, opens its tables afresh and tries again at the
+// next poll. What a poll reloads is a RefreshReloader's business; the reloader of the schedule
+// views reads and parses the shown days here and hands the result to the GUI thread, which alone
+// changes a view.
 //
 // The GUI thread steers the thread with the control operations below. A pause or stop returns only
 // when no reload is in progress, and from then on no reload starts (and no result of an earlier
@@ -14,6 +17,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -101,6 +105,8 @@ class AutoRefresher {
   // Sleeps `WaitCount` quarter seconds, returning as soon as the thread is asked to end.
   void Wait();
   void poll();
+  // Hands a poll's failure to the error handler on the GUI thread.
+  void reportFailure(std::exception_ptr failure);
   bool openTables();
   void closeTables();
   void trace(const std::string& what, const char* colour);
@@ -111,6 +117,9 @@ class AutoRefresher {
   // The thread's own work areas (null until opened).
   tables::WorkArea* clients_ = nullptr;
   tables::WorkArea* schedule_ = nullptr;
+  // The last poll failed (the thread's own): a run of failures is reported once, so a table that
+  // stays unreadable does not raise a box at every poll.
+  bool failing_ = false;
 };
 
 // The process's refresher: created once at start when `lIsAutoRefresh` is on, suspended, with its

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/debug_console.h"
+#include "app/error_handler.h"
 #include "app/prefs.h"
 #include "app/run_context.h"
 #include "app/services.h"
@@ -92,6 +93,7 @@ class Repair {
   // The end of every path: tables open again, threads running again.
   RepairResult finish(RepairOutcome outcome, const std::string& message);
   bool copyRecords(WorkArea& schedule, WorkArea& work);
+  static void copyRecord(WorkArea& schedule, WorkArea& work, uint32_t n);
   bool rebuild();
 
   RepairHooks h_;
@@ -128,13 +130,19 @@ RepairResult Repair::run() {
   workTable_ = h_.tempFolder / (std::string(kWorkTable) + ".DBF");
   WorkArea* work = nullptr;
   try {
-    dataTables().close(kWorkTable);
-    WorkArea::create(workTable_, scheduleFields());
-    work = &dataTables().open(workTable_, kWorkTable, tables::OpenOptions{false, false});
+    // A failure goes to the error handler, whose Retry makes the table again (the developer may
+    // have made the temporary folder meanwhile).
+    work = guarded(
+        [&] {
+          dataTables().close(kWorkTable);
+          WorkArea::create(workTable_, scheduleFields());
+          return &dataTables().open(workTable_, kWorkTable, tables::OpenOptions{false, false});
+        },
+        static_cast<WorkArea*>(nullptr));
   } catch (const std::exception& e) {
     trace(e.what(), "R+/N");
-    return finish(RepairOutcome::WorkTableFailed, repairWorkTableText(workTable_));
   }
+  if (!work) return finish(RepairOutcome::WorkTableFailed, repairWorkTableText(workTable_));
   if (!copyRecords(*schedule, *work)) return finish(RepairOutcome::CopyFailed, repairCopyFailedText(result_.failedRecord));
 
   trace("Recreating Schedule...");
@@ -157,27 +165,46 @@ bool Repair::copyRecords(WorkArea& schedule, WorkArea& work) {
       continue;
     }
     trace("Appending Record " + std::to_string(n), "G+/N", static_cast<long>(n) > lastListed_);
+    // A failed copy goes to the error handler: Retry copies the record again, Ignore leaves it
+    // out (a half-made copy lacks a key or its day, and the index build drops it), and abandoning it
+    // stops the run with the schedule unchanged.
+    bool copied = false;
     try {
-      schedule.goTo(n);
-      Value acct = schedule.get("AcctID");
-      Value date = schedule.get("ApptDate");
-      Value text = schedule.get("Schedule");
-      bool deleted = schedule.deleted();
-      if (!work.appendBlank()) throw tables::TableError(tables::TableErrc::AppendConflict, "NewSched");
-      work.put("AcctID", acct);
-      work.put("ApptDate", date);
-      work.put("Schedule", text);
-      // A deleted record keeps its mark; the index build that follows drops it.
-      if (deleted) work.deleteRecord();
-      work.unlock();
-      ++result_.copied;
+      copied = guarded(
+          [&] {
+            copyRecord(schedule, work, n);
+            return true;
+          },
+          false);
     } catch (const std::exception& e) {
       trace(e.what(), "R+/N");
       result_.failedRecord = n;
       return false;
     }
+    if (copied) {
+      ++result_.copied;
+    } else {
+      trace("Skipping Record " + std::to_string(n), "R+/N");
+    }
   }
   return true;
+}
+
+void Repair::copyRecord(WorkArea& schedule, WorkArea& work, uint32_t n) {
+  schedule.goTo(n);
+  Value acct = schedule.get("AcctID");
+  Value date = schedule.get("ApptDate");
+  Value text = schedule.get("Schedule");
+  bool deleted = schedule.deleted();
+  // The work table is held exclusively, so a refused append is a fault, not another station's lock
+  // (which the error handler would settle without a word).
+  if (!work.appendBlank()) throw tables::TableError(tables::TableErrc::Io, "NewSched: no record could be appended");
+  work.put("AcctID", acct);
+  work.put("ApptDate", date);
+  work.put("Schedule", text);
+  // A deleted record keeps its mark; the index build that follows drops it.
+  if (deleted) work.deleteRecord();
+  work.unlock();
 }
 
 // Steps that change the table: it is held exclusively, copied aside, emptied and filled from the

@@ -4,7 +4,8 @@
 // then rebuilds the schedule table from that copy with a fresh index.
 //
 // A developer runs it with the debug console open, sees in the trace which record was being copied
-// when a copy failed, lists that number and runs it again. Nothing is changed before every record
+// when a copy failed (the failure goes to the error handler, as one making the work table does),
+// lists that number and runs it again. Nothing is changed before every record
 // has been copied and the schedule table is held exclusively; then, before the table is emptied,
 // its files are copied into the safety folder ("Pre-Repair" in this machine's own folder), and a
 // rebuild that fails part way puts them back. The background threads stay stopped while it runs.

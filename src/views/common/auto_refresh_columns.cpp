@@ -15,6 +15,17 @@ namespace {
 // How often a reload waiting for the GUI thread looks whether it was called off.
 constexpr auto kCancelCheck = std::chrono::milliseconds(20);
 
+// The column still shows exactly what the thread compared the stored day with: not loaded or
+// saved since, and not changed in memory either (an operation waiting for an answer in a box
+// before it saves).
+bool unchangedSince(const ScheduleColumn& now, const ScheduleColumn& then) {
+  return now.personCode == then.personCode && now.date == then.date &&
+         now.rememberedStamp == then.rememberedStamp && now.location == then.location &&
+         now.locationLocked == then.locationLocked && now.dayLocked == then.dayLocked &&
+         now.dayStored == then.dayStored && now.rows == then.rows && now.keptBefore == then.keptBefore &&
+         now.keptAfter == then.keptAfter;
+}
+
 }  // namespace
 
 // The GUI thread's answer to "what do you show": a copy of every shown column.
@@ -30,12 +41,10 @@ struct ColumnRefresher::Snapshot {
   std::vector<Day> days;
 };
 
-// A day read again, for the column it was shown in under this person, date and stamp.
+// A day read again, for the column it was shown in as it was shown.
 struct ColumnRefresher::Parsed {
   ScheduleColumn* target = nullptr;
-  std::string personCode;
-  Date date;
-  std::string stamp;
+  ScheduleColumn shown;
   ScheduleColumn column;
   DayReadResult read;
 };
@@ -74,7 +83,7 @@ void ColumnRefresher::reload(RefreshTables& tables, std::shared_ptr<const Refres
     ++daysRead_;
     // A day without a record is left as shown; an unchanged one is not parsed.
     if (!text || isUnchanged(day.copy, *text)) continue;
-    Parsed p{day.target, day.copy.personCode, day.copy.date, day.copy.rememberedStamp, std::move(day.copy), {}};
+    Parsed p{day.target, day.copy, std::move(day.copy), {}};
     p.read = readDayIntoColumn(p.column, *text, *day.settings, &clients);
     ++daysParsed_;
     parsed.push_back(std::move(p));
@@ -114,9 +123,8 @@ void ColumnRefresher::apply(std::vector<Parsed>& parsed, const RefreshPass& pass
     for (const ShownColumn& s : shown) {
       if (s.column != p.target) continue;
       ScheduleColumn& column = *s.column;
-      // Still the version the thread compared with: otherwise the view has loaded or saved the
-      // day since, and what it shows now wins.
-      if (column.personCode == p.personCode && column.date == p.date && column.rememberedStamp == p.stamp) {
+      // Otherwise what the view shows now wins; the next poll reads again.
+      if (unchangedSince(column, p.shown)) {
         column = std::move(p.column);
         showReadDay(column, p.read, 2, s.context);
         ++columnsApplied_;

@@ -7,10 +7,12 @@
 // one memo read and is left alone; any other day is parsed into the copy, with the client names
 // looked up on the thread's own client table. The parsed columns go back to the GUI thread with a
 // queued call, which puts them in place through the loader's mode 2 (location, lock, redraw,
-// CRICKET), unless a pause, stop or start came in between, or the column has since been loaded or
-// saved by the view itself: then the result is dropped, and the next poll reads again.
+// CRICKET), unless a pause, stop or start came in between, or the column has since been loaded,
+// saved or changed by the view itself: then the result is dropped, and the next poll reads again.
 //
-// Only the GUI thread ever touches a view or its slot records.
+// Only the GUI thread ever touches a view or its slot records. A view that keeps a change of a
+// column unsaved beyond the handling of one event keeps the refresh paused until it has saved, or
+// the next poll shows the stored day in its place.
 
 #include "data/auto_refresh.h"
 #include "views/common/client_table_directory.h"

@@ -5,6 +5,7 @@
 #include "views/common/auto_refresh_columns.h"
 
 #include "app/debug_console.h"
+#include "app/error_handler.h"
 #include "app/prefs.h"
 #include "app/run_context.h"
 #include "app/services.h"
@@ -13,8 +14,9 @@
 #include "data/data_files.h"
 #include "fixtures.h"
 #include "platform/os/sound_output.h"
-#include "platform/tables/cdx_index.h"
 #include "core/xstring.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
 #include "ui/common/sound_cues.h"
@@ -45,6 +47,9 @@ const std::string kBob = "JONES000";
 
 Date shownDay() { return test::monday(); }
 
+// The longest any condition below is waited for: far more than it takes on a loaded machine.
+constexpr int kPatienceMs = 20000;
+
 // Keeps the GUI thread's events flowing until `done` holds; false when `ms` passed first.
 bool processUntil(const std::function<bool()>& done, int ms) {
   QElapsedTimer t;
@@ -61,12 +66,13 @@ void processFor(int ms) {
   processUntil([] { return false; }, ms);
 }
 
-// What the refresh thread's day store was asked, and a brake on it.
+// What the refresh thread's day store was asked, a brake on it, and a damage it can report.
 struct StoreWatch {
   std::atomic<int> reads{0};
   std::atomic<int> readsEnded{0};
   std::atomic<bool> reading{false};
   std::atomic<int> delayMs{0};
+  std::atomic<bool> damaged{false};
 };
 
 class WatchedStore : public DayStore {
@@ -76,6 +82,10 @@ class WatchedStore : public DayStore {
     ++watch_.reads;
     watch_.reading = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(watch_.delayMs.load()));
+    if (watch_.damaged) {
+      watch_.reading = false;
+      throw tables::TableError(tables::TableErrc::CorruptMemo, "VTLData.FPT: block 7 is not a memo");
+    }
     auto text = inner_->readDay(person, date);
     watch_.reading = false;
     ++watch_.readsEnded;
@@ -201,6 +211,7 @@ class RefreshTest : public ::testing::Test {
 
   void TearDown() override {
     destroyAutoRefresher();
+    errorHooks() = {};
     view.reset();
     guiClients.reset();
     guiStore.reset();
@@ -258,10 +269,11 @@ TEST_F(RefreshTest, AnotherStationsSaveShowsWithinTheTimeOutAndOwnSavesAreNotRea
   AUTOREFRESHRESUME();
   storeElsewhere(kBookedByB);
 
-  QElapsedTimer t;
-  t.start();
-  ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001"; }, 3000));
-  EXPECT_LE(t.elapsed(), 1000 * s.Refresh_TimeOut + 1500);
+  // The first poll that begins after the store shows it: polls are Refresh_TimeOut apart.
+  const auto pollsBefore = oAutoRefresher()->reloadsBegun();
+  ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001"; }, kPatienceMs));
+  EXPECT_LE(oAutoRefresher()->reloadsBegun(), pollsBefore + 1);
+  EXPECT_EQ(oAutoRefresher()->WaitCount(), 4 * s.Refresh_TimeOut);
   EXPECT_NE(nineOClock().text.find("Smith, John"), std::string::npos) << nineOClock().text;
   EXPECT_EQ(nineOClock().notes, "from B");
   EXPECT_EQ(view->column.rows.at(4).length, -1);  // the second row of the 40-minute visit
@@ -277,11 +289,11 @@ TEST_F(RefreshTest, AnotherStationsSaveShowsWithinTheTimeOutAndOwnSavesAreNotRea
   std::string ownStamp = view->column.rememberedStamp;
   EXPECT_EQ(dayrec::storedStamp(storedText()), ownStamp);
   int readsBefore = watch.reads;
-  auto pollsBefore = oAutoRefresher()->reloadsBegun();
-  processFor(2600);
+  const auto pollsAfterSave = oAutoRefresher()->reloadsBegun();
+  ASSERT_TRUE(processUntil([&] { return oAutoRefresher()->reloadsBegun() >= pollsAfterSave + 2; }, kPatienceMs));
   AUTOREFRESHPAUSE();  // no poll half done while counting
   EXPECT_GE(watch.reads - readsBefore, 2);
-  EXPECT_EQ(static_cast<std::uint64_t>(watch.reads - readsBefore), oAutoRefresher()->reloadsBegun() - pollsBefore);
+  EXPECT_EQ(static_cast<std::uint64_t>(watch.reads - readsBefore), oAutoRefresher()->reloadsBegun() - pollsAfterSave);
   EXPECT_EQ(refresher->daysParsed(), 1u);
   EXPECT_EQ(crickets(), 1);
   EXPECT_EQ(nineOClock().notes, "changed at A");
@@ -291,7 +303,7 @@ TEST_F(RefreshTest, AnotherStationsSaveShowsWithinTheTimeOutAndOwnSavesAreNotRea
 TEST_F(RefreshTest, ADayWithoutARecordOrUnchangedIsLeftAlone) {
   startRefresher();
   AUTOREFRESHRESUME();
-  processFor(2300);
+  ASSERT_TRUE(processUntil([&] { return oAutoRefresher()->reloadsBegun() >= 2; }, kPatienceMs));
   AUTOREFRESHPAUSE();
   EXPECT_GE(watch.reads, 2);
   EXPECT_EQ(refresher->daysParsed(), 0u);
@@ -310,7 +322,7 @@ TEST_F(RefreshTest, OnlyTheChangedColumnOfSeveralIsParsedAndReplaced) {
   startRefresher();
   AUTOREFRESHRESUME();
   storeElsewhere(kBookedByB, kBob);
-  ASSERT_TRUE(processUntil([&] { return view->second.rows.at(3).key == "SMTH0001"; }, 3000));
+  ASSERT_TRUE(processUntil([&] { return view->second.rows.at(3).key == "SMTH0001"; }, kPatienceMs));
   AUTOREFRESHPAUSE();
   EXPECT_EQ(refresher->daysParsed(), 1u);
   EXPECT_EQ(refresher->columnsApplied(), 1u);
@@ -371,7 +383,7 @@ TEST_F(RefreshTest, StatesAndControlOperations) {
   EXPECT_EQ(oAutoRefresher(), r);  // the one object lives on
 }
 
-// The console's lines, times of day blanked out.
+// The console's lines, times of day blanked out, each after its colour.
 std::vector<std::string> consoleLines() {
   std::vector<std::string> lines;
   for (int row = 0; row < DebugConsoleModel::kRows; ++row) {
@@ -379,6 +391,10 @@ std::vector<std::string> consoleLines() {
     if (text.empty()) continue;
     auto at = text.find(" at ");
     if (at != std::string::npos) text.replace(at + 4, 8, "hh:mm:ss");
+    const char* colours[] = {"G+/N", "BR+/N", "BG+/N", "R+/N", "RG+/N"};
+    std::uint8_t attribute = debugConsoleModel().cell(row, 1).attribute;
+    for (const char* colour : colours)
+      if (consoleAttribute(colour) == attribute) text = std::string(colour) + " " + text;
     lines.push_back(text);
   }
   return lines;
@@ -388,17 +404,17 @@ TEST_F(RefreshTest, TheThreadTracesItsPollsOnTheDebugConsole) {
   runState().Debugging = true;
   DEBUG("", "RG+/N", true);  // a clean console
   startRefresher();
-  ASSERT_TRUE(processUntil([] { return consoleLines().size() == 2; }, 2500));  // a poll while suspended
+  ASSERT_TRUE(processUntil([] { return consoleLines().size() == 2; }, kPatienceMs));  // a poll while suspended
   AUTOREFRESHRESUME();
-  ASSERT_TRUE(processUntil([] { return oAutoRefresher()->reloadsBegun() == 1; }, 2500));
+  ASSERT_TRUE(processUntil([] { return oAutoRefresher()->reloadsBegun() == 1; }, kPatienceMs));
   AUTOREFRESHPAUSE();
   AUTOREFRESHSTOP();
   runState().Debugging = false;
 
   const std::vector<std::string> expected = {
-      "AutoPoll Started at hh:mm:ss in View 1",   "AutoPoll Suspended at hh:mm:ss in View 1",
-      "AutoPoll Resumed",                         "AutoPoll at hh:mm:ss in View 1",
-      "AutoPoll Paused",                          "AutoPoll Terminated at hh:mm:ss in View 1",
+      "G+/N AutoPoll Started at hh:mm:ss in View 1", "BR+/N AutoPoll Suspended at hh:mm:ss in View 1",
+      "RG+/N AutoPoll Resumed",                      "BG+/N AutoPoll at hh:mm:ss in View 1",
+      "RG+/N AutoPoll Paused",                       "R+/N AutoPoll Terminated at hh:mm:ss in View 1",
   };
   EXPECT_EQ(consoleLines(), expected);
 }
@@ -422,8 +438,8 @@ TEST_F(RefreshTest, PauseAndStopWaitForAReloadUnderWayAndNothingReloadsWhilePaus
   startRefresher();
   AUTOREFRESHRESUME();
   storeElsewhere(kBookedByB);
-  watch.delayMs = 700;
-  ASSERT_TRUE(processUntil([&] { return watch.reading.load(); }, 3000));
+  watch.delayMs = 1500;  // long enough to be caught in the act on a loaded machine
+  ASSERT_TRUE(processUntil([&] { return watch.reading.load(); }, kPatienceMs));
 
   bool wasReading = watch.reading;
   AUTOREFRESHPAUSE();
@@ -443,14 +459,14 @@ TEST_F(RefreshTest, PauseAndStopWaitForAReloadUnderWayAndNothingReloadsWhilePaus
   // Resumed, the next poll shows the day.
   watch.delayMs = 0;
   AUTOREFRESHRESUME();
-  ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001"; }, 2500));
+  ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001"; }, kPatienceMs));
   EXPECT_EQ(crickets(), 1);
 
   // A stop during a slow read returns once the read is over and the thread has ended.
   storeElsewhere(header("37000.00") + entry(600, "SMTH0001", 1, 20));
-  watch.delayMs = 700;
+  watch.delayMs = 1500;  // long enough to be caught in the act on a loaded machine
   int readsBefore = watch.reads;
-  ASSERT_TRUE(processUntil([&] { return watch.reads > readsBefore && watch.reading; }, 3000));
+  ASSERT_TRUE(processUntil([&] { return watch.reads > readsBefore && watch.reading; }, kPatienceMs));
   wasReading = watch.reading;
   AUTOREFRESHSTOP();
   EXPECT_TRUE(wasReading);
@@ -462,17 +478,76 @@ TEST_F(RefreshTest, PauseAndStopWaitForAReloadUnderWayAndNothingReloadsWhilePaus
   EXPECT_FALSE(view->offGuiThread);
 }
 
+TEST_F(RefreshTest, AColumnChangedWhileItsDayIsReadAgainKeepsTheChange) {
+  startRefresher();
+  AUTOREFRESHRESUME();
+  storeElsewhere(kBookedByB);
+  watch.delayMs = 1500;
+  ASSERT_TRUE(processUntil([&] { return watch.reading.load(); }, kPatienceMs));
+
+  // An operation of the view has changed the column and waits for an answer before it saves.
+  view->column.rows.at(0).notes = "typed at A";
+  const int readsAtChange = watch.reads;
+  // Once the next poll reads, the first one's result has reached the GUI thread.
+  ASSERT_TRUE(processUntil([&] { return watch.reads > readsAtChange; }, kPatienceMs));
+  AUTOREFRESHPAUSE();
+
+  EXPECT_EQ(view->column.rows.at(0).notes, "typed at A");
+  EXPECT_TRUE(nineOClock().isFree());
+  EXPECT_EQ(refresher->columnsApplied(), 0u);
+  EXPECT_EQ(crickets(), 0);
+}
+
+TEST_F(RefreshTest, ATableErrorGoesToTheErrorHandlerOnceWhileItLastsAndThePollsGoOn) {
+  std::vector<ErrorBox> boxes;
+  bool boxOffGuiThread = false;
+  qint64 pauseInBoxMs = -1;
+  const auto gui = std::this_thread::get_id();
+  errorHooks().endProcess = [](int) {};
+  errorHooks().messageBox = [&](const ErrorBox& box) {
+    if (std::this_thread::get_id() != gui) boxOffGuiThread = true;
+    boxes.push_back(box);
+    // The user's answer may take a while, and a view may pause the refresh meanwhile.
+    QElapsedTimer t;
+    t.start();
+    AUTOREFRESHPAUSE();
+    pauseInBoxMs = t.elapsed();
+    AUTOREFRESHRESUME();
+    return std::string("Ignore");
+  };
+  watch.damaged = true;
+  startRefresher();
+  AUTOREFRESHRESUME();
+  storeElsewhere(kBookedByB);
+
+  ASSERT_TRUE(processUntil([&] { return watch.reads >= 3 && !boxes.empty(); }, kPatienceMs));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(boxOffGuiThread);
+  EXPECT_EQ(boxes[0].title, "Program Error Message");
+  EXPECT_NE(boxes[0].text.find("VTLData.FPT: block 7 is not a memo"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].buttons, (std::vector<std::string>{"Abort", "Retry", "Ignore"}));
+  EXPECT_GE(pauseInBoxMs, 0);
+  EXPECT_LT(pauseInBoxMs, 2000);
+  EXPECT_TRUE(nineOClock().isFree());
+
+  // Readable again, the next poll shows the day.
+  watch.damaged = false;
+  ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001"; }, kPatienceMs));
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(view->offGuiThread);
+}
+
 TEST_F(RefreshTest, AMinimizedViewAndAMissingScheduleFileHoldTheReloadBack) {
   startRefresher();
   AUTOREFRESHRESUME();
   storeElsewhere(kBookedByB);
 
   view->minimized = true;
-  processFor(2300);
+  ASSERT_TRUE(processUntil([&] { return oAutoRefresher()->reloadsBegun() >= 2; }, kPatienceMs));
   EXPECT_EQ(watch.reads, 0);
   EXPECT_TRUE(nineOClock().isFree());
   view->minimized = false;
-  ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001"; }, 2500));
+  ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001"; }, kPatienceMs));
 
   // With CheckFileTime on, a poll reloads nothing while the schedule file is not in the folder.
   auto table = folder.file("VTLData.DBF");
@@ -485,7 +560,7 @@ TEST_F(RefreshTest, AMinimizedViewAndAMissingScheduleFileHoldTheReloadBack) {
   EXPECT_EQ(oAutoRefresher()->reloadsBegun(), begun);
   std::filesystem::rename(moved, table);
   EXPECT_TRUE(SETTIMESTAMP());
-  EXPECT_TRUE(processUntil([&] { return oAutoRefresher()->reloadsBegun() > begun; }, 2500));
+  EXPECT_TRUE(processUntil([&] { return oAutoRefresher()->reloadsBegun() > begun; }, kPatienceMs));
 }
 
 #ifndef NDEBUG

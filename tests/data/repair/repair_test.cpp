@@ -3,6 +3,7 @@
 
 #include "data/schedule_repair.h"
 
+#include "app/error_handler.h"
 #include "data/auto_refresh.h"
 #include "data_fixture.h"
 #include "platform/tables/cdx_index.h"
@@ -51,10 +52,24 @@ class RepairTest : public test::DataFolderTest {
     }
     dataTables().closeAll();
     fs::create_directories(temp);
+    // The error handler's boxes, answered from `answers` in turn.
+    errorHooks().endProcess = [](int) {};
+    errorHooks().messageBox = [this](const ErrorBox& box) {
+      boxes.push_back(box);
+      if (beforeAnswer) beforeAnswer();
+      if (answers.empty()) {
+        ADD_FAILURE() << "unexpected box: " << box.text;
+        return box.buttons.front();
+      }
+      std::string answer = answers.front();
+      answers.erase(answers.begin());
+      return answer;
+    };
   }
 
   void TearDown() override {
     destroyAutoRefresher();
+    errorHooks() = {};
     DataFolderTest::TearDown();
   }
 
@@ -113,6 +128,9 @@ class RepairTest : public test::DataFolderTest {
   int statusWhileRepairing = -2;
   bool loseWorkMemo = false;  // the work table's memo file vanishes before the rebuild
   std::vector<Line> lines;
+  std::vector<ErrorBox> boxes;
+  std::vector<std::string> answers;
+  std::function<void()> beforeAnswer;
 };
 
 TEST_F(RepairTest, SkippedRecordsAreLeftOutAndTheTableIsRebuiltWithItsIndexAfterASafetyCopy) {
@@ -184,14 +202,19 @@ TEST_F(RepairTest, AListedNumberPastTheEndOnlyMovesWhereTheStepsBegin) {
   EXPECT_EQ(dataTables().select("Schedule").recCount(), 8u);
 }
 
-TEST_F(RepairTest, ARecordThatCannotBeCopiedLeavesTheTableUnchanged) {
+TEST_F(RepairTest, ARecordThatCannotBeCopiedGoesToTheErrorHandlerAndLeavesTheTableUnchanged) {
   damageThreeAndSeven();
   const std::string dbfBefore = test::ScratchFolder::read(folder.file("VTLData.DBF"));
+  answers = {"Cancel", "No"};  // not ending the program: the error goes back to the repair
 
   RepairResult r = repairScheduleTable(hooks());
 
   EXPECT_EQ(r.outcome, RepairOutcome::CopyFailed);
   EXPECT_EQ(r.failedRecord, 3u);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, "Program Error Message");
+  EXPECT_EQ(boxes[0].buttons, (std::vector<std::string>{"OK", "Cancel"}));
+  EXPECT_EQ(boxes[1].text, "Exit with LOG file");
   const std::vector<Line> expected = {{"Appending Record 1", true}, {"Appending Record 2", true},
                                       {"Appending Record 3", true}};
   EXPECT_EQ(recordLines(), expected);  // without a skip list every record waits for a key
@@ -201,6 +224,44 @@ TEST_F(RepairTest, ARecordThatCannotBeCopiedLeavesTheTableUnchanged) {
   EXPECT_EQ(recordsIn(temp / "NewSched.DBF"), 2u);
   EXPECT_FALSE(fs::exists(folder.file("Pre-Repair")));
   EXPECT_EQ(dataTables().select("Schedule").recCount(), 10u);
+}
+
+TEST_F(RepairTest, AMissingTemporaryFolderGoesToTheErrorHandlerBeforeAnythingChanges) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  const std::string dbfBefore = test::ScratchFolder::read(folder.file("VTLData.DBF"));
+  struct Case {
+    const char* answer;
+    bool makeFolder;  // before answering
+    RepairOutcome outcome;
+  };
+  const Case cases[] = {
+      {"Ignore", false, RepairOutcome::WorkTableFailed},
+      {"Retry", true, RepairOutcome::Rebuilt},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(temp);
+    boxes.clear();
+    alerts.clear();
+    answers = {c.answer};
+    beforeAnswer = [&] {
+      if (c.makeFolder) fs::create_directories(temp);
+    };
+
+    RepairResult r = repairScheduleTable(hooks());
+
+    EXPECT_EQ(r.outcome, c.outcome) << c.answer;
+    ASSERT_EQ(boxes.size(), 1u) << c.answer;
+    EXPECT_EQ(boxes[0].buttons, (std::vector<std::string>{"Abort", "Retry", "Ignore"}));
+    if (c.outcome == RepairOutcome::WorkTableFailed) {
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_EQ(alerts[0], repairWorkTableText(temp / "NewSched.DBF"));
+      EXPECT_EQ(test::ScratchFolder::read(folder.file("VTLData.DBF")), dbfBefore);
+      EXPECT_TRUE(recordLines().empty());
+    } else {
+      EXPECT_TRUE(alerts.empty());
+      EXPECT_EQ(r.copied, 10u);
+    }
+  }
 }
 
 TEST_F(RepairTest, ARebuildThatFailsAfterEmptyingTheTablePutsTheSafetyCopyBack) {
