@@ -64,7 +64,10 @@ void Dialog::setCloseBox(bool on) {
   Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   flags.setFlag(Qt::WindowCloseButtonHint, on);
   flags.setFlag(Qt::WindowSystemMenuHint, on);
+  // New flags re-create the window and re-place it by its frame corner: keep it where it stood.
+  const QRect placed = geometry();
   setWindowFlags(flags);
+  setGeometry(placed);
 }
 
 void Dialog::setModalState(int state) {

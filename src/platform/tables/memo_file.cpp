@@ -119,12 +119,19 @@ class FptFile final : public MemoFile {
  private:
   uint32_t blocksFor(size_t len) const { return uint32_t((8 + len + blockSize_ - 1) / blockSize_); }
 
+  // Whether the memo a record refers to can take the new data in its own blocks. A reference
+  // that does not lead to the start of a memo (a damaged record pointing into another record's
+  // memo) never does: the data go to new blocks and nothing else is overwritten.
   bool oldFits(uint32_t oldBlock, uint32_t need) {
     const uint64_t at = uint64_t(oldBlock) * blockSize_;
-    if (at < kHeaderSize || at + 8 > f_->size()) return false;
+    const uint64_t size = f_->size();
+    if (at < kHeaderSize || at + 8 > size) return false;
     unsigned char h[8];
     if (f_->readAt(at, h, 8) != 8) return false;
-    return blocksFor(getBE32(h + 4)) >= need;
+    const uint32_t type = getBE32(h);
+    const uint32_t len = getBE32(h + 4);
+    if (type > kMemoTypeObject || at + 8 + len > size) return false;
+    return blocksFor(len) >= need;
   }
 
   std::unique_ptr<File> f_;

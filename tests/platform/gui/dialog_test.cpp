@@ -93,6 +93,18 @@ TEST(Dialog, ControlsStandWhereTheLayerPutsThem) {
   EXPECT_FALSE(hasPicture(424242));
 }
 
+TEST(Dialog, StaysWhereItWasPlacedWithOrWithoutACloseBox) {
+  for (bool closeBox : {true, false}) {
+    Dialog dialog(nullptr, {200, 150}, {400, 153}, "Placed");
+    dialog.setCloseBox(closeBox);
+    dialog.show();
+    test::pump(10);
+    EXPECT_EQ(currentPos(&dialog), (Pos{200, 150})) << closeBox;
+    EXPECT_EQ(currentSize(&dialog), (Size{400, 153})) << closeBox;
+    EXPECT_EQ(bool(dialog.windowFlags() & Qt::WindowCloseButtonHint), closeBox);
+  }
+}
+
 TEST(Dialog, LoopSeesKeysFirstAndButtonsRunWhenPassedOn) {
   Dialog dialog(nullptr, {100, 100}, {300, 150}, "Loop");
   int activated = 0;

@@ -161,6 +161,28 @@ TEST(Table, ReplacedMemoKeepsItsBlocksWhenItFits) {
   EXPECT_EQ(t->get("TEXT").text(), "short");
 }
 
+TEST(Table, AMemoReferenceIntoAnotherMemoIsNotWrittenInPlace) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("Memos"), {{"TEXT", 'M', 4, 0}});
+  auto t = WorkArea::open(dir.file("Memos"));
+  ASSERT_TRUE(t->appendBlank());
+  ASSERT_TRUE(t->appendBlank());
+  const std::string other(300, 'x');
+  t->put("TEXT", Value(other));  // record 2's memo: blocks 8 to 12
+  {
+    // Record 1 damaged: its reference points at block 9, inside record 2's memo.
+    std::fstream dbf(dir.file("Memos.DBF"), std::ios::in | std::ios::out | std::ios::binary);
+    dbf.seekp(std::streamoff(t->table().headerSize() + t->table().fields()[0].offset));
+    const char ref[4] = {9, 0, 0, 0};
+    dbf.write(ref, 4);
+  }
+  t->goTo(1);
+  t->put("TEXT", Value("short"));
+  EXPECT_EQ(t->get("TEXT").text(), "short");
+  t->goTo(2);
+  EXPECT_EQ(t->get("TEXT").text(), other);
+}
+
 TEST(Table, BadValuesAreRefusedAndLeaveTheRecord) {
   test::ScratchFolder dir;
   WorkArea::create(dir.file("T"), everyType());

@@ -153,8 +153,10 @@ TEST_F(Boxes, AlertShowsItsTextAndEndsOnEnterClickOrClose) {
     std::string title, text, focused;
     bool plain = false, pictureShown = false, closeBox = true;
     Placed picture, textArea, ok;
+    Pos at;
     test::whenModal([&](QWidget* box) {
       outer = currentSize(box);
+      at = currentPos(box);
       title = static_cast<Dialog*>(box)->title();
       closeBox = box->windowFlags() & Qt::WindowCloseButtonHint;
       picture = placed(box->findChild<QLabel*>("oPicture"));
@@ -170,6 +172,7 @@ TEST_F(Boxes, AlertShowsItsTextAndEndsOnEnterClickOrClose) {
     });
     ALERTBOX(nullptr, "No Schedule Changes Accepted|for this Day and Location!");
     EXPECT_EQ(outer, (Size{400, 153})) << c.what;
+    EXPECT_EQ(at, CENTERPOS({400, 153}, desktopSize())) << c.what;
     EXPECT_EQ(picture, (Placed{{30, 42}, {48, 48}})) << c.what;
     EXPECT_EQ(textArea, (Placed{{80, 50}, {290, 38}})) << c.what;
     EXPECT_EQ(ok, (Placed{{302, 20}, {60, 25}})) << c.what;
@@ -290,7 +293,11 @@ TEST_F(Boxes, InformationNoticeWorkingAndTimed) {
   EXPECT_EQ(box->title(), "  A Message from Vantrel");
   EXPECT_EQ(currentSize(box), (Size{300, 125}));
   EXPECT_EQ(textOf(box)->text(), QString("Applying Updates..."));
-  EXPECT_EQ(textOf(box)->geometry().size(), QSize(205, 18));
+  // The worked example: a frame of 275 x 90, the icon at {25, 29}, one line of text 205 x 18 at
+  // {65, 32} inside the frame.
+  EXPECT_EQ(placed(textOf(box)->parentWidget()), (Placed{{8, 8}, {275, 90}}));
+  EXPECT_EQ(placed(box->findChild<QLabel*>("oPicture")), (Placed{{25, 29}, {40, 40}}));
+  EXPECT_EQ(placed(textOf(box)), (Placed{{65, 32}, {205, 18}}));
   EXPECT_EQ(box->cursor().pixmap().toImage(), pointer(kBusyPointer).pixmap().toImage());
   EXPECT_EQ(sound_->played(), std::vector<std::string>{"Whistle.Wav"});
   QPointer<Dialog> open = box;

@@ -20,6 +20,7 @@
 #include "platform/gui/widgets.h"
 #include "platform/os/sound_output.h"
 #include "ui/common/common_services.h"
+#include "ui/common/window_helpers.h"
 
 namespace vt {
 namespace {
@@ -34,14 +35,22 @@ QWidget* topLevel(const char* name) {
 
 TEST_F(Notices, ErrorMessageShowsItsPanelWhistlesAndReturnsItsResult) {
   Size panelSize;
+  Pos panelPos;
   std::string text;
   QColor fg, bg;
+  QFont font;
+  bool wrapped = true;
+  Qt::Alignment alignment;
   QTimer::singleShot(50, [&] {  // while the notice shows
     QWidget* panel = topLevel("ErrorMessage");
     ASSERT_TRUE(panel);
     panelSize = currentSize(panel);
+    panelPos = currentPos(panel);
     auto* label = panel->findChild<QLabel*>("oText");
     text = label->text().toStdString();
+    font = label->font();
+    wrapped = label->wordWrap();
+    alignment = label->alignment();
     fg = label->palette().color(QPalette::WindowText);
     bg = label->palette().color(QPalette::Window);
   });
@@ -50,6 +59,10 @@ TEST_F(Notices, ErrorMessageShowsItsPanelWhistlesAndReturnsItsResult) {
   EXPECT_FALSE(ERRORMESSAGE("Could Not Lock Files!", 60));
   EXPECT_GE(clock.elapsed(), 600);
   EXPECT_EQ(panelSize, (Size{340, 75}));
+  EXPECT_EQ(panelPos, CENTERPOS({340, 75}, desktopSize()));
+  EXPECT_EQ(font, *fontFromName("10.Arial Bold"));
+  EXPECT_FALSE(wrapped);  // one line, centred both ways
+  EXPECT_EQ(alignment, Qt::AlignHCenter | Qt::AlignVCenter);
   EXPECT_EQ(text, "Could Not Lock Files!");
   EXPECT_EQ(fg, colorOf(clr::kNeutral));
   EXPECT_EQ(bg, colorOf(clr::kDarkRed));
