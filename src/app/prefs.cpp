@@ -1,5 +1,7 @@
 #include "app/prefs.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/system_log.h"
 #include "core/xstring.h"
 
 namespace vt {
@@ -136,18 +139,16 @@ bool writePreferences(const fs::path& file, const Prefs& p) {
     out << pref.name << " L " << (bool(p.*pref.member) ? 'T' : 'F') << "\r\n";
   const std::string bytes = out.str();
 
-  fs::path temp = file;
-  temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      fs::remove(temp, ec);
-      return false;
-    }
+  // A temporary name of its own (stations sharing the folder may quit at the same moment, with
+  // the same process number), then one rename: the file is always whole.
+  std::string pattern = file.string() + ".XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  const fs::path temp = pattern;
+  const bool written = ::fchmod(fd, 0644) == 0 && writeWholeFile(fd, bytes);
+  if (::close(fd) != 0 || !written) {
+    fs::remove(temp, ec);
+    return false;
   }
   fs::rename(temp, file, ec);
   if (ec) {

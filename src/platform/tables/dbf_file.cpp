@@ -234,8 +234,15 @@ void DbfFile::removeFiles() {
 std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, OpenMode mode, FileOpener& files) {
   std::unique_ptr<DbfFile> t(new DbfFile());
   t->path_ = resolveCase(requested);
+  // A pack whose copy is complete but not yet in place: finish it, or (while its work area still
+  // has the table, or this station may not rename) refuse rather than pair a table with the other
+  // memo file.
   std::error_code ec;
-  if (std::filesystem::exists(packCommittedPath(t->path_), ec)) finishInterruptedPack(t->path_, files);
+  if (std::filesystem::exists(packCommittedPath(t->path_), ec)) {
+    finishInterruptedPack(t->path_, files);
+    if (std::filesystem::exists(packCommittedPath(t->path_), ec))
+      throw TableError(TableErrc::SharingViolation, t->path_.string() + " is being packed");
+  }
   t->mode_ = mode;
   t->files_ = &files;
   const FileAccess access = mode.readOnly ? FileAccess::ReadOnly : FileAccess::ReadWrite;

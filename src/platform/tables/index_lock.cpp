@@ -77,8 +77,9 @@ void LockedIndex::beginWrite() {
   }
 }
 
-void LockedIndex::endWrite(bool failed) noexcept {
-  if (--writeDepth_ > 0) return;
+std::exception_ptr LockedIndex::endWrite(bool failed) noexcept {
+  if (--writeDepth_ > 0) return {};
+  std::exception_ptr error;
   try {
     if (failed) {
       dropCache();
@@ -88,9 +89,10 @@ void LockedIndex::endWrite(bool failed) noexcept {
   } catch (...) {
     dropCache();
     stale_ = true;
+    if (!failed) error = std::current_exception();
   }
   dirty_ = false;
-  if (!shared_) return;
+  if (!shared_) return error;
   try {
     if (readLocked_)
       io_->lockShared();
@@ -98,12 +100,16 @@ void LockedIndex::endWrite(bool failed) noexcept {
       io_->unlock();
   } catch (...) {
   }
+  return error;
 }
 
 LockedIndex::WriteScope::WriteScope(LockedIndex& f) : f_(f), exceptions_(std::uncaught_exceptions()) {
   f_.beginWrite();
 }
 
-LockedIndex::WriteScope::~WriteScope() { f_.endWrite(std::uncaught_exceptions() > exceptions_); }
+LockedIndex::WriteScope::~WriteScope() noexcept(false) {
+  const bool unwinding = std::uncaught_exceptions() > exceptions_;
+  if (std::exception_ptr error = f_.endWrite(unwinding); error && !unwinding) std::rethrow_exception(error);
+}
 
 }  // namespace vt::idx

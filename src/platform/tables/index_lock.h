@@ -9,9 +9,11 @@
 // a page must come from the disk, the read takes the shared lock (waiting for a writer to finish)
 // and, if the counter moved meanwhile, starts again from fresh pages. Scopes nest; a change made
 // while reading upgrades the lock. A write interrupted by an error drops every cached page, so
-// the next access reads the file as it really is.
+// the next access reads the file as it really is. The counter also moves at a change's first
+// write, and a failure of the final header write is raised like any other failed write.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 #include "platform/tables/index_io.h"
@@ -26,7 +28,8 @@ class LockedIndex {
   class WriteScope {
    public:
     explicit WriteScope(LockedIndex& f);
-    ~WriteScope();
+    // Throws when the final header write of a change that otherwise went through fails.
+    ~WriteScope() noexcept(false);
     WriteScope(const WriteScope&) = delete;
     WriteScope& operator=(const WriteScope&) = delete;
 
@@ -74,7 +77,13 @@ class LockedIndex {
   void beforeDiskRead() {
     if (shared_ && readDepth_ > 0 && writeDepth_ == 0 && !readLocked_) lockForRead();
   }
-  void markDirty() { dirty_ = true; }
+  // Called after each write of a change. The first one also moves the change counter, so that
+  // other handles re-read their pages even when the final header write of the change fails.
+  void markDirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    if (shared_) commit();
+  }
   void markStale() { stale_ = true; }
 
   std::unique_ptr<IndexIo> io_;
@@ -98,7 +107,8 @@ class LockedIndex {
   void endRead() noexcept;
   void lockForRead();
   void beginWrite();
-  void endWrite(bool failed) noexcept;
+  // The error of the final header write, if that failed.
+  std::exception_ptr endWrite(bool failed) noexcept;
 
   int readDepth_ = 0;
   int writeDepth_ = 0;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
 #include "app/prefs.h"
 #include "scratch_folder.h"
 
@@ -95,6 +99,34 @@ TEST(PreferenceFile, DeveloperModeTurnsTheDefaultPrinterOff) {
   auto file = folder.write("Ann.CFG", "Vantrel Preferences 1\r\nRestore_Printer L T\r\n");
   EXPECT_TRUE(prefsFromNamedValues(readNamedValues(file), false).UseDefaultPrinter);
   EXPECT_FALSE(prefsFromNamedValues(readNamedValues(file), true).UseDefaultPrinter);
+}
+
+// Two writers of one user's file at the same moment (two stations quitting; here two threads,
+// which share even the process number): every write succeeds and the file is always one whole
+// set of values, with no temporary file left behind.
+TEST(PreferenceFile, WritersAtTheSameMomentEachLeaveAWholeFile) {
+  ScratchFolder folder;
+  const auto file = folder.path() / "UserData" / "Ann.CFG";
+  Prefs a;
+  a.nCurrentView = 2;
+  Prefs b;
+  b.nCurrentView = 3;
+  b.lUseLargeFont = true;
+  std::atomic<int> failures{0};
+  auto writer = [&](const Prefs& p) {
+    for (int i = 0; i < 200; ++i)
+      if (!writePreferences(file, p)) ++failures;
+  };
+  std::thread first(writer, std::cref(a));
+  std::thread second(writer, std::cref(b));
+  first.join();
+  second.join();
+  EXPECT_EQ(failures.load(), 0);
+  const auto values = readNamedValues(file);
+  EXPECT_EQ(values.size(), 11u);
+  const auto read = asTuple(prefsFromNamedValues(values, false));
+  EXPECT_TRUE(read == asTuple(a) || read == asTuple(b));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1);
 }
 
 TEST(PreferenceFile, UnwritableFolderReportsFailureAndKeepsNothingHalfWritten) {

@@ -152,9 +152,9 @@ TEST(SettingsCompletion, FeeField) {
   auto missing = readAndComplete(fields + "ApptFeeField=9");
   EXPECT_EQ(missing->s.nApptFeeField, 0);
   EXPECT_TRUE(missing->tracedIn("Appointment Fee Field Specified not Defined", "R+/N"));
-  auto spec = readAndComplete("APPTFIELD=1=A;N\nAPPTFIELD=3=B;N\nAppointmentFeeField=3");
-  EXPECT_EQ(spec->s.nApptFeeField, 2);
-  EXPECT_TRUE(spec->traced("Appointment Fee Field In Screen Position 2"));
+  auto second = readAndComplete("APPTFIELD=1=A;N\nAPPTFIELD=3=B;N\nAppointmentFeeField=3");
+  EXPECT_EQ(second->s.nApptFeeField, 2);
+  EXPECT_TRUE(second->traced("Appointment Fee Field In Screen Position 2"));
 }
 
 TEST(SettingsCompletion, ClientExchange) {

@@ -106,7 +106,14 @@ TEST(Operations, InterruptedPackIsFinishedOrForgottenByTheNextOpen) {
       // itself does until its renames are done).
       auto holder = openFile(dir.file("T.DBF"), FileAccess::ReadWrite);
       ASSERT_TRUE(holder->tryLock(DbfFile::kOpenLockOffset, 1, true));
-      EXPECT_THROW(WorkArea::open(dir.file("T")), TableError);
+      for (bool readOnly : {false, true}) {
+        try {
+          WorkArea::open(dir.file("T"), "T", {true, readOnly});
+          ADD_FAILURE() << "opened while the packed copy waits";
+        } catch (const TableError& e) {
+          EXPECT_EQ(e.code(), TableErrc::SharingViolation);
+        }
+      }
       EXPECT_TRUE(fs::exists(dir.file("T.$pc.DBF")));
     }
     auto t = WorkArea::open(dir.file("T"));

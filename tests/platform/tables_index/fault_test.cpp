@@ -30,6 +30,9 @@ class FailingIo final : public idx::IndexIo {
  private:
   std::unique_ptr<idx::IndexIo> inner_;
   int left_;
+
+ public:
+  int left() const { return left_; }
 };
 
 std::string key(int i) { return idx::characterKey("KEY" + std::to_string(i * 7919 % 100000), 16); }
@@ -70,6 +73,36 @@ TEST(IndexFaults, FailedWritesGiveTypedErrorsAndDetectableFiles) {
       EXPECT_GE(f->tag(1)->entries().size(), 3000u);
     } catch (const tables::TableError& e) {
       EXPECT_EQ(e.code(), tables::TableErrc::CorruptHeader) << e.what();
+    }
+  }
+}
+
+// Whichever write of one change fails - a node, a header field or the change counter at the
+// end - the change reports it; the counter write at the end used to be dropped silently.
+TEST(IndexFaults, EveryFailingWriteOfAChangeIsReported) {
+  test::ScratchFolder dir;
+  const auto path = dir.file("F.CDX");
+  std::vector<KeyEntry> entries;
+  for (int i = 1; i <= 3000; ++i) entries.push_back({key(i), static_cast<std::uint32_t>(i)});
+  CdxFile::create(path)->addTag({"K", "K", "", 16, ' ', false}, entries);
+  const std::string pristine = test::ScratchFolder::read(path);
+  auto writesOf = [&](int allowed) {
+    dir.write("F.CDX", pristine);
+    auto io = std::make_unique<FailingIo>(idx::openIndexFile(path, idx::OpenMode::ReadWrite), allowed);
+    FailingIo& counted = *io;
+    auto f = CdxFile::open(std::move(io), true);
+    f->tag(1)->insert(key(5000), 5000);
+    return allowed - counted.left();
+  };
+  const int writes = writesOf(1000);
+  ASSERT_GE(writes, 2);
+  for (int allowed = 0; allowed < writes; ++allowed) {
+    SCOPED_TRACE("writes allowed: " + std::to_string(allowed));
+    try {
+      writesOf(allowed);
+      ADD_FAILURE() << "the failed write went unreported";
+    } catch (const tables::TableError& e) {
+      EXPECT_EQ(e.code(), tables::TableErrc::Io);
     }
   }
 }
