@@ -66,6 +66,16 @@ void processFor(int ms) {
   processUntil([] { return false; }, ms);
 }
 
+// Each poll read every shown day once; the last one may have been cut short by the pause that
+// ended the count.
+::testing::AssertionResult readOncePerPoll(int reads, std::uint64_t polls, int shownDays) {
+  const auto most = polls * shownDays;
+  const auto least = polls == 0 ? 0 : (polls - 1) * shownDays;
+  if (reads >= 0 && static_cast<std::uint64_t>(reads) >= least && static_cast<std::uint64_t>(reads) <= most)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << reads << " reads in " << polls << " polls of " << shownDays << " days";
+}
+
 // What the refresh thread's day store was asked, a brake on it, and a damage it can report.
 struct StoreWatch {
   std::atomic<int> reads{0};
@@ -270,9 +280,9 @@ TEST_F(RefreshTest, AnotherStationsSaveShowsWithinTheTimeOutAndOwnSavesAreNotRea
   storeElsewhere(kBookedByB);
 
   // The first poll that begins after the store shows it: polls are Refresh_TimeOut apart.
-  const auto pollsBefore = oAutoRefresher()->reloadsBegun();
+  const auto pollsAtStore = oAutoRefresher()->reloadsBegun();
   ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001"; }, kPatienceMs));
-  EXPECT_LE(oAutoRefresher()->reloadsBegun(), pollsBefore + 1);
+  EXPECT_LE(oAutoRefresher()->reloadsBegun(), pollsAtStore + 1);
   EXPECT_EQ(oAutoRefresher()->WaitCount(), 4 * s.Refresh_TimeOut);
   EXPECT_NE(nineOClock().text.find("Smith, John"), std::string::npos) << nineOClock().text;
   EXPECT_EQ(nineOClock().notes, "from B");
@@ -288,12 +298,13 @@ TEST_F(RefreshTest, AnotherStationsSaveShowsWithinTheTimeOutAndOwnSavesAreNotRea
   ASSERT_EQ(saveColumn(view->column, view->context()), StoreOutcome::Stored);
   std::string ownStamp = view->column.rememberedStamp;
   EXPECT_EQ(dayrec::storedStamp(storedText()), ownStamp);
-  int readsBefore = watch.reads;
-  const auto pollsAfterSave = oAutoRefresher()->reloadsBegun();
-  ASSERT_TRUE(processUntil([&] { return oAutoRefresher()->reloadsBegun() >= pollsAfterSave + 2; }, kPatienceMs));
-  AUTOREFRESHPAUSE();  // no poll half done while counting
-  EXPECT_GE(watch.reads - readsBefore, 2);
-  EXPECT_EQ(static_cast<std::uint64_t>(watch.reads - readsBefore), oAutoRefresher()->reloadsBegun() - pollsAfterSave);
+  AUTOREFRESHPAUSE();  // no poll under way while the counts are taken
+  const int readsBefore = watch.reads;
+  const auto pollsBefore = oAutoRefresher()->reloadsBegun();
+  AUTOREFRESHRESUME();
+  ASSERT_TRUE(processUntil([&] { return watch.readsEnded >= readsBefore + 2; }, kPatienceMs));
+  AUTOREFRESHPAUSE();
+  EXPECT_TRUE(readOncePerPoll(watch.reads - readsBefore, oAutoRefresher()->reloadsBegun() - pollsBefore, 1));
   EXPECT_EQ(refresher->daysParsed(), 1u);
   EXPECT_EQ(crickets(), 1);
   EXPECT_EQ(nineOClock().notes, "changed at A");
@@ -303,9 +314,9 @@ TEST_F(RefreshTest, AnotherStationsSaveShowsWithinTheTimeOutAndOwnSavesAreNotRea
 TEST_F(RefreshTest, ADayWithoutARecordOrUnchangedIsLeftAlone) {
   startRefresher();
   AUTOREFRESHRESUME();
-  ASSERT_TRUE(processUntil([&] { return oAutoRefresher()->reloadsBegun() >= 2; }, kPatienceMs));
+  ASSERT_TRUE(processUntil([&] { return watch.readsEnded >= 2; }, kPatienceMs));
   AUTOREFRESHPAUSE();
-  EXPECT_GE(watch.reads, 2);
+  EXPECT_TRUE(readOncePerPoll(watch.reads, oAutoRefresher()->reloadsBegun(), 1));
   EXPECT_EQ(refresher->daysParsed(), 0u);
   EXPECT_EQ(refresher->columnsApplied(), 0u);
   EXPECT_EQ(crickets(), 0);
@@ -326,7 +337,7 @@ TEST_F(RefreshTest, OnlyTheChangedColumnOfSeveralIsParsedAndReplaced) {
   AUTOREFRESHPAUSE();
   EXPECT_EQ(refresher->daysParsed(), 1u);
   EXPECT_EQ(refresher->columnsApplied(), 1u);
-  EXPECT_EQ(static_cast<std::uint64_t>(watch.reads.load()), 2 * oAutoRefresher()->reloadsBegun());
+  EXPECT_TRUE(readOncePerPoll(watch.reads, oAutoRefresher()->reloadsBegun(), 2));
   EXPECT_EQ(view->column.rows.at(0).key, "%Task001");
   EXPECT_TRUE(nineOClock().isFree());
   EXPECT_EQ(crickets(), 1);
