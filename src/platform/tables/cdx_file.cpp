@@ -159,8 +159,12 @@ void CdxFile::loadDirectory() {
       def.forExpr = std::string(pool + at, strnlen(pool + at, 512 - at));
     }
     std::unique_ptr<CdxTag> tag;
+    // A tag is the same tag while its header and definition stay; a header reused by a tag
+    // created meanwhile is a new tag.
     for (auto& old : tags_)
-      if (old && old->header_ == header) {
+      if (old && old->header_ == header && old->def_.keyExpr == def.keyExpr &&
+          old->def_.forExpr == def.forExpr && old->def_.unique == def.unique &&
+          old->def_.keyLength == def.keyLength) {
         tag = std::move(old);
         def.trail = tag->def_.trail;
         tag->def_ = def;
@@ -170,7 +174,10 @@ void CdxFile::loadDirectory() {
     tags.push_back(std::move(tag));
   }
   for (auto& old : tags_)
-    if (old) retired_.push_back(std::move(old));
+    if (old) {
+      old->dropped_ = true;
+      retired_.push_back(std::move(old));
+    }
   std::sort(tags.begin(), tags.end(),
             [](const auto& a, const auto& b) { return a->header_ < b->header_; });
   tags_ = std::move(tags);
@@ -474,6 +481,7 @@ void CdxFile::dropTag(std::string_view tagName) {
   freeTree(t->root_, t->def_.keyLength, t->def_.trail);
   release(t->header_);
   release(t->header_ + kNodeSize);
+  t->dropped_ = true;
   retired_.push_back(std::move(t));
 }
 

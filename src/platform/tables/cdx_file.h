@@ -126,6 +126,9 @@ class CdxTag {
   std::uint32_t header_;
   TagDefinition def_;
   std::uint32_t root_;
+  // Set when the tag left the file (dropped or replaced, here or through another handle): its
+  // nodes may belong to another tree by now, so it is neither read nor written any more.
+  bool dropped_ = false;
 };
 
 class CdxFile : public idx::LockedIndex {

@@ -20,6 +20,9 @@ void CdxTag::setTrail(char trail) {
 }
 
 const Node& CdxTag::node(std::uint32_t offset) {
+  if (dropped_)
+    throw idx::CorruptIndexError("index file " + file_.name() + ": tag " + def_.name +
+                                 " was removed or replaced; open the index again");
   return file_.readNode(offset, def_.keyLength, def_.trail);
 }
 

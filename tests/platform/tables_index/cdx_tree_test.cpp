@@ -199,6 +199,36 @@ TEST(CdxTree, SecondHandleSeesChangesThroughTheCounter) {
   EXPECT_NE(a->changeCounter(), 0u);
 }
 
+// A tag dropped or replaced through one handle is never written through another that still
+// holds it: its nodes may already belong to a new tag.
+TEST(CdxTree, ATagDroppedElsewhereIsNotWrittenAnyMore) {
+  for (const bool sameName : {false, true}) {
+    test::ScratchFolder dir;
+    std::vector<KeyEntry> entries;
+    for (std::uint32_t r = 1; r <= 3000; ++r) entries.push_back({key24(static_cast<int>(r)), r});
+    CdxFile::create(dir.file("D.CDX"))->addTag(textTag("OLD", 24), entries);
+    auto a = CdxFile::open(dir.file("D.CDX"), true);
+    auto b = CdxFile::open(dir.file("D.CDX"), true);
+    CdxTag& stale = *b->tag(1);
+    TagCursor c;
+    ASSERT_TRUE(stale.first(c));
+    a->dropTag("OLD");
+    TagDefinition replacement = textTag(sameName ? "OLD" : "NEW", 24);
+    replacement.keyExpr = "LOWER(NAME)";
+    CdxTag& fresh = a->addTag(replacement, entries);
+    try {
+      stale.insert(key24(5000), 5000);
+      ADD_FAILURE() << "wrote through a dropped tag";
+    } catch (const tables::TableError& e) {
+      EXPECT_EQ(e.code(), tables::TableErrc::CorruptHeader);
+    }
+    EXPECT_NO_THROW(fresh.verify());
+    EXPECT_EQ(fresh.entries().size(), 3000u);
+    ASSERT_EQ(b->tagCount(), 1);
+    EXPECT_EQ(b->tag(1)->entries().size(), 3000u);
+  }
+}
+
 TEST(CdxTree, TwoWritingHandlesKeepEachOthersEntries) {
   test::ScratchFolder dir;
   CdxFile::create(dir.file("W.CDX"))->addTag(textTag("K", 8), {});
