@@ -37,6 +37,15 @@ void fill(const std::filesystem::path& file, int n) {
   }
 }
 
+// A station that may read the data folder but not write to it.
+struct ReadOnlyStation final : FileOpener {
+  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
+    if (a == FileAccess::ReadWrite) throw TableError(TableErrc::SharingViolation, "no access to " + p.string(), EACCES);
+    return openFile(p, a);
+  }
+  std::unique_ptr<File> create(const std::filesystem::path& p) override { return open(p, FileAccess::ReadWrite); }
+};
+
 std::vector<int> ids(WorkArea& t) {
   std::vector<int> out;
   for (t.goTop(); !t.eof(); t.skip()) out.push_back(int(t.get("ID").number()));
@@ -114,6 +123,12 @@ TEST(Operations, InterruptedPackIsFinishedOrForgottenByTheNextOpen) {
           EXPECT_EQ(e.code(), TableErrc::SharingViolation);
         }
       }
+      EXPECT_TRUE(fs::exists(dir.file("T.$pc.DBF")));
+    }
+    if (stage != Stage::CopyWritten) {
+      // A station that cannot finish the pack does not read the table half-replaced either.
+      ReadOnlyStation readOnly;
+      EXPECT_THROW(WorkArea::open(dir.file("T"), "T", {true, true, &readOnly}), TableError);
       EXPECT_TRUE(fs::exists(dir.file("T.$pc.DBF")));
     }
     auto t = WorkArea::open(dir.file("T"));
