@@ -7,6 +7,7 @@
 #include "app/debug_console.h"
 #include "app/error_handler.h"
 #include "app/prefs.h"
+#include "app/quit.h"
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
@@ -392,6 +393,13 @@ TEST_F(RefreshTest, StatesAndControlOperations) {
     processFor(50);
   }
   EXPECT_EQ(oAutoRefresher(), r);  // the one object lives on
+
+  // The quit routine ends the thread before the process ends.
+  AUTOREFRESHSTART();
+  ASSERT_TRUE(quitHooks().autoRefreshStop);
+  quitHooks().autoRefreshStop();
+  EXPECT_EQ(AUTOREFRESHSTATUS(), 0);
+  EXPECT_FALSE(r->running());
 }
 
 // The console's lines, times of day blanked out, each after its colour.
