@@ -14,20 +14,14 @@
 #include "data/data_files.h"
 #include "platform/tables/cdx_file.h"
 #include "platform/tables/work_area.h"
+#include "run_command.h"
 #include "scratch_folder.h"
 
 namespace vt::test {
 
 // Runs a script under the system Python (the one with the dBase reader) and returns its output.
 inline std::string runPython(const std::string& script) {
-  const std::string command = "/usr/bin/python3 -c '" + script + "' 2>&1";
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
+  return runCommand("/usr/bin/python3 -c '" + script + "' 2>&1");
 }
 
 

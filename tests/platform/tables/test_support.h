@@ -16,20 +16,13 @@ inline void PrintTo(const Value& v, std::ostream* os) { *os << describe(v); }
 #include <string>
 
 #include "platform/tables/work_area.h"
+#include "run_command.h"
 
 namespace vt::tables::testing {
 
 // Runs a shell command and returns what it printed; `status` gets its exit status.
 inline std::string run(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  int rc = ::pclose(p);
-  if (status) *status = rc;
-  return out;
+  return test::runCommand(command, status);
 }
 
 inline std::string peerScript() { return std::string(VT_TABLES_TEST_DIR) + "/dbf_peer.py"; }

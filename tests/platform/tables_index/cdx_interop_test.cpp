@@ -10,20 +10,12 @@
 #include "platform/tables/cdx_file.h"
 #include "platform/tables/index_key.h"
 #include "platform/tables/ntx_file.h"
+#include "run_command.h"
 #include "scratch_folder.h"
 
 namespace vt::cdx {
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+std::string run(const std::string& command) { return test::runCommand(command); }
 
 std::string checker() {
   return "/usr/bin/python3 " +
