@@ -59,21 +59,14 @@ void CdxIndex::syncOrders() {
 
 CdxOrder& CdxIndex::addTag(std::string_view name, std::string_view keyExpr,
                            std::string_view forExpr, bool unique) {
-  Expression key = Expression::parse(keyExpr);
-  Expression cond = Expression::parse(forExpr);
-  RawRecord blank(area_.table());
-  blank.set(1, area_.table().blankRecord());
-  key.checkFields(blank);
-  cond.checkFields(blank);
-  const KeyShape shape = keyShapeOf(key, area_.table(), KeyFormat::Cdx);
+  const KeyMaker keys = KeyMaker::forNewIndex(area_.table(), keyExpr, forExpr, KeyFormat::Cdx);
   cdx::TagDefinition def;
   def.name = std::string(name);
-  def.keyExpr = key.text();
-  def.forExpr = cond.text();
-  def.keyLength = shape.length;
-  def.trail = idx::trailByte(shape.type);
+  def.keyExpr = keys.keyExpression().text();
+  def.forExpr = keys.condition().text();
+  def.keyLength = keys.shape().length;
+  def.trail = idx::trailByte(keys.shape().type);
   def.unique = unique;
-  const KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Cdx);
   {
     // The records are read under the index lock, so that no station's change falls between
     // reading the table and writing the tag.

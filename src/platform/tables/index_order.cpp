@@ -28,6 +28,18 @@ void forEachRecord(DbfFile& table, const std::function<void(const RawRecord&)>& 
   }
 }
 
+KeyMaker KeyMaker::forNewIndex(DbfFile& table, std::string_view keyExpr, std::string_view forExpr,
+                               KeyFormat format) {
+  Expression key = Expression::parse(keyExpr);
+  Expression cond = Expression::parse(forExpr);
+  RawRecord blank(table);
+  blank.set(1, table.blankRecord());
+  key.checkFields(blank);
+  cond.checkFields(blank);
+  const KeyShape shape = keyShapeOf(key, table, format);
+  return KeyMaker(std::move(key), std::move(cond), shape, format);
+}
+
 KeyShape keyShapeOf(const Expression& key, DbfFile& table, KeyFormat format) {
   RawRecord blank(table);
   blank.set(1, table.blankRecord());

@@ -70,6 +70,10 @@ class KeyMaker {
  public:
   KeyMaker(Expression key, Expression cond, KeyShape shape, KeyFormat format)
       : key_(std::move(key)), cond_(std::move(cond)), shape_(shape), format_(format) {}
+  // For a new index: parses both expressions, refuses fields the table does not have (checked
+  // on a blank record, so before any key is built) and takes the key's shape from it.
+  static KeyMaker forNewIndex(DbfFile& table, std::string_view keyExpr, std::string_view forExpr,
+                              KeyFormat format);
   const Expression& keyExpression() const { return key_; }
   const Expression& condition() const { return cond_; }
   const KeyShape& shape() const { return shape_; }

@@ -21,20 +21,13 @@ NtxOrder::NtxOrder(std::string name, std::unique_ptr<ntx::NtxFile> file, KeyMake
 std::unique_ptr<NtxIndex> NtxIndex::create(const std::filesystem::path& path, WorkArea& area,
                                            std::string_view keyExpr, std::string_view forExpr,
                                            bool unique) {
-  Expression key = Expression::parse(keyExpr);
-  Expression cond = Expression::parse(forExpr);
-  RawRecord blank(area.table());
-  blank.set(1, area.table().blankRecord());
-  key.checkFields(blank);
-  cond.checkFields(blank);
-  const KeyShape shape = keyShapeOf(key, area.table(), KeyFormat::Ntx);
+  const KeyMaker keys = KeyMaker::forNewIndex(area.table(), keyExpr, forExpr, KeyFormat::Ntx);
   ntx::NtxDefinition def;
-  def.keyExpr = key.text();
-  def.forExpr = cond.text();
-  def.keyLength = shape.length;
-  def.decimals = shape.decimals;
+  def.keyExpr = keys.keyExpression().text();
+  def.forExpr = keys.condition().text();
+  def.keyLength = keys.shape().length;
+  def.decimals = keys.shape().decimals;
   def.unique = unique;
-  const KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Ntx);
   const std::filesystem::path real = resolveCase(path);
   ntx::NtxFile::create(real, def, keys.entriesFrom(area.table()));
   return open(real, area);
