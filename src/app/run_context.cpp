@@ -13,7 +13,7 @@
 #include "app/prefs.h"
 #include "core/xstring.h"
 #include "platform/tables/folder.h"
-#include "ui/text/normalise.h"
+#include "text/normalise.h"
 
 namespace vt {
 

@@ -10,7 +10,7 @@
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"
-#include "ui/text/normalise.h"
+#include "text/normalise.h"
 
 namespace vt {
 

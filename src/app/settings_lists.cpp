@@ -6,7 +6,7 @@
 #include "app/settings_reader_internal.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"
-#include "ui/text/normalise.h"
+#include "text/normalise.h"
 
 namespace vt {
 

@@ -14,7 +14,7 @@
 #include "platform/gui/widgets.h"
 #include "ui/common/notices.h"
 #include "ui/common/sound_cues.h"
-#include "ui/text/hooks.h"
+#include "text/hooks.h"
 
 namespace vt {
 namespace {

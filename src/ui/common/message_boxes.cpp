@@ -19,7 +19,7 @@
 #include "platform/gui/widgets.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
-#include "ui/text/format.h"
+#include "text/format.h"
 
 namespace vt {
 

@@ -6,8 +6,8 @@
 #include "core/xstring.h"
 #include "ui/fields/numlock.h"
 #include "ui/fields/picture_format.h"
-#include "ui/text/dates.h"
-#include "ui/text/normalise.h"
+#include "text/dates.h"
+#include "text/normalise.h"
 
 namespace vt {
 

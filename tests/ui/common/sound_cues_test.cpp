@@ -16,7 +16,7 @@
 #include <QLineEdit>
 
 #include "app/prefs.h"
-#include "ui/text/format.h"
+#include "text/format.h"
 #include "app/services.h"
 #include "platform/os/sound_output.h"
 #include "scratch_folder.h"

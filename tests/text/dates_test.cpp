@@ -1,4 +1,4 @@
-#include "ui/text/dates.h"
+#include "text/dates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/text/arrays.h"
+#include "text/arrays.h"
 
 #include <algorithm>
 

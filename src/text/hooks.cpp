@@ -1,4 +1,4 @@
-#include "ui/text/hooks.h"
+#include "text/hooks.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "ui/text/format.h"
+#include "text/format.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "core/xstring.h"
-#include "ui/text/hooks.h"
+#include "text/hooks.h"
 
 namespace vt {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/text/normalise.h"
+#include "text/normalise.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/text/format.h"
+#include "text/format.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "ui/text/hooks.h"
+#include "text/hooks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/text/normalise.h"
+#include "text/normalise.h"
 
 #include <array>
 
