@@ -269,10 +269,12 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
 }
 
 void DbfFile::parseHeader() {
+  // The header first and the size after it: another station appends a record's bytes before it
+  // raises the count, so a size taken after the count always covers the records counted.
+  unsigned char h[32];
+  if (file_->readAt(0, h, 32) != 32) corrupt(path_, "shorter than a table header");
   const uint64_t size = file_->size();
   if (size < 32 + 1) corrupt(path_, "shorter than a table header");
-  unsigned char h[32];
-  file_->readExact(0, h, 32, "table header");
   version_ = h[0];
   switch (version_) {
     case 0x02: case 0x03: case 0x83: case 0x8B: case 0x8E: case 0x30: case 0x31: case 0x32:
