@@ -163,11 +163,13 @@ QWidget* makeDayBrowser(QWidget* panel, Pos pos, Size size) {
   table->setObjectName("oMainBrowser");
   table->horizontalHeader()->hide();
   table->verticalHeader()->hide();
+  table->verticalHeader()->setDefaultSectionSize(18);
+  table->setWordWrap(false);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setColumnWidth(0, 100);
-  table->setColumnWidth(1, size.w - 100 - 20);
+  table->setColumnWidth(0, 110);
+  table->setColumnWidth(1, size.w - 110 - 20);
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setPosAndSize(table, pos, size);
   QObject::connect(table, &QTableWidget::cellDoubleClicked, [] {

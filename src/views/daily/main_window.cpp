@@ -56,8 +56,9 @@ MainWindowFrame* CREATEMAINWINDOW() {
   setBackground(window->drawingArea(), -2);
   if (hasPicture(1000)) window->setWindowIcon(QIcon(picture(1000)));
   window->onClose = [] { SYSTEMQUIT(); };
-  // The menu bar takes its height now, so the drawing area has its final size before anything is
-  // placed on it from its lower edge.
+  // The drawing area gets its final size now, below the menu bar, before anything is placed on it
+  // from its lower edge.
+  window->drawingArea()->setFixedSize(client.w, client.h - window->menuBar()->sizeHint().height());
   window->layout()->activate();
   gFrame = window;
   MainWindow = window;
