@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QObject>
 #include <QPrinter>
-#include <QTimer>
 
+#include "app/configure.h"
 #include "app/debug_console.h"
 #include "app/prefs.h"
 #include "app/services.h"
@@ -13,6 +13,7 @@
 #include "platform/gui/resources.h"
 #include "platform/print/printers.h"
 #include "platform/print/qt_print_surface.h"
+#include "ui/common/busy_indicators.h"
 #include "ui/common/window_helpers.h"
 
 namespace vt {
@@ -20,31 +21,18 @@ namespace vt {
 namespace {
 
 const std::vector<int> kPrintingIcons = {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009};
-constexpr int kFrameMilliseconds = 150;
-
-// The indicator's animation when no other is installed: steps through the icons on the GUI
-// thread's timer (it moves whenever the print run lets events through).
-class TimerAnimation : public PrintingAnimation {
+// The indicator's animation: the common Animation showing icons on the icon static, with its
+// sound at the start of every round.
+class IconAnimation : public PrintingAnimation {
  public:
-  TimerAnimation(QLabel* icon, std::vector<int> icons) : icon_(icon), icons_(std::move(icons)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
-    step();
-    timer_.start(kFrameMilliseconds);
+  IconAnimation(QLabel* icon, const std::vector<int>& icons) : animation_(icon, 3, icons) { animation_.Start(); }
+  void stop() override {
+    animation_.Stop();
+    animation_.advance();  // ends the run now
   }
-  void stop() override { timer_.stop(); }
 
  private:
-  void step() {
-    if (icons_.empty()) return;
-    if (next_ == 0) PLAYSOUND("Printing.Wav");
-    if (icon_) icon_->setPixmap(picture(icons_[next_]));
-    next_ = (next_ + 1) % icons_.size();
-  }
-
-  QPointer<QLabel> icon_;
-  std::vector<int> icons_;
-  size_t next_ = 0;
-  QTimer timer_;
+  Animation animation_;
 };
 
 struct IndicatorState {
@@ -74,9 +62,9 @@ PrintSeams defaultSeams() {
   s.defaultPrinter = [] { return makeDefaultPrinter(); };
   s.chooser = [] { return choosePrinterInDialog(); };
   s.printButton = [](int) -> QWidget* { return nullptr; };
-  s.checkDataPath = [] {};
+  s.checkDataPath = [] { CHECKDATAPATH(); };
   s.startAnimation = [](QLabel* icon, const std::vector<int>& icons) -> std::unique_ptr<PrintingAnimation> {
-    return std::make_unique<TimerAnimation>(icon, icons);
+    return std::make_unique<IconAnimation>(icon, icons);
   };
   return s;
 }

@@ -55,11 +55,12 @@ struct PrintSeams {
   // that returns a RecordingSurface; nothing means "cancelled"). Empty: a real printer is used.
   std::function<PresentationSpace(bool landscape, bool legal)> openSurface;
   // The Print button of view n (1 daily, 2 week, 3 group); nothing while that view has none.
+  // The views install it; until then no indicator shows.
   std::function<QWidget*(int view)> printButton;
-  // Makes the data folder the current folder again (CHECKDATAPATH); default: nothing.
+  // Makes the data folder the current folder again (default: CHECKDATAPATH).
   std::function<void()> checkDataPath;
-  // Starts the animation of the printing indicator on `icon` through the given icons. Default: a
-  // timer on the GUI thread, a frame every 15 hundredths, "Printing.Wav" at each first frame.
+  // Starts the animation of the printing indicator on `icon` through the given icons. Default: the
+  // common Animation (a frame every 15 hundredths, "Printing.Wav" at each first frame).
   std::function<std::unique_ptr<PrintingAnimation>(QLabel* icon, const std::vector<int>& icons)>
       startAnimation;
 };

@@ -237,7 +237,8 @@ TEST_F(PrintJobs, TheTestPageShowsThePaperSizesAndTheCorners) {
   for (const auto& line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_NE(text.find("PixelWidth"), std::string::npos);
   EXPECT_NE(text.find("PixelHeight"), std::string::npos);
-  EXPECT_NE(text.find("Printer Name: " + job(1).string()), std::string::npos) << text;
+  // The device of a PDF job is its file (a long path may run past the paper's edge).
+  EXPECT_NE(text.find("Printer Name: " + job(1).string().substr(0, 30)), std::string::npos) << text;
   EXPECT_NE(text.find("Home 0,0"), std::string::npos);
   bool bang = false;
   for (const auto& w : test::pdfWords(job(1))) bang = bang || w.text == "!";
