@@ -7,6 +7,7 @@
 #include "data/table_drivers.h"
 #include "main/startup.h"
 #include "platform/gui/events.h"
+#include "print/memo_printout.h"
 #include "ui/common/common_services.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vantrel");
   vt::ERRORSYS();
   vt::installCommonServices();
+  vt::installMemoPrinter();
   vt::watchInputEvents();
   vt::installTerminationRequests();
   vt::startEnvironment() = vt::RunEnvironment::fromSystem(argc, argv);
