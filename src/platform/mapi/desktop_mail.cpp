@@ -23,14 +23,6 @@ std::atomic<bool> initialised{false};
 std::atomic<bool> loggedOn{false};
 std::atomic<int> handOverWaitMs{10000};
 
-std::string trimmed(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
-}
-
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
@@ -81,13 +73,13 @@ Recipients parseRecipients(std::string_view text) {
   while (start <= text.size()) {
     size_t end = text.find(';', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string entry = trimmed(text.substr(start, end - start));
+    std::string entry = mail::trimmed(text.substr(start, end - start));
     start = end + 1;
     if (entry.empty()) continue;
     bool blind = false;
     if (startsWithNoCase(entry, "BCC:")) {
       blind = true;
-      entry = trimmed(std::string_view(entry).substr(4));
+      entry = mail::trimmed(std::string_view(entry).substr(4));
       if (entry.empty()) continue;
     }
     const mail::MailAddress a = mail::splitMailAddress(entry);

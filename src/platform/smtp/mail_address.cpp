@@ -2,8 +2,6 @@
 
 namespace vt::mail {
 
-namespace {
-
 std::string trimmed(std::string_view s) {
   size_t b = 0;
   size_t e = s.size();
@@ -11,8 +9,6 @@ std::string trimmed(std::string_view s) {
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
   return std::string(s.substr(b, e - b));
 }
-
-}  // namespace
 
 bool hasControlCharacter(std::string_view text) {
   for (unsigned char c : text)

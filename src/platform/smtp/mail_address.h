@@ -14,6 +14,9 @@ namespace vt::mail {
 // no leading "-", and exactly one "@" with text on both sides.
 bool isPlainMailAddress(std::string_view address);
 
+// The text without the blanks and tabs around it.
+std::string trimmed(std::string_view text);
+
 // Whether the text holds a control character (below 32, or 127): CR and LF among them.
 bool hasControlCharacter(std::string_view text);
 
