@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/branding.h"
+#include "app/configure.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 
@@ -57,6 +58,7 @@ namespace {
 
 void checkDataPath() {
   if (auto& f = mailHooks().checkDataPath) f();
+  else CHECKDATAPATH();
 }
 
 }  // namespace

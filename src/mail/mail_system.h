@@ -103,12 +103,12 @@ void SOCMAPII(const std::string& commandLine);
 // The text NOTIFYERROR shows for a code.
 std::string notifyErrorText(int code);
 
-// The steps that belong to other parts of the program, reached through hooks so the mail code
-// runs in tests and before those parts exist. An empty hook does nothing.
+// What the mail code does on the screen and around it, replaceable so tests can record it. An
+// empty hook does the program's own thing.
 struct MailHooks {
-  // The busy pointer over the desktop window while a send owns its connection.
+  // The busy pointer over the desktop window while a send owns its connection (HOURGLASSCURSOR).
   std::function<void(bool on)> hourglassCursor;
-  // Makes the data folder current again after the mail system had its turn.
+  // Makes the data folder current again after the mail system had its turn (CHECKDATAPATH).
   std::function<void()> checkDataPath;
   // The self-closing error notice (default: ERRORMESSAGE, three seconds).
   std::function<void(const std::string& text)> notice;

@@ -20,6 +20,7 @@
 #include "platform/mapi/desktop_mail.h"
 #include "platform/smtp/smtp_session.h"
 #include "text/normalise.h"
+#include "ui/common/busy_indicators.h"
 #include "ui/common/notices.h"
 
 namespace vt {
@@ -49,8 +50,10 @@ void notice(const std::string& text) {
   else ERRORMESSAGE(text);
 }
 
+// The busy pointer over the desktop window.
 void hourglass(bool on) {
   if (auto& f = mailHooks().hourglassCursor) f(on);
+  else HOURGLASSCURSOR(nullptr, on);
 }
 
 // "none" (omitted, empty, or the one-character text of character 0) or a list of addresses.

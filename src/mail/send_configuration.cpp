@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "app/branding.h"
+#include "app/configure.h"
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "app/settings_reader.h"
@@ -44,6 +45,7 @@ void pause(int hundredths) {
 
 void checkDataPath() {
   if (auto& f = mailHooks().checkDataPath) f();
+  else CHECKDATAPATH();
 }
 
 // Writes a file only this user can read; false when it cannot be written whole.

@@ -27,7 +27,9 @@ class MailFixture : public ::testing::Test {
     runState().cUserDirectory = userDir.path().string();
     runState().cDataPathName = dataDir.path().string();
     runState().Debugging = false;
-    branding().System_EMail = kSupport;
+    Branding b = branding();
+    b.System_EMail = kSupport;
+    installBranding(b);
     s.cEMailTestAddress = "Mail Test <tester@office.test>";
     s.cSMTPFrom = "Front Desk <desk@office.test>";
     install();
@@ -40,7 +42,7 @@ class MailFixture : public ::testing::Test {
   }
   void TearDown() override {
     runState() = savedRun_;
-    branding() = savedBranding_;
+    installBranding(savedBranding_);
     mailHooks() = savedHooks_;
   }
   void install() { installSettings(s); }
