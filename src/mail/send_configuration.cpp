@@ -21,6 +21,7 @@
 #include "mail/mail_system.h"
 #include "mail/mail_text.h"
 #include "platform/gui/widgets.h"
+#include "ui/common/memo_commands.h"
 #include "ui/common/notices.h"
 #include "ui/common/sound_cues.h"
 #include "ui/fields/picture_format.h"
@@ -169,5 +170,7 @@ void SENDCONFIGURATION(QWidget* window) {
   }
   checkDataPath();
 }
+
+void installMailServices() { sendConfigurationHook() = [](QWidget* window) { SENDCONFIGURATION(window); }; }
 
 }  // namespace vt

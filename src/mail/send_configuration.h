@@ -26,4 +26,7 @@ std::string configurationNote(std::string_view companyName, const std::vector<st
 // The whole run on `window`'s drawing area.
 void SENDCONFIGURATION(QWidget* window);
 
+// Puts the configuration mail behind the memo editor's "Submit Configuration" (at start).
+void installMailServices();
+
 }  // namespace vt

@@ -6,6 +6,7 @@
 #include "app/error_handler.h"
 #include "data/table_drivers.h"
 #include "mail/mail_system.h"
+#include "mail/send_configuration.h"
 #include "main/startup.h"
 #include "platform/gui/events.h"
 #include "ui/common/common_services.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vantrel");
   vt::ERRORSYS();
   vt::installCommonServices();
+  vt::installMailServices();
   vt::watchInputEvents();
   vt::installTerminationRequests();
   vt::startEnvironment() = vt::RunEnvironment::fromSystem(argc, argv);

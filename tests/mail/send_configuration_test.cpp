@@ -6,6 +6,7 @@
 
 #include "mail/mail_recorder.h"
 #include "mail/send_configuration.h"
+#include "ui/common/memo_commands.h"
 #include "mail_fixture.h"
 #include "platform/gui/geometry.h"
 #include "platform/gui/widgets.h"
@@ -132,7 +133,10 @@ TEST_F(SendConfiguration, SmtpPlainTextRefusedRemovesThePanel) {
 
 TEST_F(SendConfiguration, HandOverAndItsRefusals) {
   RecordingMailSystem::Installed mail;
-  SENDCONFIGURATION(window.get());
+  // The memo editor's "Submit Configuration" reaches it.
+  installMailServices();
+  sendConfigurationHook()(window.get());
+  sendConfigurationHook() = nullptr;
   EXPECT_EQ(mail->calls, (Strings{"SocMapiIsLoggedOn", "SocMapiLogon",
                                   "SocMapiPostMail to=help@vantrel.example subject=Vantrel Configuration",
                                   "SocMapiLogoff"}));
