@@ -264,6 +264,13 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
     throw TableError(TableErrc::SharingViolation,
                      t->path_.string() + (mode.shared ? " is open exclusively elsewhere" : " is in use elsewhere"));
   }
+  // Holding the table, this station knows no pack of it is under way (a pack holds it
+  // exclusively): a scratch copy beside it is what an interrupted pack left, and goes.
+  if (!mode.readOnly && !std::filesystem::exists(packCommittedPath(t->path_), ec)) {
+    const auto scratch = packScratchPath(t->path_);
+    for (const char* ext : {".FPT", ".DBT"}) std::filesystem::remove(siblingWithExtension(scratch, ext), ec);
+    std::filesystem::remove(scratch, ec);
+  }
   t->parseHeader();
   t->openMemo(access);
   return t;
@@ -418,17 +425,23 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   modified_ = true;
 }
 
-uint32_t DbfFile::appendRecord(std::string_view buffer) {
+uint32_t DbfFile::appendRecord(std::string_view buffer) { return appendRecords(buffer.substr(0, recordSize_)); }
+
+uint32_t DbfFile::appendRecords(std::string_view records) {
   if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
+  if (records.size() % recordSize_ != 0) throw TableError(TableErrc::BadValue, "records of the wrong length");
   const uint32_t count = recordCount();
-  std::string data(buffer);
+  const uint32_t added = uint32_t(records.size() / recordSize_);
+  std::string data;
+  data.reserve(records.size() + 1);
+  data.append(records);
   data += kEofByte;
   file_->writeAt(headerSize_ + uint64_t(count) * recordSize_, data.data(), data.size());
   unsigned char b[4];
-  putLE32(b, count + 1);
+  putLE32(b, count + added);
   file_->writeAt(4, b, 4);
   modified_ = true;
-  return count + 1;
+  return count + added;
 }
 
 void DbfFile::truncateTo(uint32_t count) {

@@ -85,6 +85,8 @@ class DbfFile {
   bool shared() const { return mode_.shared; }
   bool readOnly() const { return mode_.readOnly; }
   bool hasMemo() const { return memo_ != nullptr; }
+  // How text bytes of this table convert to and from the program's code page.
+  const CodePageConverter& codePage() const { return *codePage_; }
   MemoFile* memo() { return memo_.get(); }
   File& file() { return *file_; }
   FileOpener& files() { return *files_; }
@@ -100,6 +102,8 @@ class DbfFile {
   // Appends `buffer` as a new record after the count the header holds now and returns its
   // number. The caller holds the header lock (or the table exclusively).
   uint32_t appendRecord(std::string_view buffer);
+  // Appends whole records (a multiple of the record size) in one write; returns the new count.
+  uint32_t appendRecords(std::string_view records);
   // Sets the record count and truncates the file after it (pack, zap).
   void truncateTo(uint32_t count);
   // A record of blanks, not deleted.
@@ -131,6 +135,8 @@ class DbfFile {
   // committed name "T.$pc.DBF": from then on the copy is the table. Its memo file and then the
   // table file are renamed into place; should that be interrupted (a crash, a failed rename), the
   // next open of the table finishes it, so the table is never paired with the wrong memo file.
+  // A scratch copy left by a pack that was interrupted before that rename is removed by the next
+  // open that may write.
   static std::filesystem::path packScratchPath(const std::filesystem::path& table);
   // Gives this complete scratch copy the committed name for `target`. Nothing of `target`
   // changes; TableError(Io) when the rename fails.

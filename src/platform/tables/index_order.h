@@ -56,6 +56,10 @@ void forEachRecord(DbfFile& table, const std::function<void(const RawRecord&)>& 
 
 enum class KeyFormat { Cdx, Ntx };
 
+class KeyMaker;
+// Every entry the table's current records give each of `makers`, from one pass over the table.
+std::vector<std::vector<idx::KeyEntry>> entriesFrom(DbfFile& table, const std::vector<KeyMaker>& makers);
+
 struct KeyShape {
   idx::KeyType type = idx::KeyType::Character;
   int length = 0;
@@ -116,7 +120,7 @@ class ExpressionOrder : public IndexOrder {
   bool matches(const Value& key, const RecordContext& record) override;
 
   void recordAppended(std::uint32_t recno, const RecordContext& record) override;
-  void recordChanging(std::uint32_t recno, const RecordContext& before) override;
+  bool recordChanging(std::uint32_t recno, const RecordContext& before, const RecordContext& after) override;
   void recordChanged(std::uint32_t recno, const RecordContext& after) override;
 
   const KeyMaker& keys() const { return keys_; }
