@@ -22,7 +22,6 @@ void MAKECALENDAR(QWidget*) {}
 void MAKEPERSONBOX(QWidget*) {}
 void MAKECLIENTBUTTON(QWidget*) {}
 void MAKEMOVEDAYBUTTONS(QWidget*) {}
-void startToolTips() {}
 void startClientExchange() {}
 
 void SYSTEM_CONFIGURE(QWidget*) { notAvailable("System Configuration"); }

@@ -103,7 +103,7 @@ QWidget* standInMainButton(QWidget* bar, int side, int id, int icon, const std::
   const Pos pos = side < 0 ? Pos{currentSize(bar).w - 40, 2} : Pos{3 + 39 * gLeftButtons++, 2};
   QWidget* frame = makeStatic(bar, pos, {37, 36}, st::kRaisedBox);
   frame->setObjectName(QString("button%1").arg(id));
-  frame->setToolTip(toQt(helpText));
+  frame->setProperty("helpLink", toQt(helpText));  // shown by the program's tool tips
   const Size picture = iconSize.w > 0 ? iconSize : Size{32, 32};
   QLabel* iconStatic = makePictureStatic(frame, {(37 - picture.w) / 2, (36 - picture.h) / 2}, picture, st::kIcon, icon);
   frame->installEventFilter(new PressFilter(id, frame));
