@@ -39,7 +39,9 @@ class TipBox : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), colorOf(clr::kNeutral));
+    // The box's face is the desktop's tool-tip colour: the palette's neutral colour is the
+    // default text colour here, and the text would vanish on it.
+    p.fillRect(rect(), QApplication::palette().color(QPalette::ToolTipBase));
     p.setPen(colorOf(clr::kBlack));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.setPen(colorOf(clr::kToolTipText));

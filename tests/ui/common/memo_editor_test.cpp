@@ -307,6 +307,23 @@ TEST_F(MemoEditorTest, InsertingTheUserName) {
   EXPECT_EQ(memo.toPlainText(), QString("ADMINISTRATOR=Ann;Bob"));
 }
 
+TEST_F(MemoEditorTest, TheBillingUserStatementIsTypedAtTheCursor) {
+  MemoEditorRequest r;
+  r.cTitle = "Edit";
+  r.cText = "[Billing]";
+  r.aSize = {525, 360};
+  r.lTrimText = false;
+  test::whenModal([&](QWidget* box) {
+    QPlainTextEdit* memo = memoOf(box);
+    memo->moveCursor(QTextCursor::End);
+    memo->insertPlainText("\n");
+    INSERTEZCLAIMUSER(memo);
+    test::whenReady([] { return true; }, [box] { test::pressKey(box, CTRL("S")); });
+  });
+  EXPECT_TRUE(MEMOEDITOR(r));
+  EXPECT_EQ(r.cText, "[Billing]\r\nEZClaim User=Ann\r\n");
+}
+
 TEST_F(MemoEditorTest, ThePasswordStaysMaskedAndStored) {
   MemoEditorRequest r = settingsFile("SMTP_SERVER=mail\r\nSMTP_PASSWORD=s3cret\r\n");
   r.maskSecrets = true;
