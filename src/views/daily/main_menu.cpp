@@ -364,6 +364,8 @@ void CREATEMENUSYSTEM(QMenuBar* bar, const MenuFacts& f) {
   m.helpSystem.title = f.shortName;
   m.help = makeMenu(helpMenuModel(f));
   m.preferences = childTitled("User Preferences");
+  // A view-only user chooses no location and locks no day.
+  if (f.settings->IsViewOnly) m.location->qmenu()->setEnabled(false);
   if (bar) {
     addToMenuBar(bar, *m.file);
     addToMenuBar(bar, *m.person);

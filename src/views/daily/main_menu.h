@@ -94,7 +94,8 @@ struct HelpSystem {
 };
 const HelpSystem& oHelpSystem();
 
-// Builds every menu and adds File, person, Location, Print and Help to the bar, in that order.
+// Builds every menu and adds File, person, Location, Print and Help to the bar, in that order;
+// the Location menu is disabled as a whole for a view-only user.
 void CREATEMENUSYSTEM(QMenuBar* bar, const MenuFacts& facts = MenuFacts::current());
 // Appends the custom modules of `number` to `menu` (the week and group Print menus).
 void ADDCUSTOMMODULES(int number, Menu& menu);
