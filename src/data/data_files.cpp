@@ -219,8 +219,9 @@ bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, 
   // Without a new work area the open takes the place of the table open under that alias.
   if (!lNewArea) ws.close(alias);
   try {
-    ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{lShared, lReadOnly})
-        .setDeletedHidden(true);
+    WorkArea& area = ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{lShared, lReadOnly});
+    area.setDeletedHidden(true);
+    for (const std::string& tag : area.leftOutOrders()) DEBUG("Index tag left out: " + tag);
     return true;
   } catch (const TableError& e) {
     traceOpenFailure(file, alias, lShared, lReadOnly, driver, e);

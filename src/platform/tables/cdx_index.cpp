@@ -33,6 +33,7 @@ std::unique_ptr<CdxIndex> CdxIndex::create(const std::filesystem::path& path, Wo
 
 void CdxIndex::syncOrders() {
   std::vector<std::unique_ptr<CdxOrder>> orders;
+  std::vector<std::string> leftOut;
   const int n = file_->tagCount();
   for (int i = 1; i <= n; ++i) {
     cdx::CdxTag* tag = file_->tag(i);
@@ -42,7 +43,24 @@ void CdxIndex::syncOrders() {
     if (!kept) {
       Expression key = Expression::parse(tag->definition().keyExpr);
       Expression cond = Expression::parse(tag->definition().forExpr);
-      const KeyShape shape = keyShapeOf(key, area_.table(), KeyFormat::Cdx);
+      // A tag another program keys on fields this table does not have under any name we can
+      // resolve is left out; the table opens with its other tags.
+      try {
+        RawRecord blank(area_.table());
+        blank.set(1, area_.table().blankRecord());
+        key.checkFields(blank);
+        cond.checkFields(blank);
+      } catch (const TableError& e) {
+        if (e.code() != TableErrc::BadExpression) throw;
+        leftOut.push_back(tag->name() + ": " + e.what());
+        continue;
+      }
+      KeyShape shape = keyShapeOf(key, area_.table(), KeyFormat::Cdx);
+      if (shape.integer && tag->keyLength() == 8) {
+        // An integer field's tag written with number keys: kept as it is.
+        shape.integer = false;
+        shape.length = 8;
+      }
       if (shape.length != tag->keyLength())
         throw TableError(TableErrc::CorruptHeader,
                          path_.string() + ": tag " + tag->name() + " has keys of " +
@@ -55,6 +73,7 @@ void CdxIndex::syncOrders() {
     orders.push_back(std::move(kept));
   }
   orders_ = std::move(orders);
+  leftOut_ = std::move(leftOut);
 }
 
 CdxOrder& CdxIndex::addTag(std::string_view name, std::string_view keyExpr,

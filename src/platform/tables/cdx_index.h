@@ -60,6 +60,7 @@ class CdxIndex final : public IndexFile {
   std::size_t orderCount() const override { return orders_.size(); }
   IndexOrder& order(std::size_t i) override { return *orders_.at(i); }
   void rebuild(WorkArea& area) override;
+  std::vector<std::string> leftOut() const override { return leftOut_; }
 
   // Creates (or replaces) a tag from the table's current records; returns its order.
   CdxOrder& addTag(std::string_view name, std::string_view keyExpr, std::string_view forExpr,
@@ -75,6 +76,7 @@ class CdxIndex final : public IndexFile {
   std::unique_ptr<cdx::CdxFile> file_;
   WorkArea& area_;  // owns this index file
   std::vector<std::unique_ptr<CdxOrder>> orders_;
+  std::vector<std::string> leftOut_;
 };
 
 // The structural compound index of a table: the table's path with the extension ".CDX" (an

@@ -40,6 +40,9 @@ struct FieldDef {
 struct FieldInfo : FieldDef {
   uint32_t offset = 0;  // in the record, the deleted mark being byte 0
   uint8_t flags = 0;    // Visual FoxPro field flags (0x04 binary: no code-page conversion)
+  // A varchar field of another program: the bit of _NullFlags that says the value is shorter
+  // than the field and its length is in the field's last byte; -1 for other fields.
+  int varLengthBit = -1;
 };
 
 struct OpenMode {
@@ -71,7 +74,9 @@ class DbfFile {
 
   const std::filesystem::path& path() const { return path_; }
   const std::vector<FieldInfo>& fields() const { return fields_; }
-  // Case-insensitive; -1 when the table has no such field.
+  // Case-insensitive; -1 when the table has no such field. A name longer than ten characters
+  // is a long field name: the one the table's database container gives a field, else the field
+  // named by its first ten characters.
   int fieldIndex(std::string_view name) const;
   uint8_t version() const { return version_; }
   uint8_t codePageMark() const { return codePageMark_; }
@@ -145,6 +150,8 @@ class DbfFile {
   static void finishInterruptedPack(const std::filesystem::path& table, FileOpener& files);
   static void renameCommittedOver(const std::filesystem::path& target);
   void openMemo(FileAccess access);
+  bool nullFlagBit(std::string_view record, int bit) const;
+  void setNullFlagBit(std::string& record, int bit, bool on) const;
 
   std::filesystem::path path_;
   OpenMode mode_;
@@ -152,9 +159,11 @@ class DbfFile {
   std::unique_ptr<File> file_;
   std::unique_ptr<MemoFile> memo_;
   std::vector<FieldInfo> fields_;
+  std::vector<std::string> longNames_;  // per field; empty without a database container
   uint8_t version_ = 0;
   uint8_t codePageMark_ = 0;
   const CodePageConverter* codePage_ = nullptr;
+  int nullFlagsField_ = -1;  // the _NullFlags system field, -1 without one
   uint32_t headerSize_ = 0;
   uint32_t recordSize_ = 0;
   bool fileLocked_ = false;

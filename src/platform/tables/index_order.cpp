@@ -53,7 +53,13 @@ KeyShape keyShapeOf(const Expression& key, DbfFile& table, KeyFormat format) {
     case 'N':
       s.type = idx::KeyType::Numeric;
       s.length = 8;
-      if (format == KeyFormat::Ntx) {
+      if (format == KeyFormat::Cdx) {
+        const int field = table.fieldIndex(key.text());
+        if (field >= 0 && table.fields()[static_cast<std::size_t>(field)].type == 'I') {
+          s.length = 4;
+          s.integer = true;
+        }
+      } else {
         s.length = 20;
         s.decimals = 4;
         const int field = table.fieldIndex(key.text());
@@ -94,8 +100,8 @@ std::string KeyMaker::encode(const Value& v) const {
     case idx::KeyType::Character:
       return idx::characterKey(v.text(), static_cast<std::size_t>(shape_.length));
     case idx::KeyType::Numeric:
-      return format_ == KeyFormat::Cdx ? idx::cdxNumberKey(v.number())
-                                       : idx::ntxNumberKey(v.number(), shape_.length, shape_.decimals);
+      if (format_ == KeyFormat::Ntx) return idx::ntxNumberKey(v.number(), shape_.length, shape_.decimals);
+      return shape_.integer ? idx::cdxIntegerKey(v.number()) : idx::cdxNumberKey(v.number());
     case idx::KeyType::Date:
       return format_ == KeyFormat::Cdx ? idx::cdxDateKey(v.date()) : DTOS(v.date());
     case idx::KeyType::Logical:

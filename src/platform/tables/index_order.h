@@ -58,10 +58,14 @@ struct KeyShape {
   idx::KeyType type = idx::KeyType::Character;
   int length = 0;
   int decimals = 0;
+  // A compound-index key of a lone integer field: 4-byte integer keys (an 8-byte tag that an
+  // earlier build wrote over such a field keeps its number keys: length 8, integer false).
+  bool integer = false;
 };
 
 // The type and length of the keys of `keyExpr` over `table`, from a blank record (a numeric
-// key of an NTX index takes the width and decimals of the field when the key is one field).
+// key of an NTX index takes the width and decimals of the field when the key is one field; a
+// compound-index key that is one integer field has 4-byte integer keys).
 KeyShape keyShapeOf(const Expression& key, DbfFile& table, KeyFormat format);
 
 // Turns records into key bytes: the key and condition expressions with the key's shape and the

@@ -8,7 +8,9 @@
 // files with 64-byte blocks and read any block size.
 //
 // DBT (dBase III): 512-byte blocks, next free block little-endian in the header; a memo's text
-// ends at 0x1A 0x1A. dBase IV's variant (blocks with an FF FF 08 00 header and a length) is read too.
+// ends at its first 0x1A (we write two, as dBase III does). dBase IV's variant (block size at
+// offset 20 of the header; each memo starts with FF FF 08 00 and its length, header included,
+// little-endian) is read in either table and written for dBase IV tables.
 //
 // A memo that is replaced by one that fits in its old blocks keeps them; a longer one moves to
 // new blocks at the end of the file, allocated under a lock on the memo header so that two
@@ -24,7 +26,7 @@
 
 namespace vt::tables {
 
-enum class MemoKind { Fpt, Dbt };
+enum class MemoKind { Fpt, Dbt, Dbt4 };
 
 // FPT block types.
 constexpr uint32_t kMemoTypePicture = 0;

@@ -118,6 +118,9 @@ class WorkArea final : public RecordContext {
   size_t orderCount() const;
   // 1-based over all attached index files in the order they were added.
   IndexOrder* order(size_t n);
+  // The orders of attached index files this table cannot use, each as "TAG: reason" (see
+  // IndexFile::leftOut).
+  std::vector<std::string> leftOutOrders() const;
   // 0 selects natural order. TableError(NoSuchField) for an unknown number or tag name.
   void setOrder(size_t n);
   void setOrder(std::string_view tagName);

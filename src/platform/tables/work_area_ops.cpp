@@ -51,6 +51,7 @@ Value convertFor(const Value& v, const FieldInfo& target) {
       if (v.isText()) return numtext::parsePrefix(v.text());
       return Value();
     case 'D': case 'T':
+      if (v.isDateTime()) return t == 'T' ? v : Value(v.date());
       if (v.isDate()) return v;
       if (v.isText()) {
         Date d = STOD(AllTrim(v.text()));
