@@ -138,3 +138,39 @@ TEST(PresParam, ListsByKind) {
 
 }  // namespace
 }  // namespace vt
+
+#include "app/settings.h"
+#include "data/lookups.h"
+
+namespace vt {
+namespace {
+
+// The column's look-ups and the process-wide ones are one implementation: they agree everywhere,
+// outside the lists too.
+TEST(CodedLists, ColumnLookUpsAnswerAsTheProcessWideOnes) {
+  Settings s;
+  s.aLocationList = {{5, "Main", 1, false}, {7, "Annex", 4, true}};
+  s.aApptTypeList = {{3, "Exam", 5, 40, 0, ""}, {9, "Call", 0, 20, 0, ""}};
+  s.aDayBreaks = {{"Lunch", 60, 3}};
+  s.aPersonList = {{"Ann", "ANN00000", "", 7}};
+  installSettings(s);
+  const ColumnSettings c = ColumnSettings::from(settings());
+  for (int p = -1; p <= 4; ++p) {
+    EXPECT_EQ(c.locationCode(p), LOCATIONCODE(p)) << p;
+    EXPECT_EQ(c.locationLocked(p), LOCATIONLOCKED(p)) << p;
+    EXPECT_EQ(c.apptTypeName(p), APPTTYPENAME(p)) << p;
+    EXPECT_EQ(c.apptTypeColor(p), APPTTYPECOLOR(p)) << p;
+    EXPECT_EQ(c.apptTypeCode(p), APPTTYPECODE(p)) << p;
+    EXPECT_EQ(c.breakLabel(p), BREAKLABEL(p)) << p;
+    EXPECT_EQ(c.breakColors(p), BREAKCOLORS(p)) << p;
+  }
+  for (const char* key : {"%Break01", "%Break02", "%Break", "%Break00"})
+    EXPECT_EQ(c.breakLabel(ColumnSettings::breakPosition(key)), BREAKLABEL(std::string_view(key))) << key;
+  EXPECT_EQ(c.locationDefault("ANN00000"), LOCATIONDEFAULT("ANN00000"));
+  EXPECT_EQ(c.locationDefault("ANN00000"), 2);
+  EXPECT_EQ(c.locationItem(7), LOCATIONITEM(7));
+  EXPECT_EQ(c.apptTypeItem(4), APPTTYPEITEM(4));
+}
+
+}  // namespace
+}  // namespace vt
