@@ -34,6 +34,7 @@ class CdxOrder final : public ExpressionOrder {
   bool treePrev() override { return tag_->prev(cursor_); }
   int treeStepIfFresh(bool forward) override { return tag_->stepIfFresh(cursor_, forward); }
   bool treeValid() const override { return cursor_.valid(); }
+  void treeForget() override { cursor_.clear(); }
   const std::string& treeKey() const override { return cursor_.key; }
   std::uint32_t treeRecno() const override { return cursor_.recno; }
   void treeInsert(std::string_view key, std::uint32_t recno) override { tag_->insert(key, recno); }

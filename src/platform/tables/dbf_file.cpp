@@ -270,10 +270,12 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
 }
 
 void DbfFile::parseHeader() {
+  // The header first and the size after it: another station appends a record's bytes before it
+  // raises the count, so a size taken after the count always covers the records counted.
+  unsigned char h[32];
+  if (file_->readAt(0, h, 32) != 32) corrupt(path_, "shorter than a table header");
   const uint64_t size = file_->size();
   if (size < 32 + 1) corrupt(path_, "shorter than a table header");
-  unsigned char h[32];
-  file_->readExact(0, h, 32, "table header");
   version_ = h[0];
   // Formats of other dBase programs whose layout differs from these are named, not taken as
   // damaged tables.

@@ -122,17 +122,20 @@ std::uint32_t ExpressionOrder::first() { return treeFirst() ? treeRecno() : 0; }
 std::uint32_t ExpressionOrder::last() { return treeLast() ? treeRecno() : 0; }
 
 std::uint32_t ExpressionOrder::next(std::uint32_t recno, const RecordContext& current) {
-  // Walking on from where the last step left off, with no change anywhere in between, needs no
-  // key: the cursor's entry is this record's.
+  // A walk goes on from the entry it stands on, by that entry's key and record number, even when
+  // the tree or the record changed since (another station changed the record's key, or inserted
+  // entries around it): finding the record again by its new key would take the walk back to an
+  // earlier key, or past records it has not seen.
   if (treeValid() && treeRecno() == recno) {
     const int moved = treeStepIfFresh(true);
     if (moved >= 0) return moved ? treeRecno() : 0;
+    return treeNext() ? treeRecno() : 0;
   }
+  // The work area came to this record another way (go to, a natural-order walk): start from
+  // where its key is.
   const std::string key = keyOf(current);
-  if (!(treeValid() && treeRecno() == recno && treeKey() == key)) {
-    if (!treeSeek(key, recno)) return 0;
-    if (!(treeRecno() == recno && treeKey() == key)) return treeRecno();  // it has no entry
-  }
+  if (!treeSeek(key, recno)) return 0;
+  if (!(treeRecno() == recno && treeKey() == key)) return treeRecno();  // it has no entry
   return treeNext() ? treeRecno() : 0;
 }
 
@@ -140,11 +143,10 @@ std::uint32_t ExpressionOrder::prev(std::uint32_t recno, const RecordContext& cu
   if (treeValid() && treeRecno() == recno) {
     const int moved = treeStepIfFresh(false);
     if (moved >= 0) return moved ? treeRecno() : 0;
+    return treePrev() ? treeRecno() : 0;
   }
   const std::string key = keyOf(current);
-  if (!(treeValid() && treeRecno() == recno && treeKey() == key)) {
-    if (!treeSeek(key, recno)) return last();  // it would be after every entry
-  }
+  if (!treeSeek(key, recno)) return last();  // it would be after every entry
   return treePrev() ? treeRecno() : 0;
 }
 
@@ -219,6 +221,8 @@ void ExpressionOrder::recordChanged(std::uint32_t recno, const RecordContext& af
   idx::LockedIndex::WriteScope scope(treeFile());
   if (old.included) takeOut(old.key, recno);
   if (included) add(key, recno);
+  // This work area moved its own record: its next step starts from where the record is now.
+  if (treeValid() && treeRecno() == recno) treeForget();
 }
 
 std::vector<idx::KeyEntry> KeyMaker::entriesFrom(DbfFile& table) const {

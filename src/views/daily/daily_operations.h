@@ -1,17 +1,24 @@
 #pragma once
 // The operations the daily window's grid, menus, buttons and keys start but other parts of the
 // program own (the edit manager, the moves, the statuses, the slot menu, the summary window, the
-// day navigation, the editors, prints, exports, maintenance ...). Each is reached by its name; the
-// part that builds it installs it here at start. Every call is also written to a trail, so a call
-// whose operation is not installed yet does nothing visible but is still on record, and tests
-// check which operation a menu item or button reaches with which arguments.
+// day navigation, the editors, prints, exports, maintenance ...). Each is reached by its name: the
+// part that builds an operation installs it here with setDailyOperation, and every call is written
+// to a trail first. A call whose operation is not installed yet changes nothing (the named entry
+// points below refuse with the clink and a trace where the user asked for something), and tests
+// check through the trail which operation a key, menu item or button reaches with which arguments.
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/date.h"
+
+class QWidget;
+
 namespace vt {
+
+struct SlotRecord;
 
 using OperationArgs = std::vector<std::string>;
 // An operation gets its arguments as texts and, where the caller passes one, a text it may change
@@ -28,5 +35,41 @@ bool runDailyOperation(std::string_view name, const OperationArgs& args = {}, st
 
 // The calls so far, oldest first; tests clear it.
 std::vector<std::string>& dailyOperationTrail();
+
+// Set-up steps: the to-do list, the controls of the day panel, the tool tips, the exchange thread.
+void LOADTODOLIST();
+void MAKECALENDAR(QWidget* panel);
+void MAKEPERSONBOX(QWidget* panel);
+void MAKECLIENTBUTTON(QWidget* panel);
+void MAKEMOVEDAYBUTTONS(QWidget* panel);
+void startToolTips();
+void startClientExchange();
+
+// The settings-file editor.
+void SYSTEM_CONFIGURE(QWidget* owner);
+
+// Moving through days and persons.
+void UPDATECALENDARDATE(Date date);
+void UPDATEPERSONMENU();
+void SELECTPERSON(int item, int view);
+bool GETSCHEDULEDATE();
+void SETMAINWINDOWTITLE();
+
+// Operations on the cursor row.
+void EDITMANAGER();
+void CLEARAPPOINTMENT();
+bool OKTOMOVE(int direction);
+void MOVEAPPOINTMENTUP();
+void MOVEAPPOINTMENTDOWN();
+void COMPRESSAPPOINTMENT();
+void STRETCHAPPOINTMENT();
+void CUTANDPASTE(int mode);
+void CLIPADDRESS(const SlotRecord& slot);
+void DISPLAYCLIENTSUMMARY(QWidget* owner, const SlotRecord& slot);
+void SENDCLIENTMAIL(const SlotRecord& slot, QWidget* owner);
+void PRINTCLIENTDATA(const SlotRecord& slot);
+void UPDATECLIENTDATABASE(QWidget* owner, bool closeAfterSave, const std::string& key);
+// The help file's contents.
+void showHelpContents();
 
 }  // namespace vt

@@ -4,14 +4,19 @@
 
 #include <QPointer>
 
+#include "app/settings.h"
+#include "core/date.h"
 #include "platform/gui/colors.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/events.h"
 #include "platform/gui/widgets.h"
+#include "ui/common/display.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_cursor.h"
 #include "views/daily/daily_operations.h"
+#include "views/daily/main_menu.h"
 
 namespace vt {
 
@@ -51,7 +56,7 @@ GridEvent gridEventOf(int event) {
 
 }  // namespace
 
-Browse* oMainBrowser() { return gBrowser; }
+Browse* dayBrowse() { return gBrowser; }
 ClickStatic* oLocationHeader() { return gLocationHeader; }
 
 LocationHeaderCargo locationHeaderCargo() {
@@ -118,6 +123,7 @@ Browse* makeDayBrowse(QWidget* panel, bool useLargeFonts) {
   };
   browse->cargo = 1;
   gBrowser = browse;
+  oMainBrowser = browse;
   return browse;
 }
 
@@ -135,7 +141,7 @@ void addDayColumns() {
   browse->addColumn(std::move(appt));
   browse->itemSelected = [] {
     CLICK();
-    runDailyOperation("EDITMANAGER");
+    EDITMANAGER();
   };
   browse->show();
   browse->stabilize();
@@ -144,6 +150,7 @@ void addDayColumns() {
 
 void forgetDayGrid() {
   gBrowser = nullptr;
+  oMainBrowser = nullptr;
   gLocationHeader = nullptr;
 }
 
@@ -183,6 +190,40 @@ const SlotRecord& cursorSlot() {
 }
 
 bool ISAPPOINTMENT() { return isAppointmentRow(cursorSlot()); }
+
+int dayBrowserRow() { return gBrowser ? gBrowser->cargo : 1; }
+
+void dayBrowserGoTop() {
+  if (gBrowser) gBrowser->moveToTop();
+}
+
+void dayBrowserGoBottom() {
+  if (gBrowser) gBrowser->moveToBottom();
+}
+
+void dayBrowserSkip(int rows) {
+  if (gBrowser) gBrowser->moveCursorBy(rows);
+}
+
+void dayBrowserRefreshAll() {
+  if (gBrowser) gBrowser->refreshAll();
+}
+
+bool SNAP_TO_START(const AppEvent& event) {
+  return SNAP_TO_START(event.number, event.number == ev::kWheel ? event.wheel : event.mp1);
+}
+
+void showDailyLocation() {
+  const ScheduleColumn* column = dailyColumn();
+  if (!gLocationHeader || !column) return;
+  const Settings& s = settings();
+  std::string caption = column->date.isEmpty() ? std::string() : DTOC(column->date);
+  const size_t item = static_cast<size_t>(column->location);
+  if (item >= 1 && item <= s.aLocationList.size()) caption += "  -  " + s.aLocationList[item - 1].name;
+  setStaticText(gLocationHeader, caption);
+  if (Menu* menu = oLocationMenu())
+    for (int i = 1; i < menu->numItems(); ++i) menu->checkItem(i, i == column->location);
+}
 bool ISSCHEDULED() { return isScheduledRow(cursorSlot()); }
 
 }  // namespace vt

@@ -10,6 +10,7 @@
 
 #include "platform/gui/browse.h"
 #include "platform/gui/click_static.h"
+#include "platform/gui/events.h"
 
 class QWidget;
 
@@ -29,8 +30,9 @@ class XbpDayColumn : public BrowseColumn {
   XbpDayColumn() { className = "XbpDayColumn"; }
 };
 
-// The day browse and the location header (null before they are made).
-Browse* oMainBrowser();
+// The day browse (also held as oMainBrowser, ui/common/display.h) and the location header; null
+// before they are made.
+Browse* dayBrowse();
 ClickStatic* oLocationHeader();
 
 // The location header's cargo: {location position, location locked, day locked}, read from the
@@ -70,5 +72,18 @@ bool ISSCHEDULED();
 
 // The slot record at the cursor (an empty record when there is no daily column).
 const SlotRecord& cursorSlot();
+
+// The browse's cursor row as the view loop uses it, and its moves (through the row source, so
+// cut to the grid).
+int dayBrowserRow();
+void dayBrowserGoTop();
+void dayBrowserGoBottom();
+void dayBrowserSkip(int rows);
+// Redraws every row from the slot records (a day was loaded).
+void dayBrowserRefreshAll();
+// SNAP_TO_START for an event of the view loop.
+bool SNAP_TO_START(const AppEvent& event);
+// Shows the daily column's location in the header caption and ticks it in the Location menu.
+void showDailyLocation();
 
 }  // namespace vt

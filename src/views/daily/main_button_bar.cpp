@@ -12,6 +12,7 @@
 #include "platform/gui/fonts.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/widgets.h"
+#include "ui/common/display.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/sound_cues.h"
 #include "views/common/daily_schedule.h"
@@ -25,7 +26,7 @@ namespace {
 int gLeftCount = 0;
 
 void focusBrowse() {
-  if (Browse* b = oMainBrowser()) b->setFocus();
+  if (Browse* b = dayBrowse()) b->setFocus();
 }
 
 }  // namespace
@@ -80,15 +81,15 @@ void BUTTONMANAGER(QWidget* control, std::string clientCode) {
   const long id = button ? button->cargo : 0;
   const Date keptDate = currentPosition().Schedule_Date;
   const std::string keptPerson = currentPosition().Person_Code;
-  const int keptRow = oMainBrowser() ? oMainBrowser()->cargo : 1;
+  const int keptRow = dayBrowse() ? dayBrowse()->cargo : 1;
 
   LOWERBUTTON(control);
   CLICK();
   switch (id) {
-    case btn::kEdit: runDailyOperation("EDITMANAGER"); break;
-    case btn::kClear: runDailyOperation("CLEARAPPOINTMENT"); break;
+    case btn::kEdit: EDITMANAGER(); break;
+    case btn::kClear: CLEARAPPOINTMENT(); break;
     case btn::kToday: runDailyOperation("CALENDARHOME"); break;
-    case btn::kClients: runDailyOperation("UPDATECLIENTDATABASE", {"MainWindow"}); break;
+    case btn::kClients: UPDATECLIENTDATABASE(MainWindow, false, ""); break;
     case btn::kWeek: prefs().nCurrentView = 2; break;
     case btn::kGroup: prefs().nCurrentView = 3; break;
     case btn::kFind: {
@@ -99,8 +100,8 @@ void BUTTONMANAGER(QWidget* control, std::string clientCode) {
       }
       const CurrentPosition& now = currentPosition();
       if (now.Schedule_Date != keptDate || now.Person_Code != keptPerson) {
-        runDailyOperation("UPDATECALENDARDATE", {DTOS(now.Schedule_Date)});
-        runDailyOperation("UPDATEPERSONMENU");
+        UPDATECALENDARDATE(now.Schedule_Date);
+        UPDATEPERSONMENU();
         if (dailyColumn()) LOADDAILYSCHEDULE(1);
       }
       runDailyOperation("JUMPTOAPPT", {clientCode});
@@ -111,9 +112,14 @@ void BUTTONMANAGER(QWidget* control, std::string clientCode) {
       runDailyOperation("PRINTDAILYSCHEDULE", {std::to_string(locationHeaderCargo().location), "Daily_Data"});
       break;
     case btn::kToDo: runDailyOperation("TODOLIST", {"MainWindow"}); break;
-    case btn::kConfig: runDailyOperation("SYSTEM_CONFIGURE", {"MainWindow"}); break;
+    case btn::kConfig: SYSTEM_CONFIGURE(MainWindow); break;
     case btn::kQuit: SYSTEMQUIT(); break;
-    case btn::kClientButton: runDailyOperation("DISPLAYCLIENTSUMMARY", {"MainWindow", std::to_string(keptRow)}); break;
+    case btn::kClientButton: {
+      const ScheduleColumn* column = dailyColumn();
+      if (column && keptRow >= 1 && keptRow <= int(column->rows.size()))
+        DISPLAYCLIENTSUMMARY(MainWindow, column->rows[size_t(keptRow - 1)]);
+      break;
+    }
     case btn::kDayBack:
     case btn::kDayForward:
       runDailyOperation("SKIPADAY", {id == btn::kDayBack ? "-1" : "1"});

@@ -11,6 +11,7 @@
 #include "app/settings_reader.h"
 #include "data/lookups.h"
 #include "platform/gui/menu.h"
+#include "ui/common/current_view.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
@@ -178,7 +179,7 @@ MenuModel personMenuModel(const MenuFacts& f) {
   const Settings& s = *f.settings;
   MenuModel m;
   m.title = "~" + s.cProfession;
-  m.selected = [](int position) { runDailyOperation("SELECTPERSON", {std::to_string(position)}); };
+  m.selected = [](int position) { SELECTPERSON(position, 1); };
   // The menu layer keeps a literal "&" in a caption literal, so a name shows as written.
   for (const Person& p : s.aPersonList) m.items.push_back(plain(p.name));
   if (f.currentPerson >= 1 && f.currentPerson <= int(m.items.size()))
@@ -214,8 +215,7 @@ MenuModel dailyPrintMenuModel(const MenuFacts& f) {
   m.items.push_back(action("Print Daily Summary", withDay("PRINTDAILYSUMMARY")));
   m.items.push_back(action("Print " + label + " Information", [] {
     CLICK();
-    Browse* b = oMainBrowser();
-    runDailyOperation("PRINTCLIENTDATA", {std::to_string(b ? b->cargo : 1)});
+    PRINTCLIENTDATA(cursorSlot());
   }));
   m.items.push_back(separator());
   m.items.push_back(action("Print Mailing Labels (All " + label + "s)", clickAndRun("PRINTMAILINGLABELS")));
@@ -321,7 +321,6 @@ void fillMenu(Menu& menu, const MenuModel& model) {
   if (model.clickOnOpen) QObject::connect(menu.qmenu(), &QMenu::aboutToShow, menu.qmenu(), [] { CLICK(); });
 }
 
-Menu* oFileSystemMenu() { return menus().file.get(); }
 Menu* oPersonMenu() { return menus().person.get(); }
 Menu* oLocationMenu() { return menus().location.get(); }
 Menu* oMainHelpMenu() { return menus().help.get(); }
@@ -335,7 +334,7 @@ Menu*& aPrintMenu(int element) {
 
 const HelpSystem& oHelpSystem() { return menus().helpSystem; }
 
-void HelpSystem::showContents() const { runDailyOperation("SHOWHELPCONTENTS", {file, title}); }
+void HelpSystem::showContents() const { showHelpContents(); }
 
 namespace {
 
@@ -357,6 +356,7 @@ void CREATEMENUSYSTEM(QMenuBar* bar, const MenuFacts& f) {
   forgetMenuSystem();
   MenuSystem& m = menus();
   m.file = makeMenu(fileMenuModel(f));
+  oFileSystemMenu() = m.file.get();
   m.person = makeMenu(personMenuModel(f));
   m.location = makeMenu(locationMenuModel(f));
   m.dailyPrint = makeMenu(dailyPrintMenuModel(f));
@@ -384,6 +384,7 @@ void ADDCUSTOMMODULES(int number, Menu& menu) {
 
 void forgetMenuSystem() {
   MenuSystem& m = menus();
+  oFileSystemMenu() = nullptr;
   m.file.reset();
   m.person.reset();
   m.location.reset();

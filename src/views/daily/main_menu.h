@@ -77,8 +77,8 @@ std::vector<MenuItemModel> customModuleItems(int number, const Settings& s, cons
 // Makes `model` into `menu` (items appended; submenus made as children kept by the menu).
 void fillMenu(Menu& menu, const MenuModel& model);
 
-// The shared menus (null before CREATEMENUSYSTEM).
-Menu* oFileSystemMenu();
+// The shared menus (null before CREATEMENUSYSTEM); the File menu is oFileSystemMenu()
+// (ui/common/current_view.h).
 Menu* oPersonMenu();
 Menu* oLocationMenu();
 Menu* oMainHelpMenu();

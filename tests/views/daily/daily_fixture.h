@@ -33,7 +33,7 @@ class GridView : public ColumnView {
   void resumeRefresh() override {}
   void setTitle() override {}
   void redraw() override {
-    if (Browse* b = oMainBrowser()) b->refreshAll();
+    if (Browse* b = dayBrowse()) b->refreshAll();
   }
   void showLocation() override {}
   void showDayLock(bool) override {}

@@ -34,7 +34,7 @@ std::string storedDay() {
 
 class DayGridTest : public DailyWindowTest {
  protected:
-  Browse* browse() { return oMainBrowser(); }
+  Browse* browse() { return dayBrowse(); }
   std::string cell(int row, int col) {
     return browse()->model()->index(row - 1, col - 1).data().toString().toStdString();
   }

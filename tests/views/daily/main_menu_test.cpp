@@ -8,6 +8,7 @@
 
 #include "platform/gui/menu.h"
 #include "platform/os/sound_output.h"
+#include "ui/common/current_view.h"
 #include "views/daily/main_menu.h"
 
 namespace vt::test {

@@ -38,7 +38,7 @@ class View : public ColumnView {
   void resumeRefresh() override {}
   void setTitle() override {}
   void redraw() override {
-    if (oMainBrowser()) oMainBrowser()->refreshAll();
+    if (dayBrowse()) dayBrowse()->refreshAll();
   }
   void showLocation() override {}
   void showDayLock(bool) override {}
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   makeDayBrowse(panel, false);
   LOADDAILYSCHEDULE(0);
   addDayColumns();
-  oMainBrowser()->cargo = 8;
+  dayBrowse()->cargo = 8;
   OFFICEHOURS();
   SNAP_TO_START(ev::kBrowseItemMarked);
   window.show();
