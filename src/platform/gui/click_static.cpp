@@ -33,10 +33,8 @@ ClickStatic::ClickStatic(QWidget* parent, Pos pos, Size size, int kind, std::str
 
 void ClickStatic::setHelpText(std::string_view text) {
   help_ = std::string(text);
-  QString tip = toQt(text);
-  tip.replace(QLatin1Char('|'), QLatin1Char('\n'));
-  // A plain-text tool tip: Qt would take a tip that looks like markup as rich text.
-  setToolTip(tip.isEmpty() ? QString() : QStringLiteral("<p style='white-space:pre'>") + tip.toHtmlEscaped() + "</p>");
+  // The program's tool tips show it; Qt's own never do.
+  setProperty("helpLink", toQt(text));
 }
 
 namespace {

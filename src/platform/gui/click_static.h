@@ -1,7 +1,7 @@
 #pragma once
 // A static that reacts to the mouse: a text or icon static with callbacks for the left and right
-// button going down and up, a cargo value and a help text that is also its tool tip ("|" breaks the
-// line). Buttons, headers and calendar cells of the program's windows are such statics inside a
+// button going down and up, a cargo value and a help text (the property "helpLink", which the
+// program's tool tips show; "|" breaks the line). Buttons, headers and calendar cells of the program's windows are such statics inside a
 // frame static of their own; pressed and raised looks change the frame, never the static.
 
 #include <QLabel>

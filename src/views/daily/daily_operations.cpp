@@ -66,7 +66,6 @@ void MAKECALENDAR(QWidget*) { runQuietly("MAKECALENDAR"); }
 void MAKEPERSONBOX(QWidget*) { runQuietly("MAKEPERSONBOX"); }
 void MAKECLIENTBUTTON(QWidget*) { runQuietly("MAKECLIENTBUTTON"); }
 void MAKEMOVEDAYBUTTONS(QWidget*) { runQuietly("MAKEMOVEDAYBUTTONS"); }
-void startToolTips() { runQuietly("startToolTips"); }
 void startClientExchange() { runQuietly("startClientExchange"); }
 
 void SYSTEM_CONFIGURE(QWidget*) { runOrRefuse("SYSTEM_CONFIGURE", "System Configuration", {"MainWindow"}); }

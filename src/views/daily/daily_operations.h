@@ -36,13 +36,12 @@ bool runDailyOperation(std::string_view name, const OperationArgs& args = {}, st
 // The calls so far, oldest first; tests clear it.
 std::vector<std::string>& dailyOperationTrail();
 
-// Set-up steps: the to-do list, the controls of the day panel, the tool tips, the exchange thread.
+// Set-up steps: the to-do list, the controls of the day panel, the exchange thread.
 void LOADTODOLIST();
 void MAKECALENDAR(QWidget* panel);
 void MAKEPERSONBOX(QWidget* panel);
 void MAKECLIENTBUTTON(QWidget* panel);
 void MAKEMOVEDAYBUTTONS(QWidget* panel);
-void startToolTips();
 void startClientExchange();
 
 // The settings-file editor.

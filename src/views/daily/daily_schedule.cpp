@@ -29,6 +29,7 @@
 #include "ui/common/display.h"
 #include "ui/common/notices.h"
 #include "ui/common/sound_cues.h"
+#include "ui/common/tool_tips.h"
 #include "ui/common/window_helpers.h"
 #include "ui/fields/picture_format.h"
 #include "views/common/auto_refresh_columns.h"

@@ -152,7 +152,7 @@ TEST_F(DayGridTest, HeaderStripAndLocationHeaderClicks) {
   EXPECT_EQ(time->text(), "Time");
   EXPECT_EQ(currentPos(time->parentWidget()), (Pos{8, 377 - 31}));
   EXPECT_EQ(header->helpText(), "Left/Right Click to Move -/+ 1 Day");
-  EXPECT_TRUE(header->toolTip().contains("Left/Right Click to Move -/+ 1 Day"));
+  EXPECT_EQ(header->property("helpLink").toString(), "Left/Right Click to Move -/+ 1 Day");
 
   int moved = 0;
   setDailyOperation("SKIPADAY", [&](const OperationArgs& a, std::string*) {
