@@ -78,23 +78,33 @@ void CdxIndex::syncOrders() {
 
 CdxOrder& CdxIndex::addTag(std::string_view name, std::string_view keyExpr,
                            std::string_view forExpr, bool unique) {
-  const KeyMaker keys = KeyMaker::forNewIndex(area_.table(), keyExpr, forExpr, KeyFormat::Cdx);
-  cdx::TagDefinition def;
-  def.name = std::string(name);
-  def.keyExpr = keys.keyExpression().text();
-  def.forExpr = keys.condition().text();
-  def.keyLength = keys.shape().length;
-  def.trail = idx::trailByte(keys.shape().type);
-  def.unique = unique;
+  return addTags({{std::string(name), std::string(keyExpr), std::string(forExpr), unique}});
+}
+
+CdxOrder& CdxIndex::addTags(const std::vector<TagRequest>& tags) {
+  if (tags.empty()) throw TableError(TableErrc::BadValue, path_.string() + ": no tag to create");
+  std::vector<KeyMaker> makers;
+  for (const TagRequest& t : tags)
+    makers.push_back(KeyMaker::forNewIndex(area_.table(), t.keyExpr, t.forExpr, KeyFormat::Cdx));
   {
     // The records are read under the index lock, so that no station's change falls between
-    // reading the table and writing the tag.
+    // reading the table and writing the tags.
     idx::LockedIndex::WriteScope scope(*file_);
-    file_->addTag(def, keys.entriesFrom(area_.table()));
+    std::vector<std::vector<idx::KeyEntry>> entries = entriesFrom(area_.table(), makers);
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      cdx::TagDefinition def;
+      def.name = tags[i].name;
+      def.keyExpr = makers[i].keyExpression().text();
+      def.forExpr = makers[i].condition().text();
+      def.keyLength = makers[i].shape().length;
+      def.trail = idx::trailByte(makers[i].shape().type);
+      def.unique = tags[i].unique;
+      file_->addTag(def, std::move(entries[i]));
+    }
   }
   syncOrders();
   for (auto& o : orders_)
-    if (o->tagName() == cdx::upperAscii(name)) return *o;
+    if (o->tagName() == cdx::upperAscii(tags.back().name)) return *o;
   throw TableError(TableErrc::CorruptHeader, path_.string() + ": the new tag is missing");
 }
 
@@ -114,6 +124,10 @@ std::filesystem::path structuralIndexPath(const WorkArea& area) {
 
 CdxOrder& indexOn(WorkArea& area, std::string_view keyExpr, std::string_view tagName,
                   std::string_view forExpr, bool unique, const std::filesystem::path& cdxPath) {
+  return indexOn(area, {{std::string(tagName), std::string(keyExpr), std::string(forExpr), unique}}, cdxPath);
+}
+
+CdxOrder& indexOn(WorkArea& area, const std::vector<TagRequest>& tags, const std::filesystem::path& cdxPath) {
   const std::filesystem::path structural = structuralIndexPath(area);
   const std::filesystem::path wanted = cdxPath.empty() ? structural : resolveCase(cdxPath);
   CdxIndex* index = nullptr;
@@ -127,7 +141,7 @@ CdxOrder& indexOn(WorkArea& area, std::string_view keyExpr, std::string_view tag
     area.addIndex(std::move(opened));
     if (wanted == structural && !area.readOnly()) area.table().setStructuralIndexFlag(true);
   }
-  CdxOrder& order = index->addTag(tagName, keyExpr, forExpr, unique);
+  CdxOrder& order = index->addTags(tags);
   for (std::size_t n = 1; n <= area.orderCount(); ++n)
     if (area.order(n) == &order) area.setOrder(n);
   return order;

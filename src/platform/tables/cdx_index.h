@@ -17,6 +17,14 @@ namespace vt::tables {
 
 class CdxIndex;
 
+// One tag to create: `index on <keyExpr> tag <name> [for <forExpr>] [unique]`.
+struct TagRequest {
+  std::string name;
+  std::string keyExpr;
+  std::string forExpr;
+  bool unique = false;
+};
+
 class CdxOrder final : public ExpressionOrder {
  public:
   cdx::CdxTag& tag() { return *tag_; }
@@ -66,6 +74,9 @@ class CdxIndex final : public IndexFile {
   // Creates (or replaces) a tag from the table's current records; returns its order.
   CdxOrder& addTag(std::string_view name, std::string_view keyExpr, std::string_view forExpr,
                    bool unique);
+  // Creates (or replaces) several tags from one pass over the table's records; returns the
+  // order of the last.
+  CdxOrder& addTags(const std::vector<TagRequest>& tags);
   void dropTag(std::string_view name);
   cdx::CdxFile& file() { return *file_; }
 
@@ -90,6 +101,11 @@ std::filesystem::path structuralIndexPath(const WorkArea& area);
 // table's structural-index mark.
 CdxOrder& indexOn(WorkArea& area, std::string_view keyExpr, std::string_view tagName,
                   std::string_view forExpr = {}, bool unique = false,
+                  const std::filesystem::path& cdxPath = {});
+
+// `index on` for several tags of one file at once, reading the table's records once; the last
+// tag becomes the controlling order.
+CdxOrder& indexOn(WorkArea& area, const std::vector<TagRequest>& tags,
                   const std::filesystem::path& cdxPath = {});
 
 // Attaches the table's structural index when the table is marked as having one; returns whether

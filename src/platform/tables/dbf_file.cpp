@@ -418,17 +418,23 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   modified_ = true;
 }
 
-uint32_t DbfFile::appendRecord(std::string_view buffer) {
+uint32_t DbfFile::appendRecord(std::string_view buffer) { return appendRecords(buffer.substr(0, recordSize_)); }
+
+uint32_t DbfFile::appendRecords(std::string_view records) {
   if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
+  if (records.size() % recordSize_ != 0) throw TableError(TableErrc::BadValue, "records of the wrong length");
   const uint32_t count = recordCount();
-  std::string data(buffer);
+  const uint32_t added = uint32_t(records.size() / recordSize_);
+  std::string data;
+  data.reserve(records.size() + 1);
+  data.append(records);
   data += kEofByte;
   file_->writeAt(headerSize_ + uint64_t(count) * recordSize_, data.data(), data.size());
   unsigned char b[4];
-  putLE32(b, count + 1);
+  putLE32(b, count + added);
   file_->writeAt(4, b, 4);
   modified_ = true;
-  return count + 1;
+  return count + added;
 }
 
 void DbfFile::truncateTo(uint32_t count) {

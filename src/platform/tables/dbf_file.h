@@ -85,6 +85,8 @@ class DbfFile {
   bool shared() const { return mode_.shared; }
   bool readOnly() const { return mode_.readOnly; }
   bool hasMemo() const { return memo_ != nullptr; }
+  // How text bytes of this table convert to and from the program's code page.
+  const CodePageConverter& codePage() const { return *codePage_; }
   MemoFile* memo() { return memo_.get(); }
   File& file() { return *file_; }
   FileOpener& files() { return *files_; }
@@ -100,6 +102,8 @@ class DbfFile {
   // Appends `buffer` as a new record after the count the header holds now and returns its
   // number. The caller holds the header lock (or the table exclusively).
   uint32_t appendRecord(std::string_view buffer);
+  // Appends whole records (a multiple of the record size) in one write; returns the new count.
+  uint32_t appendRecords(std::string_view records);
   // Sets the record count and truncates the file after it (pack, zap).
   void truncateTo(uint32_t count);
   // A record of blanks, not deleted.

@@ -11,7 +11,7 @@ namespace vt::tables {
 void forEachRecord(DbfFile& table, const std::function<void(const RawRecord&)>& fn) {
   const std::uint32_t count = table.recordCount();
   const std::uint32_t size = table.recordSize();
-  constexpr std::uint32_t kBlock = 256;
+  const std::uint32_t kBlock = std::max<std::uint32_t>(256, (1u << 20) / std::max<std::uint32_t>(size, 1));
   std::string block;
   RawRecord rec(table);
   for (std::uint32_t first = 1; first <= count; first += kBlock) {
@@ -226,9 +226,16 @@ void ExpressionOrder::recordChanged(std::uint32_t recno, const RecordContext& af
 }
 
 std::vector<idx::KeyEntry> KeyMaker::entriesFrom(DbfFile& table) const {
-  std::vector<idx::KeyEntry> entries;
+  return std::move(tables::entriesFrom(table, {*this}).front());
+}
+
+std::vector<std::vector<idx::KeyEntry>> entriesFrom(DbfFile& table, const std::vector<KeyMaker>& makers) {
+  std::vector<std::vector<idx::KeyEntry>> entries(makers.size());
+  const std::uint32_t count = table.recordCount();
+  for (auto& e : entries) e.reserve(count);
   forEachRecord(table, [&](const RawRecord& r) {
-    if (cond_.test(r)) entries.push_back({keyOf(r), r.recordNumber()});
+    for (std::size_t i = 0; i < makers.size(); ++i)
+      if (makers[i].included(r)) entries[i].push_back({makers[i].keyOf(r), r.recordNumber()});
   });
   return entries;
 }

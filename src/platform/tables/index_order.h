@@ -56,6 +56,10 @@ void forEachRecord(DbfFile& table, const std::function<void(const RawRecord&)>& 
 
 enum class KeyFormat { Cdx, Ntx };
 
+class KeyMaker;
+// Every entry the table's current records give each of `makers`, from one pass over the table.
+std::vector<std::vector<idx::KeyEntry>> entriesFrom(DbfFile& table, const std::vector<KeyMaker>& makers);
+
 struct KeyShape {
   idx::KeyType type = idx::KeyType::Character;
   int length = 0;

@@ -72,6 +72,28 @@ class FptFile final : public MemoFile {
     return data;
   }
 
+  std::string blocksOf(std::string_view data, uint32_t type) const override {
+    if (data.size() > 0x7FFFFFF0u) throw TableError(TableErrc::BadValue, "memo too large");
+    std::string buf(size_t(blocksFor(data.size())) * blockSize_, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(buf.data());
+    putBE32(p, type);
+    putBE32(p + 4, uint32_t(data.size()));
+    std::memcpy(p + 8, data.data(), data.size());
+    return buf;
+  }
+
+  uint32_t nextFreeBlock() override {
+    unsigned char h[4];
+    f_->readExact(0, h, 4, "memo header");
+    return std::max(getBE32(h), (kHeaderSize + blockSize_ - 1) / blockSize_);
+  }
+
+  void setNextFreeBlock(uint32_t block) override {
+    unsigned char h[4];
+    putBE32(h, block);
+    f_->writeAt(0, h, 4);
+  }
+
   uint32_t write(std::string_view data, uint32_t type, uint32_t oldBlock) override {
     if (data.size() > 0x7FFFFFF0u) throw TableError(TableErrc::BadValue, "memo too large");
     const uint32_t need = blocksFor(data.size());
@@ -187,17 +209,26 @@ class DbtFile final : public MemoFile {
     return data;
   }
 
+  std::string blocksOf(std::string_view data, uint32_t) const override {
+    std::string buf = encoded(data);
+    buf.resize((buf.size() + blockSize_ - 1) / blockSize_ * blockSize_, '\0');
+    return buf;
+  }
+
+  uint32_t nextFreeBlock() override {
+    unsigned char h[4];
+    f_->readExact(0, h, 4, "memo header");
+    return std::max<uint32_t>(getLE32(h), 1);
+  }
+
+  void setNextFreeBlock(uint32_t block) override {
+    unsigned char h[4];
+    putLE32(h, block);
+    f_->writeAt(0, h, 4);
+  }
+
   uint32_t write(std::string_view data, uint32_t, uint32_t oldBlock) override {
-    std::string buf;
-    if (dbase4_) {
-      if (data.size() > 0x7FFFFFF0u) throw TableError(TableErrc::BadValue, "memo too large");
-      buf.assign("\xFF\xFF\x08\x00\0\0\0\0", 8);
-      putLE32(reinterpret_cast<unsigned char*>(buf.data()) + 4, uint32_t(data.size() + 8));
-      buf += data;
-    } else {
-      buf.assign(data);
-      buf += "\x1A\x1A";
-    }
+    std::string buf = encoded(data);
     const uint32_t need = uint32_t((buf.size() + blockSize_ - 1) / blockSize_);
     if (oldBlock != 0 && oldBlocks(oldBlock) >= need) {
       f_->writeAt(uint64_t(oldBlock) * blockSize_, buf.data(), buf.size());
@@ -237,6 +268,21 @@ class DbtFile final : public MemoFile {
   File& file() override { return *f_; }
 
  private:
+  // A memo as it starts in its first block, unpadded.
+  std::string encoded(std::string_view data) const {
+    std::string buf;
+    if (dbase4_) {
+      if (data.size() > 0x7FFFFFF0u) throw TableError(TableErrc::BadValue, "memo too large");
+      buf.assign("\xFF\xFF\x08\x00\0\0\0\0", 8);
+      putLE32(reinterpret_cast<unsigned char*>(buf.data()) + 4, uint32_t(data.size() + 8));
+      buf += data;
+    } else {
+      buf.assign(data);
+      buf += "\x1A\x1A";
+    }
+    return buf;
+  }
+
   static bool isDbase4Block(const unsigned char* h) {
     return h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00;
   }
@@ -262,6 +308,64 @@ class DbtFile final : public MemoFile {
 };
 
 }  // namespace
+
+std::string_view MemoReadAhead::read(uint32_t block, uint32_t* type) {
+  if (memo_.kind() != MemoKind::Fpt) {
+    // dBase memo files: a memo's length shows only as it is read; taken whole.
+    single_ = memo_.read(block, type);
+    return single_;
+  }
+  if (type) *type = kMemoTypeText;
+  if (block == 0) return {};
+  const uint64_t at = uint64_t(block) * memo_.blockSize();
+  if (at < kHeaderSize) corrupt(memo_.file(), "memo block " + std::to_string(block) + " inside the header");
+  cover(at, at + 8, block);
+  const auto* h = reinterpret_cast<const unsigned char*>(window_.data() + (at - start_));
+  const uint32_t len = getBE32(h + 4);
+  if (type) *type = getBE32(h);
+  cover(at, at + 8 + uint64_t(len), block);
+  return std::string_view(window_).substr(at - start_ + 8, len);
+}
+
+void MemoReadAhead::cover(uint64_t from, uint64_t to, uint32_t block) {
+  if (from >= start_ && to <= start_ + window_.size()) return;
+  File& f = memo_.file();
+  if (to - from > run_ && to > f.size())
+    corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
+  window_.resize(std::max<uint64_t>(run_, to - from));
+  start_ = from;
+  window_.resize(f.readAt(from, window_.data(), window_.size()));
+  if (start_ + window_.size() < to) {
+    if (to - from <= 8) corrupt(f, "memo block " + std::to_string(block) + " past the end");
+    corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
+  }
+}
+
+MemoAppender::MemoAppender(MemoFile& memo, size_t runBytes) : memo_(memo), run_(runBytes) {
+  next_ = pendingBlock_ = memo_.nextFreeBlock();
+}
+
+uint32_t MemoAppender::add(std::string_view data, uint32_t type) {
+  const uint32_t block = next_;
+  const std::string bytes = memo_.blocksOf(data, type);
+  const uint64_t end = uint64_t(next_) + bytes.size() / memo_.blockSize();
+  if (end > 0xFFFFFFFFu) throw TableError(TableErrc::BadValue, memo_.file().path().string() + ": memo file full");
+  pending_ += bytes;
+  next_ = uint32_t(end);
+  if (pending_.size() >= run_) flush();
+  return block;
+}
+
+void MemoAppender::flush() {
+  if (!pending_.empty()) memo_.file().writeAt(uint64_t(pendingBlock_) * memo_.blockSize(), pending_.data(), pending_.size());
+  pending_.clear();
+  pendingBlock_ = next_;
+}
+
+void MemoAppender::finish() {
+  flush();
+  memo_.setNextFreeBlock(next_);
+}
 
 std::unique_ptr<MemoFile> MemoFile::create(const std::filesystem::path& path, MemoKind kind, uint32_t blockSize,
                                            FileOpener& files) {

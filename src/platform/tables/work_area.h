@@ -138,7 +138,8 @@ class WorkArea final : public RecordContext {
 
   // ---- whole-table operations ----
   // Removes every deleted record (exclusive use only). Memos of the records kept are carried
-  // into a fresh memo file; attached indexes are rebuilt.
+  // into a fresh memo file; attached indexes are rebuilt. A table without deleted records is
+  // not copied (its memo file keeps any blocks no record uses any more).
   void pack();
   // Removes every record (exclusive use only).
   void zap();
