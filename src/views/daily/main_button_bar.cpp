@@ -150,6 +150,7 @@ void makeMainButtons(QWidget* strip) {
     b.GroupButton = MAKEMAINBUTTON(strip, 1, btn::kGroup, 1019, "Display Day's Schedule for " + s.cProfession + " Groups");
   b.FindButton = MAKEMAINBUTTON(strip, 1, btn::kFind, 1008, "Find a Scheduled Appointment");
   b.PrintButton[0] = MAKEMAINBUTTON(strip, 1, btn::kPrint, 2001, "Print Daily Schedule Summary", Size{32, 32});
+  PrintButton[0] = b.PrintButton[0];  // where the printing indicator shows
   if (s.Show_ToDo_List)
     b.ToDoButton[0] = MAKEMAINBUTTON(strip, 1, btn::kToDo, 1023, "\"To Do\" List for " + runState().cUserName);
   if (s.IsSystemAdmin) {

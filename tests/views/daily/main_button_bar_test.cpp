@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "platform/gui/geometry.h"
+#include "ui/common/display.h"
 #include "views/daily/main_button_bar.h"
 
 namespace vt::test {
@@ -52,6 +53,7 @@ TEST_F(ButtonBarTest, AdministratorWithToDoListAndNoGroups) {
   MainButtons& b = mainButtons();
   EXPECT_EQ(b.GroupButton, nullptr);
   EXPECT_EQ(currentSize(b.PrintButton[0]), (Size{32, 32}));
+  EXPECT_EQ(PrintButton[0], b.PrintButton[0]);
   EXPECT_EQ(currentSize(b.EditButton), (Size{30, 30}));
   EXPECT_EQ(currentSize(b.EditButton->parentWidget()), (Size{37, 36}));
   EXPECT_EQ(b.ToDoButton[0]->helpText(), "\"To Do\" List for Ann");
