@@ -36,7 +36,7 @@
 #include "views/common/client_table_directory.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_store.h"
-#include "views/daily/daily_operations.h"
+#include "views/daily/daily_later.h"
 #include "views/daily/day_grid.h"
 #include "views/daily/main_button_bar.h"
 #include "views/daily/main_menu.h"
@@ -448,7 +448,7 @@ QWidget* DAILYSCHEDULE(QWidget* oLastWindow) {
           EventLoop::handle(event);
         continue;
       }
-      if (SNAP_TO_START(event)) EventLoop::handle(event);
+      EventLoop::handle(event);
     }
   }
 

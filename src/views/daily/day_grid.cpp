@@ -15,7 +15,7 @@
 #include "ui/common/window_helpers.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_cursor.h"
-#include "views/daily/daily_operations.h"
+#include "views/daily/daily_later.h"
 #include "views/daily/main_menu.h"
 
 namespace vt {

@@ -16,7 +16,7 @@
 #include "ui/common/message_boxes.h"
 #include "ui/common/sound_cues.h"
 #include "views/common/daily_schedule.h"
-#include "views/daily/daily_operations.h"
+#include "views/daily/daily_later.h"
 #include "views/daily/day_grid.h"
 
 namespace vt {

@@ -16,7 +16,7 @@
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
 #include "views/common/daily_schedule.h"
-#include "views/daily/daily_operations.h"
+#include "views/daily/daily_later.h"
 #include "views/daily/day_grid.h"
 
 namespace vt {
@@ -321,6 +321,7 @@ void fillMenu(Menu& menu, const MenuModel& model) {
   if (model.clickOnOpen) QObject::connect(menu.qmenu(), &QMenu::aboutToShow, menu.qmenu(), [] { CLICK(); });
 }
 
+Menu* oFileSystemMenu() { return menus().file.get(); }
 Menu* oPersonMenu() { return menus().person.get(); }
 Menu* oLocationMenu() { return menus().location.get(); }
 Menu* oMainHelpMenu() { return menus().help.get(); }
@@ -356,7 +357,7 @@ void CREATEMENUSYSTEM(QMenuBar* bar, const MenuFacts& f) {
   forgetMenuSystem();
   MenuSystem& m = menus();
   m.file = makeMenu(fileMenuModel(f));
-  oFileSystemMenu() = m.file.get();
+  sharedFileMenu() = m.file.get();
   m.person = makeMenu(personMenuModel(f));
   m.location = makeMenu(locationMenuModel(f));
   m.dailyPrint = makeMenu(dailyPrintMenuModel(f));
@@ -384,7 +385,7 @@ void ADDCUSTOMMODULES(int number, Menu& menu) {
 
 void forgetMenuSystem() {
   MenuSystem& m = menus();
-  oFileSystemMenu() = nullptr;
+  sharedFileMenu() = nullptr;
   m.file.reset();
   m.person.reset();
   m.location.reset();

@@ -77,8 +77,9 @@ std::vector<MenuItemModel> customModuleItems(int number, const Settings& s, cons
 // Makes `model` into `menu` (items appended; submenus made as children kept by the menu).
 void fillMenu(Menu& menu, const MenuModel& model);
 
-// The shared menus (null before CREATEMENUSYSTEM); the File menu is oFileSystemMenu()
-// (ui/common/current_view.h).
+// The shared menus (null before CREATEMENUSYSTEM); the File menu is also sharedFileMenu()
+// (ui/common/current_view.h), where the main procedure ticks the view items.
+Menu* oFileSystemMenu();
 Menu* oPersonMenu();
 Menu* oLocationMenu();
 Menu* oMainHelpMenu();

@@ -2,7 +2,7 @@
 // entry point whose operation is not installed yet refuses with the clink and a trace on the debug
 // console where the user asked for something, and changes nothing.
 
-#include "views/daily/daily_operations.h"
+#include "views/daily/daily_later.h"
 
 #include <map>
 
