@@ -185,6 +185,7 @@ void makeButtons(QWidget* bar) {
   if (!s.aGroupNames.empty()) left(119, 1019, "Display Day's Schedule for " + s.cProfession + " Groups");
   left(116, 1008, "Find a Scheduled Appointment");
   QWidget* print = left(109, 2001, "Print Daily Schedule Summary", {32, 32});
+  PrintButton[0] = print;
   if (s.Show_ToDo_List) left(123, 1023, "\"To Do\" List for " + runState().cUserName);
   if (s.IsSystemAdmin) left(110, 1888, "Change " + shortName + " Configuration");
   MAKEMAINBUTTON(bar, -1, 108, 1999, "Quit " + shortName);
