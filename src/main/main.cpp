@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   vt::installCommonServices();
   vt::installMemoPrinter();
   vt::installMailServices();
+  vt::installCommonOperations();
   vt::watchInputEvents();
   vt::installTerminationRequests();
   vt::startEnvironment() = vt::RunEnvironment::fromSystem(argc, argv);
