@@ -173,10 +173,7 @@ TEST_F(SendConfiguration, HandOverAndItsRefusals) {
 
 TEST_F(SendConfiguration, ArrivesAtARealServerWithTheMaskedSettings) {
   test::SmtpPeer peer;
-  ASSERT_TRUE(peer.running());
-  s.cSMTPServer = "127.0.0.1";
-  s.nSMTPPort = peer.port();
-  install();
+  useServer(peer);
   SENDCONFIGURATION(window.get());
   EXPECT_TRUE(notices.empty()) << notices.front();
   ASSERT_TRUE(peer.waitForMessages(1));
@@ -197,10 +194,7 @@ TEST_F(SendConfiguration, ArrivesAtARealServerWithTheMaskedSettings) {
 // "Submit Configuration", and the message at a real server.
 TEST_F(SendConfiguration, FromTheMemoEditorsMenuToARealServer) {
   test::SmtpPeer peer;
-  ASSERT_TRUE(peer.running());
-  s.cSMTPServer = "127.0.0.1";
-  s.nSMTPPort = peer.port();
-  install();
+  useServer(peer);
   installMailServices();
   MemoEditorRequest r;
   r.cTitle = "Vantrel Configuration File";
