@@ -257,7 +257,6 @@ void XbpGet::focusInEvent(QFocusEvent* event) {
     // was waiting for (the window had lost the display focus) is complete now.
     if (controller && controller->exitState() == exit_state::kGoBack && controller->returnControl() == this)
       controller->preValidate(this);
-    markCursor();
     return;
   }
   setInputFocus();
@@ -460,6 +459,11 @@ void XbpGet::RbUp(Pos pos) {
   };
   menu.popUp(this, pos);
   menu.itemSelected = {};
+  // The menu hands the focus back to the field it was opened on.
+  if (!hasFocus() && isVisible()) {
+    if (!window()->isActiveWindow()) window()->activateWindow();
+    setFocus(Qt::PopupFocusReason);
+  }
 }
 
 void XbpGet::mousePressEvent(QMouseEvent* e) {

@@ -295,6 +295,11 @@ TEST_F(ReadFixture, MinimisedWindowValidatesOnlyWhenClosing) {
   reader.create();
   reader.preValidate(stub);
   stub->mayLeave = false;
+  {  // the last event taken is not a close request
+    EventLoop taking(dialog.get());
+    postAppEvent(ev::kMotion, 0, dialog.get());
+    taking.next();
+  }
   dialog->showMinimized();
   ASSERT_TRUE(QTest::qWaitFor([this] { return dialog->isMinimized(); }, 3000));
   EXPECT_TRUE(reader.postValidate(stub)) << "minimising validates nothing";
