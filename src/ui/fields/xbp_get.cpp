@@ -543,9 +543,7 @@ Menu& XbpGet::contextMenu() {
       if (*caption) m->addItem(caption);
       else m->addSeparator();
     }
-    // It lives as long as the application.
-    QObject::connect(qApp, &QObject::destroyed, [m] { delete m; });
-    return m;
+    return m;  // never destroyed: it serves every field until the program ends
   }();
   return *menu;
 }
