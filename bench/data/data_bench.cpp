@@ -1,7 +1,8 @@
 // What grows with an office's data in this library: the client name every loaded appointment
 // asks for (a seek on the client-code tag of a 50,000-client table), and the index rebuild that
 // the first station to find an index file missing runs (50,000 clients, 100,000 day records).
-// SQLite does the same work on the same rows in the same process as the reference.
+// SQLite does the same work on the same rows in the same process as the reference: a file
+// database in WAL mode, prepared statements.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -37,6 +38,8 @@ std::string clientCode(int i) {
 std::string lastName(int i) { return "Lastname" + std::to_string(i % 9973); }
 std::string firstName(int i) { return "First" + std::to_string(i % 313); }
 
+std::string dayText();
+
 // A data folder with the office's tables filled, made once for the whole run.
 struct Office {
   fs::path folder;
@@ -64,7 +67,7 @@ struct Office {
         days->appendBlank();
         days->put("AcctID", Value("PERSON" + std::to_string(10 + i % 12)));
         days->put("ApptDate", Value(std::to_string(20000000 + (i / 12) * 3 + 101)));
-        days->put("Schedule", Value("\xE7 1234.50\xAE\x9C" "1\xAE" + std::string(200, 'x')));
+        days->put("Schedule", Value(dayText()));
       }
     }
     vt::CREATECLIENTINDEX();
@@ -78,28 +81,65 @@ Office& office() {
   return o;
 }
 
-// The same rows in SQLite, in memory.
+std::string dayText() { return "\xE7 1234.50\xAE\x9C" "1\xAE" + std::string(200, 'x'); }
+
+// The same rows in SQLite, as a file database in WAL mode (synchronous=NORMAL, its usual pairing)
+// written and read through prepared statements.
 struct Reference {
   sqlite3* db = nullptr;
+  fs::path path;
   Reference() {
-    sqlite3_open(":memory:", &db);
-    sqlite3_exec(db, "create table clients(id text, first text, last text, phone text)", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, "insert into clients values(?,?,?,?)", -1, &ins, nullptr);
+    path = office().folder / "reference.sqlite";
+    fs::remove(path);
+    fs::remove(path.string() + "-wal");
+    fs::remove(path.string() + "-shm");
+    sqlite3_open(path.c_str(), &db);
+    exec("pragma journal_mode=wal; pragma synchronous=normal;");
+    exec("create table clients(id text, first text, last text, phone text);"
+         "create table days(acctid text, apptdate text, schedule text)");
+    exec("begin");
+    sqlite3_stmt* ins = prepare("insert into clients values(?,?,?,?)");
     for (int i = 0; i < kClients; ++i) {
       const std::string id = clientCode(i), f = firstName(i), l = lastName(i);
       sqlite3_bind_text(ins, 1, id.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(ins, 2, f.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(ins, 3, l.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 4, "5550000000", -1, SQLITE_STATIC);
+      const std::string phone = i % 3 ? std::to_string(5550000000LL + i) : std::string();
+      sqlite3_bind_text(ins, 4, phone.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_step(ins);
       sqlite3_reset(ins);
     }
     sqlite3_finalize(ins);
-    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    ins = prepare("insert into days values(?,?,?)");
+    const std::string text = dayText();
+    for (int i = 0; i < kDays; ++i) {
+      const std::string acct = "PERSON" + std::to_string(10 + i % 12);
+      const std::string date = std::to_string(20000000 + (i / 12) * 3 + 101);
+      sqlite3_bind_text(ins, 1, acct.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 2, date.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 3, text.c_str(), int(text.size()), SQLITE_STATIC);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    exec("commit");
   }
-  ~Reference() { sqlite3_close(db); }
+  ~Reference() {
+    sqlite3_close(db);
+    fs::remove(path);
+  }
+  void exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+      std::fprintf(stderr, "sqlite: %s\n", err);
+      std::abort();
+    }
+  }
+  sqlite3_stmt* prepare(const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
+    return st;
+  }
 };
 
 std::vector<std::string> randomKeys() {
@@ -124,9 +164,8 @@ BENCHMARK(BM_ClientNameBySeek);
 
 void BM_ClientNameSqlite(benchmark::State& state) {
   Reference ref;
-  sqlite3_exec(ref.db, "create index byid on clients(id)", nullptr, nullptr, nullptr);
-  sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(ref.db, "select last, first from clients where id = ?", -1, &q, nullptr);
+  ref.exec("create index byid on clients(id)");
+  sqlite3_stmt* q = ref.prepare("select last, first from clients where id = ?");
   const auto keys = randomKeys();
   size_t n = 0;
   for (auto _ : state) {
@@ -154,16 +193,30 @@ BENCHMARK(BM_CreateClientIndex50k)->Unit(benchmark::kMillisecond)->Iterations(3)
 void BM_ClientIndexSqlite50k(benchmark::State& state) {
   Reference ref;
   for (auto _ : state) {
-    sqlite3_exec(ref.db,
-                 "create index a on clients(id); create index b on clients(upper(last||', '||first));"
-                 "create index c on clients(phone) where phone <> '';",
-                 nullptr, nullptr, nullptr);
+    ref.exec("create index a on clients(id); create index b on clients(upper(last||', '||first));"
+             "create index c on clients(phone) where phone <> '';");
     state.PauseTiming();
-    sqlite3_exec(ref.db, "drop index a; drop index b; drop index c;", nullptr, nullptr, nullptr);
+    ref.exec("drop index a; drop index b; drop index c;");
     state.ResumeTiming();
   }
 }
 BENCHMARK(BM_ClientIndexSqlite50k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the schedule rebuild does in SQLite terms: incomplete days removed, then the two indexes.
+void BM_ScheduleIndexSqlite100k(benchmark::State& state) {
+  Reference ref;
+  sqlite3_stmt* purge = ref.prepare("delete from days where acctid = '' or apptdate = '' or schedule = ''");
+  for (auto _ : state) {
+    sqlite3_step(purge);
+    sqlite3_reset(purge);
+    ref.exec("create index byacct on days(acctid||apptdate); create index bydate on days(apptdate||acctid);");
+    state.PauseTiming();
+    ref.exec("drop index byacct; drop index bydate;");
+    state.ResumeTiming();
+  }
+  sqlite3_finalize(purge);
+}
+BENCHMARK(BM_ScheduleIndexSqlite100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CreateScheduleIndex100k(benchmark::State& state) {
   office();

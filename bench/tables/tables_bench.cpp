@@ -1,14 +1,19 @@
 // The table engine at office size: 100,000 records with a 2 KB memo each, the shape of a busy
-// schedule table. Measures a full scan that reads every memo, a locked record update, an append,
-// and a plain field read, in records per second; SQLite on the same data in the same process is
-// the reference for ratios.
+// schedule table. Measures a full scan that reads every memo (record by record through a work
+// area, and a search of every memo through the read-only bulk path), a locked record update, an
+// append, and a plain field read, in records per second; SQLite on the same data in the same
+// process (a file database in WAL mode, prepared statements) is the reference for ratios, and a
+// memchr pass over the texts in memory the floor for the search.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "platform/tables/sequential_scan.h"
 #include "platform/tables/work_area.h"
 
 #ifdef VT_HAVE_SQLITE
@@ -81,6 +86,36 @@ void BM_ScanReadingEveryMemo(benchmark::State& state) {
   benchmark::DoNotOptimize(bytes);
 }
 BENCHMARK(BM_ScanReadingEveryMemo)->Unit(benchmark::kMillisecond);
+
+// Finding a client's appointments: every day record's memo searched for the client's code (one
+// that is nowhere, so every text is searched to its end), through the read-only bulk path.
+const std::string kNeedle = "#CLNT0042";
+
+void BM_FindInEveryMemo(benchmark::State& state) {
+  auto t = WorkArea::open(bigTable(), "S", {true, true});
+  size_t found = 0;
+  for (auto _ : state) {
+    SequentialScan scan(t->table());
+    while (scan.next())
+      if (scan.memoText(2).find(kNeedle) != std::string_view::npos) ++found;
+  }
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
+  benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_FindInEveryMemo)->Unit(benchmark::kMillisecond);
+
+// The floor: one memchr pass over the same texts already in memory.
+void BM_FindInEveryMemo_MemchrFloor(benchmark::State& state) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < kRecords; ++i) texts.push_back(memoText(i));
+  size_t found = 0;
+  for (auto _ : state)
+    for (const std::string& s : texts)
+      if (std::memchr(s.data(), kNeedle[0], s.size()) != nullptr) ++found;
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
+  benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_FindInEveryMemo_MemchrFloor)->Unit(benchmark::kMillisecond);
 
 void BM_ScanFieldsOnly(benchmark::State& state) {
   auto t = WorkArea::open(bigTable());
@@ -191,6 +226,23 @@ void BM_Sqlite_ScanReadingEveryMemo(benchmark::State& state) {
   benchmark::DoNotOptimize(bytes);
 }
 BENCHMARK(BM_Sqlite_ScanReadingEveryMemo)->Unit(benchmark::kMillisecond);
+
+void BM_Sqlite_FindInEveryMemo(benchmark::State& state) {
+  Sqlite s(bigSqlite());
+  sqlite3_stmt* st;
+  sqlite3_prepare_v2(s.db, "SELECT count(*) FROM s WHERE schedule LIKE ?", -1, &st, nullptr);
+  const std::string pattern = "%" + kNeedle + "%";
+  sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+  size_t found = 0;
+  for (auto _ : state) {
+    while (sqlite3_step(st) == SQLITE_ROW) found += size_t(sqlite3_column_int(st, 0));
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
+  benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_Sqlite_FindInEveryMemo)->Unit(benchmark::kMillisecond);
 
 void BM_Sqlite_UpdateRecord(benchmark::State& state) {
   Sqlite s(bigSqlite());

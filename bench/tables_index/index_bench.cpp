@@ -4,9 +4,9 @@
 // After the runs the program prints our time divided by SQLite's for each pair.
 //
 // Our tables are opened shared, as the program opens them (every index read takes the index lock
-// and checks the change counter). SQLite runs with synchronous=OFF, like our writes (neither
-// forces data to disk), and each SQLite insert is its own transaction, as each of our appends
-// is its own change.
+// and checks the change counter). SQLite is a file database in WAL mode with synchronous=NORMAL
+// (a commit does not force data to disk, like our writes) and prepared statements, and each
+// SQLite insert is its own transaction, as each of our appends is its own change.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -175,7 +175,7 @@ sqlite3* sqlClients(const std::string& name, bool indexed) {
   std::filesystem::remove(path);
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  exec(db, "PRAGMA synchronous=OFF");
+  exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
   exec(db, std::string("CREATE TABLE clients(") + kSqlColumns + ")");
   exec(db, "BEGIN");
   sqlite3_stmt* ins = prepare(db, "INSERT INTO clients(clientid, firstname, lastname, dayphone, busphone, cellphone) VALUES(?,?,?,?,?,?)");
@@ -354,7 +354,7 @@ sqlite3* sqlDays(bool indexed) {
   std::filesystem::remove(path);
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  exec(db, "PRAGMA synchronous=OFF");
+  exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
   exec(db, "CREATE TABLE vtldata(acctid TEXT, apptdate TEXT, schedule TEXT)");
   exec(db, "BEGIN");
   sqlite3_stmt* ins = prepare(db, "INSERT INTO vtldata(acctid, apptdate) VALUES(?,?)");

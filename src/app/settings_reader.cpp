@@ -1,9 +1,12 @@
 #include "app/settings_reader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "app/debug_console.h"
 #include "app/prefs.h"
@@ -122,6 +125,14 @@ bool configureProcessSettings(QWidget* loadingSplash) {
   return true;
 }
 
+namespace {
+
+bool isSecretStatement(const std::string& key) {
+  return key.find("SMTP") != std::string::npos && key.find("PASSWORD") != std::string::npos;
+}
+
+}  // namespace
+
 std::string maskSettingsSecrets(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -132,13 +143,51 @@ std::string maskSettingsSecrets(std::string_view text) {
     std::string line(text.substr(pos, end - pos));
     std::string key = keyForm(line);
     size_t eq = line.find('=');
-    if (key.find("SMTP") != std::string::npos && key.find("PASSWORD") != std::string::npos &&
-        eq != std::string::npos) {
+    if (isSecretStatement(key) && eq != std::string::npos) {
       bool cr = !line.empty() && line.back() == '\r';
       line = line.substr(0, eq + 1) + "********" + (cr ? "\r" : "");
     }
     out += line;
     if (end < text.size()) out += '\n';
+    pos = end + 1;
+  }
+  return out;
+}
+
+std::string restoreMaskedSecrets(std::string_view edited, std::string_view stored) {
+  // The stored values of the secret statements, by statement name, first occurrence first.
+  std::vector<std::pair<std::string, std::string>> values;
+  for (size_t pos = 0; pos <= stored.size();) {
+    size_t end = stored.find('\n', pos);
+    if (end == std::string_view::npos) end = stored.size();
+    std::string line(stored.substr(pos, end - pos));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    const std::string key = keyForm(line.substr(0, eq));
+    if (isSecretStatement(key) && eq != std::string::npos)
+      values.emplace_back(key, line.substr(eq + 1));
+    pos = end + 1;
+  }
+  std::string out;
+  out.reserve(edited.size());
+  for (size_t pos = 0; pos <= edited.size();) {
+    size_t end = edited.find('\n', pos);
+    if (end == std::string_view::npos) end = edited.size();
+    std::string line(edited.substr(pos, end - pos));
+    const bool cr = !line.empty() && line.back() == '\r';
+    if (cr) line.pop_back();
+    const size_t eq = line.find('=');
+    const std::string key = keyForm(line.substr(0, eq));
+    if (isSecretStatement(key) && eq != std::string::npos && line.substr(eq + 1) == "********") {
+      auto it = std::find_if(values.begin(), values.end(), [&](auto& v) { return v.first == key; });
+      if (it != values.end()) {
+        line = line.substr(0, eq + 1) + it->second;
+        values.erase(it);
+      }
+    }
+    out += line;
+    if (cr) out += '\r';
+    if (end < edited.size()) out += '\n';
     pos = end + 1;
   }
   return out;

@@ -78,6 +78,9 @@ std::filesystem::path findInFolder(const std::filesystem::path& folder, std::str
 // The settings text with the value of every SMTP password statement masked, for showing or
 // sending the file.
 std::string maskSettingsSecrets(std::string_view text);
+// The edited settings text with every SMTP password statement still reading "********" given its
+// value from the stored text again (the first stored statement of the same name).
+std::string restoreMaskedSecrets(std::string_view edited, std::string_view stored);
 
 // The default folder of the outside billing program: "EZClaim" beside this program's own folder.
 std::string EZCLAIMFOLDER(const std::filesystem::path& userDirectory);

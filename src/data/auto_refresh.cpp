@@ -1,5 +1,7 @@
 #include "data/auto_refresh.h"
 
+#include <pthread.h>
+
 #include <QCoreApplication>
 #include <QThread>
 #include <chrono>
@@ -177,6 +179,8 @@ void AutoRefresher::trace(const std::string& what, const char* colour) {
 }
 
 void AutoRefresher::Execute() {
+  // Named so that the thread is recognised in a process listing or a debugger.
+  pthread_setname_np(pthread_self(), "AutoRefresher");
   trace("AutoPoll Started at ", "G+/N");
   failing_ = false;
   closeTables();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "app/debug_console.h"
 #include "app/quit.h"
@@ -16,6 +17,7 @@
 #include "data/table_defs.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/folder.h"
+#include "platform/tables/sequential_scan.h"
 #include "platform/tables/table_error.h"
 
 namespace vt {
@@ -100,7 +102,9 @@ void attachIndex(WorkArea& area, std::string_view table, size_t order) {
 void buildIndex(WorkArea& area, std::string_view table, const std::vector<TagSpec>& tags) {
   eraseDataFile(table, ".CDX");
   const fs::path cdx = dataFolder() / withExtension(table, ".CDX");
-  for (const TagSpec& t : tags) tables::indexOn(area, t.key, t.name, t.condition, t.unique, cdx);
+  std::vector<tables::TagRequest> requests;
+  for (const TagSpec& t : tags) requests.push_back({t.name, t.key, t.condition, t.unique});
+  tables::indexOn(area, requests, cdx);
 }
 
 // The open with its failure traced, as the guard of OPENDBFFILE and OPENEXCLUSIVE does.
@@ -191,13 +195,20 @@ void CREATETODOFILE() {
 
 void CREATESCHEDULEINDEX() {
   auto area = WorkArea::open(dataFile(withExtension(kScheduleTable, ".DBF")), kScheduleTable,
-                             OpenOptions{false, false});
+                             OpenOptions{false, false, nullptr, false});  // the index is built afresh
   DEBUG("Packing Schedule Database...");
   const tables::Expression incomplete =
       tables::Expression::parse("Empty(AcctID) .or. Empty(ApptDate) .or. Empty(Schedule)");
-  for (uint32_t r = 1, n = area->recCount(); r <= n; ++r) {
+  // The records are tested in one pass of large reads; only those to mark are read again.
+  std::vector<uint32_t> marked;
+  {
+    tables::SequentialScan scan(area->table());
+    while (scan.next())
+      if (!scan.isDeleted() && incomplete.test(scan)) marked.push_back(scan.recordNumber());
+  }
+  for (uint32_t r : marked) {
     area->goTo(r);
-    if (!area->deleted() && incomplete.test(*area)) area->deleteRecord();
+    area->deleteRecord();
   }
   area->pack();
   buildIndex(*area, kScheduleTable, scheduleTags());
@@ -205,7 +216,7 @@ void CREATESCHEDULEINDEX() {
 
 void CREATECLIENTINDEX() {
   auto area = WorkArea::open(dataFile(withExtension(kClientTable, ".DBF")), kClientTable,
-                             OpenOptions{false, false});
+                             OpenOptions{false, false, nullptr, false});  // the index is built afresh
   DEBUG("Packing Client Database...");
   area->pack();
   buildIndex(*area, kClientTable, clientTags());
@@ -219,8 +230,9 @@ bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, 
   // Without a new work area the open takes the place of the table open under that alias.
   if (!lNewArea) ws.close(alias);
   try {
-    ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{lShared, lReadOnly})
-        .setDeletedHidden(true);
+    WorkArea& area = ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{lShared, lReadOnly});
+    area.setDeletedHidden(true);
+    for (const std::string& tag : area.leftOutOrders()) DEBUG("Index tag left out: " + tag);
     return true;
   } catch (const TableError& e) {
     traceOpenFailure(file, alias, lShared, lReadOnly, driver, e);

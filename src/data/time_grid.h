@@ -36,7 +36,8 @@ std::string TIMESLOT(int period);
 std::string CLOCKTIME(int minutes);
 // The grid row of a start minute, unrounded: whole for a minute on the grid, with a fraction
 // between row starts, below 1 before the grid and above the row count after it.
-double SLOT(double minute);
+// (The name in parentheses: Qt defines a SLOT macro, and GUI code includes this header too.)
+double(SLOT)(double minute);
 // The period of the first grid row in `interval` minutes (0 or less: `Schedule_Interval`); 0
 // when the grid has no row. A grid that begins at midnight answers period 0, its true first row.
 int FIRSTAPPOINTMENTSLOT(int interval = 0);

@@ -1,9 +1,12 @@
 // The vantrel executable: start-up hooks, then the main procedure.
 #include <QApplication>
-#include <QMainWindow>
-
 #include <clocale>
 
+#include "app/configure.h"
+#include "app/error_handler.h"
+#include "data/table_drivers.h"
+#include "main/startup.h"
+#include "platform/gui/events.h"
 #include "ui/common/common_services.h"
 
 int main(int argc, char** argv) {
@@ -12,10 +15,13 @@ int main(int argc, char** argv) {
   // records are always written with a decimal point, whatever the station's language.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Vantrel");
+  vt::ERRORSYS();
   vt::installCommonServices();
-  QMainWindow window;
-  window.setWindowTitle("Vantrel Appointment Manager");
-  window.resize(1024, 720);
-  window.show();
-  return app.exec();
+  vt::watchInputEvents();
+  vt::installTerminationRequests();
+  vt::startEnvironment() = vt::RunEnvironment::fromSystem(argc, argv);
+  vt::DBESYS();
+  vt::SOCMAPII();
+  vt::APPSYS();
+  vt::MAIN();
 }

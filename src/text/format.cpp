@@ -79,9 +79,9 @@ std::string PLURAL(double count, std::string_view singular, std::string_view plu
   return std::string(count == 1 ? singular : plural);
 }
 
-int memoLineCount(std::string_view text, int width) {
-  if (text.empty()) return 0;
-  int lines = 0;
+std::vector<std::string> memoLines(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
   size_t start = 0;
   while (start <= text.size()) {
     size_t brk = text.find('\n', start);
@@ -89,21 +89,28 @@ int memoLineCount(std::string_view text, int width) {
     std::string_view para = text.substr(start, end - start);
     if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
     if (brk == std::string_view::npos && para.empty() && start > 0) break;  // after a final break
-    ++lines;
+    bool cut = false;
     if (width > 0) {
       const size_t w = static_cast<size_t>(width);
       while (para.size() > w) {
+        cut = true;
         // The line ends at the last blank that still lets it fit; a longer word is broken.
         size_t blank = para.substr(0, w + 1).rfind(' ');
-        para.remove_prefix(blank == std::string_view::npos || blank == 0 ? w : blank + 1);
+        const bool broken = blank == std::string_view::npos || blank == 0;
+        lines.emplace_back(para.substr(0, broken ? w : blank));
+        para.remove_prefix(broken ? w : blank + 1);
         while (!para.empty() && para.front() == ' ') para.remove_prefix(1);
-        if (!para.empty()) ++lines;
       }
     }
+    if (!para.empty() || !cut) lines.emplace_back(para);
     if (brk == std::string_view::npos) break;
     start = brk + 1;
   }
   return lines;
+}
+
+int memoLineCount(std::string_view text, int width) {
+  return static_cast<int>(memoLines(text, width).size());
 }
 
 std::string MEMOFORM(std::string_view text, int width, int& lines) {

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/value.h"
 
@@ -39,6 +40,8 @@ std::string PLURAL(double count, std::string_view singular = {}, std::string_vie
 // word longer than the width is broken). An empty text takes no lines.
 std::string MEMOFORM(std::string_view text, int width, int& lines);
 int memoLineCount(std::string_view text, int width);
+// The lines themselves, by the same rule (a line cut at a blank leaves the blank out).
+std::vector<std::string> memoLines(std::string_view text, int width);
 
 // The empty value of the value's type: as many blanks as a text has characters, 0, the empty
 // date, false, "" for a memo, a new empty list; nothing for nothing.

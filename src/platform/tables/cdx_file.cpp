@@ -78,13 +78,13 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::filesystem::path& path, bool s
                                        idx::OpenMode mode) {
   std::unique_ptr<CdxFile> f(new CdxFile(idx::openIndexFile(path, mode), shared,
                                          mode == idx::OpenMode::ReadOnly));
-  f->loadDirectory();
+  f->loadAtOpen();
   return f;
 }
 
 std::unique_ptr<CdxFile> CdxFile::open(std::unique_ptr<idx::IndexIo> io, bool shared) {
   std::unique_ptr<CdxFile> f(new CdxFile(std::move(io), shared, false));
-  f->loadDirectory();
+  f->loadAtOpen();
   return f;
 }
 

@@ -33,6 +33,7 @@ std::unique_ptr<CdxIndex> CdxIndex::create(const std::filesystem::path& path, Wo
 
 void CdxIndex::syncOrders() {
   std::vector<std::unique_ptr<CdxOrder>> orders;
+  std::vector<std::string> leftOut;
   const int n = file_->tagCount();
   for (int i = 1; i <= n; ++i) {
     cdx::CdxTag* tag = file_->tag(i);
@@ -42,7 +43,24 @@ void CdxIndex::syncOrders() {
     if (!kept) {
       Expression key = Expression::parse(tag->definition().keyExpr);
       Expression cond = Expression::parse(tag->definition().forExpr);
-      const KeyShape shape = keyShapeOf(key, area_.table(), KeyFormat::Cdx);
+      // A tag another program keys on fields this table does not have under any name we can
+      // resolve is left out; the table opens with its other tags.
+      try {
+        RawRecord blank(area_.table());
+        blank.set(1, area_.table().blankRecord());
+        key.checkFields(blank);
+        cond.checkFields(blank);
+      } catch (const TableError& e) {
+        if (e.code() != TableErrc::BadExpression) throw;
+        leftOut.push_back(tag->name() + ": " + e.what());
+        continue;
+      }
+      KeyShape shape = keyShapeOf(key, area_.table(), KeyFormat::Cdx);
+      if (shape.integer && tag->keyLength() == 8) {
+        // An integer field's tag written with number keys: kept as it is.
+        shape.integer = false;
+        shape.length = 8;
+      }
       if (shape.length != tag->keyLength())
         throw TableError(TableErrc::CorruptHeader,
                          path_.string() + ": tag " + tag->name() + " has keys of " +
@@ -55,27 +73,38 @@ void CdxIndex::syncOrders() {
     orders.push_back(std::move(kept));
   }
   orders_ = std::move(orders);
+  leftOut_ = std::move(leftOut);
 }
 
 CdxOrder& CdxIndex::addTag(std::string_view name, std::string_view keyExpr,
                            std::string_view forExpr, bool unique) {
-  const KeyMaker keys = KeyMaker::forNewIndex(area_.table(), keyExpr, forExpr, KeyFormat::Cdx);
-  cdx::TagDefinition def;
-  def.name = std::string(name);
-  def.keyExpr = keys.keyExpression().text();
-  def.forExpr = keys.condition().text();
-  def.keyLength = keys.shape().length;
-  def.trail = idx::trailByte(keys.shape().type);
-  def.unique = unique;
+  return addTags({{std::string(name), std::string(keyExpr), std::string(forExpr), unique}});
+}
+
+CdxOrder& CdxIndex::addTags(const std::vector<TagRequest>& tags) {
+  if (tags.empty()) throw TableError(TableErrc::BadValue, path_.string() + ": no tag to create");
+  std::vector<KeyMaker> makers;
+  for (const TagRequest& t : tags)
+    makers.push_back(KeyMaker::forNewIndex(area_.table(), t.keyExpr, t.forExpr, KeyFormat::Cdx));
   {
     // The records are read under the index lock, so that no station's change falls between
-    // reading the table and writing the tag.
+    // reading the table and writing the tags.
     idx::LockedIndex::WriteScope scope(*file_);
-    file_->addTag(def, keys.entriesFrom(area_.table()));
+    std::vector<std::vector<idx::KeyEntry>> entries = entriesFrom(area_.table(), makers);
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      cdx::TagDefinition def;
+      def.name = tags[i].name;
+      def.keyExpr = makers[i].keyExpression().text();
+      def.forExpr = makers[i].condition().text();
+      def.keyLength = makers[i].shape().length;
+      def.trail = idx::trailByte(makers[i].shape().type);
+      def.unique = tags[i].unique;
+      file_->addTag(def, std::move(entries[i]));
+    }
   }
   syncOrders();
   for (auto& o : orders_)
-    if (o->tagName() == cdx::upperAscii(name)) return *o;
+    if (o->tagName() == cdx::upperAscii(tags.back().name)) return *o;
   throw TableError(TableErrc::CorruptHeader, path_.string() + ": the new tag is missing");
 }
 
@@ -95,6 +124,10 @@ std::filesystem::path structuralIndexPath(const WorkArea& area) {
 
 CdxOrder& indexOn(WorkArea& area, std::string_view keyExpr, std::string_view tagName,
                   std::string_view forExpr, bool unique, const std::filesystem::path& cdxPath) {
+  return indexOn(area, {{std::string(tagName), std::string(keyExpr), std::string(forExpr), unique}}, cdxPath);
+}
+
+CdxOrder& indexOn(WorkArea& area, const std::vector<TagRequest>& tags, const std::filesystem::path& cdxPath) {
   const std::filesystem::path structural = structuralIndexPath(area);
   const std::filesystem::path wanted = cdxPath.empty() ? structural : resolveCase(cdxPath);
   CdxIndex* index = nullptr;
@@ -108,7 +141,7 @@ CdxOrder& indexOn(WorkArea& area, std::string_view keyExpr, std::string_view tag
     area.addIndex(std::move(opened));
     if (wanted == structural && !area.readOnly()) area.table().setStructuralIndexFlag(true);
   }
-  CdxOrder& order = index->addTag(tagName, keyExpr, forExpr, unique);
+  CdxOrder& order = index->addTags(tags);
   for (std::size_t n = 1; n <= area.orderCount(); ++n)
     if (area.order(n) == &order) area.setOrder(n);
   return order;

@@ -17,6 +17,14 @@ namespace vt::tables {
 
 class CdxIndex;
 
+// One tag to create: `index on <keyExpr> tag <name> [for <forExpr>] [unique]`.
+struct TagRequest {
+  std::string name;
+  std::string keyExpr;
+  std::string forExpr;
+  bool unique = false;
+};
+
 class CdxOrder final : public ExpressionOrder {
  public:
   cdx::CdxTag& tag() { return *tag_; }
@@ -34,6 +42,7 @@ class CdxOrder final : public ExpressionOrder {
   bool treePrev() override { return tag_->prev(cursor_); }
   int treeStepIfFresh(bool forward) override { return tag_->stepIfFresh(cursor_, forward); }
   bool treeValid() const override { return cursor_.valid(); }
+  void treeForget() override { cursor_.clear(); }
   const std::string& treeKey() const override { return cursor_.key; }
   std::uint32_t treeRecno() const override { return cursor_.recno; }
   void treeInsert(std::string_view key, std::uint32_t recno) override { tag_->insert(key, recno); }
@@ -60,10 +69,14 @@ class CdxIndex final : public IndexFile {
   std::size_t orderCount() const override { return orders_.size(); }
   IndexOrder& order(std::size_t i) override { return *orders_.at(i); }
   void rebuild(WorkArea& area) override;
+  std::vector<std::string> leftOut() const override { return leftOut_; }
 
   // Creates (or replaces) a tag from the table's current records; returns its order.
   CdxOrder& addTag(std::string_view name, std::string_view keyExpr, std::string_view forExpr,
                    bool unique);
+  // Creates (or replaces) several tags from one pass over the table's records; returns the
+  // order of the last.
+  CdxOrder& addTags(const std::vector<TagRequest>& tags);
   void dropTag(std::string_view name);
   cdx::CdxFile& file() { return *file_; }
 
@@ -75,6 +88,7 @@ class CdxIndex final : public IndexFile {
   std::unique_ptr<cdx::CdxFile> file_;
   WorkArea& area_;  // owns this index file
   std::vector<std::unique_ptr<CdxOrder>> orders_;
+  std::vector<std::string> leftOut_;
 };
 
 // The structural compound index of a table: the table's path with the extension ".CDX" (an
@@ -87,6 +101,11 @@ std::filesystem::path structuralIndexPath(const WorkArea& area);
 // table's structural-index mark.
 CdxOrder& indexOn(WorkArea& area, std::string_view keyExpr, std::string_view tagName,
                   std::string_view forExpr = {}, bool unique = false,
+                  const std::filesystem::path& cdxPath = {});
+
+// `index on` for several tags of one file at once, reading the table's records once; the last
+// tag becomes the controlling order.
+CdxOrder& indexOn(WorkArea& area, const std::vector<TagRequest>& tags,
                   const std::filesystem::path& cdxPath = {});
 
 // Attaches the table's structural index when the table is marked as having one; returns whether

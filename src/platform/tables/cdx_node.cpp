@@ -147,7 +147,8 @@ Node decodeNode(const unsigned char* page, std::uint32_t offset, int keyLength, 
   const int count = idx::getLe16(page + 2);
   n.left = idx::getLe32(page + 4);
   n.right = idx::getLe32(page + 8);
-  if (n.attr > 3) throw bad("unknown node attribute");
+  // Only the root and leaf bits mean something here; other writers set further bits, which a
+  // rewrite of the node keeps as they were.
   n.keys.resize(static_cast<std::size_t>(count) * keyLength);
   n.recnos.resize(count);
   if (!n.isLeaf()) {

@@ -16,9 +16,10 @@ namespace vt::cdx {
 
 constexpr std::size_t kNodeSize = 512;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-// Node attribute bits.
+// Node attribute bits. Other bits of the attribute word are kept as found.
 constexpr std::uint16_t kAttrRoot = 1;
 constexpr std::uint16_t kAttrLeaf = 2;
+constexpr std::uint16_t kAttrKind = kAttrRoot | kAttrLeaf;
 // The bytes of a leaf available to entries (after the 24-byte leaf header).
 constexpr std::size_t kLeafSpace = kNodeSize - 24;
 // The largest key the compact layout allows.

@@ -75,12 +75,32 @@ void fill(TagCursor& c, const Node& n, int i, std::uint64_t generation) {
 }  // namespace
 
 bool CdxTag::settle(TagCursor& c, std::uint32_t leaf, int index) {
-  for (int guard = 0;; ++guard) {
-    if (guard > 1000000) throw CorruptIndexError("tag " + def_.name + ": leaf chain loops");
+  // Crossing to a neighbour leaf must go on in key order: a sibling link that leads back (a
+  // damaged file) would otherwise make every walk along the chain run for ever.
+  std::string edgeKey;
+  std::uint32_t edgeRec = 0;
+  int crossed = 0;  // 1 to the right, -1 to the left
+  auto loops = [&] { return CorruptIndexError("tag " + def_.name + ": leaf chain loops or is out of order"); };
+  const std::uint64_t maxSteps = file_.fileSize_ / kNodeSize + 2;
+  for (std::uint64_t steps = 0;; ++steps) {
+    if (steps > maxSteps) throw loops();
     const Node& n = node(leaf);
     if (!n.isLeaf()) throw CorruptIndexError("tag " + def_.name + ": leaf chain reaches an interior node");
+    if (crossed != 0 && n.count() > 0) {
+      const int at = crossed > 0 ? 0 : n.count() - 1;
+      const int cmp = n.key(at).compare(edgeKey);
+      const bool inOrder = crossed > 0 ? (cmp > 0 || (cmp == 0 && n.recnos[at] > edgeRec))
+                                       : (cmp < 0 || (cmp == 0 && n.recnos[at] < edgeRec));
+      if (!inOrder) throw loops();
+      crossed = 0;
+    }
     if (index < 0) {
       if (n.left == kNone) break;
+      if (n.count() > 0) {
+        edgeKey.assign(n.key(0));
+        edgeRec = n.recnos.front();
+        crossed = -1;
+      }
       leaf = n.left;
       index = node(leaf).count() - 1;
       continue;
@@ -90,6 +110,11 @@ bool CdxTag::settle(TagCursor& c, std::uint32_t leaf, int index) {
       return true;
     }
     if (n.right == kNone) break;
+    if (n.count() > 0) {
+      edgeKey.assign(n.key(n.count() - 1));
+      edgeRec = n.recnos.back();
+      crossed = 1;
+    }
     leaf = n.right;
     index = 0;
   }
@@ -283,7 +308,7 @@ void CdxTag::propagate(std::vector<Step>& path, std::vector<Sep> repl, std::size
     }
     if (n.count() == 0) {
       if (n.isRoot()) {
-        n.attr = kAttrRoot | kAttrLeaf;
+        n.attr = static_cast<std::uint16_t>((n.attr & ~kAttrKind) | kAttrRoot | kAttrLeaf);
         file_.writeNode(n, def_.trail);
         return;
       }

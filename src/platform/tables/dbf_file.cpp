@@ -10,6 +10,7 @@
 
 #include "core/xstring.h"
 #include "platform/tables/code_page_mark.h"
+#include "platform/tables/database_container.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/number_text_p.h"
 #include "platform/tables/byte_order_p.h"
@@ -269,15 +270,24 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
 }
 
 void DbfFile::parseHeader() {
+  // The header first and the size after it: another station appends a record's bytes before it
+  // raises the count, so a size taken after the count always covers the records counted.
+  unsigned char h[32];
+  if (file_->readAt(0, h, 32) != 32) corrupt(path_, "shorter than a table header");
   const uint64_t size = file_->size();
   if (size < 32 + 1) corrupt(path_, "shorter than a table header");
-  unsigned char h[32];
-  file_->readExact(0, h, 32, "table header");
   version_ = h[0];
+  // Formats of other dBase programs whose layout differs from these are named, not taken as
+  // damaged tables.
+  auto unsupported = [&](const char* what) {
+    return TableError(TableErrc::CorruptHeader,
+                      path_.string() + ": a " + what + " table, not a supported table format");
+  };
   switch (version_) {
     case 0x02: case 0x03: case 0x83: case 0x8B: case 0x8E: case 0x30: case 0x31: case 0x32:
-    case 0xF5: case 0xFB: case 0x43: case 0x63: case 0xCB: case 0x04: case 0x7B:
+    case 0xF5: case 0xFB: case 0x43: case 0x63: case 0xCB: case 0x7B:
       break;
+    case 0x04: case 0x8C: throw unsupported("dBase 7");
     default: corrupt(path_, "unknown table version");
   }
   headerSize_ = getLE16(h + 8);
@@ -285,6 +295,11 @@ void DbfFile::parseHeader() {
   codePageMark_ = h[29];
   codePage_ = &CodePageConverter::forMark(codePageMark_);
   const uint32_t count = getLE32(h + 4);
+  // 0x02 is FoxBASE's mark too, whose header is laid out like dBase III's; dBase II's fixed
+  // header has field names where the others keep the header length.
+  if (version_ == 0x02 && (headerSize_ < 32 + 32 + 1 || headerSize_ > size || recordSize_ < 2 ||
+                           uint64_t(headerSize_) + uint64_t(count) * recordSize_ > size))
+    throw unsupported("dBase II");
   if (headerSize_ < 32 + 32 + 1 || headerSize_ > size) corrupt(path_, "bad header length");
   if (recordSize_ < 2) corrupt(path_, "bad record length");
   if (uint64_t(headerSize_) + uint64_t(count) * recordSize_ > size) corrupt(path_, "file shorter than its records");
@@ -292,7 +307,8 @@ void DbfFile::parseHeader() {
   std::vector<unsigned char> d(headerSize_ - 32);
   file_->readExact(32, d.data(), d.size(), "field descriptors");
   uint32_t offset = 1;
-  for (size_t at = 0; at + 32 <= d.size() && d[at] != 0x0D; at += 32) {
+  size_t at = 0;
+  for (; at + 32 <= d.size() && d[at] != 0x0D; at += 32) {
     FieldInfo f;
     const unsigned char* p = &d[at];
     size_t n = 0;
@@ -311,15 +327,41 @@ void DbfFile::parseHeader() {
   if (fields_.empty()) corrupt(path_, "no fields");
   // In a Visual FoxPro 9 table with a _NullFlags field, V and Q are that system's own varchar and
   // varbinary types (text stored in the record), not our variant: read them as plain text.
-  bool nullFlags = false;
-  for (const FieldInfo& f : fields_) nullFlags = nullFlags || f.type == '0';
-  if (nullFlags)
-    for (FieldInfo& f : fields_)
+  // _NullFlags holds, field by field, a bit for each varchar (set: the value is shorter than
+  // the field, its length in the field's last byte) followed by one for each field that may be
+  // null.
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].type == '0') nullFlagsField_ = int(i);
+  if (nullFlagsField_ >= 0) {
+    int bit = 0;
+    for (FieldInfo& f : fields_) {
+      if (f.type == '0') continue;
       if (f.type == 'V' || f.type == 'Q') {
         if (f.type == 'Q') f.flags = uint8_t(f.flags | 0x04);
         f.type = 'C';
+        f.varLengthBit = bit++;
       }
+      if (f.flags & 0x02) ++bit;
+    }
+    if (bit > fields_[size_t(nullFlagsField_)].width * 8) corrupt(path_, "_NullFlags too short for its fields");
+  }
   if (offset > recordSize_) corrupt(path_, "fields longer than the record");
+  // A table bound to a database container: the container holds the long field names.
+  if ((version_ == 0x30 || version_ == 0x31 || version_ == 0x32) && at < d.size() && d[at] == 0x0D) {
+    const std::string_view backlink(reinterpret_cast<const char*>(d.data()) + at + 1,
+                                    std::min<size_t>(kBacklinkSize, d.size() - at - 1));
+    const std::filesystem::path container = containerPath(path_, backlink);
+    if (!container.empty()) {
+      std::vector<size_t> userFields;
+      for (size_t i = 0; i < fields_.size(); ++i)
+        if (!(fields_[i].flags & 0x01)) userFields.push_back(i);  // not a system field
+      const std::vector<std::string> names = containerFieldNames(container, path_.stem().string());
+      if (names.size() == userFields.size()) {
+        longNames_.assign(fields_.size(), std::string());
+        for (size_t i = 0; i < names.size(); ++i) longNames_[userFields[i]] = names[i];
+      }
+    }
+  }
 }
 
 void DbfFile::openMemo(FileAccess access) {
@@ -329,9 +371,11 @@ void DbfFile::openMemo(FileAccess access) {
   const bool fox = isFoxVersion(version_);
   auto primary = siblingWithExtension(path_, fox ? ".FPT" : ".DBT");
   auto secondary = siblingWithExtension(path_, fox ? ".DBT" : ".FPT");
-  if (existsAnyCase(primary)) memo_ = MemoFile::open(primary, fox ? MemoKind::Fpt : MemoKind::Dbt, access, *files_);
+  // dBase IV tables take dBase IV memo blocks.
+  const MemoKind dbt = version_ == 0x8B || version_ == 0xCB || version_ == 0x8E ? MemoKind::Dbt4 : MemoKind::Dbt;
+  if (existsAnyCase(primary)) memo_ = MemoFile::open(primary, fox ? MemoKind::Fpt : dbt, access, *files_);
   else if (existsAnyCase(secondary))
-    memo_ = MemoFile::open(secondary, fox ? MemoKind::Dbt : MemoKind::Fpt, access, *files_);
+    memo_ = MemoFile::open(secondary, fox ? dbt : MemoKind::Fpt, access, *files_);
   else throw TableError(TableErrc::FileNotFound, primary.string() + " (memo file of " + path_.string() + ")");
 }
 
@@ -339,6 +383,14 @@ int DbfFile::fieldIndex(std::string_view name) const {
   std::string wanted = Upper(AllTrim(name));
   for (size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i].name == wanted) return int(i);
+  if (wanted.size() <= 10) return -1;
+  // A long name: the container's, else the field named by its first ten characters, unless the
+  // container gives that field another long name.
+  for (size_t i = 0; i < longNames_.size(); ++i)
+    if (longNames_[i] == wanted) return int(i);
+  const std::string shortName = wanted.substr(0, 10);
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].name == shortName && (i >= longNames_.size() || longNames_[i].empty())) return int(i);
   return -1;
 }
 
@@ -366,17 +418,23 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   modified_ = true;
 }
 
-uint32_t DbfFile::appendRecord(std::string_view buffer) {
+uint32_t DbfFile::appendRecord(std::string_view buffer) { return appendRecords(buffer.substr(0, recordSize_)); }
+
+uint32_t DbfFile::appendRecords(std::string_view records) {
   if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
+  if (records.size() % recordSize_ != 0) throw TableError(TableErrc::BadValue, "records of the wrong length");
   const uint32_t count = recordCount();
-  std::string data(buffer);
+  const uint32_t added = uint32_t(records.size() / recordSize_);
+  std::string data;
+  data.reserve(records.size() + 1);
+  data.append(records);
   data += kEofByte;
   file_->writeAt(headerSize_ + uint64_t(count) * recordSize_, data.data(), data.size());
   unsigned char b[4];
-  putLE32(b, count + 1);
+  putLE32(b, count + added);
   file_->writeAt(4, b, 4);
   modified_ = true;
-  return count + 1;
+  return count + added;
 }
 
 void DbfFile::truncateTo(uint32_t count) {
@@ -396,10 +454,26 @@ std::string DbfFile::blankRecord() const {
   for (const FieldInfo& f : fields_) {
     // Binary fields are zero when blank; so are Visual FoxPro memo references.
     if (f.type == 'I' || f.type == 'B' || f.type == 'Y' || f.type == 'T' ||
-        ((f.type == 'M' || f.type == 'G') && f.width == 4))
+        ((f.type == 'M' || f.type == 'G') && f.width == 4) || f.type == '0')
       std::memset(&r[f.offset], 0, size_t(f.width));
   }
+  for (const FieldInfo& f : fields_)
+    if (f.varLengthBit >= 0) {  // an empty varchar
+      r[f.offset + size_t(f.width) - 1] = '\0';
+      setNullFlagBit(r, f.varLengthBit, true);
+    }
   return r;
+}
+
+bool DbfFile::nullFlagBit(std::string_view record, int bit) const {
+  const FieldInfo& nf = fields_[size_t(nullFlagsField_)];
+  return (static_cast<unsigned char>(record[nf.offset + size_t(bit) / 8]) >> (bit % 8)) & 1u;
+}
+
+void DbfFile::setNullFlagBit(std::string& record, int bit, bool on) const {
+  const FieldInfo& nf = fields_[size_t(nullFlagsField_)];
+  char& b = record[nf.offset + size_t(bit) / 8];
+  b = char(on ? (static_cast<unsigned char>(b) | (1u << (bit % 8))) : (static_cast<unsigned char>(b) & ~(1u << (bit % 8))));
 }
 
 uint32_t DbfFile::memoBlock(std::string_view record, int field) const {
@@ -434,6 +508,8 @@ Value DbfFile::decode(std::string_view record, int field) {
   switch (f.type) {
     case 'C': {
       std::string s(raw);
+      if (f.varLengthBit >= 0 && nullFlagBit(record, f.varLengthBit))
+        s.resize(std::min<size_t>(static_cast<unsigned char>(raw.back()), raw.size() - 1));
       if (!(f.flags & 0x04)) codePage_->toProgram(s);
       return Value(std::move(s));
     }
@@ -457,7 +533,11 @@ Value DbfFile::decode(std::string_view record, int field) {
       std::memcpy(&v, raw.data(), 8);
       return Value(double(v) / 10000.0);
     }
-    case 'T': return Value(dateFromJulian(int32_t(getLE32(u))));
+    case 'T': {
+      const Date day = dateFromJulian(int32_t(getLE32(u)));
+      const uint32_t ms = getLE32(u + 4);
+      return Value(DateTime{day, day.isEmpty() || ms >= 86400000u ? 0L : long(ms)});
+    }
     case 'M': case 'G': case 'P': {
       if (!memo_) return Value(std::string());
       uint32_t type = kMemoTypeText;
@@ -487,6 +567,15 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
       if (!value.isNil() && !value.isText()) badValue(f, "expects text, got " + describe(value));
       std::string s = value.isNil() ? std::string() : value.text().substr(0, std::min(w, value.text().size()));
       if (!(f.flags & 0x04)) codePage_->fromProgram(s);
+      if (f.varLengthBit >= 0) {
+        // A varchar keeps its length: a shorter value has it in the field's last byte.
+        const bool shorter = s.size() < w;
+        std::string stored = PadR(s, w);
+        if (shorter) stored[w - 1] = char(s.size());
+        put(stored);
+        setNullFlagBit(record, f.varLengthBit, shorter);
+        return;
+      }
       put(PadR(s, w));
       return;
     }
@@ -526,8 +615,13 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
     case 'T': {
       unsigned char b[8] = {};
       if (!value.isNil()) {
-        if (!value.isDate()) badValue(f, "expects a date");
-        putLE32(b, uint32_t(value.date().dayNumber()));
+        if (!value.isDate() && !value.isDateTime()) badValue(f, "expects a date or a datetime");
+        const DateTime t = value.dateTime();
+        if (!t.date.isEmpty()) {
+          if (t.millisecond < 0 || t.millisecond >= 86400000L) badValue(f, "time of day out of range");
+          putLE32(b, uint32_t(t.date.dayNumber()));
+          putLE32(b + 4, uint32_t(t.millisecond));
+        }
       }
       std::memcpy(p, b, 8);
       return;

@@ -40,6 +40,9 @@ struct FieldDef {
 struct FieldInfo : FieldDef {
   uint32_t offset = 0;  // in the record, the deleted mark being byte 0
   uint8_t flags = 0;    // Visual FoxPro field flags (0x04 binary: no code-page conversion)
+  // A varchar field of another program: the bit of _NullFlags that says the value is shorter
+  // than the field and its length is in the field's last byte; -1 for other fields.
+  int varLengthBit = -1;
 };
 
 struct OpenMode {
@@ -71,7 +74,9 @@ class DbfFile {
 
   const std::filesystem::path& path() const { return path_; }
   const std::vector<FieldInfo>& fields() const { return fields_; }
-  // Case-insensitive; -1 when the table has no such field.
+  // Case-insensitive; -1 when the table has no such field. A name longer than ten characters
+  // is a long field name: the one the table's database container gives a field, else the field
+  // named by its first ten characters.
   int fieldIndex(std::string_view name) const;
   uint8_t version() const { return version_; }
   uint8_t codePageMark() const { return codePageMark_; }
@@ -80,6 +85,8 @@ class DbfFile {
   bool shared() const { return mode_.shared; }
   bool readOnly() const { return mode_.readOnly; }
   bool hasMemo() const { return memo_ != nullptr; }
+  // How text bytes of this table convert to and from the program's code page.
+  const CodePageConverter& codePage() const { return *codePage_; }
   MemoFile* memo() { return memo_.get(); }
   File& file() { return *file_; }
   FileOpener& files() { return *files_; }
@@ -95,6 +102,8 @@ class DbfFile {
   // Appends `buffer` as a new record after the count the header holds now and returns its
   // number. The caller holds the header lock (or the table exclusively).
   uint32_t appendRecord(std::string_view buffer);
+  // Appends whole records (a multiple of the record size) in one write; returns the new count.
+  uint32_t appendRecords(std::string_view records);
   // Sets the record count and truncates the file after it (pack, zap).
   void truncateTo(uint32_t count);
   // A record of blanks, not deleted.
@@ -145,6 +154,8 @@ class DbfFile {
   static void finishInterruptedPack(const std::filesystem::path& table, FileOpener& files);
   static void renameCommittedOver(const std::filesystem::path& target);
   void openMemo(FileAccess access);
+  bool nullFlagBit(std::string_view record, int bit) const;
+  void setNullFlagBit(std::string& record, int bit, bool on) const;
 
   std::filesystem::path path_;
   OpenMode mode_;
@@ -152,9 +163,11 @@ class DbfFile {
   std::unique_ptr<File> file_;
   std::unique_ptr<MemoFile> memo_;
   std::vector<FieldInfo> fields_;
+  std::vector<std::string> longNames_;  // per field; empty without a database container
   uint8_t version_ = 0;
   uint8_t codePageMark_ = 0;
   const CodePageConverter* codePage_ = nullptr;
+  int nullFlagsField_ = -1;  // the _NullFlags system field, -1 without one
   uint32_t headerSize_ = 0;
   uint32_t recordSize_ = 0;
   bool fileLocked_ = false;

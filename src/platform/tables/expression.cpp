@@ -77,7 +77,7 @@ double numArg(const Context& c, const Value& v, const char* fn) {
 }
 
 Date dateArg(const Context& c, const Value& v, const char* fn) {
-  if (!v.isDate()) fail(c.text, std::string(fn) + "() expects a date, got " + describe(v));
+  if (!v.isDate() && !v.isDateTime()) fail(c.text, std::string(fn) + "() expects a date, got " + describe(v));
   return v.date();
 }
 
@@ -87,7 +87,7 @@ bool isEmptyValue(const Value& v) {
   switch (v.type()) {
     case 'C': return Empty(v.text());
     case 'N': return v.number() == 0;
-    case 'D': return v.date().isEmpty();
+    case 'D': case 'T': return v.date().isEmpty();
     case 'L': return !v.logical();
     case 'A': return v.list().empty();
   }
@@ -235,6 +235,11 @@ int compareValues(const Context& c, const Value& l, const Value& r, bool exact) 
     case 'C': return exact ? compareText(l.text(), r.text()) : compareLoose(l.text(), r.text());
     case 'N': return l.number() < r.number() ? -1 : (l.number() > r.number() ? 1 : 0);
     case 'D': return l.date() < r.date() ? -1 : (l.date() > r.date() ? 1 : 0);
+    case 'T': {
+      const DateTime a = l.dateTime(), b = r.dateTime();
+      if (a.date != b.date) return a.date < b.date ? -1 : 1;
+      return a.millisecond < b.millisecond ? -1 : (a.millisecond > b.millisecond ? 1 : 0);
+    }
     case 'L': return int(l.logical()) - int(r.logical());
     case 'U': return 0;
   }

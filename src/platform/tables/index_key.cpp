@@ -30,6 +30,24 @@ double cdxNumberFromKey(std::string_view key) {
   return std::bit_cast<double>(bits);
 }
 
+std::string cdxIntegerKey(double value) {
+  const double r = std::isnan(value) ? 0.0 : std::nearbyint(value);
+  const std::int32_t v = r >= 2147483647.0    ? 2147483647
+                         : r <= -2147483648.0 ? -2147483647 - 1
+                                              : static_cast<std::int32_t>(r);
+  const std::uint32_t bits = static_cast<std::uint32_t>(v) ^ 0x80000000u;
+  std::string key(4, '\0');
+  for (int i = 0; i < 4; ++i) key[i] = static_cast<char>((bits >> (24 - 8 * i)) & 0xFF);
+  return key;
+}
+
+std::int32_t cdxIntegerFromKey(std::string_view key) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    bits = (bits << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return static_cast<std::int32_t>(bits ^ 0x80000000u);
+}
+
 std::string cdxDateKey(Date d) { return cdxNumberKey(static_cast<double>(d.dayNumber())); }
 
 Date cdxDateFromKey(std::string_view key) {

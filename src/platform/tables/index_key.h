@@ -5,6 +5,8 @@
 //  - compound-index (CDX) numeric and date keys are the IEEE double in big-endian byte order with
 //    the sign bit set for values >= 0 and every bit inverted for negative values; a date is its
 //    Julian day number as a double (the empty date is day 0 and sorts first);
+//  - compound-index keys of a lone integer (I) field are 4 bytes: the value big-endian with the
+//    sign bit flipped (1 is 80 00 00 01), as other programs write them;
 //  - single-order (NTX) numeric keys are the number's text with leading zeros, and for negative
 //    numbers a leading ',' and every digit complemented, so "-5" sorts before "-4"; NTX date keys
 //    are DTOS text.
@@ -31,6 +33,8 @@ inline char trailByte(KeyType t) { return t == KeyType::Character ? ' ' : '\0'; 
 
 std::string cdxNumberKey(double value);
 double cdxNumberFromKey(std::string_view key);
+std::string cdxIntegerKey(double value);
+std::int32_t cdxIntegerFromKey(std::string_view key);
 std::string cdxDateKey(Date d);
 Date cdxDateFromKey(std::string_view key);
 std::string logicalKey(bool value);

@@ -30,6 +30,24 @@ void LockedIndex::beginRead(bool locked) {
   }
 }
 
+void LockedIndex::loadAtOpen() {
+  if (!shared_) {
+    reload();
+    return;
+  }
+  io_->lockShared();
+  try {
+    reload();
+  } catch (...) {
+    try {
+      io_->unlock();
+    } catch (...) {
+    }
+    throw;
+  }
+  io_->unlock();
+}
+
 void LockedIndex::lockForRead() {
   io_->lockShared();
   readLocked_ = true;

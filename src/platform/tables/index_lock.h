@@ -73,6 +73,10 @@ class LockedIndex {
   // Drops the cache when it has grown too large (at the start of an outermost scope only).
   virtual void trimCache() = 0;
 
+  // The first read of the header (and directory) when the file is opened: under the shared lock,
+  // so that a change another station is making never shows half-written.
+  void loadAtOpen();
+
   // Called before a page is read from the disk during a read.
   void beforeDiskRead() {
     if (shared_ && readDepth_ > 0 && writeDepth_ == 0 && !readLocked_) lockForRead();

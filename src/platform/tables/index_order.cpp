@@ -11,7 +11,7 @@ namespace vt::tables {
 void forEachRecord(DbfFile& table, const std::function<void(const RawRecord&)>& fn) {
   const std::uint32_t count = table.recordCount();
   const std::uint32_t size = table.recordSize();
-  constexpr std::uint32_t kBlock = 256;
+  const std::uint32_t kBlock = std::max<std::uint32_t>(256, (1u << 20) / std::max<std::uint32_t>(size, 1));
   std::string block;
   RawRecord rec(table);
   for (std::uint32_t first = 1; first <= count; first += kBlock) {
@@ -53,7 +53,13 @@ KeyShape keyShapeOf(const Expression& key, DbfFile& table, KeyFormat format) {
     case 'N':
       s.type = idx::KeyType::Numeric;
       s.length = 8;
-      if (format == KeyFormat::Ntx) {
+      if (format == KeyFormat::Cdx) {
+        const int field = table.fieldIndex(key.text());
+        if (field >= 0 && table.fields()[static_cast<std::size_t>(field)].type == 'I') {
+          s.length = 4;
+          s.integer = true;
+        }
+      } else {
         s.length = 20;
         s.decimals = 4;
         const int field = table.fieldIndex(key.text());
@@ -94,8 +100,8 @@ std::string KeyMaker::encode(const Value& v) const {
     case idx::KeyType::Character:
       return idx::characterKey(v.text(), static_cast<std::size_t>(shape_.length));
     case idx::KeyType::Numeric:
-      return format_ == KeyFormat::Cdx ? idx::cdxNumberKey(v.number())
-                                       : idx::ntxNumberKey(v.number(), shape_.length, shape_.decimals);
+      if (format_ == KeyFormat::Ntx) return idx::ntxNumberKey(v.number(), shape_.length, shape_.decimals);
+      return shape_.integer ? idx::cdxIntegerKey(v.number()) : idx::cdxNumberKey(v.number());
     case idx::KeyType::Date:
       return format_ == KeyFormat::Cdx ? idx::cdxDateKey(v.date()) : DTOS(v.date());
     case idx::KeyType::Logical:
@@ -116,17 +122,20 @@ std::uint32_t ExpressionOrder::first() { return treeFirst() ? treeRecno() : 0; }
 std::uint32_t ExpressionOrder::last() { return treeLast() ? treeRecno() : 0; }
 
 std::uint32_t ExpressionOrder::next(std::uint32_t recno, const RecordContext& current) {
-  // Walking on from where the last step left off, with no change anywhere in between, needs no
-  // key: the cursor's entry is this record's.
+  // A walk goes on from the entry it stands on, by that entry's key and record number, even when
+  // the tree or the record changed since (another station changed the record's key, or inserted
+  // entries around it): finding the record again by its new key would take the walk back to an
+  // earlier key, or past records it has not seen.
   if (treeValid() && treeRecno() == recno) {
     const int moved = treeStepIfFresh(true);
     if (moved >= 0) return moved ? treeRecno() : 0;
+    return treeNext() ? treeRecno() : 0;
   }
+  // The work area came to this record another way (go to, a natural-order walk): start from
+  // where its key is.
   const std::string key = keyOf(current);
-  if (!(treeValid() && treeRecno() == recno && treeKey() == key)) {
-    if (!treeSeek(key, recno)) return 0;
-    if (!(treeRecno() == recno && treeKey() == key)) return treeRecno();  // it has no entry
-  }
+  if (!treeSeek(key, recno)) return 0;
+  if (!(treeRecno() == recno && treeKey() == key)) return treeRecno();  // it has no entry
   return treeNext() ? treeRecno() : 0;
 }
 
@@ -134,11 +143,10 @@ std::uint32_t ExpressionOrder::prev(std::uint32_t recno, const RecordContext& cu
   if (treeValid() && treeRecno() == recno) {
     const int moved = treeStepIfFresh(false);
     if (moved >= 0) return moved ? treeRecno() : 0;
+    return treePrev() ? treeRecno() : 0;
   }
   const std::string key = keyOf(current);
-  if (!(treeValid() && treeRecno() == recno && treeKey() == key)) {
-    if (!treeSeek(key, recno)) return last();  // it would be after every entry
-  }
+  if (!treeSeek(key, recno)) return last();  // it would be after every entry
   return treePrev() ? treeRecno() : 0;
 }
 
@@ -213,12 +221,21 @@ void ExpressionOrder::recordChanged(std::uint32_t recno, const RecordContext& af
   idx::LockedIndex::WriteScope scope(treeFile());
   if (old.included) takeOut(old.key, recno);
   if (included) add(key, recno);
+  // This work area moved its own record: its next step starts from where the record is now.
+  if (treeValid() && treeRecno() == recno) treeForget();
 }
 
 std::vector<idx::KeyEntry> KeyMaker::entriesFrom(DbfFile& table) const {
-  std::vector<idx::KeyEntry> entries;
+  return std::move(tables::entriesFrom(table, {*this}).front());
+}
+
+std::vector<std::vector<idx::KeyEntry>> entriesFrom(DbfFile& table, const std::vector<KeyMaker>& makers) {
+  std::vector<std::vector<idx::KeyEntry>> entries(makers.size());
+  const std::uint32_t count = table.recordCount();
+  for (auto& e : entries) e.reserve(count);
   forEachRecord(table, [&](const RawRecord& r) {
-    if (cond_.test(r)) entries.push_back({keyOf(r), r.recordNumber()});
+    for (std::size_t i = 0; i < makers.size(); ++i)
+      if (makers[i].included(r)) entries[i].push_back({makers[i].keyOf(r), r.recordNumber()});
   });
   return entries;
 }

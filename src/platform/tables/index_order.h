@@ -4,9 +4,11 @@
 // from the work area's append/change notifications. The B-tree underneath is the format's own
 // (a CDX tag or an NTX file); this class only asks it to seek, step, insert and remove.
 //
-// Navigation follows the work area's contract: next/prev get the record they start from and
-// find its entry again by its current key and record number, so they are right even when the
-// tree changed (through this handle or another) since the last step. Unique orders keep one
+// Navigation follows the work area's contract: next/prev get the record they start from and go
+// on from the entry the last step landed on, found again by that entry's key and record number,
+// so a walk stays in order even when the tree or the record changed (through another handle)
+// since the last step. A record the walk did not reach through this order is found by its
+// current key. Unique orders keep one
 // entry per key: the lowest-numbered record that has the key, and when that record changes its
 // key or stops meeting the condition, the next record with the key takes its place.
 
@@ -54,14 +56,22 @@ void forEachRecord(DbfFile& table, const std::function<void(const RawRecord&)>& 
 
 enum class KeyFormat { Cdx, Ntx };
 
+class KeyMaker;
+// Every entry the table's current records give each of `makers`, from one pass over the table.
+std::vector<std::vector<idx::KeyEntry>> entriesFrom(DbfFile& table, const std::vector<KeyMaker>& makers);
+
 struct KeyShape {
   idx::KeyType type = idx::KeyType::Character;
   int length = 0;
   int decimals = 0;
+  // A compound-index key of a lone integer field: 4-byte integer keys (an 8-byte tag that an
+  // earlier build wrote over such a field keeps its number keys: length 8, integer false).
+  bool integer = false;
 };
 
 // The type and length of the keys of `keyExpr` over `table`, from a blank record (a numeric
-// key of an NTX index takes the width and decimals of the field when the key is one field).
+// key of an NTX index takes the width and decimals of the field when the key is one field; a
+// compound-index key that is one integer field has 4-byte integer keys).
 KeyShape keyShapeOf(const Expression& key, DbfFile& table, KeyFormat format);
 
 // Turns records into key bytes: the key and condition expressions with the key's shape and the
@@ -135,6 +145,8 @@ class ExpressionOrder : public IndexOrder {
   // -1 stale.
   virtual int treeStepIfFresh(bool forward) = 0;
   virtual bool treeValid() const = 0;
+  // Lets go of the cursor's entry (the next step finds the record by its key).
+  virtual void treeForget() = 0;
   virtual const std::string& treeKey() const = 0;
   virtual std::uint32_t treeRecno() const = 0;
   virtual void treeInsert(std::string_view key, std::uint32_t recno) = 0;

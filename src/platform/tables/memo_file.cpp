@@ -1,6 +1,7 @@
 #include "platform/tables/memo_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -69,6 +70,28 @@ class FptFile final : public MemoFile {
     std::memcpy(data.data(), first + 8, got - 8);
     f_->readExact(at + got, data.data() + (got - 8), len - (got - 8), "memo");
     return data;
+  }
+
+  std::string blocksOf(std::string_view data, uint32_t type) const override {
+    if (data.size() > 0x7FFFFFF0u) throw TableError(TableErrc::BadValue, "memo too large");
+    std::string buf(size_t(blocksFor(data.size())) * blockSize_, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(buf.data());
+    putBE32(p, type);
+    putBE32(p + 4, uint32_t(data.size()));
+    std::memcpy(p + 8, data.data(), data.size());
+    return buf;
+  }
+
+  uint32_t nextFreeBlock() override {
+    unsigned char h[4];
+    f_->readExact(0, h, 4, "memo header");
+    return std::max(getBE32(h), (kHeaderSize + blockSize_ - 1) / blockSize_);
+  }
+
+  void setNextFreeBlock(uint32_t block) override {
+    unsigned char h[4];
+    putBE32(h, block);
+    f_->writeAt(0, h, 4);
   }
 
   uint32_t write(std::string_view data, uint32_t type, uint32_t oldBlock) override {
@@ -140,22 +163,23 @@ class FptFile final : public MemoFile {
 
 class DbtFile final : public MemoFile {
  public:
-  DbtFile(std::unique_ptr<File> f, uint32_t blockSize) : f_(std::move(f)), blockSize_(blockSize) {}
+  DbtFile(std::unique_ptr<File> f, uint32_t blockSize, bool dbase4)
+      : f_(std::move(f)), blockSize_(blockSize), dbase4_(dbase4) {}
 
-  static std::unique_ptr<MemoFile> create(std::unique_ptr<File> f) {
-    auto memo = std::make_unique<DbtFile>(std::move(f), 512);
+  static std::unique_ptr<MemoFile> create(std::unique_ptr<File> f, bool dbase4) {
+    auto memo = std::make_unique<DbtFile>(std::move(f), 512, dbase4);
     memo->clear();
     return memo;
   }
 
-  static std::unique_ptr<MemoFile> open(std::unique_ptr<File> f) {
+  static std::unique_ptr<MemoFile> open(std::unique_ptr<File> f, bool dbase4) {
     unsigned char h[22];
     f->readExact(0, h, sizeof h, "memo header");
     uint32_t bs = 512;
     // dBase IV keeps its block size at offset 20; dBase III leaves it zero.
     uint32_t bs4 = uint32_t(h[20]) | (uint32_t(h[21]) << 8);
     if (bs4 >= 64 && bs4 % 64 == 0 && h[16] != 0x03) bs = bs4;
-    return std::make_unique<DbtFile>(std::move(f), bs);
+    return std::make_unique<DbtFile>(std::move(f), bs, dbase4);
   }
 
   std::string read(uint32_t block, uint32_t* type) override {
@@ -166,44 +190,49 @@ class DbtFile final : public MemoFile {
     if (at < blockSize_ || at >= size) corrupt(*f_, "memo block " + std::to_string(block) + " past the end");
     unsigned char h[8];
     size_t got = f_->readAt(at, h, 8);
-    if (got == 8 && h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
+    if (got == 8 && isDbase4Block(h)) {
       uint32_t len = getLE32(h + 4);
       if (len < 8 || len - 8 > size - at - 8) corrupt(*f_, "memo at block " + std::to_string(block) + " runs past the end");
       std::string data(len - 8, '\0');
       f_->readExact(at + 8, data.data(), data.size(), "memo");
       return data;
     }
+    // dBase III: the text runs to its first end byte (writers put one or two there).
     std::string data;
     std::string chunk(blockSize_, '\0');
     for (uint64_t pos = at; pos < size; pos += blockSize_) {
       size_t n = f_->readAt(pos, chunk.data(), chunk.size());
-      data.append(chunk.data(), n);
-      size_t end = data.find("\x1A\x1A");
-      if (end != std::string::npos) {
-        data.resize(end);
-        return data;
-      }
-      if (n < chunk.size()) break;
+      const size_t end = std::string_view(chunk.data(), n).find('\x1A');
+      data.append(chunk.data(), end == std::string_view::npos ? n : end);
+      if (end != std::string_view::npos || n < chunk.size()) break;
     }
-    // No double terminator before the end: some writers end with a single 0x1A.
-    size_t end = data.find('\x1A');
-    if (end != std::string::npos) data.resize(end);
     return data;
   }
 
+  std::string blocksOf(std::string_view data, uint32_t) const override {
+    std::string buf = encoded(data);
+    buf.resize((buf.size() + blockSize_ - 1) / blockSize_ * blockSize_, '\0');
+    return buf;
+  }
+
+  uint32_t nextFreeBlock() override {
+    unsigned char h[4];
+    f_->readExact(0, h, 4, "memo header");
+    return std::max<uint32_t>(getLE32(h), 1);
+  }
+
+  void setNextFreeBlock(uint32_t block) override {
+    unsigned char h[4];
+    putLE32(h, block);
+    f_->writeAt(0, h, 4);
+  }
+
   uint32_t write(std::string_view data, uint32_t, uint32_t oldBlock) override {
-    std::string buf(data);
-    buf += "\x1A\x1A";
+    std::string buf = encoded(data);
     const uint32_t need = uint32_t((buf.size() + blockSize_ - 1) / blockSize_);
-    if (oldBlock != 0) {
-      uint64_t at = uint64_t(oldBlock) * blockSize_;
-      if (at >= blockSize_ && at < f_->size()) {
-        std::string old = read(oldBlock, nullptr);
-        if ((old.size() + 2 + blockSize_ - 1) / blockSize_ >= need) {
-          f_->writeAt(at, buf.data(), buf.size());
-          return oldBlock;
-        }
-      }
+    if (oldBlock != 0 && oldBlocks(oldBlock) >= need) {
+      f_->writeAt(uint64_t(oldBlock) * blockSize_, buf.data(), buf.size());
+      return oldBlock;
     }
     AllocLock lock(*f_);
     unsigned char h[4];
@@ -220,25 +249,127 @@ class DbtFile final : public MemoFile {
   void clear() override {
     std::vector<unsigned char> h(blockSize_, 0);
     putLE32(h.data(), 1);
-    h[16] = 0x03;
+    if (dbase4_) {
+      // The table's name (eight characters) and the block size.
+      const std::string stem = f_->path().stem().string().substr(0, 8);
+      for (size_t i = 0; i < stem.size(); ++i)
+        h[8 + i] = uint8_t(std::toupper(static_cast<unsigned char>(stem[i])));
+      h[20] = uint8_t(blockSize_);
+      h[21] = uint8_t(blockSize_ >> 8);
+    } else {
+      h[16] = 0x03;
+    }
     f_->truncate(0);
     f_->writeAt(0, h.data(), h.size());
   }
 
   uint32_t blockSize() const override { return blockSize_; }
-  MemoKind kind() const override { return MemoKind::Dbt; }
+  MemoKind kind() const override { return dbase4_ ? MemoKind::Dbt4 : MemoKind::Dbt; }
   File& file() override { return *f_; }
 
  private:
+  // A memo as it starts in its first block, unpadded.
+  std::string encoded(std::string_view data) const {
+    std::string buf;
+    if (dbase4_) {
+      if (data.size() > 0x7FFFFFF0u) throw TableError(TableErrc::BadValue, "memo too large");
+      buf.assign("\xFF\xFF\x08\x00\0\0\0\0", 8);
+      putLE32(reinterpret_cast<unsigned char*>(buf.data()) + 4, uint32_t(data.size() + 8));
+      buf += data;
+    } else {
+      buf.assign(data);
+      buf += "\x1A\x1A";
+    }
+    return buf;
+  }
+
+  static bool isDbase4Block(const unsigned char* h) {
+    return h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00;
+  }
+
+  // The blocks the memo at `block` occupies, 0 when the block does not hold a memo start we can
+  // size (then the new data go to fresh blocks).
+  uint32_t oldBlocks(uint32_t block) {
+    const uint64_t at = uint64_t(block) * blockSize_;
+    const uint64_t size = f_->size();
+    if (at < blockSize_ || at >= size) return 0;
+    unsigned char h[8];
+    if (f_->readAt(at, h, 8) == 8 && isDbase4Block(h)) {
+      const uint32_t len = getLE32(h + 4);
+      if (len < 8 || at + len > size) return 0;
+      return uint32_t((uint64_t(len) + blockSize_ - 1) / blockSize_);
+    }
+    return uint32_t((read(block, nullptr).size() + 2 + blockSize_ - 1) / blockSize_);
+  }
+
   std::unique_ptr<File> f_;
   uint32_t blockSize_;
+  bool dbase4_;
 };
 
 }  // namespace
 
+std::string_view MemoReadAhead::read(uint32_t block, uint32_t* type) {
+  if (memo_.kind() != MemoKind::Fpt) {
+    // dBase memo files: a memo's length shows only as it is read; taken whole.
+    single_ = memo_.read(block, type);
+    return single_;
+  }
+  if (type) *type = kMemoTypeText;
+  if (block == 0) return {};
+  const uint64_t at = uint64_t(block) * memo_.blockSize();
+  if (at < kHeaderSize) corrupt(memo_.file(), "memo block " + std::to_string(block) + " inside the header");
+  cover(at, at + 8, block);
+  const auto* h = reinterpret_cast<const unsigned char*>(window_.data() + (at - start_));
+  const uint32_t len = getBE32(h + 4);
+  if (type) *type = getBE32(h);
+  cover(at, at + 8 + uint64_t(len), block);
+  return std::string_view(window_).substr(at - start_ + 8, len);
+}
+
+void MemoReadAhead::cover(uint64_t from, uint64_t to, uint32_t block) {
+  if (from >= start_ && to <= start_ + window_.size()) return;
+  File& f = memo_.file();
+  if (to - from > run_ && to > f.size())
+    corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
+  window_.resize(std::max<uint64_t>(run_, to - from));
+  start_ = from;
+  window_.resize(f.readAt(from, window_.data(), window_.size()));
+  if (start_ + window_.size() < to) {
+    if (to - from <= 8) corrupt(f, "memo block " + std::to_string(block) + " past the end");
+    corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
+  }
+}
+
+MemoAppender::MemoAppender(MemoFile& memo, size_t runBytes) : memo_(memo), run_(runBytes) {
+  next_ = pendingBlock_ = memo_.nextFreeBlock();
+}
+
+uint32_t MemoAppender::add(std::string_view data, uint32_t type) {
+  const uint32_t block = next_;
+  const std::string bytes = memo_.blocksOf(data, type);
+  const uint64_t end = uint64_t(next_) + bytes.size() / memo_.blockSize();
+  if (end > 0xFFFFFFFFu) throw TableError(TableErrc::BadValue, memo_.file().path().string() + ": memo file full");
+  pending_ += bytes;
+  next_ = uint32_t(end);
+  if (pending_.size() >= run_) flush();
+  return block;
+}
+
+void MemoAppender::flush() {
+  if (!pending_.empty()) memo_.file().writeAt(uint64_t(pendingBlock_) * memo_.blockSize(), pending_.data(), pending_.size());
+  pending_.clear();
+  pendingBlock_ = next_;
+}
+
+void MemoAppender::finish() {
+  flush();
+  memo_.setNextFreeBlock(next_);
+}
+
 std::unique_ptr<MemoFile> MemoFile::create(const std::filesystem::path& path, MemoKind kind, uint32_t blockSize,
                                            FileOpener& files) {
-  if (kind == MemoKind::Dbt) return DbtFile::create(files.create(path));
+  if (kind != MemoKind::Fpt) return DbtFile::create(files.create(path), kind == MemoKind::Dbt4);
   if (blockSize == 0 || blockSize > 0xFFFF) throw TableError(TableErrc::BadValue, "memo block size");
   return FptFile::create(files.create(path), blockSize);
 }
@@ -246,7 +377,7 @@ std::unique_ptr<MemoFile> MemoFile::create(const std::filesystem::path& path, Me
 std::unique_ptr<MemoFile> MemoFile::open(const std::filesystem::path& path, MemoKind kind, FileAccess access,
                                          FileOpener& files) {
   auto f = files.open(path, access);
-  if (kind == MemoKind::Dbt) return DbtFile::open(std::move(f));
+  if (kind != MemoKind::Fpt) return DbtFile::open(std::move(f), kind == MemoKind::Dbt4);
   return FptFile::open(std::move(f));
 }
 

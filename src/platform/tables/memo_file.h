@@ -8,7 +8,9 @@
 // files with 64-byte blocks and read any block size.
 //
 // DBT (dBase III): 512-byte blocks, next free block little-endian in the header; a memo's text
-// ends at 0x1A 0x1A. dBase IV's variant (blocks with an FF FF 08 00 header and a length) is read too.
+// ends at its first 0x1A (we write two, as dBase III does). dBase IV's variant (block size at
+// offset 20 of the header; each memo starts with FF FF 08 00 and its length, header included,
+// little-endian) is read in either table and written for dBase IV tables.
 //
 // A memo that is replaced by one that fits in its old blocks keeps them; a longer one moves to
 // new blocks at the end of the file, allocated under a lock on the memo header so that two
@@ -24,7 +26,7 @@
 
 namespace vt::tables {
 
-enum class MemoKind { Fpt, Dbt };
+enum class MemoKind { Fpt, Dbt, Dbt4 };
 
 // FPT block types.
 constexpr uint32_t kMemoTypePicture = 0;
@@ -50,6 +52,52 @@ class MemoFile {
   virtual uint32_t blockSize() const = 0;
   virtual MemoKind kind() const = 0;
   virtual File& file() = 0;
+
+  // The bytes a memo takes in the file from its first block on, padded to whole blocks.
+  virtual std::string blocksOf(std::string_view data, uint32_t type) const = 0;
+  // The first block after the memos, as the header holds it, and setting it.
+  virtual uint32_t nextFreeBlock() = 0;
+  virtual void setNextFreeBlock(uint32_t block) = 0;
+};
+
+// Reads the memos of a pass over the whole table: the memo file is read in large runs, and a
+// memo inside the run read last costs no read of its own (memos written in record order lie one
+// after another). The same checks as MemoFile::read.
+class MemoReadAhead {
+ public:
+  explicit MemoReadAhead(MemoFile& memo, size_t runBytes = size_t(1) << 20) : memo_(memo), run_(runBytes) {}
+  // The memo at `block` (0: empty), valid until the next call.
+  std::string_view read(uint32_t block, uint32_t* type = nullptr);
+
+ private:
+  // Makes the window hold [from, to) of the file.
+  void cover(uint64_t from, uint64_t to, uint32_t block);
+
+  MemoFile& memo_;
+  size_t run_;
+  std::string window_;
+  uint64_t start_ = 0;  // file offset of window_[0]
+  std::string single_;  // memos of the kinds read whole
+};
+
+// Writes memos into a memo file that one handle alone fills from empty (pack's copy): the memos
+// are laid out one after another in memory and written in large runs; finish() writes what is
+// left and the header's next free block. Nothing else may write the file meanwhile.
+class MemoAppender {
+ public:
+  explicit MemoAppender(MemoFile& memo, size_t runBytes = size_t(4) << 20);
+  // Returns the block the memo will start at.
+  uint32_t add(std::string_view data, uint32_t type);
+  void finish();
+
+ private:
+  void flush();
+
+  MemoFile& memo_;
+  size_t run_;
+  std::string pending_;
+  uint32_t pendingBlock_ = 0;  // the block pending_ starts at
+  uint32_t next_ = 0;          // the block after pending_
 };
 
 }  // namespace vt::tables

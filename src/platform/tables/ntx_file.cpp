@@ -56,7 +56,7 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::filesystem::path& path, bool s
                                        idx::OpenMode mode) {
   std::unique_ptr<NtxFile> f(new NtxFile(idx::openIndexFile(path, mode), shared,
                                          mode == idx::OpenMode::ReadOnly));
-  f->loadHeader();
+  f->loadAtOpen();
   return f;
 }
 

@@ -29,6 +29,7 @@ class NtxOrder final : public ExpressionOrder {
   bool treePrev() override { return file_->prev(cursor_); }
   int treeStepIfFresh(bool forward) override { return file_->stepIfFresh(cursor_, forward); }
   bool treeValid() const override { return cursor_.valid(); }
+  void treeForget() override { cursor_.clear(); }
   const std::string& treeKey() const override { return cursor_.key; }
   std::uint32_t treeRecno() const override { return cursor_.recno; }
   void treeInsert(std::string_view key, std::uint32_t recno) override { file_->insert(key, recno); }

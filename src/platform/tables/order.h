@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/tables/record_context.h"
 #include "platform/tables/value.h"
@@ -67,6 +68,9 @@ class IndexFile {
   virtual IndexOrder& order(size_t i) = 0;
   // Rebuilds every order from the table's current records (after pack and zap).
   virtual void rebuild(WorkArea& area) = 0;
+  // The orders of the file this table cannot use (a key naming a field the table lacks), each
+  // as "TAG: reason". They are neither read nor kept up to date.
+  virtual std::vector<std::string> leftOut() const { return {}; }
 };
 
 }  // namespace vt::tables

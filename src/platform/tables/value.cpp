@@ -1,5 +1,7 @@
 #include "platform/tables/value.h"
 
+#include <cstdio>
+
 #include "core/xstring.h"
 #include "platform/tables/table_error.h"
 
@@ -13,7 +15,7 @@ namespace {
 }  // namespace
 
 char Value::type() const {
-  static constexpr char kLetters[] = {'U', 'C', 'N', 'D', 'L', 'A'};
+  static constexpr char kLetters[] = {'U', 'C', 'N', 'D', 'L', 'A', 'T'};
   return kLetters[v_.index()];
 }
 
@@ -28,8 +30,15 @@ double Value::number() const {
 }
 
 Date Value::date() const {
+  if (isDateTime()) return std::get<DateTime>(v_).date;
   if (!isDate()) wrongType(*this, "date");
   return std::get<Date>(v_);
+}
+
+DateTime Value::dateTime() const {
+  if (isDate()) return DateTime{std::get<Date>(v_), 0};
+  if (!isDateTime()) wrongType(*this, "datetime");
+  return std::get<DateTime>(v_);
 }
 
 bool Value::logical() const {
@@ -57,6 +66,14 @@ std::string describe(const Value& v) {
       return s;
     }
     case 'L': return v.logical() ? ".T." : ".F.";
+    case 'T': {
+      const DateTime t = v.dateTime();
+      if (t.date.isEmpty()) return "{ / / : : }";
+      char clock[48];
+      std::snprintf(clock, sizeof clock, " %02ld:%02ld:%02ld", t.millisecond / 3600000 % 24,
+                    t.millisecond / 60000 % 60, t.millisecond / 1000 % 60);
+      return "{" + DTOS(t.date) + clock + "}";
+    }
     case 'A': {
       std::string s = "{";
       for (size_t i = 0; i < v.list().size(); ++i) {

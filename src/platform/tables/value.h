@@ -15,6 +15,13 @@ namespace vt::tables {
 class Value;
 using ValueList = std::vector<Value>;
 
+// A point in time as datetime fields hold it: a day and the milliseconds since its midnight.
+struct DateTime {
+  Date date;
+  long millisecond = 0;  // 0 .. 86,399,999
+  friend bool operator==(const DateTime&, const DateTime&) = default;
+};
+
 class Value {
  public:
   Value() = default;  // NIL
@@ -27,8 +34,10 @@ class Value {
   Value(Date d) : v_(d) {}
   Value(bool b) : v_(b) {}
   Value(ValueList list) : v_(std::move(list)) {}
+  Value(DateTime t) : v_(t) {}
 
-  // 'U' nil, 'C' text, 'N' number, 'D' date, 'L' logical, 'A' list: the xBase ValType letters.
+  // 'U' nil, 'C' text, 'N' number, 'D' date, 'L' logical, 'A' list, 'T' datetime: the xBase
+  // ValType letters.
   char type() const;
   bool isNil() const { return v_.index() == 0; }
   bool isText() const { return v_.index() == 1; }
@@ -36,18 +45,21 @@ class Value {
   bool isDate() const { return v_.index() == 3; }
   bool isLogical() const { return v_.index() == 4; }
   bool isList() const { return v_.index() == 5; }
+  bool isDateTime() const { return v_.index() == 6; }
 
-  // The accessors throw TableError(BadValue) on a value of another type.
+  // The accessors throw TableError(BadValue) on a value of another type. date() gives a
+  // datetime's day too; dateTime() gives a date at midnight.
   const std::string& text() const;
   double number() const;
   Date date() const;
+  DateTime dateTime() const;
   bool logical() const;
   const ValueList& list() const;
 
   friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
  private:
-  std::variant<std::monostate, std::string, double, Date, bool, ValueList> v_;
+  std::variant<std::monostate, std::string, double, Date, bool, ValueList, DateTime> v_;
 };
 
 // A readable form for messages and test output.

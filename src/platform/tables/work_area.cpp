@@ -230,6 +230,10 @@ void WorkArea::put(int index, const Value& value) {
     std::string updated = record_;
     table_->encode(updated, index, value);  // may write memo data; throws before touching the record
     table_->writeRecordPart(recno_, f.offset, std::string_view(updated).substr(f.offset, size_t(f.width)));
+    if (f.varLengthBit >= 0)  // a varchar's length bit lives in _NullFlags
+      for (const FieldInfo& flags : table_->fields())
+        if (flags.type == '0')
+          table_->writeRecordPart(recno_, flags.offset, std::string_view(updated).substr(flags.offset, size_t(flags.width)));
     record_ = std::move(updated);
   });
 }
@@ -361,6 +365,13 @@ size_t WorkArea::orderCount() const {
   size_t n = 0;
   for (const auto& f : indexes_) n += f->orderCount();
   return n;
+}
+
+std::vector<std::string> WorkArea::leftOutOrders() const {
+  std::vector<std::string> out;
+  for (const auto& f : indexes_)
+    for (std::string& t : f->leftOut()) out.push_back(f->path().filename().string() + " " + std::move(t));
+  return out;
 }
 
 IndexOrder* WorkArea::order(size_t n) {

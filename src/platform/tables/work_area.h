@@ -118,6 +118,9 @@ class WorkArea final : public RecordContext {
   size_t orderCount() const;
   // 1-based over all attached index files in the order they were added.
   IndexOrder* order(size_t n);
+  // The orders of attached index files this table cannot use, each as "TAG: reason" (see
+  // IndexFile::leftOut).
+  std::vector<std::string> leftOutOrders() const;
   // 0 selects natural order. TableError(NoSuchField) for an unknown number or tag name.
   void setOrder(size_t n);
   void setOrder(std::string_view tagName);
@@ -135,7 +138,8 @@ class WorkArea final : public RecordContext {
 
   // ---- whole-table operations ----
   // Removes every deleted record (exclusive use only). Memos of the records kept are carried
-  // into a fresh memo file; attached indexes are rebuilt.
+  // into a fresh memo file; attached indexes are rebuilt. A table without deleted records is
+  // not copied (its memo file keeps any blocks no record uses any more).
   void pack();
   // Removes every record (exclusive use only).
   void zap();

@@ -2,7 +2,8 @@
 //
 // Pack writes the records it keeps (with their memos) into a scratch table beside the original,
 // opened exclusively, and then renames the scratch files over the original ones, so that a
-// failure half-way (a damaged memo, a full disk) leaves the table as it was.
+// failure half-way (a damaged memo, a full disk) leaves the table as it was. A table without
+// deleted records is left as it is.
 
 #include <chrono>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "platform/tables/code_page_mark.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/number_text_p.h"
+#include "platform/tables/sequential_scan.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 
@@ -22,17 +24,42 @@ namespace {
 
 bool isMemoType(char t) { return t == 'M' || t == 'G' || t == 'P' || t == 'V'; }
 
-// Copies the memo data a record refers to from one table's memo file to another's and points
-// the record at the copies.
-void carryMemos(DbfFile& from, DbfFile& to, std::string& record) {
-  for (size_t i = 0; i < from.fields().size(); ++i) {
-    if (!isMemoType(from.fields()[i].type)) continue;
-    uint32_t block = from.memoBlock(record, int(i));
-    if (block == 0) continue;
-    uint32_t type = 0;
-    std::string data = from.memo()->read(block, &type);
-    to.setMemoBlock(record, int(i), to.memo()->write(data, type, 0));
+// Copies the records of `from` not marked deleted, with their memos, into the empty table `to`
+// (opened by this handle alone): both are read and written in large runs.
+void copyKept(DbfFile& from, DbfFile& to) {
+  std::vector<int> memoFields;
+  for (size_t i = 0; i < from.fields().size(); ++i)
+    if (isMemoType(from.fields()[i].type)) memoFields.push_back(int(i));
+  std::unique_ptr<MemoAppender> memos;
+  if (to.hasMemo()) memos = std::make_unique<MemoAppender>(*to.memo());
+  constexpr size_t kRun = size_t(1) << 20;
+  std::string out, rec;
+  SequentialScan scan(from, kRun);
+  while (scan.next()) {
+    if (scan.isDeleted()) continue;
+    rec.assign(scan.record());
+    if (memos)
+      for (int i : memoFields) {
+        if (from.memoBlock(rec, i) == 0) continue;
+        uint32_t type = 0;
+        const std::string_view data = scan.memoBytes(i, &type);
+        to.setMemoBlock(rec, i, memos->add(data, type));
+      }
+    out += rec;
+    if (out.size() >= kRun) {
+      to.appendRecords(out);
+      out.clear();
+    }
   }
+  if (!out.empty()) to.appendRecords(out);
+  if (memos) memos->finish();
+}
+
+bool anyDeleted(DbfFile& table) {
+  SequentialScan scan(table);
+  while (scan.next())
+    if (scan.isDeleted()) return true;
+  return false;
 }
 
 // A value of one field type made fit for a field of another, the way xBase moves data between
@@ -51,6 +78,7 @@ Value convertFor(const Value& v, const FieldInfo& target) {
       if (v.isText()) return numtext::parsePrefix(v.text());
       return Value();
     case 'D': case 'T':
+      if (v.isDateTime()) return t == 'T' ? v : Value(v.date());
       if (v.isDate()) return v;
       if (v.isText()) {
         Date d = STOD(AllTrim(v.text()));
@@ -82,20 +110,19 @@ void WorkArea::rebuildIndexes() {
 
 void WorkArea::pack() {
   requireExclusive("pack");
+  if (!anyDeleted(*table_)) {
+    // Nothing to remove: the table stays as it is, without a copy (old memo blocks stay too).
+    rebuildIndexes();
+    goTop();
+    return;
+  }
   const fs::path original = table_->path();
   const fs::path scratch = DbfFile::packScratchPath(original);
   std::unique_ptr<DbfFile> packed;
   try {
     DbfFile::createLike(scratch, *table_);
     packed = DbfFile::open(scratch, OpenMode{false, false}, table_->files());
-    std::string rec;
-    const uint32_t count = table_->recordCount();
-    for (uint32_t r = 1; r <= count; ++r) {
-      table_->readRecord(r, rec);
-      if (rec[0] == '*') continue;
-      if (packed->hasMemo()) carryMemos(*table_, *packed, rec);
-      packed->appendRecord(rec);
-    }
+    copyKept(*table_, *packed);
     packed->file().sync();
     if (packed->hasMemo()) packed->memo()->file().sync();
     packed->commitReplacementOf(original);

@@ -1,6 +1,7 @@
 #pragma once
-// Two process-wide values that the daily view's set-up declares and the common helpers read: the
-// large-font mode and the main window.
+// The process-wide values of the view windows: the large-font mode, the three views' windows and
+// browses (each made by its view on its first call), and the grid row carried from one view to the
+// next.
 
 #include <QPointer>
 #include <QWidget>
@@ -15,5 +16,19 @@ inline Shared<bool> UseLargeFonts{false};
 
 // The main window (the daily view's window) once it exists; PRINT writes on it.
 inline QPointer<QWidget> MainWindow;
+inline QPointer<QWidget> WeekWindow;
+inline QPointer<QWidget> GroupWindow;
+// The views' browses.
+inline QPointer<QWidget> oMainBrowser;
+inline QPointer<QWidget> oWeekBrowser;
+inline QPointer<QWidget> oGroupBrowser;
+
+// The loading splash while the start-up runs (the main procedure shows it, the daily view's
+// set-up closes it; the alert of a missing settings file closes it first).
+inline QPointer<QWidget> oLoadingBox;
+
+// The grid row (1 = the first) the view being left had current; the next view makes it current.
+// GUI thread only.
+inline int nLastPeriod = 1;
 
 }  // namespace vt

@@ -1,5 +1,7 @@
 #include "ui/common/message_boxes.h"
 
+#include "ui/common/notices.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,13 +52,6 @@ int firstCharacter(const QAbstractButton* button) {
   return caption.empty() ? -1 : static_cast<unsigned char>(caption.front());
 }
 
-// Shows what was drawn for `hundredths` without handling any input meanwhile.
-void pauseShowing(int hundredths) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < hundredths * 10LL)
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-}
 
 }  // namespace
 
@@ -214,7 +209,7 @@ Dialog* INFORMATIONBOX(QWidget* owner, Size size, std::string_view text, int ico
   box->setFocus();
   playSoundIfOn(wave);
   if (delay <= 0) return box;
-  pauseShowing(delay);
+  pauseWithoutInput(delay);
   box->hide();
   giveFocus(focusBefore);
   delete box;

@@ -63,9 +63,13 @@ void showErrorMessage(std::string_view text, int delay) {
   setFontName(label, "10.Arial Bold");
   panel->show();
   WHISTLE();
+  pauseWithoutInput(delay);
+}
+
+void pauseWithoutInput(int hundredths) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < delay * 10LL)
+  while (clock.elapsed() < hundredths * 10LL)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
 }
 

@@ -43,6 +43,9 @@ struct TextBoxStyle {
   int align = 1;  // -1 ends at x, 0 centred on x, anything else starts at x
 };
 
+// Lets the windows paint for `hundredths` hundredths of a second while taking no user input.
+void pauseWithoutInput(int hundredths);
+
 // A visible text label sized to its trimmed text: a positive width (height) in `size` asks for the
 // measured width (height) + 1, a width (height) of 0 or below for exactly its absolute value.
 QLabel* TEXTBOX(QWidget* parent, int x, int y, Size size, std::string_view text,

@@ -20,7 +20,8 @@ constexpr auto kCancelCheck = std::chrono::milliseconds(20);
 // before it saves).
 bool unchangedSince(const ScheduleColumn& now, const ScheduleColumn& then) {
   return now.personCode == then.personCode && now.date == then.date &&
-         now.rememberedStamp == then.rememberedStamp && now.location == then.location &&
+         now.rememberedStamp == then.rememberedStamp &&
+         now.shownVersion == then.shownVersion && now.location == then.location &&
          now.locationLocked == then.locationLocked && now.dayLocked == then.dayLocked &&
          now.dayStored == then.dayStored && now.rows == then.rows && now.keptBefore == then.keptBefore &&
          now.keptAfter == then.keptAfter;

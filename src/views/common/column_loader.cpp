@@ -2,7 +2,10 @@
 
 #include "views/common/day_record.h"
 
+#include "core/xstring.h"
+
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace vt {
@@ -19,11 +22,18 @@ void showMissingDay(ScheduleColumn& column, const ColumnContext& c) {
   c.view->showLocation();
   c.view->showDayLock(false);
   column.rememberedStamp = dayrec::formatStamp(now(c));
+  column.shownVersion.clear();
   column.dayStored = false;
   column.keptBefore.clear();
   column.keptAfter.clear();
   clearColumn(column, s, column.columnColor());
   c.view->redraw();
+}
+
+// The stamp a hundredth of a second later (after the last hundredth of the day: midnight).
+std::string nextStamp(const std::string& stamp) {
+  const double next = std::round(Val(stamp) * 100.0 + 1.0) / 100.0;
+  return dayrec::formatStamp(next >= 86400.0 ? 0.0 : next);
 }
 
 std::string badSlotTrace(const ScheduleColumn& column, const BadSlot& bad, int rowCount) {
@@ -45,6 +55,8 @@ double wallClockSeconds() {
 
 void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const ColumnContext& c) {
   if (mode < 0) {
+    // The text stored with it is not known here: the next save finds the day changed, tells the
+    // user and shows it as stored rather than risk writing over another station's version.
     column.rememberedStamp = std::string(stamp);
     return;
   }
@@ -87,12 +99,16 @@ StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& c) {
   ColumnView& view = *c.view;
   view.pauseRefresh();
   std::string stamp = dayrec::formatStamp(now(c));
+  // A new version never carries the stamp of the one it replaces, so a station still showing that
+  // one sees the day as changed by its stamp too.
+  if (column.dayStored && stamp == column.rememberedStamp) stamp = nextStamp(stamp);
   std::string text = packColumn(column, *c.settings, stamp);
   StoreOutcome outcome =
-      column.dayStored ? c.store->replaceDay(column.personCode, column.date, text, column.rememberedStamp)
-                       : c.store->storeDay(column.personCode, column.date, text, &column.rememberedStamp);
+      column.dayStored ? c.store->replaceDay(column.personCode, column.date, text, column.shownVersion)
+                       : c.store->storeDay(column.personCode, column.date, text, &column.shownVersion);
   if (outcome == StoreOutcome::Stored) {
     column.rememberedStamp = stamp;
+    column.shownVersion = std::move(text);
     column.dayStored = true;
   }
   view.resumeRefresh();

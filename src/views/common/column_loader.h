@@ -19,7 +19,7 @@ enum class Cue { Clink, Ding, Cricket };
 // What a store of a day came to.
 enum class StoreOutcome {
   Stored,
-  Stale,     // the stored day no longer carries the stamp the column read or wrote: nothing written
+  Stale,     // the stored day is no longer the version the column read or wrote: nothing written
   Locked,    // the day record stayed locked by another station through every try: nothing written
   NoRecord,  // no record could be reused or appended for a new day: nothing written
 };
@@ -29,17 +29,18 @@ class DayStore {
   virtual ~DayStore() = default;
   // The stored text of a person's day; nothing when the day has no record.
   virtual std::optional<std::string> readDay(std::string_view personCode, Date date) = 0;
-  // Stores the text as the person's day. With an expected stamp the text is written only while the
-  // stored day (when there is one) still carries that stamp.
+  // Stores the text as the person's day. With an expected version (the whole text the caller read
+  // or wrote; empty for a day that had no record) the text is written only while the stored day,
+  // when there is one, is still exactly that text.
   virtual StoreOutcome storeDay(std::string_view personCode, Date date, std::string_view text,
-                                const std::string* expectedStamp) = 0;
+                                const std::string* expectedVersion) = 0;
   // Replaces a day that was read from its stored record: written only while that record still
-  // exists and carries the stamp. A day whose record was retired meanwhile (its entries removed
+  // exists and holds that version. A day whose record was retired meanwhile (its entries removed
   // at another station) gives Stale and is not made again, so removed entries do not come back.
   // A store that cannot tell stores as storeDay does.
   virtual StoreOutcome replaceDay(std::string_view personCode, Date date, std::string_view text,
-                                  const std::string& expectedStamp) {
-    return storeDay(personCode, date, text, &expectedStamp);
+                                  const std::string& expectedVersion) {
+    return storeDay(personCode, date, text, &expectedVersion);
   }
 };
 

@@ -10,11 +10,21 @@ namespace {
 
 long readNumber(std::string_view field) { return std::lround(Val(field)); }
 
-bool isBareZero(std::string_view field) {
-  if (field.empty()) return false;
-  for (char c : field)
-    if (c != '0') return false;
-  return true;
+// A start written as zero in any spelling a number takes: blanks around it, a sign, a decimal
+// point (" 0", "+0", "0.0", "00").
+bool readsAsZero(std::string_view field) {
+  size_t at = field.find_first_not_of(' ');
+  size_t end = field.find_last_not_of(' ');
+  if (at == std::string_view::npos) return false;
+  field = field.substr(at, end - at + 1);
+  if (field.front() == '+' || field.front() == '-') field.remove_prefix(1);
+  bool digit = false, point = false;
+  for (char c : field) {
+    if (c == '0') digit = true;
+    else if (c == '.' && !point) point = true;
+    else return false;
+  }
+  return digit;
 }
 
 void appendCleaned(std::string& out, std::string_view text) {
@@ -34,7 +44,7 @@ TokenKind tokenKind(std::string_view token) {
     default: break;
   }
   std::string_view start = entryField(token, 1);
-  if (Val(start) > 0 || isBareZero(start)) return TokenKind::Entry;
+  if (Val(start) > 0 || readsAsZero(start)) return TokenKind::Entry;
   return TokenKind::Unknown;
 }
 

@@ -32,6 +32,10 @@ inline constexpr std::string_view kRetiredMark = "\x13" "Deleted";
 
 inline constexpr int kStampWidth = 8;
 
+// The key a column row carries for an entry stored with an empty key: such an entry still takes
+// its rows (shown as "*  *"), so nobody books over it, and it is written back with its empty key.
+inline constexpr std::string_view kMissingKey = "\x13";
+
 // One booked item as stored: the nine fields in their stored order.
 struct DayEntry {
   long start = 0;        // 1: minute of the day
@@ -50,8 +54,8 @@ struct DayEntry {
 enum class TokenKind { Stamp, Location, Lock, Entry, Unknown };
 
 // The kind of a non-empty token, by its first byte; a token is an entry when its first field
-// reads as a number above 0, or is written as a bare zero (an item in the first row of a grid
-// that starts at midnight).
+// reads as a number above 0, or as zero in any spelling (an item in the first row of a grid that
+// starts at midnight).
 TokenKind tokenKind(std::string_view token);
 
 // Calls fn(token, position) for every non-empty token of the text, in order; position counts

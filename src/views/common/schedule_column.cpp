@@ -122,7 +122,7 @@ std::string itemText(std::string_view key, std::string_view notes, std::string_v
     case KeyKind::Free: return " ";
     case KeyKind::Client: break;
   }
-  if (!client) return "* " + std::string(key) + " *";
+  if (!client) return "* " + std::string(key == dayrec::kMissingKey ? std::string_view() : key) + " *";
   return ((s.showConfirmations && Empty(statusBy)) ? "*" : " ") + client->name;
 }
 
@@ -137,6 +137,7 @@ class EntryPlacer {
 
   void place(std::string_view token, int position) {
     dayrec::DayEntry e = dayrec::parseEntry(token);
+    if (e.key.empty()) e.key = dayrec::kMissingKey;
     int id = static_cast<int>(placed_.size());
     placed_.push_back({std::string(token), e.start, 0});
     // Tasks and breaks carry type 0; keeping index 0 for them writes 0 back instead of the first
@@ -152,7 +153,7 @@ class EntryPlacer {
     }
     long rows = length / s_.interval;
     ClientFacts facts;
-    bool isClient = dayrec::keyKind(e.key) == KeyKind::Client;
+    bool isClient = dayrec::keyKind(e.key) == KeyKind::Client && e.key != dayrec::kMissingKey;
     const ClientFacts* client = (isClient && clients_ && clients_->find(e.key, facts)) ? &facts : nullptr;
     std::string text = itemText(e.key, e.notes, e.statusBy, s_, client);
     ColourPair colours = itemColours(e.key, e.statusBy, e.statusCode, typeIndex, s_, rotation_);
@@ -231,6 +232,7 @@ DayReadResult readDayIntoColumn(ScheduleColumn& column, std::string_view text, c
   // A day stored without a stamp is remembered as having none, so that the store lets the next
   // save replace it.
   column.rememberedStamp.clear();
+  column.shownVersion = std::string(text);
   column.dayStored = true;
   // Header tokens take effect in their order; entries are placed once the header is known, so a
   // location or lock token can never wipe entries that stand before it in the text.
@@ -250,7 +252,8 @@ DayReadResult readDayIntoColumn(ScheduleColumn& column, std::string_view text, c
         column.dayLocked = true;
         break;
       case dayrec::TokenKind::Entry: entries.emplace_back(token, position); break;
-      case dayrec::TokenKind::Unknown: break;
+      // Nothing this program writes, but another version or station may have: kept as it is.
+      case dayrec::TokenKind::Unknown: column.keptBefore.emplace_back(token); break;
     }
   });
   EntryPlacer placer(column, s, clients, result);
@@ -277,7 +280,8 @@ std::string packColumn(ScheduleColumn& column, const ColumnSettings& s, std::str
   for (int i = 1; i <= static_cast<int>(column.rows.size()); ++i) {
     SlotRecord& row = column.rows[static_cast<size_t>(i - 1)];
     if (row.length > 0) {
-      dayrec::DayEntry e{s.rowStart(i), row.key, s.apptTypeCode(row.typeIndex),
+      dayrec::DayEntry e{s.rowStart(i), row.key == dayrec::kMissingKey ? std::string() : row.key,
+                         s.apptTypeCode(row.typeIndex),
                          CHECKAPPTLENGTH(static_cast<double>(row.length), s), row.notes, row.bookedBy,
                          row.statusBy, row.statusCode, row.customValues};
       (text += dayrec::formatEntry(e)) += dayrec::kTokenEnd;
@@ -302,13 +306,7 @@ std::string packColumn(ScheduleColumn& column, const ColumnSettings& s, std::str
 }
 
 bool isUnchanged(const ScheduleColumn& column, std::string_view text) {
-  // The stamp is the rest of the first token: the eight characters the writer puts there, or a
-  // shorter one of older data, which is then compared whole as the reader remembered it (so such
-  // a day is not read again on every refresh poll).
-  if (text.empty() || text.front() != dayrec::kStampMark) return false;
-  size_t end = text.find(dayrec::kTokenEnd);
-  std::string_view stamp = text.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
-  return stamp == column.rememberedStamp;
+  return column.dayStored && text == column.shownVersion;
 }
 
 }  // namespace vt

@@ -43,11 +43,16 @@ struct ScheduleColumn {
   // The stamp of the version of the day the column shows. It starts as a text no save stamp
   // equals, so the first load always reads the day.
   std::string rememberedStamp;
+  // The whole stored text of that version (empty while the day has no record). It, not the
+  // stamp, tells whether the stored day is still the one shown: two stations can write the same
+  // stamp (clocks out of step, the same hundredth, the same time on another day).
+  std::string shownVersion;
   // The column shows a day read from (or saved to) its record, not a day that had none; a save
   // then only replaces that record and never makes the day again once it was retired.
   bool dayStored = false;
   std::vector<SlotRecord> rows;
-  // Stored entries the grid cannot show, as their stored tokens: keptAfter those that start after
+  // Stored entries the grid cannot show, and tokens of kinds this program does not write, as their
+  // stored tokens: keptAfter those that start after
   // the last row, keptBefore the others (before the first row, too short, or hidden by a later
   // entry in the same rows). The next save writes them back unchanged, before and after the
   // entries of the rows, so a day never loses an entry by being loaded and saved.
@@ -137,7 +142,7 @@ DayReadResult readDayIntoColumn(ScheduleColumn& column, std::string_view text, c
 // colours a save gives). The rows' texts are left as they are.
 std::string packColumn(ScheduleColumn& column, const ColumnSettings& s, std::string_view stamp);
 
-// True when the stored text carries the stamp the column last read or wrote.
+// True when the stored text is the version the column last read or wrote.
 bool isUnchanged(const ScheduleColumn& column, std::string_view text);
 
 }  // namespace vt

@@ -119,25 +119,24 @@ bool ScheduleStore::SCHEDULERECORDLOCKED() {
   return false;
 }
 
-StoreOutcome ScheduleStore::writeLocked(std::string_view text, const std::string* expectedStamp) {
-  if (expectedStamp && dayrec::storedStamp(memoText(schedule_.get("Schedule"))) != *expectedStamp)
-    return StoreOutcome::Stale;
+StoreOutcome ScheduleStore::writeLocked(std::string_view text, const std::string* expectedVersion) {
+  if (expectedVersion && memoText(schedule_.get("Schedule")) != *expectedVersion) return StoreOutcome::Stale;
   schedule_.put("Schedule", Value(text));
   return StoreOutcome::Stored;
 }
 
 StoreOutcome ScheduleStore::storeDay(std::string_view personCode, Date date, std::string_view text,
-                                     const std::string* expectedStamp) {
-  return UPDATESCHEDULE(personCode, date, text, expectedStamp);
+                                     const std::string* expectedVersion) {
+  return UPDATESCHEDULE(personCode, date, text, expectedVersion);
 }
 
 StoreOutcome ScheduleStore::replaceDay(std::string_view personCode, Date date, std::string_view text,
-                                       const std::string& expectedStamp) {
-  return UPDATESCHEDULE(personCode, date, text, &expectedStamp, true);
+                                       const std::string& expectedVersion) {
+  return UPDATESCHEDULE(personCode, date, text, &expectedVersion, true);
 }
 
 StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date date, std::string_view text,
-                                           const std::string* expectedStamp, bool mustExist) {
+                                           const std::string* expectedVersion, bool mustExist) {
   const std::string key = dayKey(personCode, date);
   schedule_.setDeletedHidden(true);
   for (int tries = 1; tries <= kScheduleTries; ++tries) {
@@ -148,7 +147,7 @@ StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date dat
       // seek, and then the day is sought again.
       std::string k = schedule_.get("AcctID").text() + schedule_.get("ApptDate").text();
       if (schedule_.deleted() || k != key) continue;
-      return writeLocked(text, expectedStamp);
+      return writeLocked(text, expectedVersion);
     }
     // The record the caller read is gone: another station retired it, and a new one would bring
     // back what was removed there.
@@ -158,7 +157,7 @@ StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date dat
     // day is sought again after a pause: that station may be creating this very day.
     if (schedule_.flock()) {
       UnlockAtEnd unlock{schedule_};
-      if (seekKey(key)) return writeLocked(text, expectedStamp);
+      if (seekKey(key)) return writeLocked(text, expectedVersion);
       if (!SCHEDULERECORDRECALLED() && !SCHEDULERECORDADDED()) break;
       // The text goes in before the keys: until the keys are set no reader can find the record,
       // so no station ever sees the new day without its text (or a reused record's old one).

@@ -6,8 +6,9 @@
 // record is locked only while its text is written. A missing day gets a record under the table's
 // file lock: the store seeks again once it holds the lock, then reuses a retired record or appends
 // one, so two stations creating the same day at once never leave two live records for it. A write
-// that should replace the version of the day a view showed is made only while the stored day still
-// carries that version's stamp; otherwise nothing is written and the caller is told.
+// that should replace the version of the day a view showed is made only while the stored day is
+// still that version, its whole text compared under the record lock; otherwise nothing is written
+// and the caller is told.
 //
 // Locks and appends that fail are retried a bounded number of times with pauses; the pause, the
 // cue and the trace are hooks, so that tests count the tries instead of waiting for them.
@@ -55,15 +56,15 @@ class ScheduleStore : public DayStore {
 
   std::optional<std::string> readDay(std::string_view personCode, Date date) override;
   StoreOutcome storeDay(std::string_view personCode, Date date, std::string_view text,
-                        const std::string* expectedStamp) override;
+                        const std::string* expectedVersion) override;
   StoreOutcome replaceDay(std::string_view personCode, Date date, std::string_view text,
-                          const std::string& expectedStamp) override;
+                          const std::string& expectedVersion) override;
 
   // UPDATESCHEDULE: stores the text as the person's day record for the date. With an expected
-  // stamp only while the stored day carries it; with mustExist only into an existing record
-  // (Stale when there is none).
+  // version (the whole text the caller read) only while the stored day is still that text; with
+  // mustExist only into an existing record (Stale when there is none).
   StoreOutcome UPDATESCHEDULE(std::string_view personCode, Date date, std::string_view text,
-                              const std::string* expectedStamp = nullptr, bool mustExist = false);
+                              const std::string* expectedVersion = nullptr, bool mustExist = false);
   // SCHEDULERECORDRECALLED: makes a retired record the current, locked, live record (one lock try).
   bool SCHEDULERECORDRECALLED();
   // SCHEDULERECORDADDED: appends a blank record and makes it current and locked (20 tries).
@@ -81,7 +82,7 @@ class ScheduleStore : public DayStore {
 
  private:
   bool seekKey(std::string_view key);
-  StoreOutcome writeLocked(std::string_view text, const std::string* expectedStamp);
+  StoreOutcome writeLocked(std::string_view text, const std::string* expectedVersion);
   // Retires the record just taken for a new day whose write failed; never throws.
   void retireTaken() noexcept;
   void pause(int hundredths);

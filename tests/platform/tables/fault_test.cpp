@@ -7,6 +7,7 @@
 #include "platform/tables/file.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
+#include "forwarding_file.h"
 #include "scratch_folder.h"
 #include "test_support.h"
 
@@ -29,27 +30,19 @@ class FaultyFiles final : public FileOpener {
   }
 
  private:
-  class Faulty final : public File {
+  class Faulty final : public test::ForwardingFile {
    public:
-    Faulty(std::unique_ptr<File> f, FaultyFiles& owner) : f_(std::move(f)), owner_(owner) {}
-    size_t readAt(uint64_t o, void* b, size_t n) override { return f_->readAt(o, b, n); }
+    Faulty(std::unique_ptr<File> f, FaultyFiles& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
     void writeAt(uint64_t o, const void* d, size_t n) override {
       if (++owner_.writes_ >= owner_.failAt_) throw TableError(TableErrc::Io, "injected write failure");
-      f_->writeAt(o, d, n);
+      inner().writeAt(o, d, n);
     }
-    uint64_t size() override { return f_->size(); }
     void truncate(uint64_t l) override {
       if (++owner_.writes_ >= owner_.failAt_) throw TableError(TableErrc::Io, "injected truncate failure");
-      f_->truncate(l);
+      inner().truncate(l);
     }
-    void sync() override { f_->sync(); }
-    bool tryLock(uint64_t o, uint64_t l, bool e) override { return f_->tryLock(o, l, e); }
-    void lockWait(uint64_t o, uint64_t l, bool e) override { f_->lockWait(o, l, e); }
-    void unlock(uint64_t o, uint64_t l) override { f_->unlock(o, l); }
-    const std::filesystem::path& path() const override { return f_->path(); }
 
    private:
-    std::unique_ptr<File> f_;
     FaultyFiles& owner_;
   };
 

@@ -72,6 +72,8 @@ TEST_F(LoaderTest, ModeMatrix) {
     if (c.day != Case::Missing) putDay(stored);
     markColumn();
     column.rememberedStamp = c.day == Case::Unchanged ? "36000.00" : "11111.11";
+    column.dayStored = true;
+    column.shownVersion = c.day == Case::Unchanged ? stored : header("11111.11", 1);
     view.events.clear();
     loadColumn(column, c.mode, {}, context);
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " day " << c.day);
@@ -199,12 +201,10 @@ TEST_F(LoaderTest, DaysStoredWithoutOrWithAShortStampCanBeSaved) {
     column.rememberedStamp = "99999.99";  // what the day shown before left
     loadColumn(column, 1, {}, context);
     ASSERT_EQ(column.rows[0].key, "SMTH0001");
-    // Read again only when it has a stamp to compare: a short one still tells "unchanged".
+    // Its text tells it unchanged, with a short stamp or none.
     view.events.clear();
     loadColumn(column, 3, {}, context);
-    const Events expected = text[0] == dayrec::kStampMark ? Events{"pause", "CLINK", "resume"}
-                                                          : Events{"pause", "dayunlock", "redraw", "resume"};
-    EXPECT_EQ(view.events, expected);
+    EXPECT_EQ(view.events, (Events{"pause", "CLINK", "resume"}));
     clock += 1;
     EXPECT_EQ(saveColumn(column, context), StoreOutcome::Stored) << text;
   }

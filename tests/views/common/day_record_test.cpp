@@ -43,6 +43,13 @@ TEST(DayRecord, TokenKindsByFirstByteAndStartField) {
       {lockToken(), TokenKind::Lock},
       {kCallBack, TokenKind::Entry},
       {"0" + F + "%Task001" + F, TokenKind::Entry},  // the first row of a grid that starts at midnight
+      // ...and zero in the other spellings a number takes
+      {" 0" + F + "X" + F, TokenKind::Entry},
+      {"+0" + F + "X" + F, TokenKind::Entry},
+      {"0.0" + F + "X" + F, TokenKind::Entry},
+      {"00 " + F + "X" + F, TokenKind::Entry},
+      {"." + F + "X" + F, TokenKind::Unknown},
+      {"0x" + F + "X" + F, TokenKind::Unknown},
       {"  15" + F + "X" + F, TokenKind::Entry},
       {"" + F + "X" + F, TokenKind::Unknown},
       {"abc" + F + "X" + F, TokenKind::Unknown},

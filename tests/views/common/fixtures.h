@@ -87,7 +87,7 @@ class RecordingView : public ColumnView {
   }
 };
 
-// Days in memory, with an optional stamp check as the real store does it.
+// Days in memory, with an optional version check as the real store does it.
 class MemoryStore : public DayStore {
  public:
   std::map<std::pair<std::string, long>, std::string> days;
@@ -104,7 +104,7 @@ class MemoryStore : public DayStore {
     if (next != StoreOutcome::Stored) return next;
     auto key = std::make_pair(std::string(person), date.dayNumber());
     auto it = days.find(key);
-    if (it != days.end() && expected && dayrec::storedStamp(it->second) != *expected) return StoreOutcome::Stale;
+    if (it != days.end() && expected && it->second != *expected) return StoreOutcome::Stale;
     days[key] = std::string(text);
     return StoreOutcome::Stored;
   }

@@ -314,6 +314,33 @@ TEST_F(ColumnTest, AnEntryAtMinuteZeroIsReadBack) {
   EXPECT_EQ(body(packColumn(column, s, "    1.00")), body(header() + entry(0, "%Task001", 0, 40, "Early\xF7")));
 }
 
+// An entry stored without a key holds its rows as an unknown client ("*  *"), so nothing can be
+// booked over it, and is written back with its key still empty.
+TEST_F(ColumnTest, AnEntryWithAnEmptyKeyHoldsItsRows) {
+  const std::string text = header() + entry(520, "", 1, 40, "kept");
+  read(text);
+  EXPECT_EQ(row(3).text, "*  *");
+  EXPECT_FALSE(row(3).isFree());
+  EXPECT_FALSE(row(4).isFree());
+  EXPECT_TRUE(row(5).isFree());
+  EXPECT_EQ(body(packColumn(column, s, "    1.00")), body(text));
+}
+
+// Tokens the loader does not place (a start of zero in another spelling on a grid that starts
+// later, a token of an unknown kind) are written back byte for byte.
+TEST_F(ColumnTest, TokensTheGridDoesNotPlaceAreKeptByteForByte) {
+  const std::string zero = std::string(" 0") + F + "SMTH0001" + F + "1" + F + "20" + F + "x" + F;
+  const std::string plus = std::string("+0") + F + "DOEJ0001" + F + "1" + F + "20" + F;
+  const std::string odd = std::string("?odd") + F + "token";
+  const std::string text = header() + zero + T + odd + T + entry(480, "SMTH0001", 1, 20) + plus + T;
+  read(text);
+  EXPECT_EQ(row(1).key, "SMTH0001");
+  const std::string packed = packColumn(column, s, "    1.00");
+  for (const std::string& token : {zero, plus, odd}) EXPECT_NE(packed.find(T + token + T), std::string::npos) << token;
+  read(packed);
+  EXPECT_EQ(body(packColumn(column, s, "    2.00")), body(packed));
+}
+
 TEST_F(ColumnTest, StartBetweenRowsIsSavedAtTheRowStart) {
   read(header() + entry(530, "SMTH0001", 1, 20));
   EXPECT_EQ(row(3).key, "SMTH0001");

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <csignal>
 #include <sys/resource.h>
@@ -172,12 +175,14 @@ TEST_P(StoreTest, RetiringARecordHidesItAndFreesItForReuse) {
   EXPECT_EQ(records(), (std::vector<std::string>{"JONES000|20261214|-|" + text2}));
 }
 
-TEST_P(StoreTest, AStaleStampIsRefusedAndNothingIsLost) {
+TEST_P(StoreTest, AStaleVersionIsRefusedAndNothingIsLost) {
   appendRaw(*area, "SMITH000", "20261214", text1);
-  const std::string shown = "11111.11";
-  EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2, &shown), StoreOutcome::Stale);
-  EXPECT_EQ(store.readDay("SMITH000", day), text1);
-  const std::string current = "36000.00";
+  // Another version, even one with the same stamp, is refused.
+  for (const std::string& shown : {header("11111.11", 1), text1.substr(0, text1.size() - 1), text2}) {
+    EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2, &shown), StoreOutcome::Stale);
+    EXPECT_EQ(store.readDay("SMITH000", day), text1);
+  }
+  const std::string current = text1;
   EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2, &current), StoreOutcome::Stored);
   EXPECT_EQ(store.readDay("SMITH000", day), text2);
   EXPECT_TRUE(area->lockedRecords().empty());
@@ -288,8 +293,8 @@ TEST_P(StoreTest, ColumnsLoadAndSaveThroughTheTable) {
   {
     auto other = openSchedule(path);
     ScheduleStore otherStore(*other, log.hooks());
-    const std::string stamp = "40000.00";
-    ASSERT_EQ(otherStore.UPDATESCHEDULE("SMITH000", day, text2, &stamp), StoreOutcome::Stored);
+    const std::string shown = header("40000.00", 2) + entry(480, "SMTH0001", 1, 20, "", "ann");
+    ASSERT_EQ(otherStore.UPDATESCHEDULE("SMITH000", day, text2, &shown), StoreOutcome::Stored);
   }
   column.rows[5] = column.rows[0];
   EXPECT_EQ(saveColumn(column, context), StoreOutcome::Stale);
@@ -303,7 +308,7 @@ TEST_P(StoreTest, ColumnsLoadAndSaveThroughTheTable) {
 TEST_P(StoreTest, ADayRetiredElsewhereIsNotMadeAgain) {
   appendRaw(*area, "SMITH000", "20261214", text1);
   appendRaw(*area, "JONES000", "20261214", text2);
-  const std::string shown = "36000.00";
+  const std::string shown = text1;
   {
     auto other = openSchedule(path);
     ScheduleStore otherStore(*other, log.hooks());
@@ -318,9 +323,119 @@ TEST_P(StoreTest, ADayRetiredElsewhereIsNotMadeAgain) {
   EXPECT_FALSE(area->fileLocked());
   EXPECT_TRUE(area->lockedRecords().empty());
   // A day that exists is replaced as by storeDay.
-  const std::string jones = "36100.00";
+  const std::string jones = text2;
   EXPECT_EQ(store.replaceDay("JONES000", day, text1, jones), StoreOutcome::Stored);
   EXPECT_EQ(store.readDay("JONES000", day), text1);
+}
+
+// Two stations whose clocks both read 10:00:00.00 whenever they save. The one that saves last
+// shows an older version carrying the very stamp the day has now: it must be refused, and the
+// other station's entry stays.
+TEST_P(StoreTest, TheSameStampFromTwoStationsNeverLosesAnUpdate) {
+  ColumnSettings s = test::officeSettings();
+  auto otherArea = openSchedule(path);
+  ScheduleStore otherStore(*otherArea, log.hooks());
+  test::RecordingView viewA, viewB;
+  auto tenOClock = [] { return 36000.0; };
+  ColumnContext a{&s, &store, &viewA, nullptr, tenOClock};
+  ColumnContext b{&s, &otherStore, &viewB, nullptr, tenOClock};
+  appendRaw(*area, "SMITH000", "20261214", text1);
+  ScheduleColumn colA, colB;
+  for (ScheduleColumn* c : {&colA, &colB}) {
+    c->personCode = "SMITH000";
+    c->date = day;
+  }
+  loadColumn(colA, 1, {}, a);
+  loadColumn(colB, 1, {}, b);
+  ASSERT_EQ(colA.rememberedStamp, "36000.00");  // the stored stamp is the clocks' time as well
+  colA.rows[9] = SlotRecord{" a", "STATIONA", 1, 20, "", "ann", {}, false, "", "", " "};
+  ASSERT_EQ(saveColumn(colA, a), StoreOutcome::Stored);
+  EXPECT_NE(colA.rememberedStamp, "36000.00");  // never the stamp of the version it replaced
+  // B showed the version before A's save: refused, and shown as stored.
+  colB.rows[12] = SlotRecord{" b", "STATIONB", 1, 20, "", "bob", {}, false, "", "", " "};
+  EXPECT_EQ(saveColumn(colB, b), StoreOutcome::Stale);
+  EXPECT_EQ(colB.rows[9].key, "STATIONA");
+  colB.rows[12] = SlotRecord{" b", "STATIONB", 1, 20, "", "bob", {}, false, "", "", " "};
+  ASSERT_EQ(saveColumn(colB, b), StoreOutcome::Stored);
+  // A still shows its own version, whose stamp B's clock gave again.
+  colA.rows[15] = SlotRecord{" a", "STATIONA", 1, 20, "", "ann", {}, false, "", "", " "};
+  EXPECT_EQ(saveColumn(colA, a), StoreOutcome::Stale);
+  const std::string stored = *store.readDay("SMITH000", day);
+  EXPECT_NE(stored.find("STATIONB"), std::string::npos);
+  EXPECT_EQ(colA.rows[12].key, "STATIONB");
+}
+
+// Four stations save one day over and over, each adding its own entries and reloading when it is
+// refused: every save a station was told succeeded is in the final day, which has one live
+// record. VT_STRESS_SCALE=5 gives 4 x 500 saves.
+TEST_P(StoreTest, FourStationsSavingOneDayLoseNothing) {
+  const char* scaleText = std::getenv("VT_STRESS_SCALE");
+  const int saves = 100 * std::max(1, scaleText ? std::atoi(scaleText) : 1);
+  auto station = [&](int id) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    try {
+      ColumnSettings s = test::officeSettings();
+      auto mine = openSchedule(path);
+      StoreHooks hooks;
+      hooks.pause = [](int) { usleep(1000); };
+      hooks.clink = [] {};
+      hooks.trace = [](const std::string&, const std::string&) {};
+      hooks.debugging = [] { return false; };
+      hooks.alert = [](const std::string&) {};
+      ScheduleStore st(*mine, hooks);
+      test::RecordingView view;
+      ColumnContext context{&s, &st, &view, nullptr, {}};
+      ScheduleColumn column;
+      column.personCode = "SMITH000";
+      column.date = day;
+      loadColumn(column, 1, {}, context);
+      std::FILE* told = std::fopen(folder.file("told" + std::to_string(id)).c_str(), "w");
+      // Station `id` keeps its entry in row id + 1; its notes list the numbers of its saves.
+      const size_t row = static_cast<size_t>(id);
+      for (int n = 1; n <= saves;) {
+        SlotRecord& r = column.rows[row];
+        const std::string notes = r.key.empty() ? std::string() : r.notes;
+        r = SlotRecord{" s", "STATION" + std::to_string(id), 1, 20, notes + " " + std::to_string(n),
+                       "s", {}, false, "", "", " "};
+        if (saveColumn(column, context) == StoreOutcome::Stored) std::fprintf(told, "%d\n", n++);
+      }
+      std::fclose(told);
+      _exit(0);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "station %d: %s\n", id, e.what());
+      _exit(1);
+    }
+  };
+  std::vector<pid_t> pids;
+  for (int id = 1; id <= 4; ++id) pids.push_back(station(id));
+  for (pid_t p : pids) {
+    int status = 0;
+    waitpid(p, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int live = 0;
+  for (const std::string& r : records())
+    if (r[18] == '-' && r.compare(0, 17, "SMITH000|20261214") == 0) ++live;
+  EXPECT_EQ(live, 1);
+  const std::string stored = store.readDay("SMITH000", day).value_or("");
+  const dayrec::DayRecord rec = dayrec::parseDayRecord(stored);
+  for (int id = 1; id <= 4; ++id) {
+    std::string notes;
+    for (const dayrec::DayEntry& e : rec.entries)
+      if (e.key == "STATION" + std::to_string(id)) notes = e.notes + " ";
+    std::string told = test::ScratchFolder::read(folder.file("told" + std::to_string(id)));
+    int count = 0, lost = 0;
+    for (size_t at = 0; at < told.size();) {
+      size_t end = told.find('\n', at);
+      const std::string n = told.substr(at, end - at);
+      ++count;
+      if (notes.find(" " + n + " ") == std::string::npos) ++lost;
+      at = end + 1;
+    }
+    EXPECT_EQ(count, saves) << "station " << id;
+    EXPECT_EQ(lost, 0) << "station " << id << " was told " << count << " saves succeeded";
+  }
 }
 
 // The disk fills up while days are written: the error reaches the caller with no lock left held,

@@ -45,6 +45,22 @@ void whenModal(std::function<void(QWidget*)> act, int timeoutMs) {
   timer->start(5);
 }
 
+void whenReady(std::function<bool()> ready, std::function<void()> act, int timeoutMs) {
+  auto* timer = new QTimer(qApp);
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  QObject::connect(timer, &QTimer::timeout, timer,
+                   [timer, clock, timeoutMs, ready = std::move(ready), act = std::move(act)] {
+                     const bool now = ready();
+                     if (now || clock->elapsed() > timeoutMs) {
+                       timer->stop();
+                       timer->deleteLater();
+                       if (now) act();
+                     }
+                   });
+  timer->start(5);
+}
+
 void pressKey(QWidget* window, int code) {
   QWidget* target = window->focusWidget();
   if (!target || !window->isAncestorOf(target)) target = window;

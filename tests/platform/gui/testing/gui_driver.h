@@ -17,6 +17,10 @@ namespace vt::test {
 // already showing). Gives up after `timeoutMs`, which leaves the dialog to its own devices.
 void whenModal(std::function<void(QWidget* modal)> act, int timeoutMs = 5000);
 
+// Runs `act` once, as soon as `ready` returns true (asked every few milliseconds while events
+// run); gives up after `timeoutMs`.
+void whenReady(std::function<bool()> ready, std::function<void()> act, int timeoutMs = 5000);
+
 // Types one key (a program key code: 'y', key::kEnter, ALT("c") ...) into the focus widget of
 // `window` (or the window itself when nothing inside it has the focus).
 void pressKey(QWidget* window, int code);

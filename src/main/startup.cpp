@@ -1,0 +1,125 @@
+#include "main/startup.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/branding.h"
+#include "app/configure.h"
+#include "app/prefs.h"
+#include "app/process_events.h"
+#include "app/quit.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "core/xstring.h"
+#include "platform/gui/menu.h"
+#include "platform/os/second_copy.h"
+#include "ui/common/current_view.h"
+#include "ui/common/display.h"
+#include "views/daily/daily_schedule.h"
+#include "views/group/group_schedule.h"
+#include "views/week/weekly_schedule.h"
+
+namespace vt {
+
+namespace {
+
+[[noreturn]] void endNow(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+int gSignalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] auto written = ::write(gSignalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+void SOCMAPII() {}
+
+void comeToFront() {
+  QWidget* window = CURRENTWINDOW();
+  if (!window || !window->isVisible()) window = oLoadingBox;
+  if (window && window->isMinimized()) window->showNormal();
+  QWidget* front = QApplication::activeModalWidget();
+  if (!front) front = window;
+  if (!front) return;
+  if (front->isMinimized()) front->showNormal();
+  front->raise();
+  front->activateWindow();
+  noteProcessEvent("come to front");
+}
+
+bool ISAPPRUNNING() {
+  static SecondCopyChannel* channel = new SecondCopyChannel(qApp);
+  channel->comeToFront = comeToFront;
+  if (channel->claim(SecondCopyChannel::serverNameForThisProcess()) != SecondCopyChannel::Claim::Second)
+    return false;
+  noteProcessEvent("second copy");
+  // No setting has been read: the sound plays whatever the user's sound switch says.
+  STOPSOUND();
+  PLAYWAVEFILE("Ahem.Wav");
+  QEventLoop wait;
+  QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+  wait.exec();
+  endNow(0);
+}
+
+void APPSYS() {
+  RunEnvironment& env = startEnvironment();
+  std::string commandLine;
+  for (const std::string& argument : env.arguments) commandLine += (commandLine.empty() ? "" : " ") + argument;
+  if (Upper(commandLine).find("/NOAPPCHECK") == std::string::npos) ISAPPRUNNING();
+  VAR_CONFIGURE(env.dataFolder);
+}
+
+QWidget* viewLoopPass(const ViewEntries& views, QWidget* handOver) {
+  Prefs& p = prefs();
+  if (p.nCurrentView < 1 || p.nCurrentView > 3) p.nCurrentView = 1;
+  const int view = p.nCurrentView;
+  if (Menu* file = oFileSystemMenu()) tickViewItems(*file, view, !settings().aGroupNames.empty());
+  switch (view) {
+    case 2: return views.weekly(handOver);
+    case 3: return views.group(handOver);
+    default: return views.daily(handOver);
+  }
+}
+
+void MAIN() {
+  oLoadingBox = LOADING_ALERT();
+  noteProcessEvent("loading");
+  nLastPeriod = 1;
+  QWidget* window = DAILYSCHEDULE(nullptr);
+  const ViewEntries views{DAILYSCHEDULE, WEEKLYSCHEDULE, GROUPSCHEDULE};
+  for (;;) window = viewLoopPass(views, window);
+}
+
+void installTerminationRequests() {
+  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    char byte;
+    while (::read(gSignalPipe[0], &byte, 1) > 0) {
+    }
+    noteProcessEvent("termination requested");
+    if (MainWindow && settingsInstalled()) SYSTEMQUIT(false);
+    endNow(143);
+  });
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace vt

@@ -1,0 +1,54 @@
+#pragma once
+// The second-copy channel: one copy of the program per user and machine. The first copy listens
+// on a local socket named after the program file and the user; a later start connects, asks the
+// first copy to come to the front and ends. Only the same user can connect (the socket is the
+// owner's alone), and the listening copy acts on nothing but the one request it knows, so a
+// stray peer cannot make it do anything.
+//
+// A socket file left behind by a copy that crashed is found dead (nobody accepts) and replaced.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+
+namespace vt {
+
+class SecondCopyChannel : public QObject {
+ public:
+  // The request a second copy sends, a line of its own.
+  static constexpr const char* kRaiseRequest = "raise\n";
+
+  // The socket's name for a program file and a user: a path in `folder` (the user's runtime
+  // folder) holding the file's name without its folder, lower-cased, and the user id.
+  static QString serverName(const QString& folder, const QString& programFile, unsigned userId);
+  // The name for this process: $XDG_RUNTIME_DIR (else the temporary folder), the program file,
+  // the real user id.
+  static QString serverNameForThisProcess();
+
+  // Sends the request to a copy listening on `name`; true when one accepted it within the time.
+  static bool askToComeToFront(const QString& name, int timeoutMs = 1000);
+
+  explicit SecondCopyChannel(QObject* parent = nullptr);
+  ~SecondCopyChannel() override;
+
+  enum class Claim {
+    First,     // this copy listens now
+    Second,    // another copy listens and has been asked to come to the front
+    NoSocket,  // the socket could not be made (the start goes on unguarded)
+  };
+  // Tries to become the first copy, listening on `name`.
+  Claim claim(const QString& name);
+  QString name() const;
+
+  // Called on the GUI thread for every well-formed request.
+  std::function<void()> comeToFront;
+
+ private:
+  void acceptConnection();
+  std::unique_ptr<QLocalServer> server_;
+};
+
+}  // namespace vt

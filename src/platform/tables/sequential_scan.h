@@ -1,0 +1,53 @@
+#pragma once
+// A read-only pass over a whole table in record-number order, for work that reads every record
+// (finding a client's appointments, pack's copy, a check of every record): the table and its
+// memo file are read in large sequential runs rather than a record and a memo at a time, and
+// memo text is handed out without a copy when the table's code page is the program's.
+//
+// The pass covers the records the header counted when it began. It takes no locks and sees a
+// record as it was when its run was read: callers that need the current bytes of one record (to
+// change it) read that record again through a work area.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/tables/dbf_file.h"
+#include "platform/tables/memo_file.h"
+#include "platform/tables/record_context.h"
+
+namespace vt::tables {
+
+class SequentialScan final : public RecordContext {
+ public:
+  explicit SequentialScan(DbfFile& table, size_t runBytes = size_t(1) << 20);
+
+  // Moves to the next record; false after the last.
+  bool next();
+  uint32_t count() const { return count_; }
+  // The current record's bytes, the deleted mark first.
+  std::string_view record() const;
+  // The memo a memo field of the current record refers to, as stored (no code-page conversion;
+  // empty when there is none), valid until the next memo read.
+  std::string_view memoBytes(int field, uint32_t* type = nullptr) const;
+  // A text memo in the program's code page, valid until the next memo read.
+  std::string_view memoText(int field) const;
+
+  int fieldIndex(std::string_view name) const override { return table_.fieldIndex(name); }
+  Value fieldValue(int index) const override;
+  bool isDeleted() const override { return record()[0] == '*'; }
+  uint32_t recordNumber() const override { return recno_; }
+  const void* layoutKey() const override { return &table_.fields(); }
+
+ private:
+  DbfFile& table_;
+  uint32_t count_;
+  uint32_t perRun_;
+  uint32_t recno_ = 0;
+  uint32_t runFirst_ = 1;  // record number of the run's first record
+  std::string run_;
+  mutable std::unique_ptr<MemoReadAhead> memos_;
+  mutable std::string converted_;
+};
+
+}  // namespace vt::tables

@@ -1,0 +1,61 @@
+#include "ui/common/custom_modules.h"
+
+#include <dlfcn.h>
+#include <filesystem>
+
+#include "app/run_context.h"
+#include "app/settings_reader.h"
+#include "data/auto_refresh.h"
+#include "ui/common/notices.h"
+
+namespace vt {
+
+namespace {
+
+using ModuleFunction = void (*)(const char*);
+
+void run(const std::function<void()>& step) {
+  if (step) step();
+}
+
+}  // namespace
+
+CustomModuleThreads& customModuleThreads() {
+  static CustomModuleThreads threads{AUTOREFRESHSTOP, {}, AUTOREFRESHSTART, {}};
+  return threads;
+}
+
+std::string customModulePath(std::string_view cModule) {
+  return runState().cDataPathName + "/" + std::string(cModule) + ".so";
+}
+
+void RUNCUSTOMMODULE(std::string_view cModule, std::string_view cFunction,
+                     std::string_view xArgument, bool lStopThreads) {
+  const std::string shownPath = customModulePath(cModule);
+  const std::filesystem::path file = customModuleFile(runState().cDataPathName, cModule);
+  void* handle = file.empty() ? nullptr : ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ModuleFunction function = nullptr;
+  if (handle) {
+    // Reading the symbol through a union-free cast is how POSIX hands out functions.
+    function = reinterpret_cast<ModuleFunction>(::dlsym(handle, std::string(cFunction).c_str()));
+  }
+  if (!function) {
+    if (handle) ::dlclose(handle);
+    ERRORMESSAGE("Could Not Load \"" + shownPath + "\"");
+    return;
+  }
+  const CustomModuleThreads& threads = customModuleThreads();
+  if (lStopThreads) {
+    run(threads.refreshStop);
+    run(threads.exchangeStop);
+  }
+  const std::string argument(xArgument);
+  function(argument.c_str());
+  ::dlclose(handle);
+  if (lStopThreads) {
+    run(threads.refreshStart);
+    run(threads.exchangeStart);
+  }
+}
+
+}  // namespace vt

@@ -1,0 +1,278 @@
+#include "ui/common/memo_editor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "app/run_context.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "app/settings_reader.h"
+#include "core/qt_text.h"
+#include "core/xstring.h"
+#include "platform/gui/colors.h"
+#include "platform/gui/events.h"
+#include "platform/gui/fonts.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/resources.h"
+#include "platform/gui/widgets.h"
+#include "text/normalise.h"
+#include "ui/common/memo_commands.h"
+#include "ui/common/sound_cues.h"
+#include "ui/common/window_helpers.h"
+
+namespace vt {
+
+namespace {
+
+constexpr const char* kAdministratorMark = "&Administrator&";
+constexpr const char* kCargo = "vtCargo";
+// The key that stands in for the user-name key of the old keyboards: Ctrl+Shift+U.
+constexpr int kUserNameKey = key::kCtrl + key::kShift + 21;
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void replaceAll(std::string& text, std::string_view what, std::string_view with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+// Text for the edit control: CR LF line breaks become the control's own.
+QString toEditText(const std::string& text) {
+  std::string t = text;
+  replaceAll(t, "\r\n", "\n");
+  return toQt(t);
+}
+
+int headingLines(const std::string& heading) {
+  int tokens = 0;
+  size_t start = 0;
+  while (start <= heading.size()) {
+    size_t end = heading.find('\r', start);
+    if (end == std::string::npos) end = heading.size();
+    if (end > start) ++tokens;
+    start = end + 1;
+  }
+  return tokens + 1;
+}
+
+void CHECKFORCHANGES(QPlainTextEdit* oMemo, QPushButton* save, QCheckBox* alert, int nAlert) {
+  bool changed = oMemo->document()->isModified();
+  if (nAlert > 0 && alert && alert->property(kCargo).toInt() != nAlert) changed = true;
+  save->setEnabled(changed);
+}
+
+void SWITCHALERT(QCheckBox* box, QPushButton* save) {
+  const int state = box->property(kCargo).toInt() == 1 ? 2 : 1;
+  CLICK();
+  box->setProperty(kCargo, state);
+  setForeground(box, state + 8);
+  save->setEnabled(true);
+  save->setFocus();
+}
+
+}  // namespace
+
+std::pair<QWidget*, QLabel*> DISPLAY_HEADING(Dialog* oWindow,
+                                             const std::optional<std::string>& cHeading,
+                                             Size& aSize) {
+  aSize.w -= 40;
+  aSize.h -= 40;
+  int height = 50;
+  int options = st::kCenter | st::kVCenter;
+  std::string font = "10.Arial Bold";
+  std::string text;
+  long colour = clr::kDarkGray;
+  if (!cHeading) {
+    text = "Right\xFA" "Click Screen for Save/Exit Options";
+  } else {
+    text = Trim(*cHeading);
+    colour = clr::kDarkBlue;
+    const int lines = headingLines(text);
+    if (lines > 1) {
+      height = lines * 14;
+      font = "9.Arial";
+      options |= st::kWordBreak;
+    }
+  }
+  std::string shown = text;
+  replaceAll(shown, "\r\n", "\n");
+  replaceAll(shown, "\r", "\n");
+  QWidget* box = makeStatic(oWindow->drawingArea(), {15, aSize.h - height + 5}, {aSize.w, height},
+                            st::kRecessedBox);
+  box->setObjectName("oHeading");
+  box->show();
+  auto* label = static_cast<QLabel*>(
+      makeStatic(box, {6, 3}, {aSize.w - 12, height - 8}, st::kText, shown, options));
+  label->setObjectName("oHeadingText");
+  setForeground(label, colour);
+  setFontName(label, font);
+  label->show();
+  aSize.h -= height + 32;
+  return {box, label};
+}
+
+bool replaceFileWhole(const std::string& path, const std::string& bytes) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target(path);
+  const auto status = fs::status(target, ec);
+  if (!ec && fs::exists(status)) {
+    constexpr auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & writable) == fs::perms::none || !fs::is_regular_file(status)) return false;
+  }
+  const fs::path temp = target.parent_path() / (target.filename().string() + ".vtsave" + std::to_string(::getpid()));
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      fs::remove(temp, ec);
+      return false;
+    }
+  }
+  if (!ec && fs::exists(status)) fs::permissions(temp, status.permissions(), ec);
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+bool SAVE_MEMO(const std::optional<std::string>& cFile, std::string& cText, QPlainTextEdit* oMemo,
+               bool lTrimText, const std::string& storedText, bool maskSecrets) {
+  std::string text = memoText(oMemo);
+  if (cFile) {
+    text = MEMOTRIM(text);
+    if (maskSecrets) text = restoreMaskedSecrets(text, storedText);
+    if (!replaceFileWhole(*cFile, text)) {
+      ALERTBOX(oMemo->window(), "Unable to Save the File|" + *cFile);
+      return false;
+    }
+    return true;
+  }
+  cText = lTrimText ? MEMOTRIM(text) : text;
+  return true;
+}
+
+bool MEMOEDITOR(MemoEditorRequest& r) {
+  QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  const Pos pos = r.aPos ? *r.aPos : CENTERPOS(r.aSize, desktopSize());
+  Dialog dialog(r.oParent, pos, r.aSize, "  " + r.cTitle);
+  dialog.setObjectName("MemoEditor");
+  dialog.setWindowIcon(QIcon(picture(r.nIcon)));
+  setFontName(&dialog, "10.ArialBold");
+  dialog.onClose = [&] {
+    CLICK();
+    dialog.status = -1;
+  };
+  QWidget* area = dialog.drawingArea();
+
+  std::string stored;
+  std::string text = r.cText;
+  if (r.cFile) {
+    stored = readWhole(*r.cFile);
+    text = stored;
+  }
+  replaceAll(text, kAdministratorMark, runState().cUserName);
+  if (r.maskSecrets) text = maskSettingsSecrets(text);
+
+  Size room = r.aSize;
+  DISPLAY_HEADING(&dialog, r.cHeading, room);
+  room.h -= 30;
+
+  auto* memo = new QPlainTextEdit(area);
+  memo->setObjectName("oMemo");
+  memo->setLineWrapMode(r.lWordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  memo->setTabChangesFocus(true);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo->setContextMenuPolicy(Qt::PreventContextMenu);
+  setFontName(memo, "10.Courier");
+  setPosAndSize(memo, {15, 55}, room);
+  memo->setPlainText(toEditText(text));
+  memo->document()->setModified(false);
+
+  QPushButton* save = makePushButton(area, {30, 13}, {70, 30}, "Save", [&] {
+    CLICK();
+    dialog.status = 1;
+  });
+  save->setObjectName("oSaveMemoButton");
+  save->setProperty("helpLink", QStringLiteral("Save Changes"));
+  save->setEnabled(false);
+  QPushButton* cancel = makePushButton(area, {area->width() - 100, 13}, {70, 30}, "Cancel", [&] {
+    CLICK();
+    dialog.status = -1;
+  });
+  cancel->setObjectName("oCancelMemoButton");
+  cancel->setProperty("helpLink", QStringLiteral("Cancel Changes"));
+
+  QCheckBox* alert = nullptr;
+  if (r.nAlert > 0) {
+    const std::string label = settings().cClientLabel;
+    const int width = GETDISPLAYLENGTH(area, "Set " + label + " Account Alert");
+    alert = makeCheckBox(area, {(area->width() - width) / 2, 20}, {width, 16},
+                         label + " Alert In Effect", r.nAlert == 2);
+    alert->setObjectName("oClientAlert");
+    alert->setFocusPolicy(Qt::TabFocus);
+    alert->setProperty(kCargo, r.nAlert);
+    setForeground(alert, r.nAlert + 8);
+    QObject::connect(alert, &QCheckBox::clicked, alert, [alert, save] { SWITCHALERT(alert, save); });
+  }
+
+  memo->setFocus();
+  auto isMemo = [memo](QWidget* w) { return w == memo || w == memo->viewport(); };
+  dialog.exec([&](AppEvent& e) {
+    bool consumed = false;
+    if (e.number == ev::kKeyboard) {
+      const long k = e.mp1;
+      consumed = true;
+      if (k == key::kEsc) dialog.status = -1;
+      else if (k == CTRL("S")) dialog.status = 1;
+      else if (k == CTRL("R")) memo->undo();
+      else if (k == CTRL("C")) memo->copy();
+      else if (k == CTRL("X")) memo->cut();
+      else if (k == CTRL("V")) pasteIntoMemo(memo);
+      else if (k == CTRL("A")) memo->selectAll();
+      else if (k == CTRL("F")) MEMOSEARCH(memo, &dialog);
+      else if ((k == key::fKey(3) || k == key::kCtrl + key::kShift + 6) &&
+               !memoSearchState().cLastSearch.empty())
+        LOCATETEXTSTRING(memo, false);
+      else if (k == key::kCtrl + key::kAlt + key::kShift + key::fKey(4)) INSERTEZCLAIMUSER(memo);
+      else if (k == key::kCtrl + key::kAlt + key::kShift + key::fKey(5) || k == 3512 || k == kUserNameKey)
+        INSERTUSERNAME(memo);
+      else if (k == CTRL("P") && r.lAllowPrint) MEMOPRINT(memo);
+      else consumed = false;
+    } else if (e.number == ev::kRbDown && e.target && isMemo(e.target)) {
+      Pos at = e.pos;
+      if (e.target == memo) at = {e.pos.x - memo->viewport()->x(), e.pos.y};
+      CONTEXTMENU(at, memo, dialog.status, &dialog, r.lAllowPrint, r.lSendConfiguration);
+      consumed = true;
+    }
+    if (!consumed) EventLoop::handle(e);
+    if (dialog.status == 0) CHECKFORCHANGES(memo, save, alert, r.nAlert);
+  });
+
+  r.aPos = currentPos(&dialog);
+  bool saved = dialog.status > 0;
+  if (saved) {
+    saved = SAVE_MEMO(r.cFile, r.cText, memo, r.lTrimText, stored, r.maskSecrets);
+    if (saved && r.nAlert > 0 && alert) r.nAlert = alert->property(kCargo).toInt();
+  }
+  giveFocus(focusBefore);
+  return saved;
+}
+
+}  // namespace vt

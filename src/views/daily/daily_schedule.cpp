@@ -1,0 +1,504 @@
+#include "views/daily/daily_schedule.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QMenuBar>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/branding.h"
+#include "core/qt_text.h"
+#include "app/configure.h"
+#include "app/debug_console.h"
+#include "app/prefs.h"
+#include "app/process_events.h"
+#include "app/quit.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "app/user_list.h"
+#include "data/auto_refresh.h"
+#include "data/data_files.h"
+#include "data/table_defs.h"
+#include "data/time_grid.h"
+#include "platform/gui/colors.h"
+#include "platform/gui/fonts.h"
+#include "platform/gui/menu.h"
+#include "platform/gui/widgets.h"
+#include "ui/common/current_view.h"
+#include "ui/common/display.h"
+#include "ui/common/notices.h"
+#include "ui/common/sound_cues.h"
+#include "ui/common/tool_tips.h"
+#include "ui/common/window_helpers.h"
+#include "ui/fields/picture_format.h"
+#include "views/common/auto_refresh_columns.h"
+#include "views/common/client_table_directory.h"
+#include "views/common/daily_schedule.h"
+#include "views/common/schedule_store.h"
+#include "views/daily/daily_operations.h"
+#include "views/daily/day_grid.h"
+#include "views/daily/main_button_bar.h"
+#include "views/daily/main_menu.h"
+#include "views/daily/main_window.h"
+
+namespace vt {
+
+namespace {
+
+// The schedule table of the GUI thread as it is open at the moment of each call: the tables are
+// opened again after jobs that rewrote them, so no work area is held across calls.
+class OpenScheduleStore final : public DayStore {
+ public:
+  std::optional<std::string> readDay(std::string_view personCode, Date date) override {
+    return store().readDay(personCode, date);
+  }
+  StoreOutcome storeDay(std::string_view personCode, Date date, std::string_view text,
+                        const std::string* expectedStamp) override {
+    return store().storeDay(personCode, date, text, expectedStamp);
+  }
+  StoreOutcome replaceDay(std::string_view personCode, Date date, std::string_view text,
+                          const std::string& expectedStamp) override {
+    return store().replaceDay(personCode, date, text, expectedStamp);
+  }
+
+ private:
+  ScheduleStore& store() {
+    tables::WorkArea& area = dataTables().select(kScheduleAlias);
+    if (!store_ || &store_->table() != &area) store_ = std::make_unique<ScheduleStore>(area);
+    return *store_;
+  }
+  std::unique_ptr<ScheduleStore> store_;
+};
+
+class OpenClientDirectory final : public ClientDirectory {
+ public:
+  bool find(std::string_view clientId, ClientFacts& out) override {
+    tables::WorkArea* clients = dataTables().find(kClientAlias);
+    if (!clients) return false;
+    return ClientTableDirectory(*clients, clientOptions()).find(clientId, out);
+  }
+  static ClientTableDirectory::Options clientOptions() {
+    return ClientTableDirectory::Options::from(
+        settings(), [](std::string_view number, std::string_view picture) { return formatText(number, picture); });
+  }
+};
+
+// The daily view as the column core and the refresh thread see it.
+class DailyColumnView final : public ColumnView, public RefreshTarget {
+ public:
+  void pauseRefresh() override { AUTOREFRESHPAUSE(); }
+  void resumeRefresh() override { AUTOREFRESHRESUME(); }
+  void setTitle() override { SETMAINWINDOWTITLE(); }
+  void redraw() override { dayBrowserRefreshAll(); }
+  void showLocation() override { showDailyLocation(); }
+  void showDayLock(bool locked) override {
+    if (Menu* menu = oLocationMenu(); menu && menu->numItems() > 0) menu->checkItem(menu->numItems(), locked);
+  }
+  void cue(Cue c) override {
+    switch (c) {
+      case Cue::Clink: CLINK(); break;
+      case Cue::Ding: DING(); break;
+      case Cue::Cricket: CRICKET(); break;
+    }
+  }
+  void trace(const std::string& text, const std::string& colour) override { DEBUG(text, colour); }
+  void saveRefused(StoreOutcome, const std::string& text) override {
+    ALERTBOX(MainWindow, text, 1004, "Whistle.Wav");
+  }
+
+  bool isMinimized() override { return MainWindow && MainWindow->isMinimized(); }
+  std::vector<ShownColumn> shownColumns() override {
+    if (!dailyColumn()) return {};
+    return {ShownColumn{dailyColumn(), context}};
+  }
+
+  ColumnContext context;
+};
+
+// What the set-up makes for the whole run.
+struct DailyParts {
+  ColumnSettings columnSettings;
+  ScheduleColumn column;
+  OpenScheduleStore store;
+  OpenClientDirectory clients;
+  DailyColumnView view;
+  QWidget* buttonBar = nullptr;
+  QLabel* nameLabel = nullptr;
+  QWidget* dayPanel = nullptr;
+};
+
+DailyParts& parts() {
+  static DailyParts* p = new DailyParts;  // lives until the process ends, as the window does
+  return *p;
+}
+
+struct DailyState {
+  bool lFirstCall = true;
+  Date dLastDate;
+  std::string cLastPerson;
+};
+
+DailyState& state() {
+  static DailyState s;
+  return s;
+}
+
+void installColumn(bool withTables) {
+  DailyParts& p = parts();
+  ColumnContext context;
+  context.settings = &p.columnSettings;
+  context.view = &p.view;
+  if (withTables) {
+    context.store = &p.store;
+    context.clients = &p.clients;
+  }
+  p.view.context = context;
+  p.column.personCode = currentPosition().Person_Code;
+  p.column.date = currentPosition().Schedule_Date;
+  installDailySchedule(&p.column, context);
+}
+
+std::string doubledAmpersands(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
+// The buttons of the strip, from the left, and the quit button at its right end.
+void makeButtons(QWidget* bar) {
+  const Settings& s = settings();
+  const std::string& shortName = branding().System_ShortName;
+  QWidget* last = nullptr;
+  auto left = [&](int id, int icon, const std::string& help, Size iconSize = {0, 0}) {
+    last = MAKEMAINBUTTON(bar, 1, id, icon, help, iconSize);
+    return last;
+  };
+  left(101, 1001, "Edit Highlighted Appointment");
+  left(102, 1002, "Clear Highlighted Appointment");
+  left(103, 1025, "Jump to Today's Schedule");
+  left(105, 1004, "View/Update " + s.cClientLabel + " Database");
+  left(107, 1011, "Display Schedule for a Full Week");
+  if (!s.aGroupNames.empty()) left(119, 1019, "Display Day's Schedule for " + s.cProfession + " Groups");
+  left(116, 1008, "Find a Scheduled Appointment");
+  QWidget* print = left(109, 2001, "Print Daily Schedule Summary", {32, 32});
+  if (s.Show_ToDo_List) left(123, 1023, "\"To Do\" List for " + runState().cUserName);
+  if (s.IsSystemAdmin) left(110, 1888, "Change " + shortName + " Configuration");
+  MAKEMAINBUTTON(bar, -1, 108, 1999, "Quit " + shortName);
+
+  // The name label fills the room between the last left button and the quit button, 3 pixels
+  // from each.
+  const int gap = currentSize(print).w + 8;
+  const int x = currentPos(last).x + gap;
+  const Size barSize = currentSize(bar);
+  QWidget* label = makeStatic(bar, {x, 2}, {barSize.w - x - gap - 3, barSize.h - 8}, st::kText,
+                              doubledAmpersands(currentPosition().Person_Name), st::kCenter | st::kVCenter);
+  label->setObjectName("NameLabel");
+  setForeground(label, 9);
+  if (auto font = fontFromName("11.Arial Bold")) label->setFont(*font);
+  parts().nameLabel = static_cast<QLabel*>(label);
+}
+
+void endStart() {
+  dataFilesEndProcess()(1);
+}
+
+// DAILYSETUP: false only when a step ended the program and the end hook returned (tests).
+bool DAILYSETUP() {
+  if (!CONFIGURE(oLoadingBox)) {
+    endStart();
+    return false;
+  }
+  const Settings& s = settings();
+  GONG();
+
+  MainWindowFrame* window = CREATEMAINWINDOW();
+  installDataQuitHooks();
+  quitHooks().currentWindow = [] { return CURRENTWINDOW(); };
+  QWidget* area = window->drawingArea();
+  UseLargeFonts = ISLARGEFONTS();
+
+  CREATEMENUSYSTEM(window);
+  if (s.IsViewOnly)
+    if (Menu* location = oLocationMenu()) location->qmenu()->setEnabled(false);
+
+  DailyParts& p = parts();
+  p.buttonBar = MAINBUTTONBAR(window);
+  makeButtons(p.buttonBar);
+
+  setDateEpoch(defaultDateEpoch(Date::today().year()));
+
+  buildTimeGrid();
+  p.columnSettings = ColumnSettings::from(s);
+  p.column.rows.assign(static_cast<size_t>(LastAppointment()), SlotRecord{});
+  installColumn(false);
+  CLEARCOLUMN(0);
+
+  const Size client = currentSize(area);
+  (void)client;
+  const Size panelSize{kMainWindowWidth - 20, kMainWindowHeight - (UseLargeFonts ? 113 : 103)};
+  p.dayPanel = makeStatic(area, {6, 8}, panelSize, st::kRaisedBox);
+  p.dayPanel->setObjectName("DayPanel");
+  setBackground(p.dayPanel, -2);
+  COLUMNHEADERS(p.dayPanel);
+
+  if (!OPENSYSTEMDATAFILES(true)) return false;
+  joinUserList();
+  installColumn(true);
+
+  if (s.Show_ToDo_List) LOADTODOLIST();
+  if (s.lIsAutoRefresh) {
+    ColumnRefresher::Options options;
+    options.clients = OpenClientDirectory::clientOptions();
+    auto refresher = std::make_unique<ColumnRefresher>(std::move(options));
+    ColumnRefresher* columns = refresher.get();
+    if (createAutoRefresher(std::move(refresher))) columns->setView(1, &p.view);
+  }
+  if (s.lIsClientExchange) startClientExchange();
+
+  MAKECALENDAR(p.dayPanel);
+  MAKEPERSONBOX(p.dayPanel);
+  MAKECLIENTBUTTON(p.dayPanel);
+  MAKEMOVEDAYBUTTONS(p.dayPanel);
+
+  oMainBrowser = makeDayBrowser(p.dayPanel, {8, 10}, {395, UseLargeFonts ? 322 : 332});
+  LOADDAILYSCHEDULE(0);
+  SETMAINWINDOWTITLE();
+  dayBrowserRefreshAll();
+  if (oMainBrowser) oMainBrowser->setFocus();
+
+  startToolTips();
+  if (oLoadingBox) {
+    CLOSELOADING_ALERT(oLoadingBox);
+    oLoadingBox = nullptr;
+  }
+  return true;
+}
+
+// Walks the cursor to `nLastPeriod` from the first row, one row at a time, as far as the grid
+// goes (a row outside the grid stops the walk at its end).
+void walkToLastPeriod() {
+  dayBrowserGoTop();
+  dayBrowserRefreshAll();
+  const int target = std::clamp(nLastPeriod, 1, std::max(1, LastAppointment()));
+  while (dayBrowserRow() != target) {
+    const int before = dayBrowserRow();
+    dayBrowserSkip(1);
+    dayBrowserRefreshAll();
+    if (dayBrowserRow() == before) break;
+  }
+}
+
+CursorFacts cursorFacts() {
+  CursorFacts facts;
+  ScheduleColumn* column = dailyColumn();
+  const int row = dayBrowserRow();
+  if (!column || row < 1 || row > static_cast<int>(column->rows.size())) return facts;
+  const SlotRecord& slot = column->rows[static_cast<size_t>(row - 1)];
+  facts.scheduled = !slot.key.empty();
+  facts.appointment = facts.scheduled && slot.key.find('%') == std::string::npos;
+  facts.claimed = slot.statusCode == std::string(1, '\xE8');
+  facts.length = slot.length;
+  return facts;
+}
+
+const SlotRecord* cursorSlot() {
+  ScheduleColumn* column = dailyColumn();
+  const int row = dayBrowserRow();
+  if (!column || row < 1 || row > static_cast<int>(column->rows.size())) return nullptr;
+  return &column->rows[static_cast<size_t>(row - 1)];
+}
+
+// Carries out a key's row; false when the key goes on to its control.
+bool runKey(DailyKey action) {
+  const SlotRecord* slot = cursorSlot();
+  switch (action) {
+    case DailyKey::None: return false;
+    case DailyKey::PressFind: BUTTONMANAGER(116); return true;
+    case DailyKey::JumpToDate:
+      if (!GETSCHEDULEDATE()) return false;
+      LOADDAILYSCHEDULE(1);
+      UPDATECALENDARDATE(currentPosition().Schedule_Date);
+      if (oMainBrowser) oMainBrowser->setFocus();
+      DING();
+      return true;
+    case DailyKey::ActiveUsers:
+      if (tables::WorkArea* schedule = dataTables().find(kScheduleAlias)) DISPLAYACTIVEUSERS(*schedule, MainWindow);
+      return true;
+    case DailyKey::Help: showHelpContents(); return true;
+    case DailyKey::Clear: CLEARAPPOINTMENT(); return true;
+    case DailyKey::MoveUp: OKTOMOVE(1) ? MOVEAPPOINTMENTUP() : void(CLINK()); return true;
+    case DailyKey::Clink: CLINK(); return true;
+    case DailyKey::Compress: COMPRESSAPPOINTMENT(); return true;
+    case DailyKey::MoveDown: OKTOMOVE(2) ? MOVEAPPOINTMENTDOWN() : void(CLINK()); return true;
+    case DailyKey::Stretch: OKTOMOVE(2) ? STRETCHAPPOINTMENT() : void(CLINK()); return true;
+    case DailyKey::Cut: CUTANDPASTE(1); return true;
+    case DailyKey::Copy: CUTANDPASTE(2); return true;
+    case DailyKey::Paste: CUTANDPASTE(3); return true;
+    case DailyKey::ClipAddress: if (slot) CLIPADDRESS(*slot); return true;
+    case DailyKey::Summary: if (slot) DISPLAYCLIENTSUMMARY(MainWindow, *slot); return true;
+    case DailyKey::Mail:
+      CLICK();
+      if (slot) SENDCLIENTMAIL(*slot, MainWindow);
+      return true;
+    case DailyKey::PrintClient:
+      CLICK();
+      if (slot) PRINTCLIENTDATA(*slot);
+      return true;
+    case DailyKey::UpdateClient:
+      CLICK();
+      if (slot) UPDATECLIENTDATABASE(MainWindow, true, slot->key);
+      return true;
+    case DailyKey::FindClient: BUTTONMANAGER(116, slot ? slot->key : std::string()); return true;
+  }
+  return false;
+}
+
+KeyTableFlags keyTableFlags() {
+  const Settings& s = settings();
+  return {s.IsSystemAdmin, s.IsViewOnly, s.aEMailField.pictureSet, s.Schedule_Interval};
+}
+
+AppEvent nextEvent(EventLoop& loop, int timeout) {
+  const DailyViewHooks& hooks = dailyViewHooks();
+  return hooks.nextEvent ? hooks.nextEvent(loop, timeout) : loop.next(timeout);
+}
+
+int clockHour() {
+  const DailyViewHooks& hooks = dailyViewHooks();
+  return hooks.clockHour ? hooks.clockHour() : QTime::currentTime().hour();
+}
+
+}  // namespace
+
+DailyViewHooks& dailyViewHooks() {
+  static DailyViewHooks hooks;
+  return hooks;
+}
+
+std::string notConfiguredText(const std::string& shortName) {
+  const std::string divider(35, '\xC4');
+  return shortName + " Must Be Configured.|" + divider +
+         "|You Will Now Be Directed to the System Configuration Procedure.|" + divider +
+         "|Modify the Example to Configure|Your Own Office Environment.";
+}
+
+DailyKey dailyKeyAction(int k, const CursorFacts& cursor, const KeyTableFlags& flags) {
+  if (k == ALT("F")) return DailyKey::PressFind;
+  if (k == ALT("D")) return DailyKey::JumpToDate;
+  if (k == ALT("U") && flags.isSystemAdmin) return DailyKey::ActiveUsers;
+  if (k == key::kF1) return DailyKey::Help;
+  if (flags.isViewOnly) return DailyKey::None;
+  const int altUp = key::kAlt + key::kUp;
+  const int altDown = key::kAlt + key::kDown;
+  if (k == key::kDelete && cursor.scheduled && !cursor.claimed) return DailyKey::Clear;
+  if (k == key::kCtrl + key::kUp) return DailyKey::MoveUp;
+  if ((k == altUp || k == altDown) && cursor.claimed) return DailyKey::Clink;
+  if (k == altUp) return cursor.length > flags.interval ? DailyKey::Compress : DailyKey::Clink;
+  if (k == key::kCtrl + key::kDown) return DailyKey::MoveDown;
+  if (k == altDown) return DailyKey::Stretch;
+  if (k == CTRL("X") && cursor.scheduled) return DailyKey::Cut;
+  if (k == CTRL("C") && cursor.scheduled) return DailyKey::Copy;
+  if (k == CTRL("V") && !cursor.scheduled) return DailyKey::Paste;
+  if (k == CTRL("B") && cursor.appointment) return DailyKey::ClipAddress;
+  if (k == CTRL("D") && cursor.scheduled) return DailyKey::Summary;
+  if (k == CTRL("E") && !flags.emailCustomPicture && cursor.appointment) return DailyKey::Mail;
+  if (k == CTRL("P") && cursor.appointment) return DailyKey::PrintClient;
+  if (k == CTRL("U") && cursor.appointment) return DailyKey::UpdateClient;
+  if (k == CTRL("F") && cursor.appointment) return DailyKey::FindClient;
+  return DailyKey::None;
+}
+
+void moveToHour(int hour) {
+  const std::vector<TimePeriod>& periods = aTimePeriods();
+  for (size_t i = 0; i < periods.size(); ++i) {
+    if (periods[i].hour != hour) continue;
+    const int row = static_cast<int>(i) + 1;
+    if (dayBrowserRow() != row) {
+      dayBrowserGoBottom();
+      dayBrowserRefreshAll();
+      dayBrowserSkip(-(LastAppointment() - row));
+      dayBrowserRefreshAll();
+    }
+    return;
+  }
+}
+
+void SETMAINWINDOWTITLE() {
+  if (MainWindow)
+    MainWindow->setWindowTitle(
+        toQt("  " + branding().System_Name + ": Appointments for " + currentPosition().Person_Name));
+}
+
+QWidget* DAILYSCHEDULE(QWidget* oLastWindow) {
+  DailyState& st = state();
+  const bool firstCall = st.lFirstCall;
+  if (firstCall) {
+    if (!DAILYSETUP()) return MainWindow;
+  } else {
+    const CurrentPosition& pos = currentPosition();
+    if (pos.Schedule_Date != st.dLastDate || pos.Person_Code != st.cLastPerson) {
+      UPDATECALENDARDATE(pos.Schedule_Date);
+      UPDATEPERSONMENU();
+      walkToLastPeriod();
+      if (ScheduleColumn* column = dailyColumn()) {
+        column->personCode = pos.Person_Code;
+        column->date = pos.Schedule_Date;
+      }
+      LOADDAILYSCHEDULE(1);
+    } else {
+      LOADDAILYSCHEDULE(4);
+    }
+  }
+
+  if (Menu* persons = oPersonMenu()) persons->itemSelected = [](int item) { SELECTPERSON(item, 1); };
+  st.cLastPerson = currentPosition().Person_Code;
+  st.dLastDate = currentPosition().Schedule_Date;
+
+  Prefs& p = prefs();
+  if (firstCall && p.nCurrentView == 1) {
+    st.lFirstCall = false;
+    MainWindow->show();
+    noteProcessEvent("main window shown");
+    if (Not_Configured()) {
+      ALERTBOX(MainWindow, notConfiguredText(branding().System_ShortName), 1888, "Whistle.Wav");
+      SYSTEM_CONFIGURE(MainWindow);
+    }
+  } else if (firstCall) {
+    st.lFirstCall = false;
+  } else {
+    MainWindow->show();
+    if (oLastWindow && oLastWindow != MainWindow) oLastWindow->hide();
+  }
+
+  if (p.nCurrentView == 1) {
+    const int limit = settings().lSynchronize ? 1500 : 0;
+    AUTOREFRESHRESUME();
+    if (oMainBrowser) oMainBrowser->setFocus();
+    noteProcessEvent("daily view");
+    EventLoop loop(MainWindow);
+    while (p.nCurrentView == 1) {
+      AppEvent event = nextEvent(loop, limit);
+      if (event.number == ev::kNone) {
+        if (limit > 0) moveToHour(clockHour());
+        continue;
+      }
+      if (event.number == key::kEsc) break;
+      if (event.number == ev::kKeyboard) {
+        if (!runKey(dailyKeyAction(static_cast<int>(event.mp1), cursorFacts(), keyTableFlags())))
+          EventLoop::handle(event);
+        continue;
+      }
+      if (SNAP_TO_START(event)) EventLoop::handle(event);
+    }
+  }
+
+  nLastPeriod = dayBrowserRow();
+  AUTOREFRESHPAUSE();
+  return MainWindow;
+}
+
+}  // namespace vt

@@ -1,0 +1,192 @@
+// The program itself, started as a user starts it: each run in a scratch data folder with its own
+// runtime and data folders, so parallel runs never share a socket or a folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/run_context.h"
+#include "app/user_list.h"
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// One machine and user as the program sees them: a runtime folder (the second-copy socket) and a
+// user data folder.
+struct Station {
+  test::ScratchFolder home;
+  Station() {
+    fs::create_directories(home.path() / "rt");
+    fs::permissions(home.path() / "rt", fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(home.path() / "xdg");
+  }
+};
+
+class Program {
+ public:
+  Program(const Station& station, const fs::path& dataFolder, std::vector<std::string> args = {})
+      : log_(station.home.path() / ("events-" + std::to_string(++count_) + ".log")) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(dataFolder.c_str()) != 0) ::_exit(120);
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      ::setenv("XDG_RUNTIME_DIR", (station.home.path() / "rt").c_str(), 1);
+      ::setenv("XDG_DATA_HOME", (station.home.path() / "xdg").c_str(), 1);
+      ::setenv("VT_EVENT_LOG", log_.c_str(), 1);
+      std::vector<char*> argv{const_cast<char*>(VT_VANTREL)};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(VT_VANTREL, argv.data());
+      ::_exit(121);
+    }
+  }
+  ~Program() {
+    if (running()) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  pid_t pid() const { return pid_; }
+  std::string events() const { return test::ScratchFolder::read(log_); }
+  bool waitForEvent(const std::string& what, int seconds = 60) const {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+      if (events().find(" " + what + "\n") != std::string::npos) return true;
+      if (!const_cast<Program*>(this)->running()) return events().find(" " + what + "\n") != std::string::npos;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // The exit status, or -1 when the process has not ended within the time.
+  int waitForExit(int milliseconds) {
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (Clock::now() < end) {
+      if (!running()) return status_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+  bool running() {
+    if (ended_) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      ended_ = true;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return false;
+    }
+    return true;
+  }
+  void signal(int sig) const { ::kill(pid_, sig); }
+  // The names of the process's threads.
+  std::string threadNames() const {
+    std::string names;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task"))
+      names += test::ScratchFolder::read(task.path() / "comm");
+    return names;
+  }
+
+ private:
+  static inline int count_ = 0;
+  fs::path log_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int status_ = -1;
+};
+
+// A station and an office folder whose settings name the user as the administrator.
+struct Office {
+  Station station;
+  test::ScratchFolder data;
+  Office() { data.write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\n"); }
+};
+
+TEST(Program, ASecondStartBringsTheFirstForwardAndEndsWithinTwoSeconds) {
+  Office office;
+  auto& [station, data] = office;
+  Program first(station, data.path());
+  // The first copy counts from its loading splash on.
+  ASSERT_TRUE(first.waitForEvent("loading")) << first.events();
+
+  const auto started = Clock::now();
+  Program second(station, data.path());
+  const int status = second.waitForExit(10000);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(took, 2000 + 1000) << "the second copy waits one second for its sound";
+  EXPECT_NE(second.events().find(" second copy\n"), std::string::npos);
+  EXPECT_TRUE(first.waitForEvent("come to front", 10)) << first.events();
+  EXPECT_TRUE(first.running());
+
+  // Lower case is enough: the command line is upper-cased before the test.
+  Program third(station, data.path(), {"/noappcheck"});
+  ASSERT_TRUE(third.waitForEvent("loading")) << third.events();
+  EXPECT_EQ(third.events().find(" second copy\n"), std::string::npos);
+  EXPECT_TRUE(first.running());
+  EXPECT_TRUE(third.running());
+}
+
+TEST(Program, AfterTheFirstCopyWasKilledANewStartRuns) {
+  Office office;
+  auto& [station, data] = office;
+  {
+    Program first(station, data.path());
+    ASSERT_TRUE(first.waitForEvent("loading")) << first.events();
+    first.signal(SIGKILL);
+    EXPECT_EQ(first.waitForExit(10000), 128 + SIGKILL);
+  }
+  Program next(station, data.path());
+  ASSERT_TRUE(next.waitForEvent("loading")) << next.events();
+  EXPECT_EQ(next.events().find(" second copy\n"), std::string::npos);
+  EXPECT_TRUE(next.running());
+}
+
+std::string userList(const fs::path& data) {
+  auto schedule = tables::WorkArea::open(data / "VTLData.DBF", "Schedule", {.shared = true, .readOnly = true});
+  return activeUsersText(*schedule);
+}
+
+TEST(Program, TheDemoOfficeRunsTheDailyViewAndQuitsInOrder) {
+  Station station;
+  test::ScratchFolder data;
+  for (const auto& file : fs::directory_iterator(test::sourceDir() / "resources" / "demo"))
+    fs::copy(file.path(), data.path() / file.path().filename());
+  const std::string user = GETUSERNAME();
+
+  // The first start in the folder makes the tables and asks for the configuration; the session
+  // ending ends it through the quit routine.
+  {
+    Program first(station, data.path());
+    ASSERT_TRUE(first.waitForEvent("main window shown")) << first.events();
+    first.signal(SIGTERM);
+    ASSERT_EQ(first.waitForExit(30000), 0) << first.events();
+  }
+  ASSERT_TRUE(fs::exists(data.path() / "Clients.DBF"));
+  EXPECT_FALSE(userListHasUser(userList(data.path()), user));
+
+  Program program(station, data.path());
+  ASSERT_TRUE(program.waitForEvent("daily view")) << program.events();
+  EXPECT_EQ(program.events().find("come to front"), std::string::npos);
+  EXPECT_TRUE(userListHasUser(userList(data.path()), user)) << userList(data.path());
+  EXPECT_NE(program.threadNames().find("AutoRefresher"), std::string::npos) << program.threadNames();
+
+  program.signal(SIGTERM);
+  ASSERT_EQ(program.waitForExit(30000), 0) << program.events();
+  EXPECT_NE(program.events().find(" termination requested\n"), std::string::npos);
+  EXPECT_FALSE(userListHasUser(userList(data.path()), user)) << userList(data.path());
+  EXPECT_TRUE(fs::exists(data.path() / "UserData" / (user + ".CFG")));
+}
+
+}  // namespace
+}  // namespace vt

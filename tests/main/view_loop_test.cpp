@@ -1,0 +1,282 @@
+// The view loop, the current view and the second-copy channel, in this process.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <thread>
+#include <QLocalSocket>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "app/configure.h"
+#include "app/prefs.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "app/settings_reader.h"
+#include "data/auto_refresh.h"
+#include "data/data_files.h"
+#include "main/startup.h"
+#include "platform/gui/menu.h"
+#include "platform/os/second_copy.h"
+#include "platform/os/sound_output.h"
+#include "scratch_folder.h"
+#include "gui_driver.h"
+#include "ui/common/common_services.h"
+#include "ui/common/current_view.h"
+#include "ui/common/display.h"
+#include "views/daily/daily_schedule.h"
+#include "views/group/group_schedule.h"
+#include "views/week/weekly_schedule.h"
+
+namespace vt {
+namespace {
+
+void installGroups(bool withGroups) {
+  Settings s;
+  if (withGroups) s.aGroupNames = {"A.Berg, C.Diaz"};
+  installSettings(s);
+}
+
+struct FakeViews {
+  QWidget daily, weekly, group;
+  std::vector<std::string> calls;  // "daily(<handed over>)"
+  std::vector<std::vector<bool>> ticks;
+  std::vector<int> script;  // the view each call chooses next
+  Menu* menu = nullptr;
+
+  std::string nameOf(QWidget* w) const {
+    return w == &daily ? "Main" : w == &weekly ? "Week" : w == &group ? "Group" : "none";
+  }
+  std::function<QWidget*(QWidget*)> view(const char* name, QWidget* own) {
+    return [this, name, own](QWidget* handOver) {
+      calls.push_back(std::string(name) + "(" + nameOf(handOver) + ")");
+      std::vector<bool> t;
+      for (int i = 1; i <= menu->numItems(); ++i) t.push_back(menu->isItemChecked(i));
+      ticks.push_back(t);
+      prefs().nCurrentView = script.at(calls.size() - 1);
+      return own;
+    };
+  }
+};
+
+TEST(ViewLoop, CallsTheChosenViewWithTheWindowHandedOverAndTicksItsItem) {
+  for (bool groups : {false, true}) {
+    SCOPED_TRACE(groups ? "with groups" : "without groups");
+    installGroups(groups);
+    Menu file("File");
+    file.addItem("Daily View");
+    file.addItem("Weekly View");
+    if (groups) file.addItem("Group View");
+    file.addSeparator();
+    file.addItem("Exit");
+    oFileSystemMenu() = &file;
+
+    FakeViews fake;
+    fake.menu = &file;
+    fake.script = groups ? std::vector<int>{2, 3, 1, 1} : std::vector<int>{2, 1, 1};
+    const ViewEntries views{fake.view("daily", &fake.daily), fake.view("weekly", &fake.weekly),
+                            fake.view("group", &fake.group)};
+    prefs().nCurrentView = 1;
+    QWidget* window = nullptr;
+    for (size_t i = 0; i < fake.script.size(); ++i) window = viewLoopPass(views, window);
+
+    if (groups) {
+      EXPECT_EQ(fake.calls, (std::vector<std::string>{"daily(none)", "weekly(Main)", "group(Week)", "daily(Group)"}));
+      EXPECT_EQ(fake.ticks[0], (std::vector<bool>{true, false, false, false, false}));
+      EXPECT_EQ(fake.ticks[1], (std::vector<bool>{false, true, false, false, false}));
+      EXPECT_EQ(fake.ticks[2], (std::vector<bool>{false, false, true, false, false}));
+    } else {
+      EXPECT_EQ(fake.calls, (std::vector<std::string>{"daily(none)", "weekly(Main)", "daily(Week)"}));
+      EXPECT_EQ(fake.ticks[1], (std::vector<bool>{false, true, false, false}));
+      EXPECT_EQ(fake.ticks[2], (std::vector<bool>{true, false, false, false}));
+    }
+    oFileSystemMenu() = nullptr;
+  }
+}
+
+TEST(ViewLoop, AViewNumberOutsideTheViewsCountsAsTheDailyView) {
+  installGroups(false);
+  QWidget daily;
+  std::vector<std::string> calls;
+  const ViewEntries views{[&](QWidget*) { calls.push_back("daily"); return &daily; },
+                          [&](QWidget*) { calls.push_back("weekly"); return &daily; },
+                          [&](QWidget*) { calls.push_back("group"); return &daily; }};
+  for (int view : {0, 4, -1}) {
+    prefs().nCurrentView = view;
+    viewLoopPass(views, nullptr);
+    EXPECT_EQ(prefs().nCurrentView, 1);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"daily", "daily", "daily"}));
+}
+
+TEST(CurrentView, NamesTheWindowAndBrowseOfViewsOneToThreeAndNoneOtherwise) {
+  QWidget main, week, group, mainBrowse, weekBrowse, groupBrowse;
+  MainWindow = &main;
+  WeekWindow = &week;
+  GroupWindow = &group;
+  oMainBrowser = &mainBrowse;
+  oWeekBrowser = &weekBrowse;
+  oGroupBrowser = &groupBrowse;
+  const std::pair<int, std::pair<QWidget*, QWidget*>> cases[] = {
+      {0, {nullptr, nullptr}}, {1, {&main, &mainBrowse}}, {2, {&week, &weekBrowse}},
+      {3, {&group, &groupBrowse}}, {4, {nullptr, nullptr}}};
+  for (const auto& [view, expected] : cases) {
+    prefs().nCurrentView = view;
+    EXPECT_EQ(CURRENTWINDOW(), expected.first) << view;
+    EXPECT_EQ(CURRENTBROWSER(), expected.second) << view;
+  }
+  prefs().nCurrentView = 1;
+  MainWindow = nullptr;
+  WeekWindow = GroupWindow = oMainBrowser = oWeekBrowser = oGroupBrowser = nullptr;
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+TEST(SecondCopy, TheSecondClaimAsksTheFirstToComeToTheFront) {
+  test::ScratchFolder folder;
+  const QString name = SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()),
+                                                     "/opt/x/Vantrel", 1000);
+  EXPECT_TRUE(name.endsWith("/vantrel-1000.copy"));
+  SecondCopyChannel first;
+  int raised = 0;
+  first.comeToFront = [&] { ++raised; };
+  ASSERT_EQ(first.claim(name), SecondCopyChannel::Claim::First);
+
+  // The request is answered while the first copy's event loop runs: ask from a helper thread.
+  std::atomic<bool> asked{false};
+  std::thread second([&] { asked = SecondCopyChannel::askToComeToFront(name, 3000); });
+  EXPECT_TRUE(waitFor([&] { return raised == 1 && asked; }));
+  second.join();
+
+  // Anything but the one request is ignored.
+  QLocalSocket stranger;
+  stranger.connectToServer(name);
+  ASSERT_TRUE(stranger.waitForConnected(3000));
+  stranger.write("quit\n");
+  stranger.write(QByteArray(200, 'x'));
+  stranger.flush();
+  waitFor([&] { return stranger.state() == QLocalSocket::UnconnectedState; }, 3000);
+  EXPECT_EQ(raised, 1);
+}
+
+TEST(SecondCopy, ASocketLeftByACrashedCopyDoesNotBlockANewStart) {
+  test::ScratchFolder folder;
+  const std::string path = (folder.path() / "vantrel-1.copy").string();
+  // A bound socket file nobody listens on, as a killed copy leaves it.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+  ASSERT_TRUE(std::filesystem::exists(path));
+
+  SecondCopyChannel channel;
+  EXPECT_EQ(channel.claim(QString::fromStdString(path)), SecondCopyChannel::Claim::First);
+}
+
+TEST(SecondCopy, ComingToTheFrontRestoresTheViewWindowAndRaisesAnOpenModalDialog) {
+  QWidget main;
+  MainWindow = &main;
+  prefs().nCurrentView = 1;
+  main.showMinimized();
+  comeToFront();
+  EXPECT_FALSE(main.isMinimized());
+
+  QWidget dialog;
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+  dialog.showMinimized();
+  comeToFront();
+  EXPECT_FALSE(dialog.isMinimized());
+  dialog.hide();
+  MainWindow = nullptr;
+}
+
+// The first call of the daily view in a data folder of its own.
+struct DailyStart {
+  test::ScratchFolder data;
+  test::ScratchFolder own;
+  std::vector<AlertRequest> alerts;
+  std::vector<int> ended;
+
+  DailyStart() {
+    installCommonServices(std::make_shared<RecordingSoundOutput>());
+    commonServices().alertBox = [this](const AlertRequest& r) { alerts.push_back(r); };
+    dataFilesEndProcess() = [this](int status) { ended.push_back(status); };
+    resetDataFilesState();
+    RunEnvironment env;
+    env.dataFolder = data.path();
+    env.loginName = "tester";
+    env.userDirectory = own.path();
+    env.keysHeld = [] { return StartKeys::None; };
+    startEnvironment() = env;
+  }
+  ~DailyStart() {
+    destroyAutoRefresher();
+    dataTables().closeAll();
+    uninstallCommonServices();
+  }
+};
+
+TEST(DailyStart, WithoutASettingsFileTheAlertShowsAndTheProgramEndsWithoutWritingThere) {
+  DailyStart start;
+  DAILYSCHEDULE(nullptr);
+  ASSERT_EQ(start.alerts.size(), 1u);
+  EXPECT_EQ(start.alerts[0].text, missingSettingsFileText(start.data.path(), runState().lIsLocalMode));
+  EXPECT_EQ(start.ended, std::vector<int>{1});
+  EXPECT_TRUE(std::filesystem::is_empty(start.data.path()));
+  EXPECT_EQ(MainWindow, nullptr);
+}
+
+TEST(DailyStart, ARestoredWeekViewIsTheFirstWindowShownAndTheMainWindowStaysHidden) {
+  DailyStart start;
+  start.data.write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\n");
+  start.data.write("UserData/Tester.CFG", "Vantrel Preferences 1\r\nRestore_View N 2\r\n");
+
+  std::vector<QWidget*> shown;
+  struct ShowRecorder : QObject {
+    std::vector<QWidget*>* shown;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+        shown->push_back(static_cast<QWidget*>(o));
+      return false;
+    }
+  } recorder;
+  recorder.shown = &shown;
+  qApp->installEventFilter(&recorder);
+
+  QWidget* window = DAILYSCHEDULE(nullptr);
+  ASSERT_NE(MainWindow, nullptr);
+  EXPECT_EQ(window, MainWindow.data());
+  EXPECT_FALSE(MainWindow->isVisible());
+  EXPECT_TRUE(start.alerts.empty()) << "no configuration prompt when the daily view is not shown";
+  EXPECT_EQ(prefs().nCurrentView, 2);
+  ASSERT_NE(oAutoRefresher(), nullptr);
+  EXPECT_TRUE(oAutoRefresher()->running());
+
+  const ViewEntries views{DAILYSCHEDULE, WEEKLYSCHEDULE, GROUPSCHEDULE};
+  viewLoopPass(views, window);
+  qApp->removeEventFilter(&recorder);
+  ASSERT_NE(oFileSystemMenu(), nullptr);
+  EXPECT_TRUE(oFileSystemMenu()->isItemChecked(2));
+  EXPECT_FALSE(oFileSystemMenu()->isItemChecked(1));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), WeekWindow.data());
+  EXPECT_FALSE(MainWindow->isVisible());
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), MainWindow.data()), 0);
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,133 @@
+// The bulk paths: a read-only pass over a whole table in large reads gives what a work area
+// gives record by record, and pack copies in large runs (or not at all when nothing is deleted).
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "core/xstring.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/code_page_mark.h"
+#include "platform/tables/sequential_scan.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+#include "test_support.h"
+
+using namespace vt;
+using namespace vt::tables;
+
+namespace {
+
+std::string memoOf(int i) {
+  if (i % 7 == 0) return {};
+  std::string s = "memo " + std::to_string(i) + " caf\x82 ";  // \x82 is é in code page 437
+  s.resize(size_t(40 + (i * 397) % 3000), char('a' + i % 26));
+  return s;
+}
+
+ino_t inodeOf(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+TEST(Bulk, SequentialScanReadsWhatTheWorkAreaReads) {
+  test::ScratchFolder dir;
+  for (uint8_t mark : {kCodePageMark437, uint8_t(0x03)}) {
+    SCOPED_TRACE(int(mark));
+    DbfFile::create(dir.file("S.DBF"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}, {"DAY", 'D', 8, 0}}, mark);
+    {
+      auto t = WorkArea::open(dir.file("S"), "S", {false, false});
+      for (int i = 1; i <= 300; ++i) {
+        ASSERT_TRUE(t->appendBlank());
+        t->put("NAME", Value("N\x82" + std::to_string(i)));
+        t->put("NOTES", Value(memoOf(i)));
+        t->put("DAY", Value(Date::fromYmd(2024, 1, 1) + i));
+        if (i % 5 == 0) t->deleteRecord();
+      }
+      // Some memos move to the end of the file: the pass meets them out of order.
+      for (int i = 3; i <= 300; i += 50) {
+        t->goTo(uint32_t(i));
+        t->put("NOTES", Value(memoOf(i) + std::string(4000, '+')));
+      }
+      t->unlock();
+    }
+    auto t = WorkArea::open(dir.file("S"), "S", {true, true});
+    for (size_t run : {size_t(1000), size_t(1) << 20}) {
+      SequentialScan scan(t->table(), run);
+      uint32_t n = 0;
+      while (scan.next()) {
+        ++n;
+        t->goTo(n);
+        ASSERT_EQ(scan.recordNumber(), n);
+        EXPECT_EQ(scan.isDeleted(), t->deleted());
+        for (int f = 0; f < 3; ++f) EXPECT_EQ(scan.fieldValue(f), t->get(f)) << n << " " << f;
+        EXPECT_EQ(std::string(scan.memoText(1)), t->get("NOTES").text());
+      }
+      EXPECT_EQ(n, 300u);
+    }
+  }
+  // A memo whose length runs past the end of the file is an error, as in a work area.
+  std::string fpt = test::ScratchFolder::read(dir.file("S.FPT"));
+  fpt.replace(512 + 4, 4, "\x7F\xFF\xFF\x00");
+  std::ofstream(dir.file("S.FPT"), std::ios::binary | std::ios::trunc) << fpt;
+  auto t = WorkArea::open(dir.file("S"), "S", {true, true});
+  SequentialScan scan(t->table());
+  ASSERT_TRUE(scan.next());
+  try {
+    (void)scan.memoBytes(1);
+    ADD_FAILURE() << "a memo past the end was read";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.code(), TableErrc::CorruptMemo);
+  }
+}
+
+TEST(Bulk, PackCopiesInRunsAndLeavesAnUndeletedTableAlone) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("P"), {{"ID", 'N', 6, 0}, {"NAME", 'C', 12, 0}, {"NOTES", 'M', 4, 0}});
+  constexpr int kCount = 4500;  // memos of about 4.6 MB: more than one run of writes
+  const std::string memo(1000, 'm');
+  {
+    auto t = WorkArea::open(dir.file("P"), "P", {false, false});
+    for (int i = 1; i <= kCount; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("ID", Value(i));
+      t->put("NAME", Value("NAME" + std::to_string(kCount - i)));
+      t->put("NOTES", Value(std::to_string(i) + memo));
+      if (i % 3 == 0) t->deleteRecord();
+    }
+    t->unlock();
+    indexOn(*t, {{"ID", "ID", "", false}, {"NAME", "Upper(NAME)", "!Deleted()", false}});
+  }
+  auto t = WorkArea::open(dir.file("P"), "P", {false, false});
+  t->pack();
+  const uint32_t kept = kCount - kCount / 3;
+  ASSERT_EQ(t->recCount(), kept);
+  uint32_t n = 0;
+  for (t->goTop(); !t->eof(); t->skip()) {
+    const int id = int(t->get("ID").number());
+    EXPECT_NE(id % 3, 0);
+    EXPECT_EQ(t->get("NOTES").text(), std::to_string(id) + memo);
+    ++n;
+  }
+  EXPECT_EQ(n, kept);
+  for (size_t o = 1; o <= t->orderCount(); ++o) dynamic_cast<ExpressionOrder&>(*t->order(o)).check();
+  // The memos lie one after another from the first free block: nothing unused in between.
+  uint64_t blocks = 0;
+  for (int i = 1; i <= kCount; ++i)
+    if (i % 3 != 0) blocks += (8 + std::to_string(i).size() + memo.size() + 63) / 64;
+  EXPECT_EQ(std::filesystem::file_size(dir.file("P.FPT")), 512 + blocks * 64);
+
+  // Nothing deleted: the files stay as they are, not copied.
+  const ino_t table = inodeOf(dir.file("P.DBF")), memoFile = inodeOf(dir.file("P.FPT"));
+  const std::string before = test::ScratchFolder::read(dir.file("P.FPT"));
+  t->pack();
+  EXPECT_EQ(inodeOf(dir.file("P.DBF")), table);
+  EXPECT_EQ(inodeOf(dir.file("P.FPT")), memoFile);
+  EXPECT_EQ(test::ScratchFolder::read(dir.file("P.FPT")), before);
+  EXPECT_EQ(t->recCount(), kept);
+  for (size_t o = 1; o <= t->orderCount(); ++o) dynamic_cast<ExpressionOrder&>(*t->order(o)).check();
+}

@@ -1,0 +1,248 @@
+// The shared data folder under load: stations opening tables while others append, index walks
+// while others append, and what a crash or a failed write leaves for the next open.
+//
+// The multi-process tests are bounded in time so that they pass on a loaded machine; setting
+// VT_STRESS_SCALE (a whole number, default 1) multiplies their work for a longer soak, e.g.
+// VT_STRESS_SCALE=10 for 20,000 opens against three appending processes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/xstring.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/file.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+#include "forwarding_file.h"
+#include "scratch_folder.h"
+
+namespace vt::tables {
+namespace {
+
+int stressScale() {
+  const char* s = std::getenv("VT_STRESS_SCALE");
+  const int n = s ? std::atoi(s) : 1;
+  return n < 1 ? 1 : n;
+}
+
+std::string code(int owner, int i) { return std::to_string(owner) + PadL(std::to_string(i), 6, '0'); }
+
+void makeIndexedTable(const test::ScratchFolder& dir, int records = 0) {
+  WorkArea::create(dir.file("T"), {{"Code", 'C', 8, 0}, {"Name", 'C', 24, 0}, {"Notes", 'M', 4, 0}});
+  auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+  indexOn(*a, "Code", "Code");
+  indexOn(*a, "Upper(Name)", "Name");
+  for (int i = 1; i <= records; ++i) {
+    ASSERT_TRUE(a->appendBlank());
+    a->put("Code", Value(code(9, i)));
+    a->put("Name", Value("name " + std::to_string(i)));
+  }
+}
+
+// A station that appends records, each with its name, a memo and (when `keyed`) its code, until
+// `stop` exists.
+int appender(const std::filesystem::path& table, int owner, const std::filesystem::path& stop, bool keyed = true) {
+  try {
+    auto a = WorkArea::open(table, "T", {true, false});
+    for (int i = 1; i <= 100000 && !std::filesystem::exists(stop); ++i) {
+      if (!a->appendBlank()) continue;
+      if (keyed) a->put("Code", Value(code(owner, i)));
+      a->put("Name", Value("appended " + code(owner, i)));
+      a->put("Notes", Value(std::string(size_t(20 + i % 50), 'n')));
+      a->unlock();
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "appender %d: %s\n", owner, e.what());
+    return 1;
+  }
+}
+
+class Children {
+ public:
+  explicit Children(const test::ScratchFolder& dir) : stop_(dir.file("stop")) {}
+  ~Children() { finish(); }
+  const std::filesystem::path& stopFile() const { return stop_; }
+  void start(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    pids_.push_back(pid);
+  }
+  // Tells the children to stop and returns whether every one ended with status 0.
+  bool finish() {
+    touch(stop_);
+    bool ok = true;
+    for (pid_t pid : pids_) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    pids_.clear();
+    return ok;
+  }
+
+ private:
+  static void touch(const std::filesystem::path& p) {
+    if (FILE* f = std::fopen(p.c_str(), "w")) std::fclose(f);
+  }
+  std::filesystem::path stop_;
+  std::vector<pid_t> pids_;
+};
+
+// Real files; the table file's first size() runs `hook` after taking the size, as another station
+// appending right then would.
+class AppendDuringOpen final : public FileOpener {
+ public:
+  explicit AppendDuringOpen(std::function<void()> hook) : hook_(std::move(hook)) {}
+  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
+    return std::make_unique<Hooked>(openFile(p, a), p.extension() == ".DBF" ? &hook_ : nullptr);
+  }
+  std::unique_ptr<File> create(const std::filesystem::path& p) override { return createFile(p); }
+
+ private:
+  class Hooked final : public test::ForwardingFile {
+   public:
+    Hooked(std::unique_ptr<File> f, std::function<void()>* hook) : ForwardingFile(std::move(f)), hook_(hook) {}
+    uint64_t size() override {
+      const uint64_t s = inner().size();
+      if (hook_ && *hook_) {
+        auto h = std::move(*hook_);
+        *hook_ = nullptr;
+        h();
+      }
+      return s;
+    }
+
+   private:
+    std::function<void()>* hook_;
+  };
+  std::function<void()> hook_;
+};
+
+TEST(SharedFolder, AnOpenDuringAnotherStationsAppendSeesAWholeTable) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 3);
+  auto other = WorkArea::open(dir.file("T"), "O", {true, false});
+  AppendDuringOpen files([&] {
+    ASSERT_TRUE(other->appendBlank());
+    other->put("Code", Value(code(1, 1)));
+    other->unlock();
+  });
+  std::unique_ptr<WorkArea> a;
+  ASSERT_NO_THROW(a = WorkArea::open(dir.file("T"), "T", {true, true, &files}));
+  EXPECT_EQ(a->recCount(), 4u);
+  a->setOrder("Code");
+  EXPECT_TRUE(a->seek(Value(code(1, 1))));
+}
+
+// A station starting up while three others book: every open succeeds and sees whole records.
+TEST(SharedFolder, OpensWhileThreeStationsAppendNeverFail) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 10);
+  Children children(dir);
+  for (int owner = 1; owner <= 3; ++owner)
+    children.start([&, owner] { return appender(dir.file("T"), owner, children.stopFile()); });
+  const int opens = 2000 * stressScale();
+  const auto budget = std::chrono::seconds(4 * stressScale());
+  const auto start = std::chrono::steady_clock::now();
+  int done = 0, failures = 0;
+  std::string firstError;
+  for (; done < opens && std::chrono::steady_clock::now() - start < budget; ++done) {
+    try {
+      auto a = WorkArea::open(dir.file("T"), "T", {true, true});
+      a->setOrder("Code");
+      a->goBottom();
+      if (a->eof()) throw TableError(TableErrc::CorruptHeader, "an empty order");
+    } catch (const std::exception& e) {
+      if (failures++ == 0) firstError = e.what();
+    }
+  }
+  EXPECT_TRUE(children.finish());
+  EXPECT_EQ(failures, 0) << "of " << done << " opens; the first: " << firstError;
+  EXPECT_GT(done, 50);
+  auto a = WorkArea::open(dir.file("T"), "T", {true, true});
+  for (std::size_t n = 1; n <= a->orderCount(); ++n)
+    EXPECT_NO_THROW(dynamic_cast<ExpressionOrder&>(*a->order(n)).check());
+}
+
+
+// A walk in index order goes on from the key it stands on: another station moving the current
+// record to an earlier key (and the walker re-reading the record, as a lock does) must not take
+// the walk back.
+TEST(SharedFolder, AWalkGoesOnFromItsKeyWhenAnotherStationMovesTheRecord) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 8);
+  auto walker = WorkArea::open(dir.file("T"), "W", {true, false});
+  auto other = WorkArea::open(dir.file("T"), "O", {true, false});
+  walker->setOrder("Code");
+  walker->goTop();
+  walker->skip(4);
+  ASSERT_EQ(walker->recNo(), 5u);
+  other->goTo(5);
+  ASSERT_TRUE(other->rlock());
+  other->put("Code", Value(code(0, 1)));  // now the first key
+  other->unlock();
+  ASSERT_TRUE(walker->rlock());  // re-reads record 5 with its new key
+  walker->unlock();
+  walker->skip();
+  EXPECT_EQ(walker->recNo(), 6u);
+  walker->skip(-1);
+  EXPECT_EQ(walker->recNo(), 4u);  // the entry before the one it stood on
+  // Its own change of the key moves the record, and the walk with it.
+  walker->goTo(6);
+  walker->skip();
+  EXPECT_EQ(walker->recNo(), 7u);
+  ASSERT_TRUE(walker->rlock());
+  walker->put("Code", Value(code(0, 2)));
+  walker->unlock();
+  walker->skip();
+  EXPECT_EQ(AllTrim(walker->get("Code").text()), code(9, 1));
+}
+
+// Listings while three stations append: the walk meets every entry once, in order, while the
+// tree grows and splits under it. (The appended records keep their blank codes, so each record's
+// key is the one its entry has.)
+TEST(SharedFolder, IndexWalksWhileThreeStationsAppendStayInOrder) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 10);
+  Children children(dir);
+  for (int owner = 1; owner <= 3; ++owner)
+    children.start([&, owner] { return appender(dir.file("T"), owner, children.stopFile(), false); });
+  auto walker = WorkArea::open(dir.file("T"), "W", {true, true});
+  walker->setOrder("Code");
+  const auto budget = std::chrono::seconds(3 * stressScale());
+  const auto start = std::chrono::steady_clock::now();
+  int walks = 0, backwards = 0, twice = 0;
+  long visited = 0;
+  while (std::chrono::steady_clock::now() - start < budget) {
+    std::set<std::uint32_t> seen;
+    std::pair<std::string, std::uint32_t> last;
+    for (walker->goTop(); !walker->eof(); walker->skip()) {
+      std::pair<std::string, std::uint32_t> at{walker->get("Code").text(), walker->recNo()};
+      if (at < last) ++backwards;
+      last = at;
+      if (!seen.insert(walker->recNo()).second) ++twice;
+      ++visited;
+    }
+    ++walks;
+  }
+  EXPECT_TRUE(children.finish());
+  EXPECT_EQ(backwards, 0) << "in " << walks << " walks over " << visited << " records";
+  EXPECT_EQ(twice, 0) << "in " << walks << " walks over " << visited << " records";
+  EXPECT_GT(walks, 1);
+}
+
+}  // namespace
+}  // namespace vt::tables

@@ -1,0 +1,32 @@
+#pragma once
+// A table-engine file that hands every call to another one: tests derive from it and override
+// only the calls they make fail or wait (a write that fails, a size taken just before another
+// station appends).
+
+#include <memory>
+
+#include "platform/tables/file.h"
+
+namespace vt::test {
+
+class ForwardingFile : public tables::File {
+ public:
+  explicit ForwardingFile(std::unique_ptr<tables::File> f) : f_(std::move(f)) {}
+  size_t readAt(uint64_t o, void* b, size_t n) override { return f_->readAt(o, b, n); }
+  void writeAt(uint64_t o, const void* d, size_t n) override { f_->writeAt(o, d, n); }
+  uint64_t size() override { return f_->size(); }
+  void truncate(uint64_t l) override { f_->truncate(l); }
+  void sync() override { f_->sync(); }
+  bool tryLock(uint64_t o, uint64_t l, bool e) override { return f_->tryLock(o, l, e); }
+  void lockWait(uint64_t o, uint64_t l, bool e) override { f_->lockWait(o, l, e); }
+  void unlock(uint64_t o, uint64_t l) override { f_->unlock(o, l); }
+  const std::filesystem::path& path() const override { return f_->path(); }
+
+ protected:
+  tables::File& inner() { return *f_; }
+
+ private:
+  std::unique_ptr<tables::File> f_;
+};
+
+}  // namespace vt::test
