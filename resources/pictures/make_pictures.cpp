@@ -208,6 +208,53 @@ static QImage honeycomb() {
   return img;
 }
 
+// An open appointment book: two ruled pages with times down the margin and a few bookings.
+static QImage openBook() {
+  QImage img(240, 175, QImage::Format_ARGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(90, 50, 20), 2));
+  p.setBrush(QColor(120, 70, 30));
+  p.drawRoundedRect(QRectF(6, 14, 228, 154), 6, 6);  // the cover behind the pages
+  const QColor paper(252, 250, 240);
+  for (int side = 0; side < 2; ++side) {
+    const double x = side == 0 ? 14 : 122;
+    QPainterPath page;
+    page.moveTo(x, 12);
+    page.cubicTo(x + 35, side == 0 ? 4 : 20, x + 70, side == 0 ? 20 : 4, x + 104, 12);
+    page.lineTo(x + 104, 158);
+    page.cubicTo(x + 70, side == 0 ? 166 : 150, x + 35, side == 0 ? 150 : 166, x, 158);
+    page.closeSubpath();
+    p.setPen(QPen(QColor(150, 140, 120), 1));
+    p.setBrush(paper);
+    p.drawPath(page);
+    QFont f("Liberation Sans", 6);
+    p.setFont(f);
+    for (int row = 0; row < 9; ++row) {
+      const double y = 34 + row * 14;
+      p.setPen(QPen(QColor(170, 190, 220), 1));
+      p.drawLine(QPointF(x + 6, y), QPointF(x + 98, y));
+      p.setPen(QColor(120, 120, 120));
+      p.drawText(QRectF(x + 6, y - 12, 20, 12), Qt::AlignLeft | Qt::AlignBottom,
+                 QString::number(side == 0 ? 8 + row : (row + 4) % 12 + 1));
+    }
+    p.setPen(Qt::NoPen);
+    const QColor marks[] = {QColor(80, 140, 220), QColor(230, 150, 60), QColor(90, 170, 90)};
+    const int rows[] = {side == 0 ? 1 : 0, side == 0 ? 4 : 3, side == 0 ? 6 : 7};
+    for (int i = 0; i < 3; ++i) {
+      p.setBrush(marks[i]);
+      p.drawRoundedRect(QRectF(x + 26, 24 + rows[i] * 14, 62 - i * 8, 9), 2, 2);
+    }
+  }
+  p.setPen(QPen(QColor(90, 50, 20), 2));
+  p.drawLine(QPointF(120, 10), QPointF(120, 162));  // the spine
+  p.setBrush(QColor(200, 40, 40));
+  p.setPen(Qt::NoPen);
+  p.drawRect(QRectF(186, 4, 8, 30));  // a ribbon marker
+  return img;
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   gRoot = argc > 1 ? QString(argv[1]) : QStringLiteral(".");
@@ -232,6 +279,7 @@ int main(int argc, char** argv) {
       {QColor(150, 30, 30), "\u2716"}, {QColor(30, 90, 60), "\u270E"}, {QColor(170, 120, 30), "\u2691"},
   };
   for (int i = 0; i < 15; ++i) save(panel(panels[i].color, panels[i].text), "pictures", 3001 + i);
+  save(openBook(), "pictures", 3400);
   save(honeycomb(), "pictures", 6000);
   for (int i = 0; i < 15; ++i) save(hourglass(32, i * 360.0 / 15), "pictures", 3201 + i);
   save(hourglass(32, 0), "pointers", 2004);

@@ -226,7 +226,9 @@ void AutoRefresher::poll() {
   try {
     RefreshTables tables{*clients_, *schedule_};
     reloader_->reload(tables, pass);
-    failing_ = false;
+    // Only a poll that ran to its end tells the tables are readable again: one called off by a
+    // pause (the error box itself may pause the refresh) may have read nothing at all.
+    if (pass->current()) failing_ = false;
   } catch (const std::exception& e) {
     // The tables are opened afresh at the next poll; the view keeps what it shows.
     if (runState().Debugging) DEBUG(std::string("AutoPoll Failed: ") + e.what(), "R+/N");

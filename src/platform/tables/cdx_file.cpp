@@ -21,6 +21,9 @@ constexpr unsigned char kOptCompact = 0x20;
 constexpr unsigned char kOptCompound = 0x40;
 constexpr unsigned char kOptStructure = 0x80;
 constexpr std::size_t kCacheLimit = 4096;  // decoded nodes kept per open file (a few MB)
+// A byte of the file header's reserved area: nonzero while a change is under way (see
+// LockedIndex); other programs leave it alone.
+constexpr std::size_t kChangeMarkAt = 16;
 
 std::string trimRight(std::string_view s) {
   std::size_t n = s.size();
@@ -58,18 +61,10 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::filesystem::path& path) {
 std::unique_ptr<CdxFile> CdxFile::create(std::unique_ptr<idx::IndexIo> io) {
   io->truncate(0);
   std::unique_ptr<CdxFile> f(new CdxFile(std::move(io), false, false));
-  f->fileSize_ = 0;
-  f->allocate(kHeaderSize);
-  const std::uint32_t root = f->allocate();
-  TagDefinition dir;
-  dir.keyLength = kTagNameLength;
-  f->writeTagHeader(0, dir, root, true);
-  Node leaf;
-  leaf.offset = root;
-  leaf.attr = kAttrRoot | kAttrLeaf;
-  leaf.keyLength = kTagNameLength;
-  f->writeNode(leaf, ' ');
-  f->directory_.reset(new CdxTag(*f, 0, dir, root));
+  {
+    WriteScope scope(*f);
+    f->writeEmptyDirectory();
+  }
   f->shared_ = true;
   return f;
 }
@@ -88,6 +83,46 @@ std::unique_ptr<CdxFile> CdxFile::open(std::unique_ptr<idx::IndexIo> io, bool sh
   return f;
 }
 
+void CdxFile::writeEmptyDirectory() {
+  fileSize_ = 0;
+  freeList_ = kNone;
+  cache_.clear();
+  ++generation_;
+  allocate(kHeaderSize);
+  const std::uint32_t root = allocate();
+  TagDefinition dir;
+  dir.keyLength = kTagNameLength;
+  writeTagHeader(0, dir, root, true);
+  Node leaf;
+  leaf.offset = root;
+  leaf.attr = kAttrRoot | kAttrLeaf;
+  leaf.keyLength = kTagNameLength;
+  writeNode(leaf, ' ');
+  if (directory_)
+    directory_->root_ = root;
+  else
+    directory_.reset(new CdxTag(*this, 0, dir, root));
+}
+
+void CdxFile::recreate(std::vector<std::pair<TagDefinition, std::vector<KeyEntry>>> tags) {
+  WriteScope scope(*this);
+  markDirty();
+  io_->truncate(0);
+  writeEmptyDirectory();
+  for (auto& old : tags_) {
+    old->dropped_ = true;
+    retired_.push_back(std::move(old));
+  }
+  tags_.clear();
+  for (auto& [def, entries] : tags) addTag(def, std::move(entries));
+}
+
+void CdxFile::writeChangeMark(bool on) {
+  const unsigned char b = on ? 1 : 0;
+  io_->write(kChangeMarkAt, &b, 1);
+  unfinished_ = on;
+}
+
 void CdxFile::loadDirectory() {
   fileSize_ = io_->size();
   if (fileSize_ < kHeaderSize + kNodeSize)
@@ -101,6 +136,7 @@ void CdxFile::loadDirectory() {
     throw CorruptIndexError("index file " + name() + " has a bad directory root");
   freeList_ = getLe32(h + 4);
   counter_ = getLe32(h + 8);
+  unfinished_ = h[kChangeMarkAt] != 0;
   cache_.clear();
   ++generation_;
 
@@ -208,10 +244,10 @@ void CdxFile::dropCache() {
 }
 
 void CdxFile::writeHeaderField(std::uint32_t headerOffset, std::size_t at, std::uint32_t value) {
+  markDirty();
   unsigned char b[4];
   putLe32(b, value);
   io_->write(headerOffset + at, b, 4);
-  markDirty();
 }
 
 void CdxFile::writeTagHeader(std::uint32_t at, const TagDefinition& def, std::uint32_t root,
@@ -234,8 +270,9 @@ void CdxFile::writeTagHeader(std::uint32_t at, const TagDefinition& def, std::ui
   putLe16(h + 504, static_cast<std::uint16_t>(keyLen + forLen));  // the whole pool in use
   putLe16(h + 506, static_cast<std::uint16_t>(forLen));
   putLe16(h + 510, static_cast<std::uint16_t>(keyLen));
-  io_->write(at, h, kHeaderSize);
   markDirty();
+  if (directory) h[kChangeMarkAt] = changing() ? 1 : 0;
+  io_->write(at, h, kHeaderSize);
 }
 
 const Node& CdxFile::readNode(std::uint32_t offset, int keyLength, char trail) {
@@ -262,9 +299,9 @@ void CdxFile::writeNode(const Node& n, char trail) {
   } else {
     encodeInterior(n, page);
   }
+  markDirty();
   io_->write(n.offset, page, kNodeSize);
   cache_[n.offset] = n;
-  markDirty();
   ++generation_;
 }
 
@@ -284,12 +321,13 @@ std::uint32_t CdxFile::allocate(std::uint32_t size) {
   fileSize_ = off + size;
   // Reserve the space now so that a page allocated but not yet written is inside the file.
   std::vector<unsigned char> zeros(size, 0);
-  io_->write(off, zeros.data(), size);
   markDirty();
+  io_->write(off, zeros.data(), size);
   return static_cast<std::uint32_t>(off);
 }
 
 void CdxFile::release(std::uint32_t offset) {
+  markDirty();
   cache_.erase(offset);
   unsigned char page[kNodeSize] = {};
   putLe32(page, freeList_);

@@ -160,6 +160,9 @@ class CdxFile : public idx::LockedIndex {
   void dropTag(std::string_view name);
   // Replaces every entry of a tag (after a pack or a reindex); the tag keeps its place and order.
   void rebuildTag(CdxTag& tag, std::vector<KeyEntry> entries);
+  // Writes the whole file anew with these tags (in this order) and entries: the repair of a file
+  // whose trees cannot be trusted. The caller holds a change scope.
+  void recreate(std::vector<std::pair<TagDefinition, std::vector<KeyEntry>>> tags);
 
   std::uint32_t changeCounter() const { return counter_; }
 
@@ -172,7 +175,9 @@ class CdxFile : public idx::LockedIndex {
   void commit() override;
   void dropCache() override;
   void trimCache() override;
+  void writeChangeMark(bool on) override;
   void loadDirectory();
+  void writeEmptyDirectory();
   void writeHeaderField(std::uint32_t headerOffset, std::size_t at, std::uint32_t value);
   void writeTagHeader(std::uint32_t at, const TagDefinition& def, std::uint32_t root,
                       bool directory);

@@ -21,8 +21,31 @@ std::unique_ptr<CdxIndex> CdxIndex::open(const std::filesystem::path& path, Work
   auto file = cdx::CdxFile::open(real, area.shared(),
                                  area.readOnly() ? idx::OpenMode::ReadOnly : idx::OpenMode::ReadWrite);
   std::unique_ptr<CdxIndex> index(new CdxIndex(real, std::move(file), area));
-  index->syncOrders();
+  if (index->file_->unfinished())
+    index->repairUnfinished();
+  else
+    index->syncOrders();
   return index;
+}
+
+void CdxIndex::repairUnfinished() {
+  const auto refused = [&] {
+    return idx::CorruptIndexError("index file " + path_.string() +
+                                  " was left half-changed by a write that did not finish; it must be rebuilt");
+  };
+  if (area_.readOnly()) throw refused();
+  // Under the lock, where no station can be changing it: the directory still names the tags, but
+  // their trees cannot be trusted, so the file is written anew from the table.
+  idx::LockedIndex::ChangeScope scope(*file_, true);
+  syncOrders();
+  if (scope.needed()) {
+    if (!leftOut_.empty()) throw refused();  // tags this table cannot build would be lost
+    std::vector<std::pair<cdx::TagDefinition, std::vector<idx::KeyEntry>>> tags;
+    for (auto& o : orders_) tags.emplace_back(o->tag().definition(), o->entriesFromTable());
+    file_->recreate(std::move(tags));
+  }
+  scope.finish();
+  syncOrders();
 }
 
 std::unique_ptr<CdxIndex> CdxIndex::create(const std::filesystem::path& path, WorkArea& area) {

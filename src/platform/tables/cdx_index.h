@@ -69,6 +69,7 @@ class CdxIndex final : public IndexFile {
   std::size_t orderCount() const override { return orders_.size(); }
   IndexOrder& order(std::size_t i) override { return *orders_.at(i); }
   void rebuild(WorkArea& area) override;
+  idx::LockedIndex& lockedFile() override { return *file_; }
   std::vector<std::string> leftOut() const override { return leftOut_; }
 
   // Creates (or replaces) a tag from the table's current records; returns its order.
@@ -83,6 +84,8 @@ class CdxIndex final : public IndexFile {
  private:
   CdxIndex(std::filesystem::path path, std::unique_ptr<cdx::CdxFile> file, WorkArea& area);
   void syncOrders();
+  // Writes the file anew from the table: it was left by a change that did not finish.
+  void repairUnfinished();
 
   std::filesystem::path path_;
   std::unique_ptr<cdx::CdxFile> file_;

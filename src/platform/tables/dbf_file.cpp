@@ -264,6 +264,13 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
     throw TableError(TableErrc::SharingViolation,
                      t->path_.string() + (mode.shared ? " is open exclusively elsewhere" : " is in use elsewhere"));
   }
+  // Holding the table, this station knows no pack of it is under way (a pack holds it
+  // exclusively): a scratch copy beside it is what an interrupted pack left, and goes.
+  if (!mode.readOnly && !std::filesystem::exists(packCommittedPath(t->path_), ec)) {
+    const auto scratch = packScratchPath(t->path_);
+    for (const char* ext : {".FPT", ".DBT"}) std::filesystem::remove(siblingWithExtension(scratch, ext), ec);
+    std::filesystem::remove(scratch, ec);
+  }
   t->parseHeader();
   t->openMemo(access);
   return t;

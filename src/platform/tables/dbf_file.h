@@ -135,6 +135,8 @@ class DbfFile {
   // committed name "T.$pc.DBF": from then on the copy is the table. Its memo file and then the
   // table file are renamed into place; should that be interrupted (a crash, a failed rename), the
   // next open of the table finishes it, so the table is never paired with the wrong memo file.
+  // A scratch copy left by a pack that was interrupted before that rename is removed by the next
+  // open that may write.
   static std::filesystem::path packScratchPath(const std::filesystem::path& table);
   // Gives this complete scratch copy the committed name for `target`. Nothing of `target`
   // changes; TableError(Io) when the rename fails.

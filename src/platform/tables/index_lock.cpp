@@ -10,7 +10,7 @@ void LockedIndex::beginRead(bool locked) {
     if (!shared_) {
       if (stale_) {
         stale_ = false;
-        reload();
+        reloadChecked();
       }
       trimCache();
       return;
@@ -20,7 +20,7 @@ void LockedIndex::beginRead(bool locked) {
       readLocked_ = true;
       if (stale_ || counterMoved()) {
         stale_ = false;
-        reload();
+        reloadChecked();
       }
     }
     trimCache();
@@ -30,14 +30,25 @@ void LockedIndex::beginRead(bool locked) {
   }
 }
 
+void LockedIndex::reloadChecked() {
+  reload();
+  if (unfinished_ && !repairing_) {
+    stale_ = true;  // every later access looks again, and refuses again until it is rebuilt
+    throw CorruptIndexError("index file " + name() +
+                            " was left half-changed by a write that did not finish; it must be rebuilt");
+  }
+}
+
 void LockedIndex::loadAtOpen() {
   if (!shared_) {
     reload();
+    if (unfinished_) stale_ = true;
     return;
   }
   io_->lockShared();
   try {
     reload();
+    if (unfinished_) stale_ = true;  // the first access looks again (and refuses, unless repaired)
   } catch (...) {
     try {
       io_->unlock();
@@ -77,7 +88,7 @@ void LockedIndex::beginWrite() {
     if (shared_) io_->lockExclusive();
     if (stale_ || (shared_ && counterMoved())) {
       stale_ = false;
-      reload();
+      reloadChecked();
     }
     if (readDepth_ == 0) trimCache();
   } catch (...) {
@@ -103,6 +114,8 @@ std::exception_ptr LockedIndex::endWrite(bool failed) noexcept {
       dropCache();
       stale_ = true;
     }
+    // A failed change keeps its mark: what it wrote may leave the tree wrong.
+    if (dirty_ && !failed) writeChangeMark(false);
     if (dirty_ || failed) commit();
   } catch (...) {
     dropCache();
@@ -128,6 +141,33 @@ LockedIndex::WriteScope::WriteScope(LockedIndex& f) : f_(f), exceptions_(std::un
 LockedIndex::WriteScope::~WriteScope() noexcept(false) {
   const bool unwinding = std::uncaught_exceptions() > exceptions_;
   if (std::exception_ptr error = f_.endWrite(unwinding); error && !unwinding) std::rethrow_exception(error);
+}
+
+LockedIndex::ChangeScope::ChangeScope(LockedIndex& f, bool repair) : f_(f) {
+  f_.repairing_ = repair;
+  try {
+    f_.beginWrite();
+  } catch (...) {
+    f_.repairing_ = false;
+    throw;
+  }
+  f_.repairing_ = false;
+  needed_ = f_.unfinished_;
+  try {
+    f_.markDirty();
+  } catch (...) {
+    (void)f_.endWrite(true);
+    throw;
+  }
+}
+
+LockedIndex::ChangeScope::~ChangeScope() {
+  if (!done_) (void)f_.endWrite(true);
+}
+
+void LockedIndex::ChangeScope::finish() {
+  done_ = true;
+  if (std::exception_ptr error = f_.endWrite(false)) std::rethrow_exception(error);
 }
 
 }  // namespace vt::idx

@@ -11,6 +11,12 @@
 // while reading upgrades the lock. A write interrupted by an error drops every cached page, so
 // the next access reads the file as it really is. The counter also moves at a change's first
 // write, and a failure of the final header write is raised like any other failed write.
+//
+// Before the first write of a change, a mark in the file header says a change is under way; the
+// change's successful end clears it. A mark found while holding the lock (no writer can be at
+// work then) was left by a change that did not finish: a process killed, a write that failed. The
+// tree may then be wrong, so the file is never read as it is: an open rebuilds it (where it may
+// write), every other access raises CorruptIndexError.
 
 #include <cstdint>
 #include <exception>
@@ -37,6 +43,30 @@ class LockedIndex {
     LockedIndex& f_;
     int exceptions_;
   };
+
+  // A change that the index file does not see whole, such as a table record written together
+  // with its entries, or a pack: the mark is written at once, before anything else changes, and
+  // cleared by finish(). Ended without finish() (an error, or the process ends) the mark stays and
+  // the next open rebuilds the index. With `repair`, a mark left before is no error: needed()
+  // tells whether it is still there once the lock is held (another station may have repaired).
+  class ChangeScope {
+   public:
+    explicit ChangeScope(LockedIndex& f, bool repair = false);
+    ~ChangeScope();
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+    bool needed() const { return needed_; }
+    // Ends the change: clears the mark and moves the change counter. Throws when that fails.
+    void finish();
+
+   private:
+    LockedIndex& f_;
+    bool needed_ = false;
+    bool done_ = false;
+  };
+
+  // Whether the file was found with the mark of an unfinished change.
+  bool unfinished() const { return unfinished_; }
 
   // Runs a read; retried once under the shared lock when it met pages another handle was
   // changing.
@@ -72,6 +102,9 @@ class LockedIndex {
   virtual void dropCache() = 0;
   // Drops the cache when it has grown too large (at the start of an outermost scope only).
   virtual void trimCache() = 0;
+  // Writes the mark of an unfinished change into the header (or clears it). reload() sets
+  // unfinished_ from the header.
+  virtual void writeChangeMark(bool on) = 0;
 
   // The first read of the header (and directory) when the file is opened: under the shared lock,
   // so that a change another station is making never shows half-written.
@@ -81,18 +114,23 @@ class LockedIndex {
   void beforeDiskRead() {
     if (shared_ && readDepth_ > 0 && writeDepth_ == 0 && !readLocked_) lockForRead();
   }
-  // Called after each write of a change. The first one also moves the change counter, so that
-  // other handles re-read their pages even when the final header write of the change fails.
+  // Called before each write of a change. The first one writes the mark of an unfinished change
+  // and moves the change counter, so that other handles re-read their pages even when the final
+  // header write of the change fails.
   void markDirty() {
     if (dirty_) return;
     dirty_ = true;
+    writeChangeMark(true);
     if (shared_) commit();
   }
   void markStale() { stale_ = true; }
+  // A change is under way (its mark is on the disk): header writes keep the mark set.
+  bool changing() const { return dirty_; }
 
   std::unique_ptr<IndexIo> io_;
   bool shared_;
   bool readOnly_;
+  bool unfinished_ = false;
 
  private:
   struct Restart {};
@@ -107,6 +145,8 @@ class LockedIndex {
     LockedIndex& f_;
   };
 
+  // reload(), refusing a file left with the mark of an unfinished change.
+  void reloadChecked();
   void beginRead(bool locked);
   void endRead() noexcept;
   void lockForRead();
@@ -119,6 +159,7 @@ class LockedIndex {
   bool readLocked_ = false;
   bool dirty_ = false;
   bool stale_ = false;
+  bool repairing_ = false;
 };
 
 }  // namespace vt::idx

@@ -206,8 +206,15 @@ void ExpressionOrder::recordAppended(std::uint32_t recno, const RecordContext& r
   add(keys_.keyOf(record), recno);
 }
 
-void ExpressionOrder::recordChanging(std::uint32_t recno, const RecordContext& before) {
-  before_[recno] = Before{keys_.included(before), keys_.keyOf(before)};
+bool ExpressionOrder::recordChanging(std::uint32_t recno, const RecordContext& before,
+                                     const RecordContext& after) {
+  Before old{keys_.included(before), keys_.keyOf(before)};
+  if (old.included == keys_.included(after) && old.key == keys_.keyOf(after)) {
+    before_.erase(recno);
+    return false;
+  }
+  before_[recno] = std::move(old);
+  return true;
 }
 
 void ExpressionOrder::recordChanged(std::uint32_t recno, const RecordContext& after) {

@@ -120,7 +120,7 @@ class ExpressionOrder : public IndexOrder {
   bool matches(const Value& key, const RecordContext& record) override;
 
   void recordAppended(std::uint32_t recno, const RecordContext& record) override;
-  void recordChanging(std::uint32_t recno, const RecordContext& before) override;
+  bool recordChanging(std::uint32_t recno, const RecordContext& before, const RecordContext& after) override;
   void recordChanged(std::uint32_t recno, const RecordContext& after) override;
 
   const KeyMaker& keys() const { return keys_; }

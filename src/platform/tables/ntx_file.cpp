@@ -16,6 +16,9 @@ namespace {
 constexpr std::uint16_t kSignature = 6;
 constexpr std::size_t kKeyExprAt = 22;
 constexpr std::size_t kUniqueAt = 278;
+// The byte after the unique flag, unused by the format: nonzero while a change is under way (see
+// LockedIndex).
+constexpr std::size_t kChangeMarkAt = 279;
 constexpr std::size_t kForExprAt = 282;
 constexpr std::size_t kExprMax = 256;
 
@@ -69,6 +72,7 @@ void NtxFile::loadHeader() {
   if ((sig & 0xFF) != kSignature && (sig & 0xFF) != 3)
     throw CorruptIndexError("index file " + name() + " is not an NTX index");
   counter_ = getLe16(h + 2);
+  unfinished_ = h[kChangeMarkAt] != 0;
   root_ = getLe32(h + 4);
   freeList_ = getLe32(h + 8);
   def_.keyLength = getLe16(h + 14);
@@ -104,8 +108,15 @@ void NtxFile::writeHeader() {
   std::memcpy(h + kKeyExprAt, def_.keyExpr.data(), def_.keyExpr.size());
   h[kUniqueAt] = def_.unique ? 1 : 0;
   std::memcpy(h + kForExprAt, def_.forExpr.data(), def_.forExpr.size());
-  io_->write(0, h, kPageSize);
   markDirty();
+  h[kChangeMarkAt] = changing() ? 1 : 0;
+  io_->write(0, h, kPageSize);
+}
+
+void NtxFile::writeChangeMark(bool on) {
+  const unsigned char b = on ? 1 : 0;
+  io_->write(kChangeMarkAt, &b, 1);
+  unfinished_ = on;
 }
 
 bool NtxFile::counterMoved() {
@@ -183,9 +194,9 @@ void NtxFile::writePage(const Page& p) {
       std::memcpy(b + at + 8, p.key[i].data(), def_.keyLength);
     }
   }
+  markDirty();
   io_->write(p.offset, b, kPageSize);
   cache_[p.offset] = p;
-  markDirty();
   ++generation_;
 }
 
@@ -210,9 +221,9 @@ void NtxFile::release(std::uint32_t offset) {
   cache_.erase(offset);
   unsigned char b[kPageSize] = {};
   putLe32(b + 4, freeList_);
+  markDirty();
   io_->write(offset, b, kPageSize);
   freeList_ = offset;
-  markDirty();
   ++generation_;
 }
 

@@ -99,6 +99,7 @@ class NtxFile : public idx::LockedIndex {
   void commit() override;
   void dropCache() override;
   void trimCache() override;
+  void writeChangeMark(bool on) override;
   const Page& page(std::uint32_t offset);
   void writePage(const Page& p);
   std::uint32_t allocate();

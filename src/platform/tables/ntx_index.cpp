@@ -52,7 +52,19 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::filesystem::path& path, Work
   KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Ntx);
   std::unique_ptr<NtxOrder> order(
       new NtxOrder(orderName(real), std::move(file), std::move(keys), area));
-  return std::unique_ptr<NtxIndex>(new NtxIndex(real, std::move(order)));
+  std::unique_ptr<NtxIndex> index(new NtxIndex(real, std::move(order)));
+  ntx::NtxFile& f = index->order_->file();
+  if (f.unfinished()) {
+    // Left by a change that did not finish: its tree cannot be trusted, so it is built anew
+    // from the table (under the lock, unless another station did it meanwhile).
+    if (area.readOnly())
+      throw idx::CorruptIndexError("index file " + real.string() +
+                                   " was left half-changed by a write that did not finish; it must be rebuilt");
+    idx::LockedIndex::ChangeScope scope(f, true);
+    if (scope.needed()) index->rebuild(area);
+    scope.finish();
+  }
+  return index;
 }
 
 IndexOrder& NtxIndex::order(std::size_t i) {

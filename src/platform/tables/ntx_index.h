@@ -56,6 +56,7 @@ class NtxIndex final : public IndexFile {
   std::size_t orderCount() const override { return 1; }
   IndexOrder& order(std::size_t i) override;
   void rebuild(WorkArea& area) override;
+  idx::LockedIndex& lockedFile() override { return order_->file(); }
 
  private:
   NtxIndex(std::filesystem::path path, std::unique_ptr<NtxOrder> order)

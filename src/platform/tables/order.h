@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tables/index_lock.h"
 #include "platform/tables/record_context.h"
 #include "platform/tables/value.h"
 
@@ -52,10 +53,11 @@ class IndexOrder {
   // with the key sought).
   virtual bool matches(const Value& key, const RecordContext& record) = 0;
 
-  // Maintenance. recordChanging is called with the record as it is before a change and
-  // recordChanged after it (also for delete and recall); recordAppended after an append.
+  // Maintenance. recordChanging is called before a change is written (also delete and recall),
+  // with the record as it is and as it will be; it answers whether the order's entry changes, and
+  // only then is recordChanged called once the change is written. recordAppended after an append.
   virtual void recordAppended(uint32_t recno, const RecordContext& record) = 0;
-  virtual void recordChanging(uint32_t recno, const RecordContext& before) = 0;
+  virtual bool recordChanging(uint32_t recno, const RecordContext& before, const RecordContext& after) = 0;
   virtual void recordChanged(uint32_t recno, const RecordContext& after) = 0;
 };
 
@@ -68,6 +70,8 @@ class IndexFile {
   virtual IndexOrder& order(size_t i) = 0;
   // Rebuilds every order from the table's current records (after pack and zap).
   virtual void rebuild(WorkArea& area) = 0;
+  // The file's locking and change marking, for changes that span the table and the index.
+  virtual idx::LockedIndex& lockedFile() = 0;
   // The orders of the file this table cannot use (a key naming a field the table lacks), each
   // as "TAG: reason". They are neither read nor kept up to date.
   virtual std::vector<std::string> leftOut() const { return {}; }

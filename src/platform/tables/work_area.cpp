@@ -86,15 +86,22 @@ void WorkArea::refresh() {
   if (!eof_) load(recno_);
 }
 
+uint32_t WorkArea::walkOrder(IndexOrder& o, uint32_t r, bool forward) {
+  while (r != 0) {
+    // An entry past the records the header counts (an inconsistent file) names no record.
+    if (r <= knownCount_ || r <= recCount()) {
+      load(r);
+      if (visible()) return r;
+    }
+    r = forward ? o.next(r, *this) : o.prev(r, *this);
+  }
+  return 0;
+}
+
 void WorkArea::goTop() {
   bof_ = false;
   if (IndexOrder* o = activeOrder()) {
-    uint32_t r = o->first();
-    while (r != 0) {
-      load(r);
-      if (visible()) return;
-      r = o->next(r, *this);
-    }
+    if (walkOrder(*o, o->first(), true) != 0) return;
   } else {
     const uint32_t count = recCount();
     for (uint32_t r = 1; r <= count; ++r) {
@@ -109,12 +116,7 @@ void WorkArea::goTop() {
 void WorkArea::goBottom() {
   bof_ = false;
   if (IndexOrder* o = activeOrder()) {
-    uint32_t r = o->last();
-    while (r != 0) {
-      load(r);
-      if (visible()) return;
-      r = o->prev(r, *this);
-    }
+    if (walkOrder(*o, o->last(), false) != 0) return;
   } else {
     for (uint32_t r = recCount(); r >= 1; --r) {
       load(r);
@@ -136,11 +138,13 @@ void WorkArea::goTo(uint32_t recno) {
 
 void WorkArea::skipForward() {
   if (eof_) return;
-  IndexOrder* o = activeOrder();
-  uint32_t r = recno_;
-  for (;;) {
-    if (!o && r + 1 > knownCount_) knownCount_ = table_->recordCount();
-    r = o ? o->next(r, *this) : (r + 1 <= knownCount_ ? r + 1 : 0);
+  if (IndexOrder* o = activeOrder()) {
+    if (walkOrder(*o, o->next(recno_, *this), true) == 0) setEof();
+    return;
+  }
+  for (uint32_t r = recno_;;) {
+    if (r + 1 > knownCount_) knownCount_ = table_->recordCount();
+    r = r + 1 <= knownCount_ ? r + 1 : 0;
     if (r == 0) return setEof();
     load(r);
     if (visible()) return;
@@ -148,22 +152,24 @@ void WorkArea::skipForward() {
 }
 
 void WorkArea::skipBackward() {
-  IndexOrder* o = activeOrder();
   if (eof_) {
     goBottom();
     return;
   }
+  IndexOrder* o = activeOrder();
   uint32_t r = recno_;
-  for (;;) {
-    r = o ? o->prev(r, *this) : r - 1;
-    if (r == 0) {
-      // Before the first record: stay on the first visible one, flagged BOF.
-      goTop();
-      bof_ = true;
-      return;
+  if (o) {
+    r = walkOrder(*o, o->prev(r, *this), false);
+  } else {
+    for (r = r - 1; r != 0; --r) {
+      load(r);
+      if (visible()) break;
     }
-    load(r);
-    if (visible()) return;
+  }
+  if (r == 0) {
+    // Before the first record: stay on the first visible one, flagged BOF.
+    goTop();
+    bof_ = true;
   }
 }
 
@@ -212,29 +218,65 @@ Value WorkArea::get(std::string_view name) const {
   return get(i);
 }
 
+IndexChanges::IndexChanges(const std::vector<IndexFile*>& files) {
+  for (IndexFile* f : files) scopes_.push_back(std::make_unique<idx::LockedIndex::ChangeScope>(f->lockedFile()));
+}
+
+IndexChanges::~IndexChanges() = default;
+
+void IndexChanges::finish() {
+  for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) (*it)->finish();
+  scopes_.clear();
+}
+
+std::vector<IndexFile*> WorkArea::indexFiles() const {
+  std::vector<IndexFile*> files;
+  for (const auto& f : indexes_) files.push_back(f.get());
+  return files;
+}
+
 template <class F>
-void WorkArea::changeRecord(F&& change) {
-  requireWritable();
-  requireRecord();
-  std::vector<IndexOrder*> orders;
-  for (auto& f : indexes_)
-    for (size_t i = 0; i < f->orderCount(); ++i) orders.push_back(&f->order(i));
-  for (IndexOrder* o : orders) o->recordChanging(recno_, *this);
-  change();
-  for (IndexOrder* o : orders) o->recordChanged(recno_, *this);
+void WorkArea::changeRecord(std::string updated, F&& write) {
+  // The orders whose entries the change moves. Their index files are marked as being changed
+  // before the record is written, so that a crash or a failed write between the record and its
+  // entries leaves an index the next open rebuilds rather than one that silently disagrees.
+  RawRecord after(*table_);
+  after.set(recno_, updated);
+  std::vector<IndexOrder*> changing;
+  std::vector<IndexFile*> files;
+  for (auto& f : indexes_) {
+    bool moved = false;
+    for (size_t i = 0; i < f->orderCount(); ++i)
+      if (f->order(i).recordChanging(recno_, *this, after)) {
+        changing.push_back(&f->order(i));
+        moved = true;
+      }
+    if (moved) files.push_back(f.get());
+  }
+  if (changing.empty()) {
+    write(updated);
+    record_ = std::move(updated);
+    return;
+  }
+  IndexChanges marks(files);
+  write(updated);
+  record_ = std::move(updated);
+  for (IndexOrder* o : changing) o->recordChanged(recno_, *this);
+  marks.finish();
 }
 
 void WorkArea::put(int index, const Value& value) {
   const FieldInfo& f = field(index);
-  changeRecord([&] {
-    std::string updated = record_;
-    table_->encode(updated, index, value);  // may write memo data; throws before touching the record
-    table_->writeRecordPart(recno_, f.offset, std::string_view(updated).substr(f.offset, size_t(f.width)));
+  requireWritable();
+  requireRecord();
+  std::string updated = record_;
+  table_->encode(updated, index, value);  // may write memo data; throws before touching the record
+  changeRecord(std::move(updated), [&](const std::string& u) {
+    table_->writeRecordPart(recno_, f.offset, std::string_view(u).substr(f.offset, size_t(f.width)));
     if (f.varLengthBit >= 0)  // a varchar's length bit lives in _NullFlags
       for (const FieldInfo& flags : table_->fields())
         if (flags.type == '0')
-          table_->writeRecordPart(recno_, flags.offset, std::string_view(updated).substr(flags.offset, size_t(flags.width)));
-    record_ = std::move(updated);
+          table_->writeRecordPart(recno_, flags.offset, std::string_view(u).substr(flags.offset, size_t(flags.width)));
   });
 }
 
@@ -244,19 +286,17 @@ void WorkArea::put(std::string_view name, const Value& value) {
   put(i, value);
 }
 
-void WorkArea::deleteRecord() {
-  changeRecord([&] {
-    table_->writeRecordPart(recno_, 0, "*");
-    record_[0] = '*';
-  });
+void WorkArea::setDeletedMark(char mark) {
+  requireWritable();
+  requireRecord();
+  std::string updated = record_;
+  updated[0] = mark;
+  changeRecord(std::move(updated), [&](const std::string&) { table_->writeRecordPart(recno_, 0, std::string(1, mark)); });
 }
 
-void WorkArea::recall() {
-  changeRecord([&] {
-    table_->writeRecordPart(recno_, 0, " ");
-    record_[0] = ' ';
-  });
-}
+void WorkArea::deleteRecord() { setDeletedMark('*'); }
+
+void WorkArea::recall() { setDeletedMark(' '); }
 
 // ---- append ----
 
@@ -273,7 +313,10 @@ bool WorkArea::appendRecord(const std::string& record, bool lockNew) {
   }
   if (!headerLocked) return false;
   uint32_t recno = 0;
+  std::unique_ptr<IndexChanges> marks;
   try {
+    // The indexes are marked before the record is added (see changeRecord).
+    if (!indexes_.empty()) marks = std::make_unique<IndexChanges>(indexFiles());
     recno = table_->appendRecord(record);
     // The new record is locked before the header is released, so no other station can take it
     // between the two.
@@ -293,6 +336,7 @@ bool WorkArea::appendRecord(const std::string& record, bool lockNew) {
   load(recno);
   for (auto& f : indexes_)
     for (size_t i = 0; i < f->orderCount(); ++i) f->order(i).recordAppended(recno, *this);
+  if (marks) marks->finish();
   return true;
 }
 
@@ -406,13 +450,8 @@ bool WorkArea::seek(const Value& key, bool soft, bool last) {
   if (!o) throw TableError(TableErrc::NoSuchField, alias_ + ": seek without an index order");
   bof_ = false;
   const SeekResult res = o->seek(key, last);
-  uint32_t r = res.recno;
   found_ = res.found;
-  while (r != 0) {
-    load(r);
-    if (visible()) break;
-    r = last ? o->prev(r, *this) : o->next(r, *this);
-  }
+  const uint32_t r = walkOrder(*o, res.recno, !last);
   if (r == 0) {
     found_ = false;
     setEof();

@@ -37,6 +37,20 @@ struct OpenOptions {
   bool structuralIndex = true;
 };
 
+// The index files of a change that spans the table and its indexes, marked as being changed (and
+// locked) for its whole length; see LockedIndex::ChangeScope. Without finish() the marks stay.
+class IndexChanges {
+ public:
+  explicit IndexChanges(const std::vector<IndexFile*>& files);
+  ~IndexChanges();
+  IndexChanges(const IndexChanges&) = delete;
+  IndexChanges& operator=(const IndexChanges&) = delete;
+  void finish();
+
+ private:
+  std::vector<std::unique_ptr<idx::LockedIndex::ChangeScope>> scopes_;
+};
+
 class WorkArea final : public RecordContext {
  public:
   // Opens `file` (".DBF" is added when the name has no extension; letter case is matched in the
@@ -168,8 +182,12 @@ class WorkArea final : public RecordContext {
   void requireRecord() const;
   void requireExclusive(const char* what) const;
   void writeCurrent(uint32_t offset, size_t length);
+  // Writes a change of the current record (`updated` is the record as it will be; `write` puts
+  // the changed bytes into the file) and moves its index entries.
   template <class F>
-  void changeRecord(F&& change);
+  void changeRecord(std::string updated, F&& write);
+  void setDeletedMark(char mark);
+  std::vector<IndexFile*> indexFiles() const;
   void rebuildIndexes();
   uint32_t copyRecords(const std::filesystem::path& target, const Expression& condition);
   // Appends a record under the header lock, makes it current and tells the indexes; false
@@ -177,6 +195,8 @@ class WorkArea final : public RecordContext {
   bool appendRecord(const std::string& record, bool lockNew);
   void skipForward();
   void skipBackward();
+  // Loads the first visible record from `r` on in the order's direction; 0 when there is none.
+  uint32_t walkOrder(IndexOrder& o, uint32_t r, bool forward);
 
   std::unique_ptr<DbfFile> table_;
   std::string alias_;

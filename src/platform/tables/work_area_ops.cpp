@@ -119,16 +119,27 @@ void WorkArea::pack() {
   const fs::path original = table_->path();
   const fs::path scratch = DbfFile::packScratchPath(original);
   std::unique_ptr<DbfFile> packed;
+  std::unique_ptr<IndexChanges> marks;
   try {
     DbfFile::createLike(scratch, *table_);
     packed = DbfFile::open(scratch, OpenMode{false, false}, table_->files());
     copyKept(*table_, *packed);
     packed->file().sync();
     if (packed->hasMemo()) packed->memo()->file().sync();
+    // The indexes describe the old record numbers until they are rebuilt below: they are marked
+    // as being changed before the packed copy becomes the table, so that an interruption from
+    // here on leaves them to be rebuilt by the next open.
+    marks = std::make_unique<IndexChanges>(indexFiles());
     packed->commitReplacementOf(original);
   } catch (...) {
     packed.reset();
     removeTable(scratch);
+    if (marks) {
+      try {
+        marks->finish();  // the table did not change: the indexes still hold
+      } catch (...) {
+      }
+    }
     throw;
   }
   // The packed copy is the table now, whatever happens to the renames below. The old handle
@@ -142,14 +153,17 @@ void WorkArea::pack() {
   eof_ = true;
   table_->finishReplacementOf(original);
   rebuildIndexes();
+  marks->finish();
   goTop();
 }
 
 void WorkArea::zap() {
   requireExclusive("zap");
+  IndexChanges marks(indexFiles());
   table_->truncateTo(0);
   if (table_->hasMemo()) table_->memo()->clear();
   rebuildIndexes();
+  marks.finish();
   goTop();
 }
 

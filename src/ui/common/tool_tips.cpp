@@ -183,10 +183,9 @@ std::string ToolTips::tipText() const {
 bool ToolTips::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseMove: {
-      // Moves reach the window first, also over controls that do not track the mouse: the
-      // control is the one under the pointer.
-      auto* window = qobject_cast<QWindow*>(watched);
-      if (!window) break;
+      // Moves reach the window first, also over controls that do not track the mouse, and then
+      // the controls that do: the control is always the one under the pointer.
+      if (!qobject_cast<QWindow*>(watched) && !watched->isWidgetType()) break;
       const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
       QWidget* under = QApplication::widgetAt(global.toPoint());
       if (!under || under == oTip) break;
@@ -197,7 +196,13 @@ bool ToolTips::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::Enter:
+      // Qt sends the enter (to the control and the ancestors it enters with it) while it
+      // handles the move that crossed into the control: the move stays the last event, so a
+      // pointer stopping there still rests on the control.
       if (auto* w = qobject_cast<QWidget*>(watched); w && w != oTip) {
+        if (last_.number == ev::kMotion && lastControl_ &&
+            (lastControl_ == w || w->isAncestorOf(lastControl_)))
+          break;
         last_ = {kEnterEvent, {}, w, w->parentWidget(), helpOf(w)};
         lastControl_ = w;
       }

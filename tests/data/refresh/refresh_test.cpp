@@ -526,7 +526,13 @@ TEST_F(RefreshTest, ATableErrorGoesToTheErrorHandlerOnceWhileItLastsAndThePollsG
   errorHooks().messageBox = [&](const ErrorBox& box) {
     if (std::this_thread::get_id() != gui) boxOffGuiThread = true;
     boxes.push_back(box);
-    // The user's answer may take a while, and a view may pause the refresh meanwhile.
+    // The user's answer may take a while: the next poll begins meanwhile, and a view pauses the
+    // refresh while it runs, calling it off before it read anything.
+    const auto begun = oAutoRefresher()->reloadsBegun();
+    QElapsedTimer waited;
+    waited.start();
+    while (oAutoRefresher()->reloadsBegun() == begun && waited.elapsed() < kPatienceMs)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     QElapsedTimer t;
     t.start();
     AUTOREFRESHPAUSE();

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -242,6 +245,227 @@ TEST(SharedFolder, IndexWalksWhileThreeStationsAppendStayInOrder) {
   EXPECT_EQ(backwards, 0) << "in " << walks << " walks over " << visited << " records";
   EXPECT_EQ(twice, 0) << "in " << walks << " walks over " << visited << " records";
   EXPECT_GT(walks, 1);
+}
+
+
+// Real files; `onWrite` runs after every write of a table file and `onRecordRead` before every
+// read past a table's header, so a test can end a child process at a chosen point.
+class Tripwires final : public FileOpener {
+ public:
+  std::function<void(const File&, uint64_t offset)> onWrite;
+  std::function<void(const File&, uint64_t offset)> onRecordRead;
+  uint64_t headerSize = 0;
+  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
+    return std::make_unique<Wired>(openFile(p, a), *this);
+  }
+  std::unique_ptr<File> create(const std::filesystem::path& p) override {
+    return std::make_unique<Wired>(createFile(p), *this);
+  }
+
+ private:
+  class Wired final : public test::ForwardingFile {
+   public:
+    Wired(std::unique_ptr<File> f, Tripwires& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
+    size_t readAt(uint64_t o, void* b, size_t n) override {
+      if (owner_.onRecordRead && o >= owner_.headerSize && path().extension() == ".DBF") owner_.onRecordRead(*this, o);
+      return inner().readAt(o, b, n);
+    }
+    void writeAt(uint64_t o, const void* d, size_t n) override {
+      inner().writeAt(o, d, n);
+      if (owner_.onWrite && path().extension() == ".DBF") owner_.onWrite(*this, o);
+    }
+
+   private:
+    Tripwires& owner_;
+  };
+};
+
+// Runs `body` in a child process and returns its exit status (-1 when it did not exit).
+int inChild(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int status = 1;
+    try {
+      status = body();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "child: %s\n", e.what());
+    }
+    ::_exit(status);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every order of a fresh shared handle agrees with the table, and each record is found by its code.
+void expectIndexMatchesTable(const std::filesystem::path& table) {
+  auto a = WorkArea::open(table, "T", {true, false});
+  ASSERT_GE(a->orderCount(), 2u);
+  for (std::size_t n = 1; n <= a->orderCount(); ++n) {
+    try {
+      dynamic_cast<ExpressionOrder&>(*a->order(n)).check();
+    } catch (const TableError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  a->setOrder("Code");
+  for (uint32_t r = 1; r <= a->recCount(); ++r) {
+    a->goTo(r);
+    const std::string c = a->get("Code").text();
+    ASSERT_TRUE(a->seek(Value(c))) << c;
+    EXPECT_EQ(a->recNo(), r) << c;
+  }
+}
+
+// A pack killed after the packed copy took the table's place but before the index was rebuilt:
+// the next open notices and rebuilds the index instead of seeking with the old record numbers.
+TEST(SharedFolder, APackKilledBeforeItsIndexIsRebuiltLeavesAnIndexTheNextOpenRebuilds) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 12);
+  const uint64_t headerSize = WorkArea::open(dir.file("T"), "T", {true, true})->table().headerSize();
+  EXPECT_EQ(inChild([&] {
+              Tripwires files;
+              files.headerSize = headerSize;
+              auto a = WorkArea::open(dir.file("T"), "T", {false, false, &files});
+              for (uint32_t r : {2u, 5u, 6u}) {
+                a->goTo(r);
+                a->deleteRecord();
+              }
+              // The first read of the packed copy's records is the index rebuild.
+              files.onRecordRead = [](const File& f, uint64_t) {
+                if (f.path().filename().string().find(".$pk.") != std::string::npos) ::_exit(0);
+              };
+              a->pack();
+              return 2;
+            }),
+            0);
+  // A station that may not write cannot rebuild it, and says so rather than use it.
+  EXPECT_THROW(WorkArea::open(dir.file("T"), "T", {true, true}), TableError);
+  expectIndexMatchesTable(dir.file("T"));
+  EXPECT_EQ(WorkArea::open(dir.file("T"), "T", {true, true})->recCount(), 9u);
+}
+
+// A station killed between writing a record's new key and moving its index entry: the next open
+// rebuilds the index, and the record is found by its new key, never its old one.
+TEST(SharedFolder, AChangeKilledBetweenTheRecordAndItsEntryIsRebuiltAtTheNextOpen) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 6);
+  EXPECT_EQ(inChild([&] {
+              Tripwires files;
+              auto a = WorkArea::open(dir.file("T"), "T", {true, false, &files});
+              a->goTo(3);
+              if (!a->rlock()) return 3;
+              files.onWrite = [](const File&, uint64_t) { ::_exit(0); };
+              a->put("Code", Value(code(1, 1)));
+              return 2;
+            }),
+            0);
+  expectIndexMatchesTable(dir.file("T"));
+  auto a = WorkArea::open(dir.file("T"), "T", {true, true});
+  a->setOrder("Code");
+  EXPECT_TRUE(a->seek(Value(code(1, 1))));
+  EXPECT_EQ(a->recNo(), 3u);
+  EXPECT_FALSE(a->seek(Value(code(9, 3))));
+}
+
+// The disk fills while the index grows (a node split needs a new node): the append reports the
+// error, the handle then refuses to use the half-changed index, and the next open rebuilds it.
+TEST(SharedFolder, AnIndexThatFailedToGrowIsRefusedAndRebuiltAtTheNextOpen) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("T"), {{"Code", 'C', 8, 0}, {"Name", 'C', 24, 0}});
+  {
+    auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+    indexOn(*a, "Code", "Code");
+    indexOn(*a, "Upper(Name)", "Name");
+    indexOn(*a, "Name+Code+Name", "Long");
+  }
+  const auto cdx = std::filesystem::file_size(dir.file("T.CDX"));
+  ASSERT_LT(std::filesystem::file_size(dir.file("T.DBF")) + 4096, cdx);
+  EXPECT_EQ(inChild([&] {
+              std::signal(SIGXFSZ, SIG_IGN);
+              rlimit limit{cdx + 2048, cdx + 2048};
+              if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 4;
+              auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+              int i = 1;
+              try {
+                for (; i <= 2000; ++i) {
+                  if (!a->appendBlank()) return 5;
+                  a->put("Code", Value(code(2, i)));
+                  a->put("Name", Value("grows " + std::to_string(i)));
+                  a->unlock();
+                }
+                return 2;  // never full
+              } catch (const std::exception& e) {
+                if (std::string(e.what()).find("CDX") == std::string::npos) return 6;  // not the index
+              }
+              try {
+                a->setOrder("Code");
+                a->seek(Value(code(2, 1)));
+                return 3;  // answered from a half-changed index
+              } catch (const TableError& e) {
+                return e.code() == TableErrc::CorruptHeader ? 0 : 7;
+              }
+            }),
+            0);
+  expectIndexMatchesTable(dir.file("T"));
+}
+
+
+// A pack killed while it copies leaves its scratch files; the next open that may write removes
+// them (a station that only reads leaves them).
+TEST(SharedFolder, TheScratchFilesOfAnInterruptedPackGoAtTheNextOpen) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 5);
+  {
+    auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+    a->goTo(1);
+    a->put("Notes", Value(std::string("a memo to carry")));
+  }
+  EXPECT_EQ(inChild([&] {
+              Tripwires files;
+              auto a = WorkArea::open(dir.file("T"), "T", {false, false, &files});
+              a->goTo(2);
+              a->deleteRecord();
+              files.onWrite = [](const File& f, uint64_t offset) {
+                if (f.path().filename() == "T.$pk.DBF" && offset > 4) ::_exit(0);  // copying records
+              };
+              a->pack();
+              return 2;
+            }),
+            0);
+  ASSERT_TRUE(std::filesystem::exists(dir.file("T.$pk.DBF")));
+  ASSERT_TRUE(std::filesystem::exists(dir.file("T.$pk.FPT")));
+  WorkArea::open(dir.file("T"), "T", {true, true});
+  EXPECT_TRUE(std::filesystem::exists(dir.file("T.$pk.DBF")));
+  auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+  EXPECT_FALSE(std::filesystem::exists(dir.file("T.$pk.DBF")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("T.$pk.FPT")));
+  EXPECT_EQ(a->recCount(), 5u);
+  a->goTo(1);
+  EXPECT_EQ(a->get("Notes"), Value(std::string("a memo to carry")));
+}
+
+// A file whose header counts fewer records than its index has entries for (written by a tool
+// that cut the count): index navigation keeps to the records the header counts.
+TEST(SharedFolder, IndexEntriesPastTheRecordCountAreNotFollowed) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 6);
+  {
+    auto f = openFile(dir.file("T.DBF"), FileAccess::ReadWrite);
+    const unsigned char three[4] = {3, 0, 0, 0};
+    f->writeAt(4, three, 4);
+  }
+  auto a = WorkArea::open(dir.file("T"), "T", {true, true});
+  a->setOrder("Code");
+  std::vector<uint32_t> seen;
+  for (a->goTop(); !a->eof(); a->skip()) seen.push_back(a->recNo());
+  EXPECT_EQ(seen, (std::vector<uint32_t>{1, 2, 3}));
+  seen.clear();
+  for (a->goBottom(); !a->bof(); a->skip(-1)) seen.push_back(a->recNo());
+  EXPECT_EQ(seen, (std::vector<uint32_t>{3, 2, 1}));
+  EXPECT_FALSE(a->seek(Value(code(9, 5))));
+  EXPECT_TRUE(a->eof());
+  EXPECT_TRUE(a->seek(Value(code(9, 2))));
 }
 
 }  // namespace
