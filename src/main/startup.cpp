@@ -86,7 +86,7 @@ QWidget* viewLoopPass(const ViewEntries& views, QWidget* handOver) {
   Prefs& p = prefs();
   if (p.nCurrentView < 1 || p.nCurrentView > 3) p.nCurrentView = 1;
   const int view = p.nCurrentView;
-  if (Menu* file = oFileSystemMenu()) tickViewItems(*file, view, !settings().aGroupNames.empty());
+  if (Menu* file = sharedFileMenu()) tickViewItems(*file, view, !settings().aGroupNames.empty());
   switch (view) {
     case 2: return views.weekly(handOver);
     case 3: return views.group(handOver);

@@ -14,6 +14,7 @@
 #include "platform/print/printers.h"
 #include "platform/print/qt_print_surface.h"
 #include "ui/common/busy_indicators.h"
+#include "ui/common/display.h"
 #include "ui/common/window_helpers.h"
 
 namespace vt {
@@ -61,7 +62,9 @@ PrintSeams defaultSeams() {
   PrintSeams s;
   s.defaultPrinter = [] { return makeDefaultPrinter(); };
   s.chooser = [] { return choosePrinterInDialog(); };
-  s.printButton = [](int) -> QWidget* { return nullptr; };
+  s.printButton = [](int view) -> QWidget* {
+    return view >= 1 && view <= 3 ? PrintButton[static_cast<size_t>(view - 1)].data() : nullptr;
+  };
   s.checkDataPath = [] { CHECKDATAPATH(); };
   s.startAnimation = [](QLabel* icon, const std::vector<int>& icons) -> std::unique_ptr<PrintingAnimation> {
     return std::make_unique<IconAnimation>(icon, icons);

@@ -54,8 +54,8 @@ struct PrintSeams {
   // Opens the presentation space for a job in place of a printer (tests of reports install one
   // that returns a RecordingSurface; nothing means "cancelled"). Empty: a real printer is used.
   std::function<PresentationSpace(bool landscape, bool legal)> openSurface;
-  // The Print button of view n (1 daily, 2 week, 3 group); nothing while that view has none.
-  // The views install it; until then no indicator shows.
+  // The Print button of view n (1 daily, 2 week, 3 group); nothing while that view has none
+  // (default: the views' PrintButton list, ui/common/display.h).
   std::function<QWidget*(int view)> printButton;
   // Makes the data folder the current folder again (default: CHECKDATAPATH).
   std::function<void()> checkDataPath;

@@ -71,7 +71,7 @@ TEST(ViewLoop, CallsTheChosenViewWithTheWindowHandedOverAndTicksItsItem) {
     if (groups) file.addItem("Group View");
     file.addSeparator();
     file.addItem("Exit");
-    oFileSystemMenu() = &file;
+    sharedFileMenu() = &file;
 
     FakeViews fake;
     fake.menu = &file;
@@ -92,7 +92,7 @@ TEST(ViewLoop, CallsTheChosenViewWithTheWindowHandedOverAndTicksItsItem) {
       EXPECT_EQ(fake.ticks[1], (std::vector<bool>{false, true, false, false}));
       EXPECT_EQ(fake.ticks[2], (std::vector<bool>{true, false, false, false}));
     }
-    oFileSystemMenu() = nullptr;
+    sharedFileMenu() = nullptr;
   }
 }
 
@@ -269,9 +269,9 @@ TEST(DailyStart, ARestoredWeekViewIsTheFirstWindowShownAndTheMainWindowStaysHidd
   const ViewEntries views{DAILYSCHEDULE, WEEKLYSCHEDULE, GROUPSCHEDULE};
   viewLoopPass(views, window);
   qApp->removeEventFilter(&recorder);
-  ASSERT_NE(oFileSystemMenu(), nullptr);
-  EXPECT_TRUE(oFileSystemMenu()->isItemChecked(2));
-  EXPECT_FALSE(oFileSystemMenu()->isItemChecked(1));
+  ASSERT_NE(sharedFileMenu(), nullptr);
+  EXPECT_TRUE(sharedFileMenu()->isItemChecked(2));
+  EXPECT_FALSE(sharedFileMenu()->isItemChecked(1));
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front(), WeekWindow.data());
   EXPECT_FALSE(MainWindow->isVisible());

@@ -13,6 +13,7 @@
 #include "print/test_page.h"
 #include "print/text_placement.h"
 #include "print_fixture.h"
+#include "ui/common/display.h"
 #include "ui/common/window_helpers.h"
 
 namespace vt {
@@ -110,6 +111,22 @@ TEST_F(PrintJobs, TheIndicatorCoversTheCurrentViewsPrintButton) {
   EXPECT_FALSE(shown.animating);
   PRINTINGICON(false);  // twice: harmless
   EXPECT_FALSE(printingIndicator().frame->isVisible());
+}
+
+TEST_F(PrintJobs, TheViewsPrintButtonsAreWhereTheIndicatorGoes) {
+  QPushButton daily, group;
+  PrintButton[0] = &daily;
+  PrintButton[2] = &group;
+  for (int view : {1, 3}) {
+    prefs().nCurrentView = view;
+    PRINTINGICON(true);
+    ASSERT_TRUE(printingIndicator().frame);
+    EXPECT_EQ(printingIndicator().frame->parentWidget(), view == 1 ? &daily : &group);
+  }
+  prefs().nCurrentView = 2;  // the week view has no button yet: nothing shows
+  PRINTINGICON(true);
+  EXPECT_FALSE(printingIndicator().frame);
+  PrintButton = {};
 }
 
 TEST_F(PrintJobs, ASecondShowStopsTheFirstAnimation) {

@@ -36,10 +36,8 @@
 #include "views/common/client_table_directory.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_store.h"
-#include "views/daily/daily_operations.h"
-#include "views/daily/day_grid.h"
-#include "views/daily/main_button_bar.h"
-#include "views/daily/main_menu.h"
+#include "views/daily/daily_later.h"
+#include "views/daily/daily_stand_ins.h"
 #include "views/daily/main_window.h"
 
 namespace vt {
@@ -91,9 +89,9 @@ class DailyColumnView final : public ColumnView, public RefreshTarget {
   void resumeRefresh() override { AUTOREFRESHRESUME(); }
   void setTitle() override { SETMAINWINDOWTITLE(); }
   void redraw() override { dayBrowserRefreshAll(); }
-  void showLocation() override { showDailyLocation(); }
+  void showLocation() override { standInShowLocation(); }
   void showDayLock(bool locked) override {
-    if (Menu* menu = oLocationMenu(); menu && menu->numItems() > 0) menu->checkItem(menu->numItems(), locked);
+    if (Menu* menu = standInLocationMenu(); menu && menu->numItems() > 0) menu->checkItem(menu->numItems(), locked);
   }
   void cue(Cue c) override {
     switch (c) {
@@ -174,7 +172,7 @@ void makeButtons(QWidget* bar) {
   const std::string& shortName = branding().System_ShortName;
   QWidget* last = nullptr;
   auto left = [&](int id, int icon, const std::string& help, Size iconSize = {0, 0}) {
-    last = MAKEMAINBUTTON(bar, 1, id, icon, help, iconSize);
+    last = standInMainButton(bar, 1, id, icon, help, iconSize);
     return last;
   };
   left(101, 1001, "Edit Highlighted Appointment");
@@ -185,9 +183,10 @@ void makeButtons(QWidget* bar) {
   if (!s.aGroupNames.empty()) left(119, 1019, "Display Day's Schedule for " + s.cProfession + " Groups");
   left(116, 1008, "Find a Scheduled Appointment");
   QWidget* print = left(109, 2001, "Print Daily Schedule Summary", {32, 32});
+  PrintButton[0] = print;
   if (s.Show_ToDo_List) left(123, 1023, "\"To Do\" List for " + runState().cUserName);
   if (s.IsSystemAdmin) left(110, 1888, "Change " + shortName + " Configuration");
-  MAKEMAINBUTTON(bar, -1, 108, 1999, "Quit " + shortName);
+  standInMainButton(bar, -1, 108, 1999, "Quit " + shortName);
 
   // The name label fills the room between the last left button and the quit button, 3 pixels
   // from each.
@@ -221,12 +220,12 @@ bool DAILYSETUP() {
   QWidget* area = window->drawingArea();
   UseLargeFonts = ISLARGEFONTS();
 
-  CREATEMENUSYSTEM(window);
+  standInMenuSystem(window);
   if (s.IsViewOnly)
-    if (Menu* location = oLocationMenu()) location->qmenu()->setEnabled(false);
+    if (Menu* location = standInLocationMenu()) location->qmenu()->setEnabled(false);
 
   DailyParts& p = parts();
-  p.buttonBar = MAINBUTTONBAR(window);
+  p.buttonBar = standInButtonBar(area);
   makeButtons(p.buttonBar);
 
   setDateEpoch(defaultDateEpoch(Date::today().year()));
@@ -243,7 +242,7 @@ bool DAILYSETUP() {
   p.dayPanel = makeStatic(area, {6, 8}, panelSize, st::kRaisedBox);
   p.dayPanel->setObjectName("DayPanel");
   setBackground(p.dayPanel, -2);
-  COLUMNHEADERS(p.dayPanel);
+  standInColumnHeaders(p.dayPanel);
 
   if (!OPENSYSTEMDATAFILES(true)) return false;
   joinUserList();
@@ -264,7 +263,7 @@ bool DAILYSETUP() {
   MAKECLIENTBUTTON(p.dayPanel);
   MAKEMOVEDAYBUTTONS(p.dayPanel);
 
-  oMainBrowser = makeDayBrowser(p.dayPanel, {8, 10}, {395, UseLargeFonts ? 322 : 332});
+  oMainBrowser = standInDayBrowser(p.dayPanel, {8, 10}, {395, UseLargeFonts ? 322 : 332});
   LOADDAILYSCHEDULE(0);
   SETMAINWINDOWTITLE();
   dayBrowserRefreshAll();
@@ -317,7 +316,7 @@ bool runKey(DailyKey action) {
   const SlotRecord* slot = cursorSlot();
   switch (action) {
     case DailyKey::None: return false;
-    case DailyKey::PressFind: BUTTONMANAGER(116); return true;
+    case DailyKey::PressFind: standInButtonManager(116); return true;
     case DailyKey::JumpToDate:
       if (!GETSCHEDULEDATE()) return false;
       LOADDAILYSCHEDULE(1);
@@ -352,7 +351,7 @@ bool runKey(DailyKey action) {
       CLICK();
       if (slot) UPDATECLIENTDATABASE(MainWindow, true, slot->key);
       return true;
-    case DailyKey::FindClient: BUTTONMANAGER(116, slot ? slot->key : std::string()); return true;
+    case DailyKey::FindClient: standInButtonManager(116); return true;
   }
   return false;
 }
@@ -454,7 +453,7 @@ QWidget* DAILYSCHEDULE(QWidget* oLastWindow) {
     }
   }
 
-  if (Menu* persons = oPersonMenu()) persons->itemSelected = [](int item) { SELECTPERSON(item, 1); };
+  if (Menu* persons = standInPersonMenu()) persons->itemSelected = [](int item) { SELECTPERSON(item, 1); };
   st.cLastPerson = currentPosition().Person_Code;
   st.dLastDate = currentPosition().Schedule_Date;
 
@@ -492,7 +491,7 @@ QWidget* DAILYSCHEDULE(QWidget* oLastWindow) {
           EventLoop::handle(event);
         continue;
       }
-      if (SNAP_TO_START(event)) EventLoop::handle(event);
+      EventLoop::handle(event);
     }
   }
 

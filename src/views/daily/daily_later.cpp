@@ -1,7 +1,7 @@
 // The daily view's operations that are not built yet: each refuses with the clink and a trace on
 // the debug console, and changes nothing.
 
-#include "views/daily/daily_operations.h"
+#include "views/daily/daily_later.h"
 
 #include "app/debug_console.h"
 #include "ui/common/sound_cues.h"

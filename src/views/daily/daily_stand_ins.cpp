@@ -1,6 +1,3 @@
-// A plain first form of the menus, the button strip and the day grid, enough for the daily view
-// to run: the File menu's views and Exit, the person and Location menus, framed buttons, and a
-// two-column table of the day.
 
 #include <QAbstractItemView>
 #include <algorithm>
@@ -25,10 +22,8 @@
 #include "ui/common/display.h"
 #include "ui/common/sound_cues.h"
 #include "views/common/daily_schedule.h"
-#include "views/daily/daily_operations.h"
-#include "views/daily/day_grid.h"
-#include "views/daily/main_button_bar.h"
-#include "views/daily/main_menu.h"
+#include "views/daily/daily_later.h"
+#include "views/daily/daily_stand_ins.h"
 #include "views/daily/main_window.h"
 
 namespace vt {
@@ -55,7 +50,7 @@ class PressFilter final : public QObject {
   explicit PressFilter(int id, QObject* parent) : QObject(parent), id_(id) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonRelease) {
-      BUTTONMANAGER(id_);
+      standInButtonManager(id_);
       return true;
     }
     return false;
@@ -67,17 +62,10 @@ class PressFilter final : public QObject {
 
 }  // namespace
 
-Menu*& oPersonMenu() {
-  static Menu* menu = nullptr;
-  return menu;
-}
+Menu* standInPersonMenu() { return &menus().person; }
+Menu* standInLocationMenu() { return &menus().location; }
 
-Menu*& oLocationMenu() {
-  static Menu* menu = nullptr;
-  return menu;
-}
-
-void CREATEMENUSYSTEM(QWidget* window) {
+void standInMenuSystem(MainWindowFrame* window) {
   const Settings& s = settings();
   Menus& m = menus();
   auto choose = [](int view) {
@@ -91,25 +79,19 @@ void CREATEMENUSYSTEM(QWidget* window) {
   if (!s.aGroupNames.empty()) m.file.addItem("~Group View", choose(3));
   m.file.addSeparator();
   m.file.addItem("E~xit", [] { SYSTEMQUIT(); });
-  oFileSystemMenu() = &m.file;
+  sharedFileMenu() = &m.file;
 
   for (const Person& person : s.aPersonList) m.person.addItem(person.name);
-  oPersonMenu() = &m.person;
 
   for (const Location& location : s.aLocationList) m.location.addItem(location.name);
   m.location.addItem("Lock Schedule Day");
-  oLocationMenu() = &m.location;
 
-  if (auto* frame = dynamic_cast<MainWindowFrame*>(window)) {
-    addToMenuBar(frame->menuBar(), m.file);
-    addToMenuBar(frame->menuBar(), m.person);
-    addToMenuBar(frame->menuBar(), m.location);
-  }
+  addToMenuBar(window->menuBar(), m.file);
+  addToMenuBar(window->menuBar(), m.person);
+  addToMenuBar(window->menuBar(), m.location);
 }
 
-QWidget* MAINBUTTONBAR(QWidget* window) {
-  QWidget* area = window;
-  if (auto* frame = dynamic_cast<MainWindowFrame*>(window)) area = frame->drawingArea();
+QWidget* standInButtonBar(QWidget* area) {
   const Size size = currentSize(area);
   gLeftButtons = 0;
   QWidget* bar = makeStatic(area, {6, size.h - 42}, {size.w - 12, 40}, st::kRaisedBox);
@@ -117,7 +99,7 @@ QWidget* MAINBUTTONBAR(QWidget* window) {
   return bar;
 }
 
-QWidget* MAKEMAINBUTTON(QWidget* bar, int side, int id, int icon, const std::string& helpText, Size iconSize) {
+QWidget* standInMainButton(QWidget* bar, int side, int id, int icon, const std::string& helpText, Size iconSize) {
   const Pos pos = side < 0 ? Pos{currentSize(bar).w - 40, 2} : Pos{3 + 39 * gLeftButtons++, 2};
   QWidget* frame = makeStatic(bar, pos, {37, 36}, st::kRaisedBox);
   frame->setObjectName(QString("button%1").arg(id));
@@ -129,7 +111,7 @@ QWidget* MAKEMAINBUTTON(QWidget* bar, int side, int id, int icon, const std::str
   return frame;
 }
 
-void BUTTONMANAGER(int id, const std::string&) {
+void standInButtonManager(int id) {
   switch (id) {
     case 107: CLICK(); prefs().nCurrentView = 2; break;
     case 119: CLICK(); prefs().nCurrentView = 3; break;
@@ -139,14 +121,14 @@ void BUTTONMANAGER(int id, const std::string&) {
   }
 }
 
-void COLUMNHEADERS(QWidget* panel) {
+void standInColumnHeaders(QWidget* panel) {
   const Size size = currentSize(panel);
   makeStatic(panel, {8, size.h - 31}, {100, 24}, st::kText, "Time", st::kCenter | st::kVCenter);
   gLocationHeader = makeStatic(panel, {108, size.h - 31}, {295, 24}, st::kText, "", st::kCenter | st::kVCenter);
   gLocationHeader->setObjectName("oLocationHeader");
 }
 
-void showDailyLocation() {
+void standInShowLocation() {
   const ScheduleColumn* column = dailyColumn();
   if (!gLocationHeader || !column) return;
   const Settings& s = settings();
@@ -154,11 +136,11 @@ void showDailyLocation() {
   const size_t item = static_cast<size_t>(column->location);
   if (item >= 1 && item <= s.aLocationList.size()) caption += "  -  " + s.aLocationList[item - 1].name;
   setStaticText(gLocationHeader, caption);
-  if (Menu* menu = oLocationMenu())
+  if (Menu* menu = standInLocationMenu())
     for (int i = 1; i < menu->numItems(); ++i) menu->checkItem(i, i == column->location);
 }
 
-QWidget* makeDayBrowser(QWidget* panel, Pos pos, Size size) {
+QWidget* standInDayBrowser(QWidget* panel, Pos pos, Size size) {
   auto* table = new QTableWidget(LastAppointment(), 2, panel);
   table->setObjectName("oMainBrowser");
   table->horizontalHeader()->hide();
@@ -214,7 +196,5 @@ void dayBrowserRefreshAll() {
     gBrowser->setItem(r, 1, text);
   }
 }
-
-bool SNAP_TO_START(const AppEvent&) { return true; }
 
 }  // namespace vt
