@@ -11,13 +11,18 @@ namespace {
 using tables::Value;
 using tables::WorkArea;
 
-TEST(ClientTableDirectory, NamesCitiesAndPhonesFromTheClientTable) {
-  test::ScratchFolder folder;
-  auto path = folder.file("Clients.DBF");
+// An empty client table with the fields the directory reads.
+std::unique_ptr<WorkArea> clientTable(const std::filesystem::path& path) {
   WorkArea::create(path, {{"ClientID", 'C', 8, 0}, {"FirstName", 'C', 30, 0}, {"LastName", 'C', 25, 0},
                           {"DayPhone", 'C', 14, 0}, {"BusPhone", 'C', 14, 0}, {"City", 'C', 40, 0},
                           {"CellPhone", 'C', 14, 0}, {"Fax", 'C', 14, 0}});
-  auto area = WorkArea::open(path, "Clients");
+  return WorkArea::open(path, "Clients");
+}
+
+TEST(ClientTableDirectory, NamesCitiesAndPhonesFromTheClientTable) {
+  test::ScratchFolder folder;
+  auto path = folder.file("Clients.DBF");
+  auto area = clientTable(path);
   auto add = [&](const char* id, const char* first, const char* last, const char* day, const char* cell,
                  bool deleted = false) {
     ASSERT_TRUE(area->appendBlank());
@@ -62,10 +67,7 @@ TEST(ClientTableDirectory, NamesCitiesAndPhonesFromTheClientTable) {
 TEST(ClientFactsCache, EachClientIsReadOnceUntilCleared) {
   test::ScratchFolder folder;
   auto path = folder.file("Clients.DBF");
-  WorkArea::create(path, {{"ClientID", 'C', 8, 0}, {"FirstName", 'C', 30, 0}, {"LastName", 'C', 25, 0},
-                          {"DayPhone", 'C', 14, 0}, {"BusPhone", 'C', 14, 0}, {"City", 'C', 40, 0},
-                          {"CellPhone", 'C', 14, 0}, {"Fax", 'C', 14, 0}});
-  auto area = WorkArea::open(path, "Clients");
+  auto area = clientTable(path);
   ASSERT_TRUE(area->appendBlank());
   area->put("ClientID", Value("SMTH0001"));
   area->put("LastName", Value("Smith"));
