@@ -75,6 +75,9 @@ std::string SLOTTYPE(std::string_view key);
 // its end when none was.
 std::string CLIENTLASTNAMEFIRST(tables::WorkArea& clients, std::optional<std::string_view> key = {},
                                 int style = 0);
+// Positions the client table on the client of that code, by the client-code tag without changing
+// the controlling order (by reading the table when no such tag is attached). At its end when absent.
+bool seekClientCode(tables::WorkArea& clients, std::string_view code);
 // The same on the calling thread's `Clients` work area (opened by OPENSYSTEMDATAFILES); a thread
 // without one gets "* " + key + "*" for a client key.
 std::string CLIENTLASTNAMEFIRST(std::optional<std::string_view> key = {}, int style = 0);

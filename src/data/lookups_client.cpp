@@ -21,9 +21,18 @@ std::string textField(const WorkArea& area, std::string_view name) {
   return v.isText() ? v.text() : std::string();
 }
 
+// The name of a task or break key; nothing for a client key.
+std::optional<std::string> taskOrBreakName(std::string_view key) {
+  if (key.find("%Task") != std::string_view::npos) return "Non\xFA" + settings().cClientLabel + " Task";
+  if (key.find("%Break") != std::string_view::npos) return BREAKLABEL(key);
+  return std::nullopt;
+}
+
+}  // namespace
+
 // Positions the table on the client of that code, by the client-code tag without changing the
 // controlling order, or by reading the table when no such tag is attached. At end when absent.
-bool seekClient(WorkArea& clients, std::string_view code) {
+bool seekClientCode(WorkArea& clients, std::string_view code) {
   const size_t controlling = clients.orderNumber();
   try {
     clients.setOrder("ClientCode");
@@ -37,20 +46,11 @@ bool seekClient(WorkArea& clients, std::string_view code) {
   return found;
 }
 
-// The name of a task or break key; nothing for a client key.
-std::optional<std::string> taskOrBreakName(std::string_view key) {
-  if (key.find("%Task") != std::string_view::npos) return "Non\xFA" + settings().cClientLabel + " Task";
-  if (key.find("%Break") != std::string_view::npos) return BREAKLABEL(key);
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::string CLIENTLASTNAMEFIRST(WorkArea& clients, std::optional<std::string_view> key, int style) {
   if (key) {
     if (auto name = taskOrBreakName(*key)) return *name;
     if (clients.eof() || textField(clients, "ClientID") != *key) {
-      if (!seekClient(clients, *key)) return "* " + std::string(*key) + "*";
+      if (!seekClientCode(clients, *key)) return "* " + std::string(*key) + "*";
     }
   }
   const std::string first = Trim(textField(clients, "FirstName"));

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "editing/appointment/appointment_editor.h"
 #include "app/branding.h"
 #include "app/configure.h"
 #include "app/prefs.h"
@@ -18,6 +19,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "editing/appointment/appointment_editor.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "ui/common/current_view.h"
@@ -104,6 +106,7 @@ void MAIN() {
 }
 
 void installCommonOperations() {
+  installAppointmentEditor();
   // A custom module's menu item: library, function, argument and whether to stop the threads.
   setDailyOperation("RUNCUSTOMMODULE", [](const OperationArgs& args, std::string*) {
     if (args.size() < 3) return false;
