@@ -617,6 +617,7 @@ bool AppointmentEditor::clientAlert() {
   box.setObjectName("ClientAlert");
   box.setWindowTitle(toQt(" An Important Message from " + branding().System_ShortName));
   box.setFixedSize(440, 140);
+  box.setFont(font());
   box.setWindowIcon(QIcon(picture(1000)));
   auto* raised = new QFrame(&box);
   raised->setFrameShape(QFrame::Panel);
