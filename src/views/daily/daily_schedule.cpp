@@ -182,15 +182,14 @@ void makeButtons(QWidget* bar) {
   left(107, 1011, "Display Schedule for a Full Week");
   if (!s.aGroupNames.empty()) left(119, 1019, "Display Day's Schedule for " + s.cProfession + " Groups");
   left(116, 1008, "Find a Scheduled Appointment");
-  QWidget* print = left(109, 2001, "Print Daily Schedule Summary", {32, 32});
-  PrintButton[0] = print;
+  PrintButton[0] = left(109, 2001, "Print Daily Schedule Summary", {32, 32});
   if (s.Show_ToDo_List) left(123, 1023, "\"To Do\" List for " + runState().cUserName);
   if (s.IsSystemAdmin) left(110, 1888, "Change " + shortName + " Configuration");
   standInMainButton(bar, -1, 108, 1999, "Quit " + shortName);
 
   // The name label fills the room between the last left button and the quit button, 3 pixels
-  // from each.
-  const int gap = currentSize(print).w + 8;
+  // from each: the step is the print button's width (its 32-pixel picture) and 8.
+  const int gap = 32 + 8;
   const int x = currentPos(last).x + gap;
   const Size barSize = currentSize(bar);
   QWidget* label = makeStatic(bar, {x, 2}, {barSize.w - x - gap - 3, barSize.h - 8}, st::kText,
@@ -236,8 +235,6 @@ bool DAILYSETUP() {
   installColumn(false);
   CLEARCOLUMN(0);
 
-  const Size client = currentSize(area);
-  (void)client;
   const Size panelSize{kMainWindowWidth - 20, kMainWindowHeight - (UseLargeFonts ? 113 : 103)};
   p.dayPanel = makeStatic(area, {6, 8}, panelSize, st::kRaisedBox);
   p.dayPanel->setObjectName("DayPanel");
