@@ -2,6 +2,7 @@
 // scripted event source, its buttons, its key table.
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +181,14 @@ TEST(DailyView, AnAdministratorsFirstStartRunsTheViewAndItsRefreshAndComesBackBy
   EXPECT_EQ(nLastPeriod, 7);
   EXPECT_EQ(AUTOREFRESHSTATUS(), 2) << "paused once the view is left";
 
+  QWidget* dayPanel = MainWindow->findChild<QWidget*>("DayPanel");
+  ASSERT_NE(dayPanel, nullptr);
+  // The panel stands 8 pixels above the window's lower edge, below the menu bar and the strip.
+  EXPECT_EQ(dayPanel->mapTo(MainWindow, QPoint(0, dayPanel->height())).y(), MainWindow->height() - 8);
+  QWidget* strip = MainWindow->findChild<QWidget*>("MainButtonBar");
+  ASSERT_NE(strip, nullptr);
+  EXPECT_LT(strip->mapTo(MainWindow, QPoint(0, strip->height())).y(), dayPanel->mapTo(MainWindow, QPoint(0, 0)).y());
+  EXPECT_GE(strip->mapTo(MainWindow, QPoint(0, 0)).y(), MainWindow->findChild<QMenuBar*>()->height());
   // The buttons from the left with their ids, the quit button at the right end, the name label
   // between them (an administrator, no groups, the to-do list on).
   QWidget* bar = MainWindow->findChild<QWidget*>("MainButtonBar");
