@@ -5,6 +5,8 @@
 #include "app/configure.h"
 #include "app/error_handler.h"
 #include "data/table_drivers.h"
+#include "mail/mail_system.h"
+#include "mail/send_configuration.h"
 #include "main/startup.h"
 #include "platform/gui/events.h"
 #include "ui/common/common_services.h"
@@ -17,11 +19,16 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vantrel");
   vt::ERRORSYS();
   vt::installCommonServices();
+  vt::installMailServices();
   vt::watchInputEvents();
   vt::installTerminationRequests();
   vt::startEnvironment() = vt::RunEnvironment::fromSystem(argc, argv);
   vt::DBESYS();
-  vt::SOCMAPII();
+  {
+    std::string parameters;
+    for (const std::string& a : vt::startEnvironment().arguments) parameters += (parameters.empty() ? "" : " ") + a;
+    vt::SOCMAPII(parameters);
+  }
   vt::APPSYS();
   vt::MAIN();
 }

@@ -44,8 +44,6 @@ void onSignal(int) {
 
 }  // namespace
 
-void SOCMAPII() {}
-
 void comeToFront() {
   QWidget* window = CURRENTWINDOW();
   if (!window || !window->isVisible()) window = oLoadingBox;

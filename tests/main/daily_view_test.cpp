@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +27,11 @@
 #include "views/common/day_record.h"
 #include "views/common/schedule_store.h"
 #include "views/daily/daily_schedule.h"
-#include "views/daily/daily_stand_ins.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/click_static.h"
+#include "views/daily/day_grid.h"
+#include "views/daily/main_button_bar.h"
+#include "views/daily/main_menu.h"
 
 namespace vt {
 namespace {
@@ -118,15 +123,22 @@ struct ScriptedEvents {
 };
 
 AppEvent idle(EventLoop&) { return AppEvent{}; }
+// Another view chosen (as a menu item or button does it): an event, not a quiet spell.
 AppEvent leave(EventLoop&) {
   prefs().nCurrentView = 2;
-  return AppEvent{};
+  AppEvent chosen;
+  chosen.number = ev::kActivate;
+  return chosen;
 }
 
-std::map<int, int> buttonPlaces(QWidget* bar) {  // id -> x
+// The strip's buttons by id, with their frames' x positions.
+std::map<int, int> buttonPlaces() {
+  const MainButtons& b = mainButtons();
   std::map<int, int> places;
-  for (QWidget* w : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (w->objectName().startsWith("button")) places[w->objectName().mid(6).toInt()] = currentPos(w).x;
+  for (ClickStatic* button : {b.EditButton, b.EraseButton, b.TodayButton, b.ClientButton, b.WeekButton,
+                              b.GroupButton, b.FindButton, b.PrintButton[0], b.ToDoButton[0], b.ConfigButton,
+                              b.ExitButton})
+    if (button) places[static_cast<int>(button->cargo)] = currentPos(button->parentWidget()).x;
   return places;
 }
 
@@ -146,6 +158,7 @@ TEST(DailyView, AnAdministratorsFirstStartRunsTheViewAndItsRefreshAndComesBackBy
                           "C0000001" + '\xB3' + "1" + '\xB3' + "40" + '\xB3' + '\xB3' + '\xB3' + '\xB3' + '\xB3' +
                           " " + '\xB3' + std::string(1, dayrec::kTokenEnd);
   int rowAfterIdle = 0;
+  int rowAfterDown = 0;
   events.steps = {
       idle,  // fifteen quiet seconds: the cursor goes to the current hour
       [&](EventLoop& loop) {
@@ -156,6 +169,15 @@ TEST(DailyView, AnAdministratorsFirstStartRunsTheViewAndItsRefreshAndComesBackBy
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (dailyColumn()->rows[6].key != "C0000001" && std::chrono::steady_clock::now() < until)
           loop.next(5);
+        // The grid shows the entry on its rows; Down on its first row moves past it.
+        Browse* grid = dayBrowse();
+        EXPECT_EQ(grid->column(2)->data(7), "* C0000001 *");
+        const SlotRecord& first = dailyColumn()->rows[6];
+        EXPECT_EQ(grid->column(2)->colors(7), (std::pair<long, long>{first.colours.fg, first.colours.bg}));
+        EXPECT_NE(first.colours.bg, 0) << "an appointment has a colour of its own";
+        EXPECT_EQ(grid->cargo, 7);
+        QTest::keyClick(grid, Qt::Key_Down);
+        rowAfterDown = grid->cargo;
         return leave(loop);
       },
   };
@@ -178,7 +200,8 @@ TEST(DailyView, AnAdministratorsFirstStartRunsTheViewAndItsRefreshAndComesBackBy
   EXPECT_EQ(dailyColumn()->rows[6].key, "C0000001");
   EXPECT_EQ(dailyColumn()->rows[6].text, "* C0000001 *");
   EXPECT_EQ(dailyColumn()->rows[7].length, -1) << "the second row of the entry";
-  EXPECT_EQ(nLastPeriod, 7);
+  EXPECT_EQ(rowAfterDown, 9) << "past the entry's second row";
+  EXPECT_EQ(nLastPeriod, 9);
   EXPECT_EQ(AUTOREFRESHSTATUS(), 2) << "paused once the view is left";
 
   QWidget* dayPanel = MainWindow->findChild<QWidget*>("DayPanel");
@@ -196,18 +219,18 @@ TEST(DailyView, AnAdministratorsFirstStartRunsTheViewAndItsRefreshAndComesBackBy
   const int w = currentSize(bar).w;
   const std::map<int, int> expected{{101, 3},   {102, 42},  {103, 81},  {105, 120}, {107, 159}, {116, 198},
                                     {109, 237}, {123, 276}, {110, 315}, {108, w - 40}};
-  EXPECT_EQ(buttonPlaces(bar), expected);
-  QWidget* label = bar->findChild<QWidget*>("NameLabel");
+  EXPECT_EQ(buttonPlaces(), expected);
+  QLabel* label = mainButtons().nameLabel;
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(currentPos(label), (Pos{355, 2}));
   EXPECT_EQ(currentSize(label), (Size{w - 398, 32}));
-  EXPECT_EQ(static_cast<QLabel*>(label)->text(), "Anna Berg");
+  EXPECT_EQ(label->text(), "Anna Berg");
 
   // Back from another view on the same day: mode 4, the cursor stays.
   QWidget other;
   other.show();
   events.steps.push_back([&](EventLoop& loop) {
-    EXPECT_EQ(dayBrowserRow(), 7);
+    EXPECT_EQ(dayBrowserRow(), 9);
     return leave(loop);
   });
   prefs().nCurrentView = 1;
@@ -245,8 +268,8 @@ TEST(DailyView, AViewOnlyUserWithLargeFontsAndGroups) {
   DAILYSCHEDULE(nullptr);
   ASSERT_NE(MainWindow, nullptr);
   EXPECT_TRUE(UseLargeFonts);
-  ASSERT_NE(standInLocationMenu(), nullptr);
-  EXPECT_FALSE(standInLocationMenu()->qmenu()->isEnabled());
+  ASSERT_NE(oLocationMenu(), nullptr);
+  EXPECT_FALSE(oLocationMenu()->qmenu()->isEnabled());
 
   QWidget* panel = MainWindow->findChild<QWidget*>("DayPanel");
   ASSERT_NE(panel, nullptr);
@@ -257,7 +280,7 @@ TEST(DailyView, AViewOnlyUserWithLargeFontsAndGroups) {
   EXPECT_EQ(currentSize(oMainBrowser), (Size{395, 322}));
 
   // With groups the group button follows the week button.
-  const std::map<int, int> places = buttonPlaces(MainWindow->findChild<QWidget*>("MainButtonBar"));
+  const std::map<int, int> places = buttonPlaces();
   EXPECT_EQ(places.at(119), 198);
   EXPECT_EQ(places.at(116), 237);
 }

@@ -37,7 +37,9 @@
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_store.h"
 #include "views/daily/daily_later.h"
-#include "views/daily/daily_stand_ins.h"
+#include "views/daily/day_grid.h"
+#include "views/daily/main_button_bar.h"
+#include "views/daily/main_menu.h"
 #include "views/daily/main_window.h"
 
 namespace vt {
@@ -89,9 +91,9 @@ class DailyColumnView final : public ColumnView, public RefreshTarget {
   void resumeRefresh() override { AUTOREFRESHRESUME(); }
   void setTitle() override { SETMAINWINDOWTITLE(); }
   void redraw() override { dayBrowserRefreshAll(); }
-  void showLocation() override { standInShowLocation(); }
+  void showLocation() override { showDailyLocation(); }
   void showDayLock(bool locked) override {
-    if (Menu* menu = standInLocationMenu(); menu && menu->numItems() > 0) menu->checkItem(menu->numItems(), locked);
+    if (Menu* menu = oLocationMenu(); menu && menu->numItems() > 0) menu->checkItem(menu->numItems(), locked);
   }
   void cue(Cue c) override {
     switch (c) {
@@ -157,49 +159,6 @@ void installColumn(bool withTables) {
   installDailySchedule(&p.column, context);
 }
 
-std::string doubledAmpersands(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    out += c;
-    if (c == '&') out += '&';
-  }
-  return out;
-}
-
-// The buttons of the strip, from the left, and the quit button at its right end.
-void makeButtons(QWidget* bar) {
-  const Settings& s = settings();
-  const std::string& shortName = branding().System_ShortName;
-  QWidget* last = nullptr;
-  auto left = [&](int id, int icon, const std::string& help, Size iconSize = {0, 0}) {
-    last = standInMainButton(bar, 1, id, icon, help, iconSize);
-    return last;
-  };
-  left(101, 1001, "Edit Highlighted Appointment");
-  left(102, 1002, "Clear Highlighted Appointment");
-  left(103, 1025, "Jump to Today's Schedule");
-  left(105, 1004, "View/Update " + s.cClientLabel + " Database");
-  left(107, 1011, "Display Schedule for a Full Week");
-  if (!s.aGroupNames.empty()) left(119, 1019, "Display Day's Schedule for " + s.cProfession + " Groups");
-  left(116, 1008, "Find a Scheduled Appointment");
-  PrintButton[0] = left(109, 2001, "Print Daily Schedule Summary", {32, 32});
-  if (s.Show_ToDo_List) left(123, 1023, "\"To Do\" List for " + runState().cUserName);
-  if (s.IsSystemAdmin) left(110, 1888, "Change " + shortName + " Configuration");
-  standInMainButton(bar, -1, 108, 1999, "Quit " + shortName);
-
-  // The name label fills the room between the last left button and the quit button, 3 pixels
-  // from each: the step is the print button's width (its 32-pixel picture) and 8.
-  const int gap = 32 + 8;
-  const int x = currentPos(last).x + gap;
-  const Size barSize = currentSize(bar);
-  QWidget* label = makeStatic(bar, {x, 2}, {barSize.w - x - gap - 3, barSize.h - 8}, st::kText,
-                              doubledAmpersands(currentPosition().Person_Name), st::kCenter | st::kVCenter);
-  label->setObjectName("NameLabel");
-  setForeground(label, 9);
-  if (auto font = fontFromName("11.Arial Bold")) label->setFont(*font);
-  parts().nameLabel = static_cast<QLabel*>(label);
-}
-
 void endStart() {
   dataFilesEndProcess()(1);
 }
@@ -219,13 +178,13 @@ bool DAILYSETUP() {
   QWidget* area = window->drawingArea();
   UseLargeFonts = ISLARGEFONTS();
 
-  standInMenuSystem(window);
-  if (s.IsViewOnly)
-    if (Menu* location = standInLocationMenu()) location->qmenu()->setEnabled(false);
+  // Builds the shared menus; a view-only user's Location menu is disabled as a whole.
+  CREATEMENUSYSTEM(window->menuBar());
 
   DailyParts& p = parts();
-  p.buttonBar = standInButtonBar(area);
-  makeButtons(p.buttonBar);
+  p.buttonBar = MAINBUTTONBAR(area);
+  makeMainButtons(p.buttonBar);
+  p.nameLabel = mainButtons().nameLabel;
 
   setDateEpoch(defaultDateEpoch(Date::today().year()));
 
@@ -239,7 +198,7 @@ bool DAILYSETUP() {
   p.dayPanel = makeStatic(area, {6, 8}, panelSize, st::kRaisedBox);
   p.dayPanel->setObjectName("DayPanel");
   setBackground(p.dayPanel, -2);
-  standInColumnHeaders(p.dayPanel);
+  COLUMNHEADERS(p.dayPanel);
 
   if (!OPENSYSTEMDATAFILES(true)) return false;
   joinUserList();
@@ -260,11 +219,10 @@ bool DAILYSETUP() {
   MAKECLIENTBUTTON(p.dayPanel);
   MAKEMOVEDAYBUTTONS(p.dayPanel);
 
-  oMainBrowser = standInDayBrowser(p.dayPanel, {8, 10}, {395, UseLargeFonts ? 322 : 332});
+  makeDayBrowse(p.dayPanel, UseLargeFonts);
   LOADDAILYSCHEDULE(0);
   SETMAINWINDOWTITLE();
-  dayBrowserRefreshAll();
-  if (oMainBrowser) oMainBrowser->setFocus();
+  addDayColumns();
 
   startToolTips();
   if (oLoadingBox) {
@@ -313,7 +271,7 @@ bool runKey(DailyKey action) {
   const SlotRecord* slot = cursorSlot();
   switch (action) {
     case DailyKey::None: return false;
-    case DailyKey::PressFind: standInButtonManager(116); return true;
+    case DailyKey::PressFind: BUTTONMANAGER(mainButtons().FindButton); return true;
     case DailyKey::JumpToDate:
       if (!GETSCHEDULEDATE()) return false;
       LOADDAILYSCHEDULE(1);
@@ -348,7 +306,7 @@ bool runKey(DailyKey action) {
       CLICK();
       if (slot) UPDATECLIENTDATABASE(MainWindow, true, slot->key);
       return true;
-    case DailyKey::FindClient: standInButtonManager(116); return true;
+    case DailyKey::FindClient: BUTTONMANAGER(mainButtons().FindButton, slot ? slot->key : std::string()); return true;
   }
   return false;
 }
@@ -450,7 +408,7 @@ QWidget* DAILYSCHEDULE(QWidget* oLastWindow) {
     }
   }
 
-  if (Menu* persons = standInPersonMenu()) persons->itemSelected = [](int item) { SELECTPERSON(item, 1); };
+  if (Menu* persons = oPersonMenu()) persons->itemSelected = [](int item) { SELECTPERSON(item, 1); };
   st.cLastPerson = currentPosition().Person_Code;
   st.dLastDate = currentPosition().Schedule_Date;
 
