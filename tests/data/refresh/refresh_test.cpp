@@ -526,12 +526,13 @@ TEST_F(RefreshTest, ATableErrorGoesToTheErrorHandlerOnceWhileItLastsAndThePollsG
   errorHooks().messageBox = [&](const ErrorBox& box) {
     if (std::this_thread::get_id() != gui) boxOffGuiThread = true;
     boxes.push_back(box);
-    // The user's answer may take a while: the next poll begins meanwhile, and a view pauses the
-    // refresh while it runs, calling it off before it read anything.
-    const auto begun = oAutoRefresher()->reloadsBegun();
+    // The user's answer may take a while: the next poll begins meanwhile (every poll that gets
+    // to read reads the one day shown, so one begun beyond the reads is under way, waiting for
+    // this thread), and a view pauses the refresh while it runs, calling it off unread.
     QElapsedTimer waited;
     waited.start();
-    while (oAutoRefresher()->reloadsBegun() == begun && waited.elapsed() < kPatienceMs)
+    while (oAutoRefresher()->reloadsBegun() <= static_cast<std::uint64_t>(watch.reads.load()) &&
+           waited.elapsed() < kPatienceMs)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     QElapsedTimer t;
     t.start();
