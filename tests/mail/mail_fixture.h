@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "mail/mail_system.h"
 #include "scratch_folder.h"
+#include "smtp_peer.h"
 
 namespace vt::test {
 
@@ -46,6 +47,13 @@ class MailFixture : public ::testing::Test {
     mailHooks() = savedHooks_;
   }
   void install() { installSettings(s); }
+  // Mail goes to the peer.
+  void useServer(const SmtpPeer& peer) {
+    ASSERT_TRUE(peer.running());
+    s.cSMTPServer = "127.0.0.1";
+    s.nSMTPPort = peer.port();
+    install();
+  }
 
   // Every row of the debug console, joined by line feeds (blank rows left out).
   static std::string console() {

@@ -1,5 +1,9 @@
 // The hand-off operations: the start-up check, SENDANEMAIL's steps and NOTIFYERROR's texts.
+#include <QMessageBox>
+
 #include <cstdlib>
+
+#include "gui_driver.h"
 
 #include "mail/mail_recorder.h"
 #include "mail_fixture.h"
@@ -30,6 +34,20 @@ TEST_F(MapiOps, NotifyErrorTexts) {
     NOTIFYERROR(c.code);  // the real box, answered by the hook
     EXPECT_EQ(boxes.back(), c.text);
   }
+}
+
+TEST_F(MapiOps, ThePlainMessageBoxWaitsForOk) {
+  mailHooks().messageBox = nullptr;
+  std::string text;
+  bool hadOk = false;
+  test::whenModal([&](QWidget* box) {
+    if (auto* m = qobject_cast<QMessageBox*>(box)) text = m->text().toStdString();
+    if (const char* shots = std::getenv("VT_MAIL_SHOTS")) box->grab().save(QString(shots) + "/notify-error.png");
+    hadOk = test::clickButton(box, "OK");
+  });
+  NOTIFYERROR(2);
+  EXPECT_EQ(text, "Failed to Make Connection");
+  EXPECT_TRUE(hadOk);
 }
 
 TEST_F(MapiOps, StartUpCheck) {

@@ -1,12 +1,20 @@
 // The configuration mail: its note, its panel on every ending, what each transport is given, and
 // one real run against an SMTP server on 127.0.0.1.
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
 #include "mail/mail_recorder.h"
 #include "mail/send_configuration.h"
+#include "gui_driver.h"
+#include "platform/gui/events.h"
 #include "ui/common/memo_commands.h"
+#include "ui/common/memo_editor.h"
 #include "mail_fixture.h"
 #include "platform/gui/geometry.h"
 #include "platform/gui/widgets.h"
@@ -165,10 +173,7 @@ TEST_F(SendConfiguration, HandOverAndItsRefusals) {
 
 TEST_F(SendConfiguration, ArrivesAtARealServerWithTheMaskedSettings) {
   test::SmtpPeer peer;
-  ASSERT_TRUE(peer.running());
-  s.cSMTPServer = "127.0.0.1";
-  s.nSMTPPort = peer.port();
-  install();
+  useServer(peer);
   SENDCONFIGURATION(window.get());
   EXPECT_TRUE(notices.empty()) << notices.front();
   ASSERT_TRUE(peer.waitForMessages(1));
@@ -183,6 +188,47 @@ TEST_F(SendConfiguration, ArrivesAtARealServerWithTheMaskedSettings) {
   EXPECT_NE(summary.find("attachment: Vantrel.Ini " + mail::base64(expectedIni) + "\n"), std::string::npos) << summary;
   EXPECT_EQ(summary.find("Pw-7741"), std::string::npos);
   EXPECT_EQ(got.data.find("Pw-7741"), std::string::npos);
+}
+
+// The whole way a user goes: the settings file in the memo editor, its right-click menu,
+// "Submit Configuration", and the message at a real server.
+TEST_F(SendConfiguration, FromTheMemoEditorsMenuToARealServer) {
+  test::SmtpPeer peer;
+  useServer(peer);
+  installMailServices();
+  MemoEditorRequest r;
+  r.cTitle = "Vantrel Configuration File";
+  r.cFile = dataDir.file("Vantrel.Ini").string();
+  r.aSize = {525, 360};
+  r.lSendConfiguration = true;
+  bool chosen = false;
+  QTimer poll;
+  test::whenModal([&](QWidget* box) {
+    auto* memo = box->findChild<QPlainTextEdit*>("oMemo");
+    ASSERT_NE(memo, nullptr);
+    QObject::connect(&poll, &QTimer::timeout, [&, box] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || chosen) return;
+      for (QAction* a : menu->actions())
+        if (a->text().remove('&') == "Submit Configuration") {
+          chosen = true;
+          menu->setActiveAction(a);
+          QTest::keyClick(menu, Qt::Key_Return);
+          postAppEvent(ev::kClose, 0, box);
+        }
+    });
+    poll.start(10);
+    postAppEvent(ev::kRbDown, 0, memo->viewport(), {20, 20});
+  });
+  MEMOEDITOR(r);
+  sendConfigurationHook() = nullptr;
+  EXPECT_TRUE(chosen);
+  ASSERT_TRUE(peer.waitForMessages(1));
+  const auto got = peer.messages()[0];
+  EXPECT_NE(got.data.find("Subject: Vantrel Configuration"), std::string::npos);
+  EXPECT_EQ(got.data.find("Pw-7741"), std::string::npos);
+  EXPECT_NE(test::mailSummary(got.file).find("attachment: Vantrel.Ini "), std::string::npos);
+  EXPECT_EQ(pauses, std::vector<int>{300});
 }
 
 }  // namespace

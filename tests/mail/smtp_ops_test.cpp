@@ -15,12 +15,6 @@ using Strings = std::vector<std::string>;
 
 class SmtpOps : public test::MailFixture {
  protected:
-  void useServer(const SmtpPeer& peer) {
-    ASSERT_TRUE(peer.running());
-    s.cSMTPServer = "127.0.0.1";
-    s.nSMTPPort = peer.port();
-    install();
-  }
   static SmtpTextMail text(const std::string& to, const std::string& subject, bool own = true) {
     SmtpTextMail m;
     m.recipient = to;

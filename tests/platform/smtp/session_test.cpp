@@ -168,3 +168,22 @@ TEST(SmtpSession, ALoginNeedsTlsAndTheRightPassword) {
 
 }  // namespace
 }  // namespace vt::mail
+
+namespace vt::mail {
+namespace {
+
+TEST(SmtpSession, ThePortIsInTheAddress) {
+  auto urlFor = [](std::string server, int port) {
+    SmtpOptions o;
+    o.server = std::move(server);
+    o.port = port;
+    return SmtpSession(o).url();
+  };
+  EXPECT_EQ(urlFor("mail.office.test", 0), "smtp://mail.office.test:25");
+  EXPECT_EQ(urlFor("mail.office.test", 587), "smtp://mail.office.test:587");
+  EXPECT_EQ(urlFor("mail.office.test", 465), "smtps://mail.office.test:465");
+  EXPECT_EQ(urlFor("mail.office.test:2525", 0), "smtp://mail.office.test:2525");
+}
+
+}  // namespace
+}  // namespace vt::mail
