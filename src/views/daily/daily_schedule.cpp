@@ -210,7 +210,14 @@ bool DAILYSETUP() {
     options.clients = OpenClientDirectory::clientOptions();
     auto refresher = std::make_unique<ColumnRefresher>(std::move(options));
     ColumnRefresher* columns = refresher.get();
-    if (createAutoRefresher(std::move(refresher))) columns->setView(1, &p.view);
+    if (AutoRefresher* refresh = createAutoRefresher(std::move(refresher))) {
+      columns->setView(1, &p.view);
+      // The quit routine's stop, with its outcome noted for those who watch the run.
+      quitHooks().autoRefreshStop = [refresh, stop = quitHooks().autoRefreshStop] {
+        if (stop) stop();
+        noteProcessEvent(refresh->running() ? "refresh thread still running" : "refresh thread ended");
+      };
+    }
   }
   if (s.lIsClientExchange) startClientExchange();
 
