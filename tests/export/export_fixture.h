@@ -93,12 +93,12 @@ class ExportTest : public DataFolderTest {
   static std::string pythonCsv(const std::filesystem::path& p) { return checker("csv", p); }
   static std::string pythonDbf(const std::filesystem::path& p) { return checker("dbf", p); }
   static std::string checker(const char* what, const std::filesystem::path& p) {
-    const std::string script = std::string(std::getenv("VT_SOURCE_DIR")) + "/tests/export/export_check.py";
+    const std::string script = (sourceDir() / "tests/export/export_check.py").string();
     return runCommand("/usr/bin/python3 '" + script + "' " + what + " '" + p.string() + "' 2>&1");
   }
   // The file matches the golden file byte for byte (VT_UPDATE_GOLDEN=1 rewrites the golden file).
   static void expectGolden(const std::filesystem::path& written, const std::string& name) {
-    const auto path = std::filesystem::path(std::getenv("VT_SOURCE_DIR")) / "tests/export/golden" / name;
+    const auto path = sourceDir() / "tests/export/golden" / name;
     const std::string bytes = ScratchFolder::read(written);
     if (std::getenv("VT_UPDATE_GOLDEN")) {
       std::ofstream(path, std::ios::binary) << bytes;
