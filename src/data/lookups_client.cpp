@@ -30,9 +30,7 @@ std::optional<std::string> taskOrBreakName(std::string_view key) {
 
 }  // namespace
 
-// Positions the table on the client of that code, by the client-code tag without changing the
-// controlling order, or by reading the table when no such tag is attached. At end when absent.
-bool seekClientCode(WorkArea& clients, std::string_view code) {
+bool seekClient(WorkArea& clients, std::string_view code) {
   const size_t controlling = clients.orderNumber();
   try {
     clients.setOrder("ClientCode");
@@ -50,7 +48,7 @@ std::string CLIENTLASTNAMEFIRST(WorkArea& clients, std::optional<std::string_vie
   if (key) {
     if (auto name = taskOrBreakName(*key)) return *name;
     if (clients.eof() || textField(clients, "ClientID") != *key) {
-      if (!seekClientCode(clients, *key)) return "* " + std::string(*key) + "*";
+      if (!seekClient(clients, *key)) return "* " + std::string(*key) + "*";
     }
   }
   const std::string first = Trim(textField(clients, "FirstName"));

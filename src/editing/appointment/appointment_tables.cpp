@@ -43,8 +43,6 @@ std::string ClientTableCursor::displayName() { return CLIENTLASTNAMEFIRST(client
 std::string ClientTableCursor::code() { return Trim(text(clients_, "ClientID")); }
 uint32_t ClientTableCursor::recordNumber() const { return clients_.eof() ? 0 : clients_.recNo(); }
 
-bool seekClient(WorkArea& clients, std::string_view code) { return seekClientCode(clients, code); }
-
 ClientChoice currentClient(WorkArea& clients) {
   if (clients.eof()) return {};
   return {CLIENTLASTNAMEFIRST(clients), Trim(text(clients, "ClientID"))};

@@ -30,8 +30,6 @@ class ClientTableCursor : public ClientCursor {
   tables::WorkArea& clients_;
 };
 
-// Moves the client table to the client of that code (name order kept); false at its end.
-bool seekClient(tables::WorkArea& clients, std::string_view code);
 // The chosen client of the current record: {last name first, code}.
 ClientChoice currentClient(tables::WorkArea& clients);
 // Whether the table has the fields the client alert needs (`Alert` and `Comments`).

@@ -2,6 +2,7 @@
 
 #include "clients/editor/client_locator.h"
 #include "data_fixture.h"
+#include "data/lookups.h"
 #include "editing/appointment/appointment_editor_p.h"
 #include "platform/gui/browse.h"
 #include "platform/os/sound_output.h"
@@ -236,7 +237,7 @@ TEST_F(ApptEditor, DoubleBookingWarningWithinTheSearchWindow) {
 TEST_F(ApptEditor, ClientAlertComesBeforeTheQuestion) {
   addClients();
   WorkArea& c = clients();
-  ASSERT_TRUE(appt::seekClient(c, "SMITJOHN"));
+  ASSERT_TRUE(seekClient(c, "SMITJOHN"));
   ASSERT_TRUE(c.rlock());
   c.put("Alert", Value(true));
   c.put("Comments", Value("Allergic to latex"));
