@@ -20,6 +20,7 @@
 #include "app/settings.h"
 #include "core/xstring.h"
 #include "editing/appointment/appointment_editor.h"
+#include "export/export_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "ui/common/current_view.h"
@@ -111,6 +112,19 @@ void installCommonOperations() {
   setDailyOperation("RUNCUSTOMMODULE", [](const OperationArgs& args, std::string*) {
     if (args.size() < 3) return false;
     RUNCUSTOMMODULE(args[0], args[1], args[2], args.size() < 4 || args[3] != "false");
+    return true;
+  });
+  // The exports of the Data Exchange menu and the views' Print menus.
+  setDailyOperation("EXPORTCLIENTDATA", [](const OperationArgs&, std::string*) {
+    EXPORTCLIENTDATA(CURRENTWINDOW());
+    return true;
+  });
+  setDailyOperation("EXPORTAPPOINTMENTDATA", [](const OperationArgs&, std::string*) {
+    EXPORTAPPOINTMENTDATA();
+    return true;
+  });
+  setDailyOperation("MAILMERGEEXPORT", [](const OperationArgs&, std::string*) {
+    MAILMERGEEXPORT();
     return true;
   });
 }
