@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 
 namespace {
 
@@ -114,6 +113,7 @@ void BM_LoadWeek(benchmark::State& state) {
       week[d].personCode = personCode(person);
       week[d].date = monday + d;
       week[d].rememberedStamp.clear();  // every stored day carries the same stamp here
+      week[d].shownVersion.clear();     // and the same text: each load parses it again
       loadColumn(week[d], 1, {}, st.context);
     }
     benchmark::DoNotOptimize(week[6].rows.data());
@@ -151,27 +151,6 @@ std::filesystem::path clientTable() {
   return path;
 }
 
-// Each client looked up once per week load: what a per-load cache of client facts would save.
-class OncePerLoad : public ClientDirectory {
- public:
-  explicit OncePerLoad(ClientDirectory& inner) : inner_(inner) {}
-  bool find(std::string_view id, ClientFacts& out) override {
-    auto it = seen_.find(id);
-    if (it == seen_.end()) {
-      ClientFacts f;
-      const bool found = inner_.find(id, f);
-      it = seen_.emplace(std::string(id), std::make_pair(found, std::move(f))).first;
-    }
-    if (it->second.first) out = it->second.second;
-    return it->second.first;
-  }
-  void clear() { seen_.clear(); }
-
- private:
-  ClientDirectory& inner_;
-  std::map<std::string, std::pair<bool, ClientFacts>, std::less<>> seen_;
-};
-
 // A week load with the client facts read from the client table, as a station reads them, with
 // and without a cache for the load.
 void BM_LoadWeekTableClients(benchmark::State& state) {
@@ -180,7 +159,7 @@ void BM_LoadWeekTableClients(benchmark::State& state) {
   auto clientArea = WorkArea::open(clientTable(), "Clients");
   tables::openStructuralIndex(*clientArea);
   ClientTableDirectory table(*clientArea, {});
-  OncePerLoad cache(table);
+  ClientFactsCache cache(table);
   st.context.clients = cached ? static_cast<ClientDirectory*>(&cache) : &table;
   ScheduleColumn week[7];
   int person = 0;
@@ -192,6 +171,7 @@ void BM_LoadWeekTableClients(benchmark::State& state) {
       week[d].personCode = personCode(person);
       week[d].date = monday + d;
       week[d].rememberedStamp.clear();
+      week[d].shownVersion.clear();
       loadColumn(week[d], 1, {}, st.context);
     }
     benchmark::DoNotOptimize(week[6].rows.data());
