@@ -82,11 +82,7 @@ std::string taskKeyFor(int row) {
 std::string slotTypeWord(std::string_view key, const ColumnSettings& s) {
   switch (dayrec::keyKind(key)) {
     case KeyKind::Task: return "Task";
-    case KeyKind::Break: {
-      int position = ColumnSettings::breakPosition(key);
-      if (position < 1 || position > static_cast<int>(s.breaks.size())) return "* Unknown Break";
-      return s.breakLabel(position);
-    }
+    case KeyKind::Break: return s.breakLabel(ColumnSettings::breakPosition(key));
     default: return "Appointment";
   }
 }

@@ -3,6 +3,7 @@
 #include "views/daily/slot_menu.h"
 
 #include "core/xstring.h"
+#include "data/coded_lists.h"
 #include "views/common/day_record.h"
 
 #include <array>
@@ -104,11 +105,7 @@ struct Builder {
     if (f.lockStatus < 2) editing(m, breakLabel(), false, false, false);
   }
 
-  std::string breakLabel() const {
-    int position = std::atoi(f.key.size() >= 2 ? f.key.substr(f.key.size() - 2).c_str() : "0");
-    if (position < 1 || position > static_cast<int>(s.aDayBreaks.size())) return "* Unknown Break";
-    return s.aDayBreaks[static_cast<size_t>(position - 1)].label;
-  }
+  std::string breakLabel() const { return lists::breakLabel(s.aDayBreaks, lists::breakPosition(f.key)); }
 
   void appointmentItems(MenuModel& m) const {
     bool claimed = f.statusCode == std::string(1, dayrec::kClaimedStatus);

@@ -149,6 +149,9 @@ void showSummaryWindow(QWidget* owner, const SummaryContent& content) {
   edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QPalette p = edit->palette();
   p.setColor(QPalette::Text, colorOf(9));
+  // The text stands on the window's own background, enabled or not.
+  p.setColor(QPalette::Base, window.palette().color(QPalette::Window));
+  p.setColor(QPalette::Disabled, QPalette::Base, window.palette().color(QPalette::Window));
   edit->setPalette(p);
   std::string plain = content.text;
   std::erase(plain, '\r');

@@ -105,6 +105,7 @@ struct SummaryWindowTest : ::testing::Test {
   std::vector<std::string> alerts;
   void SetUp() override {
     installCommonServices(nullptr);
+    installSettings(Settings{});
     prefs().Play_Sounds = false;
     commonServices().alertBox = [this](const AlertRequest& r) { alerts.push_back(r.text); };
   }
