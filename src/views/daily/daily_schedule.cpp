@@ -196,8 +196,6 @@ bool DAILYSETUP() {
   installColumn(false);
   CLEARCOLUMN(0);
 
-  const Size client = currentSize(area);
-  (void)client;
   const Size panelSize{kMainWindowWidth - 20, kMainWindowHeight - (UseLargeFonts ? 113 : 103)};
   p.dayPanel = makeStatic(area, {6, 8}, panelSize, st::kRaisedBox);
   p.dayPanel->setObjectName("DayPanel");
@@ -214,7 +212,14 @@ bool DAILYSETUP() {
     options.clients = OpenClientDirectory::clientOptions();
     auto refresher = std::make_unique<ColumnRefresher>(std::move(options));
     ColumnRefresher* columns = refresher.get();
-    if (createAutoRefresher(std::move(refresher))) columns->setView(1, &p.view);
+    if (AutoRefresher* refresh = createAutoRefresher(std::move(refresher))) {
+      columns->setView(1, &p.view);
+      // The quit routine's stop, with its outcome noted for those who watch the run.
+      quitHooks().autoRefreshStop = [refresh, stop = quitHooks().autoRefreshStop] {
+        if (stop) stop();
+        noteProcessEvent(refresh->running() ? "refresh thread still running" : "refresh thread ended");
+      };
+    }
   }
   if (s.lIsClientExchange) startClientExchange();
 
