@@ -281,6 +281,7 @@ void MAKECLIENTBUTTON(QWidget* parent) {
   auto* icon = new ClickStatic(frame, {15, 5}, {24, 24}, st::kIcon, {}, 0, 1007);
   auto* text = new ClickStatic(frame, {40, 3}, {150, 29}, st::kText, "Display " + label + " Information",
                                st::kCenter | st::kVCenter);
+  text->setWordWrap(true);  // two lines where the caption is wider than its place
   icon->setObjectName("ClientButtonIcon");
   text->setObjectName("ClientButtonText");
   for (ClickStatic* c : {icon, text}) {
