@@ -380,9 +380,9 @@ TEST(ApptWriter, RowsOfABooking) {
   for (const Case& c : {
            Case{"one row, confirmations", true, true, false, 15, 2, {"*Smith, John", " ", " ", " "}, {15, 0, 0, 0}},
            Case{"one row, no confirmations", false, true, false, 15, 2, {" Smith, John", " ", " ", " "}, {15, 0, 0, 0}},
-           Case{"three rows with durations", false, true, false, 45, 2, {" Smith, John", " ", "0:45 Exam", " "}, {45, -1, -2, 0}},
+           Case{"three rows with durations", false, true, false, 45, 2, {" Smith, John", " ", " 0:45 Exam", " "}, {45, -1, -2, 0}},
            Case{"three rows, tags off", false, false, false, 45, 2, {" Smith, John", " ", " ", " "}, {45, -1, -2, 0}},
-           Case{"three rows with type tags", false, false, true, 45, 2, {" Smith, John", " ", "Exam", " "}, {45, -1, -2, 0}},
+           Case{"three rows with type tags", false, false, true, 45, 2, {" Smith, John", " ", " Exam", " "}, {45, -1, -2, 0}},
            Case{"cut at the grid's end", false, true, false, 60, 9, {" Smith, John", " "}, {60, -1}},
            Case{"a length not a whole number of slots", false, true, false, 10, 2, {" Smith, John", " "}, {10, 0}},
        }) {
