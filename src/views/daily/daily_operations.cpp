@@ -46,7 +46,6 @@ void CLIPADDRESS(const SlotRecord&) { notAvailable("Address to Clipboard"); }
 void DISPLAYCLIENTSUMMARY(QWidget*, const SlotRecord&) { notAvailable("Summary"); }
 void SENDCLIENTMAIL(const SlotRecord&, QWidget*) { notAvailable("Client Mail"); }
 void PRINTCLIENTDATA(const SlotRecord&) { notAvailable("Print Client Data"); }
-void UPDATECLIENTDATABASE(QWidget*, bool, const std::string&) { notAvailable("Client Database"); }
 void showHelpContents() { notAvailable("Help"); }
 
 }  // namespace vt

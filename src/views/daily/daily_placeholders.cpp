@@ -15,6 +15,7 @@
 #include "app/prefs.h"
 #include "app/quit.h"
 #include "app/settings.h"
+#include "clients/editor/client_editor.h"
 #include "core/date.h"
 #include "core/qt_text.h"
 #include "data/time_grid.h"
@@ -133,6 +134,7 @@ void BUTTONMANAGER(int id, const std::string&) {
   switch (id) {
     case 107: CLICK(); prefs().nCurrentView = 2; break;
     case 119: CLICK(); prefs().nCurrentView = 3; break;
+    case 105: UPDATECLIENTDATABASE(MainWindow); break;
     case 108: SYSTEMQUIT(); break;
     case 110: SYSTEM_CONFIGURE(MainWindow); break;
     default: CLINK(); break;

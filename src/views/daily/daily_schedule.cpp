@@ -17,6 +17,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "app/user_list.h"
+#include "clients/editor/client_editor.h"
 #include "data/auto_refresh.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
@@ -351,7 +352,7 @@ bool runKey(DailyKey action) {
       return true;
     case DailyKey::UpdateClient:
       CLICK();
-      if (slot) UPDATECLIENTDATABASE(MainWindow, true, slot->key);
+      if (slot) UPDATECLIENTDATABASE(MainWindow, true, nullptr, slot->key);
       return true;
     case DailyKey::FindClient: BUTTONMANAGER(116, slot ? slot->key : std::string()); return true;
   }
