@@ -74,6 +74,11 @@ class ClientEditorWindow : public DataFolderTest {
     Q_EMIT field->inputFocusLost();
   }
   std::string field(const char* name) { return Trim(clients().get(name).text()); }
+  // For people: the window as drawn, into the folder VT_SCREENSHOTS names.
+  static void keepPicture(const char* name) {
+    if (const char* dir = std::getenv("VT_SCREENSHOTS"))
+      ed().oWindow->grab().save(QString::fromUtf8(dir) + "/" + QString::fromUtf8(name));
+  }
 
   std::shared_ptr<RecordingSoundOutput> sound = std::make_shared<RecordingSoundOutput>();
   std::vector<std::string> threads;
@@ -130,6 +135,7 @@ TEST_F(ClientEditorWindow, UpdateModeOnAClient) {
     EXPECT_TRUE(ed().aPhonePreference[0]->isChecked());  // the first filled telephone
     EXPECT_FALSE(ed().aPhonePreference[1]->isEnabled());
     EXPECT_EQ(ed().cPhonePreference, "D");
+    keepPicture("client-editor-update.png");
     ed().oWindow->close();  // the close box
   });
   EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr, true, nullptr, "SMTH0001"));
