@@ -16,7 +16,7 @@ inline ColumnSettings benchSettings() {
   s.rowCount = ColumnSettings::rowsFor(20, 480, 1080);
   for (auto& h : s.officeHours) h = {480, 1080};
   s.locations = {{1, "Main Office", 1, false}, {2, "Annex", 4, false}};
-  s.apptTypes = {{1, "Client Consultation", -1, 20}, {2, "Exam", 5, 40}, {3, "Review", 7, 20}};
+  s.apptTypes = {{1, "Client Consultation", -1, 20, 0, ""}, {2, "Exam", 5, 40, 0, ""}, {3, "Review", 7, 20, 0, ""}};
   s.dispositions = {{3, "No Show", 2}};
   s.breaks = {{"Lunch", 60, 3}};
   s.showApptTags = true;

@@ -3,6 +3,7 @@
 
 #include "app/branding.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -47,6 +48,14 @@ void applyLine(Branding& b, const std::string& raw) {
 }  // namespace
 
 const Branding& branding() { return brandingForUpdate(); }
+
+void installBranding(Branding values) { brandingForUpdate() = std::move(values); }
+
+std::string supportAddressBeginning(std::string_view supportAddress) {
+  const size_t at = supportAddress.find('@');
+  if (at == std::string_view::npos || at == 0) return {};
+  return std::string(supportAddress.substr(0, std::min(supportAddress.size(), at + 1 + 4)));
+}
 
 std::vector<std::string> brandingLines(std::string_view text) {
   std::vector<std::string> lines;

@@ -30,6 +30,14 @@ inline constexpr const char* kBrandingFileName = "VTLVINF.DLL";
 // The process-wide values (the defaults until VAR_CONFIGURE has run).
 const Branding& branding();
 
+// Puts values in place (tests; the start-up uses VAR_CONFIGURE).
+void installBranding(Branding values);
+
+// The fixed beginning by which a text is known to hold the support address `System_EMail`: its
+// mailbox, the at sign and the first four characters of its domain ("help@vantrel.example" gives
+// "help@vant"). Empty, matching nothing, when the address is empty or has no mailbox.
+std::string supportAddressBeginning(std::string_view supportAddress);
+
 // The values a branding text gives, starting from the defaults.
 Branding parseBranding(std::string_view text);
 

@@ -51,6 +51,7 @@ bool SYSTEMQUIT(bool lAsk) {
   // A data folder that cannot take the file leaves the previous one for the next start.
   if (!writePreferences(file, prefs())) DEBUG("Could Not Save " + file.string(), "R+/N");
 
+  for (const auto& f : hooks.beforeEnd) callIfSet(f);
   if (hooks.endProcess) {
     hooks.endProcess(0);
     return true;

@@ -8,6 +8,7 @@
 // hook left empty is a step with nothing to do.
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -31,6 +32,8 @@ struct QuitHooks {
   // Ends the process with the exit code (default: flush the output and end at once). Tests
   // record instead; SYSTEMQUIT then returns true.
   std::function<void(int)> endProcess;
+  // Last tidying before the process ends (temporary files of the mail), in order.
+  std::vector<std::function<void()>> beforeEnd;
 };
 
 QuitHooks& quitHooks();

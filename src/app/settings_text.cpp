@@ -1,5 +1,7 @@
 #include "app/settings_text.h"
 
+#include "app/branding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -185,12 +187,21 @@ std::string GETFIELDDATATYPE(std::string& picture) {
 }
 
 std::string SMTP_ADDRESS(std::string_view address) {
+  return SMTP_ADDRESS(address, supportAddressBeginning(AllTrim(branding().System_EMail)));
+}
+
+std::string SMTP_ADDRESS(std::string_view address, std::string_view supportBeginning) {
   std::string t = AllTrim(address);
   if (t.empty()) return t;
   size_t lt = t.find('<');
   if (lt != std::string::npos && t.find('>') != std::string::npos)
     return t.substr(0, lt) + Lower(t.substr(lt));
+  if (holdsSupportAddress(t, supportBeginning)) return std::string(kSupportDisplayName) + " <" + Lower(t) + ">";
   return "<" + Lower(t) + ">";
+}
+
+bool holdsSupportAddress(std::string_view text, std::string_view supportBeginning) {
+  return !supportBeginning.empty() && text.find(supportBeginning) != std::string_view::npos;
 }
 
 bool ISVALIDEMAIL(std::string_view text) {

@@ -54,8 +54,14 @@ int PICTURELEN(std::string_view picture);
 std::string GETFIELDDATATYPE(std::string& picture);
 
 // A mail address as the mail engine wants it: trimmed; "Name <Addr>" keeps the name and lower-cases
-// the rest; a bare address is lower-cased and put in angle brackets; empty stays empty.
+// the rest; a text holding the support address's fixed beginning (compared with case) becomes
+// "Vantrel Technical Support <addr>" lower-cased; any other is lower-cased and put in angle
+// brackets; empty stays empty. The one-argument form takes the beginning from the branding.
 std::string SMTP_ADDRESS(std::string_view address);
+std::string SMTP_ADDRESS(std::string_view address, std::string_view supportBeginning);
+// Whether the text holds the support address's fixed beginning (an empty one matches nothing).
+bool holdsSupportAddress(std::string_view text, std::string_view supportBeginning);
+inline constexpr std::string_view kSupportDisplayName = "Vantrel Technical Support";
 // A plausible address: not empty, one at sign (a run counting as one), a "." after the last one.
 bool ISVALIDEMAIL(std::string_view text);
 

@@ -3,116 +3,54 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "data/coded_lists.h"
 #include "core/xstring.h"
 
 namespace vt {
 
 namespace {
 
-// The entry at a 1-based position, or null outside the list.
-template <class T>
-const T* at(const std::vector<T>& list, int position) {
-  if (position < 1 || position > static_cast<int>(list.size())) return nullptr;
-  return &list[static_cast<size_t>(position - 1)];
-}
-
-template <class T>
-int itemOfCode(const std::vector<T>& list, double code) {
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].code == code) return static_cast<int>(i + 1);
-  return 1;
-}
-
 int interval() { return settings().Schedule_Interval; }
 
 }  // namespace
 
-int LOCATIONCODE(int position) {
-  const Location* l = at(settings().aLocationList, position);
-  return l ? l->code : 1;
-}
-
-std::string LOCATIONNAME(int position) {
-  const Location* l = at(settings().aLocationList, position);
-  return l ? l->name : kUnknown;
-}
-
-int LOCATIONCOLOR(int position) {
-  const Location* l = at(settings().aLocationList, position);
-  return l ? l->color : 1;
-}
-
-bool LOCATIONLOCKED(int position) {
-  const Location* l = at(settings().aLocationList, position);
-  return l ? l->locked : false;
-}
-
-int LOCATIONITEM(double code) { return itemOfCode(settings().aLocationList, code); }
+int LOCATIONCODE(int position) { return lists::locationCode(settings().aLocationList, position); }
+std::string LOCATIONNAME(int position) { return lists::locationName(settings().aLocationList, position); }
+int LOCATIONCOLOR(int position) { return lists::locationColor(settings().aLocationList, position); }
+bool LOCATIONLOCKED(int position) { return lists::locationLocked(settings().aLocationList, position); }
+int LOCATIONITEM(double code) { return lists::itemOfCode(settings().aLocationList, code); }
 
 int LOCATIONDEFAULT(std::string_view personCode) {
-  const Settings& s = settings();
-  for (const Person& p : s.aPersonList) {
-    if (p.code != personCode) continue;
-    for (size_t i = 0; i < s.aLocationList.size(); ++i)
-      if (s.aLocationList[i].code == p.defaultLocation) return static_cast<int>(i + 1);
-    return 1;
-  }
-  return 1;
+  return lists::locationDefault(settings().aPersonList, settings().aLocationList, personCode);
 }
 
-std::string APPTTYPENAME(int position) {
-  const ApptType* t = at(settings().aApptTypeList, position);
-  return t ? t->name : kUnknown;
-}
-
-int APPTTYPECOLOR(int position) {
-  const ApptType* t = at(settings().aApptTypeList, position);
-  return t ? t->color : 1;
-}
+std::string APPTTYPENAME(int position) { return lists::apptTypeName(settings().aApptTypeList, position); }
+int APPTTYPECOLOR(int position) { return lists::apptTypeColor(settings().aApptTypeList, position); }
 
 int APPTTYPELENGTH(int position) {
-  const ApptType* t = at(settings().aApptTypeList, position);
+  const ApptType* t = lists::at(settings().aApptTypeList, position);
   return t ? t->minutes : interval();
 }
 
 std::string APPTTYPEVALIDFOR(int position) {
-  const ApptType* t = at(settings().aApptTypeList, position);
+  const ApptType* t = lists::at(settings().aApptTypeList, position);
   return t ? t->validFor : std::string();
 }
 
-int APPTTYPECODE(int position) {
-  const auto& list = settings().aApptTypeList;
-  if (position > static_cast<int>(list.size())) return 1;
-  if (position <= 0) return 0;  // tasks and breaks carry type 0
-  return list[static_cast<size_t>(position - 1)].code;
-}
+int APPTTYPECODE(int position) { return lists::apptTypeCode(settings().aApptTypeList, position); }
+int APPTTYPEITEM(double code) { return lists::itemOfCode(settings().aApptTypeList, code); }
 
-int APPTTYPEITEM(double code) { return itemOfCode(settings().aApptTypeList, code); }
-
-int breakPosition(std::string_view key) {
-  const double n = Val(Right(key, 2));
-  return n >= 1 ? static_cast<int>(n) : 0;
-}
-
-std::string BREAKLABEL(int position) {
-  const DayBreak* b = at(settings().aDayBreaks, position);
-  return b ? b->label : kUnknownBreak;
-}
-
+int breakPosition(std::string_view key) { return lists::breakPosition(key); }
+std::string BREAKLABEL(int position) { return lists::breakLabel(settings().aDayBreaks, position); }
 std::string BREAKLABEL(std::string_view key) { return BREAKLABEL(breakPosition(key)); }
 
 int BREAKSPAN(int position) {
-  const DayBreak* b = at(settings().aDayBreaks, position);
+  const DayBreak* b = lists::at(settings().aDayBreaks, position);
   return b ? b->minutes : interval();
 }
 
 int BREAKSPAN(std::string_view key) { return BREAKSPAN(breakPosition(key)); }
-
-ColourPair BREAKCOLORS(int position) {
-  const DayBreak* b = at(settings().aDayBreaks, position);
-  return b ? ColourPair{0, b->color} : ColourPair{0, 10};
-}
-
+ColourPair BREAKCOLORS(int position) { return lists::breakColors(settings().aDayBreaks, position); }
 ColourPair BREAKCOLORS(std::string_view key) { return BREAKCOLORS(breakPosition(key)); }
 
 std::string PERSONNAME(std::string_view code, int style) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/coded_lists.h"
 #include "data/colour_pair.h"
 
 namespace vt {
@@ -21,8 +22,8 @@ namespace tables {
 class WorkArea;
 }
 
-inline constexpr const char* kUnknown = "* Unknown *";
-inline constexpr const char* kUnknownBreak = "* Unknown Break";
+inline constexpr const char* kUnknown = lists::kUnknown;
+inline constexpr const char* kUnknownBreak = lists::kUnknownBreak;
 
 // Locations (`aLocationList`) by position.
 int LOCATIONCODE(int position);                // outside: 1

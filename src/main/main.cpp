@@ -5,8 +5,11 @@
 #include "app/configure.h"
 #include "app/error_handler.h"
 #include "data/table_drivers.h"
+#include "mail/mail_system.h"
+#include "mail/send_configuration.h"
 #include "main/startup.h"
 #include "platform/gui/events.h"
+#include "print/memo_printout.h"
 #include "ui/common/common_services.h"
 
 int main(int argc, char** argv) {
@@ -17,11 +20,18 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vantrel");
   vt::ERRORSYS();
   vt::installCommonServices();
+  vt::installMemoPrinter();
+  vt::installMailServices();
+  vt::installCommonOperations();
   vt::watchInputEvents();
   vt::installTerminationRequests();
   vt::startEnvironment() = vt::RunEnvironment::fromSystem(argc, argv);
   vt::DBESYS();
-  vt::SOCMAPII();
+  {
+    std::string parameters;
+    for (const std::string& a : vt::startEnvironment().arguments) parameters += (parameters.empty() ? "" : " ") + a;
+    vt::SOCMAPII(parameters);
+  }
   vt::APPSYS();
   vt::MAIN();
 }

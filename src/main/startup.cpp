@@ -17,11 +17,14 @@
 #include "app/quit.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "clients/editor/client_editor.h"
 #include "core/xstring.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "ui/common/current_view.h"
+#include "ui/common/custom_modules.h"
 #include "ui/common/display.h"
+#include "views/daily/daily_later.h"
 #include "views/daily/daily_schedule.h"
 #include "views/group/group_schedule.h"
 #include "views/week/weekly_schedule.h"
@@ -43,8 +46,6 @@ void onSignal(int) {
 }
 
 }  // namespace
-
-void SOCMAPII() {}
 
 void comeToFront() {
   QWidget* window = CURRENTWINDOW();
@@ -86,7 +87,7 @@ QWidget* viewLoopPass(const ViewEntries& views, QWidget* handOver) {
   Prefs& p = prefs();
   if (p.nCurrentView < 1 || p.nCurrentView > 3) p.nCurrentView = 1;
   const int view = p.nCurrentView;
-  if (Menu* file = oFileSystemMenu()) tickViewItems(*file, view, !settings().aGroupNames.empty());
+  if (Menu* file = sharedFileMenu()) tickViewItems(*file, view, !settings().aGroupNames.empty());
   switch (view) {
     case 2: return views.weekly(handOver);
     case 3: return views.group(handOver);
@@ -101,6 +102,21 @@ void MAIN() {
   QWidget* window = DAILYSCHEDULE(nullptr);
   const ViewEntries views{DAILYSCHEDULE, WEEKLYSCHEDULE, GROUPSCHEDULE};
   for (;;) window = viewLoopPass(views, window);
+}
+
+void installCommonOperations() {
+  // A custom module's menu item: library, function, argument and whether to stop the threads.
+  setDailyOperation("RUNCUSTOMMODULE", [](const OperationArgs& args, std::string*) {
+    if (args.size() < 3) return false;
+    RUNCUSTOMMODULE(args[0], args[1], args[2], args.size() < 4 || args[3] != "false");
+    return true;
+  });
+  // The client editor over the current view's window: owner, close after save, client code.
+  setDailyOperation("UPDATECLIENTDATABASE", [](const OperationArgs& args, std::string*) {
+    const bool closeAfterSave = args.size() > 1 && args[1] == "true";
+    const std::string code = args.size() > 2 ? args[2] : std::string();
+    return UPDATECLIENTDATABASE(CURRENTWINDOW(), closeAfterSave, nullptr, code);
+  });
 }
 
 void installTerminationRequests() {

@@ -12,10 +12,6 @@ class QWidget;
 
 namespace vt {
 
-// The mail interface's start: mail goes to the desktop's mail program or over SMTP, so there is
-// no library to load and nothing to say.
-void SOCMAPII();
-
 // ISAPPRUNNING: false when this is the only copy (it then listens for later starts); when another
 // copy runs it is asked to come to the front, "Ahem.Wav" plays, and after one second this process
 // ends with status 0.
@@ -29,6 +25,10 @@ void APPSYS();
 // one, else the current view's window (the loading splash while nothing else is shown); a
 // minimised window is restored.
 void comeToFront();
+
+// Installs the operations of the common services that the daily view's menus and keys reach by
+// name (the custom modules' menu items).
+void installCommonOperations();
 
 // The three views as the loop calls them.
 struct ViewEntries {

@@ -184,6 +184,7 @@ TEST(Program, TheDemoOfficeRunsTheDailyViewAndQuitsInOrder) {
   program.signal(SIGTERM);
   ASSERT_EQ(program.waitForExit(30000), 0) << program.events();
   EXPECT_NE(program.events().find(" termination requested\n"), std::string::npos);
+  EXPECT_NE(program.events().find(" refresh thread ended\n"), std::string::npos) << program.events();
   EXPECT_FALSE(userListHasUser(userList(data.path()), user)) << userList(data.path());
   EXPECT_TRUE(fs::exists(data.path() / "UserData" / (user + ".CFG")));
 }

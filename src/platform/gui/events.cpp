@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/gui/controls_p.h"
 #include "platform/gui/keys.h"
 
 namespace vt {
@@ -101,14 +102,15 @@ class EventRouter : public QObject {
   }
 
   std::vector<EventLoop*> waiting;
+  std::vector<EventLoop*> live;  // every loop that exists, innermost last
   const QEvent* delivering = nullptr;  // an event handed on by EventLoop::handle
   QObject* bypass = nullptr;           // the target EventLoop::handle is delivering to
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!watched->isWidgetType()) return false;
-    if (event == delivering || (watched == bypass && event->type() != PostedAppEvent::type()))
-      return false;
     auto* target = static_cast<QWidget*>(watched);
+    if (event == delivering || (watched == bypass && event->type() != PostedAppEvent::type()))
+      return dispatchCallbackSlots(target, event);
     if (event->type() == PostedAppEvent::type()) {
       AppEvent e = static_cast<PostedAppEvent*>(event)->appEvent;
       EventLoop* loop = waitingFor(target);
@@ -120,9 +122,9 @@ class EventRouter : public QObject {
       if (int code = keyCodeOf(*static_cast<QKeyEvent*>(event))) recordLastKey(code);
     }
     EventLoop* loop = waitingFor(target);
-    if (!loop) return false;
+    if (!loop) return dispatchCallbackSlots(target, event);
     AppEvent e = translate(target, event);
-    if (e.number == ev::kNone) return false;
+    if (e.number == ev::kNone) return dispatchCallbackSlots(target, event);
     if (event->type() == QEvent::Close) event->ignore();  // the loop decides whether it closes
     loop->push(std::move(e));
     return true;
@@ -136,11 +138,17 @@ class EventRouter : public QObject {
   }
 };
 
-EventLoop::EventLoop(QWidget* scope) : scope_(scope) { EventRouter::instance(); }
+EventLoop::EventLoop(QWidget* scope) : scope_(scope) { EventRouter::instance().live.push_back(this); }
 
 EventLoop::~EventLoop() {
-  auto& w = EventRouter::instance().waiting;
-  w.erase(std::remove(w.begin(), w.end(), this), w.end());
+  auto& router = EventRouter::instance();
+  for (auto* list : {&router.waiting, &router.live})
+    list->erase(std::remove(list->begin(), list->end(), this), list->end());
+}
+
+EventLoop* EventLoop::innermost() {
+  auto& live = EventRouter::instance().live;
+  return live.empty() ? nullptr : live.back();
 }
 
 bool EventLoop::wants(QWidget* target) const {
@@ -150,6 +158,11 @@ bool EventLoop::wants(QWidget* target) const {
 
 void EventLoop::push(AppEvent event) {
   queue_.push_back(std::move(event));
+  if (waiting_) waiting_->quit();
+}
+
+void EventLoop::wake() {
+  woken_ = true;
   if (waiting_) waiting_->quit();
 }
 
@@ -166,12 +179,13 @@ AppEvent EventLoop::next(int timeoutHundredths) {
     auto& router = EventRouter::instance();
     router.waiting.push_back(this);
     waiting_ = &loop;
+    woken_ = false;
     // Events posted before the wait began may already sit in Qt's queue.
     QCoreApplication::sendPostedEvents();
     // Once the application has been told to quit, every nested wait returns at once: the loop's
     // window is then asked to close, so that a box waiting for an answer ends instead of spinning.
     bool leaving = false;
-    if (queue_.empty()) leaving = loop.exec() < 0;
+    if (queue_.empty() && !woken_) leaving = loop.exec() < 0;
     waiting_ = nullptr;
     router.waiting.erase(std::remove(router.waiting.begin(), router.waiting.end(), this),
                          router.waiting.end());
@@ -257,6 +271,17 @@ void postAppEvent(int number, long mp1, QWidget* target, Pos pos, int wheel) {
 }
 
 void watchInputEvents() { EventRouter::instance(); }
+
+void drainEvents() {
+  // A drain started while one runs (a focus change inside it asks again) is part of that one.
+  static bool draining = false;
+  if (draining) return;
+  draining = true;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (EventLoop* loop = EventLoop::innermost())
+    while (loop->pending()) EventLoop::handle(loop->next());
+  draining = false;
+}
 
 int lastAppEventNumber() { return gLastEvent.load(std::memory_order_relaxed); }
 

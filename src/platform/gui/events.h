@@ -52,10 +52,15 @@ class EventLoop {
   // The next event; one with number `ev::kNone` when `timeoutHundredths` (> 0) passed first, and
   // a close request for the scope's window while the application is quitting.
   AppEvent next(int timeoutHundredths = 0);
+  // Ends a wait in `next` now, as a time-out would (for a loop whose end was decided outside
+  // any event it handles).
+  void wake();
   // Whether an event is already waiting to be taken.
   bool pending() const { return !queue_.empty(); }
   // The default handling: the target gets the event as if no loop had looked at it.
   static void handle(const AppEvent& event);
+  // The loop made last of those that still exist (nullptr when none does).
+  static EventLoop* innermost();
 
  private:
   friend class EventRouter;
@@ -65,6 +70,7 @@ class EventLoop {
   QPointer<QWidget> scope_;
   std::vector<AppEvent> queue_;
   QEventLoop* waiting_ = nullptr;
+  bool woken_ = false;
 };
 
 // Posts an event to `target`: it joins the queue of the loop that waits for the target's events,
@@ -76,6 +82,10 @@ void postAppEvent(int number, long mp1, QWidget* target, Pos pos = {}, int wheel
 // Starts watching the application's input events (the last key, the waiting loops); idempotent.
 // Every loop and post does it; start-up does it once so that the last key is known from the start.
 void watchInputEvents();
+
+// Handles every event already waiting, without waiting for more: Qt's queue, then what the
+// innermost loop has gathered and not yet taken. A drain asked for while one runs does nothing.
+void drainEvents();
 
 // The number of the last event a loop took or the application received; readable from any thread.
 int lastAppEventNumber();

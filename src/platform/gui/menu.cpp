@@ -25,7 +25,8 @@ std::string Menu::title() const { return fromQt(menu_->property("vtCaption").toS
 QAction* Menu::makeItem(std::string_view caption, std::function<void()> selected, int attributes) {
   auto* a = new QAction(menuCaption(caption), menu_.get());
   a->setProperty("vtCaption", toQt(caption));
-  a->setCheckable(true);
+  // Only a ticked item shows a tick box; plain items stay plain until they are ticked.
+  a->setCheckable(attributes & mia::kChecked);
   a->setChecked(attributes & mia::kChecked);
   a->setEnabled(!(attributes & mia::kDisabled));
   QObject::connect(a, &QAction::triggered, menu_.get(), [this, a, f = std::move(selected)] {
@@ -89,6 +90,7 @@ std::string Menu::itemCaption(int item) const {
 
 void Menu::setItemAttributes(int item, int attributes) {
   if (QAction* a = action(item)) {
+    if (attributes & mia::kChecked) a->setCheckable(true);
     a->setChecked(attributes & mia::kChecked);
     a->setEnabled(!(attributes & mia::kDisabled));
   }
@@ -101,7 +103,10 @@ int Menu::itemAttributes(int item) const {
 }
 
 void Menu::checkItem(int item, bool on) {
-  if (QAction* a = action(item)) a->setChecked(on);
+  if (QAction* a = action(item)) {
+    if (on) a->setCheckable(true);
+    a->setChecked(on);
+  }
 }
 
 bool Menu::isItemChecked(int item) const {

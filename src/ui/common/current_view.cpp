@@ -27,7 +27,7 @@ QWidget* viewBrowser(int view) {
 QWidget* CURRENTWINDOW() { return viewWindow(prefs().nCurrentView); }
 QWidget* CURRENTBROWSER() { return viewBrowser(prefs().nCurrentView); }
 
-Menu*& oFileSystemMenu() {
+Menu*& sharedFileMenu() {
   static Menu* menu = nullptr;
   return menu;
 }

@@ -17,9 +17,9 @@ QWidget* CURRENTBROWSER();
 QWidget* viewWindow(int view);
 QWidget* viewBrowser(int view);
 
-// The shared File menu (null until the daily view's set-up has made it). The set-up keeps the
-// menu; this only points at it.
-Menu*& oFileSystemMenu();
+// The File menu the three view windows share (null until the daily view's set-up has made it);
+// the set-up keeps the menu, this only points at it.
+Menu*& sharedFileMenu();
 
 // Ticks item n of the File menu when `view` is n and unticks it otherwise, for items 1 and 2,
 // and for item 3 only when `hasGroups` (without groups there is no such item).

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/services.h"
-#include "core/codepage.h"
 #include "core/qt_text.h"
+#include "platform/gui/controls.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/widgets.h"
 #include "ui/fields/numlock.h"
@@ -49,16 +49,6 @@ bool isPassingFocus(Qt::FocusReason reason) {
   return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
 }
 
-// The clipboard's text in the code page; characters it cannot hold are refused like typed ones.
-std::string clipboardText() {
-  std::string out;
-  for (char32_t ch : QGuiApplication::clipboard()->text().toUcs4()) {
-    unsigned char byte;
-    if (unicodeToCp437(ch, byte)) out += static_cast<char>(byte);
-  }
-  return out;
-}
-
 }  // namespace
 
 SLEPic::SLEPic(QWidget* parent) : QLineEdit(parent) { init(); }
@@ -74,6 +64,9 @@ void SLEPic::init() {
   setDragEnabled(false);
   setAcceptDrops(false);
   model_.ShowMessage = [this](const std::string& text) { ALERTBOX(window(), text); };
+  // A read over the form reloads and stores the field through its data link.
+  setDataHandling(this, {[this] { return static_cast<bool>(model_.DataLink); }, [this] { SetData(); },
+                         [this] { GetData(); }});
   refresh();
 }
 
@@ -153,7 +146,7 @@ void SLEPic::afterFocusResult(KeyResult result) {
 
 bool SLEPic::PasteClipBoard() {
   pullFromWidget();
-  KeyResult r = model_.PasteClipBoard(clipboardText());
+  KeyResult r = model_.PasteClipBoard(clipboardText().value_or(""));
   refresh();
   afterFocusResult(r);
   return true;

@@ -4,6 +4,7 @@
 // turn stored codes into list positions, colours and labels. A plain value, so that the column core
 // is tested with settings of its own; the program fills it once from the process-wide settings.
 
+#include "app/settings.h"
 #include "data/colour_pair.h"
 
 #include <array>
@@ -13,47 +14,18 @@
 
 namespace vt {
 
-struct Settings;
-
 struct ColumnSettings {
-  struct Location {
-    long code = 1;
-    std::string name;
-    int colour = 1;
-    bool locked = false;
-  };
-  struct ApptType {
-    long code = 1;
-    std::string name;
-    int colour = 0;
-    int length = 0;
-  };
-  struct Disposition {
-    long number = 0;
-    std::string label;
-    int colour = -1;
-  };
-  struct Break {
-    std::string label;
-    int minutes = 0;
-    int colour = 11;
-  };
-  struct Person {
-    std::string name;
-    std::string code;  // 8 characters
-    long defaultLocation = 1;
-  };
-
   int interval = 20;   // Schedule_Interval
   int dayStart = 480;  // Day_Start: a multiple of the interval
   int rowCount = 30;   // LastAppointment
   // {opening, closing} minutes for Sunday..Saturday (0..6) and the normal hours (7).
   std::array<std::array<int, 2>, 8> officeHours{};
 
+  // The settings' own coded lists; the look-ups below answer as the process-wide ones do.
   std::vector<Location> locations;
   std::vector<ApptType> apptTypes;
   std::vector<Disposition> dispositions;
-  std::vector<Break> breaks;
+  std::vector<DayBreak> breaks;
   std::vector<Person> persons;
 
   int taskColor = 14;     // nTaskColor

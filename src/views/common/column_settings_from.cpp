@@ -10,11 +10,11 @@ ColumnSettings ColumnSettings::from(const Settings& in) {
   s.rowCount = rowsFor(in.Schedule_Interval, in.Day_Start, in.Day_End);
   for (size_t i = 0; i < in.aOfficeHours.size(); ++i)
     s.officeHours[i] = {in.aOfficeHours[i].opening, in.aOfficeHours[i].closing};
-  for (const auto& l : in.aLocationList) s.locations.push_back({l.code, l.name, l.color, l.locked});
-  for (const auto& t : in.aApptTypeList) s.apptTypes.push_back({t.code, t.name, t.color, t.minutes});
-  for (const auto& d : in.aDispositions) s.dispositions.push_back({d.number, d.label, d.color});
-  for (const auto& b : in.aDayBreaks) s.breaks.push_back({b.label, b.minutes, b.color});
-  for (const auto& p : in.aPersonList) s.persons.push_back({p.name, p.code, p.defaultLocation});
+  s.locations = in.aLocationList;
+  s.apptTypes = in.aApptTypeList;
+  s.dispositions = in.aDispositions;
+  s.breaks = in.aDayBreaks;
+  s.persons = in.aPersonList;
   s.taskColor = in.nTaskColor;
   s.confirmColor = in.nConfirmColor;
   s.showConfirmations = in.Show_Confirmations;

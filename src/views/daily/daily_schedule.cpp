@@ -17,7 +17,6 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "app/user_list.h"
-#include "clients/editor/client_editor.h"
 #include "data/auto_refresh.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
@@ -37,7 +36,7 @@
 #include "views/common/client_table_directory.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_store.h"
-#include "views/daily/daily_operations.h"
+#include "views/daily/daily_later.h"
 #include "views/daily/day_grid.h"
 #include "views/daily/main_button_bar.h"
 #include "views/daily/main_menu.h"
@@ -160,50 +159,6 @@ void installColumn(bool withTables) {
   installDailySchedule(&p.column, context);
 }
 
-std::string doubledAmpersands(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    out += c;
-    if (c == '&') out += '&';
-  }
-  return out;
-}
-
-// The buttons of the strip, from the left, and the quit button at its right end.
-void makeButtons(QWidget* bar) {
-  const Settings& s = settings();
-  const std::string& shortName = branding().System_ShortName;
-  QWidget* last = nullptr;
-  auto left = [&](int id, int icon, const std::string& help, Size iconSize = {0, 0}) {
-    last = MAKEMAINBUTTON(bar, 1, id, icon, help, iconSize);
-    return last;
-  };
-  left(101, 1001, "Edit Highlighted Appointment");
-  left(102, 1002, "Clear Highlighted Appointment");
-  left(103, 1025, "Jump to Today's Schedule");
-  left(105, 1004, "View/Update " + s.cClientLabel + " Database");
-  left(107, 1011, "Display Schedule for a Full Week");
-  if (!s.aGroupNames.empty()) left(119, 1019, "Display Day's Schedule for " + s.cProfession + " Groups");
-  left(116, 1008, "Find a Scheduled Appointment");
-  QWidget* print = left(109, 2001, "Print Daily Schedule Summary", {32, 32});
-  PrintButton[0] = print;
-  if (s.Show_ToDo_List) left(123, 1023, "\"To Do\" List for " + runState().cUserName);
-  if (s.IsSystemAdmin) left(110, 1888, "Change " + shortName + " Configuration");
-  MAKEMAINBUTTON(bar, -1, 108, 1999, "Quit " + shortName);
-
-  // The name label fills the room between the last left button and the quit button, 3 pixels
-  // from each.
-  const int gap = currentSize(print).w + 8;
-  const int x = currentPos(last).x + gap;
-  const Size barSize = currentSize(bar);
-  QWidget* label = makeStatic(bar, {x, 2}, {barSize.w - x - gap - 3, barSize.h - 8}, st::kText,
-                              doubledAmpersands(currentPosition().Person_Name), st::kCenter | st::kVCenter);
-  label->setObjectName("NameLabel");
-  setForeground(label, 9);
-  if (auto font = fontFromName("11.Arial Bold")) label->setFont(*font);
-  parts().nameLabel = static_cast<QLabel*>(label);
-}
-
 void endStart() {
   dataFilesEndProcess()(1);
 }
@@ -223,13 +178,13 @@ bool DAILYSETUP() {
   QWidget* area = window->drawingArea();
   UseLargeFonts = ISLARGEFONTS();
 
-  CREATEMENUSYSTEM(window);
-  if (s.IsViewOnly)
-    if (Menu* location = oLocationMenu()) location->qmenu()->setEnabled(false);
+  // Builds the shared menus; a view-only user's Location menu is disabled as a whole.
+  CREATEMENUSYSTEM(window->menuBar());
 
   DailyParts& p = parts();
-  p.buttonBar = MAINBUTTONBAR(window);
-  makeButtons(p.buttonBar);
+  p.buttonBar = MAINBUTTONBAR(area);
+  makeMainButtons(p.buttonBar);
+  p.nameLabel = mainButtons().nameLabel;
 
   setDateEpoch(defaultDateEpoch(Date::today().year()));
 
@@ -239,8 +194,6 @@ bool DAILYSETUP() {
   installColumn(false);
   CLEARCOLUMN(0);
 
-  const Size client = currentSize(area);
-  (void)client;
   const Size panelSize{kMainWindowWidth - 20, kMainWindowHeight - (UseLargeFonts ? 113 : 103)};
   p.dayPanel = makeStatic(area, {6, 8}, panelSize, st::kRaisedBox);
   p.dayPanel->setObjectName("DayPanel");
@@ -257,7 +210,14 @@ bool DAILYSETUP() {
     options.clients = OpenClientDirectory::clientOptions();
     auto refresher = std::make_unique<ColumnRefresher>(std::move(options));
     ColumnRefresher* columns = refresher.get();
-    if (createAutoRefresher(std::move(refresher))) columns->setView(1, &p.view);
+    if (AutoRefresher* refresh = createAutoRefresher(std::move(refresher))) {
+      columns->setView(1, &p.view);
+      // The quit routine's stop, with its outcome noted for those who watch the run.
+      quitHooks().autoRefreshStop = [refresh, stop = quitHooks().autoRefreshStop] {
+        if (stop) stop();
+        noteProcessEvent(refresh->running() ? "refresh thread still running" : "refresh thread ended");
+      };
+    }
   }
   if (s.lIsClientExchange) startClientExchange();
 
@@ -266,11 +226,10 @@ bool DAILYSETUP() {
   MAKECLIENTBUTTON(p.dayPanel);
   MAKEMOVEDAYBUTTONS(p.dayPanel);
 
-  oMainBrowser = makeDayBrowser(p.dayPanel, {8, 10}, {395, UseLargeFonts ? 322 : 332});
+  makeDayBrowse(p.dayPanel, UseLargeFonts);
   LOADDAILYSCHEDULE(0);
   SETMAINWINDOWTITLE();
-  dayBrowserRefreshAll();
-  if (oMainBrowser) oMainBrowser->setFocus();
+  addDayColumns();
 
   startToolTips();
   if (oLoadingBox) {
@@ -319,7 +278,7 @@ bool runKey(DailyKey action) {
   const SlotRecord* slot = cursorSlot();
   switch (action) {
     case DailyKey::None: return false;
-    case DailyKey::PressFind: BUTTONMANAGER(116); return true;
+    case DailyKey::PressFind: BUTTONMANAGER(mainButtons().FindButton); return true;
     case DailyKey::JumpToDate:
       if (!GETSCHEDULEDATE()) return false;
       LOADDAILYSCHEDULE(1);
@@ -352,9 +311,9 @@ bool runKey(DailyKey action) {
       return true;
     case DailyKey::UpdateClient:
       CLICK();
-      if (slot) UPDATECLIENTDATABASE(MainWindow, true, nullptr, slot->key);
+      if (slot) UPDATECLIENTDATABASE(MainWindow, true, slot->key);
       return true;
-    case DailyKey::FindClient: BUTTONMANAGER(116, slot ? slot->key : std::string()); return true;
+    case DailyKey::FindClient: BUTTONMANAGER(mainButtons().FindButton, slot ? slot->key : std::string()); return true;
   }
   return false;
 }
@@ -494,7 +453,7 @@ QWidget* DAILYSCHEDULE(QWidget* oLastWindow) {
           EventLoop::handle(event);
         continue;
       }
-      if (SNAP_TO_START(event)) EventLoop::handle(event);
+      EventLoop::handle(event);
     }
   }
 

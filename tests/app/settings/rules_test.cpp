@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/branding.h"
 #include "app/settings_text.h"
 
 namespace vt {
@@ -128,6 +129,14 @@ TEST(SettingsRules, MailAddresses) {
   EXPECT_EQ(SMTP_ADDRESS(""), "");
   EXPECT_EQ(SMTP_ADDRESS(" Office@Example.COM "), "<office@example.com>");
   EXPECT_EQ(SMTP_ADDRESS("Front Desk <Desk@Example.com>"), "Front Desk <desk@example.com>");
+  EXPECT_EQ(SMTP_ADDRESS("<Ann@X.org"), "<<ann@x.org>");
+  // The support address gets its display name, compared with case; an empty one matches nothing.
+  const std::string beginning = supportAddressBeginning("Help@vantrel.example");
+  EXPECT_EQ(beginning, "Help@vant");
+  EXPECT_EQ(SMTP_ADDRESS(" Help@vantrel.example ", beginning), "Vantrel Technical Support <help@vantrel.example>");
+  EXPECT_EQ(SMTP_ADDRESS("HELP@VANTREL.EXAMPLE", beginning), "<help@vantrel.example>");
+  EXPECT_EQ(SMTP_ADDRESS("a@x.org", supportAddressBeginning("")), "<a@x.org>");
+  EXPECT_EQ(supportAddressBeginning("nobody"), "");
   EXPECT_TRUE(ISVALIDEMAIL("ann@example.com"));
   EXPECT_TRUE(ISVALIDEMAIL("ann@@example.com"));
   EXPECT_FALSE(ISVALIDEMAIL("ann.example.com"));

@@ -141,12 +141,11 @@ TEST_F(ClientEditorInTheProgram, AddsTwoClientsFromTheClientDatabaseButton) {
   // The client database button: the fourth on the button strip under the menu bar.
   const std::string window = xdotool("search --sync --onlyvisible --pid " + std::to_string(program->pid()) + " --name Vantrel");
   ASSERT_FALSE(window.empty());
-  const std::string button = xdotool("search --onlyvisible --pid " + std::to_string(program->pid()) + " --name ClientDatabaseButton");
-  std::string id = window.substr(0, window.find('\n'));
+  const std::string id = window.substr(0, window.find('\n'));
   xdotool("windowactivate --sync " + id);
   runCommand("sleep 0.3");
-  const std::string menuBarHeight = "22";
-  xdotool("mousemove --window " + id + " 144 " + std::to_string(22 + 24) + " click 1");
+  // Its centre: 6 + 3 + 3 x 39 + 18 from the left; the strip's buttons stand 22 below the menu bar.
+  xdotool("mousemove --window " + id + " 144 46 click 1");
   ASSERT_TRUE(waitUntil([&] { return event("client editor shown"); }, 30)) << ScratchFolder::read(log());
   screenshot("client-editor-add.png");
 

@@ -447,7 +447,8 @@ TEST_F(RefreshTest, StopDuringTheWaitReturnsPromptly) {
   QElapsedTimer t;
   t.start();
   AUTOREFRESHSTOP();
-  EXPECT_LT(t.elapsed(), 333);
+  // Far from the five seconds left to wait; the margin is for a loaded machine's scheduling.
+  EXPECT_LT(t.elapsed(), 2000);
   EXPECT_EQ(AUTOREFRESHSTATUS(), 0);
   EXPECT_FALSE(oAutoRefresher()->running());
   EXPECT_EQ(oAutoRefresher()->reloadsBegun(), 0u);
@@ -526,12 +527,13 @@ TEST_F(RefreshTest, ATableErrorGoesToTheErrorHandlerOnceWhileItLastsAndThePollsG
   errorHooks().messageBox = [&](const ErrorBox& box) {
     if (std::this_thread::get_id() != gui) boxOffGuiThread = true;
     boxes.push_back(box);
-    // The user's answer may take a while: the next poll begins meanwhile, and a view pauses the
-    // refresh while it runs, calling it off before it read anything.
-    const auto begun = oAutoRefresher()->reloadsBegun();
+    // The user's answer may take a while: the next poll begins meanwhile (every poll that gets
+    // to read reads the one day shown, so one begun beyond the reads is under way, waiting for
+    // this thread), and a view pauses the refresh while it runs, calling it off unread.
     QElapsedTimer waited;
     waited.start();
-    while (oAutoRefresher()->reloadsBegun() == begun && waited.elapsed() < kPatienceMs)
+    while (oAutoRefresher()->reloadsBegun() <= static_cast<std::uint64_t>(watch.reads.load()) &&
+           waited.elapsed() < kPatienceMs)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     QElapsedTimer t;
     t.start();

@@ -173,6 +173,7 @@ TEST(SharedFolder, OpensWhileThreeStationsAppendNeverFail) {
     }
   }
   EXPECT_TRUE(children.finish());
+  std::printf("%d opens against three appending stations, %d failed\n", done, failures);
   EXPECT_EQ(failures, 0) << "of " << done << " opens; the first: " << firstError;
   EXPECT_GT(done, 50);
   auto a = WorkArea::open(dir.file("T"), "T", {true, true});

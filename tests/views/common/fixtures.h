@@ -40,10 +40,10 @@ inline ColumnSettings officeSettings() {
   s.officeHours[6] = {540, 720};
   s.officeHours[7] = {480, 1080};
   s.locations = {{1, "Main Office", 1, false}, {2, "Annex", 4, false}, {101, "Office Closed", 10, true}};
-  s.apptTypes = {{1, "Client Consultation", -1, 20}, {2, "Exam", 5, 40}, {3, "Review", 7, 20}, {4, "Call", 0, 20}};
+  s.apptTypes = {{1, "Client Consultation", -1, 20, 0, ""}, {2, "Exam", 5, 40, 0, ""}, {3, "Review", 7, 20, 0, ""}, {4, "Call", 0, 20, 0, ""}};
   s.dispositions = {{3, "No Show", 2}, {7, "Rescheduled", -1}};
   s.breaks = {{"Lunch", 60, 3}, {"Coffee", 20, 11}};
-  s.persons = {{"Ann Smith", "SMITH000", 2}, {"Bob Jones", "JONES000", 1}};
+  s.persons = {{"Ann Smith", "SMITH000", "", 2}, {"Bob Jones", "JONES000", "", 1}};
   return s;
 }
 

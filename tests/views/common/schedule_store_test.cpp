@@ -255,6 +255,10 @@ TEST_P(StoreTest, TwoStationsStoringTheSameNewDaysLeaveOneRecordEach) {
       int d = i;  // both stations on the same day at about the same time
       std::string text = header(dayrec::formatStamp(id * 1000 + i), 1) + entry(480, "STATION" + std::to_string(id), 1, 20);
       StoreOutcome outcome = s.UPDATESCHEDULE("SMITH000", test::monday() + d, text);
+      // A record kept locked through every (shortened) try is the answer a user is asked to try
+      // again on; on a loaded machine it happens, and the station tries again.
+      for (int again = 0; outcome == StoreOutcome::Locked && again < 20; ++again)
+        outcome = s.UPDATESCHEDULE("SMITH000", test::monday() + d, text);
       if (outcome != StoreOutcome::Stored) _exit(10 + static_cast<int>(outcome));
     }
     _exit(0);

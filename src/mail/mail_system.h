@@ -1,0 +1,122 @@
+#pragma once
+// The mail operations of the whole program, behind one interface so that every caller reaches
+// the same transports and tests can put a recorder in their place (mail_recorder.h).
+//
+// Two transports: SMTP (when an outgoing mail server is set, `ISSMTP`) over one libcurl session
+// kept from `SMTP_CONNECT` to `SMTP_CLOSE`, and the hand-off to the desktop's mail program behind
+// the Simple MAPI calls (`SocMapi…`, result codes as Simple MAPI's). Texts handed in are the
+// program's texts: UTF-8 when they are valid UTF-8, else code page 437, and they leave as UTF-8.
+// Only plain addresses are ever handed on; the SMTP password never reaches a trace, the log or a
+// message.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace vt {
+
+// `SMTP_SENDHTML`'s arguments; an omitted copy or blind copy is none.
+struct SmtpHtmlMail {
+  std::string recipient;
+  std::optional<std::string> copy;
+  std::optional<std::string> blindCopy;
+  std::string subject;
+  std::string htmlFile;     // full path of the message as HTML
+  std::string altTextFile;  // full path of a plain-text version; empty: none
+  std::string attachment;   // full path of one file; empty: none
+  bool ownConnection = true;
+};
+
+// `SMTP_SENDTEXT`'s arguments; an omitted blind copy is `cSMTPCopy`.
+struct SmtpTextMail {
+  std::string recipient;
+  std::optional<std::string> copy;
+  std::optional<std::string> blindCopy;
+  std::string subject;
+  std::string text;
+  std::string attachment;
+  bool ownConnection = true;
+};
+
+class MailSystem {
+ public:
+  virtual ~MailSystem() = default;
+
+  virtual bool isSmtp() = 0;
+  virtual bool smtpAttach() = 0;
+  virtual bool smtpConnect(bool html) = 0;
+  virtual void smtpClose() = 0;
+  virtual bool smtpSendHtml(const SmtpHtmlMail& mail) = 0;
+  virtual bool smtpSendText(const SmtpTextMail& mail) = 0;
+
+  virtual int mapiIsInit() = 0;
+  virtual int mapiInit() = 0;
+  virtual int mapiIsLoggedOn() = 0;
+  virtual int mapiLogon() = 0;
+  virtual int mapiPostMail(const std::string& recipients, const std::string& subject, const std::string& text,
+                           const std::string& attachment, int flags) = 0;
+  virtual int mapiLogoff() = 0;
+  // Whether the desktop has a mail program to hand messages to.
+  virtual bool mapiAvailable() = 0;
+
+  // Shows a Simple MAPI code's text in the plain message box.
+  virtual void notifyError(int code) = 0;
+  // A message box with the text and an OK button (the start-up's messages).
+  virtual void messageBox(const std::string& text) = 0;
+};
+
+// The process-wide mail system (the real transports unless a test installed its own).
+MailSystem& mailSystem();
+// Installs a mail system; the previous one is returned (empty when it was the real one).
+std::unique_ptr<MailSystem> installMailSystem(std::unique_ptr<MailSystem> system);
+// The real transports, for a test that wants them back or wraps them.
+std::unique_ptr<MailSystem> makeRealMailSystem();
+
+// The operations, as every caller writes them.
+bool ISSMTP();
+bool SMTP_ATTACH();
+bool SMTP_CONNECT(bool html = true);
+void SMTP_CLOSE();
+bool SMTP_SENDHTML(const SmtpHtmlMail& mail);
+bool SMTP_SENDTEXT(const SmtpTextMail& mail);
+int SocMapiIsInit();
+int SocMapiInit();
+int SocMapiIsLoggedOn();
+int SocMapiLogon();
+int SocMapiPostMail(const std::string& recipients, const std::string& subject, const std::string& text,
+                    const std::string& attachment = {}, int flags = 0);
+int SocMapiLogoff();
+void NOTIFYERROR(int code);
+
+// Sends one plain-text message through the desktop's mail program with its own log-on and
+// log-off; true when it was handed over.
+bool SENDANEMAIL(const std::string& recipients, const std::string& subject, const std::string& text,
+                 const std::string& attachment = {});
+
+// The mail start-up, before the main procedure: prepares the hand-off and says so when there is
+// no xdg-email ("/SILENT" or "/QUIET" on the command line, in any case, silence it).
+void SOCMAPII(const std::string& commandLine);
+
+// The text NOTIFYERROR shows for a code.
+std::string notifyErrorText(int code);
+
+// What the mail code does on the screen and around it, replaceable so tests can record it. An
+// empty hook does the program's own thing.
+struct MailHooks {
+  // The busy pointer over the desktop window while a send owns its connection (HOURGLASSCURSOR).
+  std::function<void(bool on)> hourglassCursor;
+  // Makes the data folder current again after the mail system had its turn (CHECKDATAPATH).
+  std::function<void()> checkDataPath;
+  // The self-closing error notice (default: ERRORMESSAGE, three seconds).
+  std::function<void(const std::string& text)> notice;
+  // The plain message box of NOTIFYERROR and the start-up (default: a box with an OK button).
+  std::function<void(const std::string& text)> messageBox;
+  // A pause in hundredths of a second, the user's input held back (default: a local event loop).
+  std::function<void(int hundredths)> pause;
+};
+MailHooks& mailHooks();
+
+}  // namespace vt

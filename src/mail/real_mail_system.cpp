@@ -1,0 +1,265 @@
+// The real transports: SMTP over one libcurl session, and the hand-off to the desktop's mail
+// program.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "app/branding.h"
+#include "app/debug_console.h"
+#include "app/run_context.h"
+#include "app/settings.h"
+#include "app/settings_text.h"
+#include "core/xstring.h"
+#include "mail/mail_system.h"
+#include "mail/mail_text.h"
+#include "platform/mapi/desktop_mail.h"
+#include "platform/smtp/smtp_session.h"
+#include "text/normalise.h"
+#include "ui/common/busy_indicators.h"
+#include "ui/common/notices.h"
+
+namespace vt {
+
+void showPlainMessageBox(const std::string& text);
+
+namespace {
+
+using mail::MailAddress;
+using mail::SmtpResult;
+using mail::SmtpSession;
+
+constexpr int kCurlFailedInit = 2;
+constexpr int kCurlBadArgument = 43;
+
+std::string timeOfDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[16];
+  std::strftime(buffer, sizeof buffer, "%H:%M:%S", &local);
+  return buffer;
+}
+
+void notice(const std::string& text) {
+  if (auto& f = mailHooks().notice) f(text);
+  else ERRORMESSAGE(text);
+}
+
+// The busy pointer over the desktop window.
+void hourglass(bool on) {
+  if (auto& f = mailHooks().hourglassCursor) f(on);
+  else HOURGLASSCURSOR(nullptr, on);
+}
+
+// "none" (omitted, empty, or the one-character text of character 0) or a list of addresses.
+std::vector<MailAddress> addressesOf(const std::optional<std::string>& text) {
+  std::vector<MailAddress> out;
+  if (!text) return out;
+  for (MailAddress a : mail::splitMailAddressList(*text)) {
+    a.name = mailText(a.name);
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+MailAddress addressOf(const std::string& smtpForm) {
+  MailAddress a = mail::splitMailAddress(smtpForm);
+  a.name = mailText(a.name);
+  return a;
+}
+
+// A file's bytes as a text of the message.
+SmtpResult readText(const std::string& path, std::string& out) {
+  mail::Attachment file;
+  SmtpResult r = SmtpSession::readAttachment(path, file);
+  out = mailText(file.bytes);
+  return r;
+}
+
+class RealMailSystem final : public MailSystem {
+ public:
+  bool isSmtp() override { return !settings().cSMTPServer.empty(); }
+
+  bool smtpAttach() override {
+    const Settings& s = settings();
+    mail::SmtpOptions o;
+    o.server = s.cSMTPServer;
+    o.port = s.nSMTPPort;
+    if (!s.cSMTPLogin.empty()) {
+      o.login = s.cSMTPLogin;
+      o.password = s.cSMTPPassword;
+    }
+    // An office whose server shows a certificate of its own authority names that authority here.
+    if (const char* ca = std::getenv("VANTREL_SMTP_CA_FILE"); ca && *ca) o.caFile = ca;
+    o.extraHeaders = {"AppName: Vantrel Appointment Manager"};
+    if (runState().Debugging)
+      o.logFile = (std::filesystem::path(runState().cUserDirectory) / "VTLMTPLog.Txt").string();
+    session_.reset();
+    auto session = std::make_unique<SmtpSession>(std::move(o));
+    if (!session->attached()) {
+      notice("SMTP: Could Not Attach Source!");
+      DEBUG(std::vector<std::string>{"SMTP Attach", std::to_string(-kCurlFailedInit)});
+      return false;
+    }
+    session_ = std::move(session);
+    DEBUG("SMTP: Library Attached at " + timeOfDay() + ".", "G+/N");
+    return true;
+  }
+
+  bool smtpConnect(bool html) override {
+    if (!smtpAttach()) return false;
+    const Settings& s = settings();
+    const std::optional<MailAddress> replyTo =
+        s.cSMTPReplyTo.empty() ? std::nullopt : std::optional<MailAddress>(addressOf(s.cSMTPReplyTo));
+    const SmtpResult r = session_->connect(addressOf(s.cSMTPFrom), replyTo);
+    if (r.code < 0) {
+      notice("SMTP: Connect Returned Error Code " + std::to_string(r.code) + "!");
+      DEBUG("SMTP Error " + std::to_string(r.code) + ": " + MEMOTRIM(r.text), "R+/N");
+      return false;
+    }
+    DEBUG("SMTP: Session Opened for Server \"" + s.cSMTPServer + "\".", "G+/N");
+    DEBUG(html ? "SMTP: HTML Quoting Enabled" : "SMTP: Plain Quoting Enabled", "G+/N");
+    return true;
+  }
+
+  void smtpClose() override {
+    if (session_) session_->close();
+    session_.reset();
+    DEBUG("SMTP: Library Released at " + timeOfDay() + ".");
+  }
+
+  bool smtpSendHtml(const SmtpHtmlMail& m) override {
+    const Settings& s = settings();
+    const bool debugging = runState().Debugging;
+    const std::string beginning = supportAddressBeginning(AllTrim(branding().System_EMail));
+    // The recipient: the support address always gets its mail, anyone else the test address while
+    // debugging.
+    std::string recipient;
+    std::string trace;
+    if (holdsSupportAddress(m.recipient, beginning) || !debugging) {
+      recipient = SMTP_ADDRESS(m.recipient);
+      trace = "SMTP HTML: Sending to \"" + recipient + "\".";
+    } else {
+      recipient = SMTP_ADDRESS(s.cEMailTestAddress);
+      trace = "SMTP HTML: Sending to \"" + s.cEMailTestAddress + "\" for \"" + m.recipient + "\".";
+    }
+    mail::MailMessage message;
+    message.to = {addressOf(recipient)};
+    message.cc = addressesOf(m.copy);
+    message.bcc = addressesOf(m.blindCopy);
+    message.subject = mailText(m.subject);
+    // Refused before any connection: a message that cannot go as given.
+    if (const std::string problem = mail::messageProblem(message); !problem.empty())
+      return refused("SMTP HTML: Send Returned Error Code ", "SMTP: Error ", badArgument(problem));
+
+    if (m.ownConnection) {
+      if (!smtpConnect(true)) return false;
+      hourglass(true);
+    }
+    DEBUG(trace, "BG+/N");
+    if (!m.attachment.empty()) DEBUG("SMTP HTML: Attachment=" + m.attachment, "W/N");
+    std::string html;
+    SmtpResult r = readText(m.htmlFile, html);
+    message.html = html;
+    if (r.ok() && !m.altTextFile.empty()) r = readText(m.altTextFile, message.text);
+    if (r.ok()) r = attach(message, m.attachment);
+    if (r.ok()) r = send(std::move(message));
+    if (r.ok()) DEBUG("SMTP HTML: Message Sent Successfully.", "G+/N");
+    else refused("SMTP HTML: Send Returned Error Code ", "SMTP: Error ", r);
+    if (m.ownConnection) {
+      smtpClose();
+      hourglass(false);
+    }
+    return r.ok();
+  }
+
+  bool smtpSendText(const SmtpTextMail& m) override {
+    const Settings& s = settings();
+    std::string recipient;
+    std::string trace;
+    if (runState().Debugging) {
+      recipient = SMTP_ADDRESS(s.cEMailTestAddress);
+      trace = "SMTP: Sending to \"" + s.cEMailTestAddress + "\" for \"" + m.recipient + "\".";
+    } else {
+      recipient = SMTP_ADDRESS(m.recipient);
+      trace = "SMTP: Sending to \"" + recipient + "\".";
+    }
+    mail::MailMessage message;
+    message.to = {addressOf(recipient)};
+    message.cc = addressesOf(m.copy);
+    message.bcc = addressesOf(m.blindCopy ? m.blindCopy : std::optional<std::string>(s.cSMTPCopy));
+    message.subject = mailText(m.subject);
+    message.text = mailText(m.text);
+    if (const std::string problem = mail::messageProblem(message); !problem.empty())
+      return refused("SMTP Text: Send Returned Error Code ", "SMTP Error ", badArgument(problem));
+
+    if (!m.ownConnection) {
+      DEBUG("SMTP Text: Bulk Mode", "W/N");
+    } else {
+      if (!smtpConnect(false)) return false;
+      hourglass(true);
+    }
+    DEBUG(trace, "BG+/N");
+    DEBUG("SMTP Text: " + (m.attachment.empty() ? std::string("No Attachment") : "Attachment=" + m.attachment), "W/N");
+    SmtpResult r = attach(message, m.attachment);
+    if (r.ok()) r = send(std::move(message));
+    if (r.ok()) DEBUG("SMTP Text: Message Sent Successfully", "G+/N");
+    else refused("SMTP Text: Send Returned Error Code ", "SMTP Error ", r);
+    if (m.ownConnection) {
+      smtpClose();
+      hourglass(false);
+    }
+    return r.ok();
+  }
+
+  int mapiIsInit() override { return mapi::SocMapiIsInit(); }
+  int mapiInit() override { return mapi::SocMapiInit(); }
+  int mapiIsLoggedOn() override { return mapi::SocMapiIsLoggedOn(); }
+  int mapiLogon() override { return mapi::SocMapiLogon(); }
+  int mapiPostMail(const std::string& recipients, const std::string& subject, const std::string& text,
+                   const std::string& attachment, int flags) override {
+    return mapi::SocMapiPostMail(mailText(recipients), mailText(subject), mailText(text), attachment, flags);
+  }
+  int mapiLogoff() override { return mapi::SocMapiLogoff(); }
+  bool mapiAvailable() override { return !mapi::findXdgEmail().empty(); }
+
+  void notifyError(int code) override { showPlainMessageBox(notifyErrorText(code)); }
+  void messageBox(const std::string& text) override { showPlainMessageBox(text); }
+
+ private:
+  static SmtpResult badArgument(const std::string& problem) {
+    return {-kCurlBadArgument, SmtpSession::errorText(kCurlBadArgument) + ": " + problem};
+  }
+
+  static bool refused(const std::string& noticeText, const std::string& tracePrefix, const SmtpResult& r) {
+    notice(noticeText + std::to_string(r.code) + "!");
+    DEBUG(tracePrefix + std::to_string(r.code) + ": " + MEMOTRIM(r.text), "R+/N");
+    return false;
+  }
+
+  static SmtpResult attach(mail::MailMessage& message, const std::string& path) {
+    if (path.empty()) return {};
+    mail::Attachment a;
+    SmtpResult r = SmtpSession::readAttachment(path, a);
+    if (r.ok()) message.attachments.push_back(std::move(a));
+    return r;
+  }
+
+  SmtpResult send(mail::MailMessage message) {
+    if (!session_) return {-kCurlFailedInit, SmtpSession::errorText(kCurlFailedInit)};
+    return session_->send(std::move(message));
+  }
+
+  std::unique_ptr<SmtpSession> session_;
+};
+
+}  // namespace
+
+std::unique_ptr<MailSystem> makeRealMailSystem() { return std::make_unique<RealMailSystem>(); }
+
+}  // namespace vt

@@ -1,0 +1,176 @@
+#include "mail/send_configuration.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/branding.h"
+#include "app/configure.h"
+#include "app/run_context.h"
+#include "app/settings.h"
+#include "app/settings_reader.h"
+#include "app/settings_text.h"
+#include "core/xstring.h"
+#include "mail/mail_system.h"
+#include "mail/mail_text.h"
+#include "platform/gui/widgets.h"
+#include "ui/common/memo_commands.h"
+#include "ui/common/notices.h"
+#include "ui/common/sound_cues.h"
+#include "ui/fields/picture_format.h"
+
+namespace vt {
+
+namespace {
+
+constexpr const char* kEmphasisOpen = "<font SIZE=\"3\" COLOR=\"#0000CC\" face=\"Arial\"><b>";
+constexpr const char* kEmphasisClose = "</b></font><br>";
+
+void pause(int hundredths) {
+  if (auto& f = mailHooks().pause) {
+    f(hundredths);
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < hundredths * 10LL)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
+
+void checkDataPath() {
+  if (auto& f = mailHooks().checkDataPath) f();
+  else CHECKDATAPATH();
+}
+
+// Writes a file only this user can read; false when it cannot be written whole.
+bool writePrivateFile(const std::filesystem::path& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0 && done == bytes.size();
+}
+
+// The masked copy of the settings file in the private folder; its path even when the settings
+// file is missing (the transport then reports the missing attachment).
+std::filesystem::path maskedSettingsCopy(const std::filesystem::path& folder) {
+  const std::filesystem::path copy = folder / kSettingsFileName;
+  std::error_code ec;
+  std::filesystem::remove(copy, ec);
+  const std::filesystem::path original = findInFolder(runState().cDataPathName, kSettingsFileName);
+  if (original.empty()) return copy;
+  std::ifstream in(original, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || !writePrivateFile(copy, maskSettingsSecrets(text))) std::filesystem::remove(copy, ec);
+  return copy;
+}
+
+}  // namespace
+
+std::string configurationNote(std::string_view companyName, const std::vector<std::string>& companyAddress,
+                              std::string_view companyPhone, std::string_view phonePicture) {
+  std::string note = "<html><body><hr>";
+  note += "<br><br>Name= " + std::string(kEmphasisOpen) + std::string(companyName) + kEmphasisClose;
+  if (!companyAddress.empty()) note += "Location= " + std::string(kEmphasisOpen) + companyAddress.back() + kEmphasisClose;
+  note += "Telephone= " + std::string(kEmphasisOpen) + formatText(companyPhone, phonePicture) + kEmphasisClose;
+  note += "<br><br>";
+  return note;
+}
+
+void SENDCONFIGURATION(QWidget* window) {
+  const Settings& s = settings();
+  const std::filesystem::path folder = privateMailFolder();
+  // The files of the message never go to a folder other users can enter.
+  if (folder.empty()) {
+    ERRORMESSAGE("Could Not Make a Private Folder for the Message!");
+    return;
+  }
+  const std::filesystem::path attachment = maskedSettingsCopy(folder);
+  const bool smtp = ISSMTP();
+  const std::string support = AllTrim(branding().System_EMail);
+
+  // The panel: a group box centred at the foot of the window, its label centred in it.
+  QPointer<QWidget> panel = makeStatic(window, {window->width() / 2 - 140, 15}, {280, 34}, st::kGroupBox);
+  panel->setObjectName("SendConfigurationPanel");
+  panel->show();
+  TextBoxStyle style;
+  style.font = "10.Verdana Bold";
+  style.foreground = 9;
+  style.align = 0;
+  QLabel* label = TEXTBOX(panel, 140, 5, {270, 20}, "Packaging Message to Support", style);
+  auto removePanel = [&] {
+    if (panel) delete panel.data();
+  };
+
+  if (smtp) {
+    SMTP_CONNECT(true);  // a failed connection shows again as the refused message
+  } else if (SocMapiIsLoggedOn() == 0) {
+    const int logon = SocMapiLogon();
+    if (logon != 0) {
+      NOTIFYERROR(logon);
+      removePanel();
+      checkDataPath();
+      return;
+    }
+  }
+
+  const std::string note = configurationNote(s.Company_Name, s.aCompany_Address, s.Company_Phone, s.aPhonePicture[0]);
+  const std::filesystem::path htmlFile = folder / "eReminder.HTML";
+  int result = 0;
+  if (smtp && s.lUseHTMLEMail) {
+    writePrivateFile(htmlFile, mailText(note));
+    SmtpHtmlMail m;
+    m.recipient = SMTP_ADDRESS(support);
+    m.subject = kConfigurationSubject;
+    m.htmlFile = htmlFile.string();
+    m.attachment = attachment.string();
+    m.ownConnection = false;
+    result = SMTP_SENDHTML(m) ? 0 : -1;
+  } else if (smtp) {
+    SmtpTextMail m;
+    m.recipient = SMTP_ADDRESS(support);
+    m.subject = kConfigurationSubject;
+    m.text = note;
+    m.attachment = attachment.string();
+    m.ownConnection = false;
+    result = SMTP_SENDTEXT(m) ? 0 : -1;
+  } else {
+    result = SocMapiPostMail(support, kConfigurationSubject, note, attachment.string(), 0);
+  }
+
+  if (result == 0) {
+    label->hide();
+    style.foreground = 12;
+    TEXTBOX(panel, 140, 5, {270, 20}, "Your Configuration has been Sent!", style);
+    DING();
+    pause(300);
+  } else if (!smtp) {
+    NOTIFYERROR(result);
+  }
+  removePanel();
+
+  if (smtp) {
+    SMTP_CLOSE();
+    std::error_code ec;
+    std::filesystem::remove(htmlFile, ec);
+    std::filesystem::remove(attachment, ec);
+  } else {
+    SocMapiLogoff();
+  }
+  checkDataPath();
+}
+
+void installMailServices() { sendConfigurationHook() = [](QWidget* window) { SENDCONFIGURATION(window); }; }
+
+}  // namespace vt

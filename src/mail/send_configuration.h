@@ -1,0 +1,32 @@
+#pragma once
+// "Submit Configuration": the office's settings file goes to technical support with a short note
+// naming the office, its location and its telephone number, over SMTP when an outgoing mail server
+// is set and through the desktop's mail program otherwise. A small framed panel on the calling
+// window shows the progress.
+//
+// What leaves is a copy of "Vantrel.Ini" with the SMTP password masked, made in a folder only this
+// user can enter; the SMTP run removes it when done, a hand-off leaves it for the mail program
+// until the program ends.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace vt {
+
+inline constexpr const char* kConfigurationSubject = "Vantrel Configuration";
+
+// The note (HTML, no closing tags): the office's name, the last line of its address (only when it
+// has one) and its telephone number through the phone picture.
+std::string configurationNote(std::string_view companyName, const std::vector<std::string>& companyAddress,
+                              std::string_view companyPhone, std::string_view phonePicture);
+
+// The whole run on `window`'s drawing area.
+void SENDCONFIGURATION(QWidget* window);
+
+// Puts the configuration mail behind the memo editor's "Submit Configuration" (at start).
+void installMailServices();
+
+}  // namespace vt

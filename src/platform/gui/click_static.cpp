@@ -1,0 +1,80 @@
+#include "platform/gui/click_static.h"
+
+#include <QFrame>
+#include <QMouseEvent>
+
+#include "core/qt_text.h"
+#include "platform/gui/resources.h"
+#include "platform/gui/widgets.h"
+
+namespace vt {
+
+ClickStatic::ClickStatic(QWidget* parent, Pos pos, Size size, int kind, std::string_view caption,
+                         int options, int pictureNumber)
+    : QLabel(parent), picture_(pictureNumber) {
+  setClassName(this, "XbpStatic");
+  setProperty("vtStaticKind", kind);
+  setTextFormat(Qt::PlainText);
+  if (kind == st::kIcon) {
+    setProperty("vtPicture", pictureNumber);
+    QPixmap p = vt::picture(pictureNumber);
+    if (!p.isNull()) setPixmap(p.scaled(size.w, size.h, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    setAlignment(Qt::AlignCenter);
+  }
+  else {
+    setText(toQt(caption));
+    Qt::Alignment a = (options & st::kCenter) ? Qt::AlignHCenter : (options & st::kRight) ? Qt::AlignRight : Qt::AlignLeft;
+    a |= (options & st::kVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
+    setAlignment(a);
+  }
+  setPosAndSize(this, pos, size);
+  show();
+}
+
+void ClickStatic::setHelpText(std::string_view text) {
+  help_ = std::string(text);
+  // The program's tool tips show it; Qt's own never do.
+  setProperty("helpLink", toQt(text));
+}
+
+namespace {
+
+Pos yUp(const QWidget* w, const QMouseEvent* e) {
+  return {int(e->position().x()), w->height() - int(e->position().y())};
+}
+
+}  // namespace
+
+void ClickStatic::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  modifiers_ = event->modifiers();
+  if (event->button() == Qt::LeftButton && lbDown) lbDown(yUp(this, event));
+  else if (event->button() == Qt::RightButton && rbDown) rbDown(yUp(this, event));
+}
+
+void ClickStatic::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() == Qt::LeftButton && lbUp) lbUp(yUp(this, event));
+  else if (event->button() == Qt::RightButton && rbUp) rbUp(yUp(this, event));
+}
+
+void setFrameLook(QWidget* frame, int style) {
+  frame->setProperty("vtFrameStyle", style);
+  auto* f = qobject_cast<QFrame*>(frame);
+  if (!f) return;
+  switch (style) {
+    case 12: f->setFrameStyle(QFrame::Panel | QFrame::Raised); f->setLineWidth(2); break;
+    case 13: f->setFrameStyle(QFrame::Panel | QFrame::Sunken); f->setLineWidth(2); break;
+    case 14: f->setFrameStyle(QFrame::Panel | QFrame::Raised); f->setLineWidth(1); break;
+    case 15: f->setFrameStyle(QFrame::Panel | QFrame::Sunken); f->setLineWidth(1); break;
+    default: f->setFrameStyle(QFrame::NoFrame); break;
+  }
+  f->update();
+}
+
+int frameLook(const QWidget* frame) {
+  QVariant v = frame->property("vtFrameStyle");
+  return v.isValid() ? v.toInt() : frame->property("vtStaticKind").toInt();
+}
+
+}  // namespace vt

@@ -1,0 +1,238 @@
+#include "platform/smtp/smtp_session.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace vt::mail {
+
+namespace {
+
+CURL* handle(void* p) { return static_cast<CURL*>(p); }
+
+struct Upload {
+  const std::string* data;
+  size_t offset = 0;
+};
+
+size_t readUpload(char* buffer, size_t size, size_t count, void* user) {
+  auto* up = static_cast<Upload*>(user);
+  const size_t n = std::min(size * count, up->data->size() - up->offset);
+  std::memcpy(buffer, up->data->data() + up->offset, n);
+  up->offset += n;
+  return n;
+}
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+int traceCallback(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  auto* session = static_cast<SmtpSession*>(user);
+  const std::string_view text(data, size);
+  switch (type) {
+    case CURLINFO_TEXT: session->logLine('*', text); break;
+    case CURLINFO_HEADER_IN: session->logLine('<', text); break;
+    case CURLINFO_HEADER_OUT: session->logLine('>', text); break;
+    default: break;  // message bodies and TLS records are not logged
+  }
+  return 0;
+}
+
+std::string stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+  return buffer;
+}
+
+std::string randomHex(size_t n) {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += hex[generator() & 15];
+  return out;
+}
+
+bool startsWithCode(std::string_view line, char first) {
+  return line.size() >= 3 && line[0] == first && isdigit(static_cast<unsigned char>(line[1])) &&
+         isdigit(static_cast<unsigned char>(line[2]));
+}
+
+}  // namespace
+
+SmtpSession::SmtpSession(SmtpOptions options) : options_(std::move(options)) {
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (initialised) curl_ = curl_easy_init();
+  if (!options_.logFile.empty()) {
+    const int fd = ::open(options_.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) log_ = ::fdopen(fd, "a");
+    if (fd >= 0 && !log_) ::close(fd);
+  }
+}
+
+SmtpSession::~SmtpSession() {
+  close();
+  if (log_) std::fclose(log_);
+}
+
+std::string SmtpSession::url() const {
+  const bool implicitTls = options_.port == 465;
+  std::string url = implicitTls ? "smtps://" : "smtp://";
+  url += options_.server;
+  if (options_.server.find(':') == std::string::npos || options_.port > 0)
+    url += ":" + std::to_string(options_.port > 0 ? options_.port : 25);
+  return url;
+}
+
+std::string SmtpSession::errorText(int code) {
+  return curl_easy_strerror(static_cast<CURLcode>(code < 0 ? -code : code));
+}
+
+SmtpResult SmtpSession::fail(int curlCode) const {
+  SmtpResult r{-curlCode, errorBuffer_[0] ? std::string(errorBuffer_) : errorText(curlCode)};
+  return r;
+}
+
+void SmtpSession::logLine(char direction, std::string_view text) {
+  if (!log_) return;
+  // One callback may carry several lines.
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start = end + 1;
+    if (line.empty()) continue;
+    std::string shown(line);
+    if (direction == '>') {
+      // Everything the client says from AUTH until the server's verdict is a credential.
+      if (line.size() >= 5 && strncasecmp(line.data(), "AUTH ", 5) == 0) {
+        const size_t mechanismEnd = line.find(' ', 5);
+        shown = std::string(line.substr(0, mechanismEnd)) + " ****";
+        inAuth_ = true;
+      } else if (inAuth_) {
+        shown = "****";
+      }
+    } else if (direction == '<' && inAuth_ &&
+               (startsWithCode(line, '2') || startsWithCode(line, '4') || startsWithCode(line, '5'))) {
+      inAuth_ = false;
+    }
+    std::fprintf(log_, "%s %c %s\n", stamp().c_str(), direction, shown.c_str());
+  }
+  std::fflush(log_);
+}
+
+void SmtpSession::configureCommon() {
+  CURL* c = handle(curl_);
+  curl_easy_setopt(c, CURLOPT_URL, url().c_str());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer_);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+  if (!options_.login.empty()) {
+    curl_easy_setopt(c, CURLOPT_USERNAME, options_.login.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, options_.password.c_str());
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    if (!options_.loginOptions.empty())
+      curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, options_.loginOptions.c_str());
+  }
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options_.caFile.c_str());
+  if (log_) {
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, traceCallback);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+  }
+}
+
+SmtpResult SmtpSession::connect(const MailAddress& from, const std::optional<MailAddress>& replyTo) {
+  if (!curl_) curl_ = curl_easy_init();
+  if (!curl_) return {-CURLE_FAILED_INIT, errorText(CURLE_FAILED_INIT)};
+  errorBuffer_[0] = 0;
+  from_ = from;
+  replyTo_ = replyTo;
+  if (log_) std::fprintf(log_, "%s * Session for %s\n", stamp().c_str(), url().c_str());
+  configureCommon();
+  CURL* c = handle(curl_);
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
+  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
+  const CURLcode rc = curl_easy_perform(c);
+  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+  connected_ = rc == CURLE_OK;
+  return connected_ ? SmtpResult{} : fail(rc);
+}
+
+SmtpResult SmtpSession::send(MailMessage message) {
+  errorBuffer_[0] = 0;
+  message.from = from_;
+  message.replyTo = replyTo_;
+  for (const std::string& h : options_.extraHeaders) message.extraHeaders.push_back(h);
+  if (const std::string problem = messageProblem(message); !problem.empty()) {
+    std::snprintf(errorBuffer_, sizeof errorBuffer_, "%s: %s", errorText(CURLE_BAD_FUNCTION_ARGUMENT).c_str(),
+                  problem.c_str());
+    return fail(CURLE_BAD_FUNCTION_ARGUMENT);
+  }
+  if (!curl_) return {-CURLE_FAILED_INIT, errorText(CURLE_FAILED_INIT)};
+
+  const std::string domain =
+      from_.address.find('@') != std::string::npos ? from_.address.substr(from_.address.find('@') + 1)
+                                                   : std::string("localhost");
+  MessageStamp st{std::time(nullptr), randomHex(24) + "." + std::to_string(++messageCount_) + "@" + domain,
+                  "=_vt_" + randomHex(20)};
+  const std::string data = buildMessage(message, st);
+
+  curl_slist* recipients = nullptr;
+  for (const auto* list : {&message.to, &message.cc, &message.bcc})
+    for (const MailAddress& a : *list) recipients = curl_slist_append(recipients, ("<" + a.address + ">").c_str());
+  Upload upload{&data};
+  const std::string mailFrom = "<" + from_.address + ">";
+  CURL* c = handle(curl_);
+  configureCommon();
+  curl_easy_setopt(c, CURLOPT_MAIL_FROM, mailFrom.c_str());
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients);
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(c, CURLOPT_READFUNCTION, readUpload);
+  curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+  curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
+  const CURLcode rc = curl_easy_perform(c);
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+  curl_slist_free_all(recipients);
+  if (rc != CURLE_OK) return fail(rc);
+  connected_ = true;
+  return {};
+}
+
+void SmtpSession::close() {
+  if (curl_) curl_easy_cleanup(handle(curl_));
+  curl_ = nullptr;
+  connected_ = false;
+  inAuth_ = false;
+}
+
+SmtpResult SmtpSession::readAttachment(const std::string& path, Attachment& out) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();
+  if (!in || in.bad()) return {-CURLE_READ_ERROR, errorText(CURLE_READ_ERROR) + ": " + path};
+  out.bytes = bytes.str();
+  const size_t slash = path.find_last_of('/');
+  out.fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+  return {};
+}
+
+}  // namespace vt::mail

@@ -1,0 +1,82 @@
+#pragma once
+// One SMTP session over libcurl on one kept handle: connect (EHLO, STARTTLS, AUTH, proved by a
+// NOOP), any number of sends over the same connection, close (QUIT). A failure's code is the
+// negated libcurl code and its text libcurl's own words.
+//
+// With a login the session insists on an encrypted connection (STARTTLS, or TLS from the start on
+// port 465) and on a certificate that verifies; the password goes to libcurl only and never into
+// the log, where the whole AUTH exchange is masked.
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/smtp/mail_message.h"
+
+namespace vt::mail {
+
+struct SmtpOptions {
+  std::string server;     // host name or address; "host:port" is taken as it stands
+  int port = 0;           // 0: 25; 465: TLS from the start
+  std::string login;      // empty: no log-in
+  std::string password;
+  std::string caFile;     // a certificate file to trust instead of the system's; empty: the system's
+  std::string loginOptions;  // libcurl's log-in options, such as "AUTH=LOGIN"; empty: the best offered
+  std::string logFile;    // the session log (appended); empty: none
+  std::vector<std::string> extraHeaders;  // added to every message
+  long connectTimeoutSeconds = 30;
+};
+
+struct SmtpResult {
+  int code = 0;  // 0: done; otherwise the negated libcurl code
+  std::string text;
+  bool ok() const { return code == 0; }
+};
+
+class SmtpSession {
+ public:
+  explicit SmtpSession(SmtpOptions options);
+  ~SmtpSession();
+  SmtpSession(const SmtpSession&) = delete;
+  SmtpSession& operator=(const SmtpSession&) = delete;
+
+  // Whether libcurl gave a handle (false only when it could not).
+  bool attached() const { return curl_ != nullptr; }
+  // Opens the connection and proves it with a NOOP; the sender and reply-to address go on every
+  // message sent later.
+  SmtpResult connect(const MailAddress& from, const std::optional<MailAddress>& replyTo);
+  bool connected() const { return connected_; }
+  // Sends one message over the open connection (opening it again if the server dropped it).
+  // Nothing is sent when messageProblem() finds fault with the message.
+  SmtpResult send(MailMessage message);
+  // QUIT and release of the handle; the session can connect again.
+  void close();
+
+  // The URL the session connects to.
+  std::string url() const;
+  // libcurl's words for a negated code.
+  static std::string errorText(int code);
+  // Reads a file to attach; false with an error result when it cannot be read.
+  static SmtpResult readAttachment(const std::string& path, Attachment& out);
+
+  // For the log callback.
+  void logLine(char direction, std::string_view text);
+
+ private:
+  SmtpResult fail(int curlCode) const;
+  void configureCommon();
+
+  SmtpOptions options_;
+  void* curl_ = nullptr;
+  bool connected_ = false;
+  MailAddress from_;
+  std::optional<MailAddress> replyTo_;
+  std::FILE* log_ = nullptr;
+  bool inAuth_ = false;
+  char errorBuffer_[256] = {};
+  unsigned messageCount_ = 0;
+};
+
+}  // namespace vt::mail

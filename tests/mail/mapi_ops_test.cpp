@@ -1,0 +1,113 @@
+// The hand-off operations: the start-up check, SENDANEMAIL's steps and NOTIFYERROR's texts.
+#include <QMessageBox>
+
+#include <cstdlib>
+
+#include "gui_driver.h"
+
+#include "mail/mail_recorder.h"
+#include "mail_fixture.h"
+
+namespace vt {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class MapiOps : public test::MailFixture {};
+
+TEST_F(MapiOps, NotifyErrorTexts) {
+  struct Case {
+    int code;
+    const char* text;
+  } cases[] = {{0, "Successful!"},
+               {1, "Session Cancelled!      "},
+               {2, "Failed to Make Connection"},
+               {4, "Insufficient Disp Space!"},
+               {7, "Unknown MAPI Error"},
+               {13, "Attachment Writer Failure"},
+               {25, "INVALID_RECIPS          "},
+               {26, "NOT_SUPPORTED           "},
+               {27, "Unknown MAPI Error"},
+               {-1, "Unknown MAPI Error"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(notifyErrorText(c.code), c.text) << c.code;
+    NOTIFYERROR(c.code);  // the real box, answered by the hook
+    EXPECT_EQ(boxes.back(), c.text);
+  }
+}
+
+TEST_F(MapiOps, ThePlainMessageBoxWaitsForOk) {
+  mailHooks().messageBox = nullptr;
+  std::string text;
+  bool hadOk = false;
+  test::whenModal([&](QWidget* box) {
+    if (auto* m = qobject_cast<QMessageBox*>(box)) text = m->text().toStdString();
+    if (const char* shots = std::getenv("VT_MAIL_SHOTS")) box->grab().save(QString(shots) + "/notify-error.png");
+    hadOk = test::clickButton(box, "OK");
+  });
+  NOTIFYERROR(2);
+  EXPECT_EQ(text, "Failed to Make Connection");
+  EXPECT_TRUE(hadOk);
+}
+
+TEST_F(MapiOps, StartUpCheck) {
+  RecordingMailSystem::Installed mail;
+  mail->available = false;
+  SOCMAPII("/DATA");
+  EXPECT_EQ(mail->boxes, Calls{"xdg-email not found!"});
+  EXPECT_EQ(mail->calls, Calls{"messageBox"});
+  mail->boxes.clear();
+  for (const char* quiet : {"/Quiet", "x /silent y", "/QUIET"}) SOCMAPII(quiet);
+  EXPECT_TRUE(mail->boxes.empty());
+
+  mail->available = true;
+  mail->calls.clear();
+  mail->isInitResult = 1;
+  SOCMAPII("");
+  EXPECT_EQ(mail->calls, Calls{"SocMapiIsInit"});
+  mail->isInitResult = 0;
+  mail->initResult = 5;
+  SOCMAPII("");
+  EXPECT_EQ(mail->boxes, Calls{"MAPI could not be initialized!  Errorcode: 5"});
+  mail->boxes.clear();
+  SOCMAPII("/sIlEnT");
+  EXPECT_TRUE(mail->boxes.empty());
+  EXPECT_EQ(mail->calls.back(), "SocMapiInit");
+}
+
+TEST_F(MapiOps, SendAnEmailSteps) {
+  RecordingMailSystem::Installed mail;
+  // Logged on before: no second log-on, still logged off; the attachment defaults to none.
+  mail->isLoggedOnResult = 1;
+  EXPECT_TRUE(SENDANEMAIL("a@x.org", "S", "T"));
+  EXPECT_EQ(mail->calls, (Calls{"SocMapiIsLoggedOn", "SocMapiPostMail to=a@x.org subject=S", "SocMapiLogoff"}));
+  EXPECT_EQ(mail->posts.back().attachment, "");
+  EXPECT_EQ(dataPathChecks, 1);
+  // A refused post is false, not reported, and still logs off.
+  mail->calls.clear();
+  mail->isLoggedOnResult = 0;
+  mail->postResult = 25;
+  EXPECT_FALSE(SENDANEMAIL("a@x.org", "S", "T", "/f"));
+  EXPECT_EQ(mail->calls, (Calls{"SocMapiIsLoggedOn", "SocMapiLogon", "SocMapiPostMail to=a@x.org subject=S",
+                                "SocMapiLogoff"}));
+  EXPECT_TRUE(mail->boxes.empty());
+  // A refused log-on: its text, no post, no log-off.
+  mail->calls.clear();
+  mail->logonResult = 3;
+  EXPECT_FALSE(SENDANEMAIL("a@x.org", "S", "T"));
+  EXPECT_EQ(mail->calls, (Calls{"SocMapiIsLoggedOn", "SocMapiLogon", "NOTIFYERROR 3"}));
+  EXPECT_EQ(dataPathChecks, 3);
+}
+
+TEST_F(MapiOps, WithoutXdgEmailNothingIsHandedOver) {
+  test::ScratchFolder empty;
+  const std::string path = std::getenv("PATH");
+  ::setenv("PATH", empty.path().c_str(), 1);
+  SOCMAPII("");
+  EXPECT_FALSE(SENDANEMAIL("a@x.org", "Subject", "Text"));
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(boxes, (Calls{"xdg-email not found!", "Failed to Make Connection"}));
+}
+
+}  // namespace
+}  // namespace vt

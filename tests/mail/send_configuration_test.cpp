@@ -1,0 +1,235 @@
+// The configuration mail: its note, its panel on every ending, what each transport is given, and
+// one real run against an SMTP server on 127.0.0.1.
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include "mail/mail_recorder.h"
+#include "mail/send_configuration.h"
+#include "gui_driver.h"
+#include "platform/gui/events.h"
+#include "ui/common/memo_commands.h"
+#include "ui/common/memo_editor.h"
+#include "mail_fixture.h"
+#include "platform/gui/geometry.h"
+#include "platform/gui/widgets.h"
+#include "platform/smtp/mail_message.h"
+#include "smtp_peer.h"
+
+namespace vt {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const char* kIni = "; Vantrel settings\r\nCompany Name = Your Office Name\r\nSMTP Server = mail.office.test\r\n"
+                   "SMTP Password = Pw-7741\r\nSMTP Login = ann\r\n";
+
+TEST(ConfigurationNote, Golden) {
+  const std::string open = "<font SIZE=\"3\" COLOR=\"#0000CC\" face=\"Arial\"><b>";
+  const std::string close = "</b></font><br>";
+  EXPECT_EQ(configurationNote("Your Office Name", {"12 Elm Street", "Springfield, IL 62701"}, "5555550100",
+                              "@R (999) 999-9999"),
+            "<html><body><hr><br><br>Name= " + open + "Your Office Name" + close + "Location= " + open +
+                "Springfield, IL 62701" + close + "Telephone= " + open + "(555) 555-0100" + close + "<br><br>");
+  EXPECT_EQ(configurationNote("Your Office Name", {}, "5555550100", "@R (999) 999-9999"),
+            "<html><body><hr><br><br>Name= " + open + "Your Office Name" + close + "Telephone= " + open +
+                "(555) 555-0100" + close + "<br><br>");
+}
+
+class SendConfiguration : public test::MailFixture {
+ protected:
+  void SetUp() override {
+    MailFixture::SetUp();
+    s.aCompany_Address = {"12 Elm Street", "Springfield, IL 62701"};
+    install();
+    dataDir.write("Vantrel.Ini", kIni);
+    window = std::make_unique<Dialog>(nullptr, Pos{100, 100}, Size{600, 400}, "Settings");
+    window->show();
+  }
+  QWidget* panel() const { return window->findChild<QWidget*>("SendConfigurationPanel"); }
+  // The visible label texts of the panel, looked at while the run is under way.
+  std::string panelText() const {
+    std::string out;
+    if (QWidget* p = panel())
+      for (QLabel* l : p->findChildren<QLabel*>())
+        if (l->isVisible()) out += l->text().toStdString();
+    return out;
+  }
+
+  std::unique_ptr<Dialog> window;
+};
+
+TEST_F(SendConfiguration, SmtpHtmlIsSentAndThePanelSaysSo) {
+  RecordingMailSystem::Installed mail;
+  mail->smtp = true;
+  std::string shownWhileConnecting;
+  mail->onCall = [&](const std::string& call) {
+    if (call == "SMTP_CONNECT html") shownWhileConnecting = panelText();
+  };
+  std::string shownWhenSent;
+  std::string htmlWritten, iniSent;
+  Pos panelPos{};
+  Size panelSize{};
+  mailHooks().pause = [&](int n) {
+    pauses.push_back(n);
+    shownWhenSent = panelText();
+    panelPos = currentPos(panel());
+    panelSize = {panel()->width(), panel()->height()};
+    if (const char* shots = std::getenv("VT_MAIL_SHOTS")) window->grab().save(QString(shots) + "/config-sent.png");
+  };
+  mail->onCall = [&](const std::string& call) {
+    if (call == "SMTP_CONNECT html") shownWhileConnecting = panelText();
+    if (call.rfind("SMTP_SENDHTML", 0) == 0) {
+      htmlWritten = test::ScratchFolder::read(mail->htmlMails.back().htmlFile);
+      iniSent = test::ScratchFolder::read(mail->htmlMails.back().attachment);
+    }
+  };
+  SENDCONFIGURATION(window.get());
+  EXPECT_EQ(mail->calls, (Strings{"SMTP_CONNECT html",
+                                  "SMTP_SENDHTML to=Vantrel Technical Support <help@vantrel.example> "
+                                  "subject=Vantrel Configuration bulk",
+                                  "SMTP_CLOSE"}));
+  EXPECT_EQ(shownWhileConnecting, "Packaging Message to Support");
+  EXPECT_EQ(shownWhenSent, "Your Configuration has been Sent!");
+  EXPECT_EQ(pauses, std::vector<int>{300});
+  EXPECT_EQ(panelPos, (Pos{window->width() / 2 - 140, 15}));
+  EXPECT_EQ(panelSize, (Size{280, 34}));
+  EXPECT_EQ(panel(), nullptr);
+  const SmtpHtmlMail& m = mail->htmlMails.back();
+  EXPECT_FALSE(m.copy);
+  EXPECT_FALSE(m.blindCopy);
+  EXPECT_EQ(m.altTextFile, "");
+  EXPECT_EQ(htmlWritten, configurationNote("Your Office Name", s.aCompany_Address, "5555550100", "@R (999) 999-9999"));
+  EXPECT_EQ(iniSent.find("Pw-7741"), std::string::npos);
+  EXPECT_NE(iniSent.find("SMTP Password =********"), std::string::npos) << iniSent;
+  EXPECT_NE(iniSent.find("SMTP Server = mail.office.test"), std::string::npos);
+  // Both files were in a folder of this user's alone, and are gone after the SMTP run.
+  const auto folder = std::filesystem::path(m.htmlFile).parent_path();
+  EXPECT_NE(folder, dataDir.path());
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_FALSE(std::filesystem::exists(m.htmlFile));
+  EXPECT_FALSE(std::filesystem::exists(m.attachment));
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SendConfiguration, SmtpPlainTextRefusedRemovesThePanel) {
+  s.lUseHTMLEMail = false;
+  install();
+  RecordingMailSystem::Installed mail;
+  mail->smtp = true;
+  mail->connectResult = false;
+  mail->sendResult = false;
+  SENDCONFIGURATION(window.get());
+  EXPECT_EQ(mail->calls, (Strings{"SMTP_CONNECT html",
+                                  "SMTP_SENDTEXT to=Vantrel Technical Support <help@vantrel.example> "
+                                  "subject=Vantrel Configuration bulk",
+                                  "SMTP_CLOSE"}));
+  EXPECT_EQ(mail->textMails.back().text,
+            configurationNote("Your Office Name", s.aCompany_Address, "5555550100", "@R (999) 999-9999"));
+  EXPECT_FALSE(mail->textMails.back().blindCopy) << "the default blind copy applies";
+  EXPECT_EQ(panel(), nullptr);
+  EXPECT_TRUE(pauses.empty());
+  EXPECT_TRUE(mail->boxes.empty()) << "the transport showed its own notice";
+}
+
+TEST_F(SendConfiguration, HandOverAndItsRefusals) {
+  RecordingMailSystem::Installed mail;
+  // The memo editor's "Submit Configuration" reaches it.
+  installMailServices();
+  sendConfigurationHook()(window.get());
+  sendConfigurationHook() = nullptr;
+  EXPECT_EQ(mail->calls, (Strings{"SocMapiIsLoggedOn", "SocMapiLogon",
+                                  "SocMapiPostMail to=help@vantrel.example subject=Vantrel Configuration",
+                                  "SocMapiLogoff"}));
+  // The mail program reads the copy later: it stays until the program ends.
+  const std::string copy = mail->posts.back().attachment;
+  EXPECT_EQ(test::ScratchFolder::read(copy).find("Pw-7741"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(copy));
+  EXPECT_EQ(panel(), nullptr);
+
+  mail->calls.clear();
+  mail->postResult = 11;
+  SENDCONFIGURATION(window.get());
+  EXPECT_EQ(mail->calls.back(), "SocMapiLogoff");
+  EXPECT_EQ(mail->boxes, Strings{"Attachment Not Found!   "});
+  EXPECT_EQ(panel(), nullptr);
+
+  mail->calls.clear();
+  mail->boxes.clear();
+  mail->logonResult = 3;
+  SENDCONFIGURATION(window.get());
+  EXPECT_EQ(mail->calls, (Strings{"SocMapiIsLoggedOn", "SocMapiLogon", "NOTIFYERROR 3"}));
+  EXPECT_EQ(mail->boxes, Strings{"MAPI Login Failure!     "});
+  EXPECT_EQ(panel(), nullptr);
+  EXPECT_EQ(dataPathChecks, 3);
+}
+
+TEST_F(SendConfiguration, ArrivesAtARealServerWithTheMaskedSettings) {
+  test::SmtpPeer peer;
+  useServer(peer);
+  SENDCONFIGURATION(window.get());
+  EXPECT_TRUE(notices.empty()) << notices.front();
+  ASSERT_TRUE(peer.waitForMessages(1));
+  const auto got = peer.messages()[0];
+  EXPECT_EQ(got.recipients, Strings{"help@vantrel.example"});
+  const std::string summary = test::mailSummary(got.file);
+  EXPECT_NE(summary.find("subject: Vantrel Configuration\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("to: Vantrel Technical Support <help@vantrel.example>\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("text/html: <html><body><hr><br><br>Name= "), std::string::npos) << summary;
+  const std::string masked = std::string(kIni).replace(std::string(kIni).find("Pw-7741"), 7, "********");
+  const std::string expectedIni = std::string(masked).replace(masked.find(" = ********"), 11, " =********");
+  EXPECT_NE(summary.find("attachment: Vantrel.Ini " + mail::base64(expectedIni) + "\n"), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("Pw-7741"), std::string::npos);
+  EXPECT_EQ(got.data.find("Pw-7741"), std::string::npos);
+}
+
+// The whole way a user goes: the settings file in the memo editor, its right-click menu,
+// "Submit Configuration", and the message at a real server.
+TEST_F(SendConfiguration, FromTheMemoEditorsMenuToARealServer) {
+  test::SmtpPeer peer;
+  useServer(peer);
+  installMailServices();
+  MemoEditorRequest r;
+  r.cTitle = "Vantrel Configuration File";
+  r.cFile = dataDir.file("Vantrel.Ini").string();
+  r.aSize = {525, 360};
+  r.lSendConfiguration = true;
+  bool chosen = false;
+  QTimer poll;
+  test::whenModal([&](QWidget* box) {
+    auto* memo = box->findChild<QPlainTextEdit*>("oMemo");
+    ASSERT_NE(memo, nullptr);
+    QObject::connect(&poll, &QTimer::timeout, [&, box] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || chosen) return;
+      for (QAction* a : menu->actions())
+        if (a->text().remove('&') == "Submit Configuration") {
+          chosen = true;
+          menu->setActiveAction(a);
+          QTest::keyClick(menu, Qt::Key_Return);
+          postAppEvent(ev::kClose, 0, box);
+        }
+    });
+    poll.start(10);
+    postAppEvent(ev::kRbDown, 0, memo->viewport(), {20, 20});
+  });
+  MEMOEDITOR(r);
+  sendConfigurationHook() = nullptr;
+  EXPECT_TRUE(chosen);
+  ASSERT_TRUE(peer.waitForMessages(1));
+  const auto got = peer.messages()[0];
+  EXPECT_NE(got.data.find("Subject: Vantrel Configuration"), std::string::npos);
+  EXPECT_EQ(got.data.find("Pw-7741"), std::string::npos);
+  EXPECT_NE(test::mailSummary(got.file).find("attachment: Vantrel.Ini "), std::string::npos);
+  EXPECT_EQ(pauses, std::vector<int>{300});
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,184 @@
+// The SMTP operations against a real server on 127.0.0.1: traces, notices, the debugging
+// redirect, bulk mode, TLS with a login, and what the log may hold.
+#include <cstdlib>
+
+#include "app/settings_text.h"
+#include "mail_fixture.h"
+#include "platform/smtp/mail_message.h"
+#include "smtp_peer.h"
+
+namespace vt {
+namespace {
+
+using test::SmtpPeer;
+using Strings = std::vector<std::string>;
+
+class SmtpOps : public test::MailFixture {
+ protected:
+  static SmtpTextMail text(const std::string& to, const std::string& subject, bool own = true) {
+    SmtpTextMail m;
+    m.recipient = to;
+    m.subject = subject;
+    m.text = "Dear client,\nsee you soon.";
+    m.ownConnection = own;
+    return m;
+  }
+};
+
+TEST_F(SmtpOps, BulkTextsShareOneSessionWithTheCopyInTheEnvelope) {
+  SmtpPeer peer;
+  useServer(peer);
+  s.cSMTPCopy = SMTP_ADDRESS("Office Copy <Copy@Office.test>");
+  install();
+  EXPECT_TRUE(ISSMTP());
+  runState().Debugging = true;
+  clearConsole();
+  ASSERT_TRUE(SMTP_CONNECT());
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(SMTP_SENDTEXT(text("Client" + std::to_string(i) + "@X.org", "Reminder", false)));
+  SMTP_CLOSE();
+  runState().Debugging = false;
+  EXPECT_TRUE(hourglass.empty()) << "bulk mode leaves the pointer alone";
+  const std::string traces = console();
+  EXPECT_NE(traces.find("SMTP: Session Opened for Server \"127.0.0.1\".\nSMTP: HTML Quoting Enabled\n"
+                        "SMTP Text: Bulk Mode\nSMTP: Sending to \"Mail Test <tester@office.test>\" for "
+                        "\"Client1@X.org\".\nSMTP Text: No Attachment\nSMTP Text: Message Sent Successfully\n"),
+            std::string::npos)
+      << traces;
+  EXPECT_NE(traces.find("SMTP: Library Released at "), std::string::npos);
+  ASSERT_TRUE(peer.waitForMessages(3));
+  const auto got = peer.messages();
+  ASSERT_EQ(got.size(), 3u);
+  for (const auto& m : got) {
+    EXPECT_EQ(m.peer, got[0].peer);
+    EXPECT_EQ(m.from, "desk@office.test");
+    EXPECT_EQ(m.recipients, (Strings{"tester@office.test", "copy@office.test"}));
+    EXPECT_EQ(m.data.find("copy@office.test"), std::string::npos);
+  }
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(SmtpOps, HtmlWithAlternativeTextAndAttachment) {
+  SmtpPeer peer;
+  useServer(peer);
+  s.cSMTPCopy = "<copy@office.test>";
+  s.cSMTPReplyTo = "<reply@office.test>";
+  install();
+  SmtpHtmlMail m;
+  m.recipient = "Ann Smith <Ann@X.org>";
+  m.subject = "Your appointment \x81" "ber";  // code page 437: u with diaeresis
+  m.htmlFile = dataDir.write("eReminder.HTML", "<html><body>See you <b>Monday</b></body></html>").string();
+  m.altTextFile = dataDir.write("alt.txt", "See you Monday").string();
+  m.attachment = dataDir.write("Card.txt", "card").string();
+  EXPECT_TRUE(SMTP_SENDHTML(m));
+  EXPECT_EQ(hourglass, (std::vector<bool>{true, false}));
+  ASSERT_TRUE(peer.waitForMessages(1));
+  const auto got = peer.messages()[0];
+  EXPECT_EQ(got.recipients, Strings{"ann@x.org"}) << "an HTML message carries no default blind copy";
+  EXPECT_EQ(test::mailSummary(got.file),
+            "from: Front Desk <desk@office.test>\nreply-to: reply@office.test\nto: Ann Smith <ann@x.org>\n"
+            "cc: <none>\nbcc: <none>\nsubject: Your appointment \xC3\xBC" "ber\n"
+            "appname: Vantrel Appointment Manager\npart: multipart/mixed\npart: multipart/alternative\n"
+            "part: text/plain\ntext/plain: See you Monday\npart: text/html\n"
+            "text/html: <html><body>See you <b>Monday</b></body></html>\n"
+            "part: application/octet-stream\nattachment: Card.txt " + mail::base64("card") + "\n");
+}
+
+TEST_F(SmtpOps, DebuggingRedirectsAllButHtmlToSupport) {
+  SmtpPeer peer;
+  useServer(peer);
+  s.cSMTPCopy = "<copy@office.test>";
+  install();
+  runState().Debugging = true;
+  SmtpHtmlMail html;
+  html.recipient = test::kSupport;
+  html.copy = "<cc@x.org>";
+  html.subject = "Config";
+  html.htmlFile = dataDir.write("m.html", "<p>x</p>").string();
+  EXPECT_TRUE(SMTP_SENDHTML(html));
+  html.recipient = "client@x.org";
+  EXPECT_TRUE(SMTP_SENDHTML(html));
+  EXPECT_TRUE(SMTP_SENDTEXT(text(test::kSupport, "Text to support")));
+  SmtpTextMail none = text("client@x.org", "Explicit none");
+  none.blindCopy = std::string(1, '\0');
+  EXPECT_TRUE(SMTP_SENDTEXT(none));
+  runState().Debugging = false;
+  ASSERT_TRUE(peer.waitForMessages(4));
+  const auto got = peer.messages();
+  EXPECT_EQ(got[0].recipients, (Strings{"help@vantrel.example", "cc@x.org"}));
+  EXPECT_NE(got[0].data.find("To: Vantrel Technical Support <help@vantrel.example>"), std::string::npos);
+  EXPECT_EQ(got[1].recipients, (Strings{"tester@office.test", "cc@x.org"}));
+  EXPECT_EQ(got[2].recipients, (Strings{"tester@office.test", "copy@office.test"}));
+  EXPECT_EQ(got[3].recipients, (Strings{"tester@office.test"}));
+}
+
+TEST_F(SmtpOps, FailuresShowTheirNoticeAndAreFalse) {
+  {
+    SmtpPeer gone;
+    useServer(gone);
+  }  // nothing listens on that port any more
+  EXPECT_FALSE(SMTP_SENDTEXT(text("a@x.org", "Nobody")));
+  EXPECT_EQ(notices, Strings{"SMTP: Connect Returned Error Code -7!"});
+  EXPECT_TRUE(hourglass.empty());
+  SMTP_CLOSE();
+
+  notices.clear();
+  SmtpPeer peer(SmtpPeer::Options{false, "", "", {}, {"gone@x.org"}});
+  useServer(peer);
+  EXPECT_FALSE(SMTP_SENDTEXT(text("gone@x.org", "Refused")));
+  EXPECT_FALSE(SMTP_SENDTEXT(text("a@x.org", "Line\r\nBcc: evil@x.org")));
+  EXPECT_FALSE(SMTP_SENDTEXT(text("Front Desk <-a@x.org>", "Option")));
+  EXPECT_EQ(notices, (Strings{"SMTP Text: Send Returned Error Code -55!", "SMTP Text: Send Returned Error Code -43!",
+                              "SMTP Text: Send Returned Error Code -43!"}));
+  EXPECT_EQ(hourglass, (std::vector<bool>{true, false})) << "refused messages never connected";
+  // Nothing of the refused messages reached the server, and a good one still goes.
+  EXPECT_TRUE(SMTP_SENDTEXT(text("a@x.org", "Fine")));
+  ASSERT_TRUE(peer.waitForMessages(1));
+  EXPECT_EQ(peer.messages().size(), 1u);
+  EXPECT_EQ(peer.messages()[0].data.find("evil"), std::string::npos);
+}
+
+TEST_F(SmtpOps, LoginNeedsStartTlsAndTheSecretStaysSecret) {
+  // No STARTTLS offered: the connection fails before any AUTH.
+  {
+    SmtpPeer plain(SmtpPeer::Options{false, "ann", "Pw-7741", {}, {}});
+    useServer(plain);
+    s.cSMTPLogin = "ann";
+    s.cSMTPPassword = "Pw-7741";
+    install();
+    EXPECT_FALSE(SMTP_CONNECT());
+    SMTP_CLOSE();
+    EXPECT_EQ(plain.authLog(), "");
+    EXPECT_EQ(notices, Strings{"SMTP: Connect Returned Error Code -64!"});
+  }
+  if (!SmtpPeer::canMakeCertificate()) GTEST_SKIP() << "openssl is not installed";
+  SmtpPeer peer(SmtpPeer::Options{true, "ann", "Pw-7741", {}, {}});
+  useServer(peer);
+  ::setenv("VANTREL_SMTP_CA_FILE", peer.certificate().c_str(), 1);
+  s.cSMTPPassword = "wrong";
+  install();
+  notices.clear();
+  EXPECT_FALSE(SMTP_SENDTEXT(text("a@x.org", "Wrong")));
+  EXPECT_EQ(notices, Strings{"SMTP: Connect Returned Error Code -67!"});
+
+  s.cSMTPPassword = "Pw-7741";
+  install();
+  runState().Debugging = true;
+  clearConsole();
+  EXPECT_TRUE(SMTP_SENDTEXT(text("a@x.org", "Secure")));
+  const std::string traces = console();
+  runState().Debugging = false;
+  ::unsetenv("VANTREL_SMTP_CA_FILE");
+  ASSERT_TRUE(peer.waitForMessages(1));
+  const auto got = peer.messages()[0];
+  EXPECT_TRUE(got.tls);
+  EXPECT_EQ(got.authLogin, "ann");
+  const std::string log = test::ScratchFolder::read(userDir.file("VTLMTPLog.Txt"));
+  EXPECT_NE(log.find("AUTH PLAIN ****"), std::string::npos) << log;
+  for (const std::string& secret : {std::string("Pw-7741"), mail::base64("Pw-7741"),
+                                    mail::base64(std::string("\0ann\0Pw-7741", 12)),
+                                    mail::base64(std::string("ann\0ann\0Pw-7741", 15))})
+    for (const std::string* where : {&log, &traces, &got.data}) EXPECT_EQ(where->find(secret), std::string::npos) << secret;
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,107 @@
+// The hand-off to the desktop's mail program, with a recording xdg-email and once with the real one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/mapi/desktop_mail.h"
+#include "recording_mailer.h"
+#include "run_command.h"
+
+namespace vt::mapi {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(DesktopMail, RecipientTextBecomesArguments) {
+  const Recipients r = parseRecipients(" a@x.org;BCC:b@x.org;;bcc: c@x.org ; Front Desk <d@x.org>");
+  EXPECT_TRUE(r.valid);
+  EXPECT_EQ(r.to, (Args{"a@x.org", "d@x.org"}));
+  EXPECT_EQ(r.bcc, (Args{"b@x.org", "c@x.org"}));
+  EXPECT_EQ(xdgEmailArguments(r, "", "", ""), (Args{"--utf8", "--bcc", "b@x.org", "--bcc", "c@x.org", "a@x.org", "d@x.org"}));
+  EXPECT_EQ(xdgEmailArguments(parseRecipients("a@x.org"), "S", "B", "/f"),
+            (Args{"--utf8", "--subject", "S", "--body", "B", "--attach", "/f", "a@x.org"}));
+  for (const char* bad : {"-a@x.org", "mailto:a@x.org?attach=n.txt", "a@x.org;BCC:--help@x.org", "a b@x.org",
+                          "Ann\n <a@x.org>"})
+    EXPECT_FALSE(parseRecipients(bad).valid) << bad;
+}
+
+TEST(DesktopMail, ExitStatusesMapToMapiCodes) {
+  for (auto [exit, code] : {std::pair{0, 0}, {2, 11}, {5, 12}, {3, 2}, {1, -1}, {4, -1}}) {
+    test::RecordingMailer mailer(exit);
+    ASSERT_EQ(SocMapiLogon(), 0);
+    EXPECT_EQ(SocMapiPostMail("a@x.org", "S", "B", "", 0), code) << exit;
+    EXPECT_TRUE(mailer.ran());
+    SocMapiLogoff();
+  }
+}
+
+TEST(DesktopMail, HandsOverExactlyWhatWasTyped) {
+  test::RecordingMailer mailer;
+  const std::string pwned = mailer.folder().file("pwned").string();
+  const std::string subject = "$(touch " + pwned + "); x `touch " + pwned + "`";
+  const std::string body = "Line 1\nLine 2 \xE2\x82\xAC; rm -rf ~";
+  EXPECT_EQ(SocMapiPostMail("a@x.org;BCC:b@x.org;BCC:c@x.org", subject, body, "", 0), 0);
+  EXPECT_EQ(mailer.arguments(),
+            (Args{"--utf8", "--bcc", "b@x.org", "--bcc", "c@x.org", "--subject", subject, "--body", body, "a@x.org"}));
+  EXPECT_FALSE(std::filesystem::exists(pwned));
+}
+
+TEST(DesktopMail, RefusedAddressesNeverReachTheProgram) {
+  for (const char* bad : {"-a@x.org", "mailto:a@x.org?attach=n.txt", ""}) {
+    test::RecordingMailer mailer;
+    EXPECT_EQ(SocMapiPostMail(bad, "S", "B", "", 0), 25) << bad;
+    EXPECT_FALSE(mailer.ran()) << bad;
+  }
+}
+
+TEST(DesktopMail, WithoutXdgEmailLogOnAndPostFail) {
+  test::ScratchFolder empty;
+  const std::string old = std::getenv("PATH");
+  ::setenv("PATH", empty.path().c_str(), 1);
+  EXPECT_EQ(findXdgEmail(), "");
+  EXPECT_EQ(SocMapiLogon(), 2);
+  EXPECT_EQ(SocMapiIsLoggedOn(), 0);
+  EXPECT_EQ(SocMapiPostMail("a@x.org", "S", "B", "", 0), 2);
+  ::setenv("PATH", old.c_str(), 1);
+  EXPECT_EQ(SocMapiInit(), 0);
+  EXPECT_EQ(SocMapiIsInit(), 1);
+}
+
+TEST(DesktopMail, AProgramStillRunningCountsAsHandedOver) {
+  test::RecordingMailer mailer(7, true);
+  setHandOverWaitMilliseconds(200);
+  EXPECT_EQ(SocMapiPostMail("a@x.org", "S", "B", "", 0), 0);
+  setHandOverWaitMilliseconds(10000);
+  mailer.release();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!mailer.ran() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(mailer.arguments(), (Args{"--utf8", "--subject", "S", "--body", "B", "a@x.org"}));
+}
+
+// The real xdg-email, with a MAILER that records the mailto URI it is given.
+TEST(DesktopMail, RealXdgEmailBuildsTheMailtoUri) {
+  if (access("/usr/bin/xdg-email", X_OK) != 0) GTEST_SKIP() << "xdg-utils is not installed";
+  test::ScratchFolder folder;
+  const auto uriFile = folder.file("uri");
+  const auto mailerPath =
+      folder.write("mailer", "#!/bin/sh\nprintf '%s' \"$1\" > '" + uriFile.string() + "'\n");
+  ::chmod(mailerPath.c_str(), 0755);
+  const auto attachment = folder.write("Vantrel.Ini", "A=1\n");
+  const std::string old = std::getenv("PATH");
+  ::setenv("PATH", "/usr/bin:/bin", 1);
+  ::setenv("MAILER", mailerPath.c_str(), 1);
+  EXPECT_EQ(SocMapiPostMail("a@x.org;BCC:b@x.org", "Caf\xC3\xA9 & more", "Hello\nThere", attachment.string(), 0), 0);
+  ::unsetenv("MAILER");
+  ::setenv("PATH", old.c_str(), 1);
+  const std::string uri = test::ScratchFolder::read(uriFile);
+  const std::string decoded = test::runCommand(
+      "/usr/bin/python3 -c 'import sys,urllib.parse as u; print(u.unquote(sys.argv[1]))' '" + uri + "'");
+  EXPECT_EQ(decoded, "mailto:a@x.org?bcc=b@x.org&subject=Caf\xC3\xA9 & more&body=Hello\r\nThere&attach=" +
+                         attachment.string() + "\n")
+      << uri;
+}
+
+}  // namespace
+}  // namespace vt::mapi

@@ -1,0 +1,189 @@
+// One SMTP session against a real server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include "platform/smtp/mail_message.h"
+#include "platform/smtp/smtp_session.h"
+#include "scratch_folder.h"
+#include "smtp_peer.h"
+
+namespace vt::mail {
+namespace {
+
+using test::SmtpPeer;
+
+SmtpPeer::Options peerOptions(bool tls, std::string login = {}, std::string excluded = {},
+                              std::string rejected = {}) {
+  SmtpPeer::Options o;
+  o.tls = tls;
+  o.login = login;
+  if (!login.empty()) o.password = "Pw-7741";
+  if (!excluded.empty()) o.excludeMechanisms = {excluded};
+  if (!rejected.empty()) o.rejectRecipients = {rejected};
+  return o;
+}
+
+SmtpOptions optionsFor(const SmtpPeer& peer) {
+  SmtpOptions o;
+  o.server = "127.0.0.1";
+  o.port = peer.port();
+  o.extraHeaders = {"AppName: Vantrel Appointment Manager"};
+  o.connectTimeoutSeconds = 20;
+  return o;
+}
+
+MailMessage note(const std::string& to, const std::string& subject) {
+  MailMessage m;
+  m.to = {{"", to}};
+  m.subject = subject;
+  m.text = "Hello " + to;
+  return m;
+}
+
+TEST(SmtpSession, BulkSendsShareOneConnection) {
+  SmtpPeer peer;
+  ASSERT_TRUE(peer.running());
+  SmtpSession session(optionsFor(peer));
+  ASSERT_TRUE(session.attached());
+  ASSERT_TRUE(session.connect({"Desk", "desk@office.test"}, std::nullopt).ok());
+  for (int i = 1; i <= 3; ++i) {
+    MailMessage m = note("c" + std::to_string(i) + "@x.org", "Note " + std::to_string(i));
+    m.bcc = {{"", "copy@office.test"}};
+    const SmtpResult r = session.send(m);
+    EXPECT_TRUE(r.ok()) << r.code << " " << r.text;
+  }
+  session.close();
+  ASSERT_TRUE(peer.waitForMessages(3));
+  const auto got = peer.messages();
+  ASSERT_EQ(got.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(got[i].peer, got[0].peer) << "every message over the first connection";
+    EXPECT_EQ(got[i].from, "desk@office.test");
+    EXPECT_EQ(got[i].recipients,
+              (std::vector<std::string>{"c" + std::to_string(i + 1) + "@x.org", "copy@office.test"}));
+    EXPECT_EQ(got[i].data.find("copy@office.test"), std::string::npos) << "no Bcc header";
+    EXPECT_NE(got[i].data.find("AppName: Vantrel Appointment Manager\r\n"), std::string::npos);
+  }
+}
+
+TEST(SmtpSession, FailuresCarryLibcurlCodesAndNothingIsSent) {
+  test::ScratchFolder folder;
+  {
+    SmtpPeer peer;
+    ASSERT_TRUE(peer.running());
+    SmtpOptions o = optionsFor(peer);
+    peer.stop();
+    SmtpSession nobody(o);
+    const SmtpResult r = nobody.connect({"", "desk@office.test"}, std::nullopt);
+    EXPECT_EQ(r.code, -7) << r.text;  // could not connect
+  }
+  SmtpPeer peer(peerOptions(false, "", "", "gone@x.org"));
+  ASSERT_TRUE(peer.running());
+  SmtpSession session(optionsFor(peer));
+  ASSERT_TRUE(session.connect({"", "desk@office.test"}, std::nullopt).ok());
+  SmtpResult r = session.send(note("gone@x.org", "Refused"));
+  EXPECT_LT(r.code, 0);
+  EXPECT_NE(r.text.find("550"), std::string::npos) << r.text;
+  r = session.send(note("ann@x.org", "Hi\r\nBcc: evil@x.org"));
+  EXPECT_EQ(r.code, -43) << r.text;
+  r = session.send(note("-x@x.org", "Option"));
+  EXPECT_EQ(r.code, -43) << r.text;
+  r = session.send(note("ann@x.org", "Still fine"));
+  EXPECT_TRUE(r.ok()) << r.text;
+  session.close();
+  ASSERT_TRUE(peer.waitForMessages(1));
+  const auto got = peer.messages();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].data.find("Subject: Still fine"), std::string::npos);
+}
+
+struct AuthCase {
+  const char* excluded;  // the mechanism the server does not offer
+  const char* used;
+};
+
+class SmtpAuth : public ::testing::TestWithParam<AuthCase> {};
+
+TEST_P(SmtpAuth, StartTlsThenAuthAndTheLogHoldsNoSecret) {
+  if (!SmtpPeer::canMakeCertificate()) GTEST_SKIP() << "openssl is not installed";
+  SmtpPeer peer(peerOptions(true, "ann", GetParam().excluded));
+  ASSERT_TRUE(peer.running());
+  test::ScratchFolder folder;
+  SmtpOptions o = optionsFor(peer);
+  o.login = "ann";
+  o.password = "Pw-7741";
+  o.caFile = peer.certificate().string();
+  o.logFile = folder.file("VTLMTPLog.Txt").string();
+  {
+    SmtpSession session(o);
+    const SmtpResult c = session.connect({"", "desk@office.test"}, std::nullopt);
+    ASSERT_TRUE(c.ok()) << c.code << " " << c.text;
+    EXPECT_TRUE(session.send(note("ann@x.org", "Secure")).ok());
+  }
+  ASSERT_TRUE(peer.waitForMessages(1));
+  const auto got = peer.messages();
+  EXPECT_TRUE(got[0].tls);
+  EXPECT_EQ(got[0].authLogin, "ann");
+  EXPECT_EQ(peer.authLog(), std::string(GetParam().used) + " ann ok\n");
+  const std::string log = test::ScratchFolder::read(folder.file("VTLMTPLog.Txt"));
+  EXPECT_NE(log.find("AUTH " + std::string(GetParam().used)), std::string::npos) << log;
+  for (const std::string& secret : std::vector<std::string>{"Pw-7741", base64("Pw-7741"), base64(std::string("\0ann\0Pw-7741", 12)),
+                                   base64(std::string("ann\0ann\0Pw-7741", 15)), base64("ann")})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+  EXPECT_EQ(got[0].data.find("Pw-7741"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mechanisms, SmtpAuth,
+                         ::testing::Values(AuthCase{"LOGIN", "PLAIN"}, AuthCase{"PLAIN", "LOGIN"}));
+
+TEST(SmtpSession, ALoginNeedsTlsAndTheRightPassword) {
+  // A server that offers no STARTTLS: nothing is said about the login.
+  {
+    SmtpPeer peer(peerOptions(false, "ann"));
+    ASSERT_TRUE(peer.running());
+    SmtpOptions o = optionsFor(peer);
+    o.login = "ann";
+    o.password = "Pw-7741";
+    SmtpSession session(o);
+    const SmtpResult r = session.connect({"", "desk@office.test"}, std::nullopt);
+    EXPECT_EQ(r.code, -64) << r.text;  // the required TLS could not be had
+    EXPECT_EQ(peer.authLog(), "");
+  }
+  if (!SmtpPeer::canMakeCertificate()) GTEST_SKIP() << "openssl is not installed";
+  SmtpPeer peer(peerOptions(true, "ann"));
+  ASSERT_TRUE(peer.running());
+  SmtpOptions o = optionsFor(peer);
+  o.login = "ann";
+  o.password = "wrong";
+  o.caFile = peer.certificate().string();
+  SmtpSession session(o);
+  const SmtpResult r = session.connect({"", "desk@office.test"}, std::nullopt);
+  EXPECT_EQ(r.code, -67) << r.text;  // login denied
+  // Without the certificate the server is not trusted, and the password never leaves.
+  o.password = "Pw-7741";
+  o.caFile.clear();
+  SmtpSession untrusted(o);
+  EXPECT_LT(untrusted.connect({"", "desk@office.test"}, std::nullopt).code, 0);
+  EXPECT_EQ(peer.authLog(), "PLAIN ann failed\n");
+}
+
+}  // namespace
+}  // namespace vt::mail
+
+namespace vt::mail {
+namespace {
+
+TEST(SmtpSession, ThePortIsInTheAddress) {
+  auto urlFor = [](std::string server, int port) {
+    SmtpOptions o;
+    o.server = std::move(server);
+    o.port = port;
+    return SmtpSession(o).url();
+  };
+  EXPECT_EQ(urlFor("mail.office.test", 0), "smtp://mail.office.test:25");
+  EXPECT_EQ(urlFor("mail.office.test", 587), "smtp://mail.office.test:587");
+  EXPECT_EQ(urlFor("mail.office.test", 465), "smtps://mail.office.test:465");
+  EXPECT_EQ(urlFor("mail.office.test:2525", 0), "smtp://mail.office.test:2525");
+}
+
+}  // namespace
+}  // namespace vt::mail

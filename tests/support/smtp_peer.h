@@ -1,0 +1,68 @@
+#pragma once
+// A real SMTP server on 127.0.0.1 for one test: smtp_peer.py (python3-aiosmtpd) on a free port,
+// started by the constructor, which returns once it listens, and stopped by the destructor.
+// Messages it accepted are read back from its folder; mailSummary() shows one as Python's email
+// package reads it.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scratch_folder.h"
+
+namespace vt::test {
+
+class SmtpPeer {
+ public:
+  struct Options {
+    bool tls = false;  // offer STARTTLS with a certificate for 127.0.0.1 made for this peer
+    std::string login;  // with a login: AUTH offered (after STARTTLS when tls is on)
+    std::string password;
+    std::vector<std::string> excludeMechanisms;  // e.g. {"PLAIN"} to leave LOGIN only
+    std::vector<std::string> rejectRecipients;   // RCPT answered with 550
+  };
+  struct Received {
+    std::string peer;  // the client's address and port: one per connection
+    std::string from;
+    std::vector<std::string> recipients;
+    bool tls = false;
+    std::string authLogin;
+    std::filesystem::path file;  // the message as received
+    std::string data;
+  };
+
+  explicit SmtpPeer(Options options);
+  SmtpPeer() : SmtpPeer(Options{}) {}
+  ~SmtpPeer();
+  SmtpPeer(const SmtpPeer&) = delete;
+  SmtpPeer& operator=(const SmtpPeer&) = delete;
+
+  // Whether openssl could make the certificate (false: a TLS peer cannot run here).
+  static bool canMakeCertificate();
+
+  bool running() const { return port_ > 0; }
+  int port() const { return port_; }
+  // The certificate a client must trust (tls only).
+  std::filesystem::path certificate() const { return folder_.file("cert.pem"); }
+  const std::filesystem::path& folder() const { return folder_.path(); }
+
+  // The messages received so far, in order.
+  std::vector<Received> messages() const;
+  // Waits until at least n messages arrived (false after the time-out).
+  bool waitForMessages(size_t n, int timeoutMs = 30000) const;
+  // The AUTH attempts, one line each ("LOGIN ann ok").
+  std::string authLog() const;
+  void stop();
+
+ private:
+  ScratchFolder folder_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// Python's reading of a message file (tests/support/mail_summary.py).
+std::string mailSummary(const std::filesystem::path& file);
+
+}  // namespace vt::test

@@ -1,0 +1,101 @@
+#!/usr/bin/python3
+"""A small SMTP server on 127.0.0.1 for the mail tests.
+
+It listens on a free port and writes that port to DIR/port once it is listening. Every message it
+accepts becomes DIR/msg-NNN.eml (the bytes as received) and DIR/msg-NNN.env (one "key=value" a
+line: peer, from, rcpt (one line each), tls, auth), the .env written last. Every AUTH attempt adds
+a line "mechanism login ok|failed" to DIR/auth.log (never the password). It stops on SIGTERM, or by
+itself after --lifetime seconds.
+"""
+import argparse
+import asyncio
+import logging
+import os
+import signal
+import ssl
+
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+
+def write_atomic(path, data):
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
+class Handler:
+    def __init__(self, folder, reject):
+        self.folder = folder
+        self.reject = {a.lower() for a in reject}
+        self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower() in self.reject:
+            return "550 5.1.1 No such mailbox here"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        stem = os.path.join(self.folder, "msg-%03d" % self.count)
+        write_atomic(stem + ".eml", envelope.original_content or envelope.content)
+        lines = ["peer=%s:%s" % session.peer[:2], "from=%s" % envelope.mail_from]
+        lines += ["rcpt=%s" % r for r in envelope.rcpt_tos]
+        lines.append("tls=%d" % (1 if session.ssl else 0))
+        login = session.auth_data.login.decode() if isinstance(session.auth_data, LoginPassword) else ""
+        lines.append("auth=%s" % login)
+        write_atomic(stem + ".env", ("\n".join(lines) + "\n").encode())
+        return "250 Message accepted"
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--dir", required=True)
+    ap.add_argument("--cert")
+    ap.add_argument("--key")
+    ap.add_argument("--login")
+    ap.add_argument("--password", default="")
+    ap.add_argument("--exclude-mechanism", action="append", default=[])
+    ap.add_argument("--reject-rcpt", action="append", default=[])
+    ap.add_argument("--lifetime", type=float, default=600)
+    args = ap.parse_args()
+    # Refused handshakes and deprecation notes are expected here; the tests read the files.
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
+
+    def authenticate(server, session, envelope, mechanism, auth_data):
+        ok = (isinstance(auth_data, LoginPassword) and auth_data.login.decode() == args.login
+              and auth_data.password.decode() == args.password)
+        login = auth_data.login.decode() if isinstance(auth_data, LoginPassword) else "?"
+        with open(os.path.join(args.dir, "auth.log"), "a") as f:
+            f.write("%s %s %s\n" % (mechanism, login, "ok" if ok else "failed"))
+        return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
+
+    async def serve():
+        loop = asyncio.get_running_loop()
+        context = None
+        if args.cert:
+            context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+            context.load_cert_chain(args.cert, args.key)
+        handler = Handler(args.dir, args.reject_rcpt)
+        kwargs = dict(hostname="peer.test", tls_context=context,
+                      auth_exclude_mechanism=args.exclude_mechanism)
+        if args.login:
+            kwargs.update(authenticator=authenticate, auth_require_tls=context is not None)
+        server = await loop.create_server(lambda: SMTP(handler, loop=loop, **kwargs), "127.0.0.1", 0)
+        port = server.sockets[0].getsockname()[1]
+        write_atomic(os.path.join(args.dir, "port"), str(port).encode())
+        stop = asyncio.Event()
+        loop.add_signal_handler(signal.SIGTERM, stop.set)
+        loop.add_signal_handler(signal.SIGINT, stop.set)
+        try:
+            await asyncio.wait_for(stop.wait(), args.lifetime)
+        except asyncio.TimeoutError:
+            pass
+        server.close()
+
+    asyncio.run(serve())
+
+
+if __name__ == "__main__":
+    main()
