@@ -145,8 +145,12 @@ TEST_F(ClientEditorInTheProgram, AddsTwoClientsFromTheClientDatabaseButton) {
   xdotool("windowactivate --sync " + id);
   runCommand("sleep 0.3");
   // Its centre: 6 + 3 + 3 x 39 + 18 from the left; the strip's buttons stand 22 below the menu bar.
-  xdotool("mousemove --window " + id + " 144 46 click 1");
-  ASSERT_TRUE(waitUntil([&] { return event("client editor shown"); }, 30)) << ScratchFolder::read(log());
+  // A click that came before the strip was laid out is given again.
+  for (int tries = 0; tries < 6 && !event("client editor shown"); ++tries) {
+    xdotool("mousemove --window " + id + " 144 46 click 1");
+    waitUntil([&] { return event("client editor shown"); }, 10);
+  }
+  ASSERT_TRUE(event("client editor shown")) << ScratchFolder::read(log());
   screenshot("client-editor-add.png");
 
   // John Smith with a home phone, then Save (Alt+S); the form empties for the next client.
