@@ -274,7 +274,19 @@ const SlotRecord* cursorSlot() {
 }
 
 // Carries out a key's row; false when the key goes on to its control.
+// The refresh stays paused while a key's operation runs: its dialogs hold the cursor row, which a
+// reload would replace under them.
+class RefreshPaused {
+ public:
+  RefreshPaused() { AUTOREFRESHPAUSE(); }
+  ~RefreshPaused() { AUTOREFRESHRESUME(); }
+  RefreshPaused(const RefreshPaused&) = delete;
+  RefreshPaused& operator=(const RefreshPaused&) = delete;
+};
+
 bool runKey(DailyKey action) {
+  if (action == DailyKey::None) return false;
+  RefreshPaused paused;
   const SlotRecord* slot = cursorSlot();
   switch (action) {
     case DailyKey::None: return false;
