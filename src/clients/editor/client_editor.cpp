@@ -23,7 +23,7 @@
 #include "clients/editor/editor_stand_ins.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
-#include "data/auto_exchange.h"
+#include "data/background_threads.h"
 #include "data/auto_refresh.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
