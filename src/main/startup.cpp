@@ -19,6 +19,7 @@
 #include "app/settings.h"
 #include "clients/editor/client_editor.h"
 #include "core/xstring.h"
+#include "export/export_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "ui/common/current_view.h"
@@ -116,6 +117,19 @@ void installCommonOperations() {
     const bool closeAfterSave = args.size() > 1 && args[1] == "true";
     const std::string code = args.size() > 2 ? args[2] : std::string();
     return UPDATECLIENTDATABASE(CURRENTWINDOW(), closeAfterSave, nullptr, code);
+  });
+  // The exports of the Data Exchange menu and the views' Print menus.
+  setDailyOperation("EXPORTCLIENTDATA", [](const OperationArgs&, std::string*) {
+    EXPORTCLIENTDATA(CURRENTWINDOW());
+    return true;
+  });
+  setDailyOperation("EXPORTAPPOINTMENTDATA", [](const OperationArgs&, std::string*) {
+    EXPORTAPPOINTMENTDATA();
+    return true;
+  });
+  setDailyOperation("MAILMERGEEXPORT", [](const OperationArgs&, std::string*) {
+    MAILMERGEEXPORT();
+    return true;
   });
 }
 
