@@ -114,7 +114,7 @@ void installCommonOperations() {
   });
   // The client editor over the current view's window: owner, close after save, client code.
   setDailyOperation("UPDATECLIENTDATABASE", [](const OperationArgs& args, std::string*) {
-    const bool closeAfterSave = args.size() > 1 && args[1] == "true";
+    const bool closeAfterSave = args.size() > 1 && (args[1] == "true" || args[1] == "1" || args[1] == ".T.");
     const std::string code = args.size() > 2 ? args[2] : std::string();
     return UPDATECLIENTDATABASE(CURRENTWINDOW(), closeAfterSave, nullptr, code);
   });
