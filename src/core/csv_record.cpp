@@ -1,0 +1,175 @@
+#include "core/csv_record.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "core/codepage.h"
+
+namespace vt {
+namespace {
+
+// Windows-1252's characters 128..159 (0: not assigned; read as the byte's own Latin-1 value).
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Typographic single quotes and dashes that the code page lacks are kept as their plain forms;
+// typographic double quotes are not, since a plain one would change how the record is split.
+char32_t plainForm(char32_t ch) {
+  switch (ch) {
+    case 0x2018:
+    case 0x2019: return U'\'';
+    case 0x2013:
+    case 0x2014: return U'-';
+    default: return ch;
+  }
+}
+
+// Decodes one UTF-8 sequence at `i`; returns its length, 0 when it is not valid.
+size_t utf8Sequence(std::string_view s, size_t i, char32_t& ch) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  size_t len;
+  char32_t min;
+  if (c < 0x80) {
+    ch = c;
+    return 1;
+  } else if ((c & 0xE0) == 0xC0) {
+    len = 2, ch = c & 0x1F, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3, ch = c & 0x0F, min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4, ch = c & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (b(i + k) & 0x3F);
+  }
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+  return len;
+}
+
+enum class LineBreakInQuotes { Mark, EndRecord };
+
+bool readRecord(CsvFile& file, std::vector<std::string>& fields, size_t expected,
+                LineBreakInQuotes quotedBreak, bool padSingle) {
+  fields.clear();
+  std::string field;
+  bool inQuotes = false;
+  int lineFeeds = 0;
+  for (;;) {
+    const int c = file.get();
+    if (c == 13) continue;
+    if (c == 10 && inQuotes && quotedBreak == LineBreakInQuotes::Mark) {
+      if (++lineFeeds <= 2) field += kQuotedLineBreak;
+      continue;
+    }
+    if (c <= 0 || c == 10 || c == 26) {
+      fields.push_back(std::move(field));
+      break;
+    }
+    lineFeeds = 0;
+    if (c == '"') {
+      // Inside quotes a doubled quote is one quote of the value (what writers produce for a
+      // quote in a text); otherwise a quote opens or closes quoting.
+      if (inQuotes && file.peek() == '"') {
+        file.get();
+        field += '"';
+        continue;
+      }
+      inQuotes = !inQuotes;
+      continue;
+    }
+    if ((c == ',' || c == '\t') && !inQuotes) {
+      fields.push_back(std::move(field));
+      field.clear();
+      continue;
+    }
+    field += static_cast<char>(c);
+  }
+  if ((fields.size() > 1 || padSingle) && fields.size() < expected) fields.resize(expected);
+  return fields.size() > 1;
+}
+
+}  // namespace
+
+CsvFile::CsvFile(std::string_view bytes, CsvEncoding encoding) : open_(true) {
+  if (encoding == CsvEncoding::Detect) {
+    utf8_ = isValidUtf8(bytes);
+    bytes_ = csvTextToCodePage(bytes, utf8_);
+  } else {
+    bytes_ = bytes;
+  }
+}
+
+bool CsvFile::open(const std::filesystem::path& path, CsvEncoding encoding, std::string* error) {
+  *this = CsvFile();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open " + path.string();
+    return false;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    if (error) *error = "cannot read " + path.string();
+    return false;
+  }
+  *this = CsvFile(bytes, encoding);
+  return true;
+}
+
+int CsvFile::lineCount() const {
+  int lines = 0;
+  for (char c : bytes_)
+    if (c == '\n') ++lines;
+  if (!bytes_.empty() && bytes_.back() != '\n') ++lines;
+  return lines;
+}
+
+bool READCSVLINE(CsvFile& file, std::vector<std::string>& fields, size_t expected) {
+  return readRecord(file, fields, expected, LineBreakInQuotes::Mark, false);
+}
+
+bool READDBFLINE(CsvFile& file, std::vector<std::string>& fields, size_t expected) {
+  return readRecord(file, fields, expected, LineBreakInQuotes::EndRecord, true);
+}
+
+bool isValidUtf8(std::string_view bytes) {
+  char32_t ch;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t len = utf8Sequence(bytes, i, ch);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string csvTextToCodePage(std::string_view bytes, bool utf8) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    char32_t ch;
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    if (utf8) {
+      const size_t len = utf8Sequence(bytes, i, ch);
+      i += len ? len : 1;
+      if (!len) ch = U'?';
+    } else {
+      ch = b >= 0x80 && b < 0xA0 && kWindows1252High[b - 0x80] ? kWindows1252High[b - 0x80] : b;
+      ++i;
+    }
+    appendCp437(plainForm(ch), out, '?');
+  }
+  return out;
+}
+
+}  // namespace vt
