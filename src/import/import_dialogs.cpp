@@ -71,20 +71,6 @@ class ThreadPause {
   }
 };
 
-QWidget* textStatic(QWidget* parent, Pos pos, Size size, const std::string& text, int options,
-                    std::string_view font, long colour) {
-  QWidget* label = makeStatic(parent, pos, size, st::kText, text, options);
-  setForeground(label, colour);
-  setFontName(label, font);
-  return label;
-}
-
-QWidget* whiteFrame(QWidget* parent, Pos pos, Size size) {
-  QWidget* frame = makeStatic(parent, pos, size, st::kGroupBox);
-  setBackground(frame, clr::kWhite);
-  return frame;
-}
-
 // A long path shown as its beginning, "..." and its file name.
 std::string shortPath(const std::string& path) {
   if (path.size() <= 36) return path;
@@ -132,7 +118,7 @@ int IMPORTMETHOD(int& answer, QWidget* owner, std::string_view title) {
   QWidget* frame = whiteFrame(&box, {10, (size.h - 113) / 2}, {86, 96});
   QLabel* picture = makePictureStatic(frame, {3, 3}, {80, 84}, st::kBitmap, 3001);
   setBackground(picture, clr::kWhite);
-  QWidget* text = textStatic(&box, {108, 50}, {237, 40},
+  QWidget* text = messageText(&box, {108, 50}, {237, 40},
                              "Do You Want to Append Records or" + CRLF() + "Overwrite the Existing Database?",
                              st::kCenter | st::kVCenter | st::kWordBreak, "10.Arial Bold", clr::kDarkRed);
   setBackground(text, clr::kWhite);
@@ -199,7 +185,7 @@ void runCsvImport(const ImportContext& ctx, const std::string& fileName, CsvFile
   box->setCloseBox(false);
   QWidget* frame = whiteFrame(box.get(), {10, 15}, {80, 84});
   makePictureStatic(frame, {2, 3}, {76, 73}, st::kBitmap, 3004);
-  QWidget* text = textStatic(box.get(), {100, 50}, {size.w - 120, 35},
+  QWidget* text = messageText(box.get(), {100, 50}, {size.w - 120, 35},
                              "Importing " + s.cClientLabel + " Information from" + CRLF() + fileName,
                              st::kCenter | st::kVCenter | st::kWordBreak, "10.ArialBold", clr::kDarkRed);
   text->setObjectName("oText");
@@ -293,7 +279,7 @@ void IMPORTCSVFILE(QWidget*) {
   box.setObjectName("ImportCsvFile");
   setFontName(&box, "8.Arial");
   QWidget* nameFrame = makeStatic(&box, {8, H - 74}, {W - 25, 39}, st::kGroupBox);
-  textStatic(nameFrame, {2, 2}, {W - 34, 25}, shortPath(path), st::kCenter | st::kVCenter, "10.Arial Bold",
+  messageText(nameFrame, {2, 2}, {W - 34, 25}, shortPath(path), st::kCenter | st::kVCenter, "10.Arial Bold",
              clr::kDarkRed)
       ->setObjectName("oFileName");
 
@@ -326,7 +312,7 @@ void IMPORTCSVFILE(QWidget*) {
     QWidget* page = row.customPosition > 0 && page2 ? page2 : page1;
     int& R = page == page1 ? R1 : R2;
     R -= 25;
-    textStatic(page, {10, R}, {140, 20}, row.caption + ":", st::kRight | st::kVCenter, "10.Arial", clr::kDarkBlue);
+    messageText(page, {10, R}, {140, 20}, row.caption + ":", st::kRight | st::kVCenter, "10.Arial", clr::kDarkBlue);
     auto* combo = new QComboBox(page);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
