@@ -65,7 +65,5 @@ bool READDBFLINE(CsvFile& file, std::vector<std::string>& fields, size_t expecte
 // Text read from another program's file to the program's code page: UTF-8 when `utf8`, else
 // Windows-1252. A character the code page cannot hold becomes '?'.
 std::string csvTextToCodePage(std::string_view bytes, bool utf8);
-// Whether the bytes are valid UTF-8 (plain ASCII is).
-bool isValidUtf8(std::string_view bytes);
 
 }  // namespace vt

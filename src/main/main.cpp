@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   vt::installMailServices();
   vt::watchInputEvents();
   vt::installTerminationRequests();
+  vt::installMenuOperations();
   vt::startEnvironment() = vt::RunEnvironment::fromSystem(argc, argv);
   vt::DBESYS();
   {

@@ -18,10 +18,12 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "import/import_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "ui/common/current_view.h"
 #include "ui/common/display.h"
+#include "views/daily/daily_later.h"
 #include "views/daily/daily_schedule.h"
 #include "views/group/group_schedule.h"
 #include "views/week/weekly_schedule.h"
@@ -118,6 +120,13 @@ void installTerminationRequests() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+}
+
+void installMenuOperations() {
+  setDailyOperation("IMPORTCSVFILE", [](const OperationArgs&, std::string*) {
+    IMPORTCSVFILE();
+    return true;
+  });
 }
 
 }  // namespace vt
