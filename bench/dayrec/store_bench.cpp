@@ -6,6 +6,7 @@
 #include "bench_day.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
+#include "views/common/client_table_directory.h"
 #include "views/common/column_loader.h"
 #include "views/common/schedule_store.h"
 
@@ -112,6 +113,7 @@ void BM_LoadWeek(benchmark::State& state) {
       week[d].personCode = personCode(person);
       week[d].date = monday + d;
       week[d].rememberedStamp.clear();  // every stored day carries the same stamp here
+      week[d].shownVersion.clear();     // and the same text: each load parses it again
       loadColumn(week[d], 1, {}, st.context);
     }
     benchmark::DoNotOptimize(week[6].rows.data());
@@ -119,6 +121,64 @@ void BM_LoadWeek(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 7);
 }
 BENCHMARK(BM_LoadWeek)->Unit(benchmark::kMillisecond);
+
+// The client table of a 50,000-client office with the tag the loader seeks on; the clients the
+// realistic day names are among them. Built once per machine.
+std::filesystem::path clientTable() {
+  static std::filesystem::path path = [] {
+    auto folder = std::filesystem::temp_directory_path() / "vt_dayrec_bench_clients_v1";
+    auto table = folder / "Clients.DBF";
+    if (std::filesystem::exists(folder / "complete")) return table;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    WorkArea::create(table, {{"ClientID", 'C', 8, 0}, {"FirstName", 'C', 30, 0}, {"LastName", 'C', 25, 0},
+                             {"City", 'C', 40, 0}, {"DayPhone", 'C', 14, 0}, {"BusPhone", 'C', 14, 0},
+                             {"CellPhone", 'C', 14, 0}, {"Fax", 'C', 14, 0}});
+    auto area = WorkArea::open(table, "Clients", {false, false});
+    for (int i = 0; i < 50000; ++i) {
+      area->appendBlank();
+      area->put("ClientID", Value("CLNT" + std::to_string(i)));
+      area->put("FirstName", Value("Pat"));
+      area->put("LastName", Value("Client" + std::to_string(i)));
+      area->put("City", Value("Springfield"));
+      area->put("DayPhone", Value("5551234567"));
+    }
+    tables::indexOn(*area, "ClientID", "ClientCode");
+    std::FILE* done = std::fopen((folder / "complete").c_str(), "w");
+    if (done) std::fclose(done);
+    return table;
+  }();
+  return path;
+}
+
+// A week load with the client facts read from the client table, as a station reads them, with
+// and without a cache for the load.
+void BM_LoadWeekTableClients(benchmark::State& state) {
+  const bool cached = state.range(0) != 0;
+  Station st;
+  auto clientArea = WorkArea::open(clientTable(), "Clients");
+  tables::openStructuralIndex(*clientArea);
+  ClientTableDirectory table(*clientArea, {});
+  ClientFactsCache cache(table);
+  st.context.clients = cached ? static_cast<ClientDirectory*>(&cache) : &table;
+  ScheduleColumn week[7];
+  int person = 0;
+  for (auto _ : state) {
+    person = (person + 37) % kPersons;
+    Date monday = firstDay() + 7 * (person % 100);
+    cache.clear();
+    for (int d = 0; d < 7; ++d) {
+      week[d].personCode = personCode(person);
+      week[d].date = monday + d;
+      week[d].rememberedStamp.clear();
+      week[d].shownVersion.clear();
+      loadColumn(week[d], 1, {}, st.context);
+    }
+    benchmark::DoNotOptimize(week[6].rows.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 7);
+}
+BENCHMARK(BM_LoadWeekTableClients)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A refresh tick of an unchanged day: one seek and one memo read, no parse.
 void BM_RefreshUnchangedDay(benchmark::State& state) {

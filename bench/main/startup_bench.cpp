@@ -12,78 +12,15 @@
 #include <sstream>
 #include <thread>
 
-#include "app/run_context.h"
-#include "app/settings.h"
-#include "core/date.h"
-#include "core/value.h"
-#include "data/data_files.h"
-#include "platform/tables/work_area.h"
+#include "office.h"
 
 namespace fs = std::filesystem;
-using vt::tables::Value;
-using vt::tables::WorkArea;
 using Clock = std::chrono::steady_clock;
+using vt::bench::office;
+using vt::bench::Office;
+using vt::bench::readAll;
 
 namespace {
-
-constexpr int kClients = 50000;
-constexpr int kDays = 100000;
-const char* const kPersons[] = {"BERG0000", "DIAZ0000", "FISCHER0", "GRANT000"};
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Office {
-  fs::path root;
-  fs::path data;
-  Office() {
-    root = fs::temp_directory_path() / ("vt-startup-bench-" + std::to_string(::getpid()));
-    data = root / "data";
-    fs::create_directories(data);
-    fs::create_directories(root / "rt");
-    fs::permissions(root / "rt", fs::perms::owner_all, fs::perm_options::replace);
-    fs::copy_file(VT_DEMO_INI, data / "Vantrel.Ini");
-    vt::runState().cDataPathName = data.string();
-    vt::Settings s;
-    s.IsSystemAdmin = true;
-    vt::installSettings(s);
-    vt::CREATECLIENTFILE();
-    vt::CREATESCHEDULEFILE();
-    vt::CREATETODOFILE();
-    {
-      auto clients = WorkArea::open(data / "Clients.DBF", "Clients", {false, false});
-      for (int i = 0; i < kClients; ++i) {
-        char code[16];
-        std::snprintf(code, sizeof code, "C%07d", (i * 7919) % 10000000);
-        clients->appendBlank();
-        clients->put("ClientID", Value(std::string(code)));
-        clients->put("FirstName", Value("First" + std::to_string(i % 313)));
-        clients->put("LastName", Value("Lastname" + std::to_string(i % 9973)));
-      }
-      auto days = WorkArea::open(data / "VTLData.DBF", "Schedule", {false, false});
-      // The persons' days run back from today, so the day the program shows is one of them.
-      const vt::Date today = vt::Date::today();
-      for (int i = 0; i < kDays; ++i) {
-        days->appendBlank();
-        days->put("AcctID", Value(std::string(kPersons[i % 4])));
-        days->put("ApptDate", Value(vt::DTOS(today - i / 4)));
-        days->put("Schedule", Value("\xE7 1234.50\xAE\x9C" "1\xAE" "540\xB3" "40\xB3" "C0000000\xB3\xB3\xB3" "1"));
-      }
-    }
-    vt::CREATECLIENTINDEX();
-    vt::CREATESCHEDULEINDEX();
-  }
-  ~Office() { fs::remove_all(root); }
-};
-
-Office& office() {
-  static Office o;
-  return o;
-}
 
 // Starts `program` in the office and returns the seconds until it noted its shown window.
 double timeToWindow(const char* program) {

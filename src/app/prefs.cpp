@@ -137,25 +137,7 @@ bool writePreferences(const fs::path& file, const Prefs& p) {
   for (const auto& pref : kNumberPrefs) out << pref.name << " N " << int(p.*pref.member) << "\r\n";
   for (const auto& pref : kLogicalPrefs)
     out << pref.name << " L " << (bool(p.*pref.member) ? 'T' : 'F') << "\r\n";
-  const std::string bytes = out.str();
-
-  // A temporary name of its own (stations sharing the folder may quit at the same moment, with
-  // the same process number), then one rename: the file is always whole.
-  std::string pattern = file.string() + ".XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  const fs::path temp = pattern;
-  const bool written = ::fchmod(fd, 0644) == 0 && writeWholeFile(fd, bytes);
-  if (::close(fd) != 0 || !written) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  fs::rename(temp, file, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  return replaceFileWhole(file, out.str());
 }
 
 }  // namespace vt

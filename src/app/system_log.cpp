@@ -1,6 +1,8 @@
 #include "app/system_log.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,6 +53,27 @@ bool writeWholeFile(int fd, std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool replaceFileWhole(const std::filesystem::path& file, std::string_view bytes, unsigned mode) {
+  std::error_code ec;
+  // A temporary name of its own (stations sharing the folder may write at the same moment, with
+  // the same process number), then one rename: the file is always whole.
+  std::string pattern = file.string() + ".XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  const std::filesystem::path temp = pattern;
+  const bool written = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && writeWholeFile(fd, bytes);
+  if (::close(fd) != 0 || !written) {
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  std::filesystem::rename(temp, file, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    return false;
   }
   return true;
 }

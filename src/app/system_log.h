@@ -4,6 +4,7 @@
 // so a writer holds a lock on the whole file while it appends; a station that finds the file
 // locked tries again `Lock_Attempts` times, `Lock_Delay` hundredths apart, with a clink each time.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,10 @@ std::string currentTimeText();
 
 // Writes all bytes to an open file descriptor (retrying interrupted and partial writes).
 bool writeWholeFile(int fd, std::string_view bytes);
+
+// Replaces a file's contents whole: the bytes go to a temporary file beside it (permission bits
+// `mode`), which is then renamed over it. False when anything failed; the file is then untouched.
+bool replaceFileWhole(const std::filesystem::path& file, std::string_view bytes,
+                      unsigned mode = 0644);
 
 }  // namespace vt

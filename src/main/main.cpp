@@ -9,6 +9,7 @@
 #include "mail/send_configuration.h"
 #include "main/startup.h"
 #include "platform/gui/events.h"
+#include "print/memo_printout.h"
 #include "ui/common/common_services.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +20,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vantrel");
   vt::ERRORSYS();
   vt::installCommonServices();
+  vt::installMemoPrinter();
   vt::installMailServices();
+  vt::installCommonOperations();
   vt::watchInputEvents();
   vt::installTerminationRequests();
   vt::installMenuOperations();

@@ -22,6 +22,7 @@
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "ui/common/current_view.h"
+#include "ui/common/custom_modules.h"
 #include "ui/common/display.h"
 #include "views/daily/daily_later.h"
 #include "views/daily/daily_schedule.h"
@@ -101,6 +102,15 @@ void MAIN() {
   QWidget* window = DAILYSCHEDULE(nullptr);
   const ViewEntries views{DAILYSCHEDULE, WEEKLYSCHEDULE, GROUPSCHEDULE};
   for (;;) window = viewLoopPass(views, window);
+}
+
+void installCommonOperations() {
+  // A custom module's menu item: library, function, argument and whether to stop the threads.
+  setDailyOperation("RUNCUSTOMMODULE", [](const OperationArgs& args, std::string*) {
+    if (args.size() < 3) return false;
+    RUNCUSTOMMODULE(args[0], args[1], args[2], args.size() < 4 || args[3] != "false");
+    return true;
+  });
 }
 
 void installTerminationRequests() {

@@ -26,6 +26,10 @@ void APPSYS();
 // minimised window is restored.
 void comeToFront();
 
+// Installs the operations of the common services that the daily view's menus and keys reach by
+// name (the custom modules' menu items).
+void installCommonOperations();
+
 // The three views as the loop calls them.
 struct ViewEntries {
   std::function<QWidget*(QWidget*)> daily;

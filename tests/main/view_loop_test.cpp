@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/configure.h"
+#include "daily_start.h"
 #include "app/prefs.h"
 #include "app/services.h"
 #include "app/settings.h"
@@ -204,34 +205,9 @@ TEST(SecondCopy, ComingToTheFrontRestoresTheViewWindowAndRaisesAnOpenModalDialog
   MainWindow = nullptr;
 }
 
-// The first call of the daily view in a data folder of its own.
-struct DailyStart {
-  test::ScratchFolder data;
-  test::ScratchFolder own;
-  std::vector<AlertRequest> alerts;
-  std::vector<int> ended;
-
-  DailyStart() {
-    installCommonServices(std::make_shared<RecordingSoundOutput>());
-    commonServices().alertBox = [this](const AlertRequest& r) { alerts.push_back(r); };
-    dataFilesEndProcess() = [this](int status) { ended.push_back(status); };
-    resetDataFilesState();
-    RunEnvironment env;
-    env.dataFolder = data.path();
-    env.loginName = "tester";
-    env.userDirectory = own.path();
-    env.keysHeld = [] { return StartKeys::None; };
-    startEnvironment() = env;
-  }
-  ~DailyStart() {
-    destroyAutoRefresher();
-    dataTables().closeAll();
-    uninstallCommonServices();
-  }
-};
-
 TEST(DailyStart, WithoutASettingsFileTheAlertShowsAndTheProgramEndsWithoutWritingThere) {
-  DailyStart start;
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
   DAILYSCHEDULE(nullptr);
   ASSERT_EQ(start.alerts.size(), 1u);
   EXPECT_EQ(start.alerts[0].text, missingSettingsFileText(start.data.path(), runState().lIsLocalMode));
@@ -241,7 +217,8 @@ TEST(DailyStart, WithoutASettingsFileTheAlertShowsAndTheProgramEndsWithoutWritin
 }
 
 TEST(DailyStart, ARestoredWeekViewIsTheFirstWindowShownAndTheMainWindowStaysHidden) {
-  DailyStart start;
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
   start.data.write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\n");
   start.data.write("UserData/Tester.CFG", "Vantrel Preferences 1\r\nRestore_View N 2\r\n");
 

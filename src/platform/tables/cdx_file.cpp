@@ -369,8 +369,39 @@ std::uint32_t CdxFile::buildTree(std::vector<KeyEntry>& entries, int keyLength, 
     writeNode(leaf, trail);
     return leaf.offset;
   }
-  std::vector<std::uint32_t> offsets(ranges.size());
-  for (auto& o : offsets) o = allocate();
+  // Every node of the tree is placed before any is written: as many as the free list holds,
+  // the rest as one run at the end of the file, encoded in memory and written in one piece.
+  const std::size_t cap = static_cast<std::size_t>(interiorCapacity(keyLength));
+  std::size_t total = ranges.size();
+  for (std::size_t n = ranges.size(); n > 1; total += n) n = (n + cap - 1) / cap;
+  std::vector<std::uint32_t> placed;
+  while (placed.size() < total && freeList_ != kNone) placed.push_back(allocate());
+  const std::size_t inRun = total - placed.size();
+  const std::uint32_t runStart = inRun > 0 ? allocate(static_cast<std::uint32_t>(inRun * kNodeSize)) : 0;
+  for (std::size_t k = 0; k < inRun; ++k) placed.push_back(runStart + static_cast<std::uint32_t>(k * kNodeSize));
+  std::vector<unsigned char> run(inRun * kNodeSize, 0);
+  std::size_t nextPlace = 0;
+  auto place = [&](std::size_t count) {
+    std::vector<std::uint32_t> offs(placed.begin() + static_cast<long>(nextPlace),
+                                    placed.begin() + static_cast<long>(nextPlace + count));
+    nextPlace += count;
+    return offs;
+  };
+  auto put = [&](const Node& n) {
+    unsigned char page[kNodeSize];
+    if (!n.isLeaf())
+      encodeInterior(n, page);
+    else if (!encodeLeaf(n, page, trail))
+      throw idx::IndexError("internal: leaf node does not fit");
+    cache_.erase(n.offset);
+    if (inRun > 0 && n.offset >= runStart) {
+      std::memcpy(run.data() + (n.offset - runStart), page, kNodeSize);
+    } else {
+      markDirty();
+      io_->write(n.offset, page, kNodeSize);
+    }
+  };
+  const std::vector<std::uint32_t> offsets = place(ranges.size());
   for (std::size_t r = 0; r < ranges.size(); ++r) {
     Node leaf;
     leaf.offset = offsets[r];
@@ -382,15 +413,13 @@ std::uint32_t CdxFile::buildTree(std::vector<KeyEntry>& entries, int keyLength, 
       leaf.keys += entries[i].key;
       leaf.recnos.push_back(entries[i].recno);
     }
-    writeNode(leaf, trail);
+    put(leaf);
     const KeyEntry& last = entries[ranges[r].second - 1];
     level.push_back({last.key, last.recno, leaf.offset});
   }
-  const std::size_t cap = static_cast<std::size_t>(interiorCapacity(keyLength));
   while (level.size() > 1) {
     const std::size_t nodes = (level.size() + cap - 1) / cap;
-    std::vector<std::uint32_t> offs(nodes);
-    for (auto& o : offs) o = allocate();
+    const std::vector<std::uint32_t> offs = place(nodes);
     std::vector<Sep> up;
     std::size_t at = 0;
     for (std::size_t k = 0; k < nodes; ++k) {
@@ -407,11 +436,16 @@ std::uint32_t CdxFile::buildTree(std::vector<KeyEntry>& entries, int keyLength, 
         n.children.push_back(level[i].child);
       }
       at += take;
-      writeNode(n, trail);
+      put(n);
       up.push_back({level[at - 1].key, level[at - 1].recno, n.offset});
     }
     level = std::move(up);
   }
+  if (inRun > 0) {
+    markDirty();
+    io_->write(runStart, run.data(), run.size());
+  }
+  ++generation_;
   return level[0].child;
 }
 

@@ -11,7 +11,7 @@ namespace vt::tables {
 void forEachRecord(DbfFile& table, const std::function<void(const RawRecord&)>& fn) {
   const std::uint32_t count = table.recordCount();
   const std::uint32_t size = table.recordSize();
-  const std::uint32_t kBlock = std::max<std::uint32_t>(256, (1u << 20) / std::max<std::uint32_t>(size, 1));
+  const std::uint32_t kBlock = 256;
   std::string block;
   RawRecord rec(table);
   for (std::uint32_t first = 1; first <= count; first += kBlock) {

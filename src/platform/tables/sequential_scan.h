@@ -9,6 +9,7 @@
 // change it) read that record again through a work area.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 

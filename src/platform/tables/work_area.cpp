@@ -7,6 +7,7 @@
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/code_page_mark.h"
 #include "platform/tables/folder.h"
+#include "platform/tables/sequential_scan.h"
 #include "platform/tables/table_error.h"
 
 namespace vt::tables {
@@ -468,6 +469,18 @@ bool WorkArea::seek(const Value& key, bool soft, bool last) {
 bool WorkArea::locate(const Expression& condition) {
   condition.checkFields(*this);
   locateCondition_ = condition;
+  if (activeOrder_ == 0) {
+    // In natural order the records are tested in one pass of large reads; a match is read
+    // again through the work area (it may have changed since) and tested once more.
+    SequentialScan scan(*table_);
+    while (scan.next()) {
+      if ((deletedHidden_ && scan.isDeleted()) || !locateCondition_.test(scan)) continue;
+      goTo(scan.recordNumber());
+      if (!eof_ && visible() && locateCondition_.test(*this)) return found_ = true;
+    }
+    setEof();
+    return found_ = false;
+  }
   goTop();
   while (!eof_) {
     if (locateCondition_.test(*this)) return found_ = true;

@@ -111,8 +111,11 @@ void WorkArea::rebuildIndexes() {
 void WorkArea::pack() {
   requireExclusive("pack");
   if (!anyDeleted(*table_)) {
-    // Nothing to remove: the table stays as it is, without a copy (old memo blocks stay too).
+    // Nothing to remove: the table stays as it is, without a copy (old memo blocks stay too);
+    // its indexes are rebuilt in place, marked as being changed meanwhile.
+    IndexChanges marks(indexFiles());
     rebuildIndexes();
+    marks.finish();
     goTop();
     return;
   }

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
 #include "app/settings_reader.h"
+#include "app/system_log.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "platform/gui/colors.h"
@@ -122,34 +122,23 @@ std::pair<QWidget*, QLabel*> DISPLAY_HEADING(Dialog* oWindow,
   return {box, label};
 }
 
-bool replaceFileWhole(const std::string& path, const std::string& bytes) {
+namespace {
+
+// Whether the target may be replaced (a file without any write permission is read-only), and
+// the permission bits the new file keeps.
+bool writableTarget(const std::string& path, unsigned& mode) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path target(path);
-  const auto status = fs::status(target, ec);
-  if (!ec && fs::exists(status)) {
-    constexpr auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    if ((status.permissions() & writable) == fs::perms::none || !fs::is_regular_file(status)) return false;
-  }
-  const fs::path temp = target.parent_path() / (target.filename().string() + ".vtsave" + std::to_string(::getpid()));
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  if (!ec && fs::exists(status)) fs::permissions(temp, status.permissions(), ec);
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
+  const auto status = fs::status(path, ec);
+  mode = 0644;
+  if (ec || !fs::exists(status)) return true;  // a missing file is created
+  constexpr auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if (!fs::is_regular_file(status) || (status.permissions() & writable) == fs::perms::none) return false;
+  mode = static_cast<unsigned>(status.permissions() & fs::perms::mask);
   return true;
 }
+
+}  // namespace
 
 bool SAVE_MEMO(const std::optional<std::string>& cFile, std::string& cText, QPlainTextEdit* oMemo,
                bool lTrimText, const std::string& storedText, bool maskSecrets) {
@@ -157,7 +146,8 @@ bool SAVE_MEMO(const std::optional<std::string>& cFile, std::string& cText, QPla
   if (cFile) {
     text = MEMOTRIM(text);
     if (maskSecrets) text = restoreMaskedSecrets(text, storedText);
-    if (!replaceFileWhole(*cFile, text)) {
+    unsigned mode = 0;
+    if (!writableTarget(*cFile, mode) || !replaceFileWhole(*cFile, text, mode)) {
       ALERTBOX(oMemo->window(), "Unable to Save the File|" + *cFile);
       return false;
     }

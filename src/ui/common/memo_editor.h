@@ -54,8 +54,4 @@ std::pair<QWidget*, QLabel*> DISPLAY_HEADING(Dialog* oWindow,
 bool SAVE_MEMO(const std::optional<std::string>& cFile, std::string& cText, QPlainTextEdit* oMemo,
                bool lTrimText, const std::string& storedText = {}, bool maskSecrets = false);
 
-// Replaces a file's contents whole: a temporary file beside it, then a rename. False when the
-// file is read-only or the write fails; the file is then untouched.
-bool replaceFileWhole(const std::string& path, const std::string& bytes);
-
 }  // namespace vt

@@ -69,8 +69,11 @@ void showErrorMessage(std::string_view text, int delay) {
 void pauseWithoutInput(int hundredths) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < hundredths * 10LL)
+  // Events run at least once, so what was just shown is painted even when the process got no
+  // time until the pause was over (a loaded machine).
+  do {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+  } while (clock.elapsed() < hundredths * 10LL);
 }
 
 QLabel* TEXTBOX(QWidget* parent, int x, int y, Size size, std::string_view text,

@@ -76,7 +76,8 @@ void ColumnRefresher::reload(RefreshTables& tables, std::shared_ptr<const Refres
 
   std::unique_ptr<DayStore> store =
       options_.makeStore ? options_.makeStore(tables.schedule) : std::make_unique<ScheduleStore>(tables.schedule);
-  ClientTableDirectory clients(tables.clients, options_.clients);
+  ClientTableDirectory table(tables.clients, options_.clients);
+  ClientFactsCache clients(table);  // a client on several of the days is read once per pass
   std::vector<Parsed> parsed;
   for (Snapshot::Day& day : snapshot->days) {
     if (!pass->current()) return;

@@ -39,4 +39,15 @@ bool ClientTableDirectory::find(std::string_view clientId, ClientFacts& out) {
   return true;
 }
 
+bool ClientFactsCache::find(std::string_view clientId, ClientFacts& out) {
+  auto it = known_.find(clientId);
+  if (it == known_.end()) {
+    Known k;
+    k.found = source_.find(clientId, k.facts);
+    it = known_.emplace(std::string(clientId), std::move(k)).first;
+  }
+  if (it->second.found) out = it->second.facts;
+  return it->second.found;
+}
+
 }  // namespace vt

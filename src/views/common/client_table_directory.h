@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,25 @@ class ClientTableDirectory : public ClientDirectory {
  private:
   tables::WorkArea& clients_;
   Options options_;
+};
+
+// The client facts of one load of several days (a week, a group, a refresh pass), each client
+// read from the table once: a client booked on several of the days costs one look-up. Results,
+// "no such client" included, hold until the cache is cleared or goes; a cache lives for one load
+// only, so a change made meanwhile at another station shows at the next load.
+class ClientFactsCache : public ClientDirectory {
+ public:
+  explicit ClientFactsCache(ClientDirectory& source) : source_(source) {}
+  bool find(std::string_view clientId, ClientFacts& out) override;
+  void clear() { known_.clear(); }
+
+ private:
+  struct Known {
+    bool found = false;
+    ClientFacts facts;
+  };
+  ClientDirectory& source_;
+  std::map<std::string, Known, std::less<>> known_;
 };
 
 }  // namespace vt

@@ -194,8 +194,6 @@ bool DAILYSETUP() {
   installColumn(false);
   CLEARCOLUMN(0);
 
-  const Size client = currentSize(area);
-  (void)client;
   const Size panelSize{kMainWindowWidth - 20, kMainWindowHeight - (UseLargeFonts ? 113 : 103)};
   p.dayPanel = makeStatic(area, {6, 8}, panelSize, st::kRaisedBox);
   p.dayPanel->setObjectName("DayPanel");

@@ -12,6 +12,7 @@
 #include "data/lookups.h"
 #include "platform/gui/menu.h"
 #include "ui/common/current_view.h"
+#include "ui/common/custom_modules.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
@@ -295,7 +296,10 @@ std::function<void()> CUSTOMMODULEBLOCK(int position) {
     const auto& modules = settings().aCustomModules;
     if (position < 1 || position > int(modules.size())) return;
     const CustomModule& m = modules[size_t(position - 1)];
+    // Tests put a recorder in the module runner's place.
+    const bool replaced = hasDailyOperation("RUNCUSTOMMODULE");
     runDailyOperation("RUNCUSTOMMODULE", {m.library, m.function, m.argument, "true"});
+    if (!replaced) RUNCUSTOMMODULE(m.library, m.function, m.argument, true);
   };
 }
 

@@ -1,5 +1,6 @@
 #include "views/daily/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
@@ -56,9 +57,15 @@ MainWindowFrame* CREATEMAINWINDOW() {
   setBackground(window->drawingArea(), -2);
   if (hasPicture(1000)) window->setWindowIcon(QIcon(picture(1000)));
   window->onClose = [] { SYSTEMQUIT(); };
-  // The drawing area gets its final size now, below the menu bar, before anything is placed on it
-  // from its lower edge.
-  window->drawingArea()->setFixedSize(client.w, client.h - window->menuBar()->sizeHint().height());
+  // The menu bar takes the height it will have with its menus, and the drawing area its final size
+  // below it, before anything is placed on the area from its lower edge.
+  QMenuBar* bar = window->menuBar();
+  QAction* probe = bar->addAction(QStringLiteral("File"));
+  const int barHeight = bar->sizeHint().height();
+  bar->removeAction(probe);
+  delete probe;
+  bar->setFixedHeight(barHeight);
+  window->drawingArea()->setFixedSize(client.w, client.h - barHeight);
   window->layout()->activate();
   gFrame = window;
   MainWindow = window;

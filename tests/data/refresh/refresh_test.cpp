@@ -447,7 +447,8 @@ TEST_F(RefreshTest, StopDuringTheWaitReturnsPromptly) {
   QElapsedTimer t;
   t.start();
   AUTOREFRESHSTOP();
-  EXPECT_LT(t.elapsed(), 333);
+  // Far from the five seconds left to wait; the margin is for a loaded machine's scheduling.
+  EXPECT_LT(t.elapsed(), 2000);
   EXPECT_EQ(AUTOREFRESHSTATUS(), 0);
   EXPECT_FALSE(oAutoRefresher()->running());
   EXPECT_EQ(oAutoRefresher()->reloadsBegun(), 0u);

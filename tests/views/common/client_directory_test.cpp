@@ -11,13 +11,18 @@ namespace {
 using tables::Value;
 using tables::WorkArea;
 
-TEST(ClientTableDirectory, NamesCitiesAndPhonesFromTheClientTable) {
-  test::ScratchFolder folder;
-  auto path = folder.file("Clients.DBF");
+// An empty client table with the fields the directory reads.
+std::unique_ptr<WorkArea> clientTable(const std::filesystem::path& path) {
   WorkArea::create(path, {{"ClientID", 'C', 8, 0}, {"FirstName", 'C', 30, 0}, {"LastName", 'C', 25, 0},
                           {"DayPhone", 'C', 14, 0}, {"BusPhone", 'C', 14, 0}, {"City", 'C', 40, 0},
                           {"CellPhone", 'C', 14, 0}, {"Fax", 'C', 14, 0}});
-  auto area = WorkArea::open(path, "Clients");
+  return WorkArea::open(path, "Clients");
+}
+
+TEST(ClientTableDirectory, NamesCitiesAndPhonesFromTheClientTable) {
+  test::ScratchFolder folder;
+  auto path = folder.file("Clients.DBF");
+  auto area = clientTable(path);
   auto add = [&](const char* id, const char* first, const char* last, const char* day, const char* cell,
                  bool deleted = false) {
     ASSERT_TRUE(area->appendBlank());
@@ -57,6 +62,48 @@ TEST(ClientTableDirectory, NamesCitiesAndPhonesFromTheClientTable) {
   EXPECT_FALSE(directory.find("GONE0001", facts));  // a retired client
   EXPECT_FALSE(directory.find("NOPE0001", facts));
   EXPECT_FALSE(directory.find("SMTH", facts));       // the key must match whole
+}
+
+TEST(ClientFactsCache, EachClientIsReadOnceUntilCleared) {
+  test::ScratchFolder folder;
+  auto path = folder.file("Clients.DBF");
+  auto area = clientTable(path);
+  ASSERT_TRUE(area->appendBlank());
+  area->put("ClientID", Value("SMTH0001"));
+  area->put("LastName", Value("Smith"));
+  area->put("FirstName", Value("John"));
+  area->unlock();
+
+  ClientTableDirectory table(*area, {});
+  struct Counting : ClientDirectory {
+    ClientDirectory& inner;
+    int reads = 0;
+    explicit Counting(ClientDirectory& d) : inner(d) {}
+    bool find(std::string_view id, ClientFacts& out) override {
+      ++reads;
+      return inner.find(id, out);
+    }
+  } source(table);
+  ClientFactsCache cache(source);
+  ClientFacts facts;
+  for (int day = 0; day < 7; ++day) {
+    ASSERT_TRUE(cache.find("SMTH0001", facts));
+    EXPECT_EQ(facts.name, "Smith, John");
+    EXPECT_FALSE(cache.find("NOPE0001", facts));
+  }
+  EXPECT_EQ(source.reads, 2);
+
+  // A change made meanwhile shows after the cache is cleared (the next load).
+  area->goTop();
+  area->rlock();
+  area->put("LastName", Value("Smythe"));
+  area->unlock();
+  ASSERT_TRUE(cache.find("SMTH0001", facts));
+  EXPECT_EQ(facts.name, "Smith, John");
+  cache.clear();
+  ASSERT_TRUE(cache.find("SMTH0001", facts));
+  EXPECT_EQ(facts.name, "Smythe, John");
+  EXPECT_EQ(source.reads, 3);
 }
 
 }  // namespace

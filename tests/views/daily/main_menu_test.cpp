@@ -130,6 +130,7 @@ TEST_F(MainMenuTest, CustomModulesMatchWholeUserNames) {
                       {4, "Start Up", "startlib", "boot", "", "", true},
                       {1, "Print Extra", "extra", "print", "", "", false}};
   installSettings(s);
+  setDailyOperation("RUNCUSTOMMODULE", [](const OperationArgs&, std::string*) { return true; });
   MenuModel m = dataExchangeMenuModel(facts(settings()));
   EXPECT_EQ(dailyOperationTrail(), (std::vector<std::string>{"RUNCUSTOMMODULE(startlib, boot, , true)"}));
   ASSERT_NE(m.item("Ann's Export"), nullptr);

@@ -1,0 +1,73 @@
+// Moving the daily view to the next day in an office of 100,000 day records: the day loaded from
+// the schedule table into the daily column, the browse's rows re-read and the browse repainted,
+// on the offscreen platform.
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/configure.h"
+#include "app/prefs.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "data/auto_refresh.h"
+#include "office.h"
+#include "platform/os/sound_output.h"
+#include "ui/common/common_services.h"
+#include "ui/common/display.h"
+#include "views/common/daily_schedule.h"
+#include "views/daily/daily_schedule.h"
+
+namespace {
+
+// The daily view set up once in the office, its window shown.
+void setUpDailyView() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "day_change_bench";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+  vt::bench::Office& o = vt::bench::office();
+  vt::installCommonServices(std::make_shared<vt::RecordingSoundOutput>());
+  vt::commonServices().alertBox = [](const vt::AlertRequest&) {};
+  vt::RunEnvironment env;
+  env.dataFolder = o.data;
+  env.loginName = "bench";
+  env.userDirectory = o.root / "own";
+  env.arguments = {"/NOAPPCHECK"};
+  vt::startEnvironment() = env;
+  // The restored week view makes the first call return at once, without its event loop.
+  vt::prefs().nCurrentView = 2;
+  std::filesystem::create_directories(o.data / "UserData");
+  std::ofstream(o.data / "UserData" / "Bench.CFG") << "Vantrel Preferences 1\r\nRestore_View N 2\r\n";
+  vt::DAILYSCHEDULE(nullptr);
+  vt::AUTOREFRESHSTOP();
+  vt::MainWindow->show();
+  QApplication::processEvents();
+  // Days well inside the stored range (the records run back from today).
+  vt::currentPosition().Schedule_Date = vt::Date::today() - 100;
+}
+
+void BM_NextDay(benchmark::State& state) {
+  setUpDailyView();
+  vt::ScheduleColumn* column = vt::dailyColumn();
+  vt::CurrentPosition& pos = vt::currentPosition();
+  int shown = 0;
+  for (auto _ : state) {
+    // On to the next day; every fifty days back to the first, so every move reads a stored day.
+    pos.Schedule_Date = shown % 50 == 49 ? pos.Schedule_Date - 49 : pos.Schedule_Date + 1;
+    column->date = pos.Schedule_Date;
+    vt::LOADDAILYSCHEDULE(1);
+    vt::oMainBrowser->repaint();
+    ++shown;
+  }
+  state.counters["entries"] = static_cast<double>(
+      std::count_if(column->rows.begin(), column->rows.end(), [](const vt::SlotRecord& r) { return r.length > 0; }));
+}
+BENCHMARK(BM_NextDay)->Unit(benchmark::kMillisecond);
+
+}  // namespace
