@@ -363,6 +363,23 @@ void MERGEIMPORTDATA(const ImportContext& ctx, const ImportRecord& r, bool isNew
   }
 }
 
+bool ISNEWCLIENT(WorkArea& clients, std::string_view phone, std::string_view firstName, std::string_view lastName,
+                 Date dob) {
+  const size_t order = clients.orderNumber();
+  clients.setOrder("Phone_1");
+  const bool found = clients.seek(TValue(std::string(phone)));
+  bool isNew = true;
+  if (found) {
+    const Date stored = clients.get("DOB").date();
+    if (!stored.isEmpty() && !dob.isEmpty() && stored == dob)
+      isNew = false;
+    else
+      isNew = RTrim(clients.get("FirstName").text()) != firstName && RTrim(clients.get("LastName").text()) != lastName;
+  }
+  clients.setOrder(order);
+  return isNew;
+}
+
 std::string importCount(long n) {
   std::string digits = std::to_string(n < 0 ? -n : n);
   for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");

@@ -102,6 +102,12 @@ bool ISDUPLICATE(const ImportContext& ctx, const ImportRecord& r, tables::WorkAr
 // Throws tables::TableError when the table refuses the write.
 void MERGEIMPORTDATA(const ImportContext& ctx, const ImportRecord& r, bool isNew, tables::WorkArea& clients);
 
+// ISNEWCLIENT: whether a client with this telephone number (sought on the Phone_1 order) is
+// someone else: true when no client has the number; when one has, false when both dates of birth
+// are given and equal, else true only when both the first and the last name differ.
+bool ISNEWCLIENT(tables::WorkArea& clients, std::string_view phone, std::string_view firstName,
+                 std::string_view lastName, Date dob);
+
 // A count as the picture "9,999,999" shows it, without leading blanks.
 std::string importCount(long n);
 

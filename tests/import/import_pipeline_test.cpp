@@ -233,5 +233,16 @@ TEST_F(ImportTable, FindsDuplicatesAndFillsEmptyFields) {
   EXPECT_EQ(importNameKey(company), PadR("ACME", 24));
 }
 
+TEST_F(ImportTable, NewClientByTelephone) {
+  WorkArea& c = clients();
+  appendClients(c, {{"SMTH0001", "John", "Smith", "5551234567"}});
+  ASSERT_TRUE(c.seek(Value("SMTH0001")));
+  c.put("DOB", Value(CTOD("01/02/1970")));
+  EXPECT_TRUE(ISNEWCLIENT(c, "5550000000", "John", "Smith", Date()));     // nobody has the number
+  EXPECT_FALSE(ISNEWCLIENT(c, "5551234567", "Jim", "Jones", CTOD("01/02/1970")));  // same birthday
+  EXPECT_FALSE(ISNEWCLIENT(c, "5551234567", "John", "Jones", Date()));    // same first name
+  EXPECT_TRUE(ISNEWCLIENT(c, "5551234567", "Jim", "Jones", Date()));      // both names differ
+}
+
 }  // namespace
 }  // namespace vt::test
