@@ -17,6 +17,7 @@
 #include "app/settings.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
+#include "data/background_threads.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
 #include "platform/gui/browse.h"
@@ -29,7 +30,6 @@
 #include "platform/tables/work_area.h"
 #include "text/format.h"
 #include "ui/common/current_view.h"
-#include "ui/common/custom_modules.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/notices.h"
 #include "ui/common/progress_bar.h"
@@ -49,27 +49,6 @@ std::optional<bool>& lIsPrefPhone() {
   static std::optional<bool> flag;
   return flag;
 }
-
-// The background threads stopped for the length of an import and started again on every way out,
-// the auto-refresh thread first.
-class ThreadPause {
- public:
-  ThreadPause() {
-    run(customModuleThreads().refreshStop);
-    run(customModuleThreads().exchangeStop);
-  }
-  ~ThreadPause() {
-    run(customModuleThreads().refreshStart);
-    run(customModuleThreads().exchangeStart);
-  }
-  ThreadPause(const ThreadPause&) = delete;
-  ThreadPause& operator=(const ThreadPause&) = delete;
-
- private:
-  static void run(const std::function<void()>& f) {
-    if (f) f();
-  }
-};
 
 // A long path shown as its beginning, "..." and its file name.
 std::string shortPath(const std::string& path) {
@@ -247,7 +226,7 @@ void IMPORTCSVFILE(QWidget*) {
   if (!lIsComments()) lIsComments() = clients->fieldIndex("Comments") >= 0;
   if (!lIsPrefPhone()) lIsPrefPhone() = clients->fieldIndex("PrefPhone") >= 0;
 
-  std::optional<ThreadPause> paused(std::in_place);
+  BackgroundThreadsStopped paused;
   const std::string path = importFileChooser()(focusBefore, " Import " + s.cClientLabel + " Data");
   clients = dataTables().find(kClientAlias);
   if (path.empty() || !clients) {

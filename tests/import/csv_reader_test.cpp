@@ -82,6 +82,20 @@ TEST(CsvReader, ReadsBackWrittenValues) {
   EXPECT_EQ(f, (Fields{"Smith, John", "5\" wide", "line one" + M + "line two", "12.5000", "Yes", ""}));
 }
 
+// What the program's own writer puts into a record comes back whole (a memo's line break as 141).
+TEST(CsvReader, ReadsBackTheWritersFields) {
+  const Value values[] = {Value(std::string("Smith, John")), Value(std::string("5\" wide")),
+                          Value(std::string("say \"\"hi\"\"")), Value(std::string("line one\r\nline two")),
+                          Value(12.5), Value(true), Value(std::string())};
+  std::string record;
+  for (size_t i = 0; i < std::size(values); ++i) record += CSVFIELD(values[i], i + 1 == std::size(values));
+  CsvFile file(record);
+  Fields f;
+  EXPECT_TRUE(READCSVLINE(file, f));
+  EXPECT_EQ(f, (Fields{"Smith, John", "5\" wide", "say \"\"hi\"\"", "line one" + M + "line two", "12.5000", "Yes", ""}));
+  EXPECT_TRUE(file.atEnd());
+}
+
 TEST(CsvReader, DbfModeEndsRecordsAtEveryLineFeedAndPadsSingleFields) {
   CsvFile file("a,\"x\r\ny\"\r\n\r\n");
   Fields f;

@@ -1,6 +1,7 @@
 // The daily view as the program runs it: its set-up in a scratch office, its loop driven by a
 // scripted event source, its buttons, its key table.
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "app/settings.h"
 #include "core/date.h"
 #include "daily_start.h"
+#include "gui_driver.h"
 #include "data/auto_refresh.h"
 #include "platform/gui/events.h"
 #include "platform/gui/geometry.h"
@@ -225,6 +227,28 @@ TEST(DailyView, AnAdministratorsFirstStartRunsTheViewAndItsRefreshAndComesBackBy
   EXPECT_EQ(currentPos(label), (Pos{355, 2}));
   EXPECT_EQ(currentSize(label), (Size{w - 398, 32}));
   EXPECT_EQ(label->text(), "Anna Berg");
+
+  // Alt+U shows the logged-in users to an administrator; the refresh waits while the list is open.
+  int statusWhileOpen = -1;
+  std::string listed;
+  events.steps.push_back([&](EventLoop&) {
+    test::whenModal([&](QWidget* box) {
+      statusWhileOpen = AUTOREFRESHSTATUS();
+      for (QListWidget* list : box->findChildren<QListWidget*>())
+        for (int i = 0; i < list->count(); ++i) listed += list->item(i)->text().toStdString() + "|";
+      box->close();
+    });
+    AppEvent key;
+    key.number = ev::kKeyboard;
+    key.mp1 = ALT("U");
+    key.target = dayBrowse();
+    return key;
+  });
+  events.steps.push_back(leave);
+  prefs().nCurrentView = 1;
+  DAILYSCHEDULE(MainWindow);
+  EXPECT_EQ(statusWhileOpen, 2);
+  EXPECT_NE(listed.find("Tester"), std::string::npos) << listed;
 
   // Back from another view on the same day: mode 4, the cursor stays.
   QWidget other;

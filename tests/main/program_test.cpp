@@ -179,11 +179,16 @@ TEST(Program, TheDemoOfficeRunsTheDailyViewAndQuitsInOrder) {
   ASSERT_TRUE(program.waitForEvent("daily view")) << program.events();
   EXPECT_EQ(program.events().find("come to front"), std::string::npos);
   EXPECT_TRUE(userListHasUser(userList(data.path()), user)) << userList(data.path());
+  // The refresh thread names itself once it runs, which on a loaded machine may come a little later.
+  const auto named = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (program.threadNames().find("AutoRefresher") == std::string::npos && std::chrono::steady_clock::now() < named)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_NE(program.threadNames().find("AutoRefresher"), std::string::npos) << program.threadNames();
 
   program.signal(SIGTERM);
   ASSERT_EQ(program.waitForExit(30000), 0) << program.events();
   EXPECT_NE(program.events().find(" termination requested\n"), std::string::npos);
+  EXPECT_NE(program.events().find(" refresh thread ended\n"), std::string::npos) << program.events();
   EXPECT_FALSE(userListHasUser(userList(data.path()), user)) << userList(data.path());
   EXPECT_TRUE(fs::exists(data.path() / "UserData" / (user + ".CFG")));
 }

@@ -210,7 +210,14 @@ bool DAILYSETUP() {
     options.clients = OpenClientDirectory::clientOptions();
     auto refresher = std::make_unique<ColumnRefresher>(std::move(options));
     ColumnRefresher* columns = refresher.get();
-    if (createAutoRefresher(std::move(refresher))) columns->setView(1, &p.view);
+    if (AutoRefresher* refresh = createAutoRefresher(std::move(refresher))) {
+      columns->setView(1, &p.view);
+      // The quit routine's stop, with its outcome noted for those who watch the run.
+      quitHooks().autoRefreshStop = [refresh, stop = quitHooks().autoRefreshStop] {
+        if (stop) stop();
+        noteProcessEvent(refresh->running() ? "refresh thread still running" : "refresh thread ended");
+      };
+    }
   }
   if (s.lIsClientExchange) startClientExchange();
 
@@ -267,7 +274,19 @@ const SlotRecord* cursorSlot() {
 }
 
 // Carries out a key's row; false when the key goes on to its control.
+// The refresh stays paused while a key's operation runs: its dialogs hold the cursor row, which a
+// reload would replace under them.
+class RefreshPaused {
+ public:
+  RefreshPaused() { AUTOREFRESHPAUSE(); }
+  ~RefreshPaused() { AUTOREFRESHRESUME(); }
+  RefreshPaused(const RefreshPaused&) = delete;
+  RefreshPaused& operator=(const RefreshPaused&) = delete;
+};
+
 bool runKey(DailyKey action) {
+  if (action == DailyKey::None) return false;
+  RefreshPaused paused;
   const SlotRecord* slot = cursorSlot();
   switch (action) {
     case DailyKey::None: return false;
