@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <memory>
@@ -277,9 +278,10 @@ void IMPORTCSVFILE(QWidget*) {
     tabs->addTab(page1, toQt("Standard " + s.cClientLabel + " Fields"));
     tabs->addTab(page2, toQt("Custom " + s.cClientLabel + " Fields"));
     tabs->show();
-    page1->resize(tabs->currentWidget()->size());
-    page2->resize(tabs->currentWidget()->size());
-    pageHeight = tabs->currentWidget()->height();
+    // The pages' height is known only once the tab row is: the rows are placed from it.
+    pageHeight -= tabs->tabBar()->sizeHint().height() + 2;
+    page1->resize(W - 29, pageHeight);
+    page2->resize(W - 29, pageHeight);
   }
 
   std::vector<QComboBox*> combos;
