@@ -25,7 +25,6 @@ int main(int argc, char** argv) {
   vt::installCommonOperations();
   vt::watchInputEvents();
   vt::installTerminationRequests();
-  vt::installMenuOperations();
   vt::startEnvironment() = vt::RunEnvironment::fromSystem(argc, argv);
   vt::DBESYS();
   {

@@ -18,6 +18,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "export/export_dialogs.h"
 #include "import/import_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
@@ -111,6 +112,24 @@ void installCommonOperations() {
     RUNCUSTOMMODULE(args[0], args[1], args[2], args.size() < 4 || args[3] != "false");
     return true;
   });
+  // The exports of the Data Exchange menu and the views' Print menus.
+  setDailyOperation("EXPORTCLIENTDATA", [](const OperationArgs&, std::string*) {
+    EXPORTCLIENTDATA(CURRENTWINDOW());
+    return true;
+  });
+  setDailyOperation("EXPORTAPPOINTMENTDATA", [](const OperationArgs&, std::string*) {
+    EXPORTAPPOINTMENTDATA();
+    return true;
+  });
+  setDailyOperation("MAILMERGEEXPORT", [](const OperationArgs&, std::string*) {
+    MAILMERGEEXPORT();
+    return true;
+  });
+  // The comma-separated client import of the Data Exchange menu.
+  setDailyOperation("IMPORTCSVFILE", [](const OperationArgs&, std::string*) {
+    IMPORTCSVFILE();
+    return true;
+  });
 }
 
 void installTerminationRequests() {
@@ -130,13 +149,6 @@ void installTerminationRequests() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
-}
-
-void installMenuOperations() {
-  setDailyOperation("IMPORTCSVFILE", [](const OperationArgs&, std::string*) {
-    IMPORTCSVFILE();
-    return true;
-  });
 }
 
 }  // namespace vt

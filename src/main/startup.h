@@ -50,7 +50,4 @@ QWidget* viewLoopPass(const ViewEntries& views, QWidget* handOver);
 // routine without questions once the views run; before that it ends it at once.
 void installTerminationRequests();
 
-// Puts the operations of the menus' later subsystems (the imports ...) behind their names.
-void installMenuOperations();
-
 }  // namespace vt
