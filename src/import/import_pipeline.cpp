@@ -179,15 +179,15 @@ std::string importCodePrefix(std::string_view name) {
   return PadR(Left(prefix, 4), 4, '0');
 }
 
-std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name) {
+std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, int from) {
   const std::string prefix = importCodePrefix(name);
   const uint32_t kept = clients.recNo();
   const size_t order = clients.orderNumber();
   clients.setOrder("ClientCode");
   // Codes of the prefix stand together in code order, the counters ascending: the first gap is
   // the lowest free counter.
-  int next = 1;
-  clients.seek(TValue(prefix), true);
+  int next = std::clamp(from, 1, 10000);
+  clients.seek(TValue(prefix + PadL(std::to_string(std::min(next, 9999)), 4, '0')), true);
   for (; !clients.eof() && next <= 9999; clients.skip()) {
     const std::string code = clients.get("ClientID").text();
     if (code.compare(0, 4, prefix) != 0) break;
@@ -272,7 +272,10 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
     else
       r.text[14] = PadL(id, 8, '0');
   } else {
-    const std::optional<std::string> code = CLIENTCODE(clients, r.text[2] + r.text[1]);
+    const std::string name = r.text[2] + r.text[1];
+    const int from = ctx.tableHeld ? ctx.takenBelow[importCodePrefix(name)] : 1;
+    const std::optional<std::string> code = CLIENTCODE(clients, name, from);
+    if (code && ctx.tableHeld) ctx.takenBelow[importCodePrefix(name)] = std::stoi(code->substr(4));
     if (code)
       r.text[14] = *code;
     else

@@ -8,6 +8,7 @@
 // custom client fields after it; the converted record's 20th value holds the custom values.
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ struct ImportContext {
   std::vector<CustomColumn> aCustomFieldMap;
   bool lIsComments = true;
   bool lIsPrefPhone = true;
+  // While a run holds the client table alone, only the run adds codes: per code prefix the
+  // counter below which every code is taken, so a new code need not count again from 1.
+  bool tableHeld = false;
+  mutable std::map<std::string, int> takenBelow;
 
   // The column of a target, or 0 when it has none.
   int column(int target) const {
@@ -89,8 +94,9 @@ std::string importZipCode(std::string_view value, bool unitedKingdom);
 // The four-character prefix of the codes made for a name.
 std::string importCodePrefix(std::string_view name);
 // The lowest free code of a name's prefix on the client table's ClientCode order (one soft seek
-// and a walk over the prefix's codes); nothing when all 9999 are taken. Keeps the current record.
-std::optional<std::string> CLIENTCODE(tables::WorkArea& clients, std::string_view name);
+// and a walk over the prefix's codes, from counter `from` on, every counter below it being taken);
+// nothing when all 9999 are taken. Keeps the current record.
+std::optional<std::string> CLIENTCODE(tables::WorkArea& clients, std::string_view name, int from = 1);
 
 // The name key of an import record as the client table's Name tag keys a client.
 std::string importNameKey(const ImportRecord& r);

@@ -42,10 +42,13 @@ std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFo
   return target.string();
 }
 
-ImportResult runImport(const ImportContext& ctx, const std::string& fileName,
+ImportResult runImport(const ImportContext& mapping, const std::string& fileName,
                        const std::function<bool(std::vector<std::string>&, size_t, std::string&)>& next,
                        int total, ImportMethod method, const ImportProgress& progress) {
   const Settings& s = settings();
+  ImportContext ctx = mapping;
+  ctx.tableHeld = true;
+  ctx.takenBelow.clear();
   ImportResult result;
   tables::Workspace& ws = dataTables();
   size_t expected = 0;
