@@ -18,9 +18,11 @@
 #include "app/quit.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "clients/editor/client_editor.h"
 #include "core/xstring.h"
 #include "editing/appointment/appointment_editor.h"
 #include "export/export_dialogs.h"
+#include "import/import_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "ui/common/current_view.h"
@@ -114,6 +116,12 @@ void installCommonOperations() {
     RUNCUSTOMMODULE(args[0], args[1], args[2], args.size() < 4 || args[3] != "false");
     return true;
   });
+  // The client editor over the current view's window: owner, close after save, client code.
+  setDailyOperation("UPDATECLIENTDATABASE", [](const OperationArgs& args, std::string*) {
+    const bool closeAfterSave = args.size() > 1 && (args[1] == "true" || args[1] == "1" || args[1] == ".T.");
+    const std::string code = args.size() > 2 ? args[2] : std::string();
+    return UPDATECLIENTDATABASE(CURRENTWINDOW(), closeAfterSave, nullptr, code);
+  });
   // The exports of the Data Exchange menu and the views' Print menus.
   setDailyOperation("EXPORTCLIENTDATA", [](const OperationArgs&, std::string*) {
     EXPORTCLIENTDATA(CURRENTWINDOW());
@@ -125,6 +133,11 @@ void installCommonOperations() {
   });
   setDailyOperation("MAILMERGEEXPORT", [](const OperationArgs&, std::string*) {
     MAILMERGEEXPORT();
+    return true;
+  });
+  // The comma-separated client import of the Data Exchange menu.
+  setDailyOperation("IMPORTCSVFILE", [](const OperationArgs&, std::string*) {
+    IMPORTCSVFILE();
     return true;
   });
 }
