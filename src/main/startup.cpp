@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "editing/appointment/appointment_editor.h"
 #include "app/branding.h"
 #include "app/configure.h"
 #include "app/prefs.h"
@@ -110,6 +109,11 @@ void MAIN() {
 
 void installCommonOperations() {
   installAppointmentEditor();
+  // The look-up list's "~Add New" makes the client in the client editor; the new record is the
+  // client table's current one when the editor reports it added.
+  appointmentEditorHooks().updateClientDatabase = [](QWidget* owner, bool closeAfterSave, bool* added) {
+    return UPDATECLIENTDATABASE(owner, closeAfterSave, added);
+  };
   // A custom module's menu item: library, function, argument and whether to stop the threads.
   setDailyOperation("RUNCUSTOMMODULE", [](const OperationArgs& args, std::string*) {
     if (args.size() < 3) return false;
