@@ -26,10 +26,10 @@ const T* at(const std::vector<T>& list, int position) {
 
 // The position of the first entry with this code; 1 when none has it.
 template <class T>
-int itemOfCode(const std::vector<T>& list, double code) {
+int itemOfCode(const std::vector<T>& list, double code, int absent = 1) {
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].code == code) return static_cast<int>(i + 1);
-  return 1;
+  return absent;
 }
 
 int locationCode(const std::vector<Location>& list, int position);        // outside: 1

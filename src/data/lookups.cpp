@@ -19,6 +19,7 @@ std::string LOCATIONNAME(int position) { return lists::locationName(settings().a
 int LOCATIONCOLOR(int position) { return lists::locationColor(settings().aLocationList, position); }
 bool LOCATIONLOCKED(int position) { return lists::locationLocked(settings().aLocationList, position); }
 int LOCATIONITEM(double code) { return lists::itemOfCode(settings().aLocationList, code); }
+int LOCATIONITEM(double code, int absent) { return lists::itemOfCode(settings().aLocationList, code, absent); }
 
 int LOCATIONDEFAULT(std::string_view personCode) {
   return lists::locationDefault(settings().aPersonList, settings().aLocationList, personCode);
@@ -39,6 +40,7 @@ std::string APPTTYPEVALIDFOR(int position) {
 
 int APPTTYPECODE(int position) { return lists::apptTypeCode(settings().aApptTypeList, position); }
 int APPTTYPEITEM(double code) { return lists::itemOfCode(settings().aApptTypeList, code); }
+int APPTTYPEITEM(double code, int absent) { return lists::itemOfCode(settings().aApptTypeList, code, absent); }
 
 int breakPosition(std::string_view key) { return lists::breakPosition(key); }
 std::string BREAKLABEL(int position) { return lists::breakLabel(settings().aDayBreaks, position); }

@@ -32,6 +32,9 @@ int LOCATIONCOLOR(int position);               // outside: 1
 bool LOCATIONLOCKED(int position);             // outside: false
 // The position of the first location with this code; 1 when none has it.
 int LOCATIONITEM(double code);
+// The same with the answer for a code no location has: the exports, reminders and calendar file
+// pass 0, which LOCATIONNAME shows as "* Unknown *".
+int LOCATIONITEM(double code, int absent);
 // The position of a person's default location: 1 when the person is not in `aPersonList` or
 // no location has the person's default code. The day loaders pass the current `Person_Code`.
 int LOCATIONDEFAULT(std::string_view personCode);
@@ -44,6 +47,7 @@ std::string APPTTYPEVALIDFOR(int position);    // outside: "" (valid for every p
 int APPTTYPECODE(int position);                // above the list: 1; 0 or below: 0
 // The position of the first type with this code; 1 when none has it.
 int APPTTYPEITEM(double code);
+int APPTTYPEITEM(double code, int absent);  // 0 for the exports: "* Unknown *"
 
 // Breaks (`aDayBreaks`), by position or by an entry key ("%Break" and two digits: the key's
 // last two characters read as a number). 0, a negative position, a key without a number and a
@@ -65,6 +69,10 @@ std::string PERSONNAME(std::string_view code, int style = 0);
 
 // The kind of an entry for messages: the break's label, "Task" or "Appointment".
 std::string SLOTTYPE(std::string_view key);
+
+// Positions `clients` on the client of that code by its client-code tag without changing the
+// controlling order (by reading the table when it has no such tag); at its end when absent.
+bool seekClient(tables::WorkArea& clients, std::string_view code);
 
 // The client name shown in lists and slots. A task key gives "Non", a middle dot, the client
 // label and " Task"; a break key its label; otherwise the client of that code is sought on the

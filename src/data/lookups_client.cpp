@@ -21,8 +21,15 @@ std::string textField(const WorkArea& area, std::string_view name) {
   return v.isText() ? v.text() : std::string();
 }
 
-// Positions the table on the client of that code, by the client-code tag without changing the
-// controlling order, or by reading the table when no such tag is attached. At end when absent.
+// The name of a task or break key; nothing for a client key.
+std::optional<std::string> taskOrBreakName(std::string_view key) {
+  if (key.find("%Task") != std::string_view::npos) return "Non\xFA" + settings().cClientLabel + " Task";
+  if (key.find("%Break") != std::string_view::npos) return BREAKLABEL(key);
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool seekClient(WorkArea& clients, std::string_view code) {
   const size_t controlling = clients.orderNumber();
   try {
@@ -36,15 +43,6 @@ bool seekClient(WorkArea& clients, std::string_view code) {
   clients.setOrder(controlling);
   return found;
 }
-
-// The name of a task or break key; nothing for a client key.
-std::optional<std::string> taskOrBreakName(std::string_view key) {
-  if (key.find("%Task") != std::string_view::npos) return "Non\xFA" + settings().cClientLabel + " Task";
-  if (key.find("%Break") != std::string_view::npos) return BREAKLABEL(key);
-  return std::nullopt;
-}
-
-}  // namespace
 
 std::string CLIENTLASTNAMEFIRST(WorkArea& clients, std::optional<std::string_view> key, int style) {
   if (key) {

@@ -86,7 +86,8 @@ DbfFile::~DbfFile() {
 }
 
 void DbfFile::create(const std::filesystem::path& path, const std::vector<FieldDef>& defs, uint8_t codePageMark,
-                     FileOpener& files) {
+                     FileOpener& files, TableLayout layout) {
+  const bool dbase3 = layout == TableLayout::DBase3;
   if (defs.empty()) throw TableError(TableErrc::BadValue, path.string() + ": a table needs at least one field");
   if (defs.size() > 255) throw TableError(TableErrc::BadValue, path.string() + ": more than 255 fields");
   std::vector<FieldDef> fields;
@@ -97,13 +98,15 @@ void DbfFile::create(const std::filesystem::path& path, const std::vector<FieldD
     FieldDef f = completed(d, path);
     if (!names.insert(f.name).second) throw TableError(TableErrc::BadValue, "field " + f.name + " appears twice");
     memo = memo || isMemoType(f.type);
+    if (dbase3 && std::string_view("CNDL").find(f.type) == std::string_view::npos)
+      throw TableError(TableErrc::BadValue, "field " + f.name + ": a dBase III table holds C, N, D and L fields");
     recordSize += uint32_t(f.width);
     fields.push_back(f);
   }
   if (recordSize > 65500) throw TableError(TableErrc::BadValue, path.string() + ": record too long");
-  const uint32_t headerSize = 32 + 32 * uint32_t(fields.size()) + 1 + kBacklinkSize;
+  const uint32_t headerSize = 32 + 32 * uint32_t(fields.size()) + 1 + (dbase3 ? 0 : kBacklinkSize);
   std::vector<unsigned char> h(headerSize + 1, 0);
-  h[0] = 0x30;
+  h[0] = dbase3 ? 0x03 : 0x30;
   todayYmd(&h[1]);
   putLE16(&h[8], uint16_t(headerSize));
   putLE16(&h[10], uint16_t(recordSize));

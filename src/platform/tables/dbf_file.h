@@ -45,6 +45,10 @@ struct FieldInfo : FieldDef {
   int varLengthBit = -1;
 };
 
+// The header layout of a new table: Visual FoxPro (0x30, the program's own tables) or dBase III
+// (0x03, no memo fields: export tables every dBase reader takes).
+enum class TableLayout { VisualFoxPro, DBase3 };
+
 struct OpenMode {
   bool shared = true;
   bool readOnly = false;
@@ -65,7 +69,8 @@ class DbfFile {
   // Field names are checked (1 to 10 characters, letters, digits and '_', unique) and widths
   // completed for the fixed-width types. TableError(BadValue) on a bad description.
   static void create(const std::filesystem::path& path, const std::vector<FieldDef>& fields,
-                     uint8_t codePageMark = 0x01, FileOpener& files = realFiles());
+                     uint8_t codePageMark = 0x01, FileOpener& files = realFiles(),
+                     TableLayout layout = TableLayout::VisualFoxPro);
   // Creates an empty table with the same header, fields and memo kind as `source` (pack).
   static void createLike(const std::filesystem::path& path, DbfFile& source);
   // The file is found case-insensitively; the memo file likewise.

@@ -37,8 +37,9 @@ std::unique_ptr<WorkArea> WorkArea::open(const fs::path& file, std::string alias
   return area;
 }
 
-void WorkArea::create(const fs::path& file, const std::vector<FieldDef>& fields, FileOpener& files) {
-  DbfFile::create(tablePath(file), fields, kCodePageMark437, files);
+void WorkArea::create(const fs::path& file, const std::vector<FieldDef>& fields, FileOpener& files,
+                      TableLayout layout) {
+  DbfFile::create(tablePath(file), fields, kCodePageMark437, files, layout);
 }
 
 WorkArea::WorkArea(std::unique_ptr<DbfFile> table, std::string alias, OpenOptions options)

@@ -60,7 +60,7 @@ class WorkArea final : public RecordContext {
                                         OpenOptions options = {});
   // Creates an empty table (Visual FoxPro layout, FPT memo when needed); replaces old files.
   static void create(const std::filesystem::path& file, const std::vector<FieldDef>& fields,
-                     FileOpener& files = realFiles());
+                     FileOpener& files = realFiles(), TableLayout layout = TableLayout::VisualFoxPro);
   // The table's path with ".DBF" added when `file` has no extension.
   static std::filesystem::path tablePath(const std::filesystem::path& file);
 

@@ -1,0 +1,56 @@
+#pragma once
+// The appointment export: every client appointment of a period, all persons, as a CSV file or a
+// dBase III table. The scan gathers each appointment's values; a row writer lays them out.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/date.h"
+#include "export/export_file.h"
+#include "export/schedule_scan.h"
+#include "platform/tables/dbf_file.h"
+
+namespace vt::exporting {
+
+// What the export takes from one day entry.
+struct AppointmentValues {
+  Date date;
+  std::string personName;     // PERSONNAME of the record's person
+  int locationPosition = 0;
+  std::string clientCode;     // field 2
+  long start = 0;             // field 1, minutes
+  int typePosition = 0;       // APPTTYPEITEM of field 3; 0 for an unknown code
+  std::string length;         // field 4 as digits
+  std::string notes;          // field 5: CR LF as ";", byte 141 + LF and a lone CR or LF as a blank
+  std::string bookedBy;       // field 6, the same replacements
+  std::string status;         // field 8
+  std::string customValues;   // field 9
+};
+AppointmentValues gatherAppointment(const FoundAppointment& found);
+// The line-break replacement of the notes and booked-by columns.
+std::string oneLine(std::string_view text);
+
+// The layouts of the export file: header, text row, table structure and table row. `clients`
+// stands on the appointment's client.
+class AppointmentRowWriter {
+ public:
+  virtual ~AppointmentRowWriter() = default;
+  virtual std::string csvHeader() const = 0;
+  virtual std::string csvRow(const AppointmentValues& values, const tables::WorkArea& clients) const = 0;
+  virtual std::vector<tables::FieldDef> dbfFields(const tables::WorkArea& clients) const = 0;
+  virtual void fillDbf(const AppointmentValues& values, const tables::WorkArea& clients, DbfOutput& out) const = 0;
+};
+
+// The plain layout in use until the configurable appointment layouts land: the gathered values
+// one column each (date, time, length, person, location, client code, type, status, booked by,
+// notes, custom values).
+const AppointmentRowWriter& plainAppointmentLayout();
+
+// EXTRACT's writing part over the period. With no appointment found the file is removed and 0
+// returned; ExportError when the output cannot be created or written (nothing left behind).
+long writeAppointmentExport(tables::WorkArea& schedule, tables::WorkArea& clients, Date start, Date end,
+                            const std::filesystem::path& path, FileFormat format, bool suppressHeader,
+                            const AppointmentRowWriter& layout = plainAppointmentLayout());
+
+}  // namespace vt::exporting

@@ -1,0 +1,157 @@
+#include "export/client_export.h"
+
+#include <cstdio>
+
+#include "core/csv_record.h"
+#include "core/date.h"
+#include "core/xstring.h"
+#include "platform/tables/work_area.h"
+
+namespace vt::exporting {
+
+namespace {
+
+using tables::FieldDef;
+using tables::WorkArea;
+
+// The n-th piece (1-based) of the custom values, split at byte 219; empty pieces keep their place.
+std::string customPiece(const std::string& values, int n) {
+  size_t begin = 0;
+  for (int i = 1; i < n; ++i) {
+    const size_t at = values.find('\xDB', begin);
+    if (at == std::string::npos) return {};
+    begin = at + 1;
+  }
+  const size_t end = values.find('\xDB', begin);
+  return values.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+std::string upperName(const std::string& name) { return Upper(name); }
+
+Value asCsvValue(const tables::Value& v, char type) {
+  if (v.isDate()) return Value(v.date());
+  if (v.isLogical()) return Value(v.logical());
+  if (v.isNumber()) return Value(v.number());
+  if (v.isText()) return type == 'M' ? Value::memo(v.text()) : Value(v.text());
+  return Value(std::string());
+}
+
+std::string textOf(const WorkArea& clients, int field) {
+  if (field < 0) return {};
+  const tables::Value v = clients.get(field);
+  return v.isText() ? v.text() : std::string();
+}
+
+FieldDef customDbfField(const CustomField& c) {
+  char name[16];
+  std::snprintf(name, sizeof name, "USERFLD_%02d", c.position);
+  if (c.type == "D") return {name, 'D', 8, 0};
+  if (c.type == "N") return {name, 'N', 12, 3};
+  if (c.type == "M") return {name, 'N', 2, 0};
+  return {name, 'C', 40, 0};
+}
+
+}  // namespace
+
+ClientExportLayout::ClientExportLayout(const WorkArea& clients, const Settings& s) {
+  commentsField_ = clients.fieldIndex("Comments");
+  userDataField_ = clients.fieldIndex("UserData");
+  hasComments_ = commentsField_ >= 0;
+  hasCustomData_ = userDataField_ >= 0 && s.nClientFields > 0;
+  const bool spouseFields = !s.aSpouseFields.empty();
+  for (int i = 0; i < static_cast<int>(clients.fieldCount()); ++i) {
+    if (i == commentsField_ || i == userDataField_) continue;
+    const tables::FieldInfo& f = clients.field(i);
+    Column c;
+    c.field = i;
+    c.header = upperName(f.name);
+    c.dbf = {upperName(f.name), f.type, f.type == 'D' ? 8 : f.width, f.decimals};
+    if (c.header == "EMAIL" && s.aEMailField.pictureSet) c.header = upperName(s.aEMailField.caption);
+    if (c.header == "SPOUSEFN") {
+      if (spouseFields) c.header = upperName(s.aSpouseFields[0].caption), c.dbf.name = "USER_SP_FN";
+    } else if (c.header == "SPOUSELN") {
+      if (s.aSpouseFields.size() >= 2) c.header = upperName(s.aSpouseFields[1].caption);
+      if (spouseFields) c.dbf.name = "USER_SP_LN";
+    } else if (c.header == "SPOUSEDOB") {
+      if (!s.cSpouseDate.empty()) c.header = upperName(s.cSpouseDate);
+      if (spouseFields || !s.cSpouseDate.empty()) c.dbf.name = "USERDATE";
+    }
+    if (c.dbf.name == "USER_SP_FN" || c.dbf.name == "USER_SP_LN") c.dbf.type = 'C', c.dbf.decimals = 0;
+    columns_.push_back(std::move(c));
+  }
+  for (const CustomField& c : s.aClientFields)
+    if (c.position > 0) customs_.push_back(c);
+}
+
+std::string ClientExportLayout::csvHeader() const {
+  std::string line;
+  for (const Column& c : columns_) line += CSVFIELD(Value(c.header), false, EmptyDate::BlankText);
+  // The custom columns stand in the file whenever custom fields are defined, so every record has
+  // the header's column count; a table without custom values gives them empty.
+  for (const CustomField& c : customs_) line += CSVFIELD(Value(upperName(c.caption)), false, EmptyDate::BlankText);
+  line += CSVFIELD(Value("COMMENTS"), true, EmptyDate::BlankText);
+  return line;
+}
+
+std::string ClientExportLayout::csvRecord(const WorkArea& clients) const {
+  std::string line;
+  for (const Column& c : columns_)
+    line += CSVFIELD(asCsvValue(clients.get(c.field), c.dbf.type), false, EmptyDate::BlankText);
+  const std::string custom = hasCustomData_ ? textOf(clients, userDataField_) : std::string();
+  for (const CustomField& c : customs_)
+    line += CSVFIELD(Value(customPiece(custom, c.position)), false, EmptyDate::BlankText);
+  line += CSVFIELD(Value::memo(hasComments_ ? textOf(clients, commentsField_) : std::string()), true,
+                   EmptyDate::BlankText);
+  return line;
+}
+
+std::vector<FieldDef> ClientExportLayout::dbfFields() const {
+  std::vector<FieldDef> fields;
+  for (const Column& c : columns_) fields.push_back(c.dbf);
+  for (const CustomField& c : customs_) fields.push_back(customDbfField(c));
+  fields.push_back({"COMMENTS", 'C', 254, 0});
+  return fields;
+}
+
+void ClientExportLayout::fillDbf(const WorkArea& clients, DbfOutput& out) const {
+  for (const Column& c : columns_) {
+    const tables::Value v = clients.get(c.field);
+    if (!v.isNil()) out.set(c.dbf.name, v);
+  }
+  const std::string custom = hasCustomData_ ? textOf(clients, userDataField_) : std::string();
+  for (const CustomField& c : customs_) {
+    const FieldDef f = customDbfField(c);
+    const std::string piece = customPiece(custom, c.position);
+    if (f.type == 'D') out.set(f.name, tables::Value(CTOD(piece)));
+    else if (f.type == 'N') out.set(f.name, tables::Value(Val(piece)));
+    else out.set(f.name, tables::Value(piece));
+  }
+  const std::string comments = hasComments_ ? textOf(clients, commentsField_) : std::string();
+  out.set("COMMENTS", tables::Value(Trim(comments.substr(0, 254))));
+}
+
+long writeClientExport(WorkArea& clients, const Settings& settings, const std::filesystem::path& path,
+                       FileFormat format, bool suppressHeader, const std::function<void(long)>& progress) {
+  const ClientExportLayout layout(clients, settings);
+  long count = 0;
+  if (format == FileFormat::Csv) {
+    CsvOutput out(path);
+    if (!suppressHeader) out.write(layout.csvHeader());
+    for (clients.goTop(); !clients.eof(); clients.skip()) {
+      out.write(layout.csvRecord(clients));
+      if (progress) progress(++count); else ++count;
+    }
+    out.finish();
+  } else {
+    DbfOutput out(path, layout.dbfFields());
+    for (clients.goTop(); !clients.eof(); clients.skip()) {
+      layout.fillDbf(clients, out);
+      out.append();
+      if (progress) progress(++count); else ++count;
+    }
+    out.finish();
+  }
+  return count;
+}
+
+}  // namespace vt::exporting

@@ -1,0 +1,54 @@
+#pragma once
+// The client export: every client of the client table as a CSV file or a dBase III table, with
+// the columns the settings give (spouse and e-mail labels, custom client fields).
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "export/export_file.h"
+#include "platform/tables/dbf_file.h"
+
+namespace vt::tables {
+class WorkArea;
+}
+
+namespace vt::exporting {
+
+// The columns of one run, built from the client table's fields and the settings.
+class ClientExportLayout {
+ public:
+  ClientExportLayout(const tables::WorkArea& clients, const Settings& settings);
+
+  // CSVHEADER: the header line, CR LF included.
+  std::string csvHeader() const;
+  // One client's CSV record (code page), CR LF included.
+  std::string csvRecord(const tables::WorkArea& clients) const;
+  // OPENDBFILE's structure.
+  std::vector<tables::FieldDef> dbfFields() const;
+  // Fills one table record from the current client.
+  void fillDbf(const tables::WorkArea& clients, DbfOutput& out) const;
+
+ private:
+  struct Column {
+    int field = -1;          // in the client table
+    std::string header;      // CSV header name
+    tables::FieldDef dbf;    // the table field
+  };
+  std::vector<Column> columns_;            // client-table fields in table order
+  std::vector<CustomField> customs_;       // entries with a position
+  bool hasComments_ = false;
+  bool hasCustomData_ = false;             // `UserData` and `nClientFields` > 0
+  int commentsField_ = -1;
+  int userDataField_ = -1;
+};
+
+// EXTRACT's writing part: every client from the top of the table in its current order; returns
+// the number of clients written. `progress` is called after each. ExportError when the file
+// cannot be created or written; nothing is left behind then.
+long writeClientExport(tables::WorkArea& clients, const Settings& settings, const std::filesystem::path& path,
+                       FileFormat format, bool suppressHeader, const std::function<void(long)>& progress = {});
+
+}  // namespace vt::exporting

@@ -1,0 +1,108 @@
+#include "export/export_file.h"
+
+#include "core/codepage.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+
+namespace vt::exporting {
+
+namespace fs = std::filesystem;
+
+CsvOutput::CsvOutput(fs::path path) : path_(std::move(path)) {
+  out_.open(path_, std::ios::binary | std::ios::trunc);
+  if (!out_) throw ExportError("cannot create " + path_.string());
+}
+
+CsvOutput::~CsvOutput() {
+  if (!done_) discard();
+}
+
+void CsvOutput::write(std::string_view codePageRecord) {
+  const std::string utf8 = toUtf8(codePageRecord);
+  out_.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+  if (!out_) throw ExportError("cannot write " + path_.string());
+}
+
+void CsvOutput::finish() {
+  out_.close();
+  if (out_.fail()) throw ExportError("cannot write " + path_.string());
+  done_ = true;
+}
+
+void CsvOutput::discard() {
+  if (out_.is_open()) out_.close();
+  std::error_code ec;
+  fs::remove(path_, ec);
+  done_ = true;
+}
+
+DbfOutput::DbfOutput(fs::path path, const std::vector<tables::FieldDef>& fields) : path_(std::move(path)) {
+  // A table that cannot be created (a folder that is not there, a table open here or at another
+  // station under that name) is left as it is; only a table created here is removed again.
+  try {
+    tables::WorkArea::create(path_, fields, tables::realFiles(), tables::TableLayout::DBase3);
+  } catch (const tables::TableError& e) {
+    done_ = true;
+    throw ExportError(e.what());
+  }
+  try {
+    table_ = tables::DbfFile::open(path_, tables::OpenMode{false, false});
+  } catch (const tables::TableError& e) {
+    discard();
+    throw ExportError(e.what());
+  }
+  record_ = table_->blankRecord();
+}
+
+DbfOutput::~DbfOutput() {
+  if (!done_) discard();
+}
+
+void DbfOutput::set(std::string_view field, const tables::Value& value) {
+  const int index = table_->fieldIndex(field);
+  if (index < 0) throw ExportError("no field " + std::string(field));
+  const tables::FieldInfo& f = table_->fields()[static_cast<size_t>(index)];
+  try {
+    if (value.isText() && value.text().size() > static_cast<size_t>(f.width))
+      table_->encode(record_, index, tables::Value(value.text().substr(0, static_cast<size_t>(f.width))));
+    else
+      table_->encode(record_, index, value);
+  } catch (const tables::TableError& e) {
+    throw ExportError(f.name + ": " + e.what());
+  }
+}
+
+void DbfOutput::append() {
+  try {
+    table_->appendRecord(record_);
+  } catch (const tables::TableError& e) {
+    throw ExportError(e.what());
+  }
+  record_ = table_->blankRecord();
+}
+
+void DbfOutput::finish() {
+  try {
+    table_->touch();
+    table_.reset();
+  } catch (const tables::TableError& e) {
+    throw ExportError(e.what());
+  }
+  done_ = true;
+}
+
+void DbfOutput::discard() {
+  table_.reset();
+  std::error_code ec;
+  fs::remove(path_, ec);
+  done_ = true;
+}
+
+fs::path withDefaultExtension(const fs::path& chosen) {
+  if (chosen.has_extension() || chosen.empty()) return chosen;
+  fs::path p = chosen;
+  p += ".dbf";
+  return p;
+}
+
+}  // namespace vt::exporting

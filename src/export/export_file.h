@@ -1,0 +1,70 @@
+#pragma once
+// The output of an export: a text file of CSV records or a dBase III table. Either is complete
+// when the export finishes, or not there at all: an output given up (an error, nothing found)
+// removes what it had written.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tables/dbf_file.h"
+
+namespace vt::exporting {
+
+// A file that could not be created or written.
+class ExportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The two formats of every export dialog (its `nFileType`).
+enum class FileFormat { Csv = 1, Dbf = 2 };
+
+// A CSV file for people's other programs: records come in the program's code page and are
+// written as UTF-8 without byte-order mark. An existing file of the name is replaced.
+class CsvOutput {
+ public:
+  explicit CsvOutput(std::filesystem::path path);
+  ~CsvOutput();  // removes the file unless finish() succeeded
+  CsvOutput(const CsvOutput&) = delete;
+  CsvOutput& operator=(const CsvOutput&) = delete;
+
+  void write(std::string_view codePageRecord);
+  void finish();
+  void discard();
+
+ private:
+  std::filesystem::path path_;
+  std::ofstream out_;
+  bool done_ = false;
+};
+
+// A dBase III table (version 0x03, no memo), opened exclusively; records are filled in a buffer
+// and appended with one write each. Texts longer than their field are cut to it.
+class DbfOutput {
+ public:
+  DbfOutput(std::filesystem::path path, const std::vector<tables::FieldDef>& fields);
+  ~DbfOutput();  // removes the table unless finish() succeeded
+  DbfOutput(const DbfOutput&) = delete;
+  DbfOutput& operator=(const DbfOutput&) = delete;
+
+  void set(std::string_view field, const tables::Value& value);
+  void append();  // the filled record; the next one starts blank
+  void finish();
+  void discard();
+
+ private:
+  std::filesystem::path path_;
+  std::unique_ptr<tables::DbfFile> table_;
+  std::string record_;
+  bool done_ = false;
+};
+
+// The path with ".dbf" added when the name has none (what the save dialog does for both formats).
+std::filesystem::path withDefaultExtension(const std::filesystem::path& chosen);
+
+}  // namespace vt::exporting

@@ -1,0 +1,57 @@
+#include "export/schedule_scan.h"
+
+#include "core/xstring.h"
+#include "data/lookups.h"
+#include "platform/tables/work_area.h"
+
+namespace vt::exporting {
+
+namespace {
+
+std::string textOf(const tables::WorkArea& area, std::string_view name) {
+  const tables::Value v = area.get(name);
+  return v.isText() ? v.text() : std::string();
+}
+
+Date dayOf(tables::WorkArea& schedule) { return STOD(textOf(schedule, "ApptDate")); }
+
+}  // namespace
+
+long scanAppointments(tables::WorkArea& schedule, tables::WorkArea& clients, Date start, Date end,
+                      const std::function<void(const FoundAppointment&)>& fn) {
+  long count = 0;
+  schedule.seek(tables::Value(DTOS(start)), true);
+  for (; !schedule.eof(); schedule.skip()) {
+    const Date day = dayOf(schedule);
+    if (day > end) break;
+    if (day.isEmpty()) continue;  // a retired record's key
+    FoundAppointment found;
+    found.date = day;
+    found.personCode = Trim(textOf(schedule, "AcctID"));
+    const dayrec::DayRecord record = dayrec::parseDayRecord(textOf(schedule, "Schedule"));
+    found.locationPosition =
+        record.hasLocation ? LOCATIONITEM(double(record.locationCode), 0) : LOCATIONDEFAULT(found.personCode);
+    for (const dayrec::DayEntry& entry : record.entries) {
+      if (entry.key.empty() || entry.key.find('%') != std::string::npos) continue;
+      if (!seekClient(clients, entry.key)) continue;
+      found.entry = &entry;
+      fn(found);
+      ++count;
+    }
+  }
+  return count;
+}
+
+Date firstStoredDay(tables::WorkArea& schedule) {
+  for (schedule.goTop(); !schedule.eof(); schedule.skip())
+    if (Date d = dayOf(schedule); !d.isEmpty()) return d;
+  return {};
+}
+
+Date lastStoredDay(tables::WorkArea& schedule) {
+  for (schedule.goBottom(); !schedule.eof() && !schedule.bof(); schedule.skip(-1))
+    if (Date d = dayOf(schedule); !d.isEmpty()) return d;
+  return {};
+}
+
+}  // namespace vt::exporting

@@ -1,0 +1,132 @@
+#include "export/client_export.h"
+
+#include "export_fixture.h"
+
+namespace vt::test {
+namespace {
+
+using exporting::ClientExportLayout;
+using exporting::FileFormat;
+using exporting::writeClientExport;
+
+class ClientExportTest : public ExportTest {
+ protected:
+  static CustomField custom(int position, const char* caption, const char* type) {
+    CustomField f;
+    f.position = position;
+    f.caption = caption;
+    f.type = type;
+    return f;
+  }
+  void addThree() {
+    addClient({"SMITJOHN", "John", "Smith", "Mary", "", "Albany", "NY", "12345", Date::fromYmd(1960, 5, 1),
+               "Likes mornings", "\xDB\xDB" "2"});
+    addClient({"MULLHANS", "Hans", "M\x81ller", "", "", "Bonn", "", "", Date(),
+               "First line\r\nSays \"hello\", twice", ""});
+    addClient({"DOEJANE0", "Jane", "Doe", "", "", "", "", "", Date(), "", ""});
+    clients().setOrder("Name");
+  }
+};
+
+TEST_F(ClientExportTest, HeaderNamesFollowTheSpouseAndEMailSettings) {
+  const std::string standard =
+      "\"CLIENTID\",\"FIRSTNAME\",\"LASTNAME\",\"DAYPHONE\",\"BUSPHONE\",\"ADDRESS1\",\"ADDRESS2\",\"CITY\","
+      "\"STATE\",\"ZIPCODE\",\"CELLPHONE\",\"FAX\",\"PREFPHONE\",\"EMAIL\",\"DOB\",\"SPOUSEFN\",\"SPOUSELN\","
+      "\"SPOUSEDOB\",\"ALERT\",\"COMMENTS\"\r\n";
+  struct Case {
+    const char* name;
+    std::vector<SpouseField> spouse;
+    std::string spouseDate;
+    bool emailLabel;
+    std::vector<std::pair<std::string, std::string>> replaced;
+  };
+  const Case cases[] = {
+      {"standard", {}, "", false, {}},
+      {"one spouse label", {{"Partner", "", "C"}}, "", false, {{"SPOUSEFN", "PARTNER"}}},
+      {"two spouse labels", {{"Partner", "", "C"}, {"Surname", "", "C"}}, "", false,
+       {{"SPOUSEFN", "PARTNER"}, {"SPOUSELN", "SURNAME"}}},
+      {"spouse date", {}, "Anniversary", false, {{"SPOUSEDOB", "ANNIVERSARY"}}},
+      {"own e-mail label", {}, "", true, {{"EMAIL", "WEB MAIL"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings t = s;
+    t.aSpouseFields = c.spouse;
+    t.cSpouseDate = c.spouseDate;
+    t.aEMailField.pictureSet = c.emailLabel;
+    t.aEMailField.caption = "Web Mail";
+    std::string expected = standard;
+    for (const auto& [from, to] : c.replaced)
+      expected.replace(expected.find("\"" + from + "\""), from.size() + 2, "\"" + to + "\"");
+    EXPECT_EQ(ClientExportLayout(clients(), t).csvHeader(), expected);
+  }
+}
+
+TEST_F(ClientExportTest, CsvFileIsUtf8AndReadsBackWhole) {
+  addThree();
+  s.nClientFields = 1;
+  s.aClientFields = {custom(3, "Visits", "N")};
+  apply();
+  const auto path = folder.file("clients.txt");
+  EXPECT_EQ(writeClientExport(clients(), s, path, FileFormat::Csv, false), 3);
+  expectGolden(path, "clients.csv");
+  const std::string rows = pythonCsv(path);
+  // Name order; blank date text for a missing birth date; the two-line note with its quote.
+  EXPECT_NE(rows.find("\"VISITS\", \"COMMENTS\"]"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("\"M\\u00fcller\""), std::string::npos) << rows;
+  EXPECT_NE(rows.find("\"First line\\r\\nSays \\\"hello\\\", twice\"]"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("\"  /  /    \""), std::string::npos) << rows;
+  EXPECT_LT(rows.find("\"DOEJANE0\""), rows.find("\"MULLHANS\""));
+  EXPECT_LT(rows.find("\"MULLHANS\""), rows.find("\"SMITJOHN\""));
+
+  EXPECT_EQ(writeClientExport(clients(), s, path, FileFormat::Csv, true), 3);
+  EXPECT_EQ(ScratchFolder::read(path).rfind("\"DOEJANE0\"", 0), 0u);
+}
+
+TEST_F(ClientExportTest, DbaseTableReplacesSpouseColumnsAndAddsCustomFields) {
+  addThree();
+  s.aSpouseFields = {{"Partner", "", "C"}};
+  s.nClientFields = 2;
+  s.aClientFields = {custom(3, "Level", "M"), CustomField(), custom(1, "Since", "D"), custom(2, "Note", "C")};
+  apply();
+  const auto path = folder.file("export.dbf");
+  EXPECT_EQ(writeClientExport(clients(), s, path, FileFormat::Dbf, false), 3);
+  const std::string out = pythonDbf(path);
+  EXPECT_NE(out.find("\"version\": 3,"), std::string::npos) << out;
+  const auto width = [&](const char* name) {
+    return std::to_string(clients().field(clients().fieldIndex(name)).width);
+  };
+  const std::string spouseFirst = "[\"USER_SP_FN\", \"C\", " + width("SpouseFN") + ", 0]";
+  const std::string spouseLast = "[\"USER_SP_LN\", \"C\", " + width("SpouseLN") + ", 0]";
+  for (const std::string& field : {spouseFirst, spouseLast, std::string("[\"USERDATE\", \"D\", 8, 0]"), std::string("[\"USERFLD_03\", \"N\", 2, 0]"),
+                                   std::string("[\"USERFLD_01\", \"D\", 8, 0]"),
+                                   std::string("[\"USERFLD_02\", \"C\", 40, 0]"),
+                                   std::string("[\"COMMENTS\", \"C\", 254, 0]")})
+    EXPECT_NE(out.find(field), std::string::npos) << field << "\n" << out;
+  EXPECT_EQ(out.find("SPOUSEFN"), std::string::npos);
+  // Smith: level 2 from the third custom piece; Doe: no birth date is an empty date.
+  EXPECT_NE(out.find("\"Mary\", \"\", null, false, 2.0, null, \"\", \"Likes mornings\"]"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[\"DOEJANE0\", \"Jane\", \"Doe\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", "
+                     "\"\", \"\", null,"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\"First line\\r\\nSays \\\"hello\\\", twice\"]"), std::string::npos) << out;
+}
+
+TEST_F(ClientExportTest, AFileThatCannotBeWrittenLeavesNothing) {
+  addThree();
+  // The client table itself, open here: refused, and the table is untouched.
+  const std::string before = ScratchFolder::read(folder.file("Clients.DBF"));
+  EXPECT_THROW(writeClientExport(clients(), s, folder.file("Clients.DBF"), FileFormat::Dbf, false),
+               exporting::ExportError);
+  EXPECT_EQ(ScratchFolder::read(folder.file("Clients.DBF")), before);
+  for (FileFormat f : {FileFormat::Csv, FileFormat::Dbf}) {
+    const auto path = folder.file("missing/clients.txt");
+    EXPECT_THROW(writeClientExport(clients(), s, path, f, false), exporting::ExportError);
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
+}  // namespace
+}  // namespace vt::test
