@@ -18,6 +18,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "export/export_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "ui/common/current_view.h"
@@ -108,6 +109,19 @@ void installCommonOperations() {
   setDailyOperation("RUNCUSTOMMODULE", [](const OperationArgs& args, std::string*) {
     if (args.size() < 3) return false;
     RUNCUSTOMMODULE(args[0], args[1], args[2], args.size() < 4 || args[3] != "false");
+    return true;
+  });
+  // The exports of the Data Exchange menu and the views' Print menus.
+  setDailyOperation("EXPORTCLIENTDATA", [](const OperationArgs&, std::string*) {
+    EXPORTCLIENTDATA(CURRENTWINDOW());
+    return true;
+  });
+  setDailyOperation("EXPORTAPPOINTMENTDATA", [](const OperationArgs&, std::string*) {
+    EXPORTAPPOINTMENTDATA();
+    return true;
+  });
+  setDailyOperation("MAILMERGEEXPORT", [](const OperationArgs&, std::string*) {
+    MAILMERGEEXPORT();
     return true;
   });
 }

@@ -9,6 +9,7 @@
 #include "views/common/column_settings.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,16 @@ struct SlotRecord {
   std::string statusBy;
   std::string statusCode;
   std::string customValues;
+  // Set while a paste buffer shares this record (0: none). It travels with the record through
+  // moves, resizes and status changes; a freed row or a day read again has none. Not compared.
+  std::uint64_t shareId = 0;
 
   bool isFree() const { return key.empty(); }
-  friend bool operator==(const SlotRecord&, const SlotRecord&) = default;
+  friend bool operator==(const SlotRecord& a, const SlotRecord& b) {
+    return a.text == b.text && a.key == b.key && a.typeIndex == b.typeIndex && a.length == b.length &&
+           a.notes == b.notes && a.bookedBy == b.bookedBy && a.colours == b.colours && a.closed == b.closed &&
+           a.statusBy == b.statusBy && a.statusCode == b.statusCode && a.customValues == b.customValues;
+  }
 };
 
 struct ScheduleColumn {

@@ -15,17 +15,8 @@ using test::F;
 using test::header;
 using test::T;
 
-struct ColumnTest : ::testing::Test {
-  ColumnSettings s = test::officeSettings();
-  test::FakeClients clients;
-  ScheduleColumn column;
-
-  void SetUp() override {
-    column.personCode = "SMITH000";
-    column.date = test::monday();
-  }
+struct ColumnTest : test::ColumnFixture {
   DayReadResult read(const std::string& text) { return readDayIntoColumn(column, text, s, &clients); }
-  const SlotRecord& row(int r) const { return column.rows.at(static_cast<size_t>(r - 1)); }
   // The entries of a text, stamp left out, for round-trip comparisons.
   static std::string body(const std::string& text) { return text.substr(10); }
 };

@@ -1,0 +1,33 @@
+#include "platform/gui/file_dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace vt {
+
+std::function<std::optional<std::filesystem::path>(const SaveFileRequest&)>& saveFileDialogAnswer() {
+  static std::function<std::optional<std::filesystem::path>(const SaveFileRequest&)> answer;
+  return answer;
+}
+
+std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFileRequest& request) {
+  std::optional<std::filesystem::path> chosen;
+  if (saveFileDialogAnswer()) {
+    chosen = saveFileDialogAnswer()(request);
+  } else {
+    const QString folder = QDir::currentPath();
+    QFileDialog dialog(owner, QString::fromStdString(request.title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilter(QString::fromStdString(request.filterName + " (" + request.pattern + ")"));
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    QDir::setCurrent(folder);
+    if (accepted) chosen = std::filesystem::path(dialog.selectedFiles().first().toStdString());
+  }
+  if (!chosen || chosen->empty() || chosen->filename().empty()) return std::nullopt;
+  if (!chosen->has_extension() && !request.defaultExtension.empty()) *chosen += "." + request.defaultExtension;
+  return chosen;
+}
+
+}  // namespace vt

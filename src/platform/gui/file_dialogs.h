@@ -1,0 +1,27 @@
+#pragma once
+// The save dialog every export and file writer shows: one filter, a default extension added to a
+// name typed without one, no overwrite question (the callers ask their own).
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vt {
+
+struct SaveFileRequest {
+  std::string title;             // " Client Extract File"
+  std::string filterName;        // "Comma Separated Text Files"
+  std::string pattern;           // "*.TXT"
+  std::string defaultExtension;  // "dbf": added when the chosen name has no extension
+};
+
+// The chosen path, or nothing when the dialog was cancelled or gave an empty name.
+std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFileRequest& request);
+
+// Tests answer the dialog here instead of a person (unset: the real dialog). The answer gets the
+// default extension like a typed name.
+std::function<std::optional<std::filesystem::path>(const SaveFileRequest&)>& saveFileDialogAnswer();
+
+}  // namespace vt

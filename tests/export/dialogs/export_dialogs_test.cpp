@@ -1,0 +1,182 @@
+// The three export dialogs driven as a person would: the format, the period, the save dialog's
+// answer, and what the dialog shows when the file is written.
+#include "export/export_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "../export_fixture.h"
+#include "data/background_threads.h"
+#include "platform/gui/file_dialogs.h"
+#include "platform/gui/widgets.h"
+#include "ui/common/notices.h"
+#include "ui/fields/slepic.h"
+
+namespace vt::test {
+namespace {
+
+class ExportDialogTest : public ExportTest {
+ protected:
+  void SetUp() override {
+    ExportTest::SetUp();
+    addClient({"SMITJOHN", "John", "Smith", "Mary", "", "Albany", "NY ", "12345", Date(), "Two\r\nlines", ""});
+    addDay("JANEDOE0", Date::fromYmd(2008, 3, 3),
+           day({dayrec::stampToken("    5.25"), dayrec::locationToken(2), entry(570, "SMITJOHN")}));
+    addDay("JANEDOE0", Date::fromYmd(2009, 12, 30), day({dayrec::locationToken(2)}));
+    exporting::outcomePause() = [this](int hundredths) {
+      pauses.push_back(hundredths);
+      if (QWidget* m = find<QWidget>("oMessage")) outcome = staticText(m);
+      if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
+        if (QWidget* d = shownDialog())
+          d->grab().save(QString::fromStdString(std::string(dir) + "/" + d->objectName().toStdString() + "-done.png"));
+    };
+    commonServices().isConfirmed = [this](const ConfirmRequest& r) {
+      questions.push_back(r.text);
+      return true;
+    };
+    stopsBefore = autoExchangeStops();
+    startsBefore = autoExchangeStarts();
+  }
+  void TearDown() override {
+    saveFileDialogAnswer() = nullptr;
+    exporting::outcomePause() = [](int h) { pauseWithoutInput(h); };
+    ExportTest::TearDown();
+  }
+
+  // The export dialog on screen.
+  static QWidget* shownDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->objectName().contains("Export")) return w;
+    return nullptr;
+  }
+  template <class T>
+  static T* find(const char* name) {
+    QWidget* modal = shownDialog();
+    if (!modal) return nullptr;
+    if (modal->objectName() == name) return qobject_cast<T*>(modal);
+    return modal->findChild<T*>(name);
+  }
+
+  // Runs `act` once the dialog `name` shows, from inside its loop.
+  void whenShown(const char* name, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
+      QWidget* modal = shownDialog();
+      if (!modal || modal->objectName() != name) return;
+      timer->stop();
+      timer->deleteLater();
+      if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
+        modal->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+      act(modal);
+    });
+    timer->start();
+  }
+
+  static void pressEsc(QWidget* target) {
+    QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  }
+
+  std::vector<int> pauses;
+  std::string outcome;
+  std::vector<std::string> questions;
+  int stopsBefore = 0, startsBefore = 0;
+};
+
+TEST_F(ExportDialogTest, ClientExportWritesTheChosenFileAndIgnoresEsc) {
+  saveFileDialogAnswer() = [this](const SaveFileRequest& r) {
+    EXPECT_EQ(r.title, " Client Extract File");
+    EXPECT_EQ(r.pattern, "*.TXT");
+    return std::optional<std::filesystem::path>(folder.file("clients"));
+  };
+  bool stillOpenAfterEsc = false;
+  whenShown("ExportClientData", [&](QWidget* dialog) {
+    auto* box = find<QCheckBox>("oNoHeaders");
+    find<QRadioButton>("oDBFFile")->click();
+    EXPECT_FALSE(box->isEnabled());
+    find<QRadioButton>("oCSVFile")->click();
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_FALSE(box->isChecked());
+    pressEsc(dialog);
+    QTimer::singleShot(50, [&, dialog] {
+      stillOpenAfterEsc = dialog->isVisible();
+      find<QPushButton>("oStartButton")->click();
+    });
+  });
+  EXPORTCLIENTDATA();
+  EXPECT_TRUE(stillOpenAfterEsc);
+  EXPECT_EQ(outcome, "Client Export File Created!");
+  EXPECT_EQ(pauses, std::vector<int>{200});
+  const auto written = folder.file("clients.dbf");  // the save dialog's default extension
+  EXPECT_EQ(ScratchFolder::read(written).rfind("\"CLIENTID\",", 0), 0u);
+  EXPECT_EQ(pythonCsv(written).find("column counts"), std::string::npos);
+  EXPECT_EQ(autoExchangeStops() - stopsBefore, 1);
+  EXPECT_EQ(autoExchangeStarts() - startsBefore, 1);
+}
+
+TEST_F(ExportDialogTest, AppointmentExportShowsTheStoredPeriodAndWritesATable) {
+  std::filesystem::path target = folder.file("appts");
+  saveFileDialogAnswer() = [&](const SaveFileRequest&) { return std::optional(target); };
+  whenShown("ExportAppointmentData", [&](QWidget*) {
+    EXPECT_EQ(find<SLEPic>("oStartDate")->text().toStdString(), "03/03/2008");
+    EXPECT_EQ(find<SLEPic>("oEndDate")->text().toStdString(), "12/30/2009");
+    find<QRadioButton>("oDBFFile")->click();
+    find<QPushButton>("oStartButton")->click();
+  });
+  EXPORTAPPOINTMENTDATA();
+  EXPECT_EQ(outcome, "Export File Created!");
+  EXPECT_NE(pythonDbf(folder.file("appts.dbf")).find("\"SMITJOHN\""), std::string::npos);
+
+  // A folder that is not there: the failure text, no file, both threads running again.
+  target = folder.file("none/appts.txt");
+  whenShown("ExportAppointmentData", [&](QWidget*) { find<QPushButton>("oStartButton")->click(); });
+  EXPORTAPPOINTMENTDATA();
+  EXPECT_EQ(outcome, "Export File Could Not Be Written!");
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(autoExchangeStops() - stopsBefore, 2);
+  EXPECT_EQ(autoExchangeStarts() - startsBefore, 2);
+}
+
+TEST_F(ExportDialogTest, CancelledSaveDialogAndEscTouchNoThread) {
+  saveFileDialogAnswer() = [](const SaveFileRequest&) { return std::optional<std::filesystem::path>(); };
+  whenShown("ExportAppointmentData", [&](QWidget*) { find<QPushButton>("oStartButton")->click(); });
+  EXPORTAPPOINTMENTDATA();
+  whenShown("MailMergeExport", [&](QWidget* dialog) {
+    EXPECT_EQ(find<SLEPic>("oStartDate")->text().toStdString(), DTOC(Date::today() + 14));
+    EXPECT_EQ(find<SLEPic>("oEndDate")->text().toStdString(), DTOC(Date::today() + 28));
+    EXPECT_EQ(find<QCheckBox>("oNoHeaders"), nullptr);
+    pressEsc(dialog);
+  });
+  MAILMERGEEXPORT();
+  EXPECT_TRUE(pauses.empty());
+  EXPECT_EQ(autoExchangeStops(), stopsBefore);
+}
+
+TEST_F(ExportDialogTest, MailMergeOverAnEmptyPeriodSaysSoAndLeavesNoFile) {
+  const auto target = folder.file("merge.txt");
+  ScratchFolder::read(folder.write("merge.txt", "old"));
+  saveFileDialogAnswer() = [&](const SaveFileRequest&) { return std::optional(target); };
+  whenShown("MailMergeExport", [&](QWidget*) { find<QPushButton>("oStartButton")->click(); });
+  MAILMERGEEXPORT();
+  EXPECT_EQ(questions, std::vector<std::string>{"Overwrite \"merge.txt\""});
+  EXPECT_EQ(outcome, "No Appointments Found!");
+  EXPECT_EQ(pauses, std::vector<int>{300});
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(ExportDialogTest, PeriodFieldCheck) {
+  const Date refill = Date::fromYmd(2008, 3, 3), start = Date::fromYmd(2009, 1, 10);
+  const auto empty = exporting::checkPeriodField(Date(), refill, start);
+  EXPECT_TRUE(empty.refilled && empty.accepted && empty.date == refill);
+  EXPECT_FALSE(exporting::checkPeriodField(start - 1, refill, start).accepted);
+  EXPECT_TRUE(exporting::checkPeriodField(start, refill, start).accepted);
+  EXPECT_TRUE(exporting::checkPeriodField(start - 100, refill, std::nullopt).accepted);
+}
+
+}  // namespace
+}  // namespace vt::test
