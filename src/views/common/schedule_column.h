@@ -116,8 +116,12 @@ ColourPair appointmentColours(std::string_view statusBy, std::string_view status
 ColourPair itemColours(std::string_view key, std::string_view statusBy, std::string_view statusCode,
                        int typeIndex, const ColumnSettings& s, ColourRotation& rotation);
 
-// DURATION: the tag text of an item's last row. client is null when the key is not a client's or
-// the client is not on file.
+// DISPOSITION: the caption of a status: the disposition's label for a number (" * Error " and the
+// number when none has it), "Canceled", "No Show", "Kept", "Claim Submitted", else empty.
+std::string DISPOSITION(std::string_view statusCode, const ColumnSettings& s);
+
+// DURATION: the tag text of an item's last row; it begins with a blank. client is null when the key
+// is not a client's or the client is not on file.
 std::string DURATION(std::string_view key, long length, std::string_view statusCode, int typeIndex,
                      const ColumnSettings& s, const ClientFacts* client);
 
