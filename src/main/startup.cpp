@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "editing/appointment/appointment_editor.h"
 #include "app/branding.h"
 #include "app/configure.h"
 #include "app/prefs.h"
@@ -19,6 +20,7 @@
 #include "app/settings.h"
 #include "clients/editor/client_editor.h"
 #include "core/xstring.h"
+#include "editing/appointment/appointment_editor.h"
 #include "export/export_dialogs.h"
 #include "import/import_dialogs.h"
 #include "platform/gui/menu.h"
@@ -107,6 +109,7 @@ void MAIN() {
 }
 
 void installCommonOperations() {
+  installAppointmentEditor();
   // A custom module's menu item: library, function, argument and whether to stop the threads.
   setDailyOperation("RUNCUSTOMMODULE", [](const OperationArgs& args, std::string*) {
     if (args.size() < 3) return false;

@@ -1,0 +1,95 @@
+// The client field's type-ahead over a 50,000-client office: one keystroke, from the key to the
+// name shown with its completion marked. The search seeks the name tag; it never reads the table.
+#include <benchmark/benchmark.h>
+
+#include "data/table_defs.h"
+#include "editing/appointment/appointment_tables.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/work_area.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using namespace vt;
+using tables::Value;
+using tables::WorkArea;
+
+constexpr int kClients = 50000;
+
+const char* kLastNames[] = {"Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis",
+                            "Rodriguez", "Martinez", "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson"};
+const char* kFirstNames[] = {"James", "Mary", "Robert", "Patricia", "John", "Jennifer", "Michael", "Linda",
+                             "David", "Elizabeth", "William", "Barbara", "Richard", "Susan"};
+
+// Built once per machine: the program's client table with its tags.
+std::filesystem::path clientTable() {
+  static std::filesystem::path path = [] {
+    auto folder = std::filesystem::temp_directory_path() / "vt_apptedit_bench_clients_v1";
+    auto table = folder / "Clients.DBF";
+    if (std::filesystem::exists(folder / "complete")) return table;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    WorkArea::create(table, clientFields({30, 25, 40, 40, 25, 50, 30, 25, 0, 0}));
+    auto area = WorkArea::open(table, "Clients", {false, false});
+    for (int i = 0; i < kClients; ++i) {
+      area->appendBlank();
+      char id[16];
+      std::snprintf(id, sizeof id, "C%07d", i);
+      area->put("ClientID", Value(id));
+      area->put("FirstName", Value(std::string(kFirstNames[i % 14])));
+      area->put("LastName", Value(std::string(kLastNames[(i / 14) % 15]) + std::to_string(i / 210)));
+    }
+    std::vector<tables::TagRequest> tags;
+    for (const TagSpec& t : clientTags()) tags.push_back({t.name, t.key, t.condition, t.unique});
+    tables::indexOn(*area, tags);
+    std::FILE* done = std::fopen((folder / "complete").c_str(), "w");
+    if (done) std::fclose(done);
+    return table;
+  }();
+  return path;
+}
+
+// Typing "Mill" letter by letter after the field was emptied: each iteration is one keystroke.
+void BM_TypeAheadKeystroke(benchmark::State& state) {
+  auto area = WorkArea::open(clientTable(), "Clients");
+  area->setOrder("Name");
+  appt::ClientTableCursor cursor(*area);
+  const std::string typed = "Mill";
+  size_t k = 0;
+  appt::FindField field;
+  for (auto _ : state) {
+    if (k == typed.size()) {
+      k = 0;
+      field = {};
+    }
+    field.text = field.text.substr(0, static_cast<size_t>(field.markStart)) + typed[k++];
+    field.markStart = static_cast<int>(field.text.size());
+    field.markLength = 0;
+    appt::FindOutcome out = appt::autoFind(appt::FindKey::Char, field, cursor);
+    benchmark::DoNotOptimize(out);
+    if (!out.chose) state.SkipWithError("no client found");
+  }
+}
+BENCHMARK(BM_TypeAheadKeystroke)->Unit(benchmark::kMicrosecond);
+
+// A miss (the field turns pink) and the step down with the Down key.
+void BM_TypeAheadMissAndStep(benchmark::State& state) {
+  auto area = WorkArea::open(clientTable(), "Clients");
+  area->setOrder("Name");
+  appt::ClientTableCursor cursor(*area);
+  for (auto _ : state) {
+    appt::FindField field{"Zq", 2, 0, false, 0};
+    appt::autoFind(appt::FindKey::Char, field, cursor);
+    appt::FindField next{"W", 1, 0, false, 0};
+    appt::autoFind(appt::FindKey::Char, next, cursor);
+    appt::autoFind(appt::FindKey::Down, next, cursor);
+    benchmark::DoNotOptimize(next);
+  }
+}
+BENCHMARK(BM_TypeAheadMissAndStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+

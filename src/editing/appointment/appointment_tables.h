@@ -1,0 +1,65 @@
+#pragma once
+// The appointment editor's reading of the shared tables: the client table in name order for the
+// type-ahead and the look-up list, the client notes and alert flag, and the stored days of the
+// schedule table for the double-booking question. All on the calling thread's own work areas.
+
+#include "editing/appointment/appointment_rules.h"
+
+#include <optional>
+#include <string>
+
+namespace vt::tables {
+class WorkArea;
+}
+
+namespace vt::appt {
+
+// The client table in its `Name` order: seeks on the name tag, never a scan.
+class ClientTableCursor : public ClientCursor {
+ public:
+  explicit ClientTableCursor(tables::WorkArea& clients);
+  bool seekName(std::string_view upperText) override;
+  void skip(int n) override;
+  bool atEnd() const override;
+  std::string displayName() override;
+  std::string code() override;
+  uint32_t recordNumber() const override;
+  tables::WorkArea& table() { return clients_; }
+
+ private:
+  tables::WorkArea& clients_;
+};
+
+// The chosen client of the current record: {last name first, code}.
+ClientChoice currentClient(tables::WorkArea& clients);
+// Whether the table has the fields the client alert needs (`Alert` and `Comments`).
+bool hasAlertFields(const tables::WorkArea& clients);
+// The client's alert flag, the client sought by its code.
+bool clientAlertSet(tables::WorkArea& clients, std::string_view code);
+
+// The stored days of the schedule table in date order (its `ByDate` tag); the controlling order is
+// `ByAcct` again afterwards.
+class ScheduleDayScan : public DayScan {
+ public:
+  explicit ScheduleDayScan(tables::WorkArea& schedule);
+  void daysFrom(Date from, const std::function<bool(Date, std::string_view, std::string_view)>& fn) override;
+
+ private:
+  tables::WorkArea& schedule_;
+};
+
+// The client notes as the notes editor changes them: {Comments, Alert}; written under a record
+// lock of one try. False (nothing written) when the record is locked elsewhere or the client is
+// not on file.
+struct ClientNotes {
+  std::string notes;
+  bool alert = false;
+  std::string name;  // first name, a blank, last name
+};
+std::optional<ClientNotes> readClientNotes(tables::WorkArea& clients, std::string_view code);
+// Locks the client's record (one try) and calls edit; when it answers true, writes both fields.
+// The lock is released whatever happens. False when the lock failed.
+bool editClientNotes(tables::WorkArea& clients, std::string_view code,
+                     const std::function<bool(ClientNotes&)>& edit);
+
+}  // namespace vt::appt

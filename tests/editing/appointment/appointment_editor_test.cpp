@@ -1,0 +1,370 @@
+// The appointment editor on real widgets over real tables in a scratch data folder.
+
+#include "clients/editor/client_locator.h"
+#include "data_fixture.h"
+#include "data/lookups.h"
+#include "editing/appointment/appointment_editor_p.h"
+#include "platform/gui/browse.h"
+#include "platform/os/sound_output.h"
+#include "ui/common/sound_cues.h"
+#include "app/prefs.h"
+#include "views/common/day_record.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+namespace vt::test {
+namespace {
+
+using appt::AppointmentEditor;
+using tables::Value;
+using tables::WorkArea;
+
+// Runs `step` once the widget `find` looks for is the active modal one (polled from the event loop
+// that the modal dialog runs, so no fixed wait).
+void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> step) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, find, step] {
+    QWidget* w = find();
+    if (!w || !w->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(w);
+  });
+  timer->start();
+}
+
+AppointmentEditor* activeEditor() { return dynamic_cast<AppointmentEditor*>(QApplication::activeModalWidget()); }
+QWidget* modalNamed(const char* name) {
+  QWidget* w = QApplication::activeModalWidget();
+  return w && w->objectName() == name ? w : nullptr;
+}
+
+// Saves a PNG of the screen when VT_SCREENSHOT_DIR is set (run under Xvfb to look at the window).
+void screenshot(const char* name) {
+  const QByteArray dir = qgetenv("VT_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QApplication::processEvents();
+  QProcess::execute("import", {"-window", "root", QString::fromUtf8(dir) + "/" + name + ".png"});
+}
+
+class ApptEditor : public DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    s.Schedule_Interval = 15;
+    s.Day_Start = 480;
+    s.aApptTypeList = {{1, "Consultation", -1, 15, 40, ""}, {2, "Exam", 5, 45, 90, ""}, {3, "Review", 7, 30, 0, ""}};
+    s.aAppointmentLength = {{"15 min", 15}, {"30 min", 30}, {"60 min", 60}, {"Last Appt.", 1440}};
+    s.aPersonList = {{"Ann Lee", "ANNLEE00", "", 1}, {"Bob Ray", "BOBRAY00", "", 1}};
+    currentPosition().Person_Code = "ANNLEE00";
+    apply();
+    runState().cUserName = "Tess";
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    commonServices().isConfirmed = [this](const ConfirmRequest& r) {
+      questions.push_back(r.text);
+      return answer;
+    };
+    column.personCode = "ANNLEE00";
+    column.date = Date::today() + 10;
+    column.rows.resize(20);
+    nLocatorRecord() = 0;
+    appointmentSession() = {};
+    appointmentEditorHooks() = {};
+    appointmentEditorHooks().today = [] { return Date::today(); };
+    setSoundOutput(sound);
+    prefs().Play_Sounds = true;
+  }
+  void TearDown() override {
+    setSoundOutput(nullptr);
+    DataFolderTest::TearDown();
+  }
+  long cues(const char* wave) {
+    const std::vector<std::string> played = sound->played();
+    return std::count(played.begin(), played.end(), wave);
+  }
+  void addClients() {
+    appendClients(clients(), {{"SMITJOHN", "John", "Smith"}, {"ADAMAMY1", "Amy", "Adams"},
+                              {"YOUNAL01", "Al", "Young"}, {"SMITSUE1", "Sue", "Smith"}});
+  }
+  WorkArea& clients() { return dataTables().select("Clients"); }
+  WorkArea& schedule() { return dataTables().select("Schedule"); }
+
+  bool run(int row, std::function<void(AppointmentEditor*)> steps) {
+    appt::EditorRequest r;
+    r.row = row;
+    r.columnData = &column;
+    r.clients = &clients();
+    r.schedule = &schedule();
+    whenShown([] { return activeEditor(); }, [steps](QWidget* w) { steps(static_cast<AppointmentEditor*>(w)); });
+    return appt::runAppointmentEditor(r, column.rows[static_cast<size_t>(row - 1)]);
+  }
+
+  void storeDay(const std::string& person, Date d, const std::string& text) {
+    WorkArea& sch = schedule();
+    ASSERT_TRUE(sch.appendBlank());
+    sch.put("AcctID", Value(person));
+    sch.put("ApptDate", Value(DTOS(d)));
+    sch.put("Schedule", Value(text));
+    sch.unlock();
+  }
+
+  ScheduleColumn column;
+  std::vector<std::string> questions;
+  bool answer = true;
+  std::shared_ptr<RecordingSoundOutput> sound = std::make_shared<RecordingSoundOutput>();
+};
+
+TEST_F(ApptEditor, EmptyClientTableAlertsWithoutADialog) {
+  bool opened = false;
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      opened = true;
+      w->close();
+    }
+  });
+  guard.start(50);
+  appt::EditorRequest r;
+  r.row = 5;
+  r.columnData = &column;
+  r.clients = &clients();
+  EXPECT_FALSE(appt::runAppointmentEditor(r, column.rows[4]));
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(alerts, (std::vector<std::string>{"You Must Add a Client First!"}));
+  EXPECT_EQ(alertWaves, (std::vector<std::string>{"Whistle.Wav"}));
+}
+
+TEST_F(ApptEditor, TypeAheadBooksAFreeRow) {
+  addClients();
+  std::vector<std::string> shown;
+  const bool saved = run(5, [&](AppointmentEditor* e) {
+    EXPECT_EQ(e->windowTitle(), "  Schedule an Appointment at 9:00am");
+    EXPECT_EQ(e->size(), QSize(400, 315));
+    EXPECT_EQ(e->saveButton()->text(), "&Save");
+    // A free row opens on type 1 and its preset length.
+    EXPECT_EQ(e->typeBox()->currentText(), "Consultation");
+    EXPECT_TRUE(e->lengthButtons()[0]->isChecked());
+    QLineEdit* field = e->clientField();
+    for (char c : std::string("smi")) {
+      QTest::keyClick(field, c);
+      shown.push_back(field->text().toStdString() + "|" + field->selectedText().toStdString());
+    }
+    screenshot("editor-free-row");
+    e->typeBox()->setCurrentIndex(1);
+    Q_EMIT e->typeBox()->activated(1);
+    EXPECT_EQ(e->apptLength(), 45);
+    EXPECT_TRUE(e->lengthButtons()[2]->isChecked());  // 60 shows, 45 is booked
+    e->comments()->setPlainText("Bring the forms");
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Smith, John|mith, John", "Smith, John|ith, John", "Smith, John|th, John"}));
+  EXPECT_TRUE(questions.empty());
+  const SlotRecord& first = column.rows[4];
+  EXPECT_EQ(first.key, "SMITJOHN");
+  EXPECT_EQ(first.length, 45);
+  EXPECT_EQ(first.typeIndex, 2);
+  EXPECT_EQ(first.notes, "Bring the forms ");
+  EXPECT_EQ(first.bookedBy, "Tess\x92" + DTOC(Date::today()));
+  EXPECT_EQ(column.rows[5].length, -1);
+  EXPECT_EQ(column.rows[6].length, -2);
+  EXPECT_TRUE(column.rows[7].key.empty());
+  EXPECT_EQ(nLocatorRecord(), -1);  // forgotten on close
+}
+
+TEST_F(ApptEditor, MissRefusesTheOtherFieldsAndSave) {
+  addClients();
+  std::vector<std::string> log;
+  const bool saved = run(5, [&](AppointmentEditor* e) {
+    QLineEdit* field = e->clientField();
+    QTest::keyClicks(field, "sx");
+    log.push_back(field->text().toStdString());
+    QTest::keyClick(field, 'q');  // a second miss is dropped
+    log.push_back(field->text().toStdString());
+    sound->clear();
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);  // refused with a clink, no save
+    log.push_back(std::to_string(cues("Update.Wav")));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    log.push_back(field->text().toStdString());
+    QTest::keyClick(field, Qt::Key_Escape);  // closes, nothing saved
+  });
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(log, (std::vector<std::string>{"Sx", "Sx", "1", "Smith, John"}));
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_TRUE(column.rows[4].key.empty());
+}
+
+TEST_F(ApptEditor, DoubleBookingWarningWithinTheSearchWindow) {
+  addClients();
+  const Date hit = Date::today() + 60;
+  storeDay("BOBRAY00", Date::today() - 1, "540\xB3SMITJOHN\xB3" "1\xB3" "15\xB3\xB3\xB3\xB3\xB3\xB3\xAE");
+  storeDay("BOBRAY00", hit, "540\xB3SMITJOHN\xB3" "1\xB3" "15\xB3\xB3\xB3\xB3\xB3\xB3\xAE");
+  answer = false;  // "Cancel"
+  int refused = 0;
+  bool saved = run(5, [&](AppointmentEditor* e) {
+    QTest::keyClicks(e->clientField(), "smith, j");
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    refused = e->isVisible() ? 1 : 0;
+    QTest::mouseClick(e->cancelButton(), Qt::LeftButton);
+  });
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(refused, 1);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "John Smith|already has an appointment on|" + CDOW(hit) + ", " + DTOC(hit) + " with|Bob Ray");
+  // A day beyond the window does not ask; "Continue" books.
+  answer = true;
+  questions.clear();
+  saved = run(5, [&](AppointmentEditor* e) {
+    QTest::keyClicks(e->clientField(), "smith, s");
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(column.rows[4].key, "SMITSUE1");
+}
+
+TEST_F(ApptEditor, ClientAlertComesBeforeTheQuestion) {
+  addClients();
+  WorkArea& c = clients();
+  ASSERT_TRUE(seekClient(c, "SMITJOHN"));
+  ASSERT_TRUE(c.rlock());
+  c.put("Alert", Value(true));
+  c.put("Comments", Value("Allergic to latex"));
+  c.unlock();
+  storeDay("BOBRAY00", Date::today(), "540\xB3SMITJOHN\xB3" "1\xB3" "15\xB3\xB3\xB3\xB3\xB3\xB3\xAE");
+  std::vector<std::string> order;
+  commonServices().isConfirmed = [&](const ConfirmRequest&) {
+    order.push_back("question");
+    return true;
+  };
+  std::string alertText;
+  const bool saved = run(5, [&](AppointmentEditor* e) {
+    QTest::keyClicks(e->clientField(), "smith, j");
+    whenShown([] { return modalNamed("ClientAlert"); }, [&](QWidget* box) {
+      order.push_back("alert");
+      alertText = box->findChild<QLabel*>("AlertText")->text().toStdString();
+      screenshot("client-alert");
+      QTest::keyClick(box, Qt::Key_I);  // Ignore
+    });
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(order, (std::vector<std::string>{"alert", "question"}));
+  EXPECT_EQ(alertText, "Client Alert Is Active!\nPlease Check Client Notes.");
+}
+
+TEST_F(ApptEditor, LookUpListBrowsesPicksAndPutsBack) {
+  addClients();
+  std::vector<std::string> log;
+  const bool saved = run(5, [&](AppointmentEditor* e) {
+    QLineEdit* field = e->clientField();
+    QTest::keyClick(field, 'y');  // Young, Al
+    QTest::mouseClick(static_cast<QToolButton*>(e->lookUpButton()), Qt::LeftButton);
+    log.push_back(e->saveButton()->text().toStdString() + "|" + (e->addNewButton() ? "add" : "-"));
+    screenshot("lookup-list");
+    QTest::keyClick(field, Qt::Key_Up);
+    QTest::keyClick(field, Qt::Key_Up);
+    log.push_back(field->text().toStdString());
+    QTest::keyClick(field, Qt::Key_Escape);  // leaves without a pick: back to the chosen client
+    log.push_back(field->text().toStdString() + "|" + appointmentSession().aClientData.code + "|" +
+                  e->saveButton()->text().toStdString() + "|" + (e->lookUpList() ? "list" : "-"));
+    // Again: Up, then Select picks the highlighted client and never saves.
+    QTest::mouseClick(static_cast<QToolButton*>(e->lookUpButton()), Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_Up);
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    log.push_back(field->text().toStdString() + "|" + appointmentSession().aClientData.code + "|" +
+                  (e->isVisible() ? "open" : "closed") + "|" + (e->focusWidget() == e->typeBox() ? "type" : "?"));
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(log, (std::vector<std::string>{"Select|add", "Smith, John", "Young, Al|YOUNAL01|&Save|-",
+                                           "Smith, Sue|SMITSUE1|open|type"}));
+  EXPECT_EQ(column.rows[4].key, "SMITSUE1");
+}
+
+TEST_F(ApptEditor, AddNewBothWays) {
+  addClients();
+  bool make = true;
+  appointmentEditorHooks().updateClientDatabase = [&](QWidget*, bool closeAfter, bool* added) {
+    EXPECT_TRUE(closeAfter);
+    if (make) appendClients(clients(), {{"NEWCLNT1", "Nina", "New"}});
+    *added = make;
+    return make;
+  };
+  std::vector<std::string> log;
+  bool saved = run(5, [&](AppointmentEditor* e) {
+    QTest::mouseClick(static_cast<QToolButton*>(e->lookUpButton()), Qt::LeftButton);
+    QTest::mouseClick(e->addNewButton(), Qt::LeftButton);
+    log.push_back(e->clientField()->text().toStdString() + "|" + appointmentSession().aClientData.code);
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(column.rows[4].key, "NEWCLNT1");
+  // The client editor cancelled: no client, and Save is refused with the name alert.
+  make = false;
+  column.rows.assign(20, SlotRecord{});
+  saved = run(5, [&](AppointmentEditor* e) {
+    QTest::keyClick(e->clientField(), 'y');
+    QTest::mouseClick(static_cast<QToolButton*>(e->lookUpButton()), Qt::LeftButton);
+    QTest::mouseClick(e->addNewButton(), Qt::LeftButton);
+    log.push_back(e->clientField()->text().toStdString() + "|" + appointmentSession().aClientData.code);
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    log.push_back(e->isVisible() ? "open" : "closed");
+    e->reject();
+  });
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(log, (std::vector<std::string>{"New, Nina|NEWCLNT1", "Young, Al|", "open"}));
+  EXPECT_EQ(alerts, (std::vector<std::string>{"A Client Name is Required|to Schedule an Appointment!"}));
+}
+
+TEST_F(ApptEditor, ViewOnlyAndFixedClients) {
+  addClients();
+  column.rows[4] = {" Smith, John", "SMITJOHN", 3, 30, "  note  ", "bob", {1, 0}, false, "", "", " "};
+  column.rows[5] = {" ", "SMITJOHN", 3, -1, " ", "", {1, 0}, false, "", "", " "};
+  s.IsViewOnly = true;
+  apply();
+  std::vector<std::string> log;
+  bool saved = run(5, [&](AppointmentEditor* e) {
+    log.push_back(e->saveButton() ? "save" : "no save");
+    log.push_back(e->cancelButton()->text().toStdString());
+    log.push_back(e->clientField() ? "field" : "fixed");
+    std::string enabled;
+    for (QRadioButton* b : e->lengthButtons()) enabled += b->isEnabled() ? "1" : "0";
+    log.push_back(enabled);
+    log.push_back(e->comments()->toPlainText().toStdString());
+    QTest::keyClick(e, Qt::Key_S, Qt::AltModifier);  // nothing
+    log.push_back(e->isVisible() ? "open" : "closed");
+    QTest::mouseClick(e->cancelButton(), Qt::LeftButton);
+  });
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(log, (std::vector<std::string>{"no save", "OK", "fixed", "0100", "note", "open"}));
+  // Availability checks on: the client is fixed, the focus starts in the type box; a fixed client
+  // no longer on file keeps the row's key.
+  s.IsViewOnly = false;
+  s.lVerifyAvailability = true;
+  apply();
+  column.rows[4].key = column.rows[5].key = "GONE0001";
+  log.clear();
+  saved = run(5, [&](AppointmentEditor* e) {
+    log.push_back(e->focusWidget() == e->typeBox() ? "type focus" : "?");
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(log, (std::vector<std::string>{"type focus"}));
+  EXPECT_EQ(column.rows[4].key, "GONE0001");
+  EXPECT_EQ(column.rows[4].length, 30);
+}
+
+}  // namespace
+}  // namespace vt::test
