@@ -8,6 +8,7 @@
 #include "mail/mail_system.h"
 #include "mail/send_configuration.h"
 #include "main/startup.h"
+#include "ui/admin/admin_operations.h"
 #include "platform/gui/events.h"
 #include "print/memo_printout.h"
 #include "ui/common/common_services.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   vt::installMemoPrinter();
   vt::installMailServices();
   vt::installCommonOperations();
+  vt::installAdminOperations();
   vt::watchInputEvents();
   vt::installTerminationRequests();
   vt::startEnvironment() = vt::RunEnvironment::fromSystem(argc, argv);

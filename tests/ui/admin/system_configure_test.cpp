@@ -1,0 +1,120 @@
+// The settings-file editor on a real settings file in a scratch data folder: what a save writes and
+// logs, the restart question and its two answers, and a cancel that leaves everything as it was.
+#include "ui/admin/system_configure.h"
+
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+#include "app/quit.h"
+#include "app/run_context.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "core/qt_text.h"
+#include "gui_driver.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/os/sound_output.h"
+#include "scratch_folder.h"
+#include "ui/common/common_services.h"
+#include "ui/common/window_helpers.h"
+
+namespace vt {
+namespace {
+
+class SystemConfigureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installCommonServices(std::make_shared<RecordingSoundOutput>());
+    Settings s;
+    s.lSystemLog = true;
+    installSettings(s);
+    runState().cDataPathName = data.path().string();
+    runState().cUserName = "Ann";
+    commonServices().isConfirmed = [this](const ConfirmRequest& c) {
+      questions.push_back(c);
+      return answer;
+    };
+    quitHooks() = {};
+    quitHooks().endProcess = [this](int code) { ended.push_back(code); };
+  }
+  void TearDown() override {
+    quitHooks() = {};
+    uninstallCommonServices();
+  }
+  std::string log() const {
+    const auto file = data.path() / "Vantrel.Log";
+    return std::filesystem::exists(file) ? test::ScratchFolder::read(file) : "";
+  }
+  // Opens the editor; `edit` runs on its text control, then Ctrl+S saves (or the close box
+  // cancels when `save` is false). Returns the text the editor showed.
+  std::string runEditor(bool save, std::function<void(QPlainTextEdit*)> edit = {}) {
+    std::string shown;
+    test::whenModal([&](QWidget* box) {
+      title = fromQt(box->windowTitle());
+      auto* memo = box->findChild<QPlainTextEdit*>("oMemo");
+      shown = fromQt(memo->toPlainText());
+      if (edit) edit(memo);
+      if (save)
+        test::pressKey(box, CTRL("S"));
+      else
+        postAppEvent(ev::kClose, 0, box);
+    });
+    admin::SYSTEM_CONFIGURE(nullptr);
+    return shown;
+  }
+
+  test::ScratchFolder data;
+  std::vector<ConfirmRequest> questions;
+  std::vector<int> ended;
+  bool answer = false;
+  std::string title;
+};
+
+TEST_F(SystemConfigureTest, SaveLogsOnceAndQuitNowEndsWithoutAsking) {
+  data.write("Vantrel.Ini", "COUNTRY=CANADA\r\nADMINISTRATOR=&Administrator&\r\n");
+  answer = true;  // "Quit Now"
+  const std::string shown = runEditor(true, [](QPlainTextEdit* memo) {
+    memo->moveCursor(QTextCursor::End);
+    memo->insertPlainText("SYSTEM_LOG=YES\n\n   ");
+  });
+  EXPECT_EQ(title, "  Vantrel Configuration File:  Ann");
+  EXPECT_EQ(shown, "COUNTRY=CANADA\nADMINISTRATOR=Ann\n");
+  EXPECT_EQ(test::ScratchFolder::read(data.path() / "Vantrel.Ini"),
+            "COUNTRY=CANADA\r\nADMINISTRATOR=Ann\r\nSYSTEM_LOG=YES");
+  const std::string lines = log();
+  EXPECT_NE(lines.find("by Ann: Updated System Configuration\r\n"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("Updated System Configuration"), lines.rfind("Updated System Configuration"));
+  ASSERT_EQ(questions.size(), 1u) << "only the restart question: no quit question, no backup";
+  EXPECT_EQ(questions[0].text, "You Must Restart Vantrel for Your Changes to Take Effect.");
+  EXPECT_EQ(questions[0].bitmap, 1888);
+  EXPECT_EQ(questions[0].wave, "Whistle.Wav");
+  EXPECT_EQ(questions[0].captions, (std::vector<std::string>{"Quit Now", "OK"}));
+  EXPECT_EQ(ended, std::vector<int>{0});
+}
+
+TEST_F(SystemConfigureTest, OkGoesOnAndTheStoredPasswordSurvivesTheMask) {
+  data.write("Vantrel.Ini", "SMTP_SERVER=mail\r\nSMTP_PASSWORD=s3cret\r\n");
+  answer = false;  // "OK"
+  const std::string shown = runEditor(true, [](QPlainTextEdit* memo) {
+    memo->moveCursor(QTextCursor::Start);
+    memo->insertPlainText("COUNTRY=CANADA\n");
+  });
+  EXPECT_EQ(shown, "SMTP_SERVER=mail\nSMTP_PASSWORD=********\n");
+  EXPECT_EQ(test::ScratchFolder::read(data.path() / "Vantrel.Ini"),
+            "COUNTRY=CANADA\r\nSMTP_SERVER=mail\r\nSMTP_PASSWORD=s3cret");
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(ended.empty());
+}
+
+TEST_F(SystemConfigureTest, CancelLeavesTheFileAndTheLogAlone) {
+  const std::string bytes = "COUNTRY=CANADA\r\nADMINISTRATOR=&Administrator&\r\n  ";
+  data.write("Vantrel.Ini", bytes);
+  runEditor(false, [](QPlainTextEdit* memo) { memo->insertPlainText("x"); });
+  EXPECT_EQ(test::ScratchFolder::read(data.path() / "Vantrel.Ini"), bytes);
+  EXPECT_EQ(log(), "");
+  EXPECT_TRUE(questions.empty());
+  EXPECT_TRUE(ended.empty());
+}
+
+}  // namespace
+}  // namespace vt
