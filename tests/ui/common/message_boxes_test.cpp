@@ -271,8 +271,10 @@ TEST_F(Boxes, AlertTimeOutRestartsOnEveryEvent) {
     timer->start(150);
   });
   clock.restart();
-  ALERTBOX(nullptr, "Saved", 1777, "Ding.Wav", 30);
-  EXPECT_GE(clock.elapsed(), 800);  // about 4 x 150 ms of nudges, then the 300 ms pause
+  // A pause of a second, well above the nudges' 150 ms, so that a loaded machine's late timer
+  // does not close the box between two nudges.
+  ALERTBOX(nullptr, "Saved", 1777, "Ding.Wav", 100);
+  EXPECT_GE(clock.elapsed(), 1500);  // about 4 x 150 ms of nudges, then the one-second pause
   EXPECT_EQ(nudges, 5);
 }
 
