@@ -18,6 +18,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "editing/todo/todo_window.h"
 #include "export/export_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
@@ -105,6 +106,8 @@ void MAIN() {
 }
 
 void installCommonOperations() {
+  // The to-do list: its start-up load and the views' to-do buttons.
+  installToDoOperations();
   // A custom module's menu item: library, function, argument and whether to stop the threads.
   setDailyOperation("RUNCUSTOMMODULE", [](const OperationArgs& args, std::string*) {
     if (args.size() < 3) return false;
