@@ -313,42 +313,7 @@ ErrorHooks& errorHooks() {
 }
 
 std::string LINESPLIT(std::string_view text, size_t width) {
-  if (text.empty() || width == 0) return {};
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t end = text.find_first_of("\r\n", pos);
-    std::string_view para = text.substr(pos, end == std::string_view::npos ? end : end - pos);
-    // Words of the paragraph, filled into lines of at most `width`.
-    std::string line;
-    size_t i = 0;
-    while (i < para.size()) {
-      size_t wordEnd = para.find(' ', i);
-      if (wordEnd == std::string_view::npos) wordEnd = para.size();
-      std::string_view word = para.substr(i, wordEnd - i);
-      i = wordEnd + 1;
-      if (word.empty()) {
-        if (!line.empty() && line.size() < width) line += ' ';
-        continue;
-      }
-      while (word.size() > width) {  // a word longer than a line is cut
-        if (!Trim(line).empty()) lines.push_back(Trim(line));
-        line.clear();
-        lines.emplace_back(word.substr(0, width));
-        word.remove_prefix(width);
-      }
-      std::string trimmed = Trim(line);
-      if (!trimmed.empty() && trimmed.size() + 1 + word.size() > width) {
-        lines.push_back(trimmed);
-        line.clear();
-        trimmed.clear();
-      }
-      line = trimmed.empty() ? std::string(word) : trimmed + ' ' + std::string(word);
-    }
-    lines.push_back(Trim(line));
-    if (end == std::string_view::npos) break;
-    pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-  }
+  std::vector<std::string> lines = wrapLines(text, width);
   std::string out;
   for (size_t k = 0; k < lines.size(); ++k) {
     if (k) out += ';';

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vt {
 
@@ -38,5 +39,9 @@ bool Empty(std::string_view s);
 std::string Str(double value, int width = 10, int decimals = 0);
 // Val(): the number at the start of the text after leading blanks; 0 when there is none.
 double Val(std::string_view s);
+
+// The lines of a text filled to at most `width` characters (blanks trimmed at the ends): a line
+// break starts a new line, words stay whole unless longer than a line. Empty for an empty text.
+std::vector<std::string> wrapLines(std::string_view text, size_t width);
 
 }  // namespace vt

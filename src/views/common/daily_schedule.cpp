@@ -35,6 +35,8 @@ void installDailySchedule(ScheduleColumn* column, ColumnContext context) {
 
 ScheduleColumn* dailyColumn() { return daily().column; }
 
+const ColumnContext* dailyContext() { return daily().column ? &daily().context : nullptr; }
+
 void LOADDAILYSCHEDULE(int mode, std::string_view stamp) {
   Daily& d = installed();
   loadColumn(*d.column, mode, stamp, d.context);

@@ -13,6 +13,8 @@ namespace vt {
 void installDailySchedule(ScheduleColumn* column, ColumnContext context);
 // The installed column (null before installation).
 ScheduleColumn* dailyColumn();
+// The context installed with it (null before installation).
+const ColumnContext* dailyContext();
 
 // Loads the shown day into the daily column (modes -1 to 5, see loadColumn).
 void LOADDAILYSCHEDULE(int mode, std::string_view stamp = {});

@@ -26,15 +26,12 @@ SlotRecord freeRow(bool closed, int background) {
   return r;
 }
 
+// "1:30", "0:45", "2:00"; minutes below ten stand right-aligned ("1: 5").
 std::string hoursAndMinutes(long minutes) {
-  std::string mm = std::to_string(minutes % 60);
-  if (mm.size() < 2) mm.insert(0, 1, '0');
+  long m = minutes % 60;
+  std::string mm = m == 0 ? "00" : std::to_string(m);
+  if (mm.size() < 2) mm.insert(0, 1, ' ');
   return std::to_string(minutes / 60) + ":" + mm;
-}
-
-void appendTagPart(std::string& tag, std::string_view part) {
-  if (!tag.empty()) tag += ' ';
-  tag += part;
 }
 
 }  // namespace
@@ -87,30 +84,40 @@ ColourPair itemColours(std::string_view key, std::string_view statusBy, std::str
   }
 }
 
+std::string DISPOSITION(std::string_view statusCode, const ColumnSettings& s) {
+  long number = static_cast<long>(Val(statusCode));
+  if (number > 0) {
+    const Disposition* d = s.disposition(statusCode);
+    return d ? d->label : " * Error " + std::to_string(number);
+  }
+  if (statusCode.starts_with('C')) return "Canceled";
+  if (statusCode.starts_with('N')) return "No Show";
+  if (statusCode.starts_with('K')) return "Kept";
+  if (statusCode == std::string_view(&dayrec::kClaimedStatus, 1)) return "Claim Submitted";
+  return {};
+}
+
 std::string DURATION(std::string_view key, long length, std::string_view statusCode, int typeIndex,
                      const ColumnSettings& s, const ClientFacts* client) {
-  bool isClient = dayrec::keyKind(key) == KeyKind::Client;
+  bool hasPercent = key.find('%') != std::string_view::npos;
   static const ClientFacts kNone;
   const ClientFacts& facts = client ? *client : kNone;
-  if (s.showPhoneNumbers && Empty(statusCode) && isClient) {
-    if (!facts.primaryPhone.empty()) return facts.primaryPhone;
+  // The telephone stands alone while no status is given; without any number the steps go on.
+  if (s.showPhoneNumbers && Empty(statusCode) && !hasPercent) {
+    if (!facts.primaryPhone.empty()) return " " + facts.primaryPhone;
     for (const std::string& phone : facts.phones)
       if (!Empty(phone)) return " " + phone;
-    return " ";
   }
-  std::string tag;
-  if (s.showDurations && length > s.interval) tag = hoursAndMinutes(length);
-  if (!isClient) return tag;
+  std::string tag = " ";
+  if (s.showDurations && length > s.interval) tag += hoursAndMinutes(length);
+  if (hasPercent) return tag;
   if (s.useCityTag) {
-    std::string part = Trim(facts.city);
-    if (!Empty(statusCode)) part += " (" + std::string(statusCode) + ")";
-    appendTagPart(tag, part);
-  } else if (s.showApptType) {
-    appendTagPart(tag, s.apptTypeName(typeIndex));
-  } else {
-    std::string label = s.dispositionLabel(statusCode);
-    if (!label.empty()) appendTagPart(tag, label);
+    std::string city = " " + Trim(facts.city);
+    if (!Empty(statusCode)) city += " (" + std::string(statusCode) + ")";
+    return city;
   }
+  if (tag.size() > 1) tag += ' ';
+  tag += s.showApptType ? s.apptTypeName(typeIndex) : DISPOSITION(statusCode, s);
   return tag;
 }
 

@@ -9,6 +9,7 @@
 #include "views/common/column_settings.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,16 @@ struct SlotRecord {
   std::string statusBy;
   std::string statusCode;
   std::string customValues;
+  // Set while a paste buffer shares this record (0: none). It travels with the record through
+  // moves, resizes and status changes; a freed row or a day read again has none. Not compared.
+  std::uint64_t shareId = 0;
 
   bool isFree() const { return key.empty(); }
-  friend bool operator==(const SlotRecord&, const SlotRecord&) = default;
+  friend bool operator==(const SlotRecord& a, const SlotRecord& b) {
+    return a.text == b.text && a.key == b.key && a.typeIndex == b.typeIndex && a.length == b.length &&
+           a.notes == b.notes && a.bookedBy == b.bookedBy && a.colours == b.colours && a.closed == b.closed &&
+           a.statusBy == b.statusBy && a.statusCode == b.statusCode && a.customValues == b.customValues;
+  }
 };
 
 struct ScheduleColumn {
@@ -108,8 +116,12 @@ ColourPair appointmentColours(std::string_view statusBy, std::string_view status
 ColourPair itemColours(std::string_view key, std::string_view statusBy, std::string_view statusCode,
                        int typeIndex, const ColumnSettings& s, ColourRotation& rotation);
 
-// DURATION: the tag text of an item's last row. client is null when the key is not a client's or
-// the client is not on file.
+// DISPOSITION: the caption of a status: the disposition's label for a number (" * Error " and the
+// number when none has it), "Canceled", "No Show", "Kept", "Claim Submitted", else empty.
+std::string DISPOSITION(std::string_view statusCode, const ColumnSettings& s);
+
+// DURATION: the tag text of an item's last row; it begins with a blank. client is null when the key
+// is not a client's or the client is not on file.
 std::string DURATION(std::string_view key, long length, std::string_view statusCode, int typeIndex,
                      const ColumnSettings& s, const ClientFacts* client);
 

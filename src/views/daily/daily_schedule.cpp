@@ -36,6 +36,7 @@
 #include "views/common/client_table_directory.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_store.h"
+#include "views/daily/daily_edits.h"
 #include "views/daily/daily_later.h"
 #include "views/daily/day_grid.h"
 #include "views/daily/main_button_bar.h"
@@ -157,6 +158,7 @@ void installColumn(bool withTables) {
   p.column.personCode = currentPosition().Person_Code;
   p.column.date = currentPosition().Schedule_Date;
   installDailySchedule(&p.column, context);
+  installDailyEdits();
 }
 
 void endStart() {

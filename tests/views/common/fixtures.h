@@ -4,6 +4,8 @@
 #include "views/common/column_loader.h"
 #include "views/common/day_record.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -114,6 +116,20 @@ class MemoryStore : public DayStore {
       return StoreOutcome::Stale;
     return storeDay(person, date, text, &expected);
   }
+};
+
+// A column of Ann Smith's Monday over the office settings and the two clients.
+struct ColumnFixture : ::testing::Test {
+  ColumnSettings s = officeSettings();
+  FakeClients clients;
+  ScheduleColumn column;
+
+  void SetUp() override {
+    column.personCode = "SMITH000";
+    column.date = monday();
+  }
+  const SlotRecord& row(int r) const { return column.rows.at(static_cast<size_t>(r - 1)); }
+  SlotRecord& row(int r) { return column.rows.at(static_cast<size_t>(r - 1)); }
 };
 
 }  // namespace vt::test

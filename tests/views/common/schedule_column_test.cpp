@@ -15,17 +15,8 @@ using test::F;
 using test::header;
 using test::T;
 
-struct ColumnTest : ::testing::Test {
-  ColumnSettings s = test::officeSettings();
-  test::FakeClients clients;
-  ScheduleColumn column;
-
-  void SetUp() override {
-    column.personCode = "SMITH000";
-    column.date = test::monday();
-  }
+struct ColumnTest : test::ColumnFixture {
   DayReadResult read(const std::string& text) { return readDayIntoColumn(column, text, s, &clients); }
-  const SlotRecord& row(int r) const { return column.rows.at(static_cast<size_t>(r - 1)); }
   // The entries of a text, stamp left out, for round-trip comparisons.
   static std::string body(const std::string& text) { return text.substr(10); }
 };
@@ -176,8 +167,8 @@ TEST_F(ColumnTest, TagsOnTheLastRow) {
   read(header() + entry(480, "SMTH0001", 2, 60) + entry(560, "%Task001", 0, 40, "T\xF7") +
        entry(640, "SMTH0001", 1, 20));
   EXPECT_EQ(row(2).text, " ");
-  EXPECT_EQ(row(3).text, "1:00 Exam");
-  EXPECT_EQ(row(6).text, "0:40");
+  EXPECT_EQ(row(3).text, " 1:00 Exam");
+  EXPECT_EQ(row(6).text, " 0:40");
 }
 
 TEST_F(ColumnTest, ADayWithoutLockTokenIsNotLocked) {
@@ -234,20 +225,32 @@ TEST(Duration, TagTexts) {
     const ClientFacts* client;
     std::string tag;
   } cases[] = {
-      {"duration and type", [](ColumnSettings&) {}, "SMTH0001", 90, "", 2, &smith, "1:30 Exam"},
-      {"one interval: type only", [](ColumnSettings&) {}, "SMTH0001", 20, "", 2, &smith, "Exam"},
-      {"task: duration only", [](ColumnSettings&) {}, "%Task001", 120, "", 0, nullptr, "2:00"},
-      {"durations off", [](ColumnSettings& x) { x.showDurations = false; }, "SMTH0001", 60, "", 2, &smith, "Exam"},
-      {"city and status", [](ColumnSettings& x) { x.useCityTag = true; }, "SMTH0001", 40, "K", 2, &smith,
-       "0:40 Springfield (K)"},
+      {"duration and type", [](ColumnSettings&) {}, "SMTH0001", 90, "", 2, &smith, " 1:30 Exam"},
+      {"one interval: type only", [](ColumnSettings&) {}, "SMTH0001", 20, "", 2, &smith, " Exam"},
+      {"task: duration only", [](ColumnSettings&) {}, "%Task001", 120, "", 0, nullptr, " 2:00"},
+      {"short minutes stand right-aligned", [](ColumnSettings&) {}, "%Task001", 65, "", 0, nullptr, " 1: 5"},
+      {"durations off", [](ColumnSettings& x) { x.showDurations = false; }, "SMTH0001", 60, "", 2, &smith, " Exam"},
+      {"city and status, no length", [](ColumnSettings& x) { x.useCityTag = true; }, "SMTH0001", 40, "K", 2, &smith,
+       " Springfield (K)"},
       {"disposition label", [](ColumnSettings& x) { x.showApptType = false; }, "SMTH0001", 40, " 3", 1, &smith,
-       "0:40 No Show"},
+       " 0:40 No Show"},
+      {"letter statuses", [](ColumnSettings& x) { x.showApptType = false; }, "SMTH0001", 20, "C", 1, &smith,
+       " Canceled"},
+      {"kept", [](ColumnSettings& x) { x.showApptType = false; }, "SMTH0001", 20, "K", 1, &smith, " Kept"},
+      {"claimed", [](ColumnSettings& x) { x.showApptType = false; }, "SMTH0001", 20, "\xE8", 1, &smith,
+       " Claim Submitted"},
+      {"unknown disposition", [](ColumnSettings& x) { x.showApptType = false; }, "SMTH0001", 60, "12", 1, &smith,
+       " 1:00  * Error 12"},
+      {"no caption keeps the blank", [](ColumnSettings& x) { x.showApptType = false; }, "SMTH0001", 60, "F", 1,
+       &smith, " 1:00 "},
       {"primary phone", [](ColumnSettings& x) { x.showPhoneNumbers = true; }, "SMTH0001", 40, "", 1, &smith,
-       "(555) 123-4567"},
+       " (555) 123-4567"},
       {"first other phone", [](ColumnSettings& x) { x.showPhoneNumbers = true; }, "DOEJ0001", 40, "", 1, &doe,
        " (555) 222-3333"},
+      {"no phone on file: the steps go on", [](ColumnSettings& x) { x.showPhoneNumbers = true; }, "NOPH0001", 40,
+       "", 2, nullptr, " 0:40 Exam"},
       {"phones only without status", [](ColumnSettings& x) { x.showPhoneNumbers = true; }, "SMTH0001", 40, "F", 2,
-       &smith, "0:40 Exam"},
+       &smith, " 0:40 Exam"},
   };
   for (const Case& c : cases) {
     ColumnSettings local = s;

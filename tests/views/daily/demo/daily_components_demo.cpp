@@ -1,5 +1,6 @@
 // Shows the menu bar, the button bar and the day grid with a booked day on a window of the main
-// window's size, so that a person can look at them. Quits by itself after the given seconds.
+// window's size, so that a person can look at them. Quits by itself after the given seconds. A second
+// argument opens the slot menu of the first appointment ("menu") or the summary of the task ("summary").
 #include "data/time_grid.h"
 
 #include <QApplication>
@@ -15,9 +16,12 @@
 #include "ui/common/common_services.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/day_record.h"
+#include "views/daily/daily_edits.h"
 #include "views/daily/day_grid.h"
 #include "views/daily/main_button_bar.h"
 #include "views/daily/main_menu.h"
+#include "views/daily/slot_options.h"
+#include "views/daily/slot_summary_window.h"
 
 namespace {
 
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
   s.aLocationList = {{1, "Main Office", 1, false}, {2, "Annex", 4, false}};
   s.aApptTypeList = {{1, "Consultation", -1, 20, 0, ""}};
   s.aDayBreaks = {{"Lunch", 60, 3}};
+  s.Show_Confirmations = true;
   s.aPersonList = {{"Ann Smith", "SMITH000", "", 1}, {"Bob & Co", "BOBCO000", "", 1}};
   installSettings(s);
   runState().cUserName = "Ann";
@@ -113,6 +118,17 @@ int main(int argc, char** argv) {
   SNAP_TO_START(ev::kBrowseItemMarked);
   window.show();
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 3;
-  QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+  const std::string open = argc > 2 ? argv[2] : "";
+  installDailyEdits();
+  QTimer::singleShot(seconds * 1000, &app, [] { QApplication::exit(0); });
+  QTimer::singleShot(300, &window, [open, &window] {
+    Browse* b = dayBrowse();
+    if (open == "menu") {
+      QRect r = b->visualRect(b->model()->index(6, 1));
+      SLOTOPTIONS({r.center().x(), b->height() - r.center().y()}, 7);
+    } else if (open == "summary") {
+      displaySlotSummary(&window, column.rows[9]);
+    }
+  });
   return app.exec();
 }

@@ -1,0 +1,102 @@
+#pragma once
+// The edits every schedule view makes to one entry of a column without an editor: move one row up
+// or down, lengthen or shorten by one row, cut or copy into a paste buffer and paste onto free rows,
+// clear, and set a status or the claim mark. They change the column's rows in memory only; the view
+// stores the day (saveColumn) and redraws, and plays the cue an edit answers with. Rows are 1-based
+// grid rows; the row an edit takes is the entry's first row (the first target row of a paste).
+
+#include "views/common/schedule_column.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+// The sound an edit answers with (None: the caller's own, or none).
+enum class EditCue { None, Clink, Ding, Whistle, Click };
+
+// LOCKSTATUS of a column: 0 open, + 1 its location is locked, + 2 its day is locked.
+int columnLockStatus(const ScheduleColumn& column);
+
+// The rows an entry on its first row takes (length / interval, rounded down; 0 on a free row).
+int entryRowCount(const ScheduleColumn& column, const ColumnSettings& s, int row);
+// The row's status is "kept and submitted as a claim" (byte 232).
+bool isClaimedRow(const ScheduleColumn& column, int row);
+// A task's key for its first row: "%Task" and the row as three digits.
+std::string taskKeyFor(int row);
+// SLOTTYPE: "Appointment", "Task", or the break's label ("* Unknown Break" outside the list).
+std::string slotTypeWord(std::string_view key, const ColumnSettings& s);
+
+// OKTOMOVE: direction 0 whether the day may be changed at all, 1 one row up, 2 one row down.
+bool mayMoveEntry(const ScheduleColumn& column, const ColumnSettings& s, int row, int direction);
+
+// Moves the entry one row (the caller asked mayMoveEntry first); a task takes the key of its new
+// first row. Returns the entry's new first row.
+int moveEntryUp(ScheduleColumn& column, const ColumnSettings& s, int row);
+int moveEntryDown(ScheduleColumn& column, const ColumnSettings& s, int row);
+// One row longer into the free row after it (the caller asked mayMoveEntry(2) first).
+void stretchEntry(ScheduleColumn& column, const ColumnSettings& s, int row, ClientDirectory* clients);
+// One row shorter; a one-row entry is left alone with the clink.
+EditCue shortenEntry(ScheduleColumn& column, const ColumnSettings& s, int row, ClientDirectory* clients);
+// Frees the entry's rows: its first row and the continuation rows after it. Ding on a free row;
+// clink on a locked day. The claim mark is the caller's to test.
+EditCue clearEntry(ScheduleColumn& column, int row);
+
+// A one-entry paste buffer. It shares the record it took: while that record is still a row of a
+// column (a copy, or a cut the locked day refused), changes made to it there are what a paste of
+// that column gives; once the record left (cut, cleared, the day read again) the buffer keeps the
+// state it had when it was taken. One take is pasted any number of times.
+class PasteBuffer {
+ public:
+  // Kind: 0 empty, 1 an appointment, 2 a task or a break.
+  int kind() const { return kind_; }
+  bool holds() const { return kind_ > 0; }
+  void take(ScheduleColumn& column, int row);
+  // The buffered entry as it stands now, looked for in the given column.
+  SlotRecord entry(const ScheduleColumn& column) const;
+  // The paste label: "Appointment", or "Non" 250 client label " Task"; empty while empty.
+  std::string label(std::string_view clientLabel) const;
+
+ private:
+  SlotRecord taken_;
+  std::uint64_t shareId_ = 0;
+  int kind_ = 0;
+};
+
+// Pastes the buffered entry with its first row on the given row. Whistle and false (nothing
+// changed) when the buffer is empty, an appointment meets a locked location or day, anything meets
+// a locked day, or a target row is beyond the grid, booked or closed. A pasted task takes the key
+// of its new first row; a pasted entry has no status and is booked by the user.
+bool pasteEntry(ScheduleColumn& column, const ColumnSettings& s, int row, const PasteBuffer& buffer,
+                std::string_view userName, ClientDirectory* clients);
+
+// CHANGEAPPOINTMENTSTATUS on the column: status code and status-by (a blank for a blank or empty
+// code, else the user), the confirmation mark and the tag row.
+void setEntryStatus(ScheduleColumn& column, const ColumnSettings& s, int row, std::string_view code,
+                    std::string_view userName, ClientDirectory* clients);
+// The claim mark after a submitted claim: status byte 232 by the user, the mark 232 shown.
+void markEntryClaimed(ScheduleColumn& column, const ColumnSettings& s, int row, std::string_view userName,
+                      ClientDirectory* clients);
+
+// SLOTBREAKTEXT: the text of row i of an n-row break or task of the given minutes: a blank and the
+// label on row 1; on row n the duration when durations are shown and the rows last an hour or more.
+std::string SLOTBREAKTEXT(int i, int n, std::string_view label, long minutes, const ColumnSettings& s);
+
+// Puts break kind `position` on free rows from `row` on, booked by the user. The break is cut short
+// (clink) at the end of the grid or at the first closed row; a booked row in its way refuses it
+// (whistle, nothing changed). Its length is always whole rows. inserted tells whether rows changed.
+EditCue insertBreak(ScheduleColumn& column, const ColumnSettings& s, int row, int position, std::string_view userName,
+                    bool& inserted);
+
+// VERIFYSCHEDULEAVAILABILITY on a stored day text (nothing: the day has no record): true when no
+// entry other than one with this key lies on the rows first .. first + rows - 1.
+bool rowsStillFree(const std::optional<std::string>& storedDay, const ColumnSettings& s, int first, int rows,
+                   std::string_view key);
+
+// The tag text of an entry's last row (a blank when the tag is empty).
+std::string entryTag(const SlotRecord& first, long length, std::string_view statusCode, const ColumnSettings& s,
+                     ClientDirectory* clients);
+
+}  // namespace vt
