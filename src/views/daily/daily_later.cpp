@@ -62,10 +62,6 @@ std::vector<std::string>& dailyOperationTrail() {
 }
 
 void LOADTODOLIST() { runQuietly("LOADTODOLIST"); }
-void MAKECALENDAR(QWidget*) { runQuietly("MAKECALENDAR"); }
-void MAKEPERSONBOX(QWidget*) { runQuietly("MAKEPERSONBOX"); }
-void MAKECLIENTBUTTON(QWidget*) { runQuietly("MAKECLIENTBUTTON"); }
-void MAKEMOVEDAYBUTTONS(QWidget*) { runQuietly("MAKEMOVEDAYBUTTONS"); }
 void startClientExchange() { runQuietly("startClientExchange"); }
 
 void SYSTEM_CONFIGURE(QWidget*) { runOrRefuse("SYSTEM_CONFIGURE", "System Configuration", {"MainWindow"}); }

@@ -36,7 +36,8 @@ bool runDailyOperation(std::string_view name, const OperationArgs& args = {}, st
 // The calls so far, oldest first; tests clear it.
 std::vector<std::string>& dailyOperationTrail();
 
-// Set-up steps: the to-do list, the controls of the day panel, the exchange thread.
+// Set-up steps: the to-do list, the controls of the day panel (built by the navigation and the
+// month calendar), the exchange thread.
 void LOADTODOLIST();
 void MAKECALENDAR(QWidget* panel);
 void MAKEPERSONBOX(QWidget* panel);

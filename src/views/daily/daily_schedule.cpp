@@ -42,6 +42,8 @@
 #include "views/daily/main_button_bar.h"
 #include "views/daily/main_menu.h"
 #include "views/daily/main_window.h"
+#include "views/daily/daily_navigation.h"
+#include "views/daily/month_calendar.h"
 
 namespace vt {
 
@@ -223,6 +225,8 @@ bool DAILYSETUP() {
   }
   if (s.lIsClientExchange) startClientExchange();
 
+  installDailyNavigation();
+  installMonthCalendar();
   MAKECALENDAR(p.dayPanel);
   MAKEPERSONBOX(p.dayPanel);
   MAKECLIENTBUTTON(p.dayPanel);

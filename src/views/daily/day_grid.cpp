@@ -6,6 +6,7 @@
 
 #include "app/settings.h"
 #include "core/date.h"
+#include "data/lookups.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/events.h"
@@ -16,6 +17,7 @@
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_cursor.h"
 #include "views/daily/daily_later.h"
+#include "views/daily/daily_navigation.h"
 #include "views/daily/main_menu.h"
 
 namespace vt {
@@ -216,11 +218,10 @@ bool SNAP_TO_START(const AppEvent& event) {
 void showDailyLocation() {
   const ScheduleColumn* column = dailyColumn();
   if (!gLocationHeader || !column) return;
-  const Settings& s = settings();
-  std::string caption = column->date.isEmpty() ? std::string() : DTOC(column->date);
-  const size_t item = static_cast<size_t>(column->location);
-  if (item >= 1 && item <= s.aLocationList.size()) caption += "  -  " + s.aLocationList[item - 1].name;
-  setStaticText(gLocationHeader, caption);
+  setStaticText(gLocationHeader, locationHeaderCaption(column->date, LOCATIONNAME(column->location),
+                                                       settings().lShowHeaderLocation));
+  setForeground(gLocationHeader, LOCATIONCOLOR(column->location));
+  gLocationHeader->update();
   if (Menu* menu = oLocationMenu())
     for (int i = 1; i < menu->numItems(); ++i) menu->checkItem(i, i == column->location);
 }

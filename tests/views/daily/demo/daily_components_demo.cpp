@@ -1,6 +1,7 @@
-// Shows the menu bar, the button bar and the day grid with a booked day on a window of the main
-// window's size, so that a person can look at them. Quits by itself after the given seconds. A second
-// argument opens the slot menu of the first appointment ("menu") or the summary of the task ("summary").
+// Shows the menu bar, the button bar, the day grid with a booked day, the month calendar, the
+// person box, the client button and the move-day strip on a window of the main window's size, so
+// that a person can look at them. Quits by itself after the given seconds. A second argument opens
+// the slot menu of the first appointment ("menu") or the summary of the task ("summary").
 #include "data/time_grid.h"
 
 #include <QApplication>
@@ -17,9 +18,12 @@
 #include "views/common/daily_schedule.h"
 #include "views/common/day_record.h"
 #include "views/daily/daily_edits.h"
+#include "views/daily/daily_later.h"
+#include "views/daily/daily_navigation.h"
 #include "views/daily/day_grid.h"
 #include "views/daily/main_button_bar.h"
 #include "views/daily/main_menu.h"
+#include "views/daily/month_calendar.h"
 #include "views/daily/slot_options.h"
 #include "views/daily/slot_summary_window.h"
 
@@ -44,7 +48,7 @@ class View : public ColumnView {
   void redraw() override {
     if (dayBrowse()) dayBrowse()->refreshAll();
   }
-  void showLocation() override {}
+  void showLocation() override { showDailyLocation(); }
   void showDayLock(bool) override {}
   void cue(Cue) override {}
   void trace(const std::string&, const std::string&) override {}
@@ -79,6 +83,8 @@ int main(int argc, char** argv) {
   installSettings(s);
   runState().cUserName = "Ann";
   currentPosition().Person_Name = "Ann Smith";
+  currentPosition().Person_Code = "SMITH000";
+  currentPosition().Schedule_Date = Date::fromYmd(2026, 12, 14);
   buildTimeGrid();
 
   static ColumnSettings columnSettings = ColumnSettings::from(settings());
@@ -109,7 +115,12 @@ int main(int argc, char** argv) {
   QWidget* panel = makeStatic(area, {6, 8}, {620, 377}, st::kRaisedBox);
   setBackground(panel, clr::kWhite);
   COLUMNHEADERS(panel);
-  setStaticText(oLocationHeader(), "Monday,  December 14, 2026  -  Main Office");
+  installDailyNavigation();
+  installMonthCalendar();
+  MAKECALENDAR(panel);
+  MAKEPERSONBOX(panel);
+  MAKECLIENTBUTTON(panel);
+  MAKEMOVEDAYBUTTONS(panel);
   makeDayBrowse(panel, false);
   LOADDAILYSCHEDULE(0);
   addDayColumns();
