@@ -146,4 +146,40 @@ bool appendCp437(char32_t ch, std::string& out, char replacement) {
   return false;
 }
 
+size_t utf8Sequence(std::string_view s, size_t i, char32_t& ch) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  size_t len;
+  char32_t min;
+  if (c < 0x80) {
+    ch = c;
+    return 1;
+  } else if ((c & 0xE0) == 0xC0) {
+    len = 2, ch = c & 0x1F, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3, ch = c & 0x0F, min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4, ch = c & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (b(i + k) & 0x3F);
+  }
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+  return len;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+  char32_t ch;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t len = utf8Sequence(bytes, i, ch);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
 }  // namespace vt

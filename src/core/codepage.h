@@ -24,4 +24,9 @@ bool appendCp437(char32_t ch, std::string& out, char replacement);
 std::string toUtf8(std::string_view text);
 std::string fromUtf8(std::string_view utf8, char replacement = '?', bool* ok = nullptr);
 
+// Decodes the UTF-8 sequence at `i`: its length, 0 when it is not valid there.
+size_t utf8Sequence(std::string_view bytes, size_t i, char32_t& ch);
+// Whether the bytes are valid UTF-8 (plain ASCII is; overlong forms and surrogates are not).
+bool isValidUtf8(std::string_view bytes);
+
 }  // namespace vt

@@ -2,10 +2,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "core/date.h"
+#include "core/codepage.h"
 
 namespace vt {
+
 namespace {
 
 std::string_view trimmed(std::string_view s) {
@@ -68,7 +72,7 @@ std::string CSVFIELD(const Value& value, bool last, EmptyDate emptyDate) {
       break;
     case Value::Type::Text:
     case Value::Type::Memo:
-      field = quoted(value.text());
+      field = vt::quoted(value.text());  // not std::quoted, which <filesystem> brings in
       break;
     case Value::Type::Logical:
       field = value.logical() ? "Yes" : "No";
@@ -82,6 +86,137 @@ std::string CSVFIELD(const Value& value, bool last, EmptyDate emptyDate) {
   }
   field += last ? "\r\n" : ",";
   return field;
+}
+
+// ---- reading ----
+
+namespace {
+
+// Windows-1252's characters 128..159 (0: not assigned; read as the byte's own Latin-1 value).
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Typographic single quotes and dashes that the code page lacks are kept as their plain forms;
+// typographic double quotes are not, since a plain one would change how the record is split.
+char32_t plainForm(char32_t ch) {
+  switch (ch) {
+    case 0x2018:
+    case 0x2019: return U'\'';
+    case 0x2013:
+    case 0x2014: return U'-';
+    default: return ch;
+  }
+}
+
+enum class LineBreakInQuotes { Mark, EndRecord };
+
+bool readRecord(CsvFile& file, std::vector<std::string>& fields, size_t expected,
+                LineBreakInQuotes quotedBreak, bool padSingle) {
+  fields.clear();
+  std::string field;
+  bool inQuotes = false;
+  int lineFeeds = 0;
+  for (;;) {
+    const int c = file.get();
+    if (c == 13) continue;
+    if (c == 10 && inQuotes && quotedBreak == LineBreakInQuotes::Mark) {
+      if (++lineFeeds <= 2) field += kQuotedLineBreak;
+      continue;
+    }
+    if (c <= 0 || c == 10 || c == 26) {
+      fields.push_back(std::move(field));
+      break;
+    }
+    lineFeeds = 0;
+    if (c == '"') {
+      // Inside quotes a doubled quote is one quote of the value (what writers produce for a
+      // quote in a text); otherwise a quote opens or closes quoting.
+      if (inQuotes && file.peek() == '"') {
+        file.get();
+        field += '"';
+        continue;
+      }
+      inQuotes = !inQuotes;
+      continue;
+    }
+    if ((c == ',' || c == '\t') && !inQuotes) {
+      fields.push_back(std::move(field));
+      field.clear();
+      continue;
+    }
+    field += static_cast<char>(c);
+  }
+  if ((fields.size() > 1 || padSingle) && fields.size() < expected) fields.resize(expected);
+  return fields.size() > 1;
+}
+
+}  // namespace
+
+CsvFile::CsvFile(std::string_view bytes, CsvEncoding encoding) : open_(true) {
+  if (encoding == CsvEncoding::Detect) {
+    utf8_ = isValidUtf8(bytes);
+    bytes_ = csvTextToCodePage(bytes, utf8_);
+  } else {
+    bytes_ = bytes;
+  }
+}
+
+bool CsvFile::open(const std::filesystem::path& path, CsvEncoding encoding, std::string* error) {
+  *this = CsvFile();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open " + path.string();
+    return false;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    if (error) *error = "cannot read " + path.string();
+    return false;
+  }
+  *this = CsvFile(bytes, encoding);
+  return true;
+}
+
+int CsvFile::lineCount() const {
+  int lines = 0;
+  for (char c : bytes_)
+    if (c == '\n') ++lines;
+  if (!bytes_.empty() && bytes_.back() != '\n') ++lines;
+  return lines;
+}
+
+bool READCSVLINE(CsvFile& file, std::vector<std::string>& fields, size_t expected) {
+  return readRecord(file, fields, expected, LineBreakInQuotes::Mark, false);
+}
+
+bool READDBFLINE(CsvFile& file, std::vector<std::string>& fields, size_t expected) {
+  return readRecord(file, fields, expected, LineBreakInQuotes::EndRecord, true);
+}
+
+std::string csvTextToCodePage(std::string_view bytes, bool utf8) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    char32_t ch;
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    if (utf8) {
+      const size_t len = utf8Sequence(bytes, i, ch);
+      i += len ? len : 1;
+      if (!len) ch = U'?';
+    } else {
+      ch = b >= 0x80 && b < 0xA0 && kWindows1252High[b - 0x80] ? kWindows1252High[b - 0x80] : b;
+      ++i;
+    }
+    appendCp437(plainForm(ch), out, '?');
+  }
+  return out;
 }
 
 }  // namespace vt

@@ -4,8 +4,16 @@
 //
 // Texts are code-page byte strings; the callers that write files for people's other programs
 // convert whole records to UTF-8, the exchange files keep the code page.
+//
+// Reading: a CsvFile holds a source's bytes in the program's code page and a position; every
+// READCSVLINE call consumes exactly one record and leaves the position on the first byte of the
+// next, so one caller can read the header line and hand the open file to another for the rest.
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/value.h"
 
@@ -27,5 +35,59 @@ std::string CSVFIELD(const Value& value, bool last = false, EmptyDate emptyDate 
 
 // The number as CSVFIELD writes it, without terminator.
 std::string csvNumber(double n);
+
+// ---- reading ----
+
+// How the bytes of a file read for reading records are taken.
+enum class CsvEncoding {
+  CodePage,  // as they stand (the program's own exchange files)
+  Detect,    // UTF-8 when the whole file is valid UTF-8, else Windows-1252; converted to the code page
+};
+
+class CsvFile {
+ public:
+  CsvFile() = default;  // a closed file: reads as end of file
+  explicit CsvFile(std::string_view bytes, CsvEncoding encoding = CsvEncoding::CodePage);
+
+  // Reads the whole file. False (and `error` set) when it cannot be read; the file is then closed.
+  bool open(const std::filesystem::path& path, CsvEncoding encoding, std::string* error = nullptr);
+
+  bool isOpen() const { return open_; }
+  // The next byte, or -1 at the end (also for a closed file).
+  int get() { return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : -1; }
+  int peek() const { return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_]) : -1; }
+  size_t position() const { return pos_; }
+  size_t size() const { return bytes_.size(); }
+  bool atEnd() const { return pos_ >= bytes_.size(); }
+  // The number of lines of the whole file (what the import's progress bar counts).
+  int lineCount() const;
+  // True when the file's bytes were read as UTF-8 (Detect only).
+  bool wasUtf8() const { return utf8_; }
+
+ private:
+  std::string bytes_;
+  size_t pos_ = 0;
+  bool open_ = false;
+  bool utf8_ = false;
+};
+
+// The byte mark of a line break that stood inside quotes.
+inline constexpr char kQuotedLineBreak = '\x8D';  // 141
+
+// Reads one record into `fields` (replaced). A comma or a TAB outside quotes separates fields; a
+// double quote switches quoting, except that two quotes in a row inside quotes stand for one
+// quote; CR is dropped; a line break inside quotes becomes character 141 (at most two in a row);
+// a line feed outside quotes, character 26, a zero byte and the end of the file end the record.
+// A record of more than one field is padded with empty fields up to `expected`. True when more
+// than one field was read.
+bool READCSVLINE(CsvFile& file, std::vector<std::string>& fields, size_t expected = 0);
+
+// As READCSVLINE, except that a line feed inside quotes also ends the record and a record of one
+// field is padded too (so an empty line read with an expected count of 2 or more is true).
+bool READDBFLINE(CsvFile& file, std::vector<std::string>& fields, size_t expected = 0);
+
+// Text read from another program's file to the program's code page: UTF-8 when `utf8`, else
+// Windows-1252. A character the code page cannot hold becomes '?'.
+std::string csvTextToCodePage(std::string_view bytes, bool utf8);
 
 }  // namespace vt

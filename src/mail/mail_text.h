@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/codepage.h"  // isValidUtf8
+
 namespace vt {
 
 // UTF-8 for a mail: a text that is valid UTF-8 stays as it is (templates and announcement files
 // are read that way), any other is taken as code page 437 and converted.
 std::string mailText(std::string_view text);
-bool isValidUtf8(std::string_view text);
 
 // A folder only this user can enter (0700) in the system's temporary folder, made on first use
 // and removed with everything in it when the program ends.

@@ -20,6 +20,7 @@
 #include "core/xstring.h"
 #include "editing/todo/todo_window.h"
 #include "export/export_dialogs.h"
+#include "import/import_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "ui/common/current_view.h"
@@ -125,6 +126,11 @@ void installCommonOperations() {
   });
   setDailyOperation("MAILMERGEEXPORT", [](const OperationArgs&, std::string*) {
     MAILMERGEEXPORT();
+    return true;
+  });
+  // The comma-separated client import of the Data Exchange menu.
+  setDailyOperation("IMPORTCSVFILE", [](const OperationArgs&, std::string*) {
+    IMPORTCSVFILE();
     return true;
   });
 }

@@ -29,20 +29,6 @@ namespace {
 
 std::string withLineBreaks(std::string_view text) { return StrTran(text, "|", CRLF()); }
 
-// A static with the boxes' dark red text in a compound font.
-QWidget* messageText(QWidget* parent, Pos pos, Size size, const std::string& text, int options,
-                     std::string_view font) {
-  QWidget* label = makeStatic(parent, pos, size, st::kText, text, options);
-  setForeground(label, clr::kDarkRed);
-  setFontName(label, font);
-  return label;
-}
-
-QWidget* whiteFrame(QWidget* parent, Pos pos, Size size) {
-  QWidget* frame = makeStatic(parent, pos, size, st::kGroupBox);
-  setBackground(frame, clr::kWhite);
-  return frame;
-}
 
 // The first character of a key, upper-cased; 0 for a key that is no character.
 int keyCharacter(long key) { return key >= 32 && key < 256 ? upperByte(static_cast<unsigned char>(key)) : 0; }
@@ -54,6 +40,20 @@ int firstCharacter(const QAbstractButton* button) {
 
 
 }  // namespace
+
+QWidget* messageText(QWidget* parent, Pos pos, Size size, const std::string& text, int options,
+                     std::string_view font, long colour) {
+  QWidget* label = makeStatic(parent, pos, size, st::kText, text, options);
+  setForeground(label, colour);
+  setFontName(label, font);
+  return label;
+}
+
+QWidget* whiteFrame(QWidget* parent, Pos pos, Size size) {
+  QWidget* frame = makeStatic(parent, pos, size, st::kGroupBox);
+  setBackground(frame, clr::kWhite);
+  return frame;
+}
 
 std::string systemShortName() {
   auto& name = debugConsoleShortName();

@@ -42,6 +42,12 @@ int CHECKTEXTSIZE(std::string_view text, std::string_view font, int mode);
 // button, and so does the first letter of its caption.
 void KEYHANDLER(int key, QWidget* button);
 
+// The boxes' parts: a static with text in a compound font (dark red unless told), and the
+// white frame behind a box's picture.
+QWidget* messageText(QWidget* parent, Pos pos, Size size, const std::string& text, int options,
+                     std::string_view font, long colour = 10);
+QWidget* whiteFrame(QWidget* parent, Pos pos, Size size);
+
 // The short product name the titles show.
 std::string systemShortName();
 

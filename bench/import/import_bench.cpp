@@ -1,0 +1,246 @@
+// The client import at an office's size: reading 50,000 records of a comma-separated file, and
+// importing them with Append into an empty client table and into one of 50,000 clients (a fifth
+// of the rows already on file, merged). Beside them the floor (the converted records appended to
+// the table as they are, no code search or duplicate test) and SQLite inserting the same rows
+// into a table with five indexes in one transaction.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/run_context.h"
+#include "app/settings.h"
+#include "core/csv_record.h"
+#include "data/data_files.h"
+#include "data/table_defs.h"
+#include "import/import_run.h"
+#include "platform/tables/work_area.h"
+#include "platform/tables/workspace.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+using tables::WorkArea;
+
+constexpr int kRows = 50000;
+
+struct Person {
+  std::string first, last, phone, city, email, notes;
+};
+
+// Names made of syllables, so that the code prefixes spread as real names do.
+std::vector<Person> people(int n, unsigned seed) {
+  static const char* syllables[] = {"ba", "ker", "son", "mil", "ler", "da", "vis", "gar", "cia", "ro",
+                                    "dri", "guez", "wil", "li", "ams", "tay", "lor", "mor", "gan", "har",
+                                    "ris", "clark", "lew", "is", "wal", "ker", "hall", "young", "king", "wright"};
+  static const char* firsts[] = {"John", "Mary", "Ann", "Robert", "Linda", "James", "Susan", "David", "Karen", "Paul"};
+  std::mt19937 rng(seed);
+  std::vector<Person> out;
+  for (int i = 0; i < n; ++i) {
+    std::string last;
+    for (int k = 0; k < 3; ++k) last += syllables[rng() % 30];
+    last[0] = static_cast<char>(last[0] - 32);
+    out.push_back({firsts[rng() % 10], last, "(555) " + std::to_string(1000000 + rng() % 8999999),
+                   "Springfield", "x" + std::to_string(i) + "@example.com", "first line\r\nsecond \"line\""});
+  }
+  return out;
+}
+
+std::string quoted(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out;
+}
+
+std::string csv(const std::vector<Person>& rows) {
+  std::string out = "First Name,Last Name,Home Phone,City,Email,Notes\r\n";
+  for (const Person& p : rows)
+    out += p.first + "," + p.last + "," + p.phone + "," + p.city + "," + p.email + ",\"" +
+           quoted(p.notes) + "\"\r\n";
+  return out;
+}
+
+struct Office {
+  fs::path root = fs::temp_directory_path() / ("vt-import-bench-" + std::to_string(::getpid()));
+  fs::path empty = root / "empty";
+  fs::path full = root / "full";
+  fs::path work = root / "work";
+  std::string fileNew, fileMixed;
+  std::vector<Person> onFile = people(kRows, 1);
+  std::vector<Person> incoming = people(kRows, 2);
+
+  Office() {
+    fs::create_directories(root / "home");
+    ::setenv("XDG_DATA_HOME", (root / "home").c_str(), 1);
+    Settings s;
+    s.IsSystemAdmin = true;
+    s.lVerifyZipCodes = false;
+    s.Allow_Company_Names = false;
+    installSettings(s);
+    for (const fs::path& f : {empty, full}) {
+      fs::create_directories(f);
+      openIn(f, true);
+      dataTables().closeAll();
+    }
+    // A fifth of the incoming rows are clients on file: same name and telephone.
+    for (int i = 0; i < kRows; i += 5) incoming[static_cast<size_t>(i)] = onFile[static_cast<size_t>(i)];
+    fileNew = (root / "new.csv").string();
+    fileMixed = (root / "mixed.csv").string();
+    std::ofstream(root / "onfile.csv", std::ios::binary) << csv(onFile);
+    std::ofstream(fileMixed, std::ios::binary) << csv(incoming);
+    // The table of 50,000 clients, filled by the import itself.
+    openIn(full, false);
+    run((root / "onfile.csv").string(), ImportMethod::Overwrite);
+    dataTables().closeAll();
+  }
+  ~Office() { fs::remove_all(root); }
+
+  static void openIn(const fs::path& folder, bool first) {
+    dataTables().closeAll();
+    runState().cDataPathName = folder.string();
+    resetDataFilesState();
+    OPENSYSTEMDATAFILES(first);
+  }
+  // A fresh copy of a prepared folder, opened.
+  void fresh(const fs::path& from) {
+    dataTables().closeAll();
+    fs::remove_all(work);
+    fs::copy(from, work, fs::copy_options::recursive);
+    openIn(work, false);
+  }
+  static ImportContext mapping() {
+    ImportContext ctx;
+    ctx.aMapping = std::vector<int>(19, 0);
+    ctx.aMapping[1] = 1, ctx.aMapping[2] = 2, ctx.aMapping[8] = 3, ctx.aMapping[5] = 4, ctx.aMapping[12] = 5,
+    ctx.aMapping[18] = 6;
+    return ctx;
+  }
+  static ImportResult run(const std::string& file, ImportMethod method) {
+    CsvFile source;
+    source.open(file, CsvEncoding::Detect);
+    std::vector<std::string> header;
+    READCSVLINE(source, header);
+    WorkArea& clients = dataTables().select(kClientAlias);
+    clients.flock();
+    return IMPORTDATA(mapping(), file, source, method);
+  }
+};
+
+Office& office() {
+  static Office o;
+  return o;
+}
+
+void BM_Reader(benchmark::State& state) {
+  Office& o = office();
+  long records = 0;
+  for (auto _ : state) {
+    CsvFile file;
+    file.open(o.fileMixed, CsvEncoding::Detect);
+    std::vector<std::string> fields;
+    records = 0;
+    while (READCSVLINE(file, fields, 27)) ++records;
+  }
+  state.counters["records"] = static_cast<double>(records);
+}
+
+void importInto(benchmark::State& state, const fs::path& folder) {
+  Office& o = office();
+  ImportResult r;
+  for (auto _ : state) {
+    state.PauseTiming();
+    o.fresh(folder);
+    state.ResumeTiming();
+    r = Office::run(o.fileMixed, ImportMethod::Append);
+  }
+  state.counters["added"] = static_cast<double>(r.added);
+  state.counters["merged"] = static_cast<double>(r.merged);
+  state.counters["refused"] = static_cast<double>(r.refused);
+}
+
+void BM_AppendIntoEmpty(benchmark::State& state) { importInto(state, office().empty); }
+void BM_AppendInto50000(benchmark::State& state) { importInto(state, office().full); }
+
+// The floor: the same records, read and converted beforehand, appended to the exclusive table.
+void BM_FloorAppendConverted(benchmark::State& state) {
+  Office& o = office();
+  std::vector<ImportRecord> converted;
+  {
+    o.fresh(o.empty);
+    CsvFile file;
+    file.open(o.fileMixed, CsvEncoding::Detect);
+    std::vector<std::string> fields;
+    READCSVLINE(file, fields);
+    WorkArea& c = dataTables().select(kClientAlias);
+    const ImportContext ctx = Office::mapping();
+    int n = 0;
+    while (READCSVLINE(file, fields, 27)) {
+      ImportRecord r = GETIMPORTDATA(ctx, fields, c);
+      r.text[14] = "F" + std::to_string(1000000 + n++);
+      converted.push_back(std::move(r));
+    }
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    o.fresh(o.empty);
+    dataTables().closeAll();
+    OPENEXCLUSIVE(kClientTable, kClientAlias);
+    WorkArea& c = dataTables().select(kClientAlias);
+    const ImportContext ctx = Office::mapping();
+    state.ResumeTiming();
+    for (const ImportRecord& r : converted) MERGEIMPORTDATA(ctx, r, true, c);
+  }
+}
+
+void BM_SqliteFiveIndexes(benchmark::State& state) {
+  Office& o = office();
+  const fs::path db = o.root / "clients.sqlite";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(db);
+    sqlite3* h = nullptr;
+    sqlite3_open(db.c_str(), &h);
+    sqlite3_exec(h,
+                 "CREATE TABLE clients(id TEXT, first TEXT, last TEXT, phone TEXT, bus TEXT, cell TEXT, city TEXT, "
+                 "email TEXT, comments TEXT);"
+                 "CREATE INDEX c1 ON clients(id); CREATE INDEX c2 ON clients(upper(last||', '||first));"
+                 "CREATE INDEX c3 ON clients(phone); CREATE INDEX c4 ON clients(bus); CREATE INDEX c5 ON clients(cell);",
+                 nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO clients VALUES(?,?,?,?,'','',?,?,?)", -1, &st, nullptr);
+    int n = 0;
+    for (const Person& p : o.incoming) {
+      const std::string id = "S" + std::to_string(1000000 + n++);
+      sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, p.first.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 3, p.last.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 4, p.phone.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 5, p.city.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 6, p.email.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 7, p.notes.c_str(), -1, SQLITE_STATIC);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+  }
+}
+
+BENCHMARK(BM_Reader)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppendIntoEmpty)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppendInto50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FloorAppendConverted)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteFiveIndexes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,34 @@
+#pragma once
+// The comma-separated client import's windows: the Append/Overwrite question, the file choice and
+// field-mapping dialog, and the progress window of the run.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "import/import_run.h"
+
+class QWidget;
+
+namespace vt {
+
+// Asks whether to append to the client table or overwrite it: 1 Append, 2 Overwrite, 3 Cancel
+// (also Esc and the close box). `answer` must hold 0 and receives the answer too.
+int IMPORTMETHOD(int& answer, QWidget* owner, std::string_view title);
+
+// The menu's "Import Comma Separated Text Files": the client table locked, the background threads
+// stopped, a file chosen, its columns mapped to client fields, the run, the tables reopened.
+void IMPORTCSVFILE(QWidget* window = nullptr);
+
+// The run with its windows: the method question, the progress window, the messages. The caller
+// holds the client table as IMPORTDATA expects.
+void runCsvImport(const ImportContext& ctx, const std::string& fileName, CsvFile& file);
+
+// The file-open dialog (replaceable in tests): the chosen file's full name, empty when none.
+std::function<std::string(QWidget* owner, const std::string& title)>& importFileChooser();
+
+// The table-shape flags of the client table, set by the first import of the run.
+void resetImportTableShape();
+
+}  // namespace vt

@@ -1,0 +1,392 @@
+#include "import/import_pipeline.h"
+
+#include <algorithm>
+
+#include "app/settings.h"
+#include "core/xstring.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+#include "text/format.h"
+#include "text/normalise.h"
+
+namespace vt {
+
+using TValue = tables::Value;
+using tables::WorkArea;
+
+namespace {
+
+constexpr char kSeparator = '\xDB';  // 219: between custom values
+constexpr int kPrefPhone = 19;
+constexpr int kUserData = 20;
+
+// Characters dropped from telephone numbers.
+constexpr std::string_view kPhoneStrip = " ()-[]/\\ABCDEFGHIJKLMNOPQRSTUVWXYZ#@*!?$%&_:;}{<>.,";
+// Characters dropped from a name before it becomes a code prefix (with the double quote).
+constexpr std::string_view kCodeStrip = "AEIOU !@#$%^&*()_+-={}[]'`|\\/:;<>,.?~\"";
+
+std::string stripKey(std::string_view caption) { return STRIPCHAR(Upper(caption), "_ "); }
+
+bool blankText(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; });
+}
+
+// The user's value as one line of a custom field: the separator byte cannot stand in it.
+std::string customValue(std::string v) {
+  std::replace(v.begin(), v.end(), kSeparator, ' ');
+  return v;
+}
+
+int fieldWidth(WorkArea& clients, std::string_view name) {
+  const int i = clients.fieldIndex(name);
+  return i < 0 ? 0 : static_cast<int>(clients.field(i).width);
+}
+
+bool hasField(WorkArea& clients, std::string_view name) { return clients.fieldIndex(name) >= 0; }
+
+// Writes a text into a field, cut to the field's width.
+void putText(WorkArea& clients, std::string_view name, std::string_view text) {
+  const int width = fieldWidth(clients, name);
+  const bool memo = clients.field(clients.fieldIndex(name)).type == 'M';
+  clients.put(name, TValue(memo ? std::string(text) : Left(text, width)));
+}
+
+bool fieldEmpty(WorkArea& clients, std::string_view name) {
+  const TValue v = clients.get(name);
+  if (v.isDate()) return v.date().isEmpty();
+  if (v.isText()) return blankText(v.text());
+  return v.isNil();
+}
+
+void fillText(WorkArea& clients, std::string_view name, const std::string& value) {
+  if (hasField(clients, name) && fieldEmpty(clients, name) && !value.empty()) putText(clients, name, value);
+}
+
+void fillDate(WorkArea& clients, std::string_view name, Date value) {
+  if (hasField(clients, name) && fieldEmpty(clients, name) && !value.isEmpty()) clients.put(name, TValue(value));
+}
+
+}  // namespace
+
+// ---- the field map ----
+
+std::vector<ImportTarget> importFieldMap(const Settings& s, bool hasPrefPhone) {
+  std::vector<ImportTarget> rows;
+  const auto add = [&](int target, std::string caption, std::string accepted, int position = 0) {
+    std::string text = accepted + stripKey(caption);
+    rows.push_back({target, std::move(caption), std::move(text), position});
+  };
+  const bool uk = s.lIsUnitedKingdom;
+  add(1, s.Allow_Company_Names ? "Company/First Name" : "First Name", "TPFIRSTNAME;FNAME;PATFIRSTNAME");
+  add(2, "Last Name", "TPLASTNAME;LNAME;PATLASTNAME");
+  add(3, uk ? "Road" : "Address 1", "ADDRESS1;HOMESTREET1;ADDR1;GUARADDR1");
+  add(4, uk ? "Town" : "Address 2", "ADDRESS2;HOMESTREET2;ADDR2;GUARADDR2;TOWN");
+  add(5, uk ? "County" : "City/Town", "HOMECITY;TOWN;SUBURB;PROVINCE;GUARCITY;COUNTY");
+  add(6, "State", "HOMESTATE;GUARSTATE");
+  add(7, "Zip Code", "GUARZIPCODE;POSTCODE;HOMEPOSTALCODE");
+  add(8, "Home Phone", "DAYPHONE;HOMEPHONE;TELEPHONE;GUARPHONE");
+  add(9, "Work Phone", "BUSPHONE;BUSINESSPHONE;WORKPHONE;GUARWKPH;BUSI_PHONE");
+  add(10, "Cell Phone", "CELLPHONE;MOBILEPHONE;CARPHONE");
+  if (hasPrefPhone) add(kPrefPhone, "Pref. Phone", "PREFPHONE");
+  add(11, "Fax Number", "HOMEFAX");
+  add(12, s.aEMailField.caption, s.aEMailField.pictureSet ? stripKey(s.aEMailField.caption) : "EMAILADDRESS");
+  add(13, "Date of Birth", "DOB;BIRTHDAY;PATDATEOFBIRTH;BIRTHDATE;TAXDOB");
+  add(14, s.cClientLabel + " ID", "CLIENTID");
+  const bool userFields = !s.aSpouseFields.empty() || !s.cSpouseDate.empty();
+  const auto noBlanks = [](std::string_view t) { return Upper(STRIPCHAR(t, " ")); };
+  if (userFields) {
+    if (!s.aSpouseFields.empty())
+      add(15, s.aSpouseFields[0].caption, "USERFIELD1;USER1" + noBlanks(s.aSpouseFields[0].caption));
+    if (s.aSpouseFields.size() >= 2)
+      add(16, s.aSpouseFields[1].caption, "USERFIELD2;USER2" + noBlanks(s.aSpouseFields[1].caption));
+    if (!s.cSpouseDate.empty()) add(17, s.cSpouseDate, "USERFIELD3;USER3;SpouseDate" + noBlanks(s.cSpouseDate));
+  } else if (s.Show_Spouse_Data) {
+    add(15, "Spouse First Name", "SPOUSEFN;SPFIRSTNAME;SPOUSEFIRST");
+    add(16, "Spouse Last Name", "SPOUSELN;SPLASTNAME;SPOUSELAST");
+    add(17, "Spouse DOB", "SPOUSEDOB;SPOUSEDOB;SPOUSEBIRTHDAY;SPDOB");
+  }
+  add(18, "Comments", "COMMENTS;NOTES;NOTATIONS");
+  int next = hasPrefPhone ? 20 : 19;
+  const size_t count = std::min(s.aClientFields.size(), static_cast<size_t>(std::max(s.nClientFields, 0)));
+  for (size_t i = 0; i < count; ++i) {
+    const CustomField& f = s.aClientFields[i];
+    if (f.position > 0) add(next++, f.caption, Upper(f.caption), f.position);
+  }
+  return rows;
+}
+
+std::string importColumnKey(std::string_view columnName) { return stripKey(columnName); }
+
+std::vector<int> chooseImportColumns(const std::vector<ImportTarget>& rows,
+                                     const std::vector<std::string>& columnNames) {
+  std::vector<bool> assigned(columnNames.size(), false);
+  std::vector<int> chosen;
+  for (const ImportTarget& row : rows) {
+    int column = 0;
+    for (size_t c = 0; c < columnNames.size() && column == 0; ++c) {
+      const std::string key = importColumnKey(columnNames[c]);
+      if (!assigned[c] && !key.empty() && row.accepted.find(key) != std::string::npos) {
+        assigned[c] = true;
+        column = static_cast<int>(c + 1);
+      }
+    }
+    chosen.push_back(column);
+  }
+  return chosen;
+}
+
+void ImportContext::setColumns(const std::vector<ImportTarget>& rows, const std::vector<int>& columns) {
+  aMapping.assign(19, -1);
+  aCustomFieldMap.clear();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ImportTarget& row = rows[i];
+    const int column = i < columns.size() ? columns[i] : 0;
+    if (row.customPosition > 0) {
+      aCustomFieldMap.push_back({row.customPosition, column});
+      continue;
+    }
+    if (static_cast<int>(aMapping.size()) <= row.target) aMapping.resize(static_cast<size_t>(row.target) + 1, -1);
+    aMapping[static_cast<size_t>(row.target)] = column;
+  }
+}
+
+int GETFIELDMAP(const std::vector<int>& mapping, int target) {
+  if (target <= 0 || target >= static_cast<int>(mapping.size())) return 0;
+  return std::max(mapping[static_cast<size_t>(target)], 0);
+}
+
+// ---- conversion ----
+
+std::string importPhone(std::string_view value, std::string_view areaCode) {
+  if (std::none_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+  std::string phone = TEXTPARSER(value, kPhoneStrip);
+  if (!phone.empty() && phone[0] == '1') phone.erase(0, 1);
+  if (phone.size() < 10) phone = std::string(areaCode) + phone;
+  return phone;
+}
+
+std::string importZipCode(std::string_view value, bool unitedKingdom) {
+  if (!unitedKingdom) return Upper(TEXTPARSER(value, " ()-"));
+  const std::string z = PadR(Left(AllTrim(Upper(value)), 8), 8);
+  if (z[3] != ' ' && z[4] == ' ' && z[5] != ' ') return z.substr(0, 4) + RTrim(z.substr(5));
+  return RTrim(z);
+}
+
+std::string importCodePrefix(std::string_view name) {
+  std::string prefix;
+  for (char c : Upper(name))
+    if (kCodeStrip.find(c) == std::string_view::npos) prefix += c;
+  return PadR(Left(prefix, 4), 4, '0');
+}
+
+std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, int from) {
+  const std::string prefix = importCodePrefix(name);
+  const uint32_t kept = clients.recNo();
+  const size_t order = clients.orderNumber();
+  clients.setOrder("ClientCode");
+  // Codes of the prefix stand together in code order, the counters ascending: the first gap is
+  // the lowest free counter.
+  int next = std::clamp(from, 1, 10000);
+  clients.seek(TValue(prefix + PadL(std::to_string(std::min(next, 9999)), 4, '0')), true);
+  for (; !clients.eof() && next <= 9999; clients.skip()) {
+    const std::string code = clients.get("ClientID").text();
+    if (code.compare(0, 4, prefix) != 0) break;
+    const std::string counter = code.substr(4);
+    if (counter.size() != 4 || !std::all_of(counter.begin(), counter.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      break;  // letters sort after the digits: no counter follows
+    const int n = std::stoi(counter);
+    if (n > next) break;
+    if (n == next) ++next;
+  }
+  clients.setOrder(order);
+  clients.goTo(kept);
+  if (next > 9999) return std::nullopt;
+  return prefix + PadL(std::to_string(next), 4, '0');
+}
+
+std::string GETCUSTOMDATA(const ImportContext& ctx, const std::vector<std::string>& record) {
+  int top = 0;
+  for (const auto& e : ctx.aCustomFieldMap) top = std::max(top, e.position);
+  std::vector<std::string> values(static_cast<size_t>(top));
+  for (const auto& e : ctx.aCustomFieldMap)
+    if (e.position > 0 && e.column > 0 && e.column <= static_cast<int>(record.size()))
+      values[static_cast<size_t>(e.position - 1)] = customValue(record[static_cast<size_t>(e.column - 1)]);
+  size_t last = values.size();
+  while (last > 0 && values[last - 1].empty()) --last;
+  if (last == 0) last = values.size();  // every value empty: one separator per position
+  std::string joined;
+  for (size_t i = 0; i < last; ++i) joined += values[i] + kSeparator;
+  return joined;
+}
+
+ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::string>& record,
+                           WorkArea& clients) {
+  const Settings& s = settings();
+  ImportRecord r;
+  const auto mapped = [&](int target, std::string& value) {
+    int column = ctx.column(target);
+    if (target == kPrefPhone && !ctx.lIsPrefPhone) column = 0;
+    if (column <= 0 || column > static_cast<int>(record.size())) return false;
+    value = record[static_cast<size_t>(column - 1)];
+    return true;
+  };
+  std::string v;
+  if (mapped(1, v)) r.text[1] = TEXTPARSER(v);
+  if (mapped(2, v)) r.text[2] = TEXTPARSER(v);
+  if (mapped(3, v)) {
+    // A line break that stood inside quotes ends an address line.
+    std::vector<std::string> lines = memoLines(StrTran(v, std::string(1, '\x8D'), "\r\n"), 80);
+    if (lines.size() > 1) {
+      r.text[3] = TEXTPARSER(lines[0]);
+      for (size_t i = 1; i < lines.size(); ++i)
+        if (!AllTrim(lines[i]).empty()) {
+          r.text[4] = TEXTPARSER(lines[i]);
+          break;
+        }
+    } else {
+      r.text[3] = TEXTPARSER(v);
+    }
+  }
+  if (r.text[4].empty() && mapped(4, v)) r.text[4] = TEXTPARSER(v);
+  if (mapped(5, v)) r.text[5] = TEXTPARSER(v);
+  if (mapped(6, v)) r.text[6] = Upper(TEXTPARSER(v));
+  if (mapped(7, v)) r.text[7] = importZipCode(v, s.lIsUnitedKingdom);
+  for (int t = 8; t <= 11; ++t)
+    if (mapped(t, v) && !v.empty()) r.text[static_cast<size_t>(t)] = importPhone(v, s.cDefault_Area_Code);
+  if (mapped(kPrefPhone, v)) r.text[kPrefPhone] = AllTrim(v);
+  if (mapped(12, v)) {
+    const EMailField& e = s.aEMailField;
+    if (e.pictureSet && e.picture.find("@R") != std::string::npos) {
+      r.text[12] = STRIPCHAR(v, STRIPCHAR(Upper(e.picture), "@R9A!#X "));
+    } else if (e.pictureSet) {
+      r.text[12] = TEXTPARSER(v);
+    } else {
+      r.text[12] = Lower(STRIPCHAR(v, " "));
+    }
+  }
+  if (mapped(13, v)) r.dob = CTOD(AllTrim(v));
+  if (mapped(14, v) && !AllTrim(v).empty()) {
+    const std::string id = AllTrim(v);
+    if (id.size() > 8)
+      r.refusal = "the " + s.cClientLabel + " ID \"" + id + "\" is longer than 8 characters";
+    else
+      r.text[14] = PadL(id, 8, '0');
+  } else {
+    const std::string name = r.text[2] + r.text[1];
+    const int from = ctx.tableHeld ? ctx.takenBelow[importCodePrefix(name)] : 1;
+    const std::optional<std::string> code = CLIENTCODE(clients, name, from);
+    if (code && ctx.tableHeld) ctx.takenBelow[importCodePrefix(name)] = std::stoi(code->substr(4));
+    if (code)
+      r.text[14] = *code;
+    else
+      r.refusal = "every code for the name \"" + r.text[2] + r.text[1] + "\" is taken";
+  }
+  const bool userFields = !s.aSpouseFields.empty() || !s.cSpouseDate.empty();
+  const bool spouse1 = s.Show_Spouse_Data || (userFields && !s.aSpouseFields.empty());
+  const bool spouse2 = s.Show_Spouse_Data || (userFields && s.aSpouseFields.size() >= 2);
+  const bool spouse3 = s.Show_Spouse_Data || !s.cSpouseDate.empty();
+  if (spouse1 && mapped(15, v)) r.text[15] = PadR(TEXTPARSER(v), static_cast<size_t>(fieldWidth(clients, "SpouseFN")));
+  if (spouse2 && mapped(16, v)) r.text[16] = PadR(TEXTPARSER(v), static_cast<size_t>(fieldWidth(clients, "SpouseLN")));
+  if (spouse3 && mapped(17, v)) r.spouseDob = CTOD(AllTrim(v));
+  if (mapped(18, v)) r.text[18] = MEMOTRIM(v);
+  if (s.nClientFields > 0) r.text[kUserData] = GETCUSTOMDATA(ctx, record);
+  return r;
+}
+
+// ---- duplicates and merge ----
+
+std::string importNameKey(const ImportRecord& r) {
+  const std::string name = r[2].empty() ? r[1] : Trim(r[2]) + ", " + r[1];
+  return Upper(PadR(Left(name, 24), 24));
+}
+
+bool ISDUPLICATE(const ImportContext& ctx, const ImportRecord& r, WorkArea& clients) {
+  const size_t order = clients.orderNumber();
+  struct Restore {
+    WorkArea& w;
+    size_t order;
+    ~Restore() {
+      const uint32_t at = w.recNo();
+      w.setOrder(order);
+      w.goTo(at);
+    }
+  } restore{clients, order};
+  if (GETFIELDMAP(ctx.aMapping, 14) > 0) {
+    clients.setOrder("ClientCode");
+    return clients.seek(TValue(r[14]));
+  }
+  clients.setOrder("Name");
+  if (!clients.seek(TValue(importNameKey(r)))) return false;
+  for (const auto& [field, target] : {std::pair{"DayPhone", 8}, std::pair{"BusPhone", 9},
+                                      std::pair{"CellPhone", 10}, std::pair{"EMail", 12}}) {
+    if (!hasField(clients, field)) continue;
+    const std::string stored = clients.get(field).text();
+    if (!blankText(stored) && RTrim(stored) == r[target]) return true;
+  }
+  if (hasField(clients, "DOB")) {
+    const Date stored = clients.get("DOB").date();
+    if (!stored.isEmpty() && stored == r.dob) return true;
+  }
+  return false;
+}
+
+void MERGEIMPORTDATA(const ImportContext& ctx, const ImportRecord& r, bool isNew, WorkArea& clients) {
+  const Settings& s = settings();
+  if (isNew) {
+    if (!clients.appendBlank())
+      throw tables::TableError(tables::TableErrc::LockFailed, "the client table took no new record");
+    putText(clients, "ClientID", r[14]);
+  }
+  fillText(clients, "FirstName", r[1]);
+  fillText(clients, "LastName", r[2]);
+  fillText(clients, "Address1", r[3]);
+  fillText(clients, "Address2", r[4]);
+  if (fieldEmpty(clients, "Address1") && !fieldEmpty(clients, "Address2")) {
+    clients.put("Address1", clients.get("Address2"));
+    clients.put("Address2", TValue(" "));
+  }
+  static constexpr std::pair<const char*, int> kTexts[] = {{"City", 5},      {"State", 6},     {"ZipCode", 7},
+                                                          {"DayPhone", 8},  {"BusPhone", 9},  {"CellPhone", 10},
+                                                          {"Fax", 11},      {"EMail", 12}};
+  for (const auto& [field, target] : kTexts) fillText(clients, field, r[target]);
+  fillDate(clients, "DOB", r.dob);
+  if (ctx.lIsPrefPhone) fillText(clients, "PREFPHONE", r[kPrefPhone]);
+  const bool userFields = !s.aSpouseFields.empty() || !s.cSpouseDate.empty();
+  if (s.Show_Spouse_Data || userFields) {
+    if (s.Show_Spouse_Data || !s.aSpouseFields.empty()) fillText(clients, "SpouseFN", RTrim(r[15]));
+    if (s.Show_Spouse_Data || s.aSpouseFields.size() >= 2) fillText(clients, "SpouseLN", RTrim(r[16]));
+    if (s.Show_Spouse_Data || !s.cSpouseDate.empty()) fillDate(clients, "SpouseDOB", r.spouseDob);
+  }
+  if (ctx.lIsComments && hasField(clients, "Comments") && fieldEmpty(clients, "Comments") && !r[18].empty())
+    clients.put("Comments", TValue(StrTran(r[18], std::string(1, '\x8D'), "\r\n")));
+  if (s.nClientFields > 0 && hasField(clients, "UserData")) {
+    // A merged client keeps its values when the import brought none.
+    const bool none = std::all_of(r[kUserData].begin(), r[kUserData].end(), [](char c) { return c == kSeparator; });
+    if (isNew || !none) clients.put("UserData", TValue(r[kUserData]));
+  }
+}
+
+bool ISNEWCLIENT(WorkArea& clients, std::string_view phone, std::string_view firstName, std::string_view lastName,
+                 Date dob) {
+  const size_t order = clients.orderNumber();
+  clients.setOrder("Phone_1");
+  const bool found = clients.seek(TValue(std::string(phone)));
+  bool isNew = true;
+  if (found) {
+    const Date stored = clients.get("DOB").date();
+    if (!stored.isEmpty() && !dob.isEmpty() && stored == dob)
+      isNew = false;
+    else
+      isNew = RTrim(clients.get("FirstName").text()) != firstName && RTrim(clients.get("LastName").text()) != lastName;
+  }
+  clients.setOrder(order);
+  return isNew;
+}
+
+std::string importCount(long n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+  return (n < 0 ? "-" : "") + digits;
+}
+
+}  // namespace vt

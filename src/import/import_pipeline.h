@@ -1,0 +1,120 @@
+#pragma once
+// The client import's working parts, shared by the comma-separated and the dBase import: the
+// import field map and the choice of a source column by its name, the conversion of one source
+// record into the values of a client (GETIMPORTDATA), new client codes (CLIENTCODE), the duplicate
+// test (ISDUPLICATE) and the fill-empty merge (MERGEIMPORTDATA) on the client table.
+//
+// Targets are numbered as in the field map: 1 FirstName ... 18 Comments, 19 PREFPHONE and the
+// custom client fields after it; the converted record's 20th value holds the custom values.
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/date.h"
+
+namespace vt {
+struct Settings;
+namespace tables {
+class WorkArea;
+}
+
+// One row of the mapping dialog: a target, its caption and the names a column may carry for it.
+struct ImportTarget {
+  int target = 0;
+  std::string caption;
+  std::string accepted;     // the accepted names followed by the caption, upper-cased, stripped
+  int customPosition = 0;   // the custom field's position 1..15; 0 for a standard target
+};
+
+// The rows in building order (top to bottom), the custom rows last (they go on their own page).
+// `hasPrefPhone`: the client table has the field PREFPHONE.
+std::vector<ImportTarget> importFieldMap(const Settings& s, bool hasPrefPhone);
+
+// A column name as it is compared with accepted names: upper-cased, blanks and "_" removed.
+std::string importColumnKey(std::string_view columnName);
+
+// The column each row comes up with, 1-based (0: none): the first column in file order that no
+// earlier row has taken and whose key occurs in the row's accepted text. An empty key fits no row.
+std::vector<int> chooseImportColumns(const std::vector<ImportTarget>& rows,
+                                     const std::vector<std::string>& columnNames);
+
+// What a run needs beyond the settings (the mapping dialog's result and the table's shape).
+struct ImportContext {
+  // By target number (index 0 unused): the source column, 0 when not mapped, -1 without a row.
+  std::vector<int> aMapping = std::vector<int>(19, -1);
+  struct CustomColumn {
+    int position = 0;  // the custom field's position 1..15
+    int column = 0;    // the source column, 0 when not mapped
+  };
+  std::vector<CustomColumn> aCustomFieldMap;
+  bool lIsComments = true;
+  bool lIsPrefPhone = true;
+  // While a run holds the client table alone, only the run adds codes: per code prefix the
+  // counter below which every code is taken, so a new code need not count again from 1.
+  bool tableHeld = false;
+  mutable std::map<std::string, int> takenBelow;
+
+  // The column of a target, or 0 when it has none.
+  int column(int target) const {
+    return target > 0 && target < static_cast<int>(aMapping.size()) && aMapping[target] > 0
+               ? aMapping[target]
+               : 0;
+  }
+  // Fills the map from a chosen column per row of importFieldMap.
+  void setColumns(const std::vector<ImportTarget>& rows, const std::vector<int>& columns);
+};
+
+// GETFIELDMAP: the source column mapped to a target (0 when none).
+int GETFIELDMAP(const std::vector<int>& mapping, int target);
+
+// The converted record `aClientData`.
+struct ImportRecord {
+  std::array<std::string, 21> text;  // by target; 13 and 17 unused, 20 the custom values
+  Date dob;                          // target 13
+  Date spouseDob;                    // target 17
+  std::string refusal;               // why the record cannot be stored (empty: it can)
+
+  const std::string& operator[](int target) const { return text[static_cast<size_t>(target)]; }
+};
+
+// GETIMPORTDATA: one source record converted by the rules of its targets, with its client code
+// (from the source when mapped, else a new one made from the name on `clients`).
+ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::string>& record,
+                           tables::WorkArea& clients);
+// GETCUSTOMDATA: the custom values of one source record joined, each followed by character 219.
+std::string GETCUSTOMDATA(const ImportContext& ctx, const std::vector<std::string>& record);
+
+// The import's telephone, postal-code and client-code rules on their own.
+std::string importPhone(std::string_view value, std::string_view areaCode);
+std::string importZipCode(std::string_view value, bool unitedKingdom);
+// The four-character prefix of the codes made for a name.
+std::string importCodePrefix(std::string_view name);
+// The lowest free code of a name's prefix on the client table's ClientCode order (one soft seek
+// and a walk over the prefix's codes, from counter `from` on, every counter below it being taken);
+// nothing when all 9999 are taken. Keeps the current record.
+std::optional<std::string> CLIENTCODE(tables::WorkArea& clients, std::string_view name, int from = 1);
+
+// The name key of an import record as the client table's Name tag keys a client.
+std::string importNameKey(const ImportRecord& r);
+
+// ISDUPLICATE: true when the record is a client on file; the table then stands on that client.
+bool ISDUPLICATE(const ImportContext& ctx, const ImportRecord& r, tables::WorkArea& clients);
+
+// MERGEIMPORTDATA: appends a new client (isNew) or fills the empty fields of the current one.
+// Throws tables::TableError when the table refuses the write.
+void MERGEIMPORTDATA(const ImportContext& ctx, const ImportRecord& r, bool isNew, tables::WorkArea& clients);
+
+// ISNEWCLIENT: whether a client with this telephone number (sought on the Phone_1 order) is
+// someone else: true when no client has the number; when one has, false when both dates of birth
+// are given and equal, else true only when both the first and the last name differ.
+bool ISNEWCLIENT(tables::WorkArea& clients, std::string_view phone, std::string_view firstName,
+                 std::string_view lastName, Date dob);
+
+// A count as the picture "9,999,999" shows it, without leading blanks.
+std::string importCount(long n);
+
+}  // namespace vt

@@ -1,0 +1,126 @@
+#include "import/import_run.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "app/run_context.h"
+#include "app/settings.h"
+#include "data/data_files.h"
+#include "data/table_defs.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+#include "platform/tables/workspace.h"
+
+namespace vt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long secondsSinceMidnight() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+}
+
+std::string shortName(const std::string& fileName) {
+  const size_t cut = fileName.find_last_of("/\\");
+  return cut == std::string::npos ? fileName : fileName.substr(cut + 1);
+}
+
+}  // namespace
+
+std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFolder) {
+  const fs::path folder = fs::path(userFolder) / "Pre-Import";
+  fs::create_directories(folder);
+  const std::string stem = "Clients-" + DTOS(Date::today()) + "-" + std::to_string(secondsSinceMidnight());
+  fs::path target = folder / (stem + ".DBF");
+  for (int n = 2; fs::exists(target); ++n) target = folder / (stem + "-" + std::to_string(n) + ".DBF");
+  clients.copyTo(target);
+  return target.string();
+}
+
+ImportResult runImport(const ImportContext& mapping, const std::string& fileName,
+                       const std::function<bool(std::vector<std::string>&, size_t, std::string&)>& next,
+                       int total, ImportMethod method, const ImportProgress& progress) {
+  const Settings& s = settings();
+  ImportContext ctx = mapping;
+  ctx.tableHeld = true;
+  ctx.takenBelow.clear();
+  ImportResult result;
+  tables::Workspace& ws = dataTables();
+  size_t expected = 0;
+  {
+    tables::WorkArea& shared = ws.select(kClientAlias);
+    shared.setDeletedHidden(true);
+    shared.setOrder("ClientCode");
+    expected = shared.fieldCount() + static_cast<size_t>(std::max(s.nClientFields, 0));
+    result.safetyCopy = writeSafetyCopy(shared, USERDATAPATH());
+  }
+  // Every lock goes with the tables; then the client table is taken whole, or nothing is changed.
+  ws.closeAll();
+  if (!OPENEXCLUSIVE(kClientTable, kClientAlias)) {
+    result.status = ImportResult::Status::TableInUse;
+    OPENSYSTEMDATAFILES();
+    return result;
+  }
+  if (progress.start) progress.start(total);
+  try {
+    tables::WorkArea& clients = ws.select(kClientAlias);
+    clients.setDeletedHidden(true);
+    clients.setOrder("ClientCode");
+    if (method == ImportMethod::Overwrite) clients.zap();
+    std::vector<std::string> record;
+    std::string skipped;
+    long line = 1;
+    for (;;) {
+      skipped.clear();
+      const bool more = next(record, expected, skipped);
+      ++line;
+      if (!skipped.empty()) {
+        result.problems.push_back("line " + std::to_string(line) + ": " + skipped);
+        if (progress.step) progress.step();
+        continue;
+      }
+      if (!more) break;
+      const ImportRecord r = GETIMPORTDATA(ctx, record, clients);
+      const bool noName = r[1].empty() || (r[2].empty() && !s.Allow_Company_Names);
+      if (!noName && !r.refusal.empty()) {
+        ++result.refused;
+        result.problems.push_back("line " + std::to_string(line) + ": " + r.refusal);
+      } else if (!noName) {
+        if (method == ImportMethod::Append && ISDUPLICATE(ctx, r, clients)) {
+          MERGEIMPORTDATA(ctx, r, false, clients);
+          ++result.merged;
+        } else {
+          MERGEIMPORTDATA(ctx, r, true, clients);
+          ++result.added;
+        }
+      }
+      if (progress.step) progress.step();
+    }
+  } catch (const tables::TableError& e) {
+    result.status = ImportResult::Status::WriteFailed;
+    result.failure = e.what();
+  }
+  result.message = importCount(result.added + result.merged) + " " + s.cClientLabel + " Records Imported from\r\n" +
+                   shortName(fileName);
+  ws.closeAll();
+  OPENSYSTEMDATAFILES();
+  return result;
+}
+
+ImportResult IMPORTDATA(const ImportContext& ctx, const std::string& fileName, CsvFile& file,
+                        ImportMethod method, const ImportProgress& progress) {
+  const auto next = [&file](std::vector<std::string>& record, size_t expected, std::string& skipped) {
+    if (READCSVLINE(file, record, expected)) return true;
+    // A line of one value (an empty line, say) is no record; reading goes on to the file's end.
+    if (!file.atEnd()) skipped = record[0].empty() ? "an empty line was skipped" : "a line without separators was skipped";
+    return false;
+  };
+  return runImport(ctx, fileName, next, std::max(file.lineCount() - 1, 1), method, progress);
+}
+
+}  // namespace vt

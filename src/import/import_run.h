@@ -1,0 +1,56 @@
+#pragma once
+// The working half of the client import: a safety copy of the client table, the table held
+// exclusively, every source record read, converted, tested for a duplicate and merged or added,
+// and the tables reopened. No windows: the caller shows progress and results.
+//
+// The caller has the client table selected (its shared work area, file-locked) and the
+// background threads stopped; the source is positioned on the first data record.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/csv_record.h"
+#include "import/import_pipeline.h"
+
+namespace vt {
+
+enum class ImportMethod { Append = 1, Overwrite = 2 };
+
+struct ImportProgress {
+  std::function<void(int maximum)> start;  // once, before the first record
+  std::function<void()> step;              // after every record
+};
+
+struct ImportResult {
+  enum class Status {
+    Done,         // every record read
+    TableInUse,   // the client table could not be held: nothing changed but the safety copy
+    WriteFailed,  // a write failed mid-run: the run stopped there
+  };
+  Status status = Status::Done;
+  long added = 0;
+  long merged = 0;
+  long refused = 0;                   // records that could not be stored (see problems)
+  std::string safetyCopy;             // the Pre-Import copy's table file
+  std::vector<std::string> problems;  // one line per refused record or skipped empty line
+  std::string failure;                // the engine's text when a write failed
+  std::string message;                // "n <Client> Records Imported from" CR LF file name
+};
+
+// The safety copy of the client work area (its visible records, in its current order) in the
+// "Pre-Import" folder of `userFolder`; a second copy within one second gets "-2", "-3", ...
+// Returns the table's path. Throws tables::TableError or std::filesystem errors.
+std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFolder);
+
+// The run, for Append or Overwrite. `fileName` is the source's full name as the user chose it.
+ImportResult IMPORTDATA(const ImportContext& ctx, const std::string& fileName, CsvFile& file,
+                        ImportMethod method, const ImportProgress& progress = {});
+
+// The run over records already read and converted is the same loop; the dBase import feeds it
+// through this: `next` fills one source record and returns false at the end.
+ImportResult runImport(const ImportContext& ctx, const std::string& fileName,
+                       const std::function<bool(std::vector<std::string>&, size_t expected, std::string& skipped)>& next,
+                       int total, ImportMethod method, const ImportProgress& progress);
+
+}  // namespace vt

@@ -1,0 +1,176 @@
+// The import's windows on the offscreen platform: the Append/Overwrite question, the mapping
+// dialog and the whole import from a chosen file, read back with another dBase reader.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "../../data/data_fixture.h"
+#include "core/qt_text.h"
+#include "core/xstring.h"
+#include "data/table_defs.h"
+#include "gui_driver.h"
+#include "import/import_dialogs.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/widgets.h"
+#include "app/prefs.h"
+#include "platform/os/sound_output.h"
+#include "ui/common/common_services.h"
+#include "ui/common/message_boxes.h"
+
+namespace vt::test {
+namespace {
+
+TEST(ImportMethod, AnswersByKeyAndButton) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    int answer;
+  };
+  for (const Case& c : {Case{"Enter at once", {key::kEnter}, 3}, Case{"Esc", {key::kEsc}, 3},
+                        Case{"O on Cancel does nothing", {'o', 'c'}, 3},
+                        Case{"O on Overwrite", {key::kLeft, 'o'}, 2},
+                        Case{"a on Append", {key::kRight, 'a'}, 1}}) {
+    SCOPED_TRACE(c.name);
+    std::string title;
+    whenModal([&](QWidget* box) {
+      title = fromQt(box->windowTitle());
+      for (int k : c.keys) pressKey(box, k);
+    });
+    int answer = 0;
+    EXPECT_EQ(IMPORTMETHOD(answer, nullptr, "Import Client Data"), c.answer);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(title, " Import Client Data");
+  }
+  whenModal([](QWidget* box) { clickButton(box, "Overwrite"); });
+  int answer = 0;
+  EXPECT_EQ(IMPORTMETHOD(answer, nullptr, "Import Client Data"), 2);
+}
+
+class CsvImport : public DataFolderTest {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    DataFolderTest::SetUp();
+    s.Allow_Company_Names = false;
+    s.Show_Spouse_Data = false;
+    apply();
+    installCommonServices(sound_);
+    prefs().Play_Sounds = true;
+    commonServices().alertBox = [this](const AlertRequest& r) { alerts.push_back(r.text); };
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    appendClients(dataTables().select(kClientAlias), {{"SMTH0001", "John", "Smith", "5551234567"}});
+    resetImportTableShape();
+    importFileChooser() = [this](QWidget*, const std::string& title) {
+      chooserTitle = title;
+      return chosen;
+    };
+  }
+  void TearDown() override {
+    importFileChooser() = nullptr;
+    uninstallCommonServices();
+    DataFolderTest::TearDown();
+    ::unsetenv("XDG_DATA_HOME");
+  }
+  static QComboBox* target(QWidget* box, int n) { return box->findChild<QComboBox*>(QString("oTarget%1").arg(n)); }
+  static std::string entry(QWidget* box, int n) { return fromQt(target(box, n)->currentText()); }
+
+  // The clients as another dBase reader reads them: code, names, city, comments.
+  std::string readBack() {
+    dataTables().closeAll();
+    return runPython(
+        "import dbf\n"
+        "t = dbf.Table(\"" + folder.file("Clients.DBF").string() + "\")\n"
+        "t.open()\n"
+        "for r in sorted(t, key=lambda r: r.clientid):\n"
+        "  print(r.clientid.strip(), r.firstname.strip(), r.lastname.strip(), r.city.strip(), repr(r.comments))\n");
+  }
+
+  std::shared_ptr<RecordingSoundOutput> sound_ = std::make_shared<RecordingSoundOutput>();
+  ScratchFolder home;
+  std::string chosen;
+  std::string chooserTitle;
+};
+
+TEST_F(CsvImport, SpreadsheetFileMappedAndAppended) {
+  // A spreadsheet's file: UTF-8, quoted commas, a note of two lines, a doubled quote.
+  chosen = folder.write("clients.csv",
+                        "First Name,Last Name,Home Phone,City,Notes\r\n"
+                        "\"Ann\",\"Lee, Jr\",555-0100,\"M\xC3\xBCnster\",\"line one\r\nsays \"\"hi\"\"\"\r\n"
+                        "John,Smith,(555) 123-4567,Albany,\r\n").string();
+  std::vector<std::string> mapped;
+  bool acceptEnabled = false;
+  std::string methodTitle;
+  whenModal([&](QWidget* box) {
+    for (int t : {1, 2, 8, 5, 18}) mapped.push_back(entry(box, t));
+    acceptEnabled = findButton(box, "~Accept")->isEnabled();
+    whenModal([&](QWidget* method) {
+      methodTitle = fromQt(method->windowTitle());
+      clickButton(method, "Append");
+    });
+    clickButton(box, "~Accept");
+  });
+  IMPORTCSVFILE();
+  EXPECT_EQ(chooserTitle, " Import Client Data");
+  EXPECT_EQ(mapped, (std::vector<std::string>{"First Name", "Last Name", "Home Phone", "City", "Notes"}));
+  EXPECT_TRUE(acceptEnabled);
+  EXPECT_EQ(methodTitle, " Import Client Data");
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
+  ASSERT_FALSE(sound_->played().empty());
+  EXPECT_EQ(sound_->played().back(), "Gong.Wav");
+  // The tables are open again, shared.
+  ASSERT_NE(dataTables().find(kClientAlias), nullptr);
+  EXPECT_TRUE(dataTables().find(kClientAlias)->shared());
+  EXPECT_EQ(readBack(),
+            "LJRN0001 Ann Lee, Jr. M\xC3\xBCnster 'line one\\r\\nsays \"hi\"'\n"
+            "SMTH0001 John Smith Albany ''\n");
+}
+
+TEST_F(CsvImport, TabFileOverwritten) {
+  chosen = folder.write("clients.txt", "FNAME\tLNAME\tCOMMENTS\nbob\tray\tnew\ncy\tmoe\t\n").string();
+  whenModal([&](QWidget* box) {
+    whenModal([&](QWidget* method) { clickButton(method, "Overwrite"); });
+    clickButton(box, "~Accept");
+  });
+  IMPORTCSVFILE();
+  EXPECT_EQ(readBack(), "MCY00001 Cy Moe  ''\nRYBB0001 Bob Ray  'new'\n");
+}
+
+TEST_F(CsvImport, LettersInAnEntryFieldPressTheButtons) {
+  chosen = folder.write("clients.csv", "First,Last\r\nbob,ray\r\n").string();
+  bool disabled = false;
+  whenModal([&](QWidget* box) {
+    // Text that names no column leaves target 1 without an entry: Accept goes off.
+    QApplication::setActiveWindow(box);
+    QComboBox* first = target(box, 1);
+    first->setFocus();
+    first->lineEdit()->setText("zzz");
+    target(box, 2)->setFocus();
+    disabled = !findButton(box, "~Accept")->isEnabled();
+    first->setFocus();
+    pressKey(box, 'c');  // typed into the entry field: Cancel
+  });
+  IMPORTCSVFILE();
+  EXPECT_TRUE(disabled);
+  EXPECT_EQ(readBack(), "SMTH0001 John Smith  ''\n");
+  ASSERT_FALSE(sound_->played().empty());
+  EXPECT_EQ(sound_->played().back(), "Gong.Wav");
+}
+
+TEST_F(CsvImport, NoFileChosenChangesNothing) {
+  chosen.clear();
+  IMPORTCSVFILE();
+  tables::WorkArea* clients = dataTables().find(kClientAlias);
+  ASSERT_NE(clients, nullptr);
+  EXPECT_FALSE(clients->fileLocked());
+  // A file that cannot be read is reported.
+  chosen = folder.file("missing.csv").string();
+  IMPORTCSVFILE();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find("missing.csv"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vt::test

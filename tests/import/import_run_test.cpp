@@ -1,0 +1,139 @@
+// The import run on a real client table: Overwrite and Append, the safety copy, the counts and
+// the closing text, and a table another handle holds.
+
+#include "../data/data_fixture.h"
+#include "core/xstring.h"
+#include "data/table_defs.h"
+#include "import/import_run.h"
+
+namespace vt::test {
+namespace {
+
+using tables::Value;
+using tables::WorkArea;
+
+class ImportRun : public DataFolderTest {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_DATA_HOME", (home.path()).c_str(), 1);
+    DataFolderTest::SetUp();
+    s.cClientLabel = "Client";
+    s.Allow_Company_Names = false;
+    apply();
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    appendClients(dataTables().select(kClientAlias), {{"SMTH0001", "John", "Smith", "5551234567"}});
+    // A retired record, left out of the safety copy.
+    WorkArea& c = dataTables().select(kClientAlias);
+    appendClients(c, {{"GONE0001", "Old", "Gone"}});
+    c.deleteRecord();
+    // First, last name, day phone, city: mapped in file order.
+    ctx.aMapping = std::vector<int>(19, 0);
+    ctx.aMapping[1] = 1, ctx.aMapping[2] = 2, ctx.aMapping[8] = 3, ctx.aMapping[5] = 4;
+  }
+  void TearDown() override {
+    DataFolderTest::TearDown();
+    ::unsetenv("XDG_DATA_HOME");
+  }
+
+  ImportResult run(const std::string& bytes, ImportMethod method) {
+    const auto path = folder.write("people.csv", bytes);
+    CsvFile file;
+    EXPECT_TRUE(file.open(path, CsvEncoding::Detect));
+    std::vector<std::string> header;
+    READCSVLINE(file, header);
+    steps = 0;
+    return IMPORTDATA(ctx, path.string(), file, method, {[this](int max) { maximum = max; }, [this] { ++steps; }});
+  }
+
+  // The live clients as "ID First Last", in code order.
+  std::vector<std::string> clients() {
+    WorkArea& c = dataTables().select(kClientAlias);
+    c.setDeletedHidden(true);
+    c.setOrder("ClientCode");
+    std::vector<std::string> out;
+    for (c.goTop(); !c.eof(); c.skip())
+      out.push_back(RTrim(c.get("ClientID").text()) + " " + RTrim(c.get("FirstName").text()) + " " +
+                    RTrim(c.get("LastName").text()));
+    return out;
+  }
+
+  ScratchFolder home;
+  ImportContext ctx;
+  int maximum = 0;
+  int steps = 0;
+};
+
+TEST_F(ImportRun, OverwriteReplacesEveryClient) {
+  const ImportResult r = run("First,Last,Phone,City\r\nann,lee,5550001111,x\r\nbob,ray,,y\r\n\"cy, jr\",moe,,z\r\n",
+                             ImportMethod::Overwrite);
+  EXPECT_EQ(r.status, ImportResult::Status::Done);
+  EXPECT_EQ(r.added, 3);
+  EXPECT_EQ(r.message, "3 Client Records Imported from\r\npeople.csv");
+  EXPECT_EQ(clients(), (std::vector<std::string>{"LNN00001 Ann Lee", "MCYJ0001 Cy, Jr. Moe", "RYBB0001 Bob Ray"}));
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(maximum, 3);
+  // The tables are open shared again.
+  EXPECT_TRUE(dataTables().select(kClientAlias).shared());
+  EXPECT_TRUE(dataTables().select(kScheduleAlias).shared());
+
+  // The safety copy holds the clients before the run, without the retired one; other dBase
+  // readers read it.
+  ASSERT_FALSE(r.safetyCopy.empty());
+  EXPECT_TRUE(std::filesystem::exists(r.safetyCopy));
+  const std::string out = runPython(
+      "import dbf\n"
+      "t = dbf.Table(\"" + r.safetyCopy + "\")\n"
+      "t.open()\n"
+      "print(len(t), [r.clientid.strip() for r in t])\n");
+  EXPECT_EQ(out, "1 ['SMTH0001']\n");
+  const auto fpt = std::filesystem::path(r.safetyCopy).replace_extension(".FPT");
+  EXPECT_TRUE(std::filesystem::exists(fpt)) << fpt;
+}
+
+TEST_F(ImportRun, AppendMergesDuplicatesAndSkipsEmptyLines) {
+  const ImportResult r = run("First,Last,Phone,City\r\n"
+                             "john,smith,(555) 123-4567,Albany\r\n"  // on file: merged
+                             "\r\n"                                  // skipped, reading goes on
+                             "ann,lee,,\r\n"
+                             ",nofirst,,\r\n"                        // no first name: not imported
+                             "ann,lee,,\r\n",                        // no phone to compare: new
+                             ImportMethod::Append);
+  EXPECT_EQ(r.merged, 1);
+  EXPECT_EQ(r.added, 2);
+  EXPECT_EQ(r.message.substr(0, 31), "3 Client Records Imported from\r");
+  EXPECT_EQ(clients(), (std::vector<std::string>{"LNN00001 Ann Lee", "LNN00002 Ann Lee", "SMTH0001 John Smith"}));
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0], "line 3: an empty line was skipped");
+  EXPECT_EQ(steps, 5);
+  WorkArea& c = dataTables().select(kClientAlias);
+  ASSERT_TRUE(c.seek(Value("SMTH0001")));
+  EXPECT_EQ(RTrim(c.get("City").text()), "Albany");
+
+  // A header alone imports nothing; a second copy within the second gets its own name.
+  const ImportResult none = run("First,Last,Phone,City\r\n", ImportMethod::Append);
+  EXPECT_EQ(none.message, "0 Client Records Imported from\r\npeople.csv");
+  EXPECT_NE(none.safetyCopy, r.safetyCopy);
+}
+
+TEST_F(ImportRun, RefusedRecordsAreCountedAndNamed) {
+  ctx.aMapping[14] = 3;  // the phone column read as the client ID: too long
+  const ImportResult r = run("First,Last,ID\r\nann,lee,123456789\r\nbob,ray,7\r\n", ImportMethod::Append);
+  EXPECT_EQ(r.added, 1);
+  EXPECT_EQ(r.refused, 1);
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_NE(r.problems[0].find("123456789"), std::string::npos);
+  EXPECT_EQ(clients(), (std::vector<std::string>{"00000007 Bob Ray", "SMTH0001 John Smith"}));
+}
+
+TEST_F(ImportRun, TableHeldElsewhereChangesNothing) {
+  auto other = WorkArea::open(folder.file("Clients.DBF"), "Other");  // another station's handle
+  const ImportResult r = run("First,Last,Phone,City\r\nann,lee,,\r\n", ImportMethod::Overwrite);
+  EXPECT_EQ(r.status, ImportResult::Status::TableInUse);
+  EXPECT_EQ(r.added, 0);
+  other.reset();
+  EXPECT_EQ(clients(), (std::vector<std::string>{"SMTH0001 John Smith"}));
+  EXPECT_TRUE(std::filesystem::exists(r.safetyCopy));
+}
+
+}  // namespace
+}  // namespace vt::test
