@@ -17,6 +17,7 @@
 #include "app/quit.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "clients/editor/client_editor.h"
 #include "core/xstring.h"
 #include "editing/todo/todo_window.h"
 #include "export/export_dialogs.h"
@@ -114,6 +115,12 @@ void installCommonOperations() {
     if (args.size() < 3) return false;
     RUNCUSTOMMODULE(args[0], args[1], args[2], args.size() < 4 || args[3] != "false");
     return true;
+  });
+  // The client editor over the current view's window: owner, close after save, client code.
+  setDailyOperation("UPDATECLIENTDATABASE", [](const OperationArgs& args, std::string*) {
+    const bool closeAfterSave = args.size() > 1 && (args[1] == "true" || args[1] == "1" || args[1] == ".T.");
+    const std::string code = args.size() > 2 ? args[2] : std::string();
+    return UPDATECLIENTDATABASE(CURRENTWINDOW(), closeAfterSave, nullptr, code);
   });
   // The exports of the Data Exchange menu and the views' Print menus.
   setDailyOperation("EXPORTCLIENTDATA", [](const OperationArgs&, std::string*) {

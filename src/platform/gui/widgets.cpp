@@ -205,6 +205,11 @@ std::string buttonText(const QAbstractButton* button) {
   return fromQt(button->text());
 }
 
+void setButtonText(QAbstractButton* button, std::string_view caption) {
+  button->setText(buttonCaption(caption));
+  button->setProperty(kCaptionProperty, toQt(caption));
+}
+
 void giveFocus(QWidget* widget) {
   if (!widget) return;
   QWidget* target = widget;

@@ -93,6 +93,8 @@ QCheckBox* makeCheckBox(QWidget* parent, Pos pos, Size size, std::string_view ca
 
 // A button's caption as the program spells it ("~OK").
 std::string buttonText(const QAbstractButton* button);
+// Changes a push button's or check box's caption ("~" marks the hotkey letter).
+void setButtonText(QAbstractButton* button, std::string_view caption);
 
 // Gives `widget` the input focus as the program means it when a box hands the focus back: its
 // window becomes the active one again, and a window passed as such gives the focus to the control

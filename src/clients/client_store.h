@@ -1,0 +1,102 @@
+#pragma once
+// Saving a client record of the shared client table.
+//
+// Stations share the table, so a record is written only under its lock, and no lock outlives a
+// save. A new client's code is chosen and its record taken (a retired record reused, else one
+// appended) while the table's file lock is held, so two stations saving clients of one name at
+// once never pick the same code. A stored client is sought again by its code before its record
+// is locked: the save writes the client the form shows, wherever a look-up left the table.
+//
+// Locks and appends that fail are retried 20 times half a second apart; the pause, the cue, the
+// trace, the alert and the exchange-file export are hooks, so that tests count the tries instead
+// of waiting for them.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "clients/client_names.h"
+#include "core/date.h"
+
+namespace vt::tables {
+class WorkArea;
+}
+
+namespace vt {
+
+struct ClientEditorState;
+
+// What the client editor's form holds, as the save writes it.
+struct ClientForm {
+  std::string clientId;  // the code of the client shown (update mode)
+  std::string firstName, lastName;
+  std::string address1, address2, city, state, zipCode;
+  std::string dayPhone, busPhone, cellPhone, fax;
+  std::string eMail;  // as PUTEMAILFIELD makes it
+  Date dob;
+  std::string phonePreference;  // "D", "B", "C", "F" or empty
+  std::string comments;
+  // With spouse data shown: first and last name (text) and the date; else the user fields.
+  SpouseValues spouse;
+  std::string userData;  // the custom client fields' string (with the custom-fields flag)
+};
+
+struct ClientStoreHooks {
+  // Waits the given hundredths of a second.
+  std::function<void(int hundredths)> pause;
+  // CLINK.
+  std::function<void()> clink;
+  // A line on the debug console (written only while it is open), and whether it is open.
+  std::function<void(const std::string& text, const std::string& colour)> trace;
+  std::function<bool()> debugging;
+  // The alert box on the editor window, icon 1004, "Whistle.Wav".
+  std::function<void(const std::string& text)> alert;
+  // CLIENTEXCHANGEEXPORT(lIsNewClient) for the record just written.
+  std::function<void(bool lIsNewClient)> exportClient;
+
+  // Hooks left empty do what the program does.
+  static ClientStoreHooks program();
+};
+
+inline constexpr int kClientTries = 20;
+inline constexpr int kClientPauseHundredths = 50;
+
+class ClientStore {
+ public:
+  // `clients` is the calling thread's open client table, shared and for update.
+  explicit ClientStore(tables::WorkArea& clients, ClientStoreHooks hooks = {});
+
+  // SAVECLIENTDATA: stores the form as a new client (state.lIsNewClient) or into the stored
+  // client of form.clientId. True when stored; `lNewClientAdded` is true when a record was made.
+  // The table stays on the record written.
+  bool SAVECLIENTDATA(const ClientForm& form, const ClientEditorState& state, bool& lNewClientAdded);
+  // NEWCLIENTCODE: the first free code of the name's prefix, "********" when all 9999 are taken.
+  // The record pointer stays where it was.
+  std::string NEWCLIENTCODE(std::string_view firstName, std::string_view lastName);
+  // CLIENTRECORDLOCKED: locks the current record (20 tries).
+  bool CLIENTRECORDLOCKED();
+  // CLIENTRECORDAPPENDED: appends a blank record, current and locked (20 tries).
+  bool CLIENTRECORDAPPENDED();
+  // CLIENTRECORDRECALLED: takes back a retired record, current, locked, undeleted and blank.
+  bool CLIENTRECORDRECALLED();
+
+  tables::WorkArea& table() { return clients_; }
+
+ private:
+  bool seekCode(std::string_view code);
+  bool takeNewRecord(const ClientForm& form, std::string& code);
+  void writeColumns(const ClientForm& form, const ClientEditorState& state, const std::string& code);
+  void trace(const std::string& text, const std::string& colour);
+
+  tables::WorkArea& clients_;
+  ClientStoreHooks hooks_;
+};
+
+// The prefix of a name's codes: last name then first name, upper case, without vowels, blanks and
+// punctuation, its first four characters filled with "0".
+std::string clientCodePrefix(std::string_view firstName, std::string_view lastName);
+
+// The text when a name's prefix has no free code left.
+std::string noCodeLeftText();
+
+}  // namespace vt

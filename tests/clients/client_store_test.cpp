@@ -1,0 +1,247 @@
+// Saving clients: code choice, reuse of retired records, lock and append retries, the columns
+// written, the exchange hook, and two stations saving clients of one name at once.
+
+#include <map>
+#include <set>
+
+#include "clients/client_editor_state.h"
+#include "clients/client_store.h"
+#include "core/xstring.h"
+#include "data/table_defs.h"
+#include "data_fixture.h"
+#include "platform/tables/work_area.h"
+
+namespace vt::test {
+namespace {
+
+using tables::Value;
+using tables::WorkArea;
+
+class ClientSave : public DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    s.cClientLabel = "Patient";
+    apply();
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    state.lClientNotesField = state.lClientAlertField = state.lPrefPhoneField = true;
+  }
+  WorkArea& clients() { return dataTables().select("Clients"); }
+
+  ClientStoreHooks hooks() {
+    ClientStoreHooks h;
+    h.pause = [this](int hundredths) { pauses.push_back(hundredths); };
+    h.clink = [this] { ++clinks; };
+    h.trace = [this](const std::string& t, const std::string& c) { traces.push_back(c + " " + t); };
+    h.debugging = [] { return true; };
+    h.alert = [this](const std::string& t) { alerts.push_back(t); };
+    h.exportClient = [this](bool isNew) { exports.push_back(isNew); };
+    return h;
+  }
+  static ClientForm form(const char* first, const char* last) {
+    ClientForm f;
+    f.firstName = first;
+    f.lastName = last;
+    return f;
+  }
+  bool save(const ClientForm& f) {
+    ClientStore store(clients(), hooks());
+    return store.SAVECLIENTDATA(f, state, added);
+  }
+  std::string field(const char* name) { return Trim(clients().get(name).text()); }
+
+  ClientEditorState state;
+  bool added = false;
+  std::vector<int> pauses;
+  int clinks = 0;
+  std::vector<std::string> traces;
+  std::vector<bool> exports;
+};
+
+TEST_F(ClientSave, CodesFromNamesAndTheFirstFreeCounter) {
+  struct Case {
+    const char* first;
+    const char* last;
+    const char* code;
+  };
+  ClientStore store(clients(), hooks());
+  for (const Case& c : {Case{"John", "Smith", "SMTH0001"}, Case{"Ali", "Eva", "VL000001"},
+                        Case{"ACME Co", "", "CMC00001"}, Case{"Aeiou", "O'E-au", "00000001"},
+                        Case{"j@y", "k.(l)", "KLJY0001"}, Case{"Yves", "Ryan", "RYNY0001"}}) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(store.NEWCLIENTCODE(c.first, c.last), c.code);
+  }
+  appendClients(clients(), {{"SMTH0001", "John", "Smith"}, {"SMTH0002", "Jane", "Smith"}, {"OTHR0001", "O", "T"}});
+  clients().goTo(2);
+  EXPECT_EQ(store.NEWCLIENTCODE("Jim", "Smith"), "SMTH0003");
+  EXPECT_EQ(clients().recNo(), 2u);  // the pointer stays
+  EXPECT_EQ(field("ClientID"), "SMTH0002");
+  // Taken candidates are traced with their holder, the chosen one with the new name.
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "R+/N SMTH0002 Smith, Jane"), traces.end());
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "G+/N SMTH0003 Smith, Jim"), traces.end());
+}
+
+TEST_F(ClientSave, NewClientAppendedOrRetiredRecordReused) {
+  ClientForm f = form("John", "Smith");
+  f.address1 = "  12 High St  ";
+  f.city = " Springfield ";
+  f.state = "IL";
+  f.dayPhone = "5551234567";
+  f.phonePreference = "D";
+  f.comments = "Likes mornings";
+  f.dob = Date::fromYmd(1970, 5, 4);
+  state.nClientAlert = 2;
+  ASSERT_TRUE(save(f));
+  EXPECT_TRUE(added);
+  EXPECT_EQ(clients().recCount(), 1u);
+  EXPECT_EQ(field("ClientID"), "SMTH0001");
+  EXPECT_EQ(field("Address1"), "12 High St");
+  EXPECT_EQ(field("City"), "Springfield");
+  EXPECT_EQ(field("PrefPhone"), "D");
+  EXPECT_EQ(clients().get("Comments").text(), "Likes mornings");
+  EXPECT_TRUE(clients().get("Alert").logical());
+  EXPECT_EQ(clients().get("DOB").date(), Date::fromYmd(1970, 5, 4));
+  EXPECT_TRUE(clients().lockedRecords().empty());
+  EXPECT_FALSE(clients().fileLocked());
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "G+/N New Client Record Appended!"), traces.end());
+
+  // A retired record (a deleted client) is taken back, blanked and written; the table keeps its size.
+  appendClients(clients(), {{"JONS0001", "Mary", "Jones"}});
+  ASSERT_TRUE(clients().rlock());
+  clients().put("ClientID", Value(PadR(kRetiredKey, 8)));
+  clients().put("Address1", Value("old address"));
+  clients().deleteRecord();
+  clients().unlock();
+  const uint32_t retired = clients().recNo();
+  ASSERT_TRUE(save(form("Ann", "Lee")));
+  EXPECT_TRUE(added);
+  EXPECT_EQ(clients().recCount(), 2u);
+  EXPECT_EQ(clients().recNo(), retired);
+  EXPECT_FALSE(clients().deleted());
+  EXPECT_EQ(field("ClientID"), "LNN00001");
+  EXPECT_EQ(field("Address1"), "");
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "BG+/N Deleted Client Record Recalled!"), traces.end());
+  EXPECT_EQ(alerts, std::vector<std::string>{});
+}
+
+TEST_F(ClientSave, StoredClientIsSoughtByItsCodeAndUpdated) {
+  appendClients(clients(), {{"SMTH0001", "John", "Smith"}, {"JONS0001", "Mary", "Jones"}});
+  state.lIsNewClient = false;
+  ClientForm f = form("Johnny", "Smith");
+  f.clientId = "SMTH0001";
+  clients().goTo(2);  // a look-up left the table on another client
+  ASSERT_TRUE(save(f));
+  EXPECT_FALSE(added);
+  EXPECT_EQ(clients().recCount(), 2u);
+  clients().goTo(1);
+  EXPECT_EQ(field("FirstName"), "Johnny");
+  EXPECT_EQ(field("ClientID"), "SMTH0001");
+  clients().goTo(2);
+  EXPECT_EQ(field("FirstName"), "Mary");
+}
+
+TEST_F(ClientSave, LockedClientIsRetriedThenRefused) {
+  appendClients(clients(), {{"SMTH0001", "John", "Smith"}});
+  auto other = WorkArea::open(folder.file("Clients.DBF"), "Other");
+  other->goTo(1);
+  ASSERT_TRUE(other->rlock());
+  state.lIsNewClient = false;
+  ClientForm f = form("Johnny", "Smith");
+  f.clientId = "SMTH0001";
+  s.nClientExchangeExport = 2;
+  apply();
+  EXPECT_FALSE(save(f));
+  EXPECT_EQ(pauses, std::vector<int>(20, 50));
+  EXPECT_EQ(clinks, 0);
+  EXPECT_EQ(alerts, std::vector<std::string>{"New Patient Record Could Not Be Lock!|Please Try Again Later."});
+  EXPECT_TRUE(exports.empty());
+  other->unlock();
+  clients().goTo(1);
+  EXPECT_EQ(field("FirstName"), "John");
+  EXPECT_TRUE(clients().lockedRecords().empty());
+  EXPECT_TRUE(clients().rlock());  // nothing left locked: another handle takes it at once
+}
+
+TEST_F(ClientSave, RefusalsWriteNothing) {
+  // An empty first name clinks.
+  EXPECT_FALSE(save(form("  ", "Smith")));
+  EXPECT_EQ(clinks, 1);
+  EXPECT_FALSE(added);
+  // A view-only user saves nothing.
+  s.IsViewOnly = true;
+  apply();
+  EXPECT_FALSE(save(form("John", "Smith")));
+  EXPECT_EQ(clients().recCount(), 0u);
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(ClientSave, FullPrefixWritesNothing) {
+  dataTables().closeAll();
+  {
+    auto bulk = WorkArea::open(folder.file("Clients.DBF"), "Bulk", {.shared = false});
+    for (int i = 1; i <= 9999; ++i) {
+      ASSERT_TRUE(bulk->appendBlank());
+      bulk->put("ClientID", Value("SMTH" + PadL(std::to_string(i), 4, '0')));
+    }
+  }
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_FALSE(save(form("John", "Smith")));
+  EXPECT_EQ(alerts, std::vector<std::string>{"No Patient Code Is Left for this Name!|The Record Was Not Added."});
+  EXPECT_EQ(clients().recCount(), 9999u);
+  EXPECT_FALSE(clients().fileLocked());
+}
+
+TEST_F(ClientSave, UnitedKingdomStateAndExchangeExportModes) {
+  s.lIsUnitedKingdom = true;
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    s.nClientExchangeExport = mode;
+    apply();
+    exports.clear();
+    state.lIsNewClient = true;
+    ClientForm f = form("John", "Smith");
+    f.state = "XX";
+    ASSERT_TRUE(save(f));
+    EXPECT_EQ(clients().get("State").text(), "   ");  // a single blank, padded to the width
+    state.lIsNewClient = false;
+    f.clientId = clients().get("ClientID").text();
+    ASSERT_TRUE(save(f));
+    const std::vector<bool> expected = mode == 0 ? std::vector<bool>{} : mode == 1 ? std::vector<bool>{true}
+                                                                                   : std::vector<bool>{true, false};
+    EXPECT_EQ(exports, expected);
+  }
+}
+
+// Two stations save 200 clients each of one name at once: every code is given once.
+TEST_F(ClientSave, TwoStationsNeverShareACode) {
+  dataTables().closeAll();
+  const std::string command = std::string(VT_CLIENT_SAVE_WORKER) + " " + folder.path().string() + " 200";
+  int status1 = -1;
+  int status2 = -1;
+  std::string out2;
+  std::thread second([&] { out2 = runCommand(command, &status2); });
+  const std::string out1 = runCommand(command, &status1);
+  second.join();
+  ASSERT_EQ(status1, 0) << out1;
+  ASSERT_EQ(status2, 0) << out2;
+
+  auto table = WorkArea::open(folder.file("Clients.DBF"), "Check");
+  std::set<std::string> codes;
+  for (table->goTop(); !table->eof(); table->skip()) codes.insert(table->get("ClientID").text());
+  EXPECT_EQ(table->recCount(), 400u);
+  EXPECT_EQ(codes.size(), 400u);
+  EXPECT_EQ(*codes.begin(), "SMTH0001");
+  EXPECT_EQ(*codes.rbegin(), "SMTH0400");
+  // The index agrees with the table (python3-dbf is the independent reader of the rows).
+  const std::vector<std::string> keys = tagKeys("Clients.CDX", "ClientCode");
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()), codes);
+  EXPECT_EQ(keys.size(), 400u);
+  EXPECT_EQ(tagKeys("Clients.CDX", "Name").size(), 400u);
+  const std::string rows = runPython(
+      "import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+      "\")\nt.open()\nprint(len(set(r.clientid for r in t)), len(t))");
+  EXPECT_EQ(rows, "400 400\n");
+}
+
+}  // namespace
+}  // namespace vt::test

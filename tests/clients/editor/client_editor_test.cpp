@@ -1,0 +1,290 @@
+// The client editor window on the offscreen platform over a real client table: its modes,
+// titles, heights and sounds, its keys and close paths, the save sequence and what it leaves
+// behind (the table's order, the background threads, the record written).
+
+#include "clients/editor/client_editor.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/prefs.h"
+#include "clients/client_editor_state.h"
+#include "core/qt_text.h"
+#include "core/xstring.h"
+#include "platform/gui/menu.h"
+#include "data/table_defs.h"
+#include "data_fixture.h"
+#include "gui_driver.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/widgets.h"
+#include "platform/os/sound_output.h"
+#include "platform/tables/work_area.h"
+#include "ui/common/sound_cues.h"
+#include "ui/common/window_helpers.h"
+#include "ui/fields/slepic.h"
+
+namespace vt::test {
+namespace {
+
+using tables::Value;
+using tables::WorkArea;
+
+class ClientEditorWindow : public DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    s.cClientLabel = "Client";
+    apply();
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    appendClients(clients(), {{"SMTH0001", "John", "Smith", "5551234567"}, {"JONS0001", "Mary", "Jones"}});
+    setSoundOutput(sound);
+    prefs().Play_Sounds = true;
+    clientEditorState() = ClientEditorState();
+    ClientEditorHooks& h = clientEditorHooks();
+    h = ClientEditorHooks::program();
+    h.refreshStop = [this] { threads.push_back("refresh stop"); };
+    h.refreshStart = [this] { threads.push_back("refresh start"); };
+    h.exchangeStop = [this] { threads.push_back("exchange stop"); };
+    h.exchangeStart = [this] { threads.push_back("exchange start"); };
+    h.isDuplicate = [this] { return duplicateAnswer(); };
+    h.printClientData = [this] { ++prints; };
+    h.store.pause = [this](int) { ++pauses; };
+    h.store.alert = [this](const std::string& t) { alerts.push_back(t); };
+    h.store.exportClient = [](bool) {};
+  }
+  void TearDown() override {
+    clientEditorHooks() = ClientEditorHooks::program();
+    setSoundOutput(nullptr);
+    DataFolderTest::TearDown();
+  }
+  WorkArea& clients() { return dataTables().select("Clients"); }
+  static ClientEditorControls& ed() { return *clientEditor(); }
+  int dings() const {
+    const auto played = sound->played();
+    return static_cast<int>(std::count(played.begin(), played.end(), "Ding.Wav"));
+  }
+  // Runs `act` once the editor shows (and after what the previous step queued was handled).
+  static void then(std::function<void()> act) {
+    whenReady([] { return clientEditor() && clientEditor()->oWindow->isVisible(); }, std::move(act));
+  }
+  static void type(SLEPic* field, const std::string& text) {
+    field->SetData(FieldValue(text));
+    Q_EMIT field->inputFocusLost();
+  }
+  std::string field(const char* name) { return Trim(clients().get(name).text()); }
+  // For people: the window as drawn, into the folder VT_SCREENSHOTS names.
+  static void keepPicture(const char* name) {
+    if (const char* dir = std::getenv("VT_SCREENSHOTS"))
+      ed().oWindow->grab().save(QString::fromUtf8(dir) + "/" + QString::fromUtf8(name));
+  }
+
+  std::shared_ptr<RecordingSoundOutput> sound = std::make_shared<RecordingSoundOutput>();
+  std::vector<std::string> threads;
+  std::function<int()> duplicateAnswer = [] { return 1; };
+  int prints = 0;
+  int pauses = 0;
+};
+
+TEST_F(ClientEditorWindow, AddModeWithoutACode) {
+  clients().setOrder(2);
+  then([&] {
+    EXPECT_EQ(ed().oWindow->title(), "  Vantrel: Add a Client Record");
+    EXPECT_EQ(currentSize(ed().oWindow), (Size{400, 585}));  // spouse data shown
+    EXPECT_EQ(dings(), 2);  // the reset's and the opening's
+    EXPECT_EQ(ed().oWindow->focusWidget(), ed().oFirstName);
+    EXPECT_FALSE(ed().oSaveButton->isEnabled());
+    EXPECT_EQ(buttonText(ed().oSaveButton), "Save");
+    EXPECT_FALSE(ed().oDeleteButton->isEnabled());
+    EXPECT_FALSE(ed().oPrintButton->isEnabled());
+    EXPECT_TRUE(ed().oFindButton[0]->isVisible());
+    EXPECT_FALSE(ed().oPhonePreference->isVisible());
+    EXPECT_EQ(threads, (std::vector<std::string>{"refresh stop", "exchange stop"}));
+    // A name enables Save; a disabled button is never pressed by its Alt key.
+    pressKey(ed().oWindow, ALT("D"));
+    type(ed().oFirstName, "Ann");
+    EXPECT_TRUE(ed().oSaveButton->isEnabled());
+    type(ed().oFirstName, "");
+    EXPECT_FALSE(ed().oSaveButton->isEnabled());
+    pressKey(ed().oWindow, ALT("S"));
+    then([] { pressKey(ed().oWindow, key::kEsc); });
+  });
+  EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr));
+  EXPECT_EQ(threads, (std::vector<std::string>{"refresh stop", "exchange stop", "refresh start", "exchange start"}));
+  EXPECT_EQ(clients().orderNumber(), 2u);  // the caller's order
+  EXPECT_EQ(clients().recCount(), 2u);
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(ClientEditorWindow, UpdateModeOnAClient) {
+  s.Show_Client_Codes = true;
+  s.Show_Spouse_Data = false;
+  apply();
+  then([&] {
+    EXPECT_EQ(ed().oWindow->title(), "  Vantrel: Update Client Record (SMTH-0001)");
+    EXPECT_EQ(currentSize(ed().oWindow), (Size{400, 480}));
+    EXPECT_EQ(dings(), 1);
+    EXPECT_EQ(ed().oFirstName->EditBuffer().substr(0, 4), "John");
+    EXPECT_EQ(buttonText(ed().oSaveButton), "~Update");
+    EXPECT_TRUE(ed().oSaveButton->isEnabled());
+    EXPECT_TRUE(ed().oDeleteButton->isEnabled());
+    EXPECT_TRUE(ed().oPrintButton->isEnabled());
+    EXPECT_FALSE(ed().oFindButton[0]->isVisible());
+    EXPECT_TRUE(ed().oPhonePreference->isVisible());
+    EXPECT_TRUE(ed().aPhonePreference[0]->isChecked());  // the first filled telephone
+    EXPECT_FALSE(ed().aPhonePreference[1]->isEnabled());
+    EXPECT_EQ(ed().cPhonePreference, "D");
+    keepPicture("client-editor-update.png");
+    ed().oWindow->close();  // the close box
+  });
+  EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr, true, nullptr, "SMTH0001"));
+  EXPECT_EQ(sound->played().back(), "Click.Wav");
+
+  // A code not on file opens the empty form in add mode.
+  then([&] {
+    EXPECT_EQ(ed().oWindow->title(), "  Vantrel: Add a Client Record");
+    EXPECT_TRUE(clientEditorState().lIsNewClient);
+    clickButton(ed().oWindow, "~Cancel");
+  });
+  EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr, true, nullptr, "ZZZZ0001"));
+}
+
+TEST_F(ClientEditorWindow, HeightsFromSpouseRowsAndUserFields) {
+  struct Case {
+    bool spouse;
+    std::vector<SpouseField> fields;
+    const char* date;
+    int clientFields;
+    int height;
+  };
+  const std::vector<Case> cases = {
+      {false, {}, "", 0, 480},
+      {true, {}, "", 0, 585},
+      {false, {{"Balance", "999.99", "N"}, {"Referred", "", "C"}}, "Joined", 0, 585},
+      {false, {}, "Joined", 0, 535},
+      {false, {}, "", 15, 575}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    s.Show_Spouse_Data = c.spouse;
+    s.aSpouseFields = c.fields;
+    s.cSpouseDate = c.date;
+    s.nClientFields = c.clientFields;
+    apply();
+    clientEditorState() = ClientEditorState();
+    int height = 0;
+    then([&] {
+      height = currentSize(ed().oWindow).h;
+      pressKey(ed().oWindow, key::kEsc);
+    });
+    EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr));
+    EXPECT_EQ(height, c.height);
+    if (c.clientFields) {
+      EXPECT_EQ(clientEditorState().nFieldsExtraHeight, 75);
+      EXPECT_DOUBLE_EQ(clientEditorState().aEditorRows[0], 575 - 130 - 60 - 37.5);
+    }
+  }
+}
+
+TEST_F(ClientEditorWindow, ViewOnlyUserCannotSave) {
+  s.IsViewOnly = true;
+  apply();
+  then([&] {
+    EXPECT_EQ(ed().oWindow->title(), "  Vantrel: Update Client Record");
+    EXPECT_FALSE(ed().oSaveButton->isEnabled());
+    EXPECT_EQ(buttonText(ed().oSaveButton), "~Save");  // as built: the load leaves it
+    EXPECT_FALSE(ed().oDeleteButton->isEnabled());
+    EXPECT_TRUE(ed().oPrintButton->isEnabled());
+    EXPECT_TRUE(ed().oClearButton->isEnabled());
+    type(ed().oFirstName, "Changed");
+    pressKey(ed().oWindow, ALT("S"));
+    pressKey(ed().oWindow, ALT("U"));
+    then([] { pressKey(ed().oWindow, ALT("C")); });
+  });
+  EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr, true, nullptr, "SMTH0001"));
+  clients().goTo(1);
+  EXPECT_EQ(field("FirstName"), "John");
+}
+
+TEST_F(ClientEditorWindow, SaveSequence) {
+  // The user declines to add a similar client: the form empties, nothing is written.
+  duplicateAnswer = [] { return -1; };
+  then([&] {
+    type(ed().oFirstName, "John");
+    type(ed().oLastName, "Smith");
+    clickButton(ed().oWindow, "~Save");
+    then([&] {
+      EXPECT_EQ(ed().oFirstName->EditBuffer().find_first_not_of(' '), std::string::npos);
+      EXPECT_TRUE(clientEditorState().lIsNewClient);
+      // The user asks to see the similar client: it is shown in update mode.
+      duplicateAnswer = [this] {
+        clients().goTo(2);
+        return 2;
+      };
+      type(ed().oFirstName, "Mary");
+      clickButton(ed().oWindow, "~Save");
+      then([&] {
+        EXPECT_FALSE(clientEditorState().lIsNewClient);
+        EXPECT_EQ(ed().oLastName->EditBuffer().substr(0, 5), "Jones");
+        // Print saves first; a save refused (the client locked elsewhere) keeps the data and
+        // the print request.
+        auto other = std::make_shared<std::unique_ptr<WorkArea>>(WorkArea::open(folder.file("Clients.DBF"), "Other"));
+        (*other)->goTo(2);
+        ASSERT_TRUE((*other)->rlock());
+        type(ed().oFirstName, "Maria");
+        clickButton(ed().oWindow, "~Print");
+        then([&, other] {
+          EXPECT_EQ(alerts, std::vector<std::string>{"New Client Record Could Not Be Lock!|Please Try Again Later."});
+          EXPECT_EQ(pauses, 20);
+          EXPECT_EQ(prints, 0);
+          EXPECT_EQ(ed().oFirstName->EditBuffer().substr(0, 5), "Maria");
+          other->reset();
+          clickButton(ed().oWindow, "~Update");
+          then([&] {
+            EXPECT_EQ(prints, 1);  // the pending print, after the save
+            EXPECT_TRUE(clientEditorState().lIsNewClient);  // emptied for the next client
+            pressKey(ed().oWindow, key::kEsc);
+          });
+        });
+      });
+    });
+  });
+  bool added = true;
+  EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr, false, &added));
+  EXPECT_FALSE(added);
+  EXPECT_EQ(clients().recCount(), 2u);
+  clients().goTo(2);
+  EXPECT_EQ(field("FirstName"), "Maria");
+  EXPECT_EQ(field("ClientID"), "JONS0001");
+}
+
+TEST_F(ClientEditorWindow, SaveAndCloseLeavesTheTableOnTheNewClient) {
+  then([&] {
+    type(ed().oFirstName, "John");
+    type(ed().oLastName, "Smith");
+    ed().oDayPhone->SetData(FieldValue(std::string("5559876543")));
+    clickButton(ed().oWindow, "~Save");
+  });
+  bool added = false;
+  EXPECT_TRUE(UPDATECLIENTDATABASE(nullptr, true, &added));
+  EXPECT_TRUE(added);
+  EXPECT_EQ(field("ClientID"), "SMTH0002");
+  EXPECT_EQ(field("DayPhone"), "5559876543");
+  EXPECT_EQ(clients().recCount(), 3u);
+
+  // Save as a new client from a shown one: a copy under a new code, the shown one unchanged.
+  then([&] {
+    type(ed().oFirstName, "Johnny");
+    ed().oSaveAsNewMenu->action(1)->trigger();
+    pressKey(ed().oWindow, ALT("Q"));  // any event lets the loop act on the request
+  });
+  EXPECT_TRUE(UPDATECLIENTDATABASE(nullptr, true, &added, "SMTH0001"));
+  EXPECT_TRUE(added);
+  EXPECT_EQ(field("ClientID"), "SMTH0003");
+  EXPECT_EQ(field("FirstName"), "Johnny");
+  clients().goTo(1);
+  EXPECT_EQ(field("FirstName"), "John");
+}
+
+}  // namespace
+}  // namespace vt::test
