@@ -20,6 +20,7 @@
 #include "clients/editor/client_editor.h"
 #include "core/xstring.h"
 #include "editing/appointment/appointment_editor.h"
+#include "editing/todo/todo_window.h"
 #include "export/export_dialogs.h"
 #include "import/import_dialogs.h"
 #include "platform/gui/menu.h"
@@ -114,6 +115,8 @@ void installCommonOperations() {
   appointmentEditorHooks().updateClientDatabase = [](QWidget* owner, bool closeAfterSave, bool* added) {
     return UPDATECLIENTDATABASE(owner, closeAfterSave, added);
   };
+  // The to-do list: its start-up load and the views' to-do buttons.
+  installToDoOperations();
   // A custom module's menu item: library, function, argument and whether to stop the threads.
   setDailyOperation("RUNCUSTOMMODULE", [](const OperationArgs& args, std::string*) {
     if (args.size() < 3) return false;
