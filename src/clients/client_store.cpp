@@ -19,24 +19,12 @@ namespace vt {
 namespace {
 
 using tables::Value;
+using tables::ShowDeleted;
+using tables::UnlockAtEnd;
 using tables::WorkArea;
 
 constexpr const char* kCodeTag = "ClientCode";
 constexpr std::string_view kAllTaken = "********";
-
-// Releases every lock of the work area when the scope ends, also when a write throws.
-struct UnlockAtEnd {
-  WorkArea& area;
-  ~UnlockAtEnd() { area.unlock(); }
-};
-
-// Shows deleted records for a while.
-struct ShowDeleted {
-  WorkArea& area;
-  bool was;
-  explicit ShowDeleted(WorkArea& a) : area(a), was(a.deletedHidden()) { area.setDeletedHidden(false); }
-  ~ShowDeleted() { area.setDeletedHidden(was); }
-};
 
 std::string text(const WorkArea& area, std::string_view name) {
   if (area.eof()) return {};

@@ -218,4 +218,18 @@ class WorkArea final : public RecordContext {
   Expression locateCondition_;
 };
 
+// Releases every lock of a work area when the scope ends, also when a write throws.
+struct UnlockAtEnd {
+  WorkArea& area;
+  ~UnlockAtEnd() { area.unlock(); }
+};
+
+// Shows a work area's deleted records while the scope lasts.
+struct ShowDeleted {
+  WorkArea& area;
+  bool was;
+  explicit ShowDeleted(WorkArea& a) : area(a), was(a.deletedHidden()) { area.setDeletedHidden(false); }
+  ~ShowDeleted() { area.setDeletedHidden(was); }
+};
+
 }  // namespace vt::tables

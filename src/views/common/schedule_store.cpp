@@ -15,6 +15,8 @@
 namespace vt {
 
 using tables::Value;
+using tables::ShowDeleted;
+using tables::UnlockAtEnd;
 using tables::WorkArea;
 
 namespace {
@@ -22,20 +24,6 @@ namespace {
 constexpr std::string_view kByAcct = "ByAcct";
 
 std::string memoText(const Value& v) { return v.isText() ? v.text() : std::string(); }
-
-// Releases every lock of the work area when a write ends, also by an exception.
-struct UnlockAtEnd {
-  WorkArea& area;
-  ~UnlockAtEnd() { area.unlock(); }
-};
-
-// Shows deleted records for a while.
-struct ShowDeleted {
-  WorkArea& area;
-  bool was;
-  explicit ShowDeleted(WorkArea& a) : area(a), was(a.deletedHidden()) { area.setDeletedHidden(false); }
-  ~ShowDeleted() { area.setDeletedHidden(was); }
-};
 
 }  // namespace
 
