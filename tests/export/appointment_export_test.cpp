@@ -3,7 +3,7 @@
 #include "core/xstring.h"
 #include "data/lookups.h"
 #include "export/mail_merge.h"
-#include "export/schedule_scan.h"
+#include "views/common/schedule_scan.h"
 #include "export_fixture.h"
 #include "mail/appointment_time.h"
 
@@ -35,7 +35,7 @@ class AppointmentExportTest : public ExportTest {
 
 TEST_F(AppointmentExportTest, ScanFindsOnlyClientAppointmentsWithTheirLocation) {
   std::vector<std::string> seen;
-  const long n = exporting::scanAppointments(schedule(), clients(), d1, d2, [&](const exporting::FoundAppointment& f) {
+  const long n = scanAppointments(schedule(), clients(), d1, d2, [&](const FoundAppointment& f) {
     seen.push_back(DTOS(f.date) + " " + f.personCode + " " + f.entry->key + " " + LOCATIONNAME(f.locationPosition) +
                    " " + Trim(clients().get("LastName").text()));
   });
@@ -43,10 +43,10 @@ TEST_F(AppointmentExportTest, ScanFindsOnlyClientAppointmentsWithTheirLocation) 
   EXPECT_EQ(seen, (std::vector<std::string>{"20080303 JANEDOE0 SMITJOHN Main Smith",
                                             "20080303 JANEDOE0 DOEJANE0 Main Doe",
                                             "20080304 ROBROE00 SMITJOHN Main Smith"}));
-  EXPECT_EQ(exporting::scanAppointments(schedule(), clients(), d2, d2, [](auto&) {}), 1);
-  EXPECT_EQ(exporting::scanAppointments(schedule(), clients(), d2, d1, [](auto&) {}), 0);
-  EXPECT_EQ(exporting::firstStoredDay(schedule()), d1);
-  EXPECT_EQ(exporting::lastStoredDay(schedule()), d2);
+  EXPECT_EQ(scanAppointments(schedule(), clients(), d2, d2, [](auto&) {}), 1);
+  EXPECT_EQ(scanAppointments(schedule(), clients(), d2, d1, [](auto&) {}), 0);
+  EXPECT_EQ(firstStoredDay(schedule()), d1);
+  EXPECT_EQ(lastStoredDay(schedule()), d2);
 }
 
 TEST_F(AppointmentExportTest, CsvAndTableHoldTheDaysAppointments) {
