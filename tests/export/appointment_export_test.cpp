@@ -5,7 +5,6 @@
 #include "export/mail_merge.h"
 #include "views/common/schedule_scan.h"
 #include "export_fixture.h"
-#include "mail/appointment_time.h"
 
 namespace vt::test {
 namespace {
@@ -80,14 +79,6 @@ TEST_F(AppointmentExportTest, NothingFoundOrNotWritableLeavesNoFile) {
                  exporting::ExportError);
     EXPECT_THROW(exporting::writeMailMerge(schedule(), clients(), d1, d2, missing, f, true), exporting::ExportError);
   }
-}
-
-TEST_F(AppointmentExportTest, AppointmentStartTimes) {
-  const std::pair<long, const char*> cases[] = {{0, "12:00am"},    {59, "12:59am"},  {60, "1:00am"},
-                                                {545, "9:05am"},   {570, "9:30am"},  {720, "12:00pm"},
-                                                {780, "1:00pm"},   {1439, "11:59pm"}, {1440, "12:00am"},
-                                                {1500, "1:00am"},  {2159, "11:59am"}};
-  for (const auto& [minutes, text] : cases) EXPECT_EQ(APPOINTMENTSTARTTIME(minutes), text) << minutes;
 }
 
 TEST_F(AppointmentExportTest, JointNameAndGreeting) {

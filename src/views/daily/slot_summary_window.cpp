@@ -98,13 +98,16 @@ bool readClientRecord(std::string_view clientId, ClientRecord& out) {
   clients->setDeletedHidden(true);
   if (!seekOnTag(*clients, "ClientCode", clientId, {"ClientID"})) return false;
   if (Trim(text(*clients, "ClientID")) != Trim(clientId)) return false;
-  tables::WorkArea& c = *clients;
-  out = ClientRecord{text(c, "ClientID"), text(c, "FirstName"), text(c, "LastName"), text(c, "Address1"),
-                     text(c, "Address2"), text(c, "City"), text(c, "State"), text(c, "ZipCode"),
-                     text(c, "DayPhone"), text(c, "BusPhone"), text(c, "CellPhone"), text(c, "Fax"),
-                     text(c, "EMail"), c.get("DOB").date(), c.get("SpouseDOB").date(), text(c, "SpouseFN"),
-                     text(c, "SpouseLN"), text(c, "Comments"), text(c, "UserData")};
+  out = clientRecordOf(*clients);
   return true;
+}
+
+ClientRecord clientRecordOf(tables::WorkArea& c) {
+  return ClientRecord{text(c, "ClientID"), text(c, "FirstName"), text(c, "LastName"), text(c, "Address1"),
+                      text(c, "Address2"), text(c, "City"), text(c, "State"), text(c, "ZipCode"),
+                      text(c, "DayPhone"), text(c, "BusPhone"), text(c, "CellPhone"), text(c, "Fax"),
+                      text(c, "EMail"), c.get("DOB").date(), c.get("SpouseDOB").date(), text(c, "SpouseFN"),
+                      text(c, "SpouseLN"), text(c, "Comments"), text(c, "UserData")};
 }
 
 bool summaryContent(QWidget* owner, const SlotRecord& slot, SummaryContent& out,
