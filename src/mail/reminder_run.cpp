@@ -205,7 +205,7 @@ void SENDREMINDERS(int runType) {
   run.oEndDate = dateRow("To Date:", "oEndDate", range.to,
                          "Leave Clear for All|Further Appointments.|Right\xFA" "Click for Calendar", "Enter To\xFA" "Date");
   if (runType == kPostCardRun) {
-    run.oEMailFilter = makeCheckBox(area, {185, y - 25}, {150, 16}, "Filter E\xFAMail " + s.cClientLabel + "s");
+    run.oEMailFilter = makeCheckBox(area, {185, y}, {150, 16}, "Filter E\xFAMail " + s.cClientLabel + "s");
     run.oEMailFilter->setObjectName("oEMailFilter");
     setForeground(run.oEMailFilter, clr::kDarkBlue);
     run.oEMailFilter->setFocusPolicy(Qt::TabFocus);

@@ -246,6 +246,10 @@ class AnnouncementTest : public ReminderTest {
       asked = r.title;
       return chosen;
     };
+    mailHooks().pause = [this](int n) {
+      pauses.push_back(n);
+      if (QWidget* d = shown("GenerateAnnouncements"); d && n == 500) screenshot(d, "GenerateAnnouncements-block");
+    };
   }
   void TearDown() override {
     openFileDialogAnswer() = nullptr;
