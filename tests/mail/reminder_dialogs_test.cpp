@@ -32,6 +32,31 @@ QWidget* shown(const char* name) {
   return nullptr;
 }
 
+// The dialog once it shows and has become the active window (so focus changes reach its fields).
+bool active(const char* name) {
+  QWidget* d = shown(name);
+  return d && QApplication::activeWindow() == d;
+}
+
+// Moves the focus to `to` and waits until the field left runs its exit check.
+void focusTo(QWidget* to) {
+  to->setFocus();
+  if (!QTest::qWaitFor([to] { return to->hasFocus(); }, 10000)) ADD_FAILURE() << "the focus did not move";
+  pump(10);
+}
+
+// Leaves the From field (its check enables Start) and presses Start.
+void leaveFromAndStart(QWidget* d) {
+  focusTo(d->findChild<SLEPic*>("oEndDate"));
+  auto* start = d->findChild<QPushButton*>("oStartButton");
+  if (QTest::qWaitFor([start] { return start->isEnabled(); }, 10000)) {
+    start->click();
+  } else {
+    ADD_FAILURE() << "Start stayed disabled";
+    d->findChild<QPushButton*>("oCancelButton")->click();
+  }
+}
+
 // Saves a picture of the window when VT_SCREENSHOT_DIR names a folder.
 void screenshot(QWidget* w, const std::string& name) {
   if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
@@ -84,7 +109,7 @@ TEST_F(ReminderRunTest, TheDialogProposesTheWeeksAndEscTouchesNothing) {
   bool startEnabled = true;
   std::string from, to;
   Size size;
-  whenReady([] { return shown("SendReminders") != nullptr; }, [&] {
+  whenReady([] { return active("SendReminders"); }, [&] {
     QWidget* d = shown("SendReminders");
     screenshot(d, "SendReminders");
     title = d->windowTitle().toStdString();
@@ -109,23 +134,23 @@ TEST_F(ReminderRunTest, TheDialogProposesTheWeeksAndEscTouchesNothing) {
 
 TEST_F(ReminderRunTest, LeavingTheDateFieldsChecksThem) {
   std::vector<std::string> seen;
-  whenReady([] { return shown("SendReminders") != nullptr; }, [&] {
+  whenReady([] { return active("SendReminders"); }, [&] {
     QWidget* d = shown("SendReminders");
     auto* fromField = d->findChild<SLEPic*>("oStartDate");
     auto* toField = d->findChild<SLEPic*>("oEndDate");
     auto* start = d->findChild<QPushButton*>("oStartButton");
     // The From moved past the To: the To follows, Start can be pressed.
-    fromField->setFocus();
+    focusTo(fromField);
     fromField->SetData(range.to + 7);
-    toField->setFocus();
-    pump(20);
+    focusTo(toField);
     seen.push_back(toField->text().toStdString());
     seen.push_back(start->isEnabled() ? "start" : "no start");
     // A From before today is refused and keeps the focus.
-    fromField->setFocus();
+    focusTo(fromField);
     fromField->SetData(Date::today() - 1);
     toField->setFocus();
-    pump(20);
+    (void)QTest::qWaitFor([fromField] { return fromField->palette().color(QPalette::Base) == colorOf(clr::kPink); },
+                          10000);
     seen.push_back(fromField->hasFocus() ? "kept" : "left");
     seen.push_back(std::to_string(fromField->palette().color(QPalette::Base) == colorOf(clr::kPink)));
     seen.push_back(played().empty() ? "" : played().back());
@@ -143,11 +168,8 @@ TEST_F(ReminderRunTest, AStoppedRunSaysHowManyWentAndEverythingIsRestarted) {
   mail->onCall = [&](const std::string& call) {
     if (call.starts_with("SMTP_SEND")) mail->sendResult = ++n < 3;
   };
-  whenReady([] { return shown("SendReminders") != nullptr; }, [&] {
-    QWidget* d = shown("SendReminders");
-    d->findChild<SLEPic*>("oEndDate")->setFocus();  // leaving the From checks it: Start can be pressed
-    pump(20);
-    QTest::mouseClick(d->findChild<QPushButton*>("oStartButton"), Qt::LeftButton);
+  whenReady([] { return active("SendReminders"); }, [&] {
+    leaveFromAndStart(shown("SendReminders"));
   });
   SENDREMINDERS(kEMailRun);
   EXPECT_EQ(outcome, "Sending Stopped\r\n2 of 5 Sent");
@@ -159,15 +181,17 @@ TEST_F(ReminderRunTest, AStoppedRunSaysHowManyWentAndEverythingIsRestarted) {
 }
 
 TEST_F(ReminderRunTest, NothingFoundAndPostCards) {
-  whenReady([] { return shown("SendReminders") != nullptr; }, [&] { pressKey(shown("SendReminders"), ALT("C")); });
+  whenReady([] { return active("SendReminders"); }, [&] { pressKey(shown("SendReminders"), ALT("C")); });
   SENDREMINDERS(kEMailRun);
   EXPECT_EQ(autoExchangeStops(), stops);
   // An empty period: said so, tables reopened and threads started again.
-  whenReady([] { return shown("SendReminders") != nullptr; }, [&] {
+  whenReady([] { return active("SendReminders"); }, [&] {
     QWidget* d = shown("SendReminders");
-    d->findChild<SLEPic*>("oEndDate")->setFocus();
-    pump(20);
+    focusTo(d->findChild<SLEPic*>("oEndDate"));
+    if (!QTest::qWaitFor([d] { return d->findChild<QPushButton*>("oStartButton")->isEnabled(); }, 10000))
+      ADD_FAILURE() << "Start stayed disabled";
     pressKey(d, ALT("S"));
+    if (!d->findChild<QPushButton*>("oStartButton")->isEnabled()) pressKey(d, ALT("C"));
   });
   SENDREMINDERS(kEMailRun);
   EXPECT_EQ(outcome, "\r\nNo Appointments Found!");
@@ -185,13 +209,11 @@ TEST_F(ReminderRunTest, NothingFoundAndPostCards) {
     run->IsSuspended = SETSUSPEND(run->IsSuspended);
     seen.push_back(buttonText(run->oStartButton) + " " + staticText(run->oMessage));
   };
-  whenReady([] { return shown("SendReminders") != nullptr; }, [&] {
+  whenReady([] { return active("SendReminders"); }, [&] {
     QWidget* d = shown("SendReminders");
     screenshot(d, "SendReminders-postcards");
     d->findChild<QCheckBox*>("oEMailFilter")->click();
-    d->findChild<SLEPic*>("oEndDate")->setFocus();
-    pump(20);
-    d->findChild<QPushButton*>("oStartButton")->click();
+    leaveFromAndStart(d);
   });
   SENDREMINDERS(kPostCardRun);
   postCardPrinter() = [](const ReminderList& list) { postCardRuns().push_back(list); };
@@ -207,11 +229,8 @@ TEST_F(ReminderRunTest, RemindersArriveAtTheMailServer) {
   apply();
   auto recorder = installMailSystem(makeRealMailSystem());
   addDay("ROBROE00", range.from + 2, {dayrec::locationToken(1), entry(600, "SMTH0001"), entry(630, "QPUB0001")});
-  whenReady([] { return shown("SendReminders") != nullptr; }, [&] {
-    QWidget* d = shown("SendReminders");
-    d->findChild<SLEPic*>("oEndDate")->setFocus();
-    pump(20);
-    d->findChild<QPushButton*>("oStartButton")->click();
+  whenReady([] { return active("SendReminders"); }, [&] {
+    leaveFromAndStart(shown("SendReminders"));
   });
   SENDREMINDERS(kEMailRun);
   EXPECT_EQ(outcome, "Messages\r\nSent!");
