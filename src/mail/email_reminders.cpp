@@ -81,6 +81,22 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
     }
   }
 
+  // The connection is closed and the data folder made current again however the run ends.
+  struct Closing {
+    bool smtp;
+    std::filesystem::path htmlFile;
+    ~Closing() {
+      if (smtp) {
+        SMTP_CLOSE();
+        std::error_code ec;
+        if (!htmlFile.empty()) std::filesystem::remove(htmlFile, ec);
+      } else {
+        SocMapiLogoff();
+      }
+      mailCheckDataPath();
+    }
+  } closing{smtp, htmlFile};
+
   tables::WorkArea& clients = dataTables().select(kClientAlias);
   for (const ReminderEntry& entry : list) {
     if (!seekClient(clients, entry.clientCode)) {
@@ -125,15 +141,6 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
     ++result.sent;
     mailPause(25);
   }
-
-  if (smtp) {
-    SMTP_CLOSE();
-    std::error_code ec;
-    if (!htmlFile.empty()) std::filesystem::remove(htmlFile, ec);
-  } else {
-    SocMapiLogoff();
-  }
-  mailCheckDataPath();
   return result;
 }
 

@@ -58,19 +58,9 @@ struct TablesReopened {
 };
 
 // The work once Start was pressed: the list, the cards or the mails, the outcome.
-void work(ReminderRunState& run, Date from, Date to) {
-  BackgroundThreadsStopped threads;
-  TablesReopened tables;
+void steps(ReminderRunState& run, Date from, Date to) {
   const bool filter = run.oEMailFilter && run.oEMailFilter->isChecked();
-  ReminderList list;
-  try {
-    list = GETREMINDERARRAY(from, to, run.runType, filter);
-  } catch (const std::exception& e) {
-    setMessage(run, std::string("\r\n") + e.what(), clr::kDarkRed, "11.Arial Bold");
-    WAHWAH();
-    mailPause(300);
-    return;
-  }
+  const ReminderList list = GETREMINDERARRAY(from, to, run.runType, filter);
   if (list.empty()) {
     setMessage(run, "\r\nNo Appointments Found!", clr::kDarkRed, "11.Arial Bold");
     WAHWAH();
@@ -98,6 +88,20 @@ void work(ReminderRunState& run, Date from, Date to) {
     WAHWAH();
   }
   mailPause(300);
+}
+
+// The steps with both threads stopped and the tables reopened afterwards, whatever happens; a
+// table that cannot be read ends the run with its message.
+void work(ReminderRunState& run, Date from, Date to) {
+  BackgroundThreadsStopped threads;
+  TablesReopened tables;
+  try {
+    steps(run, from, to);
+  } catch (const std::exception& e) {
+    setMessage(run, std::string("\r\n") + e.what(), clr::kDarkRed, "11.Arial Bold");
+    WAHWAH();
+    mailPause(300);
+  }
 }
 
 }  // namespace
