@@ -88,7 +88,10 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
         ++result.refused;
         result.problems.push_back("line " + std::to_string(line) + ": " + r.refusal);
       } else if (!noName) {
-        if (method == ImportMethod::Append && ISDUPLICATE(ctx, r, clients)) {
+        // An Overwrite tests nothing against the old clients (they are gone), but a second record
+        // with a code already read is merged into the first rather than stored twice.
+        const bool codeMapped = GETFIELDMAP(ctx.aMapping, 14) > 0;
+        if ((method == ImportMethod::Append || codeMapped) && ISDUPLICATE(ctx, r, clients)) {
           MERGEIMPORTDATA(ctx, r, false, clients);
           ++result.merged;
         } else {
