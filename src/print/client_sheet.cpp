@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/services.h"
 #include "core/xstring.h"
 #include "print/client_texts.h"
+#include "print/measuring_surface.h"
 #include "print/print_job.h"
 #include "print/report_fonts.h"
 #include "print/sheet_cells.h"
@@ -149,11 +151,19 @@ class ClientSheet {
   }
 
   // A caption at -30 and the text word-wrapped after it, to the right limit.
+  // A paragraph that would not end above the lowest line begins on the next page (one longer
+  // than a page stops at the bottom with "...").
   void paragraph(const std::string& caption, const std::string& text) {
-    if (nextLineY(caption, -30) - 2 * ps_.textBox(caption).point(1).y < kLowestLine) nextPage();
-    row_ = PRINTOUTAT(ps_, PrintPoint{L_ + 165, -30}, caption);
-    const int x = ps_.currentPosition().x + 20;
-    row_ = PARAGRAPH(ps_, text, std::nullopt, PrintPoint{x, row_}, R_ - L_ - 200, std::nullopt, kLowestLine, true);
+    MeasuringSurface measure(ps_);
+    placeParagraph(measure, caption, text, INT_MIN / 2);
+    if (measure.lowest() < kLowestLine) nextPage();
+    row_ = placeParagraph(ps_, caption, text, kLowestLine);
+  }
+
+  int placeParagraph(PrintSurface& ps, const std::string& caption, const std::string& text, int bottom) const {
+    const int y = PRINTOUTAT(ps, PrintPoint{L_ + 165, -30}, caption);
+    const int x = ps.currentPosition().x + 20;
+    return PARAGRAPH(ps, text, std::nullopt, PrintPoint{x, y}, R_ - L_ - 200, std::nullopt, bottom, true);
   }
 
   std::string spouseLine(size_t n, const std::string& value) const {

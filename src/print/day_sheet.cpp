@@ -9,6 +9,7 @@
 #include "data/coded_lists.h"
 #include "print/client_texts.h"
 #include "print/company_logo.h"
+#include "print/measuring_surface.h"
 #include "print/text_placement.h"
 #include "text/dates.h"
 #include "ui/fields/picture_format.h"
@@ -20,37 +21,6 @@ namespace {
 bool blank(std::string_view t) { return t.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 std::string dateText(Date d) { return d.isEmpty() ? std::string() : DTOC(d); }
-
-// A surface that draws nothing and notes how far down the page a layout reaches, measuring text
-// as the real surface does.
-class MeasuringSurface final : public PrintSurface {
- public:
-  explicit MeasuringSurface(const PrintSurface& real) : real_(real) { setOpen(true); }
-  PaperSizes paperSizes() const override { return real_.paperSizes(); }
-  std::string deviceName() const override { return real_.deviceName(); }
-  int lowest() const { return lowest_; }
-
- protected:
-  Extent measure(const std::optional<PrintFont>& font, std::string_view text) const override {
-    const TextBox b = real_.textBox(text, font);
-    return {static_cast<double>(b.point(3).x), static_cast<double>(b.point(1).y),
-            static_cast<double>(-b.point(2).y)};
-  }
-  void paintText(PrintPoint at, std::string_view text) override {
-    lowest_ = std::min(lowest_, at.y + real_.textBox(text, font()).point(2).y);
-  }
-  void paintLine(PrintPoint from, PrintPoint to) override { lowest_ = std::min({lowest_, from.y, to.y}); }
-  void paintBox(PrintPoint lowerLeft, PrintPoint, int) override { lowest_ = std::min(lowest_, lowerLeft.y); }
-  void paintPicture(const QImage&, PrintPoint lowerLeft, PrintPoint) override {
-    lowest_ = std::min(lowest_, lowerLeft.y);
-  }
-  bool startNewPage() override { return true; }
-  bool finish() override { return true; }
-
- private:
-  const PrintSurface& real_;
-  int lowest_ = INT_MAX;
-};
 
 // The page geometry a day printout reads from the paper size.
 struct Page {
