@@ -1,6 +1,5 @@
 #include "print/client_address.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QUrl>
@@ -14,7 +13,6 @@
 #include "print/sheet_cells.h"
 #include "ui/common/file_helpers.h"
 #include "ui/common/sound_cues.h"
-#include "views/common/schedule_column.h"
 
 namespace vt {
 
@@ -26,25 +24,9 @@ const std::string kCRLF = "\r\n";
 
 std::string fullName(const ClientRecord& c) { return Trim(c.firstName) + Trim(" " + c.lastName); }
 
-// The slot's client; nothing after the refusal cue (no client key) or the alert (not on file).
-std::optional<ClientRecord> slotClient(const SlotRecord& slot, QWidget* owner) {
-  if (rowKind(slot.key) != RowKind::Appointment) {
-    CLINK();
-    return std::nullopt;
-  }
-  std::optional<ClientRecord> c = printClientLookup()(slot.key);
-  if (!c) ALERTBOX(owner, cantLocateClientText(slot.key, settings()));
-  return c;
-}
-
 void clip(const ClientRecord& c) {
   QGuiApplication::clipboard()->setText(toQt(clientAddressBlock(c, settings())));
   DING();
-}
-
-QWidget* focusWindow() {
-  QWidget* focus = QApplication::focusWidget();
-  return focus ? focus->window() : nullptr;
 }
 
 }  // namespace
@@ -67,8 +49,8 @@ std::string clientMailLink(const std::string& address) {
 
 std::string noEMailText(const ClientRecord& c) { return "No E-Mail Address on File for|" + fullName(c) + "!"; }
 
-void CLIPADDRESS(const SlotRecord& slot) {
-  if (std::optional<ClientRecord> c = slotClient(slot, focusWindow())) clip(*c);
+void CLIPADDRESS(std::string_view key) {
+  if (std::optional<ClientRecord> c = slotClient(key, focusWindow())) clip(*c);
 }
 
 void CLIPADDRESS() {
@@ -76,8 +58,8 @@ void CLIPADDRESS() {
   else CLINK();
 }
 
-void SENDCLIENTMAIL(const SlotRecord& slot, QWidget* owner) {
-  std::optional<ClientRecord> c = slotClient(slot, owner);
+void SENDCLIENTMAIL(std::string_view key, QWidget* owner) {
+  std::optional<ClientRecord> c = slotClient(key, owner);
   if (!c) return;
   if (blank(c->email) || settings().aEMailField.pictureSet) {
     ALERTBOX(owner, noEMailText(*c));

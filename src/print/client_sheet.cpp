@@ -22,7 +22,6 @@
 #include "text/format.h"
 #include "ui/common/sound_cues.h"
 #include "ui/fields/picture_format.h"
-#include "views/common/schedule_column.h"
 
 namespace vt {
 
@@ -229,18 +228,23 @@ void printClientSheet(const ClientRecord& c) {
   if (printed) DING();
 }
 
-void PRINTCLIENTDATA(const SlotRecord& slot) {
-  if (rowKind(slot.key) != RowKind::Appointment) {
+std::optional<ClientRecord> slotClient(std::string_view key, QWidget* owner) {
+  if (rowKind(key) != RowKind::Appointment) {
     CLINK();
-    return;
+    return std::nullopt;
   }
-  std::optional<ClientRecord> c = printClientLookup()(slot.key);
-  if (!c) {
-    QWidget* focus = QApplication::focusWidget();
-    ALERTBOX(focus ? focus->window() : nullptr, cantLocateClientText(slot.key, settings()));
-    return;
-  }
-  printClientSheet(*c);
+  std::optional<ClientRecord> c = printClientLookup()(key);
+  if (!c) ALERTBOX(owner, cantLocateClientText(std::string(key), settings()));
+  return c;
+}
+
+QWidget* focusWindow() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus ? focus->window() : nullptr;
+}
+
+void PRINTCLIENTDATA(std::string_view key) {
+  if (std::optional<ClientRecord> c = slotClient(key, focusWindow())) printClientSheet(*c);
 }
 
 void PRINTCLIENTDATA() {

@@ -16,7 +16,6 @@
 #include "print/sheet_cells.h"
 #include "print_fixture.h"
 #include "sheet_fixture.h"
-#include "views/common/schedule_column.h"
 
 namespace vt {
 namespace {
@@ -99,11 +98,6 @@ class ClientHandOff : public test::PrintFixture {
     resetPrintClientLookup();
     test::PrintFixture::TearDown();
   }
-  static SlotRecord slot(const std::string& key) {
-    SlotRecord s;
-    s.key = key;
-    return s;
-  }
   // What the opener was handed, once it has run.
   std::string opened() {
     QElapsedTimer clock;
@@ -121,37 +115,37 @@ class ClientHandOff : public test::PrintFixture {
 TEST_F(ClientHandOff, TheAddressGoesToTheClipboardAndARefusalLeavesItAsItWas) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->setText("before");
-  CLIPADDRESS(slot("%Task001"));
-  CLIPADDRESS(slot(""));
-  CLIPADDRESS(slot("ZZZZ9999"));
+  CLIPADDRESS("%Task001");
+  CLIPADDRESS("");
+  CLIPADDRESS("ZZZZ9999");
   EXPECT_EQ(clipboard->text(), "before");
   EXPECT_EQ(alerts_, std::vector<std::string>{"Can't Locate Record for Client #ZZZZ9999"});
-  CLIPADDRESS(slot("LEEA0001"));
+  CLIPADDRESS("LEEA0001");
   EXPECT_EQ(fromQt(clipboard->text()), "Ann Lee\r\n12 Elm St\r\nBoston, MA 02134\r\n");
   EXPECT_EQ(sound_->played(), (std::vector<std::string>{"Update.Wav", "Update.Wav", "Ding.Wav"}));
 }
 
 TEST_F(ClientHandOff, TheMailProgramGetsOneEncodedLink) {
-  SENDCLIENTMAIL(slot("LEEA0001"), nullptr);
+  SENDCLIENTMAIL("LEEA0001", nullptr);
   EXPECT_EQ(opened(), "mailto:ann@example.com\n");
-  SENDCLIENTMAIL(slot("ODDA0001"), nullptr);
+  SENDCLIENTMAIL("ODDA0001", nullptr);
   EXPECT_EQ(opened(), "mailto:a@b.c%3Fattach%3D%2Fetc%2Fpasswd\n");
   EXPECT_TRUE(alerts_.empty());
 }
 
 TEST_F(ClientHandOff, NoAddressOrACustomPictureColumnIsTold) {
-  SENDCLIENTMAIL(slot("NONE0001"), nullptr);
+  SENDCLIENTMAIL("NONE0001", nullptr);
   Settings s;
   s.aEMailField.pictureSet = true;
   installSettings(s);
-  SENDCLIENTMAIL(slot("LEEA0001"), nullptr);
+  SENDCLIENTMAIL("LEEA0001", nullptr);
   EXPECT_EQ(alerts_, std::vector<std::string>(2, "No E-Mail Address on File for|Ann Lee!"));
-  SENDCLIENTMAIL(slot("%Task001"), nullptr);
+  SENDCLIENTMAIL("%Task001", nullptr);
   EXPECT_EQ(alerts_.size(), 2u);
   EXPECT_EQ(sound_->played(), std::vector<std::string>{"Update.Wav"});
   // Nothing was started: a link opened now is the only one the opener saw.
   installSettings(Settings{});
-  SENDCLIENTMAIL(slot("LEEA0001"), nullptr);
+  SENDCLIENTMAIL("LEEA0001", nullptr);
   EXPECT_EQ(opened(), "mailto:ann@example.com\n");
 }
 

@@ -8,7 +8,6 @@
 #include "print/print_job.h"
 #include "print_fixture.h"
 #include "sheet_fixture.h"
-#include "views/common/schedule_column.h"
 
 namespace vt {
 namespace {
@@ -200,28 +199,20 @@ class ClientSheetRun : public test::PrintFixture {
 };
 
 TEST_F(ClientSheetRun, FreeRowsTasksAndBreaksAreRefusedWithTheClink) {
-  for (const char* key : {"", "%Task003", "%Break01"}) {
-    SlotRecord slot;
-    slot.key = key;
-    PRINTCLIENTDATA(slot);
-  }
+  for (const char* key : {"", "%Task003", "%Break01"}) PRINTCLIENTDATA(std::string_view(key));
   EXPECT_TRUE(surfaces_.empty());
   EXPECT_TRUE(alerts_.empty());
   EXPECT_EQ(sound_->played(), std::vector<std::string>(3, "Update.Wav"));
 }
 
 TEST_F(ClientSheetRun, AClientNotOnFileIsTold) {
-  SlotRecord slot;
-  slot.key = "ZZZZ9999";
-  PRINTCLIENTDATA(slot);
+  PRINTCLIENTDATA("ZZZZ9999");
   EXPECT_TRUE(surfaces_.empty());
   EXPECT_EQ(alerts_, std::vector<std::string>{"Can't Locate Record for Client #ZZZZ9999"});
 }
 
 TEST_F(ClientSheetRun, TheClientOfTheSlotPrints) {
-  SlotRecord slot;
-  slot.key = "SMTH0001";
-  PRINTCLIENTDATA(slot);
+  PRINTCLIENTDATA("SMTH0001");
   ASSERT_EQ(surfaces_.size(), 1u);
   EXPECT_TRUE(has(*surfaces_[0], "John Smith"));
   EXPECT_EQ(sound_->played().back(), "Ding.Wav");
