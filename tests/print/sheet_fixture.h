@@ -157,9 +157,7 @@ inline std::vector<int> ruleYs(const RecordingSurface& rs) {
 
 // Compares the operations with tests/print/golden/<name>.txt; VT_UPDATE_GOLDEN=1 writes the file.
 inline void expectGolden(const RecordingSurface& rs, const std::string& name) {
-  const char* root = std::getenv("VT_SOURCE_DIR");
-  ASSERT_NE(root, nullptr);
-  const std::filesystem::path file = std::filesystem::path(root) / "tests/print/golden" / (name + ".txt");
+  const std::filesystem::path file = std::filesystem::path(VT_PRINT_GOLDEN_DIR) / (name + ".txt");
   std::string actual;
   for (const std::string& l : rs.operations()) actual += l + "\n";
   if (std::getenv("VT_UPDATE_GOLDEN")) {
