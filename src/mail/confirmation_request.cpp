@@ -20,7 +20,7 @@
 #include "text/dates.h"
 #include "ui/common/sound_cues.h"
 #include "views/daily/slot_summary.h"
-#include "views/daily/slot_summary_window.h"
+#include "data/client_record.h"
 
 namespace vt {
 
@@ -65,7 +65,7 @@ void REQUESTEMAILCONFIRM(Date date, int row, int locationPosition, const std::op
   values.startTime = APPOINTMENTSTARTTIME(s.Day_Start + long(row - 1) * s.Schedule_Interval);
   values.personName = toUtf8(PERSONNAME(personCode));
   values.locationWording = toUtf8(locationWording(LOCATIONNAME(locationPosition)));
-  const ClientRecord client = clientRecordOf(clients);
+  const ClientRecord client = currentClientRecord(clients);
   const std::string text = fillMailTemplate(
       cutMailTemplate(templateText), values,
       [&](int field) { return toUtf8(CLIENTFIELDFORMAT(client, s, field, false)); }, false);

@@ -17,7 +17,7 @@
 #include "text/dates.h"
 #include "ui/fields/picture_format.h"
 #include "views/daily/slot_summary.h"
-#include "views/daily/slot_summary_window.h"
+#include "data/client_record.h"
 
 namespace vt {
 
@@ -51,7 +51,7 @@ std::string reminderMessage(const ReminderEntry& entry, tables::WorkArea& client
   const Settings& s = settings();
   const ReminderValues values = reminderValues(entry);
   if (!templateText.empty()) {
-    const ClientRecord client = clientRecordOf(clients);
+    const ClientRecord client = currentClientRecord(clients);
     return fillMailTemplate(templateText, values,
                             [&](int field) { return toUtf8(CLIENTFIELDFORMAT(client, s, field, false)); }, asHtml);
   }

@@ -14,9 +14,6 @@ class QWidget;
 namespace vt {
 
 struct SlotRecord;
-namespace tables {
-class WorkArea;
-}
 
 // What the window shows and may do; tests look at it without a client table.
 struct SummaryContent {
@@ -44,8 +41,6 @@ void showSummaryWindow(QWidget* owner, const SummaryContent& content);
 void displaySlotSummary(QWidget* owner, const SlotRecord& slot);
 // Reads a client of the calling thread's client table; false when it is not there.
 bool readClientRecord(std::string_view clientId, ClientRecord& out);
-// The client columns of the record `clients` stands on.
-ClientRecord clientRecordOf(tables::WorkArea& clients);
 
 inline const std::string kCantLocateText = "Can't Locate Record for ";
 
