@@ -25,6 +25,7 @@
 #include "import/import_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
+#include "search/bulk/bulk_operations.h"
 #include "ui/common/current_view.h"
 #include "ui/common/custom_modules.h"
 #include "ui/common/display.h"
@@ -142,6 +143,8 @@ void installCommonOperations() {
     MAILMERGEEXPORT();
     return true;
   });
+  // Repeat booking (the slot menus' forward items) and the removal dialog.
+  installBulkOperations();
   // The comma-separated client import of the Data Exchange menu.
   setDailyOperation("IMPORTCSVFILE", [](const OperationArgs&, std::string*) {
     IMPORTCSVFILE();

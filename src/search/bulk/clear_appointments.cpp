@@ -91,7 +91,10 @@ ClearHooks withDefaults(ClearHooks hooks) {
         case 3:
           if (groupViewReload()) groupViewReload()(mode);
           break;
-        default: LOADONEDAYSCHEDULE(mode); break;
+        default:
+          // Before the daily view has its column (a tool, a test) there is nothing to reload.
+          if (const ColumnContext* c = dailyContext(); c && c->view && c->store) LOADONEDAYSCHEDULE(mode);
+          break;
       }
     };
   if (!hooks.log) hooks.log = [](const std::string& line) { LOGFILEWRITE(line); };
@@ -138,6 +141,11 @@ void changeEachDay(ScheduleStore& store, const std::vector<FoundDay>& days, std:
 }
 
 }  // namespace
+
+StoreHooks& clearingStoreHooks() {
+  static StoreHooks hooks;
+  return hooks;
+}
 
 std::function<void(int mode)>& weekViewReload() {
   static std::function<void(int)> reload;
@@ -268,7 +276,7 @@ int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::stri
 
 namespace {
 
-ScheduleStore guiStore() { return ScheduleStore(dataTables().select(kScheduleAlias)); }
+ScheduleStore guiStore() { return ScheduleStore(dataTables().select(kScheduleAlias), clearingStoreHooks()); }
 
 ClearHooks guiHooks() {
   ClearHooks hooks;

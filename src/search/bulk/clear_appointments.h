@@ -19,10 +19,9 @@
 #include <vector>
 
 #include "core/date.h"
+#include "views/common/schedule_store.h"
 
 namespace vt {
-
-class ScheduleStore;
 
 namespace tables {
 class WorkArea;
@@ -75,6 +74,10 @@ std::string withoutClientEntries(std::string_view dayText, std::string_view clie
 // alone without a last name, " Last" without a first name), or "Unknown " + the client label +
 // " #" + code. The client table's position is kept.
 std::string CLIENTNAME(tables::WorkArea* clients, std::string_view clientCode);
+
+// The store hooks of the two entry points above (empty: the program's waits and cues; tests
+// shorten the waits for a held day).
+StoreHooks& clearingStoreHooks();
 
 // How the walks reload the week and the group view (installed by those views; the daily view is
 // reloaded through LOADONEDAYSCHEDULE).
