@@ -92,9 +92,11 @@ Office& office() {
   return o;
 }
 
+int reloads = 0;  // one per walk that changed a day
+
 vt::ClearHooks quietHooks() {
   vt::ClearHooks h;
-  h.reloadView = [](int) {};
+  h.reloadView = [](int) { ++reloads; };
   h.log = [](const std::string&) {};
   h.clock = [] { return 45000.0; };
   return h;
@@ -110,6 +112,13 @@ void BM_ClientDeleteWalk(benchmark::State& state) {
                                     vt::STOD("20511231"), quietHooks());
   }
   state.counters["failures"] = double(failures);
+  state.counters["changed_walks"] = double(reloads);
+  // Each client is gone from the table afterwards.
+  WorkArea& area = o.schedule();
+  long left = 0;
+  for (area.goTop(); !area.eof(); area.skip())
+    if (area.get("Schedule").text().find("ZDEL000") != std::string::npos) ++left;
+  state.counters["days_left"] = double(left);
 }
 BENCHMARK(BM_ClientDeleteWalk)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 

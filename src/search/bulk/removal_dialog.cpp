@@ -40,10 +40,14 @@ struct DateFields {
   SLEPic* from = nullptr;
   SLEPic* to = nullptr;
   RemovalFields form;
+  // A field refused its value since the last key or button press: a Go pressed with it (the press
+  // that took the focus away from the field) does not go.
+  bool refused = false;
 
   // FIELDVALID on a field on screen: colours, focus, cue.
   bool check(const char* name, SLEPic* field) {
     const bool accepted = FIELDVALID(name, field->model(), form);
+    if (!accepted) refused = true;
     from->refresh();
     to->refresh();
     setForeground(field, form.foreground);
@@ -55,6 +59,7 @@ struct DateFields {
   }
   // Go takes the fields as they stand, but never an empty From: that would reach every stored day.
   bool readyForGo() {
+    if (refused) return false;
     if (fieldDate(from->model()).isEmpty()) {
       check("oFromDate", from);
       return false;
@@ -196,6 +201,7 @@ int REMOVEAPPOINTMENTS(int mode, std::string_view clientCode) {
           continue;
         }
       }
+      if (e.number == ev::kKeyboard || e.number == ev::kLbDown) fields.refused = false;
       EventLoop::handle(e);
       if (dialog.status == 1 && !fields.readyForGo()) dialog.status = 0;
     }

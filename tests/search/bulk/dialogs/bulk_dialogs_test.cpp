@@ -70,6 +70,18 @@ class BulkDialogTest : public BulkTest {
     });
     timer->start();
   }
+  // Runs `act` once `w` has the input focus (the window system activates windows in its own time).
+  static void whenFocused(QWidget* w, std::function<void()> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, w, act] {
+      if (QApplication::focusWidget() != w) return;
+      timer->stop();
+      timer->deleteLater();
+      act();
+    });
+    timer->start();
+  }
   static void key(QWidget* target, int qtKey, const char* text = "") {
     QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, qtKey, Qt::NoModifier, QString::fromLatin1(text)));
   }
@@ -145,10 +157,18 @@ TEST_F(BulkDialogTest, PersonClearingThroughTheDialog) {
     auto* to = child<SLEPic>(w, "oToDate");
     EXPECT_EQ(child<SLEPic>(w, "oFromDate")->text().toStdString(), "01/06/2009");
     EXPECT_EQ(to->text().toStdString(), "  /  /    ");
-    to->setFocus();  // leaving the From field copies it into the To field
-    EXPECT_EQ(to->text().toStdString(), "01/06/2009");
-    to->SetData(jan(7));
-    key(to, Qt::Key_G, "g");  // a "g" in a date field is Go
+    // As a user would: into the From field, then on to the To field (leaving the From field copies
+    // it into the To field), type the To date there and press "g" (Go) in it.
+    w->activateWindow();
+    child<SLEPic>(w, "oFromDate")->setFocus();
+    whenFocused(child<SLEPic>(w, "oFromDate"), [to] {
+      to->setFocus();
+      whenFocused(to, [to] {
+        EXPECT_EQ(to->text().toStdString(), "01/06/2009");
+        to->SetData(jan(7));
+        key(to, Qt::Key_G, "g");
+      });
+    });
   });
   EXPECT_EQ(REMOVEAPPOINTMENTS(1), 0);
   EXPECT_EQ(heading, "Clear All Appointments for\r\nProfessional John Smith");
@@ -174,12 +194,15 @@ TEST_F(BulkDialogTest, EscAndAnEmptiedFromChangeNothing) {
   std::string fromAfter;
   whenShown("RemoveAppointments", [&](QWidget* w) {
     auto* from = child<SLEPic>(w, "oFromDate");
+    w->activateWindow();
     from->setFocus();
-    from->SetData(Date());
-    key(from, Qt::Key_G, "g");
-    QTimer::singleShot(100, [&, w] {
-      fromAfter = child<SLEPic>(w, "oFromDate")->text().toStdString();
-      child<QPushButton>(w, "oCancelButton")->click();
+    whenFocused(from, [&, w, from] {
+      from->SetData(Date());
+      key(from, Qt::Key_G, "g");
+      QTimer::singleShot(100, [&, w] {
+        fromAfter = child<SLEPic>(w, "oFromDate")->text().toStdString();
+        child<QPushButton>(w, "oCancelButton")->click();
+      });
     });
   });
   REMOVEAPPOINTMENTS(1);
