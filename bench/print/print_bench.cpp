@@ -125,6 +125,7 @@ void BM_DaySheetOnTheRecordingSurface(benchmark::State& state) {
   Office& o = office();
   const vt::DayPrintFacts facts = vt::dayPrintFacts(1);
   size_t operations = 0;
+  long addresses = 0;
   for (auto _ : state) {
     vt::RecordingSurface rs;
     const vt::FontTable fonts = vt::LOADFONTS(rs);
@@ -132,8 +133,11 @@ void BM_DaySheetOnTheRecordingSurface(benchmark::State& state) {
     vt::NOAPPOINTMENTSSCHEDULED(o.day, last, vt::settings());
     vt::layDailySchedule(rs, fonts, o.day, last, facts, vt::settings(), vt::printClientLookup());
     operations = rs.operations().size();
+    addresses = 0;
+    for (const std::string& t : rs.texts()) addresses += t.find("Elm Street") != std::string::npos;
   }
   state.counters["operations"] = double(operations);
+  state.counters["addresses"] = double(addresses);  // 12 when every client was found
 }
 BENCHMARK(BM_DaySheetOnTheRecordingSurface)->Unit(benchmark::kMillisecond);
 
