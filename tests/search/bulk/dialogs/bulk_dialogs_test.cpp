@@ -239,6 +239,40 @@ TEST_F(BulkDialogTest, ClientRemovalWithADayHeldElsewhereShowsTheAlert) {
   EXPECT_EQ(dayText("JSMITH00", jan(9)).find("SMTH0001"), std::string::npos);
 }
 
+TEST_F(BulkDialogTest, TheWeekAndGroupViewsGiveTheirColumnsDateAndPerson) {
+  removalViewFacts().weekColumnDate = [] { return jan(8); };
+  removalViewFacts().groupColumnPerson = [] { return std::string("ANNLEE00"); };
+  struct Case {
+    int view;
+    int mode;
+    const char* title;
+    const char* heading;
+    const char* from;
+  };
+  for (const Case& c : std::vector<Case>{
+           {2, 1, "  Clear Appointments for Professional", "Clear All Appointments for\r\nProfessional John Smith",
+            "01/08/2009"},
+           {3, 1, "  Clear Appointments for Professional", "Clear All Appointments for\r\nProfessional Ann Lee",
+            "01/06/2009"},
+           {3, 2, "  Clear Appointments for Client", "Clear All Appointments for\r\nUnknown Client #GONE0001 with Ann Lee",
+            "01/06/2009"}}) {
+    SCOPED_TRACE(c.title);
+    prefs().nCurrentView = c.view;
+    std::string title, heading, from;
+    whenShown("RemoveAppointments", [&](QWidget* w) {
+      title = static_cast<Dialog*>(w)->title();
+      heading = staticText(child<QWidget>(w, "oHeading"));
+      from = child<SLEPic>(w, "oFromDate")->text().toStdString();
+      child<QPushButton>(w, "oCancelButton")->click();
+    });
+    REMOVEAPPOINTMENTS(c.mode, c.mode == 2 ? "GONE0001" : "");
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(heading, c.heading);
+    EXPECT_EQ(from, c.from);
+  }
+  removalViewFacts() = {};
+}
+
 TEST_F(BulkDialogTest, DecliningTheQuestionChangesNothing) {
   fillWeek();
   answer = false;
