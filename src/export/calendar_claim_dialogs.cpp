@@ -86,7 +86,7 @@ void PDAEXPORT() {
   dialog.setObjectName("CalendarExport");
   dialog.setCloseBox(false);
   QWidget* area = dialog.drawingArea();
-  const Size inner = currentSize(area);
+  const Size inner = clientSizeOf(size);
   const int W = inner.w;
   const int H = inner.h;
   QWidget* heading = makeStatic(area, {1, H - 40}, {W - 2, 32}, st::kText, "Export Events for " + here.Person_Name,
@@ -206,13 +206,13 @@ bool SENTTOEZCLAIM(const std::string& clientCode, Date date, const std::string& 
   dialog.setWindowIcon(QIcon(picture(1000)));
   dialog.setCloseBox(false);
   QWidget* area = dialog.drawingArea();
-  const Size inner = currentSize(area);
+  const Size inner = clientSizeOf(size);
   const int W = inner.w;
   const int H = inner.h;
   makePictureStatic(area, {10, H - 100}, {280, 90}, st::kBitmap, 3020);
   DRAWLINE(area, 10, H - 110, W - 20);
   const TextBoxStyle label = labelStyle("10.Arial Bold", clr::kDarkBlue, -1);
-  const TextBoxStyle value = labelStyle("10.Arial Bold", clr::kDarkRed, 0);
+  const TextBoxStyle value = labelStyle("10.Arial Bold", clr::kDarkRed, 1);
   TEXTBOX(area, 110, H - 135, {100, 20}, "Patient:", label);
   TEXTBOX(area, 115, H - 135, {180, 20}, name, value)->setObjectName("oClientName");
   TEXTBOX(area, 110, H - 157, {100, 20}, "Appt. Date:", label);
