@@ -53,7 +53,18 @@ std::string searchHitText(Date date, std::string_view personCode, const DateForm
 // matches nothing.
 bool dayMentions(std::string_view dayText, std::string_view code);
 
-class FindAppointment {
+// A search as the find window drives it: started once, polled, stopped, and its hits taken once
+// its status is 0 or less.
+class SearchWorker {
+ public:
+  virtual ~SearchWorker() = default;
+  virtual void Start() = 0;
+  virtual SearchWorker& Stop() = 0;
+  virtual int Status() const = 0;
+  virtual std::vector<SearchHit> takeHits() = 0;
+};
+
+class FindAppointment final : public SearchWorker {
  public:
   struct Options {
     SearchSwitches switches;
@@ -66,25 +77,25 @@ class FindAppointment {
 
   FindAppointment(std::string cClientCode, Options options);
   // Waits for the thread when one still runs.
-  ~FindAppointment();
+  ~FindAppointment() override;
   FindAppointment(const FindAppointment&) = delete;
   FindAppointment& operator=(const FindAppointment&) = delete;
 
   // Runs Execute on a new thread.
-  void Start();
+  void Start() override;
   // The scan itself (the thread's body; tests may call it directly).
   void Execute();
   // Asks the scan to end at the next record; returns at once.
-  FindAppointment& Stop();
+  FindAppointment& Stop() override;
   // 1 while the scan runs, -1 once it has ended.
-  int Status() const { return nStatus.load(std::memory_order_acquire); }
+  int Status() const override { return nStatus.load(std::memory_order_acquire); }
   // Waits for the thread's end.
   void join();
   bool stopAsked() const { return stop_.load(std::memory_order_relaxed); }
 
   // The hits, latest date first; only once Status() <= 0.
   const std::vector<SearchHit>& hits() const { return hits_; }
-  std::vector<SearchHit> takeHits() { return std::move(hits_); }
+  std::vector<SearchHit> takeHits() override { return std::move(hits_); }
   // Why the schedule table could not be read (empty when it could).
   const std::string& failure() const { return failure_; }
   // How many day texts were examined.
