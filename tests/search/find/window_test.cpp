@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <atomic>
+#include <cstdlib>
 
 #include "core/qt_text.h"
 #include "data/background_threads.h"
@@ -113,6 +114,11 @@ class WindowTest : public FindTest {
     auto script = std::make_shared<Script>();
     script->steps = std::move(steps);
     whenModal([script](QWidget*) { runNext(script); });
+  }
+  // With VT_SCREENSHOTS naming a folder, the window as it looks now goes there as a PNG.
+  static void keepPicture(const char* name) {
+    if (const char* folder = std::getenv("VT_SCREENSHOTS"))
+      w().oWindow->grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
   }
   static bool listShown() { return findWindow() && w().oListBox && w().oListBox->isVisible(); }
 };
@@ -244,6 +250,7 @@ TEST_F(WindowTest, TypeAheadFindsMarksAndRefuses) {
       [](QWidget* m) { pressKey(m, 's'); }, [](QWidget* m) { pressKey(m, 'm'); }, [](QWidget* m) { pressKey(m, 'i'); },
       [&](QWidget* m) {
         snap("smi");
+        keepPicture("find_client_list");
         EXPECT_EQ(fromQt(w().oBrowser->model()->index(w().oBrowser->cargo - 1, 0).data().toString()), "Smith, John");
         pressKey(m, 'q');
       },
@@ -281,6 +288,7 @@ TEST_F(WindowTest, FromTheClientListARefusedHitBringsTheListBackAndASecondSearch
     pressKey(modal, key::kEnter);
   });
   whenReady(listShown, [&] {
+    keepPicture("find_hit_list");
     EXPECT_EQ(w().oListBox->currentRow(), 0);
     pressKey(w().oWindow, key::kEnter);  // the unlisted person: refused
     whenReady([] { return findWindow() && !w().oListBox; }, [&] {
