@@ -220,6 +220,15 @@ TEST_F(BulkDialogTest, ClientRemovalWithADayHeldElsewhereShowsTheAlert) {
   fillWeek();
   OtherStation other = otherStation();
   ASSERT_TRUE(other.hold("JSMITH00", jan(8)));
+  // While the walk waits for the held day the dialog shows its busy notice.
+  std::string notice;
+  clearingStoreHooks().pause = [&](int) {
+    QWidget* w = shownWindow("RemoveAppointments");
+    if (!w || !notice.empty()) return;
+    notice = staticText(child<QWidget>(w, "oBusyNotice"));
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
+      w->grab().save(QString::fromStdString(std::string(dir) + "/RemoveAppointments-busy.png"));
+  };
   std::string heading;
   whenShown("RemoveAppointments", [&](QWidget* w) {
     heading = staticText(child<QWidget>(w, "oHeading"));
@@ -228,6 +237,7 @@ TEST_F(BulkDialogTest, ClientRemovalWithADayHeldElsewhereShowsTheAlert) {
   });
   REMOVEAPPOINTMENTS(2, "SMTH0001");
   EXPECT_EQ(heading, "Clear All Appointments for\r\nSam Smith with John Smith");
+  EXPECT_EQ(notice, "Searching For Appointments.\r\nPlease Stand By...");
   EXPECT_EQ(questions.at(0), "Are You Sure You Want To\r\nClear All Appointments for\r\nSam Smith with John Smith\r\n"
                              "On and After 01/06/2009?");
   EXPECT_EQ(alerts, std::vector<std::string>{"One or More Schedule Days|Could Not Be Cleared at this Time!|Please Try Again Later."});
@@ -237,6 +247,40 @@ TEST_F(BulkDialogTest, ClientRemovalWithADayHeldElsewhereShowsTheAlert) {
   EXPECT_NE(dayText("JSMITH00", jan(6)).find("JONE0002"), std::string::npos);
   EXPECT_NE(dayText("JSMITH00", jan(8)).find("SMTH0001"), std::string::npos);  // held
   EXPECT_EQ(dayText("JSMITH00", jan(9)).find("SMTH0001"), std::string::npos);
+}
+
+TEST_F(BulkDialogTest, TheWeekAndGroupViewsGiveTheirColumnsDateAndPerson) {
+  removalViewFacts().weekColumnDate = [] { return jan(8); };
+  removalViewFacts().groupColumnPerson = [] { return std::string("ANNLEE00"); };
+  struct Case {
+    int view;
+    int mode;
+    const char* title;
+    const char* heading;
+    const char* from;
+  };
+  for (const Case& c : std::vector<Case>{
+           {2, 1, "  Clear Appointments for Professional", "Clear All Appointments for\r\nProfessional John Smith",
+            "01/08/2009"},
+           {3, 1, "  Clear Appointments for Professional", "Clear All Appointments for\r\nProfessional Ann Lee",
+            "01/06/2009"},
+           {3, 2, "  Clear Appointments for Client", "Clear All Appointments for\r\nUnknown Client #GONE0001 with Ann Lee",
+            "01/06/2009"}}) {
+    SCOPED_TRACE(c.title);
+    prefs().nCurrentView = c.view;
+    std::string title, heading, from;
+    whenShown("RemoveAppointments", [&](QWidget* w) {
+      title = static_cast<Dialog*>(w)->title();
+      heading = staticText(child<QWidget>(w, "oHeading"));
+      from = child<SLEPic>(w, "oFromDate")->text().toStdString();
+      child<QPushButton>(w, "oCancelButton")->click();
+    });
+    REMOVEAPPOINTMENTS(c.mode, c.mode == 2 ? "GONE0001" : "");
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(heading, c.heading);
+    EXPECT_EQ(from, c.from);
+  }
+  removalViewFacts() = {};
 }
 
 TEST_F(BulkDialogTest, DecliningTheQuestionChangesNothing) {
