@@ -201,6 +201,34 @@ TEST_F(ReportTest, EveryOtherFiveLinesLieOnAShadedBandOnEachPage) {
   EXPECT_NE(std::find(ps.operations().begin(), ps.operations().end(), "pattern 1007"), ps.operations().end());
 }
 
+TEST_F(ReportTest, TheReportPrintsToPaper) {
+  for (int i = 0; i < 14; ++i) {
+    char id[9];
+    std::snprintf(id, sizeof id, "CLNT%04d", i);
+    addClient(id, "Al", "Name" + std::to_string(10 + i), i % 2 ? "Troy" : "", "NY", "5551234567", "");
+  }
+  addDay("JANEDOE0", today, day({entry(540, "CLNT0000")}));
+  const auto pdf = folder.file("report.pdf");
+  setenv("VT_PRINT_PDF", pdf.c_str(), 1);
+  {
+    PrintJob job;
+    ASSERT_TRUE(job);
+    EXPECT_EQ(printClientApptReport(*job, clients(), schedule(), work(), today), 13);
+    EXPECT_TRUE(job.close());
+  }
+  unsetenv("VT_PRINT_PDF");
+  const std::string text = pdfText(pdf);
+  EXPECT_NE(text.find("Clients Without Future Appointments"), std::string::npos) << text;
+  EXPECT_NE(text.find("Name11, Al"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Name10, Al"), std::string::npos) << "booked today";
+  EXPECT_NE(text.find("Troy, NY; Home (555) 123-4567"), std::string::npos) << text;
+  EXPECT_NE(text.find("December 21, 2009, Page 1"), std::string::npos) << text;
+  EXPECT_FALSE(workFilesLeft());
+  if (const char* keep = std::getenv("VT_SCREENSHOTS"))
+    std::filesystem::copy_file(pdf, std::filesystem::path(keep) / "no_future_report.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 TEST_F(ReportTest, TheWorkTableIsGoneAfterAnErrorAndNeverMadeWhenCancelled) {
   addClient("PAST0001", "Paul", "Past", "", "", "", "");
   // A schedule without its date order: the run fails after the work table was made.
