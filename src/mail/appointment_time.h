@@ -10,5 +10,7 @@ namespace vt {
 // read as the next morning's times (1500 is "1:00am", and every time from 1440 on says "am": a
 // day runs at most into the next morning); a negative start counts as 0.
 std::string APPOINTMENTSTARTTIME(long minutes);
+// The same time text under the name the appointment export uses.
+inline std::string APPOINTMENTTIME(long minutes) { return APPOINTMENTSTARTTIME(minutes); }
 
 }  // namespace vt

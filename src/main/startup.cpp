@@ -21,12 +21,14 @@
 #include "core/xstring.h"
 #include "editing/appointment/appointment_editor.h"
 #include "editing/todo/todo_window.h"
+#include "export/calendar_claim_dialogs.h"
 #include "export/export_dialogs.h"
 #include "import/import_dialogs.h"
 #include "maintenance/backup_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "search/bulk/bulk_operations.h"
+#include "search/find/find_window.h"
 #include "ui/common/current_view.h"
 #include "ui/common/custom_modules.h"
 #include "ui/common/display.h"
@@ -120,6 +122,9 @@ void installCommonOperations() {
   };
   // The to-do list: its start-up load and the views' to-do buttons.
   installToDoOperations();
+  // Finding a client's appointments (find button, Alt+F, Ctrl+F, the slot menu) and the report of
+  // clients without future appointments.
+  installFindAppointments();
   // A custom module's menu item: library, function, argument and whether to stop the threads.
   setDailyOperation("RUNCUSTOMMODULE", [](const OperationArgs& args, std::string*) {
     if (args.size() < 3) return false;
@@ -140,6 +145,17 @@ void installCommonOperations() {
   setDailyOperation("EXPORTAPPOINTMENTDATA", [](const OperationArgs&, std::string*) {
     EXPORTAPPOINTMENTDATA();
     return true;
+  });
+  // The calendar exchange file (the group view's item names the person of its column first; until
+  // that view has its columns, the current person) and the claim of a kept appointment.
+  for (const char* name : {"PDAEXPORT", "PDAGROUP"})
+    setDailyOperation(name, [](const OperationArgs&, std::string*) {
+      PDAEXPORT();
+      return true;
+    });
+  setDailyOperation("SENTTOEZCLAIM", [](const OperationArgs& args, std::string*) {
+    if (args.size() < 2) return false;
+    return SENTTOEZCLAIM(args[0], STOD(args[1]), args.size() > 2 ? args[2] : std::string());
   });
   setDailyOperation("MAILMERGEEXPORT", [](const OperationArgs&, std::string*) {
     MAILMERGEEXPORT();
