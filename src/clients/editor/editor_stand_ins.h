@@ -36,7 +36,7 @@ void LOCATECLIENTBYEMAIL(SLEPic* field, QWidget* button);
 int ISDUPLICATERECORD();
 // Deleting the shown client: refused with a clink.
 bool DELETECLIENTRECORD(QWidget* owner, bool lIsNewClient);
-// The outgoing exchange file: CLIENTEXCHANGEEXPORT in clients/client_stand_ins.h.
+// The outgoing exchange file: CLIENTEXCHANGEEXPORT in clients/client_exchange_file.h.
 // The notes button: an icon button that shows icon 1250 and opens no editor.
 QWidget* MAKEICONBUTTON(QWidget* parent, Pos pos, Size size, int icon);
 void EDITCLIENTNOTES(QWidget* owner, QWidget* button, int& nClientAlert, QWidget* saveButton);
