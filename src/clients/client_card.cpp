@@ -80,12 +80,4 @@ Size clientCardSize(int textWidth, int lineHeight, int lineCount) {
   return {textWidth + 13, (lineHeight + 1) * lineCount + 10};
 }
 
-Pos clampClientCard(Pos pos, Size card, Size desktop) {
-  pos.x = std::max(pos.x, 15);
-  pos.x = std::min(pos.x, desktop.w - card.w - 15);
-  pos.y = std::max(pos.y, 15);
-  pos.y = std::min(pos.y, desktop.h - card.h - 15);
-  return pos;
-}
-
 }  // namespace vt

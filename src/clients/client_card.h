@@ -28,10 +28,6 @@ CardLines clientCardLines(const std::string& text);
 // The card's size for a text width and line height.
 Size clientCardSize(int textWidth, int lineHeight, int lineCount);
 
-// The card's lower-left corner kept 15 pixels inside the desktop; when the card is too large the
-// right and top limits win.
-Pos clampClientCard(Pos pos, Size card, Size desktop);
-
 // A stored telephone number in the shape (xxx) xxx-xxxx.
 std::string cardPhone(std::string_view number);
 

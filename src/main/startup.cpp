@@ -17,14 +17,21 @@
 #include "app/quit.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "clients/client_envelope.h"
+#include "clients/client_names.h"
 #include "clients/editor/client_editor.h"
+#include "clients/editor/client_lookups.h"
 #include "core/xstring.h"
+#include "data/client_exchange.h"
+#include "data/data_files.h"
+#include "data/table_defs.h"
 #include "editing/appointment/appointment_editor.h"
 #include "editing/todo/todo_window.h"
 #include "export/export_dialogs.h"
 #include "import/import_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
+#include "platform/tables/work_area.h"
 #include "ui/common/current_view.h"
 #include "ui/common/custom_modules.h"
 #include "ui/common/display.h"
@@ -128,6 +135,25 @@ void installCommonOperations() {
     const bool closeAfterSave = args.size() > 1 && (args[1] == "true" || args[1] == "1" || args[1] == ".T.");
     const std::string code = args.size() > 2 ? args[2] : std::string();
     return UPDATECLIENTDATABASE(CURRENTWINDOW(), closeAfterSave, nullptr, code);
+  });
+  // The client look-ups and maintenance the menus reach, and the client-exchange thread.
+  setDailyOperation("PRINTCLIENTENVELOPE", [](const OperationArgs& args, std::string*) {
+    PRINTCLIENTENVELOPE(args.empty() ? std::nullopt : std::optional<std::string_view>(args[0]));
+    return true;
+  });
+  setDailyOperation("ADDNULLCLIENTS", [](const OperationArgs&, std::string*) {
+    ADDNULLCLIENTS();
+    return true;
+  });
+  setDailyOperation("UPDATEZIPCODES", [](const OperationArgs&, std::string*) { return UPDATEZIPCODES(); });
+  setDailyOperation("FINDCLIENT", [](const OperationArgs&, std::string* code) {
+    const bool chosen = FINDCLIENT();
+    tables::WorkArea* clients = dataTables().find(kClientAlias);
+    if (chosen && code && clients) *code = clientColumnText(*clients, "ClientID");
+    return chosen;
+  });
+  setDailyOperation("startClientExchange", [](const OperationArgs&, std::string*) {
+    return createClientExchange() != nullptr;
   });
   // The exports of the Data Exchange menu and the views' Print menus.
   setDailyOperation("EXPORTCLIENTDATA", [](const OperationArgs&, std::string*) {

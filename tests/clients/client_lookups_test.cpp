@@ -131,7 +131,7 @@ TEST_F(ClientLookups, DuplicateDecision) {
   EXPECT_EQ(*duplicateMessage(clients(), mail), "A Client Record with the Same First and Last Names" + tail);
 }
 
-TEST_F(ClientLookups, CardTextAndClamp) {
+TEST_F(ClientLookups, CardTextAndSize) {
   appendClients(clients(), {{"SMTH0001", "John", ""}});
   clients().goTo(1);
   set("State", Value("MA"));
@@ -157,8 +157,6 @@ TEST_F(ClientLookups, CardTextAndClamp) {
   EXPECT_EQ(card.count, 2);
   EXPECT_EQ(card.lines[0], std::string(42, 'x'));
   EXPECT_EQ(clientCardSize(100, 14, 3), (Size{113, 55}));
-  EXPECT_EQ(clampClientCard({1270, 1020}, {100, 50}, {1280, 1024}), (Pos{1165, 959}));
-  EXPECT_EQ(clampClientCard({2, 3}, {100, 50}, {1280, 1024}), (Pos{15, 15}));
 }
 
 TEST_F(ClientLookups, AutoFindSteps) {
