@@ -6,6 +6,7 @@
 #include "clients/client_duplicates.h"
 #include "clients/client_envelope.h"
 #include "clients/client_removal.h"
+#include "clients/client_rows.h"
 #include "core/xstring.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
@@ -322,6 +323,35 @@ TEST_F(ClientLookups, SpareRecords) {
   EXPECT_EQ(clientFileNotLockedText(), "Client File Could Not Be Locked!");
   other->unlock();
   EXPECT_TRUE(other->flock());  // nothing of ours left locked
+}
+
+}  // namespace
+}  // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+TEST_F(ClientLookups, ListRowsFollowTheNameTag) {
+  appendClients(clients(), {{"A1", "zoe", "smith"}, {"A2", "Ann", ""}, {"A3", "Bob", "Smith"},
+                            {"A4", "\xC9mile", "\xE9tienne"}, {"A5", "Al", "Smith"}, {"A6", "Bob", "Smith"},
+                            {"A7", "Cy", "Oh"}});
+  clients().goTo(7);
+  ASSERT_TRUE(clients().rlock());
+  clients().deleteRecord();
+  clients().unlock();
+  clients().setOrder("Name");
+  std::vector<uint32_t> walked;
+  for (clients().goTop(); !clients().eof(); clients().skip()) walked.push_back(clients().recNo());
+  clients().goTo(3);
+  ClientRows rows(clients());
+  std::vector<uint32_t> listed;
+  for (int r = 1; r <= rows.size(); ++r) listed.push_back(rows.record(r));
+  EXPECT_EQ(listed, walked);
+  EXPECT_EQ(rows.size(), 6);
+  EXPECT_EQ(clients().recNo(), 3u);  // reading rows leaves the table where it stood
+  EXPECT_EQ(rows.name(rows.rowOf(3)), "Smith, Bob");
+  EXPECT_EQ(rows.name(rows.rowOf(2)), "Ann");
+  EXPECT_EQ(clients().recNo(), 3u);
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include "core/xstring.h"
 #include "data/client_exchange.h"
 #include "data/table_defs.h"
+#include "clients/client_envelope.h"
 #include "data_fixture.h"
+#include "platform/print/recording_surface.h"
+#include "print/print_job.h"
 #include "gui_driver.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/keys.h"
@@ -243,6 +246,39 @@ TEST_F(LookUpWindows, SpareRecordsWindow) {
   EXPECT_EQ(clients().recCount(), 20u);
   EXPECT_EQ(played("Chimes.Wav"), 1);
   spareRecordsPause() = [](int) {};
+}
+
+TEST_F(LookUpWindows, EnvelopeOnTheRecordingSurface) {
+  appendClients(clients(), {{"SMTH0001", "John", "Smith"}, {"NOAD0001", "No", "Address"}});
+  clients().goTo(1);
+  ASSERT_TRUE(clients().rlock());
+  clients().put("Address1", Value("1 Main St"));
+  clients().put("City", Value("Boston"));
+  clients().put("State", Value("MA"));
+  clients().put("ZipCode", Value("02134"));
+  clients().unlock();
+  s.aEnvelope = {4.5, 2};
+  s.nRotateEnvelope = 1;
+  apply();
+  std::shared_ptr<RecordingSurface> surface;
+  bool landscape = false;
+  printSeams().openSurface = [&](bool wide, bool) -> PresentationSpace {
+    landscape = wide;
+    surface = std::make_shared<RecordingSurface>();
+    return surface;
+  };
+  PRINTCLIENTENVELOPE(clients(), std::string_view("SMTH0001"));
+  ASSERT_TRUE(surface);
+  EXPECT_TRUE(landscape);
+  EXPECT_EQ(surface->texts(), (std::vector<std::string>{"Boston, MA   02134", "1 Main St", "John Smith"}));
+  const auto& ops = surface->operations();
+  EXPECT_NE(std::find(ops.begin(), ops.end(), "text 1143 508 \"Boston, MA   02134\""), ops.end());
+  EXPECT_NE(std::find(ops.begin(), ops.end(), "text 1263 508 \"John Smith\""), ops.end());
+  // An incomplete address: the notice, no job.
+  surface.reset();
+  PRINTCLIENTENVELOPE(clients(), std::string_view("NOAD0001"));
+  EXPECT_FALSE(surface);
+  resetPrintSeams();
 }
 
 class ZipCodes : public LookUpWindows {
