@@ -7,7 +7,7 @@
 #include "core/date.h"
 #include "core/xstring.h"
 #include "platform/tables/work_area.h"
-#include "print/format_zip_code.h"
+#include "print/client_texts.h"
 #include "text/format.h"
 
 namespace vt {
@@ -48,7 +48,7 @@ std::string clientCardText(const tables::WorkArea& clients) {
   const std::string city = AllTrim(clientColumnText(clients, "City"));
   const std::string state = AllTrim(clientColumnText(clients, "State"));
   if (!city.empty() || !state.empty()) {
-    const std::string zip = FORMATZIPCODE(clientColumnText(clients, "ZipCode"));
+    const std::string zip = Trim(FORMATZIPCODE(clientColumnText(clients, "ZipCode"), s));
     text += (city.empty() ? state + "  " + zip : city + ", " + state + " " + zip) + crlf;
   }
   const std::pair<const char*, std::string> phones[] = {{"DayPhone", "Day: "},

@@ -6,7 +6,7 @@
 #include "core/xstring.h"
 #include "data/data_files.h"
 #include "platform/tables/work_area.h"
-#include "print/format_zip_code.h"
+#include "print/client_texts.h"
 #include "print/print_job.h"
 #include "print/text_placement.h"
 #include "ui/common/notices.h"
@@ -28,9 +28,9 @@ std::optional<std::vector<std::string>> envelopeBlock(const tables::WorkArea& cl
   std::vector<std::string> block{AllTrim(first + " " + last), address1};
   if (!address2.empty()) block.push_back(address2);
   if (unitedKingdom)
-    block.push_back(city + "  " + FORMATZIPCODE(zip));
+    block.push_back(city + "  " + Trim(FORMATZIPCODE(zip, settings())));
   else
-    block.push_back(city + ", " + PadR(state, 3) + "  " + FORMATZIPCODE(zip));
+    block.push_back(city + ", " + PadR(state, 3) + "  " + Trim(FORMATZIPCODE(zip, settings())));
   return block;
 }
 

@@ -37,6 +37,7 @@
 #include "ui/common/custom_modules.h"
 #include "ui/common/display.h"
 #include "views/daily/daily_later.h"
+#include "views/daily/daily_prints.h"
 #include "views/daily/daily_schedule.h"
 #include "views/group/group_schedule.h"
 #include "views/week/weekly_schedule.h"
@@ -186,6 +187,8 @@ void installCommonOperations() {
     IMPORTCSVFILE();
     return true;
   });
+  // The day sheet, day summary, client data sheet, clipboard address and client mail.
+  installDailyPrints();
 }
 
 void installTerminationRequests() {

@@ -123,7 +123,6 @@ bool SLEVALID(SLEPic* field, double nCode) {
 void LOCATECLIENTBYPHONE(SLEPic*) { notAvailable("Locate by Phone"); }
 void LOCATECLIENTBYEMAIL(SLEPic*, QWidget*) { notAvailable("Locate by E-Mail"); }
 
-void PRINTCLIENTDATA() { notAvailable("Print Client Data"); }
 void GETNEWDATE(QWidget*, SLEPic*, std::string_view) { notAvailable("Calendar"); }
 
 }  // namespace vt

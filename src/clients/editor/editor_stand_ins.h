@@ -35,8 +35,6 @@ bool SLEVALID(SLEPic* field, double nCode);
 void LOCATECLIENTBYPHONE(SLEPic* field);
 void LOCATECLIENTBYEMAIL(SLEPic* field, QWidget* button);
 // The outgoing exchange file: CLIENTEXCHANGEEXPORT in clients/client_exchange_file.h.
-// The client sheet: refused with a clink. (The envelope: clients/client_envelope.h.)
-void PRINTCLIENTDATA();
 // The calendar for a date field: nothing chosen.
 void GETNEWDATE(QWidget* parent, SLEPic* field, std::string_view title);
 
