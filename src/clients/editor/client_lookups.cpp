@@ -40,7 +40,13 @@ namespace vt {
 
 namespace {
 
-std::string entryText(SLEPic* field) { return field ? field->EditBuffer() : std::string(); }
+// What a field holds, without its picture's literal characters (as the save stores it).
+std::string entryText(SLEPic* field) {
+  if (!field) return {};
+  const FieldValue value = field->GetData();
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  return field->EditBuffer();
+}
 
 // The frame looks of a button-like static: pressed and raised.
 constexpr int kPressedLook = 15;
@@ -59,7 +65,7 @@ int CONFIRMDUPLICATE(QWidget* owner, const std::string& message) {
   box.setCloseBox(false);
   box.onClose = [] { CLICK(); };
   makeStatic(&box, {8, 8}, {size.w - 23, size.h - 39}, st::kGroupBox);
-  makePictureStatic(&box, {16, 20}, {32, 32}, st::kIcon, 1777);
+  if (QLabel* icon = makePictureStatic(&box, {16, 20}, {32, 32}, st::kIcon, 1777)) icon->raise();
   QWidget* note = makeStatic(&box, {25, 60}, {310, lines * 16 + 6}, st::kText, text, st::kCenter | st::kWordBreak);
   note->setObjectName("DuplicateMessage");
   setForeground(note, 10);
