@@ -187,6 +187,15 @@ void installCommonOperations() {
     IMPORTCSVFILE();
     return true;
   });
+  // The dBase import (the menu names it by its older name) and the tax program's client file.
+  setDailyOperation("IMPORTXBASEFILE", [](const OperationArgs&, std::string*) {
+    IMPORTDBASEFILE();
+    return true;
+  });
+  setDailyOperation("LOADLACERTECLIENTS", [](const OperationArgs&, std::string*) {
+    LOADLACERTECLIENTS();
+    return true;
+  });
   // The day sheet, day summary, client data sheet, clipboard address and client mail.
   installDailyPrints();
 }
