@@ -19,6 +19,7 @@
 #include "app/settings.h"
 #include "clients/client_envelope.h"
 #include "clients/client_names.h"
+#include "clients/client_removal.h"
 #include "clients/editor/client_editor.h"
 #include "clients/editor/client_lookups.h"
 #include "core/xstring.h"
@@ -33,6 +34,8 @@
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "platform/tables/work_area.h"
+#include "search/bulk/bulk_operations.h"
+#include "search/bulk/clear_appointments.h"
 #include "ui/common/current_view.h"
 #include "ui/common/custom_modules.h"
 #include "ui/common/display.h"
@@ -157,6 +160,10 @@ void installCommonOperations() {
   setDailyOperation("startClientExchange", [](const OperationArgs&, std::string*) {
     return createClientExchange() != nullptr;
   });
+  // Deleting a client clears its appointments on every person's days, without date bounds.
+  clearClientAppointmentsHook() = [](const std::string& code, const std::string& person) {
+    return CLEARCLIENTAPPOINTMENTS(code, person, Date(), Date());
+  };
   // The exports of the Data Exchange menu and the views' Print menus.
   setDailyOperation("EXPORTCLIENTDATA", [](const OperationArgs&, std::string*) {
     EXPORTCLIENTDATA(CURRENTWINDOW());
@@ -170,6 +177,8 @@ void installCommonOperations() {
     MAILMERGEEXPORT();
     return true;
   });
+  // Repeat booking (the slot menus' forward items) and the removal dialog.
+  installBulkOperations();
   // The backup, the local copy and the restore of the Database Maintenance menu; the quit's
   // backup offer and the start's "/RESTORE:".
   installBackupHooks();
