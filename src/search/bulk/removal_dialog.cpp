@@ -218,6 +218,9 @@ int REMOVEAPPOINTMENTS(int mode, std::string_view clientCode) {
     notice->setObjectName("oBusyNotice");
     setForeground(notice, clr::kDarkRed);
     setFontName(notice, "10.Arial Bold");
+    // The notice covers the buttons: nothing of them shows through or can be pressed.
+    setBackground(notice, clr::kBackground);
+    notice->setAutoFillBackground(true);
     notice->raise();
     dialog.show();
     dialog.repaint();

@@ -220,6 +220,15 @@ TEST_F(BulkDialogTest, ClientRemovalWithADayHeldElsewhereShowsTheAlert) {
   fillWeek();
   OtherStation other = otherStation();
   ASSERT_TRUE(other.hold("JSMITH00", jan(8)));
+  // While the walk waits for the held day the dialog shows its busy notice.
+  std::string notice;
+  clearingStoreHooks().pause = [&](int) {
+    QWidget* w = shownWindow("RemoveAppointments");
+    if (!w || !notice.empty()) return;
+    notice = staticText(child<QWidget>(w, "oBusyNotice"));
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
+      w->grab().save(QString::fromStdString(std::string(dir) + "/RemoveAppointments-busy.png"));
+  };
   std::string heading;
   whenShown("RemoveAppointments", [&](QWidget* w) {
     heading = staticText(child<QWidget>(w, "oHeading"));
@@ -228,6 +237,7 @@ TEST_F(BulkDialogTest, ClientRemovalWithADayHeldElsewhereShowsTheAlert) {
   });
   REMOVEAPPOINTMENTS(2, "SMTH0001");
   EXPECT_EQ(heading, "Clear All Appointments for\r\nSam Smith with John Smith");
+  EXPECT_EQ(notice, "Searching For Appointments.\r\nPlease Stand By...");
   EXPECT_EQ(questions.at(0), "Are You Sure You Want To\r\nClear All Appointments for\r\nSam Smith with John Smith\r\n"
                              "On and After 01/06/2009?");
   EXPECT_EQ(alerts, std::vector<std::string>{"One or More Schedule Days|Could Not Be Cleared at this Time!|Please Try Again Later."});
