@@ -165,6 +165,9 @@ void installCommonOperations() {
   setDailyOperation("startClientExchange", [](const OperationArgs&, std::string*) {
     return createClientExchange() != nullptr;
   });
+  // The appointment search's client list shows the client card.
+  findWindowSeams().clientPeek = [](Browse* list, Pos pos, int row) { CLIENTPEEK(list, pos, row); };
+  findWindowSeams().clientPeekCheck = [](const AppEvent& event) { CLIENTPEEK(event); };
   // Deleting a client clears its appointments on every person's days, without date bounds.
   clearClientAppointmentsHook() = [](const std::string& code, const std::string& person) {
     return CLEARCLIENTAPPOINTMENTS(code, person, Date(), Date());
