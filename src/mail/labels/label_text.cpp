@@ -114,7 +114,7 @@ std::string birthdayLine(const ClientRecord& c, const Settings& s, const std::st
   QDate qd(born.year(), born.month(), born.day());
   std::string weekday = QLocale().dayName(qd.dayOfWeek(), QLocale::LongFormat).toStdString();
   return joinColumns({Trim(first) + " " + Trim(last), firstWord(first), Trim(last), Trim(c.address1),
-                      Trim(c.address2), Trim(c.city), Trim(c.state), FORMATZIPCODE(c, s), DTOC(born),
+                      Trim(c.address2), Trim(c.city), Trim(c.state), Trim(FORMATZIPCODE(c, s)), DTOC(born),
                       std::to_string(born.day()), std::to_string(born.year()), weekday});
 }
 
