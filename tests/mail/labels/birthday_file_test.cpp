@@ -2,8 +2,10 @@
 #include "mail/labels/birthday_file.h"
 
 #include <QLocale>
+#include <fstream>
 
 #include "../../data/data_fixture.h"
+#include "app/prefs.h"
 #include "data/background_threads.h"
 
 namespace vt::labels {
@@ -77,6 +79,104 @@ TEST_F(BirthdayFile, HeaderOnlyWhenNobodyMatchesAndAMissingFolderTouchesNothing)
   const int stops = autoExchangeStops();
   EXPECT_FALSE(writeBirthdayFile(folder.path() / "missing" / "x.Txt", 1));
   EXPECT_EQ(autoExchangeStops(), stops);
+}
+
+}  // namespace
+}  // namespace vt::labels
+
+#include "mail/labels/label_prints.h"
+#include "platform/print/recording_surface.h"
+#include "print/print_job.h"
+
+namespace vt::labels {
+namespace {
+
+class ClientLabelSheet : public test::DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    prefs().UseDefaultPrinter = true;
+    resetPrintSeams();
+    printSeams().openSurface = [this](bool, bool) {
+      surfaces.push_back(std::make_shared<RecordingSurface>());
+      return surfaces.back();
+    };
+  }
+  void TearDown() override {
+    resetPrintSeams();
+    labelClientLookup() = [] { return false; };
+    DataFolderTest::TearDown();
+  }
+  std::vector<std::shared_ptr<RecordingSurface>> surfaces;
+};
+
+TEST_F(ClientLabelSheet, ThirtyLabelsOfTheChosenClientOnOnePage) {
+  tables::WorkArea& c = dataTables().select("Clients");
+  ASSERT_TRUE(c.appendBlank());
+  c.put("FirstName", tables::Value(std::string("John")));
+  c.put("LastName", tables::Value(std::string("Smith")));
+  c.put("City", tables::Value(std::string("Springfield")));
+  c.unlock();
+  const int stops = autoExchangeStops(), starts = autoExchangeStarts();
+  labelClientLookup() = [] { return false; };
+  PRINTONECLIENTLABEL();
+  EXPECT_TRUE(surfaces.empty());
+  EXPECT_EQ(autoExchangeStarts(), starts + 1);
+
+  labelClientLookup() = [] {
+    dataTables().select("Clients").goTop();
+    return true;
+  };
+  PRINTONECLIENTLABEL();
+  ASSERT_EQ(surfaces.size(), 1u);
+  const auto texts = surfaces[0]->texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "John Smith"), 30);
+  const auto& ops = surfaces[0]->operations();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "page"), 0);
+  EXPECT_EQ(autoExchangeStops(), stops + 2);
+  EXPECT_EQ(autoExchangeStarts(), starts + 2);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "VTLabels.DBF"));
+}
+
+}  // namespace
+}  // namespace vt::labels
+
+#include "platform/gui/file_dialogs.h"
+
+namespace vt::labels {
+namespace {
+
+TEST_F(BirthdayFile, TheMenuActionAsksBeforeOverwritingAndTellsAFileItCannotCreate) {
+  add("Al", "Smith", Date::today().addMonths(1));
+  std::vector<std::string> questions;
+  bool answer = false;
+  commonServices().isConfirmed = [&](const ConfirmRequest& r) {
+    questions.push_back(r.text + "/" + r.wave);
+    return answer;
+  };
+  std::vector<std::string> titles;
+  std::filesystem::path target = folder.path() / "kept.Txt";
+  saveFileDialogAnswer() = [&](const SaveFileRequest& r) {
+    titles.push_back(r.title);
+    return std::optional<std::filesystem::path>(target);
+  };
+  std::ofstream(target) << "old";
+  BIRTHDAYREMINDERS();
+  EXPECT_EQ(questions, (std::vector<std::string>{"Overwrite Existing File?/Ahew.Wav"}));
+  EXPECT_EQ(test::ScratchFolder::read(target), "old");
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0], "  Generate a Client Birthday Merge File for " + birthdayMonthName(birthdayMonth(Date::today())) + "...");
+  answer = true;
+  BIRTHDAYREMINDERS();
+  EXPECT_NE(test::ScratchFolder::read(target).find("Al Smith\tAl\tSmith"), std::string::npos);
+
+  target = folder.path() / "missing" / "x.Txt";
+  const int stops = autoExchangeStops();
+  BIRTHDAYREMINDERS();
+  EXPECT_EQ(alerts, (std::vector<std::string>{"Could Not Create File|" + target.string()}));
+  EXPECT_EQ(autoExchangeStops(), stops);
+  saveFileDialogAnswer() = nullptr;
 }
 
 }  // namespace
