@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "clients/client_editor_state.h"
 #include "clients/editor/client_editor_p.h"
+#include "clients/editor/field_checks.h"
 #include "core/xstring.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
@@ -30,7 +31,7 @@ SLEPic* textField(QWidget* page, Pos pos, Size size, const char* name, double va
   if (bufferLength > 0) f->SetBufferLength(bufferLength);
   if (!picture.empty()) f->SetPicture(picture);
   f->Create();
-  QObject::connect(f, &SLEPic::inputFocusLost, f, [f, validation] { SLEVALID(f, validation); });
+  attachFieldCheck(f, validation);
   return f;
 }
 
@@ -46,26 +47,6 @@ void notAvailable(const char* what) {
 }
 
 }  // namespace
-
-int PLACECITYGET(QWidget* page, int y) {
-  ClientEditorControls* c = openClientEditor();
-  SETGETTITLE(page, 20, y, "City");
-  c->oCity = textField(page, {140, y}, {190, 20}, "oCity", 1.3, widthOf("City"));
-  return y;
-}
-
-int PLACESTATEGET(QWidget* page, int y) {
-  ClientEditorControls* c = openClientEditor();
-  SETGETTITLE(page, 20, y, settings().cStateZipLabel);
-  c->oState = textField(page, {140, y}, {35, 20}, "oState", 2.9, 3, "@! AA");
-  return y;
-}
-
-int PLACEZIPCODEGET(QWidget* page, int y) {
-  ClientEditorControls* c = openClientEditor();
-  c->oZipCode = textField(page, {180, y}, {80, 20}, "oZipCode", 3, 10);
-  return y;
-}
 
 int PLACESPOUSEFIELDS(QWidget* page, int y) {
   ClientEditorControls* c = openClientEditor();
@@ -109,16 +90,6 @@ int PLACEEMAILFIELD(QWidget* page, int y) {
 }
 
 void PLACECLIENTFIELDS() {}
-
-bool SLEVALID(SLEPic* field, double nCode) {
-  ClientEditorControls* c = openClientEditor();
-  if (!c || !field) return true;
-  if (nCode == 1 || nCode == 1.1) {
-    const bool named = !AllTrim(c->oFirstName->EditBuffer()).empty();
-    if (clientEditorState().lIsNewClient && !settings().IsViewOnly) c->oSaveButton->setEnabled(named);
-  }
-  return true;
-}
 
 void LOCATECLIENTBYPHONE(SLEPic*) { notAvailable("Locate by Phone"); }
 void LOCATECLIENTBYEMAIL(SLEPic*, QWidget*) { notAvailable("Locate by E-Mail"); }
