@@ -22,7 +22,11 @@
 #include "clients/editor/client_editor_p.h"
 #include "clients/editor/address_rows.h"
 #include "clients/editor/editor_stand_ins.h"
+#include "clients/editor/client_locate.h"
+#include "clients/editor/custom_fields_page.h"
 #include "clients/editor/field_checks.h"
+#include "clients/editor/spouse_email_rows.h"
+#include "editing/datepicker/get_new_date.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/background_threads.h"
@@ -260,6 +264,7 @@ void buildRows(ClientEditorControls& c, QWidget* page, int pageHeight, ClientEdi
     const std::string caption = "E\xFAMail Locate";
     SLEPic* email = c.oEMail;
     QPushButton* locate = makePushButton(page, {locateX - 30, row()}, {80, 20}, caption, {});
+    locate->setFocusPolicy(Qt::StrongFocus);  // leaving the e-mail field for it allows a partial address
     QObject::connect(locate, &QPushButton::clicked, locate, [email, locate] { LOCATECLIENTBYEMAIL(email, locate); });
     locate->setObjectName("oFindButton4");
     locate->setProperty("vtCargo", toQt(caption));
@@ -290,9 +295,14 @@ void buildRows(ClientEditorControls& c, QWidget* page, int pageHeight, ClientEdi
   }
   if (s.aEMailField.pictureSet) {
     y -= 25;
-    PLACEEMAILFIELD(page, row());
+    SETGETTITLE(page, kCaptionX, row(), s.aEMailField.caption);
+    PLACEEMAILFIELD(page, {kFieldX, row()}, {190, 20});
   }
-  if (!s.aSpouseFields.empty() || !s.cSpouseDate.empty()) PLACESPOUSEFIELDS(page, row());
+  if (!s.aSpouseFields.empty() || !s.cSpouseDate.empty()) {
+    int spouseRow = row();
+    PLACESPOUSEFIELDS(page, spouseRow);
+    y = spouseRow;
+  }
 }
 
 void buildButtons(EditorRun& run, QWidget* area, int height, ClientEditorState& state) {

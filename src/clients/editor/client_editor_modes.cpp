@@ -14,6 +14,8 @@
 #include "clients/client_names.h"
 #include "clients/editor/address_rows.h"
 #include "clients/editor/client_editor_p.h"
+#include "clients/editor/custom_fields_page.h"
+#include "clients/editor/spouse_email_rows.h"
 #include "clients/editor/editor_stand_ins.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
@@ -154,8 +156,8 @@ int LOADGETSFROMDATABASE(std::optional<bool> quiet) {
   }
 
   if (c->oEMail) {
-    setText(c->oEMail, AllTrim(textOf(clients, "EMail")));
-    if (!hasData(c->oEMail)) c->oEMail->Clear();
+    c->oEMail->SetData(SETEMAILFIELD());
+    if (AllTrim(textOf(clients, "EMail")).empty()) c->oEMail->Clear();
   }
   setDate(c->oDOB, dateOf(clients, "DOB"));
 
@@ -213,6 +215,7 @@ int LOADGETSFROMDATABASE(std::optional<bool> quiet) {
     unmarkField(c->oEMail);
     c->oFindButton[3]->hide();
   }
+  if (state.lClientFieldsInUse) LOADCLIENTFIELDS();
   if (!quiet) DING();
   if (c->oFirstName) c->oFirstName->setFocus();
   return 0;
@@ -271,6 +274,7 @@ int GETRESET() {
     setButtonText(c->oFindButton[3], fromQt(c->oFindButton[3]->property("vtCargo").toString()));
     c->oFindButton[3]->show();
   }
+  if (state.lClientFieldsInUse) CLEARCLIENTFIELDS();
   if (state.lClientFieldsInUse && c->oLookUpButton) c->oLookUpButton->setEnabled(true);
 
   setButtonText(c->oSaveButton, "Save");
@@ -337,10 +341,11 @@ ClientForm editorForm() {
   f.busPhone = fieldText(c->oBusPhone);
   f.cellPhone = fieldText(c->oCellPhone);
   f.fax = fieldText(c->oFax);
-  f.eMail = fieldText(c->oEMail);
+  f.eMail = PUTEMAILFIELD();
   f.dob = fieldDate(c->oDOB);
   f.phonePreference = c->cPhonePreference;
   f.comments = c->commentsText;
+  if (clientEditorState().lClientFieldsInUse) f.userData = PUTCLIENTFIELDDATA();
   if (s.Show_Spouse_Data) {
     f.spouse = {fieldText(c->oSpouseFN), fieldText(c->oSpouseLN), fieldValue(c->oSpouseDOB)};
   } else {

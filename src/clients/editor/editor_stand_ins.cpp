@@ -22,25 +22,6 @@ namespace vt {
 
 namespace {
 
-SLEPic* textField(QWidget* page, Pos pos, Size size, const char* name, double validation, int bufferLength,
-                  std::string_view picture = {}) {
-  auto* f = new SLEPic(page, pos, size);
-  f->setObjectName(name);
-  f->model().WindAtK = false;
-  f->model().Formalize = validation == 1.3 && static_cast<bool>(prefs().lFormalizeNames);
-  if (bufferLength > 0) f->SetBufferLength(bufferLength);
-  if (!picture.empty()) f->SetPicture(picture);
-  f->Create();
-  attachFieldCheck(f, validation);
-  return f;
-}
-
-int widthOf(const char* column) {
-  tables::WorkArea& clients = clientsTable();
-  const int i = clients.fieldIndex(column);
-  return i < 0 ? 0 : clients.field(i).width;
-}
-
 void notAvailable(const char* what) {
   DEBUG(std::string(what) + ": Not Available", "R+/N");
   CLINK();
@@ -48,51 +29,6 @@ void notAvailable(const char* what) {
 
 }  // namespace
 
-int PLACESPOUSEFIELDS(QWidget* page, int y) {
-  ClientEditorControls* c = openClientEditor();
-  const Settings& s = settings();
-  SLEPic** fields[] = {&c->oSpouseFN, &c->oSpouseLN};
-  const char* names[] = {"oSpouseFN", "oSpouseLN"};
-  for (size_t i = 0; i < s.aSpouseFields.size() && i < 2; ++i) {
-    y -= 25;
-    const SpouseField& f = s.aSpouseFields[i];
-    SETGETTITLE(page, 20, y, f.caption);
-    const char type = f.type == "D" ? 'D' : (f.type == "N" || f.type == "$") ? 'N' : 'C';
-    auto* field = new SLEPic(page, {140, y}, {190, 20});
-    field->setObjectName(names[i]);
-    field->model().WindAtK = false;
-    field->model().DataType = type;
-    if (!f.picture.empty()) field->SetPicture(f.picture);
-    field->Create();
-    field->model().OrgDataType = type;
-    *fields[i] = field;
-  }
-  if (!s.cSpouseDate.empty()) {
-    y -= 25;
-    SETGETTITLE(page, 20, y, s.cSpouseDate);
-    auto* field = new SLEPic(page, {140, y}, {90, 20});
-    field->setObjectName("oSpouseDOB");
-    field->model().WindAtK = false;
-    field->model().DataType = 'D';
-    field->SetPicture("99/99/9999");
-    field->Create();
-    QObject::connect(field, &SLEPic::inputFocusLost, field, [field] { ASSUMECURRENTYEAR(field); });
-    c->oSpouseDOB = field;
-  }
-  return y;
-}
-
-int PLACEEMAILFIELD(QWidget* page, int y) {
-  ClientEditorControls* c = openClientEditor();
-  SETGETTITLE(page, 20, y, settings().aEMailField.caption);
-  c->oEMail = textField(page, {140, y}, {190, 20}, "oEMail", 5, widthOf("EMail"), settings().aEMailField.picture);
-  return y;
-}
-
-void PLACECLIENTFIELDS() {}
-
-void LOCATECLIENTBYPHONE(SLEPic*) { notAvailable("Locate by Phone"); }
-void LOCATECLIENTBYEMAIL(SLEPic*, QWidget*) { notAvailable("Locate by E-Mail"); }
 
 int ISDUPLICATERECORD() { return 1; }
 
@@ -120,6 +56,5 @@ bool CLIENTHELP(QWidget*) {
 
 void PRINTCLIENTENVELOPE() { notAvailable("Print Envelope"); }
 void PRINTCLIENTDATA() { notAvailable("Print Client Data"); }
-void GETNEWDATE(QWidget*, SLEPic*, std::string_view) { notAvailable("Calendar"); }
 
 }  // namespace vt

@@ -1,6 +1,5 @@
 #pragma once
-// Operations of the client editor that are built with the client fields (spouse and e-mail rows, the
-// custom fields page) and with the client look-ups
+// Operations of the client editor that are built with the client look-ups
 // (duplicates, deletion, notes, look-up list, envelope) and the printed client sheet. The editor
 // calls them by these names; until they are built each does the least that keeps the editor
 // sound, described at each.
@@ -16,14 +15,6 @@ namespace vt {
 
 class SLEPic;
 
-// The spouse substitutes and a repurposed e-mail row: plain text fields.
-int PLACESPOUSEFIELDS(QWidget* page, int y);
-int PLACEEMAILFIELD(QWidget* page, int y);
-// The user-defined fields page: nothing on it.
-void PLACECLIENTFIELDS();
-// The look-ups by telephone and by e-mail: nothing found.
-void LOCATECLIENTBYPHONE(SLEPic* field);
-void LOCATECLIENTBYEMAIL(SLEPic* field, QWidget* button);
 // The duplicate question: no duplicate, add (1).
 int ISDUPLICATERECORD();
 // Deleting the shown client: refused with a clink.
@@ -37,7 +28,5 @@ bool CLIENTHELP(QWidget* parent);
 // The envelope and the client sheet: refused with a clink.
 void PRINTCLIENTENVELOPE();
 void PRINTCLIENTDATA();
-// The calendar for a date field: nothing chosen.
-void GETNEWDATE(QWidget* parent, SLEPic* field, std::string_view title);
 
 }  // namespace vt
