@@ -43,7 +43,7 @@ fs::path folderOf(const std::string& target) {
   std::string t = target;
   for (char& c : t)
     if (c == '\\') c = '/';
-  if (t.empty() || t == "./" || t == ".") return fs::current_path();
+  if (t.empty() || t == "./" || t == ".") return fs::path(".");
   return fs::path(t);
 }
 

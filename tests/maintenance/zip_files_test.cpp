@@ -18,7 +18,7 @@ std::string shellWord(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // Keeps the current folder for the test and puts it back.
 struct InFolder {
-  fs::path was = fs::current_path();
+  fs::path was = fs::temp_directory_path();
   explicit InFolder(const fs::path& p) { fs::current_path(p); }
   ~InFolder() { fs::current_path(was); }
 };
