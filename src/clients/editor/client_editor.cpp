@@ -527,7 +527,9 @@ bool UPDATECLIENTDATABASE(QWidget* oOwner, bool lCloseAfterSave, bool* lNewClien
     tabs->setObjectName("oTabs");
     tabs->addTab(toQt(label + " Information"));
     tabs->addTab(toQt(s.cClientTabLabel));
-    setPosAndSize(tabs, {8, 50 + pageHeight}, {kWidth - 25, 22});
+    // The tabs stand inside the pages' height, over their top, below the head bar.
+    setPosAndSize(tabs, {8, 50 + pageHeight - 22}, {kWidth - 25, 22});
+    tabs->raise();
   } else {
     c.oPage1 = makeStatic(area, {8, 50}, {kWidth - 25, pageHeight}, st::kGroupBox);
     c.oPage1->setObjectName("oPage1");

@@ -385,12 +385,12 @@ std::string PUTCLIENTFIELDDATA() {
           piece = userDataNumber(valueKind(v) == 'N' ? std::get<double>(v) : 0);
           break;
         }
-        case 'L': piece = userDataText(AllTrim(fromQt(static_cast<QComboBox*>(w)->currentText()))); break;
+        case 'L': piece = AllTrim(userDataText(fromQt(static_cast<QComboBox*>(w)->currentText()))); break;
         case 'M':
           if (static_cast<QRadioButton*>(w)->isChecked()) piece = std::to_string(w->property("vtOption").toInt());
           break;
-        case 'O': piece = userDataText(MEMOTRIM(fromQt(static_cast<QPlainTextEdit*>(w)->toPlainText()))); break;
-        default: piece = userDataText(AllTrim(textOfField(static_cast<SLEPic*>(w)))); break;
+        case 'O': piece = MEMOTRIM(userDataText(fromQt(static_cast<QPlainTextEdit*>(w)->toPlainText()))); break;
+        default: piece = AllTrim(userDataText(textOfField(static_cast<SLEPic*>(w)))); break;
       }
     }
   }

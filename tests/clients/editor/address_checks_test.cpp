@@ -398,13 +398,7 @@ TEST_F(EditorChecks, UnitedKingdomTownChoosesTheCounty) {
       ed().oTownList->setCurrentIndex(2);
       Q_EMIT ed().oTownList->activated(2);
       EXPECT_EQ(Trim(ed().oCity->EditBuffer()), "Surrey");  // the third town's county
-      typeAndLeave(ed().oFirstName, "Ann", ed().oLastName, [&] {
-        typeAndLeave(ed().oLastName, "Hall", ed().oAddress1, [&] {
-          keepPicture("client-editor-uk.png");
-          pressKey(ed().oWindow, ALT("S"));
-          then([&] { pressKey(ed().oWindow, key::kEsc); });
-        });
-      });
+      nameSaveAndClose("Ann", "Hall", "client-editor-uk.png");
     });
   });
   EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr));
@@ -414,6 +408,62 @@ TEST_F(EditorChecks, UnitedKingdomTownChoosesTheCounty) {
   EXPECT_EQ(Trim(c.get("Address2").text()), "Woking");
   EXPECT_EQ(Trim(c.get("City").text()), "Surrey");
   EXPECT_EQ(Trim(c.get("ZipCode").text()), "GU214XX");
+}
+
+TEST_F(EditorChecks, RowsOfTheFiveCountries) {
+  struct Case {
+    const char* picture;
+    bool uk, canada, australia, verify;
+    const char* zipPicture;
+  };
+  const Case cases[] = {{"client-editor-layout-us-verified.png", false, false, false, true, "@R 99999-9999"},
+                        {"client-editor-layout-us.png", false, false, false, false, "@R 99999-9999"},
+                        {"client-editor-layout-canada.png", false, true, false, false, "@R! A9A 9A9"},
+                        {"client-editor-layout-australia.png", false, false, true, false, "9999"},
+                        {"client-editor-layout-uk.png", true, false, false, false, "@R! AA9# 9AA"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.picture);
+    s.lIsUnitedKingdom = k.uk;
+    s.lIsCanadian = k.canada;
+    s.lIsAustralian = k.australia;
+    s.lVerifyZipCodes = k.verify;
+    s.cZipPicture = k.zipPicture;
+    apply();
+    clientEditorState() = ClientEditorState();
+    then([&] {
+      const CountryMode mode = countryMode(s);
+      // The rows stand below the first address line in the country's order.
+      const int address = currentPos(ed().oAddress1).y;
+      const std::vector<AddressRowStep> plan = addressRowPlan(mode);
+      int y = address;
+      for (const AddressRowStep& step : plan) {
+        y -= step.step;
+        const bool zip = step.row == AddressRow::PostCode || step.row == AddressRow::ZipAndState ||
+                         step.row == AddressRow::StateAndZip;
+        const bool state = step.row == AddressRow::ZipAndState || step.row == AddressRow::StateAndZip;
+        if (zip) {
+          EXPECT_EQ(currentPos(ed().oZipCode), zipPlace(mode, s, 20, 140, y).fieldPos);
+        }
+        if (state) {
+          EXPECT_EQ(currentPos(ed().oState), statePlace(mode, s, 20, 140, y, currentSize(ed().oZipCode).w).fieldPos);
+        }
+        if (step.row == AddressRow::City) {
+          EXPECT_EQ(currentPos(mode == CountryMode::Australia ? static_cast<QWidget*>(ed().oSuburbList)
+                                                               : static_cast<QWidget*>(ed().oCity))
+                        .y,
+                    y);
+        }
+        if (step.row == AddressRow::Town) {
+          EXPECT_EQ(currentPos(ed().oTownList).y, y);
+        }
+      }
+      EXPECT_EQ(ed().oState == nullptr, k.uk);
+      EXPECT_EQ(ed().oSuburbList != nullptr, k.australia);
+      keepPicture(k.picture);
+      pressKey(ed().oWindow, key::kEsc);
+    });
+    EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr));
+  }
 }
 
 }  // namespace

@@ -17,9 +17,11 @@
 #include "data/table_defs.h"
 #include "data_fixture.h"
 #include "gui_driver.h"
+#include "platform/gui/keys.h"
 #include "platform/gui/widgets.h"
 #include "platform/os/sound_output.h"
 #include "ui/common/sound_cues.h"
+#include "ui/common/window_helpers.h"
 #include "platform/tables/work_area.h"
 #include "ui/fields/slepic.h"
 
@@ -78,6 +80,26 @@ class EditorFixture : public DataFolderTest {
                 next->setFocus(Qt::TabFocusReason);
                 QTimer::singleShot(0, qApp, after);
               });
+  }
+  // Puts `text` into the field as if typed (for numbers, whose keys the picture rearranges, and
+  // characters no key gives), then leaves it like typeAndLeave.
+  static void putAndLeave(SLEPic* field, const std::string& text, QWidget* next, std::function<void()> after) {
+    field->setFocus(Qt::TabFocusReason);
+    field->model().SetText(text);
+    field->refresh();
+    next->setFocus(Qt::TabFocusReason);
+    QTimer::singleShot(0, qApp, std::move(after));
+  }
+  // Types the client's first and last name, saves with Alt+S and closes the editor with Esc.
+  // `picture` (when given) is kept once the names are in.
+  static void nameSaveAndClose(const std::string& first, const std::string& last, const char* picture = nullptr) {
+    typeAndLeave(ed().oFirstName, first, ed().oLastName, [last, picture] {
+      typeAndLeave(ed().oLastName, last, ed().oAddress1, [picture] {
+        if (picture) keepPicture(picture);
+        pressKey(ed().oWindow, ALT("S"));
+        then([] { pressKey(ed().oWindow, key::kEsc); });
+      });
+    });
   }
   // The field's value as the form reads it.
   static std::string raw(SLEPic* field) {
