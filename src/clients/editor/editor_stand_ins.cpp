@@ -55,10 +55,5 @@ bool CLIENTHELP(QWidget*) {
 }
 
 void PRINTCLIENTENVELOPE() { notAvailable("Print Envelope"); }
-<<<<<<< HEAD
-void PRINTCLIENTDATA() { notAvailable("Print Client Data"); }
-=======
-void GETNEWDATE(QWidget*, SLEPic*, std::string_view) { notAvailable("Calendar"); }
->>>>>>> main
 
 }  // namespace vt

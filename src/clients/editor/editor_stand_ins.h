@@ -27,11 +27,5 @@ void EDITCLIENTNOTES(QWidget* owner, QWidget* button, int& nClientAlert, QWidget
 bool CLIENTHELP(QWidget* parent);
 // The envelope: refused with a clink.
 void PRINTCLIENTENVELOPE();
-<<<<<<< HEAD
-void PRINTCLIENTDATA();
-=======
-// The calendar for a date field: nothing chosen.
-void GETNEWDATE(QWidget* parent, SLEPic* field, std::string_view title);
->>>>>>> main
 
 }  // namespace vt
