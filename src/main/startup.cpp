@@ -26,6 +26,7 @@
 #include "maintenance/backup_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
+#include "search/bulk/bulk_operations.h"
 #include "ui/common/current_view.h"
 #include "ui/common/custom_modules.h"
 #include "ui/common/display.h"
@@ -144,6 +145,8 @@ void installCommonOperations() {
     MAILMERGEEXPORT();
     return true;
   });
+  // Repeat booking (the slot menus' forward items) and the removal dialog.
+  installBulkOperations();
   // The backup, the local copy and the restore of the Database Maintenance menu; the quit's
   // backup offer and the start's "/RESTORE:".
   installBackupHooks();
