@@ -27,6 +27,20 @@ namespace {
 
 constexpr int kClients = 50000;
 
+// Milliseconds per search of each order; printed with their ratio when the program ends, when
+// the data folder is removed as well.
+struct Ratio {
+  std::map<std::string, double> ms;
+  std::filesystem::path folder;
+  ~Ratio() {
+    if (ms.count("name") && ms.count("natural") && ms["natural"] > 0)
+      std::printf("e-mail miss over %d clients: name order %.1f ms, natural order %.1f ms, ratio %.2f\n", kClients,
+                  ms["name"], ms["natural"], ms["name"] / ms["natural"]);
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+  }
+} ratio;
+
 // A data folder with 50,000 clients, every one with an e-mail address; opened as the program
 // opens it.
 tables::WorkArea& clients() {
@@ -34,6 +48,7 @@ tables::WorkArea& clients() {
     const auto folder = std::filesystem::temp_directory_path() / ("vt_clients_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     runState().cDataPathName = folder.string();
+    ratio.folder = folder;
     Settings s;
     s.IsSystemAdmin = true;
     s.lVerifyZipCodes = false;
@@ -61,17 +76,6 @@ tables::WorkArea& clients() {
   return *area;
 }
 
-// Milliseconds per search of each order; printed with their ratio when the program ends.
-struct Ratio {
-  std::map<std::string, double> ms;
-  ~Ratio() {
-    if (ms.count("name") && ms.count("natural") && ms["natural"] > 0)
-      std::printf("e-mail miss over %d clients: name order %.1f ms, natural order %.1f ms, ratio %.2f\n", kClients,
-                  ms["name"], ms["natural"], ms["name"] / ms["natural"]);
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(runState().cDataPathName), ignored);
-  }
-} ratio;
 
 void run(benchmark::State& state, size_t order, const char* name) {
   tables::WorkArea& table = clients();
