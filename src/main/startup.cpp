@@ -21,6 +21,7 @@
 #include "core/xstring.h"
 #include "editing/appointment/appointment_editor.h"
 #include "editing/todo/todo_window.h"
+#include "export/calendar_claim_dialogs.h"
 #include "export/export_dialogs.h"
 #include "import/import_dialogs.h"
 #include "maintenance/backup_dialogs.h"
@@ -144,6 +145,17 @@ void installCommonOperations() {
   setDailyOperation("EXPORTAPPOINTMENTDATA", [](const OperationArgs&, std::string*) {
     EXPORTAPPOINTMENTDATA();
     return true;
+  });
+  // The calendar exchange file (the group view's item names the person of its column first; until
+  // that view has its columns, the current person) and the claim of a kept appointment.
+  for (const char* name : {"PDAEXPORT", "PDAGROUP"})
+    setDailyOperation(name, [](const OperationArgs&, std::string*) {
+      PDAEXPORT();
+      return true;
+    });
+  setDailyOperation("SENTTOEZCLAIM", [](const OperationArgs& args, std::string*) {
+    if (args.size() < 2) return false;
+    return SENTTOEZCLAIM(args[0], STOD(args[1]), args.size() > 2 ? args[2] : std::string());
   });
   setDailyOperation("MAILMERGEEXPORT", [](const OperationArgs&, std::string*) {
     MAILMERGEEXPORT();
