@@ -21,7 +21,8 @@
 #include "clients/client_names.h"
 #include "clients/editor/client_editor_p.h"
 #include "clients/editor/address_rows.h"
-#include "clients/editor/editor_stand_ins.h"
+#include "clients/client_envelope.h"
+#include "clients/editor/client_lookups.h"
 #include "clients/editor/client_locate.h"
 #include "clients/editor/custom_fields_page.h"
 #include "clients/editor/field_checks.h"
@@ -348,14 +349,11 @@ void buildButtons(EditorRun& run, QWidget* area, int height, ClientEditorState& 
   c.oPrintButtonMenu->addItem("Print Envelope", [] { PRINTCLIENTENVELOPE(); });
 
   if (state.lClientNotesField) {
-    c.oComments = MAKEICONBUTTON(area, {kWidth - 59, 7}, {36, 34}, 1250);
+    c.oComments = MAKEICONBUTTON(area, {kWidth - 59, 7}, {36, 34}, 1250, {}, 1, [&c, &state](Pos, QWidget* pressed) {
+      EDITCLIENTNOTES(c.oWindow, pressed, state.nClientAlert, c.oSaveButton);
+    }, "Click Here to Update " + label + " Notes");
     c.oComments->setObjectName("oComments");
-    setTip(c.oComments, "Click Here to Update " + label + " Notes");
     if (auto* icon = c.oComments->findChild<QWidget*>("notesIcon")) icon->setEnabled(false);
-    QWidget* notes = c.oComments;
-    QObject::connect(static_cast<QPushButton*>(notes), &QPushButton::clicked, notes, [&c, &state] {
-      EDITCLIENTNOTES(c.oWindow, c.oComments, state.nClientAlert, c.oSaveButton);
-    });
   } else {
     makePictureStatic(area, {kWidth - 60, 8}, {35, 35}, st::kIcon, 1004);
   }
