@@ -1,5 +1,7 @@
 #include "main/startup.h"
 
+#include "mail/labels/post_cards.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -123,6 +125,8 @@ void MAIN() {
 }
 
 void installCommonOperations() {
+  // The reminder run's post cards print on the labels' card layout.
+  labels::installPostCardPrinting();
   installAppointmentEditor();
   // The look-up list's "~Add New" makes the client in the client editor; the new record is the
   // client table's current one when the editor reports it added.
