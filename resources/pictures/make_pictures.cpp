@@ -280,6 +280,7 @@ int main(int argc, char** argv) {
   };
   for (int i = 0; i < 15; ++i) save(panel(panels[i].color, panels[i].text), "pictures", 3001 + i);
   save(openBook(), "pictures", 3400);
+  save(panel(QColor(40, 110, 150), "\u2193"), "pictures", 5000);  // the backup window
   save(honeycomb(), "pictures", 6000);
   for (int i = 0; i < 15; ++i) save(hourglass(32, i * 360.0 / 15), "pictures", 3201 + i);
   save(hourglass(32, 0), "pointers", 2004);

@@ -11,8 +11,14 @@ RunEnvironment& startEnvironment() {
   return env;
 }
 
+std::function<void()>& beforeSettingsFile() {
+  static std::function<void()> step;
+  return step;
+}
+
 bool CONFIGURE(QWidget* loadingSplash) {
   configureRunContext(startEnvironment());
+  if (beforeSettingsFile()) beforeSettingsFile()();
   return configureProcessSettings(loadingSplash);
 }
 

@@ -147,6 +147,12 @@ bool Not_Configured() {
   return s.notConfigured;
 }
 
+void clearNotConfigured() {
+  FirstOpen& s = firstOpen();
+  std::lock_guard lock(s.mutex);
+  s.notConfigured = false;
+}
+
 std::function<void(int)>& dataFilesEndProcess() {
   static std::function<void(int)> end = [](int status) {
     std::fflush(nullptr);

@@ -35,6 +35,8 @@ std::filesystem::path dataFile(std::string_view name);
 
 // True when "Clients.DBF" did not exist at the first OPENSYSTEMDATAFILES of this run.
 bool Not_Configured();
+// The user has been sent to the settings editor: the first-start message is not shown again.
+void clearNotConfigured();
 
 // Creating the tables (each erases the table's old files first and leaves nothing open).
 void CREATESCHEDULEFILE();

@@ -23,6 +23,7 @@
 #include "editing/todo/todo_window.h"
 #include "export/export_dialogs.h"
 #include "import/import_dialogs.h"
+#include "maintenance/backup_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "ui/common/current_view.h"
@@ -140,6 +141,18 @@ void installCommonOperations() {
   });
   setDailyOperation("MAILMERGEEXPORT", [](const OperationArgs&, std::string*) {
     MAILMERGEEXPORT();
+    return true;
+  });
+  // The backup, the local copy and the restore of the Database Maintenance menu; the quit's
+  // backup offer and the start's "/RESTORE:".
+  installBackupHooks();
+  setDailyOperation("SYSTEMBACKUP", [](const OperationArgs& args, std::string*) {
+    SYSTEMBACKUP(args.empty() || args[0] != "false");
+    return true;
+  });
+  setDailyOperation("RESTOREBACKUPFILE", [](const OperationArgs&, std::string*) { return RESTOREBACKUPFILE(); });
+  setDailyOperation("MAKEALOCALCOPY", [](const OperationArgs& args, std::string*) {
+    MAKEALOCALCOPY(args.empty() ? 0 : std::atoi(args[0].c_str()));
     return true;
   });
   // The comma-separated client import of the Data Exchange menu.

@@ -17,6 +17,7 @@
 #include "daily_start.h"
 #include "gui_driver.h"
 #include "data/auto_refresh.h"
+#include "data/data_files.h"
 #include "platform/gui/events.h"
 #include "platform/gui/geometry.h"
 #include "platform/gui/keys.h"
@@ -195,6 +196,7 @@ TEST(DailyView, AnAdministratorsFirstStartRunsTheViewAndItsRefreshAndComesBackBy
   EXPECT_EQ(start.alerts[0].bitmap, 1888);
   EXPECT_EQ(start.alerts[0].wave, "Whistle.Wav");
   EXPECT_EQ(start.alerts[0].owner, MainWindow.data());
+  EXPECT_FALSE(Not_Configured()) << "the user has been sent to the settings editor";
   EXPECT_EQ(MainWindow->windowTitle().toStdString(), "  Vantrel Appointment Manager: Appointments for Anna Berg");
 
   EXPECT_EQ(events.timeouts, (std::vector<int>{1500, 1500}));

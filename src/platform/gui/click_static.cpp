@@ -16,9 +16,8 @@ ClickStatic::ClickStatic(QWidget* parent, Pos pos, Size size, int kind, std::str
   setProperty("vtStaticKind", kind);
   setTextFormat(Qt::PlainText);
   if (kind == st::kIcon) {
-    setProperty("vtPicture", pictureNumber);
-    QPixmap p = vt::picture(pictureNumber);
-    if (!p.isNull()) setPixmap(p.scaled(size.w, size.h, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    resize(size.w, size.h);
+    setPicture(pictureNumber);
     setAlignment(Qt::AlignCenter);
   }
   else {
@@ -29,6 +28,14 @@ ClickStatic::ClickStatic(QWidget* parent, Pos pos, Size size, int kind, std::str
   }
   setPosAndSize(this, pos, size);
   show();
+}
+
+void ClickStatic::setPicture(int number) {
+  picture_ = number;
+  setProperty("vtPicture", number);
+  const QPixmap p = vt::picture(number);
+  if (p.isNull()) clear();
+  else setPixmap(p.scaled(width(), height(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void ClickStatic::setHelpText(std::string_view text) {

@@ -31,6 +31,8 @@ class ClickStatic : public QLabel {
   void setHelpText(std::string_view text);
   std::string helpText() const { return help_; }
   int picture() const { return picture_; }
+  // An icon static: shows picture resource `number` instead, scaled to the static's size.
+  void setPicture(int number);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -160,9 +161,15 @@ class WorkArea final : public RecordContext {
   // Copies the visible records for which `condition` holds, in the current order, into a new
   // table of the same structure; returns how many. Keeps the current position.
   uint32_t copyTo(const std::filesystem::path& file, const Expression& condition = {});
+  // The same with a condition of the caller's own, asked once for every record examined, on this
+  // work area positioned on it (a job's progress tick can ride along, as the maintenance runs'
+  // counters do).
+  using RecordTest = std::function<bool(WorkArea& record)>;
+  uint32_t copyTo(const std::filesystem::path& file, const RecordTest& condition);
   // Appends the records of another table for which `condition` (evaluated on that table's
   // record) holds, field by field by name; returns how many.
   uint32_t appendFrom(const std::filesystem::path& file, const Expression& condition = {});
+  uint32_t appendFrom(const std::filesystem::path& file, const RecordTest& condition);
   void copyStructure(const std::filesystem::path& file);
 
   // ---- RecordContext ----
@@ -189,7 +196,8 @@ class WorkArea final : public RecordContext {
   void setDeletedMark(char mark);
   std::vector<IndexFile*> indexFiles() const;
   void rebuildIndexes();
-  uint32_t copyRecords(const std::filesystem::path& target, const Expression& condition);
+  uint32_t copyRecords(const std::filesystem::path& target, const RecordTest& condition);
+  uint32_t appendFromWith(const std::filesystem::path& file, const Expression* expression, const RecordTest* test);
   // Appends a record under the header lock, makes it current and tells the indexes; false
   // when the header lock could not be had. `lockNew` leaves the new record locked.
   bool appendRecord(const std::string& record, bool lockNew);

@@ -172,6 +172,10 @@ void WorkArea::zap() {
 
 uint32_t WorkArea::copyTo(const fs::path& file, const Expression& condition) {
   condition.checkFields(*this);
+  return copyTo(file, RecordTest([&condition](WorkArea& record) { return condition.test(record); }));
+}
+
+uint32_t WorkArea::copyTo(const fs::path& file, const RecordTest& condition) {
   const fs::path target = tablePath(file);
   const uint32_t savedRecno = recno_;
   const bool savedEof = eof_;
@@ -192,7 +196,7 @@ uint32_t WorkArea::copyTo(const fs::path& file, const Expression& condition) {
   return copied;
 }
 
-uint32_t WorkArea::copyRecords(const fs::path& target, const Expression& condition) {
+uint32_t WorkArea::copyRecords(const fs::path& target, const RecordTest& condition) {
   auto dst = DbfFile::open(target, OpenMode{false, false}, table_->files());
   std::vector<std::pair<int, int>> map;  // source position, target position
   for (size_t i = 0; i < fieldCount(); ++i) {
@@ -201,7 +205,7 @@ uint32_t WorkArea::copyRecords(const fs::path& target, const Expression& conditi
   }
   uint32_t copied = 0;
   for (goTop(); !eof_; skip(1)) {
-    if (!condition.test(*this)) continue;
+    if (condition && !condition(*this)) continue;
     std::string rec = dst->blankRecord();
     for (auto [s, d] : map) dst->encode(rec, d, table_->decode(record_, s));
     rec[0] = deleted() ? '*' : ' ';
@@ -212,10 +216,18 @@ uint32_t WorkArea::copyRecords(const fs::path& target, const Expression& conditi
 }
 
 uint32_t WorkArea::appendFrom(const fs::path& file, const Expression& condition) {
+  return appendFromWith(file, &condition, nullptr);
+}
+
+uint32_t WorkArea::appendFrom(const fs::path& file, const RecordTest& condition) {
+  return appendFromWith(file, nullptr, &condition);
+}
+
+uint32_t WorkArea::appendFromWith(const fs::path& file, const Expression* expression, const RecordTest* test) {
   requireWritable();
   auto src = WorkArea::open(file, "", OpenOptions{true, true, &table_->files()});
   src->setDeletedHidden(deletedHidden_);
-  condition.checkFields(*src);
+  if (expression) expression->checkFields(*src);
   std::vector<std::pair<int, int>> map;
   for (size_t i = 0; i < src->fieldCount(); ++i) {
     int d = table_->fieldIndex(src->field(int(i)).name);
@@ -226,7 +238,8 @@ uint32_t WorkArea::appendFrom(const fs::path& file, const Expression& condition)
   const uint32_t last = src->recCount();
   uint32_t appended = 0;
   for (src->goTop(); !src->eof() && src->recNo() <= last; src->skip(1)) {
-    if (!condition.test(*src)) continue;
+    if (expression && !expression->test(*src)) continue;
+    if (test && *test && !(*test)(*src)) continue;
     std::string rec = table_->blankRecord();
     for (auto [s, d] : map) table_->encode(rec, d, convertFor(src->get(s), table_->fields()[size_t(d)]));
     rec[0] = src->deleted() ? '*' : ' ';

@@ -75,7 +75,7 @@ std::string fitOfficeName(std::string_view companyName, const std::function<int(
 }
 
 std::string makersCredit(int year) {
-  return "Vantrel Software Works|Copyright (c) " + std::to_string(year) + ". All Rights Reserved.";
+  return "Vantrel Software Works\nCopyright (c) " + std::to_string(year) + ". All Rights Reserved.";
 }
 
 void ABOUTBOX() {
@@ -187,16 +187,9 @@ void SHOWAUTHOR(QWidget* parent) {
   QWidget* frame = makeStatic(window.drawingArea(), {3, 3}, {150, 171}, st::kRaisedBox);
   auto* photo = new ClickStatic(frame, {3, 3}, {144, 165}, st::kIcon, {}, 0, 9999);
   photo->setObjectName("oAuthorPicture");
-  photo->rbDown = [&photo, frame](Pos) {
+  photo->rbDown = [photo](Pos) {
     CLICK();
-    const int next = photo->picture() == 9999 ? 9998 : 9999;
-    ClickStatic* old = photo;
-    photo = new ClickStatic(frame, {3, 3}, {144, 165}, st::kIcon, {}, 0, next);
-    photo->setObjectName("oAuthorPicture");
-    photo->rbDown = old->rbDown;
-    photo->show();
-    old->hide();
-    old->deleteLater();
+    photo->setPicture(photo->picture() == 9999 ? 9998 : 9999);
   };
   DING();
   window.exec();

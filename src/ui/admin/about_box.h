@@ -27,7 +27,7 @@ std::string aboutModeLine(bool novell, bool localMode);
 std::string fitOfficeName(std::string_view companyName, const std::function<int(std::string_view)>& widthOf,
                           int room = 250);
 
-// The maker's credit: two lines, the second ending in the year.
+// The maker's credit: two lines (a line break between them), the second ending in the year.
 std::string makersCredit(int year);
 
 // Shows the About box, modal, and returns when it is closed.

@@ -445,6 +445,7 @@ QWidget* DAILYSCHEDULE(QWidget* oLastWindow) {
     if (Not_Configured()) {
       ALERTBOX(MainWindow, notConfiguredText(branding().System_ShortName), 1888, "Whistle.Wav");
       SYSTEM_CONFIGURE(MainWindow);
+      clearNotConfigured();
     }
   } else if (firstCall) {
     st.lFirstCall = false;

@@ -165,6 +165,32 @@ TEST(Operations, ZapLeavesAnEmptyValidTable) {
   EXPECT_EQ(t->get("NOTES"), Value("after zap"));
 }
 
+TEST(Operations, ACallersRecordTestIsAskedOnceForEveryRecordExamined) {
+  test::ScratchFolder dir;
+  fill(dir.file("Src"), 12);
+  auto src = WorkArea::open(dir.file("Src"));
+  src->setDeletedHidden(true);  // records 3, 6, 9 and 12 are deleted: they are not examined
+  std::vector<int> asked;
+  const auto odd = [&asked](WorkArea& r) {
+    asked.push_back(int(r.get("ID").number()));
+    return int(r.get("ID").number()) % 2 == 1;
+  };
+  src->goTo(4);
+  EXPECT_EQ(src->copyTo(dir.file("Odd"), WorkArea::RecordTest(odd)), 4u);
+  EXPECT_EQ(asked, (std::vector<int>{1, 2, 4, 5, 7, 8, 10, 11}));
+  EXPECT_EQ(src->recNo(), 4u);
+  EXPECT_EQ(ids(*WorkArea::open(dir.file("Odd"))), (std::vector<int>{1, 5, 7, 11}));
+
+  WorkArea::create(dir.file("Dst"), kFields);
+  auto dst = WorkArea::open(dir.file("Dst"));
+  dst->setDeletedHidden(true);
+  asked.clear();
+  EXPECT_EQ(dst->appendFrom(dir.file("Src"), WorkArea::RecordTest(odd)), 4u);
+  EXPECT_EQ(asked.size(), 8u);
+  dst->goTo(4);
+  EXPECT_EQ(dst->get("NOTES").text(), memoFor(11));
+}
+
 TEST(Operations, CopyToAndAppendFromMoveExactlyTheMatchingRecords) {
   test::ScratchFolder dir;
   fill(dir.file("Src"), 12);

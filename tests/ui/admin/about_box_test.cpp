@@ -4,6 +4,10 @@
 
 #include <QFontMetrics>
 #include <QList>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/branding.h"
@@ -16,6 +20,7 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/widgets.h"
 #include "platform/os/sound_output.h"
+#include "platform/gui/click_static.h"
 #include "ui/admin/desktop_links.h"
 #include "ui/common/common_services.h"
 
@@ -23,6 +28,14 @@ namespace vt {
 namespace {
 
 using admin::fitOfficeName;
+
+// Runs `act` once `ready` holds, or after four seconds when it never does (so that a fault shows
+// as a failed expectation, not as a window left open).
+void afterwards(std::function<bool()> ready, std::function<void()> act) {
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  test::whenReady([ready, clock] { return ready() || clock->elapsed() > 4000; }, std::move(act), 10000);
+}
 
 TEST(AboutBoxFit, NamesAreCutOnlyWhereTheyDoNotFit) {
   auto tenEach = [](std::string_view t) { return int(t.size()) * 10; };
@@ -78,17 +91,26 @@ class AboutBoxTest : public ::testing::Test {
 
 TEST_F(AboutBoxTest, ShowsTheNamesAndClosesOnItsKeys) {
   for (const int k : {int('c'), int('C'), key::kEsc}) {
-    std::string office, mode, title;
+    std::string office, mode, title, credit;
+    bool closeHasFocus = false;
     test::whenModal([&](QWidget* box) {
       title = fromQt(box->windowTitle());
       office = staticText(box->findChild<QWidget*>("oOffice"));
       mode = staticText(box->findChild<QWidget*>("oMode"));
-      test::pressKey(box, k);
+      credit = staticText(box->findChild<QWidget*>("oCredit"));
+      QPointer<QWidget> close = box->findChild<QWidget*>("oClose");
+      afterwards([close] { return close && close->hasFocus(); }, [&, box, close] {
+        closeHasFocus = close && close->hasFocus();
+        test::pressKey(box, k);
+      });
     });
     admin::ABOUTBOX();
     EXPECT_EQ(title, "  About Vantrel Appointment Manager");
     EXPECT_EQ(office, "Smith & Jones");
     EXPECT_EQ(mode, "\xFA Local Mode \xFA");
+    EXPECT_TRUE(closeHasFocus);
+    EXPECT_EQ(credit, "Vantrel Software Works\nCopyright (c) " + std::to_string(QDate::currentDate().year()) +
+                          ". All Rights Reserved.");
   }
   EXPECT_TRUE(opened.empty());
 }
@@ -102,6 +124,47 @@ TEST_F(AboutBoxTest, WebSiteKeyOpensThePageAndQuickUpdateKeysKeepTheBoxOpen) {
   admin::ABOUTBOX();
   EXPECT_EQ(hooks, (std::vector<std::string>{"send open", "apply open"}));
   EXPECT_EQ(opened, std::vector<std::string>{"https://vantrel.example/start"});
+}
+
+TEST_F(AboutBoxTest, CreditOpensTheAuthorWindowWhosePictureSwitchesOnRightClicks) {
+  std::vector<int> pictures;
+  std::string authorTitle;
+  bool ownedByBox = false, boxStillOpen = false;
+  test::whenModal([&](QWidget* box) {
+    test::whenModal([&, box](QWidget* author) {
+      authorTitle = fromQt(author->windowTitle());
+      ownedByBox = author->parentWidget() == box;
+      auto* photo = author->findChild<ClickStatic*>("oAuthorPicture");
+      ASSERT_NE(photo, nullptr);
+      pictures.push_back(photo->picture());
+      // Each right click is seen once the program's loop has handled it; the window closes
+      // after the second whether or not the picture changed, so a fault cannot hang the test.
+      QPointer<QWidget> window(author);
+      QPointer<ClickStatic> pic(photo);
+      auto changed = [pic, &pictures] { return !pic || pic->picture() != pictures.back(); };
+      QTest::mouseClick(photo, Qt::RightButton);
+      afterwards(changed, [&, pic, window, box, changed] {
+        pictures.push_back(pic->picture());
+        QTest::mouseClick(pic, Qt::RightButton);
+        afterwards(changed, [&, pic, window, box] {
+          pictures.push_back(pic->picture());
+          window->close();
+          afterwards([window] { return !window || !window->isVisible(); }, [&, box] {
+            boxStillOpen = box->isVisible();
+            test::pressKey(box, key::kEsc);
+          });
+        });
+      });
+    });
+    auto* credit = box->findChild<ClickStatic*>("oCredit");
+    ASSERT_NE(credit, nullptr);
+    QTest::mouseClick(credit, Qt::RightButton);
+  });
+  admin::ABOUTBOX();
+  EXPECT_EQ(authorTitle, "  The Makers");
+  EXPECT_TRUE(ownedByBox);
+  EXPECT_EQ(pictures, (std::vector<int>{9999, 9998, 9999}));
+  EXPECT_TRUE(boxStillOpen);
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// The backup and the restore of an office of 50,000 clients and 100,000 day records (aims: under
+// 8 s and 4 s), and the archive step alone beside the zip tool (`zip -q`) storing the same files
+// (aim: within 1.5 times).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "../main/office.h"
+#include "data/table_defs.h"
+#include "maintenance/backup.h"
+#include "maintenance/restore.h"
+#include "maintenance/work_folder.h"
+#include "maintenance/zip_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vt::bench::office;
+using vt::tables::WorkArea;
+
+vt::BackupJob backupJob(WorkArea& clients, WorkArea& schedule, const fs::path& backups) {
+  vt::BackupJob job;
+  job.clients = &clients;
+  job.schedule = &schedule;
+  job.dataFolder = office().data;
+  job.backupFolder = backups;
+  job.tempRoot = office().root;
+  job.started = vt::Date::today();
+  return job;
+}
+
+void BM_Backup(benchmark::State& state) {
+  const fs::path backups = office().root / "backups";
+  fs::create_directories(backups);
+  auto clients = WorkArea::open(office().data / "Clients.DBF", "Clients");
+  auto schedule = WorkArea::open(office().data / "VTLData.DBF", "Schedule");
+  clients->setDeletedHidden(true);
+  schedule->setDeletedHidden(true);
+  for (auto _ : state) {
+    const vt::BackupOutcome out = vt::writeBackupArchive(backupJob(*clients, *schedule, backups));
+    if (!out.archived) state.SkipWithError(out.problem.c_str());
+    state.PauseTiming();
+    state.counters["archive MB"] = double(fs::file_size(out.archive)) / 1e6;
+    fs::remove(out.archive);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The archive step alone over the backup's work copies: this program's zip layer, then the zip
+// tool on the same files.
+struct WorkCopies {
+  vt::PrivateFolder folder{office().root, "work-"};
+  std::vector<std::string> files;
+  WorkCopies() {
+    auto clients = WorkArea::open(office().data / "Clients.DBF", "Clients");
+    auto schedule = WorkArea::open(office().data / "VTLData.DBF", "Schedule");
+    vt::copyTableRecords(*clients, folder.file("Clients.DBF"), vt::backupClientRecord);
+    vt::copyTableRecords(*schedule, folder.file("VTLData.DBF"), vt::backupScheduleRecord);
+    vt::copyWholeFile(office().data / "Vantrel.Ini", folder.file("Vantrel.INI"));
+    for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT", "Vantrel.INI"})
+      files.push_back(folder.file(n).string());
+  }
+};
+
+WorkCopies& workCopies() {
+  static WorkCopies w;
+  return w;
+}
+
+void BM_ArchiveStep(benchmark::State& state) {
+  const fs::path archive = workCopies().folder.file("Out.Zip");
+  for (auto _ : state) {
+    if (!vt::ZIPFILE(workCopies().files, archive.string())) state.SkipWithError("no archive");
+    state.PauseTiming();
+    fs::remove(archive);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ArchiveStep)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ArchiveStepZipTool(benchmark::State& state) {
+  const fs::path archive = workCopies().folder.file("Tool.zip");
+  std::string command = "zip -q -j '" + archive.string() + "'";
+  for (const std::string& f : workCopies().files) command += " '" + f + "'";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("zip failed");
+    state.PauseTiming();
+    fs::remove(archive);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ArchiveStepZipTool)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The restore of that office's backup into a copy of its data folder (nothing else has it open).
+void BM_Restore(benchmark::State& state) {
+  const fs::path backups = office().root / "backups";
+  fs::create_directories(backups);
+  fs::path archive;
+  {
+    auto clients = WorkArea::open(office().data / "Clients.DBF", "Clients");
+    auto schedule = WorkArea::open(office().data / "VTLData.DBF", "Schedule");
+    archive = vt::writeBackupArchive(backupJob(*clients, *schedule, backups)).archive;
+  }
+  const fs::path target = office().root / "restore-target";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(target);
+    fs::copy(office().data, target, fs::copy_options::recursive);
+    state.ResumeTiming();
+    const vt::RestoreOutcome out = vt::restoreArchiveFiles({archive, target, {}});
+    if (!out.ok()) state.SkipWithError(out.problem.c_str());
+  }
+  fs::remove_all(target);
+}
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace

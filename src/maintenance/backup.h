@@ -1,0 +1,91 @@
+#pragma once
+// The backup and the local copy without their windows: the dated archive of the live client and
+// schedule records with the settings file, the purge of expired archives, and the local copy of
+// both tables with fresh index files. No Qt; the dialogs (backup_dialogs.h) drive these.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/date.h"
+#include "platform/tables/work_area.h"
+
+namespace vt {
+
+// The archive's name: "Mon Dec 21, 2009 (143015).Zip": the run's start date, the time of day at
+// which the name is built.
+std::string backupArchiveName(Date started, int hour, int minute, int second);
+// "Mon Dec 21, 2009": the date as the archive name writes it.
+std::string backupDateText(Date d);
+// Whether a file name is one the backup gives its archives (any letter case of ".Zip").
+bool isBackupArchiveName(const std::string& name);
+
+// The records the archive holds: live clients with a first name and a client code; live days
+// with a person code, a date and a day record.
+bool backupClientRecord(tables::WorkArea& record);
+bool backupScheduleRecord(tables::WorkArea& record);
+
+// The local copy's record test of both tables: advances the progress first, then false for a
+// deleted record; every other client record (mode 1); a day record (mode 2) only with a person
+// code, a date and a day text.
+bool LOCALCOPYCOUNTER(const std::function<void()>& oProgress, int nMode, tables::WorkArea& record);
+
+// Copies the records of `area` that pass `test` into `file` (table and memo file), walking the
+// table in its natural order whatever order is active; the area's order and position stay.
+uint32_t copyTableRecords(tables::WorkArea& area, const std::filesystem::path& file,
+                          const tables::WorkArea::RecordTest& test);
+
+struct BackupJob {
+  tables::WorkArea* clients = nullptr;
+  tables::WorkArea* schedule = nullptr;
+  std::filesystem::path dataFolder;    // holds the settings file
+  std::filesystem::path backupFolder;  // where the archive goes
+  std::filesystem::path tempRoot;      // the work copies go to a private folder made in here
+  Date started;
+  // The time of day when the name is built: hour, minute, second (default: the clock).
+  std::function<void(int& hour, int& minute, int& second)> timeOfDay;
+  // When not empty: a twin of the archive is made here for the mail, with the SMTP password of
+  // its settings file masked; earlier twins in this folder are removed first.
+  std::filesystem::path twinFolder;
+  // Called after the work copies, before the archive (traces).
+  std::function<void(const std::string& archive)> creating;
+};
+
+struct BackupOutcome {
+  bool archived = false;
+  std::filesystem::path archive;  // the name, also when it could not be written
+  std::filesystem::path twin;     // the mail's twin, when one was made
+  std::string problem;            // why not, for the trace
+};
+
+// Work copies, archive "Clients.DBF"[, "Clients.FPT"], "VTLData.DBF", "VTLData.FPT",
+// "Vantrel.INI"; the work copies go with their folder on every path. A missing settings file
+// makes no archive. Table errors of the copies are caught and reported as the problem.
+BackupOutcome writeBackupArchive(const BackupJob& job);
+
+// Deletes from `folder` the backup archives whose last-write date lies more than `retention`
+// days before `today`, never `keep`; 0 keeps every archive. Returns the names deleted.
+std::vector<std::string> purgeOldArchives(const std::filesystem::path& folder, int retention, Date today,
+                                          const std::filesystem::path& keep = {});
+
+struct LocalCopyJob {
+  tables::WorkArea* clients = nullptr;
+  tables::WorkArea* schedule = nullptr;
+  std::filesystem::path dataFolder;  // holds the settings file
+  std::filesystem::path userFolder;  // the local copy's folder
+  std::function<void()> tick;        // one step per record examined
+};
+
+struct LocalCopyOutcome {
+  bool copied = false;
+  bool settingsCopied = false;  // false: no settings file in the data folder, the old copy stays
+  std::string problem;
+};
+
+// Both tables with fresh index files (client tags ClientCode, Name, Phone_1..3; schedule tags
+// ByAcct, ByDate) and the settings file, each built under a private folder of the user folder
+// and moved into place only when all of it was made, so a failed run keeps the previous copy.
+LocalCopyOutcome makeLocalCopy(const LocalCopyJob& job);
+
+}  // namespace vt

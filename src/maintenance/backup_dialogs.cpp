@@ -1,0 +1,351 @@
+#include "maintenance/backup_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/configure.h"
+#include "app/debug_console.h"
+#include "app/quit.h"
+#include "app/run_context.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "core/qt_text.h"
+#include "core/xstring.h"
+#include "data/auto_refresh.h"
+#include "data/background_threads.h"
+#include "data/data_files.h"
+#include "data/table_defs.h"
+#include "mail/mail_system.h"
+#include "maintenance/backup.h"
+#include "maintenance/restore.h"
+#include "maintenance/work_folder.h"
+#include "platform/gui/colors.h"
+#include "platform/gui/fonts.h"
+#include "platform/gui/geometry.h"
+#include "platform/gui/widgets.h"
+#include "text/dates.h"
+#include "text/format.h"
+#include "ui/common/busy_indicators.h"
+#include "ui/common/current_view.h"
+#include "ui/common/file_helpers.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/notices.h"
+#include "ui/common/progress_bar.h"
+#include "ui/common/sound_cues.h"
+#include "ui/common/window_helpers.h"
+
+namespace vt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void pause(int hundredths) {
+  if (maintenancePause()) maintenancePause()(hundredths);
+}
+
+// A maintenance run's window: fixed size, centred, no close box, application-modal, with the
+// white-framed picture at the left.
+std::unique_ptr<Dialog> workWindow(QWidget* owner, Size size, const std::string& title, int bitmap,
+                                   const char* objectName) {
+  auto box = std::make_unique<Dialog>(owner, CENTERPOS(size, desktopSize()), size, title);
+  box->setObjectName(objectName);
+  box->setCloseBox(false);
+  box->setFixedSize(box->size());
+  // The picture's frame stands 2 pixels above the lower edge so that the whole of it shows in the
+  // 120-pixel window (the drawing area is the window less its title bar).
+  QWidget* frame = whiteFrame(box.get(), {10, 2}, {80, 84});
+  makePictureStatic(frame, {2, 3}, {76, 73}, st::kBitmap, bitmap);
+  return box;
+}
+
+void closeWorkWindow(std::unique_ptr<Dialog>& box, QWidget* focusBefore) {
+  box->setWindowModality(Qt::NonModal);
+  box->hide();
+  box.reset();
+  if (focusBefore) giveFocus(focusBefore);
+}
+
+void showMessage(QWidget* oMessage, const std::string& text, long colour = -1, const char* font = nullptr) {
+  if (colour >= 0) setForeground(oMessage, colour);
+  if (font) setFontName(oMessage, font);
+  setStaticText(oMessage, text);
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The two background threads, stopped for a restore and started again only when the restore
+// does not end the program.
+struct ThreadsForRestore {
+  bool stopped = false;
+  void stop() {
+    AUTOREFRESHSTOP();
+    AUTOEXCHANGESTOP();
+    stopped = true;
+  }
+  void startAgain() {
+    if (!stopped) return;
+    AUTOREFRESHSTART();
+    AUTOEXCHANGESTART();
+    stopped = false;
+  }
+};
+
+}  // namespace
+
+std::function<void(int)>& maintenancePause() {
+  static std::function<void(int)> wait = [](int hundredths) { pauseWithoutInput(hundredths); };
+  return wait;
+}
+
+std::function<Date()>& backupToday() {
+  static std::function<Date()> today = [] { return Date::today(); };
+  return today;
+}
+
+std::function<std::string(QWidget*, const std::string&)>& restoreArchiveChooser() {
+  static std::function<std::string(QWidget*, const std::string&)> chooser = [](QWidget*, const std::string& folder) {
+    QFileDialog dialog(nullptr, toQt(" Restore Databases from an Archived Backup"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({"Local Archive Files (*.Zip *.zip *.ZIP)"});
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (!folder.empty()) dialog.setDirectory(toQt(folder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
+    return fromQt(dialog.selectedFiles().front());
+  };
+  return chooser;
+}
+
+// ---- backup ----
+
+void PURGEOLDFILES(QWidget* oMessage, const std::string& cFolder, const std::string& keep) {
+  if (oMessage) showMessage(oMessage, "Purging Expired Archives");
+  for (const std::string& name : purgeOldArchives(cFolder, settings().nBackupRetention, backupToday()(), keep))
+    DEBUG("Purged " + name);
+  pause(200);
+}
+
+void SYSTEMBACKUP(bool lAtQuit) {
+  const Settings& s = settings();
+  const RunState& run = runState();
+  const Date today = backupToday()();
+  QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  std::error_code ec;
+  const fs::path temp = fs::temp_directory_path(ec);
+  DEBUG("Backup Path=" + s.cBackUpPath, "G+/N");
+  DEBUG("Temp Folder=" + temp.string(), "G+/N");
+  if (lAtQuit && s.SuppressBackup) return;
+  if (!ISCONFIRMED(CURRENTWINDOW(), "Do You Want to|Backup System Data Files?", 3002, "Whistle.Wav", {"Yes", "Not Now"}))
+    return;
+  if (s.cBackUpPath.empty() || !ISDIR(s.cBackUpPath)) {
+    ERRORMESSAGE("Backup Path Could Not Be Found!");
+    return;
+  }
+
+  const Size size{420, 120};
+  std::unique_ptr<Dialog> box = workWindow(nullptr, size, " File Maintenance: Backup", 5000, "BackupWindow");
+  QWidget* oMessage = messageText(box.get(), {100, 30}, {size.w - 120, 30}, "Creating Backup for " + backupDateText(today),
+                                  st::kCenter | st::kVCenter | st::kWordBreak, "11.Arial Bold", clr::kDarkBlue);
+  oMessage->setObjectName("oMessage");
+  box->setWindowModality(Qt::ApplicationModal);
+  box->show();
+  box->setFocus();
+  HOURGLASSCURSOR(box.get(), true);
+  DING();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  {
+    BackgroundThreadsStopped paused;
+    BackupJob job;
+    tables::Workspace& ws = dataTables();
+    job.clients = ws.find(kClientAlias);
+    job.schedule = ws.find(kScheduleAlias);
+    job.dataFolder = dataFolder();
+    job.backupFolder = s.cBackUpPath;
+    job.tempRoot = temp;
+    job.started = today;
+    if (!s.cBackUpEMail.empty()) job.twinFolder = run.cUserDirectory;
+    job.creating = [&](const std::string& archive) {
+      if (run.Debugging) DEBUG("Creating Backup File: " + archive);
+    };
+    BackupOutcome outcome;
+    if (job.clients && job.schedule) {
+      outcome = writeBackupArchive(job);
+    } else {
+      outcome.problem = "the tables are not open";
+    }
+    pause(100);
+    if (!outcome.archived) {
+      DEBUG("Backup failed: " + outcome.problem, "R+/N");
+      showMessage(oMessage, "Could Not Create Backup!", clr::kDarkRed, "14.Arial Bold");
+      WHISTLE();
+      pause(600);
+    } else {
+      if (s.MakeALocalCopy && run.nVolumeSerialData != run.nVolumeSerialLocal) MAKEALOCALCOPY();
+      if (s.nBackupRetention > 0) PURGEOLDFILES(oMessage, s.cBackUpPath, outcome.archive.string());
+      if (!s.cBackUpEMail.empty()) {
+        const Size was = currentSize(oMessage);
+        setSize(oMessage, {was.w, was.h + 10});
+        showMessage(oMessage, "Sending Backup File to" + CRLF() + s.cBackUpEMail);
+        DING();
+        // The mail carries the twin, whose settings file shows no password.
+        const std::string attachment = outcome.twin.empty() ? std::string() : outcome.twin.string();
+        if (attachment.empty()) {
+          DEBUG("Backup mail: the masked copy could not be made; nothing sent", "R+/N");
+        } else if (ISSMTP()) {
+          SmtpTextMail mail;
+          mail.recipient = s.cBackUpEMail;
+          mail.subject = "Vantrel Backup for " + DATETOWORDS(today);
+          mail.text = "Backup File Attached";
+          mail.attachment = attachment;
+          SMTP_SENDTEXT(mail);
+        } else {
+          SENDANEMAIL(s.cBackUpEMail, "Vantrel Backup for " + DATETOWORDS(today, true), "Backup File Attached", attachment);
+        }
+        pause(300);
+        setSize(oMessage, was);
+      }
+      showMessage(oMessage, "Backup Successful!", clr::kDarkGreen, "13.Arial Bold");
+      DING();
+      pause(200);
+    }
+  }
+  HOURGLASSCURSOR(box.get(), false);
+  pause(100);
+  closeWorkWindow(box, focusBefore);
+}
+
+// ---- local copy ----
+
+void MAKEALOCALCOPY(int nMode) {
+  const RunState& run = runState();
+  QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  const Size size{400, 120};
+  std::unique_ptr<Dialog> box = workWindow(nullptr, size, " File Exchange: Local Copy", 3004, "LocalCopyWindow");
+  messageText(box.get(), {100, 45}, {size.w - 120, 25}, "Creating Local Copy of Databases",
+              st::kCenter | st::kVCenter | st::kWordBreak, "10.ArialBold", clr::kDarkRed);
+  HOURGLASSCURSOR(box.get(), true);
+  tables::Workspace& ws = dataTables();
+  LocalCopyJob job;
+  job.clients = ws.find(kClientAlias);
+  job.schedule = ws.find(kScheduleAlias);
+  job.dataFolder = dataFolder();
+  job.userFolder = run.cUserDirectory;
+  long total = 25;
+  if (job.clients) total += job.clients->recCount();
+  if (job.schedule) total += job.schedule->recCount();
+  auto* bar = new ProgressBar(box.get(), nullptr, {110, 25}, {260, 17}, false);
+  bar->setObjectName("oProgress");
+  bar->color = clr::kDarkRed;
+  bar->minimum(1);
+  bar->maximum(double(total));
+  box->setWindowModality(Qt::ApplicationModal);
+  box->show();
+  bar->create();
+  box->setFocus();
+
+  LocalCopyOutcome outcome;
+  if (job.clients && job.schedule) {
+    job.tick = [bar] { bar->increment(); };
+    outcome = makeLocalCopy(job);
+  } else {
+    outcome.problem = "the tables are not open";
+  }
+  bar->increment(25);
+  if (!outcome.copied) DEBUG("Local copy failed: " + outcome.problem, "R+/N");
+  else if (!outcome.settingsCopied) DEBUG("Local copy: no settings file in the data folder; the local one is kept", "R+/N");
+  if (outcome.copied && nMode > 0) DING();
+  pause(150);
+  HOURGLASSCURSOR(box.get(), false);
+  bar->destroy();
+  closeWorkWindow(box, focusBefore);
+  if (!outcome.copied)
+    ALERTBOX(focusBefore, "The Local Copy Could Not Be Made!|The Previous Copy Has Been Kept.", 1777, "Whistle.Wav");
+}
+
+// ---- restore ----
+
+bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
+  const bool given = cArchive.has_value();
+  QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  tables::Workspace& ws = dataTables();
+  tables::WorkArea* clients = ws.find(kClientAlias);
+  const bool tablesWereOpen = clients != nullptr;
+  if (clients && !clients->flock()) {
+    PLAYSOUND("Whistle.Wav");
+    return false;
+  }
+  std::string archive = given ? *cArchive : std::string();
+  if (!given) {
+    archive = restoreArchiveChooser()(nullptr, settings().cBackUpPath);
+    CHECKDATAPATH();
+    if (archive.empty() ||
+        !ISCONFIRMED(nullptr, "Restoring an Archived Backup will|Overwrite Your Databases!|Continue with Restore?", 3001,
+                     "Whistle.Wav")) {
+      if ((clients = ws.find(kClientAlias))) clients->unlock();
+      return false;
+    }
+  }
+  Dialog* notice = INFORMATIONBOX(focusBefore, {300, 125}, "Restoring from Archive...", 1018);
+  pause(200);
+  ws.closeAll();
+  ThreadsForRestore threads;
+  if (tablesWereOpen) threads.stop();
+
+  RestoreJob job;
+  job.archive = archive;
+  if (!job.archive.is_absolute()) job.archive = dataFolder() / job.archive;
+  job.dataFolder = dataFolder();
+  const RestoreOutcome outcome = restoreArchiveFiles(job);
+  closeInformationBox(notice);
+  if (focusBefore) giveFocus(focusBefore);
+
+  if (!outcome.ok()) {
+    DEBUG("Restore refused: " + outcome.problem, "R+/N");
+    if (outcome.status == RestoreOutcome::Status::InUse)
+      ALERTBOX(nullptr, "Databases Cannot Be Restored|While Other Users Are Logged On!", 1777, "Whistle.Wav");
+    else
+      ALERTBOX(nullptr, "Could Not Restore from Archive!|Your Databases Have Not Been Changed.", 1777, "Whistle.Wav");
+    if (tablesWereOpen) {
+      OPENSYSTEMDATAFILES();
+      threads.startAgain();
+    }
+    return false;
+  }
+  DEBUG("Restored from " + job.archive.string() + "; replaced files in " + outcome.safetyFolder.string(), "G+/N");
+  if (given) return true;
+  ALERTBOX(QApplication::focusWidget(),
+           "Databases Have Been Restored!|You Must Restart to Effect the Changes.|" + systemShortName() + " Will Now Terminate.",
+           1014, "Whistle.Wav", 1500);
+  GONG();
+  pause(100);
+  SYSTEMQUIT(false);
+  return true;
+}
+
+void RESTOREONLOAD() {
+  const RunState& run = runState();
+  const std::optional<std::string> name = restoreSwitchArchive(run.cCommandLine, run.cCommandLineAsTyped);
+  if (!name) return;
+  fs::path archive(*name);
+  if (archive.is_relative()) archive = fs::path(run.cDataPathName) / archive;
+  // The name is matched in its folder without regard to letter case (".ZIP" is added in capitals).
+  archive = fileInFolder(archive.parent_path(), archive.filename().string());
+  std::error_code ec;
+  if (fs::is_regular_file(archive, ec)) {
+    DEBUG("Restoring From " + *name, "G+/N");
+    RESTOREBACKUPFILE(archive.string());
+  } else {
+    DEBUG("Could not Find Archive \"" + *name + "\"", "R+/N");
+  }
+}
+
+void installBackupHooks() {
+  quitHooks().systemBackup = [] { SYSTEMBACKUP(true); };
+  beforeSettingsFile() = RESTOREONLOAD;
+}
+
+}  // namespace vt

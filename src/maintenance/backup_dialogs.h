@@ -1,0 +1,44 @@
+#pragma once
+// The backup, the local copy and the restore as the user meets them: the questions, the working
+// windows with their messages and progress, the threads stopped and started, the mail, the quit.
+// The work itself is done by the cores of backup.h and restore.h.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/date.h"
+
+class QWidget;
+
+namespace vt {
+
+// The backup. lAtQuit true (the quit's offer) ends at once while backups are suppressed; both
+// callers are asked "Do You Want to|Backup System Data Files?".
+void SYSTEMBACKUP(bool lAtQuit = true);
+// "Purging Expired Archives" in `oMessage`, then the expired backup archives of `cFolder` go
+// (never `keep`, the archive just written).
+void PURGEOLDFILES(QWidget* oMessage, const std::string& cFolder, const std::string& keep = {});
+// The local copy into this machine's own folder; nMode above 0 (the menu) ends with a ding.
+void MAKEALOCALCOPY(int nMode = 0);
+// The restore. Without an archive: the user picks one and confirms, and after the restore the
+// program ends. With one (the start-up switch): no question, no closing message, true after a
+// restore. False when nothing was restored (refused, cancelled, or failed with the data as it
+// was).
+bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive = std::nullopt);
+// The start-up switch "/RESTORE:<archive>": restores the archive named on the command line when
+// it exists (".ZIP" added when the name lacks it; a relative name is in the data folder).
+void RESTOREONLOAD();
+
+// Fills the quit's backup offer and the start's "/RESTORE:" step.
+void installBackupHooks();
+
+// What the runs wait for their notices to be read, in hundredths of a second (default: the
+// windows paint, no input is taken). Tests make the waits instant.
+std::function<void(int hundredths)>& maintenancePause();
+// Today for the backup's name, caption and mail subject (default: the clock's date).
+std::function<Date()>& backupToday();
+// The restore's file choice (default: a file dialog on the backup folder); empty when cancelled.
+std::function<std::string(QWidget* owner, const std::string& folder)>& restoreArchiveChooser();
+
+}  // namespace vt

@@ -1,0 +1,49 @@
+#pragma once
+// The restore of a backup archive into the data folder without its windows (no Qt).
+//
+// Nothing in the data folder changes until the new files are known to be good: the archive is
+// tested whole; both tables are taken for exclusive use (no other station or thread may have
+// them open); only the tables, their memo files and the settings file are extracted, into a
+// staging folder inside the data folder, and opened there; then the files they replace move to a
+// "Pre-Restore" safety folder, the staged ones are renamed in, and the two index files are
+// deleted (the next open builds them again). A failure at any step puts every file back.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vt {
+
+struct RestoreJob {
+  std::filesystem::path archive;
+  std::filesystem::path dataFolder;
+  // Renames a file (default std::filesystem::rename); tests make it fail part-way.
+  std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)> rename;
+};
+
+struct RestoreOutcome {
+  enum class Status { Restored, InUse, BadArchive, Failed };
+  Status status = Status::Failed;
+  std::string problem;                  // for the trace
+  std::filesystem::path safetyFolder;   // the Pre-Restore copy of the replaced files
+  bool ok() const { return status == Status::Restored; }
+};
+
+// The names a backup archive holds, as this restore accepts them (matched without regard to
+// letter case): the two tables, their memo files and the settings file.
+bool restorableEntry(const std::string& bareName);
+
+RestoreOutcome restoreArchiveFiles(const RestoreJob& job);
+
+}  // namespace vt
+
+namespace vt {
+
+// The archive named by "/RESTORE:" on the command line: `upper` is the upper-cased command line,
+// `typed` the same text as typed (same positions). The name runs to the first ";", "/" or double
+// quote after the switch's first character, trimmed of blanks; ".ZIP" is added when it does not
+// end so (in any case). Nothing when the switch is absent.
+std::optional<std::string> restoreSwitchArchive(const std::string& upper, const std::string& typed);
+
+}  // namespace vt

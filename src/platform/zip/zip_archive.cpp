@@ -1,0 +1,348 @@
+#include "platform/zip/zip_archive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <system_error>
+
+namespace vt::zip {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void say(const Report& report, int type, const std::string& text) {
+  if (report) report(type, text);
+}
+
+void error(const Report& report, const std::string& what, const std::string& message) {
+  say(report, kErrorMessage, "error|" + what + "|" + message + "|");
+}
+
+std::string zipErrorText(int code) {
+  zip_error_t e;
+  zip_error_init_with_code(&e, code);
+  std::string text = zip_error_strerror(&e);
+  zip_error_fini(&e);
+  return text;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// An archive opened for reading, closed (never written) at the end of the scope.
+struct Reader {
+  zip_t* za = nullptr;
+  ~Reader() {
+    if (za) zip_discard(za);
+  }
+  bool open(const fs::path& archive, const Report& report) {
+    int code = 0;
+    za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za) error(report, archive.string(), zipErrorText(code));
+    return za != nullptr;
+  }
+};
+
+// A file of `folder` that does not exist yet, created empty for writing with the ordinary
+// permissions (the process's file-creation mask applies); -1 when none could be made.
+int createUniqueFile(const fs::path& folder, const std::string& stem, fs::path& made) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+    made = folder / ("." + stem + "." + suffix + ".part");
+    int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// The path in `folder` whose name equals `name` without regard to letter case; the name itself
+// when none does.
+fs::path namesake(const fs::path& folder, const std::string& name) {
+  const std::string wanted = lower(name);
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    if (lower(e.path().filename().string()) == wanted) return e.path();
+  }
+  return folder / name;
+}
+
+std::string dateText(std::int64_t t) {
+  if (t <= 0) return {};
+  std::time_t tt = static_cast<std::time_t>(t);
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
+  return buf;
+}
+
+// Whether the entry's recorded attributes make it something other than a plain file (a link, a
+// device, a folder).
+bool notAPlainFile(zip_t* za, zip_uint64_t index, const std::string& name) {
+  if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return true;
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
+  if (opsys != ZIP_OPSYS_UNIX) return false;
+  const mode_t mode = static_cast<mode_t>(attributes >> 16);
+  return (mode & S_IFMT) != 0 && !S_ISREG(mode);
+}
+
+// Reads one entry to its end, handing the bytes to `sink`; the checksum is checked by libzip at
+// the end. False with the problem in `problem`.
+template <class Sink>
+bool readEntry(zip_t* za, zip_uint64_t index, std::uint64_t expected, Sink&& sink, std::string& problem) {
+  zip_file_t* f = zip_fopen_index(za, index, 0);
+  if (!f) {
+    problem = zip_strerror(za);
+    return false;
+  }
+  std::vector<char> buffer(1 << 16);
+  std::uint64_t total = 0;
+  bool ok = true;
+  for (;;) {
+    zip_int64_t n = zip_fread(f, buffer.data(), buffer.size());
+    if (n < 0) {
+      problem = zip_file_strerror(f);
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    total += std::uint64_t(n);
+    if (total > expected || total > kLargestEntry) {
+      problem = "more data than the entry's recorded size";
+      ok = false;
+      break;
+    }
+    if (!sink(buffer.data(), size_t(n))) {
+      problem = std::strerror(errno);
+      ok = false;
+      break;
+    }
+  }
+  if (ok && total != expected) {
+    problem = "entry is shorter than its recorded size";
+    ok = false;
+  }
+  zip_fclose(f);
+  return ok;
+}
+
+// Calls `each(index, stat)` for every entry in order; false (with the error reported) when an
+// entry's record cannot be read or `each` says stop.
+template <class Each>
+bool forEachEntry(zip_t* za, const fs::path& archive, const Report& report, Each&& each) {
+  const zip_int64_t count = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0) {
+      error(report, archive.string(), zip_strerror(za));
+      return false;
+    }
+    if (!each(zip_uint64_t(i), st)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string bareEntryName(const std::string& entryName) {
+  const size_t cut = entryName.find_last_of("/\\");
+  std::string bare = cut == std::string::npos ? entryName : entryName.substr(cut + 1);
+  if (bare.empty() || bare == "." || bare == "..") return {};
+  for (unsigned char c : bare)
+    if (c < 32 || c == 127) return {};
+  return bare;
+}
+
+bool createArchive(const fs::path& archive, const std::vector<ArchiveInput>& files, const Report& report) {
+  for (const ArchiveInput& in : files) {
+    std::error_code ec;
+    if (!fs::is_regular_file(in.file, ec)) {
+      error(report, in.file.string(), "file not found");
+      return false;
+    }
+  }
+  fs::path folder = archive.parent_path();
+  if (folder.empty()) folder = ".";
+  fs::path temporary;
+  int fd = createUniqueFile(folder, archive.filename().string(), temporary);
+  if (fd < 0) {
+    error(report, archive.string(), std::strerror(errno));
+    return false;
+  }
+  ::close(fd);
+  int code = 0;
+  zip_t* za = zip_open(temporary.c_str(), ZIP_TRUNCATE, &code);
+  if (!za) {
+    error(report, archive.string(), zipErrorText(code));
+    std::error_code ec;
+    fs::remove(temporary, ec);
+    return false;
+  }
+  auto fail = [&](const std::string& what, const std::string& message) {
+    error(report, what, message);
+    zip_discard(za);
+    std::error_code ec;
+    fs::remove(temporary, ec);
+    return false;
+  };
+  for (const ArchiveInput& in : files) {
+    zip_source_t* source = zip_source_file(za, in.file.c_str(), 0, -1);
+    if (!source) return fail(in.file.string(), zip_strerror(za));
+    zip_int64_t index = zip_file_add(za, in.name.c_str(), source, ZIP_FL_ENC_GUESS | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+      zip_source_free(source);
+      return fail(in.file.string(), zip_strerror(za));
+    }
+    zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+  }
+  if (zip_close(za) != 0) return fail(archive.string(), zip_strerror(za));
+  std::error_code ec;
+  fs::rename(temporary, archive, ec);
+  if (ec) {
+    error(report, archive.string(), ec.message());
+    fs::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+bool extractArchive(const fs::path& archive, const fs::path& target, const Report& report, const EntryFilter& accept) {
+  Reader r;
+  if (!r.open(archive, report)) return false;
+  struct Written {
+    fs::path temporary;
+    std::string bare;
+    std::uint64_t size;
+  };
+  std::vector<Written> written;
+  auto discard = [&] {
+    std::error_code ec;
+    for (const Written& w : written) fs::remove(w.temporary, ec);
+    return false;
+  };
+  const bool whole = forEachEntry(r.za, archive, report, [&](zip_uint64_t i, const zip_stat_t& st) {
+    const std::string name = st.name ? st.name : "";
+    if (notAPlainFile(r.za, i, name)) {
+      if (!name.empty() && name.back() != '/') say(report, kWarningMessage, "refused|" + name + "|not a plain file|");
+      return true;
+    }
+    const std::string bare = bareEntryName(name);
+    if (bare.empty()) {
+      say(report, kWarningMessage, "refused|" + name + "|no usable file name|");
+      return true;
+    }
+    if (accept && !accept(bare)) {
+      say(report, kWarningMessage, "skipped|" + name + "|not wanted here|");
+      return true;
+    }
+    if (std::any_of(written.begin(), written.end(), [&](const Written& w) { return lower(w.bare) == lower(bare); })) {
+      say(report, kWarningMessage, "refused|" + name + "|a second entry of that name|");
+      return true;
+    }
+    if (st.size > kLargestEntry) {
+      error(report, name, "entry too large");
+      return false;
+    }
+    fs::path temporary;
+    int fd = createUniqueFile(target, bare, temporary);
+    if (fd < 0) {
+      error(report, name, std::strerror(errno));
+      return false;
+    }
+    written.push_back({temporary, bare, st.size});
+    std::string problem;
+    bool ok = readEntry(r.za, i, st.size, [fd](const char* d, size_t n) { return writeAll(fd, d, n); }, problem);
+    if (ok && ::fsync(fd) != 0) {
+      ok = false;
+      problem = std::strerror(errno);
+    }
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      problem = std::strerror(errno);
+    }
+    if (!ok) {
+      error(report, name, problem);
+      return false;
+    }
+    if (st.valid & ZIP_STAT_MTIME) {
+      struct timespec times[2] = {{st.mtime, 0}, {st.mtime, 0}};
+      ::utimensat(AT_FDCWD, temporary.c_str(), times, 0);
+    }
+    return true;
+  });
+  if (!whole) return discard();
+  // Every entry is whole: now each takes its namesake's place.
+  for (size_t k = 0; k < written.size(); ++k) {
+    const fs::path destination = namesake(target, written[k].bare);
+    std::error_code ec;
+    fs::rename(written[k].temporary, destination, ec);
+    if (ec) {
+      error(report, destination.string(), ec.message());
+      for (size_t m = k; m < written.size(); ++m) fs::remove(written[m].temporary, ec);
+      return false;
+    }
+    say(report, kFileMessage, "extracted|" + destination.string() + "|" + std::to_string(written[k].size) + "|");
+  }
+  return true;
+}
+
+bool listArchive(const fs::path& archive, std::vector<ArchiveEntry>* entries, const Report& report) {
+  Reader r;
+  if (!r.open(archive, report)) return false;
+  return forEachEntry(r.za, archive, report, [&](zip_uint64_t, const zip_stat_t& st) {
+    ArchiveEntry e;
+    e.name = st.name ? st.name : "";
+    e.size = st.size;
+    e.packed = st.comp_size;
+    e.crc = st.crc;
+    e.modified = (st.valid & ZIP_STAT_MTIME) ? std::int64_t(st.mtime) : 0;
+    say(report, kFileMessage,
+        "listed|" + e.name + "|" + std::to_string(e.size) + "|" + std::to_string(e.packed) + "|" + dateText(e.modified) + "|");
+    if (entries) entries->push_back(std::move(e));
+    return true;
+  });
+}
+
+bool testArchive(const fs::path& archive, const Report& report) {
+  Reader r;
+  if (!r.open(archive, report)) return false;
+  bool whole = true;
+  const bool read = forEachEntry(r.za, archive, report, [&](zip_uint64_t index, const zip_stat_t& st) {
+    std::string problem;
+    if (!readEntry(r.za, index, st.size, [](const char*, size_t) { return true; }, problem)) {
+      error(report, st.name ? st.name : "", problem);
+      whole = false;
+    }
+    return true;
+  });
+  return read && whole;
+}
+
+}  // namespace vt::zip

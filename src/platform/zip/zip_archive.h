@@ -1,0 +1,78 @@
+#pragma once
+// The program's one road to zip archives, on libzip.
+//
+// Archives hold bare file names (no folders). Making an archive writes it under a temporary name
+// beside its final one and renames it into place only when it is complete, so an archive of that
+// name is either the new one or the one that was there before. Extraction keeps everything inside
+// its target folder: folder parts of an entry's name are dropped, the names "", "." and "..",
+// links and anything that is not a plain file are refused; every file is written under a
+// temporary name and renamed over its namesake (matched without regard to letter case) only
+// after every entry has been read and its checksum found right.
+//
+// What happens is reported to a callback as a message type and a text of "|"-ended fields:
+//   15  a file extracted or listed; the second field is its path (extracted) or name (listed)
+//   21  an error (the archive or an entry cannot be read, written or trusted)
+//   22  a warning (an entry left out)
+// A test reports problems only.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vt::zip {
+
+inline constexpr int kFileMessage = 15;
+inline constexpr int kErrorMessage = 21;
+inline constexpr int kWarningMessage = 22;
+
+using Report = std::function<void(int type, const std::string& text)>;
+
+// One file to store: the file on disk and the name it gets in the archive.
+struct ArchiveInput {
+  std::filesystem::path file;
+  std::string name;
+};
+
+// One entry of an archive.
+struct ArchiveEntry {
+  std::string name;         // as stored
+  std::uint64_t size = 0;   // uncompressed
+  std::uint64_t packed = 0; // compressed
+  std::uint32_t crc = 0;
+  std::int64_t modified = 0;  // seconds since the epoch, 0 when unknown
+};
+
+// Makes `archive` from `files` in their order (deflated). False, with an error reported, when a
+// file cannot be read or the archive cannot be written; nothing of this run is left then.
+bool createArchive(const std::filesystem::path& archive, const std::vector<ArchiveInput>& files,
+                   const Report& report = {});
+
+// The bare name an entry is extracted under: the text after its last "/" or "\"; empty when
+// that is "", "." or "..", or holds a control character.
+std::string bareEntryName(const std::string& entryName);
+
+// Which entries to extract, by bare name (all when empty).
+using EntryFilter = std::function<bool(const std::string& bareName)>;
+
+// Extracts the archive's plain files into `target` (which must exist). Either every accepted file
+// is in place (true) or none of them was written (false, with the errors reported). An entry
+// refused for its name or kind is reported as a warning and left out.
+bool extractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
+                    const Report& report = {}, const EntryFilter& accept = {});
+
+// The entries, in their order; reports each as type 15 ("listed|name|size|packed|date|").
+// False (with an error reported) when the archive cannot be opened.
+bool listArchive(const std::filesystem::path& archive, std::vector<ArchiveEntry>* entries,
+                 const Report& report = {});
+
+// Reads every entry and compares its checksum; true when the archive is whole. Problems only are
+// reported (type 21).
+bool testArchive(const std::filesystem::path& archive, const Report& report = {});
+
+// The entry size above which extraction refuses an entry (a guard against archives that unpack
+// into more than any backup holds).
+inline constexpr std::uint64_t kLargestEntry = std::uint64_t(4) << 30;
+
+}  // namespace vt::zip

@@ -1,0 +1,157 @@
+// A backup made and restored from the File menu of the running daily view, with the real boxes
+// answered as a user does, and the program started again on the restored folder.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/prefs.h"
+#include "app/quit.h"
+#include "core/qt_text.h"
+#include "daily_start.h"
+#include "main/startup.h"
+#include "maintenance/backup_dialogs.h"
+#include "platform/gui/events.h"
+#include "platform/tables/work_area.h"
+#include "run_command.h"
+#include "views/common/day_record.h"
+#include "views/common/schedule_store.h"
+#include "views/daily/daily_schedule.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Triggers the menu item with this caption, wherever its menu is.
+bool chooseMenuItem(const std::string& caption) {
+  for (QWidget* w : QApplication::allWidgets()) {
+    auto* menu = qobject_cast<QMenu*>(w);
+    if (!menu) continue;
+    for (QAction* a : menu->actions()) {
+      std::string text = fromQt(a->text());
+      std::erase(text, '&');
+      if (text == caption && a->isEnabled()) {
+        a->trigger();
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::string dayWith(const std::string& client) {
+  return dayrec::stampToken("45296.37") + std::string(1, dayrec::kTokenEnd) + dayrec::locationToken(1) +
+         std::string(1, dayrec::kTokenEnd) + "600" + '\xB3' + client + '\xB3' + "1" + '\xB3' + "40" + '\xB3' + '\xB3' +
+         '\xB3' + '\xB3' + '\xB3' + " " + '\xB3' + std::string(1, dayrec::kTokenEnd);
+}
+
+std::string storedDay(const fs::path& data, Date day) {
+  auto schedule = tables::WorkArea::open(data / "VTLData.DBF", "Reader", {true, true});
+  schedule->setDeletedHidden(true);
+  for (schedule->goTop(); !schedule->eof(); schedule->skip())
+    if (schedule->get("AcctID").text().rfind("BERG", 0) == 0 && schedule->get("ApptDate").text() == DTOS(day))
+      return schedule->get("Schedule").text();
+  return {};
+}
+
+TEST(BackupEndToEnd, BackUpFromTheMenuRestoreEndsTheProgramAndTheNextStartRunsOnTheRestoredDay) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  test::ScratchFolder backups;
+  start.data.write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\nBackupPath=" +
+                                      backups.path().string() + "\r\n");
+  installCommonOperations();
+  maintenancePause() = [](int) {};
+  const Date today = Date::today();
+  std::vector<std::string> asked;
+  commonServices().isConfirmed = [&](const ConfirmRequest& r) {
+    asked.push_back(r.text);
+    return true;  // "Yes" to the backup and to the restore
+  };
+  int ended = -1;
+  fs::path archive;
+  std::string before;
+
+  bool ran = false;
+  dailyViewHooks().nextEvent = [&](EventLoop&, int) {
+    AppEvent chosen;
+    chosen.number = ev::kActivate;
+    if (ran) {
+      prefs().nCurrentView = 2;  // the view ends with this event
+      return chosen;
+    }
+    ran = true;
+    // The day as it is at the backup.
+    auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+    EXPECT_EQ(ScheduleStore(*other).storeDay("BERG0000", today, dayWith("C0000001"), nullptr), StoreOutcome::Stored);
+    before = storedDay(start.data.path(), today);
+
+    EXPECT_TRUE(chooseMenuItem("Backup Data Files"));
+    for (const auto& e : fs::directory_iterator(backups.path())) archive = e.path();
+    EXPECT_FALSE(archive.empty());
+    int status = -1;
+    test::runCommand("unzip -tq '" + archive.string() + "'", &status);
+    EXPECT_EQ(status, 0);
+
+    // A change after the backup, then the restore from the menu.
+    EXPECT_EQ(ScheduleStore(*other).storeDay("BERG0000", today, dayWith("C0000002"), nullptr), StoreOutcome::Stored);
+    other.reset();
+    restoreArchiveChooser() = [&](QWidget*, const std::string&) { return archive.string(); };
+    quitHooks().endProcess = [&](int code) { ended = code; };
+    EXPECT_TRUE(chooseMenuItem("Restore an Archived Backup"));
+    prefs().nCurrentView = 2;
+    return chosen;
+  };
+  DAILYSCHEDULE(nullptr);
+  dailyViewHooks() = {};
+  restoreArchiveChooser() = nullptr;
+
+  EXPECT_EQ(asked, (std::vector<std::string>{"Do You Want to|Backup System Data Files?",
+                                             "Restoring an Archived Backup will|Overwrite Your Databases!|Continue with Restore?"}));
+  ASSERT_FALSE(start.alerts.empty());
+  EXPECT_EQ(start.alerts.back().text,
+            "Databases Have Been Restored!|You Must Restart to Effect the Changes.|Vantrel Will Now Terminate.");
+  EXPECT_EQ(ended, 0);
+  EXPECT_FALSE(fs::exists(start.data.path() / "VTLData.CDX"));
+  EXPECT_NE(before.find("C0000001"), std::string::npos);
+  EXPECT_EQ(storedDay(start.data.path(), today), before);
+
+  // The program itself starts on the restored folder: the index files are built again and the
+  // daily view runs; the day is the one of the backup.
+  test::ScratchFolder home;
+  fs::create_directories(home.path() / "rt");
+  fs::permissions(home.path() / "rt", fs::perms::owner_all, fs::perm_options::replace);
+  const fs::path log = home.path() / "events.log";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::chdir(start.data.path().c_str()) != 0) ::_exit(120);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("XDG_RUNTIME_DIR", (home.path() / "rt").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    ::setenv("VT_EVENT_LOG", log.c_str(), 1);
+    char* argv[] = {const_cast<char*>(VT_VANTREL), nullptr};
+    ::execv(VT_VANTREL, argv);
+    ::_exit(121);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (test::ScratchFolder::read(log).find(" daily view\n") == std::string::npos && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(test::ScratchFolder::read(log).find(" daily view\n"), std::string::npos) << test::ScratchFolder::read(log);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(fs::exists(start.data.path() / "VTLData.CDX"));
+  EXPECT_EQ(storedDay(start.data.path(), today), before);
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,312 @@
+// The backup, the local copy and the restore as the user meets them, on the offscreen platform:
+// questions, messages, sounds, the threads, the mail and the quit.
+#include "maintenance/backup_dialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include "app/prefs.h"
+#include "app/quit.h"
+#include "core/qt_text.h"
+#include "data/background_threads.h"
+#include "gui_driver.h"
+#include "mail/mail_recorder.h"
+#include "mail/mail_system.h"
+#include "maintenance/backup.h"
+#include "maintenance/zip_files.h"
+#include "maintenance_fixture.h"
+#include "platform/os/sound_output.h"
+#include "text/dates.h"
+#include "ui/common/common_services.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The text of a label shown in any window (the run's message line, a notice).
+std::string shownLabel(const char* objectName) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* l = w->findChild<QLabel*>(objectName); l && w->isVisible()) return fromQt(l->text());
+  return {};
+}
+
+bool anyLabelShows(const std::string& text) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    for (QLabel* l : w->findChildren<QLabel*>())
+      if (w->isVisible() && fromQt(l->text()).find(text) != std::string::npos) return true;
+  return false;
+}
+
+class Maintenance : public OfficeTest {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    OfficeTest::SetUp();
+    runState().cUserDirectory = user.path().string();
+    runState().cUserConfigFile = user.file("prefs.CFG").string();
+    s.cBackUpPath = backups.path().string() + "/";
+    apply();
+    installCommonServices(sound_);
+    prefs().Play_Sounds = true;
+    commonServices().alertBox = [this](const AlertRequest& r) {
+      alerts.push_back(r.text);
+      alertWaves.push_back(r.wave);
+      alertTimeouts.push_back(r.timeoutHundredths);
+    };
+    commonServices().isConfirmed = [this](const ConfirmRequest& r) {
+      questions.push_back(r);
+      return answer;
+    };
+    maintenancePause() = [this](int) {
+      const std::string m = shownLabel("oMessage");
+      if (!m.empty() && (messages.empty() || messages.back() != m)) messages.push_back(m);
+    };
+    backupToday() = [] { return Date::fromYmd(2009, 12, 21); };
+    previousMail = installMailSystem(std::unique_ptr<MailSystem>(mail = new RecordingMailSystem));
+    quitHooks() = {};
+    quitHooks().isCtrlKey = [] { return false; };
+    quitHooks().endProcess = [this](int status) { ended = status; };
+    stopsBefore = autoExchangeStops();
+    startsBefore = autoExchangeStarts();
+  }
+  void TearDown() override {
+    installMailSystem(std::move(previousMail));
+    maintenancePause() = [](int) {};
+    backupToday() = [] { return Date::today(); };
+    restoreArchiveChooser() = nullptr;
+    quitHooks() = {};
+    uninstallCommonServices();
+    fs::current_path(fs::temp_directory_path());  // the restore made the scratch data folder current
+    OfficeTest::TearDown();
+    ::unsetenv("XDG_DATA_HOME");
+  }
+
+  std::vector<std::string> archives() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(backups.path())) names.push_back(e.path().filename().string());
+    return names;
+  }
+  int threadStops() const { return autoExchangeStops() - stopsBefore; }
+  int threadStarts() const { return autoExchangeStarts() - startsBefore; }
+  std::vector<std::string> played() const { return sound_->played(); }
+
+  ScratchFolder home, user, backups;
+  std::shared_ptr<RecordingSoundOutput> sound_ = std::make_shared<RecordingSoundOutput>();
+  RecordingMailSystem* mail = nullptr;
+  std::unique_ptr<MailSystem> previousMail;
+  std::vector<ConfirmRequest> questions;
+  std::vector<int> alertTimeouts;
+  std::vector<std::string> messages;
+  bool answer = true;
+  int ended = -1;
+  int stopsBefore = 0, startsBefore = 0;
+};
+
+TEST_F(Maintenance, TheQuitsOfferHonoursSuppressBackupTheMenuDoesNot) {
+  installBackupHooks();
+  s.SuppressBackup = true;
+  apply();
+  quitHooks().systemBackup();
+  EXPECT_TRUE(questions.empty());
+  EXPECT_TRUE(archives().empty());
+
+  answer = false;  // "Not Now"
+  SYSTEMBACKUP(false);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Do You Want to|Backup System Data Files?");
+  EXPECT_EQ(questions[0].captions, (std::vector<std::string>{"Yes", "Not Now"}));
+  EXPECT_EQ(questions[0].bitmap, 3002);
+  EXPECT_EQ(questions[0].wave, "Whistle.Wav");
+  EXPECT_TRUE(archives().empty());
+  EXPECT_EQ(threadStops(), 0);
+
+  answer = true;
+  SYSTEMBACKUP(false);
+  EXPECT_EQ(archives().size(), 1u);
+  s.SuppressBackup = false;
+  apply();
+  quitHooks().systemBackup();  // at quit, not suppressed: asked and written
+  EXPECT_EQ(questions.size(), 3u);
+  EXPECT_GE(archives().size(), 1u);
+  EXPECT_EQ(threadStops(), 2);
+  EXPECT_EQ(threadStarts(), 2);
+}
+
+TEST_F(Maintenance, AMissingBackupFolderOnlySaysSo) {
+  s.cBackUpPath = backups.file("gone").string() + "/";
+  apply();
+  bool seen = false;
+  whenReady([] { return anyLabelShows("Backup Path Could Not Be Found!"); }, [&] { seen = true; }, 10000);
+  SYSTEMBACKUP(true);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(threadStops(), 0);
+  EXPECT_TRUE(archives().empty());
+}
+
+TEST_F(Maintenance, ABackupMailsAMaskedTwinOverSmtpOrTheHandOff) {
+  s.cBackUpEMail = "backups@example.com";
+  s.nBackupRetention = 7;
+  apply();
+  const fs::path old = backups.write("Sun Dec 13, 2009 (100000).Zip", "old");
+  dateFile(old, 2009, 12, 13);
+  const fs::path notes = backups.write("notes.zip", "kept");
+  dateFile(notes, 2009, 12, 1);
+  mail->smtp = true;
+  SYSTEMBACKUP(false);
+  ASSERT_EQ(mail->textMails.size(), 1u);
+  const SmtpTextMail& m = mail->textMails[0];
+  EXPECT_EQ(m.recipient, "backups@example.com");
+  EXPECT_EQ(m.subject, "Vantrel Backup for December 21, 2009");
+  EXPECT_EQ(m.text, "Backup File Attached");
+  EXPECT_FALSE(m.copy.has_value());
+  EXPECT_FALSE(m.blindCopy.has_value());
+  ASSERT_EQ(fs::path(m.attachment).parent_path(), user.path());
+  EXPECT_TRUE(isBackupArchiveName(fs::path(m.attachment).filename().string()));
+  ScratchFolder twin, whole;
+  UNZIPFILE(m.attachment, twin.path().string());
+  EXPECT_NE(ScratchFolder::read(twin.file("Vantrel.INI")).find("SMTP Password=********"), std::string::npos);
+  // The archive itself: the settings file whole; the expired archive gone, "notes.zip" kept.
+  const std::vector<std::string> names = archives();
+  EXPECT_EQ(names.size(), 2u);
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_TRUE(fs::exists(notes));
+  UNZIPFILE((backups.path() / fs::path(m.attachment).filename()).string(), whole.path().string());
+  EXPECT_NE(ScratchFolder::read(whole.file("Vantrel.INI")).find("SMTP Password=s3cret"), std::string::npos);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Creating Backup for Mon Dec 21, 2009", "Purging Expired Archives",
+                                                "Sending Backup File to\r\nbackups@example.com", "Backup Successful!"}));
+
+  mail->smtp = false;
+  SYSTEMBACKUP(false);
+  ASSERT_EQ(mail->posts.size(), 1u);
+  EXPECT_EQ(mail->posts[0].subject, "Vantrel Backup for Monday,  December 21, 2009");
+  EXPECT_EQ(mail->posts[0].text, "Backup File Attached");
+  EXPECT_EQ(fs::path(mail->posts[0].attachment).parent_path(), user.path());
+  // One twin is kept: the last one.
+  int twins = 0;
+  for (const auto& e : fs::directory_iterator(user.path())) twins += isBackupArchiveName(e.path().filename().string());
+  EXPECT_EQ(twins, 1);
+}
+
+TEST_F(Maintenance, AFailedArchiveSkipsLocalCopyPurgeAndMailAndRestartsTheThreads) {
+  s.cBackUpEMail = "backups@example.com";
+  s.nBackupRetention = 1;
+  s.MakeALocalCopy = true;
+  apply();
+  runState().nVolumeSerialData = 1;
+  runState().nVolumeSerialLocal = 2;
+  const fs::path old = backups.write("Sun Dec 13, 2009 (100000).Zip", "old");
+  dateFile(old, 2009, 12, 13);
+  fs::remove(folder.file("Vantrel.Ini"));
+  SYSTEMBACKUP(false);
+  EXPECT_EQ(messages.back(), "Could Not Create Backup!");
+  EXPECT_EQ(archives(), (std::vector<std::string>{"Sun Dec 13, 2009 (100000).Zip"}));
+  EXPECT_TRUE(mail->calls.empty());
+  EXPECT_FALSE(fs::exists(user.file("Clients.DBF")));
+  EXPECT_EQ(threadStops(), 1);
+  EXPECT_EQ(threadStarts(), 1);
+  const std::vector<std::string> heard = played();
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "Whistle.Wav"), 1);
+}
+
+TEST_F(Maintenance, TheLocalCopyFollowsABackupSilentlyAndDingsFromTheMenu) {
+  s.MakeALocalCopy = true;
+  apply();
+  runState().nVolumeSerialData = runState().nVolumeSerialLocal = 7;  // the data on this machine's disk
+  SYSTEMBACKUP(false);
+  EXPECT_FALSE(fs::exists(user.file("Clients.DBF")));
+  runState().nVolumeSerialLocal = 8;
+  sound_->clear();
+  SYSTEMBACKUP(false);
+  EXPECT_TRUE(fs::exists(user.file("Clients.DBF")));
+  EXPECT_TRUE(fs::exists(user.file("VTLData.CDX")));
+  const std::vector<std::string> heard = played();
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "Ding.Wav"), 2);  // the backup's own two; the local copy's run is silent
+
+  fs::remove(user.file("Clients.DBF"));
+  sound_->clear();
+  MAKEALOCALCOPY(1);
+  EXPECT_TRUE(fs::exists(user.file("Clients.DBF")));
+  EXPECT_EQ(played(), (std::vector<std::string>{"Ding.Wav"}));
+  EXPECT_EQ(threadStops(), 2);  // the two backups' only
+}
+
+TEST_F(Maintenance, TheMenusRestoreAsksThenEndsTheProgram) {
+  s.SuppressBackup = false;
+  apply();
+  // An archive of the data as it is now, then a change.
+  SYSTEMBACKUP(false);
+  ASSERT_EQ(archives().size(), 1u);
+  const fs::path archive = backups.file(archives()[0]);
+  const std::string before = ScratchFolder::read(folder.file("VTLData.DBF"));
+  appendDay(schedule(), "SMITH", "20091230", "after the backup");
+  const auto changed = folderBytes(folder.path());
+  const int stops = threadStops();
+
+  std::string offeredFolder;
+  restoreArchiveChooser() = [&](QWidget*, const std::string& f) {
+    offeredFolder = f;
+    return std::string();
+  };
+  questions.clear();
+  EXPECT_FALSE(RESTOREBACKUPFILE());
+  EXPECT_EQ(offeredFolder, s.cBackUpPath);
+  EXPECT_TRUE(questions.empty());
+  restoreArchiveChooser() = [&](QWidget*, const std::string&) { return archive.string(); };
+  answer = false;
+  EXPECT_FALSE(RESTOREBACKUPFILE());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Restoring an Archived Backup will|Overwrite Your Databases!|Continue with Restore?");
+  EXPECT_EQ(folderBytes(folder.path()), changed);
+  EXPECT_EQ(threadStops(), stops);  // nothing stopped: the threads still run
+  EXPECT_TRUE(dataTables().find(kClientAlias)->fileLocked() == false);
+
+  // Another station has the client table open: refused, the tables open again, threads running.
+  {
+    auto station = tables::WorkArea::open(folder.file("Clients.DBF"));
+    answer = true;
+    EXPECT_FALSE(RESTOREBACKUPFILE());
+  }
+  EXPECT_EQ(alerts.back(), "Databases Cannot Be Restored|While Other Users Are Logged On!");
+  EXPECT_EQ(alertWaves.back(), "Whistle.Wav");
+  EXPECT_EQ(folderBytes(folder.path()), changed);
+  EXPECT_NE(dataTables().find(kScheduleAlias), nullptr);
+  EXPECT_EQ(threadStarts() - threadStops(), 0);
+
+  EXPECT_TRUE(RESTOREBACKUPFILE());
+  EXPECT_EQ(alerts.back(), "Databases Have Been Restored!|You Must Restart to Effect the Changes.|Vantrel Will Now Terminate.");
+  EXPECT_EQ(alertTimeouts.back(), 1500);
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(ScratchFolder::read(folder.file("VTLData.DBF")).size() < changed.at("VTLData.DBF").size(), true);
+  EXPECT_EQ(threadStops() - threadStarts(), 1);  // stopped, and left so: the program ends
+  EXPECT_EQ(dataTables().size(), 0u);
+  (void)before;
+}
+
+TEST_F(Maintenance, AStartUpRestoreAsksAndShowsNothing) {
+  SYSTEMBACKUP(false);
+  const fs::path archive = backups.file(archives()[0]);
+  dataTables().closeAll();
+  fs::copy_file(archive, folder.file("Saved.zip"));
+  const std::size_t questionsBefore = questions.size();
+  const std::size_t alertsBefore = alerts.size();
+  // An archive that is not there: nothing happens.
+  runState().cCommandLineAsTyped = "/restore:Other /NOAPPCHECK";
+  runState().cCommandLine = "/RESTORE:OTHER /NOAPPCHECK";
+  RESTOREONLOAD();
+  EXPECT_TRUE(exists("Clients.CDX"));
+  // The name as typed with ".ZIP" added finds "Saved.zip".
+  runState().cCommandLineAsTyped = "/restore:Saved /NOAPPCHECK";
+  runState().cCommandLine = "/RESTORE:SAVED /NOAPPCHECK";
+  RESTOREONLOAD();
+  EXPECT_FALSE(exists("Clients.CDX"));
+  EXPECT_TRUE(fs::exists(folder.file("Pre-Restore")));
+  EXPECT_EQ(questions.size(), questionsBefore);
+  EXPECT_EQ(alerts.size(), alertsBefore);
+  EXPECT_EQ(ended, -1);
+  EXPECT_TRUE(RESTOREBACKUPFILE(archive.string()));
+  EXPECT_EQ(alerts.size(), alertsBefore);
+}
+
+}  // namespace
+}  // namespace vt::test

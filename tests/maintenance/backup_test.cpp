@@ -1,0 +1,244 @@
+// The backup's and the local copy's cores on a scratch office, checked with unzip and with an
+// independent dBase reader.
+#include "maintenance/backup.h"
+
+#include "maintenance/zip_files.h"
+#include "maintenance_fixture.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/table_error.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BackupNames, DateAtTheStartTimeWhenNamed) {
+  const struct {
+    Date started;
+    int h, m, sec;
+    const char* name;
+  } cases[] = {
+      {Date::fromYmd(2009, 12, 21), 14, 30, 15, "Mon Dec 21, 2009 (143015).Zip"},
+      {Date::fromYmd(2010, 3, 5), 9, 7, 3, "Fri Mar 5, 2010 (090703).Zip"},
+      // Begun at 23:59:50 on the 21st, named 30 seconds later: the start's date, the name's time.
+      {Date::fromYmd(2009, 12, 21), 0, 0, 20, "Mon Dec 21, 2009 (000020).Zip"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(backupArchiveName(c.started, c.h, c.m, c.sec), c.name);
+    EXPECT_TRUE(isBackupArchiveName(c.name));
+  }
+  for (const char* other : {"notes.zip", "Mon Dec 21, 2009.Zip", "Mon Dec 21, 2009 (1430).Zip", "x Mon Dec 21, 2009 (143015).Zip"})
+    EXPECT_FALSE(isBackupArchiveName(other)) << other;
+  EXPECT_TRUE(isBackupArchiveName("Tue Jan 5, 2010 (000000).ZIP"));
+}
+
+class Backup : public OfficeTest {
+ protected:
+  BackupJob job() {
+    BackupJob j;
+    j.clients = &clients();
+    j.schedule = &schedule();
+    j.dataFolder = folder.path();
+    j.backupFolder = backups.path();
+    j.tempRoot = temp.path();
+    j.started = Date::fromYmd(2009, 12, 21);
+    j.timeOfDay = [](int& h, int& m, int& sec) { h = 14, m = 30, sec = 15; };
+    return j;
+  }
+  ScratchFolder backups, temp;
+};
+
+TEST_F(Backup, TheArchiveHoldsTheLiveRecordsAndTheSettingsFile) {
+  clients().setOrder("Phone_1");  // an order that leaves clients out must not shorten the copy
+  const BackupOutcome out = writeBackupArchive(job());
+  ASSERT_TRUE(out.archived) << out.problem;
+  EXPECT_EQ(out.archive, backups.file("Mon Dec 21, 2009 (143015).Zip"));
+  EXPECT_EQ(clients().orderNumber(), 3u);
+  int status = -1;
+  runCommand("unzip -tq " + shellWord(out.archive), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(python("import zipfile,sys\nprint(zipfile.ZipFile(sys.argv[1]).namelist())", {out.archive}),
+            "['Clients.DBF', 'Clients.FPT', 'VTLData.DBF', 'VTLData.FPT', 'Vantrel.INI']\n");
+  EXPECT_TRUE(fs::is_empty(temp.path()));  // the work copies went with their folder
+
+  ScratchFolder open;
+  ASSERT_EQ(UNZIPFILE(out.archive.string(), open.path().string()).size(), 5u);
+  EXPECT_EQ(readTable(open.file("Clients.DBF"), "clientid firstname lastname"), "SMTH0001|John|Smith\nJONE0001|Mary|Jones\n");
+  EXPECT_EQ(readTable(open.file("VTLData.DBF"), "acctid apptdate schedule"), "SMITH|20091221|day one\nSMITH|20091222|day two\n");
+  // The settings file whole, password and all: the archive is what a restore puts back.
+  EXPECT_EQ(ScratchFolder::read(open.file("Vantrel.INI")), ScratchFolder::read(folder.file("Vantrel.Ini")));
+}
+
+TEST_F(Backup, ATwinForTheMailMasksThePasswordAndReplacesTheLastTwin) {
+  ScratchFolder mailFolder;
+  const fs::path oldTwin = mailFolder.write("Sun Dec 20, 2009 (101010).Zip", "last one");
+  const fs::path other = mailFolder.write("Clients.DBF", "not a twin");
+  BackupJob j = job();
+  j.twinFolder = mailFolder.path();
+  const BackupOutcome out = writeBackupArchive(j);
+  ASSERT_TRUE(out.archived);
+  ASSERT_EQ(out.twin, mailFolder.file("Mon Dec 21, 2009 (143015).Zip"));
+  EXPECT_FALSE(fs::exists(oldTwin));
+  EXPECT_TRUE(fs::exists(other));
+  ScratchFolder a, b;
+  UNZIPFILE(out.archive.string(), a.path().string());
+  UNZIPFILE(out.twin.string(), b.path().string());
+  EXPECT_NE(ScratchFolder::read(a.file("Vantrel.INI")).find("SMTP Password=s3cret"), std::string::npos);
+  const std::string masked = ScratchFolder::read(b.file("Vantrel.INI"));
+  EXPECT_NE(masked.find("SMTP Password=********\r\n"), std::string::npos) << masked;
+  EXPECT_EQ(masked.find("s3cret"), std::string::npos);
+  EXPECT_EQ(ScratchFolder::read(a.file("VTLData.FPT")), ScratchFolder::read(b.file("VTLData.FPT")));
+}
+
+TEST_F(Backup, NoSettingsFileOrNoMemoFieldsShapeTheArchive) {
+  // A client table without memo fields: no "Clients.FPT" in the archive.
+  tables::WorkArea::create(folder.file("Plain.DBF"), {{"ClientID", 'C', 8, 0}, {"FirstName", 'C', 20, 0}});
+  auto plain = tables::WorkArea::open(folder.file("Plain.DBF"));
+  ASSERT_TRUE(plain->appendBlank());
+  plain->put("ClientID", tables::Value("PLN00001"));
+  plain->put("FirstName", tables::Value("Ann"));
+  plain->unlock();
+  BackupJob j = job();
+  j.clients = plain.get();
+  const BackupOutcome out = writeBackupArchive(j);
+  ASSERT_TRUE(out.archived);
+  EXPECT_EQ(python("import zipfile,sys\nprint(zipfile.ZipFile(sys.argv[1]).namelist())", {out.archive}),
+            "['Clients.DBF', 'VTLData.DBF', 'VTLData.FPT', 'Vantrel.INI']\n");
+
+  // Without the settings file no archive is written, and an older one of that name is gone.
+  fs::remove(folder.file("Vantrel.Ini"));
+  const BackupOutcome none = writeBackupArchive(job());
+  EXPECT_FALSE(none.archived);
+  EXPECT_FALSE(fs::exists(none.archive));
+  EXPECT_EQ(none.problem, "no settings file");
+  EXPECT_TRUE(fs::is_empty(temp.path()));
+}
+
+TEST(Retention, ArchivesOlderThanTheRetentionGoByTheirFileDate) {
+  ScratchFolder dir;
+  const fs::path d14 = dir.write("Mon Dec 14, 2009 (100000).Zip", "14");
+  const fs::path d13 = dir.write("Sun Dec 13, 2009 (100000).Zip", "13");
+  const fs::path named21 = dir.write("Mon Dec 21, 2009 (090000).Zip", "dated old, named new");
+  const fs::path notes = dir.write("notes.zip", "not a backup");
+  const fs::path keep = dir.write("Tue Dec 1, 2009 (000000).Zip", "the one just written");
+  dateFile(d14, 2009, 12, 14);
+  dateFile(d13, 2009, 12, 13);
+  dateFile(named21, 2009, 11, 1);
+  dateFile(notes, 2009, 1, 1);
+  dateFile(keep, 2009, 1, 1);
+  const Date today = Date::fromYmd(2009, 12, 21);
+  EXPECT_TRUE(purgeOldArchives(dir.path(), 0, today, keep).empty());
+  EXPECT_EQ(folderBytes(dir.path()).size(), 5u);
+  auto gone = purgeOldArchives(dir.path(), 7, today, keep);
+  std::sort(gone.begin(), gone.end());
+  EXPECT_EQ(gone, (std::vector<std::string>{"Mon Dec 21, 2009 (090000).Zip", "Sun Dec 13, 2009 (100000).Zip"}));
+  EXPECT_TRUE(fs::exists(d14));
+  EXPECT_TRUE(fs::exists(notes));
+  EXPECT_TRUE(fs::exists(keep));
+  // One day: yesterday's stays, the day before's goes.
+  dateFile(d14, 2009, 12, 20);
+  const fs::path d19 = dir.write("Sat Dec 19, 2009 (100000).Zip", "19");
+  dateFile(d19, 2009, 12, 19);
+  EXPECT_EQ(purgeOldArchives(dir.path(), 1, today, keep), (std::vector<std::string>{"Sat Dec 19, 2009 (100000).Zip"}));
+}
+
+class LocalCopy : public OfficeTest {
+ protected:
+  LocalCopyOutcome run(const std::function<void()>& tick = {}) {
+    LocalCopyJob j;
+    j.clients = &clients();
+    j.schedule = &schedule();
+    j.dataFolder = folder.path();
+    j.userFolder = user.path();
+    j.tick = tick;
+    return makeLocalCopy(j);
+  }
+  std::vector<std::string> walk(const std::string& table, const std::string& tag, const std::string& field) {
+    auto t = tables::WorkArea::open(user.file(table));
+    t->setOrder(tag);
+    std::vector<std::string> values;
+    for (t->goTop(); !t->eof(); t->skip()) {
+      std::string v = t->get(field).text();
+      v.erase(v.find_last_not_of(' ') + 1);
+      values.push_back(v);
+    }
+    return values;
+  }
+  static void expectTagsIn(const fs::path& cdx, const std::vector<std::string>& names) {
+    auto file = cdx::CdxFile::open(cdx, true);
+    std::vector<std::string> found;
+    for (int i = 1; i <= file->tagCount(); ++i) {
+      std::string n = file->tag(i)->definition().name;
+      for (char& ch : n) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+      found.push_back(n);
+    }
+    EXPECT_EQ(found, names) << cdx;
+  }
+  ScratchFolder user;
+};
+
+TEST_F(LocalCopy, TheCopyHasEveryLiveRecordAndItsOwnIndexTags) {
+  int ticks = 0;
+  const LocalCopyOutcome out = run([&] { ++ticks; });
+  ASSERT_TRUE(out.copied) << out.problem;
+  EXPECT_TRUE(out.settingsCopied);
+  EXPECT_EQ(ticks, 4 + 4);  // the records examined: live clients and live days (deleted ones are hidden)
+  // Clients without a first name or a code are in the local copy (not in a backup).
+  EXPECT_EQ(readTable(user.file("Clients.DBF"), "clientid"), "SMTH0001\nJONE0001\n\nBLNK0001\n");
+  EXPECT_EQ(readTable(user.file("VTLData.DBF"), "acctid apptdate"), "SMITH|20091221\nSMITH|20091222\n");
+  EXPECT_EQ(ScratchFolder::read(user.file("Vantrel.Ini")), ScratchFolder::read(folder.file("Vantrel.Ini")));
+  expectTagsIn(user.file("Clients.CDX"), {"CLIENTCODE", "NAME", "PHONE_1", "PHONE_2", "PHONE_3"});
+  expectTagsIn(user.file("VTLData.CDX"), {"BYACCT", "BYDATE"});
+  // Seven tags, each seeking right; empty telephones are not in the telephone tags.
+  auto c = tables::WorkArea::open(user.file("Clients.DBF"));
+  c->setOrder("ClientCode");
+  EXPECT_TRUE(c->seek(tables::Value("JONE0001")));
+  EXPECT_EQ(c->get("FirstName").text().substr(0, 4), "Mary");
+  c->setOrder("Name");
+  EXPECT_TRUE(c->seek(tables::Value("SMITH, JOHN")));
+  c->setOrder("Phone_1");
+  EXPECT_TRUE(c->seek(tables::Value("5550000000")));
+  EXPECT_EQ(walk("Clients.DBF", "Phone_1", "ClientID"), (std::vector<std::string>{"", "SMTH0001"}));
+  EXPECT_TRUE(walk("Clients.DBF", "Phone_2", "ClientID").empty());
+  EXPECT_TRUE(walk("Clients.DBF", "Phone_3", "ClientID").empty());
+  EXPECT_EQ(walk("VTLData.DBF", "ByAcct", "ApptDate"), (std::vector<std::string>{"20091221", "20091222"}));
+  auto v = tables::WorkArea::open(user.file("VTLData.DBF"));
+  v->setOrder("ByDate");
+  EXPECT_TRUE(v->seek(tables::Value("20091222SMITH")));
+}
+
+TEST_F(LocalCopy, AnotherRunReplacesTheCopyAndAFailedOneKeepsIt) {
+  ASSERT_TRUE(run().copied);
+  // The next run sees one client fewer: the old index file is replaced, not added to.
+  tables::WorkArea& c = clients();
+  c.setOrder("ClientCode");
+  ASSERT_TRUE(c.seek(tables::Value("SMTH0001")));
+  ASSERT_TRUE(c.rlock());
+  c.deleteRecord();
+  c.unlock();
+  ASSERT_TRUE(run().copied);
+  EXPECT_EQ(walk("Clients.DBF", "Phone_1", "ClientID"), (std::vector<std::string>{""}));
+  EXPECT_EQ(walk("Clients.DBF", "ClientCode", "ClientID").size(), 3u);
+
+  const auto before = folderBytes(user.path());
+  // A run that fails part-way (the schedule's copy) leaves the previous copy as it was.
+  int ticks = 0;
+  const LocalCopyOutcome failed = run([&] {
+    if (++ticks == 5) throw tables::TableError(tables::TableErrc::Io, "disk full");
+  });
+  EXPECT_FALSE(failed.copied);
+  EXPECT_NE(failed.problem.find("disk full"), std::string::npos);
+  EXPECT_EQ(folderBytes(user.path()), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(user.path()), fs::directory_iterator()), long(before.size()));
+
+  // No settings file in the data folder: the tables are copied, the local settings file stays.
+  fs::remove(folder.file("Vantrel.Ini"));
+  user.write("Vantrel.Ini", "the local settings");
+  const LocalCopyOutcome noSettings = run();
+  EXPECT_TRUE(noSettings.copied);
+  EXPECT_FALSE(noSettings.settingsCopied);
+  EXPECT_EQ(ScratchFolder::read(user.file("Vantrel.Ini")), "the local settings");
+}
+
+}  // namespace
+}  // namespace vt::test

@@ -1,0 +1,199 @@
+// The restore's core: a backup put back byte for byte, and every way it can fail leaving the data
+// folder exactly as it was.
+#include "maintenance/restore.h"
+
+#include <sys/wait.h>
+
+#include <list>
+#include <unistd.h>
+
+#include "maintenance/backup.h"
+#include "maintenance/zip_files.h"
+#include "maintenance_fixture.h"
+#include "platform/zip/zip_archive.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Restore : public OfficeTest {
+ protected:
+  void SetUp() override {
+    OfficeTest::SetUp();
+    BackupJob j;
+    j.clients = &clients();
+    j.schedule = &schedule();
+    j.dataFolder = folder.path();
+    j.backupFolder = backups.path();
+    j.tempRoot = backups.path();
+    j.started = Date::fromYmd(2009, 12, 21);
+    const BackupOutcome out = writeBackupArchive(j);
+    ASSERT_TRUE(out.archived) << out.problem;
+    archive = out.archive;
+    UNZIPFILE(archive.string(), inArchive.path().string());
+    // After the backup: a client and a day change.
+    tables::WorkArea& c = clients();
+    c.setOrder("ClientCode");
+    ASSERT_TRUE(c.seek(tables::Value("SMTH0001")));
+    ASSERT_TRUE(c.rlock());
+    c.put("FirstName", tables::Value("Johnny"));
+    c.unlock();
+    appendDay(schedule(), "SMITH", "20091224", "a new day");
+    folder.write("Vantrel.Ini", "[Office]\r\nchanged\r\n");
+  }
+
+  RestoreOutcome restore(const fs::path& from, std::function<void(const fs::path&, const fs::path&)> rename = {}) {
+    return restoreArchiveFiles({from, folder.path(), std::move(rename)});
+  }
+
+  // An archive with the backup's entries but for the named ones left out or replaced.
+  fs::path archiveWith(const std::string& name, const std::map<std::string, std::string>& replace) {
+    std::vector<zip::ArchiveInput> inputs;
+    ScratchFolder& work = extra.emplace_back();
+    for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT", "Vantrel.INI"}) {
+      auto r = replace.find(n);
+      if (r != replace.end() && r->second == "<none>") continue;
+      const fs::path f = r == replace.end() ? inArchive.file(n) : work.write(n, r->second);
+      inputs.push_back({f, n});
+    }
+    const fs::path made = backups.file(name);
+    EXPECT_TRUE(zip::createArchive(made, inputs));
+    return made;
+  }
+
+  ScratchFolder backups, inArchive;
+  std::list<ScratchFolder> extra;
+  fs::path archive;
+};
+
+TEST_F(Restore, TheArchivesFilesReplaceTheTablesAndTheIndexesAreBuiltAgain) {
+  dataTables().closeAll();
+  const auto before = folderBytes(folder.path());
+  const RestoreOutcome out = restore(archive);
+  ASSERT_TRUE(out.ok()) << out.problem;
+  for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT"})
+    EXPECT_EQ(ScratchFolder::read(folder.file(n)), ScratchFolder::read(inArchive.file(n))) << n;
+  // The archive's "Vantrel.INI" took the place of the folder's "Vantrel.Ini": one settings file.
+  EXPECT_EQ(ScratchFolder::read(folder.file("Vantrel.Ini")), ScratchFolder::read(inArchive.file("Vantrel.INI")));
+  EXPECT_FALSE(exists("Vantrel.INI"));
+  EXPECT_FALSE(exists("Clients.CDX"));
+  EXPECT_FALSE(exists("VTLData.CDX"));
+  // The replaced files, index files included, are the Pre-Restore copy.
+  ASSERT_EQ(out.safetyFolder.parent_path(), folder.file("Pre-Restore"));
+  const auto saved = folderBytes(out.safetyFolder);
+  for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT", "Vantrel.Ini", "Clients.CDX", "VTLData.CDX"})
+    EXPECT_EQ(saved.at(n), before.at(n)) << n;
+  // Nothing else is left behind (no staging folder).
+  for (const auto& e : fs::directory_iterator(folder.path()))
+    EXPECT_NE(e.path().filename().string().rfind(".restore", 0), 0u) << e.path();
+
+  // The next open builds the index files, and the old data is back.
+  resetDataFilesState();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  EXPECT_TRUE(exists("Clients.CDX"));
+  tables::WorkArea& c = clients();
+  c.setOrder("ClientCode");
+  ASSERT_TRUE(c.seek(tables::Value("SMTH0001")));
+  EXPECT_EQ(c.get("FirstName").text().substr(0, 5), "John ");
+  tables::WorkArea& v = schedule();
+  v.setOrder("ByAcct");
+  EXPECT_TRUE(v.seek(tables::Value("SMITH   20091222")));
+  EXPECT_FALSE(v.seek(tables::Value("SMITH   20091224")));
+}
+
+TEST_F(Restore, EveryFailureLeavesTheDataFolderByteForByte) {
+  dataTables().closeAll();
+  const std::string bytes = ScratchFolder::read(archive);
+  const fs::path truncated = backups.write("Tue Dec 22, 2009 (000001).Zip", bytes.substr(0, bytes.size() * 2 / 3));
+  const fs::path noSchedule = archiveWith("Tue Dec 22, 2009 (000002).Zip", {{"VTLData.DBF", "<none>"}});
+  const fs::path notATable = archiveWith("Tue Dec 22, 2009 (000003).Zip", {{"VTLData.DBF", "this is no table"}});
+  const struct {
+    const char* what;
+    fs::path archive;
+    RestoreOutcome::Status status;
+    int failAtRename;  // 0: renames work
+  } cases[] = {
+      {"truncated", truncated, RestoreOutcome::Status::BadArchive, 0},
+      {"no VTLData.DBF", noSchedule, RestoreOutcome::Status::BadArchive, 0},
+      {"not a table", notATable, RestoreOutcome::Status::BadArchive, 0},
+      {"missing", backups.file("nothing.zip"), RestoreOutcome::Status::BadArchive, 0},
+      {"rename fails while saving", archive, RestoreOutcome::Status::Failed, 3},
+      {"rename fails while placing", archive, RestoreOutcome::Status::Failed, 8},
+  };
+  const auto before = folderBytes(folder.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int renames = 0;
+    auto rename = [&](const fs::path& a, const fs::path& b) {
+      if (++renames == c.failAtRename) throw fs::filesystem_error("rename refused", a, b, std::make_error_code(std::errc::io_error));
+      fs::rename(a, b);
+    };
+    const RestoreOutcome out = restore(c.archive, rename);
+    EXPECT_EQ(out.status, c.status) << out.problem;
+    EXPECT_EQ(folderBytes(folder.path()), before);
+    if (c.failAtRename) {
+      EXPECT_GE(renames, c.failAtRename);
+    }
+    if (fs::exists(folder.file("Pre-Restore"))) {
+      EXPECT_TRUE(fs::is_empty(folder.file("Pre-Restore")));
+    }
+  }
+}
+
+TEST_F(Restore, ATableOpenInAnotherProcessRefusesTheRestore) {
+  dataTables().closeAll();
+  const auto before = folderBytes(folder.path());
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Another station: the schedule table open, shared, until told to go.
+    auto held = tables::WorkArea::open(folder.file("VTLData.DBF"));
+    char c = 1;
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(release[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const RestoreOutcome out = restore(archive);
+  (void)!::write(release[1], &c, 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(out.status, RestoreOutcome::Status::InUse);
+  EXPECT_EQ(folderBytes(folder.path()), before);
+  // This process's own open table counts as well.
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_EQ(restore(archive).status, RestoreOutcome::Status::InUse);
+}
+
+TEST(RestoreSwitch, TheArchiveNameAfterTheSwitch) {
+  const struct {
+    const char* typed;
+    std::optional<std::string> name;
+  } cases[] = {
+      {"/restore:Mon Dec 21, 2009 (143015)", "Mon Dec 21, 2009 (143015).ZIP"},
+      {"/RESTORE:backup.zip", "backup.zip"},
+      {"/RESTORE:Backup.Zip", "Backup.Zip"},
+      {"/Restore:sub/x.zip /NOAPPCHECK", "sub.ZIP"},  // the name stops at the next "/"
+      {"/RESTORE:  old.zip  /SILENT", "old.zip"},
+      {"/RESTORE:\"quoted.zip\"", "\"quoted.zip"},  // begins with the quote: not found
+      {"/RESTORE:", ".ZIP"},
+      {"/NOAPPCHECK", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::string upper = c.typed;
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(restoreSwitchArchive(upper, c.typed), c.name) << c.typed;
+  }
+  EXPECT_TRUE(restorableEntry("vantrel.ini"));
+  EXPECT_TRUE(restorableEntry("CLIENTS.FPT"));
+  EXPECT_FALSE(restorableEntry("Clients.CDX"));
+  EXPECT_FALSE(restorableEntry("evil.so"));
+}
+
+}  // namespace
+}  // namespace vt::test

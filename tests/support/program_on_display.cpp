@@ -1,0 +1,126 @@
+#include "program_on_display.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "run_command.h"
+
+namespace vt::test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool waitUntil(const std::function<bool()>& done, int seconds) {
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+ChildProcess::ChildProcess(std::vector<std::string> argv,
+                           const std::vector<std::pair<std::string, std::string>>& env, const fs::path& folder) {
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(120);
+    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(121);
+  }
+}
+
+ChildProcess::~ChildProcess() { stop(SIGKILL); }
+
+void ChildProcess::stop(int sig) {
+  if (pid_ <= 0) return;
+  ::kill(pid_, sig);
+  waitExit(30000);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+}
+
+int ChildProcess::waitExit(int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  while (pid_ > 0) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (Clock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+ProgramOnDisplay::ProgramOnDisplay(std::string program) : program_(std::move(program)) {
+  fs::create_directories(home_.path() / "rt");
+  fs::permissions(home_.path() / "rt", fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directories(home_.path() / "xdg");
+  // A display of our own: Xvfb picks a free number and writes it to a file.
+  const fs::path displayFile = home_.path() / "display";
+  xvfb_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"/bin/sh", "-c",
+                               "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + displayFile.string()},
+      std::vector<std::pair<std::string, std::string>>{});
+  if (!waitUntil([&] { return !ScratchFolder::read(displayFile).empty(); }, 30)) return;
+  display_ = ":" + ScratchFolder::read(displayFile);
+  display_.erase(display_.find_last_not_of("\n ") + 1);
+}
+
+std::unique_ptr<ChildProcess> ProgramOnDisplay::start(
+    const std::vector<std::pair<std::string, std::string>>& extraEnv) {
+  std::vector<std::pair<std::string, std::string>> env{{"QT_QPA_PLATFORM", "xcb"},
+                                                       {"DISPLAY", display_},
+                                                       {"XDG_RUNTIME_DIR", (home_.path() / "rt").string()},
+                                                       {"XDG_DATA_HOME", (home_.path() / "xdg").string()},
+                                                       {"VT_EVENT_LOG", log().string()}};
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  return std::make_unique<ChildProcess>(std::vector<std::string>{program_}, env, data_.path());
+}
+
+std::string ProgramOnDisplay::events() const { return ScratchFolder::read(log()); }
+
+bool ProgramOnDisplay::event(const std::string& what) const {
+  return events().find(" " + what + "\n") != std::string::npos;
+}
+
+void ProgramOnDisplay::clearEvents() const { fs::remove(log()); }
+
+std::string ProgramOnDisplay::xdotool(const std::string& args) const {
+  return runCommand("DISPLAY=" + display_ + " xdotool " + args + " 2>&1");
+}
+
+std::string ProgramOnDisplay::window(pid_t pid, const std::string& name) const {
+  std::string found;
+  waitUntil(
+      [&] {
+        found = xdotool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" + name + "'");
+        found = found.substr(0, found.find('\n'));
+        return !found.empty() && found.find_first_not_of("0123456789") == std::string::npos;
+      },
+      30);
+  return found.find_first_not_of("0123456789") == std::string::npos ? found : std::string();
+}
+
+void ProgramOnDisplay::type(const std::string& text) const { xdotool("type --delay 30 '" + text + "'"); }
+
+void ProgramOnDisplay::key(const std::string& keys) const { xdotool("key --delay 50 " + keys); }
+
+void ProgramOnDisplay::screenshot(const std::string& name) const {
+  if (const char* keep = std::getenv("VT_SCREENSHOTS"))
+    runCommand("DISPLAY=" + display_ + " import -window root " + (fs::path(keep) / name).string() + " 2>&1");
+}
+
+}  // namespace vt::test

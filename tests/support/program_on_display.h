@@ -1,0 +1,80 @@
+#pragma once
+// Runs the real program on a virtual X display of its own (Xvfb), so that real key and mouse
+// events reach it through xdotool, as a user's would; the program's milestone lines
+// (VT_EVENT_LOG) tell the test where it stands.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scratch_folder.h"
+
+namespace vt::test {
+
+// Asks `done` every 50 ms until it holds or `seconds` have passed; its last answer.
+bool waitUntil(const std::function<bool()>& done, int seconds);
+
+// A child process with its environment, killed when it goes out of scope.
+class ChildProcess {
+ public:
+  ChildProcess(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>>& env,
+               const std::filesystem::path& folder = {});
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Sends `sig`, waits up to 30 s for the end, then kills.
+  void stop(int sig);
+  // The exit status once the process ended within `ms` (128 + signal when a signal ended it);
+  // -1 when it is still running.
+  int waitExit(int ms);
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A scratch home (runtime and data folders of its own), a scratch data folder and a display.
+class ProgramOnDisplay {
+ public:
+  // `program`: the program's executable.
+  explicit ProgramOnDisplay(std::string program);
+  // False when Xvfb did not come up.
+  bool ready() const { return !display_.empty(); }
+
+  // Starts the program in the data folder; `extraEnv` is added to the environment.
+  std::unique_ptr<ChildProcess> start(const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
+  // The program's milestone lines so far.
+  std::string events() const;
+  bool event(const std::string& what) const;
+  void clearEvents() const;
+
+  // Runs xdotool on the display; what it printed.
+  std::string xdotool(const std::string& args) const;
+  // The first visible window of `pid` whose name holds `name` ("" when none shows within 30 s).
+  std::string window(pid_t pid, const std::string& name) const;
+  // Types into the focused control; presses keys (xdotool key names).
+  void type(const std::string& text) const;
+  void key(const std::string& keys) const;
+  // Saves a picture of the screen as `name` in the folder VT_SCREENSHOTS names, if set.
+  void screenshot(const std::string& name) const;
+
+  const ScratchFolder& data() const { return data_; }
+  const std::string& display() const { return display_; }
+
+ private:
+  std::filesystem::path log() const { return home_.path() / "events.log"; }
+
+  std::string program_;
+  ScratchFolder home_;
+  ScratchFolder data_;
+  std::unique_ptr<ChildProcess> xvfb_;
+  std::string display_;
+};
+
+}  // namespace vt::test

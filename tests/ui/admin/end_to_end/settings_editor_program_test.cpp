@@ -1,0 +1,126 @@
+// The settings editor in the running program, as an administrator meets it: on the first start of
+// an empty data folder the program says it must be configured and opens the editor; later the
+// configuration button opens it, a saved change asks for a restart, and "Quit Now" ends the
+// program normally: status 0, the change logged, the user taken off the list of users.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "platform/tables/work_area.h"
+#include "program_on_display.h"
+#include "run_command.h"
+
+namespace vt::test {
+namespace {
+
+class SettingsEditorInTheProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(screen.ready());
+    screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nCompanyName=Harbour Street\r\n");
+  }
+  std::string log() const { return screen.events(); }
+  // The size of window `id` as xdotool reports it.
+  std::pair<int, int> size(const std::string& id) const {
+    const std::string geometry = screen.xdotool("getwindowgeometry --shell " + id);
+    auto value = [&](const std::string& name) {
+      const size_t at = geometry.find(name + "=");
+      return at == std::string::npos ? 0 : std::stoi(geometry.substr(at + name.size() + 1));
+    };
+    return {value("WIDTH"), value("HEIGHT")};
+  }
+  bool showing(const std::string& id) const {
+    return screen.xdotool("search --onlyvisible --name ''").find(id + "\n") != std::string::npos;
+  }
+  // Gives `id` the keyboard and presses `keys`, again while the window stays (a key that came
+  // before the window took the focus is lost); true once it has gone.
+  bool pressUntilGone(const std::string& id, const std::string& keys) const {
+    for (int tries = 0; tries < 6; ++tries) {
+      screen.xdotool("windowfocus --sync " + id);
+      screen.key(keys);
+      if (waitUntil([&] { return !showing(id); }, 5)) return true;
+    }
+    return false;
+  }
+  // The users the shared list holds, as the schedule table's hidden record keeps them.
+  std::string listedUsers() const {
+    auto days = tables::WorkArea::open(screen.data().file("VTLData.DBF"), "Days", {.shared = true, .readOnly = true});
+    for (days->goTop(); !days->eof(); days->skip(1))
+      if (days->get("AcctID").text().starts_with("%UsrName")) return days->get("Schedule").text();
+    return "(no list)";
+  }
+
+  ProgramOnDisplay screen{VT_VANTREL};
+};
+
+TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitNow) {
+  {
+    // An empty folder: the tables are made and the program asks for the configuration once.
+    auto first = screen.start();
+    const std::string alert = screen.window(first->pid(), "An Important Message");
+    ASSERT_FALSE(alert.empty()) << log();
+    screen.screenshot("settings-first-start.png");
+    ASSERT_TRUE(pressUntilGone(alert, "Return"));
+    const std::string editor = screen.window(first->pid(), "Configuration File");
+    ASSERT_FALSE(editor.empty()) << log();
+    ASSERT_TRUE(pressUntilGone(editor, "Escape"));
+    ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 60)) << log();
+    first->stop(SIGTERM);
+  }
+  const std::string settingsBefore = ScratchFolder::read(screen.data().file("Vantrel.Ini"));
+  EXPECT_EQ(settingsBefore, "SystemAdministrator=&Administrator&\r\nCompanyName=Harbour Street\r\n")
+      << "leaving the editor without a change writes nothing";
+
+  screen.clearEvents();
+  auto program = screen.start();
+  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
+  EXPECT_EQ(screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) + " --name 'An Important'"), "")
+      << "the configuration message comes on the first start only";
+  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  ASSERT_FALSE(main.empty());
+  EXPECT_NE(listedUsers().find(";"), std::string::npos) << "the running program's user is listed";
+
+  // The configuration button: the eighth on the strip under the menu bar (this office has no
+  // groups and no to-do list, so neither button stands before it). A click that came before the
+  // strip was laid out is given again.
+  std::string editor;
+  for (int tries = 0; tries < 6 && editor.empty(); ++tries) {
+    screen.xdotool("windowfocus --sync " + main);
+    screen.xdotool("mousemove --window " + main + " " + std::to_string(9 + 7 * 39 + 18) + " 46 click 1");
+    waitUntil([&] {
+      editor = screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) + " --name 'Configuration File'");
+      editor = editor.substr(0, editor.find('\n'));
+      return !editor.empty();
+    }, 10);
+  }
+  ASSERT_FALSE(editor.empty()) << log();
+  EXPECT_NE(screen.xdotool("getwindowname " + editor).find("Vantrel Configuration File:  "), std::string::npos);
+
+  // A line at the end of the text, then Save.
+  const auto [width, height] = size(editor);
+  ASSERT_GT(height, 100);
+  screen.xdotool("mousemove --window " + editor + " 200 150 click 1");
+  screen.key("ctrl+End Return");
+  screen.type("CompanyPhone=(217) 555-0100");
+  screen.screenshot("settings-editor.png");
+  screen.xdotool("mousemove --window " + editor + " 65 " + std::to_string(height - 28) + " click 1");
+
+  // The restart question; "Quit Now" by its first letter.
+  const std::string question = screen.window(program->pid(), "User Action Confirmation");
+  ASSERT_FALSE(question.empty()) << log();
+  screen.screenshot("settings-restart-question.png");
+  ASSERT_TRUE(pressUntilGone(question, "q"));
+  EXPECT_EQ(program->waitExit(60000), 0) << log();
+
+  const std::string settings = ScratchFolder::read(screen.data().file("Vantrel.Ini"));
+  EXPECT_NE(settings.find("CompanyName=Harbour Street"), std::string::npos) << settings;
+  EXPECT_TRUE(settings.ends_with("CompanyPhone=(217) 555-0100")) << settings;
+  const std::string systemLog = ScratchFolder::read(screen.data().file("Vantrel.Log"));
+  EXPECT_NE(systemLog.find("Updated System Configuration"), std::string::npos) << systemLog;
+  EXPECT_EQ(listedUsers(), "") << "the user is off the list after the orderly end";
+}
+
+}  // namespace
+}  // namespace vt::test
