@@ -20,6 +20,7 @@
 #include "clients/editor/client_editor.h"
 #include "core/xstring.h"
 #include "editing/appointment/appointment_editor.h"
+#include "editing/task/task_editor.h"
 #include "editing/todo/todo_window.h"
 #include "export/export_dialogs.h"
 #include "import/import_dialogs.h"
@@ -111,6 +112,7 @@ void MAIN() {
 
 void installCommonOperations() {
   installAppointmentEditor();
+  installTaskEditor();
   // The look-up list's "~Add New" makes the client in the client editor; the new record is the
   // client table's current one when the editor reports it added.
   appointmentEditorHooks().updateClientDatabase = [](QWidget* owner, bool closeAfterSave, bool* added) {

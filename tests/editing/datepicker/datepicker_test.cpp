@@ -46,21 +46,9 @@ class DatePickerTest : public ::testing::Test {
   }
   // Runs `act` once the picker shows.
   static void whenOpen(std::function<void()> act) { inSteps({std::move(act)}); }
-  // Runs the steps one after the other while the picker is open, each once the picker's loop has
-  // handled the input of the step before.
+  // Runs the steps one after the other while the picker is open.
   static void inSteps(std::vector<std::function<void()>> steps) {
-    if (steps.empty()) return;
-    whenReady(
-        [] {
-          return openDatePicker() && openDatePicker()->window->isVisible() && EventLoop::innermost() &&
-                 !EventLoop::innermost()->pending();
-        },
-        [steps]() mutable {
-          auto step = steps.front();
-          steps.erase(steps.begin());
-          step();
-          inSteps(std::move(steps));
-        });
+    test::inSteps([] { return openDatePicker() && openDatePicker()->window->isVisible(); }, std::move(steps));
   }
 
   std::shared_ptr<RecordingSoundOutput> sound = std::make_shared<RecordingSoundOutput>();
