@@ -19,6 +19,7 @@
 #include "core/csv_record.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
+#include "import/dbase_import.h"
 #include "import/import_run.h"
 #include "platform/tables/work_area.h"
 #include "platform/tables/workspace.h"
@@ -73,6 +74,7 @@ struct Office {
   fs::path full = root / "full";
   fs::path work = root / "work";
   std::string fileNew, fileMixed;
+  fs::path tableMixed = root / "mixed.dbf";
   std::vector<Person> onFile = people(kRows, 1);
   std::vector<Person> incoming = people(kRows, 2);
 
@@ -95,6 +97,21 @@ struct Office {
     fileMixed = (root / "mixed.csv").string();
     std::ofstream(root / "onfile.csv", std::ios::binary) << csv(onFile);
     std::ofstream(fileMixed, std::ios::binary) << csv(incoming);
+    // The same rows as another program's dBase table.
+    WorkArea::create(tableMixed, {{"FNAME", 'C', 20, 0}, {"LNAME", 'C', 30, 0}, {"HOMEPHONE", 'C', 16, 0},
+                                  {"HOMECITY", 'C', 20, 0}, {"EMAIL", 'C', 40, 0}, {"NOTES", 'M', 4, 0}});
+    {
+      auto t = WorkArea::open(tableMixed, "Mixed", {.shared = false});
+      for (const Person& p : incoming) {
+        t->appendBlank();
+        t->put("FNAME", tables::Value(p.first));
+        t->put("LNAME", tables::Value(p.last));
+        t->put("HOMEPHONE", tables::Value(p.phone));
+        t->put("HOMECITY", tables::Value(p.city));
+        t->put("EMAIL", tables::Value(p.email));
+        t->put("NOTES", tables::Value(p.notes));
+      }
+    }
     // The table of 50,000 clients, filled by the import itself.
     openIn(full, false);
     run((root / "onfile.csv").string(), ImportMethod::Overwrite);
@@ -166,6 +183,28 @@ void importInto(benchmark::State& state, const fs::path& folder) {
 }
 
 void BM_AppendIntoEmpty(benchmark::State& state) { importInto(state, office().empty); }
+
+// The same 50,000 rows from a dBase table into the table of 50,000 clients.
+void BM_DBaseAppendInto50000(benchmark::State& state) {
+  Office& o = office();
+  ImportResult r;
+  for (auto _ : state) {
+    state.PauseTiming();
+    o.fresh(o.full);
+    auto source = WorkArea::open(o.tableMixed, "ImportFile", {.shared = true, .readOnly = true});
+    ImportContext ctx;
+    ctx.kind = ImportKind::DBase;
+    ctx.lIsPrefPhone = false;
+    ctx.aMapping = std::vector<int>(19, 0);
+    ctx.aMapping[1] = 1, ctx.aMapping[2] = 2, ctx.aMapping[8] = 3, ctx.aMapping[5] = 4, ctx.aMapping[12] = 5,
+    ctx.aMapping[18] = 6;
+    dataTables().select(kClientAlias).flock();
+    state.ResumeTiming();
+    r = dbase_import::IMPORTDATA(ctx, o.tableMixed.string(), *source, ImportMethod::Append);
+  }
+  state.counters["added"] = static_cast<double>(r.added);
+  state.counters["merged"] = static_cast<double>(r.merged);
+}
 void BM_AppendInto50000(benchmark::State& state) { importInto(state, office().full); }
 
 // The floor: the same records, read and converted beforehand, appended to the exclusive table.
@@ -238,6 +277,7 @@ void BM_SqliteFiveIndexes(benchmark::State& state) {
 
 BENCHMARK(BM_Reader)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AppendIntoEmpty)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DBaseAppendInto50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AppendInto50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FloorAppendConverted)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteFiveIndexes)->Unit(benchmark::kMillisecond)->Iterations(1);

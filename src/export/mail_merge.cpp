@@ -5,7 +5,7 @@
 #include "data/lookups.h"
 #include "mail/appointment_time.h"
 #include "platform/tables/work_area.h"
-#include "print/format_zip_code.h"
+#include "print/client_texts.h"
 #include "text/dates.h"
 
 namespace vt::exporting {
@@ -67,7 +67,7 @@ std::string JOINTGREETING(const ClientNames& n, bool showSpouse) {
 std::array<Value, kMailMergeColumns> mailMergeRow(const tables::WorkArea& clients, const FoundAppointment& found,
                                                   bool showSpouse) {
   const ClientNames names = clientNames(clients);
-  const std::string zip = FORMATZIPCODE(textOf(clients, "ZipCode"));
+  const std::string zip = FORMATZIPCODE(textOf(clients, "ZipCode"), settings());
   const tables::Value dob = clients.get("DOB");
   std::array<Value, kMailMergeColumns> row;
   row[kJointName] = JOINTNAME(names, showSpouse);

@@ -1,5 +1,8 @@
 #include "import/import_dialogs.h"
 
+#include "import/dbase_import.h"
+#include "import/lacerte_import.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -9,6 +12,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -65,200 +70,32 @@ int selectedEntry(const QComboBox* box) {
   return box->findText(box->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
 }
 
-}  // namespace
+// Where the mapping dialog puts its parts, and what it is called.
+struct MappingLayout {
+  int height = 640;
+  std::string title;
+  std::string objectName;
+  bool customPage = false;  // the custom client fields on a second tab page
+  int nameFrameDrop = 74;   // the file-name frame stands this far below the top
+  int rowsY = 50;           // the rows' frame: its bottom, and its height less than the window's
+  int rowsLess = 124;
+  int firstRowDrop = 35;    // the first row stands 25 lower than this below the frame's top
+};
 
-std::function<std::string(QWidget*, const std::string&)>& importFileChooser() {
-  static std::function<std::string(QWidget*, const std::string&)> chooser =
-      [](QWidget* owner, const std::string& title) {
-        QFileDialog dialog(owner, toQt(title));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters({"CSV Export Files (*.CSV *.csv)", "Text Files (*.TXT *.txt)"});
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
-        return dialog.selectedFiles().front().toStdString();
-      };
-  return chooser;
-}
-
-void resetImportTableShape() {
-  lIsComments().reset();
-  lIsPrefPhone().reset();
-}
-
-// ---- the Append/Overwrite question ----
-
-int IMPORTMETHOD(int& answer, QWidget* owner, std::string_view title) {
-  const Size size{365, std::max(140, 12 * 2 + 75)};
-  Dialog box(owner, CENTERPOS(size, desktopSize()), size, " " + std::string(title));
-  box.setObjectName("ImportMethod");
-  box.onClose = [&] {
-    CLICK();
-    answer = 3;
-  };
-  QWidget* frame = whiteFrame(&box, {10, (size.h - 113) / 2}, {86, 96});
-  QLabel* picture = makePictureStatic(frame, {3, 3}, {80, 84}, st::kBitmap, 3001);
-  setBackground(picture, clr::kWhite);
-  QWidget* text = messageText(&box, {108, 50}, {237, 40},
-                             "Do You Want to Append Records or" + CRLF() + "Overwrite the Existing Database?",
-                             st::kCenter | st::kVCenter | st::kWordBreak, "10.Arial Bold", clr::kDarkRed);
-  setBackground(text, clr::kWhite);
-  text->setObjectName("oText");
-  const char* captions[] = {"Append", "Overwrite", "Cancel"};
-  QPushButton* buttons[3];
-  for (int n = 1; n <= 3; ++n) {
-    buttons[n - 1] = makePushButton(&box, {110 + 80 * (n - 1), 18}, {70, 25}, captions[n - 1], [&answer, n] {
-      CLICK();
-      answer = n;
-    });
-    buttons[n - 1]->setFocusPolicy(Qt::StrongFocus);
-  }
-  playSoundIfOn("Ahem.Wav");
-  QPointer<QWidget> focusBefore = QApplication::focusWidget();
-  box.setWindowModality(Qt::ApplicationModal);
-  box.show();
-  buttons[2]->setFocus();
-  EventLoop loop(&box);
-  while (answer == 0) {
-    AppEvent e = loop.next();
-    if (e.number == ev::kKeyboard) {
-      QWidget* focus = box.focusWidget();
-      const auto at = std::find(std::begin(buttons), std::end(buttons), focus);
-      if (at != std::end(buttons)) {
-        // The arrow keys move among the three buttons, as one keyboard group.
-        const long k = e.mp1;
-        if (k == key::kLeft || k == key::kUp || k == key::kRight || k == key::kDown) {
-          const int step = k == key::kLeft || k == key::kUp ? 2 : 1;
-          buttons[(at - std::begin(buttons) + step) % 3]->setFocus();
-          continue;
-        }
-        if (k == key::kEsc || k == key::kEnter || (k >= 32 && k < 256)) {
-          KEYHANDLER(static_cast<int>(k), focus);
-          continue;
-        }
-      } else if (e.mp1 == key::kEsc) {
-        postAppEvent(ev::kClose, 0, &box);
-        continue;
-      }
-    }
-    EventLoop::handle(e);
-  }
-  box.setWindowModality(Qt::NonModal);
-  box.hide();
-  giveFocus(focusBefore);
-  return answer;
-}
-
-// ---- the run with its progress window ----
-
-void runCsvImport(const ImportContext& ctx, const std::string& fileName, CsvFile& file) {
+// The mapping dialog: one row per target with its drop-down of the source's columns, each
+// preselected with `chosen`; the columns chosen when the user accepts, nothing when cancelled
+// (Cancel, c, Alt+C, the close box). A drop-down whose entry field names no entry counts as not
+// mapped.
+std::optional<std::vector<int>> mapColumns(const MappingLayout& layout, const std::vector<ImportTarget>& rows,
+                                           const std::vector<int>& chosen, const std::vector<std::string>& columns,
+                                           const std::string& path, QWidget* focusBefore) {
   const Settings& s = settings();
-  QPointer<QWidget> focusBefore = QApplication::focusWidget();
-  int answer = 0;
-  if (IMPORTMETHOD(answer, focusBefore, "Import " + s.cClientLabel + " Data") == 3) return;
-  const ImportMethod method = answer == 1 ? ImportMethod::Append : ImportMethod::Overwrite;
-
-  const Size size{400, 130};
-  auto box = std::make_unique<Dialog>(focusBefore, CENTERPOS(size, desktopSize()), size,
-                                      (method == ImportMethod::Append ? "  Appending/Updating " : "  Importing/Overwriting ") +
-                                          s.cClientLabel + " Data...");
-  box->setObjectName("ImportProgress");
-  box->setCloseBox(false);
-  QWidget* frame = whiteFrame(box.get(), {10, 15}, {80, 84});
-  makePictureStatic(frame, {2, 3}, {76, 73}, st::kBitmap, 3004);
-  QWidget* text = messageText(box.get(), {100, 50}, {size.w - 120, 35},
-                             "Importing " + s.cClientLabel + " Information from" + CRLF() + fileName,
-                             st::kCenter | st::kVCenter | st::kWordBreak, "10.ArialBold", clr::kDarkRed);
-  text->setObjectName("oText");
-  auto* bar = new ProgressBar(box.get(), nullptr, {110, 20}, {260, 17});
-  bar->color = clr::kDarkRed;
-  bar->minimum(1);
-  bar->maximum(std::max(file.lineCount() - 1, 1));
-  box->setWindowModality(Qt::ApplicationModal);
-  box->show();
-  bar->create();
-  box->setFocus();
-
-  const ImportResult result =
-      IMPORTDATA(ctx, fileName, file, method,
-                 {[bar](int maximum) { bar->maximum(std::max(maximum, 1)); }, [bar] { bar->increment(); }});
-  setStaticText(text, result.message);
-  QApplication::processEvents();
-  for (const std::string& p : result.problems) DEBUG("Import: " + p);
-
-  bar->destroy();
-  box->setWindowModality(Qt::NonModal);
-  box->hide();
-  box.reset();
-  giveFocus(focusBefore);
-
-  switch (result.status) {
-    case ImportResult::Status::TableInUse:
-      ERRORMESSAGE(s.cClientLabel + " File is in Use!");
-      break;
-    case ImportResult::Status::WriteFailed:
-      ALERTBOX(focusBefore, "The import stopped: a " + s.cClientLabel + " record could not be written (" +
-                                result.failure + ").|The " + s.cClientLabel + " table as it was before the import is in|" +
-                                result.safetyCopy);
-      break;
-    case ImportResult::Status::Done:
-      break;
-  }
-  if (result.refused > 0) {
-    std::string text2 = importCount(result.refused) + " " + s.cClientLabel + " Record" + (result.refused == 1 ? "" : "s") +
-                        " could not be imported:";
-    int shown = 0;
-    for (const std::string& p : result.problems)
-      if (p.find("skipped") == std::string::npos && shown++ < 5) text2 += "|" + p;
-    ALERTBOX(focusBefore, text2);
-  }
-}
-
-// ---- the file choice and the mapping dialog ----
-
-void IMPORTCSVFILE(QWidget*) {
-  const Settings& s = settings();
-  QPointer<QWidget> focusBefore = QApplication::focusWidget();
-  const std::string inUse = s.cClientLabel + " File is in Use!";
-  tables::WorkArea* clients = dataTables().find(kClientAlias);
-  if (!clients || !clients->flock()) {
-    ERRORMESSAGE(inUse);
-    return;
-  }
-  if (!lIsComments()) lIsComments() = clients->fieldIndex("Comments") >= 0;
-  if (!lIsPrefPhone()) lIsPrefPhone() = clients->fieldIndex("PrefPhone") >= 0;
-
-  BackgroundThreadsStopped paused;
-  const std::string path = importFileChooser()(focusBefore, " Import " + s.cClientLabel + " Data");
-  clients = dataTables().find(kClientAlias);
-  if (path.empty() || !clients) {
-    if (clients) clients->unlock();
-    return;
-  }
-  clients->setOrder("ClientCode");
-  CsvFile file;
-  std::string error;
-  if (!file.open(path, CsvEncoding::Detect, &error)) {
-    // A file that cannot be read ends the import as if none had been chosen.
-    clients->unlock();
-    ALERTBOX(focusBefore, "The File " + path + " Could Not Be Opened");
-    return;
-  }
-  std::vector<std::string> columns;
-  READCSVLINE(file, columns);
-
-  const bool prefPhone = *lIsPrefPhone();
-  const std::vector<ImportTarget> rows = importFieldMap(s, prefPhone);
-  const std::vector<int> chosen = chooseImportColumns(rows, columns);
-  const bool custom = s.nClientFields > 0;
-
   const int W = 400;
-  const int spouseLess = s.Show_Spouse_Data ? 0 : 25 * std::max(0, 3 - static_cast<int>(s.aSpouseFields.size()));
-  const int H = 640 + (prefPhone ? 25 : 0) - spouseLess;
-  Dialog box(focusBefore, CENTERPOS({W, H}, desktopSize()), {W, H},
-             "  Import " + s.cClientLabel + " Data from CSV File");
-  box.setObjectName("ImportCsvFile");
+  const int H = layout.height;
+  Dialog box(focusBefore, CENTERPOS({W, H}, desktopSize()), {W, H}, layout.title);
+  box.setObjectName(toQt(layout.objectName));
   setFontName(&box, "8.Arial");
-  QWidget* nameFrame = makeStatic(&box, {8, H - 74}, {W - 25, 39}, st::kGroupBox);
+  QWidget* nameFrame = makeStatic(&box, {8, H - layout.nameFrameDrop}, {W - 25, 39}, st::kGroupBox);
   messageText(nameFrame, {2, 2}, {W - 34, 25}, shortPath(path), st::kCenter | st::kVCenter, "10.Arial Bold",
              clr::kDarkRed)
       ->setObjectName("oFileName");
@@ -266,9 +103,9 @@ void IMPORTCSVFILE(QWidget*) {
   QWidget* page1 = nullptr;
   QWidget* page2 = nullptr;
   QTabWidget* tabs = nullptr;
-  int pageHeight = H - 124;
-  if (!custom) {
-    page1 = makeStatic(&box, {8, 50}, {W - 25, pageHeight}, st::kGroupBox);
+  int pageHeight = H - layout.rowsLess;
+  if (!layout.customPage) {
+    page1 = makeStatic(&box, {8, layout.rowsY}, {W - 25, pageHeight}, st::kGroupBox);
   } else {
     pageHeight = H - 130;
     tabs = new QTabWidget(&box);
@@ -285,8 +122,8 @@ void IMPORTCSVFILE(QWidget*) {
   }
 
   std::vector<QComboBox*> combos;
-  int R1 = pageHeight - 35;
-  int R2 = pageHeight - 35;
+  int R1 = pageHeight - layout.firstRowDrop;
+  int R2 = pageHeight - layout.firstRowDrop;
   const QString doNotMap = toQt("\xFA Do Not Map Field \xFA");
   for (size_t i = 0; i < rows.size(); ++i) {
     const ImportTarget& row = rows[i];
@@ -386,22 +223,444 @@ void IMPORTCSVFILE(QWidget*) {
   QObject::disconnect(qApp, &QApplication::focusChanged, &box, nullptr);
   box.setWindowModality(Qt::NonModal);
 
-  if (!IsCancelled) {
+  box.hide();
+  if (IsCancelled) return std::nullopt;
+  std::vector<int> columnsChosen;
+  for (QComboBox* c : combos) columnsChosen.push_back(std::max(selectedEntry(c), 0));
+  return columnsChosen;
+}
+
+}  // namespace
+
+std::function<std::string(QWidget*, const std::string&)>& importFileChooser() {
+  static std::function<std::string(QWidget*, const std::string&)> chooser =
+      [](QWidget* owner, const std::string& title) {
+        QFileDialog dialog(owner, toQt(title));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters({"CSV Export Files (*.CSV *.csv)", "Text Files (*.TXT *.txt)"});
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
+        return dialog.selectedFiles().front().toStdString();
+      };
+  return chooser;
+}
+
+void resetImportTableShape() {
+  lIsComments().reset();
+  lIsPrefPhone().reset();
+}
+
+// ---- the Append/Overwrite question ----
+
+int IMPORTMETHOD(int& answer, QWidget* owner, std::string_view title) {
+  const Size size{365, std::max(140, 12 * 2 + 75)};
+  Dialog box(owner, CENTERPOS(size, desktopSize()), size, " " + std::string(title));
+  box.setObjectName("ImportMethod");
+  box.onClose = [&] {
+    CLICK();
+    answer = 3;
+  };
+  QWidget* frame = whiteFrame(&box, {10, (size.h - 113) / 2}, {86, 96});
+  QLabel* picture = makePictureStatic(frame, {3, 3}, {80, 84}, st::kBitmap, 3001);
+  setBackground(picture, clr::kWhite);
+  QWidget* text = messageText(&box, {108, 50}, {237, 40},
+                             "Do You Want to Append Records or" + CRLF() + "Overwrite the Existing Database?",
+                             st::kCenter | st::kVCenter | st::kWordBreak, "10.Arial Bold", clr::kDarkRed);
+  setBackground(text, clr::kWhite);
+  text->setObjectName("oText");
+  const char* captions[] = {"Append", "Overwrite", "Cancel"};
+  QPushButton* buttons[3];
+  for (int n = 1; n <= 3; ++n) {
+    buttons[n - 1] = makePushButton(&box, {110 + 80 * (n - 1), 18}, {70, 25}, captions[n - 1], [&answer, n] {
+      CLICK();
+      answer = n;
+    });
+    buttons[n - 1]->setFocusPolicy(Qt::StrongFocus);
+  }
+  playSoundIfOn("Ahem.Wav");
+  QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  buttons[2]->setFocus();
+  EventLoop loop(&box);
+  while (answer == 0) {
+    AppEvent e = loop.next();
+    if (e.number == ev::kKeyboard) {
+      QWidget* focus = box.focusWidget();
+      const auto at = std::find(std::begin(buttons), std::end(buttons), focus);
+      if (at != std::end(buttons)) {
+        // The arrow keys move among the three buttons, as one keyboard group.
+        const long k = e.mp1;
+        if (k == key::kLeft || k == key::kUp || k == key::kRight || k == key::kDown) {
+          const int step = k == key::kLeft || k == key::kUp ? 2 : 1;
+          buttons[(at - std::begin(buttons) + step) % 3]->setFocus();
+          continue;
+        }
+        if (k == key::kEsc || k == key::kEnter || (k >= 32 && k < 256)) {
+          KEYHANDLER(static_cast<int>(k), focus);
+          continue;
+        }
+      } else if (e.mp1 == key::kEsc) {
+        postAppEvent(ev::kClose, 0, &box);
+        continue;
+      }
+    }
+    EventLoop::handle(e);
+  }
+  box.setWindowModality(Qt::NonModal);
+  box.hide();
+  giveFocus(focusBefore);
+  return answer;
+}
+
+// ---- the run with its progress window ----
+
+namespace {
+
+// The progress window of a run: a picture, a text, the bar; `run` does the work with the bar's
+// steps, then the window shows `closing` (when given) until `linger` has run.
+struct ProgressLook {
+  std::string title;
+  Size size{400, 130};
+  Pos textPos{100, 50};
+  Size textSize{280, 35};
+  std::string text;
+  int icon = 0;  // an icon at the left instead of the bitmap in its frame
+};
+
+template <class Run>
+auto withProgressWindow(QWidget* owner, const ProgressLook& look, int maximum, const Run& run) {
+  auto box = std::make_unique<Dialog>(owner, CENTERPOS(look.size, desktopSize()), look.size, look.title);
+  box->setObjectName("ImportProgress");
+  box->setCloseBox(false);
+  if (look.icon > 0) {
+    makePictureStatic(box.get(), {30, (look.size.h - 68) / 2}, {48, 48}, st::kIcon, look.icon);
+  } else {
+    QWidget* frame = whiteFrame(box.get(), {10, 15}, {80, 84});
+    makePictureStatic(frame, {2, 3}, {76, 73}, st::kBitmap, 3004);
+  }
+  QWidget* text = messageText(box.get(), look.textPos, look.textSize, look.text,
+                             st::kCenter | st::kVCenter | st::kWordBreak, "10.ArialBold", clr::kDarkRed);
+  text->setObjectName("oText");
+  auto* bar = new ProgressBar(box.get(), nullptr, look.icon > 0 ? Pos{100, 25} : Pos{110, 20}, {260, 17});
+  bar->color = clr::kDarkRed;
+  bar->minimum(1);
+  bar->maximum(std::max(maximum, 1));
+  box->setWindowModality(Qt::ApplicationModal);
+  box->show();
+  bar->create();
+  box->setFocus();
+  const auto result = run(ImportProgress{[bar](int most) { bar->maximum(std::max(most, 1)); }, [bar] { bar->increment(); }},
+                          [text](const std::string& line) {
+                            setStaticText(text, line);
+                            QApplication::processEvents();
+                          });
+  bar->destroy();
+  box->setWindowModality(Qt::NonModal);
+  box->hide();
+  box.reset();
+  giveFocus(owner);
+  return result;
+}
+
+// The messages after a run: the table held elsewhere, a write that failed, records refused.
+void reportImport(QWidget* owner, ImportResult::Status status, const std::string& failure, const std::string& safetyCopy,
+                  long refused, const std::vector<std::string>& problems) {
+  const Settings& s = settings();
+  switch (status) {
+    case ImportResult::Status::TableInUse:
+      ERRORMESSAGE(s.cClientLabel + " File is in Use!");
+      break;
+    case ImportResult::Status::WriteFailed:
+      ALERTBOX(owner, "The import stopped: a " + s.cClientLabel + " record could not be written (" + failure + ")." +
+                          (safetyCopy.empty() ? std::string()
+                                              : "|The " + s.cClientLabel + " table as it was before the import is in|" +
+                                                    safetyCopy));
+      break;
+    case ImportResult::Status::Done:
+      break;
+  }
+  if (refused > 0) {
+    std::string text = importCount(refused) + " " + s.cClientLabel + " Record" + (refused == 1 ? "" : "s") +
+                       " could not be imported:";
+    int shown = 0;
+    for (const std::string& p : problems)
+      if (p.find("skipped") == std::string::npos && shown++ < 5) text += "|" + p;
+    ALERTBOX(owner, text);
+  }
+}
+
+}  // namespace
+
+std::function<void(int seconds)>& importClosingPause() {
+  static std::function<void(int)> pause = [](int seconds) {
+    QEventLoop wait;
+    QTimer::singleShot(seconds * 1000, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+  };
+  return pause;
+}
+
+std::function<std::string(QWidget*, const std::string&, const std::vector<std::string>&)>& importTableChooser() {
+  static std::function<std::string(QWidget*, const std::string&, const std::vector<std::string>&)> chooser =
+      [](QWidget* owner, const std::string& title, const std::vector<std::string>& filters) {
+        QFileDialog dialog(owner, toQt(title));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        QStringList list;
+        for (const std::string& f : filters) list << toQt(f);
+        dialog.setNameFilters(list);
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
+        return dialog.selectedFiles().front().toStdString();
+      };
+  return chooser;
+}
+
+void runCsvImport(const ImportContext& ctx, const std::string& fileName, CsvFile& file) {
+  const Settings& s = settings();
+  QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  int answer = 0;
+  if (IMPORTMETHOD(answer, focusBefore, "Import " + s.cClientLabel + " Data") == 3) return;
+  const ImportMethod method = answer == 1 ? ImportMethod::Append : ImportMethod::Overwrite;
+
+  ProgressLook look;
+  look.title = (method == ImportMethod::Append ? "  Appending/Updating " : "  Importing/Overwriting ") + s.cClientLabel +
+               " Data...";
+  look.textSize = {look.size.w - 120, 35};
+  look.text = "Importing " + s.cClientLabel + " Information from" + CRLF() + fileName;
+  const ImportResult result = withProgressWindow(
+      focusBefore, look, file.lineCount() - 1, [&](const ImportProgress& progress, const auto& show) {
+        ImportResult r = IMPORTDATA(ctx, fileName, file, method, progress);
+        show(r.message);
+        return r;
+      });
+  for (const std::string& p : result.problems) DEBUG("Import: " + p);
+  reportImport(focusBefore, result.status, result.failure, result.safetyCopy, result.refused, result.problems);
+}
+
+// ---- the file choice and the mapping dialog ----
+
+void IMPORTCSVFILE(QWidget*) {
+  const Settings& s = settings();
+  QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  const std::string inUse = s.cClientLabel + " File is in Use!";
+  tables::WorkArea* clients = dataTables().find(kClientAlias);
+  if (!clients || !clients->flock()) {
+    ERRORMESSAGE(inUse);
+    return;
+  }
+  if (!lIsComments()) lIsComments() = clients->fieldIndex("Comments") >= 0;
+  if (!lIsPrefPhone()) lIsPrefPhone() = clients->fieldIndex("PrefPhone") >= 0;
+
+  BackgroundThreadsStopped paused;
+  const std::string path = importFileChooser()(focusBefore, " Import " + s.cClientLabel + " Data");
+  clients = dataTables().find(kClientAlias);
+  if (path.empty() || !clients) {
+    if (clients) clients->unlock();
+    return;
+  }
+  clients->setOrder("ClientCode");
+  CsvFile file;
+  std::string error;
+  if (!file.open(path, CsvEncoding::Detect, &error)) {
+    // A file that cannot be read ends the import as if none had been chosen.
+    clients->unlock();
+    ALERTBOX(focusBefore, "The File " + path + " Could Not Be Opened");
+    return;
+  }
+  std::vector<std::string> columns;
+  READCSVLINE(file, columns);
+
+  const bool prefPhone = *lIsPrefPhone();
+  const std::vector<ImportTarget> rows = importFieldMap(s, prefPhone);
+  const std::vector<int> chosen = chooseImportColumns(rows, columns);
+  const bool custom = s.nClientFields > 0;
+
+  const int spouseLess = s.Show_Spouse_Data ? 0 : 25 * std::max(0, 3 - static_cast<int>(s.aSpouseFields.size()));
+  MappingLayout layout;
+  layout.height = 640 + (prefPhone ? 25 : 0) - spouseLess;
+  layout.title = "  Import " + s.cClientLabel + " Data from CSV File";
+  layout.objectName = "ImportCsvFile";
+  layout.customPage = custom;
+  const std::optional<std::vector<int>> columnsChosen = mapColumns(layout, rows, chosen, columns, path, focusBefore);
+
+  if (columnsChosen) {
     ImportContext ctx;
-    std::vector<int> columnsChosen;
-    // A drop-down whose entry field names no entry counts as not mapped.
-    for (QComboBox* c : combos) columnsChosen.push_back(std::max(selectedEntry(c), 0));
-    ctx.setColumns(rows, columnsChosen);
+    ctx.setColumns(rows, *columnsChosen);
     ctx.lIsComments = *lIsComments();
     ctx.lIsPrefPhone = prefPhone;
-    box.hide();
     runCsvImport(ctx, path, file);
   }
-  box.hide();
   giveFocus(focusBefore);
   OPENSYSTEMDATAFILES(false);
   if (auto* browse = dynamic_cast<Browse*>(CURRENTBROWSER())) browse->refreshAll();
   GONG();
+}
+
+// ---- the dBase import ----
+
+namespace {
+
+// Any letter case of a file-name pattern, as a name filter writes it ("*.DBF" -> "*.[Dd][Bb][Ff]").
+std::string anyCase(std::string_view pattern) {
+  std::string out;
+  for (const char c : pattern) {
+    const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const char low = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (up != low) out += std::string("[") + up + low + "]";
+    else out += c;
+  }
+  return out;
+}
+
+// The source table, read-only; nothing when it cannot be opened as a table.
+std::unique_ptr<tables::WorkArea> openSourceTable(const std::string& path, const std::string& alias) {
+  try {
+    auto area = tables::WorkArea::open(path, alias, {.shared = true, .readOnly = true});
+    area->setDeletedHidden(true);
+    return area;
+  } catch (const std::exception& e) {
+    DEBUG("Import: " + path + " could not be opened as a table: " + e.what());
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void IMPORTDBASEFILE() {
+  const Settings& s = settings();
+  QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  const std::string inUse = s.cClientLabel + " File is in Use!";
+  tables::WorkArea* clients = dataTables().find(kClientAlias);
+  if (!clients || !clients->flock()) {
+    ERRORMESSAGE(inUse);
+    return;
+  }
+  BackgroundThreadsStopped paused;
+  const std::string path =
+      importTableChooser()(focusBefore, " Import " + s.cClientLabel + " Data", {"dBase Files (" + anyCase("*.DBF") + ")"});
+  clients = dataTables().find(kClientAlias);
+  if (path.empty() || !clients) {
+    if (clients) clients->unlock();
+    return;
+  }
+  clients->setOrder("ClientCode");
+  if (!clients->flock()) {
+    ERRORMESSAGE(inUse);
+    return;
+  }
+  std::unique_ptr<tables::WorkArea> source = openSourceTable(path, "ImportFile");
+  if (!source) {
+    clients->unlock();
+    ERRORMESSAGE("File Type Invalid!");
+    return;
+  }
+  std::vector<std::string> columns;
+  for (size_t i = 0; i < source->fieldCount(); ++i) columns.push_back(source->field(static_cast<int>(i)).name);
+  const bool isComments = clients->fieldIndex("Comments") >= 0;
+  const std::vector<ImportTarget> rows = dbase_import::fieldMap(s, isComments);
+  const std::vector<int> chosen = chooseImportColumns(rows, columns);
+
+  const bool repurposed = !s.aSpouseFields.empty() || !s.cSpouseDate.empty();
+  const int spouseRows = s.Show_Spouse_Data && !repurposed
+                             ? 75
+                             : 25 * static_cast<int>(std::min<size_t>(s.aSpouseFields.size(), 2)) + (s.cSpouseDate.empty() ? 0 : 25);
+  MappingLayout layout;
+  layout.height = 500 + spouseRows + (isComments ? 25 : 0);
+  layout.title = "  Import " + s.cClientLabel + " Data from " + path;
+  layout.objectName = "ImportDBaseFile";
+  layout.nameFrameDrop = 65;
+  layout.rowsY = 45;
+  layout.rowsLess = 110;
+  layout.firstRowDrop = 20;
+  const std::optional<std::vector<int>> columnsChosen = mapColumns(layout, rows, chosen, columns, path, focusBefore);
+
+  if (columnsChosen) {
+    int answer = 0;
+    if (IMPORTMETHOD(answer, focusBefore, "Import " + s.cClientLabel + " Data") != 3) {
+      const ImportMethod method = answer == 1 ? ImportMethod::Append : ImportMethod::Overwrite;
+      ImportContext ctx;
+      ctx.kind = ImportKind::DBase;
+      ctx.setColumns(rows, *columnsChosen);
+      for (int& column : ctx.aMapping) column = std::max(column, 0);
+      ctx.lIsComments = isComments;
+      ctx.lIsPrefPhone = false;
+      ProgressLook look;
+      look.title = (method == ImportMethod::Append ? "  Appending " : "  Importing ") + s.cClientLabel + " Data...";
+      look.textPos = {100, 55};
+      look.textSize = {280, 30};
+      look.text = "Importing " + s.cClientLabel + " Information from" + CRLF() + path;
+      const ImportResult result = withProgressWindow(
+          focusBefore, look, static_cast<int>(source->recCount()), [&](const ImportProgress& progress, const auto& show) {
+            ImportResult r = dbase_import::IMPORTDATA(ctx, path, *source, method, progress);
+            show(r.message);
+            if (r.status == ImportResult::Status::Done) {
+              DING();
+              importClosingPause()(3);
+            }
+            return r;
+          });
+      for (const std::string& p : result.problems) DEBUG("Import: " + p);
+      GONG();
+      reportImport(focusBefore, result.status, result.failure, result.safetyCopy, result.refused, result.problems);
+    }
+  }
+  source.reset();
+  giveFocus(focusBefore);
+  OPENSYSTEMDATAFILES(false);
+}
+
+// ---- the tax program's client file ----
+
+void LOADLACERTECLIENTS() {
+  QWidget* window = CURRENTWINDOW();
+  QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  tables::WorkArea* clients = dataTables().find(kClientAlias);
+  if (!clients || !clients->flock()) {
+    PLAYSOUND("Whistle.Wav");
+    return;
+  }
+  const auto release = [] {
+    if (tables::WorkArea* c = dataTables().find(kClientAlias)) c->unlock();
+  };
+  const std::string path =
+      importTableChooser()(focusBefore, " Import Lacerte Client Database",
+                           {"Lacerte Databases (" + anyCase("DATA1I*.DBF") + ")", "dBase Files (" + anyCase("*.DBF") + ")"});
+  if (path.empty()) return release();
+  // The file is tested before anything else happens: a table of another layout is refused.
+  std::unique_ptr<tables::WorkArea> source = openSourceTable(path, "Source");
+  if (!source || !lacerte::structureProblem(*source).empty()) {
+    if (source) DEBUG("Import: " + path + ": " + lacerte::structureProblem(*source));
+    release();
+    ERRORMESSAGE("File Type Invalid!");
+    return;
+  }
+  int answer = 0;
+  if (IMPORTMETHOD(answer, window, "Import Lacerte Clients") == 3) return release();
+  const ImportMethod method = answer == 1 ? ImportMethod::Append : ImportMethod::Overwrite;
+
+  ProgressLook look;
+  look.title = "  Importing " + path + "...";
+  look.size = {400, 125};
+  look.textPos = {90, 45};
+  look.textSize = {look.size.w - 120, 40};
+  look.text = "Importing Lacerte Client Data...";
+  look.icon = 1004;
+  lacerte::LacerteResult result;
+  {
+    BackgroundThreadsStopped paused;
+    result = withProgressWindow(nullptr, look, static_cast<int>(source->recCount()),
+                                [&](const ImportProgress& progress, const auto&) {
+                                  lacerte::LacerteResult r = lacerte::runLacerteImport(*source, method, progress);
+                                  importClosingPause()(3);
+                                  DING();
+                                  return r;
+                                });
+    source.reset();
+  }
+  giveFocus(focusBefore);
+  for (const std::string& p : result.problems) DEBUG("Import: " + p);
+  reportImport(focusBefore, result.status, result.failure, result.safetyCopy, result.refused, result.problems);
 }
 
 }  // namespace vt

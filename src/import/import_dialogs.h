@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/import_run.h"
 
@@ -27,6 +28,21 @@ void runCsvImport(const ImportContext& ctx, const std::string& fileName, CsvFile
 
 // The file-open dialog (replaceable in tests): the chosen file's full name, empty when none.
 std::function<std::string(QWidget* owner, const std::string& title)>& importFileChooser();
+
+// The menu's "Import dBase Files": as the comma-separated import, from any dBase table, its
+// fields the columns, their values with their own type.
+void IMPORTDBASEFILE();
+
+// The menu's "Import Lacerte Clients": the tax program's client file by its fixed map.
+void LOADLACERTECLIENTS();
+
+// The file-open dialog for tables (replaceable in tests): title and name filters ("Name (*.X)");
+// the chosen file's full name, empty when none.
+std::function<std::string(QWidget* owner, const std::string& title, const std::vector<std::string>& filters)>&
+importTableChooser();
+
+// The pause while a finished run's last line shows (replaceable in tests).
+std::function<void(int seconds)>& importClosingPause();
 
 // The table-shape flags of the client table, set by the first import of the run.
 void resetImportTableShape();

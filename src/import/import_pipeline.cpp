@@ -22,8 +22,6 @@ constexpr int kUserData = 20;
 
 // Characters dropped from telephone numbers.
 constexpr std::string_view kPhoneStrip = " ()-[]/\\ABCDEFGHIJKLMNOPQRSTUVWXYZ#@*!?$%&_:;}{<>.,";
-// Characters dropped from a name before it becomes a code prefix (with the double quote).
-constexpr std::string_view kCodeStrip = "AEIOU !@#$%^&*()_+-={}[]'`|\\/:;<>,.?~\"";
 
 std::string stripKey(std::string_view caption) { return STRIPCHAR(Upper(caption), "_ "); }
 
@@ -172,15 +170,21 @@ std::string importZipCode(std::string_view value, bool unitedKingdom) {
   return RTrim(z);
 }
 
-std::string importCodePrefix(std::string_view name) {
+std::string importEMail(std::string_view v, const EMailField& e) {
+  if (e.pictureSet && e.picture.find("@R") != std::string::npos) return STRIPCHAR(v, STRIPCHAR(Upper(e.picture), "@R9A!#X "));
+  if (e.pictureSet) return TEXTPARSER(v);
+  return Lower(STRIPCHAR(v, " "));
+}
+
+std::string importCodePrefix(std::string_view name, std::string_view strip) {
   std::string prefix;
   for (char c : Upper(name))
-    if (kCodeStrip.find(c) == std::string_view::npos) prefix += c;
+    if (strip.find(c) == std::string_view::npos) prefix += c;
   return PadR(Left(prefix, 4), 4, '0');
 }
 
-std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, int from) {
-  const std::string prefix = importCodePrefix(name);
+std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, int from, std::string_view strip) {
+  const std::string prefix = importCodePrefix(name, strip);
   const uint32_t kept = clients.recNo();
   const size_t order = clients.orderNumber();
   clients.setOrder("ClientCode");
@@ -254,16 +258,7 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
   for (int t = 8; t <= 11; ++t)
     if (mapped(t, v) && !v.empty()) r.text[static_cast<size_t>(t)] = importPhone(v, s.cDefault_Area_Code);
   if (mapped(kPrefPhone, v)) r.text[kPrefPhone] = AllTrim(v);
-  if (mapped(12, v)) {
-    const EMailField& e = s.aEMailField;
-    if (e.pictureSet && e.picture.find("@R") != std::string::npos) {
-      r.text[12] = STRIPCHAR(v, STRIPCHAR(Upper(e.picture), "@R9A!#X "));
-    } else if (e.pictureSet) {
-      r.text[12] = TEXTPARSER(v);
-    } else {
-      r.text[12] = Lower(STRIPCHAR(v, " "));
-    }
-  }
+  if (mapped(12, v)) r.text[12] = importEMail(v, s.aEMailField);
   if (mapped(13, v)) r.dob = CTOD(AllTrim(v));
   if (mapped(14, v) && !AllTrim(v).empty()) {
     const std::string id = AllTrim(v);
@@ -272,14 +267,7 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
     else
       r.text[14] = PadL(id, 8, '0');
   } else {
-    const std::string name = r.text[2] + r.text[1];
-    const int from = ctx.tableHeld ? ctx.takenBelow[importCodePrefix(name)] : 1;
-    const std::optional<std::string> code = CLIENTCODE(clients, name, from);
-    if (code && ctx.tableHeld) ctx.takenBelow[importCodePrefix(name)] = std::stoi(code->substr(4));
-    if (code)
-      r.text[14] = *code;
-    else
-      r.refusal = "every code for the name \"" + r.text[2] + r.text[1] + "\" is taken";
+    newImportCode(ctx, r, clients, kCsvCodeStrip);
   }
   const bool userFields = !s.aSpouseFields.empty() || !s.cSpouseDate.empty();
   const bool spouse1 = s.Show_Spouse_Data || (userFields && !s.aSpouseFields.empty());
@@ -291,6 +279,18 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
   if (mapped(18, v)) r.text[18] = MEMOTRIM(v);
   if (s.nClientFields > 0) r.text[kUserData] = GETCUSTOMDATA(ctx, record);
   return r;
+}
+
+void newImportCode(const ImportContext& ctx, ImportRecord& r, WorkArea& clients, std::string_view strip) {
+  const std::string name = r.text[2] + r.text[1];
+  const std::string prefix = importCodePrefix(name, strip);
+  const int from = ctx.tableHeld ? ctx.takenBelow[prefix] : 1;
+  const std::optional<std::string> code = CLIENTCODE(clients, name, from, strip);
+  if (code && ctx.tableHeld) ctx.takenBelow[prefix] = std::stoi(code->substr(4));
+  if (code)
+    r.text[14] = *code;
+  else
+    r.refusal = "every code for the name \"" + name + "\" is taken";
 }
 
 // ---- duplicates and merge ----
@@ -350,6 +350,16 @@ void MERGEIMPORTDATA(const ImportContext& ctx, const ImportRecord& r, bool isNew
                                                           {"Fax", 11},      {"EMail", 12}};
   for (const auto& [field, target] : kTexts) fillText(clients, field, r[target]);
   fillDate(clients, "DOB", r.dob);
+  if (ctx.kind == ImportKind::DBase) {
+    // The dBase import fills the spouse fields whatever the settings say, stores comments as they
+    // come, and has no preferred telephone or custom values.
+    fillText(clients, "SpouseFN", RTrim(r[15]));
+    fillText(clients, "SpouseLN", RTrim(r[16]));
+    fillDate(clients, "SpouseDOB", r.spouseDob);
+    if (ctx.lIsComments && hasField(clients, "Comments") && fieldEmpty(clients, "Comments") && !r[18].empty())
+      clients.put("Comments", TValue(r[18]));
+    return;
+  }
   if (ctx.lIsPrefPhone) fillText(clients, "PREFPHONE", r[kPrefPhone]);
   const bool userFields = !s.aSpouseFields.empty() || !s.cSpouseDate.empty();
   if (s.Show_Spouse_Data || userFields) {

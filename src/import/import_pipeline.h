@@ -18,6 +18,7 @@
 
 namespace vt {
 struct Settings;
+struct EMailField;
 namespace tables {
 class WorkArea;
 }
@@ -42,8 +43,13 @@ std::string importColumnKey(std::string_view columnName);
 std::vector<int> chooseImportColumns(const std::vector<ImportTarget>& rows,
                                      const std::vector<std::string>& columnNames);
 
+// Which import a run serves: the comma-separated one, or the dBase one with its own rules (typed
+// values, no address split, spouse names as they come, no preferred telephone or custom values).
+enum class ImportKind { Csv, DBase };
+
 // What a run needs beyond the settings (the mapping dialog's result and the table's shape).
 struct ImportContext {
+  ImportKind kind = ImportKind::Csv;
   // By target number (index 0 unused): the source column, 0 when not mapped, -1 without a row.
   std::vector<int> aMapping = std::vector<int>(19, -1);
   struct CustomColumn {
@@ -91,12 +97,24 @@ std::string GETCUSTOMDATA(const ImportContext& ctx, const std::vector<std::strin
 // The import's telephone, postal-code and client-code rules on their own.
 std::string importPhone(std::string_view value, std::string_view areaCode);
 std::string importZipCode(std::string_view value, bool unitedKingdom);
+// An e-mail value by the e-mail column's picture: a picture with "@R" keeps what its template does
+// not put in, another picture the normalised text, no picture the text lower-cased without blanks.
+std::string importEMail(std::string_view value, const EMailField& field);
+// The characters dropped from a name before it becomes a code prefix: the comma-separated
+// import's 38 (with the double quote), and the dBase import's 32, which keep "+", "`", "|", the
+// backslash, "," and ".".
+inline constexpr std::string_view kCsvCodeStrip = "AEIOU !@#$%^&*()_+-={}[]'`|\\/:;<>,.?~\"";
+inline constexpr std::string_view kDBaseCodeStrip = " AEIOU'~!@#$%^&*()<>/?;:{}[]=-_\"";
 // The four-character prefix of the codes made for a name.
-std::string importCodePrefix(std::string_view name);
+std::string importCodePrefix(std::string_view name, std::string_view strip = kCsvCodeStrip);
 // The lowest free code of a name's prefix on the client table's ClientCode order (one soft seek
 // and a walk over the prefix's codes, from counter `from` on, every counter below it being taken);
 // nothing when all 9999 are taken. Keeps the current record.
-std::optional<std::string> CLIENTCODE(tables::WorkArea& clients, std::string_view name, int from = 1);
+std::optional<std::string> CLIENTCODE(tables::WorkArea& clients, std::string_view name, int from = 1,
+                                      std::string_view strip = kCsvCodeStrip);
+// The code of a record without one of its own, as GETIMPORTDATA makes it: within a run holding
+// the table, counted on from the prefix's last code; sets the record's refusal when none is free.
+void newImportCode(const ImportContext& ctx, ImportRecord& r, tables::WorkArea& clients, std::string_view strip);
 
 // The name key of an import record as the client table's Name tag keys a client.
 std::string importNameKey(const ImportRecord& r);

@@ -42,21 +42,18 @@ std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFo
   return target.string();
 }
 
-ImportResult runImport(const ImportContext& mapping, const std::string& fileName,
-                       const std::function<bool(std::vector<std::string>&, size_t, std::string&)>& next,
-                       int total, ImportMethod method, const ImportProgress& progress) {
+ImportResult runImport(const ImportContext& mapping, const std::string& fileName, const ImportSource& next,
+                       int total, ImportMethod method, const ImportProgress& progress, SafetyCopy copy) {
   const Settings& s = settings();
   ImportContext ctx = mapping;
   ctx.tableHeld = true;
   ctx.takenBelow.clear();
   ImportResult result;
   tables::Workspace& ws = dataTables();
-  size_t expected = 0;
-  {
+  if (copy == SafetyCopy::Always || method == ImportMethod::Overwrite) {
     tables::WorkArea& shared = ws.select(kClientAlias);
     shared.setDeletedHidden(true);
     shared.setOrder("ClientCode");
-    expected = shared.fieldCount() + static_cast<size_t>(std::max(s.nClientFields, 0));
     result.safetyCopy = writeSafetyCopy(shared, USERDATAPATH());
   }
   // Every lock goes with the tables; then the client table is taken whole, or nothing is changed.
@@ -72,12 +69,13 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
     clients.setDeletedHidden(true);
     clients.setOrder("ClientCode");
     if (method == ImportMethod::Overwrite) clients.zap();
-    std::vector<std::string> record;
+    ImportRecord r;
     std::string skipped;
     long line = 1;
     for (;;) {
       skipped.clear();
-      const bool more = next(record, expected, skipped);
+      r = ImportRecord{};
+      const bool more = next(r, ctx, clients, skipped);
       ++line;
       if (!skipped.empty()) {
         result.problems.push_back("line " + std::to_string(line) + ": " + skipped);
@@ -85,13 +83,15 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
         continue;
       }
       if (!more) break;
-      const ImportRecord r = GETIMPORTDATA(ctx, record, clients);
       const bool noName = r[1].empty() || (r[2].empty() && !s.Allow_Company_Names);
       if (!noName && !r.refusal.empty()) {
         ++result.refused;
         result.problems.push_back("line " + std::to_string(line) + ": " + r.refusal);
       } else if (!noName) {
-        if (method == ImportMethod::Append && ISDUPLICATE(ctx, r, clients)) {
+        // An Overwrite tests nothing against the old clients (they are gone), but a second record
+        // with a code already read is merged into the first rather than stored twice.
+        const bool codeMapped = GETFIELDMAP(ctx.aMapping, 14) > 0;
+        if ((method == ImportMethod::Append || codeMapped) && ISDUPLICATE(ctx, r, clients)) {
           MERGEIMPORTDATA(ctx, r, false, clients);
           ++result.merged;
         } else {
@@ -114,10 +114,18 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
 
 ImportResult IMPORTDATA(const ImportContext& ctx, const std::string& fileName, CsvFile& file,
                         ImportMethod method, const ImportProgress& progress) {
-  const auto next = [&file](std::vector<std::string>& record, size_t expected, std::string& skipped) {
-    if (READCSVLINE(file, record, expected)) return true;
+  size_t expected = 0;
+  if (tables::WorkArea* shared = dataTables().find(kClientAlias))
+    expected = shared->fieldCount() + static_cast<size_t>(std::max(settings().nClientFields, 0));
+  std::vector<std::string> fields;
+  const ImportSource next = [&](ImportRecord& record, const ImportContext& run, tables::WorkArea& clients,
+                                std::string& skipped) {
+    if (READCSVLINE(file, fields, expected)) {
+      record = GETIMPORTDATA(run, fields, clients);
+      return true;
+    }
     // A line of one value (an empty line, say) is no record; reading goes on to the file's end.
-    if (!file.atEnd()) skipped = record[0].empty() ? "an empty line was skipped" : "a line without separators was skipped";
+    if (!file.atEnd()) skipped = fields[0].empty() ? "an empty line was skipped" : "a line without separators was skipped";
     return false;
   };
   return runImport(ctx, fileName, next, std::max(file.lineCount() - 1, 1), method, progress);

@@ -13,6 +13,10 @@
 #include "core/csv_record.h"
 #include "import/import_pipeline.h"
 
+namespace vt::tables {
+class WorkArea;
+}
+
 namespace vt {
 
 enum class ImportMethod { Append = 1, Overwrite = 2 };
@@ -47,10 +51,18 @@ std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFo
 ImportResult IMPORTDATA(const ImportContext& ctx, const std::string& fileName, CsvFile& file,
                         ImportMethod method, const ImportProgress& progress = {});
 
-// The run over records already read and converted is the same loop; the dBase import feeds it
-// through this: `next` fills one source record and returns false at the end.
-ImportResult runImport(const ImportContext& ctx, const std::string& fileName,
-                       const std::function<bool(std::vector<std::string>&, size_t expected, std::string& skipped)>& next,
-                       int total, ImportMethod method, const ImportProgress& progress);
+// One source record read and converted (GETIMPORTDATA with the run's context on the client table
+// of the run); false at the source's end. `skipped` names a line that is no record (reading goes
+// on after it).
+using ImportSource = std::function<bool(ImportRecord& record, const ImportContext& run, tables::WorkArea& clients,
+                                        std::string& skipped)>;
+
+// When the run makes its Pre-Import copy: before every run, or only before an Overwrite.
+enum class SafetyCopy { Always, BeforeOverwrite };
+
+// The run itself, whatever the source: the safety copy, the table held alone (emptied for an
+// Overwrite), every record merged or added, the tables reopened.
+ImportResult runImport(const ImportContext& ctx, const std::string& fileName, const ImportSource& next, int total,
+                       ImportMethod method, const ImportProgress& progress, SafetyCopy copy = SafetyCopy::Always);
 
 }  // namespace vt

@@ -31,6 +31,7 @@
 #include "ui/common/custom_modules.h"
 #include "ui/common/display.h"
 #include "views/daily/daily_later.h"
+#include "views/daily/daily_prints.h"
 #include "views/daily/daily_schedule.h"
 #include "views/group/group_schedule.h"
 #include "views/week/weekly_schedule.h"
@@ -162,6 +163,17 @@ void installCommonOperations() {
     IMPORTCSVFILE();
     return true;
   });
+  // The dBase import (the menu names it by its older name) and the tax program's client file.
+  setDailyOperation("IMPORTXBASEFILE", [](const OperationArgs&, std::string*) {
+    IMPORTDBASEFILE();
+    return true;
+  });
+  setDailyOperation("LOADLACERTECLIENTS", [](const OperationArgs&, std::string*) {
+    LOADLACERTECLIENTS();
+    return true;
+  });
+  // The day sheet, day summary, client data sheet, clipboard address and client mail.
+  installDailyPrints();
 }
 
 void installTerminationRequests() {

@@ -70,20 +70,19 @@ RestoreOutcome restoreArchiveFiles(const RestoreJob& job) {
   };
   const auto rename = job.rename ? job.rename : [](const fs::path& a, const fs::path& b) { fs::rename(a, b); };
 
-  // The archive first: whole, and holding both tables.
+  // Both tables for this restore alone, then the archive: whole, and holding both tables.
+  std::vector<std::unique_ptr<WorkArea>> held;
+  std::string problem;
+  if (!takeTables(job.dataFolder, held, problem)) return fail(RestoreOutcome::Status::InUse, problem);
   std::vector<zip::ArchiveEntry> entries;
   if (!TESTUNZIP(job.archive.string()) || !zip::listArchive(job.archive, &entries))
     return fail(RestoreOutcome::Status::BadArchive, "the archive is damaged or unreadable");
   for (const char* needed : {"Clients.DBF", "VTLData.DBF"}) {
-    const bool held = std::any_of(entries.begin(), entries.end(), [&](const zip::ArchiveEntry& e) {
+    const bool inArchive = std::any_of(entries.begin(), entries.end(), [&](const zip::ArchiveEntry& e) {
       return lower(zip::bareEntryName(e.name)) == lower(needed);
     });
-    if (!held) return fail(RestoreOutcome::Status::BadArchive, std::string("the archive holds no ") + needed);
+    if (!inArchive) return fail(RestoreOutcome::Status::BadArchive, std::string("the archive holds no ") + needed);
   }
-
-  std::vector<std::unique_ptr<WorkArea>> held;
-  std::string problem;
-  if (!takeTables(job.dataFolder, held, problem)) return fail(RestoreOutcome::Status::InUse, problem);
 
   try {
     PrivateFolder staging(job.dataFolder, ".restore-");

@@ -1,9 +1,9 @@
 #pragma once
 // The restore of a backup archive into the data folder without its windows (no Qt).
 //
-// Nothing in the data folder changes until the new files are known to be good: the archive is
-// tested whole; both tables are taken for exclusive use (no other station or thread may have
-// them open); only the tables, their memo files and the settings file are extracted, into a
+// Nothing in the data folder changes until the new files are known to be good: both tables are
+// taken for exclusive use (no other station or thread may have them open); the archive is tested
+// whole; only the tables, their memo files and the settings file are extracted, into a
 // staging folder inside the data folder, and opened there; then the files they replace move to a
 // "Pre-Restore" safety folder, the staged ones are renamed in, and the two index files are
 // deleted (the next open builds them again). A failure at any step puts every file back.

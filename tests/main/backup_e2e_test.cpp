@@ -61,6 +61,39 @@ std::string storedDay(const fs::path& data, Date day) {
   return {};
 }
 
+// Starts the program in `data` with `args`, waits for its daily view, ends it as a session end
+// does, and returns the exit status (-1 when the view never came).
+int runProgramUntilDailyView(const fs::path& data, const std::vector<std::string>& args, std::string& events) {
+  test::ScratchFolder home;
+  fs::create_directories(home.path() / "rt");
+  fs::permissions(home.path() / "rt", fs::perms::owner_all, fs::perm_options::replace);
+  const fs::path log = home.path() / "events.log";
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (::chdir(data.c_str()) != 0) ::_exit(120);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("XDG_RUNTIME_DIR", (home.path() / "rt").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    ::setenv("VT_EVENT_LOG", log.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(VT_VANTREL)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(VT_VANTREL, argv.data());
+    ::_exit(121);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  bool shown = false;
+  while (!(shown = test::ScratchFolder::read(log).find(" daily view\n") != std::string::npos) &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  events = test::ScratchFolder::read(log);
+  return shown && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(BackupEndToEnd, BackUpFromTheMenuRestoreEndsTheProgramAndTheNextStartRunsOnTheRestoredDay) {
   VT_NEEDS_FRESH_DAILY_VIEW();
   test::DailyStart start;
@@ -125,32 +158,23 @@ TEST(BackupEndToEnd, BackUpFromTheMenuRestoreEndsTheProgramAndTheNextStartRunsOn
 
   // The program itself starts on the restored folder: the index files are built again and the
   // daily view runs; the day is the one of the backup.
-  test::ScratchFolder home;
-  fs::create_directories(home.path() / "rt");
-  fs::permissions(home.path() / "rt", fs::perms::owner_all, fs::perm_options::replace);
-  const fs::path log = home.path() / "events.log";
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::chdir(start.data.path().c_str()) != 0) ::_exit(120);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("XDG_RUNTIME_DIR", (home.path() / "rt").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-    ::setenv("VT_EVENT_LOG", log.c_str(), 1);
-    char* argv[] = {const_cast<char*>(VT_VANTREL), nullptr};
-    ::execv(VT_VANTREL, argv);
-    ::_exit(121);
-  }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (test::ScratchFolder::read(log).find(" daily view\n") == std::string::npos && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_NE(test::ScratchFolder::read(log).find(" daily view\n"), std::string::npos) << test::ScratchFolder::read(log);
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string events;
+  EXPECT_EQ(runProgramUntilDailyView(start.data.path(), {}, events), 0) << events;
   EXPECT_TRUE(fs::exists(start.data.path() / "VTLData.CDX"));
   EXPECT_EQ(storedDay(start.data.path(), today), before);
+
+  // A start with "/RESTORE:" and the archive's name (".ZIP" added, found in any letter case) puts
+  // the backup back before the tables open: no question, the view runs on the restored day.
+  fs::copy_file(archive, start.data.path() / "Saved.zip");
+  {
+    auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+    other->setOrder(size_t(0));
+    EXPECT_EQ(ScheduleStore(*other).storeDay("BERG0000", today, dayWith("C0000003"), nullptr), StoreOutcome::Stored);
+  }
+  EXPECT_NE(storedDay(start.data.path(), today), before);
+  EXPECT_EQ(runProgramUntilDailyView(start.data.path(), {"/restore:Saved"}, events), 0) << events;
+  EXPECT_EQ(storedDay(start.data.path(), today), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(start.data.path() / "Pre-Restore"), fs::directory_iterator()), 2);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
 #include "platform/tables/work_area.h"
+#include "print/client_sheet.h"
 #include "text/dates.h"
 #include "ui/common/current_view.h"
 #include "ui/common/sound_cues.h"

@@ -148,7 +148,6 @@ bool CLIENTHELP(QWidget*) {
 }
 
 void PRINTCLIENTENVELOPE() { notAvailable("Print Envelope"); }
-void PRINTCLIENTDATA() { notAvailable("Print Client Data"); }
 void GETNEWDATE(QWidget*, SLEPic*, std::string_view) { notAvailable("Calendar"); }
 
 }  // namespace vt

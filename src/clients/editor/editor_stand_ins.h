@@ -42,9 +42,8 @@ QWidget* MAKEICONBUTTON(QWidget* parent, Pos pos, Size size, int icon);
 void EDITCLIENTNOTES(QWidget* owner, QWidget* button, int& nClientAlert, QWidget* saveButton);
 // The look-up list: nothing chosen.
 bool CLIENTHELP(QWidget* parent);
-// The envelope and the client sheet: refused with a clink.
+// The envelope: refused with a clink.
 void PRINTCLIENTENVELOPE();
-void PRINTCLIENTDATA();
 // The calendar for a date field: nothing chosen.
 void GETNEWDATE(QWidget* parent, SLEPic* field, std::string_view title);
 

@@ -67,22 +67,6 @@ std::string spouseValue(std::string_view value, const SpouseField& f) {
 
 }  // namespace
 
-std::string BOOKEDBYTEXT(std::string_view stamp, const Settings& s) {
-  size_t mark = stamp.find('\x92');
-  std::string user = Trim(stamp.substr(0, mark));
-  if (mark == std::string_view::npos || !s.ShowDateBooked) return user;
-  std::string date = AllTrim(stamp.substr(mark + 1));
-  return date.empty() ? user : user + " on " + date;
-}
-
-std::string FORMATZIPCODE(std::string_view code, const Settings& s) {
-  std::string z = Trim(code);
-  if (z.empty()) return z;
-  if (s.lIsUnitedKingdom) return z.size() > 4 ? Trim(z.substr(0, 4) + " " + AllTrim(z.substr(4))) : z;
-  if (s.cZipPicture == "@R 99999-9999") return z.size() > 5 ? formatText(z, "@R 99999-9999") : formatText(z, "99999");
-  return formatText(z, s.cZipPicture);
-}
-
 std::string CLIENTFIELDFORMAT(const ClientRecord& c, const Settings& s, int position, bool withCaption) {
   const CustomField* def = nullptr;
   for (const CustomField& f : s.aClientFields)
@@ -167,25 +151,6 @@ std::string APPTFIELDSTRING(std::string_view customValues, int index, const Sett
     return out + o;
   }
   return out;
-}
-
-std::string SPOUSEFIELD(const ClientRecord& c, const Settings& s, int field, bool withCaption) {
-  if (field == 3 && !s.cSpouseDate.empty())
-    return (withCaption ? s.cSpouseDate + ":  " : std::string()) + dateText(c.spouseDob);
-  if (field != 1 && field != 2) return {};
-  if (static_cast<int>(s.aSpouseFields.size()) < field) return {};
-  const SpouseField& f = s.aSpouseFields[static_cast<size_t>(field - 1)];
-  if (f.caption.empty()) return {};
-  std::string value = Trim(field == 1 ? c.spouseFirst : c.spouseLast);
-  if (!f.picture.empty()) value = formatText(value, f.picture);
-  return (withCaption ? f.caption + ":  " : std::string()) + value;
-}
-
-std::string EMAILADDRESS(const ClientRecord& c, const Settings& s, bool withCaption) {
-  if (blank(c.email)) return {};
-  const EMailField& f = s.aEMailField;
-  if (f.pictureSet) return (withCaption ? f.caption + ":  " : std::string()) + Trim(formatText(c.email, f.picture));
-  return (withCaption ? "E-Mail:  " : "") + Trim(c.email);
 }
 
 std::string CLIENT_SUMMARY(const ClientRecord& c, const Settings& s, std::string_view bookedBy, std::string_view typeName,

@@ -7,19 +7,13 @@
 
 #include "app/settings.h"
 #include "core/date.h"
+#include "data/client_record.h"
+#include "print/client_texts.h"
 
 #include <string>
 #include <string_view>
 
 namespace vt {
-
-// The client columns the summary shows, as stored.
-struct ClientRecord {
-  std::string clientId, firstName, lastName, address1, address2, city, state, zipCode;
-  std::string dayPhone, busPhone, cellPhone, fax, email;
-  Date dob, spouseDob;
-  std::string spouseFirst, spouseLast, comments, userData;
-};
 
 inline constexpr std::string_view kSummaryLine =
     "--------------------------------------------------------------";  // 62 hyphens
@@ -33,14 +27,6 @@ std::string EMAILFIELDSTRING(const ClientRecord& c, const Settings& s);
 std::string SPOUSEFIELDSTRING(const ClientRecord& c, const Settings& s);
 // One custom appointment field: index is 1-based in the appointment fields.
 std::string APPTFIELDSTRING(std::string_view customValues, int index, const Settings& s);
-// Field 1 or 2: the repurposed spouse names; 3: the user-defined date; with the caption when asked.
-std::string SPOUSEFIELD(const ClientRecord& c, const Settings& s, int field = 0, bool withCaption = false);
-std::string EMAILADDRESS(const ClientRecord& c, const Settings& s, bool withCaption = true);
-
-// The booked-by text of a stamp: the user, and " on " and the date while dates booked are shown.
-std::string BOOKEDBYTEXT(std::string_view stamp, const Settings& s);
-// A postal code for output.
-std::string FORMATZIPCODE(std::string_view code, const Settings& s);
 // A custom client field of the record by its position number, with its caption and ": ".
 std::string CLIENTFIELDFORMAT(const ClientRecord& c, const Settings& s, int position, bool withCaption);
 

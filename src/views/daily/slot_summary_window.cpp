@@ -37,7 +37,6 @@ namespace vt {
 
 namespace {
 
-std::string text(tables::WorkArea& a, const char* field) { return a.get(field).text(); }
 
 // Closes on Esc, Ctrl+X and a double click; copies on Ctrl+C; prints on Ctrl+P in a client summary.
 class SummaryKeys : public QObject {
@@ -93,18 +92,9 @@ SummaryHooks& summaryHooks() {
 }
 
 bool readClientRecord(std::string_view clientId, ClientRecord& out) {
-  tables::WorkArea* clients = dataTables().find(kClientAlias);
-  if (!clients) return false;
-  clients->setDeletedHidden(true);
-  if (!seekOnTag(*clients, "ClientCode", clientId, {"ClientID"})) return false;
-  if (Trim(text(*clients, "ClientID")) != Trim(clientId)) return false;
-  tables::WorkArea& c = *clients;
-  out = ClientRecord{text(c, "ClientID"), text(c, "FirstName"), text(c, "LastName"), text(c, "Address1"),
-                     text(c, "Address2"), text(c, "City"), text(c, "State"), text(c, "ZipCode"),
-                     text(c, "DayPhone"), text(c, "BusPhone"), text(c, "CellPhone"), text(c, "Fax"),
-                     text(c, "EMail"), c.get("DOB").date(), c.get("SpouseDOB").date(), text(c, "SpouseFN"),
-                     text(c, "SpouseLN"), text(c, "Comments"), text(c, "UserData")};
-  return true;
+  std::optional<ClientRecord> found = findClientRecord(clientId);
+  if (found) out = std::move(*found);
+  return found.has_value();
 }
 
 bool summaryContent(QWidget* owner, const SlotRecord& slot, SummaryContent& out,

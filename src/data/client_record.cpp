@@ -1,0 +1,81 @@
+#include "data/client_record.h"
+
+#include "core/xstring.h"
+#include "data/data_files.h"
+#include "data/lookups.h"
+#include "data/table_defs.h"
+#include "platform/tables/work_area.h"
+
+namespace vt {
+
+namespace {
+
+using tables::Value;
+using tables::WorkArea;
+
+bool hasField(const WorkArea& area, std::string_view name) {
+  for (size_t i = 0; i < area.fieldCount(); ++i)
+    if (Upper(area.field(static_cast<int>(i)).name) == Upper(name)) return true;
+  return false;
+}
+
+std::string text(const WorkArea& area, std::string_view name) {
+  if (area.eof() || !hasField(area, name)) return {};
+  const Value v = area.get(name);
+  return v.isText() ? v.text() : std::string();
+}
+
+Date date(const WorkArea& area, std::string_view name) {
+  if (area.eof() || !hasField(area, name)) return {};
+  const Value v = area.get(name);
+  return v.isDate() ? v.date() : Date();
+}
+
+}  // namespace
+
+ClientRecord currentClientRecord(const WorkArea& c) {
+  ClientRecord r;
+  r.clientId = text(c, "ClientID");
+  r.firstName = text(c, "FirstName");
+  r.lastName = text(c, "LastName");
+  r.address1 = text(c, "Address1");
+  r.address2 = text(c, "Address2");
+  r.city = text(c, "City");
+  r.state = text(c, "State");
+  r.zipCode = text(c, "ZipCode");
+  r.dayPhone = text(c, "DayPhone");
+  r.busPhone = text(c, "BusPhone");
+  r.cellPhone = text(c, "CellPhone");
+  r.fax = text(c, "Fax");
+  r.email = text(c, "EMail");
+  r.dob = date(c, "DOB");
+  r.spouseDob = date(c, "SpouseDOB");
+  r.spouseFirst = text(c, "SpouseFN");
+  r.spouseLast = text(c, "SpouseLN");
+  r.hasComments = hasField(c, "Comments");
+  r.comments = text(c, "Comments");
+  r.userData = text(c, "UserData");
+  return r;
+}
+
+std::optional<ClientRecord> findClientRecord(WorkArea& clients, std::string_view clientId) {
+  if (Trim(clientId).empty()) return std::nullopt;
+  clients.setDeletedHidden(true);
+  if (!seekClient(clients, clientId) || clients.eof()) return std::nullopt;
+  if (Trim(text(clients, "ClientID")) != Trim(clientId)) return std::nullopt;
+  return currentClientRecord(clients);
+}
+
+std::optional<ClientRecord> findClientRecord(std::string_view clientId) {
+  WorkArea* clients = dataTables().find(kClientAlias);
+  if (!clients) return std::nullopt;
+  return findClientRecord(*clients, clientId);
+}
+
+std::optional<ClientRecord> currentClientRecord() {
+  WorkArea* clients = dataTables().find(kClientAlias);
+  if (!clients || clients->eof()) return std::nullopt;
+  return currentClientRecord(*clients);
+}
+
+}  // namespace vt

@@ -1,0 +1,39 @@
+#pragma once
+// A value copy of one client's columns as stored (trailing blanks kept), for the texts, summaries
+// and printouts that show a client, and the look-up that fills it from the client table.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/date.h"
+
+namespace vt::tables {
+class WorkArea;
+}
+
+namespace vt {
+
+struct ClientRecord {
+  std::string clientId, firstName, lastName, address1, address2, city, state, zipCode;
+  std::string dayPhone, busPhone, cellPhone, fax, email;
+  Date dob, spouseDob;
+  std::string spouseFirst, spouseLast, comments, userData;
+  // The table has a Comments column (a table without one prints no comments).
+  bool hasComments = true;
+};
+
+// The record the work area stands on; empty fields at its end.
+ClientRecord currentClientRecord(const tables::WorkArea& clients);
+
+// The client whose ClientID is `clientId`, sought on the client-code tag of `clients` without
+// changing its controlling order; the table then stands on that client (at its end when none).
+std::optional<ClientRecord> findClientRecord(tables::WorkArea& clients, std::string_view clientId);
+
+// The same on the calling thread's client table; nothing when the thread has none open.
+std::optional<ClientRecord> findClientRecord(std::string_view clientId);
+// The record the calling thread's client table stands on; nothing when none is open or it stands
+// at its end.
+std::optional<ClientRecord> currentClientRecord();
+
+}  // namespace vt

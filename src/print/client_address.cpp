@@ -1,0 +1,71 @@
+#include "print/client_address.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QUrl>
+#include <QWidget>
+
+#include "app/services.h"
+#include "core/qt_text.h"
+#include "core/xstring.h"
+#include "print/client_sheet.h"
+#include "print/client_texts.h"
+#include "print/sheet_cells.h"
+#include "ui/common/file_helpers.h"
+#include "ui/common/sound_cues.h"
+
+namespace vt {
+
+namespace {
+
+bool blank(std::string_view t) { return t.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+const std::string kCRLF = "\r\n";
+
+std::string fullName(const ClientRecord& c) { return Trim(c.firstName) + Trim(" " + c.lastName); }
+
+void clip(const ClientRecord& c) {
+  QGuiApplication::clipboard()->setText(toQt(clientAddressBlock(c, settings())));
+  DING();
+}
+
+}  // namespace
+
+std::string clientAddressBlock(const ClientRecord& c, const Settings& s) {
+  std::string block = fullName(c) + kCRLF;
+  if (!blank(c.address1)) block += Trim(c.address1) + kCRLF;
+  if (!blank(c.address2)) block += Trim(c.address2) + kCRLF;
+  if (blank(c.city) && blank(c.state)) return block;
+  const std::string zip = FORMATZIPCODE(c, s);
+  if (blank(c.state) || s.lIsUnitedKingdom) return block + Trim(c.city) + "  " + zip;
+  if (blank(c.city)) return block + Trim(c.state) + " " + zip + kCRLF;
+  return block + Trim(c.city) + ", " + Trim(c.state) + " " + zip + kCRLF;
+}
+
+std::string clientMailLink(const std::string& address) {
+  const QByteArray encoded = QUrl::toPercentEncoding(toQt(AllTrim(address)), "@");
+  return "mailto:" + encoded.toStdString();
+}
+
+std::string noEMailText(const ClientRecord& c) { return "No E-Mail Address on File for|" + fullName(c) + "!"; }
+
+void CLIPADDRESS(std::string_view key) {
+  if (std::optional<ClientRecord> c = slotClient(key, focusWindow())) clip(*c);
+}
+
+void CLIPADDRESS() {
+  if (std::optional<ClientRecord> c = currentClientRecord()) clip(*c);
+  else CLINK();
+}
+
+void SENDCLIENTMAIL(std::string_view key, QWidget* owner) {
+  std::optional<ClientRecord> c = slotClient(key, owner);
+  if (!c) return;
+  if (blank(c->email) || settings().aEMailField.pictureSet) {
+    ALERTBOX(owner, noEMailText(*c));
+    return;
+  }
+  SHELLOPENFILE(clientMailLink(c->email));
+}
+
+}  // namespace vt

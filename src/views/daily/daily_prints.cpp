@@ -1,0 +1,50 @@
+#include "views/daily/daily_prints.h"
+
+#include <cstdlib>
+
+#include "print/client_address.h"
+#include "print/client_sheet.h"
+#include "print/day_sheet.h"
+#include "ui/common/display.h"
+#include "views/common/daily_schedule.h"
+#include "views/daily/daily_later.h"
+#include "views/daily/slot_summary_window.h"
+
+namespace vt {
+
+namespace {
+
+// The client key an operation is given (its last argument).
+std::string keyOf(const OperationArgs& args) { return args.empty() ? std::string() : args.back(); }
+
+// A day printout of the shown day: arguments the location position and the column's name.
+Operation dayPrint(void (*print)(int, ScheduleColumn)) {
+  return [print](const OperationArgs& args, std::string*) {
+    const ScheduleColumn* column = dailyColumn();
+    if (!column) return false;
+    print(args.empty() ? column->location : std::atoi(args[0].c_str()), *column);
+    return true;
+  };
+}
+
+}  // namespace
+
+void installDailyPrints() {
+  setDailyOperation("PRINTDAILYSCHEDULE", dayPrint(PRINTDAILYSCHEDULE));
+  setDailyOperation("PRINTDAILYSUMMARY", dayPrint(PRINTDAILYSUMMARY));
+  setDailyOperation("PRINTCLIENTDATA", [](const OperationArgs& args, std::string*) {
+    PRINTCLIENTDATA(keyOf(args));
+    return true;
+  });
+  setDailyOperation("CLIPADDRESS", [](const OperationArgs& args, std::string*) {
+    CLIPADDRESS(keyOf(args));
+    return true;
+  });
+  setDailyOperation("SENDCLIENTMAIL", [](const OperationArgs& args, std::string*) {
+    SENDCLIENTMAIL(keyOf(args), MainWindow);
+    return true;
+  });
+  summaryHooks().print = [] { PRINTCLIENTDATA(); };
+}
+
+}  // namespace vt

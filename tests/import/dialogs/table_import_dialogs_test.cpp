@@ -1,0 +1,172 @@
+// The dBase and tax-file imports through their windows on the offscreen platform: the file chosen,
+// the mapping accepted by its key, Append chosen, the clients read back by another dBase reader;
+// a file that is no table, and a question answered Cancel, leave the client table unlocked.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPixmap>
+
+#include "../../data/data_fixture.h"
+#include "app/prefs.h"
+#include "core/qt_text.h"
+#include "data/table_defs.h"
+#include "gui_driver.h"
+#include "import/import_dialogs.h"
+#include "platform/gui/widgets.h"
+#include "platform/os/sound_output.h"
+#include "ui/common/common_services.h"
+
+namespace vt::test {
+namespace {
+
+class TableImportWindows : public DataFolderTest {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    DataFolderTest::SetUp();
+    s.Allow_Company_Names = false;
+    s.Show_Spouse_Data = false;
+    s.cClientLabel = "Client";
+    apply();
+    installCommonServices(sound_);
+    prefs().Play_Sounds = true;
+    commonServices().alertBox = [this](const AlertRequest& r) { alerts.push_back(r.text); };
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    appendClients(dataTables().select(kClientAlias), {{"SMTH0001", "John", "Smith", "5551234567"}});
+    importTableChooser() = [this](QWidget*, const std::string& title, const std::vector<std::string>& filters) {
+      chooserTitle = title;
+      chooserFilters = filters;
+      return chosen;
+    };
+    importClosingPause() = [this](int seconds) {
+      pauses.push_back(seconds);
+      if (const char* keep = std::getenv("VT_SCREENSHOTS"))
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->objectName() == "ImportProgress" && w->isVisible())
+            w->grab().save(QString(keep) + "/import-progress-" + QString::number(pauses.size()) + ".png");
+    };
+  }
+  void TearDown() override {
+    importTableChooser() = nullptr;
+    importClosingPause() = nullptr;
+    uninstallCommonServices();
+    DataFolderTest::TearDown();
+    ::unsetenv("XDG_DATA_HOME");
+  }
+  std::string readBack() {
+    dataTables().closeAll();
+    return runPython("import dbf\n"
+                     "t = dbf.Table(\"" + folder.file("Clients.DBF").string() + "\")\n"
+                     "t.open()\n"
+                     "for r in sorted(t, key=lambda r: r.clientid):\n"
+                     "  print(r.clientid.strip(), r.firstname.strip(), r.lastname.strip(), r.city.strip())\n");
+  }
+  bool clientTableLocked() {
+    tables::WorkArea* clients = dataTables().find(kClientAlias);
+    return clients && clients->fileLocked();
+  }
+  // The text of the self-closing error notice, once it shows.
+  void catchNotice() {
+    whenReady(
+        [] {
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "ErrorMessage" && w->isVisible()) return true;
+          return false;
+        },
+        [this] {
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "ErrorMessage") notice = staticText(w->findChild<QWidget*>("oText"));
+        });
+  }
+
+  std::shared_ptr<RecordingSoundOutput> sound_ = std::make_shared<RecordingSoundOutput>();
+  ScratchFolder home;
+  std::string chosen, chooserTitle, notice;
+  std::vector<std::string> chooserFilters, alerts;
+  std::vector<int> pauses;
+};
+
+TEST_F(TableImportWindows, DBaseTableMappedByKeyAndAppended) {
+  chosen = folder.file("people.dbf").string();
+  ASSERT_EQ(runPython("import dbf\n"
+                      "t = dbf.Table(\"" + chosen + "\", \"FNAME C(10); LNAME C(10); HOMECITY C(10); PHONE C(14)\", dbf_type=\"db3\")\n"
+                      "t.open(dbf.READ_WRITE)\n"
+                      "for r in [(\"ann\",\"lee\",\"troy\",\"\"),(\"john\",\"smith\",\"albany\",\"555-123-4567\")]: t.append(r)\n"
+                      "t.close()\nprint(\"ok\")\n"),
+            "ok\n");
+  std::string title, methodTitle;
+  std::vector<std::string> mapped;
+  whenModal([&](QWidget* box) {
+    title = fromQt(box->windowTitle());
+    if (const char* keep = std::getenv("VT_SCREENSHOTS")) box->grab().save(QString(keep) + "/dbase-mapping.png");
+    for (int t : {1, 2, 5, 8}) mapped.push_back(fromQt(box->findChild<QComboBox*>(QString("oTarget%1").arg(t))->currentText()));
+    whenModal([&](QWidget* method) {
+      methodTitle = fromQt(method->windowTitle());
+      clickButton(method, "Append");
+    });
+    pressKey(box, 'a');
+  });
+  IMPORTDBASEFILE();
+  EXPECT_EQ(chooserTitle, " Import Client Data");
+  ASSERT_EQ(chooserFilters.size(), 1u);
+  EXPECT_EQ(chooserFilters[0], "dBase Files (*.[Dd][Bb][Ff])");
+  EXPECT_EQ(title, "  Import Client Data from " + chosen);
+  EXPECT_EQ(mapped, (std::vector<std::string>{"FNAME", "LNAME", "HOMECITY", "PHONE"}));
+  EXPECT_EQ(methodTitle, " Import Client Data");
+  EXPECT_EQ(pauses, std::vector<int>{3});
+  ASSERT_GE(sound_->played().size(), 2u);
+  EXPECT_EQ(sound_->played().back(), "Gong.Wav");
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
+  EXPECT_FALSE(clientTableLocked());
+  EXPECT_EQ(readBack(), "LNN00001 Ann Lee Troy\nSMTH0001 John Smith Albany\n");
+}
+
+TEST_F(TableImportWindows, AFileThatIsNoTableIsRefusedAndTheTableLeftUnlocked) {
+  chosen = folder.write("notes.DBF", "just some text, not a table\r\n").string();
+  catchNotice();
+  IMPORTDBASEFILE();
+  EXPECT_EQ(notice, "File Type Invalid!");
+  EXPECT_FALSE(clientTableLocked());
+
+  notice.clear();
+  catchNotice();
+  LOADLACERTECLIENTS();
+  EXPECT_EQ(notice, "File Type Invalid!");
+  EXPECT_FALSE(clientTableLocked());
+  EXPECT_EQ(readBack(), "SMTH0001 John Smith \n");
+}
+
+TEST_F(TableImportWindows, TaxFileAppendedAndCancelChangesNothing) {
+  std::string spec;
+  for (int i = 0; i <= 67; ++i) spec += (spec.empty() ? "" : "; ") + ("C1_" + std::to_string(i)) + ((i == 10 || i == 12) ? " D" : " C(20)");
+  chosen = folder.file("DATA1I01.DBF").string();
+  ASSERT_EQ(runPython("import dbf\n"
+                      "t = dbf.Table(\"" + chosen + "\", \"" + spec + "\", dbf_type=\"db3\")\n"
+                      "t.open(dbf.READ_WRITE)\n"
+                      "t.append({\"c1_0\":\"12\",\"c1_2\":\"ann\",\"c1_4\":\"lee\",\"c1_15\":\"troy\"})\n"
+                      "t.close()\nprint(\"ok\")\n"),
+            "ok\n");
+  // Cancel at the question: nothing happens, the lock goes.
+  whenModal([](QWidget* method) { clickButton(method, "Cancel"); });
+  LOADLACERTECLIENTS();
+  EXPECT_FALSE(clientTableLocked());
+  EXPECT_EQ(chooserTitle, " Import Lacerte Client Database");
+  ASSERT_EQ(chooserFilters.size(), 2u);
+  EXPECT_EQ(chooserFilters[0], "Lacerte Databases ([Dd][Aa][Tt][Aa]1[Ii]*.[Dd][Bb][Ff])");
+
+  std::string methodTitle;
+  whenModal([&](QWidget* method) {
+    methodTitle = fromQt(method->windowTitle());
+    clickButton(method, "Append");
+  });
+  LOADLACERTECLIENTS();
+  EXPECT_EQ(methodTitle, " Import Lacerte Clients");
+  EXPECT_EQ(pauses, std::vector<int>{3});
+  ASSERT_FALSE(sound_->played().empty());
+  EXPECT_EQ(sound_->played().back(), "Ding.Wav");
+  EXPECT_FALSE(clientTableLocked());
+  EXPECT_EQ(readBack(), "00000012 Ann Lee Troy\nSMTH0001 John Smith \n");
+}
+
+}  // namespace
+}  // namespace vt::test

@@ -1,0 +1,156 @@
+// A booked day in the running program: the Print menu prints the day sheet and the day summary,
+// and on the appointment's row the client sheet prints, the address goes to the clipboard and a
+// mail is started, as a receptionist does it. Printing goes to PDF files (VT_PRINT_PDF), the
+// mail program is a recording xdg-open, the clipboard is read with xclip.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/date.h"
+#include "pdf_text.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/work_area.h"
+#include "program_on_display.h"
+#include "run_command.h"
+#include "views/common/day_record.h"
+#include "views/common/schedule_store.h"
+
+namespace vt::test {
+namespace {
+
+using tables::Value;
+using tables::WorkArea;
+
+class PrintedDayInTheProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(screen.ready());
+    screen.data().write("Vantrel.Ini",
+                        "SystemAdministrator=&Administrator&\r\nCompanyName=Lee Family Practice\r\n"
+                        "Person=Ann Lee;LEEA\r\n");
+  }
+  std::string log() const { return screen.events(); }
+  bool showing(const std::string& id) const {
+    return screen.xdotool("search --onlyvisible --name ''").find(id + "\n") != std::string::npos;
+  }
+  bool pressUntilGone(const std::string& id, const std::string& keys) const {
+    for (int tries = 0; tries < 6; ++tries) {
+      screen.xdotool("windowfocus --sync " + id);
+      screen.key(keys);
+      if (waitUntil([&] { return !showing(id); }, 5)) return true;
+    }
+    return false;
+  }
+  // The first start makes the tables and asks for the configuration once.
+  void firstStart() {
+    auto first = screen.start();
+    const std::string alert = screen.window(first->pid(), "An Important Message");
+    ASSERT_FALSE(alert.empty()) << log();
+    ASSERT_TRUE(pressUntilGone(alert, "Return"));
+    const std::string editor = screen.window(first->pid(), "Configuration File");
+    ASSERT_FALSE(editor.empty()) << log();
+    ASSERT_TRUE(pressUntilGone(editor, "Escape"));
+    ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
+    first->stop(SIGTERM);
+  }
+  // John Smith on file, and booked today at 8:00 for 40 minutes in Ann Lee's day.
+  void bookTheDay() {
+    {
+      auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
+      tables::openStructuralIndex(*clients);
+      ASSERT_TRUE(clients->appendBlank());
+      const std::pair<const char*, const char*> fields[] = {
+          {"ClientID", "SMTH0001"}, {"FirstName", "John"},       {"LastName", "Smith"},
+          {"Address1", "12 Elm Street"}, {"City", "Boston"},     {"State", "MA"},
+          {"ZipCode", "02134"},     {"BusPhone", "6175550102"}, {"EMail", "john@example.com"},
+          {"Comments", "Prefers mornings."}};
+      for (const auto& [name, value] : fields) clients->put(name, Value(std::string(value)));
+      clients->unlock();
+    }
+    auto days = WorkArea::open(screen.data().file("VTLData.DBF"), "Schedule");
+    tables::openStructuralIndex(*days);
+    const std::string F(1, dayrec::kFieldEnd), T(1, dayrec::kTokenEnd);
+    const std::string text = dayrec::stampToken("45296.37") + T + dayrec::locationToken(1) + T + "480" + F +
+                             "SMTH0001" + F + "1" + F + "40" + F + "Bring the X-rays" + F + "ANN\x92" "12/01/09" + F +
+                             F + F + " " + F + T;
+    ASSERT_EQ(ScheduleStore(*days).storeDay("LEEA0000", Date::today(), text, nullptr), StoreOutcome::Stored);
+  }
+  std::filesystem::path job(int n) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "Print %04d.pdf", n);
+    return screen.data().path() / "printed" / name;
+  }
+  bool printed(int n) const {
+    return waitUntil([&] { return std::filesystem::exists(job(n)) && pdfPageCount(job(n)) > 0; }, 60);
+  }
+
+  ProgramOnDisplay screen{VT_VANTREL};
+};
+
+TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
+  firstStart();
+  bookTheDay();
+  std::filesystem::create_directories(screen.data().path() / "printed");
+  // The desktop's opener records the link it is handed.
+  const auto opened = screen.data().file("opened.txt");
+  std::filesystem::create_directories(screen.data().path() / "bin");
+  screen.data().write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + opened.string() + ".tmp\"\nmv \"" +
+                                          opened.string() + ".tmp\" \"" + opened.string() + "\"\n");
+  ::chmod(screen.data().file("bin/xdg-open").c_str(), 0755);
+  const std::string path = screen.data().file("bin").string() + ":" + std::getenv("PATH");
+
+  screen.clearEvents();
+  auto program = screen.start({{"VT_PRINT_PDF", (screen.data().path() / "printed").string() + "/"}, {"PATH", path}});
+  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
+  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  ASSERT_FALSE(main.empty()) << log();
+  screen.screenshot("printed-day-daily-view.png");
+
+  // Print menu (the fourth title of the menu bar): "Print Daily Schedule", then "Print Daily Summary".
+  auto printMenu = [&](const std::string& keys) {
+    screen.xdotool("windowfocus --sync " + main);
+    screen.xdotool("mousemove --window " + main + " 210 8 click 1");
+    waitUntil([&] { return !screen.xdotool("search --onlyvisible --pid " + std::to_string(program->pid()) +
+                                            " --class ''").empty(); }, 2);
+    screen.key(keys);
+  };
+  printMenu("Down Return");
+  ASSERT_TRUE(printed(1)) << log();
+  printMenu("Down Down Return");
+  ASSERT_TRUE(printed(2)) << log();
+  const std::string sheet = pdfText(job(1));
+  for (const char* shown : {"Daily Schedule for Ann Lee", "Smith, John", "Booked By ANN on 12/01/09", "(Work)",
+                            "(Note: Bring the X-rays)", ", Page 1"})
+    EXPECT_NE(sheet.find(shown), std::string::npos) << shown << "\n" << sheet;
+  const std::string summary = pdfText(job(2));
+  EXPECT_NE(summary.find("Consultation"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("(617) 555-0102 (Work)"), std::string::npos) << summary;
+
+  // On the appointment's row (the cursor's first row): the client sheet, the clipboard, a mail.
+  screen.xdotool("windowfocus --sync " + main);
+  screen.key("ctrl+p");
+  ASSERT_TRUE(printed(3)) << log();
+  const std::string client = pdfText(job(3));
+  for (const char* shown : {"John Smith", "Bus. Phone: (617) 555-0102", "Comments: ", "Prefers mornings."})
+    EXPECT_NE(client.find(shown), std::string::npos) << shown << "\n" << client;
+
+  screen.key("ctrl+b");
+  std::string clip;
+  EXPECT_TRUE(waitUntil([&] {
+    clip = runCommand("DISPLAY=" + screen.display() + " xclip -o -selection clipboard 2>/dev/null");
+    return !clip.empty();
+  }, 30));
+  EXPECT_EQ(clip, "John Smith\r\n12 Elm Street\r\nBoston, MA 02134\r\n");
+
+  screen.key("ctrl+e");
+  EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(opened); }, 30)) << log();
+  EXPECT_EQ(ScratchFolder::read(opened), "mailto:john@example.com\n");
+  program->stop(SIGTERM);
+}
+
+}  // namespace
+}  // namespace vt::test
