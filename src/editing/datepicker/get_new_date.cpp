@@ -346,13 +346,13 @@ std::optional<Date> runPicker(QWidget* parent, Date start, std::string_view titl
 
 }  // namespace
 
-bool GETNEWDATE(QWidget* parent, Date& target, std::string_view title) {
+bool GETNEWDATE(QWidget* parent, Date& target, const std::string& title) {
   const std::optional<Date> picked = runPicker(parent, target, title);
   if (picked) target = *picked;
   return picked.has_value();
 }
 
-bool GETNEWDATE(QWidget* parent, SLEPic* field, std::string_view title) {
+bool GETNEWDATE(QWidget* parent, SLEPic* field, const std::string& title) {
   if (!field) return false;
   const FieldValue value = field->GetData();
   const Date* start = std::get_if<Date>(&value);

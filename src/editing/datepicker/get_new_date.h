@@ -12,7 +12,7 @@
 // desktop). An empty title becomes today's date in words.
 
 #include <optional>
-#include <string_view>
+#include <string>
 
 #include "core/date.h"
 #include "platform/gui/geometry.h"
@@ -26,8 +26,8 @@ class ClickStatic;
 class Dialog;
 class SLEPic;
 
-bool GETNEWDATE(QWidget* parent, SLEPic* field, std::string_view title = {});
-bool GETNEWDATE(QWidget* parent, Date& target, std::string_view title = {});
+bool GETNEWDATE(QWidget* parent, SLEPic* field, const std::string& title = {});
+bool GETNEWDATE(QWidget* parent, Date& target, const std::string& title = {});
 
 // The open picker, for tests: its controls and state (nullptr when no picker is open).
 struct DatePickerParts {
