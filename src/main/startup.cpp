@@ -27,6 +27,8 @@
 #include "maintenance/backup_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
+#include "search/bulk/bulk_operations.h"
+#include "search/find/find_window.h"
 #include "ui/common/current_view.h"
 #include "ui/common/custom_modules.h"
 #include "ui/common/display.h"
@@ -121,6 +123,9 @@ void installCommonOperations() {
   };
   // The to-do list: its start-up load and the views' to-do buttons.
   installToDoOperations();
+  // Finding a client's appointments (find button, Alt+F, Ctrl+F, the slot menu) and the report of
+  // clients without future appointments.
+  installFindAppointments();
   // A custom module's menu item: library, function, argument and whether to stop the threads.
   setDailyOperation("RUNCUSTOMMODULE", [](const OperationArgs& args, std::string*) {
     if (args.size() < 3) return false;
@@ -146,6 +151,8 @@ void installCommonOperations() {
     MAILMERGEEXPORT();
     return true;
   });
+  // Repeat booking (the slot menus' forward items) and the removal dialog.
+  installBulkOperations();
   // The backup, the local copy and the restore of the Database Maintenance menu; the quit's
   // backup offer and the start's "/RESTORE:".
   installBackupHooks();

@@ -47,10 +47,9 @@ test::Clients someClients() {
   return clients;
 }
 
-TEST(DaySheet, EveryKindOfRowAsTheGoldenFileHasIt) {
-  Settings s = test::sheetSettings();
-  s.Show_Client_Codes = true;
-  s.Show_Confirmations = true;
+// A day with every kind of row: free rows, a bare appointment, a task with a description, a full
+// appointment, a break, a client not on file, two breaks of one kind side by side, a last task.
+ScheduleColumn everyKindOfRow() {
   ScheduleColumn c = test::emptyDay(22);
   book(c, 2, 1, "BARE0001", "*Bare, Bea");
   book(c, 4, 3, "%Task001", " Order supplies", "Order supplies\xF7\xF7" "Call the dealer before noon");
@@ -61,7 +60,14 @@ TEST(DaySheet, EveryKindOfRowAsTheGoldenFileHasIt) {
   book(c, 16, 2, "%Break02", " Staff Meeting");
   book(c, 18, 2, "%Break02", " Staff Meeting");  // the same kind right after: a second break
   book(c, 20, 1, "%Task002", " Call back", "Call back");
-  const Laid laid = laySheet(c, s, someClients());
+  return c;
+}
+
+TEST(DaySheet, EveryKindOfRowAsTheGoldenFileHasIt) {
+  Settings s = test::sheetSettings();
+  s.Show_Client_Codes = true;
+  s.Show_Confirmations = true;
+  const Laid laid = laySheet(everyKindOfRow(), s, someClients());
   test::expectGolden(*laid.rs, "day_sheet");
   const std::vector<std::string> texts = laid.rs->texts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Staff Meeting"), 4);  // left and right, twice
@@ -166,6 +172,13 @@ TEST(DaySheet, ShortSheetsLeaveOutFreeRowsAndBreaks) {
     EXPECT_EQ(std::find(texts.begin(), texts.end(), gone), texts.end()) << gone;
   // The second appointment follows the first directly.
   EXPECT_EQ(yOf(*laid.rs, "09:40"), yOf(*laid.rs, "08:20") - 169);
+}
+
+TEST(DaySummary, EveryKindOfRowAsTheGoldenFileHasIt) {
+  const Laid laid = laySheet(everyKindOfRow(), test::sheetSettings(), someClients(), true);
+  test::expectGolden(*laid.rs, "day_summary");
+  const std::vector<std::string> texts = laid.rs->texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Staff Meeting"), 1) << "one line for one key side by side";
 }
 
 TEST(DaySummary, RowsRulesAndFirstLines) {

@@ -85,6 +85,12 @@ void PrintSurface::drawBox(PrintPoint corner1, PrintPoint corner2) {
   if (open_) paintBox(lowerLeft, upperRight, pattern_);
 }
 
+void PrintSurface::fillBox(PrintPoint corner1, PrintPoint corner2) {
+  const PrintPoint lowerLeft{std::min(corner1.x, corner2.x), std::min(corner1.y, corner2.y)};
+  const PrintPoint upperRight{std::max(corner1.x, corner2.x), std::max(corner1.y, corner2.y)};
+  if (open_) paintFill(lowerLeft, upperRight, pattern_);
+}
+
 void PrintSurface::drawPicture(const QImage& picture, PrintPoint lowerLeft, PrintPoint upperRight) {
   if (open_) paintPicture(picture, lowerLeft, upperRight);
 }

@@ -154,6 +154,8 @@ class PrintSurface {
   void drawLine(PrintPoint from, PrintPoint to);
   // A rectangle between two opposite corners, filled with the area pattern and outlined.
   void drawBox(PrintPoint corner1, PrintPoint corner2);
+  // The same area filled with the area pattern, without an outline (shaded bands behind lines).
+  void fillBox(PrintPoint corner1, PrintPoint corner2);
   // A picture scaled into the rectangle between `lowerLeft` and `upperRight`, upright.
   void drawPicture(const QImage& picture, PrintPoint lowerLeft, PrintPoint upperRight);
 
@@ -177,6 +179,10 @@ class PrintSurface {
   virtual void paintText(PrintPoint at, std::string_view text) = 0;
   virtual void paintLine(PrintPoint from, PrintPoint to) = 0;
   virtual void paintBox(PrintPoint lowerLeft, PrintPoint upperRight, int pattern) = 0;
+  // A fill without outline; a surface that cannot leave the outline off draws the box.
+  virtual void paintFill(PrintPoint lowerLeft, PrintPoint upperRight, int pattern) {
+    paintBox(lowerLeft, upperRight, pattern);
+  }
   virtual void paintPicture(const QImage& picture, PrintPoint lowerLeft, PrintPoint upperRight) = 0;
   virtual void fontChanged() {}
   virtual bool startNewPage() = 0;

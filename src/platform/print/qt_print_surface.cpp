@@ -142,6 +142,17 @@ void QtPrintSurface::paintLine(PrintPoint from, PrintPoint to) {
 }
 
 void QtPrintSurface::paintBox(PrintPoint lowerLeft, PrintPoint upperRight, int pattern) {
+  paintFill(lowerLeft, upperRight, pattern);
+  const QRectF rect(toDevice({lowerLeft.x, upperRight.y}), toDevice({upperRight.x, lowerLeft.y}));
+  const double s = unitsToPixels();
+  painter_.save();
+  painter_.setPen(QPen(Qt::black, kLineWidthUnits * s, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  painter_.setBrush(Qt::NoBrush);
+  painter_.drawRect(rect);
+  painter_.restore();
+}
+
+void QtPrintSurface::paintFill(PrintPoint lowerLeft, PrintPoint upperRight, int pattern) {
   const QRectF rect(toDevice({lowerLeft.x, upperRight.y}), toDevice({upperRight.x, lowerLeft.y}));
   const double s = unitsToPixels();
   painter_.save();
@@ -157,9 +168,6 @@ void QtPrintSurface::paintBox(PrintPoint lowerLeft, PrintPoint upperRight, int p
                         QPointF(rect.left() + offset + rect.height(), rect.top()));
     painter_.setClipping(false);
   }
-  painter_.setPen(QPen(Qt::black, kLineWidthUnits * s, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-  painter_.setBrush(Qt::NoBrush);
-  painter_.drawRect(rect);
   painter_.restore();
 }
 

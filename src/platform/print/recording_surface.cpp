@@ -57,6 +57,14 @@ void RecordingSurface::paintBox(PrintPoint lowerLeft, PrintPoint upperRight, int
   record("box " + corners(lowerLeft, upperRight));
 }
 
+void RecordingSurface::paintFill(PrintPoint lowerLeft, PrintPoint upperRight, int pattern) {
+  if (pattern != recordedPattern_) {
+    recordedPattern_ = pattern;
+    record("pattern " + num(pattern));
+  }
+  record("fill " + corners(lowerLeft, upperRight));
+}
+
 void RecordingSurface::paintPicture(const QImage& picture, PrintPoint lowerLeft, PrintPoint upperRight) {
   record("picture " + corners(lowerLeft, upperRight) + " " + num(picture.width()) + "x" +
          num(picture.height()));

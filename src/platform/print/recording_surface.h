@@ -48,6 +48,7 @@ class RecordingSurface : public PrintSurface {
   void paintText(PrintPoint at, std::string_view text) override;
   void paintLine(PrintPoint from, PrintPoint to) override;
   void paintBox(PrintPoint lowerLeft, PrintPoint upperRight, int pattern) override;
+  void paintFill(PrintPoint lowerLeft, PrintPoint upperRight, int pattern) override;
   void paintPicture(const QImage& picture, PrintPoint lowerLeft, PrintPoint upperRight) override;
   void fontChanged() override;
   bool startNewPage() override;

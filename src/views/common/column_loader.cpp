@@ -30,12 +30,6 @@ void showMissingDay(ScheduleColumn& column, const ColumnContext& c) {
   c.view->redraw();
 }
 
-// The stamp a hundredth of a second later (after the last hundredth of the day: midnight).
-std::string nextStamp(const std::string& stamp) {
-  const double next = std::round(Val(stamp) * 100.0 + 1.0) / 100.0;
-  return dayrec::formatStamp(next >= 86400.0 ? 0.0 : next);
-}
-
 std::string badSlotTrace(const ScheduleColumn& column, const BadSlot& bad, int rowCount) {
   return "Bad Slot! " + std::to_string(bad.position) + " " + DTOC(column.date) + " " +
          std::to_string(bad.start) + " " + std::to_string(rowCount) + " " + bad.key;
@@ -101,7 +95,7 @@ StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& c) {
   std::string stamp = dayrec::formatStamp(now(c));
   // A new version never carries the stamp of the one it replaces, so a station still showing that
   // one sees the day as changed by its stamp too.
-  if (column.dayStored && stamp == column.rememberedStamp) stamp = nextStamp(stamp);
+  if (column.dayStored && stamp == column.rememberedStamp) stamp = dayrec::stampAfter(stamp);
   std::string text = packColumn(column, *c.settings, stamp);
   StoreOutcome outcome =
       column.dayStored ? c.store->replaceDay(column.personCode, column.date, text, column.shownVersion)

@@ -104,6 +104,11 @@ std::string formatEntry(const DayEntry& e) {
 
 std::string formatStamp(double secondsSinceMidnight) { return Str(secondsSinceMidnight, kStampWidth, 2); }
 
+std::string stampAfter(std::string_view stamp) {
+  const double next = std::round(Val(stamp) * 100.0 + 1.0) / 100.0;
+  return formatStamp(next >= 86400.0 ? 0.0 : next);
+}
+
 std::string storedStamp(std::string_view text) {
   if (text.empty() || text.front() != kStampMark) return {};
   size_t end = text.find(kTokenEnd);

@@ -85,6 +85,9 @@ std::string formatEntry(const DayEntry& entry);
 // The eight characters of a save stamp for a number of seconds since midnight: two decimals,
 // right-aligned (" 5.25" becomes "    5.25").
 std::string formatStamp(double secondsSinceMidnight);
+// The stamp a hundredth of a second after `stamp` (after the day's last hundredth: midnight), for a
+// writer whose new stamp would equal the one it replaces.
+std::string stampAfter(std::string_view stamp);
 // The stamp a stored day carries: the rest of its first token when that is a save stamp (the eight
 // characters the writer puts there), or the empty text when the text does not begin with one. It
 // is what a reader of the day remembers as the version it read.

@@ -17,6 +17,7 @@
 #include "ui/common/sound_cues.h"
 #include "views/common/daily_schedule.h"
 #include "views/daily/daily_later.h"
+#include "views/daily/daily_navigation.h"
 #include "views/daily/day_grid.h"
 
 namespace vt {
@@ -102,7 +103,7 @@ void BUTTONMANAGER(QWidget* control, std::string clientCode) {
       if (now.Schedule_Date != keptDate || now.Person_Code != keptPerson) {
         UPDATECALENDARDATE(now.Schedule_Date);
         UPDATEPERSONMENU();
-        if (dailyColumn()) LOADDAILYSCHEDULE(1);
+        loadShownDay();  // the column takes the found day and person
       }
       runDailyOperation("JUMPTOAPPT", {clientCode});
       DING();

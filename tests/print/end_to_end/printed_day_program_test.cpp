@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -111,11 +112,15 @@ TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
   screen.screenshot("printed-day-daily-view.png");
 
   // Print menu (the fourth title of the menu bar): "Print Daily Schedule", then "Print Daily Summary".
+  auto windowsShown = [&] {
+    const std::string ids = screen.xdotool("search --onlyvisible --pid " + std::to_string(program->pid()) + " --name ''");
+    return std::count(ids.begin(), ids.end(), '\n');
+  };
   auto printMenu = [&](const std::string& keys) {
+    const auto before = windowsShown();
     screen.xdotool("windowfocus --sync " + main);
     screen.xdotool("mousemove --window " + main + " 210 8 click 1");
-    waitUntil([&] { return !screen.xdotool("search --onlyvisible --pid " + std::to_string(program->pid()) +
-                                            " --class ''").empty(); }, 2);
+    waitUntil([&] { return windowsShown() > before; }, 5);
     screen.key(keys);
   };
   printMenu("Down Return");
@@ -130,15 +135,26 @@ TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
   EXPECT_NE(summary.find("Consultation"), std::string::npos) << summary;
   EXPECT_NE(summary.find("(617) 555-0102 (Work)"), std::string::npos) << summary;
 
-  // On the appointment's row (the cursor's first row): the client sheet, the clipboard, a mail.
-  screen.xdotool("windowfocus --sync " + main);
-  screen.key("ctrl+p");
+  // The slot menu of the appointment's row: Edit, Clear, Shorten, Cut, Copy, Display, Find,
+  // Update, then "Print Client Information" (9), "Print an Envelope", "Send Address to Clipboard"
+  // (11) and "Send Client an EMail" (12).
+  auto slotMenu = [&](int downs, const char* picture) {
+    const auto before = windowsShown();
+    screen.xdotool("windowfocus --sync " + main);
+    screen.xdotool("mousemove --window " + main + " 250 107 click 3");
+    waitUntil([&] { return windowsShown() > before; }, 5);
+    if (picture) screen.screenshot(picture);
+    std::string keys;
+    for (int i = 0; i < downs; ++i) keys += "Down ";
+    screen.key(keys + "Return");
+  };
+  slotMenu(9, "printed-day-slot-menu.png");
   ASSERT_TRUE(printed(3)) << log();
   const std::string client = pdfText(job(3));
   for (const char* shown : {"John Smith", "Bus. Phone: (617) 555-0102", "Comments: ", "Prefers mornings."})
     EXPECT_NE(client.find(shown), std::string::npos) << shown << "\n" << client;
 
-  screen.key("ctrl+b");
+  slotMenu(11, nullptr);
   std::string clip;
   EXPECT_TRUE(waitUntil([&] {
     clip = runCommand("DISPLAY=" + screen.display() + " xclip -o -selection clipboard 2>/dev/null");
@@ -146,7 +162,7 @@ TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
   }, 30));
   EXPECT_EQ(clip, "John Smith\r\n12 Elm Street\r\nBoston, MA 02134\r\n");
 
-  screen.key("ctrl+e");
+  slotMenu(12, nullptr);
   EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(opened); }, 30)) << log();
   EXPECT_EQ(ScratchFolder::read(opened), "mailto:john@example.com\n");
   program->stop(SIGTERM);

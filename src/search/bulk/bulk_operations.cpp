@@ -1,0 +1,53 @@
+#include "search/bulk/bulk_operations.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "app/settings.h"
+#include "data/data_files.h"
+#include "data/lookups.h"
+#include "data/table_defs.h"
+#include "ui/common/sound_cues.h"
+#include "views/common/daily_schedule.h"
+#include "views/common/schedule_store.h"
+#include "views/daily/daily_later.h"
+#include "search/bulk/removal_dialog.h"
+#include "search/bulk/repeat_booking.h"
+#include "search/bulk/results_window.h"
+
+namespace vt {
+
+namespace {
+
+int argInt(const OperationArgs& args, size_t i) { return i < args.size() ? std::atoi(args[i].c_str()) : 0; }
+
+// The item on the daily column's row, as the slot menu showed it.
+std::optional<RepeatItem> dailyItem(int row, const std::string& key) {
+  ScheduleColumn* column = dailyColumn();
+  if (!column || row < 1 || row > static_cast<int>(column->rows.size())) return std::nullopt;
+  const SlotRecord& slot = column->rows[static_cast<size_t>(row - 1)];
+  if (slot.key.empty() || slot.key != key) return std::nullopt;
+  return RepeatItem{row, slot.key, slot.typeIndex, slot.length, slot.notes};
+}
+
+}  // namespace
+
+void installBulkOperations() {
+  setDailyOperation("SCHEDULEFORWARD", [](const OperationArgs& args, std::string*) {
+    if (args.size() < 6) return false;
+    const std::optional<RepeatItem> item = dailyItem(argInt(args, 0), args[1]);
+    if (!item) return CLINK(false);
+    std::optional<std::string> label;
+    if (args.size() > 6 && !args[6].empty()) label = args[6];
+    ScheduleStore store(dataTables().select(kScheduleAlias));
+    return SCHEDULEFORWARD(store, currentPosition().Person_Code, *item, STOD(args[2]), LOCATIONCODE(argInt(args, 3)),
+                           argInt(args, 4), argInt(args, 5), label, programRepeatHooks());
+  });
+  setDailyOperation("REMOVEAPPOINTMENTS", [](const OperationArgs& args, std::string*) {
+    REMOVEAPPOINTMENTS(argInt(args, 0), args.size() > 1 ? args[1] : std::string());
+    return true;
+  });
+}
+
+}  // namespace vt

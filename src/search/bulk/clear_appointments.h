@@ -1,0 +1,87 @@
+#pragma once
+// Clearing stored appointments in bulk over a range of dates, straight on the schedule table:
+// a person's whole days are retired, or a client's entries are cut out of every day (or one
+// person's days) that holds them.
+//
+// Both walks first find the days in the range with one pass over an index, then change them one
+// at a time: each day is sought again, locked (with the store's retries), read under the lock,
+// changed and released before the next one. A day that cannot be changed (another station holds
+// it, or its write fails) is left as it is, counted and named to the caller; the walk goes on.
+// A cut day gets a fresh save stamp, so no station that still shows the old day can save the cut
+// entries back; its location and lock tokens stay byte for byte.
+//
+// The callers stop the background threads around a clearing (the removal dialog, the client
+// delete); the walks rely on that and reload the view shown when they changed something.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/date.h"
+#include "views/common/schedule_store.h"
+
+namespace vt {
+
+namespace tables {
+class WorkArea;
+}
+
+// A day a clearing could not change.
+struct UnclearedDay {
+  std::string personCode;
+  Date date;
+  friend bool operator==(const UnclearedDay&, const UnclearedDay&) = default;
+};
+
+// What the walks reach outside the schedule table; empty members do what the program does.
+struct ClearHooks {
+  // Reloads the view on screen (mode 1 after retired days, 5 after cuts).
+  std::function<void(int mode)> reloadView;
+  // LOGFILEWRITE.
+  std::function<void(const std::string& line)> log;
+  // Seconds since midnight, now (the stamps of cut days).
+  std::function<double()> clock;
+  // The client table for the name in the log line (nullptr: none open).
+  tables::WorkArea* clients = nullptr;
+};
+
+// CLEARPERSONAPPOINTMENTS: retires every stored day of the person from `from` through `to` (an
+// empty `to`: no end; an empty `from`: the person's first day). Returns 0, or minus the number of
+// days that could not be retired (named in `uncleared` when given).
+int CLEARPERSONAPPOINTMENTS(std::string_view personCode, Date from, Date to,
+                            std::vector<UnclearedDay>* uncleared = nullptr);
+// CLEARCLIENTAPPOINTMENTS: cuts every day entry keyed by the client code out of the stored days
+// from `from` through `to`, of every person (empty `personCode`) or of one. Returns 0, or minus
+// the number of days that could not be changed. A blank client code changes and reads nothing.
+// The client delete calls it with an empty person and 01/01/1951 to 12/31/2051, and deletes the
+// client only on 0.
+int CLEARCLIENTAPPOINTMENTS(std::string_view clientCode, std::string_view personCode, Date from, Date to,
+                            std::vector<UnclearedDay>* uncleared = nullptr);
+
+// The same on a given store and hooks (tests, and the entry points above with the GUI thread's
+// schedule table).
+int clearPersonDays(ScheduleStore& store, std::string_view personCode, Date from, Date to,
+                    const ClearHooks& hooks, std::vector<UnclearedDay>* uncleared = nullptr);
+int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::string_view personCode, Date from,
+                    Date to, const ClearHooks& hooks, std::vector<UnclearedDay>* uncleared = nullptr);
+
+// The day text without the entries keyed by the client code; every other token (header tokens,
+// other entries, tokens not understood) stays byte for byte, in order. `cut` tells how many went.
+std::string withoutClientEntries(std::string_view dayText, std::string_view clientCode, int& cut);
+
+// The removal's own client name: "First Last" of the client with that code (the first name
+// alone without a last name, " Last" without a first name), or "Unknown " + the client label +
+// " #" + code. The client table's position is kept.
+std::string CLIENTNAME(tables::WorkArea* clients, std::string_view clientCode);
+
+// The store hooks of the two entry points above (empty: the program's waits and cues; tests
+// shorten the waits for a held day).
+StoreHooks& clearingStoreHooks();
+
+// How the walks reload the week and the group view (installed by those views; the daily view is
+// reloaded through LOADONEDAYSCHEDULE).
+std::function<void(int mode)>& weekViewReload();
+std::function<void(int mode)>& groupViewReload();
+
+}  // namespace vt

@@ -1,0 +1,204 @@
+// Clearing a person's days and a client's entries on a real schedule table.
+
+#include "search/bulk/clear_appointments.h"
+
+#include "bulk_fixture.h"
+
+namespace vt::test {
+namespace {
+
+TEST(ClientCut, OnlyEntriesKeyedByTheCodeGoEverythingElseStaysByteForByte) {
+  const std::string head = std::string("\xE7    1.00\xAE\x9C" "1\xAE\xE1locked!\xAE");
+  const std::string mine1 = "540\xB3SMTH0001\xB3" "5\xB3" "20\xB3\xB3jdoe\xB3\xAE";
+  const std::string mine2 = "600\xB3SMTH0001\xB3" "5\xB3" "20\xB3note\xB3jdoe\xB3\xAE";
+  const std::string other = "560\xB3JONE0002\xB3" "5\xB3" "20\xB3See SMTH0001\xB3jdoe\xB3\xAE";
+  const std::string task = "620\xB3%Task 008\xB3" "0\xB3" "20\xB3" "Call SMTH0001\xF7\xB3jdoe\xB3\xAE";
+  const std::string odd = "x SMTH0001\xAE";
+  int cut = 0;
+  EXPECT_EQ(withoutClientEntries(head + mine1 + other + mine2 + task + odd, "SMTH0001", cut),
+            head + other + task + odd);
+  EXPECT_EQ(cut, 2);
+  // The last entry without its end mark goes whole; nothing outside the text is touched.
+  EXPECT_EQ(withoutClientEntries(head + "540\xB3SMTH0001\xB3", "SMTH0001", cut), head);
+  EXPECT_EQ(cut, 1);
+  EXPECT_EQ(withoutClientEntries(head + mine1, "SMTH0001 ", cut), head);  // codes compare trimmed
+  EXPECT_EQ(withoutClientEntries(head + mine1, "   ", cut), head + mine1);
+  EXPECT_EQ(cut, 0);
+}
+
+class ClearTest : public BulkTest {
+ protected:
+  ClearHooks hooks() {
+    ClearHooks h;
+    h.reloadView = [this](int mode) { reloads.push_back(mode); };
+    h.log = [this](const std::string& line) { logLines.push_back(line); };
+    h.clock = [] { return 45000.0; };
+    h.clients = &clientTable();
+    return h;
+  }
+  void fillPersonDays() {
+    for (int d = 5; d <= 9; ++d) addDay("JSMITH00", jan(d), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+    addDay("JSMITH00", Date::fromYmd(2030, 6, 3), day({stamp("    1.00"), location(1)}));
+    addDay("ANNLEE00", jan(6), day({stamp("    1.00"), location(1)}));
+  }
+  void retireAll() {
+    tables::WorkArea& a = schedule();
+    a.setDeletedHidden(true);
+    a.setOrder(0);
+    for (a.goTop(); !a.eof(); a.skip()) {
+      ASSERT_TRUE(a.rlock());
+      a.put("AcctID", tables::Value(dayrec::kRetiredMark));
+      a.deleteRecord();
+      a.unlock();
+    }
+  }
+  std::vector<std::string> liveDays(const std::string& person) {
+    std::vector<std::string> days;
+    tables::WorkArea& a = schedule();
+    a.setDeletedHidden(true);
+    a.setOrder(0);
+    for (a.goTop(); !a.eof(); a.skip())
+      if (a.get("AcctID").text() == person) days.push_back(a.get("ApptDate").text());
+    std::sort(days.begin(), days.end());
+    return days;
+  }
+
+  std::vector<int> reloads;
+  std::vector<std::string> logLines;
+};
+
+TEST_F(ClearTest, PersonWalkRetiresTheDaysOfTheRange) {
+  struct Case {
+    const char* name;
+    Date from, to;
+    std::vector<std::string> left;
+  };
+  const std::vector<Case> cases = {
+      {"range", jan(6), jan(8), {"20090105", "20090109", "20300603"}},
+      {"one day", jan(7), jan(7), {"20090105", "20090106", "20090108", "20090109", "20300603"}},
+      {"no end", jan(7), Date(), {"20090105", "20090106"}},
+      {"no start", Date(), jan(6), {"20090107", "20090108", "20090109", "20300603"}},
+      {"to before from", jan(8), jan(6), {"20090105", "20090106", "20090107", "20090108", "20090109", "20300603"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    retireAll();
+    fillPersonDays();
+    reloads.clear();
+    logLines.clear();
+    ScheduleStore st = store();
+    EXPECT_EQ(clearPersonDays(st, "JSMITH00", c.from, c.to, hooks()), 0);
+    EXPECT_EQ(liveDays("JSMITH00"), c.left);
+    EXPECT_EQ(liveDays("ANNLEE00"), std::vector<std::string>{"20090106"});
+    EXPECT_EQ(reloads, c.left.size() == 6 ? std::vector<int>{} : std::vector<int>{1});
+  }
+}
+
+TEST_F(ClearTest, PersonWalkPassesADayHeldElsewhereOnceAndLogs) {
+  fillPersonDays();
+  OtherStation other = otherStation();
+  ASSERT_TRUE(other.hold("JSMITH00", jan(6)));
+  std::vector<UnclearedDay> missed;
+  ScheduleStore st = store();
+  EXPECT_EQ(clearPersonDays(st, "JSMITH00", jan(5), jan(9), hooks(), &missed), -1);
+  EXPECT_EQ(missed, (std::vector<UnclearedDay>{{"JSMITH00", jan(6)}}));
+  EXPECT_EQ(liveDays("JSMITH00"), (std::vector<std::string>{"20090106", "20300603"}));
+  EXPECT_EQ(logLines, std::vector<std::string>{
+                          "Cleared all appointments for Professional John Smith from 01/05/2009 through 01/09/2009."});
+  EXPECT_EQ(pauses, kScheduleTries);  // one round of tries for the held day, none again later
+  logLines.clear();
+  EXPECT_EQ(clearPersonDays(st, "JSMITH00", jan(5), Date(), hooks()), -1);
+  EXPECT_EQ(logLines, std::vector<std::string>{"Cleared all appointments for Professional John Smith from 01/05/2009 on."});
+}
+
+TEST_F(ClearTest, ARetiredRecordAsAnotherDbaseReaderSeesIt) {
+  fillPersonDays();
+  ScheduleStore st = store();
+  EXPECT_EQ(clearPersonDays(st, "JSMITH00", jan(5), jan(5), hooks()), 0);
+  dataTables().closeAll();
+  const std::string out = runPython(
+      "import dbf\n"
+      "t = dbf.Table(\"" + folder.file("VTLData.DBF").string() + "\")\n"
+      "t.open(dbf.READ_ONLY)\n"
+      "for r in t:\n"
+      "    if dbf.is_deleted(r): print(repr(r.acctid), repr(r.apptdate), repr(r.schedule.strip()))\n");
+  EXPECT_EQ(out, "'\\x13Deleted' '\\x13Deleted' ''\n");
+}
+
+TEST_F(ClearTest, ClientWalkCutsTheClientsEntriesAndRestampsTheDay) {
+  appendClients(clientTable(), {{"SMTH0001", "Sam", "Smith"}});
+  const std::string other = entry(580, "JONE0002", 20, "Moved from SMTH0001");
+  const std::string task = entry(620, "%Task 008", 20, "Call SMTH0001");
+  addDay("JSMITH00", jan(5),
+         day({stamp("    1.00"), location(1), "\xE1locked!", entry(540, "SMTH0001"), other, entry(600, "SMTH0001"), task}));
+  addDay("JSMITH00", jan(6), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+  addDay("ANNLEE00", jan(6), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+  addDay("JSMITH00", jan(7), day({stamp("    1.00"), location(1), entry(540, "JONE0002")}));
+  const std::string untouched = dayText("JSMITH00", jan(7));
+  // A view showing 6 January before the walk.
+  const std::string shownBefore = dayText("JSMITH00", jan(6));
+
+  ScheduleStore st = store();
+  EXPECT_EQ(clearClientDays(st, "SMTH0001", "JSMITH00", jan(1), jan(31), hooks()), 0);
+  const std::string fresh = std::string("\xE7") + "45000.00" + '\xAE';
+  EXPECT_EQ(dayText("JSMITH00", jan(5)), fresh + day({location(1), "\xE1locked!", other, task}));
+  // An emptied day keeps its header and its record.
+  EXPECT_EQ(dayText("JSMITH00", jan(6)), fresh + day({location(1)}));
+  EXPECT_NE(dayText("ANNLEE00", jan(6)).find("SMTH0001"), std::string::npos);  // another person's day
+  EXPECT_EQ(dayText("JSMITH00", jan(7)), untouched);
+  EXPECT_EQ(logLines, std::vector<std::string>{"Cleared all appointments for Client Sam Smith with John Smith from "
+                                               "01/01/2009 through 01/31/2009."});
+  EXPECT_EQ(reloads, std::vector<int>{5});
+  // The view's save of the old day is refused: the cut entries cannot come back.
+  EXPECT_EQ(st.replaceDay("JSMITH00", jan(6), shownBefore + entry(700, "JONE0002"), shownBefore), StoreOutcome::Stale);
+
+  // Every person, the client delete's range: 6 January of Ann Lee goes too, and the client left
+  // the table meanwhile (the name falls back).
+  logLines.clear();
+  EXPECT_EQ(clearClientDays(st, "SMTH0001", "", STOD("19510101"), STOD("20511231"), hooks()), 0);
+  EXPECT_EQ(dayText("ANNLEE00", jan(6)).find("SMTH0001"), std::string::npos);
+  EXPECT_EQ(logLines.size(), 1u);
+}
+
+TEST_F(ClearTest, ClientWalkLeavesADayHeldElsewhereAndWritesNoLogLine) {
+  addDay("JSMITH00", jan(5), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+  addDay("ANNLEE00", jan(6), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+  addDay("JSMITH00", jan(7), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+  const std::string held = dayText("ANNLEE00", jan(6));
+  OtherStation other = otherStation();
+  ASSERT_TRUE(other.hold("ANNLEE00", jan(6)));
+  std::vector<UnclearedDay> missed;
+  ScheduleStore st = store();
+  EXPECT_EQ(clearClientDays(st, "SMTH0001", "", jan(1), jan(31), hooks(), &missed), -1);
+  EXPECT_EQ(missed, (std::vector<UnclearedDay>{{"ANNLEE00", jan(6)}}));
+  EXPECT_EQ(dayText("ANNLEE00", jan(6)), held);
+  EXPECT_EQ(dayText("JSMITH00", jan(5)).find("SMTH0001"), std::string::npos);
+  EXPECT_EQ(dayText("JSMITH00", jan(7)).find("SMTH0001"), std::string::npos);
+  EXPECT_TRUE(logLines.empty());
+  EXPECT_EQ(reloads, std::vector<int>{5});
+}
+
+TEST_F(ClearTest, ABlankClientCodeChangesNothing) {
+  addDay("JSMITH00", jan(5), day({stamp("    1.00"), location(1), entry(540, "")}));
+  const std::string before = dayText("JSMITH00", jan(5));
+  ScheduleStore st = store();
+  for (const char* code : {"", "        "}) {
+    EXPECT_EQ(clearClientDays(st, code, "", Date(), Date(), hooks()), 0);
+    EXPECT_EQ(CLEARCLIENTAPPOINTMENTS(code, "", Date(), Date()), 0);
+  }
+  EXPECT_EQ(dayText("JSMITH00", jan(5)), before);
+  EXPECT_TRUE(reloads.empty());
+}
+
+TEST_F(ClearTest, TheRemovalsClientName) {
+  appendClients(clientTable(), {{"SMTH0001", "Sam", "Smith"}, {"CHER0001", "Cher", ""}, {"DOEX0001", "", "Doe"}});
+  clientTable().goTo(1);
+  EXPECT_EQ(CLIENTNAME(&clientTable(), "SMTH0001"), "Sam Smith");
+  EXPECT_EQ(CLIENTNAME(&clientTable(), "CHER0001"), "Cher");
+  EXPECT_EQ(CLIENTNAME(&clientTable(), "DOEX0001"), " Doe");
+  EXPECT_EQ(CLIENTNAME(&clientTable(), "GONE0001"), "Unknown Client #GONE0001");
+  EXPECT_EQ(clientTable().recNo(), 1u);  // the table stays where it was
+}
+
+}  // namespace
+}  // namespace vt::test

@@ -1,0 +1,148 @@
+#include <chrono>
+#include <thread>
+
+#include "find_fixture.h"
+#include "search/find/find_appointment.h"
+#include "search/find/search_state.h"
+
+namespace vt::test {
+namespace {
+
+class ScanTest : public FindTest {
+ protected:
+  const Date today = Date::fromYmd(2009, 12, 21);
+
+  std::vector<SearchHit> run(const std::string& code, SearchSwitches sw = {}, FindAppointment::Options o = {}) {
+    o.switches = sw;
+    o.cutOff = today;
+    o.today = today;
+    FindAppointment worker(code, o);
+    worker.Execute();
+    EXPECT_EQ(worker.Status(), -1);
+    return worker.takeHits();
+  }
+  static std::vector<std::string> texts(const std::vector<SearchHit>& hits) {
+    std::vector<std::string> out;
+    for (const SearchHit& h : hits) out.push_back(h.text);
+    return out;
+  }
+};
+
+TEST_F(ScanTest, TheSwitchesChooseThePastTodayAndTheFuture) {
+  addDay("JANEDOE0", today + 1, day({entry(540, "SMTH0001")}));
+  addDay("JANEDOE0", today - 1, day({entry(600, "SMTH0001")}));
+  addDay("JANEDOE0", today, day({entry(480, "OTHR0001"), entry(660, "SMTH0001")}));
+  addDay("JANEDOE0", today + 2, day({entry(480, "OTHR0001")}));
+  const std::string tue = "Tue. 12/22/09 with J. Doe", mon = "Mon. 12/21/09 with J. Doe", sun = "Sun. 12/20/09 with J. Doe";
+  EXPECT_EQ(texts(run("SMTH0001")), (std::vector<std::string>{tue, mon, sun}));
+  EXPECT_EQ(texts(run("SMTH0001", {true, false})), (std::vector<std::string>{mon, sun}));
+  EXPECT_EQ(texts(run("SMTH0001", {false, true})), (std::vector<std::string>{tue, mon}));
+  const auto hits = run("SMTH0001");
+  EXPECT_EQ(hits[0].date, today + 1);
+  EXPECT_EQ(hits[0].personCode, "JANEDOE0");
+  EXPECT_FALSE(hits[0].personNotListed);
+  EXPECT_EQ(hits[0].recno, 1u);
+}
+
+TEST_F(ScanTest, SameDayHigherPersonFirstAndTheCodeAnywhereCountsExactly) {
+  addDay("ROBROE00", today, day({entry(540, "SMTH0001")}));
+  addDay("JANEDOE0", today, day({entry(540, "OTHR0001", 5, "call SMTH0001 back")}));
+  addDay("JANEDOE0", today + 3, day({entry(540, "OTHR0001", 5, "smth0001 lower case")}));
+  addDay("NOBODY00", today + 4, day({entry(540, "SMTH0001")}));
+  const auto hits = run("SMTH0001");
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].text, "Fri. 12/25/09 with \xAFNOBODY00\xAE");
+  EXPECT_TRUE(hits[0].personNotListed);
+  EXPECT_EQ(hits[1].personCode, "ROBROE00");
+  EXPECT_EQ(hits[2].personCode, "JANEDOE0");
+  EXPECT_EQ(run("smth0001").size(), 1u);  // the lower-case notes alone
+  EXPECT_TRUE(run("").empty());
+  EXPECT_TRUE(run("        ").empty());
+}
+
+TEST_F(ScanTest, DeletedAndRetiredRecordsAreNeverVisited) {
+  addDay("JANEDOE0", today, day({entry(540, "SMTH0001")}));
+  const uint32_t gone = addDay("ROBROE00", today, day({entry(540, "SMTH0001")}));
+  schedule().goTo(gone);
+  ASSERT_TRUE(schedule().rlock());
+  schedule().put("AcctID", tables::Value(std::string(dayrec::kRetiredMark)));
+  schedule().put("ApptDate", tables::Value(std::string(dayrec::kRetiredMark)));
+  schedule().deleteRecord();
+  schedule().unlock();
+  FindAppointment::Options o;
+  o.cutOff = o.today = today;
+  FindAppointment worker("SMTH0001", o);
+  worker.Execute();
+  EXPECT_EQ(worker.examined(), 1);
+  ASSERT_EQ(worker.hits().size(), 1u);
+  EXPECT_EQ(worker.hits()[0].personCode, "JANEDOE0");
+}
+
+TEST_F(ScanTest, HitTextsFollowTheDateOrderWithTwoDigitYears) {
+  addDay("JSMITH00", today, day({entry(540, "SMTH0001")}));
+  setDateFormat({DateFormat::Order::MonthFirst, true, '/'});
+  EXPECT_EQ(texts(run("SMTH0001")), (std::vector<std::string>{"Mon. 12/21/09 with J. Smith"}));
+  setDateFormat(DateFormat::dayFirst());
+  EXPECT_EQ(texts(run("SMTH0001")), (std::vector<std::string>{"Mon. 21/12/09 with J. Smith"}));
+}
+
+TEST_F(ScanTest, AStopKeepsTheHitsFoundSoFar) {
+  for (int i = 0; i < 6; ++i) addDay("JANEDOE0", today + i, day({entry(540, "SMTH0001")}));
+  FindAppointment::Options o;
+  o.cutOff = o.today = today;
+  o.onRecord = [](FindAppointment& w) {
+    if (w.examined() == 2) w.Stop();
+  };
+  FindAppointment worker("SMTH0001", o);
+  worker.Execute();
+  EXPECT_EQ(worker.Status(), -1);
+  ASSERT_EQ(worker.hits().size(), 2u);
+  EXPECT_EQ(worker.hits()[0].date, today + 1);
+  EXPECT_EQ(worker.hits()[1].date, today);
+}
+
+TEST_F(ScanTest, OnItsOwnThreadTheStatusEndsAtMinusOne) {
+  for (int i = 0; i < 50; ++i) addDay("JANEDOE0", today + i, day({entry(540, i % 10 ? "OTHR0001" : "SMTH0001")}));
+  FindAppointment::Options o;
+  o.cutOff = o.today = today;
+  FindAppointment worker("SMTH0001", o);
+  EXPECT_EQ(worker.Status(), 1);
+  worker.Start();
+  while (worker.Status() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(worker.hits().size(), 5u);
+  EXPECT_TRUE(worker.failure().empty());
+}
+
+TEST_F(ScanTest, AnUnreadableTableEndsEmpty) {
+  addDay("JANEDOE0", today, day({entry(540, "SMTH0001")}));
+  FindAppointment::Options o;
+  o.cutOff = o.today = today;
+  o.scheduleTable = folder.file("Missing.DBF");
+  FindAppointment worker("SMTH0001", o);
+  worker.Execute();
+  EXPECT_EQ(worker.Status(), -1);
+  EXPECT_TRUE(worker.hits().empty());
+  EXPECT_FALSE(worker.failure().empty());
+}
+
+TEST(SearchRules, SwitchesCaptionsAndPreselection) {
+  // Unticking the only ticked box ticks the other; other clicks keep the boxes as they are.
+  EXPECT_EQ(changeSearch(1, false, false), (SearchSwitches{false, true}));
+  EXPECT_EQ(changeSearch(2, false, false), (SearchSwitches{true, false}));
+  EXPECT_EQ(changeSearch(1, false, true), (SearchSwitches{false, true}));
+  EXPECT_EQ(changeSearch(2, true, true), (SearchSwitches{true, true}));
+  EXPECT_EQ(hitListCaption({true, true}), "All Appointments");
+  EXPECT_EQ(hitListCaption({true, false}), "Past Appointments");
+  EXPECT_EQ(hitListCaption({false, true}), "Future Appointments");
+  const Date d = Date::fromYmd(2009, 12, 21);
+  const std::vector<SearchHit> hits{{d + 1, "B", "", false, 1}, {d, "B", "", false, 2}, {d, "A", "", false, 3}};
+  EXPECT_EQ(preselectedHit(hits, d), 2);
+  EXPECT_EQ(preselectedHit(hits, d - 5), 0);
+  EXPECT_EQ(preselectedHit(hits, Date()), 0);
+  EXPECT_TRUE(SEARCHCHECK(false, {true, false}, d, Date()));
+  EXPECT_FALSE(SEARCHCHECK(false, {true, false}, d, d + 1));
+  EXPECT_FALSE(SEARCHCHECK(true, {true, true}, d, d));
+}
+
+}  // namespace
+}  // namespace vt::test

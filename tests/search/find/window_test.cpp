@@ -1,0 +1,330 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWidget>
+#include <atomic>
+#include <cstdlib>
+
+#include "core/qt_text.h"
+#include "data/background_threads.h"
+#include "find_fixture.h"
+#include "gui_driver.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/colors.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/widgets.h"
+#include "app/prefs.h"
+#include "data/data_files.h"
+#include "platform/os/sound_output.h"
+#include "ui/common/sound_cues.h"
+#include "search/find/find_window.h"
+#include "search/find/search_state.h"
+#include "ui/common/window_helpers.h"
+
+namespace vt::test {
+namespace {
+
+// A worker that finds what the test gives it; a blocking one runs until it is stopped.
+class FakeWorker : public SearchWorker {
+ public:
+  std::vector<SearchHit> hits;
+  bool blocking = false;
+  std::atomic<int> status{1};
+  bool started = false;
+  void Start() override {
+    started = true;
+    if (!blocking) status = -1;
+  }
+  FakeWorker& Stop() override {
+    status = -1;
+    return *this;
+  }
+  int Status() const override { return status; }
+  std::vector<SearchHit> takeHits() override { return hits; }
+};
+
+class WindowTest : public FindTest {
+ protected:
+  const Date d = Date::fromYmd(2009, 12, 21);
+  QWidget parent;
+  std::vector<SearchHit> found;
+  bool blocking = false;
+  FakeWorker* worker = nullptr;
+  std::vector<std::string> searched;
+  std::vector<SearchSwitches> switchesSeen;
+
+  void SetUp() override {
+    FindTest::SetUp();
+    appendClients(clients(), {{"ADAM0001", "Zed", "Adams"}, {"SMTH0001", "John", "Smith"}, {"SMYT0001", "Ann", "Smythe"},
+                              {"TAYL0001", "Tom", "Taylor"}});
+    clients().setOrder(1);
+    searchState() = {};
+    findWindowSeams().makeWorker = [this](const std::string& code, const FindAppointment::Options& o) {
+      searched.push_back(code);
+      switchesSeen.push_back(o.switches);
+      auto w = std::make_unique<FakeWorker>();
+      w->hits = found;
+      w->blocking = blocking;
+      worker = w.get();
+      return std::unique_ptr<SearchWorker>(std::move(w));
+    };
+    currentPosition() = {"Jane Doe", "JANEDOE0", d};
+    parent.resize(640, 480);
+    parent.show();
+    setSoundOutput(sound);
+    prefs().Play_Sounds = true;
+  }
+  void TearDown() override {
+    setSoundOutput(nullptr);
+    resetFindWindowSeams();
+    FindTest::TearDown();
+  }
+  std::vector<SearchHit> hits(int n, const std::string& person = "ROBROE00") {
+    std::vector<SearchHit> out;
+    for (int i = 0; i < n; ++i)
+      out.push_back({d + 1 - i, person, "hit " + std::to_string(i + 1), person == "NOBODY00", uint32_t(i + 1)});
+    return out;
+  }
+  std::shared_ptr<RecordingSoundOutput> sound = std::make_shared<RecordingSoundOutput>();
+  long cues(const std::string& wave) const {
+    const std::vector<std::string> all = sound->played();
+    return std::count(all.begin(), all.end(), wave);
+  }
+  bool played(const std::string& wave) const { return cues(wave) > 0; }
+  static FindWindowControls& w() { return *findWindow(); }
+  // Runs the steps one after another on the modal window, letting its loop handle what each did.
+  struct Script {
+    std::vector<std::function<void(QWidget*)>> steps;
+    size_t at = 0;
+  };
+  static void runNext(const std::shared_ptr<Script>& script) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && script->at < script->steps.size()) script->steps[script->at++](modal);
+    if (script->at >= script->steps.size()) return;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    whenReady([clock] { return clock->elapsed() > 40; }, [script] { runNext(script); });
+  }
+  static void runScript(std::vector<std::function<void(QWidget*)>> steps) {
+    auto script = std::make_shared<Script>();
+    script->steps = std::move(steps);
+    whenModal([script](QWidget*) { runNext(script); });
+  }
+  // With VT_SCREENSHOTS naming a folder, the window as it looks now goes there as a PNG.
+  static void keepPicture(const char* name) {
+    if (const char* folder = std::getenv("VT_SCREENSHOTS"))
+      w().oWindow->grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+  }
+  static bool listShown() { return findWindow() && w().oListBox && w().oListBox->isVisible(); }
+};
+
+TEST_F(WindowTest, AnEmptyClientTableIsRefusedAndAnUnknownCodeIsNeverSearched) {
+  dataTables().close("Clients");
+  CREATECLIENTFILE();
+  ASSERT_TRUE(OPENDBFFILE(true, "", "Clients", "Clients"));
+  const int stops = autoExchangeStops();
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent));
+  EXPECT_EQ(alerts, (std::vector<std::string>{"You Must Add a Client First!"}));
+  EXPECT_EQ(autoExchangeStops(), stops);
+  EXPECT_TRUE(searched.empty());
+}
+
+TEST_F(WindowTest, AnUnknownOrPartialCodeIsNeverSearched) {
+  const int stops = autoExchangeStops();
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent, "NONE0001"));
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent, "SMTH"));
+  EXPECT_EQ(alerts, (std::vector<std::string>{"Can't Locate Record for Client #NONE0001", "Can't Locate Record for Client #SMTH"}));
+  EXPECT_TRUE(searched.empty());
+  EXPECT_EQ(autoExchangeStops(), stops);
+}
+
+TEST_F(WindowTest, ADirectSearchShowsOnlyTheHitListOnThePreselectedDay) {
+  found = hits(3);
+  const int stops = autoExchangeStops(), starts = autoExchangeStarts();
+  std::string title, caption;
+  int row = -1;
+  bool browseHidden = false, printShown = false;
+  whenModal([&](QWidget* modal) {
+    title = fromQt(modal->windowTitle());
+    caption = fromQt(static_cast<QGroupBox*>(w().oFrame2)->title());
+    row = w().oListBox->currentRow();
+    browseHidden = !w().oBrowser->isVisible();
+    printShown = w().oPrintButton->isVisible() && w().oPrintDispositions->isVisible();
+    EXPECT_EQ(autoExchangeStops(), stops + 1);
+    pressKey(modal, key::kEsc);
+  });
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent, "SMTH0001", d));
+  EXPECT_EQ(searched, (std::vector<std::string>{"SMTH0001"}));
+  EXPECT_EQ(title, "  Display Client Appointments");
+  EXPECT_EQ(caption, "All Appointments");
+  EXPECT_EQ(row, 1);
+  EXPECT_TRUE(browseHidden);
+  EXPECT_TRUE(printShown);
+  EXPECT_TRUE(played("Ding.Wav"));
+  EXPECT_EQ(autoExchangeStarts(), starts + 1);
+  EXPECT_EQ(findWindow(), nullptr);
+}
+
+TEST_F(WindowTest, NoHitsNeverShowTheWindow) {
+  int shown = 0;
+  whenModal([&](QWidget* modal) {
+    ++shown;
+    pressKey(modal, key::kEsc);
+  }, 300);
+  const int starts = autoExchangeStarts();
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent, "SMTH0001"));
+  EXPECT_TRUE(played("Wah Wah.Wav"));
+  EXPECT_EQ(autoExchangeStarts(), starts + 1);
+  pump(400);
+  EXPECT_EQ(shown, 0);
+  EXPECT_NE(parent.cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(WindowTest, AJumpNamesTheHitsDayAndPerson) {
+  found = hits(3);
+  whenModal([&](QWidget* modal) {
+    w().oListBox->setCurrentRow(2);
+    pressKey(modal, key::kEnter);
+  });
+  EXPECT_TRUE(FINDAPPOINTMENTS(&parent, "SMTH0001"));
+  EXPECT_EQ(currentPosition().Schedule_Date, d - 1);
+  EXPECT_EQ(currentPosition().Person_Code, "ROBROE00");
+  EXPECT_EQ(currentPosition().Person_Name, "Rob Roe");
+  EXPECT_EQ(searchState().searchedCode, "SMTH0001");
+  EXPECT_EQ(searchState().searchedName, "John Smith");
+}
+
+TEST_F(WindowTest, TheCaptionFollowsTheSwitchesAndLongListsScroll) {
+  struct Case {
+    SearchSwitches sw;
+    int hits;
+    const char* caption;
+    bool scrolls;
+  } cases[] = {{{true, false}, 18, "Past Appointments", false}, {{false, true}, 19, "Future Appointments", true}};
+  for (const Case& c : cases) {
+    searchState().switches = c.sw;
+    found = hits(c.hits);
+    std::string caption;
+    Qt::ScrollBarPolicy policy{};
+    whenModal([&](QWidget* modal) {
+      caption = fromQt(static_cast<QGroupBox*>(w().oFrame2)->title());
+      policy = w().oListBox->verticalScrollBarPolicy();
+      pressKey(modal, key::kEsc);
+    });
+    EXPECT_FALSE(FINDAPPOINTMENTS(&parent, "SMTH0001"));
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(policy == Qt::ScrollBarAlwaysOn, c.scrolls) << c.hits;
+    EXPECT_EQ(switchesSeen.back(), c.sw);
+  }
+}
+
+TEST_F(WindowTest, EscDuringTheScanListsTheHitsFoundSoFar) {
+  found = hits(2);
+  blocking = true;
+  whenReady([&] { return worker && worker->started; },
+            [&] { postAppEvent(ev::kKeyboard, key::kEsc, &parent); });
+  int rows = 0;
+  whenModal([&](QWidget* modal) {
+    rows = w().oListBox->count();
+    pressKey(modal, key::kEsc);
+  });
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent, "SMTH0001"));
+  EXPECT_EQ(rows, 2);
+}
+
+TEST_F(WindowTest, TypeAheadFindsMarksAndRefuses) {
+  std::vector<std::string> steps;
+  auto snap = [&](const char* what) {
+    QLineEdit* f = w().oClientName;
+    steps.push_back(std::string(what) + " " + fromQt(f->text()) + " [" + fromQt(f->selectedText()) + "] " +
+                    (f->palette().color(QPalette::Base) == colorOf(3) ? "pink" : "plain") + " " +
+                    (w().oSearchButton->isEnabled() ? "on" : "off"));
+  };
+  // Each key is handled by the window's loop before the next step looks.
+  std::vector<std::function<void(QWidget*)>> script{
+      [](QWidget* m) { pressKey(m, 's'); }, [](QWidget* m) { pressKey(m, 'm'); }, [](QWidget* m) { pressKey(m, 'i'); },
+      [&](QWidget* m) {
+        snap("smi");
+        keepPicture("find_client_list");
+        EXPECT_EQ(fromQt(w().oBrowser->model()->index(w().oBrowser->cargo - 1, 0).data().toString()), "Smith, John");
+        pressKey(m, 'q');
+      },
+      [&](QWidget* m) {
+        snap("q");
+        pressKey(m, 'x');
+      },
+      [&](QWidget* m) {
+        snap("x");
+        pressKey(m, key::kBackspace);
+      },
+      [&](QWidget*) {
+        snap("bs");
+        // Unticking the only ticked box ticks the other one.
+        w().oPastAppts->click();
+        w().oFutureAppts->click();
+      },
+      [](QWidget* m) { pressKey(m, key::kEsc); }};
+  runScript(script);
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent));
+  EXPECT_EQ(steps, (std::vector<std::string>{"smi Smith, John [th, John] plain on", "q Smiq [] pink off",
+                                             "x Smiq [] pink off", "bs Smith, John [th, John] plain on"}));
+  EXPECT_EQ(cues("Update.Wav"), 2);
+  EXPECT_EQ(searchState().switches, (SearchSwitches{true, false}));
+  EXPECT_TRUE(searched.empty());
+}
+
+TEST_F(WindowTest, FromTheClientListARefusedHitBringsTheListBackAndASecondSearchJumps) {
+  std::vector<SearchHit> unlisted = hits(1, "NOBODY00");
+  found = unlisted;
+  std::string caption;
+  bool browseFocus = false;
+  whenModal([&](QWidget* modal) {
+    for (int k : {'s', 'm', 'i'}) pressKey(modal, k);
+    pressKey(modal, key::kEnter);
+  });
+  whenReady(listShown, [&] {
+    keepPicture("find_hit_list");
+    EXPECT_EQ(w().oListBox->currentRow(), 0);
+    pressKey(w().oWindow, key::kEnter);  // the unlisted person: refused
+    whenReady([] { return findWindow() && !w().oListBox; }, [&] {
+      caption = fromQt(static_cast<QGroupBox*>(w().oFrame2)->title());
+      browseFocus = w().oWindow->focusWidget() == w().oBrowser;
+      found = hits(2);
+      PRESSBUTTON(w().oSearchButton);
+      whenReady(listShown, [&] { pressKey(w().oWindow, key::kEnter); });
+    });
+  });
+  EXPECT_TRUE(FINDAPPOINTMENTS(&parent));
+  EXPECT_TRUE(played("Whistle.Wav"));
+  EXPECT_EQ(caption, "Client List");
+  EXPECT_TRUE(browseFocus);
+  EXPECT_EQ(searched, (std::vector<std::string>{"SMTH0001", "SMTH0001"}));
+  EXPECT_EQ(currentPosition().Schedule_Date, d + 1);
+}
+
+TEST_F(WindowTest, TheCloseBoxDuringTheScanStopsItAndEndsWithFalse) {
+  found = hits(2);
+  blocking = true;
+  bool stopped = false;
+  whenModal([&](QWidget* modal) {
+    for (int k : {'s', 'm', 'i'}) pressKey(modal, k);
+    pressKey(modal, key::kEnter);
+  });
+  whenReady([&] { return worker && worker->started && findWindow() && w().oStopButton; }, [&] {
+    w().oWindow->close();
+    stopped = true;
+  });
+  const int starts = autoExchangeStarts();
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent));
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(autoExchangeStarts(), starts + 1);
+  EXPECT_EQ(findWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace vt::test
