@@ -6,6 +6,7 @@
 #include "editing/appointment/appointment_tables.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
+#include "../support/client_table.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,40 +17,7 @@ using namespace vt;
 using tables::Value;
 using tables::WorkArea;
 
-constexpr int kClients = 50000;
-
-const char* kLastNames[] = {"Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis",
-                            "Rodriguez", "Martinez", "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson"};
-const char* kFirstNames[] = {"James", "Mary", "Robert", "Patricia", "John", "Jennifer", "Michael", "Linda",
-                             "David", "Elizabeth", "William", "Barbara", "Richard", "Susan"};
-
-// Built once per machine: the program's client table with its tags.
-std::filesystem::path clientTable() {
-  static std::filesystem::path path = [] {
-    auto folder = std::filesystem::temp_directory_path() / "vt_apptedit_bench_clients_v1";
-    auto table = folder / "Clients.DBF";
-    if (std::filesystem::exists(folder / "complete")) return table;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    WorkArea::create(table, clientFields({30, 25, 40, 40, 25, 50, 30, 25, 0, 0}));
-    auto area = WorkArea::open(table, "Clients", {false, false});
-    for (int i = 0; i < kClients; ++i) {
-      area->appendBlank();
-      char id[16];
-      std::snprintf(id, sizeof id, "C%07d", i);
-      area->put("ClientID", Value(id));
-      area->put("FirstName", Value(std::string(kFirstNames[i % 14])));
-      area->put("LastName", Value(std::string(kLastNames[(i / 14) % 15]) + std::to_string(i / 210)));
-    }
-    std::vector<tables::TagRequest> tags;
-    for (const TagSpec& t : clientTags()) tags.push_back({t.name, t.key, t.condition, t.unique});
-    tables::indexOn(*area, tags);
-    std::FILE* done = std::fopen((folder / "complete").c_str(), "w");
-    if (done) std::fclose(done);
-    return table;
-  }();
-  return path;
-}
+std::filesystem::path clientTable() { return vt::bench::officeClientTable("vt_apptedit_bench_clients_v1", false); }
 
 // Typing "Mill" letter by letter after the field was emptied: each iteration is one keystroke.
 void BM_TypeAheadKeystroke(benchmark::State& state) {

@@ -151,7 +151,7 @@ BENCHMARK(BM_AppointmentExportDbfYear)->Unit(benchmark::kMillisecond)->Iteration
 void BM_AppointmentScanOnlyYear(benchmark::State& state) {
   Office& o = office();
   o.schedule().setOrder("ByDate");
-  const auto& layout = ex::plainAppointmentLayout();
+  const auto& layout = ex::standardAppointmentLayout();
   long n = 0;
   size_t bytes = 0;
   for (auto _ : state)

@@ -162,6 +162,21 @@ static QImage panel(QColor fill, const QString& text) {
   return img;
 }
 
+// A banner across a dialog's top: a colour band with a caption.
+static QImage banner(int w, int h, QColor fill, const QString& text) {
+  QImage img = canvas(w, h);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, w, 0);
+  g.setColorAt(0, fill.lighter(150));
+  g.setColorAt(1, fill);
+  p.setPen(QPen(fill.darker(160), 2));
+  p.setBrush(g);
+  p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 10, 10);
+  glyph(p, QRectF(0, 0, w, h), text, Qt::white, 20);
+  return img;
+}
+
 static QImage splash() {
   QImage img(240, 175, QImage::Format_ARGB32);
   QPainter p(&img);
@@ -281,6 +296,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 15; ++i) save(panel(panels[i].color, panels[i].text), "pictures", 3001 + i);
   save(openBook(), "pictures", 3400);
   save(panel(QColor(40, 110, 150), "\u2193"), "pictures", 5000);  // the backup window
+  save(badge(QColor(30, 120, 160), "\u2192", 40), "pictures", 1020);  // the calendar exchange file
+  save(banner(280, 90, QColor(30, 100, 70), "Claim Submission"), "pictures", 3020);  // the claim dialog
   save(honeycomb(), "pictures", 6000);
   for (int i = 0; i < 15; ++i) save(hourglass(32, i * 360.0 / 15), "pictures", 3201 + i);
   save(hourglass(32, 0), "pointers", 2004);

@@ -139,4 +139,9 @@ std::vector<int> PHONESTRINGLENGTHS() {
   return {COUNTDIGITS(s.aPhonePicture[0]), COUNTDIGITS(s.aPhonePicture[1])};
 }
 
+std::string clientColumnText(const WorkArea& clients, std::string_view name) {
+  if (clients.eof() || clients.fieldIndex(name) < 0) return {};
+  return textOf(clients, name);
+}
+
 }  // namespace vt

@@ -45,6 +45,10 @@ void PUTSPOUSEFIELDS(tables::WorkArea& clients, const SpouseValues& values);
 // A user field's value as the spouse column stores it; nullopt for a value of no storable type.
 std::optional<std::string> spouseColumnText(const FieldValue& value, std::string_view picture);
 
+// The text of a column of the current record; "" at the end of the table, for a column the table
+// lacks and for a column of another type.
+std::string clientColumnText(const tables::WorkArea& clients, std::string_view name);
+
 // The number of characters "0" to "9" in a picture.
 int COUNTDIGITS(std::string_view picture);
 // The digit counts of the two telephone pictures of `aPhonePicture`.

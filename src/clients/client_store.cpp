@@ -9,7 +9,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "clients/client_editor_state.h"
-#include "clients/client_stand_ins.h"
+#include "clients/client_exchange_file.h"
 #include "core/xstring.h"
 #include "data/table_defs.h"
 #include "platform/tables/work_area.h"

@@ -17,6 +17,7 @@
 #include "core/date.h"
 #include "core/xstring.h"
 #include "data/auto_refresh.h"
+#include "data/client_exchange.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
 #include "platform/tables/folder.h"
@@ -296,8 +297,8 @@ RepairResult repairScheduleTable(RepairHooks h) {
   if (!h.ding) h.ding = [] { playIfOn("Ding.Wav"); };
   if (!h.gong) h.gong = [] { playIfOn("Gong.Wav"); };
   if (!h.alert) h.alert = [](const std::string& text) { ALERTBOX(nullptr, text, 1777, "Whistle.Wav"); };
-  if (!h.stopExchange) h.stopExchange = [] {};
-  if (!h.startExchange) h.startExchange = [] {};
+  if (!h.stopExchange) h.stopExchange = AUTOEXCHANGESTOP;
+  if (!h.startExchange) h.startExchange = AUTOEXCHANGESTART;
   if (!h.reloadView) h.reloadView = [] {};
   if (h.tempFolder.empty()) h.tempFolder = fs::temp_directory_path();
   if (h.safetyFolder.empty()) h.safetyFolder = fs::path(USERDATAPATH()) / "Pre-Repair";

@@ -45,56 +45,6 @@ AppointmentValues gatherAppointment(const FoundAppointment& found) {
   return v;
 }
 
-namespace {
-
-class PlainLayout final : public AppointmentRowWriter {
- public:
-  std::string csvHeader() const override {
-    std::string line;
-    for (const auto& f : fields()) line += CSVFIELD(Value(f.name), false);
-    line.back() = '\r';
-    return line + "\n";
-  }
-  std::string csvRow(const AppointmentValues& v, const tables::WorkArea&) const override {
-    const EmptyDate blank = EmptyDate::BlankText;
-    return CSVFIELD(Value(v.date), false, blank) + CSVFIELD(Value(APPOINTMENTSTARTTIME(v.start)), false, blank) +
-           CSVFIELD(Value(Val(v.length)), false, blank) + CSVFIELD(Value(v.personName), false, blank) +
-           CSVFIELD(Value(LOCATIONNAME(v.locationPosition)), false, blank) + CSVFIELD(Value(v.clientCode), false, blank) +
-           CSVFIELD(Value(APPTTYPENAME(v.typePosition)), false, blank) + CSVFIELD(Value(v.status), false, blank) +
-           CSVFIELD(Value(v.bookedBy), false, blank) + CSVFIELD(Value(v.notes), false, blank) +
-           CSVFIELD(Value(v.customValues), true, blank);
-  }
-  std::vector<tables::FieldDef> dbfFields(const tables::WorkArea&) const override { return fields(); }
-  void fillDbf(const AppointmentValues& v, const tables::WorkArea&, DbfOutput& out) const override {
-    out.set("APPT_DATE", tables::Value(v.date));
-    out.set("APPT_TIME", tables::Value(APPOINTMENTSTARTTIME(v.start)));
-    out.set("APPT_LEN", tables::Value(Val(v.length)));
-    out.set("PERSON", tables::Value(v.personName));
-    out.set("LOCATION", tables::Value(LOCATIONNAME(v.locationPosition)));
-    out.set("CLIENTCODE", tables::Value(v.clientCode));
-    out.set("APPT_TYPE", tables::Value(APPTTYPENAME(v.typePosition)));
-    out.set("STATUS", tables::Value(v.status));
-    out.set("BOOKED_BY", tables::Value(v.bookedBy));
-    out.set("NOTES", tables::Value(v.notes));
-    out.set("CUSTOM", tables::Value(v.customValues));
-  }
-
- private:
-  static std::vector<tables::FieldDef> fields() {
-    return {{"APPT_DATE", 'D', 8, 0}, {"APPT_TIME", 'C', 8, 0},   {"APPT_LEN", 'N', 4, 0},
-            {"PERSON", 'C', 40, 0},   {"LOCATION", 'C', 40, 0},   {"CLIENTCODE", 'C', 8, 0},
-            {"APPT_TYPE", 'C', 36, 0}, {"STATUS", 'C', 8, 0},     {"BOOKED_BY", 'C', 40, 0},
-            {"NOTES", 'C', 254, 0},   {"CUSTOM", 'C', 254, 0}};
-  }
-};
-
-}  // namespace
-
-const AppointmentRowWriter& plainAppointmentLayout() {
-  static const PlainLayout layout;
-  return layout;
-}
-
 long writeAppointmentExport(tables::WorkArea& schedule, tables::WorkArea& clients, Date start, Date end,
                             const std::filesystem::path& path, FileFormat format, bool suppressHeader,
                             const AppointmentRowWriter& layout) {

@@ -42,15 +42,13 @@ class AppointmentRowWriter {
   virtual void fillDbf(const AppointmentValues& values, const tables::WorkArea& clients, DbfOutput& out) const = 0;
 };
 
-// The plain layout in use until the configurable appointment layouts land: the gathered values
-// one column each (date, time, length, person, location, client code, type, status, booked by,
-// notes, custom values).
-const AppointmentRowWriter& plainAppointmentLayout();
+// The standard layout (appointment_layout.h).
+const AppointmentRowWriter& standardAppointmentLayout();
 
 // EXTRACT's writing part over the period. With no appointment found the file is removed and 0
 // returned; ExportError when the output cannot be created or written (nothing left behind).
 long writeAppointmentExport(tables::WorkArea& schedule, tables::WorkArea& clients, Date start, Date end,
                             const std::filesystem::path& path, FileFormat format, bool suppressHeader,
-                            const AppointmentRowWriter& layout = plainAppointmentLayout());
+                            const AppointmentRowWriter& layout = standardAppointmentLayout());
 
 }  // namespace vt::exporting

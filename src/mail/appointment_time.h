@@ -9,5 +9,7 @@ namespace vt {
 // two-digit minutes and "am" or "pm" with no blank ("9:30am", "12:00pm"). Minutes from 1440 on
 // are the next morning's times (1500 is "1:00am"); a negative start counts as 0.
 std::string APPOINTMENTSTARTTIME(long minutes);
+// The same time text under the name the appointment export uses.
+inline std::string APPOINTMENTTIME(long minutes) { return APPOINTMENTSTARTTIME(minutes); }
 
 }  // namespace vt

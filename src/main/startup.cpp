@@ -17,17 +17,27 @@
 #include "app/quit.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "clients/client_envelope.h"
+#include "clients/client_names.h"
+#include "clients/client_removal.h"
 #include "clients/editor/client_editor.h"
+#include "clients/editor/client_lookups.h"
 #include "core/xstring.h"
+#include "data/client_exchange.h"
+#include "data/data_files.h"
+#include "data/table_defs.h"
 #include "editing/appointment/appointment_editor.h"
 #include "editing/task/task_editor.h"
 #include "editing/todo/todo_window.h"
+#include "export/calendar_claim_dialogs.h"
 #include "export/export_dialogs.h"
 #include "import/import_dialogs.h"
 #include "maintenance/backup_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
+#include "platform/tables/work_area.h"
 #include "search/bulk/bulk_operations.h"
+#include "search/bulk/clear_appointments.h"
 #include "search/find/find_window.h"
 #include "ui/common/current_view.h"
 #include "ui/common/custom_modules.h"
@@ -138,6 +148,32 @@ void installCommonOperations() {
     const std::string code = args.size() > 2 ? args[2] : std::string();
     return UPDATECLIENTDATABASE(CURRENTWINDOW(), closeAfterSave, nullptr, code);
   });
+  // The client look-ups and maintenance the menus reach, and the client-exchange thread.
+  setDailyOperation("PRINTCLIENTENVELOPE", [](const OperationArgs& args, std::string*) {
+    PRINTCLIENTENVELOPE(args.empty() ? std::nullopt : std::optional<std::string_view>(args[0]));
+    return true;
+  });
+  setDailyOperation("ADDNULLCLIENTS", [](const OperationArgs&, std::string*) {
+    ADDNULLCLIENTS();
+    return true;
+  });
+  setDailyOperation("UPDATEZIPCODES", [](const OperationArgs&, std::string*) { return UPDATEZIPCODES(); });
+  setDailyOperation("FINDCLIENT", [](const OperationArgs&, std::string* code) {
+    const bool chosen = FINDCLIENT();
+    tables::WorkArea* clients = dataTables().find(kClientAlias);
+    if (chosen && code && clients) *code = clientColumnText(*clients, "ClientID");
+    return chosen;
+  });
+  setDailyOperation("startClientExchange", [](const OperationArgs&, std::string*) {
+    return createClientExchange() != nullptr;
+  });
+  // The appointment search's client list shows the client card.
+  findWindowSeams().clientPeek = [](Browse* list, Pos pos, int row) { CLIENTPEEK(list, pos, row); };
+  findWindowSeams().clientPeekCheck = [](const AppEvent& event) { CLIENTPEEK(event); };
+  // Deleting a client clears its appointments on every person's days, without date bounds.
+  clearClientAppointmentsHook() = [](const std::string& code, const std::string& person) {
+    return CLEARCLIENTAPPOINTMENTS(code, person, Date(), Date());
+  };
   // The exports of the Data Exchange menu and the views' Print menus.
   setDailyOperation("EXPORTCLIENTDATA", [](const OperationArgs&, std::string*) {
     EXPORTCLIENTDATA(CURRENTWINDOW());
@@ -146,6 +182,17 @@ void installCommonOperations() {
   setDailyOperation("EXPORTAPPOINTMENTDATA", [](const OperationArgs&, std::string*) {
     EXPORTAPPOINTMENTDATA();
     return true;
+  });
+  // The calendar exchange file (the group view's item names the person of its column first; until
+  // that view has its columns, the current person) and the claim of a kept appointment.
+  for (const char* name : {"PDAEXPORT", "PDAGROUP"})
+    setDailyOperation(name, [](const OperationArgs&, std::string*) {
+      PDAEXPORT();
+      return true;
+    });
+  setDailyOperation("SENTTOEZCLAIM", [](const OperationArgs& args, std::string*) {
+    if (args.size() < 2) return false;
+    return SENTTOEZCLAIM(args[0], STOD(args[1]), args.size() > 2 ? args[2] : std::string());
   });
   setDailyOperation("MAILMERGEEXPORT", [](const OperationArgs&, std::string*) {
     MAILMERGEEXPORT();

@@ -1,5 +1,6 @@
 // A second station for the race test: opens the data folder's tables and saves N clients named
-// John Smith, one after the other. Exits 0 when every save succeeded.
+// John Smith, one after the other. Exits 0 when every save succeeded (a save the other station's
+// locks held off is made again).
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +31,13 @@ int main(int argc, char** argv) {
   form.lastName = "Smith";
   const int count = std::atoi(argv[2]);
   for (int i = 0; i < count; ++i) {
+    // While the other station saves without a break, a save may find the table locked on every
+    // one of its tries and ask the user to try again later: the worker tries again, as a user
+    // would. The race under test is the choice of the code, not who waits.
     bool added = false;
-    if (!store.SAVECLIENTDATA(form, state, added) || !added) return 1;
+    int attempts = 0;
+    while (!(store.SAVECLIENTDATA(form, state, added) && added))
+      if (++attempts == 50) return 1;
   }
   vt::dataTables().closeAll();
   return 0;

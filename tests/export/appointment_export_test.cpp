@@ -1,4 +1,5 @@
 #include "export/appointment_export.h"
+#include "export/appointment_layout.h"
 
 #include "core/xstring.h"
 #include "data/lookups.h"
@@ -6,6 +7,8 @@
 #include "export/schedule_scan.h"
 #include "export_fixture.h"
 #include "mail/appointment_time.h"
+#include "views/common/column_settings.h"
+#include "views/common/schedule_column.h"
 
 namespace vt::test {
 namespace {
@@ -54,11 +57,11 @@ TEST_F(AppointmentExportTest, CsvAndTableHoldTheDaysAppointments) {
   EXPECT_EQ(exporting::writeAppointmentExport(schedule(), clients(), d1, d1, csv, FileFormat::Csv, false), 2);
   expectGolden(csv, "appointments.csv");
   const std::string rows = pythonCsv(csv);
-  EXPECT_NE(rows.find("[\"03/03/2008\", \"9:30am\", \"30.0000\", \"Jane Doe\", \"Main\", \"SMITJOHN\", \"Exam\", \"C\", "
-                      "\"jdoe\", \"Bring card;fasting note\", \"\"]"),
+  EXPECT_NE(rows.find("[\"03/03/2008\", \"9:30am\", \"30\", \"Jane Doe\", \"Main\", \"SMITJOHN\", \"John\", \"Smith\", "
+                      "\"\", \"\", \"\", \"Exam\", \"Canceled\", \"jdoe\", \"\", \"Bring card;fasting note\"]"),
             std::string::npos)
       << rows;
-  EXPECT_NE(rows.find("\"DOEJANE0\", \"* Unknown *\""), std::string::npos) << rows;
+  EXPECT_NE(rows.find("\"DOEJANE0\", \"Jane\", \"Doe\", \"\", \"\", \"\", \"* Unknown *\""), std::string::npos) << rows;
 
   const auto dbf = folder.file("appts.dbf");
   EXPECT_EQ(exporting::writeAppointmentExport(schedule(), clients(), d1, d2, dbf, FileFormat::Dbf, false), 3);
@@ -66,6 +69,74 @@ TEST_F(AppointmentExportTest, CsvAndTableHoldTheDaysAppointments) {
   EXPECT_NE(table.find("\"version\": 3,"), std::string::npos) << table;
   EXPECT_NE(table.find("[\"20080304\", \"9:00am\", 30.0, \"Rob Roe\", \"Main\", \"SMITJOHN\""), std::string::npos)
       << table;
+}
+
+TEST_F(AppointmentExportTest, LayoutsFollowTheLabelsAndCustomFields) {
+  s.cProfession = "Therapist";
+  s.cClientLabel = "Patient";
+  CustomField referred;
+  referred.position = 3, referred.caption = "Referred By", referred.type = "C";
+  CustomField separator;  // a separator entry gives no column
+  CustomField copay;
+  copay.position = 1, copay.caption = "Copay", copay.type = "N";
+  s.aApptFields = {referred, separator, copay};
+  apply();
+  const std::string header = exporting::CSVHEADER();
+  EXPECT_EQ(header,
+            "\"APPT_DATE\",\"APPT_TIME\",\"APPT_LENGTH\",\"THERAPIST\",\"LOCATION\",\"PATIENT_CODE\",\"FIRST_NAME\","
+            "\"LAST_NAME\",\"HOME_PHONE\",\"WORK_PHONE\",\"CELL_PHONE\",\"APPT_TYPE\",\"APPT_DISP\",\"BOOKED_BY\","
+            "\"DATE_BOOKED\",\"REFERRED BY\",\"COPAY\",\"COMMENTS\"\r\n");
+
+  // An entry with a booking stamp, custom values with a piece missing, and long notes.
+  exporting::AppointmentValues v;
+  v.date = d1;
+  v.start = 1500;
+  v.length = "45";
+  v.clientCode = "SMITJOHN";
+  v.bookedBy = "ann\x92" "03/01/2008";
+  v.customValues = "12.5";
+  v.notes = std::string(300, 'n');
+  const auto& layout = exporting::standardAppointmentLayout();
+  const std::string row = layout.csvRow(v, clients());
+  EXPECT_NE(row.find("\"03/03/2008\",\"1:00am\",\"45\""), std::string::npos) << row;
+  EXPECT_NE(row.find("\"ann\",\"03/01/2008\",\"\",\"12.5\",\"" + std::string(300, 'n') + "\"\r\n"), std::string::npos)
+      << "booked by, booking date, Referred By (missing piece), Copay, all 300 characters";
+
+  const auto dbf = folder.file("layout.dbf");
+  {
+    exporting::DbfOutput out(dbf, layout.dbfFields(clients()));
+    layout.fillDbf(v, clients(), out);
+    out.append();
+    v.bookedBy = "bulk";  // a pasted entry's stamp: the user alone
+    v.customValues = "";
+    layout.fillDbf(v, clients(), out);
+    out.append();
+    out.finish();
+  }
+  const std::string table = runPython(
+      "import dbf\nt = dbf.Table(\"" + dbf.string() + "\")\nt.open()\n"
+      "print([(f, chr(t.field_info(f)[0]), t.field_info(f)[1], t.field_info(f)[2]) for f in t.field_names][12:])\n"
+      "for r in t: print(repr(r.booked_by.strip()), r.datebooked, r.apptfld_03.strip() == \"\", r.apptfld_01, len(r.comments))\n");
+  EXPECT_EQ(table,
+            "[('appt_disp', 'C', 24, 0), ('booked_by', 'C', 40, 0), ('datebooked', 'D', 8, 0), "
+            "('apptfld_03', 'C', 40, 0), ('apptfld_01', 'N', 12, 3), ('comments', 'C', 254, 0)]\n"
+            "'ann' 2008-03-01 True 12.5 254\n"
+            "'bulk' None True 0.0 254\n");
+}
+
+TEST_F(AppointmentExportTest, DispositionsByStatusCode) {
+  Disposition paid;
+  paid.number = 1, paid.label = "Paid in Full";
+  s.aDispositions = {paid};
+  apply();
+  const ColumnSettings cs = ColumnSettings::from(settings());
+  EXPECT_EQ(DISPOSITION("C", cs), "Canceled");
+  EXPECT_EQ(DISPOSITION("N", cs), "No Show");
+  EXPECT_EQ(DISPOSITION("K", cs), "Kept");
+  EXPECT_EQ(DISPOSITION("\xE8", cs), "Claim Submitted");
+  EXPECT_EQ(DISPOSITION(" 1", cs), "Paid in Full");
+  EXPECT_EQ(DISPOSITION(" 7", cs), " * Error 7");
+  EXPECT_EQ(DISPOSITION("", cs), "");
 }
 
 TEST_F(AppointmentExportTest, NothingFoundOrNotWritableLeavesNoFile) {

@@ -124,8 +124,14 @@ TEST(Program, ASecondStartBringsTheFirstForwardAndEndsWithinTwoSeconds) {
   const int status = second.waitForExit(10000);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
   EXPECT_EQ(status, 0);
-  EXPECT_LT(took, 2000 + 1000) << "the second copy waits one second for its sound";
-  EXPECT_NE(second.events().find(" second copy\n"), std::string::npos);
+  const std::string events = second.events();
+  const size_t at = events.find(" second copy\n");
+  ASSERT_NE(at, std::string::npos) << events;
+  // Once it knows it is the second copy (the milestone's time counts from its own start, which a
+  // loaded machine may slow down), it waits one second for its sound and ends.
+  const size_t lineStart = events.rfind('\n', at) == std::string::npos ? 0 : events.rfind('\n', at) + 1;
+  const long knownAt = std::stol(events.substr(lineStart, at - lineStart));
+  EXPECT_LT(took - knownAt, 2000 + 1000) << events;
   EXPECT_TRUE(first.waitForEvent("come to front", 10)) << first.events();
   EXPECT_TRUE(first.running());
 

@@ -343,14 +343,11 @@ void buildButtons(EditorRun& run, QWidget* area, int height, ClientEditorState& 
   c.oPrintButtonMenu->addItem("Print Envelope", [] { PRINTCLIENTENVELOPE(); });
 
   if (state.lClientNotesField) {
-    c.oComments = MAKEICONBUTTON(area, {kWidth - 59, 7}, {36, 34}, 1250);
+    c.oComments = MAKEICONBUTTON(area, {kWidth - 59, 7}, {36, 34}, 1250, {}, 1, [&c, &state](Pos, QWidget* pressed) {
+      EDITCLIENTNOTES(c.oWindow, pressed, state.nClientAlert, c.oSaveButton);
+    }, "Click Here to Update " + label + " Notes");
     c.oComments->setObjectName("oComments");
-    setTip(c.oComments, "Click Here to Update " + label + " Notes");
     if (auto* icon = c.oComments->findChild<QWidget*>("notesIcon")) icon->setEnabled(false);
-    QWidget* notes = c.oComments;
-    QObject::connect(static_cast<QPushButton*>(notes), &QPushButton::clicked, notes, [&c, &state] {
-      EDITCLIENTNOTES(c.oWindow, c.oComments, state.nClientAlert, c.oSaveButton);
-    });
   } else {
     makePictureStatic(area, {kWidth - 60, 8}, {35, 35}, st::kIcon, 1004);
   }

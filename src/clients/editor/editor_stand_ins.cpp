@@ -123,31 +123,6 @@ bool SLEVALID(SLEPic* field, double nCode) {
 void LOCATECLIENTBYPHONE(SLEPic*) { notAvailable("Locate by Phone"); }
 void LOCATECLIENTBYEMAIL(SLEPic*, QWidget*) { notAvailable("Locate by E-Mail"); }
 
-int ISDUPLICATERECORD() { return 1; }
-
-bool DELETECLIENTRECORD(QWidget*, bool) {
-  notAvailable("Delete Client");
-  return false;
-}
-
-QWidget* MAKEICONBUTTON(QWidget* parent, Pos pos, Size size, int icon) {
-  auto* button = makePushButton(parent, pos, size, "");
-  QLabel* picture = makePictureStatic(button, {(size.w - 32) / 2, (size.h - 32) / 2}, {32, 32}, st::kIcon, icon);
-  if (picture) {
-    picture->setObjectName("notesIcon");
-    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-  return button;
-}
-
-void EDITCLIENTNOTES(QWidget*, QWidget*, int&, QWidget*) { notAvailable("Client Notes"); }
-
-bool CLIENTHELP(QWidget*) {
-  notAvailable("Client LookUp");
-  return false;
-}
-
-void PRINTCLIENTENVELOPE() { notAvailable("Print Envelope"); }
 void GETNEWDATE(QWidget*, SLEPic*, std::string_view) { notAvailable("Calendar"); }
 
 }  // namespace vt

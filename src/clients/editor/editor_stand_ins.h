@@ -1,13 +1,15 @@
 #pragma once
 // Operations of the client editor that are built with the client fields (address rows by country,
-// spouse and e-mail rows, field checks, the custom fields page) and with the client look-ups
-// (duplicates, deletion, notes, look-up list, envelope) and the printed client sheet. The editor
+// spouse and e-mail rows, field checks, the custom fields page) and the printed client sheet (the
+// look-ups, duplicates, deletion, notes and envelope: client_lookups.h, client_envelope.h). The editor
 // calls them by these names; until they are built each does the least that keeps the editor
 // sound, described at each.
 
 #include <string>
 #include <string_view>
 
+#include "clients/client_envelope.h"
+#include "clients/editor/client_lookups.h"
 #include "platform/gui/geometry.h"
 
 class QWidget;
@@ -32,18 +34,7 @@ bool SLEVALID(SLEPic* field, double nCode);
 // The look-ups by telephone and by e-mail: nothing found.
 void LOCATECLIENTBYPHONE(SLEPic* field);
 void LOCATECLIENTBYEMAIL(SLEPic* field, QWidget* button);
-// The duplicate question: no duplicate, add (1).
-int ISDUPLICATERECORD();
-// Deleting the shown client: refused with a clink.
-bool DELETECLIENTRECORD(QWidget* owner, bool lIsNewClient);
-// The outgoing exchange file: CLIENTEXCHANGEEXPORT in clients/client_stand_ins.h.
-// The notes button: an icon button that shows icon 1250 and opens no editor.
-QWidget* MAKEICONBUTTON(QWidget* parent, Pos pos, Size size, int icon);
-void EDITCLIENTNOTES(QWidget* owner, QWidget* button, int& nClientAlert, QWidget* saveButton);
-// The look-up list: nothing chosen.
-bool CLIENTHELP(QWidget* parent);
-// The envelope: refused with a clink.
-void PRINTCLIENTENVELOPE();
+// The outgoing exchange file: CLIENTEXCHANGEEXPORT in clients/client_exchange_file.h.
 // The calendar for a date field: nothing chosen.
 void GETNEWDATE(QWidget* parent, SLEPic* field, std::string_view title);
 

@@ -11,6 +11,11 @@ std::function<std::optional<std::filesystem::path>(const SaveFileRequest&)>& sav
 }
 
 std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFileRequest& request) {
+  return saveFileDialog(owner, request, std::string());
+}
+
+std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFileRequest& request,
+                                                    const std::string& defaultName) {
   std::optional<std::filesystem::path> chosen;
   if (saveFileDialogAnswer()) {
     chosen = saveFileDialogAnswer()(request);
@@ -21,6 +26,7 @@ std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFi
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setNameFilter(QString::fromStdString(request.filterName + " (" + request.pattern + ")"));
+    if (!defaultName.empty()) dialog.selectFile(QString::fromStdString(defaultName));
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     QDir::setCurrent(folder);
     if (accepted) chosen = std::filesystem::path(dialog.selectedFiles().first().toStdString());

@@ -19,6 +19,9 @@ struct SaveFileRequest {
 
 // The chosen path, or nothing when the dialog was cancelled or gave an empty name.
 std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFileRequest& request);
+// The same, offering `defaultName` as the file's name.
+std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFileRequest& request,
+                                                    const std::string& defaultName);
 
 // Tests answer the dialog here instead of a person (unset: the real dialog). The answer gets the
 // default extension like a typed name.

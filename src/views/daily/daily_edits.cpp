@@ -134,7 +134,7 @@ void SUBMITEZCLAIM(int row) {
   if (!d || row < 1 || row > static_cast<int>(d.column->rows.size())) return;
   const SlotRecord& slot = d.column->rows[static_cast<size_t>(row - 1)];
   if (d.context->view) d.context->view->pauseRefresh();
-  bool submitted = runDailyOperation("SENTTOEZCLAIM", {slot.key, DTOS(d.column->date)});
+  bool submitted = runDailyOperation("SENTTOEZCLAIM", {slot.key, DTOS(d.column->date), slot.notes});
   if (d.context->view) d.context->view->resumeRefresh();
   if (!submitted) return;
   markEntryClaimed(*d.column, d.s(), row, runState().cUserName, d.context->clients);

@@ -61,6 +61,13 @@ TEST_F(ClientEditorInTheProgram, AddsTwoClientsFromTheClientDatabaseButton) {
     screen.type("5551234567");
     screen.key("Tab");
     screen.key("alt+s");
+    if (round == 2) {
+      // The same name and home phone: the duplicate box asks, "y" adds the client anyway.
+      const std::string box = screen.window(program->pid(), "Client Database Maintenance");
+      ASSERT_FALSE(box.empty()) << log();
+      screen.screenshot("client-duplicate-box.png");
+      screen.key("y");
+    }
     ASSERT_TRUE(waitUntil([&] { return event("client saved " + std::to_string(round)); }, 30))
         << log();
   }

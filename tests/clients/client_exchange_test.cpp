@@ -1,0 +1,217 @@
+// The client exchange file and the thread that merges such files: the bytes written, a round trip
+// through the reader, the reader's rules and log lines, locks, and the thread's stop.
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "clients/client_exchange_file.h"
+#include "core/xstring.h"
+#include "data/client_exchange.h"
+#include "data/table_defs.h"
+#include "data_fixture.h"
+#include "platform/tables/work_area.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+using tables::Value;
+using tables::WorkArea;
+
+class Exchange : public DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    s.cClientLabel = "Client";
+    s.cClientExchangeFolder = "In";
+    apply();
+    fs::create_directory(folder.file("In"));
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    clients().setOrder("ClientCode");
+  }
+  WorkArea& clients() { return dataTables().select("Clients"); }
+  void set(const char* name, const Value& v) {
+    ASSERT_TRUE(clients().rlock());
+    clients().put(name, v);
+    clients().unlock();
+  }
+  // An exchange file that arrived a while ago.
+  fs::path drop(const std::string& name, const std::string& bytes) {
+    const fs::path p = folder.write("In/" + name, bytes);
+    fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::seconds(10));
+    return p;
+  }
+  ClientExchangeHooks hooks() {
+    ClientExchangeHooks h;
+    h.sleep = [this](int hundredths) { sleeps.push_back(hundredths); };
+    h.clink = [this] { ++clinks; };
+    h.chimes = [this] { ++chimes; };
+    return h;
+  }
+  void poll() {
+    ClientExchange x(hooks());
+    x.poll(clients(), nullptr);
+  }
+  std::string column(const std::string& code, const char* name) {
+    clients().setOrder("ClientCode");
+    if (!clients().seek(Value(PadR(code, 8)))) return "<none>";
+    return Trim(clients().get(name).text());
+  }
+  std::vector<std::string> logLines() {
+    std::vector<std::string> lines;
+    std::ifstream in(folder.file("In/Exchange.Log"));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  std::vector<int> sleeps;
+  int clinks = 0, chimes = 0;
+};
+
+TEST_F(Exchange, WriterBytesNameAndFolder) {
+  appendClients(clients(), {{"SMTH0001", "John", "Smith"}});
+  clients().goTo(1);
+  set("EMail", Value("j@x.com"));
+  set("Address1", Value("  1 \"Main\" St "));
+  const auto written = CLIENTEXCHANGEEXPORT(clients(), true);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, folder.file("In") / "SMTH0001.VTO");
+  EXPECT_EQ(ScratchFolder::read(*written),
+            "\"SMTH0001\",\"John\",\"Smith\",\"\",\"\",\"1 'Main' St\",\"\",\"\",\"\",\"\",\"\",\"\",\"j@x.com\",,\"\",\"\",\r\n");
+  // Saved again: one file with the latest state.
+  set("FirstName", Value("Jon"));
+  CLIENTEXCHANGEEXPORT(clients(), false);
+  EXPECT_NE(ScratchFolder::read(*written).find("\"Jon\""), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("In")), fs::directory_iterator()), 1);
+
+  // A code naming a path writes only its letters and digits, inside the folder.
+  set("ClientID", Value("../../AB"));
+  EXPECT_EQ(*CLIENTEXCHANGEEXPORT(clients(), false), folder.file("In") / "AB.VTO");
+  EXPECT_FALSE(fs::exists(folder.path().parent_path().parent_path() / "AB.VTO"));
+
+  // No folder set: "Data Exchange" in the data folder, made once.
+  settingsForUpdate().cClientExchangeFolder.clear();
+  set("ClientID", Value("SMTH0001"));
+  EXPECT_EQ(*CLIENTEXCHANGEEXPORT(clients(), false), folder.file("Data Exchange") / "SMTH0001.VTO");
+  EXPECT_EQ(settings().cClientExchangeFolder, "Data Exchange");
+}
+
+TEST_F(Exchange, RoundTripGivesTheSameColumns) {
+  appendClients(clients(), {{"SMTH0001", "John", "Smith", "5551112222"}});
+  clients().goTo(1);
+  set("Address1", Value("1 Main Street"));
+  set("City", Value("Boston"));
+  set("State", Value("MA"));
+  set("ZipCode", Value("02134"));
+  set("EMail", Value("j@x.com"));
+  set("DOB", Value(Date::fromYmd(1970, 5, 1)));
+  set("SpouseFN", Value("Jane"));
+  const fs::path vto = *CLIENTEXCHANGEEXPORT(clients(), true);
+  std::string bytes = ScratchFolder::read(vto);
+  bytes.replace(1, 8, "SMTH0009");
+  fs::remove(vto);
+  drop("from office.vtx", bytes);
+  poll();
+  for (const char* name : {"FirstName", "LastName", "DayPhone", "Address1", "City", "State", "ZipCode", "EMail", "SpouseFN"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(column("SMTH0009", name), column("SMTH0001", name));
+  }
+  clients().seek(Value("SMTH0009"));
+  EXPECT_EQ(clients().get("DOB").date(), Date::fromYmd(1970, 5, 1));
+  EXPECT_FALSE(fs::exists(folder.file("In/from office.vtx")));
+  EXPECT_EQ(chimes, 1);
+}
+
+TEST_F(Exchange, ReaderRulesAndLog) {
+  appendClients(clients(), {{"SMTH0001", "John", "Smith"}});
+  drop("a.VTX",
+       "\"abcd12\",\"Ann\",\"Bee\",\"(555) 123-4567\",,,,,,\"12345-6789\",\"555 123 4567 99\",,\"Ann Smith@X.com \"\r\n"
+       "\r\n"
+       "\"\",\"Null\"\r\n"
+       "\"../x\",\"Bad\",\"Code\"\r\n"
+       "\"SMTH0001\",\"\",\"Smithe\"\r\n\x1A");
+  poll();
+  EXPECT_EQ(column("00ABCD12", "FirstName"), "Ann");
+  EXPECT_EQ(column("00ABCD12", "DayPhone"), "5551234567");
+  EXPECT_EQ(column("00ABCD12", "ZipCode"), "123456789");
+  EXPECT_EQ(column("00ABCD12", "CellPhone"), "5551234567");
+  EXPECT_EQ(column("00ABCD12", "EMail"), "annsmith@x.com");
+  // An empty incoming first name keeps the stored one.
+  EXPECT_EQ(column("SMTH0001", "FirstName"), "John");
+  EXPECT_EQ(column("SMTH0001", "LastName"), "Smithe");
+  EXPECT_EQ(clients().recCount(), 2u);  // the rejected code was merged nowhere
+  const auto lines = logLines();
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string from = " from " + folder.file("In/a.VTX").string() + "\r";
+  EXPECT_EQ(lines[0].substr(lines[0].find(": ")), ": Added Client #00ABCD12" + from);
+  EXPECT_EQ(lines[1].substr(lines[1].find(": ")), ": Rejected Client #0000../X" + from);
+  EXPECT_EQ(lines[2].substr(lines[2].find(": ")), ": Updated Client #SMTH0001" + from);
+  EXPECT_EQ(lines[0].find(" @ "), DTOC(Date::today()).size());
+  EXPECT_FALSE(fs::exists(folder.file("In/a.VTX")));
+  EXPECT_EQ(chimes, 1);
+
+  // With updates that blank: the empty first name now empties the stored one.
+  s.nClientExchangeUpdate = 0;
+  apply();
+  drop("b.VTX", "\"SMTH0001\",\"\",\"Smith\"\r\n");
+  poll();
+  EXPECT_EQ(column("SMTH0001", "FirstName"), "");
+  // No file: no log line, no chime.
+  poll();
+  EXPECT_EQ(chimes, 2);
+}
+
+TEST_F(Exchange, LockedRecordsArrivingAndHeldFilesStay) {
+  appendClients(clients(), {{"SMTH0001", "John", "Smith"}});
+  auto other = WorkArea::open(folder.file("Clients.DBF"), "Other");
+  other->goTo(1);
+  ASSERT_TRUE(other->rlock());
+  drop("a.VTX", "\"SMTH0001\",\"Jim\"\r\n");
+  drop("b.VTX", "\"NEWC0001\",\"New\"\r\n");
+  poll();
+  EXPECT_EQ(clinks, 10);
+  EXPECT_EQ(sleeps, std::vector<int>(10, 300));
+  EXPECT_EQ(column("SMTH0001", "FirstName"), "John");
+  EXPECT_TRUE(fs::exists(folder.file("In/a.VTX")));
+  EXPECT_TRUE(fs::exists(folder.file("In/b.VTX")));  // a later file of the same poll stays too
+  EXPECT_NE(logLines()[0].find(": No Lock Client #SMTH0001"), std::string::npos);
+  other->unlock();
+
+  // A file still arriving, and one another station holds, wait for a later poll.
+  fs::remove(folder.file("In/a.VTX"));
+  fs::last_write_time(folder.file("In/b.VTX"), fs::file_time_type::clock::now());
+  const fs::path held = drop("c.VTX", "\"HELD0001\",\"Held\"\r\n");
+  const int fd = ::open(held.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  poll();
+  EXPECT_TRUE(fs::exists(folder.file("In/b.VTX")));
+  EXPECT_TRUE(fs::exists(held));
+  ::close(fd);
+  poll();
+  EXPECT_EQ(column("HELD0001", "FirstName"), "Held");
+  EXPECT_FALSE(fs::exists(held));
+}
+
+TEST_F(Exchange, StopDuringThePauseReturnsPromptly) {
+  s.lIsClientExchange = true;
+  s.nClientExchangeDelay = 10;
+  apply();
+  const int stopsBefore = autoExchangeStops();
+  ClientExchange* x = createClientExchange(hooks());
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->Status(), 1);
+  const auto begun = std::chrono::steady_clock::now();
+  AUTOEXCHANGESTOP();
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(3));
+  EXPECT_EQ(x->Status(), 0);
+  EXPECT_EQ(autoExchangeStops(), stopsBefore + 1);
+  AUTOEXCHANGESTART();
+  EXPECT_EQ(x->Status(), 1);
+  destroyClientExchange();
+}
+
+}  // namespace
+}  // namespace vt::test
