@@ -19,6 +19,7 @@
 #include "data/auto_refresh.h"
 #include "data/client_exchange.h"
 #include "data/data_files.h"
+#include "data/safety_stamp.h"
 #include "data/table_defs.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
@@ -58,12 +59,10 @@ std::vector<std::pair<std::string, fs::path>> scheduleFiles() {
   return files;
 }
 
-// Copies the schedule files byte for byte to <folder>/VTLData-<yyyymmdd>-<seconds>.*; returns the
+// Copies the schedule files byte for byte to <folder>/VTLData-<stamp>.*; returns the
 // copy's name without extension. Throws std::filesystem::filesystem_error.
 fs::path writeSafetyCopy(const fs::path& folder, double seconds) {
-  fs::create_directories(folder);
-  fs::path base = folder / (std::string(kScheduleTable) + "-" + DTOS(Date::today()) + "-" +
-                            std::to_string(std::lround(seconds)));
+  fs::path base = freeSafetyName(folder, kScheduleTable, safetyStamp(Date::today(), seconds));
   for (const auto& [ext, file] : scheduleFiles()) {
     fs::path target = base;
     target += ext;

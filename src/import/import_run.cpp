@@ -7,6 +7,7 @@
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "data/data_files.h"
+#include "data/safety_stamp.h"
 #include "data/table_defs.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -18,13 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-long secondsSinceMidnight() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-}
-
 std::string shortName(const std::string& fileName) {
   const size_t cut = fileName.find_last_of("/\\");
   return cut == std::string::npos ? fileName : fileName.substr(cut + 1);
@@ -34,10 +28,8 @@ std::string shortName(const std::string& fileName) {
 
 std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFolder) {
   const fs::path folder = fs::path(userFolder) / "Pre-Import";
-  fs::create_directories(folder);
-  const std::string stem = "Clients-" + DTOS(Date::today()) + "-" + std::to_string(secondsSinceMidnight());
-  fs::path target = folder / (stem + ".DBF");
-  for (int n = 2; fs::exists(target); ++n) target = folder / (stem + "-" + std::to_string(n) + ".DBF");
+  fs::path target = freeSafetyName(folder, "Clients", safetyStampNow());
+  target += ".DBF";
   clients.copyTo(target);
   return target.string();
 }

@@ -1,0 +1,65 @@
+#include "maintenance/purge.h"
+
+#include "data/data_files.h"
+#include "data/table_defs.h"
+#include "maintenance/work_folder.h"
+
+namespace vt {
+
+namespace fs = std::filesystem;
+using tables::WorkArea;
+
+std::pair<Date, Date> defaultPurgeRange(Date today) {
+  const int year = today.year() - 1;
+  return {Date::fromYmd(year, 1, 1), Date::fromYmd(year, 12, 31)};
+}
+
+bool purgeKeeps(const std::string& apptDate, Date from, Date to) {
+  const Date d = STOD(apptDate);
+  if (d.isEmpty()) return true;
+  return d < from || d > to;
+}
+
+bool purgeRangeValid(Date from, Date to) { return !from.isEmpty() && !to.isEmpty() && !(to < from); }
+
+bool takeScheduleForPurge() { return takeTablesExclusively({{kScheduleTable, kScheduleAlias}}); }
+
+PurgeOutcome purgeScheduleDays(const PurgeJob& job) {
+  PurgeOutcome out;
+  try {
+    if (!purgeRangeValid(job.from, job.to)) throw std::invalid_argument("the purge's dates are not a range");
+    WorkArea& schedule = dataTables().select(kScheduleAlias);
+    if (job.start) job.start(long(schedule.recCount()) * 2);
+    PrivateFolder staging(job.dataFolder, ".purge-");
+    const fs::path kept = staging.file("TempFile.DBF");
+    schedule.setOrder("ByAcct");
+    {
+      tables::ShowDeleted all(schedule);
+      schedule.copyTo(kept, [&](WorkArea& r) {
+        return FIXCOUNT(job.tick, r) && purgeKeeps(r.get("ApptDate").text(), job.from, job.to);
+      });
+    }
+    WorkArea::create(staging.file("VTLData.DBF"), scheduleFields());
+    {
+      auto fresh = WorkArea::open(staging.file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
+      out.kept = fresh->appendFrom(kept, fixCountTest(job.tick));
+    }
+    dataTables().closeAll();
+    swapInTables(job.dataFolder, staging.path(), {kScheduleTable}, job.rename);
+    out.purged = true;
+  } catch (const std::exception& e) {
+    out.problem = e.what();
+  }
+  dataTables().closeAll();
+  return out;
+}
+
+std::string purgeQuestionText(Date from, Date to) {
+  return "Are You Sure You Want to Purge Schedule Days Between " + DTOC(from) + " and " + DTOC(to) + "?";
+}
+
+std::string purgeRunningText(Date from, Date to) {
+  return "Purging Schedule Days Between " + DTOC(from) + " and " + DTOC(to);
+}
+
+}  // namespace vt

@@ -1,0 +1,154 @@
+#include "maintenance/rebuild.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "core/date.h"
+#include "core/xstring.h"
+#include "data/data_files.h"
+#include "data/lookups.h"
+#include "data/safety_stamp.h"
+#include "data/table_defs.h"
+#include "maintenance/work_folder.h"
+#include "platform/tables/table_error.h"
+
+namespace vt {
+
+namespace fs = std::filesystem;
+using tables::Value;
+using tables::WorkArea;
+
+namespace {
+
+std::string recordNumberText(uint32_t n) {
+  if (n > 999) return "***";
+  char text[8];
+  std::snprintf(text, sizeof text, "%3u", n);
+  return text;
+}
+
+std::string dateText(const std::string& apptDate) { return DTOC(STOD(apptDate)); }
+
+void checkpoint(const RebuildJob& job, const char* step) {
+  if (job.checkpoint) job.checkpoint(step);
+}
+
+// Copies the schedule table record by record into `copy` (open exclusively): live records with a
+// person, a date and a day; a record that cannot be read goes to the log instead.
+void copyScheduleRecords(WorkArea& schedule, WorkArea& copy, const RebuildJob& job, std::vector<std::string>& log) {
+  tables::ShowDeleted all(schedule);
+  schedule.setOrder(size_t{0});
+  const uint32_t count = schedule.recCount();
+  for (uint32_t n = 1; n <= count; ++n) {
+    std::string person;
+    std::string date;
+    try {
+      schedule.goTo(n);
+      person = Trim(schedule.get("AcctID").text());
+      date = Trim(schedule.get("ApptDate").text());
+      const bool live = !schedule.deleted();
+      if (live && !person.empty() && !date.empty()) {
+        const Value day = schedule.get("Schedule");
+        if (!day.text().empty()) {
+          if (!copy.appendBlank()) throw tables::TableError(tables::TableErrc::Io, "TempFile: no record could be appended");
+          copy.put("AcctID", schedule.get("AcctID"));
+          copy.put("ApptDate", schedule.get("ApptDate"));
+          copy.put("Schedule", day);
+          copy.unlock();
+          if (job.trace)
+            job.trace(recordNumberText(n) + ". Copied Schedule for " + PERSONNAME(person) + " on " + dateText(date), "G+/N");
+        }
+      }
+    } catch (const tables::TableError&) {
+      // Only reading this record failed: it is named with its own person and date, and the copy
+      // goes on with the next record.
+      FILEERRORHANDLER(person, date, log, n, job);
+    }
+    if (job.tick) job.tick();
+  }
+}
+
+}  // namespace
+
+std::string repairLogLine(const std::string& personCode, const std::string& apptDate) {
+  return "Error Reading Schedule Data for " + PERSONNAME(personCode) + " on " + dateText(apptDate);
+}
+
+bool FILEERRORHANDLER(const std::string& cPersonCode, const std::string& cApptDate, std::vector<std::string>& aErrorLog,
+                      uint32_t recordNumber, const RebuildJob& job) {
+  const std::string line = repairLogLine(cPersonCode, cApptDate);
+  aErrorLog.push_back(line);
+  if (job.trace) job.trace(recordNumberText(recordNumber) + ". " + line, "R+/N");
+  if (job.clink) job.clink();
+  return true;
+}
+
+void writeRepairLog(const fs::path& file, const std::vector<std::string>& aErrorLog) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  for (const std::string& line : aErrorLog) out << line << "; Record Deleted!\r\n";
+  if (!out.flush()) throw fs::filesystem_error("the repair log could not be written", file, std::make_error_code(std::errc::io_error));
+}
+
+RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
+  RebuildOutcome out;
+  // Both tables for sole use: the client table is written anew as well, so no station may have
+  // it open either.
+  if (!takeTablesExclusively({{kScheduleTable, kScheduleAlias}, {kClientTable, kClientAlias}})) {
+    out.status = RebuildOutcome::Status::InUse;
+    return out;
+  }
+  if (job.confirm && !job.confirm()) {
+    dataTables().closeAll();
+    out.status = RebuildOutcome::Status::Declined;
+    return out;
+  }
+  try {
+    WorkArea& clients = dataTables().select(kClientAlias);
+    WorkArea& schedule = dataTables().select(kScheduleAlias);
+    if (job.start) job.start((long(clients.recCount()) + long(schedule.recCount())) * 2);
+
+    // The stamp is shared by the copies of one run; a run within the same second gets "-2".
+    const std::string stamp = freeSafetyStamp(job.safetyFolder, {"Clients", "VTLData", "Repair"}, job.stamp);
+    out.clientCopy = job.safetyFolder / ("Clients-" + stamp);
+    out.scheduleCopy = job.safetyFolder / ("VTLData-" + stamp);
+    PrivateFolder staging(job.dataFolder, ".rebuild-");
+
+    checkpoint(job, "clients");
+    clients.setOrder("ClientCode");
+    clients.copyTo(fs::path(out.clientCopy) += ".DBF", [](WorkArea& r) { return !r.deleted(); });
+    WorkArea::create(staging.file("Clients.DBF"), clients.structure());
+    {
+      auto fresh = WorkArea::open(staging.file("Clients.DBF"), "NewClients", tables::OpenOptions{false, false});
+      out.clients = fresh->appendFrom(fs::path(out.clientCopy) += ".DBF", fixCountTest(job.tick));
+    }
+
+    checkpoint(job, "schedule");
+    WorkArea::create(fs::path(out.scheduleCopy) += ".DBF", scheduleFields());
+    {
+      auto copy = WorkArea::open(fs::path(out.scheduleCopy) += ".DBF", "TempFile", tables::OpenOptions{false, false});
+      copyScheduleRecords(schedule, *copy, job, out.errorLog);
+    }
+    WorkArea::create(staging.file("VTLData.DBF"), scheduleFields());
+    {
+      auto fresh = WorkArea::open(staging.file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
+      out.days = fresh->appendFrom(fs::path(out.scheduleCopy) += ".DBF", fixCountTest(job.tick));
+    }
+    if (!out.errorLog.empty()) {
+      out.logFile = job.safetyFolder / ("Repair-" + stamp + ".Txt");
+      writeRepairLog(out.logFile, out.errorLog);
+    }
+
+    checkpoint(job, "swap");
+    dataTables().closeAll();
+    swapInTables(job.dataFolder, staging.path(), {kClientTable, kScheduleTable}, job.rename);
+    eraseSecondaryIndexes(job.dataFolder);
+    out.status = RebuildOutcome::Status::Rebuilt;
+  } catch (const std::exception& e) {
+    out.problem = e.what();
+    out.status = RebuildOutcome::Status::Failed;
+  }
+  dataTables().closeAll();
+  return out;
+}
+
+}  // namespace vt

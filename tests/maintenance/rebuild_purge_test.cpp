@@ -1,0 +1,263 @@
+// The rebuild of the system databases and the purge of days: what is kept and dropped, the repair
+// log, the safety copies, and every way they can fail leaving the data folder as it was.
+#include <fstream>
+
+#include "core/xstring.h"
+#include "data/lookups.h"
+#include "data/safety_stamp.h"
+#include "maintenance/purge.h"
+#include "maintenance/rebuild.h"
+#include "maintenance/work_folder.h"
+#include "maintenance_fixture.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+using tables::WorkArea;
+
+// Every record of a table as "person|date|day", "*" before a deleted one, in record order.
+std::vector<std::string> days(const fs::path& table) {
+  auto t = WorkArea::open(table, "Look", tables::OpenOptions{true, true, nullptr, false});
+  std::vector<std::string> rows;
+  for (uint32_t n = 1; n <= t->recCount(); ++n) {
+    t->goTo(n);
+    rows.push_back(std::string(t->deleted() ? "*" : "") + Trim(t->get("AcctID").text()) + "|" +
+                   Trim(t->get("ApptDate").text()) + "|" + t->get("Schedule").text());
+  }
+  return rows;
+}
+
+std::vector<std::string> clientCodes(const fs::path& table) {
+  auto t = WorkArea::open(table, "Look", tables::OpenOptions{true, true, nullptr, false});
+  std::vector<std::string> rows;
+  for (uint32_t n = 1; n <= t->recCount(); ++n) {
+    t->goTo(n);
+    rows.push_back(std::string(t->deleted() ? "*" : "") + Trim(t->get("ClientID").text()) + "|" +
+                   Trim(t->get("LastName").text()));
+  }
+  return rows;
+}
+
+class RebuildPurge : public OfficeTest {
+ protected:
+  // Points a schedule record's memo field at a block far past the memo file's end.
+  void damage(int record) {
+    dataTables().closeAll();
+    std::fstream f(folder.file("VTLData.DBF"), std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char h[12];
+    f.read(reinterpret_cast<char*>(h), sizeof h);
+    const unsigned headerLength = h[8] | (h[9] << 8);
+    const unsigned recordLength = h[10] | (h[11] << 8);
+    f.seekp(headerLength + (record - 1) * recordLength + 1 + 8 + 8);
+    const unsigned char b[4] = {0xFF, 0xFF, 0xFF, 0x00};
+    f.write(reinterpret_cast<const char*>(b), 4);
+  }
+
+  RebuildJob rebuildJob() {
+    RebuildJob j;
+    j.dataFolder = folder.path();
+    j.safetyFolder = folder.file("Pre-Repair");
+    j.stamp = safetyStamp(Date::fromYmd(2024, 3, 5), 100.6);
+    j.tick = [this] { ++ticks; };
+    j.start = [this](long most) { maximum = most; };
+    j.trace = [this](const std::string& text, const std::string& colour) { traces.push_back(colour + " " + text); };
+    j.clink = [this] { ++clinks; };
+    return j;
+  }
+
+  PurgeJob purgeJob(Date from, Date to) {
+    PurgeJob j;
+    j.dataFolder = folder.path();
+    j.from = from;
+    j.to = to;
+    j.tick = [this] { ++ticks; };
+    return j;
+  }
+
+  long ticks = 0;
+  long maximum = 0;
+  int clinks = 0;
+  std::vector<std::string> traces;
+};
+
+TEST(SafetyStamp, NamesTheDayAndTheRoundedSecondAndNeverReusesAName) {
+  EXPECT_EQ(safetyStamp(Date::fromYmd(2024, 3, 5), 100.6), "20240305-101");
+  EXPECT_EQ(safetyStamp(Date::fromYmd(2024, 3, 5), 0.4), "20240305-0");
+  ScratchFolder f;
+  EXPECT_EQ(freeSafetyStamp(f.path(), {"Clients", "VTLData"}, "20240305-101"), "20240305-101");
+  f.write("VTLData-20240305-101.FPT", "x");
+  EXPECT_EQ(freeSafetyStamp(f.path(), {"Clients", "VTLData"}, "20240305-101"), "20240305-101-2");
+  f.write("Clients-20240305-101-2.dbf", "x");
+  EXPECT_EQ(freeSafetyStamp(f.path(), {"Clients", "VTLData"}, "20240305-101"), "20240305-101-3");
+  EXPECT_EQ(freeSafetyName(f.path() / "new", "Clients", "20240305-101"), f.path() / "new" / "Clients-20240305-101");
+}
+
+TEST_F(RebuildPurge, RebuildDropsDeadAndUnreadableRecordsAndNamesEachInTheLog) {
+  appendDay(schedule(), "SMITH", "20091224", "unreadable one");  // 7
+  appendDay(schedule(), "JONES", "20091225", "unreadable two");  // 8
+  appendDay(schedule(), "SMITH", "20091226", "after them");      // 9
+  const auto clientsBefore = clientCodes(folder.file("Clients.DBF"));
+  damage(7);
+  damage(8);
+  const RebuildOutcome out = rebuildSystemDatabases(rebuildJob());
+  ASSERT_EQ(out.status, RebuildOutcome::Status::Rebuilt) << out.problem;
+
+  const std::vector<std::string> log = {
+      "Error Reading Schedule Data for " + PERSONNAME("SMITH") + " on " + DTOC(Date::fromYmd(2009, 12, 24)),
+      "Error Reading Schedule Data for " + PERSONNAME("JONES") + " on " + DTOC(Date::fromYmd(2009, 12, 25))};
+  EXPECT_EQ(out.errorLog, log);
+  EXPECT_EQ(clinks, 2);
+  EXPECT_EQ(out.logFile, folder.file("Pre-Repair") / "Repair-20240305-101.Txt");
+  EXPECT_EQ(ScratchFolder::read(out.logFile), log[0] + "; Record Deleted!\r\n" + log[1] + "; Record Deleted!\r\n");
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "R+/N   7. " + log[0]), traces.end());
+  EXPECT_NE(std::find(traces.begin(), traces.end(),
+                      "G+/N   9. Copied Schedule for " + PERSONNAME("SMITH") + " on " + DTOC(Date::fromYmd(2009, 12, 26))),
+            traces.end());
+
+  // Neighbours kept in their order; deleted, empty-key and empty days gone; no index files yet.
+  const std::vector<std::string> kept = {"SMITH|20091221|day one", "SMITH|20091222|day two", "SMITH|20091226|after them"};
+  EXPECT_EQ(days(folder.file("VTLData.DBF")), kept);
+  EXPECT_EQ(days(folder.file("Pre-Repair/VTLData-20240305-101.DBF")), kept);
+  EXPECT_FALSE(fs::exists(fileInFolder(folder.path(), "VTLData.CDX")));
+  EXPECT_FALSE(fs::exists(fileInFolder(folder.path(), "Clients.CDX")));
+  // Every live client, whatever its content, in client-code order.
+  const std::vector<std::string> clientsAfter = {"|Person", "BLNK0001|Company Only", "JONE0001|Jones", "SMTH0001|Smith"};
+  EXPECT_EQ(clientCodes(folder.file("Clients.DBF")), clientsAfter);
+  EXPECT_EQ(clientCodes(folder.file("Pre-Repair/Clients-20240305-101.DBF")), clientsAfter);
+  EXPECT_EQ(clientsBefore.size(), 5u);
+  // One tick per schedule record visited and per record appended to either table.
+  EXPECT_EQ(ticks, 9 + 3 + 4);
+  EXPECT_EQ(maximum, (5 + 9) * 2);
+  // Nothing of the staging is left; the tables open again and the indexes are built.
+  for (const auto& e : fs::directory_iterator(folder.path())) EXPECT_NE(e.path().filename().string().rfind(".rebuild", 0), 0u);
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_TRUE(fs::exists(fileInFolder(folder.path(), "VTLData.CDX")));
+  EXPECT_TRUE(schedule().seek(tables::Value("SMITH   20091226")));
+
+  // A second run within the same second keeps the first run's copies.
+  const RebuildOutcome again = rebuildSystemDatabases(rebuildJob());
+  ASSERT_EQ(again.status, RebuildOutcome::Status::Rebuilt) << again.problem;
+  EXPECT_EQ(again.scheduleCopy, folder.file("Pre-Repair") / "VTLData-20240305-101-2");
+  EXPECT_TRUE(again.logFile.empty());
+  EXPECT_EQ(days(folder.file("Pre-Repair/VTLData-20240305-101.DBF")), kept);
+}
+
+TEST_F(RebuildPurge, ARefusedOrFailedRebuildLeavesEveryFileAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(RebuildJob&)> set;
+    RebuildOutcome::Status status;
+    bool safetyCopies;
+  };
+  const std::vector<Case> cases = {
+      {"No", [](RebuildJob& j) { j.confirm = [] { return false; }; }, RebuildOutcome::Status::Declined, false},
+      {"a failed append",
+       [](RebuildJob& j) {
+         j.checkpoint = [](const std::string& step) {
+           if (step == "schedule") throw tables::TableError(tables::TableErrc::Io, "disk full");
+         };
+       },
+       RebuildOutcome::Status::Failed, true},
+      {"a rename failing mid-swap",
+       [](RebuildJob& j) {
+         int renames = 0;
+         j.rename = [renames](const fs::path& a, const fs::path& b) mutable {
+           if (++renames == 4) throw fs::filesystem_error("refused", a, b, std::make_error_code(std::errc::io_error));
+           fs::rename(a, b);
+         };
+       },
+       RebuildOutcome::Status::Failed, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(OPENSYSTEMDATAFILES());
+    dataTables().closeAll();
+    fs::remove_all(folder.file("Pre-Repair"));
+    const auto before = folderBytes(folder.path());
+    RebuildJob j = rebuildJob();
+    c.set(j);
+    const RebuildOutcome out = rebuildSystemDatabases(j);
+    EXPECT_EQ(out.status, c.status);
+    EXPECT_EQ(folderBytes(folder.path()), before);
+    EXPECT_EQ(fs::exists(folder.file("Pre-Repair/Clients-20240305-101.DBF")), c.safetyCopies);
+  }
+  // Either table open elsewhere.
+  for (const char* table : {"VTLData.DBF", "Clients.DBF"}) {
+    SCOPED_TRACE(table);
+    dataTables().closeAll();
+    fs::remove_all(folder.file("Pre-Repair"));
+    const auto before = folderBytes(folder.path());
+    auto held = WorkArea::open(folder.file(table), "Elsewhere");
+    EXPECT_EQ(rebuildSystemDatabases(rebuildJob()).status, RebuildOutcome::Status::InUse);
+    EXPECT_EQ(folderBytes(folder.path()), before);
+    EXPECT_FALSE(fs::exists(folder.file("Pre-Repair")));
+  }
+}
+
+TEST(PurgeDates, TheRangeAndWhatItKeeps) {
+  EXPECT_EQ(defaultPurgeRange(Date::fromYmd(2010, 3, 15)),
+            std::make_pair(Date::fromYmd(2009, 1, 1), Date::fromYmd(2009, 12, 31)));
+  const Date from = Date::fromYmd(2009, 1, 1), to = Date::fromYmd(2009, 12, 31);
+  const struct {
+    const char* date;
+    bool kept;
+  } cases[] = {{"20081231", true}, {"20090101", false}, {"20090615", false}, {"20091231", false},
+               {"20100101", true}, {"2009XX01", true},  {"", true}};
+  for (const auto& c : cases) EXPECT_EQ(purgeKeeps(c.date, from, to), c.kept) << c.date;
+  EXPECT_TRUE(purgeRangeValid(from, from));
+  EXPECT_FALSE(purgeRangeValid(to, from));
+  EXPECT_FALSE(purgeRangeValid(Date(), to));
+  EXPECT_FALSE(purgeRangeValid(from, Date()));
+  EXPECT_EQ(purgeQuestionText(from, to),
+            "Are You Sure You Want to Purge Schedule Days Between " + DTOC(from) + " and " + DTOC(to) + "?");
+}
+
+TEST_F(RebuildPurge, PurgeRemovesTheRangeBothEndsIncludedAndKeepsOtherDaysByteForByte) {
+  appendDay(schedule(), "SMITH", "20090101", "first of last year");
+  appendDay(schedule(), "JONES", "20091231", "last of last year");
+  appendDay(schedule(), "JONES", "20081231", "the year before");
+  appendDay(schedule(), "ADAMS", "20100101", "this year");
+  appendDay(schedule(), "ADAMS", "20XX0101", "a bad date");
+  ASSERT_TRUE(takeScheduleForPurge());
+  const auto [from, to] = defaultPurgeRange(Date::fromYmd(2010, 6, 1));
+  const PurgeOutcome out = purgeScheduleDays(purgeJob(from, to));
+  ASSERT_TRUE(out.purged) << out.problem;
+  // In person-and-date order; the deleted and user-list records gone with the range, and the one
+  // without a person (no key in that order) as well.
+  EXPECT_EQ(days(folder.file("VTLData.DBF")),
+            (std::vector<std::string>{"ADAMS|20100101|this year", "ADAMS|20XX0101|a bad date",
+                                      "JONES|20081231|the year before"}));
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  // What another reader finds: none of last year; the bad date stays.
+  EXPECT_EQ(readTable(folder.file("VTLData.DBF"), "acctid apptdate"), "ADAMS|20100101\nADAMS|20XX0101\nJONES|20081231\n");
+
+  // A one-day range removes exactly that day.
+  ASSERT_TRUE(takeScheduleForPurge());
+  ASSERT_TRUE(purgeScheduleDays(purgeJob(Date::fromYmd(2010, 1, 1), Date::fromYmd(2010, 1, 1))).purged);
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_EQ(readTable(folder.file("VTLData.DBF"), "acctid apptdate"), "ADAMS|20XX0101\nJONES|20081231\n");
+}
+
+TEST_F(RebuildPurge, ARefusedOrFailedPurgeLeavesTheScheduleAsItWas) {
+  dataTables().closeAll();
+  const auto before = folderBytes(folder.path());
+  {
+    auto held = WorkArea::open(folder.file("VTLData.DBF"), "Elsewhere");
+    EXPECT_FALSE(takeScheduleForPurge());
+    EXPECT_EQ(dataTables().size(), 0u);
+  }
+  ASSERT_TRUE(takeScheduleForPurge());
+  PurgeJob j = purgeJob(Date::fromYmd(2009, 1, 1), Date::fromYmd(2009, 12, 31));
+  j.rename = [](const fs::path& a, const fs::path& b) {
+    if (a.filename() == "VTLData.FPT") throw fs::filesystem_error("refused", a, b, std::make_error_code(std::errc::io_error));
+    fs::rename(a, b);
+  };
+  const PurgeOutcome out = purgeScheduleDays(j);
+  EXPECT_FALSE(out.purged);
+  EXPECT_FALSE(out.problem.empty());
+  EXPECT_EQ(folderBytes(folder.path()), before);
+}
+
+}  // namespace
+}  // namespace vt::test
