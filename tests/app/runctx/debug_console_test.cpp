@@ -174,9 +174,17 @@ TEST_F(DebugConsoleTest, WaitReturnsOnlyAfterAKeyInTheConsole) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(done);
-  QTest::keyClick(window, Qt::Key_Return);
+  // On a loaded machine the worker may not wait yet when the key comes: the key is pressed again
+  // until its wait has ended (closing the console releases it should it never begin).
+  const auto until = Clock::now() + std::chrono::seconds(20);
+  while (!done && Clock::now() < until) {
+    QTest::keyClick(window, Qt::Key_Return);
+    for (int i = 0; i < 20 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const bool endedByKey = done;
+  if (!done) DEBUGONOFF();
   worker.join();
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(endedByKey);
 
   // A pause waits that long.
   const auto start = Clock::now();
