@@ -20,7 +20,14 @@
 #include "clients/client_editor_state.h"
 #include "clients/client_names.h"
 #include "clients/editor/client_editor_p.h"
-#include "clients/editor/editor_stand_ins.h"
+#include "clients/editor/address_rows.h"
+#include "clients/client_envelope.h"
+#include "clients/editor/client_lookups.h"
+#include "clients/editor/client_locate.h"
+#include "clients/editor/custom_fields_page.h"
+#include "clients/editor/field_checks.h"
+#include "clients/editor/spouse_email_rows.h"
+#include "editing/datepicker/get_new_date.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/background_threads.h"
@@ -51,8 +58,8 @@ using TValue = tables::Value;
 using tables::WorkArea;
 
 constexpr int kWidth = 400;
-constexpr int kCaptionX = 20;
-constexpr int kFieldX = 140;
+constexpr int kCaptionX = kEditorCaptionX;
+constexpr int kFieldX = kEditorFieldX;
 constexpr int kIconX = 330;
 
 void setTip(QWidget* w, const std::string& text) { w->setProperty("helpLink", toQt(text)); }
@@ -94,30 +101,18 @@ struct FieldSpec {
 };
 
 SLEPic* makeField(QWidget* page, int y, const FieldSpec& spec) {
-  auto* f = new SLEPic(page, {kFieldX, y}, spec.size);
-  f->setObjectName(spec.name);
-  PictureFieldModel& m = f->model();
-  m.WindAtK = false;
-  m.HoldFormat = true;
-  m.AutoNumLock = spec.type == 'D' ? static_cast<bool>(prefs().lAutoNumLock) : false;
-  m.Formalize = spec.formalize && static_cast<bool>(prefs().lFormalizeNames);
-  m.DataType = spec.type;
-  if (spec.bufferLength > 0) f->SetBufferLength(spec.bufferLength);
-  if (!spec.picture.empty()) f->SetPicture(spec.picture);
-  f->Create();
-  f->setFocusPolicy(Qt::StrongFocus);
-  if (spec.validation != 0) {
-    const double code = spec.validation;
-    QObject::connect(f, &SLEPic::inputFocusLost, f, [f, code] { SLEVALID(f, code); });
-  }
-  return f;
+  return makeEditorField(page, {.name = spec.name,
+                                .pos = {kFieldX, y},
+                                .size = spec.size,
+                                .validation = spec.validation,
+                                .bufferLength = spec.bufferLength,
+                                .formalize = spec.formalize,
+                                .picture = spec.picture,
+                                .type = spec.type,
+                                .autoNumLock = spec.type == 'D' && static_cast<bool>(prefs().lAutoNumLock)});
 }
 
-int tableWidth(std::string_view column) {
-  WorkArea& clients = clientsTable();
-  const int i = clients.fieldIndex(column);
-  return i < 0 ? 0 : clients.field(i).width;
-}
+int tableWidth(std::string_view column) { return clientColumnWidth(column); }
 
 void pressIfEnabled(QWidget* button) {
   if (button && button->isEnabled() && button->isVisible()) PRESSBUTTON(button);
@@ -181,20 +176,25 @@ void buildRows(ClientEditorControls& c, QWidget* page, int pageHeight, ClientEdi
   y -= 25;
   SETGETTITLE(page, kCaptionX, row(), label + (s.lIsUnitedKingdom ? " Road" : " Address"));
   c.oAddress1 = makeField(page, row(), {"oAddress1", {190, 20}, 1.2, tableWidth("Address1"), true, {}});
-  y -= 23;
-  c.oAddress2 = makeField(page, row(), {"oAddress2", {190, 20}, 1.2, tableWidth("Address2"), true, {}});
-  if (s.lIsCanadian || s.lIsAustralian || s.lVerifyZipCodes) {
-    y -= 25;
-    PLACEZIPCODEGET(page, row());
-    PLACESTATEGET(page, row());
-    y -= 25;
-    PLACECITYGET(page, row());
-  } else {
-    y -= 25;
-    PLACECITYGET(page, row());
-    y -= 25;
-    PLACESTATEGET(page, row());
-    PLACEZIPCODEGET(page, row());
+  // The rows below the first address line by country.
+  for (const AddressRowStep& step : addressRowPlan(countryMode(s))) {
+    y -= step.step;
+    switch (step.row) {
+      case AddressRow::Address2:
+        c.oAddress2 = makeField(page, row(), {"oAddress2", {190, 20}, 1.2, tableWidth("Address2"), true, {}});
+        break;
+      case AddressRow::PostCode: PLACEZIPCODEGET(page, row()); break;
+      case AddressRow::Town: placeTownList(page, row()); break;
+      case AddressRow::ZipAndState:
+        PLACEZIPCODEGET(page, row());
+        PLACESTATEGET(page, row());
+        break;
+      case AddressRow::City: PLACECITYGET(page, row()); break;
+      case AddressRow::StateAndZip:
+        PLACESTATEGET(page, row());
+        PLACEZIPCODEGET(page, row());
+        break;
+    }
   }
 
   // The telephone fields are as wide as an empty number shows in its picture.
@@ -266,6 +266,7 @@ void buildRows(ClientEditorControls& c, QWidget* page, int pageHeight, ClientEdi
     const std::string caption = "E\xFAMail Locate";
     SLEPic* email = c.oEMail;
     QPushButton* locate = makePushButton(page, {locateX - 30, row()}, {80, 20}, caption, {});
+    locate->setFocusPolicy(Qt::StrongFocus);  // leaving the e-mail field for it allows a partial address
     QObject::connect(locate, &QPushButton::clicked, locate, [email, locate] { LOCATECLIENTBYEMAIL(email, locate); });
     locate->setObjectName("oFindButton4");
     locate->setProperty("vtCargo", toQt(caption));
@@ -296,9 +297,14 @@ void buildRows(ClientEditorControls& c, QWidget* page, int pageHeight, ClientEdi
   }
   if (s.aEMailField.pictureSet) {
     y -= 25;
-    PLACEEMAILFIELD(page, row());
+    SETGETTITLE(page, kCaptionX, row(), s.aEMailField.caption);
+    PLACEEMAILFIELD(page, {kFieldX, row()}, {190, 20});
   }
-  if (!s.aSpouseFields.empty() || !s.cSpouseDate.empty()) PLACESPOUSEFIELDS(page, row());
+  if (!s.aSpouseFields.empty() || !s.cSpouseDate.empty()) {
+    int spouseRow = row();
+    PLACESPOUSEFIELDS(page, spouseRow);
+    y = spouseRow;
+  }
 }
 
 void buildButtons(EditorRun& run, QWidget* area, int height, ClientEditorState& state) {
@@ -393,11 +399,46 @@ ClientEditorControls* clientEditor() { return openClientEditor(); }
 
 WorkArea& clientsTable() { return dataTables().select(kClientAlias); }
 
+WorkArea* postalCodeTable() { return dataTables().find(kZipCodeAlias); }
+
+int clientColumnWidth(std::string_view column) {
+  WorkArea& clients = clientsTable();
+  const int i = clients.fieldIndex(column);
+  return i < 0 ? 0 : clients.field(i).width;
+}
+
 void unmarkField(QWidget* field) {
   if (!field) return;
-  setForeground(field, clr::kBlue);
   field->setPalette(QPalette());
   field->setAutoFillBackground(false);
+  setForeground(field, clr::kBlue);
+}
+
+void markField(QWidget* field) {
+  if (!field) return;
+  setForeground(field, clr::kBackground);
+  setBackground(field, clr::kPink);
+}
+
+bool fieldMarked(const QWidget* field) {
+  return field && field->autoFillBackground() && field->palette().color(QPalette::Base) == colorOf(clr::kPink);
+}
+
+SLEPic* makeEditorField(QWidget* page, const EditorField& spec) {
+  auto* f = new SLEPic(page, spec.pos, spec.size);
+  f->setObjectName(spec.name);
+  PictureFieldModel& m = f->model();
+  m.WindAtK = spec.windAtK;
+  m.HoldFormat = true;
+  m.AutoNumLock = spec.autoNumLock;
+  m.Formalize = spec.formalize && static_cast<bool>(prefs().lFormalizeNames);
+  m.DataType = spec.type;
+  if (spec.bufferLength > 0) f->SetBufferLength(spec.bufferLength);
+  if (!spec.picture.empty()) f->SetPicture(spec.picture);
+  f->Create();
+  f->setFocusPolicy(Qt::StrongFocus);
+  if (spec.validation != 0) attachFieldCheck(f, spec.validation);
+  return f;
 }
 
 void withoutMnemonicShortcut(QAbstractButton* button) {
@@ -485,7 +526,9 @@ bool UPDATECLIENTDATABASE(QWidget* oOwner, bool lCloseAfterSave, bool* lNewClien
     tabs->setObjectName("oTabs");
     tabs->addTab(toQt(label + " Information"));
     tabs->addTab(toQt(s.cClientTabLabel));
-    setPosAndSize(tabs, {8, 50 + pageHeight}, {kWidth - 25, 22});
+    // The tabs stand inside the pages' height, over their top, below the head bar.
+    setPosAndSize(tabs, {8, 50 + pageHeight - 22}, {kWidth - 25, 22});
+    tabs->raise();
   } else {
     c.oPage1 = makeStatic(area, {8, 50}, {kWidth - 25, pageHeight}, st::kGroupBox);
     c.oPage1->setObjectName("oPage1");

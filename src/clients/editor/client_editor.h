@@ -42,8 +42,10 @@ struct ClientEditorControls {
   SLEPic* oFirstName = nullptr;
   SLEPic* oLastName = nullptr;
   SLEPic* oAddress1 = nullptr;
-  SLEPic* oAddress2 = nullptr;
-  SLEPic* oCity = nullptr;
+  SLEPic* oAddress2 = nullptr;  // outside the United Kingdom
+  SLEPic* oCity = nullptr;      // the city, or the county in the United Kingdom; not in Australia
+  QComboBox* oTownList = nullptr;    // United Kingdom: the town list in the second address line's place
+  QComboBox* oSuburbList = nullptr;  // Australia: the suburb list in the city's place
   SLEPic* oState = nullptr;
   SLEPic* oZipCode = nullptr;
   SLEPic* oDayPhone = nullptr;

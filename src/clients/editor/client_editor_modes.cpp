@@ -2,6 +2,7 @@
 // the look-up from inside the editor, the caption labels and the form's values for the save.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,8 +12,12 @@
 #include "app/settings.h"
 #include "clients/client_editor_state.h"
 #include "clients/client_names.h"
+#include "clients/editor/address_rows.h"
 #include "clients/editor/client_editor_p.h"
-#include "clients/editor/editor_stand_ins.h"
+#include "clients/editor/custom_fields_page.h"
+#include "clients/editor/spouse_email_rows.h"
+#include "clients/client_envelope.h"
+#include "clients/editor/client_lookups.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
@@ -128,6 +133,9 @@ int LOADGETSFROMDATABASE(std::optional<bool> quiet) {
   setText(c->oAddress1, AllTrim(textOf(clients, "Address1")));
   setText(c->oAddress2, AllTrim(textOf(clients, "Address2")));
   setText(c->oCity, AllTrim(textOf(clients, "City")));
+  // The suburbs or towns of the client's code, with the stored one shown.
+  if (c->oTownList) fillPlaceList(textOf(clients, "ZipCode"), AllTrim(textOf(clients, "Address2")));
+  if (c->oSuburbList) fillPlaceList(textOf(clients, "ZipCode"), AllTrim(textOf(clients, "City")));
   if (!s.lIsUnitedKingdom) setText(c->oState, AllTrim(textOf(clients, "State")));
   setText(c->oZipCode, AllTrim(textOf(clients, "ZipCode")));
   const char* phoneColumns[] = {"DayPhone", "BusPhone", "CellPhone", "Fax"};
@@ -149,8 +157,8 @@ int LOADGETSFROMDATABASE(std::optional<bool> quiet) {
   }
 
   if (c->oEMail) {
-    setText(c->oEMail, AllTrim(textOf(clients, "EMail")));
-    if (!hasData(c->oEMail)) c->oEMail->Clear();
+    c->oEMail->SetData(SETEMAILFIELD());
+    if (AllTrim(textOf(clients, "EMail")).empty()) c->oEMail->Clear();
   }
   setDate(c->oDOB, dateOf(clients, "DOB"));
 
@@ -199,13 +207,16 @@ int LOADGETSFROMDATABASE(std::optional<bool> quiet) {
   c->oPrintButton->setEnabled(true);
   c->oClearButton->setEnabled(true);
 
-  for (SLEPic* phone : {c->oDayPhone, c->oBusPhone, c->oCellPhone}) unmarkField(phone);
+  // The loaded client's fields show no earlier refusal (the e-mail field only after a search).
+  for (SLEPic* f : c->oPage1->findChildren<SLEPic*>())
+    if (f != c->oEMail) unmarkField(f);
   for (size_t i = 0; i < 3 && i < c->oFindButton.size(); ++i) c->oFindButton[i]->hide();
   if (state.lPrefPhoneField && c->oPhonePreference) c->oPhonePreference->show();
   if (!s.aEMailField.pictureSet && state.lEMailLocate && c->oFindButton.size() > 3) {
     unmarkField(c->oEMail);
     c->oFindButton[3]->hide();
   }
+  if (state.lClientFieldsInUse) LOADCLIENTFIELDS();
   if (!quiet) DING();
   if (c->oFirstName) c->oFirstName->setFocus();
   return 0;
@@ -222,6 +233,12 @@ int GETRESET() {
     c->oPage1->show();
   }
   for (SLEPic* f : {c->oFirstName, c->oLastName, c->oAddress1, c->oAddress2, c->oCity}) clear(f);
+  for (QComboBox* list : {c->oTownList, c->oSuburbList}) {
+    if (!list) continue;
+    list->clear();
+    list->setEditText({});
+  }
+  if (c->oTownList) aTownCounties().clear();
   if (!s.lIsUnitedKingdom) clear(c->oState);
   clear(c->oZipCode);
   if (c->oPhonePreference) c->oPhonePreference->hide();
@@ -250,13 +267,15 @@ int GETRESET() {
     }
     state.nClientAlert = 0;
   }
-  for (SLEPic* phone : {c->oDayPhone, c->oBusPhone, c->oCellPhone}) unmarkField(phone);
+  // No field of the emptied form shows an earlier refusal.
+  for (SLEPic* f : c->oPage1->findChildren<SLEPic*>()) unmarkField(f);
   for (size_t i = 0; i < 3 && i < c->oFindButton.size(); ++i) c->oFindButton[i]->show();
   if (!s.aEMailField.pictureSet && c->oFindButton.size() > 3) {
     unmarkField(c->oEMail);
     setButtonText(c->oFindButton[3], fromQt(c->oFindButton[3]->property("vtCargo").toString()));
     c->oFindButton[3]->show();
   }
+  if (state.lClientFieldsInUse) CLEARCLIENTFIELDS();
   if (state.lClientFieldsInUse && c->oLookUpButton) c->oLookUpButton->setEnabled(true);
 
   setButtonText(c->oSaveButton, "Save");
@@ -315,18 +334,19 @@ ClientForm editorForm() {
   f.firstName = fieldText(c->oFirstName);
   f.lastName = fieldText(c->oLastName);
   f.address1 = fieldText(c->oAddress1);
-  f.address2 = fieldText(c->oAddress2);
-  f.city = fieldText(c->oCity);
+  f.address2 = c->oTownList ? AllTrim(fromQt(c->oTownList->currentText())) : fieldText(c->oAddress2);
+  f.city = c->oSuburbList ? AllTrim(fromQt(c->oSuburbList->currentText())) : fieldText(c->oCity);
   f.state = fieldText(c->oState);
   f.zipCode = fieldText(c->oZipCode);
   f.dayPhone = fieldText(c->oDayPhone);
   f.busPhone = fieldText(c->oBusPhone);
   f.cellPhone = fieldText(c->oCellPhone);
   f.fax = fieldText(c->oFax);
-  f.eMail = fieldText(c->oEMail);
+  f.eMail = PUTEMAILFIELD();
   f.dob = fieldDate(c->oDOB);
   f.phonePreference = c->cPhonePreference;
   f.comments = c->commentsText;
+  if (clientEditorState().lClientFieldsInUse) f.userData = PUTCLIENTFIELDDATA();
   if (s.Show_Spouse_Data) {
     f.spouse = {fieldText(c->oSpouseFN), fieldText(c->oSpouseLN), fieldValue(c->oSpouseDOB)};
   } else {

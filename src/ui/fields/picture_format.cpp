@@ -187,6 +187,10 @@ double readNumber(std::string_view text, NumberPunct punct, std::string_view cur
     }
     s += c == punct.decimalPoint ? '.' : c;
   }
+  // A template may set the sign apart from the digits ("- 250.00" where a separator had no digit
+  // before it): the sign still belongs to them.
+  if (size_t minus = s.find('-'); minus != std::string::npos)
+    while (minus + 1 < s.size() && s[minus + 1] == ' ') s.erase(minus + 1, 1);
   return Val(s);
 }
 

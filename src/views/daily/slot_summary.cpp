@@ -2,6 +2,7 @@
 
 #include "views/daily/slot_summary.h"
 
+#include "clients/client_fields.h"
 #include "core/xstring.h"
 #include "ui/fields/picture_format.h"
 #include "ui/fields/regional_settings.h"
@@ -68,25 +69,7 @@ std::string spouseValue(std::string_view value, const SpouseField& f) {
 }  // namespace
 
 std::string CLIENTFIELDFORMAT(const ClientRecord& c, const Settings& s, int position, bool withCaption) {
-  const CustomField* def = nullptr;
-  for (const CustomField& f : s.aClientFields)
-    if (f.position == position && position > 0) def = &f;
-  if (!def) return "* Error *";
-  std::string value = piece(c.userData, position);
-  std::string out = withCaption ? def->caption + ": " : std::string();
-  if (def->type == "C" || def->type == "D" || def->type == "L" || def->type == "O") return out + value;
-  if (def->type == "N") return out + AllTrim(numberThrough(value, def->picture));
-  if (def->type == "M") {
-    int k = std::atoi(value.c_str());
-    std::vector<std::string> options{def->picture, def->field5, def->field6, def->field7};
-    if (k >= 1 && k <= static_cast<int>(options.size())) {
-      std::string o = options[static_cast<size_t>(k - 1)];
-      o.erase(std::remove(o.begin(), o.end(), '!'), o.end());
-      return out + o;
-    }
-    return out;
-  }
-  return out + "* Error *";
+  return clientFieldFormat(c.userData, s.aClientFields, position, withCaption);
 }
 
 std::string TASK_SUMMARY(std::string_view notes, std::string_view bookedBy) {

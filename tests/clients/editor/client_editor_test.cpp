@@ -16,6 +16,7 @@
 #include "platform/gui/menu.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
+#include "editor_fixture.h"
 #include "gui_driver.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/widgets.h"
@@ -31,19 +32,11 @@ namespace {
 using tables::Value;
 using tables::WorkArea;
 
-class ClientEditorWindow : public DataFolderTest {
+class ClientEditorWindow : public EditorFixture {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    s.cClientLabel = "Client";
-    apply();
-    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
-    appendClients(clients(), {{"SMTH0001", "John", "Smith", "5551234567"}, {"JONS0001", "Mary", "Jones"}});
-    setSoundOutput(sound);
-    prefs().Play_Sounds = true;
-    clientEditorState() = ClientEditorState();
+    EditorFixture::SetUp();
     ClientEditorHooks& h = clientEditorHooks();
-    h = ClientEditorHooks::program();
     h.refreshStop = [this] { threads.push_back("refresh stop"); };
     h.refreshStart = [this] { threads.push_back("refresh start"); };
     h.exchangeStop = [this] { threads.push_back("exchange stop"); };
@@ -51,36 +44,15 @@ class ClientEditorWindow : public DataFolderTest {
     h.isDuplicate = [this] { return duplicateAnswer(); };
     h.printClientData = [this] { ++prints; };
     h.store.pause = [this](int) { ++pauses; };
-    h.store.alert = [this](const std::string& t) { alerts.push_back(t); };
-    h.store.exportClient = [](bool) {};
   }
-  void TearDown() override {
-    clientEditorHooks() = ClientEditorHooks::program();
-    setSoundOutput(nullptr);
-    DataFolderTest::TearDown();
-  }
-  WorkArea& clients() { return dataTables().select("Clients"); }
-  static ClientEditorControls& ed() { return *clientEditor(); }
-  int dings() const {
-    const auto played = sound->played();
-    return static_cast<int>(std::count(played.begin(), played.end(), "Ding.Wav"));
-  }
-  // Runs `act` once the editor shows (and after what the previous step queued was handled).
-  static void then(std::function<void()> act) {
-    whenReady([] { return clientEditor() && clientEditor()->oWindow->isVisible(); }, std::move(act));
-  }
+  int dings() const { return static_cast<int>(played("Ding.Wav")); }
+  // Puts `text` into the field and runs the check that leaving the field runs.
   static void type(SLEPic* field, const std::string& text) {
     field->SetData(FieldValue(text));
-    Q_EMIT field->inputFocusLost();
+    if (field->model().RangeBlock) field->model().RangeBlock(field->EditBuffer(), field->model());
   }
   std::string field(const char* name) { return Trim(clients().get(name).text()); }
-  // For people: the window as drawn, into the folder VT_SCREENSHOTS names.
-  static void keepPicture(const char* name) {
-    if (const char* dir = std::getenv("VT_SCREENSHOTS"))
-      ed().oWindow->grab().save(QString::fromUtf8(dir) + "/" + QString::fromUtf8(name));
-  }
 
-  std::shared_ptr<RecordingSoundOutput> sound = std::make_shared<RecordingSoundOutput>();
   std::vector<std::string> threads;
   std::function<int()> duplicateAnswer = [] { return 1; };
   int prints = 0;

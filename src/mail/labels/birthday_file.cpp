@@ -1,0 +1,44 @@
+#include "mail/labels/birthday_file.h"
+
+#include <QLocale>
+#include <fstream>
+
+#include "app/settings.h"
+#include "core/codepage.h"
+#include "core/xstring.h"
+#include "data/background_threads.h"
+#include "data/client_record.h"
+#include "data/data_files.h"
+#include "mail/labels/label_text.h"
+
+namespace vt::labels {
+
+int birthdayMonth(Date today) { return today.month() % 12 + 1; }
+
+std::string birthdayMonthName(int month) {
+  return QLocale().standaloneMonthName(month, QLocale::LongFormat).toStdString();
+}
+
+bool writeBirthdayFile(const std::filesystem::path& path, int month, const std::function<void()>& step) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  auto writeLine = [&out](const std::string& line) { out << toUtf8(RTrim(line)) << "\r\n"; };
+  writeLine(birthdayHeader());
+  {
+    BackgroundThreadsStopped stopped;
+    struct Reopen {
+      ~Reopen() { OPENSYSTEMDATAFILES(); }
+    } reopen;
+    const Settings& s = settings();
+    if (tables::WorkArea* clients = dataTables().find("Clients")) {
+      for (clients->goTop(); !clients->eof(); clients->skip()) {
+        for (const std::string& line : birthdayLines(currentClientRecord(*clients), month, s)) writeLine(line);
+        if (step) step();
+      }
+    }
+  }
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace vt::labels

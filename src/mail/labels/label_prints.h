@@ -1,0 +1,26 @@
+#pragma once
+// The Print menu's label and birthday actions.
+
+#include <functional>
+
+#include "mail/labels/label_text.h"
+#include "platform/print/print_surface.h"
+
+namespace vt::labels {
+
+// Draws one client's label in all 30 positions of a sheet, column by column, on the current page.
+void drawClientLabelSheet(PrintSurface& ps, const LabelData& label);
+
+// The client look-up the label actions open: true when a client was chosen, with the client
+// table standing on it. Until the client look-up is installed here, nothing is chosen.
+std::function<bool()>& labelClientLookup();
+
+// One client's full sheet of labels: look-up, printer, 30 labels, ding. The auto-refresh
+// thread is paused and the client-exchange thread stopped meanwhile, on every way out.
+void PRINTONECLIENTLABEL();
+
+// The birthday merge file for the coming month: save dialog, overwrite question, the scan and
+// its "Done!". A file that cannot be created is told and nothing else is touched.
+void BIRTHDAYREMINDERS();
+
+}  // namespace vt::labels

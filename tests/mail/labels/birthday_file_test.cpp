@@ -1,0 +1,183 @@
+// The birthday merge file written from a real client table and read back with Python's csv module.
+#include "mail/labels/birthday_file.h"
+
+#include <QLocale>
+#include <fstream>
+
+#include "../../data/data_fixture.h"
+#include "app/prefs.h"
+#include "data/background_threads.h"
+
+namespace vt::labels {
+namespace {
+
+class BirthdayFile : public test::DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  }
+  void add(const char* first, const char* last, Date dob, const char* spouseFirst = "", const char* spouseLast = "",
+           Date spouseDob = {}) {
+    tables::WorkArea& c = dataTables().select("Clients");
+    ASSERT_TRUE(c.appendBlank());
+    c.put("FirstName", tables::Value(std::string(first)));
+    c.put("LastName", tables::Value(std::string(last)));
+    c.put("SpouseFN", tables::Value(std::string(spouseFirst)));
+    c.put("SpouseLN", tables::Value(std::string(spouseLast)));
+    c.put("City", tables::Value(std::string("Springfield")));
+    c.put("DOB", tables::Value(dob));
+    c.put("SpouseDOB", tables::Value(spouseDob));
+    c.unlock();
+  }
+  std::string readBack(const std::filesystem::path& p) {
+    return test::runPython(
+        "import csv,json; f=open(\"" + p.string() +
+        "\", newline=\"\", encoding=\"utf-8\"); print(json.dumps([r for r in csv.reader(f, delimiter=\"\\t\")]))");
+  }
+};
+
+TEST_F(BirthdayFile, DecemberListsJanuaryClientsAndSpouses) {
+  EXPECT_EQ(birthdayMonth(Date::fromYmd(2026, 12, 12)), 1);
+  EXPECT_EQ(birthdayMonthName(1) + " Birthday File", "January Birthday File");
+  add("Mary Ann", "Brown", Date::fromYmd(1962, 1, 5), "Tom", "", Date::fromYmd(1960, 1, 20));
+  add("Al", "Gone", Date());
+  add("", "Lone", Date::fromYmd(1970, 2, 1), "Zo\x89", "Keller", Date::fromYmd(1971, 1, 31));
+  const auto file = folder.path() / "January Birthday File.Txt";
+  const int starts = autoExchangeStarts();
+  int steps = 0;
+  ASSERT_TRUE(writeBirthdayFile(file, 1, [&] { ++steps; }));
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(autoExchangeStarts(), starts + 1);
+  const std::string rows = readBack(file);
+  EXPECT_NE(rows.find("[\"Full_Name\", \"First_Name\", \"Last_Name\", \"Address_1\", \"Address_2\", \"City\", "
+                      "\"State\", \"Zipcode\", \"BirthDate\", \"DayOfMonth\", \"BirthYear\", \"DayOfWeek\"]"),
+            std::string::npos)
+      << rows;
+  EXPECT_NE(rows.find("[\"Mary Ann Brown\", \"Mary\", \"Brown\", \"\", \"\", \"Springfield\", \"\", \"\", \"" + DTOC(Date::fromYmd(1962, 1, 5)) +
+                      "\", \"5\""),
+            std::string::npos)
+      << rows;
+  EXPECT_NE(rows.find("\"5\", \"1962\", \"Friday\"]"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("[\"Tom Brown\", \"Tom\", \"Brown\""), std::string::npos) << rows;
+  EXPECT_LT(rows.find("Mary Ann Brown"), rows.find("Tom Brown"));
+  EXPECT_NE(rows.find("[\"Zo\\u00eb Keller\""), std::string::npos) << rows;  // UTF-8 on disk
+  EXPECT_EQ(rows.find("Gone"), std::string::npos);
+  EXPECT_EQ(rows.find("Lone\""), std::string::npos);
+  EXPECT_NE(test::ScratchFolder::read(file).find("DayOfWeek\r\n"), std::string::npos);
+  ASSERT_NE(dataTables().find("Clients"), nullptr);  // the tables are open again
+}
+
+TEST_F(BirthdayFile, HeaderOnlyWhenNobodyMatchesAndAMissingFolderTouchesNothing) {
+  add("Al", "Smith", Date::fromYmd(1980, 6, 1));
+  const auto file = folder.path() / "out.Txt";
+  ASSERT_TRUE(writeBirthdayFile(file, 1));
+  EXPECT_EQ(test::ScratchFolder::read(file),
+            "Full_Name\tFirst_Name\tLast_Name\tAddress_1\tAddress_2\tCity\tState\tZipcode\tBirthDate\tDayOfMonth\t"
+            "BirthYear\tDayOfWeek\r\n");
+  const int stops = autoExchangeStops();
+  EXPECT_FALSE(writeBirthdayFile(folder.path() / "missing" / "x.Txt", 1));
+  EXPECT_EQ(autoExchangeStops(), stops);
+}
+
+}  // namespace
+}  // namespace vt::labels
+
+#include "mail/labels/label_prints.h"
+#include "platform/print/recording_surface.h"
+#include "print/print_job.h"
+
+namespace vt::labels {
+namespace {
+
+class ClientLabelSheet : public test::DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    prefs().UseDefaultPrinter = true;
+    resetPrintSeams();
+    printSeams().openSurface = [this](bool, bool) {
+      surfaces.push_back(std::make_shared<RecordingSurface>());
+      return surfaces.back();
+    };
+  }
+  void TearDown() override {
+    resetPrintSeams();
+    labelClientLookup() = [] { return false; };
+    DataFolderTest::TearDown();
+  }
+  std::vector<std::shared_ptr<RecordingSurface>> surfaces;
+};
+
+TEST_F(ClientLabelSheet, ThirtyLabelsOfTheChosenClientOnOnePage) {
+  tables::WorkArea& c = dataTables().select("Clients");
+  ASSERT_TRUE(c.appendBlank());
+  c.put("FirstName", tables::Value(std::string("John")));
+  c.put("LastName", tables::Value(std::string("Smith")));
+  c.put("City", tables::Value(std::string("Springfield")));
+  c.unlock();
+  const int stops = autoExchangeStops(), starts = autoExchangeStarts();
+  labelClientLookup() = [] { return false; };
+  PRINTONECLIENTLABEL();
+  EXPECT_TRUE(surfaces.empty());
+  EXPECT_EQ(autoExchangeStarts(), starts + 1);
+
+  labelClientLookup() = [] {
+    dataTables().select("Clients").goTop();
+    return true;
+  };
+  PRINTONECLIENTLABEL();
+  ASSERT_EQ(surfaces.size(), 1u);
+  const auto texts = surfaces[0]->texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "John Smith"), 30);
+  const auto& ops = surfaces[0]->operations();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "page"), 0);
+  EXPECT_EQ(autoExchangeStops(), stops + 2);
+  EXPECT_EQ(autoExchangeStarts(), starts + 2);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "VTLabels.DBF"));
+}
+
+}  // namespace
+}  // namespace vt::labels
+
+#include "platform/gui/file_dialogs.h"
+
+namespace vt::labels {
+namespace {
+
+TEST_F(BirthdayFile, TheMenuActionAsksBeforeOverwritingAndTellsAFileItCannotCreate) {
+  add("Al", "Smith", Date::today().addMonths(1));
+  std::vector<std::string> questions;
+  bool answer = false;
+  commonServices().isConfirmed = [&](const ConfirmRequest& r) {
+    questions.push_back(r.text + "/" + r.wave);
+    return answer;
+  };
+  std::vector<std::string> titles;
+  std::filesystem::path target = folder.path() / "kept.Txt";
+  saveFileDialogAnswer() = [&](const SaveFileRequest& r) {
+    titles.push_back(r.title);
+    return std::optional<std::filesystem::path>(target);
+  };
+  std::ofstream(target) << "old";
+  BIRTHDAYREMINDERS();
+  EXPECT_EQ(questions, (std::vector<std::string>{"Overwrite Existing File?/Ahew.Wav"}));
+  EXPECT_EQ(test::ScratchFolder::read(target), "old");
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0], "  Generate a Client Birthday Merge File for " + birthdayMonthName(birthdayMonth(Date::today())) + "...");
+  answer = true;
+  BIRTHDAYREMINDERS();
+  EXPECT_NE(test::ScratchFolder::read(target).find("Al Smith\tAl\tSmith"), std::string::npos);
+
+  target = folder.path() / "missing" / "x.Txt";
+  const int stops = autoExchangeStops();
+  BIRTHDAYREMINDERS();
+  EXPECT_EQ(alerts, (std::vector<std::string>{"Could Not Create File|" + target.string()}));
+  EXPECT_EQ(autoExchangeStops(), stops);
+  saveFileDialogAnswer() = nullptr;
+}
+
+}  // namespace
+}  // namespace vt::labels

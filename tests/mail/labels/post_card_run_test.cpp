@@ -1,0 +1,92 @@
+// The post-card run over a reminder list, on the recording surface with a real client table.
+#include <algorithm>
+
+#include "../../data/data_fixture.h"
+#include "app/prefs.h"
+#include "mail/labels/post_cards.h"
+#include "platform/print/recording_surface.h"
+#include "print/print_job.h"
+
+namespace vt::labels {
+namespace {
+
+class PostCardRun : public test::DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    prefs().UseDefaultPrinter = true;
+    prefs().Play_Sounds = true;
+    resetPrintSeams();
+    printSeams().openSurface = [this](bool, bool) {
+      surfaces.push_back(std::make_shared<RecordingSurface>());
+      return surfaces.back();
+    };
+    tables::WorkArea& c = dataTables().select("Clients");
+    for (int i = 1; i <= 5; ++i) {
+      ASSERT_TRUE(c.appendBlank());
+      c.put("ClientID", tables::Value("C" + std::to_string(i)));
+      c.put("FirstName", tables::Value("First" + std::to_string(i)));
+      c.put("LastName", tables::Value(std::string("Last")));
+      c.unlock();
+    }
+    for (int i = 1; i <= 5; ++i)
+      entries.push_back({Date::fromYmd(2027, 3, i), "", "C" + std::to_string(i), 540 + i, 1});
+  }
+  void TearDown() override {
+    postCardControl() = {};
+    resetPrintSeams();
+    DataFolderTest::TearDown();
+  }
+  int pages() const {
+    const auto& ops = surfaces.at(0)->operations();
+    return 1 + static_cast<int>(std::count(ops.begin(), ops.end(), "page"));
+  }
+  int greetings() const {
+    int n = 0;
+    for (const auto& t : surfaces.at(0)->texts()) n += t.rfind("Dear ", 0) == 0;
+    return n;
+  }
+  std::vector<PostCardEntry> entries;
+  std::vector<std::shared_ptr<RecordingSurface>> surfaces;
+};
+
+TEST_F(PostCardRun, FiveCardsTakeTwoSheetsAndAGoneClientGetsNone) {
+  EXPECT_EQ(PRINTPOSTCARDS(entries), 5);
+  ASSERT_EQ(surfaces.size(), 1u);
+  EXPECT_EQ(pages(), 2);
+  EXPECT_EQ(greetings(), 5);
+  const auto texts = surfaces[0]->texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Dear First5,"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "9:05am "), texts.end());
+
+  surfaces.clear();
+  entries[2].clientCode = "GONE";
+  EXPECT_EQ(PRINTPOSTCARDS(entries), 4);
+  EXPECT_EQ(pages(), 1);
+}
+
+TEST_F(PostCardRun, SuspendHoldsTheCardsResumeGoesOnCancelStopsAfterTheCurrentCard) {
+  int passes = 0;
+  bool suspended = true;
+  postCardControl().pass = [&] {
+    ++passes;
+    if (passes == 450) suspended = false;  // Resume after 450 idle passes
+    return false;
+  };
+  postCardControl().suspended = [&] { return suspended; };
+  EXPECT_EQ(PRINTPOSTCARDS(entries), 5);
+  EXPECT_GE(passes, 450);
+
+  surfaces.clear();
+  int cards = 0;
+  postCardControl().suspended = [] { return false; };
+  postCardControl().pass = [&] { return false; };
+  postCardControl().cancelled = [&] { return cards++ >= 2; };
+  EXPECT_EQ(PRINTPOSTCARDS(entries), 2);
+  EXPECT_EQ(greetings(), 2);
+  EXPECT_EQ(surfaces[0]->operations().back(), "end");
+}
+
+}  // namespace
+}  // namespace vt::labels
