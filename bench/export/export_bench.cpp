@@ -13,7 +13,7 @@
 #include "data/data_files.h"
 #include "export/appointment_export.h"
 #include "export/client_export.h"
-#include "export/schedule_scan.h"
+#include "views/common/schedule_scan.h"
 #include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
 
@@ -155,7 +155,7 @@ void BM_AppointmentScanOnlyYear(benchmark::State& state) {
   long n = 0;
   size_t bytes = 0;
   for (auto _ : state)
-    n = ex::scanAppointments(o.schedule(), o.clients(), kYearStart, kYearEnd, [&](const ex::FoundAppointment& f) {
+    n = vt::scanAppointments(o.schedule(), o.clients(), kYearStart, kYearEnd, [&](const vt::FoundAppointment& f) {
       bytes += layout.csvRow(ex::gatherAppointment(f), o.clients()).size();
     });
   benchmark::DoNotOptimize(bytes);

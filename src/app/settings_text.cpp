@@ -205,7 +205,13 @@ bool holdsSupportAddress(std::string_view text, std::string_view supportBeginnin
 }
 
 bool ISVALIDEMAIL(std::string_view text) {
-  std::string t = Lower(AllTrim(text));
+  std::string t(text);
+  return ISVALIDEMAIL(&t);
+}
+
+bool ISVALIDEMAIL(std::string* address) {
+  *address = Lower(AllTrim(*address));
+  const std::string& t = *address;
   if (t.empty()) return false;
   if (splitCollapsing(t, "@").size() > 2) return false;
   size_t at = t.rfind('@'), dot = t.rfind('.');

@@ -64,6 +64,8 @@ bool holdsSupportAddress(std::string_view text, std::string_view supportBeginnin
 inline constexpr std::string_view kSupportDisplayName = "Vantrel Technical Support";
 // A plausible address: not empty, one at sign (a run counting as one), a "." after the last one.
 bool ISVALIDEMAIL(std::string_view text);
+// The same on a variable, which is left trimmed and lower-cased whatever the answer.
+bool ISVALIDEMAIL(std::string* address);
 
 // Whether the path names an existing folder (an empty path names none).
 bool isExistingFolder(const std::string& path);

@@ -195,6 +195,10 @@ bool READDBFLINE(CsvFile& file, std::vector<std::string>& fields, size_t expecte
   return readRecord(file, fields, expected, LineBreakInQuotes::EndRecord, true);
 }
 
+char32_t windows1252Char(unsigned char b) {
+  return b >= 0x80 && b < 0xA0 && kWindows1252High[b - 0x80] ? kWindows1252High[b - 0x80] : b;
+}
+
 std::string csvTextToCodePage(std::string_view bytes, bool utf8) {
   std::string out;
   out.reserve(bytes.size());
@@ -211,7 +215,7 @@ std::string csvTextToCodePage(std::string_view bytes, bool utf8) {
       i += len ? len : 1;
       if (!len) ch = U'?';
     } else {
-      ch = b >= 0x80 && b < 0xA0 && kWindows1252High[b - 0x80] ? kWindows1252High[b - 0x80] : b;
+      ch = windows1252Char(b);
       ++i;
     }
     appendCp437(plainForm(ch), out, '?');

@@ -89,5 +89,7 @@ bool READDBFLINE(CsvFile& file, std::vector<std::string>& fields, size_t expecte
 // Text read from another program's file to the program's code page: UTF-8 when `utf8`, else
 // Windows-1252. A character the code page cannot hold becomes '?'.
 std::string csvTextToCodePage(std::string_view bytes, bool utf8);
+// The Unicode character a Windows-1252 byte stands for (an unassigned byte as its Latin-1 value).
+char32_t windows1252Char(unsigned char byte);
 
 }  // namespace vt

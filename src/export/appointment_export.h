@@ -8,7 +8,7 @@
 
 #include "core/date.h"
 #include "export/export_file.h"
-#include "export/schedule_scan.h"
+#include "views/common/schedule_scan.h"
 #include "platform/tables/dbf_file.h"
 
 namespace vt::exporting {

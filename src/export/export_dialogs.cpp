@@ -17,7 +17,7 @@
 #include "export/appointment_export.h"
 #include "export/client_export.h"
 #include "export/mail_merge.h"
-#include "export/schedule_scan.h"
+#include "views/common/schedule_scan.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/events.h"
 #include "platform/gui/file_dialogs.h"

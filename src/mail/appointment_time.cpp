@@ -4,15 +4,16 @@ namespace vt {
 
 std::string APPOINTMENTSTARTTIME(long minutes) {
   if (minutes < 0) minutes = 0;
-  const long ofDay = minutes % 1440;
-  const long hour = ofDay / 60;
-  const long minute = ofDay % 60;
-  const long shown = hour % 12 == 0 ? 12 : hour % 12;
-  std::string text = std::to_string(shown) + ":";
+  long hour = minutes / 60;
+  const long minute = minutes % 60;
+  const char* suffix = minutes < 720 || minutes >= 1440 ? "am" : "pm";
+  if (hour == 0) hour = 12;
+  if (hour > 24) hour -= 24;
+  if (hour > 12) hour -= 12;
+  std::string text = std::to_string(hour) + ":";
   if (minute < 10) text += '0';
   text += std::to_string(minute);
-  text += hour < 12 ? "am" : "pm";
-  return text;
+  return text + suffix;
 }
 
 }  // namespace vt

@@ -1,5 +1,7 @@
 #include "mail/mail_system.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 
 #include <cstdlib>
@@ -54,15 +56,6 @@ int SocMapiPostMail(const std::string& recipients, const std::string& subject, c
 int SocMapiLogoff() { return mailSystem().mapiLogoff(); }
 void NOTIFYERROR(int code) { mailSystem().notifyError(code); }
 
-namespace {
-
-void checkDataPath() {
-  if (auto& f = mailHooks().checkDataPath) f();
-  else CHECKDATAPATH();
-}
-
-}  // namespace
-
 bool SENDANEMAIL(const std::string& recipients, const std::string& subject, const std::string& text,
                  const std::string& attachment) {
   MailSystem& mail = mailSystem();
@@ -70,13 +63,13 @@ bool SENDANEMAIL(const std::string& recipients, const std::string& subject, cons
     const int logon = mail.mapiLogon();
     if (logon != 0) {
       mail.notifyError(logon);
-      checkDataPath();
+      mailCheckDataPath();
       return false;
     }
   }
   const int posted = mail.mapiPostMail(recipients, subject, text, attachment, 0);
   mail.mapiLogoff();
-  checkDataPath();
+  mailCheckDataPath();
   return posted == 0;
 }
 
@@ -119,6 +112,22 @@ void showPlainMessageBox(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, toQt(branding().System_ShortName), toQt(text), QMessageBox::Ok);
   box.setObjectName("MailMessageBox");
   box.exec();
+}
+
+void mailPause(int hundredths) {
+  if (auto& f = mailHooks().pause) {
+    f(hundredths);
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < hundredths * 10LL)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
+
+void mailCheckDataPath() {
+  if (auto& f = mailHooks().checkDataPath) f();
+  else CHECKDATAPATH();
 }
 
 }  // namespace vt

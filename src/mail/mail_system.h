@@ -119,4 +119,8 @@ struct MailHooks {
 };
 MailHooks& mailHooks();
 
+// The hooks' pause and data-folder check, or the program's own when a hook is empty.
+void mailPause(int hundredths);
+void mailCheckDataPath();
+
 }  // namespace vt

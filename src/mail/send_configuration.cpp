@@ -1,12 +1,7 @@
 #include "mail/send_configuration.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -33,35 +28,6 @@ namespace {
 constexpr const char* kEmphasisOpen = "<font SIZE=\"3\" COLOR=\"#0000CC\" face=\"Arial\"><b>";
 constexpr const char* kEmphasisClose = "</b></font><br>";
 
-void pause(int hundredths) {
-  if (auto& f = mailHooks().pause) {
-    f(hundredths);
-    return;
-  }
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < hundredths * 10LL)
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-}
-
-void checkDataPath() {
-  if (auto& f = mailHooks().checkDataPath) f();
-  else CHECKDATAPATH();
-}
-
-// Writes a file only this user can read; false when it cannot be written whole.
-bool writePrivateFile(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return ::close(fd) == 0 && done == bytes.size();
-}
-
 // The masked copy of the settings file in the private folder; its path even when the settings
 // file is missing (the transport then reports the missing attachment).
 std::filesystem::path maskedSettingsCopy(const std::filesystem::path& folder) {
@@ -72,7 +38,7 @@ std::filesystem::path maskedSettingsCopy(const std::filesystem::path& folder) {
   if (original.empty()) return copy;
   std::ifstream in(original, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !writePrivateFile(copy, maskSettingsSecrets(text))) std::filesystem::remove(copy, ec);
+  if (in.bad() || !writePrivateMailFile(copy, maskSettingsSecrets(text))) std::filesystem::remove(copy, ec);
   return copy;
 }
 
@@ -120,7 +86,7 @@ void SENDCONFIGURATION(QWidget* window) {
     if (logon != 0) {
       NOTIFYERROR(logon);
       removePanel();
-      checkDataPath();
+      mailCheckDataPath();
       return;
     }
   }
@@ -129,7 +95,7 @@ void SENDCONFIGURATION(QWidget* window) {
   const std::filesystem::path htmlFile = folder / "eReminder.HTML";
   int result = 0;
   if (smtp && s.lUseHTMLEMail) {
-    writePrivateFile(htmlFile, mailText(note));
+    writePrivateMailFile(htmlFile, mailText(note));
     SmtpHtmlMail m;
     m.recipient = SMTP_ADDRESS(support);
     m.subject = kConfigurationSubject;
@@ -154,7 +120,7 @@ void SENDCONFIGURATION(QWidget* window) {
     style.foreground = 12;
     TEXTBOX(panel, 140, 5, {270, 20}, "Your Configuration has been Sent!", style);
     DING();
-    pause(300);
+    mailPause(300);
   } else if (!smtp) {
     NOTIFYERROR(result);
   }
@@ -168,9 +134,12 @@ void SENDCONFIGURATION(QWidget* window) {
   } else {
     SocMapiLogoff();
   }
-  checkDataPath();
+  mailCheckDataPath();
 }
 
-void installMailServices() { sendConfigurationHook() = [](QWidget* window) { SENDCONFIGURATION(window); }; }
+void installMailServices() {
+  sendConfigurationHook() = [](QWidget* window) { SENDCONFIGURATION(window); };
+  installMailingOperations();
+}
 
 }  // namespace vt

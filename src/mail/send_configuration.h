@@ -26,7 +26,9 @@ std::string configurationNote(std::string_view companyName, const std::vector<st
 // The whole run on `window`'s drawing area.
 void SENDCONFIGURATION(QWidget* window);
 
-// Puts the configuration mail behind the memo editor's "Submit Configuration" (at start).
+// Puts the configuration mail behind the memo editor's "Submit Configuration", and the reminder
+// run, the announcements and the confirmation request behind the views' menus (at start).
 void installMailServices();
+void installMailingOperations();
 
 }  // namespace vt

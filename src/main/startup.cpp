@@ -1,5 +1,7 @@
 #include "main/startup.h"
 
+#include "mail/labels/post_cards.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -27,6 +29,7 @@
 #include "data/data_files.h"
 #include "data/table_defs.h"
 #include "editing/appointment/appointment_editor.h"
+#include "editing/task/task_editor.h"
 #include "editing/todo/todo_window.h"
 #include "export/calendar_claim_dialogs.h"
 #include "export/export_dialogs.h"
@@ -126,7 +129,10 @@ void MAIN() {
 }
 
 void installCommonOperations() {
+  // The reminder run's post cards print on the labels' card layout.
+  labels::installPostCardPrinting();
   installAppointmentEditor();
+  installTaskEditor();
   // The look-up list's "~Add New" makes the client in the client editor; the new record is the
   // client table's current one when the editor reports it added.
   appointmentEditorHooks().updateClientDatabase = [](QWidget* owner, bool closeAfterSave, bool* added) {

@@ -4,9 +4,8 @@
 #include "core/xstring.h"
 #include "data/lookups.h"
 #include "export/mail_merge.h"
-#include "export/schedule_scan.h"
+#include "views/common/schedule_scan.h"
 #include "export_fixture.h"
-#include "mail/appointment_time.h"
 #include "views/common/column_settings.h"
 #include "views/common/schedule_column.h"
 
@@ -38,7 +37,7 @@ class AppointmentExportTest : public ExportTest {
 
 TEST_F(AppointmentExportTest, ScanFindsOnlyClientAppointmentsWithTheirLocation) {
   std::vector<std::string> seen;
-  const long n = exporting::scanAppointments(schedule(), clients(), d1, d2, [&](const exporting::FoundAppointment& f) {
+  const long n = scanAppointments(schedule(), clients(), d1, d2, [&](const FoundAppointment& f) {
     seen.push_back(DTOS(f.date) + " " + f.personCode + " " + f.entry->key + " " + LOCATIONNAME(f.locationPosition) +
                    " " + Trim(clients().get("LastName").text()));
   });
@@ -46,10 +45,10 @@ TEST_F(AppointmentExportTest, ScanFindsOnlyClientAppointmentsWithTheirLocation) 
   EXPECT_EQ(seen, (std::vector<std::string>{"20080303 JANEDOE0 SMITJOHN Main Smith",
                                             "20080303 JANEDOE0 DOEJANE0 Main Doe",
                                             "20080304 ROBROE00 SMITJOHN Main Smith"}));
-  EXPECT_EQ(exporting::scanAppointments(schedule(), clients(), d2, d2, [](auto&) {}), 1);
-  EXPECT_EQ(exporting::scanAppointments(schedule(), clients(), d2, d1, [](auto&) {}), 0);
-  EXPECT_EQ(exporting::firstStoredDay(schedule()), d1);
-  EXPECT_EQ(exporting::lastStoredDay(schedule()), d2);
+  EXPECT_EQ(scanAppointments(schedule(), clients(), d2, d2, [](auto&) {}), 1);
+  EXPECT_EQ(scanAppointments(schedule(), clients(), d2, d1, [](auto&) {}), 0);
+  EXPECT_EQ(firstStoredDay(schedule()), d1);
+  EXPECT_EQ(lastStoredDay(schedule()), d2);
 }
 
 TEST_F(AppointmentExportTest, CsvAndTableHoldTheDaysAppointments) {
@@ -151,14 +150,6 @@ TEST_F(AppointmentExportTest, NothingFoundOrNotWritableLeavesNoFile) {
                  exporting::ExportError);
     EXPECT_THROW(exporting::writeMailMerge(schedule(), clients(), d1, d2, missing, f, true), exporting::ExportError);
   }
-}
-
-TEST_F(AppointmentExportTest, AppointmentStartTimes) {
-  const std::pair<long, const char*> cases[] = {{0, "12:00am"},    {59, "12:59am"},  {60, "1:00am"},
-                                                {545, "9:05am"},   {570, "9:30am"},  {720, "12:00pm"},
-                                                {780, "1:00pm"},   {1439, "11:59pm"}, {1440, "12:00am"},
-                                                {1500, "1:00am"},  {2159, "11:59am"}};
-  for (const auto& [minutes, text] : cases) EXPECT_EQ(APPOINTMENTSTARTTIME(minutes), text) << minutes;
 }
 
 TEST_F(AppointmentExportTest, JointNameAndGreeting) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 
@@ -189,15 +190,22 @@ TEST_F(MaintenanceDialogs, TheQuickUpdateDialogChecksTheAddressBeforeGo) {
     ASSERT_TRUE(months && email);
     month = fromQt(months->currentText());
     goBefore = findButton(dialog, "Go")->isEnabled();
+    // The focus moves only inside the active window.
+    QApplication::setActiveWindow(dialog);
     email->setFocus();
     email->setText("John Smith@Mail.COM");
     months->setFocus();
-    whenReady([dialog] { return findButton(dialog, "Go")->isEnabled(); },
+    // Whether or not Go comes on, the dialog is closed in the end, so a fault fails the test
+    // instead of leaving the dialog open.
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    whenReady([dialog, clock] { return findButton(dialog, "Go")->isEnabled() || clock->elapsed() > 20000; },
               [&, dialog] {
                 shoot(dialog, "quick-update");
-                goAfter = true;
+                goAfter = findButton(dialog, "Go")->isEnabled();
                 clickButton(dialog, "Cancel");
-              });
+              },
+              30000);
   });
   SENDQUICKUPDATE(nullptr);
   quickUpdateToday() = [] { return Date::today(); };

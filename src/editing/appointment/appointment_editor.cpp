@@ -1,4 +1,5 @@
 #include "editing/appointment/appointment_editor_p.h"
+#include "editing/appointment/appointment_fields.h"
 
 #include "app/branding.h"
 #include "app/prefs.h"
@@ -187,7 +188,6 @@ void AppointmentEditor::build(const SlotRecord& slot) {
   newBooking_ = slot.key.empty();
   apptLength_ = std::max<long>(interval_, slot.length);
   session_.lClientFixed = viewOnly_ || (s.lVerifyAvailability && !slot.key.empty());
-  customValues_ = slot.customValues;
   lengths_ = s.aAppointmentLength;
 
   const int height = editorHeight(s.nApptFields);
@@ -310,8 +310,7 @@ void AppointmentEditor::build(const SlotRecord& slot) {
 
   buildLengths();
   buildComments(slot.notes);
-  if (s.nApptFields > 0 && appointmentEditorHooks().placeApptFields)
-    appointmentEditorHooks().placeApptFields(box_, slot.customValues, session_.aClientData.code);
+  if (s.nApptFields > 0) PLACEAPPTFIELDS(box_, slot.customValues);
 
   cancel_ = new QPushButton(viewOnly_ ? QString("OK") : caption("~Cancel"), this);
   cancel_->setGeometry(at(400 - 120, 8, 95, 30, height));
@@ -483,8 +482,7 @@ long AppointmentEditor::checkTypeLen() {
 void AppointmentEditor::checkTypeFee() {
   const int line = type_->currentIndex();
   if (line < 0 || line >= static_cast<int>(typeMap_.size())) return;
-  if (settings().nApptFeeField > 0 && appointmentEditorHooks().setApptFieldFee)
-    appointmentEditorHooks().setApptFieldFee(typeMap_[static_cast<size_t>(line)].fee);
+  if (settings().nApptFeeField > 0) setApptFieldFee(typeMap_[static_cast<size_t>(line)].fee);
 }
 
 void AppointmentEditor::setRadioButtonFocus(bool click) {
@@ -733,8 +731,7 @@ Booking AppointmentEditor::booking() const {
   b.typePosition = (line >= 0 && line < static_cast<int>(typeMap_.size())) ? typeMap_[static_cast<size_t>(line)].position : 1;
   b.length = apptLength_;
   b.comments = fromQt(comments_->toPlainText().replace("\n", "\r\n"), ' ');
-  const auto& put = appointmentEditorHooks().putApptFieldData;
-  b.customValues = settings().nApptFields > 0 ? (put ? put(customValues_) : customValues_) : std::string(" ");
+  b.customValues = settings().nApptFields > 0 ? PUTAPPTFIELDDATA() : std::string(" ");
   const Date today = appointmentEditorHooks().today ? appointmentEditorHooks().today() : Date::today();
   b.bookedBy = bookedBy(runState().cUserName, DTOC(today));
   return b;

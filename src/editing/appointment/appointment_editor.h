@@ -10,6 +10,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/value.h"
 
 class QWidget;
 
@@ -28,6 +31,8 @@ struct AppointmentSession {
   std::optional<bool> lHasAlertField;   // the client table has Alert and Comments (known at first opening)
   bool lNewClientAdded = false;         // the client editor made a client ("~Add New")
   std::optional<Pos> aNotesEditorPos;   // where the client-notes editor was last left
+  // The current value of each appointment field definition (its element 10), in definition order.
+  std::vector<Value> apptFieldValues;
 };
 AppointmentSession& appointmentSession();
 
@@ -40,11 +45,6 @@ struct AppointmentEditorHooks {
   std::function<bool(MemoEditorRequest& request)> memoEditor;
   // CLIENTPEEK: the client card beside the look-up list's row (at the global position).
   std::function<void(QWidget* list, const std::string& code, Pos globalPos)> clientPeek;
-  // The user-defined appointment fields: placed from the stored values, put back together on Save,
-  // the fee copied into the fee field.
-  std::function<void(QWidget* box, const std::string& stored, const std::string& clientCode)> placeApptFields;
-  std::function<std::string(const std::string& stored)> putApptFieldData;
-  std::function<void(double fee)> setApptFieldFee;
   // Today's date (the double-booking window and the booked-by stamp).
   std::function<Date()> today;
 };

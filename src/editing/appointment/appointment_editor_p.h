@@ -108,7 +108,6 @@ class AppointmentEditor : public QDialog {
   bool saved_ = false;
   FindField field_;
   std::string openingComments_;
-  std::string customValues_;
 
   QWidget* box_ = nullptr;  // the frame that holds the fields
   QLineEdit* client_ = nullptr;

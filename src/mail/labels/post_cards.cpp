@@ -1,5 +1,8 @@
 #include "mail/labels/post_cards.h"
 
+#include "mail/reminder_run.h"
+#include "platform/gui/events.h"
+
 #include "clients/client_names.h"
 #include "core/xstring.h"
 #include "data/client_record.h"
@@ -116,6 +119,40 @@ int PRINTPOSTCARDS(const std::vector<PostCardEntry>& entries) {
   CLOSEPRINTER(job);
   if (control.finished) control.finished();
   return cards;
+}
+
+void installPostCardPrinting() {
+  postCardPrinter() = [](const ReminderList& list) {
+    std::vector<PostCardEntry> cards;
+    cards.reserve(list.size());
+    for (const ReminderEntry& e : list)
+      cards.push_back({e.date, e.personCode, e.clientCode, static_cast<int>(e.start), e.locationPosition});
+    PostCardControl& control = postCardControl();
+    const PostCardControl before = control;
+    if (reminderRun()) {
+      control.pass = [] {
+        EventLoop* loop = EventLoop::innermost();
+        if (!loop) return false;
+        const AppEvent e = loop->next(1);
+        if (e.number == ev::kNone) return false;
+        EventLoop::handle(e);
+        return true;
+      };
+      control.suspended = [] { return reminderRun() && reminderRun()->IsSuspended; };
+      control.cancelled = [] { return !reminderRun() || reminderRun()->IsCancelled; };
+      control.started = [] {
+        if (ReminderRunState* run = reminderRun()) {
+          run->startAction = [] {
+            if (ReminderRunState* r = reminderRun()) SETSUSPEND(!r->IsSuspended);
+          };
+          SETSUSPEND(false);
+        }
+      };
+      control.finished = [] {};
+    }
+    PRINTPOSTCARDS(cards);
+    control = before;
+  };
 }
 
 }  // namespace vt::labels

@@ -68,4 +68,8 @@ PostCardControl& postCardControl();
 // is closed normally. Returns the number of cards printed.
 int PRINTPOSTCARDS(const std::vector<PostCardEntry>& entries);
 
+// Makes the reminder run print its post cards here: its list becomes the cards, its dialog the
+// run's control (the Start button suspends and resumes, Cancel stops after the current card).
+void installPostCardPrinting();
+
 }  // namespace vt::labels

@@ -36,4 +36,34 @@ std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFi
   return chosen;
 }
 
+std::function<std::optional<std::filesystem::path>(const OpenFileRequest&)>& openFileDialogAnswer() {
+  static std::function<std::optional<std::filesystem::path>(const OpenFileRequest&)> answer;
+  return answer;
+}
+
+std::optional<std::filesystem::path> openFileDialog(QWidget* owner, const OpenFileRequest& request) {
+  std::optional<std::filesystem::path> chosen;
+  if (openFileDialogAnswer()) {
+    chosen = openFileDialogAnswer()(request);
+  } else {
+    const QString folder = QDir::currentPath();
+    QFileDialog dialog(owner, QString::fromStdString(request.title));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    QStringList filters;
+    for (const auto& [name, pattern] : request.filters) {
+      const QString p = QString::fromStdString(pattern);
+      filters << QString::fromStdString(name) + " (" + p + " " + p.toLower() + ")";
+    }
+    dialog.setNameFilters(filters);
+    if (!request.folder.empty()) dialog.setDirectory(QString::fromStdString(request.folder.string()));
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    QDir::setCurrent(folder);
+    if (accepted) chosen = std::filesystem::path(dialog.selectedFiles().first().toStdString());
+  }
+  if (!chosen || chosen->empty() || chosen->filename().empty()) return std::nullopt;
+  return chosen;
+}
+
 }  // namespace vt

@@ -1,12 +1,15 @@
 #pragma once
 // The save dialog every export and file writer shows: one filter, a default extension added to a
-// name typed without one, no overwrite question (the callers ask their own).
+// name typed without one, no overwrite question (the callers ask their own). And the open dialog
+// for one existing file.
 
 #include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vt {
 
@@ -26,5 +29,18 @@ std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFi
 // Tests answer the dialog here instead of a person (unset: the real dialog). The answer gets the
 // default extension like a typed name.
 std::function<std::optional<std::filesystem::path>(const SaveFileRequest&)>& saveFileDialogAnswer();
+
+struct OpenFileRequest {
+  std::string title;
+  std::vector<std::pair<std::string, std::string>> filters;  // {"Hypertext Files", "*.HTM"}: either case matches
+  std::filesystem::path folder;                              // where it starts; empty: the current folder
+};
+
+// The chosen existing file, or nothing when the dialog was cancelled or gave an empty name. The
+// current folder is the same afterwards.
+std::optional<std::filesystem::path> openFileDialog(QWidget* owner, const OpenFileRequest& request);
+
+// Tests answer the open dialog here (unset: the real dialog).
+std::function<std::optional<std::filesystem::path>(const OpenFileRequest&)>& openFileDialogAnswer();
 
 }  // namespace vt

@@ -39,4 +39,25 @@ bool moveSelection(MonthSheet& sheet, Date date) {
 int priorMonth(int month) { return month == 1 ? 12 : month - 1; }
 int nextMonth(int month) { return month == 12 ? 1 : month + 1; }
 
+std::string priorArrowTip(Date monthStart) { return "Move to " + monthName(priorMonth(monthStart.month())); }
+std::string nextArrowTip(Date monthStart) { return "Move to " + monthName(nextMonth(monthStart.month())); }
+
+PopUpItems monthPopUpItems(Date monthStart) {
+  PopUpItems items;
+  for (int m = 1; m <= 12; ++m) items.captions.push_back(monthName(m));
+  items.ticked = monthStart.month();
+  return items;
+}
+
+PopUpItems yearPopUpItems(Date monthStart) {
+  PopUpItems items;
+  const int y = monthStart.year();
+  for (int j = y - 5; j <= y + 5; ++j) items.captions.push_back(std::to_string(j));
+  items.ticked = 6;
+  return items;
+}
+
+int monthMenuChange(Date monthStart, int item) { return item - monthStart.month(); }
+int yearMenuChange(int item) { return (item - 6) * 12; }
+
 }  // namespace vt

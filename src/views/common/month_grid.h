@@ -5,6 +5,8 @@
 // month calendar and the date picker draw their 42 day cells from this; no widgets in here.
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "core/date.h"
 
@@ -40,5 +42,23 @@ bool moveSelection(MonthSheet& sheet, Date date);
 // The months before and after a month (December before January, January after December).
 int priorMonth(int month);
 int nextMonth(int month);
+
+// The tips of the month arrows while the month of `monthStart` shows: "Move to " and the month
+// before it (prior) or after it (next).
+std::string priorArrowTip(Date monthStart);
+std::string nextArrowTip(Date monthStart);
+
+// The month and year pop-ups as they are built: captions and the ticked item (1-based). The month
+// pop-up lists the twelve months with the shown one ticked, the year pop-up the shown year and
+// five years either side. Item i of either moves the shown month by menuChange(...) months.
+struct PopUpItems {
+  std::vector<std::string> captions;
+  int ticked = 0;
+};
+PopUpItems monthPopUpItems(Date monthStart);
+PopUpItems yearPopUpItems(Date monthStart);
+// The move of the shown month that item `item` of the month (or year) pop-up stands for.
+int monthMenuChange(Date monthStart, int item);
+int yearMenuChange(int item);
 
 }  // namespace vt

@@ -10,6 +10,7 @@
 #include "platform/gui/click_static.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/fonts.h"
+#include "platform/gui/hover_highlight.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/widgets.h"
 #include "ui/common/sound_cues.h"
@@ -27,86 +28,17 @@ QPointer<QWidget> gPanel;  // tells when the window that held the calendar is go
 
 bool built() { return gPanel && gCal.panel; }
 
-// A static's text colour, kept with it so that the hover can give it back.
-void setColour(QWidget* w, int colour) {
-  w->setProperty("vtColour", colour);
-  setForeground(w, colour);
+// BUTTONSENSE's hover memory (the calendar's own).
+HoverHighlight& hover() {
+  static HoverHighlight* h = new HoverHighlight;
+  return *h;
 }
-int colourOf(const QWidget* w) { return w->property("vtColour").toInt(); }
-
-// What the mouse arriving on a control does: nothing sensed (ends the highlight), or a highlight
-// with a frame style for its parent (0: none) and a text colour.
-struct Sense {
-  bool highlight = false;
-  int style = 0;
-  int colour = 9;
-};
-void setSense(QWidget* w, Sense s) {
-  w->setProperty("vtSense", s.highlight);
-  w->setProperty("vtSenseStyle", s.style);
-  w->setProperty("vtSenseColour", s.colour);
-}
-
-// The hover memory of BUTTONSENSE.
-struct Sensed {
-  QPointer<QWidget> control;
-  int type = 1;
-  int colour = -3;
-};
-Sensed gSensed;
-
-void endHighlight() {
-  if (!gSensed.control) {
-    gSensed.control = nullptr;
-    return;
-  }
-  QWidget* c = gSensed.control;
-  if (c->parentWidget()) setFrameLook(c->parentWidget(), gSensed.type);
-  setColour(c, gSensed.colour);
-  gSensed.control = nullptr;
-}
-
-// BUTTONSENSE(c, style, colour, keep).
-void BUTTONSENSE(QWidget* c = nullptr, int style = 0, int colour = 9, bool keep = false) {
-  if (!c) {
-    endHighlight();
-    return;
-  }
-  if (c == gSensed.control) {
-    if (keep) gSensed.colour = colourOf(c);
-    return;
-  }
-  endHighlight();
-  gSensed.control = c;
-  gSensed.type = c->parentWidget() ? frameLook(c->parentWidget()) : 1;
-  gSensed.colour = colourOf(c);
-  setColour(c, colour);
-  if (style && c->parentWidget()) setFrameLook(c->parentWidget(), style);
-}
-
-class HoverFilter : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w) return false;
-    if (event->type() == QEvent::Enter) {
-      if (w->property("vtSense").toBool())
-        BUTTONSENSE(w, w->property("vtSenseStyle").toInt(), w->property("vtSenseColour").toInt());
-      else
-        BUTTONSENSE();
-    } else if (event->type() == QEvent::Leave && w == gSensed.control) {
-      BUTTONSENSE();
-    }
-    return false;
-  }
-};
-
-void watch(QWidget* w) {
-  static HoverFilter* filter = new HoverFilter;
-  w->installEventFilter(filter);
-  w->setAttribute(Qt::WA_Hover);
-}
+void watch(QWidget* w) { hover().watch(w); }
+void setColour(QWidget* w, int colour) { setTextColour(w, colour); }
+int colourOf(const QWidget* w) { return textColour(w); }
+void setSense(QWidget* w, HoverSense s) { setHoverSense(w, s); }
+void endHighlight() { hover().end(); }
+void BUTTONSENSE() { hover().end(); }
 
 ClickStatic* cell(int n) { return gCal.days[n - 1]; }
 
@@ -136,8 +68,8 @@ void redrawMonth() {
       setSense(b, {});
     }
   }
-  gCal.prior->setHelpText("Move to " + monthName(priorMonth(start.month())));
-  gCal.next->setHelpText("Move to " + monthName(nextMonth(start.month())));
+  gCal.prior->setHelpText(priorArrowTip(start));
+  gCal.next->setHelpText(nextArrowTip(start));
   setStaticText(gCal.month, monthName(start.month()));
   setStaticText(gCal.year, std::to_string(start.year()));
   panel->setUpdatesEnabled(true);
@@ -184,27 +116,27 @@ void CHANGECALENDARDAY(Date d) {
   unselect(old);
   select(gCal.sheet.selected);
   // The previous cell may be the one under the mouse: its colour to give back is plain now.
-  if (gSensed.control == cell(old)) gSensed.colour = -3;
+  if (hover().control == cell(old)) hover().colour = -3;
 }
 
 void CALENDARSELECTDATE(int n) {
   if (n == gCal.sheet.selected) return;
   CLICK();
   if (gCal.sheet.selected > 0) {
-    if (gSensed.control == cell(gCal.sheet.selected)) endHighlight();
+    if (hover().control == cell(gCal.sheet.selected)) endHighlight();
     unselect(gCal.sheet.selected);
   }
   gCal.sheet.selected = n;
   scheduleDate() = gCal.sheet.cells[size_t(n - 1)].date;
   ClickStatic* b = cell(n);
-  if (gSensed.control == b) {
+  if (hover().control == b) {
     // Under the mouse: the highlight gives back the selected colour and, once the mouse leaves,
     // a plain frame.
     setColour(b, 3);
     setSense(b, {true, 12, 3});
     gCal.sheet.cells[size_t(n - 1)].colour = 3;
-    BUTTONSENSE(b, 0, 3, true);
-    gSensed.type = 1;
+    hover().sense(b, 0, 3, true);
+    hover().type = 1;
   } else {
     select(n);
   }
@@ -232,32 +164,17 @@ void popUp(ClickStatic* owner, const PopUpItems& items, void (*choose)(int), Pos
 
 const MonthCalendarParts& monthCalendar() { return gCal; }
 
-PopUpItems monthPopUpItems(Date monthStart) {
-  PopUpItems items;
-  for (int m = 1; m <= 12; ++m) items.captions.push_back(monthName(m));
-  items.ticked = monthStart.month();
-  return items;
-}
-
-PopUpItems yearPopUpItems(Date monthStart) {
-  PopUpItems items;
-  const int y = monthStart.year();
-  for (int j = y - 5; j <= y + 5; ++j) items.captions.push_back(std::to_string(j));
-  items.ticked = 6;
-  return items;
-}
-
 void chooseCalendarMonth(int item) {
   if (!built() || item < 1 || item > 12) return;
   CLICK();
-  changeMonthBy(item - gCal.sheet.monthStart.month());
+  changeMonthBy(monthMenuChange(gCal.sheet.monthStart, item));
   setStaticText(gCal.month, monthName(gCal.sheet.monthStart.month()));
 }
 
 void chooseCalendarYear(int item) {
   if (!built() || item < 1 || item > 11) return;
   CLICK();
-  changeMonthBy((item - 6) * 12);
+  changeMonthBy(yearMenuChange(item));
   setStaticText(gCal.year, std::to_string(gCal.sheet.monthStart.year()));
 }
 
@@ -267,7 +184,7 @@ void MAKECALENDAR(QWidget* parent) {
   const int w = parent->width();
   const int h = parent->height();
   gCal = MonthCalendarParts{};
-  gSensed = Sensed{};
+  hover().forget();
 
   QWidget* divider = makeStatic(parent, {w - 212, 10}, {1, 360}, st::kText);
   divider->setObjectName("CalendarDivider");
@@ -409,7 +326,7 @@ void installMonthCalendar() {
 void forgetMonthCalendar() {
   gCal = MonthCalendarParts{};
   gPanel = nullptr;
-  gSensed = Sensed{};
+  hover().forget();
 }
 
 }  // namespace vt

@@ -39,14 +39,6 @@ struct MonthCalendarParts {
 };
 const MonthCalendarParts& monthCalendar();
 
-// The pop-ups as they are built: captions and the ticked item. The month pop-up lists the twelve
-// months with the shown one ticked, the year pop-up the shown year and five years either side.
-struct PopUpItems {
-  std::vector<std::string> captions;
-  int ticked = 0;
-};
-PopUpItems monthPopUpItems(Date monthStart);
-PopUpItems yearPopUpItems(Date monthStart);
 // Carries out the choice of item `item` of the month or year pop-up (what a pick does).
 void chooseCalendarMonth(int item);
 void chooseCalendarYear(int item);

@@ -4,6 +4,7 @@
 #include "../../data/data_fixture.h"
 #include "app/prefs.h"
 #include "mail/labels/post_cards.h"
+#include "mail/reminder_run.h"
 #include "platform/print/recording_surface.h"
 #include "print/print_job.h"
 
@@ -50,6 +51,18 @@ class PostCardRun : public test::DataFolderTest {
   std::vector<PostCardEntry> entries;
   std::vector<std::shared_ptr<RecordingSurface>> surfaces;
 };
+
+TEST_F(PostCardRun, TheReminderRunsListIsPrintedHere) {
+  installPostCardPrinting();
+  ReminderList list;
+  for (const PostCardEntry& e : entries) list.push_back({e.day, e.personCode, e.clientCode, e.start, e.location, "", ""});
+  postCardRuns().clear();
+  vt::PRINTPOSTCARDS(list);
+  postCardPrinter() = nullptr;
+  EXPECT_TRUE(postCardRuns().empty()) << "the list went to the printer, not to the keeping place";
+  ASSERT_EQ(surfaces.size(), 1u);
+  EXPECT_EQ(greetings(), 5);
+}
 
 TEST_F(PostCardRun, FiveCardsTakeTwoSheetsAndAGoneClientGetsNone) {
   EXPECT_EQ(PRINTPOSTCARDS(entries), 5);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/widgets.h"
 
@@ -43,6 +44,18 @@ void whenModal(std::function<void(QWidget*)> act, int timeoutMs) {
                      }
                    });
   timer->start(5);
+}
+
+void inSteps(std::function<bool()> ready, std::vector<std::function<void()>> steps) {
+  if (steps.empty()) return;
+  whenReady(
+      [ready] { return ready() && EventLoop::innermost() && !EventLoop::innermost()->pending(); },
+      [ready, steps]() mutable {
+        auto step = steps.front();
+        steps.erase(steps.begin());
+        step();
+        inSteps(ready, std::move(steps));
+      });
 }
 
 void whenReady(std::function<bool()> ready, std::function<void()> act, int timeoutMs) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 class QAbstractButton;
 
@@ -20,6 +21,11 @@ void whenModal(std::function<void(QWidget* modal)> act, int timeoutMs = 5000);
 // Runs `act` once, as soon as `ready` returns true (asked every few milliseconds while events
 // run); gives up after `timeoutMs`.
 void whenReady(std::function<bool()> ready, std::function<void()> act, int timeoutMs = 5000);
+
+// Runs the steps one after the other, each once `ready` holds and the innermost program loop has
+// handled the input the step before gave it (a key or click sent to a dialog that runs its own
+// loop is handled only when that loop takes it).
+void inSteps(std::function<bool()> ready, std::vector<std::function<void()>> steps);
 
 // Types one key (a program key code: 'y', key::kEnter, ALT("c") ...) into the focus widget of
 // `window` (or the window itself when nothing inside it has the focus).

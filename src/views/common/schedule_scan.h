@@ -1,7 +1,7 @@
 #pragma once
-// The scan the appointment export and the mail-merge file share: every client appointment of a
-// period, all persons, any status, in the order of the schedule's date tag (date, person, then the
-// day's entry order).
+// The scan the appointment export, the mail-merge file and the reminder list share: every client
+// appointment of a period, all persons, any status, in the order of the schedule's date tag (date,
+// person, then the day's entry order).
 
 #include <functional>
 #include <string>
@@ -13,7 +13,7 @@ namespace vt::tables {
 class WorkArea;
 }
 
-namespace vt::exporting {
+namespace vt {
 
 struct FoundAppointment {
   Date date;                  // the record's ApptDate
@@ -35,4 +35,4 @@ long scanAppointments(tables::WorkArea& schedule, tables::WorkArea& clients, Dat
 Date firstStoredDay(tables::WorkArea& schedule);
 Date lastStoredDay(tables::WorkArea& schedule);
 
-}  // namespace vt::exporting
+}  // namespace vt

@@ -1,10 +1,10 @@
-#include "export/schedule_scan.h"
+#include "views/common/schedule_scan.h"
 
 #include "core/xstring.h"
 #include "data/lookups.h"
 #include "platform/tables/work_area.h"
 
-namespace vt::exporting {
+namespace vt {
 
 namespace {
 
@@ -54,4 +54,4 @@ Date lastStoredDay(tables::WorkArea& schedule) {
   return {};
 }
 
-}  // namespace vt::exporting
+}  // namespace vt

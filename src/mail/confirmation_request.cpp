@@ -1,0 +1,79 @@
+#include "mail/confirmation_request.h"
+
+#include "app/debug_console.h"
+#include "app/run_context.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "app/settings_reader.h"
+#include "clients/client_names.h"
+#include "core/codepage.h"
+#include "core/xstring.h"
+#include "data/data_files.h"
+#include "data/lookups.h"
+#include "data/table_defs.h"
+#include "mail/appointment_time.h"
+#include "mail/mail_system.h"
+#include "mail/mail_text.h"
+#include "mail/reminder_list.h"
+#include "mail/reminder_text.h"
+#include "platform/tables/work_area.h"
+#include "text/dates.h"
+#include "ui/common/sound_cues.h"
+#include "views/daily/slot_summary.h"
+#include "data/client_record.h"
+
+namespace vt {
+
+namespace {
+
+std::string textOf(const tables::WorkArea& area, std::string_view name) {
+  const tables::Value v = area.get(name);
+  return v.isText() ? v.text() : std::string();
+}
+
+}  // namespace
+
+void REQUESTEMAILCONFIRM(Date date, int row, int locationPosition, const std::optional<std::string>& key,
+                         std::string_view personCode, QWidget* window) {
+  // A free row, a task or a break: nobody to ask.
+  if (!key || key->empty() || key->find('%') != std::string::npos) {
+    CLINK();
+    return;
+  }
+  const Settings& s = settings();
+  tables::WorkArea& clients = dataTables().select(kClientAlias);
+  if (!seekClient(clients, *key)) {
+    ALERTBOX(window, "Can't Locate Record for " + s.cClientLabel + " #" + *key);
+    return;
+  }
+  // Only an address the mail program can take as one recipient is used.
+  const std::optional<std::string> address = usableMailAddress(textOf(clients, "EMail"));
+  if (!address || s.aEMailField.pictureSet) {
+    ALERTBOX(window, "No E-Mail Address on File for|" + CLIENTNAME(clients) + "!");
+    return;
+  }
+  const std::filesystem::path file = findInFolder(runState().cDataPathName, kConfirmTemplate);
+  const std::string templateText = file.empty() ? std::string() : readMailFile(file).value_or(std::string());
+  if (templateText.empty()) {
+    ALERTBOX(window, "E-Mail Confirmation Template Not Found!");
+    return;
+  }
+
+  ReminderValues values;
+  values.firstName = Trim(textOf(clients, "LastName")).empty() ? "Sir/Madam" : toUtf8(Trim(textOf(clients, "FirstName")));
+  values.dateInWords = DATETOWORDS(date);
+  values.startTime = APPOINTMENTSTARTTIME(s.Day_Start + long(row - 1) * s.Schedule_Interval);
+  values.personName = toUtf8(PERSONNAME(personCode));
+  values.locationWording = toUtf8(locationWording(LOCATIONNAME(locationPosition)));
+  const ClientRecord client = currentClientRecord(clients);
+  const std::string text = fillMailTemplate(
+      cutMailTemplate(templateText), values,
+      [&](int field) { return toUtf8(CLIENTFIELDFORMAT(client, s, field, false)); }, false);
+
+  if (runState().Debugging)
+    for (const std::string& line : wrapLines(fromUtf8(text), 68)) DEBUG(line, "W/N");
+  if (SENDANEMAIL(*address, kConfirmSubject, text)) DING();
+  else WHISTLE();
+}
+
+}  // namespace vt

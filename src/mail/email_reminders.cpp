@@ -1,0 +1,147 @@
+#include "mail/email_reminders.h"
+
+#include <filesystem>
+
+#include "app/run_context.h"
+#include "app/settings.h"
+#include "app/settings_reader.h"
+#include "app/settings_text.h"
+#include "core/codepage.h"
+#include "data/data_files.h"
+#include "data/lookups.h"
+#include "data/table_defs.h"
+#include "mail/appointment_time.h"
+#include "mail/mail_system.h"
+#include "mail/mail_text.h"
+#include "platform/tables/work_area.h"
+#include "text/dates.h"
+#include "ui/fields/picture_format.h"
+#include "views/daily/slot_summary.h"
+#include "data/client_record.h"
+
+namespace vt {
+
+namespace {
+
+std::string textOf(const tables::WorkArea& area, std::string_view name) {
+  const tables::Value v = area.get(name);
+  return v.isText() ? v.text() : std::string();
+}
+
+}  // namespace
+
+ReminderValues reminderValues(const ReminderEntry& entry) {
+  ReminderValues v;
+  v.firstName = toUtf8(entry.greeting.empty() ? settings().cClientLabel : entry.greeting);
+  v.dateInWords = DATETOWORDS(entry.date, true);
+  v.startTime = APPOINTMENTSTARTTIME(entry.start);
+  v.personName = toUtf8(PERSONNAME(entry.personCode));
+  v.locationWording = toUtf8(locationWording(LOCATIONNAME(entry.locationPosition)));
+  return v;
+}
+
+std::string reminderTemplate() {
+  const std::filesystem::path file = findInFolder(runState().cDataPathName, kReminderTemplate);
+  if (file.empty()) return {};
+  return cutMailTemplate(readMailFile(file).value_or(std::string()));
+}
+
+std::string reminderMessage(const ReminderEntry& entry, tables::WorkArea& clients, std::string_view templateText,
+                            bool asHtml) {
+  const Settings& s = settings();
+  const ReminderValues values = reminderValues(entry);
+  if (!templateText.empty()) {
+    const ClientRecord client = currentClientRecord(clients);
+    return fillMailTemplate(templateText, values,
+                            [&](int field) { return toUtf8(CLIENTFIELDFORMAT(client, s, field, false)); }, asHtml);
+  }
+  const std::string phone = toUtf8(formatText(s.Company_Phone, s.aPhonePicture[0]));
+  if (s.lUseHTMLEMail) return builtInHtmlReminder(values, phone, toUtf8(s.Company_Name), productSiteAddress());
+  return builtInTextReminder(values, phone, toUtf8(s.Company_Name));
+}
+
+ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
+  const Settings& s = settings();
+  ReminderSendResult result;
+  result.total = int(list.size());
+  const bool smtp = ISSMTP();
+  const std::string templateText = reminderTemplate();
+
+  std::filesystem::path htmlFile;
+  if (smtp) {
+    SMTP_CONNECT(true);  // a dead server shows as the first refused message
+    const std::string folder = privateMailFolder();
+    if (!folder.empty()) htmlFile = std::filesystem::path(folder) / kReminderHtmlFile;
+  } else if (SocMapiIsLoggedOn() == 0) {
+    if (const int logon = SocMapiLogon(); logon != 0) {
+      NOTIFYERROR(logon);
+      mailCheckDataPath();
+      result.stopped = true;
+      return result;
+    }
+  }
+
+  // The connection is closed and the data folder made current again however the run ends.
+  struct Closing {
+    bool smtp;
+    std::filesystem::path htmlFile;
+    ~Closing() {
+      if (smtp) {
+        SMTP_CLOSE();
+        std::error_code ec;
+        if (!htmlFile.empty()) std::filesystem::remove(htmlFile, ec);
+      } else {
+        SocMapiLogoff();
+      }
+      mailCheckDataPath();
+    }
+  } closing{smtp, htmlFile};
+
+  tables::WorkArea& clients = dataTables().select(kClientAlias);
+  for (const ReminderEntry& entry : list) {
+    if (!seekClient(clients, entry.clientCode)) {
+      ++result.skipped;
+      continue;
+    }
+    const std::optional<std::string> address = usableMailAddress(textOf(clients, "EMail"));
+    if (!address) {
+      ++result.skipped;
+      continue;
+    }
+    const std::string subject = "Appointment Reminder for " + DTOC(entry.date);
+    const bool asHtml = smtp && s.lUseHTMLEMail;
+    const std::string message = reminderMessage(entry, clients, templateText, asHtml);
+    bool sent = false;
+    if (smtp && s.lUseHTMLEMail) {
+      // Without a private folder the message is not written anywhere others could read it.
+      if (!htmlFile.empty() && writePrivateMailFile(htmlFile, message)) {
+        SmtpHtmlMail m;
+        m.recipient = SMTP_ADDRESS(*address);
+        m.subject = subject;
+        m.htmlFile = htmlFile.string();
+        m.ownConnection = false;
+        sent = SMTP_SENDHTML(m);
+      }
+    } else if (smtp) {
+      SmtpTextMail m;
+      m.recipient = SMTP_ADDRESS(*address);
+      m.subject = subject;
+      m.text = message;
+      m.ownConnection = false;
+      sent = SMTP_SENDTEXT(m);
+    } else if (const int code = SocMapiPostMail(*address, subject, message, {}, 0); code != 0) {
+      NOTIFYERROR(code);
+    } else {
+      sent = true;
+    }
+    if (!sent) {
+      result.stopped = true;
+      break;
+    }
+    ++result.sent;
+    mailPause(25);
+  }
+  return result;
+}
+
+}  // namespace vt

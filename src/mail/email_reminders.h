@@ -1,0 +1,48 @@
+#pragma once
+// The sending half of the e-mail reminder run: one message for each entry of the reminder list,
+// from the office's template "ERemind.Txt" or the built-in wording, over one SMTP connection or
+// one log-on to the desktop's mail program.
+
+#include <string>
+#include <string_view>
+
+#include "mail/reminder_list.h"
+#include "mail/reminder_text.h"
+
+namespace vt {
+
+namespace tables {
+class WorkArea;
+}
+
+inline constexpr const char* kReminderTemplate = "ERemind.Txt";
+inline constexpr const char* kReminderHtmlFile = "eReminder.HTML";
+
+// How a run went: `sent` of `total` messages left; `stopped` when a refused message (or log-on)
+// ended the run early. Entries whose client or address is no longer usable are skipped and
+// counted, and the run goes on.
+struct ReminderSendResult {
+  int total = 0;
+  int sent = 0;
+  int skipped = 0;
+  bool stopped = false;
+  bool allSent() const { return !stopped && sent == total; }
+};
+
+// The values of one entry for the client `clients` stands on (UTF-8): the greeting (the client
+// label when the entry has none), the date with its weekday in words, the start time, the person's
+// whole name and the location wording.
+ReminderValues reminderValues(const ReminderEntry& entry);
+
+// The office's template from the data folder, cut at its notes; empty when there is none.
+std::string reminderTemplate();
+
+// The message of one entry: the filled template when there is one, else the built-in HTML or
+// plain wording as `lUseHTMLEMail` says. `asHtml` says whether values go into HTML (escaped).
+std::string reminderMessage(const ReminderEntry& entry, tables::WorkArea& clients, std::string_view templateText,
+                            bool asHtml);
+
+// Sends the list. Between messages it pauses a quarter second (the mail hooks' pause).
+ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list);
+
+}  // namespace vt

@@ -1,0 +1,349 @@
+// The reminder run's dialog and the announcement dialog driven as a person would, on real tables,
+// with the mail system recorded, and one reminder run whose mails go to an SMTP server on
+// 127.0.0.1.
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "data/background_threads.h"
+#include "gui_driver.h"
+#include "mail/announcements.h"
+#include "mail/mail_text.h"
+#include "mail/reminder_run.h"
+#include "platform/gui/colors.h"
+#include "platform/gui/file_dialogs.h"
+#include "platform/gui/geometry.h"
+#include "platform/gui/widgets.h"
+#include "platform/tables/work_area.h"
+#include "reminder_fixture.h"
+#include "smtp_peer.h"
+#include "ui/common/window_helpers.h"
+#include "ui/fields/slepic.h"
+
+namespace vt::test {
+namespace {
+
+QWidget* shown(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->objectName() == name) return w;
+  return nullptr;
+}
+
+// The dialog once it shows and has become the active window (so focus changes reach its fields).
+bool active(const char* name) {
+  QWidget* d = shown(name);
+  return d && QApplication::activeWindow() == d;
+}
+
+// Moves the focus to `to` and waits until the field left runs its exit check.
+void focusTo(QWidget* to) {
+  to->setFocus();
+  if (!QTest::qWaitFor([to] { return to->hasFocus(); }, 10000)) ADD_FAILURE() << "the focus did not move";
+  pump(10);
+}
+
+// Leaves the From field (its check enables Start) and presses Start.
+void leaveFromAndStart(QWidget* d) {
+  focusTo(d->findChild<SLEPic*>("oEndDate"));
+  auto* start = d->findChild<QPushButton*>("oStartButton");
+  if (QTest::qWaitFor([start] { return start->isEnabled(); }, 10000)) {
+    start->click();
+  } else {
+    ADD_FAILURE() << "Start stayed disabled";
+    d->findChild<QPushButton*>("oCancelButton")->click();
+  }
+}
+
+// Saves a picture of the window when VT_SCREENSHOT_DIR names a folder.
+void screenshot(QWidget* w, const std::string& name) {
+  if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
+    w->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+}
+
+void pressEsc(QWidget* target) {
+  QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+}
+
+class ReminderRunTest : public ReminderTest {
+ protected:
+  void SetUp() override {
+    ReminderTest::SetUp();
+    s.cClientLabel = "Patient";
+    s.cSMTPFrom = "Front Desk <desk@office.test>";
+    apply();
+    range = defaultReminderRange(Date::today());
+    addClient("SMTH0001", "John", "Smith", "smith@x.org");
+    addClient("QPUB0001", "John Q.", "Public", "q@x.org");
+    addClient("NOML0001", "No", "Mail", "");
+    mailHooks().pause = [this](int n) {
+      pauses.push_back(n);
+      if (n == 300 && reminderRun() && reminderRun()->oMessage) {
+        outcome = staticText(reminderRun()->oMessage);
+        screenshot(reminderRun()->oDialog, "SendReminders-done");
+      }
+    };
+    stops = autoExchangeStops();
+    starts = autoExchangeStarts();
+  }
+  void TearDown() override {
+    postCardRuns().clear();
+    ReminderTest::TearDown();
+  }
+  void bookFive() {
+    addDay("JANEDOE0", range.from + 1,
+           {dayrec::locationToken(2), entry(480, "SMTH0001"), entry(540, "QPUB0001"), entry(600, "NOML0001"),
+            entry(660, "SMTH0001"), entry(720, "QPUB0001"), entry(780, "SMTH0001")});
+  }
+
+  ReminderRange range;
+  std::string outcome;
+  int stops = 0, starts = 0;
+};
+
+TEST_F(ReminderRunTest, TheDialogProposesTheWeeksAndEscTouchesNothing) {
+  bookFive();
+  std::string title;
+  bool startEnabled = true;
+  std::string from, to;
+  Size size;
+  whenReady([] { return active("SendReminders"); }, [&] {
+    QWidget* d = shown("SendReminders");
+    screenshot(d, "SendReminders");
+    title = d->windowTitle().toStdString();
+    size = currentSize(d);
+    startEnabled = d->findChild<QPushButton*>("oStartButton")->isEnabled();
+    from = d->findChild<SLEPic*>("oStartDate")->text().toStdString();
+    to = d->findChild<SLEPic*>("oEndDate")->text().toStdString();
+    EXPECT_EQ(d->findChild<QCheckBox*>("oEMailFilter"), nullptr);
+    pressEsc(d->findChild<SLEPic*>("oStartDate"));
+  });
+  SENDREMINDERS(kEMailRun);
+  EXPECT_EQ(title, "  Generate E\xC2\xB7Mail Appointment Reminders");
+  EXPECT_EQ(size, (Size{375, 175}));
+  EXPECT_FALSE(startEnabled);
+  EXPECT_EQ(from, DTOC(range.from));
+  EXPECT_EQ(to, DTOC(range.to));
+  EXPECT_TRUE(mail->calls.empty());
+  EXPECT_EQ(autoExchangeStops(), stops);
+  EXPECT_EQ(autoExchangeStarts(), starts);
+  EXPECT_EQ(reminderRun(), nullptr);
+}
+
+TEST_F(ReminderRunTest, LeavingTheDateFieldsChecksThem) {
+  std::vector<std::string> seen;
+  whenReady([] { return active("SendReminders"); }, [&] {
+    QWidget* d = shown("SendReminders");
+    auto* fromField = d->findChild<SLEPic*>("oStartDate");
+    auto* toField = d->findChild<SLEPic*>("oEndDate");
+    auto* start = d->findChild<QPushButton*>("oStartButton");
+    // The From moved past the To: the To follows, Start can be pressed.
+    focusTo(fromField);
+    fromField->SetData(range.to + 7);
+    focusTo(toField);
+    seen.push_back(toField->text().toStdString());
+    seen.push_back(start->isEnabled() ? "start" : "no start");
+    // A From before today is refused and keeps the focus.
+    focusTo(fromField);
+    fromField->SetData(Date::today() - 1);
+    toField->setFocus();
+    (void)QTest::qWaitFor([fromField] { return fromField->palette().color(QPalette::Base) == colorOf(clr::kPink); },
+                          10000);
+    seen.push_back(fromField->hasFocus() ? "kept" : "left");
+    seen.push_back(std::to_string(fromField->palette().color(QPalette::Base) == colorOf(clr::kPink)));
+    seen.push_back(played().empty() ? "" : played().back());
+    d->findChild<QPushButton*>("oCancelButton")->click();
+  });
+  SENDREMINDERS(kEMailRun);
+  EXPECT_EQ(seen, (std::vector<std::string>{DTOC(range.to + 20), "start", "kept", "1", "Update.Wav"}));
+  EXPECT_EQ(autoExchangeStops(), stops);
+}
+
+TEST_F(ReminderRunTest, AStoppedRunSaysHowManyWentAndEverythingIsRestarted) {
+  bookFive();
+  mail->smtp = true;
+  int n = 0;
+  mail->onCall = [&](const std::string& call) {
+    if (call.starts_with("SMTP_SEND")) mail->sendResult = ++n < 3;
+  };
+  whenReady([] { return active("SendReminders"); }, [&] {
+    leaveFromAndStart(shown("SendReminders"));
+  });
+  SENDREMINDERS(kEMailRun);
+  EXPECT_EQ(outcome, "Sending Stopped\r\n2 of 5 Sent");
+  EXPECT_EQ(mail->htmlMails.size(), 3u);
+  EXPECT_EQ(mail->calls.back(), "SMTP_CLOSE");
+  EXPECT_EQ(autoExchangeStops(), stops + 1);
+  EXPECT_EQ(autoExchangeStarts(), starts + 1);
+  EXPECT_EQ(played().back(), "Wah Wah.Wav");
+}
+
+TEST_F(ReminderRunTest, NothingFoundAndPostCards) {
+  whenReady([] { return active("SendReminders"); }, [&] { pressKey(shown("SendReminders"), ALT("C")); });
+  SENDREMINDERS(kEMailRun);
+  EXPECT_EQ(autoExchangeStops(), stops);
+  // An empty period: said so, tables reopened and threads started again.
+  whenReady([] { return active("SendReminders"); }, [&] {
+    QWidget* d = shown("SendReminders");
+    focusTo(d->findChild<SLEPic*>("oEndDate"));
+    if (!QTest::qWaitFor([d] { return d->findChild<QPushButton*>("oStartButton")->isEnabled(); }, 10000))
+      ADD_FAILURE() << "Start stayed disabled";
+    pressKey(d, ALT("S"));
+    if (!d->findChild<QPushButton*>("oStartButton")->isEnabled()) pressKey(d, ALT("C"));
+  });
+  SENDREMINDERS(kEMailRun);
+  EXPECT_EQ(outcome, "\r\nNo Appointments Found!");
+  EXPECT_EQ(autoExchangeStarts(), starts + 1);
+  // Post cards with the e-mail filter: the client without an address; Start and Cancel are back
+  // for the printer, whose suspend toggle re-labels Start.
+  bookFive();
+  std::vector<std::string> seen;
+  postCardPrinter() = [&](const ReminderList& list) {
+    ReminderRunState* run = reminderRun();
+    seen.push_back(std::to_string(list.size()) + " " + list[0].clientCode);
+    seen.push_back(run->oStartButton->isVisible() && run->oCancelButton->isVisible() ? "buttons" : "no buttons");
+    run->IsSuspended = SETSUSPEND(run->IsSuspended);
+    seen.push_back(buttonText(run->oStartButton) + " " + staticText(run->oMessage));
+    run->IsSuspended = SETSUSPEND(run->IsSuspended);
+    seen.push_back(buttonText(run->oStartButton) + " " + staticText(run->oMessage));
+  };
+  whenReady([] { return active("SendReminders"); }, [&] {
+    QWidget* d = shown("SendReminders");
+    screenshot(d, "SendReminders-postcards");
+    d->findChild<QCheckBox*>("oEMailFilter")->click();
+    leaveFromAndStart(d);
+  });
+  SENDREMINDERS(kPostCardRun);
+  postCardPrinter() = [](const ReminderList& list) { postCardRuns().push_back(list); };
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 NOML0001", "buttons", "~Resume Printing Suspended!",
+                                            "~Suspend Printing Postcards..."}));
+}
+
+TEST_F(ReminderRunTest, RemindersArriveAtTheMailServer) {
+  SmtpPeer peer;
+  ASSERT_TRUE(peer.running());
+  s.cSMTPServer = "127.0.0.1";
+  s.nSMTPPort = peer.port();
+  apply();
+  auto recorder = installMailSystem(makeRealMailSystem());
+  addDay("ROBROE00", range.from + 2, {dayrec::locationToken(1), entry(600, "SMTH0001"), entry(630, "QPUB0001")});
+  whenReady([] { return active("SendReminders"); }, [&] {
+    leaveFromAndStart(shown("SendReminders"));
+  });
+  SENDREMINDERS(kEMailRun);
+  EXPECT_EQ(outcome, "Messages\r\nSent!");
+  ASSERT_TRUE(peer.waitForMessages(2));
+  const auto got = peer.messages();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].recipients, std::vector<std::string>{"smith@x.org"});
+  EXPECT_EQ(got[1].recipients, std::vector<std::string>{"q@x.org"});
+  EXPECT_EQ(got[0].peer, got[1].peer) << "one connection for the run";
+  const std::string summary = mailSummary(got[0].file);
+  EXPECT_NE(summary.find("Appointment Reminder for " + DTOC(range.from + 2)), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Dear John,"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("in our <b><font color=\"#000080\">Main Office</font></b>."), std::string::npos) << summary;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(privateMailFolder()) / "eReminder.HTML"));
+}
+
+// ---- announcements ----
+
+class AnnouncementTest : public ReminderTest {
+ protected:
+  void SetUp() override {
+    ReminderTest::SetUp();
+    std::filesystem::create_directories(folder.file("Announcements"));
+    writeFile("Announcements/Spring News (draft).HTM", "<p>Caf\xE9 opens</p>");
+    for (int i = 0; i < 51; ++i) addClient("C" + std::to_string(1000 + i), "Ann", "Lee", " C" + std::to_string(i) + "@X.org");
+    addClient("BAD00001", "Bad", "Addr", "bad@x.org; evil@y.org");
+    clients().setOrder("ClientCode");
+    clients().goTop();
+    clients().skip(3);
+    record = clients().recNo();
+    openFileDialogAnswer() = [this](const OpenFileRequest& r) {
+      asked = r.title;
+      return chosen;
+    };
+    mailHooks().pause = [this](int n) {
+      pauses.push_back(n);
+      if (QWidget* d = shown("GenerateAnnouncements"); d && n == 500) screenshot(d, "GenerateAnnouncements-block");
+    };
+  }
+  void TearDown() override {
+    openFileDialogAnswer() = nullptr;
+    ReminderTest::TearDown();
+  }
+
+  std::optional<std::filesystem::path> chosen = folder.file("Announcements/Spring News (draft).HTM");
+  std::string asked;
+  uint32_t record = 0;
+};
+
+TEST_F(AnnouncementTest, BlocksOfFiftyAndATestCopy) {
+  std::string text, tip;
+  whenReady([] { return shown("GenerateAnnouncements") != nullptr; }, [&] {
+    QWidget* d = shown("GenerateAnnouncements");
+    screenshot(d, "GenerateAnnouncements");
+    text = staticText(d->findChild<QWidget*>("oMessage"));
+    auto* label = d->findChild<QLabel*>("oTestLabel");
+    tip = label->property("helpLink").toString().toStdString();
+    QTest::mousePress(label, Qt::LeftButton);
+    whenReady([&] { return mail->posts.size() == 1; }, [d] { d->findChild<QPushButton*>("oSendButton")->click(); });
+  });
+  SENDEMAILANNOUNCEMENTS();
+  EXPECT_EQ(asked, " Broadcast a Message to Clients");
+  EXPECT_EQ(text, "Ready to Broadcast \"Spring News\".");
+  EXPECT_EQ(tip, "Send a Test Message to \"desk@office.test\"");
+  ASSERT_EQ(mail->posts.size(), 3u);
+  EXPECT_EQ(mail->posts[0].recipients, "desk@office.test");
+  EXPECT_EQ(mail->posts[0].subject.rfind("EMail Broadcast Test (", 0), 0u);
+  EXPECT_EQ(mail->posts[0].text, "<p>Caf\xC3\xA9 opens</p>");
+  EXPECT_EQ(mail->posts[1].subject, "News from Lee & Roe Care");
+  EXPECT_EQ(mail->posts[1].recipients.rfind("desk@office.test;BCC:c", 0), 0u);
+  EXPECT_EQ(std::count(mail->posts[1].recipients.begin(), mail->posts[1].recipients.end(), '@'), 51);
+  EXPECT_EQ(std::count(mail->posts[2].recipients.begin(), mail->posts[2].recipients.end(), '@'), 2);
+  EXPECT_EQ(mail->posts[2].recipients.find("evil"), std::string::npos);
+  EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 500), 1);
+  EXPECT_EQ(played().back(), "Ding.Wav");
+  EXPECT_EQ(clients().recNo(), record);
+}
+
+TEST_F(AnnouncementTest, EscCancelAndUnreadableFilesSendNothing) {
+  whenReady([] { return shown("GenerateAnnouncements") != nullptr; }, [&] { pressEsc(shown("GenerateAnnouncements")); });
+  SENDEMAILANNOUNCEMENTS();
+  chosen.reset();
+  SENDEMAILANNOUNCEMENTS();
+  chosen = folder.file("Announcements/Gone.TXT");
+  SENDEMAILANNOUNCEMENTS();
+  EXPECT_TRUE(mail->posts.empty());
+  EXPECT_EQ(alerts, std::vector<std::string>{"Announcement File Could Not Be Read!"});
+  EXPECT_EQ(clients().recNo(), record);
+}
+
+TEST_F(AnnouncementTest, WithoutATestAddressAndWithARefusedBlock) {
+  s.cEMailTestAddress.clear();
+  apply();
+  mail->onCall = [&](const std::string& call) {
+    if (call.starts_with("SocMapiPostMail")) mail->postResult = mail->posts.size() == 1 ? 2 : 0;
+  };
+  std::string outcome;
+  mailHooks().pause = [&](int n) {
+    if (QWidget* d = shown("GenerateAnnouncements"); d && n == 300) outcome = staticText(d->findChild<QWidget*>("oMessage"));
+  };
+  bool label = true;
+  whenReady([] { return shown("GenerateAnnouncements") != nullptr; }, [&] {
+    QWidget* d = shown("GenerateAnnouncements");
+    label = d->findChild<QLabel*>("oTestLabel") != nullptr;
+    d->findChild<QPushButton*>("oSendButton")->click();
+  });
+  SENDEMAILANNOUNCEMENTS();
+  EXPECT_FALSE(label);
+  ASSERT_EQ(mail->posts.size(), 2u);
+  EXPECT_EQ(mail->posts[0].recipients.rfind(";BCC:c", 0), 0u);
+  EXPECT_EQ(outcome, "1 of 2 Messages Sent");
+  EXPECT_EQ(played().back(), "Whistle.Wav");
+}
+
+}  // namespace
+}  // namespace vt::test

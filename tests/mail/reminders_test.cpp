@@ -1,0 +1,268 @@
+// The reminder list on real tables, the reminder messages, and the e-mail reminders and the
+// confirmation request on a recording mail system.
+#include <sstream>
+
+#include "data/lookups.h"
+#include "mail/confirmation_request.h"
+#include "mail/email_reminders.h"
+#include "mail/reminder_list.h"
+#include "platform/tables/work_area.h"
+#include "reminder_fixture.h"
+
+namespace vt::test {
+namespace {
+
+const Date kJan9 = Date::fromYmd(2010, 1, 9), kJan10 = Date::fromYmd(2010, 1, 10), kJan11 = Date::fromYmd(2010, 1, 11),
+           kJan12 = Date::fromYmd(2010, 1, 12), kJan23 = Date::fromYmd(2010, 1, 23), kJan24 = Date::fromYmd(2010, 1, 24);
+
+class ReminderListTest : public ReminderTest {
+ protected:
+  void SetUp() override {
+    ReminderTest::SetUp();
+    addClient("SMTH0001", "John", "Smith", " Smith@X.org ", "Dr. Who\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB" "Acme <Ins>");
+    addClient("QPUB0001", "John Q.", "Public", "q@x.org");
+    addClient("NOLN0001", "Cher", "", "cher@x.org");
+    addClient("NOML0001", "No", "Mail", "");
+    addClient("BAD00001", "Bad", "Addr", "bad@@x.org");
+    using namespace dayrec;
+    addDay("JANEDOE0", kJan9, {locationToken(1), entry(480, "SMTH0001")});
+    addDay("ROBROE00", kJan10, {locationToken(2), entry(600, "NOLN0001")});
+    // No location token: Ann's own default location, not the day before's.
+    addDay("ANNLEE00", kJan11, {entry(510, "BAD00001"), entry(540, "SMTH0001")});
+    addDay("JANEDOE0", kJan11,
+           {stampToken("    5.25"), locationToken(2), lockToken(), entry(480, "SMTH0001"), entry(600, "%Task001"),
+            entry(660, "%Break01"), entry(540, "GONE0001"), entry(720, "QPUB0001"), entry(780, "SMTH0001", "C")});
+    addDay("ROBROE00", kJan12, {locationToken(99), entry(900, "NOML0001"), entry(930, "QPUB0001")});
+    addDay("JANEDOE0", kJan24, {locationToken(1), entry(480, "SMTH0001")});
+  }
+
+  static std::string show(const ReminderList& list) {
+    std::ostringstream out;
+    for (const ReminderEntry& e : list)
+      out << DTOS(e.date) << ' ' << e.personCode << ' ' << e.clientCode << ' ' << e.start << ' ' << e.locationPosition
+          << " [" << e.personName << "] [" << e.greeting << "]\n";
+    return out.str();
+  }
+};
+
+TEST_F(ReminderListTest, EveryClientAppointmentInDatePersonAndRowOrder) {
+  schedule().setOrder("ByAcct");
+  const size_t byAcct = schedule().orderNumber();
+  EXPECT_EQ(show(GETREMINDERARRAY(kJan10, kJan23, kEMailRun)),
+            "20100110 ROBROE00 NOLN0001 600 2 [Rob Roe] []\n"
+            "20100111 ANNLEE00 SMTH0001 540 1 [Ann Lee] [John]\n"
+            "20100111 JANEDOE0 SMTH0001 480 2 [Jane Doe] [John]\n"
+            "20100111 JANEDOE0 QPUB0001 720 2 [Jane Doe] [John]\n"
+            "20100111 JANEDOE0 SMTH0001 780 2 [Jane Doe] [John]\n"
+            "20100112 ROBROE00 QPUB0001 930 0 [Rob Roe] [John]\n");
+  EXPECT_EQ(schedule().orderNumber(), byAcct);
+  // Post cards: everybody, or with the filter those the e-mail run leaves out.
+  EXPECT_EQ(GETREMINDERARRAY(kJan10, kJan23, kPostCardRun).size(), 8u);
+  EXPECT_EQ(show(GETREMINDERARRAY(kJan10, kJan23, kPostCardRun, true)),
+            "20100111 ANNLEE00 BAD00001 510 1 [Ann Lee] []\n"
+            "20100112 ROBROE00 NOML0001 900 0 [Rob Roe] []\n");
+  EXPECT_TRUE(GETREMINDERARRAY(kJan10, Date(), kEMailRun).empty());
+  const ReminderList fromStart = GETREMINDERARRAY(Date(), kJan10, kEMailRun);
+  ASSERT_EQ(fromStart.size(), 2u);
+  EXPECT_EQ(fromStart[0].date, kJan9);
+  EXPECT_EQ(GETREMINDERARRAY(kJan24, kJan24, kEMailRun).size(), 1u);
+}
+
+// ---- messages ----
+
+class ReminderMessageTest : public ReminderListTest {
+ protected:
+  std::string message(const ReminderEntry& e, bool asHtml = false) {
+    EXPECT_TRUE(seekClient(clients(), e.clientCode));
+    return reminderMessage(e, clients(), reminderTemplate(), asHtml);
+  }
+  static void expectGolden(const std::string& actual, const std::string& name) {
+    const auto path = sourceDir() / "tests/mail/golden" / name;
+    if (std::getenv("VT_UPDATE_GOLDEN")) {
+      std::ofstream(path, std::ios::binary) << actual;
+      return;
+    }
+    EXPECT_EQ(actual, ScratchFolder::read(path)) << name;
+  }
+  const ReminderEntry nameless{kJan11, "ANNLEE00", "SMTH0001", 540, 1, "Ann Lee", ""};
+  const ReminderEntry downtown{kJan11, "JANEDOE0", "SMTH0001", 480, 2, "Jane Doe", "John"};
+};
+
+TEST_F(ReminderMessageTest, BuiltInWordings) {
+  s.lUseHTMLEMail = true;
+  apply();
+  expectGolden(message(nameless), "reminder-main-office.html");
+  s.lUseHTMLEMail = false;
+  apply();
+  expectGolden(message(downtown), "reminder-downtown.txt");
+  const std::string text = message(nameless);
+  EXPECT_NE(text.find("\r\nDear Client,\r\n\r\n"), std::string::npos);
+  EXPECT_NE(text.find(" in our Main Office.\r\n"), std::string::npos);
+  // The template's notes alone: the built-in wording.
+  writeFile("eremind.txt", "/* %FIRSTNAME is the greeting */");
+  EXPECT_EQ(message(downtown), builtInTextReminder(reminderValues(downtown), "(518) 555-0100", "Lee & Roe Care"));
+}
+
+TEST_F(ReminderMessageTest, TemplatePlaceholders) {
+  writeFile("ERemind.Txt", "%FIRSTNAME: %APPTDATE %APPTTIME %APPTWITH, %APPTLOC. %CLIENTFIELD12 %CLIENTFIELD1 "
+                           "%CLIENTFIELD %CLIENTFIELD7\n/* notes %APPTDATE");
+  EXPECT_EQ(message(downtown), "John: Monday,  January 11, 2010 8:00am Jane Doe, Downtown office. Acme <Ins> Dr. Who "
+                               "%CLIENTFIELD * Error *\n");
+  EXPECT_EQ(message(nameless, true), "Client: Monday,  January 11, 2010 9:00am Ann Lee, Main Office. Acme &lt;Ins&gt; "
+                                     "Dr. Who %CLIENTFIELD * Error *\n");
+}
+
+// ---- sending ----
+
+class EMailReminderTest : public ReminderListTest {
+ protected:
+  ReminderList five() {
+    ReminderList list;
+    for (const char* id : {"SMTH0001", "QPUB0001", "NOLN0001", "SMTH0001", "QPUB0001"})
+      list.push_back({kJan11, "JANEDOE0", id, 480, 2, "Jane Doe", "John"});
+    return list;
+  }
+};
+
+TEST_F(EMailReminderTest, EmptyListConnectsAndCloses) {
+  mail->smtp = true;
+  const ReminderSendResult r = SENDEMAILREMINDERS({});
+  EXPECT_EQ(mail->calls, (std::vector<std::string>{"SMTP_CONNECT html", "SMTP_CLOSE"}));
+  EXPECT_TRUE(r.allSent());
+  EXPECT_EQ(dataPathChecks, 1);
+}
+
+TEST_F(EMailReminderTest, ARefusedMessageStopsTheRun) {
+  mail->smtp = true;
+  s.lUseHTMLEMail = false;
+  apply();
+  int n = 0;
+  mail->onCall = [&](const std::string& call) {
+    if (call.starts_with("SMTP_SEND")) mail->sendResult = ++n < 3;
+  };
+  const ReminderSendResult r = SENDEMAILREMINDERS(five());
+  EXPECT_EQ(r.sent, 2);
+  EXPECT_EQ(r.total, 5);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(mail->calls, (std::vector<std::string>{
+                             "SMTP_CONNECT html",
+                             "SMTP_SENDTEXT to=<smith@x.org> subject=Appointment Reminder for 01/11/10 bulk",
+                             "SMTP_SENDTEXT to=<q@x.org> subject=Appointment Reminder for 01/11/10 bulk",
+                             "SMTP_SENDTEXT to=<cher@x.org> subject=Appointment Reminder for 01/11/10 bulk",
+                             "SMTP_CLOSE"}));
+  EXPECT_EQ(pauses, (std::vector<int>{25, 25}));
+}
+
+TEST_F(EMailReminderTest, TransportAndFormChoices) {
+  const ReminderList one{{kJan11, "JANEDOE0", "SMTH0001", 480, 2, "Jane Doe", "John"}};
+  // SMTP with HTML: the message goes as a private file, removed after the run.
+  mail->smtp = true;
+  std::string html;
+  mail->onCall = [&](const std::string& call) {
+    if (call.starts_with("SMTP_SENDHTML")) html = ScratchFolder::read(mail->htmlMails.back().htmlFile);
+  };
+  EXPECT_TRUE(SENDEMAILREMINDERS(one).allSent());
+  ASSERT_EQ(mail->htmlMails.size(), 1u);
+  EXPECT_EQ(mail->htmlMails[0].recipient, "<smith@x.org>");
+  EXPECT_FALSE(mail->htmlMails[0].ownConnection);
+  EXPECT_EQ(std::filesystem::path(mail->htmlMails[0].htmlFile).filename(), "eReminder.HTML");
+  EXPECT_EQ(html.rfind("<x-html><html><body>", 0), 0u);
+  EXPECT_NE(html.find("Lee &amp; Roe Care"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(mail->htmlMails[0].htmlFile));
+  // The hand-off: the bare address, HTML wording as text.
+  mail->smtp = false;
+  mail->calls.clear();
+  EXPECT_TRUE(SENDEMAILREMINDERS(one).allSent());
+  EXPECT_EQ(mail->calls, (std::vector<std::string>{"SocMapiIsLoggedOn", "SocMapiLogon",
+                                                   "SocMapiPostMail to=smith@x.org subject=Appointment Reminder for 01/11/10",
+                                                   "SocMapiLogoff"}));
+  EXPECT_EQ(mail->posts[0].text.rfind("<x-html>", 0), 0u);
+  // A refused log-on sends nothing.
+  mail->calls.clear();
+  mail->logonResult = 2;
+  EXPECT_TRUE(SENDEMAILREMINDERS(one).stopped);
+  EXPECT_EQ(mail->calls, (std::vector<std::string>{"SocMapiIsLoggedOn", "SocMapiLogon", "NOTIFYERROR 2"}));
+}
+
+TEST_F(EMailReminderTest, GoneClientsAndUnusableAddressesAreSkipped) {
+  mail->smtp = true;
+  s.lUseHTMLEMail = false;
+  apply();
+  ReminderList list = five();
+  list[1].clientCode = "GONE0001";
+  list[2].clientCode = "BAD00001";
+  const ReminderSendResult r = SENDEMAILREMINDERS(list);
+  EXPECT_EQ(r.sent, 3);
+  EXPECT_EQ(r.skipped, 2);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(mail->textMails.size(), 3u);
+}
+
+// ---- the confirmation request ----
+
+class ConfirmationTest : public ReminderListTest {
+ protected:
+  void SetUp() override {
+    ReminderListTest::SetUp();
+    writeFile("EConfirm.Txt", "Dear %FIRSTNAME, please confirm %APPTDATE at %APPTTIME with %APPTWITH in our %APPTLOC."
+                              "\r\n/* notes");
+  }
+  void request(const std::optional<std::string>& key, int row = 3) {
+    REQUESTEMAILCONFIRM(kJan11, row, 2, key, "JANEDOE0", nullptr);
+  }
+};
+
+TEST_F(ConfirmationTest, RowsWithoutAClientOnlyClink) {
+  for (const std::optional<std::string>& key :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("%Task001"),
+        std::optional<std::string>("%Break01")}) {
+    sound->clear();
+    request(key);
+    EXPECT_EQ(played(), std::vector<std::string>{"Update.Wav"});
+  }
+  EXPECT_TRUE(mail->calls.empty());
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(ConfirmationTest, AlertsAndNothingSent) {
+  addClient("SMTH0002", "John", "Smith", "");
+  request("SMTH0009");
+  request("SMTH0002");
+  request("BAD00001");
+  s.aEMailField.pictureSet = true;
+  apply();
+  request("SMTH0001");
+  EXPECT_EQ(alerts, (std::vector<std::string>{"Can't Locate Record for Client #SMTH0009",
+                                              "No E-Mail Address on File for|John Smith!",
+                                              "No E-Mail Address on File for|Bad Addr!",
+                                              "No E-Mail Address on File for|John Smith!"}));
+  s.aEMailField.pictureSet = false;
+  apply();
+  std::filesystem::remove(folder.file("EConfirm.Txt"));
+  request("SMTH0001");
+  EXPECT_EQ(alerts.back(), "E-Mail Confirmation Template Not Found!");
+  EXPECT_TRUE(mail->calls.empty());
+}
+
+TEST_F(ConfirmationTest, FilledTemplateGoesToTheMailProgram) {
+  mail->smtp = true;  // still handed over
+  request("SMTH0001");
+  ASSERT_EQ(mail->posts.size(), 1u);
+  EXPECT_EQ(mail->posts[0].recipients, "smith@x.org");
+  EXPECT_EQ(mail->posts[0].subject, "Request for Confirmation");
+  EXPECT_EQ(mail->posts[0].text,
+            "Dear John, please confirm January 11, 2010 at 8:40am with Jane Doe in our Downtown office.\r\n");
+  EXPECT_EQ(played().back(), "Ding.Wav");
+  request("NOLN0001", 1);
+  EXPECT_EQ(mail->posts[1].text.rfind("Dear Sir/Madam, please confirm January 11, 2010 at 8:00am", 0), 0u);
+  // The notes alone: an empty text is sent; a refused hand-off whistles.
+  writeFile("EConfirm.Txt", "/* only notes");
+  mail->postResult = 2;
+  request("SMTH0001");
+  ASSERT_EQ(mail->posts.size(), 3u);
+  EXPECT_EQ(mail->posts[2].text, "");
+  EXPECT_EQ(played().back(), "Whistle.Wav");
+}
+
+}  // namespace
+}  // namespace vt::test
