@@ -35,12 +35,15 @@
 #include "export/export_dialogs.h"
 #include "import/import_dialogs.h"
 #include "maintenance/backup_dialogs.h"
+#include "maintenance/maintenance_dialogs.h"
+#include "views/common/daily_schedule.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "platform/tables/work_area.h"
 #include "search/bulk/bulk_operations.h"
 #include "search/bulk/clear_appointments.h"
 #include "search/find/find_window.h"
+#include "ui/admin/about_box.h"
 #include "ui/common/current_view.h"
 #include "ui/common/custom_modules.h"
 #include "ui/common/display.h"
@@ -216,6 +219,26 @@ void installCommonOperations() {
     MAKEALOCALCOPY(args.empty() ? 0 : std::atoi(args[0].c_str()));
     return true;
   });
+  // The rebuild, the purge and the raw browse of the Database Maintenance menu; the About box's
+  // quick update.
+  setDailyOperation("FIXDATABASES", [](const OperationArgs&, std::string*) {
+    FIXDATABASES();
+    return true;
+  });
+  setDailyOperation("PURGECALENDARDAYS", [](const OperationArgs&, std::string*) {
+    PURGECALENDARDAYS();
+    return true;
+  });
+  setDailyOperation("BROWSEDATABASEFILE", [](const OperationArgs& args, std::string*) {
+    const int w = args.size() > 0 ? std::atoi(args[0].c_str()) : 600;
+    const int h = args.size() > 1 ? std::atoi(args[1].c_str()) : 480;
+    BROWSEDATABASEFILE({w, h}, args.size() > 2 ? args[2] : std::string("Schedule Database"));
+    return true;
+  });
+  admin::quickUpdateHooks() = {[](QWidget* owner) { SENDQUICKUPDATE(owner); }, [](QWidget* owner) { APPLYQUICKUPDATE(owner); }};
+  maintenanceReloadView() = [](int mode) {
+    if (prefs().nCurrentView == 1) LOADDAILYSCHEDULE(mode);
+  };
   // The comma-separated client import of the Data Exchange menu.
   setDailyOperation("IMPORTCSVFILE", [](const OperationArgs&, std::string*) {
     IMPORTCSVFILE();

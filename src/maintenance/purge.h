@@ -22,8 +22,7 @@ bool purgeKeeps(const std::string& apptDate, Date from, Date to);
 // The dates as the dialog checks them: both given and the end not before the start.
 bool purgeRangeValid(Date from, Date to);
 
-// Takes the schedule table for sole use (every table of the thread is closed first). False when
-// another station holds it: nothing is open then.
+// Reopens the schedule table for sole use. False when another station holds it: it is closed then.
 bool takeScheduleForPurge();
 
 struct PurgeJob {

@@ -20,10 +20,9 @@ tables::WorkArea::RecordTest fixCountTest(std::function<void()> tick) {
 }
 
 bool takeTablesExclusively(const std::vector<std::pair<std::string, std::string>>& tables) {
-  dataTables().closeAll();
   for (const auto& [table, alias] : tables) {
     if (!OPENEXCLUSIVE(table, alias)) {
-      dataTables().closeAll();
+      for (const auto& named : tables) dataTables().close(named.second);
       return false;
     }
   }

@@ -18,9 +18,9 @@ namespace vt {
 bool FIXCOUNT(const std::function<void()>& tick, tables::WorkArea& record);
 tables::WorkArea::RecordTest fixCountTest(std::function<void()> tick);
 
-// Closes every table of the calling thread and opens the named ones exclusively (table name and
-// alias pairs). False when any of them is held elsewhere: then none is held and nothing is open
-// (the caller reopens the tables).
+// Reopens the named tables exclusively under their aliases (table name and alias pairs); the
+// thread's other tables stay open. False when any of them is held elsewhere: then none of them is
+// open (the caller reopens the tables).
 bool takeTablesExclusively(const std::vector<std::pair<std::string, std::string>>& tables);
 
 // Puts the tables written in `staging` (a folder on the data folder's disk) in place of the data

@@ -245,7 +245,7 @@ TEST_F(RebuildPurge, ARefusedOrFailedPurgeLeavesTheScheduleAsItWas) {
   {
     auto held = WorkArea::open(folder.file("VTLData.DBF"), "Elsewhere");
     EXPECT_FALSE(takeScheduleForPurge());
-    EXPECT_EQ(dataTables().size(), 0u);
+    EXPECT_FALSE(dataTables().used(kScheduleAlias));
   }
   ASSERT_TRUE(takeScheduleForPurge());
   PurgeJob j = purgeJob(Date::fromYmd(2009, 1, 1), Date::fromYmd(2009, 12, 31));
