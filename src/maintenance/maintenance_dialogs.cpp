@@ -497,13 +497,15 @@ void SENDQUICKUPDATE(QWidget* oOwner) {
   QuickForm f;
   f.dialog = &dialog;
   QWidget* area = dialog.drawingArea();
-  const int r = currentSize(area).h - 40;
+  // Placed from the client area the dialog will have (the drawing area is sized when shown).
+  const Size inner = clientSizeOf(size);
+  const int r = inner.h - 40;
   TextBoxStyle label;
   label.font = "10.Arial Bold";
   label.foreground = clr::kDarkBlue;
   label.align = -1;
-  TEXTBOX(area, 85, r, {-90, -30}, "Month:", label);
-  TEXTBOX(area, 85, r - 30, {-90, -30}, "E-Mail:", label);
+  TEXTBOX(area, 90, r, {-90, -30}, "Month:", label);
+  TEXTBOX(area, 90, r - 30, {-90, -30}, "E-Mail:", label);
   const QuickUpdateMonths months = quickUpdateMonths(quickUpdateToday()());
   f.months = new QComboBox(area);
   f.months->setObjectName("oMonths");
@@ -517,14 +519,14 @@ void SENDQUICKUPDATE(QWidget* oOwner) {
   f.email->SetPicture(std::string(60, 'X'));
   f.email->Create();
   QObject::connect(f.email, &SLEPic::inputFocusLost, &dialog, [&f] { EMAILVALID(f); });
-  DRAWLINE(area, 10, r - 43, currentSize(area).w - 20);
+  DRAWLINE(area, 10, r - 43, inner.w - 20);
   f.cancel = makePushButton(area, {20, 12}, {100, 30}, "~Cancel", [&dialog] {
     CLICK();
     dialog.status = -1;
   });
   setFontName(f.cancel, "8.ArialBold");
   f.cancel->setToolTip("Cancel Print Request");
-  f.go = makePushButton(area, {currentSize(area).w - 120, 12}, {100, 30}, "~Go", [&dialog] {
+  f.go = makePushButton(area, {inner.w - 120, 12}, {100, 30}, "~Go", [&dialog] {
     CLICK();
     dialog.status = 1;
   });
@@ -634,7 +636,7 @@ void ZIPCODEUPDATE() {
   dialog.setObjectName("ZipCodeUpdate");
   dialog.setCloseBox(false);
   dialog.setFixedSize(dialog.size());
-  QPushButton* cancel = makePushButton(dialog.drawingArea(), {currentSize(dialog.drawingArea()).w - 120, 12}, {100, 30},
+  QPushButton* cancel = makePushButton(dialog.drawingArea(), {clientSizeOf(size).w - 120, 12}, {100, 30},
                                        "~Cancel", [&dialog] {
                                          CLICK();
                                          dialog.status = -1;
