@@ -17,8 +17,6 @@ using tables::WorkArea;
 
 namespace {
 
-std::string noBlanks(std::string_view t) { return Upper(STRIPCHAR(t, " ")); }
-
 int fieldWidth(WorkArea& clients, std::string_view name) {
   const int i = clients.fieldIndex(name);
   return i < 0 ? 0 : static_cast<int>(clients.field(i).width);
@@ -55,18 +53,7 @@ std::vector<ImportTarget> fieldMap(const Settings& s, bool isComments) {
       s.aEMailField.pictureSet ? STRIPCHAR(Upper(s.aEMailField.caption), "_ ") : "EMAILADDRESS");
   add(13, "Date of Birth", "DOB;BIRTHDAY;PATDATEOFBIRTH;TAXDOB");
   add(14, s.cClientLabel + " Code", "CLIENTCODE;PATIENTNO;CLIENTID;CLIENTNO;CLID;CLNOCLIENTNUM;PATNO;");
-  const bool repurposed = !s.aSpouseFields.empty() || !s.cSpouseDate.empty();
-  if (repurposed) {
-    if (!s.aSpouseFields.empty())
-      add(15, s.aSpouseFields[0].caption, "USERFIELD1;USER1" + noBlanks(s.aSpouseFields[0].caption));
-    if (s.aSpouseFields.size() >= 2)
-      add(16, s.aSpouseFields[1].caption, "USERFIELD2;USER2" + noBlanks(s.aSpouseFields[1].caption));
-    if (!s.cSpouseDate.empty()) add(17, s.cSpouseDate, "USERFIELD3;USER3;SpouseDate" + noBlanks(s.cSpouseDate));
-  } else if (s.Show_Spouse_Data) {
-    add(15, "Spouse First Name", "SPOUSEFN;SPFIRSTNAME;SPOUSEFIRST");
-    add(16, "Spouse Last Name", "SPOUSELN;SPLASTNAME;SPOUSELAST");
-    add(17, "Spouse DOB", "SPOUSEDOB;SPOUSEDOB;SPOUSEBIRTHDAY;SPDOB");
-  }
+  importSpouseRows(s, add);
   if (isComments) add(18, "Comments", "COMMENTS;NOTES;NOTATIONS");
   return rows;
 }

@@ -1,6 +1,7 @@
 #include "import/import_pipeline.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "app/settings.h"
 #include "core/xstring.h"
@@ -68,6 +69,21 @@ void fillDate(WorkArea& clients, std::string_view name, Date value) {
 
 // ---- the field map ----
 
+void importSpouseRows(const Settings& s, const std::function<void(int, std::string, std::string)>& add) {
+  const auto noBlanks = [](std::string_view t) { return Upper(STRIPCHAR(t, " ")); };
+  if (!s.aSpouseFields.empty() || !s.cSpouseDate.empty()) {
+    if (!s.aSpouseFields.empty())
+      add(15, s.aSpouseFields[0].caption, "USERFIELD1;USER1" + noBlanks(s.aSpouseFields[0].caption));
+    if (s.aSpouseFields.size() >= 2)
+      add(16, s.aSpouseFields[1].caption, "USERFIELD2;USER2" + noBlanks(s.aSpouseFields[1].caption));
+    if (!s.cSpouseDate.empty()) add(17, s.cSpouseDate, "USERFIELD3;USER3;SpouseDate" + noBlanks(s.cSpouseDate));
+  } else if (s.Show_Spouse_Data) {
+    add(15, "Spouse First Name", "SPOUSEFN;SPFIRSTNAME;SPOUSEFIRST");
+    add(16, "Spouse Last Name", "SPOUSELN;SPLASTNAME;SPOUSELAST");
+    add(17, "Spouse DOB", "SPOUSEDOB;SPOUSEDOB;SPOUSEBIRTHDAY;SPDOB");
+  }
+}
+
 std::vector<ImportTarget> importFieldMap(const Settings& s, bool hasPrefPhone) {
   std::vector<ImportTarget> rows;
   const auto add = [&](int target, std::string caption, std::string accepted, int position = 0) {
@@ -90,19 +106,7 @@ std::vector<ImportTarget> importFieldMap(const Settings& s, bool hasPrefPhone) {
   add(12, s.aEMailField.caption, s.aEMailField.pictureSet ? stripKey(s.aEMailField.caption) : "EMAILADDRESS");
   add(13, "Date of Birth", "DOB;BIRTHDAY;PATDATEOFBIRTH;BIRTHDATE;TAXDOB");
   add(14, s.cClientLabel + " ID", "CLIENTID");
-  const bool userFields = !s.aSpouseFields.empty() || !s.cSpouseDate.empty();
-  const auto noBlanks = [](std::string_view t) { return Upper(STRIPCHAR(t, " ")); };
-  if (userFields) {
-    if (!s.aSpouseFields.empty())
-      add(15, s.aSpouseFields[0].caption, "USERFIELD1;USER1" + noBlanks(s.aSpouseFields[0].caption));
-    if (s.aSpouseFields.size() >= 2)
-      add(16, s.aSpouseFields[1].caption, "USERFIELD2;USER2" + noBlanks(s.aSpouseFields[1].caption));
-    if (!s.cSpouseDate.empty()) add(17, s.cSpouseDate, "USERFIELD3;USER3;SpouseDate" + noBlanks(s.cSpouseDate));
-  } else if (s.Show_Spouse_Data) {
-    add(15, "Spouse First Name", "SPOUSEFN;SPFIRSTNAME;SPOUSEFIRST");
-    add(16, "Spouse Last Name", "SPOUSELN;SPLASTNAME;SPOUSELAST");
-    add(17, "Spouse DOB", "SPOUSEDOB;SPOUSEDOB;SPOUSEBIRTHDAY;SPDOB");
-  }
+  importSpouseRows(s, add);
   add(18, "Comments", "COMMENTS;NOTES;NOTATIONS");
   int next = hasPrefPhone ? 20 : 19;
   const size_t count = std::min(s.aClientFields.size(), static_cast<size_t>(std::max(s.nClientFields, 0)));

@@ -8,6 +8,7 @@
 // custom client fields after it; the converted record's 20th value holds the custom values.
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ struct ImportTarget {
 // The rows in building order (top to bottom), the custom rows last (they go on their own page).
 // `hasPrefPhone`: the client table has the field PREFPHONE.
 std::vector<ImportTarget> importFieldMap(const Settings& s, bool hasPrefPhone);
+// The spouse rows (15 to 17) both imports share: the repurposed columns' captions when the spouse
+// columns carry user fields, else the spouse captions when spouse data are shown; `add` gets the
+// target, the caption and the accepted names.
+void importSpouseRows(const Settings& s, const std::function<void(int, std::string, std::string)>& add);
 
 // A column name as it is compared with accepted names: upper-cased, blanks and "_" removed.
 std::string importColumnKey(std::string_view columnName);
