@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "core/date.h"
@@ -30,6 +32,7 @@ struct Function {
   int minArgs;
   int maxArgs;
   Value (*call)(const Context&, const Args&);
+  ExpressionFunction own = {};  // a registered function: called with the arguments' values
 };
 
 struct Node {
@@ -198,9 +201,31 @@ const Function kFunctions[] = {
     {"RECNO", 0, 0, fRecNo},       {"VALTYPE", 1, 1, fValType},
 };
 
-const Function* findFunction(const std::string& upperName) {
+// The registered functions by upper-cased name. Entries are never removed or replaced, so the
+// parsed expressions' pointers into it stay good.
+struct OwnFunctions {
+  std::mutex lock;
+  std::map<std::string, std::pair<std::string, std::unique_ptr<Function>>> byName;
+};
+OwnFunctions& ownFunctions() {
+  static OwnFunctions functions;
+  return functions;
+}
+
+const Function* findBuiltIn(const std::string& upperName) {
   for (const Function& f : kFunctions)
     if (upperName == f.name) return &f;
+  return nullptr;
+}
+
+const Function* findFunction(const std::string& upperName) {
+  if (const Function* f = findBuiltIn(upperName)) return f;
+  {
+    OwnFunctions& own = ownFunctions();
+    std::lock_guard<std::mutex> hold(own.lock);
+    auto it = own.byName.find(upperName);
+    if (it != own.byName.end()) return it->second.second.get();
+  }
   // xBase takes a name shortened to four letters or more when it is unambiguous.
   if (upperName.size() < 4) return nullptr;
   const Function* match = nullptr;
@@ -298,6 +323,12 @@ Value eval(const Context& c, const Node& n) {
       return -v.number();
     }
     case Kind::Call: {
+      if (n.fn->own) {
+        std::vector<Value> values;
+        values.reserve(n.args.size());
+        for (const auto& a : n.args) values.push_back(eval(c, *a));
+        return n.fn->own(c.record, values);
+      }
       return n.fn->call(c, n.args);
     }
     case Kind::Binary: {
@@ -604,6 +635,19 @@ void collectFields(const Node& n, std::vector<std::string>& out) {
 }
 
 }  // namespace expr
+
+bool registerExpressionFunction(std::string_view name, int minArgs, int maxArgs, ExpressionFunction function) {
+  const std::string upper = Upper(AllTrim(name));
+  if (upper.empty() || !function || expr::findBuiltIn(upper)) return false;
+  expr::OwnFunctions& own = expr::ownFunctions();
+  std::lock_guard<std::mutex> hold(own.lock);
+  if (own.byName.count(upper)) return false;
+  auto& entry = own.byName[upper];
+  entry.first = upper;
+  entry.second = std::make_unique<expr::Function>(
+      expr::Function{entry.first.c_str(), minArgs, maxArgs, nullptr, std::move(function)});
+  return true;
+}
 
 Expression Expression::parse(std::string_view text) {
   Expression e;

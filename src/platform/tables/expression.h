@@ -11,12 +11,17 @@
 // Space, Replicate, Int, Round, Abs, Year, Month, Day, Date, Deleted, RecNo, ValType. Function
 // names are case-insensitive and may be shortened to four letters, as in xBase.
 //
+// The program may add functions of its own (registerExpressionFunction), so that an index whose
+// key is stored as text, such as "LabelIndex(24)", can be evaluated by whoever opens it.
+//
 // Errors (syntax, unknown function or field, wrong argument types) are TableError(BadExpression)
 // with the expression's text in the message. Division by zero gives 0.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/tables/record_context.h"
 #include "platform/tables/value.h"
@@ -26,6 +31,14 @@ namespace vt::tables {
 namespace expr {
 struct Node;
 }
+
+// A function of the program's own: given the record evaluated and the values of its arguments.
+using ExpressionFunction = std::function<Value(const RecordContext& record, const std::vector<Value>& args)>;
+// Makes `name` (case-insensitive, called by its whole name only) a function of every expression
+// parsed from now on, on any thread. False, and nothing changed, when the name is a built-in
+// function's or was registered before: a function once registered stays as it is, since
+// expressions parsed earlier may be evaluating it.
+bool registerExpressionFunction(std::string_view name, int minArgs, int maxArgs, ExpressionFunction function);
 
 class Expression {
  public:

@@ -166,6 +166,16 @@ class WorkArea final : public RecordContext {
   // counters do).
   using RecordTest = std::function<bool(WorkArea& record)>;
   uint32_t copyTo(const std::filesystem::path& file, const RecordTest& condition);
+  // The fields a copy takes: the named ones, in this order and with this table's definitions (every
+  // field when none are named); and, when `recordNumberField` is named, one more numeric field
+  // after them holding each record's number in this table, so a sorted or filtered copy can lead
+  // back to its source record. TableError(NoSuchField) for a name the table lacks.
+  struct CopyFields {
+    std::vector<std::string> names;
+    std::string recordNumberField;
+  };
+  uint32_t copyTo(const std::filesystem::path& file, const CopyFields& fields, const RecordTest& condition,
+                  TableLayout layout = TableLayout::VisualFoxPro);
   // Appends the records of another table for which `condition` (evaluated on that table's
   // record) holds, field by field by name; returns how many.
   uint32_t appendFrom(const std::filesystem::path& file, const Expression& condition = {});
@@ -196,7 +206,8 @@ class WorkArea final : public RecordContext {
   void setDeletedMark(char mark);
   std::vector<IndexFile*> indexFiles() const;
   void rebuildIndexes();
-  uint32_t copyRecords(const std::filesystem::path& target, const RecordTest& condition);
+  uint32_t copyRecords(const std::filesystem::path& target, const RecordTest& condition,
+                       const std::string& recordNumberField = {});
   uint32_t appendFromWith(const std::filesystem::path& file, const Expression* expression, const RecordTest* test);
   // Appends a record under the header lock, makes it current and tells the indexes; false
   // when the header lock could not be had. `lockNew` leaves the new record locked.

@@ -176,13 +176,29 @@ uint32_t WorkArea::copyTo(const fs::path& file, const Expression& condition) {
 }
 
 uint32_t WorkArea::copyTo(const fs::path& file, const RecordTest& condition) {
+  return copyTo(file, CopyFields{}, condition);
+}
+
+uint32_t WorkArea::copyTo(const fs::path& file, const CopyFields& fields, const RecordTest& condition,
+                          TableLayout layout) {
+  std::vector<FieldDef> defs;
+  if (fields.names.empty()) {
+    defs = structure();
+  } else {
+    for (const std::string& name : fields.names) {
+      const int i = fieldIndex(name);
+      if (i < 0) throw TableError(TableErrc::NoSuchField, alias_ + ": no field " + name + " to copy");
+      defs.push_back(table_->fields()[size_t(i)]);
+    }
+  }
+  if (!fields.recordNumberField.empty()) defs.push_back(FieldDef{fields.recordNumberField, 'N', 10, 0});
   const fs::path target = tablePath(file);
   const uint32_t savedRecno = recno_;
   const bool savedEof = eof_;
   uint32_t copied = 0;
   try {
-    DbfFile::create(target, structure(), kCodePageMark437, table_->files());
-    copied = copyRecords(target, condition);
+    DbfFile::create(target, defs, kCodePageMark437, table_->files(), layout);
+    copied = copyRecords(target, condition, fields.recordNumberField);
   } catch (const TableError& e) {
     // No half-made copy is left behind; a table that is in use was not touched and stays.
     if (e.code() != TableErrc::SharingViolation) removeTable(target);
@@ -196,18 +212,22 @@ uint32_t WorkArea::copyTo(const fs::path& file, const RecordTest& condition) {
   return copied;
 }
 
-uint32_t WorkArea::copyRecords(const fs::path& target, const RecordTest& condition) {
+uint32_t WorkArea::copyRecords(const fs::path& target, const RecordTest& condition,
+                               const std::string& recordNumberField) {
   auto dst = DbfFile::open(target, OpenMode{false, false}, table_->files());
   std::vector<std::pair<int, int>> map;  // source position, target position
   for (size_t i = 0; i < fieldCount(); ++i) {
     int d = dst->fieldIndex(table_->fields()[i].name);
     if (d >= 0) map.emplace_back(int(i), d);
   }
+  const int recnoAt = recordNumberField.empty() ? -1 : dst->fieldIndex(recordNumberField);
   uint32_t copied = 0;
   for (goTop(); !eof_; skip(1)) {
     if (condition && !condition(*this)) continue;
     std::string rec = dst->blankRecord();
-    for (auto [s, d] : map) dst->encode(rec, d, table_->decode(record_, s));
+    for (auto [s, d] : map)
+      if (d != recnoAt) dst->encode(rec, d, table_->decode(record_, s));
+    if (recnoAt >= 0) dst->encode(rec, recnoAt, Value(double(recno_)));
     rec[0] = deleted() ? '*' : ' ';
     dst->appendRecord(rec);
     ++copied;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/xstring.h"
+#include "platform/tables/cdx_index.h"
 #include "platform/tables/expression.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -126,4 +128,32 @@ TEST_F(ExpressionTest, BadExpressionsGiveTypedErrorsNamingThem) {
     }
   }
   EXPECT_THROW(Expression::parse("Fee").test(*area_), TableError);  // a condition must be logical
+}
+
+TEST_F(ExpressionTest, TheProgramsOwnFunctionsServeIndexKeysStoredAsText) {
+  // A name key of the program's own, read from the record the key is made for.
+  ASSERT_TRUE(registerExpressionFunction("NameKeyForTest", 1, 1, [](const RecordContext& r, const std::vector<Value>& args) {
+    const std::string last = RTrim(r.fieldValue(r.fieldIndex("LASTNAME")).text());
+    const std::string first = RTrim(r.fieldValue(r.fieldIndex("FIRSTNAME")).text());
+    return Value(PadR(Upper(last.empty() ? first : last + "," + first), size_t(args.at(0).number())));
+  }));
+  EXPECT_EQ(eval("namekeyfortest(12)", 1), Value("SMITH,JOHN  "));
+  EXPECT_EQ(eval("NameKeyForTest(3) + 'x'", 2), Value("JANx"));
+  // Registered once: neither a second function of that name nor a built-in's name is taken.
+  EXPECT_FALSE(registerExpressionFunction("NAMEKEYFORTEST", 0, 0, [](const RecordContext&, const std::vector<Value>&) { return Value(); }));
+  EXPECT_FALSE(registerExpressionFunction("Upper", 1, 1, [](const RecordContext&, const std::vector<Value>&) { return Value(); }));
+  EXPECT_EQ(eval("NameKeyForTest(4)", 1), Value("SMIT"));
+  EXPECT_THROW(Expression::parse("NameKeyForTest()"), TableError);
+  EXPECT_THROW(Expression::parse("NameKeyFor(3)"), TableError);  // whole names only
+
+  // An index over it, opened again from its file, keeps its order.
+  add("BROWAL01", "Alan", "Brown", Date(), false, 0);
+  indexOn(*area_, "NameKeyForTest(20)", "NAMEKEY", {}, false, dir_.file("Keys.CDX"));
+  area_.reset();
+  area_ = WorkArea::open(dir_.file("Clients"));
+  area_->addIndex(CdxIndex::open(dir_.file("Keys.CDX"), *area_));
+  area_->setOrder("NAMEKEY");
+  std::vector<uint32_t> order;
+  for (area_->goTop(); !area_->eof(); area_->skip()) order.push_back(area_->recNo());
+  EXPECT_EQ(order, (std::vector<uint32_t>{3, 2, 1}));  // BROWN,ALAN  JANE  SMITH,JOHN
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/xstring.h"
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
@@ -189,6 +191,39 @@ TEST(Operations, ACallersRecordTestIsAskedOnceForEveryRecordExamined) {
   EXPECT_EQ(asked.size(), 8u);
   dst->goTo(4);
   EXPECT_EQ(dst->get("NOTES").text(), memoFor(11));
+}
+
+TEST(Operations, ACopyOfChosenFieldsKeepsTheirDefinitionsAndItsSourceRecordNumbers) {
+  test::ScratchFolder dir;
+  fill(dir.file("Src"), 7);
+  auto src = WorkArea::open(dir.file("Src"));
+  src->setDeletedHidden(true);  // records 3 and 6 are deleted: not copied
+  const WorkArea::CopyFields fields{{"NAME", "ID"}, "SOURCEREC"};
+  EXPECT_EQ(src->copyTo(dir.file("Narrow"), fields, {}, TableLayout::DBase3), 5u);
+  {
+    auto narrow = WorkArea::open(dir.file("Narrow"));
+    ASSERT_EQ(narrow->fieldCount(), 3u);
+    EXPECT_EQ(narrow->field(0).name, "NAME");
+    EXPECT_EQ(narrow->field(0).width, 12);
+    EXPECT_EQ(narrow->field(1).name, "ID");
+    EXPECT_EQ(narrow->field(2).name, "SOURCEREC");
+    std::vector<std::pair<std::string, int>> rows;
+    for (narrow->goTop(); !narrow->eof(); narrow->skip())
+      rows.emplace_back(RTrim(narrow->get("NAME").text()), int(narrow->get("SOURCEREC").number()));
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, int>>{{"Name 1", 1}, {"Name 2", 2}, {"Name 4", 4}, {"Name 5", 5}, {"Name 7", 7}}));
+  }
+  {
+    std::ifstream in(dir.file("Narrow.DBF"), std::ios::binary);
+    EXPECT_EQ(in.get(), 0x03);  // a plain dBase III table
+  }
+  // A field the table lacks: refused, and no copy is left.
+  try {
+    src->copyTo(dir.file("Bad"), WorkArea::CopyFields{{"NAME", "NOPE"}, {}}, {});
+    ADD_FAILURE() << "copied a missing field";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.code(), TableErrc::NoSuchField);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("Bad.DBF")));
 }
 
 TEST(Operations, CopyToAndAppendFromMoveExactlyTheMatchingRecords) {
