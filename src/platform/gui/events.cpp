@@ -204,6 +204,21 @@ AppEvent EventLoop::next(int timeoutHundredths) {
   return e;
 }
 
+AppEvent EventLoop::poll() {
+  if (queue_.empty()) {
+    auto& router = EventRouter::instance();
+    router.waiting.push_back(this);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    router.waiting.erase(std::remove(router.waiting.begin(), router.waiting.end(), this), router.waiting.end());
+  }
+  if (queue_.empty()) return AppEvent{};
+  AppEvent e = std::move(queue_.front());
+  queue_.erase(queue_.begin());
+  gLastEvent.store(e.number, std::memory_order_relaxed);
+  return e;
+}
+
 void EventLoop::handle(const AppEvent& event) {
   QWidget* target = event.target;
   if (!target) return;

@@ -52,6 +52,9 @@ class EventLoop {
   // The next event; one with number `ev::kNone` when `timeoutHundredths` (> 0) passed first, and
   // a close request for the scope's window while the application is quitting.
   AppEvent next(int timeoutHundredths = 0);
+  // The next event without waiting for one: what Qt has ready is handled (input of the scope
+  // joining the queue) and the first queued event returned; number `ev::kNone` when there is none.
+  AppEvent poll();
   // Ends a wait in `next` now, as a time-out would (for a loop whose end was decided outside
   // any event it handles).
   void wake();

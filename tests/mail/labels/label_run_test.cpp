@@ -1,0 +1,275 @@
+// The mailing-label run over a real client table: the sorted copy and its index, the restart
+// advance, the label record table read back by python3-dbf, and the run's window driven by keys
+// and buttons, printing on the recording surface.
+#include "mail/labels/label_run.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <algorithm>
+#include <filesystem>
+
+#include "../../data/data_fixture.h"
+#include "../../platform/gui/testing/gui_driver.h"
+#include "app/prefs.h"
+#include "core/xstring.h"
+#include "data/client_exchange.h"
+#include "mail/labels/label_prints.h"
+#include "mail/labels/label_run_tables.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/widgets.h"
+#include "platform/print/recording_surface.h"
+#include "print/print_job.h"
+#include "ui/common/notices.h"
+
+namespace vt::labels {
+namespace {
+
+// A recording surface that calls `onLabel` when it is asked to draw the first line of label n + 1
+// (the run has printed n), so that a test can act in the middle of a run.
+class WatchedSurface : public RecordingSurface {
+ public:
+  std::function<void(int printed)> onLabel;
+
+ protected:
+  void paintText(PrintPoint at, std::string_view text) override {
+    if (onLabel && labelRun() && labelRun()->printed != seen_) {
+      seen_ = labelRun()->printed;
+      onLabel(seen_);
+    }
+    RecordingSurface::paintText(at, text);
+  }
+
+ private:
+  int seen_ = 0;
+};
+
+struct Person {
+  std::string first, last, zip;
+};
+
+class LabelRun : public test::DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    std::filesystem::create_directories(folder.path() / "User");
+    runState().cUserDirectory = (folder.path() / "User").string();
+    prefs().UseDefaultPrinter = true;
+    resetPrintSeams();
+    printSeams().openSurface = [this](bool, bool) {
+      surface = std::make_shared<WatchedSurface>();
+      return surface;
+    };
+    labelRunPause() = [](int) {};
+    // 46 clients; the third is retired. Some have no last name, two are the same person, the
+    // postal codes repeat their first five characters.
+    const char* lasts[] = {"Smith", "Brown", "", "Adams", "smith", "O'Neil", "Young"};
+    const char* zips[] = {"62701", "10001", "62701-1234", "90210"};
+    for (int i = 0; i < 44; ++i)
+      people.push_back({"F" + std::to_string(100 + i), lasts[i % 7], zips[i % 4]});
+    people.push_back({"Same", "Dup", "10001"});
+    people.push_back({"Same", "Dup", "10001"});
+    tables::WorkArea& c = dataTables().select("Clients");
+    for (size_t i = 0; i < people.size(); ++i) {
+      ASSERT_TRUE(c.appendBlank());
+      c.put("ClientID", tables::Value("C" + std::to_string(i + 1)));
+      c.put("FirstName", tables::Value(people[i].first));
+      c.put("LastName", tables::Value(people[i].last));
+      c.put("Address1", tables::Value("1 Main St"));
+      c.put("City", tables::Value("Springfield"));
+      c.put("State", tables::Value("IL"));
+      c.put("ZipCode", tables::Value(people[i].zip));
+      if (i == 2) c.deleteRecord();
+      c.unlock();
+    }
+  }
+  void TearDown() override {
+    labelClientLookup() = [] { return false; };
+    labelRunPause() = [](int hundredths) { pauseWithoutInput(hundredths); };
+    resetPrintSeams();
+    DataFolderTest::TearDown();
+  }
+
+  // The client record numbers (1-based) in the order a sort gives them, ties in table order.
+  std::vector<uint32_t> expectedOrder(int sortOrder) const {
+    std::vector<uint32_t> order;
+    for (uint32_t r = 1; r <= people.size(); ++r)
+      if (r != 3) order.push_back(r);
+    auto key = [&](uint32_t r) {
+      const Person& p = people[r - 1];
+      return sortOrder == kSortByZipCode ? PadR(Left(p.zip, 5), 5) + LABELINDEX(p.first, p.last, 19)
+                                         : LABELINDEX(p.first, p.last, 24);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    return order;
+  }
+  static std::vector<uint32_t> copyOrder(tables::WorkArea& copy) {
+    std::vector<uint32_t> order;
+    for (copy.goTop(); !copy.eof(); copy.skip()) order.push_back(uint32_t(copy.get(kClientRecordField).number()));
+    return order;
+  }
+  LabelWorkFiles files() const { return labelWorkFiles(runState().cUserDirectory); }
+  // The name lines drawn (every label here has one), in print order.
+  std::vector<std::string> nameLines() const {
+    std::vector<std::string> names;
+    for (const std::string& op : surface->operations())
+      if (op.rfind("text ", 0) == 0 && op.find("\"1 Main St\"") == std::string::npos &&
+          op.find("\"Springfield") == std::string::npos)
+        names.push_back(op);
+    return names;
+  }
+  int pages() const {
+    const auto& ops = surface->operations();
+    return 1 + int(std::count(ops.begin(), ops.end(), "page"));
+  }
+  int labelsDrawn() const {
+    int n = 0;
+    for (const std::string& t : surface->texts()) n += t.find("Springfield, IL") == 0;
+    return n;
+  }
+  // The label record table as python3-dbf reads it: field specs, then one name a line.
+  std::string readLabels() const {
+    return test::runPython("import dbf; t=dbf.Table(\"" + files().labels.string() +
+                           "\"); t.open(); print(t.structure()); print(len(t), sum(1 for r in t if dbf.is_deleted(r))); "
+                           "[print(r.name.strip()) for r in t]");
+  }
+  // Runs PRINTMAILINGLABELS answering its questions with keys.
+  void runWithKeys(std::vector<int> keys) {
+    test::whenModal([keys](QWidget* box) {
+      for (int k : keys) test::pressKey(box, k);
+    });
+    PRINTMAILINGLABELS();
+  }
+
+  std::vector<Person> people;
+  std::shared_ptr<WatchedSurface> surface;
+};
+
+TEST_F(LabelRun, TheSortedCopyOrdersTheShownClientsAndLeadsBackToThem) {
+  tables::WorkArea& clients = dataTables().select("Clients");
+  clients.goTo(7);
+  const size_t order = clients.orderNumber();
+  int steps = 0;
+  for (int sort : {kSortByName, kSortByZipCode}) {
+    auto copy = makeSortedCopy(clients, files(), sort, [&steps] { ++steps; });
+    EXPECT_EQ(copyOrder(*copy), expectedOrder(sort)) << "sort " << sort;
+    EXPECT_EQ(copy->fieldCount(), 10u);
+    EXPECT_EQ(copy->field(0).name, "FIRSTNAME");
+    EXPECT_EQ(copy->field(8).name, "SPOUSELN");
+    copy.reset();
+  }
+  EXPECT_EQ(steps, 2 * 45);  // the retired client is not visited
+  EXPECT_EQ(clients.recNo(), 7u);
+  EXPECT_EQ(clients.orderNumber(), order);
+  {
+    // By name: a client without a last name sorts under the first name; the twins keep table order.
+    auto copy = makeSortedCopy(clients, files(), kSortByName);
+    const std::vector<uint32_t> byName = copyOrder(*copy);
+    EXPECT_EQ(byName.front(), 4u);  // ADAMS,F103
+    const auto twin = std::find(byName.begin(), byName.end(), 45u);
+    ASSERT_NE(twin, byName.end());
+    EXPECT_EQ(*(twin + 1), 46u);
+    // A restart at the client whose label is the 45th: sheet 2, the copy on that client.
+    const uint32_t at45 = byName[44];
+    EXPECT_EQ(advanceToRestart(*copy, at45), 2);
+    EXPECT_EQ(copy->get(kClientRecordField).number(), at45);
+    EXPECT_EQ(advanceToRestart(*copy, byName[29]), 1);
+    EXPECT_EQ(advanceToRestart(*copy, byName[30]), 2);
+    // The retired client has no copy: the advance ends at the copy's end.
+    advanceToRestart(*copy, 3);
+    EXPECT_TRUE(copy->eof());
+  }
+  removeSortedCopy(files());
+  EXPECT_FALSE(std::filesystem::exists(files().copy));
+  EXPECT_FALSE(std::filesystem::exists(files().copyIndex));
+}
+
+TEST_F(LabelRun, PrintAllByNameFillsTwoSheetsAndKeepsTheLabelRecords) {
+  const int starts = autoExchangeStarts();
+  const int stops = autoExchangeStops();
+  runWithKeys({'a', 'L'});
+  ASSERT_TRUE(surface);
+  EXPECT_EQ(labelsDrawn(), 45);
+  EXPECT_EQ(pages(), 2);
+  // Column by column: the 11th label tops column 2, the 21st column 3, the 31st column 1 of page 2.
+  const std::vector<std::string> names = nameLines();
+  ASSERT_GE(names.size(), 31u);
+  const int top = labelTop(surface->paperSizes(), settings());
+  const std::vector<uint32_t> byName = expectedOrder(kSortByName);
+  const auto label = [&](size_t k) {
+    const Person& p = people[byName[k] - 1];
+    return Trim(p.first) + " " + Trim(p.last);
+  };
+  EXPECT_EQ(names[0], "text 20 " + std::to_string(top - 22) + " \"" + label(0) + "\"");
+  EXPECT_EQ(names[10], "text 720 " + std::to_string(top - 22) + " \"" + label(10) + "\"");
+  EXPECT_EQ(names[20], "text 1420 " + std::to_string(top - 22) + " \"" + label(20) + "\"");
+  EXPECT_EQ(names[30], "text 20 " + std::to_string(top - 22) + " \"" + label(30) + "\"");
+  const auto& ops = surface->operations();
+  const auto page = std::find(ops.begin(), ops.end(), "page");
+  EXPECT_EQ(std::count_if(ops.begin(), page, [](const std::string& o) { return o.find("Springfield") != std::string::npos; }), 30);
+
+  // The label records stay, four text fields of 80, one per label in print order; the copy is gone.
+  const std::string read = readLabels();
+  EXPECT_NE(read.find("name C(80)"), std::string::npos) << read;
+  EXPECT_NE(read.find("citystzip C(80)"), std::string::npos) << read;
+  EXPECT_NE(read.find("\n45 0\n" + label(0) + "\n" + label(1) + "\n"), std::string::npos) << read;
+  EXPECT_FALSE(std::filesystem::exists(files().copy));
+  EXPECT_FALSE(std::filesystem::exists(files().copyIndex));
+  // Threads stopped once and started again; the tables open again; no window left.
+  EXPECT_EQ(autoExchangeStops(), stops + 1);
+  EXPECT_EQ(autoExchangeStarts(), starts + 1);
+  EXPECT_NE(dataTables().find("Clients"), nullptr);
+  EXPECT_EQ(dataTables().find(kLabelTableAlias), nullptr);
+  EXPECT_EQ(labelRun(), nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(LabelRun, EscapeOrCancelAtAQuestionClosesTheJobWithoutAPage) {
+  const int stops = autoExchangeStops();
+  const auto message = [] { return labelRun() ? staticText(labelRun()->oMessage) : std::string(); };
+  const auto box = [] { return QApplication::activeModalWidget(); };
+  bool lookedUp = false;
+  labelClientLookup() = [&lookedUp] {
+    lookedUp = true;
+    return false;  // the look-up cancelled: the first question stays
+  };
+  std::vector<std::string> seen;
+  const std::vector<std::vector<std::function<void()>>> runs = {
+      {[&] { test::pressKey(box(), key::kEsc); }},
+      {[&] { test::pressKey(box(), 'x'); },
+       [&] {
+         seen.push_back(message());
+         test::pressKey(box(), 'r');
+       },
+       [&] {
+         seen.push_back(message());
+         test::pressKey(box(), 'A');
+       },
+       [&] {
+         seen.push_back(message());
+         test::pressKey(box(), 'q');
+       },
+       [&] {
+         seen.push_back(message());
+         test::pressKey(box(), key::kEsc);
+       }},
+      {[&] { test::clickButton(box(), "Cancel"); }},
+  };
+  for (const auto& steps : runs) {
+    surface.reset();
+    test::inSteps([&] { return labelRun() && box(); }, steps);
+    PRINTMAILINGLABELS();
+    ASSERT_TRUE(surface);
+    EXPECT_TRUE(surface->texts().empty());
+    EXPECT_EQ(surface->operations().back(), "end");
+    EXPECT_EQ(labelRun(), nullptr);
+  }
+  EXPECT_TRUE(lookedUp);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Print All Client Mailing Labels?", "Print All Client Mailing Labels?",
+                                            "How Do You Want to Sort the Labels?", "How Do You Want to Sort the Labels?"}));
+  EXPECT_EQ(autoExchangeStops(), stops);
+  EXPECT_FALSE(std::filesystem::exists(files().labels));
+}
+
+}  // namespace
+}  // namespace vt::labels
