@@ -270,6 +270,26 @@ static QImage openBook() {
   return img;
 }
 
+// A sheet of mailing labels, three columns of ten, pale enough for the sheet number over it.
+static QImage labelSheet(int w = 54, int h = 68) {
+  QImage img = canvas(w, h);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(150, 150, 150), 1));
+  p.setBrush(QColor(255, 255, 252));
+  p.drawRect(QRectF(1.5, 1.5, w - 5, h - 5));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 40));
+  p.drawRect(QRectF(w - 3, 4, 2, h - 5));  // the shadow
+  p.drawRect(QRectF(4, h - 3, w - 5, 2));
+  const double cellW = (w - 11) / 3.0, cellH = (h - 12) / 10.0;
+  p.setBrush(QColor(214, 228, 246));
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 10; ++r)
+      p.drawRoundedRect(QRectF(4.5 + c * cellW, 4.5 + r * cellH, cellW - 1.5, cellH - 1.5), 1, 1);
+  return img;
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   gRoot = argc > 1 ? QString(argv[1]) : QStringLiteral(".");
@@ -294,6 +314,7 @@ int main(int argc, char** argv) {
       {QColor(150, 30, 30), "\u2716"}, {QColor(30, 90, 60), "\u270E"}, {QColor(170, 120, 30), "\u2691"},
   };
   for (int i = 0; i < 15; ++i) save(panel(panels[i].color, panels[i].text), "pictures", 3001 + i);
+  save(labelSheet(), "pictures", 3005);  // the mailing-label run's sheet counter
   save(openBook(), "pictures", 3400);
   save(panel(QColor(40, 110, 150), "\u2193"), "pictures", 5000);  // the backup window
   save(badge(QColor(30, 120, 160), "\u2192", 40), "pictures", 1020);  // the calendar exchange file

@@ -1,5 +1,6 @@
 #include "main/startup.h"
 
+#include "mail/labels/label_run.h"
 #include "mail/labels/post_cards.h"
 
 #include <QApplication>
@@ -188,6 +189,10 @@ void installCommonOperations() {
   });
   setDailyOperation("EXPORTAPPOINTMENTDATA", [](const OperationArgs&, std::string*) {
     EXPORTAPPOINTMENTDATA();
+    return true;
+  });
+  setDailyOperation("PRINTMAILINGLABELS", [](const OperationArgs&, std::string*) {
+    labels::PRINTMAILINGLABELS();
     return true;
   });
   // The calendar exchange file (the group view's item names the person of its column first; until

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 #include <algorithm>
 #include <filesystem>
 
@@ -40,7 +41,7 @@ class WatchedSurface : public RecordingSurface {
   }
 
  private:
-  int seen_ = 0;
+  int seen_ = -1;
 };
 
 struct Person {
@@ -187,7 +188,20 @@ TEST_F(LabelRun, TheSortedCopyOrdersTheShownClientsAndLeadsBackToThem) {
 TEST_F(LabelRun, PrintAllByNameFillsTwoSheetsAndKeepsTheLabelRecords) {
   const int starts = autoExchangeStarts();
   const int stops = autoExchangeStops();
-  runWithKeys({'a', 'L'});
+  const char* shots = std::getenv("VT_SCREENSHOTS");
+  printSeams().openSurface = [this, shots](bool, bool) {
+    surface = std::make_shared<WatchedSurface>();
+    surface->onLabel = [shots](int printed) {
+      if (shots && printed == 33) labelRun()->oDialog->grab().save(QString(shots) + "/label-run-printing.png");
+    };
+    return surface;
+  };
+  test::whenModal([shots](QWidget* box) {
+    if (shots) box->grab().save(QString(shots) + "/label-run-question.png");
+    test::pressKey(box, 'a');
+    test::pressKey(box, 'L');
+  });
+  PRINTMAILINGLABELS();
   ASSERT_TRUE(surface);
   EXPECT_EQ(labelsDrawn(), 45);
   EXPECT_EQ(pages(), 2);
@@ -269,6 +283,99 @@ TEST_F(LabelRun, EscapeOrCancelAtAQuestionClosesTheJobWithoutAPage) {
                                             "How Do You Want to Sort the Labels?", "How Do You Want to Sort the Labels?"}));
   EXPECT_EQ(autoExchangeStops(), stops);
   EXPECT_FALSE(std::filesystem::exists(files().labels));
+}
+
+TEST_F(LabelRun, ARestartByZipCodePrintsTheChosenClientFirstOnItsSheetNumber) {
+  const std::vector<uint32_t> byZip = expectedOrder(kSortByZipCode);
+  const uint32_t chosen = byZip[44];  // its label would be the 45th
+  labelClientLookup() = [chosen] {
+    dataTables().select("Clients").goTo(chosen);
+    return true;
+  };
+  std::string sheetShown;
+  surface.reset();
+  test::whenModal([](QWidget* box) {
+    test::pressKey(box, 'R');
+    test::pressKey(box, 'z');
+  });
+  printSeams().openSurface = [this, &sheetShown](bool, bool) {
+    surface = std::make_shared<WatchedSurface>();
+    surface->onLabel = [&sheetShown](int) { sheetShown = staticText(labelRun()->oSheet); };
+    return surface;
+  };
+  PRINTMAILINGLABELS();
+  ASSERT_TRUE(surface);
+  EXPECT_EQ(labelsDrawn(), 1);
+  EXPECT_EQ(sheetShown, "2");
+  const Person& p = people[chosen - 1];
+  const int top = labelTop(surface->paperSizes(), settings());
+  ASSERT_FALSE(nameLines().empty());
+  EXPECT_EQ(nameLines()[0], "text 20 " + std::to_string(top - 22) + " \"" + p.first + " " + p.last + "\"");
+}
+
+TEST_F(LabelRun, SuspendHoldsTheLabelsResumeGoesOnAndCancelKeepsWhatWasPrinted) {
+  int heldAt = -1;
+  int printedWhileHeld = -1;
+  printSeams().openSurface = [&](bool, bool) {
+    surface = std::make_shared<WatchedSurface>();
+    surface->onLabel = [&](int printed) {
+      LabelRunState* run = labelRun();
+      if (printed == 3) {
+        run->oButtons[0]->click();  // Suspend
+        EXPECT_TRUE(run->IsSuspended);
+        EXPECT_EQ(staticText(run->oMessage), "Printing Temporarily Suspended!");
+        EXPECT_EQ(buttonText(run->oButtons[0]), "Resume");
+        heldAt = printed;
+        // While suspended, events come and go and no label is printed.
+        test::whenReady([run] { return run->IsSuspended; }, [run, &printedWhileHeld] {
+          QWidget* box = QApplication::activeModalWidget();
+          test::pressKey(box, 'x');
+          test::inSteps([] { return true; }, {[box] { test::pressKey(box, 'y'); },
+                                              [run, &printedWhileHeld] {
+                                                printedWhileHeld = run->printed;
+                                                run->oButtons[0]->click();  // Resume
+                                              }});
+        });
+      }
+      if (printed == 12) run->oButtons[2]->click();  // Cancel
+    };
+    return surface;
+  };
+  runWithKeys({'a', 'l'});
+  ASSERT_TRUE(surface);
+  EXPECT_EQ(heldAt, 3);
+  EXPECT_EQ(printedWhileHeld, 4);  // the fourth label was being drawn when Suspend came
+  EXPECT_EQ(labelsDrawn(), 13);    // Cancel came while the 13th was drawn: the loop ends after it
+  const std::string read = readLabels();
+  EXPECT_NE(read.find("\n13 0\n"), std::string::npos) << read;
+  EXPECT_FALSE(std::filesystem::exists(files().copy));
+  EXPECT_EQ(labelRun(), nullptr);
+}
+
+TEST_F(LabelRun, APrinterErrorStillEndsTheRunCleanly) {
+  const int starts = autoExchangeStarts();
+  printSeams().openSurface = [this](bool, bool) {
+    surface = std::make_shared<WatchedSurface>();
+    surface->onLabel = [](int printed) {
+      if (printed == 5) throw std::runtime_error("The printer is out of paper");
+    };
+    return surface;
+  };
+  test::whenModal([](QWidget* box) {
+    test::pressKey(box, 'a');
+    test::pressKey(box, 'z');
+  });
+  EXPECT_THROW(PRINTMAILINGLABELS(), std::runtime_error);
+  ASSERT_TRUE(surface);
+  EXPECT_EQ(surface->operations().back(), "end");  // the job was closed
+  EXPECT_EQ(labelsDrawn(), 5);
+  EXPECT_FALSE(std::filesystem::exists(files().copy));
+  EXPECT_FALSE(std::filesystem::exists(files().copyIndex));
+  EXPECT_EQ(autoExchangeStarts(), starts + 1);
+  EXPECT_NE(dataTables().find("Clients"), nullptr);
+  EXPECT_EQ(dataTables().find(kLabelTableAlias), nullptr);
+  EXPECT_EQ(labelRun(), nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace
