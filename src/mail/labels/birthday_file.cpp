@@ -19,6 +19,22 @@ std::string birthdayMonthName(int month) {
   return QLocale().standaloneMonthName(month, QLocale::LongFormat).toStdString();
 }
 
+void birthdayScan(tables::WorkArea& clients, int month, const Settings& s,
+                  const std::function<void(const std::string&)>& line, const std::function<void()>& step) {
+  const int dob = clients.fieldIndex("DOB");
+  const int spouseDob = clients.fieldIndex("SpouseDOB");
+  const auto bornIn = [&clients, month](int field) {
+    if (field < 0) return false;
+    const tables::Value v = clients.get(field);
+    return v.isDate() && !v.date().isEmpty() && v.date().month() == month;
+  };
+  for (clients.goTop(); !clients.eof(); clients.skip()) {
+    if (bornIn(dob) || bornIn(spouseDob))
+      for (const std::string& text : birthdayLines(currentClientRecord(clients), month, s)) line(text);
+    if (step) step();
+  }
+}
+
 bool writeBirthdayFile(const std::filesystem::path& path, int month, const std::function<void()>& step) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
@@ -30,12 +46,7 @@ bool writeBirthdayFile(const std::filesystem::path& path, int month, const std::
       ~Reopen() { OPENSYSTEMDATAFILES(); }
     } reopen;
     const Settings& s = settings();
-    if (tables::WorkArea* clients = dataTables().find("Clients")) {
-      for (clients->goTop(); !clients->eof(); clients->skip()) {
-        for (const std::string& line : birthdayLines(currentClientRecord(*clients), month, s)) writeLine(line);
-        if (step) step();
-      }
-    }
+    if (tables::WorkArea* clients = dataTables().find("Clients")) birthdayScan(*clients, month, s, writeLine, step);
   }
   out.close();
   return static_cast<bool>(out);

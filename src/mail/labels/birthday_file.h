@@ -7,13 +7,21 @@
 #include <functional>
 #include <string>
 
+#include "app/settings.h"
 #include "core/date.h"
+#include "platform/tables/work_area.h"
 
 namespace vt::labels {
 
 // The month after `today`'s (January after December) and its full name in the default locale.
 int birthdayMonth(Date today);
 std::string birthdayMonthName(int month);
+
+// The lines of every client (and spouse) of `clients` born in `month`, from the table's current
+// order, handed to `line` in file order; `step` is called once per record read. Only the records of
+// people born in the month are read in full.
+void birthdayScan(tables::WorkArea& clients, int month, const Settings& s,
+                  const std::function<void(const std::string&)>& line, const std::function<void()>& step = {});
 
 // Writes the file for `month` from the client table in its current order, calling `step` once
 // per record read. The file is created first: when it cannot be, nothing else happens and the

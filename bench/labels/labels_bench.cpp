@@ -1,0 +1,121 @@
+// The mailing-label run's preparation over an office of 50,000 clients: the narrow copy of the
+// client records with its name (or postal-code) index, beside the same work on SQLite (a table of
+// the nine columns made from the clients and an index on the same key); and the birthday merge
+// file's scan of the whole client table.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "../support/client_table.h"
+#include "app/settings.h"
+#include "data/client_record.h"
+#include "mail/labels/birthday_file.h"
+#include "mail/labels/label_run_tables.h"
+#include "mail/labels/label_text.h"
+
+namespace {
+
+using namespace vt;
+
+std::filesystem::path workFolder() {
+  auto folder = std::filesystem::temp_directory_path() / "vt_bench_labels_work";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+void BM_SortedCopyWithIndex(benchmark::State& state) {
+  const auto table = bench::officeClientTable("vt_bench_labels_clients", false);
+  auto clients = tables::WorkArea::open(table, "Clients", {true, true});
+  clients->setDeletedHidden(true);
+  const labels::LabelWorkFiles files = labels::labelWorkFiles(workFolder());
+  for (auto _ : state) {
+    auto copy = labels::makeSortedCopy(*clients, files, int(state.range(0)));
+    benchmark::DoNotOptimize(copy->recNo());
+    copy.reset();
+    labels::removeSortedCopy(files);
+  }
+  state.SetLabel(state.range(0) == labels::kSortByName ? "by name" : "by postal code");
+}
+BENCHMARK(BM_SortedCopyWithIndex)->Arg(labels::kSortByName)->Arg(labels::kSortByZipCode)->Unit(benchmark::kMillisecond);
+
+// SQLite: the clients' nine columns loaded once; each iteration makes the narrow table from them
+// and indexes it on the name key.
+void BM_SqliteSortedCopyWithIndex(benchmark::State& state) {
+  const auto table = bench::officeClientTable("vt_bench_labels_clients", false);
+  const auto path = workFolder() / "reference.sqlite";
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db,
+               "pragma journal_mode=off; pragma synchronous=off;"
+               "create table clients(first text, last text, a1 text, a2 text, city text, state text, zip text,"
+               " sfirst text, slast text); begin",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* add = nullptr;
+  sqlite3_prepare_v2(db, "insert into clients values(?,?,?,?,?,?,?,?,?)", -1, &add, nullptr);
+  auto clients = tables::WorkArea::open(table, "Clients", {true, true});
+  const char* fields[] = {"FirstName", "LastName", "Address1", "Address2", "City", "State", "ZipCode", "SpouseFN", "SpouseLN"};
+  for (clients->goTop(); !clients->eof(); clients->skip()) {
+    for (int f = 0; f < 9; ++f) {
+      const std::string v = clients->get(fields[f]).text();
+      sqlite3_bind_text(add, f + 1, v.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    sqlite3_step(add);
+    sqlite3_reset(add);
+  }
+  sqlite3_finalize(add);
+  sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+  for (auto _ : state) {
+    sqlite3_exec(db,
+                 "drop table if exists copy; create table copy as select * from clients;"
+                 "create index copykey on copy(substr(upper(rtrim(last)) || ',' || upper(rtrim(first)) || "
+                 "'                        ', 1, 24));",
+                 nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_SqliteSortedCopyWithIndex)->Unit(benchmark::kMillisecond);
+
+// The office's clients with dates of birth spread over the year (a spouse's for every third).
+std::filesystem::path birthdayTable() {
+  const auto source = bench::officeClientTable("vt_bench_labels_clients", false);
+  const auto folder = std::filesystem::temp_directory_path() / "vt_bench_labels_birthdays";
+  const auto table = folder / "Clients.DBF";
+  if (std::filesystem::exists(folder / "complete")) return table;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const auto& e : std::filesystem::directory_iterator(source.parent_path()))
+    if (e.path().filename() != "complete") std::filesystem::copy_file(e.path(), folder / e.path().filename());
+  auto area = tables::WorkArea::open(table, "Clients", {false, false});
+  const Date first = Date::fromYmd(1940, 1, 1);
+  for (area->goTop(); !area->eof(); area->skip()) {
+    const long i = long(area->recNo());
+    area->put("DOB", tables::Value(first + i * 37 % 20000));
+    if (i % 3 == 0) area->put("SpouseDOB", tables::Value(first + (i * 53 + 11) % 20000));
+  }
+  area.reset();
+  std::FILE* done = std::fopen((folder / "complete").c_str(), "w");
+  if (done) std::fclose(done);
+  return table;
+}
+
+// The birthday file's scan: every client read, the lines of those born in the month made.
+void BM_BirthdayScan(benchmark::State& state) {
+  auto clients = tables::WorkArea::open(birthdayTable(), "Clients", {true, true});
+  clients->setDeletedHidden(true);
+  const Settings s;
+  size_t lines = 0;
+  for (auto _ : state) {
+    lines = 0;
+    labels::birthdayScan(*clients, 3, s, [&lines](const std::string& line) { lines += !line.empty(); });
+    benchmark::DoNotOptimize(lines);
+  }
+  state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_BirthdayScan)->Unit(benchmark::kMillisecond);
+
+}  // namespace
