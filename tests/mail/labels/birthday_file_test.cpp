@@ -7,6 +7,8 @@
 #include "../../data/data_fixture.h"
 #include "app/prefs.h"
 #include "data/background_threads.h"
+#include "mail/labels/label_prints.h"
+#include "ui/common/notices.h"
 
 namespace vt::labels {
 namespace {
@@ -17,6 +19,11 @@ class BirthdayFile : public test::DataFolderTest {
     DataFolderTest::SetUp();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    birthdayPause() = [](int) {};
+  }
+  void TearDown() override {
+    birthdayPause() = [](int hundredths) { pauseWithoutInput(hundredths); };
+    DataFolderTest::TearDown();
   }
   void add(const char* first, const char* last, Date dob, const char* spouseFirst = "", const char* spouseLast = "",
            Date spouseDob = {}) {
@@ -142,10 +149,110 @@ TEST_F(ClientLabelSheet, ThirtyLabelsOfTheChosenClientOnOnePage) {
 }  // namespace
 }  // namespace vt::labels
 
+#include <QApplication>
+#include <QShowEvent>
+
 #include "platform/gui/file_dialogs.h"
+#include "platform/gui/widgets.h"
+#include "platform/os/sound_output.h"
+#include "ui/common/sound_cues.h"
+#include "ui/common/progress_bar.h"
 
 namespace vt::labels {
 namespace {
+
+// The birthday window as it was when it showed and when "Done!" was on it.
+struct WindowSeen {
+  std::string title, text;
+  bool closeBox = true, fixed = false, modal = false;
+  QRect frame;
+  double minimum = 0, maximum = 0, counter = 0;
+  int pictureNumber = 0;
+};
+
+class BirthdayWindowWatch : public QObject {
+ public:
+  BirthdayWindowWatch() { qApp->installEventFilter(this); }
+  ~BirthdayWindowWatch() override { qApp->removeEventFilter(this); }
+  static WindowSeen look(const char* picture = "birthday_file_done.png") {
+    WindowSeen seen;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != "BirthdayFileWindow" || !w->isVisible()) continue;
+      auto* box = static_cast<Dialog*>(w);
+      seen.title = box->title();
+      seen.text = staticText(w->findChild<QWidget*>("BirthdayFileMessage"));
+      seen.closeBox = w->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+      seen.fixed = w->minimumSize() == w->maximumSize();
+      seen.modal = w->windowModality() == Qt::ApplicationModal;
+      seen.frame = w->findChild<QWidget*>("BirthdayFileProgress")->geometry();
+      const auto* bar = w->findChild<ProgressBar*>("BirthdayFileProgress");
+      seen.minimum = bar->minimum();
+      seen.maximum = bar->maximum();
+      seen.counter = bar->counter();
+      for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->property("vtPicture").toInt()) seen.pictureNumber = c->property("vtPicture").toInt();
+      if (const char* dir = std::getenv("VT_SCREENSHOTS")) w->grab().save(QString(dir) + "/" + picture);
+    }
+    return seen;
+  }
+  std::vector<WindowSeen> shown;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->objectName() == "BirthdayFileWindow") shown.push_back(look("birthday_file_start.png"));
+    return false;
+  }
+};
+
+TEST_F(BirthdayFile, TheRunOffersTheMonthsFileAndShowsItsProgressUntilDone) {
+  add("Al", "Smith", Date::today().addMonths(1));
+  add("Bo", "Jones", Date::fromYmd(1970, Date::today().month(), 1));
+  const std::string month = birthdayMonthName(birthdayMonth(Date::today()));
+  std::string offered;
+  const auto target = folder.path() / (month + " Birthday File.Txt");
+  saveFileDialogAnswer() = [&](const SaveFileRequest&) {
+    offered = saveFileDialogDefaultName();
+    return std::optional<std::filesystem::path>(target.parent_path() / offered);
+  };
+  auto sound = std::make_shared<RecordingSoundOutput>();
+  setSoundOutput(sound);
+  prefs().Play_Sounds = true;
+  BirthdayWindowWatch watch;
+  std::vector<int> pauses;
+  std::vector<WindowSeen> done;
+  birthdayPause() = [&](int hundredths) {
+    pauses.push_back(hundredths);
+    done.push_back(BirthdayWindowWatch::look());
+  };
+  BIRTHDAYREMINDERS();
+  saveFileDialogAnswer() = nullptr;
+  EXPECT_EQ(offered, month + " Birthday File");
+  EXPECT_NE(test::ScratchFolder::read(target).find("Al Smith\tAl\tSmith"), std::string::npos);
+
+  ASSERT_EQ(watch.shown.size(), 1u);
+  const WindowSeen& first = watch.shown[0];
+  const std::string title = "  Generate a Client Birthday Merge File for " + month + "...";
+  EXPECT_EQ(first.title, title);
+  EXPECT_EQ(first.text, "  Generating Birthday File for " + month + "...");
+  EXPECT_FALSE(first.closeBox);
+  EXPECT_TRUE(first.fixed);
+  EXPECT_TRUE(first.modal);
+  EXPECT_EQ(first.pictureNumber, 3012);
+  EXPECT_EQ(first.minimum, 1);
+  EXPECT_EQ(first.maximum, 2);
+  EXPECT_EQ(first.counter, 1);
+  // 120, 25 from the lower left of a 392 x 89 drawing area: 240 x 17.
+  EXPECT_EQ(first.frame, QRect(120, 89 - 25 - 17, 240, 17));
+
+  EXPECT_EQ(pauses, (std::vector<int>{300}));
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].text, "Done!");
+  EXPECT_GE(done[0].counter, done[0].maximum);
+  setSoundOutput(nullptr);
+  const auto played = sound->played();
+  EXPECT_EQ(std::count(played.begin(), played.end(), "Ding.Wav"), 1);
+  EXPECT_TRUE(BirthdayWindowWatch::look().title.empty()) << "the window is gone";
+}
 
 TEST_F(BirthdayFile, TheMenuActionAsksBeforeOverwritingAndTellsAFileItCannotCreate) {
   add("Al", "Smith", Date::today().addMonths(1));
