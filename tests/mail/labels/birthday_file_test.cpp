@@ -2,6 +2,7 @@
 #include "mail/labels/birthday_file.h"
 
 #include <QLocale>
+#include <map>
 #include <fstream>
 
 #include "../../data/data_fixture.h"
@@ -284,6 +285,65 @@ TEST_F(BirthdayFile, TheMenuActionAsksBeforeOverwritingAndTellsAFileItCannotCrea
   EXPECT_EQ(alerts, (std::vector<std::string>{"Could Not Create File|" + target.string()}));
   EXPECT_EQ(autoExchangeStops(), stops);
   saveFileDialogAnswer() = nullptr;
+}
+
+}  // namespace
+}  // namespace vt::labels
+
+#include "pdf_text.h"
+
+namespace vt::labels {
+namespace {
+
+// One client's sheet on paper: three columns of ten, every line of a label inside its cell
+// (2.75 inches wide, one inch high).
+TEST_F(ClientLabelSheet, TheSheetOnPaperHasThreeColumnsOfTenEachLabelInItsCell) {
+  tables::WorkArea& c = dataTables().select("Clients");
+  ASSERT_TRUE(c.appendBlank());
+  const std::pair<const char*, const char*> fields[] = {{"FirstName", "John"},        {"LastName", "Smith"},
+                                                        {"Address1", "12 Elm Street"}, {"City", "Boston"},
+                                                        {"State", "MA"},               {"ZipCode", "02134"}};
+  for (const auto& [name, value] : fields) c.put(name, tables::Value(std::string(value)));
+  c.unlock();
+  labelClientLookup() = [] {
+    dataTables().select("Clients").goTop();
+    return true;
+  };
+  printSeams().openSurface = nullptr;
+  const auto pdf = folder.path() / "labels.pdf";
+  setenv("VT_PRINT_PDF", pdf.c_str(), 1);
+  PRINTONECLIENTLABEL();
+  unsetenv("VT_PRINT_PDF");
+  EXPECT_EQ(test::pdfPageCount(pdf), 1);
+  const std::string text = test::pdfText(pdf);
+  size_t names = 0;
+  for (size_t at = text.find("John Smith"); at != std::string::npos; at = text.find("John Smith", at + 1)) ++names;
+  EXPECT_EQ(names, 30u) << text;
+
+  std::vector<test::PdfWord> firsts, others;
+  for (const test::PdfWord& w : test::pdfWords(pdf)) (w.text == "John" ? firsts : others).push_back(w);
+  ASSERT_EQ(firsts.size(), 30u);
+  std::map<int, std::vector<double>> columns;  // left edge → tops of its name lines
+  for (const auto& w : firsts) columns[int(w.xMin)].push_back(w.yMin);
+  ASSERT_EQ(columns.size(), 3u);
+  for (auto& [x, tops] : columns) {
+    ASSERT_EQ(tops.size(), 10u) << x;
+    std::sort(tops.begin(), tops.end());
+    for (size_t i = 1; i < tops.size(); ++i) EXPECT_NEAR(tops[i] - tops[i - 1], 72, 0.5);
+  }
+  const double cellWidth = test::pointsFromTenths(700);
+  for (const auto& w : others) {
+    // The cell of the label whose name line is the nearest above the word, in its column.
+    const auto column = std::prev(columns.upper_bound(int(w.xMin) + 1));
+    const auto& tops = column->second;
+    const auto top = std::upper_bound(tops.begin(), tops.end(), w.yMin + 0.5);
+    ASSERT_NE(top, tops.begin()) << w.text;
+    EXPECT_LT(w.yMax, *std::prev(top) + 72) << w.text;
+    EXPECT_LT(w.xMax, column->first + cellWidth) << w.text;
+  }
+  if (const char* keep = std::getenv("VT_SCREENSHOTS"))
+    std::filesystem::copy_file(pdf, std::filesystem::path(keep) / "client_labels.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace
