@@ -12,7 +12,7 @@ namespace vt::labels {
 void drawClientLabelSheet(PrintSurface& ps, const LabelData& label);
 
 // The client look-up the label actions open: true when a client was chosen, with the client
-// table standing on it. Until the client look-up is installed here, nothing is chosen.
+// table standing on it. The start-up installs the find-client dialog; until then nothing is chosen.
 std::function<bool()>& labelClientLookup();
 
 // One client's full sheet of labels: look-up, printer, 30 labels, ding. The auto-refresh
