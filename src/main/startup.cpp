@@ -1,5 +1,6 @@
 #include "main/startup.h"
 
+#include "mail/labels/label_prints.h"
 #include "mail/labels/label_run.h"
 #include "mail/labels/post_cards.h"
 
@@ -132,6 +133,17 @@ void MAIN() {
 void installCommonOperations() {
   // The reminder run's post cards print on the labels' card layout.
   labels::installPostCardPrinting();
+  // The Print menu's one-client label sheet chooses its client in the find-client dialog; the
+  // birthday merge file of the coming month.
+  labels::labelClientLookup() = [] { return FINDCLIENT(); };
+  setDailyOperation("PRINTONECLIENTLABEL", [](const OperationArgs&, std::string*) {
+    labels::PRINTONECLIENTLABEL();
+    return true;
+  });
+  setDailyOperation("BIRTHDAYREMINDERS", [](const OperationArgs&, std::string*) {
+    labels::BIRTHDAYREMINDERS();
+    return true;
+  });
   installAppointmentEditor();
   installTaskEditor();
   // The look-up list's "~Add New" makes the client in the client editor; the new record is the

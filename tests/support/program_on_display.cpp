@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -121,6 +122,27 @@ void ProgramOnDisplay::key(const std::string& keys) const { xdotool("key --delay
 void ProgramOnDisplay::screenshot(const std::string& name) const {
   if (const char* keep = std::getenv("VT_SCREENSHOTS"))
     runCommand("DISPLAY=" + display_ + " import -window root " + (fs::path(keep) / name).string() + " 2>&1");
+}
+
+long ProgramOnDisplay::windowsShown(pid_t pid) const {
+  const std::string ids = xdotool("search --onlyvisible --pid " + std::to_string(pid) + " --name ''");
+  return static_cast<long>(std::count(ids.begin(), ids.end(), '\n'));
+}
+
+void ProgramOnDisplay::openMenu(pid_t pid, const std::string& window, int x, int y, int button,
+                                const std::string& keys) const {
+  const long before = windowsShown(pid);
+  xdotool("windowfocus --sync " + window);
+  xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click " +
+          std::to_string(button));
+  waitUntil([&] { return windowsShown(pid) > before; }, 5);
+  if (!keys.empty()) key(keys);
+}
+
+void ProgramOnDisplay::screenshotWindow(const std::string& id, const std::string& name) const {
+  if (const char* keep = std::getenv("VT_SCREENSHOTS"))
+    runCommand("DISPLAY=" + display_ + " xwd -silent -id " + id + " | convert xwd:- png:" +
+               (fs::path(keep) / name).string() + " 2>&1");
 }
 
 }  // namespace vt::test

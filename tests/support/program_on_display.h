@@ -58,11 +58,19 @@ class ProgramOnDisplay {
   std::string xdotool(const std::string& args) const;
   // The first visible window of `pid` whose name holds `name` ("" when none shows within 30 s).
   std::string window(pid_t pid, const std::string& name) const;
+  // How many windows of `pid` show now.
+  long windowsShown(pid_t pid) const;
+  // Clicks `button` (1 left, 3 right) at (x, y) in `window` of `pid`, waits up to 5 s for the menu
+  // it opens to show, then presses `keys` (xdotool key names) unless empty.
+  void openMenu(pid_t pid, const std::string& window, int x, int y, int button, const std::string& keys = {}) const;
   // Types into the focused control; presses keys (xdotool key names).
   void type(const std::string& text) const;
   void key(const std::string& keys) const;
   // Saves a picture of the screen as `name` in the folder VT_SCREENSHOTS names, if set.
   void screenshot(const std::string& name) const;
+  // The same of one window (by its id), which shows also where the whole screen's picture would
+  // leave a later window black.
+  void screenshotWindow(const std::string& id, const std::string& name) const;
 
   const ScratchFolder& data() const { return data_; }
   const std::string& display() const { return display_; }

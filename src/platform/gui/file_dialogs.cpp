@@ -10,6 +10,15 @@ std::function<std::optional<std::filesystem::path>(const SaveFileRequest&)>& sav
   return answer;
 }
 
+namespace {
+std::string& offeredName() {
+  static std::string name;
+  return name;
+}
+}  // namespace
+
+const std::string& saveFileDialogDefaultName() { return offeredName(); }
+
 std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFileRequest& request) {
   return saveFileDialog(owner, request, std::string());
 }
@@ -18,7 +27,9 @@ std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFi
                                                     const std::string& defaultName) {
   std::optional<std::filesystem::path> chosen;
   if (saveFileDialogAnswer()) {
+    offeredName() = defaultName;
     chosen = saveFileDialogAnswer()(request);
+    offeredName().clear();
   } else {
     const QString folder = QDir::currentPath();
     QFileDialog dialog(owner, QString::fromStdString(request.title));

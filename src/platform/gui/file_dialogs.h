@@ -29,6 +29,8 @@ std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFi
 // Tests answer the dialog here instead of a person (unset: the real dialog). The answer gets the
 // default extension like a typed name.
 std::function<std::optional<std::filesystem::path>(const SaveFileRequest&)>& saveFileDialogAnswer();
+// The default file name the dialog being answered offers (empty when none), for the answer to read.
+const std::string& saveFileDialogDefaultName();
 
 struct OpenFileRequest {
   std::string title;

@@ -96,7 +96,7 @@ TEST_F(LabelRunInTheProgram, PrintAllByLastNameFillsTwoSheets) {
     run = screen.window(program->pid(), "Printing Mailing Labels");
   }
   ASSERT_FALSE(run.empty()) << log();
-  screen.screenshot("label-run-question.png", run);
+  screen.screenshotWindow(run, "label-run-question.png");
   screen.xdotool("windowfocus --sync " + run);
   screen.key("a");
   screen.key("l");

@@ -2,11 +2,14 @@
 #include "mail/labels/birthday_file.h"
 
 #include <QLocale>
+#include <map>
 #include <fstream>
 
 #include "../../data/data_fixture.h"
 #include "app/prefs.h"
 #include "data/background_threads.h"
+#include "mail/labels/label_prints.h"
+#include "ui/common/notices.h"
 
 namespace vt::labels {
 namespace {
@@ -17,6 +20,11 @@ class BirthdayFile : public test::DataFolderTest {
     DataFolderTest::SetUp();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    birthdayPause() = [](int) {};
+  }
+  void TearDown() override {
+    birthdayPause() = [](int hundredths) { pauseWithoutInput(hundredths); };
+    DataFolderTest::TearDown();
   }
   void add(const char* first, const char* last, Date dob, const char* spouseFirst = "", const char* spouseLast = "",
            Date spouseDob = {}) {
@@ -142,10 +150,110 @@ TEST_F(ClientLabelSheet, ThirtyLabelsOfTheChosenClientOnOnePage) {
 }  // namespace
 }  // namespace vt::labels
 
+#include <QApplication>
+#include <QShowEvent>
+
 #include "platform/gui/file_dialogs.h"
+#include "platform/gui/widgets.h"
+#include "platform/os/sound_output.h"
+#include "ui/common/sound_cues.h"
+#include "ui/common/progress_bar.h"
 
 namespace vt::labels {
 namespace {
+
+// The birthday window as it was when it showed and when "Done!" was on it.
+struct WindowSeen {
+  std::string title, text;
+  bool closeBox = true, fixed = false, modal = false;
+  QRect frame;
+  double minimum = 0, maximum = 0, counter = 0;
+  int pictureNumber = 0;
+};
+
+class BirthdayWindowWatch : public QObject {
+ public:
+  BirthdayWindowWatch() { qApp->installEventFilter(this); }
+  ~BirthdayWindowWatch() override { qApp->removeEventFilter(this); }
+  static WindowSeen look(const char* picture = "birthday_file_done.png") {
+    WindowSeen seen;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != "BirthdayFileWindow" || !w->isVisible()) continue;
+      auto* box = static_cast<Dialog*>(w);
+      seen.title = box->title();
+      seen.text = staticText(w->findChild<QWidget*>("BirthdayFileMessage"));
+      seen.closeBox = w->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+      seen.fixed = w->minimumSize() == w->maximumSize();
+      seen.modal = w->windowModality() == Qt::ApplicationModal;
+      seen.frame = w->findChild<QWidget*>("BirthdayFileProgress")->geometry();
+      const auto* bar = w->findChild<ProgressBar*>("BirthdayFileProgress");
+      seen.minimum = bar->minimum();
+      seen.maximum = bar->maximum();
+      seen.counter = bar->counter();
+      for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->property("vtPicture").toInt()) seen.pictureNumber = c->property("vtPicture").toInt();
+      if (const char* dir = std::getenv("VT_SCREENSHOTS")) w->grab().save(QString(dir) + "/" + picture);
+    }
+    return seen;
+  }
+  std::vector<WindowSeen> shown;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->objectName() == "BirthdayFileWindow") shown.push_back(look("birthday_file_start.png"));
+    return false;
+  }
+};
+
+TEST_F(BirthdayFile, TheRunOffersTheMonthsFileAndShowsItsProgressUntilDone) {
+  add("Al", "Smith", Date::today().addMonths(1));
+  add("Bo", "Jones", Date::fromYmd(1970, Date::today().month(), 1));
+  const std::string month = birthdayMonthName(birthdayMonth(Date::today()));
+  std::string offered;
+  const auto target = folder.path() / (month + " Birthday File.Txt");
+  saveFileDialogAnswer() = [&](const SaveFileRequest&) {
+    offered = saveFileDialogDefaultName();
+    return std::optional<std::filesystem::path>(target.parent_path() / offered);
+  };
+  auto sound = std::make_shared<RecordingSoundOutput>();
+  setSoundOutput(sound);
+  prefs().Play_Sounds = true;
+  BirthdayWindowWatch watch;
+  std::vector<int> pauses;
+  std::vector<WindowSeen> done;
+  birthdayPause() = [&](int hundredths) {
+    pauses.push_back(hundredths);
+    done.push_back(BirthdayWindowWatch::look());
+  };
+  BIRTHDAYREMINDERS();
+  saveFileDialogAnswer() = nullptr;
+  EXPECT_EQ(offered, month + " Birthday File");
+  EXPECT_NE(test::ScratchFolder::read(target).find("Al Smith\tAl\tSmith"), std::string::npos);
+
+  ASSERT_EQ(watch.shown.size(), 1u);
+  const WindowSeen& first = watch.shown[0];
+  const std::string title = "  Generate a Client Birthday Merge File for " + month + "...";
+  EXPECT_EQ(first.title, title);
+  EXPECT_EQ(first.text, "  Generating Birthday File for " + month + "...");
+  EXPECT_FALSE(first.closeBox);
+  EXPECT_TRUE(first.fixed);
+  EXPECT_TRUE(first.modal);
+  EXPECT_EQ(first.pictureNumber, 3012);
+  EXPECT_EQ(first.minimum, 1);
+  EXPECT_EQ(first.maximum, 2);
+  EXPECT_EQ(first.counter, 1);
+  // 120, 25 from the lower left of a 392 x 89 drawing area: 240 x 17.
+  EXPECT_EQ(first.frame, QRect(120, 89 - 25 - 17, 240, 17));
+
+  EXPECT_EQ(pauses, (std::vector<int>{300}));
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].text, "Done!");
+  EXPECT_GE(done[0].counter, done[0].maximum);
+  setSoundOutput(nullptr);
+  const auto played = sound->played();
+  EXPECT_EQ(std::count(played.begin(), played.end(), "Ding.Wav"), 1);
+  EXPECT_TRUE(BirthdayWindowWatch::look().title.empty()) << "the window is gone";
+}
 
 TEST_F(BirthdayFile, TheMenuActionAsksBeforeOverwritingAndTellsAFileItCannotCreate) {
   add("Al", "Smith", Date::today().addMonths(1));
@@ -177,6 +285,65 @@ TEST_F(BirthdayFile, TheMenuActionAsksBeforeOverwritingAndTellsAFileItCannotCrea
   EXPECT_EQ(alerts, (std::vector<std::string>{"Could Not Create File|" + target.string()}));
   EXPECT_EQ(autoExchangeStops(), stops);
   saveFileDialogAnswer() = nullptr;
+}
+
+}  // namespace
+}  // namespace vt::labels
+
+#include "pdf_text.h"
+
+namespace vt::labels {
+namespace {
+
+// One client's sheet on paper: three columns of ten, every line of a label inside its cell
+// (2.75 inches wide, one inch high).
+TEST_F(ClientLabelSheet, TheSheetOnPaperHasThreeColumnsOfTenEachLabelInItsCell) {
+  tables::WorkArea& c = dataTables().select("Clients");
+  ASSERT_TRUE(c.appendBlank());
+  const std::pair<const char*, const char*> fields[] = {{"FirstName", "John"},        {"LastName", "Smith"},
+                                                        {"Address1", "12 Elm Street"}, {"City", "Boston"},
+                                                        {"State", "MA"},               {"ZipCode", "02134"}};
+  for (const auto& [name, value] : fields) c.put(name, tables::Value(std::string(value)));
+  c.unlock();
+  labelClientLookup() = [] {
+    dataTables().select("Clients").goTop();
+    return true;
+  };
+  printSeams().openSurface = nullptr;
+  const auto pdf = folder.path() / "labels.pdf";
+  setenv("VT_PRINT_PDF", pdf.c_str(), 1);
+  PRINTONECLIENTLABEL();
+  unsetenv("VT_PRINT_PDF");
+  EXPECT_EQ(test::pdfPageCount(pdf), 1);
+  const std::string text = test::pdfText(pdf);
+  size_t names = 0;
+  for (size_t at = text.find("John Smith"); at != std::string::npos; at = text.find("John Smith", at + 1)) ++names;
+  EXPECT_EQ(names, 30u) << text;
+
+  std::vector<test::PdfWord> firsts, others;
+  for (const test::PdfWord& w : test::pdfWords(pdf)) (w.text == "John" ? firsts : others).push_back(w);
+  ASSERT_EQ(firsts.size(), 30u);
+  std::map<int, std::vector<double>> columns;  // left edge → tops of its name lines
+  for (const auto& w : firsts) columns[int(w.xMin)].push_back(w.yMin);
+  ASSERT_EQ(columns.size(), 3u);
+  for (auto& [x, tops] : columns) {
+    ASSERT_EQ(tops.size(), 10u) << x;
+    std::sort(tops.begin(), tops.end());
+    for (size_t i = 1; i < tops.size(); ++i) EXPECT_NEAR(tops[i] - tops[i - 1], 72, 0.5);
+  }
+  const double cellWidth = test::pointsFromTenths(700);
+  for (const auto& w : others) {
+    // The cell of the label whose name line is the nearest above the word, in its column.
+    const auto column = std::prev(columns.upper_bound(int(w.xMin) + 1));
+    const auto& tops = column->second;
+    const auto top = std::upper_bound(tops.begin(), tops.end(), w.yMin + 0.5);
+    ASSERT_NE(top, tops.begin()) << w.text;
+    EXPECT_LT(w.yMax, *std::prev(top) + 72) << w.text;
+    EXPECT_LT(w.xMax, column->first + cellWidth) << w.text;
+  }
+  if (const char* keep = std::getenv("VT_SCREENSHOTS"))
+    std::filesystem::copy_file(pdf, std::filesystem::path(keep) / "client_labels.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace

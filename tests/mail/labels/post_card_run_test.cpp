@@ -103,3 +103,47 @@ TEST_F(PostCardRun, SuspendHoldsTheCardsResumeGoesOnCancelStopsAfterTheCurrentCa
 
 }  // namespace
 }  // namespace vt::labels
+
+#include "pdf_text.h"
+
+namespace vt::labels {
+namespace {
+
+// The cards on paper: a PDF printer in place of the real one.
+TEST_F(PostCardRun, FiveCardsOnPaperFourSidewaysToASheetEachInsideItsQuarter) {
+  s.Company_Name = "Lee Family Practice";
+  s.aCompany_Address = {"12 Elm Street", "Boston, MA 02134"};
+  installSettings(s);
+  tables::WorkArea& c = dataTables().select("Clients");
+  for (c.goTop(); !c.eof(); c.skip()) {
+    ASSERT_TRUE(c.rlock());
+    c.put("Address1", tables::Value(std::string("1 Main Street")));
+    c.put("City", tables::Value(std::string("Springfield")));
+    c.unlock();
+  }
+  printSeams().openSurface = nullptr;
+  const auto pdf = folder.path() / "cards.pdf";
+  setenv("VT_PRINT_PDF", pdf.c_str(), 1);
+  const int cards = PRINTPOSTCARDS(entries);
+  unsetenv("VT_PRINT_PDF");
+  EXPECT_EQ(cards, 5);
+  EXPECT_EQ(test::pdfPageCount(pdf), 2);
+  const std::string text = test::pdfText(pdf);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_NE(text.find("Dear First" + std::to_string(i) + ","), std::string::npos) << text;
+    EXPECT_NE(text.find("9:0" + std::to_string(i) + "am"), std::string::npos) << text;
+  }
+  // Every word of a card lies inside one quarter of the letter sheet (612 x 792 points).
+  for (const test::PdfWord& w : test::pdfWords(pdf)) {
+    const bool left = w.xMax <= 306, right = w.xMin >= 306;
+    const bool top = w.yMax <= 396, bottom = w.yMin >= 396;
+    EXPECT_TRUE((left || right) && (top || bottom))
+        << w.text << " on page " << w.page << " at " << w.xMin << "," << w.yMin << " - " << w.xMax << "," << w.yMax;
+  }
+  if (const char* keep = std::getenv("VT_SCREENSHOTS"))
+    std::filesystem::copy_file(pdf, std::filesystem::path(keep) / "post_cards.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+}  // namespace vt::labels

@@ -112,17 +112,7 @@ TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
   screen.screenshot("printed-day-daily-view.png");
 
   // Print menu (the fourth title of the menu bar): "Print Daily Schedule", then "Print Daily Summary".
-  auto windowsShown = [&] {
-    const std::string ids = screen.xdotool("search --onlyvisible --pid " + std::to_string(program->pid()) + " --name ''");
-    return std::count(ids.begin(), ids.end(), '\n');
-  };
-  auto printMenu = [&](const std::string& keys) {
-    const auto before = windowsShown();
-    screen.xdotool("windowfocus --sync " + main);
-    screen.xdotool("mousemove --window " + main + " 210 8 click 1");
-    waitUntil([&] { return windowsShown() > before; }, 5);
-    screen.key(keys);
-  };
+  auto printMenu = [&](const std::string& keys) { screen.openMenu(program->pid(), main, 210, 8, 1, keys); };
   printMenu("Down Return");
   ASSERT_TRUE(printed(1)) << log();
   printMenu("Down Down Return");
@@ -139,10 +129,7 @@ TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
   // Update, then "Print Client Information" (9), "Print an Envelope", "Send Address to Clipboard"
   // (11) and "Send Client an EMail" (12).
   auto slotMenu = [&](int downs, const char* picture) {
-    const auto before = windowsShown();
-    screen.xdotool("windowfocus --sync " + main);
-    screen.xdotool("mousemove --window " + main + " 250 107 click 3");
-    waitUntil([&] { return windowsShown() > before; }, 5);
+    screen.openMenu(program->pid(), main, 250, 107, 3);
     if (picture) screen.screenshot(picture);
     std::string keys;
     for (int i = 0; i < downs; ++i) keys += "Down ";

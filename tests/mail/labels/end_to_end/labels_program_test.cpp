@@ -1,0 +1,109 @@
+// One client's label sheet and the birthday merge file from the Print menu of the running
+// program, as a receptionist makes them: the find-client dialog chooses the client and the sheet
+// prints (to a PDF file, VT_PRINT_PDF); the birthday file is saved under the name the save dialog
+// offers while its progress window shows.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/date.h"
+#include "pdf_text.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/work_area.h"
+#include "program_on_display.h"
+
+namespace vt::test {
+namespace {
+
+using tables::Value;
+using tables::WorkArea;
+
+class LabelsInTheProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(screen.ready());
+    screen.data().write("Vantrel.Ini",
+                        "SystemAdministrator=&Administrator&\r\nCompanyName=Lee Family Practice\r\n"
+                        "Person=Ann Lee;LEEA\r\nPrintBirthdayReminder\r\n");
+  }
+  std::string log() const { return screen.events(); }
+  // John Smith, born in the coming month.
+  void addClient() {
+    auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
+    tables::openStructuralIndex(*clients);
+    ASSERT_TRUE(clients->appendBlank());
+    const std::pair<const char*, const char*> fields[] = {
+        {"ClientID", "SMTH0001"}, {"FirstName", "John"}, {"LastName", "Smith"}, {"Address1", "12 Elm Street"},
+        {"City", "Boston"},       {"State", "MA"},       {"ZipCode", "02134"}};
+    for (const auto& [name, value] : fields) clients->put(name, Value(std::string(value)));
+    const Date today = Date::today();
+    clients->put("DOB", Value(Date::fromYmd(1962, today.month() % 12 + 1, 5)));
+    clients->unlock();
+  }
+  std::filesystem::path birthdayFile() const {
+    for (const auto& e : std::filesystem::directory_iterator(screen.data().path()))
+      if (e.path().filename().string().ends_with(" Birthday File.Txt")) return e.path();
+    return {};
+  }
+
+  ProgramOnDisplay screen{VT_VANTREL};
+};
+
+TEST_F(LabelsInTheProgram, OneClientsSheetAndTheBirthdayFileFromThePrintMenu) {
+  {
+    // The first start makes the tables.
+    auto first = screen.start();
+    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << log();
+    first->stop(SIGTERM);
+  }
+  addClient();
+  const auto printed = screen.data().path() / "printed";
+  std::filesystem::create_directories(printed);
+  screen.clearEvents();
+  auto program = screen.start({{"VT_PRINT_PDF", printed.string() + "/"}});
+  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
+  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  ASSERT_FALSE(main.empty()) << log();
+
+  // The Print menu (the fourth title of the menu bar), then the keys that pick an item.
+  auto printMenu = [&](const std::string& keys) { screen.openMenu(program->pid(), main, 210, 8, 1, keys); };
+
+  // "Print Mailing Labels (One Client)": the find-client dialog, Enter takes John Smith.
+  printMenu("Down Down Down Down Down Return");
+  const std::string find = screen.window(program->pid(), "Locate Client Record");
+  ASSERT_FALSE(find.empty()) << log();
+  screen.screenshotWindow(find, "labels-find-client.png");
+  screen.xdotool("windowfocus --sync " + find);
+  screen.key("Return");
+  const auto sheet = printed / "Print 0001.pdf";
+  ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(sheet) && pdfPageCount(sheet) > 0; }, 60)) << log();
+  EXPECT_EQ(pdfPageCount(sheet), 1);
+  const std::string text = pdfText(sheet);
+  size_t names = 0;
+  for (size_t at = text.find("John Smith"); at != std::string::npos; at = text.find("John Smith", at + 1)) ++names;
+  EXPECT_EQ(names, 30u) << text;
+  EXPECT_NE(text.find("Boston, MA 02134"), std::string::npos) << text;
+
+  // The last item, "Generate <month> Birthday File": the save dialog offers "<month> Birthday
+  // File", Enter saves it in the data folder, and the progress window ends with "Done!".
+  printMenu("Up Return");
+  const std::string save = screen.window(program->pid(), "Birthday Merge File for");
+  ASSERT_FALSE(save.empty()) << log();
+  screen.screenshotWindow(save, "birthday-save-dialog.png");
+  screen.xdotool("windowfocus --sync " + save);
+  screen.key("Return");
+  ASSERT_TRUE(waitUntil([&] { return !birthdayFile().empty(); }, 30)) << log();
+  const std::string progress = screen.window(program->pid(), "Birthday Merge File for");
+  if (!progress.empty()) screen.screenshotWindow(progress, "birthday-progress-window.png");
+  ASSERT_TRUE(waitUntil([&] { return ScratchFolder::read(birthdayFile()).find("John Smith\t") != std::string::npos; }, 30));
+  const std::string file = ScratchFolder::read(birthdayFile());
+  EXPECT_TRUE(file.starts_with("Full_Name\tFirst_Name\t")) << file;
+  EXPECT_NE(file.find("John Smith\tJohn\tSmith\t12 Elm Street\t\tBoston\tMA\t02134\t"), std::string::npos) << file;
+  program->stop(SIGTERM);
+}
+
+}  // namespace
+}  // namespace vt::test
