@@ -1,4 +1,4 @@
-// One client's label sheet and the birthday merge file from the Print menu of the running
+// The label sheets, the mailing-label run and the birthday merge file from the Print menu of the running
 // program, as a receptionist makes them: the find-client dialog chooses the client and the sheet
 // prints (to a PDF file, VT_PRINT_PDF); the birthday file is saved under the name the save dialog
 // offers while its progress window shows.
@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/date.h"
@@ -14,6 +16,7 @@
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
 #include "program_on_display.h"
+#include "run_command.h"
 
 namespace vt::test {
 namespace {
@@ -43,6 +46,27 @@ class LabelsInTheProgram : public ::testing::Test {
     clients->put("DOB", Value(Date::fromYmd(1962, today.month() % 12 + 1, 5)));
     clients->unlock();
   }
+  // 45 clients, filed in reverse name order: Client45 Adams first, Client01 Adams last.
+  void addOffice() {
+    auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
+    tables::openStructuralIndex(*clients);
+    for (int i = 45; i >= 1; --i) {
+      char first[16], id[16];
+      std::snprintf(first, sizeof first, "Client%02d", i);
+      std::snprintf(id, sizeof id, "CL%06d", i);
+      ASSERT_TRUE(clients->appendBlank());
+      const std::pair<const char*, std::string> fields[] = {
+          {"ClientID", id}, {"FirstName", first}, {"LastName", "Adams"}, {"Address1", std::to_string(i) + " Elm Street"},
+          {"City", "Boston"}, {"State", "MA"}, {"ZipCode", "02134"}};
+      for (const auto& [name, value] : fields) clients->put(name, Value(value));
+      clients->unlock();
+    }
+  }
+  void firstStart() {
+    auto first = screen.start();
+    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << log();
+    first->stop(SIGTERM);
+  }
   std::filesystem::path birthdayFile() const {
     for (const auto& e : std::filesystem::directory_iterator(screen.data().path()))
       if (e.path().filename().string().ends_with(" Birthday File.Txt")) return e.path();
@@ -53,12 +77,7 @@ class LabelsInTheProgram : public ::testing::Test {
 };
 
 TEST_F(LabelsInTheProgram, OneClientsSheetAndTheBirthdayFileFromThePrintMenu) {
-  {
-    // The first start makes the tables.
-    auto first = screen.start();
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << log();
-    first->stop(SIGTERM);
-  }
+  firstStart();  // it makes the tables
   addClient();
   const auto printed = screen.data().path() / "printed";
   std::filesystem::create_directories(printed);
@@ -102,6 +121,53 @@ TEST_F(LabelsInTheProgram, OneClientsSheetAndTheBirthdayFileFromThePrintMenu) {
   const std::string file = ScratchFolder::read(birthdayFile());
   EXPECT_TRUE(file.starts_with("Full_Name\tFirst_Name\t")) << file;
   EXPECT_NE(file.find("John Smith\tJohn\tSmith\t12 Elm Street\t\tBoston\tMA\t02134\t"), std::string::npos) << file;
+  program->stop(SIGTERM);
+}
+
+// "Print Mailing Labels (All Clients)": Print All, By Last Name; two sheets, and the label records
+// stay in the user's folder.
+TEST_F(LabelsInTheProgram, AllClientsLabelsSortedByLastName) {
+  firstStart();
+  addOffice();
+  const auto printed = screen.data().path() / "printed";
+  const auto user = screen.data().path() / "user";
+  std::filesystem::create_directories(printed);
+  std::filesystem::create_directories(user);
+  screen.clearEvents();
+  auto program = screen.start({{"VT_PRINT_PDF", printed.string() + "/"}, {"XDG_DATA_HOME", user.string()}});
+  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
+  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  ASSERT_FALSE(main.empty()) << log();
+
+  screen.openMenu(program->pid(), main, 210, 8, 1, "Down Down Down Down Return");
+  const std::string run = screen.window(program->pid(), "Printing Mailing Labels");
+  ASSERT_FALSE(run.empty()) << log();
+  screen.screenshotWindow(run, "label-run-question.png");
+  screen.xdotool("windowfocus --sync " + run);
+  screen.key("a");
+  screen.key("l");
+  const auto pdf = printed / "Print 0001.pdf";
+  ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(pdf) && pdfPageCount(pdf) == 2; }, 90)) << log();
+  const std::string text = pdfText(pdf);
+  for (const char* shown : {"Client01 Adams", "Client45 Adams", "45 Elm Street", "Boston, MA"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  // Sorted by name: Client01 to Client30 on the first sheet, Client31 on the second.
+  const std::vector<PdfWord> words = pdfWords(pdf);
+  const auto pageOf = [&](const std::string& w) {
+    auto it = std::find_if(words.begin(), words.end(), [&](const PdfWord& x) { return x.text == w; });
+    return it == words.end() ? 0 : it->page;
+  };
+  EXPECT_EQ(pageOf("Client01"), 1);
+  EXPECT_EQ(pageOf("Client30"), 1);
+  EXPECT_EQ(pageOf("Client31"), 2);
+  if (const char* keep = std::getenv("VT_SCREENSHOTS"))
+    std::system(("pdftoppm -png -r 60 -f 1 -l 1 '" + pdf.string() + "' '" + keep + "/label-run-page'").c_str());
+  // The label records stay in the user's folder; the sorted copy goes.
+  const auto folder = user / "Vantrel";
+  EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists(folder / "$$Temp$$.DBF"); }, 30));
+  const std::string count = runCommand("/usr/bin/python3 -c 'import dbf; t=dbf.Table(\"" + (folder / "VTLabels.DBF").string() +
+                                       "\"); t.open(); print(len(t))' 2>&1");
+  EXPECT_EQ(count, "45\n");
   program->stop(SIGTERM);
 }
 
