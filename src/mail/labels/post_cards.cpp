@@ -1,7 +1,10 @@
 #include "mail/labels/post_cards.h"
 
+#include <QPushButton>
+
 #include "mail/reminder_run.h"
 #include "platform/gui/events.h"
+#include "platform/gui/widgets.h"
 
 #include "clients/client_names.h"
 #include "core/xstring.h"
@@ -129,24 +132,34 @@ void installPostCardPrinting() {
       cards.push_back({e.date, e.personCode, e.clientCode, static_cast<int>(e.start), e.locationPosition});
     PostCardControl& control = postCardControl();
     const PostCardControl before = control;
+    // The cards print inside the run's window: its events come one a pass, from a loop of its own.
+    std::unique_ptr<EventLoop> loop;
     if (reminderRun()) {
-      control.pass = [] {
-        EventLoop* loop = EventLoop::innermost();
-        if (!loop) return false;
-        const AppEvent e = loop->next(1);
+      loop = std::make_unique<EventLoop>(reminderRun()->oDialog);
+      control.pass = [events = loop.get()] {
+        const AppEvent e = events->next(1);
         if (e.number == ev::kNone) return false;
         EventLoop::handle(e);
         return true;
       };
       control.suspended = [] { return reminderRun() && reminderRun()->IsSuspended; };
       control.cancelled = [] { return !reminderRun() || reminderRun()->IsCancelled; };
+      // The status says so, Start becomes the suspend toggle and Cancel cancels the printing.
       control.started = [] {
-        if (ReminderRunState* run = reminderRun()) {
-          run->startAction = [] {
-            if (ReminderRunState* r = reminderRun()) SETSUSPEND(!r->IsSuspended);
-          };
-          SETSUSPEND(false);
-        }
+        ReminderRunState* run = reminderRun();
+        if (!run) return;
+        if (run->oMessage) setStaticText(run->oMessage, "Printing\r\nPostcards...");
+        DING();
+        setButtonText(run->oStartButton, "~Suspend");
+        run->oStartButton->setProperty("helpLink", QStringLiteral("Click Here to Suspend Printing"));
+        run->oCancelButton->setProperty("helpLink", QStringLiteral("Click Here to Cancel Printing"));
+        run->IsSuspended = false;
+        run->startAction = [] {
+          if (ReminderRunState* r = reminderRun()) {
+            r->IsSuspended = SETSUSPEND(r->IsSuspended);
+            r->nTick = 0;
+          }
+        };
       };
       control.finished = [] {};
     }

@@ -378,5 +378,22 @@ TEST_F(LabelRun, APrinterErrorStillEndsTheRunCleanly) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(LabelRun, AllClientsRetiredGivesAnEmptyJobAndAnEmptyLabelTable) {
+  tables::WorkArea& c = dataTables().select("Clients");
+  for (uint32_t r = 1; r <= c.recCount(); ++r) {
+    c.goTo(r);
+    ASSERT_TRUE(c.rlock());
+    c.deleteRecord();
+    c.unlock();
+  }
+  runWithKeys({'a', 'z'});
+  ASSERT_TRUE(surface);
+  EXPECT_TRUE(surface->texts().empty());
+  EXPECT_EQ(surface->operations().back(), "end");
+  const std::string read = readLabels();
+  EXPECT_NE(read.find("\n0 0\n"), std::string::npos) << read;
+  EXPECT_FALSE(std::filesystem::exists(files().copy));
+}
+
 }  // namespace
 }  // namespace vt::labels

@@ -1,7 +1,13 @@
 // The post-card run over a reminder list, on the recording surface with a real client table.
 #include <algorithm>
 
-#include "../../data/data_fixture.h"
+#include <QApplication>
+#include <QPushButton>
+
+#include "../../platform/gui/testing/gui_driver.h"
+#include "../reminder_fixture.h"
+#include "ui/fields/slepic.h"
+#include "platform/gui/widgets.h"
 #include "app/prefs.h"
 #include "mail/labels/post_cards.h"
 #include "mail/reminder_run.h"
@@ -143,6 +149,78 @@ TEST_F(PostCardRun, FiveCardsOnPaperFourSidewaysToASheetEachInsideItsQuarter) {
   if (const char* keep = std::getenv("VT_SCREENSHOTS"))
     std::filesystem::copy_file(pdf, std::filesystem::path(keep) / "post_cards.pdf",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// The reminder run's own window: its Start button turns into Suspend/Resume while the cards print,
+// and its Cancel stops after the card being drawn.
+class CardsInTheReminderWindow : public test::ReminderTest {
+ protected:
+  // Calls `onCard` as the greeting of each card is drawn, with the number of cards drawn before.
+  class WatchedSurface : public RecordingSurface {
+   public:
+    std::function<void(int)> onCard;
+    int cards = 0;
+
+   protected:
+    void paintText(PrintPoint at, std::string_view text) override {
+      if (text.rfind("Dear ", 0) == 0 && onCard) onCard(cards++);
+      RecordingSurface::paintText(at, text);
+    }
+  };
+  void SetUp() override {
+    ReminderTest::SetUp();
+    prefs().UseDefaultPrinter = true;
+    resetPrintSeams();
+    printSeams().openSurface = [this](bool, bool) { return surface; };
+    installPostCardPrinting();
+    const Date day = defaultReminderRange(Date::today()).from + 1;
+    for (int i = 1; i <= 6; ++i) addClient("CL00000" + std::to_string(i), "First" + std::to_string(i), "Last", "");
+    addDay("JANEDOE0", day,
+           {dayrec::locationToken(2), entry(480, "CL000001"), entry(500, "CL000002"), entry(520, "CL000003"),
+            entry(540, "CL000004"), entry(560, "CL000005"), entry(580, "CL000006")});
+  }
+  void TearDown() override {
+    postCardPrinter() = [](const ReminderList& list) { postCardRuns().push_back(list); };
+    resetPrintSeams();
+    ReminderTest::TearDown();
+  }
+  std::shared_ptr<WatchedSurface> surface = std::make_shared<WatchedSurface>();
+};
+
+TEST_F(CardsInTheReminderWindow, SuspendHoldsTheCardsUntilResumeAndCancelStopsAfterTheCurrentOne) {
+  std::vector<std::string> seen;
+  int heldAt = -1;
+  surface->onCard = [&](int before) {
+    ReminderRunState* run = reminderRun();
+    if (before == 1) {
+      run->oStartButton->click();  // Suspend, while the second card is drawn
+      seen.push_back(buttonText(run->oStartButton) + " " + staticText(run->oMessage));
+      // While suspended no card comes, whatever events arrive; then Resume.
+      test::whenReady([run] { return run->IsSuspended; }, [&, run] {
+        test::pressKey(run->oDialog, 'x');
+        test::inSteps([] { return true; }, {[run] { test::pressKey(run->oDialog, 'y'); },
+                                            [&, run] {
+                                              if (const char* shots = std::getenv("VT_SCREENSHOTS"))
+                                                run->oDialog->grab().save(QString(shots) + "/postcards-suspended.png");
+                                              heldAt = surface->cards;
+                                              run->oStartButton->click();  // Resume
+                                              seen.push_back(buttonText(run->oStartButton));
+                                            }});
+      });
+    }
+    if (before == 3) run->oCancelButton->click();
+  };
+  // Leaving the From field (its check enables Start), then Start.
+  test::whenReady([] { return reminderRun() && QApplication::activeWindow() == reminderRun()->oDialog; }, [] {
+    ReminderRunState* run = reminderRun();
+    run->oEndDate->setFocus();
+    test::whenReady([run] { return run->oStartButton->isEnabled(); }, [run] { run->oStartButton->click(); }, 10000);
+  }, 10000);
+  SENDREMINDERS(kPostCardRun);
+  EXPECT_EQ(heldAt, 2);             // the second card was finished, no third while suspended
+  EXPECT_EQ(surface->cards, 4);     // Cancel came while the fourth was drawn
+  EXPECT_EQ(surface->operations().back(), "end");
+  EXPECT_EQ(seen, (std::vector<std::string>{"~Resume Printing Suspended!", "~Suspend"}));
 }
 
 }  // namespace
