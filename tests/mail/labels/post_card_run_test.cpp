@@ -94,8 +94,14 @@ TEST_F(PostCardRun, SuspendHoldsTheCardsResumeGoesOnCancelStopsAfterTheCurrentCa
     return false;
   };
   postCardControl().suspended = [&] { return suspended; };
+  auto sound = std::make_shared<RecordingSoundOutput>();
+  installCommonServices(sound);
   EXPECT_EQ(PRINTPOSTCARDS(entries), 5);
+  uninstallCommonServices();
   EXPECT_GE(passes, 450);
+  // A clink every 200 idle passes while suspended: two in 450.
+  const auto played = sound->played();
+  EXPECT_EQ(std::count(played.begin(), played.end(), "Update.Wav"), 2);
 
   surfaces.clear();
   int cards = 0;
