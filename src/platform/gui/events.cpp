@@ -111,6 +111,16 @@ class EventRouter : public QObject {
     auto* target = static_cast<QWidget*>(watched);
     if (event == delivering || (watched == bypass && event->type() != PostedAppEvent::type()))
       return dispatchCallbackSlots(target, event);
+    // A key the waiting loop claims is not a shortcut: accepting the override sends it on as a
+    // key press, which the loop then takes.
+    if (event->type() == QEvent::ShortcutOverride) {
+      EventLoop* loop = waitingFor(target);
+      if (loop && loop->claims(keyCodeOf(*static_cast<QKeyEvent*>(event)))) {
+        event->accept();
+        return true;
+      }
+      return dispatchCallbackSlots(target, event);
+    }
     if (event->type() == PostedAppEvent::type()) {
       AppEvent e = static_cast<PostedAppEvent*>(event)->appEvent;
       EventLoop* loop = waitingFor(target);
@@ -154,6 +164,10 @@ EventLoop* EventLoop::innermost() {
 bool EventLoop::wants(QWidget* target) const {
   if (!scope_) return true;
   return target == scope_ || scope_->isAncestorOf(target);
+}
+
+bool EventLoop::claims(long code) const {
+  return code != 0 && std::find(claimed_.begin(), claimed_.end(), code) != claimed_.end();
 }
 
 void EventLoop::push(AppEvent event) {

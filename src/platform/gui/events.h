@@ -60,6 +60,11 @@ class EventLoop {
   void wake();
   // Whether an event is already waiting to be taken.
   bool pending() const { return !queue_.empty(); }
+  // Keys (program key codes) this loop takes before the window's keyboard shortcuts: while it
+  // waits, such a key comes to it as an event, where otherwise a menu title with that Alt+letter
+  // would open. Other keys keep their shortcuts.
+  void claimKeys(std::vector<long> codes) { claimed_ = std::move(codes); }
+  bool claims(long code) const;
   // The default handling: the target gets the event as if no loop had looked at it.
   static void handle(const AppEvent& event);
   // The loop made last of those that still exist (nullptr when none does).
@@ -71,6 +76,7 @@ class EventLoop {
   void push(AppEvent event);
 
   QPointer<QWidget> scope_;
+  std::vector<long> claimed_;
   std::vector<AppEvent> queue_;
   QEventLoop* waiting_ = nullptr;
   bool woken_ = false;

@@ -460,6 +460,10 @@ QWidget* DAILYSCHEDULE(QWidget* oLastWindow) {
     if (oMainBrowser) oMainBrowser->setFocus();
     noteProcessEvent("daily view");
     EventLoop loop(MainWindow);
+    // The view's own Alt keys come before the menu titles' (Alt+F finds, not the File menu).
+    std::vector<long> claimed{ALT("F"), ALT("D")};
+    if (settings().IsSystemAdmin) claimed.push_back(ALT("U"));
+    loop.claimKeys(claimed);
     while (p.nCurrentView == 1) {
       AppEvent event = nextEvent(loop, limit);
       if (event.number == ev::kNone) {

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -190,6 +191,33 @@ TEST(Dialog, AnApplicationThatQuitsClosesTheWaitingDialog) {
   EXPECT_EQ(status, 4);
   EXPECT_EQ(closes, 1);
   EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(Dialog, AKeyTheLoopClaimsComesBeforeAMenuTitlesShortcut) {
+  QWidget window;
+  auto* bar = new QMenuBar(&window);
+  QMenu* file = bar->addMenu("&File");
+  QMenu* edit = bar->addMenu("&Edit");
+  file->addAction("Open");
+  edit->addAction("Undo");
+  auto* field = new QLineEdit(&window);
+  field->move(0, 40);
+  window.show();
+  window.activateWindow();
+  field->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EventLoop loop(&window);
+  loop.claimKeys({key::kAlt + key::kExtended + 'F'});  // Alt+F
+  // Alt+F reaches the waiting loop and no menu opens; Alt+E still opens its menu.
+  AppEvent got;
+  QTimer::singleShot(0, [field] { QTest::keyClick(field, Qt::Key_F, Qt::AltModifier); });
+  got = loop.next(200);
+  EXPECT_EQ(got.number, ev::kKeyboard);
+  EXPECT_EQ(got.mp1, key::kAlt + key::kExtended + 'F');
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  QTest::keyClick(field, Qt::Key_E, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->isVisible(); }, 2000));
+  edit->close();
 }
 
 TEST(Dialog, EventsPostedFromAnotherThreadReachTheLoop) {
