@@ -187,6 +187,8 @@ void installCommonOperations() {
   setDailyOperation("startClientExchange", [](const OperationArgs&, std::string*) {
     return createClientExchange() != nullptr;
   });
+  // The appointment editor's look-up list shows the client card of a right-clicked row.
+  appointmentEditorHooks().clientPeek = [](Browse* list, Pos pos, int row) { CLIENTPEEK(list, pos, row); };
   // The appointment search's client list shows the client card.
   findWindowSeams().clientPeek = [](Browse* list, Pos pos, int row) { CLIENTPEEK(list, pos, row); };
   findWindowSeams().clientPeekCheck = [](const AppEvent& event) { CLIENTPEEK(event); };

@@ -3,7 +3,9 @@
 
 #include "clients/editor/client_lookups.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -217,17 +219,28 @@ void EDITCLIENTNOTES(QWidget* owner, QWidget* pressed, int& nClientAlert, QWidge
 
 namespace {
 
+// Closes the shown card when an event dismisses it (later, so that no event is delivered to a
+// deleted card).
+void dismissCardOn(const QEvent& event);
+
+// The card watches every event of the program while it shows, so that it goes away also over a
+// window whose own loop does not ask CLIENTPEEK (the appointment editor's look-up list).
 class ClientCardWindow : public QWidget {
  public:
   explicit ClientCardWindow(std::vector<std::string> lines)
       : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), lines_(std::move(lines)) {
     setObjectName("ClientCard");
     setAttribute(Qt::WA_ShowWithoutActivating);
+    qApp->installEventFilter(this);
   }
   int lineHeight = 0;
   const std::vector<std::string>& lines() const { return lines_; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    dismissCardOn(*event);
+    return QWidget::eventFilter(watched, event);
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), colorOf(6));
@@ -256,6 +269,26 @@ void closeCard() {
   CardState& st = cardState();
   if (st.owner) st.owner->setFocus();
   delete st.card.data();
+  st.shownAt = -1;
+}
+
+void dismissCardOn(const QEvent& event) {
+  CardState& st = cardState();
+  if (st.shownAt < 0 || !st.card) return;
+  const QEvent::Type t = event.type();
+  const bool input = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::Wheel ||
+                     t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseMove;
+  if (!input) return;
+  // A key, a left press or a wheel turn at once; any input 3 seconds after showing.
+  const bool dismisses = t == QEvent::KeyPress || t == QEvent::Wheel ||
+                         (t == QEvent::MouseButtonPress &&
+                          static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton) ||
+                         clientCardClock()() - st.shownAt >= 3;
+  if (!dismisses) return;
+  if (st.owner) st.owner->setFocus();
+  st.card->hide();
+  st.card->deleteLater();
+  st.card = nullptr;
   st.shownAt = -1;
 }
 

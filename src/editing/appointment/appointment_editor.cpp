@@ -819,12 +819,11 @@ void AppointmentEditor::openLookUp() {
   list_->addColumn(std::move(column));
   list_->itemSelected = [this] { lookUpPick(); };
   list_->itemMarked = [this] { lookUpMoved(); };
-  list_->rightClick = [this](Pos, int row) {
+  list_->rightClick = [this](Pos pos, int row) {
     if (row < 1 || row > static_cast<int>(listRows_.size())) return;
     list_->moveCursorBy(row - list_->cargo);
     req_.clients->goTo(listRows_[static_cast<size_t>(row - 1)].first);
-    if (appointmentEditorHooks().clientPeek)
-      appointmentEditorHooks().clientPeek(list_, cursor_->code(), Pos{QCursor::pos().x(), QCursor::pos().y()});
+    if (appointmentEditorHooks().clientPeek) appointmentEditorHooks().clientPeek(list_, pos, row);
   };
   list_->installEventFilter(this);
   list_->refreshAll();

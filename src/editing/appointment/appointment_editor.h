@@ -18,6 +18,7 @@ class QWidget;
 
 namespace vt {
 
+class Browse;
 struct MemoEditorRequest;
 
 namespace tables {
@@ -43,8 +44,9 @@ struct AppointmentEditorHooks {
   std::function<bool(QWidget* owner, bool closeAfterSave, bool* added)> updateClientDatabase;
   // MEMOEDITOR for the client notes.
   std::function<bool(MemoEditorRequest& request)> memoEditor;
-  // CLIENTPEEK: the client card beside the look-up list's row (at the global position).
-  std::function<void(QWidget* list, const std::string& code, Pos globalPos)> clientPeek;
+  // CLIENTPEEK: the client card of the look-up list's row `row`, pressed at `pos` inside the list
+  // (the client table stands on that client).
+  std::function<void(Browse* list, Pos pos, int row)> clientPeek;
   // Today's date (the double-booking window and the booked-by stamp).
   std::function<Date()> today;
 };

@@ -1,6 +1,8 @@
 // The appointment editor on real widgets over real tables in a scratch data folder.
 
 #include "clients/editor/client_locator.h"
+#include "clients/editor/client_lookups.h"
+#include "core/xstring.h"
 #include "data_fixture.h"
 #include "data/lookups.h"
 #include "editing/appointment/appointment_editor_p.h"
@@ -291,6 +293,33 @@ TEST_F(ApptEditor, LookUpListBrowsesPicksAndPutsBack) {
   EXPECT_EQ(log, (std::vector<std::string>{"Select|add", "Smith, John", "Young, Al|YOUNAL01|&Save|-",
                                            "Smith, Sue|SMITSUE1|open|type"}));
   EXPECT_EQ(column.rows[4].key, "SMITSUE1");
+}
+
+TEST_F(ApptEditor, RightClickOnALookUpRowShowsTheClientCardUntilAKey) {
+  addClients();
+  appointmentEditorHooks().clientPeek = [](Browse* list, Pos pos, int row) { CLIENTPEEK(list, pos, row); };
+  std::vector<std::string> log;
+  run(5, [&](AppointmentEditor* e) {
+    QLineEdit* field = e->clientField();
+    QTest::keyClick(field, 's');
+    QTest::mouseClick(static_cast<QToolButton*>(e->lookUpButton()), Qt::LeftButton);
+    auto* list = static_cast<Browse*>(e->lookUpList());
+    ASSERT_NE(list, nullptr);
+    list->rightClick(Pos{20, 20}, 1);  // the first row: Adams, Amy
+    QWidget* card = clientCard();
+    ASSERT_NE(card, nullptr);
+    log.push_back(std::string(card->isVisible() ? "card " : "hidden ") + Trim(clients().get("ClientID").text()));
+    if (const QByteArray dir = qgetenv("VT_SCREENSHOT_DIR"); !dir.isEmpty()) {
+      e->grab().save(QString::fromUtf8(dir) + "/lookup-with-card-editor.png");
+      card->grab().save(QString::fromUtf8(dir) + "/lookup-client-card.png");
+    }
+    QTest::keyClick(field, Qt::Key_Down);  // a key sends the card away
+    log.push_back(QTest::qWaitFor([] { return clientCard() == nullptr; }, 2000) ? "gone" : "kept");
+    QTest::keyClick(field, Qt::Key_Escape);
+    QTest::keyClick(e, Qt::Key_Escape);
+  });
+  appointmentEditorHooks().clientPeek = nullptr;
+  EXPECT_EQ(log, (std::vector<std::string>{"card ADAMAMY1", "gone"}));
 }
 
 TEST_F(ApptEditor, AddNewBothWays) {
