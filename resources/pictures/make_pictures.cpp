@@ -315,6 +315,7 @@ int main(int argc, char** argv) {
   };
   for (int i = 0; i < 15; ++i) save(panel(panels[i].color, panels[i].text), "pictures", 3001 + i);
   save(labelSheet(), "pictures", 3005);  // the mailing-label run's sheet counter
+  save(panel(QColor(40, 120, 110), "\u21E9"), "pictures", 5100);  // the export dialogs
   save(openBook(), "pictures", 3400);
   save(panel(QColor(40, 110, 150), "\u2193"), "pictures", 5000);  // the backup window
   save(badge(QColor(30, 120, 160), "\u2192", 40), "pictures", 1020);  // the calendar exchange file

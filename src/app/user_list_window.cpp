@@ -47,7 +47,7 @@ UserListWindow::UserListWindow(tables::WorkArea& schedule, const std::string& sh
   list_->setGeometry(fromLowerLeft(kHeight - 75, 9, 10, width - 41, kHeight - 105));
   close_ = new QPushButton("&Close", this);
   close_->setGeometry(fromLowerLeft(kHeight, width - 105, 8, 80, 25));
-  close_->setToolTip("Click to Close");
+  close_->setProperty("helpLink", QStringLiteral("Click to Close"));  // the program's own tip
   close_->setStatusTip("Click to Close");
   close_->setAutoDefault(true);
   connect(close_, &QPushButton::clicked, this, [this] {

@@ -15,6 +15,7 @@
 #include "core/xstring.h"
 #include "mail/mail_system.h"
 #include "mail/mail_text.h"
+#include "mail/reminder_text.h"
 #include "platform/gui/widgets.h"
 #include "ui/common/memo_commands.h"
 #include "ui/common/notices.h"
@@ -47,9 +48,11 @@ std::filesystem::path maskedSettingsCopy(const std::filesystem::path& folder) {
 std::string configurationNote(std::string_view companyName, const std::vector<std::string>& companyAddress,
                               std::string_view companyPhone, std::string_view phonePicture) {
   std::string note = "<html><body><hr>";
-  note += "<br><br>Name= " + std::string(kEmphasisOpen) + std::string(companyName) + kEmphasisClose;
-  if (!companyAddress.empty()) note += "Location= " + std::string(kEmphasisOpen) + companyAddress.back() + kEmphasisClose;
-  note += "Telephone= " + std::string(kEmphasisOpen) + formatText(companyPhone, phonePicture) + kEmphasisClose;
+  // The office's own texts are text, not markup: "Smith & Jones" or a "<" stays as typed.
+  note += "<br><br>Name= " + std::string(kEmphasisOpen) + htmlEscaped(companyName) + kEmphasisClose;
+  if (!companyAddress.empty())
+    note += "Location= " + std::string(kEmphasisOpen) + htmlEscaped(companyAddress.back()) + kEmphasisClose;
+  note += "Telephone= " + std::string(kEmphasisOpen) + htmlEscaped(formatText(companyPhone, phonePicture)) + kEmphasisClose;
   note += "<br><br>";
   return note;
 }

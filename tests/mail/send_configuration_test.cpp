@@ -39,6 +39,10 @@ TEST(ConfigurationNote, Golden) {
   EXPECT_EQ(configurationNote("Your Office Name", {}, "5555550100", "@R (999) 999-9999"),
             "<html><body><hr><br><br>Name= " + open + "Your Office Name" + close + "Telephone= " + open +
                 "(555) 555-0100" + close + "<br><br>");
+  // The office's texts are escaped, so they cannot break or add markup.
+  EXPECT_EQ(configurationNote("Lee & <Roe>", {"\"Upstairs\""}, "5555550100", "@R (999) 999-9999"),
+            "<html><body><hr><br><br>Name= " + open + "Lee &amp; &lt;Roe&gt;" + close + "Location= " + open +
+                "&quot;Upstairs&quot;" + close + "Telephone= " + open + "(555) 555-0100" + close + "<br><br>");
 }
 
 class SendConfiguration : public test::MailFixture {

@@ -60,7 +60,7 @@ TEST_F(UserListWindowTest, ShowsTheListAndFollowsTheCount) {
   EXPECT_EQ(shown(w), std::vector<std::string>{"Ann (1111)"});
   EXPECT_EQ(w.closeButton()->geometry(), QRect(120, 272, 80, 25));
   EXPECT_EQ(fromQt(w.closeButton()->text()), "&Close");
-  EXPECT_EQ(fromQt(w.closeButton()->toolTip()), "Click to Close");
+  EXPECT_EQ(w.closeButton()->property("helpLink").toString().toStdString(), "Click to Close");
   EXPECT_EQ(fromQt(w.closeButton()->statusTip()), "Click to Close");
 
   login("Bob", 2222);
