@@ -22,6 +22,7 @@
 #include "data/table_defs.h"
 #include "mail/mail_system.h"
 #include "maintenance/backup.h"
+#include "maintenance/load_switch.h"
 #include "maintenance/restore.h"
 #include "maintenance/work_folder.h"
 #include "platform/gui/colors.h"
@@ -345,7 +346,11 @@ void RESTOREONLOAD() {
 
 void installBackupHooks() {
   quitHooks().systemBackup = [] { SYSTEMBACKUP(true); };
-  beforeSettingsFile() = RESTOREONLOAD;
+  // "/RESTORE:" first, then "/LOAD:": files the load brings replace those of the archive.
+  beforeSettingsFile() = [] {
+    RESTOREONLOAD();
+    LOADFROMDISK();
+  };
 }
 
 }  // namespace vt

@@ -158,23 +158,28 @@ RestoreOutcome restoreArchiveFiles(const RestoreJob& job) {
 
 namespace vt {
 
-std::optional<std::string> restoreSwitchArchive(const std::string& upper, const std::string& typed) {
-  static const std::string kSwitch = "/RESTORE:";
-  const size_t at = upper.find(kSwitch);
+std::optional<std::string> switchArgument(const std::string& upper, const std::string& typed, std::string_view name,
+                                          std::string_view stops) {
+  const size_t at = upper.find(name);
   if (at == std::string::npos) return std::nullopt;
   const std::string& source = typed.size() == upper.size() ? typed : upper;
-  size_t begin = at + kSwitch.size();
-  std::string name;
+  size_t begin = at + name.size();
+  std::string argument;
   if (begin < source.size()) {
-    name += source[begin];  // the first character, whatever it is
-    for (size_t i = begin + 1; i < source.size() && std::string_view(";/\"").find(source[i]) == std::string_view::npos; ++i)
-      name += source[i];
+    argument += source[begin];  // the first character, whatever it is
+    for (size_t i = begin + 1; i < source.size() && stops.find(source[i]) == std::string_view::npos; ++i)
+      argument += source[i];
   }
-  const size_t a = name.find_first_not_of(' ');
-  const size_t b = name.find_last_not_of(' ');
-  name = a == std::string::npos ? std::string() : name.substr(a, b - a + 1);
-  std::string tail = name.size() >= 4 ? lower(name.substr(name.size() - 4)) : std::string();
-  if (tail != ".zip") name += ".ZIP";
+  const size_t a = argument.find_first_not_of(' ');
+  const size_t b = argument.find_last_not_of(' ');
+  return a == std::string::npos ? std::string() : argument.substr(a, b - a + 1);
+}
+
+std::optional<std::string> restoreSwitchArchive(const std::string& upper, const std::string& typed) {
+  std::optional<std::string> name = switchArgument(upper, typed, "/RESTORE:", ";/\"");
+  if (!name) return std::nullopt;
+  std::string tail = name->size() >= 4 ? lower(name->substr(name->size() - 4)) : std::string();
+  if (tail != ".zip") *name += ".ZIP";
   return name;
 }
 

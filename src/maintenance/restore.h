@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vt {
 
@@ -39,6 +40,13 @@ RestoreOutcome restoreArchiveFiles(const RestoreJob& job);
 }  // namespace vt
 
 namespace vt {
+
+// The argument of a start switch such as "/RESTORE:" on the command line: `upper` is the
+// upper-cased command line, `typed` the same text as typed (same positions). It begins with the
+// switch's first character, whatever that is, and runs to the first character of `stops`, trimmed
+// of blanks. Nothing when the switch is absent.
+std::optional<std::string> switchArgument(const std::string& upper, const std::string& typed, std::string_view name,
+                                          std::string_view stops);
 
 // The archive named by "/RESTORE:" on the command line: `upper` is the upper-cased command line,
 // `typed` the same text as typed (same positions). The name runs to the first ";", "/" or double

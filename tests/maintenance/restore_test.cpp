@@ -1,9 +1,11 @@
 // The restore's core: a backup put back byte for byte, and every way it can fail leaving the data
 // folder exactly as it was.
+#include "maintenance/load_switch.h"
 #include "maintenance/restore.h"
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <list>
 #include <unistd.h>
 
@@ -189,10 +191,63 @@ TEST(RestoreSwitch, TheArchiveNameAfterTheSwitch) {
     for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
     EXPECT_EQ(restoreSwitchArchive(upper, c.typed), c.name) << c.typed;
   }
+  // "/LOAD:" stops at a period, too, and names a folder.
+  const struct {
+    const char* typed;
+    std::optional<std::string> folder;
+  } loads[] = {
+      {"/load:Transfer", "Transfer/"},
+      {"/LOAD:  Old Office  /NOAPPCHECK", "Old Office/"},
+      {"/LOAD:backup.2009", "backup/"},
+      {"/RESTORE:x.zip /LOAD:In", "In/"},
+      {"/LOAD:", "/"},
+      {"/RESTORE:x.zip", std::nullopt},
+  };
+  for (const auto& c : loads) {
+    std::string upper = c.typed;
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(loadSwitchFolder(upper, c.typed), c.folder) << c.typed;
+  }
   EXPECT_TRUE(restorableEntry("vantrel.ini"));
   EXPECT_TRUE(restorableEntry("CLIENTS.FPT"));
   EXPECT_FALSE(restorableEntry("Clients.CDX"));
   EXPECT_FALSE(restorableEntry("evil.so"));
+}
+
+TEST(LoadSwitch, BringsTheSettingsAndWholeTablesAndDropsTheirIndexes) {
+  test::ScratchFolder data, from;
+  data.write("Vantrel.Ini", "old settings");
+  data.write("clients.dbf", "old clients");  // another spelling of the same table
+  data.write("Clients.FPT", "old client memos");
+  data.write("Clients.CDX", "old client index");
+  data.write("VTLData.DBF", "old days");
+  data.write("VTLData.FPT", "old day memos");
+  data.write("VTLData.CDX", "old day index");
+  from.write("VANTREL.INI", "new settings");
+  from.write("Clients.DBF", "new clients");
+  from.write("Clients.FPT", "new client memos");
+  from.write("VTLData.DBF", "new days");  // without its memo file: not taken
+  const std::vector<LoadTrace> trace = loadFromFolder(from.path(), data.path());
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[0].text, "Loading Configuration from \"" + from.path().string() + "\"");
+  EXPECT_EQ(trace[1].text, "Loading Client Database from \"" + from.path().string() + "\"");
+  EXPECT_EQ(trace[1].colour, "G+/N");
+  EXPECT_EQ(test::ScratchFolder::read(data.file("Vantrel.Ini")), "new settings");
+  EXPECT_EQ(test::ScratchFolder::read(data.file("Clients.DBF")), "new clients");
+  EXPECT_EQ(test::ScratchFolder::read(data.file("Clients.FPT")), "new client memos");
+  EXPECT_EQ(test::ScratchFolder::read(data.file("VTLData.DBF")), "old days");
+  // One spelling of each file, the client index gone, no staged copy left behind.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(data.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Clients.DBF", "Clients.FPT", "VTLData.CDX", "VTLData.DBF", "VTLData.FPT",
+                                             "Vantrel.Ini"}));
+
+  // A folder that is not there: traced in red, nothing touched.
+  const std::vector<LoadTrace> missing = loadFromFolder(data.path() / "Nowhere", data.path());
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(missing[0].colour, "R+/N");
+  EXPECT_EQ(missing[0].text.rfind("Could not Find Load Directory \"", 0), 0u);
 }
 
 }  // namespace
