@@ -290,6 +290,18 @@ static QImage labelSheet(int w = 54, int h = 68) {
   return img;
 }
 
+// The to-do button's picture while the list holds items: the empty list's sheet (1023) with a
+// red dot in its lower-right corner.
+static QImage toDoWithItems() {
+  QImage img = QImage(QStringLiteral("%1/pictures/1023.png").arg(gRoot)).convertToFormat(QImage::Format_ARGB32);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::white, 1.5));
+  p.setBrush(QColor(210, 30, 30));
+  p.drawEllipse(QRectF(img.width() - 13.5, img.height() - 13.5, 12, 12));
+  return img;
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   gRoot = argc > 1 ? QString(argv[1]) : QStringLiteral(".");
@@ -320,6 +332,7 @@ int main(int argc, char** argv) {
   save(panel(QColor(40, 110, 150), "\u2193"), "pictures", 5000);  // the backup window
   save(badge(QColor(30, 120, 160), "\u2192", 40), "pictures", 1020);  // the calendar exchange file
   save(banner(280, 90, QColor(30, 100, 70), "Claim Submission"), "pictures", 3020);  // the claim dialog
+  save(toDoWithItems(), "pictures", 1024);
   save(honeycomb(), "pictures", 6000);
   for (int i = 0; i < 15; ++i) save(hourglass(32, i * 360.0 / 15), "pictures", 3201 + i);
   save(hourglass(32, 0), "pointers", 2004);
