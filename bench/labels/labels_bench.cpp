@@ -15,6 +15,7 @@
 #include "mail/labels/birthday_file.h"
 #include "mail/labels/label_run_tables.h"
 #include "mail/labels/label_text.h"
+#include "platform/print/recording_surface.h"
 
 namespace {
 
@@ -79,6 +80,34 @@ void BM_SqliteSortedCopyWithIndex(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_SqliteSortedCopyWithIndex)->Unit(benchmark::kMillisecond);
+
+// The print loop's work per label over the sorted copy: the label's text, its record appended to
+// the shared label table, its lines drawn (on the recording surface, which keeps every line).
+void BM_PrintLabels(benchmark::State& state) {
+  const auto table = bench::officeClientTable("vt_bench_labels_clients", false);
+  auto clients = tables::WorkArea::open(table, "Clients", {true, true});
+  clients->setDeletedHidden(true);
+  const labels::LabelWorkFiles files = labels::labelWorkFiles(workFolder());
+  auto copy = labels::makeSortedCopy(*clients, files, labels::kSortByName);
+  const Settings s;
+  const int count = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    labels::createLabelTable(files.labels);
+    auto labelTable = tables::WorkArea::open(files.labels, "Labels", {true, false, nullptr, false});
+    RecordingSurface surface;
+    labels::LabelPrinter printer(surface, s);
+    copy->goTop();
+    state.ResumeTiming();
+    for (int i = 0; i < count && printer.printNext(*copy, *labelTable); ++i) {
+    }
+    benchmark::DoNotOptimize(printer.printed());
+  }
+  copy.reset();
+  labels::removeLabelWorkFiles(files);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_PrintLabels)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // The office's clients with dates of birth spread over the year (a spouse's for every third).
 std::filesystem::path birthdayTable() {

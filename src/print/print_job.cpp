@@ -87,7 +87,11 @@ void resetPrintSeams() { printSeams() = defaultSeams(); }
 
 std::shared_ptr<PrintSurface> PRINTERPS(std::unique_ptr<QPrinter> printer, bool landscape, bool legal) {
   setPrinterForm(*printer, landscape, legal);
-  auto ps = std::make_shared<QtPrintSurface>(std::move(printer));
+  // A printer's document starts with the first drawing, so a job cancelled before its first page
+  // feeds no blank sheet; a PDF file is written from the start, so a path that cannot be written
+  // is told at once.
+  const bool onPaper = printer->outputFormat() != QPrinter::PdfFormat;
+  auto ps = std::make_shared<QtPrintSurface>(std::move(printer), onPaper);
   if (runState().Debugging && runState().IsKelvo) {
     const PaperSizes sizes = ps->paperSizes();
     DEBUG();

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <memory>
 
+#include "app/process_events.h"
 #include "app/services.h"
 #include "app/settings.h"
 #include "clients/client_autofind.h"
@@ -220,6 +221,7 @@ bool CLIENTHELP(QWidget* page) {
   frame->show();
   look.list->show();
   look.field->setFocus();
+  noteProcessEvent("client look-up shown");
   std::function<void()> editorClose = c->oWindow->onClose;
   c->oWindow->onClose = [&] {
     state.nStatus = CLICK(-1);

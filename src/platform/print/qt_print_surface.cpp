@@ -69,26 +69,43 @@ QString printableText(const std::optional<PrintFont>& font, std::string_view tex
   return out;
 }
 
-QtPrintSurface::QtPrintSurface(std::unique_ptr<QPrinter> printer)
-    : printer_(std::move(printer)), qfont_(qtFontFor(PrintFont{"Arial", 10})) {}
+QtPrintSurface::QtPrintSurface(std::unique_ptr<QPrinter> printer, bool startOnFirstDrawing)
+    : printer_(std::move(printer)),
+      startOnFirstDrawing_(startOnFirstDrawing),
+      qfont_(qtFontFor(PrintFont{"Arial", 10})) {}
 
 QtPrintSurface::~QtPrintSurface() {
   if (isOpen()) end();
 }
 
 bool QtPrintSurface::begin() {
-  if (!printer_->isValid() || !painter_.begin(printer_.get())) {
+  if (!printer_->isValid()) {
+    setErrorText("The printer " + printer_->printerName().toStdString() + " cannot start the document.");
+    return false;
+  }
+  if (!startOnFirstDrawing_ && !startDocument()) return false;
+  setOpen(true);
+  return true;
+}
+
+bool QtPrintSurface::startDocument() {
+  if (!painter_.begin(printer_.get())) {
+    failed_ = true;
     if (printer_->outputFormat() == QPrinter::PdfFormat)
       setErrorText("The file " + printer_->outputFileName().toStdString() + " cannot be written.");
     else
-      setErrorText("The printer " + printer_->printerName().toStdString() +
-                   " cannot start the document.");
+      setErrorText("The printer " + printer_->printerName().toStdString() + " cannot start the document.");
     return false;
   }
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  setOpen(true);
+  started_ = true;
   return true;
+}
+
+bool QtPrintSurface::drawing() {
+  if (started_) return true;
+  return !failed_ && startDocument();
 }
 
 PaperSizes QtPrintSurface::paperSizes() const {
@@ -122,6 +139,7 @@ void QtPrintSurface::fontChanged() {
 }
 
 void QtPrintSurface::paintText(PrintPoint at, std::string_view text) {
+  if (!drawing()) return;
   painter_.save();
   painter_.resetTransform();
   painter_.translate(toDevice(at));
@@ -135,6 +153,7 @@ void QtPrintSurface::paintText(PrintPoint at, std::string_view text) {
 }
 
 void QtPrintSurface::paintLine(PrintPoint from, PrintPoint to) {
+  if (!drawing()) return;
   painter_.save();
   painter_.setPen(QPen(Qt::black, kLineWidthUnits * unitsToPixels(), Qt::SolidLine, Qt::FlatCap));
   painter_.drawLine(toDevice(from), toDevice(to));
@@ -142,6 +161,7 @@ void QtPrintSurface::paintLine(PrintPoint from, PrintPoint to) {
 }
 
 void QtPrintSurface::paintBox(PrintPoint lowerLeft, PrintPoint upperRight, int pattern) {
+  if (!drawing()) return;
   paintFill(lowerLeft, upperRight, pattern);
   const QRectF rect(toDevice({lowerLeft.x, upperRight.y}), toDevice({upperRight.x, lowerLeft.y}));
   const double s = unitsToPixels();
@@ -153,6 +173,7 @@ void QtPrintSurface::paintBox(PrintPoint lowerLeft, PrintPoint upperRight, int p
 }
 
 void QtPrintSurface::paintFill(PrintPoint lowerLeft, PrintPoint upperRight, int pattern) {
+  if (!drawing()) return;
   const QRectF rect(toDevice({lowerLeft.x, upperRight.y}), toDevice({upperRight.x, lowerLeft.y}));
   const double s = unitsToPixels();
   painter_.save();
@@ -172,13 +193,15 @@ void QtPrintSurface::paintFill(PrintPoint lowerLeft, PrintPoint upperRight, int 
 }
 
 void QtPrintSurface::paintPicture(const QImage& picture, PrintPoint lowerLeft, PrintPoint upperRight) {
+  if (!drawing()) return;
   const QRectF rect(toDevice({lowerLeft.x, upperRight.y}), toDevice({upperRight.x, lowerLeft.y}));
   painter_.drawImage(rect, picture);
 }
 
-bool QtPrintSurface::startNewPage() { return printer_->newPage(); }
+bool QtPrintSurface::startNewPage() { return drawing() && printer_->newPage(); }
 
 bool QtPrintSurface::finish() {
+  if (!started_) return !failed_;  // nothing was drawn, nothing is sent; or the start failed (told)
   if (painter_.end() && printer_->printerState() != QPrinter::Error) return true;
   setErrorText(printer_->outputFormat() == QPrinter::PdfFormat
                    ? "The file " + printer_->outputFileName().toStdString() + " could not be written."

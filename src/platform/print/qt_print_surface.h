@@ -20,11 +20,15 @@ namespace vt {
 
 class QtPrintSurface : public PrintSurface {
  public:
-  // Takes the printer as it is configured (orientation, form, bin set beforehand).
-  explicit QtPrintSurface(std::unique_ptr<QPrinter> printer);
+  // Takes the printer as it is configured (orientation, form, bin set beforehand). With
+  // `startOnFirstDrawing` the document begins with the first thing drawn, so that a job ended
+  // without drawing anything (cancelled before its first page) sends nothing to the printer: no
+  // blank sheet comes out.
+  explicit QtPrintSurface(std::unique_ptr<QPrinter> printer, bool startOnFirstDrawing = false);
   ~QtPrintSurface() override;
 
-  // Starts the document. False, with errorText(), when the printer or file cannot take it.
+  // Opens the job (and starts the document unless it waits for the first drawing). False, with
+  // errorText(), when the printer or file cannot take it.
   bool begin();
 
   PaperSizes paperSizes() const override;
@@ -45,8 +49,14 @@ class QtPrintSurface : public PrintSurface {
  private:
   QPointF toDevice(PrintPoint p) const;
   double unitsToPixels() const;
+  bool startDocument();
+  // Whether drawing may go on: the document is started (now, when it waited for this).
+  bool drawing();
 
   std::unique_ptr<QPrinter> printer_;
+  bool startOnFirstDrawing_ = false;
+  bool started_ = false;
+  bool failed_ = false;
   QPainter painter_;
   QFont qfont_;
 };

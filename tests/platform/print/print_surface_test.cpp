@@ -167,6 +167,30 @@ TEST_F(PdfSurface, AnUnwritableFileCannotBegin) {
   EXPECT_NE(ps.errorText().find("cannot be written"), std::string::npos) << ps.errorText();
 }
 
+TEST_F(PdfSurface, AJobThatWaitsForItsFirstDrawingSendsNothingWhenNothingIsDrawn) {
+  // As a printer's job does: a job cancelled before its first page must not feed a blank sheet.
+  const auto empty = folder_.path() / "empty.pdf";
+  {
+    auto printer = makePdfPrinter(empty.string());
+    setPrinterForm(*printer, false, false);
+    QtPrintSurface ps(std::move(printer), true);
+    ASSERT_TRUE(ps.begin());
+    EXPECT_TRUE(ps.end());
+  }
+  EXPECT_FALSE(std::filesystem::exists(empty));
+  const auto drawn = folder_.path() / "drawn.pdf";
+  {
+    auto printer = makePdfPrinter(drawn.string());
+    setPrinterForm(*printer, false, false);
+    QtPrintSurface ps(std::move(printer), true);
+    ASSERT_TRUE(ps.begin());
+    ps.drawText({400, 2000}, "Drawn");
+    EXPECT_TRUE(ps.end());
+  }
+  EXPECT_EQ(test::pdfPageCount(drawn), 1);
+  EXPECT_NE(test::pdfText(drawn).find("Drawn"), std::string::npos);
+}
+
 TEST(PdfTarget, AFolderTakesNumberedFiles) {
   test::ScratchFolder folder;
   const std::string target = folder.path().string() + "/";
