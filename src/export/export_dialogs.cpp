@@ -285,8 +285,8 @@ PeriodFields buildPeriod(Dialog& dialog, Date startValue, Date endValue, Date st
   return p;
 }
 
-// Runs a dialog's loop until a choice; Esc ends it when `escCloses`, else is dropped. Returns the
-// status (1 for "Export Now").
+// Runs a dialog's loop until a choice; Esc ends it when `escCloses`, else is dropped; Enter presses
+// the focused button. Returns the status (1 for "Export Now").
 int runLoop(ExportForm& f, bool escCloses) {
   Dialog& dialog = *f.dialog;
   EventLoop loop(&dialog);
@@ -296,6 +296,13 @@ int runLoop(ExportForm& f, bool escCloses) {
     if (e.number == ev::kKeyboard && e.mp1 == key::kEsc) {
       if (escCloses) break;
       continue;
+    }
+    // Enter on a button presses it ("Export Now" has the focus when the client dialog opens).
+    if (e.number == ev::kKeyboard && e.mp1 == key::kEnter) {
+      if (auto* button = qobject_cast<QPushButton*>(dialog.focusWidget())) {
+        PRESSBUTTON(button);
+        continue;
+      }
     }
     loop.handle(e);
   }
@@ -332,6 +339,7 @@ void EXPORTCLIENTDATA(QWidget*) {
   setPos(f.cancel, {left + width - 110, 12});
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.show();
+  f.start->setFocus();
   AHEM();
   if (runLoop(f, false) > 0) {
     clients.setOrder("Name");

@@ -36,7 +36,10 @@ std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFi
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilter(QString::fromStdString(request.filterName + " (" + request.pattern + ")"));
+    // Either case matches, so that a file saved as "clients.dbf" shows under "*.DBF" too.
+    const QString pattern = QString::fromStdString(request.pattern);
+    const QString patterns = pattern == pattern.toLower() ? pattern : pattern + " " + pattern.toLower();
+    dialog.setNameFilter(QString::fromStdString(request.filterName) + " (" + patterns + ")");
     if (!defaultName.empty()) dialog.selectFile(QString::fromStdString(defaultName));
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     QDir::setCurrent(folder);

@@ -119,6 +119,33 @@ TEST_F(ExportDialogTest, ClientExportWritesTheChosenFileAndIgnoresEsc) {
   EXPECT_EQ(autoExchangeStarts() - startsBefore, 1);
 }
 
+// The keyboard alone: the client dialog opens with "Export Now" focused and Enter presses it; Enter
+// on "Cancel" cancels.
+TEST_F(ExportDialogTest, EnterPressesTheFocusedButton) {
+  saveFileDialogAnswer() = [this](const SaveFileRequest&) {
+    return std::optional<std::filesystem::path>(folder.file("keys.txt"));
+  };
+  const auto pressEnter = [](QWidget* dialog) {
+    QApplication::postEvent(dialog->focusWidget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  };
+  whenShown("ExportClientData", [&](QWidget* dialog) {
+    EXPECT_EQ(dialog->focusWidget(), find<QPushButton>("oStartButton"));
+    pressEnter(dialog);
+  });
+  EXPORTCLIENTDATA();
+  EXPECT_EQ(outcome, "Client Export File Created!");
+  EXPECT_EQ(ScratchFolder::read(folder.file("keys.txt")).rfind("\"CLIENTID\",", 0), 0u);
+
+  outcome.clear();
+  whenShown("ExportClientData", [&](QWidget* dialog) {
+    find<QPushButton>("oCancelButton")->setFocus();
+    pressEnter(dialog);
+  });
+  EXPORTCLIENTDATA();
+  EXPECT_TRUE(outcome.empty());
+  EXPECT_TRUE(pauses.size() == 1u);
+}
+
 TEST_F(ExportDialogTest, AppointmentExportShowsTheStoredPeriodAndWritesATable) {
   std::filesystem::path target = folder.file("appts");
   saveFileDialogAnswer() = [&](const SaveFileRequest&) { return std::optional(target); };
