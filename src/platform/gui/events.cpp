@@ -233,6 +233,14 @@ AppEvent EventLoop::poll() {
   return e;
 }
 
+void EventLoop::stateChanged() {
+  auto& router = EventRouter::instance();
+  if (router.waiting.empty()) return;
+  AppEvent e;
+  e.number = ev::kStateChanged;
+  router.waiting.back()->push(std::move(e));
+}
+
 void EventLoop::handle(const AppEvent& event) {
   QWidget* target = event.target;
   if (!target) return;

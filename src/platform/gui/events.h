@@ -29,6 +29,9 @@ inline constexpr int kMotion = 1048598;
 inline constexpr int kWheel = 1048599;
 inline constexpr int kActivate = 1048609;
 inline constexpr int kClose = 1048632;
+// No input: something the waiting loop did not take itself (a button's keyboard mnemonic, which Qt
+// clicks a moment later) changed the dialog's state; the loop looks at its state again.
+inline constexpr int kStateChanged = 2097152;
 }  // namespace ev
 
 struct AppEvent {
@@ -67,6 +70,9 @@ class EventLoop {
   bool claims(long code) const;
   // The default handling: the target gets the event as if no loop had looked at it.
   static void handle(const AppEvent& event);
+  // Tells the innermost waiting loop, if one waits, that state changed behind its back: its wait
+  // returns an `ev::kStateChanged` event (no target, so handling it does nothing).
+  static void stateChanged();
   // The loop made last of those that still exist (nullptr when none does).
   static EventLoop* innermost();
 

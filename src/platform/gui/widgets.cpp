@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "core/qt_text.h"
+#include "platform/gui/events.h"
 #include "platform/gui/resources.h"
 
 namespace vt {
@@ -180,7 +181,13 @@ QPushButton* makePushButton(QWidget* parent, Pos pos, Size size, std::string_vie
   setClassName(button, "XbpPushButton");
   button->setProperty(kCaptionProperty, toQt(caption));
   button->setAutoDefault(false);
-  if (activate) QObject::connect(button, &QPushButton::clicked, button, [f = std::move(activate)] { f(); });
+  // A click the waiting loop did not hand on itself (Alt+letter clicks the button a moment later)
+  // still ends a wait, so the loop sees what the action changed.
+  if (activate)
+    QObject::connect(button, &QPushButton::clicked, button, [f = std::move(activate)] {
+      f();
+      EventLoop::stateChanged();
+    });
   setPosAndSize(button, pos, size);
   button->show();
   return button;

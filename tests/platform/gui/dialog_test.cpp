@@ -1,6 +1,7 @@
 // A small dialog built through the layer, on the offscreen platform: controls where the layer put
 // them, captions as given, menus, and the dialog's own event loop.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -218,6 +219,25 @@ TEST(Dialog, AKeyTheLoopClaimsComesBeforeAMenuTitlesShortcut) {
   QTest::keyClick(field, Qt::Key_E, Qt::AltModifier);
   EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->isVisible(); }, 2000));
   edit->close();
+}
+
+TEST(Dialog, AButtonsMnemonicEndsTheWaitOfTheLoop) {
+  // Alt+letter clicks the button a moment later, from Qt's own timer while the loop waits: the
+  // wait must end, or the dialog would stand still until the next input.
+  Dialog dialog(nullptr, {100, 100}, {300, 150}, "Mnemonic");
+  makePushButton(dialog.drawingArea(), {20, 20}, {80, 25}, "~Go", [&dialog] { dialog.status = 1; });
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  EventLoop loop(&dialog);
+  QTimer::singleShot(0, [&dialog] { QTest::keyClick(&dialog, Qt::Key_G, Qt::AltModifier); });
+  AppEvent e;
+  QElapsedTimer clock;
+  clock.start();
+  while (dialog.status == 0 && clock.elapsed() < 3000) e = loop.next(300);
+  EXPECT_EQ(dialog.status, 1);
+  EXPECT_EQ(e.number, ev::kStateChanged);
+  EXPECT_LT(clock.elapsed(), 2500);
 }
 
 TEST(Dialog, EventsPostedFromAnotherThreadReachTheLoop) {
