@@ -5,6 +5,7 @@
 #include "core/xstring.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "ui/fields/picture_format.h"
@@ -18,9 +19,7 @@ using tables::Value;
 using tables::WorkArea;
 
 std::string textOf(const WorkArea& area, std::string_view name) {
-  if (area.eof()) return {};
-  const Value v = area.get(name);
-  return v.isText() ? v.text() : std::string();
+  return area.eof() ? std::string() : tables::fieldText(area, name);
 }
 
 Date dateOf(const WorkArea& area, std::string_view name) {

@@ -7,6 +7,7 @@
 #include "core/xstring.h"
 #include "data/lookups.h"
 #include "mail/appointment_time.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 #include "views/common/column_settings.h"
 #include "views/common/schedule_column.h"
@@ -27,9 +28,7 @@ std::vector<const CustomField*> customColumns(const Settings& s) {
 }
 
 std::string textOf(const tables::WorkArea& area, std::string_view name) {
-  if (area.fieldIndex(name) < 0) return {};
-  const tables::Value v = area.get(name);
-  return v.isText() ? v.text() : std::string();
+  return area.fieldIndex(name) < 0 ? std::string() : tables::fieldText(area, name);
 }
 
 int widthOf(const tables::WorkArea& area, std::string_view name, int otherwise) {

@@ -4,6 +4,7 @@
 #include "core/xstring.h"
 #include "data/lookups.h"
 #include "mail/appointment_time.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 #include "print/client_texts.h"
 #include "text/dates.h"
@@ -11,11 +12,6 @@
 namespace vt::exporting {
 
 namespace {
-
-std::string textOf(const tables::WorkArea& area, std::string_view name) {
-  const tables::Value v = area.get(name);
-  return v.isText() ? v.text() : std::string();
-}
 
 std::string firstWord(const std::string& text) {
   const std::string t = AllTrim(text);
@@ -45,8 +41,8 @@ const char* const kHeaders[kMailMergeColumns] = {
 }  // namespace
 
 ClientNames clientNames(const tables::WorkArea& clients) {
-  return {Trim(textOf(clients, "FirstName")), Trim(textOf(clients, "LastName")), Trim(textOf(clients, "SpouseFN")),
-          Trim(textOf(clients, "SpouseLN"))};
+  return {Trim(tables::fieldText(clients, "FirstName")), Trim(tables::fieldText(clients, "LastName")), Trim(tables::fieldText(clients, "SpouseFN")),
+          Trim(tables::fieldText(clients, "SpouseLN"))};
 }
 
 std::string JOINTNAME(const ClientNames& n, bool showSpouse) {
@@ -67,7 +63,7 @@ std::string JOINTGREETING(const ClientNames& n, bool showSpouse) {
 std::array<Value, kMailMergeColumns> mailMergeRow(const tables::WorkArea& clients, const FoundAppointment& found,
                                                   bool showSpouse) {
   const ClientNames names = clientNames(clients);
-  const std::string zip = FORMATZIPCODE(textOf(clients, "ZipCode"), settings());
+  const std::string zip = FORMATZIPCODE(tables::fieldText(clients, "ZipCode"), settings());
   const tables::Value dob = clients.get("DOB");
   std::array<Value, kMailMergeColumns> row;
   row[kJointName] = JOINTNAME(names, showSpouse);
@@ -76,12 +72,12 @@ std::array<Value, kMailMergeColumns> mailMergeRow(const tables::WorkArea& client
   row[kLastName] = names.last;
   row[kSpouseFirst] = firstWord(names.spouseFirst);
   row[kSpouseLast] = names.spouseLast;
-  row[kAddress1] = textOf(clients, "Address1");
-  row[kAddress2] = textOf(clients, "Address2");
-  row[kCity] = textOf(clients, "City");
-  row[kState] = textOf(clients, "State");  // as stored: the file's city line keeps its blank
+  row[kAddress1] = tables::fieldText(clients, "Address1");
+  row[kAddress2] = tables::fieldText(clients, "Address2");
+  row[kCity] = tables::fieldText(clients, "City");
+  row[kState] = tables::fieldText(clients, "State");  // as stored: the file's city line keeps its blank
   row[kZip] = zip;
-  row[kCityStZip] = Trim(textOf(clients, "City")) + ", " + textOf(clients, "State") + " " + zip;
+  row[kCityStZip] = Trim(tables::fieldText(clients, "City")) + ", " + tables::fieldText(clients, "State") + " " + zip;
   row[kBirthDate] = Value(dob.isDate() ? dob.date() : Date());
   row[kApptDate] = Value(found.date);
   row[kDateText] = DATETOWORDS(found.date, true);

@@ -8,6 +8,7 @@
 #include "core/codepage.h"
 #include "core/xstring.h"
 #include "data/lookups.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
 
@@ -16,11 +17,6 @@ namespace vt::exporting {
 namespace {
 
 constexpr char kTaskDescription = '\xF7';  // 247: a task's title ends here
-
-std::string textOf(const tables::WorkArea& area, std::string_view name) {
-  const tables::Value v = area.get(name);
-  return v.isText() ? v.text() : std::string();
-}
 
 }  // namespace
 
@@ -62,10 +58,10 @@ std::vector<VCalEvent> collectVCalEvents(tables::WorkArea& schedule, tables::Wor
   const std::string person(personCode);
   schedule.seek(tables::Value(person + DTOS(start)), true);
   for (; !schedule.eof(); schedule.skip()) {
-    if (textOf(schedule, "AcctID") != person) break;
-    const Date day = STOD(textOf(schedule, "ApptDate"));
+    if (tables::fieldText(schedule, "AcctID") != person) break;
+    const Date day = STOD(tables::fieldText(schedule, "ApptDate"));
     if (day > end) break;
-    const dayrec::DayRecord record = dayrec::parseDayRecord(textOf(schedule, "Schedule"));
+    const dayrec::DayRecord record = dayrec::parseDayRecord(tables::fieldText(schedule, "Schedule"));
     for (const dayrec::DayEntry& e : record.entries) {
       if (e.key.empty() || e.key.find("%Break") != std::string::npos) continue;
       VCalEvent ev{day, e.start, e.length, {}, {}};

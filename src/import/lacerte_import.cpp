@@ -8,6 +8,7 @@
 #include "core/xstring.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/value.h"
 #include "platform/tables/work_area.h"
@@ -41,11 +42,6 @@ constexpr Row kMap[] = {
     {"C1_28", "BusPhone", Rule::Stripped}, {"C1_40", "Fax", Rule::Stripped},     {"C1_67", "CellPhone", Rule::Stripped},
     {"C1_57", "EMail", Rule::EMail},
 };
-
-std::string textOf(const WorkArea& area, std::string_view field) {
-  const Value v = area.get(field);
-  return v.isText() ? v.text() : std::string();
-}
 
 bool blank(std::string_view s) { return AllTrim(s).empty(); }
 
@@ -88,7 +84,7 @@ std::string clientCode(std::string_view number, std::string_view prefix) {
 }
 
 bool ISNEWCLIENT(const WorkArea& source, WorkArea& clients, std::string& code, std::string_view prefix) {
-  code = clientCode(textOf(source, "C1_0"), prefix);
+  code = clientCode(tables::fieldText(source, "C1_0"), prefix);
   const size_t order = clients.orderNumber();
   clients.setOrder("ClientCode");
   const bool found = !code.empty() && clients.seek(Value(code));
@@ -105,10 +101,10 @@ std::string QUOTED(std::string_view text, std::string_view) {
 }
 
 std::string SOURCEDATA(const WorkArea& source) {
-  const std::string name = TEXTPARSER(textOf(source, "C1_2")) + " " + TEXTPARSER(textOf(source, "C1_4"));
-  const std::string place = TEXTPARSER(textOf(source, "C1_15")) + ", " + Upper(TEXTPARSER(textOf(source, "C1_16")));
-  return PadL(STRIPCHAR(textOf(source, "C1_0"), " "), 8) + "  " + PadR(name, 25) + " " + PadR(place, 25) + " " +
-         TEXTPARSER(textOf(source, "C1_19"), kPhoneStrip);
+  const std::string name = TEXTPARSER(tables::fieldText(source, "C1_2")) + " " + TEXTPARSER(tables::fieldText(source, "C1_4"));
+  const std::string place = TEXTPARSER(tables::fieldText(source, "C1_15")) + ", " + Upper(TEXTPARSER(tables::fieldText(source, "C1_16")));
+  return PadL(STRIPCHAR(tables::fieldText(source, "C1_0"), " "), 8) + "  " + PadR(name, 25) + " " + PadR(place, 25) + " " +
+         TEXTPARSER(tables::fieldText(source, "C1_19"), kPhoneStrip);
 }
 
 LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const ImportProgress& progress) {
@@ -138,7 +134,7 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
     if (method == ImportMethod::Overwrite) clients.zap();
     for (source.goTop(); !source.eof(); source.skip()) {
       if (progress.step) progress.step();
-      if (blank(textOf(source, "C1_0")) || blank(textOf(source, "C1_4"))) {
+      if (blank(tables::fieldText(source, "C1_0")) || blank(tables::fieldText(source, "C1_4"))) {
         ++result.skipped;
         continue;
       }
@@ -146,7 +142,7 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
       const bool isNew = ISNEWCLIENT(source, clients, code, s.cImportPrefix);
       if (code.empty()) {
         ++result.refused;
-        result.problems.push_back("the client number \"" + AllTrim(textOf(source, "C1_0")) +
+        result.problems.push_back("the client number \"" + AllTrim(tables::fieldText(source, "C1_0")) +
                                   "\" is too long for a code");
         continue;
       }

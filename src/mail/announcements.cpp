@@ -26,6 +26,7 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 #include "ui/common/busy_indicators.h"
 #include "ui/common/notices.h"
@@ -36,11 +37,6 @@
 namespace vt {
 
 namespace {
-
-std::string textOf(const tables::WorkArea& area, std::string_view name) {
-  const tables::Value v = area.get(name);
-  return v.isText() ? v.text() : std::string();
-}
 
 std::string quoted(const std::string& title) { return "\"" + title + "\""; }
 
@@ -165,7 +161,7 @@ void SENDEMAILANNOUNCEMENTS() {
       };
       RecipientBlocks blocks(testAddress);
       for (clients.goTop(); !clients.eof(); clients.skip()) {
-        if (const auto address = usableMailAddress(textOf(clients, "EMail"))) {
+        if (const auto address = usableMailAddress(tables::fieldText(clients, "EMail"))) {
           ++result.recipients;
           if (const auto full = blocks.add(*address)) {
             transmit(*full, "Transmitting Block of 50 Recipients...");

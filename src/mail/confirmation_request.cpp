@@ -16,6 +16,7 @@
 #include "mail/mail_text.h"
 #include "mail/reminder_list.h"
 #include "mail/reminder_text.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 #include "text/dates.h"
 #include "ui/common/sound_cues.h"
@@ -23,15 +24,6 @@
 #include "data/client_record.h"
 
 namespace vt {
-
-namespace {
-
-std::string textOf(const tables::WorkArea& area, std::string_view name) {
-  const tables::Value v = area.get(name);
-  return v.isText() ? v.text() : std::string();
-}
-
-}  // namespace
 
 void REQUESTEMAILCONFIRM(Date date, int row, int locationPosition, const std::optional<std::string>& key,
                          std::string_view personCode, QWidget* window) {
@@ -47,7 +39,7 @@ void REQUESTEMAILCONFIRM(Date date, int row, int locationPosition, const std::op
     return;
   }
   // Only an address the mail program can take as one recipient is used.
-  const std::optional<std::string> address = usableMailAddress(textOf(clients, "EMail"));
+  const std::optional<std::string> address = usableMailAddress(tables::fieldText(clients, "EMail"));
   if (!address || s.aEMailField.pictureSet) {
     ALERTBOX(window, "No E-Mail Address on File for|" + CLIENTNAME(clients) + "!");
     return;
@@ -60,7 +52,7 @@ void REQUESTEMAILCONFIRM(Date date, int row, int locationPosition, const std::op
   }
 
   ReminderValues values;
-  values.firstName = Trim(textOf(clients, "LastName")).empty() ? "Sir/Madam" : toUtf8(Trim(textOf(clients, "FirstName")));
+  values.firstName = Trim(tables::fieldText(clients, "LastName")).empty() ? "Sir/Madam" : toUtf8(Trim(tables::fieldText(clients, "FirstName")));
   values.dateInWords = DATETOWORDS(date);
   values.startTime = APPOINTMENTSTARTTIME(s.Day_Start + long(row - 1) * s.Schedule_Interval);
   values.personName = toUtf8(PERSONNAME(personCode));

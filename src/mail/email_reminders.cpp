@@ -13,6 +13,7 @@
 #include "mail/appointment_time.h"
 #include "mail/mail_system.h"
 #include "mail/mail_text.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 #include "text/dates.h"
 #include "ui/fields/picture_format.h"
@@ -20,15 +21,6 @@
 #include "data/client_record.h"
 
 namespace vt {
-
-namespace {
-
-std::string textOf(const tables::WorkArea& area, std::string_view name) {
-  const tables::Value v = area.get(name);
-  return v.isText() ? v.text() : std::string();
-}
-
-}  // namespace
 
 ReminderValues reminderValues(const ReminderEntry& entry) {
   ReminderValues v;
@@ -103,7 +95,7 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
       ++result.skipped;
       continue;
     }
-    const std::optional<std::string> address = usableMailAddress(textOf(clients, "EMail"));
+    const std::optional<std::string> address = usableMailAddress(tables::fieldText(clients, "EMail"));
     if (!address) {
       ++result.skipped;
       continue;

@@ -6,20 +6,12 @@
 #include "data/lookups.h"
 #include "data/table_defs.h"
 #include "platform/smtp/mail_address.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 #include "text/dates.h"
 #include "views/common/schedule_scan.h"
 
 namespace vt {
-
-namespace {
-
-std::string textOf(const tables::WorkArea& area, std::string_view name) {
-  const tables::Value v = area.get(name);
-  return v.isText() ? v.text() : std::string();
-}
-
-}  // namespace
 
 std::optional<std::string> usableMailAddress(std::string_view email) {
   std::string address(email);
@@ -49,7 +41,7 @@ ReminderList GETREMINDERARRAY(tables::WorkArea& schedule, tables::WorkArea& clie
   std::string lastPerson;
   std::string personName;
   scanAppointments(schedule, clients, from, to, [&](const FoundAppointment& found) {
-    const bool hasAddress = usableMailAddress(textOf(clients, "EMail")).has_value();
+    const bool hasAddress = usableMailAddress(tables::fieldText(clients, "EMail")).has_value();
     if (runType == kEMailRun ? !hasAddress : eMailFilter && hasAddress) return;
     if (found.personCode != lastPerson || personName.empty()) {
       lastPerson = found.personCode;
@@ -62,7 +54,7 @@ ReminderList GETREMINDERARRAY(tables::WorkArea& schedule, tables::WorkArea& clie
     e.start = found.entry->start;
     e.locationPosition = found.locationPosition;
     e.personName = personName;
-    if (runType == kEMailRun) e.greeting = reminderGreeting(textOf(clients, "FirstName"), textOf(clients, "LastName"));
+    if (runType == kEMailRun) e.greeting = reminderGreeting(tables::fieldText(clients, "FirstName"), tables::fieldText(clients, "LastName"));
     list.push_back(std::move(e));
   });
   return list;

@@ -9,6 +9,7 @@
 #include <list>
 #include <unistd.h>
 
+#include "core/xstring.h"
 #include "maintenance/backup.h"
 #include "maintenance/zip_files.h"
 #include "maintenance_fixture.h"
@@ -187,9 +188,7 @@ TEST(RestoreSwitch, TheArchiveNameAfterTheSwitch) {
       {"/NOAPPCHECK", std::nullopt},
   };
   for (const auto& c : cases) {
-    std::string upper = c.typed;
-    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(restoreSwitchArchive(upper, c.typed), c.name) << c.typed;
+    EXPECT_EQ(restoreSwitchArchive(Upper(c.typed), c.typed), c.name) << c.typed;
   }
   // "/LOAD:" stops at a period, too, and names a folder.
   const struct {
@@ -204,9 +203,7 @@ TEST(RestoreSwitch, TheArchiveNameAfterTheSwitch) {
       {"/RESTORE:x.zip", std::nullopt},
   };
   for (const auto& c : loads) {
-    std::string upper = c.typed;
-    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(loadSwitchFolder(upper, c.typed), c.folder) << c.typed;
+    EXPECT_EQ(loadSwitchFolder(Upper(c.typed), c.typed), c.folder) << c.typed;
   }
   EXPECT_TRUE(restorableEntry("vantrel.ini"));
   EXPECT_TRUE(restorableEntry("CLIENTS.FPT"));

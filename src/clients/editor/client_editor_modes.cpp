@@ -26,6 +26,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 #include "ui/common/sound_cues.h"
 #include "ui/fields/picture_format.h"
@@ -39,9 +40,7 @@ using TValue = tables::Value;
 using tables::WorkArea;
 
 std::string textOf(const WorkArea& area, std::string_view name) {
-  if (area.eof() || area.fieldIndex(name) < 0) return {};
-  const TValue v = area.get(name);
-  return v.isText() ? v.text() : std::string();
+  return area.eof() || area.fieldIndex(name) < 0 ? std::string() : tables::fieldText(area, name);
 }
 
 Date dateOf(const WorkArea& area, std::string_view name) {

@@ -211,6 +211,10 @@ AppEvent EventLoop::next(int timeoutHundredths) {
       return close;
     }
   }
+  return take();
+}
+
+AppEvent EventLoop::take() {
   if (queue_.empty()) return AppEvent{};
   AppEvent e = std::move(queue_.front());
   queue_.erase(queue_.begin());
@@ -226,11 +230,7 @@ AppEvent EventLoop::poll() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     router.waiting.erase(std::remove(router.waiting.begin(), router.waiting.end(), this), router.waiting.end());
   }
-  if (queue_.empty()) return AppEvent{};
-  AppEvent e = std::move(queue_.front());
-  queue_.erase(queue_.begin());
-  gLastEvent.store(e.number, std::memory_order_relaxed);
-  return e;
+  return take();
 }
 
 void EventLoop::stateChanged() {

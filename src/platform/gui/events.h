@@ -80,6 +80,8 @@ class EventLoop {
   friend class EventRouter;
   bool wants(QWidget* target) const;
   void push(AppEvent event);
+  // The first queued event (number `ev::kNone` when there is none), noted as the last event.
+  AppEvent take();
 
   QPointer<QWidget> scope_;
   std::vector<long> claimed_;

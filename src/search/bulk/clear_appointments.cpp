@@ -7,6 +7,7 @@
 #include "data/data_files.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "views/common/column_loader.h"
@@ -20,11 +21,6 @@ namespace {
 
 using tables::Value;
 using tables::WorkArea;
-
-std::string textOf(WorkArea& area, std::string_view field) {
-  Value v = area.get(field);
-  return v.isText() ? v.text() : std::string();
-}
 
 // A stored day found by the first pass of a walk.
 struct FoundDay {
@@ -185,7 +181,7 @@ std::string CLIENTNAME(WorkArea* clients, std::string_view clientCode) {
   const uint32_t record = clients->recNo();
   std::string name = unknown;
   if (!Empty(clientCode) && seekClient(*clients, clientCode))
-    name = AllTrim(textOf(*clients, "FirstName")) + RTrim(" " + AllTrim(textOf(*clients, "LastName")));
+    name = AllTrim(tables::fieldText(*clients, "FirstName")) + RTrim(" " + AllTrim(tables::fieldText(*clients, "LastName")));
   if (!wasEof) clients->goTo(record);
   return name;
 }
@@ -200,8 +196,8 @@ int clearPersonDays(ScheduleStore& store, std::string_view personCode, Date from
     WalkScope scope(area);
     const bool indexed = softSeek(area, "ByAcct", person + fromKey(from));
     for (; !area.eof(); area.skip()) {
-      const std::string acct = textOf(area, "AcctID");
-      const Date date = STOD(textOf(area, "ApptDate"));
+      const std::string acct = tables::fieldText(area, "AcctID");
+      const Date date = STOD(tables::fieldText(area, "ApptDate"));
       if (indexed) {
         if (acct != person || (!to.isEmpty() && date > to)) break;
       } else if (acct != person || date < from || (!to.isEmpty() && date > to)) {
@@ -238,15 +234,15 @@ int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::stri
     WalkScope scope(area);
     const bool indexed = softSeek(area, "ByDate", fromKey(from));
     for (; !area.eof(); area.skip()) {
-      const Date date = STOD(textOf(area, "ApptDate"));
+      const Date date = STOD(tables::fieldText(area, "ApptDate"));
       if (!to.isEmpty() && date > to) {
         if (indexed) break;
         continue;
       }
       if (!indexed && date < from) continue;
-      const std::string acct = textOf(area, "AcctID");
+      const std::string acct = tables::fieldText(area, "AcctID");
       if (onePerson && acct != person) continue;
-      if (textOf(area, "Schedule").find(code) == std::string::npos) continue;
+      if (tables::fieldText(area, "Schedule").find(code) == std::string::npos) continue;
       days.push_back({acct, date});
     }
   }
@@ -254,7 +250,7 @@ int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::stri
   int changed = 0;
   changeEachDay(store, days, uncleared, changed, failures, [&](const FoundDay& day) {
     // The day as it stands under the lock: a change saved meanwhile elsewhere is kept.
-    const std::string stored = textOf(area, "Schedule");
+    const std::string stored = tables::fieldText(area, "Schedule");
     int cut = 0;
     const std::string kept = withoutClientEntries(stored, code, cut);
     if (cut == 0) return DayChange::Unchanged;

@@ -2,18 +2,14 @@
 
 #include "core/xstring.h"
 #include "data/lookups.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 
 namespace vt {
 
 namespace {
 
-std::string textOf(const tables::WorkArea& area, std::string_view name) {
-  const tables::Value v = area.get(name);
-  return v.isText() ? v.text() : std::string();
-}
-
-Date dayOf(tables::WorkArea& schedule) { return STOD(textOf(schedule, "ApptDate")); }
+Date dayOf(tables::WorkArea& schedule) { return STOD(tables::fieldText(schedule, "ApptDate")); }
 
 }  // namespace
 
@@ -27,8 +23,8 @@ long scanAppointments(tables::WorkArea& schedule, tables::WorkArea& clients, Dat
     if (day.isEmpty()) continue;  // a retired record's key
     FoundAppointment found;
     found.date = day;
-    found.personCode = Trim(textOf(schedule, "AcctID"));
-    const dayrec::DayRecord record = dayrec::parseDayRecord(textOf(schedule, "Schedule"));
+    found.personCode = Trim(tables::fieldText(schedule, "AcctID"));
+    const dayrec::DayRecord record = dayrec::parseDayRecord(tables::fieldText(schedule, "Schedule"));
     found.locationPosition =
         record.hasLocation ? LOCATIONITEM(double(record.locationCode), 0) : LOCATIONDEFAULT(found.personCode);
     for (const dayrec::DayEntry& entry : record.entries) {

@@ -134,6 +134,17 @@ class LabelRun : public test::DataFolderTest {
                            "\"); t.open(); print(t.structure()); print(len(t), sum(1 for r in t if dbf.is_deleted(r))); "
                            "[print(r.name.strip()) for r in t]");
   }
+  // What every way out of a run that got past its questions leaves: the sorted copy gone, the
+  // threads started again once, the tables open again, the label table closed, no window left.
+  void expectRunEnded(int startsBefore) const {
+    EXPECT_FALSE(std::filesystem::exists(files().copy));
+    EXPECT_FALSE(std::filesystem::exists(files().copyIndex));
+    EXPECT_EQ(autoExchangeStarts(), startsBefore + 1);
+    EXPECT_NE(dataTables().find("Clients"), nullptr);
+    EXPECT_EQ(dataTables().find(kLabelTableAlias), nullptr);
+    EXPECT_EQ(labelRun(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
   // Runs PRINTMAILINGLABELS answering its questions with keys.
   void runWithKeys(std::vector<int> keys) {
     test::whenModal([keys](QWidget* box) {
@@ -227,15 +238,8 @@ TEST_F(LabelRun, PrintAllByNameFillsTwoSheetsAndKeepsTheLabelRecords) {
   EXPECT_NE(read.find("name C(80)"), std::string::npos) << read;
   EXPECT_NE(read.find("citystzip C(80)"), std::string::npos) << read;
   EXPECT_NE(read.find("\n45 0\n" + label(0) + "\n" + label(1) + "\n"), std::string::npos) << read;
-  EXPECT_FALSE(std::filesystem::exists(files().copy));
-  EXPECT_FALSE(std::filesystem::exists(files().copyIndex));
-  // Threads stopped once and started again; the tables open again; no window left.
   EXPECT_EQ(autoExchangeStops(), stops + 1);
-  EXPECT_EQ(autoExchangeStarts(), starts + 1);
-  EXPECT_NE(dataTables().find("Clients"), nullptr);
-  EXPECT_EQ(dataTables().find(kLabelTableAlias), nullptr);
-  EXPECT_EQ(labelRun(), nullptr);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  expectRunEnded(starts);
 }
 
 TEST_F(LabelRun, EscapeOrCancelAtAQuestionClosesTheJobWithoutAPage) {
@@ -369,13 +373,7 @@ TEST_F(LabelRun, APrinterErrorStillEndsTheRunCleanly) {
   ASSERT_TRUE(surface);
   EXPECT_EQ(surface->operations().back(), "end");  // the job was closed
   EXPECT_EQ(labelsDrawn(), 5);
-  EXPECT_FALSE(std::filesystem::exists(files().copy));
-  EXPECT_FALSE(std::filesystem::exists(files().copyIndex));
-  EXPECT_EQ(autoExchangeStarts(), starts + 1);
-  EXPECT_NE(dataTables().find("Clients"), nullptr);
-  EXPECT_EQ(dataTables().find(kLabelTableAlias), nullptr);
-  EXPECT_EQ(labelRun(), nullptr);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  expectRunEnded(starts);
 }
 
 TEST_F(LabelRun, AllClientsRetiredGivesAnEmptyJobAndAnEmptyLabelTable) {
