@@ -199,8 +199,7 @@ std::optional<std::vector<int>> mapColumns(const MappingLayout& layout, const st
   });
   acceptStatus();
 
-  box.setWindowModality(Qt::ApplicationModal);
-  box.show();
+  ModalWindow modal(&box);
   if (!combos.empty()) combos.front()->setFocus();
   DING();
   {
@@ -221,9 +220,7 @@ std::optional<std::vector<int>> mapColumns(const MappingLayout& layout, const st
     }
   }
   QObject::disconnect(qApp, &QApplication::focusChanged, &box, nullptr);
-  box.setWindowModality(Qt::NonModal);
-
-  box.hide();
+  modal.end();
   if (IsCancelled) return std::nullopt;
   std::vector<int> columnsChosen;
   for (QComboBox* c : combos) columnsChosen.push_back(std::max(selectedEntry(c), 0));
@@ -278,9 +275,7 @@ int IMPORTMETHOD(int& answer, QWidget* owner, std::string_view title) {
     buttons[n - 1]->setFocusPolicy(Qt::StrongFocus);
   }
   playSoundIfOn("Ahem.Wav");
-  QPointer<QWidget> focusBefore = QApplication::focusWidget();
-  box.setWindowModality(Qt::ApplicationModal);
-  box.show();
+  ModalWindow modal(&box);
   buttons[2]->setFocus();
   EventLoop loop(&box);
   while (answer == 0) {
@@ -307,9 +302,7 @@ int IMPORTMETHOD(int& answer, QWidget* owner, std::string_view title) {
     }
     EventLoop::handle(e);
   }
-  box.setWindowModality(Qt::NonModal);
-  box.hide();
-  giveFocus(focusBefore);
+  modal.end();
   return answer;
 }
 
@@ -346,8 +339,7 @@ auto withProgressWindow(QWidget* owner, const ProgressLook& look, int maximum, c
   bar->color = clr::kDarkRed;
   bar->minimum(1);
   bar->maximum(std::max(maximum, 1));
-  box->setWindowModality(Qt::ApplicationModal);
-  box->show();
+  ModalWindow modal(box.get(), owner);
   bar->create();
   box->setFocus();
   const auto result = run(ImportProgress{[bar](int most) { bar->maximum(std::max(most, 1)); }, [bar] { bar->increment(); }},
@@ -356,10 +348,8 @@ auto withProgressWindow(QWidget* owner, const ProgressLook& look, int maximum, c
                             QApplication::processEvents();
                           });
   bar->destroy();
-  box->setWindowModality(Qt::NonModal);
-  box->hide();
+  modal.end();
   box.reset();
-  giveFocus(owner);
   return result;
 }
 

@@ -14,6 +14,7 @@
 #include "data/table_defs.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/colors.h"
+#include "platform/gui/widgets.h"
 #include "platform/gui/resources.h"
 #include "platform/tables/work_area.h"
 #include "ui/common/memo_editor.h"
@@ -693,7 +694,7 @@ bool AppointmentEditor::clientAlert() {
     box.move(screen->availableGeometry().center() - QPoint(220, 70));
   QTimer::singleShot(0, &box, [] { WHISTLE(); });
   box.exec();
-  if (focus) focus->setFocus(Qt::OtherFocusReason);
+  giveFocus(focus);
   return status < 1;
 }
 

@@ -362,6 +362,7 @@ bool EDITATASK(QWidget* parent, int column, int row, SlotRecord& slot, bool grou
   }
   reader.destroy();
   t.oReader = nullptr;
+  window->hide();  // while still modal, so that the windows it blocked take input again
   window->setModalState(1);
   giveFocus(focusBefore);
   window.reset();

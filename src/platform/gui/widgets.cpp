@@ -71,12 +71,7 @@ void Dialog::setCloseBox(bool on) {
   setGeometry(placed);
 }
 
-void Dialog::setModalState(int state) {
-  bool wasVisible = isVisible();
-  if (wasVisible) hide();  // modality changes only take effect on a hidden window
-  setWindowModality(state == 2 ? Qt::ApplicationModal : Qt::NonModal);
-  if (wasVisible) show();
-}
+void Dialog::setModalState(int state) { setWindowModal(this, state == 2); }
 
 void Dialog::closeEvent(QCloseEvent* event) {
   if (onClose) {
@@ -88,11 +83,7 @@ void Dialog::closeEvent(QCloseEvent* event) {
 }
 
 int Dialog::exec(const std::function<void(AppEvent&)>& onEvent, int timeoutHundredths) {
-  QPointer<QWidget> focusBefore = QApplication::focusWidget();
-  setWindowModality(Qt::ApplicationModal);
-  show();
-  raise();
-  activateWindow();
+  ModalWindow modal(this);
   EventLoop loop(this);
   EventLoop* outer = loop_;
   loop_ = &loop;
@@ -103,9 +94,7 @@ int Dialog::exec(const std::function<void(AppEvent&)>& onEvent, int timeoutHundr
     if (e.number == ev::kClose && !onClose && !isVisible()) break;
   }
   loop_ = outer;
-  hide();
-  setWindowModality(Qt::NonModal);
-  giveFocus(focusBefore);
+  modal.end();
   return status;
 }
 
@@ -227,6 +216,46 @@ void giveFocus(QWidget* widget) {
   QWidget* window = target->window();
   if (window->isVisible() && !window->isActiveWindow()) window->activateWindow();
   target->setFocus();
+}
+
+ModalWindow::ModalWindow(QWidget* window, QWidget* giveBackTo)
+    : window_(window), giveBackTo_(giveBackTo ? giveBackTo : QApplication::focusWidget()) {
+  if (!window) {
+    ended_ = true;
+    return;
+  }
+  if (QWidget* parent = window->parentWidget()) owner_ = parent->window();
+  else if (giveBackTo_) owner_ = giveBackTo_->window();
+  else owner_ = QApplication::activeWindow();
+  if (owner_ == window) owner_ = nullptr;
+  setWindowModal(window, true);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+ModalWindow::~ModalWindow() { end(); }
+
+void ModalWindow::end() {
+  if (ended_) return;
+  ended_ = true;
+  if (window_) {
+    window_->hide();  // still modal: this is when Qt unblocks the other windows
+    window_->setWindowModality(Qt::NonModal);
+  }
+  QWidget* back = giveBackTo_ && giveBackTo_->window()->isVisible() ? giveBackTo_.data() : owner_.data();
+  if (back && back->window()->isVisible()) giveFocus(back);
+}
+
+void setWindowModal(QWidget* window, bool modal) {
+  if (!window) return;
+  window = window->window();
+  const Qt::WindowModality wanted = modal ? Qt::ApplicationModal : Qt::NonModal;
+  if (window->windowModality() == wanted) return;
+  const bool wasVisible = window->isVisible();
+  if (wasVisible) window->hide();
+  window->setWindowModality(wanted);
+  if (wasVisible) window->show();
 }
 
 }  // namespace vt
