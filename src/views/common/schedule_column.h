@@ -125,6 +125,12 @@ std::string DISPOSITION(std::string_view statusCode, const ColumnSettings& s);
 std::string DURATION(std::string_view key, long length, std::string_view statusCode, int typeIndex,
                      const ColumnSettings& s, const ClientFacts* client);
 
+// The text of the last row of an item of `length` minutes, while tags are shown: DURATION, except
+// that a task or break block of an hour or less shows a blank there, as the task editor and the
+// break insert write it; so a block looks the same when it is written and when its day is read.
+std::string lastRowTag(std::string_view key, long length, std::string_view statusCode, int typeIndex,
+                       const ColumnSettings& s, const ClientFacts* client);
+
 // The text of an item's first row: " " + task title, " " + break label, the client's name after
 // "*" (no status yet, confirmations shown) or " ", or "* " + key + " *" for a client not on file.
 std::string itemText(std::string_view key, std::string_view notes, std::string_view statusBy,
