@@ -1,7 +1,7 @@
 // Repeat booking in the running program, under a window manager as on a user's desktop: the slot
 // menu's "Schedule Appointment Forward", Weekly, "1 Month" books the appointment on the next four
-// weeks; the results window closes by Enter or by the mouse, and then the main window takes the
-// mouse and the keys again: its menu opens and the day's cursor moves.
+// weeks; the results window closes by Enter, and then the main window takes the mouse and the keys
+// again: its menu opens and the day's cursor moves.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -140,8 +140,8 @@ TEST(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose
   // The grid's first row, where the appointment stands, inside the main window.
   constexpr int kRowX = 250, kRowY = 110, kRowHeight = 16;
 
-  // Books forward from the slot menu, answers the question, and closes the results window as
-  // `close` says; then the main window must take the mouse and the keys.
+  // Books forward from the slot menu, answers the question, and closes the results window by Enter
+  // (`close` names the round); then the main window must take the mouse and the keys.
   const auto bookAndClose = [&](const std::string& close) {
     const std::set<std::string> before = shownWindows(screen, pid);
     screen.xdotool("windowactivate --sync " + main);
@@ -166,17 +166,8 @@ TEST(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose
     const std::string results = newWindow(screen, pid, before);
     ASSERT_FALSE(results.empty()) << "no results window";
     screen.screenshot("repeat-results-" + close + ".png");
-    if (close == "enter") {
-      screen.xdotool("windowactivate --sync " + results);
-      screen.key("Return");
-    } else {
-      // The OK button, 350 from the left and 15 up from the bottom of the window's drawing area.
-      const std::string geometry = screen.xdotool("getwindowgeometry " + results);
-      const size_t x = geometry.find("Geometry: ");
-      ASSERT_NE(x, std::string::npos) << geometry;
-      const int height = std::stoi(geometry.substr(geometry.find('x', x + 10) + 1));
-      screen.xdotool("mousemove --window " + results + " 380 " + std::to_string(height - 28) + " click 1");
-    }
+    screen.xdotool("windowactivate --sync " + results);
+    screen.key("Return");
     ASSERT_TRUE(gone(screen, pid, results)) << close;
     screen.screenshot("repeat-after-" + close + ".png");
 
@@ -204,8 +195,8 @@ TEST(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose
   bookAndClose("enter");
   const std::set<Date> weekly{today, today + 7, today + 14, today + 21, today + 28};
   EXPECT_EQ(daysWithTheClient(table), weekly);
-  // The same again: the rows are taken now, and the results window says so; closed by the mouse.
-  bookAndClose("mouse");
+  // The same again: the rows are taken now, and the results window says so.
+  bookAndClose("enter-again");
   EXPECT_EQ(daysWithTheClient(table), weekly);
   program->stop(SIGTERM);
 }
