@@ -14,7 +14,7 @@
 #include "views/common/column_settings.h"
 #include "views/common/day_record.h"
 #include "views/common/schedule_store.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 #include "views/daily/daily_prints.h"
 
 namespace vt {
