@@ -215,6 +215,7 @@ SwapStaging::SwapStaging(const SwapClaim& claim, const std::string& kind) {
 }
 
 SwapStaging::~SwapStaging() {
+  if (kept_) return;
   std::error_code ec;
   fs::remove_all(path_, ec);
 }
@@ -242,11 +243,15 @@ void commitSwap(const SwapClaim& claim, const SwapStaging& staging, const fs::pa
   try {
     rollForward(folder, j, hooks);
   } catch (...) {
-    // Put back what moved, then drop the journal; should putting back fail, the journal stays
-    // and the next start finishes the swap instead.
-    rollBack(folder, j);
-    fs::remove(folder / kSwapJournal);
-    syncPath(folder);
+    // Put back what moved, then drop the journal; should putting back fail, the journal and
+    // the staged files stay and the next start finishes the swap instead.
+    try {
+      rollBack(folder, j);
+      fs::remove(folder / kSwapJournal);
+      syncPath(folder);
+    } catch (...) {
+      staging.keep();
+    }
     throw;
   }
   endSwap(folder, j, hooks);

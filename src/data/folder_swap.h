@@ -54,9 +54,13 @@ class SwapStaging {
   SwapStaging& operator=(const SwapStaging&) = delete;
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path file(const std::string& name) const { return path_ / name; }
+  // A journal that still names the staged files outlives this object: the folder stays for the
+  // start that finishes the swap.
+  void keep() const { kept_ = true; }
 
  private:
   std::filesystem::path path_;
+  mutable bool kept_ = false;
 };
 
 // One file of a swap: `current` is its name in the data folder (the folder's own spelling, or the
