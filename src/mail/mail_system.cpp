@@ -10,6 +10,8 @@
 #include "app/configure.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
+#include "platform/mapi/desktop_mail.h"
+#include "ui/common/mail_program_notice.h"
 
 namespace vt {
 
@@ -61,6 +63,11 @@ bool SENDANEMAIL(const std::string& recipients, const std::string& subject, cons
   MailSystem& mail = mailSystem();
   if (mail.mapiIsLoggedOn() == 0) {
     const int logon = mail.mapiLogon();
+    if (logon == mapi::kFailure) {
+      noMailProgramNotice()(nullptr, recipients);
+      mailCheckDataPath();
+      return false;
+    }
     if (logon != 0) {
       mail.notifyError(logon);
       mailCheckDataPath();
@@ -70,6 +77,9 @@ bool SENDANEMAIL(const std::string& recipients, const std::string& subject, cons
   const int posted = mail.mapiPostMail(recipients, subject, text, attachment, 0);
   mail.mapiLogoff();
   mailCheckDataPath();
+  // No mail program took the message (none set up, or the opener found none): the user is told,
+  // with the address to copy. A refused address or attachment is the caller's to tell.
+  if (posted == mapi::kFailure || posted < 0) noMailProgramNotice()(nullptr, recipients);
   return posted == 0;
 }
 
