@@ -63,11 +63,6 @@ bool SENDANEMAIL(const std::string& recipients, const std::string& subject, cons
   MailSystem& mail = mailSystem();
   if (mail.mapiIsLoggedOn() == 0) {
     const int logon = mail.mapiLogon();
-    if (logon == mapi::kFailure) {
-      noMailProgramNotice()(nullptr, recipients);
-      mailCheckDataPath();
-      return false;
-    }
     if (logon != 0) {
       mail.notifyError(logon);
       mailCheckDataPath();
