@@ -11,7 +11,6 @@
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "platform/mapi/desktop_mail.h"
-#include "ui/common/mail_program_notice.h"
 
 namespace vt {
 
@@ -59,7 +58,7 @@ int SocMapiLogoff() { return mailSystem().mapiLogoff(); }
 void NOTIFYERROR(int code) { mailSystem().notifyError(code); }
 
 bool SENDANEMAIL(const std::string& recipients, const std::string& subject, const std::string& text,
-                 const std::string& attachment) {
+                 const std::string& attachment, int* postCode) {
   MailSystem& mail = mailSystem();
   if (mail.mapiIsLoggedOn() == 0) {
     const int logon = mail.mapiLogon();
@@ -70,13 +69,13 @@ bool SENDANEMAIL(const std::string& recipients, const std::string& subject, cons
     }
   }
   const int posted = mail.mapiPostMail(recipients, subject, text, attachment, 0);
+  if (postCode) *postCode = posted;
   mail.mapiLogoff();
   mailCheckDataPath();
-  // No mail program took the message (none set up, or the opener found none): the user is told,
-  // with the address to copy. A refused address or attachment is the caller's to tell.
-  if (posted == mapi::kFailure || posted < 0) noMailProgramNotice()(nullptr, recipients);
   return posted == 0;
 }
+
+bool noMailProgramTook(int postCode) { return postCode == mapi::kFailure || postCode < 0; }
 
 void SOCMAPII(const std::string& commandLine) {
   const std::string upper = Upper(commandLine);

@@ -94,9 +94,12 @@ int SocMapiLogoff();
 void NOTIFYERROR(int code);
 
 // Sends one plain-text message through the desktop's mail program with its own log-on and
-// log-off; true when it was handed over.
+// log-off; true when it was handed over. `postCode` (when given) receives the post's code.
 bool SENDANEMAIL(const std::string& recipients, const std::string& subject, const std::string& text,
-                 const std::string& attachment = {});
+                 const std::string& attachment = {}, int* postCode = nullptr);
+// Whether a post's code says that no mail program took the message (none set up, or the desktop's
+// opener found none), rather than that the message itself was refused.
+bool noMailProgramTook(int postCode);
 
 // The mail start-up, before the main procedure: prepares the hand-off and says so when there is
 // no xdg-email ("/SILENT" or "/QUIET" on the command line, in any case, silence it).

@@ -11,7 +11,6 @@
 #include "mail/mail_recorder.h"
 #include "mail_fixture.h"
 #include "scratch_folder.h"
-#include "ui/common/mail_program_notice.h"
 
 namespace vt {
 namespace {
@@ -115,7 +114,7 @@ TEST_F(MapiOps, WithoutXdgEmailNothingIsHandedOver) {
 }
 
 // The real hand-off with no mail program set up: the desktop's opener, first on the path, fails,
-// and the user is told, with the address to copy.
+// and the post says so (the confirmation request then shows the address to copy).
 TEST_F(MapiOps, NoMailProgramIsToldWithTheAddress) {
   if (access("/usr/bin/xdg-email", X_OK) != 0) GTEST_SKIP() << "xdg-utils is not installed";
   test::ScratchFolder folder;
@@ -127,14 +126,14 @@ TEST_F(MapiOps, NoMailProgramIsToldWithTheAddress) {
                         "GNOME_DESKTOP_SESSION_ID"})
     ::unsetenv(v);
   std::unique_ptr<MailSystem> recorder = installMailSystem(makeRealMailSystem());
-  std::vector<std::string> told;
-  noMailProgramNotice() = [&](QWidget*, const std::string& address) { told.push_back(address); };
-  EXPECT_FALSE(SENDANEMAIL("ann@example.com", "Please Confirm", "Text"));
-  noMailProgramNotice() = showNoMailProgram;
+  int posted = 0;
+  EXPECT_FALSE(SENDANEMAIL("ann@example.com", "Please Confirm", "Text", {}, &posted));
   installMailSystem(std::move(recorder));
   ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_TRUE(noMailProgramTook(posted)) << posted;
+  EXPECT_FALSE(noMailProgramTook(0));
+  EXPECT_FALSE(noMailProgramTook(25));  // a refused address is no missing program
   EXPECT_EQ(test::ScratchFolder::read(folder.file("asked")), "mailto:ann@example.com?subject=Please%20Confirm&body=Text\n");
-  EXPECT_EQ(told, std::vector<std::string>{"ann@example.com"});
 }
 
 }  // namespace
