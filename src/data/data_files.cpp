@@ -94,7 +94,7 @@ bool commandLineHas(std::string_view word) {
 // order selected. The index was built just before when it was missing.
 void attachIndex(WorkArea& area, std::string_view table, size_t order) {
   if (!tables::openStructuralIndex(area))
-    throw TableError(TableErrc::FileNotFound, std::string(table) + ": no index file");
+    throw TableError(tables::TableErrc::FileNotFound, std::string(table) + ": no index file");
   area.setOrder(order);
 }
 
