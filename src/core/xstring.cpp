@@ -148,25 +148,73 @@ bool Empty(std::string_view s) {
   return true;
 }
 
+namespace {
+
+// The decimal digits of |value| with the power of ten of the last one: the shortest text that
+// reads back as the same double, except for whole numbers of 2^53 and more, which are written with
+// every digit they hold (another program's wide field keeps its bytes through a read and a write).
+struct DecimalDigits {
+  std::string digits;  // no leading zeros, at least one digit
+  int exponent = 0;    // value = digits x 10^exponent
+};
+
+DecimalDigits decimalDigits(double magnitude) {
+  char buf[400];
+  DecimalDigits d;
+  if (magnitude >= 9007199254740992.0) {  // 2^53: every such double is a whole number
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, 0);
+    d.digits.assign(buf, ec == std::errc() ? end : buf);
+    return d;
+  }
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  const std::string_view text(buf, ec == std::errc() ? size_t(end - buf) : 0);
+  const size_t e = text.find('e');
+  for (char c : text.substr(0, e))
+    if (c >= '0' && c <= '9') d.digits += c;
+  int power = 0;
+  if (e != std::string_view::npos) {
+    std::string_view p = text.substr(e + 1);
+    if (!p.empty() && p[0] == '+') p.remove_prefix(1);
+    std::from_chars(p.data(), p.data() + p.size(), power);
+  }
+  d.exponent = power - int(d.digits.size()) + 1;
+  return d;
+}
+
+}  // namespace
+
+// Rounded in decimal, from the number's shortest decimal text, half away from zero: 2.675 (stored
+// as 2.67499999...) gives 2.68 without a nudge, and a wide field's 2 stays 2.000000000000000000.
 std::string Str(double value, int width, int decimals) {
   if (width <= 0) return {};
   if (decimals < 0) decimals = 0;
-  double scale = std::pow(10.0, decimals);
-  // Round half away from zero at the requested decimals; the nudge of a few units in the last
-  // place absorbs binary representation error (2.675 is stored as 2.67499999...) without moving
-  // a large whole number (1234567890 stays itself).
-  double scaled = std::fabs(value) * scale;
-  double nudge = 4 * std::numeric_limits<double>::epsilon() * std::max(1.0, scaled);
-  double rounded = std::floor(scaled + 0.5 + nudge) / scale;
-  if (value < 0) rounded = -rounded;
-  // to_chars and from_chars ignore the C locale: a station running under a locale with a decimal
-  // comma must still write "12.50" into tables and day records.
-  char buf[400];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) return std::string(static_cast<size_t>(width), '*');
-  std::string text(buf, end);
-  if (text == "-0" || (text.rfind("-0.", 0) == 0 && text.find_first_not_of("-0.") == std::string::npos))
-    text.erase(0, 1);
+  if (!std::isfinite(value)) return std::string(static_cast<size_t>(width), '*');
+  DecimalDigits d = decimalDigits(std::fabs(value));
+  // The whole number value x 10^decimals, rounded, as digits.
+  std::string whole;
+  const int shift = d.exponent + decimals;
+  if (shift >= 0) {
+    whole = d.digits + std::string(static_cast<size_t>(shift), '0');
+  } else {
+    const long keep = long(d.digits.size()) + shift;
+    const bool up = keep >= 0 && keep < long(d.digits.size()) && d.digits[size_t(keep)] >= '5';
+    whole = keep > 0 ? d.digits.substr(0, size_t(keep)) : std::string("0");
+    if (up) {
+      long i = long(whole.size()) - 1;
+      for (; i >= 0 && whole[size_t(i)] == '9'; --i) whole[size_t(i)] = '0';
+      if (i < 0)
+        whole.insert(whole.begin(), '1');
+      else
+        ++whole[size_t(i)];
+    }
+  }
+  const size_t nonZero = whole.find_first_not_of('0');
+  whole = nonZero == std::string::npos ? std::string("0") : whole.substr(nonZero);
+  if (whole.size() <= size_t(decimals)) whole.insert(0, size_t(decimals) + 1 - whole.size(), '0');
+  std::string text = whole;
+  if (decimals > 0) text.insert(text.size() - size_t(decimals), ".");
+  // A value that rounds to zero is written without its sign.
+  if (value < 0 && nonZero != std::string::npos) text.insert(0, "-");
   if (static_cast<int>(text.size()) > width) return std::string(static_cast<size_t>(width), '*');
   return PadL(text, static_cast<size_t>(width));
 }

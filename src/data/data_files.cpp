@@ -99,21 +99,22 @@ bool commandLineHas(std::string_view word) {
   return runState().cCommandLine.find(word) != std::string::npos;
 }
 
-// The table's compound index attached and an order selected.
+// The table's own compound index attached, by the rule every open of a table follows, and an
+// order selected. The index was built just before when it was missing.
 void attachIndex(WorkArea& area, std::string_view table, size_t order) {
-  area.clearIndexes();
-  area.addIndex(tables::CdxIndex::open(dataFile(withExtension(table, ".CDX")), area));
+  if (!tables::openStructuralIndex(area))
+    throw TableError(tables::TableErrc::FileNotFound, std::string(table) + ": no index file");
   area.setOrder(order);
 }
 
-// Creates the index file afresh with `tags` in this order (order numbers 1, 2, ...) from the
-// table's current records.
+// Creates the table's own index file afresh with `tags` in this order (order numbers 1, 2, ...)
+// from the table's current records. The file is named like the table (as the table's letter case
+// has it) and the table's header is marked as having it, so every later open finds it.
 void buildIndex(WorkArea& area, std::string_view table, const std::vector<TagSpec>& tags) {
   eraseDataFile(table, ".CDX");
-  const fs::path cdx = dataFolder() / withExtension(table, ".CDX");
   std::vector<tables::TagRequest> requests;
   for (const TagSpec& t : tags) requests.push_back({t.name, t.key, t.condition, t.unique});
-  tables::indexOn(area, requests, cdx);
+  tables::indexOn(area, requests);
 }
 
 // The open with its failure traced, as the guard of OPENDBFFILE and OPENEXCLUSIVE does.

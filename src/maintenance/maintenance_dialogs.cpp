@@ -209,7 +209,7 @@ void FIXDATABASES() {
         break;
       case RebuildOutcome::Status::Failed:
         DEBUG("Rebuild failed: " + out.problem, "R+/N");
-        ALERTBOX(nullptr, kRebuildFailedText, 1777, "Whistle.Wav");
+        ALERTBOX(nullptr, rebuildFailedText(out.problem), 1777, "Whistle.Wav");
         break;
       default:
         break;

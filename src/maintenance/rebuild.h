@@ -60,6 +60,10 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job);
 // The texts the rebuild shows.
 inline constexpr const char* kRebuildInUseText = "Files Cannot Be Repaired|While Other Users Are Logged On!";
 inline constexpr const char* kRebuildFailedText = "The Databases Could Not Be Rebuilt!|Your Files Have Not Been Changed.";
+// The failure's alert with the reason the run recorded on its last line.
+inline std::string rebuildFailedText(const std::string& problem) {
+  return problem.empty() ? std::string(kRebuildFailedText) : std::string(kRebuildFailedText) + "|" + problem;
+}
 
 // The repair log as a text file, one line per entry ending "; Record Deleted!".
 void writeRepairLog(const std::filesystem::path& file, const std::vector<std::string>& aErrorLog);

@@ -77,6 +77,16 @@ TEST(XString, EmptyAndNumbers) {
       {5, 10, 0, "         5"}, {2.675, 6, 2, "  2.68"}, {-1.5, 5, 0, "   -2"}, {12345, 3, 0, "***"},
       {0.004, 5, 2, " 0.00"}, {1234567890, 10, 0, "1234567890"}, {1234567.891, 12, 2, "  1234567.89"}, {-0.004, 5, 2, " 0.00"}, {1234.5, 8, 1, "  1234.5"}, {42, 2, 0, "42"}};
   for (auto c : cases) EXPECT_EQ(vt::Str(c.v, c.w, c.d), c.out) << c.v;
+  // Wide fields: the shortest decimal text of the double, rounded to the decimals, and whole
+  // numbers past 2^53 with every digit they hold; each reads back as the same double.
+  Case wide[] = {{2, 20, 18, "2.000000000000000000"}, {0.5, 20, 18, "0.500000000000000000"},
+                 {1.23456789012346, 20, 18, "1.234567890123460000"},
+                 {1234567890123456768.0, 19, 0, "1234567890123456768"}, {2, 19, 0, "                  2"},
+                 {0.5, 19, 0, "                  1"}, {-9.995, 7, 2, " -10.00"}, {0.0005, 6, 3, " 0.001"},
+                 {999.5, 3, 0, "***"}, {-0.0004, 6, 3, " 0.000"}};
+  for (auto c : wide) EXPECT_EQ(vt::Str(c.v, c.w, c.d), c.out) << c.v;
+  for (double v : {2.0, 0.5, 1.23456789012346}) EXPECT_EQ(vt::Val(vt::Str(v, 20, 18)), v);
+  EXPECT_EQ(vt::Val(vt::Str(1234567890123456768.0, 19, 0)), 1234567890123456768.0);
   EXPECT_DOUBLE_EQ(vt::Val("  12.5abc"), 12.5);
   EXPECT_DOUBLE_EQ(vt::Val("-3"), -3.0);
   EXPECT_DOUBLE_EQ(vt::Val("abc"), 0.0);

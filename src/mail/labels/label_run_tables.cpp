@@ -95,6 +95,9 @@ std::unique_ptr<WorkArea> makeSortedCopy(WorkArea& clients, const LabelWorkFiles
     if (step) step();
     return true;
   });
+  // The copy's index is made afresh: one a broken run left behind would otherwise be taken as the
+  // new copy's own at the open.
+  tables::removeAnyCase(files.copyIndex);
   auto copy = WorkArea::open(files.copy, kSortedCopyAlias, tables::OpenOptions{false, false});
   tables::indexOn(*copy, labelSortKey(sortOrder), "LABELS", {}, false, files.copyIndex);
   copy->goTop();

@@ -31,6 +31,10 @@ std::string trimRight(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
+// A link of the free-node list: -1 ends it, and so does 0 (the header's own offset can never be a
+// free node), which is what other programs write for an index that has no free node.
+std::uint32_t freeNodeLink(std::uint32_t word) { return word == 0 ? kNone : word; }
+
 std::string tagNameKey(std::string_view name) {
   std::string k = upperAscii(name);
   k.resize(kTagNameLength, ' ');
@@ -134,7 +138,7 @@ void CdxFile::loadDirectory() {
     throw CorruptIndexError("index file " + name() + " is not a compact compound index");
   if (root % kNodeSize != 0 || root < kHeaderSize || root >= fileSize_)
     throw CorruptIndexError("index file " + name() + " has a bad directory root");
-  freeList_ = getLe32(h + 4);
+  freeList_ = freeNodeLink(getLe32(h + 4));
   counter_ = getLe32(h + 8);
   unfinished_ = h[kChangeMarkAt] != 0;
   cache_.clear();
@@ -177,6 +181,8 @@ void CdxFile::loadDirectory() {
     if (def.keyLength < 1 || def.keyLength > kMaxKeyLength)
       throw CorruptIndexError("index file " + name() + ": tag " + tagName + " has a bad key length");
     def.unique = (h[14] & kOptUnique) != 0;
+    def.otherOptions =
+        static_cast<unsigned char>(h[14] & ~(kOptUnique | kOptFor | kOptCompact | kOptCompound | kOptStructure));
     // Tags are kept in ascending order only. A descending tag written by another tool is
     // refused rather than read as if ascending, which would seek and insert in the wrong places;
     // the caller rebuilds the index as it does a damaged one.
@@ -200,7 +206,7 @@ void CdxFile::loadDirectory() {
     for (auto& old : tags_)
       if (old && old->header_ == header && old->def_.keyExpr == def.keyExpr &&
           old->def_.forExpr == def.forExpr && old->def_.unique == def.unique &&
-          old->def_.keyLength == def.keyLength) {
+          old->def_.otherOptions == def.otherOptions && old->def_.keyLength == def.keyLength) {
         tag = std::move(old);
         def.trail = tag->def_.trail;
         tag->def_ = def;
@@ -259,7 +265,7 @@ void CdxFile::writeTagHeader(std::uint32_t at, const TagDefinition& def, std::ui
   putLe16(h + 12, static_cast<std::uint16_t>(def.keyLength));
   h[14] = directory ? (kOptCompact | kOptCompound | kOptStructure)
                     : static_cast<unsigned char>(kOptCompact | kOptCompound |
-                                                 (def.unique ? kOptUnique : 0) |
+                                                 (def.unique ? kOptUnique : 0) | def.otherOptions |
                                                  (def.forExpr.empty() ? 0 : kOptFor));
   h[15] = 1;
   const std::size_t keyLen = def.keyExpr.size() + 1, forLen = def.forExpr.size() + 1;
@@ -312,7 +318,7 @@ std::uint32_t CdxFile::allocate(std::uint32_t size) {
       throw CorruptIndexError("index file " + name() + ": bad free-node list");
     unsigned char b[4];
     io_->read(off, b, 4);
-    freeList_ = getLe32(b);
+    freeList_ = freeNodeLink(getLe32(b));
     writeHeaderField(0, 4, freeList_);
     return off;
   }
@@ -507,7 +513,7 @@ void prepareEntries(std::vector<KeyEntry>& entries, const TagDefinition& def) {
     const int c = a.key.compare(b.key);
     return c != 0 ? c < 0 : a.recno < b.recno;
   });
-  if (def.unique)
+  if (def.unique || def.candidate())
     entries.erase(std::unique(entries.begin(), entries.end(),
                               [](const KeyEntry& a, const KeyEntry& b) { return a.key == b.key; }),
                   entries.end());

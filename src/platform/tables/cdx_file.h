@@ -37,6 +37,12 @@ struct TagDefinition {
   int keyLength = 0;       // 1..240
   char trail = ' ';        // fill byte of the key type (blank for text, NUL for numbers and dates)
   bool unique = false;
+  // Option bits of the tag header this engine keeps without acting on them, written back as found
+  // when the tag is rebuilt; of these, the candidate bit makes a tag refuse a duplicate key.
+  unsigned char otherOptions = 0;
+  bool candidate() const { return (otherOptions & kOptionCandidate) != 0; }
+  // A candidate key: one entry per key, and a second record with the same key is refused.
+  static constexpr unsigned char kOptionCandidate = 0x04;
 };
 
 using KeyEntry = idx::KeyEntry;

@@ -7,9 +7,11 @@
 namespace vt::tables {
 
 CdxOrder::CdxOrder(CdxIndex& index, cdx::CdxTag& tag, KeyMaker keys, WorkArea& area)
-    : ExpressionOrder(tag.name(), std::move(keys), tag.definition().unique, area),
+    : ExpressionOrder(tag.name(), std::move(keys), tag.definition().unique || tag.definition().candidate(), area),
       index_(&index),
-      tag_(&tag) {}
+      tag_(&tag) {
+  setCandidate(tag.definition().candidate());
+}
 
 IndexFile& CdxOrder::indexFile() { return *index_; }
 
@@ -165,9 +167,9 @@ CdxOrder& indexOn(WorkArea& area, const std::vector<TagRequest>& tags, const std
                                                              : CdxIndex::create(wanted, area);
     index = opened.get();
     area.addIndex(std::move(opened));
-    if (wanted == structural && !area.readOnly()) area.table().setStructuralIndexFlag(true);
   }
   CdxOrder& order = index->addTags(tags);
+  area.markStructuralIndex();
   for (std::size_t n = 1; n <= area.orderCount(); ++n)
     if (area.order(n) == &order) area.setOrder(n);
   return order;
@@ -183,15 +185,19 @@ bool structuralIndexAttached(WorkArea& area, const std::filesystem::path& p) {
 
 }  // namespace
 
+// The one rule by which a table gets its own compound index, whoever opens it: the file named like
+// the table belongs to it when the header's mark says so, and also when the mark is clear but the
+// file is there (a folder another dBase program made, or one whose tables were copied without their
+// headers' marks). Attaching it keeps its entries in step with every write.
 bool openStructuralIndex(WorkArea& area) {
-  if (!area.table().structuralIndexFlag()) return false;
   const std::filesystem::path p = structuralIndexPath(area);
-  if (!structuralIndexAttached(area, p)) area.addIndex(CdxIndex::open(p, area));
+  if (structuralIndexAttached(area, p)) return true;
+  if (!area.table().structuralIndexFlag() && !existsAnyCase(p)) return false;
+  area.addIndex(CdxIndex::open(p, area));
   return true;
 }
 
 bool attachStructuralIndex(WorkArea& area) {
-  if (!area.table().structuralIndexFlag()) return false;
   const std::filesystem::path p = structuralIndexPath(area);
   if (structuralIndexAttached(area, p)) return true;
   if (!existsAnyCase(p)) return false;

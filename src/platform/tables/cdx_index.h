@@ -101,8 +101,8 @@ std::filesystem::path structuralIndexPath(const WorkArea& area);
 
 // `index on <key> tag <name> [for <cond>] [unique]`: creates the tag in `cdxPath` (the
 // structural index when empty), attaching that index file to the work area when it is not yet
-// attached, and makes the new tag the controlling order. Creating the structural index sets the
-// table's structural-index mark.
+// attached, and makes the new tag the controlling order. Building tags in the structural index sets
+// the table's structural-index mark (header byte 28), as other dBase programs do.
 CdxOrder& indexOn(WorkArea& area, std::string_view keyExpr, std::string_view tagName,
                   std::string_view forExpr = {}, bool unique = false,
                   const std::filesystem::path& cdxPath = {});
@@ -112,14 +112,15 @@ CdxOrder& indexOn(WorkArea& area, std::string_view keyExpr, std::string_view tag
 CdxOrder& indexOn(WorkArea& area, const std::vector<TagRequest>& tags,
                   const std::filesystem::path& cdxPath = {});
 
-// Attaches the table's structural index when the table is marked as having one; returns whether
-// it is attached (opening a table attaches it already, and then this keeps that handle). A
-// missing or damaged structural index raises its error, so the caller can rebuild it.
+// Attaches the table's structural index (the compound index file named like the table) when the
+// table's header marks it or the file exists; returns whether it is attached (opening a table
+// attaches it already, and then this keeps that handle). A marked but missing or a damaged index
+// raises its error, so the caller can rebuild it.
 bool openStructuralIndex(WorkArea& area);
 
-// What opening a table does: attaches the structural index when the table is marked as having
-// one and the file exists. A missing file leaves the table without it (whoever rebuilds indexes
-// finds it missing); a damaged one raises its error. Returns whether it is attached.
+// What opening a table does, by the same rule: attaches the structural index when the file exists
+// (whether or not the header marks it). A missing file leaves the table without it (whoever
+// rebuilds indexes finds it missing); a damaged one raises its error. Returns whether it is attached.
 bool attachStructuralIndex(WorkArea& area);
 
 }  // namespace vt::tables

@@ -173,6 +173,16 @@ bool ExpressionOrder::matches(const Value& key, const RecordContext& record) {
   return keyOf(record).compare(0, k.size(), k) == 0;
 }
 
+// Asked only for a record whose entry moves (or a new one), so a key the tree holds is another
+// record's. The tree's cursor is left where the walk put it.
+void ExpressionOrder::admit(std::uint32_t, const RecordContext& record) {
+  if (!candidate_ || !keys_.included(record)) return;
+  const std::string key = keys_.keyOf(record);
+  if (!treeContains(key)) return;
+  throw TableError(TableErrc::BadValue, "tag " + name_ + ": the key \"" + key +
+                                            "\" belongs to another record (a candidate key is unique)");
+}
+
 void ExpressionOrder::add(std::string_view key, std::uint32_t recno) {
   if (!unique_) {
     treeInsert(key, recno);
@@ -182,6 +192,9 @@ void ExpressionOrder::add(std::string_view key, std::uint32_t recno) {
   // same key in between would leave two owners.
   idx::LockedIndex::WriteScope scope(treeFile());
   if (treeContains(key)) {
+    if (candidate_)
+      throw TableError(TableErrc::BadValue, "tag " + name_ + ": the key \"" + std::string(key) +
+                                                "\" belongs to another record (a candidate key is unique)");
     // The key has its owner already; the lower record number owns it.
     if (!treeSeek(key, 0) || treeRecno() < recno) return;
     treeRemove(key, treeRecno());
@@ -277,6 +290,7 @@ void reindex(WorkArea& area) {
       if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
     }
   for (IndexFile* f : files) f->rebuild(area);
+  area.markStructuralIndex();
 }
 
 }  // namespace vt::tables

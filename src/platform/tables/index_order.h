@@ -122,6 +122,7 @@ class ExpressionOrder : public IndexOrder {
   void recordAppended(std::uint32_t recno, const RecordContext& record) override;
   bool recordChanging(std::uint32_t recno, const RecordContext& before, const RecordContext& after) override;
   void recordChanged(std::uint32_t recno, const RecordContext& after) override;
+  void admit(std::uint32_t recno, const RecordContext& record) override;
 
   const KeyMaker& keys() const { return keys_; }
   // The index file this order lives in.
@@ -133,6 +134,8 @@ class ExpressionOrder : public IndexOrder {
 
  protected:
   ExpressionOrder(std::string name, KeyMaker keys, bool unique, WorkArea& area);
+  // A candidate order keeps one entry per key and refuses a second record with a key it holds.
+  void setCandidate(bool on) { candidate_ = on; }
 
   // The B-tree's cursor and changes.
   virtual bool treeFirst() = 0;
@@ -164,6 +167,7 @@ class ExpressionOrder : public IndexOrder {
   std::string name_;
   KeyMaker keys_;
   bool unique_;
+  bool candidate_ = false;
   // The work area owns the index file and so outlives this order; its table object is asked for
   // each time, because pack and zap replace it.
   WorkArea& area_;

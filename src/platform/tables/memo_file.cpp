@@ -277,6 +277,11 @@ class DbtFile final : public MemoFile {
       putLE32(reinterpret_cast<unsigned char*>(buf.data()) + 4, uint32_t(data.size() + 8));
       buf += data;
     } else {
+      // Every reader ends a dBase III memo at its first end byte: text holding one would come
+      // back cut short, so it is refused before anything is written.
+      if (data.find('\x1A') != std::string_view::npos)
+        throw TableError(TableErrc::BadValue, f_->path().string() +
+                                                  ": a dBase III memo cannot hold the end-of-text byte 0x1A");
       buf.assign(data);
       buf += "\x1A\x1A";
     }

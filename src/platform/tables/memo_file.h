@@ -8,7 +8,7 @@
 // files with 64-byte blocks and read any block size.
 //
 // DBT (dBase III): 512-byte blocks, next free block little-endian in the header; a memo's text
-// ends at its first 0x1A (we write two, as dBase III does). dBase IV's variant (block size at
+// ends at its first 0x1A (we write two, as dBase III does; text holding one is refused). dBase IV's variant (block size at
 // offset 20 of the header; each memo starts with FF FF 08 00 and its length, header included,
 // little-endian) is read in either table and written for dBase IV tables.
 //

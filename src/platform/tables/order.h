@@ -59,6 +59,13 @@ class IndexOrder {
   virtual void recordAppended(uint32_t recno, const RecordContext& record) = 0;
   virtual bool recordChanging(uint32_t recno, const RecordContext& before, const RecordContext& after) = 0;
   virtual void recordChanged(uint32_t recno, const RecordContext& after) = 0;
+  // Called before record `recno` is written or appended as `record`: an order that refuses the
+  // record (a candidate key another record holds already) throws TableError(BadValue), so that
+  // nothing is written.
+  virtual void admit(uint32_t recno, const RecordContext& record) {
+    (void)recno;
+    (void)record;
+  }
 };
 
 // An index file attached to a work area: one order (NTX) or several tags (CDX).

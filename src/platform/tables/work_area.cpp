@@ -303,10 +303,29 @@ void WorkArea::changeRecord(std::string updated, F&& write) {
     record_ = std::move(updated);
     return;
   }
+  for (IndexOrder* o : changing) o->admit(recno_, after);  // a refusal writes nothing
   const std::unique_ptr<IndexChanges> marks = markIndexes(files);
+  std::string before = record_;
   write(updated);
   record_ = std::move(updated);
-  for (IndexOrder* o : changing) o->recordChanged(recno_, *this);
+  size_t moved = 0;
+  try {
+    for (; moved < changing.size(); ++moved) changing[moved]->recordChanged(recno_, *this);
+  } catch (...) {
+    // The entries could not follow: the record gets its old bytes back, so the caller's "failed"
+    // is the truth, and the entries already moved go back too. The index files keep their marks
+    // (the order that failed may be half-changed), so the next open rebuilds them.
+    try {
+      RawRecord old(*table_);
+      old.set(recno_, before);
+      table_->writeRecordPart(recno_, 0, before);
+      record_ = std::move(before);
+      for (size_t i = 0; i < moved; ++i)
+        if (changing[i]->recordChanging(recno_, after, old)) changing[i]->recordChanged(recno_, old);
+    } catch (...) {
+    }
+    throw;
+  }
   marks->finish();
 }
 
@@ -360,6 +379,12 @@ bool WorkArea::appendRecord(const std::string& record, bool lockNew) {
   uint32_t recno = 0;
   std::unique_ptr<IndexChanges> marks;
   try {
+    if (!indexes_.empty()) {
+      RawRecord fresh(*table_);
+      fresh.set(table_->recordCount() + 1, record);
+      for (auto& f : indexes_)
+        for (size_t i = 0; i < f->orderCount(); ++i) f->order(i).admit(fresh.recordNumber(), fresh);
+    }
     // The indexes are marked before the record is added (see changeRecord).
     if (!indexes_.empty()) marks = markIndexes(indexFiles());
     recno = table_->appendRecord(record);
@@ -379,8 +404,20 @@ bool WorkArea::appendRecord(const std::string& record, bool lockNew) {
   table_->unlockHeader();
   bof_ = false;
   load(recno);
-  for (auto& f : indexes_)
-    for (size_t i = 0; i < f->orderCount(); ++i) f->order(i).recordAppended(recno, *this);
+  try {
+    for (auto& f : indexes_)
+      for (size_t i = 0; i < f->orderCount(); ++i) f->order(i).recordAppended(recno, *this);
+  } catch (...) {
+    // The new record cannot be found through its indexes: it is marked deleted, so no read shows a
+    // record the caller was told was not added, and the index files keep their marks for the next
+    // open to rebuild them.
+    try {
+      table_->writeRecordPart(recno, 0, "*");
+      load(recno);
+    } catch (...) {
+    }
+    throw;
+  }
   if (marks) marks->finish();
   return true;
 }
@@ -443,6 +480,16 @@ void WorkArea::addIndex(std::unique_ptr<IndexFile> index) {
     }
   }
   indexes_.push_back(std::move(index));
+}
+
+void WorkArea::markStructuralIndex() {
+  if (options_.readOnly || indexes_.empty()) return;
+  const std::filesystem::path own = siblingWithExtension(path(), ".CDX");
+  for (const auto& f : indexes_)
+    if (f->path() == own) {
+      if (!table_->structuralIndexFlag()) table_->setStructuralIndexFlag(true);
+      return;
+    }
 }
 
 void WorkArea::clearIndexes() {

@@ -131,6 +131,10 @@ class WorkArea final : public RecordContext {
   void addIndex(std::unique_ptr<IndexFile> index);
   void clearIndexes();
   size_t orderCount() const;
+  // Sets the header's structural-index mark when the table's own compound index (the file named
+  // like the table) is attached and the mark is clear; a build or rebuild of that index calls it, so
+  // every other program that opens the table finds the index too. Nothing on a read-only handle.
+  void markStructuralIndex();
   // 1-based over all attached index files in the order they were added.
   IndexOrder* order(size_t n);
   // The orders of attached index files this table cannot use, each as "TAG: reason" (see

@@ -95,6 +95,13 @@ Value convertFor(const Value& v, const FieldInfo& target) {
   return Value();
 }
 
+// A number, date or logical field defined alike in both tables goes over as its bytes: a wide
+// number field (more digits than a double holds) keeps them exactly.
+bool sameBytes(const FieldInfo& from, const FieldInfo& to) {
+  return from.type == to.type && from.width == to.width && from.decimals == to.decimals &&
+         std::string_view("NFDL").find(from.type) != std::string_view::npos;
+}
+
 // Removes a table and its memo file (a scratch or half-made copy).
 void removeTable(const fs::path& table) {
   removeAnyCase(siblingWithExtension(table, ".FPT"));
@@ -106,6 +113,7 @@ void removeTable(const fs::path& table) {
 
 void WorkArea::rebuildIndexes() {
   for (auto& f : indexes_) f->rebuild(*this);
+  markStructuralIndex();
 }
 
 void WorkArea::pack() {
@@ -225,8 +233,15 @@ uint32_t WorkArea::copyRecords(const fs::path& target, const RecordTest& conditi
   for (goTop(); !eof_; skip(1)) {
     if (condition && !condition(*this)) continue;
     std::string rec = dst->blankRecord();
-    for (auto [s, d] : map)
-      if (d != recnoAt) dst->encode(rec, d, table_->decode(record_, s));
+    for (auto [s, d] : map) {
+      if (d == recnoAt) continue;
+      const FieldInfo& from = table_->fields()[size_t(s)];
+      const FieldInfo& to = dst->fields()[size_t(d)];
+      if (sameBytes(from, to))
+        rec.replace(to.offset, size_t(to.width), record_, from.offset, size_t(from.width));
+      else
+        dst->encode(rec, d, table_->decode(record_, s));
+    }
     if (recnoAt >= 0) dst->encode(rec, recnoAt, Value(double(recno_)));
     rec[0] = deleted() ? '*' : ' ';
     dst->appendRecord(rec);
@@ -261,7 +276,14 @@ uint32_t WorkArea::appendFromWith(const fs::path& file, const Expression* expres
     if (expression && !expression->test(*src)) continue;
     if (test && *test && !(*test)(*src)) continue;
     std::string rec = table_->blankRecord();
-    for (auto [s, d] : map) table_->encode(rec, d, convertFor(src->get(s), table_->fields()[size_t(d)]));
+    for (auto [s, d] : map) {
+      const FieldInfo& from = src->table().fields()[size_t(s)];
+      const FieldInfo& to = table_->fields()[size_t(d)];
+      if (sameBytes(from, to))
+        rec.replace(to.offset, size_t(to.width), src->record_, from.offset, size_t(from.width));
+      else
+        table_->encode(rec, d, convertFor(src->get(s), to));
+    }
     rec[0] = src->deleted() ? '*' : ' ';
     if (!appendRecord(rec, false)) throw TableError(TableErrc::AppendConflict, alias_ + ": another station holds the table header");
     ++appended;

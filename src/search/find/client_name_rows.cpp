@@ -4,6 +4,7 @@
 
 #include "data/lookups.h"
 #include "platform/tables/order.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 
 namespace vt {
@@ -12,16 +13,24 @@ namespace {
 constexpr int kStep = 64;
 }
 
-ClientNameRows::ClientNameRows(const std::filesystem::path& table)
-    : area_(tables::WorkArea::open(table, "FindClientRows", {true, true})) {
-  area_->setDeletedHidden(true);
-  area_->setOrder("Name");
-  for (area_->goTop(); !area_->eof(); area_->skip()) {
-    if (count_ % kStep == 0) {
-      anchors_.push_back(area_->recNo());
-      anchorKeys_.push_back(keyOfCurrent());
+ClientNameRows::ClientNameRows(const std::filesystem::path& table) {
+  try {
+    area_ = tables::WorkArea::open(table, "FindClientRows", {true, true});
+    area_->setDeletedHidden(true);
+    area_->setOrder("Name");
+    for (area_->goTop(); !area_->eof(); area_->skip()) {
+      if (count_ % kStep == 0) {
+        anchors_.push_back(area_->recNo());
+        anchorKeys_.push_back(keyOfCurrent());
+      }
+      ++count_;
     }
-    ++count_;
+  } catch (const tables::TableError& e) {
+    problem_ = e.what();
+    area_.reset();
+    count_ = 0;
+    anchors_.clear();
+    anchorKeys_.clear();
   }
   row_ = 0;
 }
@@ -51,7 +60,7 @@ uint32_t ClientNameRows::recordAt(int row) { return walkTo(row) ? area_->recNo()
 std::string ClientNameRows::displayName(int row) { return walkTo(row) ? CLIENTLASTNAMEFIRST(*area_) : std::string(); }
 
 int ClientNameRows::rowOf(uint32_t recno) {
-  if (recno == 0 || count_ == 0) return 0;
+  if (recno == 0 || count_ == 0 || !area_) return 0;
   area_->goTo(recno);
   row_ = 0;
   if (area_->eof() || area_->deleted()) return 0;

@@ -17,13 +17,15 @@ class WorkArea;
 
 class ClientNameRows {
  public:
-  // Opens its own handle of the client table at `table` in `Name` order.
+  // Opens its own handle of the client table at `table` in `Name` order. A table or order that
+  // cannot be read gives no rows, and problem() says why.
   explicit ClientNameRows(const std::filesystem::path& table);
   ~ClientNameRows();
   ClientNameRows(const ClientNameRows&) = delete;
   ClientNameRows& operator=(const ClientNameRows&) = delete;
 
   int count() const { return count_; }
+  const std::string& problem() const { return problem_; }
   // The record of row n (1 to count); 0 outside.
   uint32_t recordAt(int row);
   // The row of a record (0 when it is not in the order: deleted, or no such record).
@@ -40,6 +42,7 @@ class ClientNameRows {
   std::vector<uint32_t> anchors_;     // the record of rows 1, 65, 129 ...
   std::vector<std::string> anchorKeys_;
   int row_ = 0;                      // the row the handle stands on (0: none)
+  std::string problem_;
 };
 
 }  // namespace vt

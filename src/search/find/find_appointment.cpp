@@ -52,7 +52,7 @@ void FindAppointment::Execute() {
   try {
     scan();
   } catch (const std::exception& e) {
-    // An unreadable table ends the scan as an empty one; the window tells nobody but the trace.
+    // An unreadable table or order ends the scan without hits; the window tells the reason.
     hits_.clear();
     failure_ = e.what();
   }

@@ -62,6 +62,9 @@ class SearchWorker {
   virtual SearchWorker& Stop() = 0;
   virtual int Status() const = 0;
   virtual std::vector<SearchHit> takeHits() = 0;
+  // Why the search could not be made (the schedule table or its order could not be read); empty
+  // when it was made, with or without hits. Read once the status is 0 or less.
+  virtual std::string failure() const { return {}; }
 };
 
 class FindAppointment final : public SearchWorker {
@@ -96,8 +99,7 @@ class FindAppointment final : public SearchWorker {
   // The hits, latest date first; only once Status() <= 0.
   const std::vector<SearchHit>& hits() const { return hits_; }
   std::vector<SearchHit> takeHits() override { return std::move(hits_); }
-  // Why the schedule table could not be read (empty when it could).
-  const std::string& failure() const { return failure_; }
+  std::string failure() const override { return failure_; }
   // How many day texts were examined.
   long examined() const { return examined_; }
 

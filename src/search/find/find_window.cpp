@@ -187,6 +187,8 @@ void FindRun::build(bool direct) {
     c_.oClientName->setEnabled(false);
   } else {
     rows_ = std::make_unique<ClientNameRows>(clients_.path());
+    if (!rows_->problem().empty())
+      ALERTBOX(parent_, couldNotReadText("the " + settings().cClientLabel + " List", rows_->problem()), 1777, "WahWah.Wav");
     Browse* b = c_.oBrowser;
     b->lastPosition = [this] { return rows_->count(); };
     b->skip = [this](int n, Browse& br) {
@@ -314,6 +316,7 @@ bool FindRun::search(std::optional<Date> preselect) {
   delete c_.oStopButton;
   c_.oStopButton = nullptr;
 
+  const std::string problem = worker->failure();
   state.hits = worker->takeHits();
   state.searchedCode = code;
   state.searchedName = CLIENTNAME(clients_);
@@ -323,6 +326,12 @@ bool FindRun::search(std::optional<Date> preselect) {
     return false;
   }
 
+  if (!problem.empty()) {
+    // Not "no appointments": the schedule could not be searched, and the user is told why.
+    SETBUSYCURSOR(parent_, false);
+    ALERTBOX(window_->isVisible() ? window_.get() : parent_, couldNotSearchText(problem), 1777, "WahWah.Wav");
+    return false;
+  }
   if (state.hits.empty()) {
     setColours(c_.oClientName, 0, 3);
     WAHWAH();
@@ -578,6 +587,14 @@ FindWindowSeams& findWindowSeams() {
 void resetFindWindowSeams() { findWindowSeams() = {}; }
 
 FindWindowControls* findWindow() { return openControls(); }
+
+std::string couldNotSearchText(const std::string& reason) {
+  return "Could Not Search the Appointments!|" + reason;
+}
+
+std::string couldNotReadText(const std::string& what, const std::string& reason) {
+  return "Could Not Read " + what + "!|" + reason;
+}
 
 bool FINDAPPOINTMENTS(QWidget* oParent, const std::string& cClientCode, std::optional<Date> preselect) {
   const Settings& s = settings();

@@ -63,6 +63,11 @@ struct FindWindowControls {
 // The open window's controls; nullptr while no window is open.
 FindWindowControls* findWindow();
 
+// The alerts of a table the window cannot use, with the engine's reason on the last line: the
+// schedule could not be searched, or `what` (the client list) could not be read.
+std::string couldNotSearchText(const std::string& reason);
+std::string couldNotReadText(const std::string& what, const std::string& reason);
+
 // FINDAPPOINTMENTS: true only when the user jumped to a hit; `Schedule_Date`, `Person_Code` and
 // `Person_Name` then name the hit's day and person. The date to preselect defaults to
 // `Schedule_Date`. A code that is not in the client table (or a blank one) is refused with "Can't

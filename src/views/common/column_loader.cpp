@@ -32,7 +32,7 @@ void showMissingDay(ScheduleColumn& column, const ColumnContext& c) {
 
 std::string badSlotTrace(const ScheduleColumn& column, const BadSlot& bad, int rowCount) {
   return "Bad Slot! " + std::to_string(bad.position) + " " + DTOC(column.date) + " " +
-         std::to_string(bad.start) + " " + std::to_string(rowCount) + " " + bad.key;
+         bad.start + " " + std::to_string(rowCount) + " " + bad.key;
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ long CHECKAPPTLENGTH(double minutes, const ColumnSettings& s) {
   return std::max(1L, whole) * s.interval;
 }
 
-int ISSLOTADJUSTED(double& row, long start, long& length, const ColumnSettings& s) {
+int ISSLOTADJUSTED(double& row, double start, long& length, const ColumnSettings& s) {
   if (start >= s.dayStart && length >= s.interval) return 1;
   while (start < s.dayStart && length > s.interval) {
     start += s.interval;

@@ -88,6 +88,6 @@ long CHECKAPPTLENGTH(double minutes, const ColumnSettings& s);
 // ISSLOTADJUSTED: fits an item that starts before the grid into it by moving its start later and
 // shortening it, one interval at a time. Returns 1 with row and length unchanged when nothing needs
 // fitting; otherwise sets row (and the result) to 1 when the item now fits and to 0 when it does not.
-int ISSLOTADJUSTED(double& row, long start, long& length, const ColumnSettings& s);
+int ISSLOTADJUSTED(double& row, double start, long& length, const ColumnSettings& s);
 
 }  // namespace vt

@@ -159,17 +159,22 @@ class EntryPlacer {
 
   void place(std::string_view token, int position) {
     dayrec::DayEntry e = dayrec::parseEntry(token);
+    // The trace names the entry as stored: an empty key stays empty there.
+    const std::string storedKey = e.key;
     if (e.key.empty()) e.key = dayrec::kMissingKey;
+    // The row comes from the start as written: a hand-edited "9.5" is 9.5 minutes, not 10.
+    const std::string_view startField = dayrec::entryField(token, 1);
+    const double exactStart = Val(startField);
     int id = static_cast<int>(placed_.size());
     placed_.push_back({std::string(token), e.start, 0});
     // Tasks and breaks carry type 0; keeping index 0 for them writes 0 back instead of the first
     // type's code.
     bool typeless = e.typeCode == 0 && dayrec::keyKind(e.key) != KeyKind::Client;
     int typeIndex = typeless ? 0 : s_.apptTypeItem(e.typeCode);
-    double r = columnSlot(static_cast<double>(e.start), s_);
+    double r = columnSlot(exactStart, s_);
     long length = e.length;
-    if (ISSLOTADJUSTED(r, e.start, length, s_) == 0) {
-      result_.badSlots.push_back({position, e.start, e.length, e.key});
+    if (ISSLOTADJUSTED(r, exactStart, length, s_) == 0) {
+      result_.badSlots.push_back({position, Trim(startField), e.length, storedKey});
       placed_.back().firstRow = -1;
       return;
     }

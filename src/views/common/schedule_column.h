@@ -140,7 +140,7 @@ std::string itemText(std::string_view key, std::string_view notes, std::string_v
 // An entry the grid could not take.
 struct BadSlot {
   int position = 0;  // the token's place in the text
-  long start = 0;
+  std::string start;  // the start field as stored
   long length = 0;
   std::string key;
 };

@@ -20,6 +20,7 @@
 #include "platform/gui/widgets.h"
 #include "app/prefs.h"
 #include "data/data_files.h"
+#include "data/table_defs.h"
 #include "platform/os/sound_output.h"
 #include "ui/common/sound_cues.h"
 #include "search/find/find_window.h"
@@ -141,6 +142,24 @@ TEST_F(WindowTest, AnUnknownOrPartialCodeIsNeverSearched) {
   EXPECT_EQ(alerts, (std::vector<std::string>{"Can't Locate Record for Client #NONE0001", "Can't Locate Record for Client #SMTH"}));
   EXPECT_TRUE(searched.empty());
   EXPECT_EQ(autoExchangeStops(), stops);
+}
+
+// The real worker on a schedule table whose index is gone: the window says it could not search
+// and why, instead of "no appointments"; nothing ends the program.
+TEST_F(WindowTest, ASearchThatCannotReadTheScheduleSaysSoAndWhy) {
+  tables::WorkArea::create(folder.file("NOORDER.DBF"), scheduleFields());
+  findWindowSeams().makeWorker = [this](const std::string& code, const FindAppointment::Options& o) {
+    searched.push_back(code);
+    FindAppointment::Options options = o;
+    options.scheduleTable = folder.file("NOORDER.DBF");
+    return std::unique_ptr<SearchWorker>(std::make_unique<FindAppointment>(code, options));
+  };
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent, "SMTH0001"));
+  EXPECT_EQ(searched, (std::vector<std::string>{"SMTH0001"}));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].rfind("Could Not Search the Appointments!|", 0), 0u) << alerts[0];
+  EXPECT_NE(alerts[0].find("no tag ByDate"), std::string::npos) << alerts[0];
+  EXPECT_EQ(endStatus, -1);
 }
 
 TEST_F(WindowTest, ADirectSearchShowsOnlyTheHitListOnThePreselectedDay) {

@@ -119,6 +119,17 @@ TEST_F(LoaderTest, BadSlotsAreTracedWithAClink) {
   EXPECT_EQ(column.rows[0].key, "DOEJ0001");
 }
 
+// A hand-edited day: a fractional start is taken as written (479.5 lies before the grid's first
+// row, where a rounded 480 would not), and an entry without a key is traced as stored.
+TEST_F(LoaderTest, BadSlotTracesShowTheEntryAsStored) {
+  std::string early = entry(480, "SMTH0001", 1, 20);
+  early.replace(0, 3, "479.5");
+  putDay(header("36000.00", 1) + early + entry(460, "", 1, 20) + entry(490, "DOEJ0001", 1, 20));
+  loadColumn(column, 1, {}, context);
+  EXPECT_EQ(view.traces, (std::vector<std::string>{"Bad Slot! 3 12/14/26 479.5 30 SMTH0001", "Bad Slot! 4 12/14/26 460 30 "}));
+  EXPECT_EQ(column.rows[0].key, "DOEJ0001");
+}
+
 TEST_F(LoaderTest, SaveStoresAFreshStampAndDoesNotReadItsOwnChangeBack) {
   putDay(stored);
   loadColumn(column, 1, {}, context);

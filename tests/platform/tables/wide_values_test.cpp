@@ -1,0 +1,119 @@
+// Values at the edge of what a field can hold: number fields wider than a double's digits are
+// written exactly and copied byte for byte, and a dBase III memo refuses the byte that ends it.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+#include "run_command.h"
+#include "scratch_folder.h"
+
+namespace vt::tables {
+namespace {
+
+// The bytes of field `name` of record `recno` as they stand in the file.
+std::string fieldBytes(WorkArea& a, uint32_t recno, const char* name) {
+  const std::string file = test::ScratchFolder::read(a.path());
+  const FieldInfo& f = a.field(a.fieldIndex(name));
+  const size_t headerLength = size_t(static_cast<unsigned char>(file[8])) | size_t(static_cast<unsigned char>(file[9])) << 8;
+  const size_t recordLength = size_t(static_cast<unsigned char>(file[10])) | size_t(static_cast<unsigned char>(file[11])) << 8;
+  return file.substr(headerLength + (recno - 1) * recordLength + f.offset, size_t(f.width));
+}
+
+}  // namespace
+
+TEST(WideValues, WideNumberFieldsAreWrittenExactlyAndCopiedByteForByte) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("WIDE.DBF"), {{"FRACTION", 'N', 20, 18}, {"WHOLE", 'N', 19, 0}});
+  struct Row {
+    double value;
+    const char* fraction;
+    const char* whole;
+  };
+  const Row rows[] = {{2, "2.000000000000000000", "                  2"},
+                      {0.5, "0.500000000000000000", "                  1"},
+                      {1.23456789012346, "1.234567890123460000", "                  1"},
+                      {1234567890123456768.0, "********************", "1234567890123456768"}};
+  {
+    auto a = WorkArea::open(dir.file("WIDE"), "W", {false, false});
+    for (const Row& r : rows) {
+      ASSERT_TRUE(a->appendBlank());
+      if (r.value < 1e6) a->put("FRACTION", Value(r.value));
+      a->put("WHOLE", Value(r.value));
+    }
+    for (uint32_t n = 1; n <= 4; ++n) {
+      const Row& r = rows[n - 1];
+      if (r.value < 1e6) {
+        EXPECT_EQ(fieldBytes(*a, n, "FRACTION"), r.fraction) << r.value;
+      }
+      EXPECT_EQ(fieldBytes(*a, n, "WHOLE"), r.whole) << r.value;
+      a->goTo(n);
+      if (r.value < 1e6) {
+        EXPECT_EQ(a->get("FRACTION").number(), r.value);
+      }
+    }
+    a->goTo(4);
+    EXPECT_EQ(a->get("WHOLE").number(), 1234567890123456768.0);
+    a->unlock();
+  }
+  // Values with more digits than a double holds, as another program wrote them.
+  {
+    std::string bytes = test::ScratchFolder::read(dir.file("WIDE.DBF"));
+    const size_t at = bytes.find("1234567890123456768");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 19, "9999999999999999999");
+    const size_t frac = bytes.find("2.000000000000000000");
+    bytes.replace(frac, 20, "1.234567890123456789");
+    std::ofstream(dir.file("WIDE.DBF"), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  auto a = WorkArea::open(dir.file("WIDE"), "W", {false, false});
+  a->copyTo(dir.file("COPY"));
+  auto copy = WorkArea::open(dir.file("COPY"), "C", {false, false});
+  for (uint32_t n = 1; n <= 4; ++n)
+    for (const char* name : {"FRACTION", "WHOLE"})
+      EXPECT_EQ(fieldBytes(*copy, n, name), fieldBytes(*a, n, name)) << name << " of record " << n;
+  EXPECT_EQ(fieldBytes(*copy, 4, "WHOLE"), "9999999999999999999");
+  EXPECT_EQ(fieldBytes(*copy, 1, "FRACTION"), "1.234567890123456789");
+  // A save of an unchanged value through a double keeps the bytes of what we wrote.
+  a->goTo(2);
+  a->put("FRACTION", a->get("FRACTION"));
+  a->put("WHOLE", a->get("WHOLE"));
+  EXPECT_EQ(fieldBytes(*a, 2, "FRACTION"), "0.500000000000000000");
+  EXPECT_EQ(fieldBytes(*a, 2, "WHOLE"), "                  1");
+}
+
+TEST(WideValues, ADbaseThreeMemoRefusesItsEndByteAndWritesNothing) {
+  test::ScratchFolder dir;
+  int status = -1;
+  const std::string out = test::runCommand("/usr/bin/python3 " +
+                                               (test::sourceDir() / "tests/platform/tables_index/fixtures/foreign_files.py").string() +
+                                               " memos " + dir.path().string() + " 2>&1",
+                                           &status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string table = test::ScratchFolder::read(dir.file("MEMO3.DBF"));
+  const std::string memo = test::ScratchFolder::read(dir.file("MEMO3.DBT"));
+  auto a = WorkArea::open(dir.file("MEMO3"), "M", {false, false});
+  a->goTo(1);
+  try {
+    a->put("NOTES", Value(std::string("before\x1A" "after")));
+    FAIL() << "a memo with its end byte inside was written";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.code(), TableErrc::BadValue);
+  }
+  EXPECT_EQ(test::ScratchFolder::read(dir.file("MEMO3.DBF")), table);
+  EXPECT_EQ(test::ScratchFolder::read(dir.file("MEMO3.DBT")), memo);
+  EXPECT_EQ(a->get("NOTES").text(), "first memo");
+  a->put("NOTES", Value(std::string("plain text")));
+  a->goTo(1);
+  EXPECT_EQ(a->get("NOTES").text(), "plain text");
+  // A dBase IV memo holds any byte.
+  auto b = WorkArea::open(dir.file("MEMO4"), "M4", {false, false});
+  b->put("NOTES", Value(std::string("with\x1A" "inside")));
+  b->goTo(1);
+  EXPECT_EQ(b->get("NOTES").text(), std::string("with\x1A" "inside"));
+}
+
+}  // namespace vt::tables
