@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -150,16 +152,91 @@ QLabel* makePictureStatic(QWidget* parent, Pos pos, Size size, int kind, int num
   return label;
 }
 
+namespace {
+
+constexpr const char* kFitCaption = "vtFitCaption";  // the caption as set, on a fitting static
+constexpr const char* kFitFont = "vtFitFont";        // its font before any fitting
+
+// The caption split into two lines at the blank that makes the wider line narrowest.
+std::pair<QString, QString> twoLines(const QString& text, const QFontMetrics& fm) {
+  std::pair<QString, QString> best;
+  int widest = -1;
+  for (int i = text.indexOf(' '); i > 0; i = text.indexOf(' ', i + 1)) {
+    const QString a = text.left(i).trimmed();
+    const QString b = text.mid(i + 1).trimmed();
+    const int w = std::max(fm.horizontalAdvance(a), fm.horizontalAdvance(b));
+    if (widest < 0 || w < widest) {
+      widest = w;
+      best = {a, b};
+    }
+  }
+  return best;
+}
+
+void fitCaption(QLabel* label) {
+  const QString caption = label->property(kFitCaption).toString();
+  QFont font = label->property(kFitFont).value<QFont>();
+  const QRect room = label->contentsRect();
+  const int width = room.width() - 2 * label->margin();
+  const int height = room.height() - 2 * label->margin();
+  label->setToolTip({});
+  if (QFontMetrics(font).horizontalAdvance(caption) <= width) {
+    label->setFont(font);
+    label->setText(caption);
+    return;
+  }
+  label->setToolTip(caption);
+  const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+  for (int px = start; px >= 8; --px) {
+    QFont smaller = font;
+    smaller.setPixelSize(px);
+    const QFontMetrics fm(smaller);
+    if (fm.horizontalAdvance(caption) <= width) {
+      label->setFont(smaller);
+      label->setText(caption);
+      return;
+    }
+    if (2 * fm.height() <= height + 1) {
+      const auto [a, b] = twoLines(caption, fm);
+      if (!a.isEmpty() && fm.horizontalAdvance(a) <= width && fm.horizontalAdvance(b) <= width) {
+        label->setFont(smaller);
+        label->setText(a + '\n' + b);
+        return;
+      }
+    }
+  }
+  label->setFont(font);
+  label->setText(QFontMetrics(font).elidedText(caption, Qt::ElideRight, width));
+}
+
+}  // namespace
+
+void fitCaptionToBox(QLabel* label) {
+  if (!label->property(kFitCaption).isValid()) {
+    label->setProperty(kFitFont, label->font());
+    label->setProperty(kFitCaption, label->text());
+  }
+  fitCaption(label);
+}
+
 void setStaticText(QWidget* staticControl, std::string_view caption) {
   if (auto* label = qobject_cast<QLabel*>(staticControl)) {
     label->setTextFormat(Qt::PlainText);  // whatever made the label, its caption is never markup
-    label->setText(toQt(caption));
+    if (label->property(kFitCaption).isValid()) {
+      label->setProperty(kFitCaption, toQt(caption));
+      fitCaption(label);
+    } else {
+      label->setText(toQt(caption));
+    }
   }
   else if (auto* box = qobject_cast<QGroupBox*>(staticControl)) box->setTitle(toQt(caption));
 }
 
 std::string staticText(const QWidget* staticControl) {
-  if (auto* label = qobject_cast<const QLabel*>(staticControl)) return fromQt(label->text());
+  if (auto* label = qobject_cast<const QLabel*>(staticControl)) {
+    const QVariant caption = label->property(kFitCaption);
+    return fromQt(caption.isValid() ? caption.toString() : label->text());
+  }
   if (auto* box = qobject_cast<const QGroupBox*>(staticControl)) return fromQt(box->title());
   return {};
 }

@@ -85,7 +85,14 @@ QWidget* makeStatic(QWidget* parent, Pos pos, Size size, int kind, std::string_v
 QLabel* makePictureStatic(QWidget* parent, Pos pos, Size size, int kind, int number);
 // Changes a text static's caption.
 void setStaticText(QWidget* staticControl, std::string_view caption);
+// A static's caption as set (also when its box shows it shortened, see fitCaptionToBox).
 std::string staticText(const QWidget* staticControl);
+
+// From now on the text static shows every caption whole inside its box, also the office's own long
+// names: a caption that is too wide is drawn in smaller sizes of its font (down to 8 pixels), on
+// two lines when the box is tall enough for them, and only as a last resort cut with an ellipsis;
+// a shortened or wrapped caption is the static's tool tip in full.
+void fitCaptionToBox(QLabel* label);
 
 QPushButton* makePushButton(QWidget* parent, Pos pos, Size size, std::string_view caption,
                             std::function<void()> activate = {});

@@ -112,7 +112,7 @@ TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
   screen.screenshot("printed-day-daily-view.png");
 
   // Print menu (the fourth title of the menu bar): "Print Daily Schedule", then "Print Daily Summary".
-  auto printMenu = [&](const std::string& keys) { screen.openMenu(program->pid(), main, 210, 8, 1, keys); };
+  auto printMenu = [&](const std::string& keys) { screen.openMenu(program->pid(), main, 176, 8, 1, keys); };
   printMenu("Down Return");
   ASSERT_TRUE(printed(1)) << log();
   printMenu("Down Down Return");
