@@ -118,12 +118,15 @@ std::string findXdgEmail() {
   std::string_view rest = path ? path : "";
   while (true) {
     const size_t colon = rest.find(':');
-    std::string dir(rest.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    const std::string candidate = dir + "/xdg-email";
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-      return candidate;
+    const std::string dir(rest.substr(0, colon));
+    // An empty or relative entry would mean the working folder, which is the shared data folder:
+    // a program planted there must never run.
+    if (!dir.empty() && dir.front() == '/') {
+      const std::string candidate = dir + "/xdg-email";
+      struct stat st {};
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
     if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);
   }
