@@ -1,6 +1,6 @@
-// The day sheet at an office's size: a full day (30 rows, 12 appointments, every line on) whose
-// clients are sought in a client table of 50,000 records, laid out on the recording surface and
-// printed to a PDF file.
+// The day and week sheets at an office's size: a full day (30 rows, 12 appointments, every line
+// on) and a working week of five such days, whose clients are sought in a client table of 50,000
+// records, laid out on the recording surface and printed to a PDF file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,6 +19,7 @@
 #include "platform/tables/work_area.h"
 #include "print/day_sheet.h"
 #include "print/report_fonts.h"
+#include "print/week_sheet.h"
 
 namespace {
 
@@ -149,5 +150,43 @@ void BM_DaySheetToAPdfFile(benchmark::State& state) {
   state.counters["bytes"] = double(fs::file_size(pdf));
 }
 BENCHMARK(BM_DaySheetToAPdfFile)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Monday to Friday, each the office's full day.
+vt::SheetColumns officeWeek() {
+  vt::SheetColumns week;
+  for (int d = 0; d < 5; ++d) {
+    vt::ScheduleColumn c = office().day;
+    c.date = vt::Date::fromYmd(2009, 12, 21) + d;
+    week.push_back(std::move(c));
+  }
+  return week;
+}
+
+void BM_WeekSheetOnTheRecordingSurface(benchmark::State& state) {
+  const vt::SheetColumns week = officeWeek();
+  const vt::SheetFacts facts = vt::weekSheetFacts(week);
+  size_t operations = 0;
+  long names = 0;
+  for (auto _ : state) {
+    vt::RecordingSurface rs(vt::RecordingSurface::paper(false, true));
+    const vt::FontTable fonts = vt::LOADFONTS(rs);
+    vt::layWeeklySchedule(rs, fonts, week, facts, vt::settings(), vt::printClientLookup());
+    operations = rs.operations().size();
+    names = 0;
+    for (const std::string& t : rs.texts()) names += t.rfind("Lastname", 0) == 0;
+  }
+  state.counters["operations"] = double(operations);
+  state.counters["names"] = double(names);  // 60 when every client was found
+}
+BENCHMARK(BM_WeekSheetOnTheRecordingSurface)->Unit(benchmark::kMillisecond);
+
+void BM_WeekSheetToAPdfFile(benchmark::State& state) {
+  const vt::SheetColumns week = officeWeek();
+  const fs::path pdf = office().folder / "week.pdf";
+  setenv("VT_PRINT_PDF", pdf.c_str(), 1);
+  for (auto _ : state) vt::PRINTWEEKLYSCHEDULE(week);
+  state.counters["bytes"] = double(fs::file_size(pdf));
+}
+BENCHMARK(BM_WeekSheetToAPdfFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -33,6 +33,13 @@ Date date(const WorkArea& area, std::string_view name) {
 
 }  // namespace
 
+std::string lastNameFirst(std::string_view firstName, std::string_view lastName, bool shortForm) {
+  const std::string first = Trim(firstName);
+  const std::string last = Trim(lastName);
+  if (last.empty()) return first;
+  return last + ", " + (shortForm ? Left(first, 1) + "." : first);
+}
+
 ClientRecord currentClientRecord(const WorkArea& c) {
   ClientRecord r;
   r.clientId = text(c, "ClientID");

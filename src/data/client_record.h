@@ -23,6 +23,10 @@ struct ClientRecord {
   bool hasComments = true;
 };
 
+// A client's name last name first: "Last, First", or "Last, F." in the short form; the first name
+// alone when the last name is blank. Both names are trimmed.
+std::string lastNameFirst(std::string_view firstName, std::string_view lastName, bool shortForm = false);
+
 // The record the work area stands on; empty fields at its end.
 ClientRecord currentClientRecord(const tables::WorkArea& clients);
 

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "data/client_record.h"
 #include "data/data_files.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
@@ -51,11 +52,7 @@ std::string CLIENTLASTNAMEFIRST(WorkArea& clients, std::optional<std::string_vie
       if (!seekClient(clients, *key)) return "* " + std::string(*key) + "*";
     }
   }
-  const std::string first = Trim(textField(clients, "FirstName"));
-  const std::string last = Trim(textField(clients, "LastName"));
-  if (last.empty()) return first;
-  if (style > 0) return last + ", " + Left(first, 1) + ".";
-  return last + ", " + first;
+  return lastNameFirst(textField(clients, "FirstName"), textField(clients, "LastName"), style > 0);
 }
 
 std::string CLIENTLASTNAMEFIRST(std::optional<std::string_view> key, int style) {

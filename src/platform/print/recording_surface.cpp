@@ -17,9 +17,15 @@ RecordingSurface::RecordingSurface(PaperSizes sizes, std::string deviceName)
   setOpen(true);
 }
 
-PaperSizes RecordingSurface::letterPortrait() {
-  // 600 dpi printable area: (2096 - 64) and (2730 - 64) units.
-  return PaperSizes{{2159, 2794, 64, 64, 2096, 2730, 4800, 6297}};
+PaperSizes RecordingSurface::letterPortrait() { return paper(false, false); }
+
+PaperSizes RecordingSurface::paper(bool legal, bool landscape) {
+  const PaperForm form = paperForm(legal, landscape);
+  // The printable area of a 600 dpi printer: 64 in from the left, bottom and top edges, 63 from the
+  // right one; its size in pixels.
+  const int left = 64, bottom = 64, right = form.width - 63, top = form.height - 64;
+  auto pixels = [](int units) { return static_cast<int>(units * 600L / 254); };
+  return PaperSizes{{form.width, form.height, left, bottom, right, top, pixels(right - left), pixels(top - bottom)}};
 }
 
 std::vector<std::string> RecordingSurface::texts() const {

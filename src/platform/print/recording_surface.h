@@ -3,7 +3,8 @@
 // fixed metrics, so that tests can check a report's layout exactly.
 //
 // Metrics: every character is 10 units wide in every font; ascent 32, descent 8.
-// The paper is letter portrait unless given, printable from x 64 to 2096 and y 64 to 2730.
+// The paper is letter portrait unless given, printable from x 64 to 2096 and y 64 to 2730
+// (`paper` gives the other forms with the same margins).
 //
 // Lines (numbers in page units):
 //   font Arial 10 [bold] [italic]
@@ -32,6 +33,8 @@ class RecordingSurface : public PrintSurface {
   explicit RecordingSurface(PaperSizes sizes = letterPortrait(), std::string deviceName = "Recorder");
 
   static PaperSizes letterPortrait();
+  // Letter or legal paper, portrait or landscape, with the margins of letter portrait.
+  static PaperSizes paper(bool legal, bool landscape);
 
   PaperSizes paperSizes() const override { return sizes_; }
   std::string deviceName() const override { return deviceName_; }

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "data/client_record.h"
 #include "platform/tables/work_area.h"
 #include "views/common/table_seek.h"
 
@@ -24,19 +25,27 @@ bool ClientTableDirectory::find(std::string_view clientId, ClientFacts& out) {
   if (!onIt && !seekOnTag(clients_, "ClientCode", clientId, {"ClientID"})) return false;
   if (Trim(clients_.get("ClientID").text()) != Trim(clientId)) return false;
 
-  std::string first = Trim(clients_.get("FirstName").text());
-  std::string last = Trim(clients_.get("LastName").text());
-  out.name = last.empty() ? first : last + ", " + first;
-  out.city = Trim(clients_.get("City").text());
   static constexpr std::string_view kPhoneFields[4] = {"DayPhone", "BusPhone", "CellPhone", "Fax"};
-  for (size_t i = 0; i < 4; ++i) {
-    std::string number = Trim(clients_.get(kPhoneFields[i]).text());
-    const std::string& picture = options_.phonePictures[i == 2 ? 1 : 0];
-    out.phones[i] = number.empty() ? std::string() : options_.format ? options_.format(number, picture) : number;
-  }
-  int primary = options_.primaryPhone;
-  out.primaryPhone = primary >= 1 && primary <= 4 ? out.phones[static_cast<size_t>(primary - 1)] : std::string();
+  std::array<std::string, 4> phones;
+  for (size_t i = 0; i < 4; ++i) phones[i] = clients_.get(kPhoneFields[i]).text();
+  out = clientFacts(clients_.get("FirstName").text(), clients_.get("LastName").text(), clients_.get("City").text(),
+                    phones, options_);
   return true;
+}
+
+ClientFacts clientFacts(std::string_view firstName, std::string_view lastName, std::string_view city,
+                        const std::array<std::string, 4>& phones, const ClientTableDirectory::Options& options) {
+  ClientFacts out;
+  out.name = lastNameFirst(firstName, lastName);
+  out.city = Trim(city);
+  for (size_t i = 0; i < 4; ++i) {
+    std::string number = Trim(phones[i]);
+    const std::string& picture = options.phonePictures[i == 2 ? 1 : 0];
+    out.phones[i] = number.empty() ? std::string() : options.format ? options.format(number, picture) : number;
+  }
+  const int primary = options.primaryPhone;
+  out.primaryPhone = primary >= 1 && primary <= 4 ? out.phones[static_cast<size_t>(primary - 1)] : std::string();
+  return out;
 }
 
 bool ClientFactsCache::find(std::string_view clientId, ClientFacts& out) {

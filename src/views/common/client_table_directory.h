@@ -41,6 +41,10 @@ class ClientTableDirectory : public ClientDirectory {
   Options options_;
 };
 
+// The facts of a client from its stored name, city and telephones (day, business, cell, fax).
+ClientFacts clientFacts(std::string_view firstName, std::string_view lastName, std::string_view city,
+                        const std::array<std::string, 4>& phones, const ClientTableDirectory::Options& options);
+
 // The client facts of one load of several days (a week, a group, a refresh pass), each client
 // read from the table once: a client booked on several of the days costs one look-up. Results,
 // "no such client" included, hold until the cache is cleared or goes; a cache lives for one load

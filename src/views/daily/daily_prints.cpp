@@ -5,6 +5,7 @@
 #include "print/client_address.h"
 #include "print/client_sheet.h"
 #include "print/day_sheet.h"
+#include "print/week_sheet.h"
 #include "ui/common/display.h"
 #include "views/common/daily_schedule.h"
 #include "views/daily/daily_later.h"
@@ -32,6 +33,12 @@ Operation dayPrint(void (*print)(int, ScheduleColumn)) {
 void installDailyPrints() {
   setDailyOperation("PRINTDAILYSCHEDULE", dayPrint(PRINTDAILYSCHEDULE));
   setDailyOperation("PRINTDAILYSUMMARY", dayPrint(PRINTDAILYSUMMARY));
+  // The week view's Print menu item and print button: the shown week as the week view gives it.
+  setDailyOperation("PRINTWEEKLYSCHEDULE", [](const OperationArgs&, std::string*) {
+    if (!shownWeekColumns()) return false;
+    PRINTWEEKLYSCHEDULE(shownWeekColumns()());
+    return true;
+  });
   setDailyOperation("PRINTCLIENTDATA", [](const OperationArgs& args, std::string*) {
     PRINTCLIENTDATA(keyOf(args));
     return true;
