@@ -155,11 +155,12 @@ TEST(SecondCopy, TheSecondClaimAsksTheFirstToComeToTheFront) {
   test::ScratchFolder folder;
   const QString name = SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()),
                                                      "/opt/x/Vantrel", 1000, ":7");
-  EXPECT_TRUE(name.startsWith(QString::fromStdString(folder.path().string()) + "/vantrel-1000-")) << name.toStdString();
+  EXPECT_TRUE(name.startsWith(QString::fromStdString(folder.path().string()) + "/vantrel-")) << name.toStdString();
   EXPECT_TRUE(name.endsWith(".copy"));
   // Another display or another build folder is another program; the same file is the same one.
   EXPECT_NE(name, SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()), "/opt/x/Vantrel", 1000, ":8"));
   EXPECT_NE(name, SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()), "/opt/y/Vantrel", 1000, ":7"));
+  EXPECT_NE(name, SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()), "/opt/x/Vantrel", 1001, ":7"));
   EXPECT_EQ(name, SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()), "/opt/x/Vantrel", 1000, ":7"));
   SecondCopyChannel first;
   int raised = 0;

@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,17 +56,21 @@ QString SecondCopyChannel::serverName(const QString& folder, const QString& prog
   // The same program file on the same display: another build or another display is not a copy.
   QString program = QFileInfo(programFile).canonicalFilePath();
   if (program.isEmpty()) program = QFileInfo(programFile).absoluteFilePath();
-  const QByteArray key =
-      QCryptographicHash::hash((program + QChar('\n') + display).toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
-  return QDir(folder).filePath(base + "-" + QString::number(userId) + "-" + QString::fromLatin1(key) + ".copy");
+  const QByteArray key = QCryptographicHash::hash(
+                             (program + QChar('\n') + display + QChar('\n') + QString::number(userId)).toUtf8(),
+                             QCryptographicHash::Sha256)
+                             .toHex()
+                             .left(12);
+  // Short, so that a deep folder still leaves room in a socket address.
+  return QDir(folder).filePath(base.left(16) + "-" + QString::fromLatin1(key) + ".copy");
 }
 
-QString SecondCopyChannel::channelFolder() {
+QString SecondCopyChannel::channelFolder(bool runtimeFolder) {
   // The session's runtime folder when it is this user's; else a private folder of the user's own
   // in the temporary folder, else in the user's cache folder. A folder another account could
   // write would let it take the name first.
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && isOwnFolder(runtime, false)) return runtime;
+  if (runtimeFolder && !runtime.isEmpty() && isOwnFolder(runtime, false)) return runtime;
   const QString uid = QString::number(::getuid());
   if (const QString folder = QDir(QDir::tempPath()).filePath("vantrel-" + uid); privateFolder(folder)) return folder;
   QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
@@ -76,15 +81,21 @@ QString SecondCopyChannel::channelFolder() {
 }
 
 QString SecondCopyChannel::serverNameForThisProcess() {
-  const QString folder = channelFolder();
-  if (folder.isEmpty()) return {};
   QString program = QCoreApplication::applicationFilePath();
   if (program.isEmpty() && !QCoreApplication::arguments().isEmpty())
     program = QCoreApplication::arguments().front();
   QString display = qEnvironmentVariable("DISPLAY");
   if (const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY"); !wayland.isEmpty())
     display += "|" + wayland;
-  return serverName(folder, program, static_cast<unsigned>(getuid()), display);
+  // A socket address holds 107 bytes: a runtime folder too deep for it gives way to the
+  // private folder in the temporary folder.
+  for (bool runtime : {true, false}) {
+    const QString folder = channelFolder(runtime);
+    if (folder.isEmpty()) continue;
+    const QString name = serverName(folder, program, static_cast<unsigned>(getuid()), display);
+    if (QFile::encodeName(name).size() < static_cast<qsizetype>(sizeof(sockaddr_un::sun_path))) return name;
+  }
+  return {};
 }
 
 bool SecondCopyChannel::askToComeToFront(const QString& name, int timeoutMs) {

@@ -23,16 +23,17 @@ class SecondCopyChannel : public QObject {
   static constexpr const char* kRaiseRequest = "raise\n";
 
   // The socket's name for a program file, a user and a display: a path in `folder` holding the
-  // file's name without its folder, lower-cased, the user id and a key of the file's full path
-  // and the display.
+  // file's name without its folder, lower-cased (at most 16 characters), and a key of the file's
+  // full path, the display and the user id.
   static QString serverName(const QString& folder, const QString& programFile, unsigned userId,
                             const QString& display);
-  // The folder of this user's channel: $XDG_RUNTIME_DIR when it is the user's, else a private
-  // (0700) folder of the user's own, made when missing, in the temporary or the cache folder.
-  // Empty when there is none.
-  static QString channelFolder();
+  // The folder of this user's channel: $XDG_RUNTIME_DIR when it is the user's (and
+  // `runtimeFolder` allows it), else a private (0700) folder of the user's own, made when missing,
+  // in the temporary or the cache folder. Empty when there is none.
+  static QString channelFolder(bool runtimeFolder = true);
   // The name for this process: the channel folder, the program file, the real user id, the
-  // display ($DISPLAY, $WAYLAND_DISPLAY). Empty when there is no channel folder.
+  // display ($DISPLAY, $WAYLAND_DISPLAY). Empty when there is no folder whose path leaves room
+  // for the socket's name.
   static QString serverNameForThisProcess();
 
   // Sends the request to a copy listening on `name`; true when one accepted it within the time.
