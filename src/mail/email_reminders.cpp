@@ -17,7 +17,7 @@
 #include "platform/tables/work_area.h"
 #include "text/dates.h"
 #include "ui/fields/picture_format.h"
-#include "views/daily/slot_summary.h"
+#include "views/common/ui/slot_summary.h"
 #include "data/client_record.h"
 
 namespace vt {

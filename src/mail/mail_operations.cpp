@@ -7,7 +7,7 @@
 #include "mail/reminder_run.h"
 #include "mail/send_configuration.h"
 #include "ui/common/current_view.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 
 namespace vt {
 

@@ -49,7 +49,8 @@
 #include "ui/common/current_view.h"
 #include "ui/common/custom_modules.h"
 #include "ui/common/display.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
+#include "views/common/ui/date_jump.h"
 #include "views/daily/daily_prints.h"
 #include "views/daily/daily_schedule.h"
 #include "views/group/group_schedule.h"
@@ -274,6 +275,8 @@ void installCommonOperations() {
   });
   // The day sheet, day summary, client data sheet, clipboard address and client mail.
   installDailyPrints();
+  // Alt+D's date jump of the three views.
+  installDateJump();
 }
 
 void installTerminationRequests() {

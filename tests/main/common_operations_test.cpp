@@ -9,7 +9,7 @@
 #include "main/startup.h"
 #include "scratch_folder.h"
 #include "ui/common/custom_modules.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 
 namespace vt {
 namespace {

@@ -34,7 +34,7 @@
 #include "platform/gui/click_static.h"
 #include "views/daily/day_grid.h"
 #include "views/daily/main_button_bar.h"
-#include "views/daily/main_menu.h"
+#include "views/common/ui/main_menu.h"
 
 namespace vt {
 namespace {

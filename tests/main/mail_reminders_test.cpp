@@ -25,7 +25,7 @@
 #include "views/common/day_record.h"
 #include "views/common/schedule_store.h"
 #include "views/daily/daily_schedule.h"
-#include "views/daily/main_menu.h"
+#include "views/common/ui/main_menu.h"
 
 namespace vt {
 namespace {

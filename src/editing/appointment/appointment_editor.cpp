@@ -20,7 +20,7 @@
 #include "ui/common/sound_cues.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_cursor.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 
 #include <QApplication>
 #include <QButtonGroup>

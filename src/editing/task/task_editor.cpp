@@ -33,7 +33,7 @@
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
 #include "ui/fields/xbp_get_controller.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 
 namespace vt {
 

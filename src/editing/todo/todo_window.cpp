@@ -21,7 +21,7 @@
 #include "ui/common/memo_commands.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 #include "views/daily/main_button_bar.h"
 
 namespace vt {

@@ -67,7 +67,9 @@ class ColumnDelegate : public QStyledItemDelegate {
       fg = f;
       bg = b;
     }
-    if (row == browse_->cargo) {
+    const int col = index.column() + 1;
+    const bool cursorCell = browse_->cursorMode != 2 || col == browse_->colPos || col == 1;
+    if (row == browse_->cargo && cursorCell) {
       fg = c->hiliteFg;
       bg = c->hiliteBg;
     }
@@ -168,6 +170,11 @@ void Browse::moveToBottom() {
   showCargo();
 }
 
+void Browse::moveColumnBy(int n) {
+  colPos = std::clamp(colPos + n, 1, std::max(1, columnCount()));
+  viewport()->update();
+}
+
 void Browse::refreshAll() {
   model_->reset();
   applyColumnLooks();
@@ -212,6 +219,14 @@ QModelIndex Browse::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
     case MovePageUp: code = nav::kPageUp; break;
     case MoveHome: code = nav::kTop; break;
     case MoveEnd: code = nav::kBottom; break;
+    case MoveLeft:
+    case MoveRight:
+      if (cursorMode == 2) {
+        const int before = colPos;
+        moveColumnBy(action == MoveLeft ? -1 : 1);
+        marked_ = marked_ || colPos != before;
+      }
+      return currentIndex();
     default: return currentIndex();
   }
   if (navigate && !navigate(code)) return currentIndex();
@@ -237,6 +252,10 @@ void Browse::currentChanged(const QModelIndex& current, const QModelIndex& previ
   QTableView::currentChanged(current, previous);
   if (moving_ || !current.isValid()) return;
   // The user put the cursor on a row directly (a click): move the cargo there through the source.
+  if (cursorMode == 2 && current.column() + 1 != colPos) {
+    colPos = current.column() + 1;
+    marked_ = true;
+  }
   const int to = current.row() + 1;
   if (to != cargo && skip) skip(to - cargo, *this);
   marked_ = true;
@@ -290,6 +309,7 @@ void Browse::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
   if (!rightClick) return;
   QModelIndex index = indexAt(event->pos());
+  rightClickColumn = index.isValid() ? index.column() + 1 : 0;
   rightClick({event->pos().x(), height() - event->pos().y()}, index.isValid() ? index.row() + 1 : 0);
 }
 

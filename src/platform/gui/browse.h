@@ -5,7 +5,9 @@
 // callback, which decides how far the cursor really moves. Each column reads the row being drawn
 // through its data and colour callbacks, so a change of the data shows at the next paint.
 //
-// The browse has one cursor row (highlighted across all its columns), a vertical scroll bar only
+// The browse has one cursor row (highlighted across all its columns; with cursor mode 2 a cursor
+// cell instead: the cell of the cursor row in column `colPos`, with the first column's cell of that
+// row, so the week and group grids show the time of the cursor too), a vertical scroll bar only
 // that does not track its thumb while dragged, and no headers of its own. It tells the program:
 //   navigate    before it moves its cursor by a key (the code says how); returning false keeps it
 //               from moving (the program moved the cursor itself),
@@ -83,6 +85,12 @@ class Browse : public QTableView {
 
   // The cursor row, 1 to the last position.
   int cargo = 1;
+  // Cursor mode 1: the whole row; 2: one cell, moved between columns by Left and Right.
+  int cursorMode = 1;
+  // The cursor's column (1 the first) in cursor mode 2.
+  int colPos = 1;
+  // The column of the last right click (1-based; 0 outside the cells).
+  int rightClickColumn = 0;
 
   // Columns are shown in the order added; the browse keeps them.
   void addColumn(std::unique_ptr<BrowseColumn> column);
@@ -93,6 +101,8 @@ class Browse : public QTableView {
   int moveCursorBy(int n);
   void moveToTop();
   void moveToBottom();
+  // Moves the cursor cell n columns right (left when negative), within the columns.
+  void moveColumnBy(int n);
   // Re-reads the row count and every row (a new day was loaded); the cursor stays at cargo.
   void refreshAll();
   // Shows the cursor row where the cargo says and makes it visible ("let the browse settle").

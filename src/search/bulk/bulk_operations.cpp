@@ -11,7 +11,7 @@
 #include "ui/common/sound_cues.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_store.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 #include "search/bulk/removal_dialog.h"
 #include "search/bulk/repeat_booking.h"
 #include "search/bulk/results_window.h"

@@ -41,7 +41,7 @@
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
 #include "views/common/schedule_cursor.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 
 namespace vt {
 

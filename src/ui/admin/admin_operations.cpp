@@ -10,7 +10,7 @@
 #include "ui/admin/system_configure.h"
 #include "ui/admin/system_menu.h"
 #include "ui/common/display.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 
 namespace vt {
 

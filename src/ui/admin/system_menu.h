@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/gui/geometry.h"
-#include "views/daily/main_menu.h"
+#include "views/common/ui/main_menu.h"
 
 class QWidget;
 

@@ -121,6 +121,7 @@ void ColumnRefresher::apply(std::vector<Parsed>& parsed, const RefreshPass& pass
   RefreshTarget* target = (view >= 1 && view <= 3) ? views_[view] : nullptr;
   if (!target) return;
   std::vector<ShownColumn> shown = target->shownColumns();
+  target->beginRefreshPass();
   for (Parsed& p : parsed) {
     for (const ShownColumn& s : shown) {
       if (s.column != p.target) continue;
@@ -134,6 +135,7 @@ void ColumnRefresher::apply(std::vector<Parsed>& parsed, const RefreshPass& pass
       break;
     }
   }
+  target->endRefreshPass();
 }
 
 }  // namespace vt

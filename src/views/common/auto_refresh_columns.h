@@ -38,6 +38,10 @@ class RefreshTarget {
   virtual ~RefreshTarget() = default;
   virtual bool isMinimized() = 0;
   virtual std::vector<ShownColumn> shownColumns() = 0;
+  // Around the columns one pass puts in place: a view of several columns redraws and plays the
+  // CRICKET once at the end (view_reload.h).
+  virtual void beginRefreshPass() {}
+  virtual void endRefreshPass() {}
 };
 
 class ColumnRefresher final : public RefreshReloader {

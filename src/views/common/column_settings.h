@@ -36,6 +36,9 @@ struct ColumnSettings {
   bool showApptType = true;
   bool showPhoneNumbers = false;
   bool useCityTag = false;  // lUseCityTag
+  // The week and group views name a client not on file " Unknown " + this label + " #" + key; the
+  // daily view (empty label) shows "* " + key + " *".
+  std::string unknownClientLabel;
 
   // The values of the office's settings.
   static ColumnSettings from(const Settings& settings);

@@ -129,7 +129,11 @@ std::string itemText(std::string_view key, std::string_view notes, std::string_v
     case KeyKind::Free: return " ";
     case KeyKind::Client: break;
   }
-  if (!client) return "* " + std::string(key == dayrec::kMissingKey ? std::string_view() : key) + " *";
+  if (!client) {
+    const std::string shownKey(key == dayrec::kMissingKey ? std::string_view() : key);
+    if (!s.unknownClientLabel.empty()) return " Unknown " + s.unknownClientLabel + " #" + shownKey;
+    return "* " + shownKey + " *";
+  }
   return ((s.showConfirmations && Empty(statusBy)) ? "*" : " ") + client->name;
 }
 

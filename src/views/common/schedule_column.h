@@ -126,7 +126,8 @@ std::string DURATION(std::string_view key, long length, std::string_view statusC
                      const ColumnSettings& s, const ClientFacts* client);
 
 // The text of an item's first row: " " + task title, " " + break label, the client's name after
-// "*" (no status yet, confirmations shown) or " ", or "* " + key + " *" for a client not on file.
+// "*" (no status yet, confirmations shown) or " ", or for a client not on file "* " + key + " *"
+// (" Unknown " + label + " #" + key with the settings' unknownClientLabel).
 std::string itemText(std::string_view key, std::string_view notes, std::string_view statusBy,
                      const ColumnSettings& s, const ClientFacts* client);
 

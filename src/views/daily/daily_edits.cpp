@@ -13,10 +13,10 @@
 #include "views/common/column_edit.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/day_record.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 #include "views/daily/day_grid.h"
 #include "views/daily/slot_options.h"
-#include "views/daily/slot_summary_window.h"
+#include "views/common/ui/slot_summary_window.h"
 
 #include <cstdlib>
 
@@ -219,51 +219,51 @@ std::string noClientAppointmentsText(const std::string& clientLabel) {
 }
 
 void installDailyEdits() {
-  setDailyOperation("EDITMANAGER", [](const OperationArgs&, std::string*) {
+  setViewOperation("EDITMANAGER", 1, [](const OperationArgs&, std::string*) {
     EDITMANAGER_();
     return true;
   });
-  setDailyOperation("INSERTAPPOINTMENT", [](const OperationArgs&, std::string*) {
+  setViewOperation("INSERTAPPOINTMENT", 1, [](const OperationArgs&, std::string*) {
     INSERTAPPOINTMENT();
     return true;
   });
-  setDailyOperation("INSERTTASK", [](const OperationArgs&, std::string*) {
+  setViewOperation("INSERTTASK", 1, [](const OperationArgs&, std::string*) {
     INSERTTASK();
     return true;
   });
-  setDailyOperation("INSERTBREAK", [](const OperationArgs& a, std::string*) {
+  setViewOperation("INSERTBREAK", 1, [](const OperationArgs& a, std::string*) {
     INSERTBREAK(argInt(a, 0));
     return true;
   });
-  setDailyOperation("VERIFYAVAILABILITY", [](const OperationArgs& a, std::string*) {
+  setViewOperation("VERIFYAVAILABILITY", 1, [](const OperationArgs& a, std::string*) {
     return VERIFYAVAILABILITY(argInt(a, 0));
   });
-  setDailyOperation("OKTOMOVE", [](const OperationArgs& a, std::string*) {
+  setViewOperation("OKTOMOVE", 1, [](const OperationArgs& a, std::string*) {
     Shown d = shown();
     return d && mayMoveEntry(*d.column, d.s(), dayBrowserRow(), argInt(a, 0));
   });
-  setDailyOperation("MOVEAPPOINTMENTUP", [](const OperationArgs&, std::string*) {
+  setViewOperation("MOVEAPPOINTMENTUP", 1, [](const OperationArgs&, std::string*) {
     Shown d = shown();
     if (!d) return false;
     moveEntryUp(*d.column, d.s(), dayBrowserRow());
     if (store()) dayBrowserSkip(-1);
     return true;
   });
-  setDailyOperation("MOVEAPPOINTMENTDOWN", [](const OperationArgs&, std::string*) {
+  setViewOperation("MOVEAPPOINTMENTDOWN", 1, [](const OperationArgs&, std::string*) {
     Shown d = shown();
     if (!d) return false;
     moveEntryDown(*d.column, d.s(), dayBrowserRow());
     if (store()) dayBrowserSkip(1);
     return true;
   });
-  setDailyOperation("STRETCHAPPOINTMENT", [](const OperationArgs&, std::string*) {
+  setViewOperation("STRETCHAPPOINTMENT", 1, [](const OperationArgs&, std::string*) {
     Shown d = shown();
     if (!d) return false;
     stretchEntry(*d.column, d.s(), dayBrowserRow(), d.context->clients);
     store();
     return true;
   });
-  setDailyOperation("COMPRESSAPPOINTMENT", [](const OperationArgs&, std::string*) {
+  setViewOperation("COMPRESSAPPOINTMENT", 1, [](const OperationArgs&, std::string*) {
     Shown d = shown();
     if (!d) return false;
     EditCue cue = shortenEntry(*d.column, d.s(), dayBrowserRow(), d.context->clients);
@@ -274,22 +274,22 @@ void installDailyEdits() {
     store();
     return true;
   });
-  setDailyOperation("CUTANDPASTE", [](const OperationArgs& a, std::string* label) {
+  setViewOperation("CUTANDPASTE", 1, [](const OperationArgs& a, std::string* label) {
     return cutAndPaste(argInt(a, 0), label);
   });
-  setDailyOperation("CLEARAPPOINTMENT", [](const OperationArgs& a, std::string*) {
+  setViewOperation("CLEARAPPOINTMENT", 1, [](const OperationArgs& a, std::string*) {
     clearAppointment(a.empty() || a[0] != "0");
     return true;
   });
-  setDailyOperation("CHANGEAPPOINTMENTSTATUS", [](const OperationArgs& a, std::string*) {
+  setViewOperation("CHANGEAPPOINTMENTSTATUS", 1, [](const OperationArgs& a, std::string*) {
     CHANGEAPPOINTMENTSTATUS(argInt(a, 0), a.size() > 1 ? std::string_view(a[1]) : std::string_view());
     return true;
   });
-  setDailyOperation("SUBMITEZCLAIM", [](const OperationArgs& a, std::string*) {
+  setViewOperation("SUBMITEZCLAIM", 1, [](const OperationArgs& a, std::string*) {
     SUBMITEZCLAIM(argInt(a, 0));
     return true;
   });
-  setDailyOperation("ISCLAIMED", [](const OperationArgs&, std::string*) { return ISCLAIMED(); });
+  setViewOperation("ISCLAIMED", 1, [](const OperationArgs&, std::string*) { return ISCLAIMED(); });
   setDailyOperation("DISPLAYCLIENTSUMMARY", [](const OperationArgs&, std::string*) {
     displaySlotSummary(MainWindow, cursorSlot());
     return true;

@@ -16,10 +16,10 @@
 #include "text/dates.h"
 #include "ui/common/sound_cues.h"
 #include "views/common/daily_schedule.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 #include "views/daily/day_grid.h"
 #include "views/daily/main_button_bar.h"
-#include "views/daily/main_menu.h"
+#include "views/common/ui/main_menu.h"
 
 namespace vt {
 

@@ -8,8 +8,8 @@
 #include "print/week_sheet.h"
 #include "ui/common/display.h"
 #include "views/common/daily_schedule.h"
-#include "views/daily/daily_later.h"
-#include "views/daily/slot_summary_window.h"
+#include "views/common/ui/daily_later.h"
+#include "views/common/ui/slot_summary_window.h"
 
 namespace vt {
 

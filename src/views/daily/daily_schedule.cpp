@@ -37,10 +37,11 @@
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_store.h"
 #include "views/daily/daily_edits.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 #include "views/daily/day_grid.h"
 #include "views/daily/main_button_bar.h"
-#include "views/daily/main_menu.h"
+#include "views/common/ui/main_menu.h"
+#include "views/daily/daily_menus.h"
 #include "views/daily/main_window.h"
 #include "views/daily/daily_navigation.h"
 #include "views/daily/month_calendar.h"
@@ -332,13 +333,16 @@ bool runKey(DailyKey action) {
       if (slot) UPDATECLIENTDATABASE(MainWindow, true, slot->key);
       return true;
     case DailyKey::FindClient: BUTTONMANAGER(mainButtons().FindButton, slot ? slot->key : std::string()); return true;
+    case DailyKey::PressClientData:
+    case DailyKey::MoveLeft:
+    case DailyKey::MoveRight: return false;  // not rows of the daily table
   }
   return false;
 }
 
 KeyTableFlags keyTableFlags() {
   const Settings& s = settings();
-  return {s.IsSystemAdmin, s.IsViewOnly, s.aEMailField.pictureSet, s.Schedule_Interval};
+  return {s.IsSystemAdmin, s.IsViewOnly, s.aEMailField.pictureSet, s.Schedule_Interval, 1};
 }
 
 AppEvent nextEvent(EventLoop& loop, int timeout) {
@@ -363,32 +367,6 @@ std::string notConfiguredText(const std::string& shortName) {
   return shortName + " Must Be Configured.|" + divider +
          "|You Will Now Be Directed to the System Configuration Procedure.|" + divider +
          "|Modify the Example to Configure|Your Own Office Environment.";
-}
-
-DailyKey dailyKeyAction(int k, const CursorFacts& cursor, const KeyTableFlags& flags) {
-  if (k == ALT("F")) return DailyKey::PressFind;
-  if (k == ALT("D")) return DailyKey::JumpToDate;
-  if (k == ALT("U") && flags.isSystemAdmin) return DailyKey::ActiveUsers;
-  if (k == key::kF1) return DailyKey::Help;
-  if (flags.isViewOnly) return DailyKey::None;
-  const int altUp = key::kAlt + key::kUp;
-  const int altDown = key::kAlt + key::kDown;
-  if (k == key::kDelete && cursor.scheduled && !cursor.claimed) return DailyKey::Clear;
-  if (k == key::kCtrl + key::kUp) return DailyKey::MoveUp;
-  if ((k == altUp || k == altDown) && cursor.claimed) return DailyKey::Clink;
-  if (k == altUp) return cursor.length > flags.interval ? DailyKey::Compress : DailyKey::Clink;
-  if (k == key::kCtrl + key::kDown) return DailyKey::MoveDown;
-  if (k == altDown) return DailyKey::Stretch;
-  if (k == CTRL("X") && cursor.scheduled) return DailyKey::Cut;
-  if (k == CTRL("C") && cursor.scheduled) return DailyKey::Copy;
-  if (k == CTRL("V") && !cursor.scheduled) return DailyKey::Paste;
-  if (k == CTRL("B") && cursor.appointment) return DailyKey::ClipAddress;
-  if (k == CTRL("D") && cursor.scheduled) return DailyKey::Summary;
-  if (k == CTRL("E") && !flags.emailCustomPicture && cursor.appointment) return DailyKey::Mail;
-  if (k == CTRL("P") && cursor.appointment) return DailyKey::PrintClient;
-  if (k == CTRL("U") && cursor.appointment) return DailyKey::UpdateClient;
-  if (k == CTRL("F") && cursor.appointment) return DailyKey::FindClient;
-  return DailyKey::None;
 }
 
 void moveToHour(int hour) {

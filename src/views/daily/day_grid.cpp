@@ -16,9 +16,9 @@
 #include "ui/common/window_helpers.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_cursor.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 #include "views/daily/daily_navigation.h"
-#include "views/daily/main_menu.h"
+#include "views/common/ui/main_menu.h"
 
 namespace vt {
 
@@ -121,7 +121,7 @@ Browse* makeDayBrowse(QWidget* panel, bool useLargeFonts) {
   browse->itemMarked = [] { SNAP_TO_START(ev::kBrowseItemMarked); };
   browse->wheel = [](int distance) { SNAP_TO_START(ev::kWheel, distance); };
   browse->rightClick = [](Pos pos, int row) {
-    runDailyOperation("SLOTOPTIONS", {std::to_string(pos.x), std::to_string(pos.y), std::to_string(row)});
+    runViewOperation("SLOTOPTIONS", 1, 1, {std::to_string(pos.x), std::to_string(pos.y), std::to_string(row)});
   };
   browse->cargo = 1;
   gBrowser = browse;

@@ -16,7 +16,7 @@
 #include "ui/common/message_boxes.h"
 #include "ui/common/sound_cues.h"
 #include "views/common/daily_schedule.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 #include "views/daily/daily_navigation.h"
 #include "views/daily/day_grid.h"
 
@@ -24,58 +24,11 @@ namespace vt {
 
 namespace {
 
-int gLeftCount = 0;
-
 void focusBrowse() {
   if (Browse* b = dayBrowse()) b->setFocus();
 }
 
 }  // namespace
-
-QWidget* MAINBUTTONBAR(QWidget* window) {
-  const int w = window->width();
-  const int h = window->height();
-  QWidget* strip = makeStatic(window, {6, h - 42}, {w - 12, 40}, st::kRecessedBox);
-  setFrameLook(strip, 13);
-  strip->setObjectName("MainButtonBar");
-  return strip;
-}
-
-ClickStatic* MAKEMAINBUTTON(QWidget* strip, int side, int id, int icon, const std::string& helpText,
-                            std::optional<Size> iconSize) {
-  const int bw = strip->width();
-  const int bh = strip->height();
-  const Size frameSize{bh - 3, bh - 4};
-  const int w = frameSize.w;
-  int x = 0;
-  if (side == 1) {
-    const int k = ++gLeftCount;
-    x = k * (w + 2) - w + 1;
-  }
-  else {
-    x = bw - w - 3;
-  }
-  x = std::min(x, bw - w - 3);
-  const Size size = iconSize.value_or(Size{bh - 10, bh - 10});
-  QWidget* frame = makeStatic(strip, {x, 2}, frameSize, st::kRaisedBox);
-  setFrameLook(frame, 12);
-  frame->setObjectName(QStringLiteral("buttonFrame%1").arg(id));
-  auto* button = new ClickStatic(frame, {3, 3}, size, st::kIcon, {}, 0, icon);
-  button->setObjectName(QStringLiteral("button%1").arg(id));
-  button->cargo = id;
-  button->setHelpText(helpText);
-  button->lbDown = [button](Pos) { BUTTONMANAGER(button); };
-  button->lbUp = [button](Pos) { RAISEBUTTON(button); };
-  return button;
-}
-
-void RAISEBUTTON(QWidget* control, int frameStyle) {
-  if (control && control->parentWidget()) setFrameLook(control->parentWidget(), frameStyle);
-}
-
-void LOWERBUTTON(QWidget* control) {
-  if (control && control->parentWidget()) setFrameLook(control->parentWidget(), 15);
-}
 
 void BUTTONMANAGER(QWidget* control, std::string clientCode) {
   auto* button = dynamic_cast<ClickStatic*>(control);
@@ -142,6 +95,11 @@ void makeMainButtons(QWidget* strip) {
   const std::string shortName = systemShortName();
   MainButtons& b = mainButtons();
   b = MainButtons{};
+  const ButtonPress press = [](ClickStatic* button) { BUTTONMANAGER(button); };
+  auto MAKEMAINBUTTON = [&press](QWidget* bar, int side, int id, int icon, const std::string& help,
+                                 std::optional<Size> iconSize = std::nullopt) {
+    return vt::MAKEMAINBUTTON(bar, side, id, icon, help, iconSize, press);
+  };
   b.EditButton = MAKEMAINBUTTON(strip, 1, btn::kEdit, 1001, "Edit Highlighted Appointment");
   b.EraseButton = MAKEMAINBUTTON(strip, 1, btn::kClear, 1002, "Clear Highlighted Appointment");
   b.TodayButton = MAKEMAINBUTTON(strip, 1, btn::kToday, 1025, "Jump to Today's Schedule");
@@ -170,7 +128,7 @@ void makeMainButtons(QWidget* strip) {
   // The name label fills the room between the last left-side button and the quit button.
   ClickStatic* lastLeft = b.ConfigButton ? b.ConfigButton : b.ToDoButton[0] ? b.ToDoButton[0] : b.PrintButton[0];
   const int g = b.PrintButton[0]->width() + 8;
-  const int x = currentPos(lastLeft->parentWidget()).x + g;
+  const int x = titleFieldStart(lastLeft, b.PrintButton[0]);
   auto* label = static_cast<QLabel*>(makeStatic(strip, {x, 2}, {strip->width() - x - g - 3, strip->height() - 8},
                                                 st::kText, currentPosition().Person_Name, st::kCenter | st::kVCenter));
   label->setObjectName("oButtonBarName");
@@ -182,7 +140,5 @@ void makeMainButtons(QWidget* strip) {
 void setButtonBarName(const std::string& personName) {
   if (mainButtons().nameLabel) setStaticText(mainButtons().nameLabel, personName);
 }
-
-void resetMainButtonCount() { gLeftCount = 0; }
 
 }  // namespace vt

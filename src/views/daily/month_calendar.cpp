@@ -15,7 +15,7 @@
 #include "platform/gui/widgets.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 #include "views/daily/daily_navigation.h"
 #include "views/daily/main_button_bar.h"
 

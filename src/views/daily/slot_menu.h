@@ -7,8 +7,8 @@
 
 #include "app/settings.h"
 #include "core/date.h"
-#include "views/daily/daily_later.h"
-#include "views/daily/main_menu.h"
+#include "views/common/ui/daily_later.h"
+#include "views/common/ui/main_menu.h"
 
 #include <functional>
 #include <optional>

@@ -34,6 +34,10 @@ void runNamed(bool click, const std::string& name, const OperationArgs& args) {
   if (name == "CUTANDPASTE") return CUTANDPASTE(argInt(args, 0));
   if (name == "EDITMANAGER") return EDITMANAGER();
   if (name == "BUTTONMANAGER") return BUTTONMANAGER(mainButtons().FindButton, args.size() > 1 ? args[1] : "");
+  if (hasViewOperation(name, 1)) {
+    runViewOperation(name, 1, 1, args);
+    return;
+  }
   runDailyOperation(name, args);
 }
 
@@ -104,7 +108,7 @@ void SLOTOPTIONS(Pos pos, int clickedRow) {
 }
 
 void installSlotOptions() {
-  setDailyOperation("SLOTOPTIONS", [](const OperationArgs& a, std::string*) {
+  setViewOperation("SLOTOPTIONS", 1, [](const OperationArgs& a, std::string*) {
     SLOTOPTIONS({argInt(a, 0), argInt(a, 1)}, argInt(a, 2));
     return true;
   });

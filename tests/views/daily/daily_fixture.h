@@ -20,7 +20,7 @@
 #include "views/common/daily_schedule.h"
 #include "views/common/day_record.h"
 #include "views/common/schedule_store.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 #include "platform/gui/events.h"
 #include "views/daily/day_grid.h"
 

@@ -175,8 +175,8 @@ TEST_F(DayGridTest, SelectingARowStartsTheEditManagerAndRightClickTheSlotMenu) {
   QContextMenuEvent menu(QContextMenuEvent::Mouse, r.center(), browse()->viewport()->mapToGlobal(r.center()));
   QApplication::sendEvent(browse()->viewport(), &menu);
   ASSERT_EQ(dailyOperationTrail().size(), 3u);
-  EXPECT_EQ(dailyOperationTrail()[0], "EDITMANAGER()");
-  EXPECT_EQ(dailyOperationTrail()[1], "EDITMANAGER()");
+  EXPECT_EQ(dailyOperationTrail()[0], "EDITMANAGER(1, 1)");
+  EXPECT_EQ(dailyOperationTrail()[1], "EDITMANAGER(1, 1)");
   EXPECT_TRUE(dailyOperationTrail()[2].starts_with("SLOTOPTIONS(")) << dailyOperationTrail()[2];
   EXPECT_TRUE(dailyOperationTrail()[2].ends_with(", 5)"));
 }

@@ -16,7 +16,6 @@ class ButtonBarTest : public DailyWindowTest {
  protected:
   void SetUp() override {
     DailyWindowTest::SetUp();
-    resetMainButtonCount();
     runState().cUserName = "Ann";
     currentPosition().Person_Name = "Ann Smith";
   }
@@ -88,7 +87,7 @@ TEST_F(ButtonBarTest, PressAndReleaseLooksAndActions) {
   MainButtons& b = mainButtons();
   EXPECT_EQ(frameLook(b.EditButton->parentWidget()), 12);
   int lookWhilePressed = 0;
-  setDailyOperation("EDITMANAGER", [&](const OperationArgs&, std::string*) {
+  setViewOperation("EDITMANAGER", 1, [&](const OperationArgs&, std::string*) {
     lookWhilePressed = frameLook(b.EditButton->parentWidget());
     return true;
   });
@@ -104,7 +103,7 @@ TEST_F(ButtonBarTest, PressAndReleaseLooksAndActions) {
   QTest::mouseClick(b.PrintButton[0], Qt::LeftButton);
   QTest::mouseClick(b.ToDoButton[0], Qt::LeftButton);
   QTest::mouseClick(b.ConfigButton, Qt::RightButton);
-  EXPECT_EQ(dailyOperationTrail(), (std::vector<std::string>{"EDITMANAGER()", "PRINTDAILYSCHEDULE(1, Daily_Data)",
+  EXPECT_EQ(dailyOperationTrail(), (std::vector<std::string>{"EDITMANAGER(1, 1)", "PRINTDAILYSCHEDULE(1, Daily_Data)",
                                                              "TODOLIST(MainWindow)", "SHOWSERIALNUMBER(14, 16)"}));
 }
 

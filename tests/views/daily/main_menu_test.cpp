@@ -9,7 +9,8 @@
 #include "platform/gui/menu.h"
 #include "platform/os/sound_output.h"
 #include "ui/common/current_view.h"
-#include "views/daily/main_menu.h"
+#include "views/common/ui/main_menu.h"
+#include "views/daily/daily_menus.h"
 
 namespace vt::test {
 namespace {

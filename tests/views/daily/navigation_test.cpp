@@ -14,7 +14,8 @@
 #include "ui/common/display.h"
 #include "views/daily/daily_navigation.h"
 #include "views/daily/main_button_bar.h"
-#include "views/daily/main_menu.h"
+#include "views/common/ui/main_menu.h"
+#include "views/daily/daily_menus.h"
 #include "views/daily/month_calendar.h"
 
 namespace vt::test {
@@ -93,7 +94,6 @@ class NavigationTest : public DailyWindowTest {
     prefs().Play_Sounds = true;
     run.cUserName = "Ann";
     run.lIsLocalMode = true;
-    resetMainButtonCount();
     CurrentPosition& pos = currentPosition();
     pos.Person_Name = "Ann Smith";
     pos.Person_Code = "SMITH000";

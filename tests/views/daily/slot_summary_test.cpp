@@ -1,5 +1,5 @@
 // The slot summary's texts and its window.
-#include "views/daily/slot_summary.h"
+#include "views/common/ui/slot_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "app/services.h"
 #include "ui/common/common_services.h"
 #include "views/common/schedule_column.h"
-#include "views/daily/slot_summary_window.h"
+#include "views/common/ui/slot_summary_window.h"
 
 namespace vt {
 namespace {

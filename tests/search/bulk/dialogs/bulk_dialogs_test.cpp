@@ -20,7 +20,7 @@
 #include "search/bulk/results_window.h"
 #include "ui/fields/slepic.h"
 #include "views/common/daily_schedule.h"
-#include "views/daily/main_menu.h"
+#include "views/common/ui/main_menu.h"
 #include "views/daily/slot_menu.h"
 
 namespace vt::test {

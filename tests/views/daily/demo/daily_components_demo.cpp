@@ -18,14 +18,15 @@
 #include "views/common/daily_schedule.h"
 #include "views/common/day_record.h"
 #include "views/daily/daily_edits.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 #include "views/daily/daily_navigation.h"
 #include "views/daily/day_grid.h"
 #include "views/daily/main_button_bar.h"
-#include "views/daily/main_menu.h"
+#include "views/common/ui/main_menu.h"
+#include "views/daily/daily_menus.h"
 #include "views/daily/month_calendar.h"
 #include "views/daily/slot_options.h"
-#include "views/daily/slot_summary_window.h"
+#include "views/common/ui/slot_summary_window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // and the keys Esc and Ctrl+X (close), Ctrl+C (copy) and Ctrl+P (print the client's data sheet).
 // While Shift is held as it opens, it stays only until Shift is released.
 
-#include "views/daily/slot_summary.h"
+#include "views/common/ui/slot_summary.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// The operations the daily window's grid, menus, buttons and keys start but other parts of the
+// The operations the view windows' grids, menus, buttons and keys start but other parts of the
 // program own (the edit manager, the moves, the statuses, the slot menu, the summary window, the
 // day navigation, the editors, prints, exports, maintenance ...). Each is reached by its name: the
 // part that builds an operation installs it here with setDailyOperation, and every call is written
@@ -35,6 +35,24 @@ bool runDailyOperation(std::string_view name, const OperationArgs& args = {}, st
 
 // The calls so far, oldest first; tests clear it.
 std::vector<std::string>& dailyOperationTrail();
+
+// The slot operations every schedule view has its own of (the edit manager, clearing, the moves,
+// cut and paste, the inserts, the statuses ...). Each name is one entry that dispatches on the view
+// (1 daily, 2 week, 3 group): a view installs its handler under its number, so installing the
+// week's never replaces the day's. A call names the view and the view's column (1-based; the
+// daily view has one), and the trail records it as "NAME(view, column, arg, ...)".
+using ViewOperation = std::function<bool(int column, const OperationArgs& args, std::string* inOut)>;
+void setViewOperation(std::string_view name, int view, ViewOperation operation);
+// For handlers that need no column (the daily view's).
+void setViewOperation(std::string_view name, int view, Operation operation);
+bool hasViewOperation(std::string_view name, int view);
+// Runs the view's handler of the name after recording the call; false when the view has none.
+bool runViewOperation(std::string_view name, int view, int column, const OperationArgs& args = {},
+                      std::string* inOut = nullptr);
+// Runs the view's handler when it has one, else refuses with the clink and a trace ("what: Not
+// Available"), as an entry point of an operation not built yet does.
+bool runViewOperationOrRefuse(std::string_view name, int view, int column, const char* what,
+                              const OperationArgs& args = {}, std::string* inOut = nullptr);
 
 // Set-up steps: the to-do list, the controls of the day panel (built by the navigation and the
 // month calendar), the exchange thread.

@@ -1,6 +1,6 @@
 // The slot summary window.
 
-#include "views/daily/slot_summary_window.h"
+#include "views/common/ui/slot_summary_window.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

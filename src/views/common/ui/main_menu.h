@@ -1,8 +1,9 @@
 #pragma once
-// The main window's menu bar: the File menu (with the Database Maintenance and Data Exchange
-// submenus), the person menu, the Location menu, the daily Print menu and the Help menu with the
-// User Preferences. The File, person and Help menus are shared: the week and group windows put the
-// same menus into their own bars.
+// The menus of the view windows: the File menu (with the Database Maintenance and Data Exchange
+// submenus), the person menu, the Location menu, the views' Print menus and the Help menu with the
+// User Preferences. The File, person and Help menus are shared: the main window, the week window
+// and the group window put the same menus into their own bars; each view builds its Print menu
+// with printMenuModel and its own flags.
 //
 // Every menu is first described as data (MenuModel: captions, attributes, actions) from the
 // settings, the run context and the preferences, and then made into the toolkit's menu; tests read
@@ -15,8 +16,6 @@
 #include <vector>
 
 #include "core/date.h"
-
-class QMenuBar;
 
 namespace vt {
 
@@ -66,7 +65,20 @@ MenuModel maintenanceMenuModel(const MenuFacts& f);
 MenuModel dataExchangeMenuModel(const MenuFacts& f);
 MenuModel personMenuModel(const MenuFacts& f);
 MenuModel locationMenuModel(const MenuFacts& f);
-MenuModel dailyPrintMenuModel(const MenuFacts& f);
+
+// What a view's Print menu offers beside the items every view has (the day sheet and summary of the
+// cursor column, the client information, labels, reminders, broadcast, mail merge and birthday file,
+// then the custom modules of the view's menu number).
+struct PrintMenuFlags {
+  int menuNumber = 1;                      // the custom modules of this menu (1 daily, 2 week, 3 group)
+  std::function<void()> printWeek;         // set: "Print Weekly Schedule" first
+  bool nonScheduledReport = false;         // the report of clients without future appointments
+  std::string mailReminders = "Send E-Mail Reminders";
+  // "Print Daily Schedule" and "Print Daily Summary" of the cursor column: the operation's name.
+  std::function<void(const std::string& name)> printDay;
+  std::function<void()> printClient;       // the client of the cursor's entry
+};
+MenuModel printMenuModel(const MenuFacts& f, const PrintMenuFlags& flags);
 MenuModel helpMenuModel(const MenuFacts& f);
 MenuModel preferencesMenuModel(const MenuFacts& f);
 
@@ -95,9 +107,11 @@ struct HelpSystem {
 };
 const HelpSystem& oHelpSystem();
 
-// Builds every menu and adds File, person, Location, Print and Help to the bar, in that order;
-// the Location menu is disabled as a whole for a view-only user.
-void CREATEMENUSYSTEM(QMenuBar* bar, const MenuFacts& facts = MenuFacts::current());
+// Builds the shared menus (File, person, Location, Help) afresh; the Location menu is disabled as a
+// whole for a view-only user.
+void makeSharedMenus(const MenuFacts& facts);
+// Makes a view's Print menu (element 1 to 3 of aPrintMenu), kept with the shared menus.
+Menu* makePrintMenu(int element, const MenuModel& model);
 // Appends the custom modules of `number` to `menu` (the week and group Print menus).
 void ADDCUSTOMMODULES(int number, Menu& menu);
 // The action of the custom module at `position` (1-based) in aCustomModules.

@@ -1,4 +1,4 @@
-#include "views/daily/main_menu.h"
+#include "views/common/ui/main_menu.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -17,8 +17,7 @@
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
 #include "views/common/daily_schedule.h"
-#include "views/daily/daily_later.h"
-#include "views/daily/day_grid.h"
+#include "views/common/ui/daily_later.h"
 
 namespace vt {
 
@@ -62,7 +61,7 @@ std::function<void()> showView(int view) {
 struct MenuSystem {
   std::unique_ptr<Menu> file, person, location, help;
   Menu* preferences = nullptr;
-  std::unique_ptr<Menu> dailyPrint;
+  std::unique_ptr<Menu> prints[3];
   Menu* print[3] = {nullptr, nullptr, nullptr};
   std::vector<std::unique_ptr<Menu>> children;  // submenus made by fillMenu
   HelpSystem helpSystem;
@@ -200,30 +199,39 @@ MenuModel locationMenuModel(const MenuFacts& f) {
   return m;
 }
 
-MenuModel dailyPrintMenuModel(const MenuFacts& f) {
+MenuModel printMenuModel(const MenuFacts& f, const PrintMenuFlags& flags) {
   const Settings& s = *f.settings;
   const std::string& label = s.cClientLabel;
-  auto withDay = [](const char* name) {
-    return [name] {
+  auto withDay = [&flags](const char* name) {
+    return [printDay = flags.printDay, name] {
       CLICK();
-      runDailyOperation(name, {std::to_string(locationHeaderCargo().location), "Daily_Data"});
+      if (printDay) printDay(name);
     };
   };
   const bool emailReminders = !s.aEMailField.pictureSet;
   MenuModel m;
   m.title = "~Print";
+  if (flags.printWeek)
+    m.items.push_back(action("Print Weekly Schedule", [printWeek = flags.printWeek] {
+      CLICK();
+      printWeek();
+    }));
   m.items.push_back(action("Print Daily Schedule", withDay("PRINTDAILYSCHEDULE")));
   m.items.push_back(action("Print Daily Summary", withDay("PRINTDAILYSUMMARY")));
-  m.items.push_back(action("Print " + label + " Information", [] {
+  m.items.push_back(action("Print " + label + " Information", [printClient = flags.printClient] {
     CLICK();
-    PRINTCLIENTDATA(cursorSlot());
+    if (printClient) printClient();
   }));
+  if (flags.nonScheduledReport && s.lClientApptReport) {
+    m.items.push_back(separator());
+    m.items.push_back(action("Print Non-Scheduled " + label + "s Report", clickAndRun("CLIENTAPPTREPORT")));
+  }
   m.items.push_back(separator());
   m.items.push_back(action("Print Mailing Labels (All " + label + "s)", clickAndRun("PRINTMAILINGLABELS")));
   m.items.push_back(action("Print Mailing Labels (One " + label + ")", clickAndRun("PRINTONECLIENTLABEL")));
   m.items.push_back(action("Print Postcard Reminders", clickAndRun("SENDREMINDERS", {"1"})));
   if (emailReminders) {
-    m.items.push_back(action("Send E-Mail Reminders", clickAndRun("SENDREMINDERS", {"2"})));
+    m.items.push_back(action(flags.mailReminders, clickAndRun("SENDREMINDERS", {"2"})));
     if (s.IsSystemAdmin)
       m.items.push_back(action("Broadcast a Message to " + label + "s", clickAndRun("SENDEMAILANNOUNCEMENTS")));
   }
@@ -232,7 +240,7 @@ MenuModel dailyPrintMenuModel(const MenuFacts& f) {
     const int next = f.today.month() % 12 + 1;
     m.items.push_back(action("Generate " + monthName(next) + " Birthday File", clickAndRun("BIRTHDAYREMINDERS")));
   }
-  for (MenuItemModel& i : customModuleItems(1, s, f.run->cUserName)) m.items.push_back(std::move(i));
+  for (MenuItemModel& i : customModuleItems(flags.menuNumber, s, f.run->cUserName)) m.items.push_back(std::move(i));
   return m;
 }
 
@@ -357,27 +365,26 @@ Menu* childTitled(const std::string& title) {
 
 }  // namespace
 
-void CREATEMENUSYSTEM(QMenuBar* bar, const MenuFacts& f) {
+void makeSharedMenus(const MenuFacts& f) {
   forgetMenuSystem();
   MenuSystem& m = menus();
   m.file = makeMenu(fileMenuModel(f));
   sharedFileMenu() = m.file.get();
   m.person = makeMenu(personMenuModel(f));
   m.location = makeMenu(locationMenuModel(f));
-  m.dailyPrint = makeMenu(dailyPrintMenuModel(f));
-  m.print[0] = m.dailyPrint.get();
   m.helpSystem.title = f.shortName;
   m.help = makeMenu(helpMenuModel(f));
   m.preferences = childTitled("User Preferences");
   // A view-only user chooses no location and locks no day.
   if (f.settings->IsViewOnly) m.location->qmenu()->setEnabled(false);
-  if (bar) {
-    addToMenuBar(bar, *m.file);
-    addToMenuBar(bar, *m.person);
-    addToMenuBar(bar, *m.location);
-    addToMenuBar(bar, *m.dailyPrint);
-    addToMenuBar(bar, *m.help);
-  }
+}
+
+Menu* makePrintMenu(int element, const MenuModel& model) {
+  if (element < 1 || element > 3) return nullptr;
+  MenuSystem& m = menus();
+  m.prints[element - 1] = makeMenu(model);
+  m.print[element - 1] = m.prints[element - 1].get();
+  return m.print[element - 1];
 }
 
 void ADDCUSTOMMODULES(int number, Menu& menu) {
@@ -393,7 +400,7 @@ void forgetMenuSystem() {
   m.file.reset();
   m.person.reset();
   m.location.reset();
-  m.dailyPrint.reset();
+  for (auto& print : m.prints) print.reset();
   m.help.reset();
   m.preferences = nullptr;
   m.children.clear();

@@ -1,6 +1,6 @@
 // The slot summary's texts.
 
-#include "views/daily/slot_summary.h"
+#include "views/common/ui/slot_summary.h"
 
 #include "clients/client_fields.h"
 #include "core/xstring.h"

@@ -1,0 +1,135 @@
+#include "views/common/ui/view_grid.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <algorithm>
+
+#include "core/qt_text.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/click_static.h"
+#include "platform/gui/colors.h"
+#include "platform/gui/fonts.h"
+#include "platform/gui/menu.h"
+#include "platform/gui/widgets.h"
+#include "ui/common/window_helpers.h"
+
+namespace vt {
+
+RowFit fitToWholeRows(int browseHeight, int rowHeight, int rows) {
+  if (rowHeight <= 0) return {browseHeight, 0};
+  int n = rows;
+  if (n * rowHeight + 2 > browseHeight) n -= 1;
+  const int height = std::max(0, n) * rowHeight + 2;
+  return {height, browseHeight - height};
+}
+
+void ADJUSTBROWSERSIZE(QWidget*, Browse* browse) {
+  if (!browse) return;
+  const int h = browse->verticalHeader()->defaultSectionSize();
+  const int frame = browse->height() - browse->viewport()->height();
+  // The rows the data area shows at this size, the last one counted even when cut.
+  const int rows = h > 0 ? (browse->height() - frame + h - 1) / h : 0;
+  const RowFit fit = fitToWholeRows(browse->height(), h, rows);
+  const Pos pos = currentPos(browse);
+  setPosAndSize(browse, {pos.x, pos.y + fit.raise}, {browse->width(), fit.height});
+}
+
+void SETSTYLE(QWidget* control, int frameType) {
+  if (!control || !control->parentWidget()) return;
+  setFrameLook(control->parentWidget(), frameType);
+  control->parentWidget()->repaint();
+}
+
+ScrollMarks ADDFRAMESPACER(QWidget* frame) {
+  const int w = frame->width();
+  const int h = frame->height();
+  QWidget* box = makeStatic(frame, {w - 22, h - 58}, {15, 50}, st::kRaisedBox);
+  box->setObjectName("oFrameSpacer");
+  auto mark = [box](Pos pos, const char* name) {
+    auto* m = static_cast<QLabel*>(makeStatic(box, pos, {10, 15}, st::kText, " ", st::kCenter | st::kVCenter));
+    m->setObjectName(name);
+    setForeground(m, 10);
+    setFontName(m, "9.ArialBold");
+    return m;
+  };
+  return {mark({3, 27}, "oUpperScrollMark"), mark({3, 2}, "oLowerScrollMark")};
+}
+
+std::pair<std::string, std::string> scrollMarkTexts(int cargo, int rowPos, int rowCount, int lastRow) {
+  // Rows above the page: cargo - rowPos; the page ends at that plus rowCount.
+  return {cargo == rowPos ? " " : "*", lastRow - rowCount <= cargo - rowPos ? " " : "*"};
+}
+
+void showScrollMarks(const ScrollMarks& marks, const Browse& browse, int lastRow) {
+  if (!marks.upper || !marks.lower) return;
+  const auto [upper, lower] = scrollMarkTexts(browse.cargo, browse.rowPos(), browse.rowCount(), lastRow);
+  setStaticText(marks.upper, upper);
+  setStaticText(marks.lower, lower);
+}
+
+int locationLineSize(int width, const std::function<int(std::string_view text)>& textWidth) {
+  static const std::string sample =
+      "() AaaBbbCvcDddEeeFffGggHhhIiiJjjKkkLllMmmNnnOooPppQqqRrrSssTttUuuVvvWwwXxxYyyZzz";
+  int n = 1;
+  for (; n <= int(sample.size()); ++n)
+    if (textWidth(std::string_view(sample).substr(0, size_t(n))) > width - 5) break;
+  return n - 3;
+}
+
+int LOCATIONLINESIZE(int width) {
+  const std::string name = SCREENFONT(5);
+  const QFont font = fontFromName(name).value_or(QApplication::font());
+  const QFontMetrics metrics(font);
+  return locationLineSize(width, [&metrics](std::string_view text) { return metrics.horizontalAdvance(toQt(text)); });
+}
+
+HeaderStrip makeHeaderStrip(QWidget* frame, int timeWidth, int columnWidth, int count, int headerHeight) {
+  HeaderStrip strip;
+  if (auto font = fontFromName(SCREENFONT(5))) frame->setFont(*font);
+  const int y = frame->height() - 58;
+  QWidget* timeBox = makeStatic(frame, {6, y}, {timeWidth, 50}, st::kRaisedBox);
+  timeBox->setObjectName("oTimeHeaderBox");
+  strip.timeHeader = makeStatic(timeBox, {2, 7}, {timeWidth - 5, 30}, st::kText, "Time of\r\nAppointment",
+                                st::kCenter | st::kWordBreak);
+  strip.timeHeader->setObjectName("oTimeHeader");
+  setForeground(strip.timeHeader, clr::kBlue);
+  for (int i = 1; i <= count; ++i) {
+    QWidget* box = makeStatic(frame, {6 + timeWidth + (i - 1) * columnWidth, y}, {columnWidth, 50}, st::kRaisedBox);
+    box->setObjectName(QStringLiteral("oColumnHeaderBox%1").arg(i));
+    auto* header = new ClickStatic(box, {3, 1}, {columnWidth - 5, headerHeight}, st::kText, {},
+                                   st::kCenter | st::kVCenter | st::kWordBreak);
+    header->setObjectName(QStringLiteral("oColumnHeader%1").arg(i));
+    setBackground(header, -2);
+    header->cargo = i;
+    strip.headers.push_back(header);
+  }
+  return strip;
+}
+
+MenuModel headerMenuModel(const HeaderMenuFacts& f, const std::function<void(int location)>& selectLocation,
+                          const std::function<void(double action)>& action) {
+  using Kind = MenuItemModel::Kind;
+  MenuModel m;
+  auto item = [](std::string caption, std::function<void()> run, int attributes = 0) {
+    return MenuItemModel{Kind::Action, std::move(caption), attributes, std::move(run), nullptr};
+  };
+  const MenuItemModel separator{Kind::Separator, {}, 0, {}, nullptr};
+  if (!f.viewOnly) {
+    for (size_t n = 1; n <= f.locations.size(); ++n)
+      m.items.push_back(item(f.locations[n - 1], [selectLocation, n] { selectLocation(int(n)); },
+                             CHECKITEMIF(int(n) == f.location)));
+    m.items.push_back(separator);
+    m.items.push_back(item("Lock Schedule Day", [action] { action(1); }, CHECKITEMIF(f.dayLocked)));
+  }
+  m.items.push_back(item("Print Daily Schedule", [action] { action(2); }));
+  m.items.push_back(item("Print Daily Summary", [action] { action(2.5); }));
+  if (f.administrator && !f.viewOnly) {
+    m.items.push_back(separator);
+    m.items.push_back(item("Clear Entire Day", [action] { action(3); }));
+  }
+  return m;
+}
+
+}  // namespace vt

@@ -1,0 +1,69 @@
+#include "views/common/view_reload.h"
+
+namespace vt {
+
+void ColumnOfView::pauseRefresh() {
+  if (!batch_) view_.pauseRefresh();
+}
+
+void ColumnOfView::resumeRefresh() {
+  if (!batch_) view_.resumeRefresh();
+}
+
+void ColumnOfView::setTitle() {
+  if (!batch_) view_.setTitle();
+}
+
+void ColumnOfView::redraw() {
+  if (batch_)
+    redrawn_ = true;
+  else
+    view_.redrawAll();
+}
+
+void ColumnOfView::cue(Cue c) {
+  if (batch_ && c == Cue::Cricket)
+    cricket_ = true;
+  else
+    view_.cue(c);
+}
+
+void beginRefreshBatch(const std::vector<ViewColumn>& columns) {
+  for (const ViewColumn& c : columns)
+    if (c.view) c.view->beginBatch();
+}
+
+void endRefreshBatch(const std::vector<ViewColumn>& columns, ColumnsView& view) {
+  bool redraw = false;
+  bool cricket = false;
+  for (const ViewColumn& c : columns) {
+    if (!c.view) continue;
+    redraw = redraw || c.view->redrawn();
+    cricket = cricket || c.view->cricket();
+    c.view->endBatch();
+  }
+  if (redraw) view.redrawAll();
+  if (cricket) view.cue(Cue::Cricket);
+}
+
+int reloadColumns(const std::vector<ViewColumn>& columns, int mode, ColumnsView& view) {
+  if (mode != 2) view.pauseRefresh();
+  if (mode < 2 || mode == 4) view.setTitle();
+  int changed = 0;
+  for (const ViewColumn& c : columns) {
+    if (!c.column || !c.view) continue;
+    const std::string stampBefore = c.column->rememberedStamp;
+    c.view->beginBatch();
+    loadColumn(*c.column, mode, {}, c.context);
+    // The set-up's first load redraws nothing by itself: a day read then counts by its stamp.
+    if (c.view->redrawn() || (mode == 0 && c.column->rememberedStamp != stampBefore)) ++changed;
+    c.view->endBatch();
+  }
+  if (changed > 0) view.redrawAll();
+  if (mode == 2 && changed > 0) view.cue(Cue::Cricket);
+  if (mode == 3 && changed == 0) view.cue(Cue::Ding);
+  if (mode != 2) view.resumeRefresh();
+  return changed;
+}
+
+}  // namespace vt

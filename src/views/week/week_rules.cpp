@@ -1,0 +1,72 @@
+#include "views/week/week_rules.h"
+
+#include "core/xstring.h"
+#include "text/dates.h"
+
+namespace vt::week {
+
+std::vector<Date> WEEKDAYS(Date base, const std::array<bool, 7>& workingDays) {
+  std::vector<Date> days;
+  for (int i = 1; i <= 7; ++i)
+    if (workingDays[size_t(i - 1)]) days.push_back(base + i);
+  return days;
+}
+
+Date weekStartOf(Date date) { return date - date.dow(); }
+
+int dayColumnOf(const std::vector<Date>& days, Date date) {
+  for (size_t i = 0; i < days.size(); ++i)
+    if (days[i] == date) return int(i) + 1;
+  return 1;
+}
+
+std::vector<Date> changeWeekDates(Date weekStart, int step) {
+  std::vector<Date> dates;
+  for (int k = 1; k <= 8; ++k) dates.push_back(weekStart + long(k) * step + 1);
+  return dates;
+}
+
+WeekLayout weekLayout(Size desktop, int dayCount, bool useLargeFonts, bool largeFontPref, bool debugging) {
+  WeekLayout l;
+  const int x = debugging ? desktop.w * 40 / 100 : 0;
+  l.windowPos = {x, 0};
+  // While the console takes the left of the screen the window keeps to the rest of it.
+  l.window = {desktop.w - x, desktop.h};
+  l.frame = {l.window.w - 20, l.window.h - (useLargeFonts ? 113 : 103)};
+  l.grid = {l.frame.w - 12, l.frame.h - 80};
+  const int days = dayCount > 0 ? dayCount : 1;
+  l.dataColWidth = (l.grid.w - (largeFontPref ? 151 : 116)) / days;
+  l.timeColWidth = l.grid.w - 16 - l.dataColWidth * days;
+  return l;
+}
+
+std::string weekTitle(const std::string& systemName, const std::string& personName, Date firstDay) {
+  return "  " + systemName + ":  Schedule of " + personName + " for the Week Beginning " + DATETOWORDS(firstDay);
+}
+
+std::string dayHeaderCaption(Date day, const std::string& locationName, bool showLocation, int lineSize) {
+  std::string caption = CDOW(day) + "\r\n" + DTOC(day);
+  if (!showLocation) return caption;
+  // The first line of the name as word wrap at lineSize characters gives it.
+  std::string line = locationName;
+  if (lineSize > 0 && int(line.size()) > lineSize) {
+    const size_t cut = line.rfind(' ', size_t(lineSize));
+    line = line.substr(0, cut == std::string::npos || cut == 0 ? size_t(lineSize) : cut);
+  }
+  else if (lineSize <= 0) {
+    line.clear();
+  }
+  return caption + "\r\n" + RTrim(line);
+}
+
+std::string dayHeaderTip(Date day) {
+  return "Right\xFA" "Click to Change " + CDOW(day) + "'s Location,|Lock the Day or Print Daily Schedule";
+}
+
+int currentHourRow(const std::vector<int>& rowHours, int hour, int cursorRow) {
+  for (size_t i = 0; i < rowHours.size(); ++i)
+    if (rowHours[i] == hour) return int(i) + 1 == cursorRow ? 0 : int(i) + 1;
+  return 0;
+}
+
+}  // namespace vt::week
