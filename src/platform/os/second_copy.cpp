@@ -61,8 +61,10 @@ QString SecondCopyChannel::serverName(const QString& folder, const QString& prog
                              QCryptographicHash::Sha256)
                              .toHex()
                              .left(12);
-  // Short, so that a deep folder still leaves room in a socket address.
-  return QDir(folder).filePath(base.left(16) + "-" + QString::fromLatin1(key) + ".copy");
+  const QString name = QDir(folder).filePath(base.left(16) + "-" + QString::fromLatin1(key) + ".copy");
+  // A socket address holds 107 bytes: in a deep folder the key alone names the socket.
+  if (QFile::encodeName(name).size() < static_cast<qsizetype>(sizeof(sockaddr_un::sun_path))) return name;
+  return QDir(folder).filePath(QString::fromLatin1(key.left(8)) + ".copy");
 }
 
 QString SecondCopyChannel::channelFolder(bool runtimeFolder) {
@@ -87,8 +89,8 @@ QString SecondCopyChannel::serverNameForThisProcess() {
   QString display = qEnvironmentVariable("DISPLAY");
   if (const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY"); !wayland.isEmpty())
     display += "|" + wayland;
-  // A socket address holds 107 bytes: a runtime folder too deep for it gives way to the
-  // private folder in the temporary folder.
+  // A runtime folder too deep even for the short name gives way to the private folder in the
+  // temporary folder.
   for (bool runtime : {true, false}) {
     const QString folder = channelFolder(runtime);
     if (folder.isEmpty()) continue;

@@ -24,7 +24,8 @@ class SecondCopyChannel : public QObject {
 
   // The socket's name for a program file, a user and a display: a path in `folder` holding the
   // file's name without its folder, lower-cased (at most 16 characters), and a key of the file's
-  // full path, the display and the user id.
+  // full path, the display and the user id (the key alone where the folder is too deep for more
+  // in a socket address).
   static QString serverName(const QString& folder, const QString& programFile, unsigned userId,
                             const QString& display);
   // The folder of this user's channel: $XDG_RUNTIME_DIR when it is the user's (and
