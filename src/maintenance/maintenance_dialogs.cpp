@@ -556,6 +556,11 @@ void SENDQUICKUPDATE(QWidget* oOwner) {
 }
 
 bool APPLYQUICKUPDATE(QWidget*) {
+  // It replaces day records and adds clients: never for a user who may only look.
+  if (settings().IsViewOnly) {
+    CLINK();
+    return false;
+  }
   QPointer<QWidget> focusBefore = QApplication::focusWidget();
   tables::Workspace& ws = dataTables();
   tables::WorkArea* clients = ws.find(kClientAlias);
