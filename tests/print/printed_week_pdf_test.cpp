@@ -138,10 +138,13 @@ TEST_F(PrintedWeek, TheShownWeekPrintsOnTwoLandscapePagesThroughItsOperation) {
         "12/25/09", "08:00 - 08:20 am", "Page 1 of 2", "Page 2 of 2", "Bring the X-rays"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown;
   EXPECT_EQ(text.find("Not printed"), std::string::npos);
-  // The appointment from row 19 goes on at the top of page 2 under its name.
+  // The appointment from row 19 runs over page 1's end (its mark) and goes on at the top of page 2
+  // under the carried-over mark and its name.
   const size_t page2 = text.find('\f');
   ASSERT_NE(page2, std::string::npos);
-  EXPECT_NE(text.find("Smith, John", page2), std::string::npos);
+  const size_t runsOver = text.find("\u25BC");
+  EXPECT_LT(runsOver, page2);
+  EXPECT_NE(text.find("\u25B2 Smith, John", page2), std::string::npos);
   EXPECT_EQ(sound_->played().back(), "Ding.Wav");
 }
 
