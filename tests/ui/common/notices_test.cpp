@@ -75,12 +75,15 @@ TEST_F(Notices, ErrorMessageShowsItsPanelWhistlesAndReturnsItsResult) {
   EXPECT_EQ(sound_->played(), std::vector<std::string>{"Whistle.Wav"});
   EXPECT_FALSE(topLevel("ErrorMessage"));  // gone again
 
-  // A text of several lines wraps on a taller panel.
+  // A text of several lines wraps, on a panel tall enough to hold it.
+  bool fits = false;
   QTimer::singleShot(50, [&] {
     QWidget* panel = topLevel("ErrorMessage");
     ASSERT_TRUE(panel);
     panelSize = currentSize(panel);
-    wrapped = panel->findChild<QLabel*>("oText")->wordWrap();
+    auto* label = panel->findChild<QLabel*>("oText");
+    wrapped = label->wordWrap();
+    fits = label->heightForWidth(label->width()) <= label->height();
     if (const char* dir = std::getenv("VT_SCREENSHOT_DIR")) {
       EXPECT_EQ(std::system(("import -window root " + std::string(dir) + "/smtp-notice.png").c_str()), 0);
     }
@@ -89,8 +92,9 @@ TEST_F(Notices, ErrorMessageShowsItsPanelWhistlesAndReturnsItsResult) {
                "the content filter\"",
                60);
   EXPECT_TRUE(wrapped);
+  EXPECT_TRUE(fits);
   EXPECT_EQ(panelSize.w, 340);
-  EXPECT_GT(panelSize.h, 75);
+  EXPECT_GE(panelSize.h, 75);
 
   EXPECT_TRUE(ERRORMESSAGE("Requested Time No Longer Available!", 5, true));
   EXPECT_EQ(ERRORMESSAGE("SMTP Error 550", 5, 7), 7);
