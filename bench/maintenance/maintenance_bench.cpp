@@ -108,7 +108,7 @@ void BM_Restore(benchmark::State& state) {
     fs::remove_all(target);
     fs::copy(office().data, target, fs::copy_options::recursive);
     state.ResumeTiming();
-    const vt::RestoreOutcome out = vt::restoreArchiveFiles({archive, target, {}});
+    const vt::RestoreOutcome out = vt::restoreArchiveFiles({archive, target, {}, {}});
     if (!out.ok()) state.SkipWithError(out.problem.c_str());
   }
   fs::remove_all(target);

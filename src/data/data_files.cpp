@@ -3,7 +3,9 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/debug_console.h"
@@ -14,8 +16,10 @@
 #include "app/user_list.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
+#include "data/folder_swap.h"
 #include "data/table_defs.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/index_order.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/sequential_scan.h"
 #include "platform/tables/table_error.h"
@@ -35,6 +39,7 @@ struct FirstOpen {
   bool done = false;
   fs::path folder;
   bool notConfigured = false;
+  bool zapped = false;  // "/ZAP" is honoured once a run, also when the first open had to wait
 };
 
 FirstOpen& firstOpen() {
@@ -78,6 +83,10 @@ bool isDesktopFolder(const fs::path& folder) {
 }
 
 const std::string kRule(65, '\xC4');
+
+// The error code of the calling thread's last failed OPENDBFFILE.
+thread_local tables::TableErrc lastOpenError = tables::TableErrc::Io;
+thread_local int lastOpenOsError = 0;
 const char* kPermissions = "Contact Your Network Administrator and|Review Shared Folder Permissions.";
 
 // Shows a fatal message and ends the program; returns only when a test's hook returned.
@@ -167,6 +176,7 @@ void resetDataFilesState() {
   s.done = false;
   s.folder.clear();
   s.notConfigured = false;
+  s.zapped = false;
 }
 
 std::string missingDatabasesText(bool desktopFolder) {
@@ -176,6 +186,14 @@ std::string missingDatabasesText(bool desktopFolder) {
 
 std::string cannotOpenClientsText() {
   return "Cannot Open the " + settings().cClientLabel + " Database!|" + kRule + "|" + kPermissions;
+}
+
+std::string beingRepairedText() {
+  return "The Databases Are Being Repaired or Restored|at Another Station.|Please Try Again in a Few Minutes.";
+}
+
+std::string damagedFolderText(const std::string& detail) {
+  return "The Data Folder Is Damaged!|" + detail + "|Contact Your System Administrator.";
 }
 
 std::string cannotOpenScheduleText() {
@@ -199,34 +217,43 @@ void CREATETODOFILE() {
   createTable(kToDoTable, toDoFields(), {".DBF", ".FPT", ".CDX"});
 }
 
-void CREATESCHEDULEINDEX() {
-  auto area = WorkArea::open(dataFile(withExtension(kScheduleTable, ".DBF")), kScheduleTable,
-                             OpenOptions{false, false, nullptr, false});  // the index is built afresh
+namespace {
+
+void buildScheduleIndex(WorkArea& area) {
   DEBUG("Packing Schedule Database...");
   const tables::Expression incomplete =
       tables::Expression::parse("Empty(AcctID) .or. Empty(ApptDate) .or. Empty(Schedule)");
   // The records are tested in one pass of large reads; only those to mark are read again.
   std::vector<uint32_t> marked;
   {
-    tables::SequentialScan scan(area->table());
+    tables::SequentialScan scan(area.table());
     while (scan.next())
       if (!scan.isDeleted() && incomplete.test(scan)) marked.push_back(scan.recordNumber());
   }
   for (uint32_t r : marked) {
-    area->goTo(r);
-    area->deleteRecord();
+    area.goTo(r);
+    area.deleteRecord();
   }
-  area->pack();
-  buildIndex(*area, kScheduleTable, scheduleTags());
+  area.pack();
+  buildIndex(area, kScheduleTable, scheduleTags());
 }
 
-void CREATECLIENTINDEX() {
-  auto area = WorkArea::open(dataFile(withExtension(kClientTable, ".DBF")), kClientTable,
-                             OpenOptions{false, false, nullptr, false});  // the index is built afresh
+void buildClientIndex(WorkArea& area) {
   DEBUG("Packing Client Database...");
-  area->pack();
-  buildIndex(*area, kClientTable, clientTags());
+  area.pack();
+  buildIndex(area, kClientTable, clientTags());
 }
+
+// The table for sole use, without its index (which is about to be built afresh).
+std::unique_ptr<WorkArea> openForIndexing(std::string_view table) {
+  return WorkArea::open(dataFile(withExtension(table, ".DBF")), std::string(table), OpenOptions{false, false, nullptr, false});
+}
+
+}  // namespace
+
+void CREATESCHEDULEINDEX() { buildScheduleIndex(*openForIndexing(kScheduleTable)); }
+
+void CREATECLIENTINDEX() { buildClientIndex(*openForIndexing(kClientTable)); }
 
 // ---- opening ----
 
@@ -241,6 +268,8 @@ bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, 
     for (const std::string& tag : area.leftOutOrders()) DEBUG("Index tag left out: " + tag);
     return true;
   } catch (const TableError& e) {
+    lastOpenError = e.code();
+    lastOpenOsError = e.osError();
     traceOpenFailure(file, alias, lShared, lReadOnly, driver, e);
     return false;
   }
@@ -295,6 +324,191 @@ bool OPENZIPCODEFILE() {
   return true;
 }
 
+namespace {
+
+// How one pass of the opening ended.
+enum class OpenPass { Opened, Busy, Ended };
+
+// A table held by another station (a lock refused), as opposed to one this station may not open
+// at all (permissions), which the engine reports with the system's error.
+bool isBusy(tables::TableErrc code, int osError) {
+  return (code == tables::TableErrc::SharingViolation && osError == 0) || code == tables::TableErrc::LockFailed ||
+         code == tables::TableErrc::AppendConflict;
+}
+
+bool isBusy(const TableError& e) { return isBusy(e.code(), e.osError()); }
+
+// Ends the program when a table's name is missing while others of its files are there: that is
+// no first start but a damaged folder, and creating the table would erase what is left.
+bool refuseDamaged(std::string_view table) {
+  for (std::string_view ext : {".FPT", ".CDX"})
+    if (dataFileExists(table, ext)) {
+      fatal(damagedFolderText("\"" + withExtension(table, ".DBF") + "\" Is Missing."));
+      return true;
+    }
+  return false;
+}
+
+// Creates a table that has none of its files, under the folder's swap claim, so that two
+// stations starting together in an empty folder create it once. False: the claim is taken.
+bool createUnderClaim(std::string_view table, const std::function<void()>& create) {
+  std::unique_ptr<SwapClaim> claim = SwapClaim::take(dataFolder());
+  if (!claim) return false;
+  if (!dataFileExists(table, ".DBF")) create();
+  return true;
+}
+
+// Builds a missing index under the table's exclusive claim: the station that gets it checks again
+// and builds; one that does not is busy and tries again once the other has finished. False: the
+// table is held elsewhere.
+bool indexUnderClaim(std::string_view table, void (*build)(WorkArea&)) {
+  if (dataFileExists(table, ".CDX")) return true;
+  std::unique_ptr<WorkArea> area;
+  try {
+    area = openForIndexing(table);
+  } catch (const TableError& e) {
+    if (isBusy(e)) return false;
+    throw;
+  }
+  if (!dataFileExists(table, ".CDX")) build(*area);
+  return true;
+}
+
+// Whether the entries the index's orders begin and end with are keys of the records they name:
+// an index file left beside a table it was not built for fails at once.
+bool indexFitsTable(WorkArea& area) {
+  const uint32_t count = area.recCount();
+  for (size_t n = 1; n <= area.orderCount(); ++n) {
+    tables::IndexOrder* order = area.order(n);
+    const tables::Expression key = tables::Expression::parse(order->keyExpression());
+    const tables::Expression condition = tables::Expression::parse(order->forExpression());
+    const uint32_t first = order->first();
+    if (first == 0 && count > 0 && order->forExpression().empty()) return false;
+    for (const uint32_t recno : {first, order->last()}) {
+      if (recno == 0) continue;
+      if (recno > count) return false;
+      tables::RawRecord record(area.table());
+      std::string bytes;
+      area.table().readRecord(recno, bytes);
+      record.set(recno, std::move(bytes));
+      if (!order->forExpression().empty() && !condition.test(record)) return false;
+      if (!order->seek(key.evaluate(record)).found) return false;
+    }
+  }
+  return true;
+}
+
+// The table's compound index attached; one that does not fit the table is written afresh from it
+// (under the index's own lock, as the repair of an interrupted change is).
+void attachCheckedIndex(WorkArea& area, std::string_view table, size_t order) {
+  attachIndex(area, table, order);
+  if (!indexFitsTable(area)) {
+    DEBUG("Index " + withExtension(table, ".CDX") + " does not fit its table; rebuilding it", "R+/N");
+    area.rebuildIndexesFromTable();
+  }
+}
+
+OpenPass openSharedTable(std::string_view table, std::string_view alias, const std::string& cannotOpen) {
+  if (OPENDBFFILE(true, "", table, alias)) return OpenPass::Opened;
+  if (isBusy(lastOpenError, lastOpenOsError)) return OpenPass::Busy;
+  if (lastOpenError == tables::TableErrc::FileNotFound) {
+    // The table is there (checked before): its memo file is what is missing.
+    fatal(damagedFolderText("\"" + withExtension(table, ".FPT") + "\" Is Missing."));
+    return OpenPass::Ended;
+  }
+  fatal(cannotOpen);
+  return OpenPass::Ended;
+}
+
+OpenPass openDataFilesOnce(bool first) {
+  tables::Workspace& ws = dataTables();
+  switch (recoverInterruptedSwap(dataFolder())) {
+    case SwapRecovery::Busy:
+      return OpenPass::Busy;
+    case SwapRecovery::Failed:
+      fatal(damagedFolderText("An Interrupted Repair Could Not Be Finished."));
+      return OpenPass::Ended;
+    case SwapRecovery::Finished:
+      DEBUG("An interrupted repair or restore of the data folder was finished", "RG+/N");
+      break;
+    case SwapRecovery::Nothing:
+      break;
+  }
+
+  OPENZIPCODEFILE();
+
+  const Settings& s = settings();
+  if (!dataFileExists(kClientTable, ".DBF")) {
+    if (refuseDamaged(kClientTable)) return OpenPass::Ended;
+    if (!s.IsSystemAdmin) {
+      fatal(missingDatabasesText(false));
+      return OpenPass::Ended;
+    }
+    if (isDesktopFolder(dataFolder())) {
+      fatal(missingDatabasesText(true));
+      return OpenPass::Ended;
+    }
+    if (!createUnderClaim(kClientTable, CREATECLIENTFILE)) return OpenPass::Busy;
+  }
+  if (!indexUnderClaim(kClientTable, buildClientIndex)) return OpenPass::Busy;
+
+  if (first && s.IsSystemAdmin && commandLineHas("/ZAP") && !firstOpen().zapped) {
+    CREATESCHEDULEFILE();
+    firstOpen().zapped = true;
+  }
+  if (!dataFileExists(kScheduleTable, ".DBF")) {
+    if (refuseDamaged(kScheduleTable)) return OpenPass::Ended;
+    if (!createUnderClaim(kScheduleTable, CREATESCHEDULEFILE)) return OpenPass::Busy;
+  }
+  if (!indexUnderClaim(kScheduleTable, buildScheduleIndex)) return OpenPass::Busy;
+
+  if (s.Show_ToDo_List && !dataFileExists(kToDoTable, ".DBF") && !createUnderClaim(kToDoTable, CREATETODOFILE))
+    return OpenPass::Busy;
+
+  if (OpenPass p = openSharedTable(kClientTable, kClientAlias, cannotOpenClientsText()); p != OpenPass::Opened) return p;
+  WorkArea& clients = ws.select(kClientAlias);
+  attachCheckedIndex(clients, kClientTable, 2);
+  clients.goTop();
+
+  if (OpenPass p = openSharedTable(kScheduleTable, kScheduleAlias, cannotOpenScheduleText()); p != OpenPass::Opened)
+    return p;
+  attachCheckedIndex(ws.select(kScheduleAlias), kScheduleTable, 1);
+
+  if (s.Show_ToDo_List) ws.open(dataFile(withExtension(kToDoTable, ".DBF")), kToDoAlias).setDeletedHidden(true);
+
+  if (clients.fieldIndex("Comments") < 0) {
+    Settings& update = settingsForUpdate();
+    update.lPrintClientNotes = false;
+    update.lShowClientNotes = false;
+  }
+  return OpenPass::Opened;
+}
+
+}  // namespace
+
+std::function<void(int)>& dataFilesPause() {
+  static std::function<void(int)> pause = [](int hundredths) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * hundredths));
+  };
+  return pause;
+}
+
+void finishInterruptedSwap() {
+  for (int attempt = 1; attempt <= kOpenTries; ++attempt) {
+    switch (recoverInterruptedSwap(dataFolder())) {
+      case SwapRecovery::Busy:
+        dataFilesPause()(kOpenPauseHundredths);
+        continue;
+      case SwapRecovery::Finished:
+        DEBUG("An interrupted repair or restore of the data folder was finished", "RG+/N");
+        return;
+      case SwapRecovery::Failed:  // the opening tells the user
+      case SwapRecovery::Nothing:
+        return;
+    }
+  }
+}
+
 bool OPENSYSTEMDATAFILES(bool lFirst) {
   (void)lFirst;  // the first call of the run is known without it
   tables::Workspace& ws = dataTables();
@@ -314,50 +528,25 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
   }
   if (first && commandLineHas("/ZAP")) PLAYSOUND("Flush.Wav");
 
-  OPENZIPCODEFILE();
-
-  const Settings& s = settings();
-  if (!dataFileExists(kClientTable, ".DBF")) {
-    if (!s.IsSystemAdmin) {
-      fatal(missingDatabasesText(false));
+  // While another station repairs or restores the data its tables are held, or its claim on the
+  // folder is: this station waits a while, then says so and ends.
+  for (int attempt = 1;; ++attempt) {
+    OpenPass pass;
+    try {
+      pass = openDataFilesOnce(first);
+    } catch (const TableError& e) {
+      if (!isBusy(e) && e.code() != tables::TableErrc::FileNotFound) throw;
+      pass = OpenPass::Busy;
+    }
+    if (pass == OpenPass::Opened) return true;
+    if (pass == OpenPass::Ended) return false;
+    ws.closeAll();
+    if (attempt >= kOpenTries) {
+      fatal(beingRepairedText());
       return false;
     }
-    if (isDesktopFolder(dataFolder())) {
-      fatal(missingDatabasesText(true));
-      return false;
-    }
-    CREATECLIENTFILE();
+    dataFilesPause()(kOpenPauseHundredths);
   }
-  if (!dataFileExists(kClientTable, ".CDX")) CREATECLIENTINDEX();
-
-  if (!dataFileExists(kScheduleTable, ".DBF") || (first && s.IsSystemAdmin && commandLineHas("/ZAP")))
-    CREATESCHEDULEFILE();
-  if (!dataFileExists(kScheduleTable, ".CDX")) CREATESCHEDULEINDEX();
-
-  if (s.Show_ToDo_List && !dataFileExists(kToDoTable, ".DBF")) CREATETODOFILE();
-
-  if (!OPENDBFFILE(true, "", kClientTable, kClientAlias)) {
-    fatal(cannotOpenClientsText());
-    return false;
-  }
-  WorkArea& clients = ws.select(kClientAlias);
-  attachIndex(clients, kClientTable, 2);
-  clients.goTop();
-
-  if (!OPENDBFFILE(true, "", kScheduleTable, kScheduleAlias)) {
-    fatal(cannotOpenScheduleText());
-    return false;
-  }
-  attachIndex(ws.select(kScheduleAlias), kScheduleTable, 1);
-
-  if (s.Show_ToDo_List) ws.open(dataFile(withExtension(kToDoTable, ".DBF")), kToDoAlias).setDeletedHidden(true);
-
-  if (clients.fieldIndex("Comments") < 0) {
-    Settings& update = settingsForUpdate();
-    update.lPrintClientNotes = false;
-    update.lShowClientNotes = false;
-  }
-  return true;
 }
 
 void joinUserList() {

@@ -48,8 +48,17 @@ void CREATESCHEDULEINDEX();
 void CREATECLIENTINDEX();
 
 // Opens the tables (see above). Returns true when they are open; false only after a fatal
-// message when the end-of-program hook returned (tests).
+// message when the end-of-program hook returned (tests). Before anything else it finishes a
+// replacement of files that a killed job left in the data folder. While another station repairs
+// or restores the data it waits (kOpenTries times kOpenPauseHundredths) and then says so
+// (beingRepairedText). A missing table is created only when none of its files is there, and a
+// missing index is built by the one station that holds the table exclusively; an index file that
+// does not fit its table is written anew.
 bool OPENSYSTEMDATAFILES(bool lFirst = false);
+// Finishes a replacement of the data folder's files that a killed job left (see
+// data/folder_swap.h), waiting like the opening while a live job is at work; what every start
+// does before it reads the settings file. The opening does it again before it opens a table.
+void finishInterruptedSwap();
 // Chooses the country's postal-code table, builds its index when missing and opens it under the
 // alias `ZipCode` (read-only unless the user is an administrator). False when no table applies
 // or it could not be opened; no `ZipCode` work area is open then.
@@ -73,6 +82,18 @@ void installDataQuitHooks();
 std::string missingDatabasesText(bool desktopFolder);  // messages A (false) and B (true)
 std::string cannotOpenClientsText();                   // C
 std::string cannotOpenScheduleText();                  // D
+// Another station holds the tables or the folder's swap claim (a repair or restore under way)
+// for longer than the opening waits.
+std::string beingRepairedText();
+// A table's name is missing while other files of it are there, or an interrupted swap could not
+// be finished: `detail` names what (its own line).
+std::string damagedFolderText(const std::string& detail);
+
+// The opening's waits for a station that repairs or restores: tries and the pause between them.
+inline constexpr int kOpenTries = 40;
+inline constexpr int kOpenPauseHundredths = 25;
+// The pause between those tries (default: sleep); tests count the tries instead.
+std::function<void(int hundredths)>& dataFilesPause();
 
 // What ends the program after a fatal message (default: flush the output and end with status 1).
 // Tests install a recorder; OPENSYSTEMDATAFILES then returns false.

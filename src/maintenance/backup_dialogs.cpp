@@ -269,6 +269,10 @@ void MAKEALOCALCOPY(int nMode) {
 
 // ---- restore ----
 
+std::string restoreRefusedEntryText(const std::string& entry) {
+  return "Could Not Restore from Archive!|Its Entry \"" + entry + "\" Is Refused.|Your Databases Have Not Been Changed.";
+}
+
 bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
   const bool given = cArchive.has_value();
   QPointer<QWidget> focusBefore = QApplication::focusWidget();
@@ -308,6 +312,8 @@ bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
     DEBUG("Restore refused: " + outcome.problem, "R+/N");
     if (outcome.status == RestoreOutcome::Status::InUse)
       ALERTBOX(nullptr, "Databases Cannot Be Restored|While Other Users Are Logged On!", 1777, "Whistle.Wav");
+    else if (!outcome.refusedEntry.empty())
+      ALERTBOX(nullptr, restoreRefusedEntryText(outcome.refusedEntry), 1777, "Whistle.Wav");
     else
       ALERTBOX(nullptr, "Could Not Restore from Archive!|Your Databases Have Not Been Changed.", 1777, "Whistle.Wav");
     if (tablesWereOpen) {
@@ -348,6 +354,9 @@ void installBackupHooks() {
   quitHooks().systemBackup = [] { SYSTEMBACKUP(true); };
   // "/RESTORE:" first, then "/LOAD:": files the load brings replace those of the archive.
   beforeSettingsFile() = [] {
+    // A repair or restore that a killed station left half done is finished before the settings
+    // file (one of the files it replaces) is read.
+    finishInterruptedSwap();
     RESTOREONLOAD();
     LOADFROMDISK();
   };

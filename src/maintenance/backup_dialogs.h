@@ -25,6 +25,9 @@ void MAKEALOCALCOPY(int nMode = 0);
 // program ends. With one (the start-up switch): no question, no closing message, true after a
 // restore. False when nothing was restored (refused, cancelled, or failed with the data as it
 // was).
+// The alert of an archive refused for one of its entries (a link, an absolute name, "..", a
+// device, a size that does not match).
+std::string restoreRefusedEntryText(const std::string& entry);
 bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive = std::nullopt);
 // The start-up switch "/RESTORE:<archive>": restores the archive named on the command line when
 // it exists (".ZIP" added when the name lacks it; a relative name is in the data folder).

@@ -2,6 +2,7 @@
 
 #include "data/data_files.h"
 #include "data/table_defs.h"
+#include "data/folder_swap.h"
 #include "maintenance/work_folder.h"
 
 namespace vt {
@@ -26,11 +27,14 @@ bool takeScheduleForPurge() { return takeTablesExclusively({{kScheduleTable, kSc
 
 PurgeOutcome purgeScheduleDays(const PurgeJob& job) {
   PurgeOutcome out;
+  std::unique_ptr<WorkArea> fresh;  // held exclusively until it is in place (see the rebuild)
   try {
     if (!purgeRangeValid(job.from, job.to)) throw std::invalid_argument("the purge's dates are not a range");
+    std::unique_ptr<SwapClaim> claim = SwapClaim::take(job.dataFolder);
+    if (!claim) throw std::runtime_error("another repair or restore of the data folder is under way");
     WorkArea& schedule = dataTables().select(kScheduleAlias);
     if (job.start) job.start(long(schedule.recCount()) * 2);
-    PrivateFolder staging(job.dataFolder, ".purge-");
+    SwapStaging staging(*claim, "purge");
     const fs::path kept = staging.file("TempFile.DBF");
     schedule.setOrder("ByAcct");
     {
@@ -40,16 +44,14 @@ PurgeOutcome purgeScheduleDays(const PurgeJob& job) {
       });
     }
     WorkArea::create(staging.file("VTLData.DBF"), scheduleFields());
-    {
-      auto fresh = WorkArea::open(staging.file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
-      out.kept = fresh->appendFrom(kept, fixCountTest(job.tick));
-    }
-    dataTables().closeAll();
-    swapInTables(job.dataFolder, staging.path(), {kScheduleTable}, job.rename);
+    fresh = WorkArea::open(staging.file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
+    out.kept = fresh->appendFrom(kept, fixCountTest(job.tick));
+    swapInTables(*claim, staging, {kScheduleTable}, {job.step, job.rename});
     out.purged = true;
   } catch (const std::exception& e) {
     out.problem = e.what();
   }
+  fresh.reset();
   dataTables().closeAll();
   return out;
 }

@@ -32,6 +32,7 @@ struct PurgeJob {
   std::function<void(long maximum)> start;  // the progress bar's maximum
   std::function<void()> tick;
   RenameFile rename;  // tests make the swap fail
+  std::function<void(const std::string& step)> step;  // before each step of the swap (tests)
 };
 
 struct PurgeOutcome {

@@ -102,6 +102,18 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
     out.status = RebuildOutcome::Status::Declined;
     return out;
   }
+  // The folder's swap claim too: no other job stages or swaps while this one does.
+  std::unique_ptr<SwapClaim> claim = SwapClaim::take(job.dataFolder);
+  if (!claim) {
+    dataTables().closeAll();
+    out.status = RebuildOutcome::Status::InUse;
+    return out;
+  }
+  // The new tables stay open exclusively from their writing until every file is in place, as
+  // the old ones do: a station that opens meanwhile waits, and never writes into a file this
+  // run is about to discard.
+  std::unique_ptr<WorkArea> freshClients;
+  std::unique_ptr<WorkArea> freshSchedule;
   try {
     WorkArea& clients = dataTables().select(kClientAlias);
     WorkArea& schedule = dataTables().select(kScheduleAlias);
@@ -111,16 +123,14 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
     const std::string stamp = freeSafetyStamp(job.safetyFolder, {"Clients", "VTLData", "Repair"}, job.stamp);
     out.clientCopy = job.safetyFolder / ("Clients-" + stamp);
     out.scheduleCopy = job.safetyFolder / ("VTLData-" + stamp);
-    PrivateFolder staging(job.dataFolder, ".rebuild-");
+    SwapStaging staging(*claim, "rebuild");
 
     checkpoint(job, "clients");
     clients.setOrder("ClientCode");
     clients.copyTo(fs::path(out.clientCopy) += ".DBF", [](WorkArea& r) { return !r.deleted(); });
     WorkArea::create(staging.file("Clients.DBF"), clients.structure());
-    {
-      auto fresh = WorkArea::open(staging.file("Clients.DBF"), "NewClients", tables::OpenOptions{false, false});
-      out.clients = fresh->appendFrom(fs::path(out.clientCopy) += ".DBF", fixCountTest(job.tick));
-    }
+    freshClients = WorkArea::open(staging.file("Clients.DBF"), "NewClients", tables::OpenOptions{false, false});
+    out.clients = freshClients->appendFrom(fs::path(out.clientCopy) += ".DBF", fixCountTest(job.tick));
 
     checkpoint(job, "schedule");
     WorkArea::create(fs::path(out.scheduleCopy) += ".DBF", scheduleFields());
@@ -129,24 +139,23 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
       copyScheduleRecords(schedule, *copy, job, out.errorLog);
     }
     WorkArea::create(staging.file("VTLData.DBF"), scheduleFields());
-    {
-      auto fresh = WorkArea::open(staging.file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
-      out.days = fresh->appendFrom(fs::path(out.scheduleCopy) += ".DBF", fixCountTest(job.tick));
-    }
+    freshSchedule = WorkArea::open(staging.file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
+    out.days = freshSchedule->appendFrom(fs::path(out.scheduleCopy) += ".DBF", fixCountTest(job.tick));
     if (!out.errorLog.empty()) {
       out.logFile = job.safetyFolder / ("Repair-" + stamp + ".Txt");
       writeRepairLog(out.logFile, out.errorLog);
     }
 
     checkpoint(job, "swap");
-    dataTables().closeAll();
-    swapInTables(job.dataFolder, staging.path(), {kClientTable, kScheduleTable}, job.rename);
+    swapInTables(*claim, staging, {kClientTable, kScheduleTable}, {job.step, job.rename});
     eraseSecondaryIndexes(job.dataFolder);
     out.status = RebuildOutcome::Status::Rebuilt;
   } catch (const std::exception& e) {
     out.problem = e.what();
     out.status = RebuildOutcome::Status::Failed;
   }
+  freshClients.reset();
+  freshSchedule.reset();
   dataTables().closeAll();
   return out;
 }

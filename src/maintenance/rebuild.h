@@ -28,6 +28,8 @@ struct RebuildJob {
   RenameFile rename;            // tests make the swap fail
   // Called before each step ("clients", "schedule", "swap"); a test throws from it.
   std::function<void(const std::string& step)> checkpoint;
+  // Called before each step of the swap (SwapHooks::step); a test ends the process there.
+  std::function<void(const std::string& step)> step;
 };
 
 struct RebuildOutcome {

@@ -8,6 +8,7 @@
 
 #include "app/settings_reader.h"
 #include "core/date.h"
+#include "data/folder_swap.h"
 #include "maintenance/work_folder.h"
 #include "maintenance/zip_files.h"
 #include "platform/tables/table_error.h"
@@ -26,17 +27,6 @@ const char* const kRestorable[] = {"Clients.DBF", "Clients.FPT", "VTLData.DBF", 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-// The folder for the files a restore replaces: "Pre-Restore/<yyyymmdd>-<seconds>" in the data
-// folder ("-2", "-3", ... for a second restore within a second).
-fs::path newSafetyFolder(const fs::path& dataFolder) {
-  const fs::path parent = dataFolder / "Pre-Restore";
-  fs::create_directories(parent);
-  const std::string stem = DTOS(Date::today()) + "-" + std::to_string(secondsSinceMidnightNow());
-  fs::path folder = parent / stem;
-  for (int n = 2; !fs::create_directory(folder); ++n) folder = parent / (stem + "-" + std::to_string(n));
-  return folder;
 }
 
 // Both tables for exclusive use, when they exist; false when another handle has one open.
@@ -61,6 +51,52 @@ bool restorableEntry(const std::string& bareName) {
                      [&](const char* n) { return lower(n) == lower(bareName); });
 }
 
+std::string refusedEntryReason(const zip::ArchiveEntry& entry) {
+  const std::string& name = entry.name;
+  if (name.empty()) return "an entry without a name";
+  if (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':')) return "an absolute name";
+  size_t begin = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == '/' || name[i] == '\\') {
+      if (name.compare(begin, i - begin, "..") == 0) return "a name leading out of the folder";
+      begin = i + 1;
+    }
+  }
+  for (unsigned char c : name)
+    if (c < 32 || c == 127) return "a name with control characters";
+  if (!entry.plainFile) return "not a plain file (a link, a device or a folder)";
+  if (entry.size > zip::kLargestEntry) return "larger than any backup holds";
+  return {};
+}
+
+namespace {
+
+// The first entry the restore refuses, with the reason; also two entries that would both become
+// the same file. Empty when every entry may be read.
+std::pair<std::string, std::string> firstRefusedEntry(const std::vector<zip::ArchiveEntry>& entries) {
+  std::vector<std::string> seen;
+  for (const zip::ArchiveEntry& e : entries) {
+    if (std::string reason = refusedEntryReason(e); !reason.empty()) return {e.name, reason};
+    const std::string bare = lower(zip::bareEntryName(e.name));
+    if (!restorableEntry(bare)) continue;
+    if (std::find(seen.begin(), seen.end(), bare) != seen.end()) return {e.name, "a second file of that name"};
+    seen.push_back(bare);
+  }
+  return {};
+}
+
+// A name for the folder of the files a restore replaces, "Pre-Restore/<yyyymmdd>-<seconds>" in the
+// data folder ("-2", "-3", ... when taken); the swap makes it.
+fs::path freeSafetyFolder(const fs::path& dataFolder) {
+  const fs::path parent = dataFolder / "Pre-Restore";
+  const std::string stem = DTOS(Date::today()) + "-" + std::to_string(secondsSinceMidnightNow());
+  fs::path folder = parent / stem;
+  for (int n = 2; fs::exists(folder); ++n) folder = parent / (stem + "-" + std::to_string(n));
+  return folder;
+}
+
+}  // namespace
+
 RestoreOutcome restoreArchiveFiles(const RestoreJob& job) {
   RestoreOutcome out;
   auto fail = [&out](RestoreOutcome::Status status, std::string problem) {
@@ -68,86 +104,87 @@ RestoreOutcome restoreArchiveFiles(const RestoreJob& job) {
     out.problem = std::move(problem);
     return out;
   };
-  const auto rename = job.rename ? job.rename : [](const fs::path& a, const fs::path& b) { fs::rename(a, b); };
+  auto step = [&job](const char* name) {
+    if (job.step) job.step(name);
+  };
 
-  // Both tables for this restore alone, then the archive: whole, and holding both tables.
+  // Both tables for this restore alone, and the folder's swap claim, until every file is in place.
   std::vector<std::unique_ptr<WorkArea>> held;
   std::string problem;
   if (!takeTables(job.dataFolder, held, problem)) return fail(RestoreOutcome::Status::InUse, problem);
+  std::unique_ptr<SwapClaim> claim = SwapClaim::take(job.dataFolder);
+  if (!claim) return fail(RestoreOutcome::Status::InUse, "another repair or restore of the data folder is under way");
+
+  // Every entry is judged before anything is extracted: one the restore refuses refuses the
+  // archive, and then nothing changes.
   std::vector<zip::ArchiveEntry> entries;
-  if (!TESTUNZIP(job.archive.string()) || !zip::listArchive(job.archive, &entries))
-    return fail(RestoreOutcome::Status::BadArchive, "the archive is damaged or unreadable");
+  if (!zip::listArchive(job.archive, &entries)) return fail(RestoreOutcome::Status::BadArchive, "the archive is unreadable");
+  if (const auto [entry, reason] = firstRefusedEntry(entries); !entry.empty()) {
+    out.refusedEntry = entry;
+    return fail(RestoreOutcome::Status::BadArchive, "the entry " + entry + " is refused: " + reason);
+  }
   for (const char* needed : {"Clients.DBF", "VTLData.DBF"}) {
     const bool inArchive = std::any_of(entries.begin(), entries.end(), [&](const zip::ArchiveEntry& e) {
       return lower(zip::bareEntryName(e.name)) == lower(needed);
     });
     if (!inArchive) return fail(RestoreOutcome::Status::BadArchive, std::string("the archive holds no ") + needed);
   }
+  std::string damaged;
+  const bool whole = zip::testArchive(job.archive, [&](int type, const std::string& text) {
+    if (type != zip::kErrorMessage || !damaged.empty()) return;
+    damaged = text;
+    const std::vector<std::string> fields = SPLITZIPMESSAGE(text);
+    if (fields.size() >= 2) out.refusedEntry = fields[1];
+  });
+  if (!whole) return fail(RestoreOutcome::Status::BadArchive, "the archive is damaged: " + damaged);
 
+  std::vector<std::unique_ptr<WorkArea>> staged;  // held exclusively until they are in place
   try {
-    PrivateFolder staging(job.dataFolder, ".restore-");
+    step("stage");
+    SwapStaging staging(*claim, "restore");
     if (!zip::extractArchive(job.archive, staging.path(), {}, restorableEntry))
       return fail(RestoreOutcome::Status::BadArchive, "the archive could not be extracted");
     // The staged tables must open as tables (with their memo files) before anything is replaced.
     for (const char* table : {"Clients.DBF", "VTLData.DBF"}) {
       try {
-        auto staged = WorkArea::open(fileInFolder(staging.path(), table), "", tables::OpenOptions{false, true, nullptr, false});
-        if (staged->recCount() > 0) {
-          staged->goBottom();
-          for (size_t i = 0; i < staged->fieldCount(); ++i) staged->get(int(i));
+        staged.push_back(WorkArea::open(fileInFolder(staging.path(), table), "",
+                                        tables::OpenOptions{false, false, nullptr, false}));
+        WorkArea& t = *staged.back();
+        if (t.recCount() > 0) {
+          t.goBottom();
+          for (size_t i = 0; i < t.fieldCount(); ++i) t.get(int(i));
         }
       } catch (const tables::TableError& e) {
         return fail(RestoreOutcome::Status::BadArchive, std::string(table) + ": " + e.what());
       }
     }
 
-    // What is replaced: every staged file, and the memo file of a table that is replaced.
-    struct Move {
-      fs::path current;  // in the data folder (its own letter case)
-      fs::path staged;   // empty: the current file goes without a successor
-      bool saved = false, placed = false;
-    };
-    std::vector<Move> moves;
+    // What is replaced: every staged file, the memo file of a table that is replaced, and the
+    // two tables' index files, which were built for the tables that go.
+    std::vector<SwapFile> files;
     for (const char* name : kRestorable) {
-      const fs::path staged = fileInFolder(staging.path(), name);
-      const bool isStaged = fs::exists(staged);
+      const fs::path fresh = fileInFolder(staging.path(), name);
+      const bool isStaged = fs::exists(fresh);
       const fs::path current = fileInFolder(job.dataFolder, name);
       const bool tableReplaced = lower(fs::path(name).extension().string()) == ".fpt" &&
                                  folderHolds(staging.path(), fs::path(name).stem().string() + ".DBF");
       if (isStaged || (tableReplaced && fs::exists(current)))
-        moves.push_back({isStaged && !fs::exists(current) ? job.dataFolder / fs::path(staged).filename() : current,
-                         isStaged ? staged : fs::path()});
+        files.push_back({current.filename().string(), isStaged ? fresh.filename().string() : std::string()});
     }
-    out.safetyFolder = newSafetyFolder(job.dataFolder);
+    for (const char* index : {"VTLData.CDX", "Clients.CDX"}) {
+      const fs::path cdx = fileInFolder(job.dataFolder, index);
+      if (fs::exists(cdx)) files.push_back({cdx.filename().string(), {}});
+    }
+    out.safetyFolder = freeSafetyFolder(job.dataFolder);
     try {
-      for (Move& m : moves)
-        if (fs::exists(m.current)) {
-          rename(m.current, out.safetyFolder / m.current.filename());
-          m.saved = true;
-        }
-      for (Move& m : moves)
-        if (!m.staged.empty()) {
-          rename(m.staged, m.current);
-          m.placed = true;
-        }
+      commitSwap(*claim, staging, out.safetyFolder, files, {job.step, job.rename});
     } catch (const std::exception& e) {
-      // Every file back where it was: the staged ones out, the saved ones in.
       std::error_code ec;
-      for (Move& m : moves)
-        if (m.placed) fs::rename(m.current, m.staged, ec);
-      for (Move& m : moves)
-        if (m.saved) fs::rename(out.safetyFolder / m.current.filename(), m.current, ec);
       fs::remove(out.safetyFolder, ec);
       out.safetyFolder.clear();
       return fail(RestoreOutcome::Status::Failed, e.what());
     }
-    std::error_code ec;
-    for (const char* index : {"VTLData.CDX", "Clients.CDX"}) {
-      const fs::path cdx = fileInFolder(job.dataFolder, index);
-      if (fs::exists(cdx)) fs::rename(cdx, out.safetyFolder / cdx.filename(), ec);
-      if (ec) fs::remove(cdx, ec);
-    }
-  } catch (const fs::filesystem_error& e) {
+  } catch (const std::exception& e) {
     return fail(RestoreOutcome::Status::Failed, e.what());
   }
   out.status = RestoreOutcome::Status::Restored;

@@ -2,11 +2,14 @@
 // The restore of a backup archive into the data folder without its windows (no Qt).
 //
 // Nothing in the data folder changes until the new files are known to be good: both tables are
-// taken for exclusive use (no other station or thread may have them open); the archive is tested
-// whole; only the tables, their memo files and the settings file are extracted, into a
-// staging folder inside the data folder, and opened there; then the files they replace move to a
-// "Pre-Restore" safety folder, the staged ones are renamed in, and the two index files are
-// deleted (the next open builds them again). A failure at any step puts every file back.
+// taken for exclusive use (no other station or thread may have them open) with the folder's swap
+// claim; every entry of the archive is judged (an absolute name, "..", a link, a device, a size
+// that does not match refuses the whole archive) and the archive tested whole; only the tables,
+// their memo files and the settings file are extracted, into a staging folder inside the data
+// folder, and opened there; then one journalled swap (data/folder_swap.h) moves the files they
+// replace, with the two tables' index files, to a "Pre-Restore" safety folder and the staged ones
+// in (the next open builds the index files again). A failure puts every file back; a kill at any
+// step leaves a journal the next start finishes from.
 
 #include <filesystem>
 #include <functional>
@@ -21,6 +24,8 @@ struct RestoreJob {
   std::filesystem::path dataFolder;
   // Renames a file (default std::filesystem::rename); tests make it fail part-way.
   std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)> rename;
+  // Called before each step ("stage", then the swap's steps); tests end the process there.
+  std::function<void(const std::string& step)> step;
 };
 
 struct RestoreOutcome {
@@ -28,12 +33,20 @@ struct RestoreOutcome {
   Status status = Status::Failed;
   std::string problem;                  // for the trace
   std::filesystem::path safetyFolder;   // the Pre-Restore copy of the replaced files
+  std::string refusedEntry;             // the archive's entry that refused it, when one did
   bool ok() const { return status == Status::Restored; }
 };
 
 // The names a backup archive holds, as this restore accepts them (matched without regard to
 // letter case): the two tables, their memo files and the settings file.
 bool restorableEntry(const std::string& bareName);
+
+namespace zip {
+struct ArchiveEntry;
+}
+// Why the restore refuses an archive's entry (an absolute name, "..", a link or device, too
+// large); empty when it may be read.
+std::string refusedEntryReason(const zip::ArchiveEntry& entry);
 
 RestoreOutcome restoreArchiveFiles(const RestoreJob& job);
 

@@ -29,47 +29,21 @@ bool takeTablesExclusively(const std::vector<std::pair<std::string, std::string>
   return true;
 }
 
-void swapInTables(const fs::path& dataFolder, const fs::path& staging, const std::vector<std::string>& tables,
-                  const RenameFile& renameHook) {
-  const RenameFile rename = renameHook ? renameHook : [](const fs::path& a, const fs::path& b) { fs::rename(a, b); };
-  const fs::path old = staging / "old";
-  fs::create_directories(old);
-  struct Move {
-    fs::path current;  // the data folder's file
-    fs::path fresh;    // its successor in staging; empty: the file only goes (an index file)
-    bool saved = false;
-    bool placed = false;
-  };
-  std::vector<Move> moves;
+void swapInTables(const SwapClaim& claim, const SwapStaging& staging, const std::vector<std::string>& tables,
+                  const SwapHooks& hooks) {
+  const fs::path& dataFolder = claim.dataFolder();
+  std::vector<SwapFile> files;
   for (const std::string& table : tables) {
     for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
       const std::string name = table + ext;
       const fs::path current = fileInFolder(dataFolder, name);
-      const fs::path fresh = fileInFolder(staging, name);
+      const fs::path fresh = fileInFolder(staging.path(), name);
       const bool hasFresh = std::string_view(ext) != ".CDX" && fs::exists(fresh);
       if (!hasFresh && !fs::exists(current)) continue;
-      moves.push_back({fs::exists(current) ? current : dataFolder / name, hasFresh ? fresh : fs::path()});
+      files.push_back({current.filename().string(), hasFresh ? fresh.filename().string() : std::string()});
     }
   }
-  try {
-    for (Move& m : moves) {
-      if (fs::exists(m.current)) {
-        rename(m.current, old / m.current.filename());
-        m.saved = true;
-      }
-      if (!m.fresh.empty()) {
-        rename(m.fresh, m.current);
-        m.placed = true;
-      }
-    }
-  } catch (...) {
-    std::error_code ec;
-    for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
-      if (m->placed) fs::rename(m->current, m->fresh, ec);
-      if (m->saved) fs::rename(old / m->current.filename(), m->current, ec);
-    }
-    throw;
-  }
+  commitSwap(claim, staging, staging.path() / "old", files, hooks);
 }
 
 void eraseSecondaryIndexes(const fs::path& dataFolder) {

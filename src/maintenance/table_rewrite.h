@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/folder_swap.h"
 #include "platform/tables/work_area.h"
 
 namespace vt {
@@ -23,14 +24,14 @@ tables::WorkArea::RecordTest fixCountTest(std::function<void()> tick);
 // open (the caller reopens the tables).
 bool takeTablesExclusively(const std::vector<std::pair<std::string, std::string>>& tables);
 
-// Puts the tables written in `staging` (a folder on the data folder's disk) in place of the data
-// folder's tables of the same names, with their memo files; each old table's index file goes, so
-// the next open builds it. All or nothing: when any rename fails every file is put back and the
-// error is thrown (std::filesystem::filesystem_error). The old files end in `staging`/"old".
-// `rename` defaults to std::filesystem::rename (tests make it fail part-way).
-using RenameFile = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
-void swapInTables(const std::filesystem::path& dataFolder, const std::filesystem::path& staging,
-                  const std::vector<std::string>& tables, const RenameFile& rename = {});
+// Puts the tables written in `staging` in place of the data folder's tables of the same names,
+// with their memo files; each old table's index file goes, so the next open builds it. One
+// journalled swap (data/folder_swap.h): all or nothing, also when the process is killed; a
+// failure puts every file back and throws (std::filesystem::filesystem_error). The old files are
+// dropped with the staging folder. The caller holds the old tables and the new ones exclusively
+// throughout, so that no station opens either until every file is in place.
+void swapInTables(const SwapClaim& claim, const SwapStaging& staging, const std::vector<std::string>& tables,
+                  const SwapHooks& hooks = {});
 
 // Erases the secondary index files (postal codes, to-do list) so the next open builds them.
 void eraseSecondaryIndexes(const std::filesystem::path& dataFolder);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "app/quit.h"
 #include "app/user_list.h"
 #include "core/xstring.h"
+#include "data/folder_swap.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
 #include "platform/tables/table_error.h"
@@ -47,7 +49,7 @@ TEST_F(DataFiles, AdministratorsFirstOpenCreatesTheTables) {
   EXPECT_TRUE(alerts.empty());
   EXPECT_EQ(folderFiles(), (std::vector<std::string>{"Clients.CDX", "Clients.DBF", "Clients.FPT",
                                                      "VTLData.CDX", "VTLData.DBF", "VTLData.FPT",
-                                                     "VTLToDo.DBF", "VTLToDo.FPT"}));
+                                                     "VTLToDo.DBF", "VTLToDo.FPT", "Vantrel.Lck"}));
   EXPECT_EQ(fieldsByReader(folder.file("VTLData.DBF")), "acctid C(8); apptdate C(8); schedule M");
   EXPECT_EQ(fieldsByReader(folder.file("Clients.DBF")),
             "clientid C(8); firstname C(30); lastname C(25); dayphone C(14); busphone C(14); "
@@ -351,25 +353,58 @@ TEST_F(DataFiles, OldClientTableWithoutNotesSwitchesTheNotesOff) {
   EXPECT_FALSE(settings().lPrintClientNotes);
 }
 
-TEST_F(DataFiles, TablesHeldExclusivelyElsewhereAreFatal) {
+TEST_F(DataFiles, TablesHeldElsewhereAreWaitedForThenTheUserIsToldTheyAreBeingRepaired) {
   ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   dataTables().closeAll();
-  s.cClientLabel = "Patient";
-  apply();
-  const std::string rule(65, '\xC4');
-  {
-    auto held = WorkArea::open(folder.file("Clients.DBF"), "Held", OpenOptions{false, false});
+  // Each table held exclusively, as a repair at another station holds it, and the folder's
+  // claim alone, as a restore holds it before it has touched a table.
+  for (const char* held : {"Clients.DBF", "VTLData.DBF", "claim"}) {
+    SCOPED_TRACE(held);
+    alerts.clear();
+    openPauses.clear();
+    endStatus = 0;
+    std::unique_ptr<WorkArea> table;
+    std::unique_ptr<SwapClaim> claim;
+    if (std::string(held) == "claim") claim = SwapClaim::take(folder.path());
+    else table = WorkArea::open(folder.file(held), "Held", OpenOptions{false, false});
     EXPECT_FALSE(OPENSYSTEMDATAFILES());
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0], "Cannot Open the Patient Database!|" + rule +
-                             "|Contact Your Network Administrator and|Review Shared Folder Permissions.");
+    EXPECT_EQ(alerts[0], "The Databases Are Being Repaired or Restored|at Another Station.|Please Try Again in a Few Minutes.");
+    EXPECT_EQ(endStatus, 1);
+    EXPECT_EQ(openPauses, std::vector<int>(kOpenTries - 1, kOpenPauseHundredths));
   }
-  {
-    auto held = WorkArea::open(folder.file("VTLData.DBF"), "Held", OpenOptions{false, false});
+  // Let go while the station waits: it opens.
+  alerts.clear();
+  openPauses.clear();
+  auto table = WorkArea::open(folder.file("VTLData.DBF"), "Held", OpenOptions{false, false});
+  dataFilesPause() = [&](int) {
+    openPauses.push_back(1);
+    if (openPauses.size() == 3) table.reset();
+  };
+  EXPECT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_EQ(openPauses.size(), 3u);
+  EXPECT_TRUE(dataTables().used(kScheduleAlias));
+}
+
+TEST_F(DataFiles, AFolderMissingATableButHoldingItsOtherFilesIsDamagedAndLeftAlone) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  dataTables().closeAll();
+  for (const char* table : {"VTLData", "Clients"}) {
+    SCOPED_TRACE(table);
+    alerts.clear();
+    const std::string dbf = std::string(table) + ".DBF";
+    const std::string kept = ScratchFolder::read(folder.file(dbf));
+    std::filesystem::rename(folder.file(dbf), folder.file("aside"));
+    const auto before = folderFiles();
+    const std::string memo = ScratchFolder::read(folder.file(std::string(table) + ".FPT"));
     EXPECT_FALSE(OPENSYSTEMDATAFILES());
-    ASSERT_EQ(alerts.size(), 2u);
-    EXPECT_EQ(alerts[1], "Cannot Open the Schedule Database!|" + rule +
-                             "|Contact Your Network Administrator and|Review Shared Folder Permissions.");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "The Data Folder Is Damaged!|\"" + dbf + "\" Is Missing.|Contact Your System Administrator.");
+    EXPECT_EQ(folderFiles(), before);
+    EXPECT_EQ(ScratchFolder::read(folder.file(std::string(table) + ".FPT")), memo);
+    std::filesystem::rename(folder.file("aside"), folder.file(dbf));
+    EXPECT_EQ(ScratchFolder::read(folder.file(dbf)), kept);
   }
   EXPECT_TRUE(OPENSYSTEMDATAFILES());
 }
@@ -455,6 +490,60 @@ TEST_F(DataFiles, UserJoinsAtStartAndLeavesThroughTheQuitRoutine) {
   auto area = WorkArea::open(folder.file("VTLData.DBF"));
   EXPECT_EQ(activeUsersText(*area), "");
   quitHooks() = {};
+}
+
+}  // namespace
+}  // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+TEST_F(DataFiles, TwoStationsStartingTogetherWithoutIndexFilesBothOpenOnOneBuiltIndex) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  appendClients(dataTables().select(kClientAlias), {{"SMTH0001", "John", "Smith"}, {"JONE0001", "Mary", "Jones"}});
+  dataTables().closeAll();
+  std::filesystem::remove(folder.file("Clients.CDX"));
+  std::filesystem::remove(folder.file("VTLData.CDX"));
+  // Two stations released together; each reports which index files it found itself attached to.
+  int go[2], report[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(report), 0);
+  std::vector<pid_t> stations;
+  for (int n = 0; n < 2; ++n) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      char c;
+      (void)!::read(go[0], &c, 1);
+      resetDataFilesState();
+      std::string line = "failed\n";
+      if (OPENSYSTEMDATAFILES(true) && alerts.empty()) {
+        WorkArea& clients = dataTables().select(kClientAlias);
+        clients.setOrder("ClientCode");
+        const bool found = clients.seek(tables::Value("JONE0001"));
+        struct stat a {}, b {};
+        ::stat(folder.file("Clients.CDX").c_str(), &a);
+        ::stat(folder.file("VTLData.CDX").c_str(), &b);
+        line = std::string(found ? "found " : "lost ") + std::to_string(a.st_ino) + " " + std::to_string(b.st_ino) + "\n";
+      }
+      (void)!::write(report[1], line.data(), line.size());
+      ::_exit(0);
+    }
+    stations.push_back(pid);
+  }
+  (void)!::write(go[1], "ab", 2);
+  for (pid_t pid : stations) ::waitpid(pid, nullptr, 0);
+  ::close(report[1]);
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+  struct stat a {}, b {};
+  ::stat(folder.file("Clients.CDX").c_str(), &a);
+  ::stat(folder.file("VTLData.CDX").c_str(), &b);
+  // Both opened, on the very files now in the folder: the index was built once, not rebuilt
+  // under the first station by the second.
+  const std::string expected = "found " + std::to_string(a.st_ino) + " " + std::to_string(b.st_ino) + "\n";
+  EXPECT_EQ(out, expected + expected);
 }
 
 }  // namespace

@@ -40,11 +40,14 @@ class DataFolderTest : public ::testing::Test {
     };
     commonServices().playSound = [this](const std::string& wave) { sounds.push_back(wave); };
     dataFilesEndProcess() = [this](int status) { endStatus = status; };
+    savedPause = dataFilesPause();
+    dataFilesPause() = [this](int hundredths) { openPauses.push_back(hundredths); };
   }
   void TearDown() override {
     dataTables().closeAll();
     commonServices() = {};
     resetDataFilesState();
+    dataFilesPause() = savedPause;
   }
 
   struct Client {
@@ -117,6 +120,8 @@ class DataFolderTest : public ::testing::Test {
 
   ScratchFolder folder;
   Settings s;
+  std::function<void(int)> savedPause;
+  std::vector<int> openPauses;  // the opening's waits for another station, in hundredths
   std::vector<std::string> alerts;
   std::vector<std::string> alertWaves;
   std::vector<std::string> sounds;

@@ -5,12 +5,17 @@
 
 #include <sys/wait.h>
 
+#include <csignal>
+#include <tuple>
+
 #include <algorithm>
 #include <list>
 #include <unistd.h>
 
 #include "core/xstring.h"
 #include "maintenance/backup.h"
+#include "maintenance/backup_dialogs.h"
+#include "maintenance/work_folder.h"
 #include "maintenance/zip_files.h"
 #include "maintenance_fixture.h"
 #include "platform/zip/zip_archive.h"
@@ -47,7 +52,11 @@ class Restore : public OfficeTest {
   }
 
   RestoreOutcome restore(const fs::path& from, std::function<void(const fs::path&, const fs::path&)> rename = {}) {
-    return restoreArchiveFiles({from, folder.path(), std::move(rename)});
+    RestoreJob j;
+    j.archive = from;
+    j.dataFolder = folder.path();
+    j.rename = std::move(rename);
+    return restoreArchiveFiles(j);
   }
 
   // An archive with the backup's entries but for the named ones left out or replaced.
@@ -89,7 +98,8 @@ TEST_F(Restore, TheArchivesFilesReplaceTheTablesAndTheIndexesAreBuiltAgain) {
     EXPECT_EQ(saved.at(n), before.at(n)) << n;
   // Nothing else is left behind (no staging folder).
   for (const auto& e : fs::directory_iterator(folder.path()))
-    EXPECT_NE(e.path().filename().string().rfind(".restore", 0), 0u) << e.path();
+    EXPECT_NE(e.path().filename().string().rfind(".swap", 0), 0u) << e.path();
+  EXPECT_FALSE(exists("Vantrel.Swp"));
 
   // The next open builds the index files, and the old data is back.
   resetDataFilesState();
@@ -171,6 +181,168 @@ TEST_F(Restore, ATableOpenInAnotherProcessRefusesTheRestore) {
   // This process's own open table counts as well.
   ASSERT_TRUE(OPENSYSTEMDATAFILES());
   EXPECT_EQ(restore(archive).status, RestoreOutcome::Status::InUse);
+}
+
+// Every client with a code and every day is found through its index at its own record.
+void expectEveryKeyLeadsToItsOwnRecord() {
+  for (const auto& [alias, tag, fields] :
+       {std::tuple<const char*, const char*, std::vector<const char*>>{kClientAlias, "ClientCode", {"ClientID"}},
+        {kScheduleAlias, "ByAcct", {"AcctID", "ApptDate"}}}) {
+    SCOPED_TRACE(alias);
+    tables::WorkArea& t = dataTables().select(alias);
+    t.setOrder(size_t{0});
+    std::vector<std::pair<uint32_t, std::string>> keys;
+    for (t.goTop(); !t.eof(); t.skip()) {
+      std::string key;
+      for (const char* f : fields) key += t.get(f).text();
+      if (!Trim(key).empty()) keys.emplace_back(t.recNo(), key);
+    }
+    ASSERT_FALSE(keys.empty());
+    t.setOrder(tag);
+    for (const auto& [recno, key] : keys) {
+      EXPECT_TRUE(t.seek(tables::Value(key))) << key;
+      EXPECT_EQ(t.recNo(), recno) << key;
+    }
+  }
+}
+
+TEST_F(Restore, AKillAtAnyStepLeavesTheFolderWhollyAsItWasOrWhollyRestored) {
+  dataTables().closeAll();
+  const char* const kFiles[] = {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT", "Vantrel.Ini"};
+  auto tableFiles = [&](const fs::path& from) {
+    std::map<std::string, std::string> bytes;
+    for (const char* n : kFiles) bytes[n] = ScratchFolder::read(fileInFolder(from, n));
+    return bytes;
+  };
+  const auto asItWas = tableFiles(folder.path());
+  const auto restored = tableFiles(inArchive.path());
+  ScratchFolder offices;
+  int kills = 0;
+  for (int killAt = 1;; ++killAt) {
+    SCOPED_TRACE("killed at step " + std::to_string(killAt));
+    const fs::path office = offices.file(std::to_string(killAt));
+    fs::copy(folder.path(), office, fs::copy_options::recursive);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RestoreJob j;
+      j.archive = archive;
+      j.dataFolder = office;
+      int steps = 0;
+      j.step = [&](const std::string&) {
+        if (++steps == killAt) ::raise(SIGKILL);
+      };
+      ::_exit(restoreArchiveFiles(j).ok() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const bool killed = WIFSIGNALED(status);
+    if (!killed) {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    kills += killed;
+
+    // The next start: an interrupted swap is finished before the settings file is read.
+    runState().cDataPathName = office.string();
+    resetDataFilesState();
+    finishInterruptedSwap();
+    const auto now = tableFiles(office);
+    EXPECT_TRUE(now == asItWas || now == restored);
+    for (const auto& e : fs::directory_iterator(office))
+      EXPECT_NE(e.path().filename().string().rfind(".swap", 0), 0u) << e.path();
+    EXPECT_FALSE(fs::exists(office / "Vantrel.Swp"));
+    // An administrator's station and then an ordinary user's open it; no table is made anew.
+    for (const bool admin : {true, false}) {
+      SCOPED_TRACE(admin ? "administrator" : "user");
+      s.IsSystemAdmin = admin;
+      apply();
+      resetDataFilesState();
+      ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+      EXPECT_TRUE(alerts.empty()) << alerts.front();
+      expectEveryKeyLeadsToItsOwnRecord();
+      tables::WorkArea& v = schedule();
+      v.setOrder("ByAcct");
+      ASSERT_TRUE(v.seek(tables::Value("SMITH   20091222")));
+      EXPECT_EQ(v.get("Schedule").text(), "day two");
+      EXPECT_EQ(v.seek(tables::Value("SMITH   20091224")), now == asItWas);
+      dataTables().closeAll();
+    }
+    if (!killed) break;
+  }
+  EXPECT_GE(kills, 10);
+  runState().cDataPathName = folder.path().string();
+}
+
+TEST_F(Restore, AnArchiveWithAnEntryItRefusesIsRefusedWholeNamingTheEntry) {
+  dataTables().closeAll();
+  const auto before = folderBytes(folder.path());
+  const std::string script = R"(import sys, zipfile, os
+out, mode, src = sys.argv[1:4]
+ini = open(os.path.join(src, "Vantrel.INI"), "rb").read()
+def special(name, kind, data):
+    i = zipfile.ZipInfo(name)
+    i.create_system = 3
+    i.external_attr = kind << 16
+    return i, data
+with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as z:
+    for n in ["Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT"]:
+        z.write(os.path.join(src, n), n)
+    if mode == "link":
+        z.writestr(*special("Vantrel.INI", 0o120777, "/etc/passwd"))
+    else:
+        z.writestr("Vantrel.INI", ini)
+    if mode == "device":
+        z.writestr(*special("tty0", 0o020666, ""))
+    if mode == "absolute":
+        z.writestr(zipfile.ZipInfo("/tmp/Vantrel.INI"), ini)
+    if mode == "dotdot":
+        z.writestr(zipfile.ZipInfo("../Vantrel.INI"), ini)
+if mode == "size":
+    b = bytearray(open(out, "rb").read())
+    for sig, at, name_at in ((b"PK\x01\x02", 24, 46), (b"PK\x03\x04", 22, 30)):
+        p = b.find(sig + b"")
+        while p >= 0:
+            if b[p + name_at:p + name_at + 11] == b"Vantrel.INI":
+                n = int.from_bytes(b[p + at:p + at + 4], "little") + 1
+                b[p + at:p + at + 4] = n.to_bytes(4, "little")
+            p = b.find(sig, p + 4)
+    open(out, "wb").write(bytes(b))
+)";
+  const struct {
+    const char* mode;
+    const char* entry;
+  } cases[] = {{"link", "Vantrel.INI"}, {"device", "tty0"}, {"absolute", "/tmp/Vantrel.INI"},
+               {"dotdot", "../Vantrel.INI"}, {"size", "Vantrel.INI"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const fs::path made = backups.file(std::string(c.mode) + ".zip");
+    int status = 0;
+    const std::string said = python(script, {made, c.mode, inArchive.path()}, &status);
+    ASSERT_EQ(status, 0) << said;
+    const RestoreOutcome out = restore(made);
+    EXPECT_EQ(out.status, RestoreOutcome::Status::BadArchive) << out.problem;
+    EXPECT_EQ(out.refusedEntry, c.entry) << out.problem;
+    EXPECT_EQ(folderBytes(folder.path()), before);
+    EXPECT_FALSE(fs::exists(folder.file("Pre-Restore")));
+  }
+  EXPECT_EQ(restoreRefusedEntryText("tty0"),
+            "Could Not Restore from Archive!|Its Entry \"tty0\" Is Refused.|Your Databases Have Not Been Changed.");
+}
+
+TEST_F(Restore, OldIndexFilesLeftBesideTheRestoredTablesAreFoundAtTheNextOpen) {
+  dataTables().closeAll();
+  ScratchFolder old;
+  for (const char* n : {"Clients.CDX", "VTLData.CDX"}) fs::copy_file(folder.file(n), old.file(n));
+  ASSERT_TRUE(restore(archive).ok());
+  // What a restore killed at the wrong moment used to leave.
+  for (const char* n : {"Clients.CDX", "VTLData.CDX"}) fs::copy_file(old.file(n), folder.file(n));
+  resetDataFilesState();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  expectEveryKeyLeadsToItsOwnRecord();
+  tables::WorkArea& c = clients();
+  c.setOrder("ClientCode");
+  ASSERT_TRUE(c.seek(tables::Value("SMTH0001")));
+  EXPECT_EQ(Trim(c.get("FirstName").text()), "John");
 }
 
 TEST(RestoreSwitch, TheArchiveNameAfterTheSwitch) {

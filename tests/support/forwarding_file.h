@@ -21,6 +21,7 @@ class ForwardingFile : public tables::File {
   void lockWait(uint64_t o, uint64_t l, bool e) override { f_->lockWait(o, l, e); }
   void unlock(uint64_t o, uint64_t l) override { f_->unlock(o, l); }
   const std::filesystem::path& path() const override { return f_->path(); }
+  bool stillNamed(const std::filesystem::path& n) override { return f_->stillNamed(n); }
 
  protected:
   tables::File& inner() { return *f_; }

@@ -29,23 +29,26 @@ std::unique_ptr<CdxIndex> CdxIndex::open(const std::filesystem::path& path, Work
 }
 
 void CdxIndex::repairUnfinished() {
-  const auto refused = [&] {
-    return idx::CorruptIndexError("index file " + path_.string() +
-                                  " was left half-changed by a write that did not finish; it must be rebuilt");
-  };
-  if (area_.readOnly()) throw refused();
+  if (!rewriteFromTable(true))
+    throw idx::CorruptIndexError("index file " + path_.string() +
+                                 " was left half-changed by a write that did not finish; it must be rebuilt");
+}
+
+bool CdxIndex::rewriteFromTable(bool onlyWhenMarked) {
+  if (area_.readOnly()) return false;
   // Under the lock, where no station can be changing it: the directory still names the tags, but
   // their trees cannot be trusted, so the file is written anew from the table.
   idx::LockedIndex::ChangeScope scope(*file_, true);
   syncOrders();
-  if (scope.needed()) {
-    if (!leftOut_.empty()) throw refused();  // tags this table cannot build would be lost
+  if (scope.needed() || !onlyWhenMarked) {
+    if (!leftOut_.empty()) return false;  // tags this table cannot build would be lost
     std::vector<std::pair<cdx::TagDefinition, std::vector<idx::KeyEntry>>> tags;
     for (auto& o : orders_) tags.emplace_back(o->tag().definition(), o->entriesFromTable());
     file_->recreate(std::move(tags));
   }
   scope.finish();
   syncOrders();
+  return true;
 }
 
 std::unique_ptr<CdxIndex> CdxIndex::create(const std::filesystem::path& path, WorkArea& area) {

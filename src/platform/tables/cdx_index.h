@@ -71,6 +71,7 @@ class CdxIndex final : public IndexFile {
   void rebuild(WorkArea& area) override;
   idx::LockedIndex& lockedFile() override { return *file_; }
   std::vector<std::string> leftOut() const override { return leftOut_; }
+  bool rewriteFromTable(bool onlyWhenMarked) override;
 
   // Creates (or replaces) a tag from the table's current records; returns its order.
   CdxOrder& addTag(std::string_view name, std::string_view keyExpr, std::string_view forExpr,

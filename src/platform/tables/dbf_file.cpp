@@ -254,18 +254,26 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
   // when this work area will only read (the read-only flag still refuses every write). Where
   // the file cannot be opened for writing, a read lock keeps out writers at least.
   bool exclusiveLock = !mode.shared;
-  if (!mode.shared && mode.readOnly) {
-    try {
-      t->file_ = files.open(t->path_, FileAccess::ReadWrite);
-    } catch (const TableError& e) {
-      if (e.code() == TableErrc::FileNotFound) throw;
-      exclusiveLock = false;
+  // A job that replaces the table renames new files in while it holds the old and the new ones
+  // exclusively. A handle opened on the name just before such a rename gets its lock only once
+  // the job lets go, on the file moved aside: it is dropped and the name opened again.
+  for (int attempt = 1;; ++attempt) {
+    if (!mode.shared && mode.readOnly) {
+      try {
+        t->file_ = files.open(t->path_, FileAccess::ReadWrite);
+      } catch (const TableError& e) {
+        if (e.code() == TableErrc::FileNotFound) throw;
+        exclusiveLock = false;
+      }
     }
-  }
-  if (!t->file_) t->file_ = files.open(t->path_, access);
-  if (!t->file_->tryLock(kOpenLockOffset, 1, exclusiveLock)) {
-    throw TableError(TableErrc::SharingViolation,
-                     t->path_.string() + (mode.shared ? " is open exclusively elsewhere" : " is in use elsewhere"));
+    if (!t->file_) t->file_ = files.open(t->path_, access);
+    if (!t->file_->tryLock(kOpenLockOffset, 1, exclusiveLock)) {
+      throw TableError(TableErrc::SharingViolation,
+                       t->path_.string() + (mode.shared ? " is open exclusively elsewhere" : " is in use elsewhere"));
+    }
+    if (t->file_->stillNamed(t->path_)) break;
+    t->file_.reset();
+    if (attempt == 3) throw TableError(TableErrc::SharingViolation, t->path_.string() + " is being replaced");
   }
   // Holding the table, this station knows no pack of it is under way (a pack holds it
   // exclusively): a scratch copy beside it is what an interrupted pack left, and goes.

@@ -76,6 +76,13 @@ class PosixFile final : public File {
 
   const std::filesystem::path& path() const override { return path_; }
 
+  bool stillNamed(const std::filesystem::path& name) override {
+    struct stat mine {};
+    struct stat named {};
+    if (::fstat(fd_, &mine) != 0 || ::stat(name.c_str(), &named) != 0) return false;
+    return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+  }
+
  private:
   bool lock(int cmd, uint64_t offset, uint64_t length, short type) {
     struct flock fl {};

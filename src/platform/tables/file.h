@@ -35,6 +35,11 @@ class File {
 
   virtual const std::filesystem::path& path() const = 0;
 
+  // Whether `name` still leads to this very file. A maintenance job swaps whole tables by
+  // renaming them while it holds them exclusively; a handle whose open lock was granted only
+  // after the job let go may belong to the file the job moved aside, and must not be used.
+  virtual bool stillNamed(const std::filesystem::path& name) { (void)name; return true; }
+
   // Reads exactly n bytes or throws TableError(CorruptHeader/CorruptMemo per `what`).
   void readExact(uint64_t offset, void* buffer, size_t n, const char* what);
 };

@@ -75,6 +75,14 @@ class IndexFile {
   // The orders of the file this table cannot use (a key naming a field the table lacks), each
   // as "TAG: reason". They are neither read nor kept up to date.
   virtual std::vector<std::string> leftOut() const { return {}; }
+  // Writes the file anew from the table's records under the file's exclusive lock, as the repair
+  // of a change that did not finish does (other stations' changes wait meanwhile). With
+  // `onlyWhenMarked` only while the file still carries the mark of such a change (another
+  // station may have repaired it first). False when this file cannot be written that way.
+  virtual bool rewriteFromTable(bool onlyWhenMarked) {
+    (void)onlyWhenMarked;
+    return false;
+  }
 };
 
 }  // namespace vt::tables

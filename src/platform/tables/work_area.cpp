@@ -100,7 +100,50 @@ uint32_t WorkArea::walkOrder(IndexOrder& o, uint32_t r, bool forward) {
   return 0;
 }
 
+template <class F>
+auto WorkArea::repairingIndexes(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const idx::CorruptIndexError&) {
+    if (!repairMarkedIndexes()) throw;
+  }
+  return f();
+}
+
+bool WorkArea::rebuildIndexesFromTable() {
+  bool all = true;
+  for (auto& f : indexes_) all = f->rewriteFromTable(false) && all;
+  return all;
+}
+
+bool WorkArea::repairMarkedIndexes() {
+  if (indexes_.empty()) return false;
+  bool all = true;
+  for (auto& f : indexes_) all = f->rewriteFromTable(true) && all;
+  return all;
+}
+
+std::unique_ptr<IndexChanges> WorkArea::markIndexes(const std::vector<IndexFile*>& files) {
+  return repairingIndexes([&] { return std::make_unique<IndexChanges>(files); });
+}
+
 void WorkArea::goTop() {
+  repairingIndexes([&] { goTopOnce(); });
+}
+
+void WorkArea::goBottom() {
+  repairingIndexes([&] { goBottomOnce(); });
+}
+
+void WorkArea::skip(long n) {
+  repairingIndexes([&] { skipOnce(n); });
+}
+
+bool WorkArea::seek(const Value& key, bool soft, bool last) {
+  return repairingIndexes([&] { return seekOnce(key, soft, last); });
+}
+
+void WorkArea::goTopOnce() {
   bof_ = false;
   if (IndexOrder* o = activeOrder()) {
     if (walkOrder(*o, o->first(), true) != 0) return;
@@ -115,7 +158,7 @@ void WorkArea::goTop() {
   bof_ = true;
 }
 
-void WorkArea::goBottom() {
+void WorkArea::goBottomOnce() {
   bof_ = false;
   if (IndexOrder* o = activeOrder()) {
     if (walkOrder(*o, o->last(), false) != 0) return;
@@ -175,7 +218,7 @@ void WorkArea::skipBackward() {
   }
 }
 
-void WorkArea::skip(long n) {
+void WorkArea::skipOnce(long n) {
   bof_ = false;
   if (n == 0) {
     refresh();
@@ -260,11 +303,11 @@ void WorkArea::changeRecord(std::string updated, F&& write) {
     record_ = std::move(updated);
     return;
   }
-  IndexChanges marks(files);
+  const std::unique_ptr<IndexChanges> marks = markIndexes(files);
   write(updated);
   record_ = std::move(updated);
   for (IndexOrder* o : changing) o->recordChanged(recno_, *this);
-  marks.finish();
+  marks->finish();
 }
 
 void WorkArea::put(int index, const Value& value) {
@@ -318,7 +361,7 @@ bool WorkArea::appendRecord(const std::string& record, bool lockNew) {
   std::unique_ptr<IndexChanges> marks;
   try {
     // The indexes are marked before the record is added (see changeRecord).
-    if (!indexes_.empty()) marks = std::make_unique<IndexChanges>(indexFiles());
+    if (!indexes_.empty()) marks = markIndexes(indexFiles());
     recno = table_->appendRecord(record);
     // The new record is locked before the header is released, so no other station can take it
     // between the two.
@@ -447,7 +490,7 @@ void WorkArea::setOrder(std::string_view tagName) {
 
 IndexOrder* WorkArea::activeOrder() { return order(activeOrder_); }
 
-bool WorkArea::seek(const Value& key, bool soft, bool last) {
+bool WorkArea::seekOnce(const Value& key, bool soft, bool last) {
   IndexOrder* o = activeOrder();
   if (!o) throw TableError(TableErrc::NoSuchField, alias_ + ": seek without an index order");
   bof_ = false;

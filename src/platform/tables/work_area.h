@@ -136,6 +136,12 @@ class WorkArea final : public RecordContext {
   // The orders of attached index files this table cannot use, each as "TAG: reason" (see
   // IndexFile::leftOut).
   std::vector<std::string> leftOutOrders() const;
+  // Writes every attached index file anew from the table (see IndexFile::rewriteFromTable): an
+  // index found not to fit the table. False when one of them could not be rewritten.
+  bool rebuildIndexesFromTable();
+  // The same for index files that carry the mark of a change another handle did not finish.
+  // Look-ups and changes that meet such a mark do this once by themselves and go on.
+  bool repairMarkedIndexes();
   // 0 selects natural order. TableError(NoSuchField) for an unknown number or tag name.
   void setOrder(size_t n);
   void setOrder(std::string_view tagName);
@@ -214,6 +220,15 @@ class WorkArea final : public RecordContext {
   bool appendRecord(const std::string& record, bool lockNew);
   void skipForward();
   void skipBackward();
+  void goTopOnce();
+  void goBottomOnce();
+  void skipOnce(long n);
+  bool seekOnce(const Value& key, bool soft, bool last);
+  // Runs `f`; when it met an index left half-changed by another handle, repairs that index and
+  // runs it once more.
+  template <class F>
+  auto repairingIndexes(F&& f) -> decltype(f());
+  std::unique_ptr<IndexChanges> markIndexes(const std::vector<IndexFile*>& files);
   // Loads the first visible record from `r` on in the order's direction; 0 when there is none.
   uint32_t walkOrder(IndexOrder& o, uint32_t r, bool forward);
 

@@ -316,9 +316,10 @@ bool extractArchive(const fs::path& archive, const fs::path& target, const Repor
 bool listArchive(const fs::path& archive, std::vector<ArchiveEntry>* entries, const Report& report) {
   Reader r;
   if (!r.open(archive, report)) return false;
-  return forEachEntry(r.za, archive, report, [&](zip_uint64_t, const zip_stat_t& st) {
+  return forEachEntry(r.za, archive, report, [&](zip_uint64_t index, const zip_stat_t& st) {
     ArchiveEntry e;
     e.name = st.name ? st.name : "";
+    e.plainFile = !notAPlainFile(r.za, index, e.name);
     e.size = st.size;
     e.packed = st.comp_size;
     e.crc = st.crc;

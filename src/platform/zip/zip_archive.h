@@ -42,6 +42,7 @@ struct ArchiveEntry {
   std::uint64_t packed = 0; // compressed
   std::uint32_t crc = 0;
   std::int64_t modified = 0;  // seconds since the epoch, 0 when unknown
+  bool plainFile = true;      // false: a link, a device or a folder as the archive records it
 };
 
 // Makes `archive` from `files` in their order (deflated). False, with an error reported, when a

@@ -5,19 +5,36 @@
 
 namespace vt {
 
+namespace {
+
+std::string recordKey(tables::WorkArea& area, std::initializer_list<std::string_view> keyFields) {
+  std::string k;
+  for (std::string_view f : keyFields) k += area.get(f).text();
+  return k;
+}
+
+}  // namespace
+
 bool seekOnTag(tables::WorkArea& area, std::string_view tag, std::string_view key,
                std::initializer_list<std::string_view> keyFields) {
   const std::string wanted = Upper(tag);
   for (size_t n = 1; n <= area.orderCount(); ++n) {
     if (Upper(area.order(n)->tagName()) != wanted) continue;
     if (area.orderNumber() != n) area.setOrder(n);
-    return area.seek(tables::Value(key));
+    // The record the index leads to must carry the key sought: one that does not shows an index
+    // that no longer fits its table. It is written anew from the table and the seek made again;
+    // another record is never taken for the one asked for.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (!area.seek(tables::Value(key))) return false;
+      if (recordKey(area, keyFields).compare(0, key.size(), key) == 0) return true;
+      if (attempt == 0 && !area.rebuildIndexesFromTable()) break;
+    }
+    area.goBottom();
+    area.skip();  // at end of file, as a seek that finds nothing leaves it
+    return false;
   }
-  for (area.goTop(); !area.eof(); area.skip()) {
-    std::string k;
-    for (std::string_view f : keyFields) k += area.get(f).text();
-    if (k.compare(0, key.size(), key) == 0) return true;
-  }
+  for (area.goTop(); !area.eof(); area.skip())
+    if (recordKey(area, keyFields).compare(0, key.size(), key) == 0) return true;
   return false;
 }
 

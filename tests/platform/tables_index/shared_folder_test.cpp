@@ -371,7 +371,7 @@ TEST(SharedFolder, AChangeKilledBetweenTheRecordAndItsEntryIsRebuiltAtTheNextOpe
 
 // The disk fills while the index grows (a node split needs a new node): the append reports the
 // error, the handle then refuses to use the half-changed index, and the next open rebuilds it.
-TEST(SharedFolder, AnIndexThatFailedToGrowIsRefusedAndRebuiltAtTheNextOpen) {
+TEST(SharedFolder, AnIndexThatFailedToGrowIsRepairedOrRefusedAndRebuiltAtTheNextOpen) {
   test::ScratchFolder dir;
   WorkArea::create(dir.file("T"), {{"Code", 'C', 8, 0}, {"Name", 'C', 24, 0}});
   {
@@ -399,10 +399,12 @@ TEST(SharedFolder, AnIndexThatFailedToGrowIsRefusedAndRebuiltAtTheNextOpen) {
               } catch (const std::exception& e) {
                 if (std::string(e.what()).find("CDX") == std::string::npos) return 6;  // not the index
               }
+              // The half-changed index is never read as it is: the handle that meets it writes
+              // it anew from the table where it can, or refuses.
               try {
                 a->setOrder("Code");
-                a->seek(Value(code(2, 1)));
-                return 3;  // answered from a half-changed index
+                if (!a->seek(Value(code(2, 1)))) return 3;
+                return Trim(a->get("Code").text()) == code(2, 1) ? 0 : 3;
               } catch (const TableError& e) {
                 return e.code() == TableErrc::CorruptHeader ? 0 : 7;
               }

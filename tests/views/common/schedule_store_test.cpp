@@ -1,6 +1,7 @@
 #include "views/common/schedule_store.h"
 
 #include "fixtures.h"
+#include "forwarding_file.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <csignal>
 #include <sys/resource.h>
@@ -487,6 +489,99 @@ INSTANTIATE_TEST_SUITE_P(Table, StoreTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& param) {
                            return param.param ? "Indexed" : "Unindexed";
                          });
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// Rewrites a record's bytes at `offset` within it straight in the table file, as a program that
+// does not keep the index would.
+void patchRecord(const std::filesystem::path& table, uint32_t recno, size_t offset, const std::string& bytes) {
+  std::fstream f(table, std::ios::in | std::ios::out | std::ios::binary);
+  unsigned char h[12];
+  f.read(reinterpret_cast<char*>(h), sizeof h);
+  const unsigned headerLength = h[8] | (h[9] << 8);
+  const unsigned recordLength = h[10] | (h[11] << 8);
+  f.seekp(std::streamoff(headerLength + (recno - 1) * recordLength + offset));
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+TEST(ScheduleStoreIndex, ADayIsReadOnlyFromItsOwnRecordAndAnIndexThatLiesIsRebuilt) {
+  test::ScratchFolder folder;
+  const auto path = createScheduleTable(folder, true);
+  {
+    auto area = openSchedule(path);
+    appendRaw(*area, "SMITH", "20091221", "day one");
+    appendRaw(*area, "SMITH", "20091222", "day two");
+  }
+  patchRecord(path, 1, 1 + 8, "20091223");  // the index still files record 1 under the 21st
+  auto area = openSchedule(path);
+  HookLog log;
+  ScheduleStore store(*area, log.hooks());
+  EXPECT_EQ(store.readDay("SMITH", Date::fromYmd(2009, 12, 21)), std::nullopt);
+  EXPECT_EQ(store.readDay("SMITH", Date::fromYmd(2009, 12, 23)), std::optional<std::string>("day one"));
+  EXPECT_EQ(store.readDay("SMITH", Date::fromYmd(2009, 12, 22)), std::optional<std::string>("day two"));
+  // A save of the 21st makes a record of its own and leaves the 23rd alone.
+  EXPECT_EQ(store.UPDATESCHEDULE("SMITH", Date::fromYmd(2009, 12, 21), "new day"), StoreOutcome::Stored);
+  EXPECT_EQ(store.readDay("SMITH", Date::fromYmd(2009, 12, 23)), std::optional<std::string>("day one"));
+  EXPECT_EQ(area->recCount(), 3u);
+}
+
+// Real files, but the process ends (as a power cut or kill -9 would end it) at its first write to
+// a table file.
+class DieAtTableWrite final : public tables::FileOpener {
+ public:
+  std::unique_ptr<tables::File> open(const std::filesystem::path& p, tables::FileAccess a) override {
+    auto f = tables::openFile(p, a);
+    if (p.extension() != ".DBF") return f;
+    return std::make_unique<Dying>(std::move(f));
+  }
+  std::unique_ptr<tables::File> create(const std::filesystem::path& p) override { return tables::createFile(p); }
+
+ private:
+  class Dying final : public test::ForwardingFile {
+   public:
+    using ForwardingFile::ForwardingFile;
+    void writeAt(uint64_t, const void*, size_t) override { ::raise(SIGKILL); }
+  };
+};
+
+TEST(ScheduleStoreIndex, AStationKilledMidChangeLeavesAnIndexTheOthersRepairAndGoOnWith) {
+  test::ScratchFolder folder;
+  const auto path = createScheduleTable(folder, true);
+  auto area = openSchedule(path);
+  appendRaw(*area, "SMITH", "20091221", "day one");
+  appendRaw(*area, "JONES", "20091222", "day two");
+  HookLog log;
+  ScheduleStore store(*area, log.hooks());
+  ASSERT_EQ(store.readDay("JONES", Date::fromYmd(2009, 12, 22)), std::optional<std::string>("day two"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Another station moves a day to another date: its index entries are marked as changing, and
+    // it dies writing the record.
+    DieAtTableWrite dying;
+    auto other = WorkArea::open(path, "Schedule", tables::OpenOptions{true, false, &dying});
+    tables::openStructuralIndex(*other);
+    other->goTo(1);
+    if (other->rlock()) other->put("ApptDate", Value("20091230"));
+    ::_exit(3);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  // This station's look-ups and saves go on: the index is repaired from the table.
+  EXPECT_EQ(store.readDay("SMITH", Date::fromYmd(2009, 12, 21)), std::optional<std::string>("day one"));
+  EXPECT_EQ(store.readDay("JONES", Date::fromYmd(2009, 12, 22)), std::optional<std::string>("day two"));
+  EXPECT_EQ(store.UPDATESCHEDULE("JONES", Date::fromYmd(2009, 12, 24), "day three"), StoreOutcome::Stored);
+  // And a station opening afterwards finds the index whole.
+  auto later = openSchedule(path);
+  ScheduleStore fresh(*later, log.hooks());
+  EXPECT_EQ(fresh.readDay("JONES", Date::fromYmd(2009, 12, 24)), std::optional<std::string>("day three"));
+  EXPECT_EQ(fresh.readDay("SMITH", Date::fromYmd(2009, 12, 21)), std::optional<std::string>("day one"));
+}
 
 }  // namespace
 }  // namespace vt
