@@ -18,6 +18,8 @@
 #include "ui/common/display.h"
 #include "views/common/daily_schedule.h"
 #include "views/daily/daily_schedule.h"
+#include "views/week/week_parts.h"
+#include "views/week/week_rules.h"
 
 namespace {
 
@@ -69,5 +71,49 @@ void BM_NextDay(benchmark::State& state) {
       std::count_if(column->rows.begin(), column->rows.end(), [](const vt::SlotRecord& r) { return r.length > 0; }));
 }
 BENCHMARK(BM_NextDay)->Unit(benchmark::kMillisecond);
+
+// The refresh's look at the daily view's unchanged day: one seek and one memo read, no parse.
+void BM_RefreshUnchangedDay(benchmark::State& state) {
+  setUpDailyView();
+  vt::LOADDAILYSCHEDULE(1);
+  for (auto _ : state) vt::LOADDAILYSCHEDULE(2);
+}
+BENCHMARK(BM_RefreshUnchangedDay)->Unit(benchmark::kMicrosecond);
+
+// The week view built once in the same office, its window shown.
+void setUpWeekView() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  setUpDailyView();
+  vt::week::SETUPWEEKLYVIEW();
+  vt::WeekWindow->show();
+  QApplication::processEvents();
+}
+
+// The next week: five stored days read into the week's columns, the browse's rows re-read once
+// and the week window repainted; every eight weeks back to the first, so every day is read.
+void BM_NextWeek(benchmark::State& state) {
+  setUpWeekView();
+  vt::CurrentPosition& pos = vt::currentPosition();
+  const vt::Date first = pos.Schedule_Date;
+  int shown = 0;
+  for (auto _ : state) {
+    pos.Schedule_Date = first + 7L * (shown % 8);
+    vt::week::showWeek(vt::week::weekStartOf(pos.Schedule_Date));
+    vt::WeekWindow->repaint();
+    ++shown;
+  }
+  state.SetItemsProcessed(state.iterations() * vt::week::dayCount());
+}
+BENCHMARK(BM_NextWeek)->Unit(benchmark::kMillisecond);
+
+// The refresh's pass over an unchanged week: a read of each shown day, nothing parsed or drawn.
+void BM_RefreshUnchangedWeek(benchmark::State& state) {
+  setUpWeekView();
+  vt::week::LOADWEEKLYSCHEDULE(1);
+  for (auto _ : state) vt::week::LOADWEEKLYSCHEDULE(2);
+}
+BENCHMARK(BM_RefreshUnchangedWeek)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The day and week sheets at an office's size: a full day (30 rows, 12 appointments, every line
-// on) and a working week of five such days, whose clients are sought in a client table of 50,000
-// records, laid out on the recording surface and printed to a PDF file.
+// The day, week and group sheets at an office's size: a full day (30 rows, 12 appointments, every
+// line on), a working week of five such days and a group of ten members with six appointments each,
+// whose clients are sought in a client table of 50,000 records, laid out on the recording surface
+// and printed to a PDF file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "platform/print/recording_surface.h"
 #include "platform/tables/work_area.h"
 #include "print/day_sheet.h"
+#include "print/group_sheet.h"
 #include "print/report_fonts.h"
 #include "print/week_sheet.h"
 
@@ -188,5 +190,57 @@ void BM_WeekSheetToAPdfFile(benchmark::State& state) {
   state.counters["bytes"] = double(fs::file_size(pdf));
 }
 BENCHMARK(BM_WeekSheetToAPdfFile)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Ten members, each the office's day with six appointments of their own clients, a task and a break.
+vt::ShownGroup officeGroup() {
+  static bool persons = [] {
+    vt::Settings s = vt::settings();
+    for (int p = 1; p <= 10; ++p) s.aPersonList.push_back({"Member " + std::to_string(p), "MEMBER" + std::to_string(p), "", 1});
+    s.aGroupLabels = {"Front Desk"};
+    vt::installSettings(s);
+    return true;
+  }();
+  (void)persons;
+  vt::ShownGroup g{1, {}, {}};
+  for (int m = 0; m < 10; ++m) {
+    vt::ScheduleColumn c = office().day;
+    for (int row = 13; row <= 24; ++row) c.rows[static_cast<size_t>(row - 1)] = vt::SlotRecord{};
+    for (int a = 0; a < 6; ++a) {
+      const std::string key = clientCode((m * 6 + a) * 4111 % kClients);
+      c.rows[static_cast<size_t>(2 * a)].key = key;
+      c.rows[static_cast<size_t>(2 * a + 1)].key = key;
+    }
+    g.members.push_back(std::move(c));
+    g.headers.push_back({m + 1, 1, false, false});
+  }
+  return g;
+}
+
+void BM_GroupSheetOnTheRecordingSurface(benchmark::State& state) {
+  const vt::ShownGroup group = officeGroup();
+  const vt::SheetFacts facts = vt::groupSheetFacts(group.group, group.headers);
+  size_t operations = 0;
+  long names = 0;
+  for (auto _ : state) {
+    vt::RecordingSurface rs(vt::RecordingSurface::paper(false, true));
+    const vt::FontTable fonts = vt::LOADFONTS(rs);
+    vt::layGroupSchedule(rs, fonts, group.members, facts, vt::settings(), vt::printClientLookup());
+    operations = rs.operations().size();
+    names = 0;
+    for (const std::string& t : rs.texts()) names += t.rfind("Lastname", 0) == 0;
+  }
+  state.counters["operations"] = double(operations);
+  state.counters["names"] = double(names);  // 60 when every client was found
+}
+BENCHMARK(BM_GroupSheetOnTheRecordingSurface)->Unit(benchmark::kMillisecond);
+
+void BM_GroupSheetToAPdfFile(benchmark::State& state) {
+  const vt::ShownGroup group = officeGroup();
+  const fs::path pdf = office().folder / "group.pdf";
+  setenv("VT_PRINT_PDF", pdf.c_str(), 1);
+  for (auto _ : state) vt::PRINTGROUPSCHEDULE(group.group, group.members, group.headers);
+  state.counters["bytes"] = double(fs::file_size(pdf));
+}
+BENCHMARK(BM_GroupSheetToAPdfFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

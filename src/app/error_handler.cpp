@@ -466,8 +466,8 @@ ErrorAnswer STANDARDEH(ErrorRecord& error) {
   }
 
   std::string text = errorMessageText(error, true);
-  text += ";;A copy of this error message has been placed in your     ;Windows Clipboard so that "
-          "you may paste it into an;EMail message to Vantrel Technical Support.";
+  text += ";;A copy of this error message has been placed in the clipboard;so that "
+          "you may paste it into an EMail message;to Vantrel Technical Support.";
   const ErrorIcon icon = error.severity >= 2   ? ErrorIcon::Critical
                          : error.severity == 1 ? ErrorIcon::Warning
                                                : ErrorIcon::Information;

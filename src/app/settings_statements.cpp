@@ -85,9 +85,46 @@ void setDayEnd(Settings& s, const Line& l) {
     if (s.aOfficeHours[d].closing == 0) s.aOfficeHours[d].closing = s.Day_End;
 }
 
+bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLetter(char c) { return isCapital(c) || (c >= 'a' && c <= 'z'); }
+
+// The two capital letters of a state or province code standing after a comma in `typed`
+// ("Springfield, IL 62701"), in order.
+std::vector<std::string> stateCodes(std::string_view typed) {
+  std::vector<std::string> codes;
+  for (size_t comma = typed.find(','); comma != std::string_view::npos; comma = typed.find(',', comma + 1)) {
+    size_t at = comma + 1;
+    while (at < typed.size() && typed[at] == ' ') ++at;
+    if (at + 2 <= typed.size() && isCapital(typed[at]) && isCapital(typed[at + 1]) &&
+        (at + 2 == typed.size() || !isLetter(typed[at + 2])))
+      codes.emplace_back(typed.substr(at, 2));
+  }
+  return codes;
+}
+
+// The proper-cased address line with the state codes the office typed in capitals put back:
+// "Il" or "on" is no way to write a state or a province.
+std::string addressLine(const std::string& typed) {
+  std::string line = TEXTPARSER(typed);
+  size_t from = 0;
+  for (const std::string& code : stateCodes(typed)) {
+    for (size_t comma = line.find(',', from); comma != std::string::npos; comma = line.find(',', comma + 1)) {
+      size_t at = comma + 1;
+      while (at < line.size() && line[at] == ' ') ++at;
+      if (at + 2 <= line.size() && Upper(line.substr(at, 2)) == code &&
+          (at + 2 == line.size() || !isLetter(line[at + 2]))) {
+        line.replace(at, 2, code);
+        from = at + 2;
+        break;
+      }
+    }
+  }
+  return line;
+}
+
 void setCompanyAddress(Settings& s, const Line& l) {
   for (const std::string& f : splitPositional(AllTrim(lineValue(l)) + ";", ";"))
-    if (!Empty(f)) s.aCompany_Address.push_back(TEXTPARSER(f));
+    if (!Empty(f)) s.aCompany_Address.push_back(addressLine(f));
 }
 
 void setSmtp(SettingsReader& r, const Line& l) {

@@ -114,16 +114,22 @@ std::optional<std::string> spouseColumnText(const FieldValue& value, std::string
   return std::nullopt;
 }
 
-void PUTSPOUSEFIELDS(WorkArea& clients, const SpouseValues& values) {
+std::vector<std::pair<std::string, Value>> spouseColumns(const SpouseValues& values) {
   const Settings& s = settings();
+  std::vector<std::pair<std::string, Value>> columns;
   if (!s.aSpouseFields.empty())
-    if (auto t = spouseColumnText(values.first, s.aSpouseFields[0].picture)) clients.put("SpouseFN", Value(*t));
+    if (auto t = spouseColumnText(values.first, s.aSpouseFields[0].picture)) columns.emplace_back("SpouseFN", Value(*t));
   if (s.aSpouseFields.size() >= 2)
-    if (auto t = spouseColumnText(values.second, s.aSpouseFields[1].picture)) clients.put("SpouseLN", Value(*t));
+    if (auto t = spouseColumnText(values.second, s.aSpouseFields[1].picture)) columns.emplace_back("SpouseLN", Value(*t));
   if (!s.cSpouseDate.empty()) {
     const Date* d = std::get_if<Date>(&values.date);
-    clients.put("SpouseDOB", Value(d ? *d : Date()));
+    columns.emplace_back("SpouseDOB", Value(d ? *d : Date()));
   }
+  return columns;
+}
+
+void PUTSPOUSEFIELDS(WorkArea& clients, const SpouseValues& values) {
+  for (const auto& [column, value] : spouseColumns(values)) clients.put(column, value);
 }
 
 int COUNTDIGITS(std::string_view picture) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/tables/value.h"
 #include "ui/fields/picture_field_model.h"
 
 namespace vt::tables {
@@ -42,6 +43,8 @@ SpouseValues GETSPOUSEFIELDS(const tables::WorkArea& clients, char firstType, ch
 // Writes them into the current record, which the caller has locked. A column whose user field is
 // not configured keeps what it held.
 void PUTSPOUSEFIELDS(tables::WorkArea& clients, const SpouseValues& values);
+// The columns and values PUTSPOUSEFIELDS writes, in its order.
+std::vector<std::pair<std::string, tables::Value>> spouseColumns(const SpouseValues& values);
 // A user field's value as the spouse column stores it; nullopt for a value of no storable type.
 std::optional<std::string> spouseColumnText(const FieldValue& value, std::string_view picture);
 

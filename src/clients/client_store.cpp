@@ -1,6 +1,7 @@
 #include "clients/client_store.h"
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "app/debug_console.h"
@@ -47,7 +48,81 @@ Value emptyValueOf(char type) {
   }
 }
 
+// A value as the table holds it, for comparing: a text cut to its column and without trailing
+// blanks, a date as yyyymmdd, a logical as T or F.
+std::string comparable(const WorkArea& area, std::string_view column, const Value& v) {
+  if (v.isText()) {
+    const int i = area.fieldIndex(column);
+    const bool character = i >= 0 && area.field(i).type == 'C';
+    return Trim(character ? Left(v.text(), static_cast<size_t>(area.field(i).width)) : v.text());
+  }
+  if (v.isDate()) return DTOS(v.date());
+  if (v.isLogical()) return v.logical() ? "T" : "F";
+  if (v.isNumber()) return std::to_string(v.number());
+  return {};
+}
+
+// A value as the user reads it in a question.
+std::string readable(const Value& v) {
+  if (v.isText()) return AllTrim(v.text());
+  if (v.isDate()) return v.date().isEmpty() ? std::string() : DTOC(v.date());
+  if (v.isLogical()) return v.logical() ? "Yes" : "No";
+  if (v.isNumber()) return std::to_string(v.number());
+  return {};
+}
+
+// A column as the editor names its field.
+std::string columnLabel(std::string_view column) {
+  const Settings& s = settings();
+  static const std::map<std::string, std::string, std::less<>> kLabels = {
+      {"FirstName", "First Name"}, {"LastName", "Last Name"},   {"Address1", "Address"},
+      {"Address2", "Address Line 2"}, {"City", "City"},         {"State", "State"},
+      {"ZipCode", "Zip Code"},     {"DayPhone", "Day Phone"},   {"BusPhone", "Business Phone"},
+      {"CellPhone", "Cell Phone"}, {"Fax", "Fax"},              {"EMail", "E-Mail"},
+      {"DOB", "Birth Date"},       {"PrefPhone", "Preferred Phone"}, {"Comments", "Notes"},
+      {"Alert", "Alert"},          {"UserData", "User-Defined Fields"}};
+  if (!s.Show_Spouse_Data) {
+    if (column == "SpouseFN" && !s.aSpouseFields.empty()) return AllTrim(s.aSpouseFields[0].caption);
+    if (column == "SpouseLN" && s.aSpouseFields.size() >= 2) return AllTrim(s.aSpouseFields[1].caption);
+    if (column == "SpouseDOB" && !s.cSpouseDate.empty()) return AllTrim(s.cSpouseDate);
+  }
+  if (column == "SpouseFN") return "Spouse's First Name";
+  if (column == "SpouseLN") return "Spouse's Last Name";
+  if (column == "SpouseDOB") return "Spouse's Birth Date";
+  const auto found = kLabels.find(column);
+  return found == kLabels.end() ? std::string(column) : found->second;
+}
+
 }  // namespace
+
+ClientSnapshot clientSnapshot(const WorkArea& clients) {
+  ClientSnapshot snapshot;
+  if (clients.eof()) return snapshot;
+  for (size_t i = 0; i < clients.fieldCount(); ++i) {
+    const std::string name = clients.field(static_cast<int>(i)).name;
+    snapshot.emplace(name, clients.get(name));
+  }
+  return snapshot;
+}
+
+std::string clientDeletedText() {
+  return "This " + settings().cClientLabel + " Was Deleted at Another Station|While You Were Editing!|" +
+         "Your Changes Were Not Saved.";
+}
+
+std::string otherStationChangesText(const std::vector<std::string>& labels) {
+  std::string list;
+  for (size_t i = 0; i < labels.size(); ++i) list += (i ? ", " : "") + labels[i];
+  return "Another Station Changed this " + settings().cClientLabel + " While You Were Editing:|" + list +
+         "|Those Changes Were Kept Together with Yours.";
+}
+
+std::string conflictQuestion(const ClientConflict& c) {
+  const auto shown = [](const std::string& v) { return v.empty() ? std::string("(empty)") : v; };
+  return "Another Station Changed the " + c.label + " of this " + settings().cClientLabel +
+         "|While You Were Editing!|Yours:  " + shown(c.mine) + "|Theirs:  " + shown(c.theirs) +
+         "|Which Should Be Kept?";
+}
 
 ClientStoreHooks ClientStoreHooks::program() {
   ClientStoreHooks h;
@@ -59,6 +134,10 @@ ClientStoreHooks ClientStoreHooks::program() {
   h.debugging = [] { return static_cast<bool>(runState().Debugging); };
   h.alert = [](const std::string& message) { ALERTBOX(clientEditorState().oWindow, message, 1004, "Whistle.Wav"); };
   h.exportClient = [](bool isNew) { CLIENTEXCHANGEEXPORT(isNew); };
+  h.keepMine = [](const ClientConflict& c) {
+    return ISCONFIRMED(clientEditorState().oWindow, conflictQuestion(c), 1004, "Whistle.Wav", {kKeepMine, kTakeTheirs});
+  };
+  h.notice = [](const std::string& text) { ALERTBOX(clientEditorState().oWindow, text, 1004, "Whistle.Wav"); };
   return h;
 }
 
@@ -81,6 +160,8 @@ ClientStore::ClientStore(WorkArea& clients, ClientStoreHooks hooks) : clients_(c
   if (!hooks_.debugging) hooks_.debugging = defaults.debugging;
   if (!hooks_.alert) hooks_.alert = defaults.alert;
   if (!hooks_.exportClient) hooks_.exportClient = defaults.exportClient;
+  if (!hooks_.keepMine) hooks_.keepMine = defaults.keepMine;
+  if (!hooks_.notice) hooks_.notice = defaults.notice;
 }
 
 void ClientStore::trace(const std::string& line, const std::string& colour) {
@@ -192,36 +273,101 @@ bool ClientStore::takeNewRecord(const ClientForm& form, std::string& code) {
   return false;
 }
 
-void ClientStore::writeColumns(const ClientForm& form, const ClientEditorState& state, const std::string& code) {
+ClientStore::Columns ClientStore::columnsOf(const ClientForm& form, const ClientEditorState& state,
+                                            const std::string& code) const {
   const Settings& s = settings();
-  clients_.put("ClientID", Value(code));
-  clients_.put("FirstName", Value(form.firstName));
-  clients_.put("LastName", Value(form.lastName));
-  clients_.put("Address1", Value(AllTrim(form.address1)));
-  clients_.put("Address2", Value(AllTrim(form.address2)));
-  clients_.put("City", Value(AllTrim(form.city)));
-  clients_.put("State", Value(s.lIsUnitedKingdom ? std::string(" ") : form.state));
-  clients_.put("ZipCode", Value(form.zipCode));
-  clients_.put("DayPhone", Value(form.dayPhone));
-  clients_.put("BusPhone", Value(form.busPhone));
-  clients_.put("CellPhone", Value(form.cellPhone));
-  clients_.put("Fax", Value(form.fax));
-  clients_.put("EMail", Value(form.eMail));
-  clients_.put("DOB", Value(form.dob));
-  if (state.lPrefPhoneField) clients_.put("PrefPhone", Value(form.phonePreference));
-  if (state.lClientNotesField) clients_.put("Comments", Value(form.comments));
-  if (state.lClientAlertField) clients_.put("Alert", Value(state.nClientAlert == 2));
+  Columns c;
+  c.emplace_back("ClientID", Value(code));
+  c.emplace_back("FirstName", Value(form.firstName));
+  c.emplace_back("LastName", Value(form.lastName));
+  c.emplace_back("Address1", Value(AllTrim(form.address1)));
+  c.emplace_back("Address2", Value(AllTrim(form.address2)));
+  c.emplace_back("City", Value(AllTrim(form.city)));
+  c.emplace_back("State", Value(s.lIsUnitedKingdom ? std::string(" ") : form.state));
+  c.emplace_back("ZipCode", Value(form.zipCode));
+  c.emplace_back("DayPhone", Value(form.dayPhone));
+  c.emplace_back("BusPhone", Value(form.busPhone));
+  c.emplace_back("CellPhone", Value(form.cellPhone));
+  c.emplace_back("Fax", Value(form.fax));
+  c.emplace_back("EMail", Value(form.eMail));
+  c.emplace_back("DOB", Value(form.dob));
+  if (state.lPrefPhoneField) c.emplace_back("PrefPhone", Value(form.phonePreference));
+  if (state.lClientNotesField) c.emplace_back("Comments", Value(form.comments));
+  if (state.lClientAlertField) c.emplace_back("Alert", Value(state.nClientAlert == 2));
   if (s.Show_Spouse_Data) {
     const auto* first = std::get_if<std::string>(&form.spouse.first);
     const auto* last = std::get_if<std::string>(&form.spouse.second);
     const auto* date = std::get_if<Date>(&form.spouse.date);
-    clients_.put("SpouseFN", Value(first ? *first : std::string()));
-    clients_.put("SpouseLN", Value(last ? *last : std::string()));
-    clients_.put("SpouseDOB", Value(date ? *date : Date()));
+    c.emplace_back("SpouseFN", Value(first ? *first : std::string()));
+    c.emplace_back("SpouseLN", Value(last ? *last : std::string()));
+    c.emplace_back("SpouseDOB", Value(date ? *date : Date()));
   } else {
-    PUTSPOUSEFIELDS(clients_, form.spouse);
+    for (auto& column : spouseColumns(form.spouse)) c.push_back(std::move(column));
   }
-  if (state.lClientFieldsInUse) clients_.put("UserData", Value(form.userData));
+  if (state.lClientFieldsInUse) c.emplace_back("UserData", Value(form.userData));
+  return c;
+}
+
+bool ClientStore::lockStoredClient(const std::string& code) {
+  clients_.setDeletedHidden(true);
+  // The client the form shows, sought again: a look-up may have moved the table meanwhile.
+  if (!seekCode(code)) {
+    hooks_.notice(clientDeletedText());
+    return false;
+  }
+  if (!CLIENTRECORDLOCKED() || text(clients_, "ClientID") != code) {
+    clients_.unlock();
+    hooks_.alert("New " + settings().cClientLabel + " Record Could Not Be Lock!|Please Try Again Later.");
+    return false;
+  }
+  trace("Client Record Has Been Locked!", "G+/N");
+  return true;
+}
+
+bool ClientStore::saveStoredClient(const ClientForm& form, const ClientEditorState& state, const std::string& code) {
+  const Columns mine = columnsOf(form, state, code);
+  // The user's answers, each for the other station's value it was given against.
+  std::map<std::string, std::pair<std::string, bool>, ColumnNameLess> answers;
+  for (;;) {
+    UnlockAtEnd unlock{clients_};
+    if (!lockStoredClient(code)) return false;
+    if (!form.loaded) {
+      for (const auto& [column, value] : mine) clients_.put(column, value);
+      return true;
+    }
+    const ClientSnapshot& loaded = *form.loaded;
+    std::vector<std::pair<std::string, Value>> written;
+    std::vector<std::string> theirsKept;
+    std::vector<ClientConflict> open;
+    for (const auto& [column, value] : mine) {
+      const auto was = loaded.find(column);
+      const std::string stored = comparable(clients_, column, clients_.get(column));
+      const std::string before = was == loaded.end() ? stored : comparable(clients_, column, was->second);
+      const std::string wanted = comparable(clients_, column, value);
+      if (stored == before || stored == wanted) {
+        written.emplace_back(column, value);
+      } else if (wanted == before) {
+        theirsKept.push_back(columnLabel(column));  // only the other station changed it
+      } else if (const auto a = answers.find(column); a != answers.end() && a->second.first == stored) {
+        if (a->second.second) written.emplace_back(column, value);
+        else theirsKept.push_back(columnLabel(column));
+      } else {
+        open.push_back({column, columnLabel(column), readable(value), readable(clients_.get(column))});
+        answers[column].first = stored;
+      }
+    }
+    if (!open.empty()) {
+      // Nobody waits on this station's lock while the user thinks: ask, then look again, since
+      // the record may have changed once more meanwhile.
+      clients_.unlock();
+      for (const ClientConflict& c : open) answers[c.column].second = hooks_.keepMine(c);
+      continue;
+    }
+    for (const auto& [column, value] : written) clients_.put(column, value);
+    clients_.unlock();
+    if (!theirsKept.empty()) hooks_.notice(otherStationChangesText(theirsKept));
+    return true;
+  }
 }
 
 bool ClientStore::SAVECLIENTDATA(const ClientForm& form, const ClientEditorState& state, bool& lNewClientAdded) {
@@ -231,23 +377,14 @@ bool ClientStore::SAVECLIENTDATA(const ClientForm& form, const ClientEditorState
     hooks_.clink();
     return false;
   }
-  std::string code;
-  {
+  if (state.lIsNewClient) {
     UnlockAtEnd unlock{clients_};
-    if (state.lIsNewClient) {
-      if (!takeNewRecord(form, code)) return false;
-      lNewClientAdded = true;
-    } else {
-      code = PadR(form.clientId, 8);
-      clients_.setDeletedHidden(true);
-      // The client the form shows, sought again: a look-up may have moved the table meanwhile.
-      if (!seekCode(code) || !CLIENTRECORDLOCKED() || text(clients_, "ClientID") != code) {
-        hooks_.alert("New " + settings().cClientLabel + " Record Could Not Be Lock!|Please Try Again Later.");
-        return false;
-      }
-      trace("Client Record Has Been Locked!", "G+/N");
-    }
-    writeColumns(form, state, code);
+    std::string code;
+    if (!takeNewRecord(form, code)) return false;
+    lNewClientAdded = true;
+    for (const auto& [column, value] : columnsOf(form, state, code)) clients_.put(column, value);
+  } else if (!saveStoredClient(form, state, PadR(form.clientId, 8))) {
+    return false;
   }
   const int exportMode = settings().nClientExchangeExport;
   if (exportMode != 0 && (exportMode > 1 || state.lIsNewClient)) hooks_.exportClient(state.lIsNewClient);

@@ -10,13 +10,24 @@
 // Locks and appends that fail are retried 20 times half a second apart; the pause, the cue, the
 // trace, the alert and the exchange-file export are hooks, so that tests count the tries instead
 // of waiting for them.
+//
+// A form loaded from a stored client carries the record as it was loaded. Under the record lock
+// the save compares it with the record as stored now: what another station changed meanwhile in
+// a field this form left alone is kept, and the user is told which fields those were; a field
+// both changed is the user's choice, asked with no lock held; a client deleted meanwhile is
+// told and not made again.
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "clients/client_names.h"
 #include "core/date.h"
+#include "platform/tables/value.h"
 
 namespace vt::tables {
 class WorkArea;
@@ -25,6 +36,31 @@ class WorkArea;
 namespace vt {
 
 struct ClientEditorState;
+
+// Column names compared as the table compares them: in any letter case.
+struct ColumnNameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+      const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
+      const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
+      if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+  }
+};
+
+// A stored client's record as read at one moment, column by column.
+using ClientSnapshot = std::map<std::string, tables::Value, ColumnNameLess>;
+ClientSnapshot clientSnapshot(const tables::WorkArea& clients);
+
+// A field that both this form and another station changed since the form was loaded.
+struct ClientConflict {
+  std::string column;
+  std::string label;   // the field as the user knows it ("City", "Day Phone")
+  std::string mine;    // the value this form would store
+  std::string theirs;  // the value the other station stored
+};
 
 // What the client editor's form holds, as the save writes it.
 struct ClientForm {
@@ -39,6 +75,8 @@ struct ClientForm {
   // With spouse data shown: first and last name (text) and the date; else the user fields.
   SpouseValues spouse;
   std::string userData;  // the custom client fields' string (with the custom-fields flag)
+  // The stored client as the form was filled from it; none for a new client.
+  std::optional<ClientSnapshot> loaded;
 };
 
 struct ClientStoreHooks {
@@ -53,6 +91,10 @@ struct ClientStoreHooks {
   std::function<void(const std::string& text)> alert;
   // CLIENTEXCHANGEEXPORT(lIsNewClient) for the record just written.
   std::function<void(bool lIsNewClient)> exportClient;
+  // Asks which value of a field both changed is stored: true keeps this form's.
+  std::function<bool(const ClientConflict& conflict)> keepMine;
+  // Tells the user something about the save (another station's changes kept, the client gone).
+  std::function<void(const std::string& text)> notice;
 
   // Hooks left empty do what the program does.
   static ClientStoreHooks program();
@@ -83,9 +125,12 @@ class ClientStore {
   tables::WorkArea& table() { return clients_; }
 
  private:
+  using Columns = std::vector<std::pair<std::string, tables::Value>>;
   bool seekCode(std::string_view code);
   bool takeNewRecord(const ClientForm& form, std::string& code);
-  void writeColumns(const ClientForm& form, const ClientEditorState& state, const std::string& code);
+  bool lockStoredClient(const std::string& code);
+  bool saveStoredClient(const ClientForm& form, const ClientEditorState& state, const std::string& code);
+  Columns columnsOf(const ClientForm& form, const ClientEditorState& state, const std::string& code) const;
   void trace(const std::string& text, const std::string& colour);
 
   tables::WorkArea& clients_;
@@ -98,5 +143,14 @@ std::string clientCodePrefix(std::string_view firstName, std::string_view lastNa
 
 // The text when a name's prefix has no free code left.
 std::string noCodeLeftText();
+
+// What the user is told when a client's record is gone from the table, and when another station's
+// changes to the listed fields were kept with the user's own.
+std::string clientDeletedText();
+std::string otherStationChangesText(const std::vector<std::string>& labels);
+// The question for a field both changed; its answers, the first keeping the user's value.
+std::string conflictQuestion(const ClientConflict& conflict);
+inline constexpr const char* kKeepMine = "Keep Mine";
+inline constexpr const char* kTakeTheirs = "Take Theirs";
 
 }  // namespace vt

@@ -64,11 +64,18 @@ std::string csvNumber(double n) {
   return (n < 0 && !zero ? "-" : "") + whole + "." + frac;
 }
 
+std::string csvDate(Date d) {
+  // Spreadsheets read a two-digit year as this century's: a 1940 birth date would come back as 2040.
+  DateFormat format = dateFormat();
+  format.century = true;
+  return DTOC(d, format);
+}
+
 std::string CSVFIELD(const Value& value, bool last, EmptyDate emptyDate) {
   std::string field;
   switch (value.type()) {
     case Value::Type::Date:
-      if (!value.date().isEmpty() || emptyDate == EmptyDate::BlankText) field = DTOC(value.date());
+      if (!value.date().isEmpty() || emptyDate == EmptyDate::BlankText) field = csvDate(value.date());
       break;
     case Value::Type::Text:
     case Value::Type::Memo:

@@ -24,7 +24,7 @@ namespace vt {
 enum class EmptyDate { Nothing, BlankText };
 
 // One field of a record followed by its terminator ("," or, for the last field, CR LF):
-// - a date in the current date format, unquoted;
+// - a date in the current date order with a four-digit year, unquoted;
 // - a text or memo trimmed of leading and trailing blanks, in double quotes; a double quote
 //   inside is doubled so that every reader gets the value back; a memo keeps its CR LF;
 // - a logical as Yes or No;
@@ -32,6 +32,9 @@ enum class EmptyDate { Nothing, BlankText };
 //   "-3.0000"; never "-0.0000"), written whole however wide it is.
 // Any other value is written as an empty text.
 std::string CSVFIELD(const Value& value, bool last = false, EmptyDate emptyDate = EmptyDate::Nothing);
+
+// A date as CSVFIELD writes it: the office's date order, the year in four digits.
+std::string csvDate(Date d);
 
 // The number as CSVFIELD writes it, without terminator.
 std::string csvNumber(double n);

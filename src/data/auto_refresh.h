@@ -135,6 +135,16 @@ void AUTOREFRESHSTOP();
 void AUTOREFRESHSTART();
 void AUTOREFRESHPAUSE();
 void AUTOREFRESHRESUME();
+
+// Keeps the refresh paused for its lifetime (a view's key operation, whose dialogs hold the cursor
+// cell a reload would replace under them).
+class RefreshPaused {
+ public:
+  RefreshPaused() { AUTOREFRESHPAUSE(); }
+  ~RefreshPaused() { AUTOREFRESHRESUME(); }
+  RefreshPaused(const RefreshPaused&) = delete;
+  RefreshPaused& operator=(const RefreshPaused&) = delete;
+};
 // The status; -1 when no refresher exists.
 int AUTOREFRESHSTATUS();
 // True when the schedule table's file is found in the data folder. With `CheckFileTime` on, polls

@@ -100,7 +100,47 @@ bool validCode(const std::string& code) {
   return true;
 }
 
+// A file's name and state, so that a refused file is logged again only once it has changed.
+std::string fileIdentity(const fs::path& file, size_t size) {
+  std::error_code ec;
+  const auto changed = fs::last_write_time(file, ec);
+  return file.string() + "|" + std::to_string(size) + "|" +
+         std::to_string(ec ? 0 : changed.time_since_epoch().count());
+}
+
 }  // namespace
+
+std::string exchangeFileProblem(std::string_view bytes) {
+  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+    return "it is UTF-16 text";
+  int line = 1;
+  // A record runs to a line feed outside quotes; one with text needs a separator outside quotes.
+  bool lineHasText = false, lineHasSeparator = false, inQuotes = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0) return "it holds a zero byte on line " + std::to_string(line);
+    if (b == 26 && bytes.find_first_not_of("\x1A\r\n", i) == std::string_view::npos) break;  // end-of-file mark
+    if (b < 32 && b != '\t' && b != '\r' && b != '\n') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02X", b);
+      return "it holds the control byte " + std::string(hex) + " (hex) on line " + std::to_string(line);
+    }
+    if (b == '"') {
+      inQuotes = !inQuotes;
+    } else if (b == '\n') {
+      ++line;
+      if (inQuotes) continue;
+      if (lineHasText && !lineHasSeparator) return "line " + std::to_string(line - 1) + " is not a record";
+      lineHasText = lineHasSeparator = false;
+    } else if ((b == ',' || b == '\t') && !inQuotes) {
+      lineHasSeparator = true;
+    } else if (b != ' ' && b != '\r') {
+      lineHasText = true;
+    }
+  }
+  if (lineHasText && !lineHasSeparator) return "line " + std::to_string(line) + " is not a record";
+  return {};
+}
 
 ClientExchangeHooks ClientExchangeHooks::program() {
   ClientExchangeHooks h;
@@ -238,6 +278,19 @@ void ClientExchange::mergeFile(const fs::path& file, WorkArea& clients, WorkArea
   std::string bytes;
   char buffer[8192];
   for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+  // A damaged or foreign file is refused whole and left where it is: read as records, its bytes
+  // would make clients of their own.
+  if (const std::string problem = exchangeFileProblem(bytes); !problem.empty()) {
+    ::close(fd);
+    if (!refused_.insert(fileIdentity(file, bytes.size())).second) return;
+    const std::string what = "Refused File " + file.string() + ": " + problem;
+    trace("VTX: " + what, "R+/N");
+    if (log) {
+      std::fputs((DTOC(Date::today()) + " @ " + timeOfDay() + ": " + what + "\r\n").c_str(), log);
+      std::fflush(log);
+    }
+    return;
+  }
   CsvFile csv(bytes);
   const size_t fieldCount = clients.fieldCount();
   std::vector<std::string> record;

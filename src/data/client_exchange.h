@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,11 +72,17 @@ class ClientExchange {
   bool lockRecord(tables::WorkArea& clients);
 
   ClientExchangeHooks hooks_;
+  // The files refused so far (name, size and time of change), logged once each.
+  std::set<std::string> refused_;
   std::atomic<int> nStatus_{0};
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable stopped_;
 };
+
+// Why the bytes are no client-exchange file (a zero byte, a control byte, UTF-16 text, a line
+// that is no record), in words; empty for a file of the expected form.
+std::string exchangeFileProblem(std::string_view bytes);
 
 // The exchange folder: `cClientExchangeFolder` with "\" read as "/", relative to the data folder.
 std::filesystem::path clientExchangeFolderPath();

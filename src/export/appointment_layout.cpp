@@ -46,6 +46,13 @@ std::string dispositionOf(const Settings& s, std::string_view status) {
   return AllTrim(status).empty() ? std::string() : DISPOSITION(status, ColumnSettings::from(s));
 }
 
+// The booking date is kept as the text the booking station wrote; a date it reads as is written
+// with its four-digit year like every other date of the file.
+std::string bookingDateField(const std::string& text) {
+  const Date d = CTOD(AllTrim(text));
+  return CSVFIELD(Value(d.isEmpty() ? text : csvDate(d)), false, EmptyDate::BlankText);
+}
+
 class StandardLayout final : public AppointmentRowWriter {
  public:
   std::string csvHeader() const override { return CSVHEADER(settings()); }
@@ -54,13 +61,13 @@ class StandardLayout final : public AppointmentRowWriter {
     const Settings& s = settings();
     const EmptyDate blank = EmptyDate::BlankText;
     const auto field = [&](const std::string& text) { return CSVFIELD(Value(text), false, blank); };
-    std::string row = field(DTOC(v.date)) + field(APPOINTMENTTIME(v.start)) + field(v.length) +
+    std::string row = field(csvDate(v.date)) + field(APPOINTMENTTIME(v.start)) + field(v.length) +
                       field(v.personName) + field(LOCATIONNAME(v.locationPosition)) + field(v.clientCode) +
                       field(textOf(clients, "FirstName")) + field(textOf(clients, "LastName")) +
                       field(textOf(clients, "DayPhone")) + field(textOf(clients, "BusPhone")) +
                       field(textOf(clients, "CellPhone")) + field(APPTTYPENAME(v.typePosition)) +
                       field(dispositionOf(s, v.status)) + field(bookedByUser(v.bookedBy)) +
-                      field(bookingDateText(v.bookedBy));
+                      bookingDateField(bookingDateText(v.bookedBy));
     for (const CustomField* f : customColumns(s)) row += field(customValue(v.customValues, f->position));
     return row + CSVFIELD(Value(v.notes), true, blank);
   }

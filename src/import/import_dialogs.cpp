@@ -1,4 +1,5 @@
 #include "import/import_dialogs.h"
+#include "import/import_report.h"
 
 #include "import/dbase_import.h"
 #include "import/lacerte_import.h"
@@ -364,10 +365,12 @@ auto withProgressWindow(QWidget* owner, const ProgressLook& look, int maximum, c
 }
 
 // The messages after a run: the table held elsewhere, a write that failed, records refused.
-void reportImport(QWidget* owner, ImportResult::Status status, const std::string& failure, const std::string& safetyCopy,
-                  long refused, const std::vector<std::string>& problems) {
+void reportImport(QWidget* owner, const ImportResult& result, const std::string& fileName) {
   const Settings& s = settings();
-  switch (status) {
+  const std::string& failure = result.failure;
+  const std::string& safetyCopy = result.safetyCopy;
+  for (const std::string& p : result.problems) DEBUG("Import: " + p);
+  switch (result.status) {
     case ImportResult::Status::TableInUse:
       ERRORMESSAGE(s.cClientLabel + " File is in Use!");
       break;
@@ -380,14 +383,8 @@ void reportImport(QWidget* owner, ImportResult::Status status, const std::string
     case ImportResult::Status::Done:
       break;
   }
-  if (refused > 0) {
-    std::string text = importCount(refused) + " " + s.cClientLabel + " Record" + (refused == 1 ? "" : "s") +
-                       " could not be imported:";
-    int shown = 0;
-    for (const std::string& p : problems)
-      if (p.find("skipped") == std::string::npos && shown++ < 5) text += "|" + p;
-    ALERTBOX(owner, text);
-  }
+  // What was stored, changed, cut or skipped, row by row; also after a run that stopped early.
+  if (result.status != ImportResult::Status::TableInUse) importReportViewer()(owner, result, fileName);
 }
 
 }  // namespace
@@ -401,18 +398,22 @@ std::function<void(int seconds)>& importClosingPause() {
   return pause;
 }
 
+std::string chooseImportTable(QWidget* owner, const std::string& title, const std::vector<std::string>& filters) {
+  QFileDialog dialog(owner, toQt(title));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  QStringList list;
+  for (const std::string& f : filters) list << toQt(f);
+  dialog.setNameFilters(list);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  // The filters' names say what they show; their any-case patterns are no reading matter.
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
+  return dialog.selectedFiles().front().toStdString();
+}
+
 std::function<std::string(QWidget*, const std::string&, const std::vector<std::string>&)>& importTableChooser() {
   static std::function<std::string(QWidget*, const std::string&, const std::vector<std::string>&)> chooser =
-      [](QWidget* owner, const std::string& title, const std::vector<std::string>& filters) {
-        QFileDialog dialog(owner, toQt(title));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        QStringList list;
-        for (const std::string& f : filters) list << toQt(f);
-        dialog.setNameFilters(list);
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
-        return dialog.selectedFiles().front().toStdString();
-      };
+      chooseImportTable;
   return chooser;
 }
 
@@ -434,8 +435,7 @@ void runCsvImport(const ImportContext& ctx, const std::string& fileName, CsvFile
         show(r.message);
         return r;
       });
-  for (const std::string& p : result.problems) DEBUG("Import: " + p);
-  reportImport(focusBefore, result.status, result.failure, result.safetyCopy, result.refused, result.problems);
+  reportImport(focusBefore, result, fileName);
 }
 
 // ---- the file choice and the mapping dialog ----
@@ -513,6 +513,11 @@ std::string anyCase(std::string_view pattern) {
   return out;
 }
 
+// A file filter that matches the pattern in any letter case and reads as the name and the pattern.
+std::string anyCaseFilter(std::string_view name, std::string_view pattern) {
+  return std::string(name) + " (" + std::string(pattern) + ") (" + anyCase(pattern) + ")";
+}
+
 // The source table, read-only; nothing when it cannot be opened as a table.
 std::unique_ptr<tables::WorkArea> openSourceTable(const std::string& path, const std::string& alias) {
   try {
@@ -538,7 +543,7 @@ void IMPORTDBASEFILE() {
   }
   BackgroundThreadsStopped paused;
   const std::string path =
-      importTableChooser()(focusBefore, " Import " + s.cClientLabel + " Data", {"dBase Files (" + anyCase("*.DBF") + ")"});
+      importTableChooser()(focusBefore, " Import " + s.cClientLabel + " Data", {anyCaseFilter("dBase Files", "*.DBF")});
   clients = dataTables().find(kClientAlias);
   if (path.empty() || !clients) {
     if (clients) clients->unlock();
@@ -600,9 +605,8 @@ void IMPORTDBASEFILE() {
             }
             return r;
           });
-      for (const std::string& p : result.problems) DEBUG("Import: " + p);
       GONG();
-      reportImport(focusBefore, result.status, result.failure, result.safetyCopy, result.refused, result.problems);
+      reportImport(focusBefore, result, path);
     }
   }
   source.reset();
@@ -625,7 +629,7 @@ void LOADLACERTECLIENTS() {
   };
   const std::string path =
       importTableChooser()(focusBefore, " Import Lacerte Client Database",
-                           {"Lacerte Databases (" + anyCase("DATA1I*.DBF") + ")", "dBase Files (" + anyCase("*.DBF") + ")"});
+                           {anyCaseFilter("Lacerte Databases", "DATA1I*.DBF"), anyCaseFilter("dBase Files", "*.DBF")});
   if (path.empty()) return release();
   // The file is tested before anything else happens: a table of another layout is refused.
   std::unique_ptr<tables::WorkArea> source = openSourceTable(path, "Source");
@@ -659,8 +663,17 @@ void LOADLACERTECLIENTS() {
     source.reset();
   }
   giveFocus(focusBefore);
-  for (const std::string& p : result.problems) DEBUG("Import: " + p);
-  reportImport(focusBefore, result.status, result.failure, result.safetyCopy, result.refused, result.problems);
+  ImportResult report;
+  report.status = result.status;
+  report.failure = result.failure;
+  report.safetyCopy = result.safetyCopy;
+  report.added = result.added;
+  report.merged = result.updated;
+  report.skipped = result.skipped + result.refused;
+  report.refused = result.refused;
+  report.problems = result.problems;
+  report.notes = result.notes;
+  reportImport(focusBefore, report, path);
 }
 
 }  // namespace vt

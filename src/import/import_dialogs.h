@@ -36,8 +36,10 @@ void IMPORTDBASEFILE();
 // The menu's "Import Lacerte Clients": the tax program's client file by its fixed map.
 void LOADLACERTECLIENTS();
 
-// The file-open dialog for tables (replaceable in tests): title and name filters ("Name (*.X)");
+// The file-open dialog for tables: title and name filters ("Name (*.X)"), shown by their names;
 // the chosen file's full name, empty when none.
+std::string chooseImportTable(QWidget* owner, const std::string& title, const std::vector<std::string>& filters);
+// The dialog the imports open (replaceable in tests).
 std::function<std::string(QWidget* owner, const std::string& title, const std::vector<std::string>& filters)>&
 importTableChooser();
 

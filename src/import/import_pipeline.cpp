@@ -1,6 +1,7 @@
 #include "import/import_pipeline.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 
 #include "app/settings.h"
@@ -282,7 +283,83 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
   if (spouse3 && mapped(17, v)) r.spouseDob = CTOD(AllTrim(v));
   if (mapped(18, v)) r.text[18] = MEMOTRIM(v);
   if (s.nClientFields > 0) r.text[kUserData] = GETCUSTOMDATA(ctx, record);
+  noteImportChanges(r, clients, [&](int target) -> std::optional<std::string> {
+    std::string value;
+    if ((target == 15 && !spouse1) || (target == 16 && !spouse2) || (target == 17 && !spouse3)) return std::nullopt;
+    if (!mapped(target, value)) return std::nullopt;
+    return value;
+  });
   return r;
+}
+
+std::string importTargetCaption(int target) {
+  static const char* const kFields[] = {"",          "FirstName", "LastName", "Address1", "Address2", "City",
+                                        "State",     "ZipCode",   "DayPhone", "BusPhone", "CellPhone", "Fax",
+                                        "EMail",     "DOB",       "ClientID", "SpouseFN", "SpouseLN",  "SpouseDOB",
+                                        "Comments",  "PrefPhone"};
+  for (const ImportTarget& row : importFieldMap(settings(), true))
+    if (row.target == target) return row.caption;
+  return target > 0 && target < 20 ? kFields[target] : std::string();
+}
+
+namespace {
+
+// The letters and digits of a text, upper-cased: what a change of case, blanks or punctuation
+// leaves as it was.
+std::string essence(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c)) || (static_cast<unsigned char>(c) >= 128 && c != '\x8D'))
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+void noteImportChanges(ImportRecord& r, WorkArea& clients,
+                       const std::function<std::optional<std::string>(int target)>& read) {
+  static constexpr std::pair<int, const char*> kTexts[] = {
+      {1, "FirstName"}, {2, "LastName"}, {3, "Address1"}, {4, "Address2"}, {5, "City"},   {6, "State"},
+      {7, "ZipCode"},   {8, "DayPhone"}, {9, "BusPhone"}, {10, "CellPhone"}, {11, "Fax"}, {12, "EMail"},
+      {15, "SpouseFN"}, {16, "SpouseLN"}};
+  const auto note = [&](int target, const std::string& asRead, const std::string& stored, std::string what) {
+    r.notes.push_back({0, importTargetCaption(target), asRead, stored, std::move(what)});
+  };
+  const std::optional<std::string> address = read(3);
+  const bool split = address && address->find_first_of("\r\n\x8D") != std::string::npos;
+  for (const auto& [target, column] : kTexts) {
+    std::string& value = r.text[static_cast<size_t>(target)];
+    const std::optional<std::string> asRead = target == 4 && split ? std::nullopt : read(target);
+    const int width = fieldWidth(clients, column);
+    const std::string trimmed = RTrim(value);
+    if (width > 0 && static_cast<int>(trimmed.size()) > width) {
+      const std::string shown = asRead ? *asRead : trimmed;
+      if (target >= 7 && target <= 12) {
+        note(target, shown, "", "left empty: " + std::to_string(trimmed.size()) + " characters, the field holds " +
+                                     std::to_string(width));
+        value.clear();
+      } else {
+        value = Left(trimmed, static_cast<size_t>(width));
+        note(target, shown, value, "cut to " + std::to_string(width) + " characters");
+      }
+      continue;
+    }
+    if (!asRead) continue;
+    if (target == 3 && split) {
+      const std::string both = AllTrim(r.text[3]) + (r.text[4].empty() ? "" : " / " + AllTrim(r.text[4]));
+      if (essence(*address) != essence(r.text[3] + r.text[4])) note(3, *address, both, "changed");
+      continue;
+    }
+    if (essence(*asRead) != essence(value))
+      note(target, *asRead, AllTrim(value), AllTrim(value).empty() ? "left empty" : "changed");
+  }
+  static constexpr std::pair<int, const char*> kDates[] = {{13, "DOB"}, {17, "SpouseDOB"}};
+  for (const auto& [target, column] : kDates) {
+    const std::optional<std::string> asRead = read(target);
+    const Date d = target == 13 ? r.dob : r.spouseDob;
+    if (asRead && !AllTrim(*asRead).empty() && d.isEmpty() && clients.fieldIndex(column) >= 0)
+      note(target, *asRead, "", "left empty: not a date");
+  }
 }
 
 void newImportCode(const ImportContext& ctx, ImportRecord& r, WorkArea& clients, std::string_view strip) {

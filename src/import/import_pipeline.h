@@ -82,12 +82,22 @@ struct ImportContext {
 // GETFIELDMAP: the source column mapped to a target (0 when none).
 int GETFIELDMAP(const std::vector<int>& mapping, int target);
 
+// A value the import did not store as it was read, or a row it skipped: one line of its report.
+struct ImportNote {
+  long row = 0;        // the source's row, a file's header being row 1; a table's record number
+  std::string field;   // the field as the mapping dialog names it; empty for a whole row
+  std::string read;    // the value as read
+  std::string stored;  // the value stored; empty when none was
+  std::string what;    // "changed", "cut to 30 characters", "left empty: ...", or why the row was skipped
+};
+
 // The converted record `aClientData`.
 struct ImportRecord {
   std::array<std::string, 21> text;  // by target; 13 and 17 unused, 20 the custom values
   Date dob;                          // target 13
   Date spouseDob;                    // target 17
   std::string refusal;               // why the record cannot be stored (empty: it can)
+  std::vector<ImportNote> notes;     // the values changed, cut or left empty by the conversion
 
   const std::string& operator[](int target) const { return text[static_cast<size_t>(target)]; }
 };
@@ -96,6 +106,16 @@ struct ImportRecord {
 // (from the source when mapped, else a new one made from the name on `clients`).
 ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::string>& record,
                            tables::WorkArea& clients);
+// Notes on `r` every value the conversion changed in its letters or digits, and settles values
+// too long for their column: an e-mail address, a telephone number or a postal code cut short
+// would name someone else, so it is left empty; another text is cut. `read` gives a target's
+// source value (nothing when the target was not read). The address's two lines are compared
+// with the one value they came from.
+void noteImportChanges(ImportRecord& r, tables::WorkArea& clients,
+                       const std::function<std::optional<std::string>(int target)>& read);
+// The caption of a target as the mapping dialog shows it.
+std::string importTargetCaption(int target);
+
 // GETCUSTOMDATA: the custom values of one source record joined, each followed by character 219.
 std::string GETCUSTOMDATA(const ImportContext& ctx, const std::vector<std::string>& record);
 

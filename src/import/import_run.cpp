@@ -6,6 +6,7 @@
 
 #include "app/run_context.h"
 #include "app/settings.h"
+#include "core/xstring.h"
 #include "data/data_files.h"
 #include "data/safety_stamp.h"
 #include "data/table_defs.h"
@@ -25,6 +26,29 @@ std::string shortName(const std::string& fileName) {
 }
 
 }  // namespace
+
+std::string importCountsLine(const ImportResult& r) {
+  long changed = 0;
+  for (const ImportNote& n : r.notes) changed += !n.field.empty();
+  return importCount(r.added) + " Added, " + importCount(r.merged) + " Merged, " + importCount(r.skipped) +
+         " Skipped, " + importCount(changed) + " Value" + (changed == 1 ? "" : "s") + " Changed";
+}
+
+std::vector<std::string> importReportLines(const ImportResult& r, const std::string& fileName) {
+  std::vector<std::string> lines{"Import of " + shortName(fileName) + " on " + DTOC(Date::today()),
+                                 importCountsLine(r), ""};
+  for (const ImportNote& n : r.notes) {
+    std::string line = "Row " + std::to_string(n.row) + ": ";
+    if (n.field.empty()) {
+      line += n.what;
+    } else {
+      line += n.field + " \"" + n.read + "\" " + n.what;
+      if (!n.stored.empty()) line += " to \"" + n.stored + "\"";
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
 
 std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFolder) {
   const fs::path folder = fs::path(userFolder) / "Pre-Import";
@@ -63,23 +87,36 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
     if (method == ImportMethod::Overwrite) clients.zap();
     ImportRecord r;
     std::string skipped;
-    long line = 1;
+    // Rows as the office sees them: a file's header is row 1, a table's first record is 1.
+    long line = ctx.kind == ImportKind::DBase ? 0 : 1;
     for (;;) {
       skipped.clear();
       r = ImportRecord{};
       const bool more = next(r, ctx, clients, skipped);
       ++line;
+      const auto skip = [&](const std::string& why) {
+        ++result.skipped;
+        result.notes.push_back({line, "", "", "", "skipped: " + why});
+      };
       if (!skipped.empty()) {
         result.problems.push_back("line " + std::to_string(line) + ": " + skipped);
+        skip(skipped);
         if (progress.step) progress.step();
         continue;
       }
       if (!more) break;
       const bool noName = r[1].empty() || (r[2].empty() && !s.Allow_Company_Names);
-      if (!noName && !r.refusal.empty()) {
+      if (noName) {
+        skip(r[1].empty() ? "no " + Lower(importTargetCaption(1)) : "no last name (company names are not allowed)");
+      } else if (!r.refusal.empty()) {
         ++result.refused;
         result.problems.push_back("line " + std::to_string(line) + ": " + r.refusal);
-      } else if (!noName) {
+        skip(r.refusal);
+      } else {
+        for (ImportNote& n : r.notes) {
+          n.row = line;
+          result.notes.push_back(std::move(n));
+        }
         // An Overwrite tests nothing against the old clients (they are gone), but a second record
         // with a code already read is merged into the first rather than stored twice.
         const bool codeMapped = GETFIELDMAP(ctx.aMapping, 14) > 0;

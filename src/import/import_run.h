@@ -36,11 +36,18 @@ struct ImportResult {
   long added = 0;
   long merged = 0;
   long refused = 0;                   // records that could not be stored (see problems)
+  long skipped = 0;                   // rows not imported: refused, without a name, or no record
+  std::vector<ImportNote> notes;      // every value changed, cut or left empty, every row skipped
   std::string safetyCopy;             // the Pre-Import copy's table file
   std::vector<std::string> problems;  // one line per refused record or skipped empty line
   std::string failure;                // the engine's text when a write failed
   std::string message;                // "n <Client> Records Imported from" CR LF file name
 };
+
+// The report of a run as lines of text: the counts, then one line per note.
+std::vector<std::string> importReportLines(const ImportResult& result, const std::string& fileName);
+// The counts of a run in one line: "3 Added, 1 Merged, 2 Skipped, 4 Values Changed".
+std::string importCountsLine(const ImportResult& result);
 
 // The safety copy of the client work area (its visible records, in its current order) in the
 // "Pre-Import" folder of `userFolder`; a second copy within one second gets "-2", "-3", ...

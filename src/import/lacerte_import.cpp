@@ -136,6 +136,7 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
       if (progress.step) progress.step();
       if (blank(tables::fieldText(source, "C1_0")) || blank(tables::fieldText(source, "C1_4"))) {
         ++result.skipped;
+        result.notes.push_back({static_cast<long>(source.recNo()), "", "", "", "skipped: no client number or no last name"});
         continue;
       }
       std::string code;
@@ -144,6 +145,7 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
         ++result.refused;
         result.problems.push_back("the client number \"" + AllTrim(tables::fieldText(source, "C1_0")) +
                                   "\" is too long for a code");
+        result.notes.push_back({static_cast<long>(source.recNo()), "", "", "", "skipped: " + result.problems.back()});
         continue;
       }
       if (isNew) {

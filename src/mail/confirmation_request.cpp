@@ -19,6 +19,7 @@
 #include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 #include "text/dates.h"
+#include "ui/common/mail_program_notice.h"
 #include "ui/common/sound_cues.h"
 #include "views/common/ui/slot_summary.h"
 #include "data/client_record.h"
@@ -64,8 +65,14 @@ void REQUESTEMAILCONFIRM(Date date, int row, int locationPosition, const std::op
 
   if (runState().Debugging)
     for (const std::string& line : wrapLines(fromUtf8(text), 68)) DEBUG(line, "W/N");
-  if (SENDANEMAIL(*address, kConfirmSubject, text)) DING();
-  else WHISTLE();
+  int posted = 0;
+  if (SENDANEMAIL(*address, kConfirmSubject, text, {}, &posted)) {
+    DING();
+  } else {
+    WHISTLE();
+    // With no mail program set up the user is told, and gets the address to write from elsewhere.
+    if (noMailProgramTook(posted)) noMailProgramNotice()(window, *address);
+  }
 }
 
 }  // namespace vt

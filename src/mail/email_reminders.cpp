@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
+#include "clients/client_names.h"
 #include "core/codepage.h"
 #include "data/data_files.h"
 #include "data/lookups.h"
@@ -109,6 +110,7 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
       if (!htmlFile.empty() && writePrivateMailFile(htmlFile, message)) {
         SmtpHtmlMail m;
         m.recipient = SMTP_ADDRESS(*address);
+        m.recipientName = CLIENTNAME(clients);
         m.subject = subject;
         m.htmlFile = htmlFile.string();
         m.ownConnection = false;
@@ -117,6 +119,7 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
     } else if (smtp) {
       SmtpTextMail m;
       m.recipient = SMTP_ADDRESS(*address);
+      m.recipientName = CLIENTNAME(clients);
       m.subject = subject;
       m.text = message;
       m.ownConnection = false;

@@ -10,6 +10,7 @@
 #include "app/configure.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
+#include "platform/mapi/desktop_mail.h"
 
 namespace vt {
 
@@ -57,7 +58,7 @@ int SocMapiLogoff() { return mailSystem().mapiLogoff(); }
 void NOTIFYERROR(int code) { mailSystem().notifyError(code); }
 
 bool SENDANEMAIL(const std::string& recipients, const std::string& subject, const std::string& text,
-                 const std::string& attachment) {
+                 const std::string& attachment, int* postCode) {
   MailSystem& mail = mailSystem();
   if (mail.mapiIsLoggedOn() == 0) {
     const int logon = mail.mapiLogon();
@@ -68,10 +69,13 @@ bool SENDANEMAIL(const std::string& recipients, const std::string& subject, cons
     }
   }
   const int posted = mail.mapiPostMail(recipients, subject, text, attachment, 0);
+  if (postCode) *postCode = posted;
   mail.mapiLogoff();
   mailCheckDataPath();
   return posted == 0;
 }
+
+bool noMailProgramTook(int postCode) { return postCode == mapi::kFailure || postCode < 0; }
 
 void SOCMAPII(const std::string& commandLine) {
   const std::string upper = Upper(commandLine);

@@ -28,6 +28,7 @@ struct SmtpHtmlMail {
   std::string altTextFile;  // full path of a plain-text version; empty: none
   std::string attachment;   // full path of one file; empty: none
   bool ownConnection = true;
+  std::string recipientName;  // whom the message is for, as a notice of its failure names them
 };
 
 // `SMTP_SENDTEXT`'s arguments; an omitted blind copy is `cSMTPCopy`.
@@ -39,6 +40,7 @@ struct SmtpTextMail {
   std::string text;
   std::string attachment;
   bool ownConnection = true;
+  std::string recipientName;  // whom the message is for, as a notice of its failure names them
 };
 
 class MailSystem {
@@ -92,13 +94,24 @@ int SocMapiLogoff();
 void NOTIFYERROR(int code);
 
 // Sends one plain-text message through the desktop's mail program with its own log-on and
-// log-off; true when it was handed over.
+// log-off; true when it was handed over. `postCode` (when given) receives the post's code.
 bool SENDANEMAIL(const std::string& recipients, const std::string& subject, const std::string& text,
-                 const std::string& attachment = {});
+                 const std::string& attachment = {}, int* postCode = nullptr);
+// Whether a post's code says that no mail program took the message (none set up, or the desktop's
+// opener found none), rather than that the message itself was refused.
+bool noMailProgramTook(int postCode);
 
 // The mail start-up, before the main procedure: prepares the hand-off and says so when there is
 // no xdg-email ("/SILENT" or "/QUIET" on the command line, in any case, silence it).
 void SOCMAPII(const std::string& commandLine);
+
+// Why an SMTP exchange failed, in words: the server's own refusal when it gave one, else what
+// happened to the connection ("the server refused the connection"), else the library's words.
+std::string smtpFailureWords(int code, const std::string& reply, const std::string& libraryText);
+// The notices of a failed connection and of a message that was not sent (to `who`: a name, or the
+// address when no name is known).
+std::string smtpConnectFailureText(const std::string& server, const std::string& words);
+std::string smtpSendFailureText(const std::string& who, const std::string& words);
 
 // The text NOTIFYERROR shows for a code.
 std::string notifyErrorText(int code);

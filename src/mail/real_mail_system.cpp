@@ -118,7 +118,7 @@ class RealMailSystem final : public MailSystem {
         s.cSMTPReplyTo.empty() ? std::nullopt : std::optional<MailAddress>(addressOf(s.cSMTPReplyTo));
     const SmtpResult r = session_->connect(addressOf(s.cSMTPFrom), replyTo);
     if (r.code < 0) {
-      notice("SMTP: Connect Returned Error Code " + std::to_string(r.code) + "!");
+      notice(smtpConnectFailureText(s.cSMTPServer, smtpFailureWords(r.code, r.reply, r.text)));
       DEBUG("SMTP Error " + std::to_string(r.code) + ": " + MEMOTRIM(r.text), "R+/N");
       return false;
     }
@@ -155,7 +155,7 @@ class RealMailSystem final : public MailSystem {
     message.subject = mailText(m.subject);
     // Refused before any connection: a message that cannot go as given.
     if (const std::string problem = mail::messageProblem(message); !problem.empty())
-      return refused("SMTP HTML: Send Returned Error Code ", "SMTP: Error ", badArgument(problem));
+      return refused(whoOf(m), "SMTP: Error ", badArgument(problem));
 
     if (m.ownConnection) {
       if (!smtpConnect(true)) return false;
@@ -170,7 +170,7 @@ class RealMailSystem final : public MailSystem {
     if (r.ok()) r = attach(message, m.attachment);
     if (r.ok()) r = send(std::move(message));
     if (r.ok()) DEBUG("SMTP HTML: Message Sent Successfully.", "G+/N");
-    else refused("SMTP HTML: Send Returned Error Code ", "SMTP: Error ", r);
+    else refused(whoOf(m), "SMTP: Error ", r);
     if (m.ownConnection) {
       smtpClose();
       hourglass(false);
@@ -196,7 +196,7 @@ class RealMailSystem final : public MailSystem {
     message.subject = mailText(m.subject);
     message.text = mailText(m.text);
     if (const std::string problem = mail::messageProblem(message); !problem.empty())
-      return refused("SMTP Text: Send Returned Error Code ", "SMTP Error ", badArgument(problem));
+      return refused(whoOf(m), "SMTP Error ", badArgument(problem));
 
     if (!m.ownConnection) {
       DEBUG("SMTP Text: Bulk Mode", "W/N");
@@ -209,7 +209,7 @@ class RealMailSystem final : public MailSystem {
     SmtpResult r = attach(message, m.attachment);
     if (r.ok()) r = send(std::move(message));
     if (r.ok()) DEBUG("SMTP Text: Message Sent Successfully", "G+/N");
-    else refused("SMTP Text: Send Returned Error Code ", "SMTP Error ", r);
+    else refused(whoOf(m), "SMTP Error ", r);
     if (m.ownConnection) {
       smtpClose();
       hourglass(false);
@@ -233,11 +233,16 @@ class RealMailSystem final : public MailSystem {
 
  private:
   static SmtpResult badArgument(const std::string& problem) {
-    return {-kCurlBadArgument, SmtpSession::errorText(kCurlBadArgument) + ": " + problem};
+    return {-kCurlBadArgument, SmtpSession::errorText(kCurlBadArgument) + ": " + problem, {}};
   }
 
-  static bool refused(const std::string& noticeText, const std::string& tracePrefix, const SmtpResult& r) {
-    notice(noticeText + std::to_string(r.code) + "!");
+  template <class Mail>
+  static std::string whoOf(const Mail& m) {
+    return m.recipientName.empty() ? AllTrim(m.recipient) : m.recipientName;
+  }
+
+  static bool refused(const std::string& who, const std::string& tracePrefix, const SmtpResult& r) {
+    notice(smtpSendFailureText(who, smtpFailureWords(r.code, r.reply, r.text)));
     DEBUG(tracePrefix + std::to_string(r.code) + ": " + MEMOTRIM(r.text), "R+/N");
     return false;
   }
@@ -251,7 +256,7 @@ class RealMailSystem final : public MailSystem {
   }
 
   SmtpResult send(mail::MailMessage message) {
-    if (!session_) return {-kCurlFailedInit, SmtpSession::errorText(kCurlFailedInit)};
+    if (!session_) return {-kCurlFailedInit, SmtpSession::errorText(kCurlFailedInit), {}};
     return session_->send(std::move(message));
   }
 
@@ -259,6 +264,35 @@ class RealMailSystem final : public MailSystem {
 };
 
 }  // namespace
+
+std::string smtpFailureWords(int code, const std::string& reply, const std::string& libraryText) {
+  if (!reply.empty()) return "the server answered \"" + reply + "\"";
+  switch (-code) {
+    case 6: return "the server's name is not known on this network";      // could not resolve
+    case 7: return "the server refused the connection";                     // could not connect
+    case 28: return "the server did not answer in time";                    // timed out
+    case 52: case 55: case 56: return "the server closed the connection";   // nothing, send, receive
+    case 8: return "the server's answer could not be understood";           // weird reply
+    case 67: return "the server refused the log-in";                        // login denied
+    case 64: return "the server offers no encrypted connection, which a log-in needs";
+    case 43: {                                                              // refused before sending
+      const size_t detail = libraryText.find(": ");
+      if (detail != std::string::npos) return libraryText.substr(detail + 2);
+      break;
+    }
+    default: break;
+  }
+  // The library's words, with the detail it gave after a colon kept.
+  return libraryText.empty() ? "error " + std::to_string(-code) : libraryText;
+}
+
+std::string smtpConnectFailureText(const std::string& server, const std::string& words) {
+  return "SMTP: Could Not Connect to " + server + ":\n" + words + ".";
+}
+
+std::string smtpSendFailureText(const std::string& who, const std::string& words) {
+  return "SMTP: The Message to " + who + " Was Not Sent:\n" + words + ".";
+}
 
 std::unique_ptr<MailSystem> makeRealMailSystem() { return std::make_unique<RealMailSystem>(); }
 

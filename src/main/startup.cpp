@@ -54,7 +54,8 @@
 #include "views/daily/daily_prints.h"
 #include "views/daily/daily_schedule.h"
 #include "views/group/group_schedule.h"
-#include "views/week/weekly_schedule.h"
+#include "print/week_sheet.h"
+#include "views/week/week_view.h"
 
 namespace vt {
 
@@ -258,6 +259,19 @@ void installCommonOperations() {
   admin::quickUpdateHooks() = {[](QWidget* owner) { SENDQUICKUPDATE(owner); }, [](QWidget* owner) { APPLYQUICKUPDATE(owner); }};
   maintenanceReloadView() = [](int mode) {
     if (prefs().nCurrentView == 1) LOADDAILYSCHEDULE(mode);
+    if (prefs().nCurrentView == 2) week::reloadWeek(mode);
+  };
+  // The week: bulk removal reloads it, the calendar export takes its days, the editors its columns.
+  weekViewReload() = [](int mode) { week::reloadWeek(mode); };
+  shownWeekDays() = [] { return week::shownDays(); };
+  shownWeekColumns() = [] {
+    SheetColumns columns;
+    for (int c = 1; week::shownColumn(c); ++c) columns.push_back(*week::shownColumn(c));
+    return columns;
+  };
+  appointmentColumnSource() = [daily = appointmentColumnSource()](int view, int column) -> ScheduleColumn* {
+    if (view == 2) return week::shownColumn(column);
+    return daily ? daily(view, column) : nullptr;
   };
   // The comma-separated client import of the Data Exchange menu.
   setDailyOperation("IMPORTCSVFILE", [](const OperationArgs&, std::string*) {

@@ -8,10 +8,12 @@
 #include "app/services.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
+#include "platform/mapi/desktop_mail.h"
 #include "print/client_sheet.h"
 #include "print/client_texts.h"
 #include "print/sheet_cells.h"
 #include "ui/common/file_helpers.h"
+#include "ui/common/mail_program_notice.h"
 #include "ui/common/sound_cues.h"
 
 namespace vt {
@@ -65,7 +67,9 @@ void SENDCLIENTMAIL(std::string_view key, QWidget* owner) {
     ALERTBOX(owner, noEMailText(*c));
     return;
   }
-  SHELLOPENFILE(clientMailLink(c->email));
+  // The opener's verdict is waited for: with no mail program set up the user is told, and gets
+  // the address to copy, instead of seeing nothing happen.
+  if (mapi::openMailLink(clientMailLink(c->email)) != mapi::kSuccess) noMailProgramNotice()(owner, AllTrim(c->email));
 }
 
 }  // namespace vt

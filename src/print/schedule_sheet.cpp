@@ -184,11 +184,16 @@ class SheetRun {
         if (s_.Show_Durations && r < 18 && k > 2 && slot.length >= 60 && r + k - 1 <= g_.N)
           cornerText(x, yb, slot.key, slot.length);
         y -= 40;
-        const auto client = PRINTCLIENTNAME(columns_, R, j, ps_, fonts_, C, y, x, clients_, v_.cells);
-        const int h9 = PRINTHEIGHT(ps_, fonts_[9]);
-        if (y - h9 > yb) {
-          y -= h9;
-          text({x + 20, y}, lists::apptTypeName(s_.aApptTypeList, slot.typeIndex), 9);
+        std::optional<ClientRecord> client;
+        if (v_.nameLine == SheetVariant::NameLine::NameAndType) {
+          client = PRINTNAMEANDTYPE(columns_, R, j, ps_, fonts_, C, y, x, clients_, s_, v_.cells);
+        } else {
+          client = PRINTCLIENTNAME(columns_, R, j, ps_, fonts_, C, y, x, clients_, v_.cells);
+          const int h9 = PRINTHEIGHT(ps_, fonts_[9]);
+          if (y - h9 > yb) {
+            y -= h9;
+            text({x + 20, y}, lists::apptTypeName(s_.aApptTypeList, slot.typeIndex), 9);
+          }
         }
         phones = PhoneFlags{true, true, true};
         PRINTPHONENUMBERS(phones, ps_, y, x, yb, fonts_, client, s_, v_.cells);

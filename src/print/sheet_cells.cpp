@@ -140,6 +140,31 @@ std::optional<ClientRecord> PRINTCLIENTNAME(const SheetColumns& columns, int row
   return client;
 }
 
+std::optional<ClientRecord> PRINTNAMEANDTYPE(const SheetColumns& columns, int row, int nDay, PrintSurface& ps,
+                                             const FontTable& fonts, int width, int y, int x,
+                                             const ClientLookup& clients, const Settings& s,
+                                             const SheetCellForm& form) {
+  const SlotRecord& slot = sheetSlot(columns, row, nDay);
+  std::optional<ClientRecord> client = clients ? clients(slot.key) : std::nullopt;
+  const std::string full = client ? lastNameFirst(client->firstName, client->lastName) : std::string();
+  const std::string brief = client ? lastNameFirst(client->firstName, client->lastName, true) : std::string();
+  const std::string type = lists::apptTypeName(s.aApptTypeList, slot.typeIndex);
+  const int fullWidth = PRINTWIDTH(full, ps, fonts[6]);
+  const int briefWidth = PRINTWIDTH(brief, ps, fonts[6]);
+  const int typeWidth = PRINTWIDTH(type, ps, fonts[9]);
+  const std::string* name = &brief;
+  bool withType = true;
+  if (fullWidth + typeWidth <= width - 45) {
+    name = &full;
+  } else if (briefWidth + typeWidth > width - 45) {
+    withType = false;
+    if (fullWidth <= width - 35) name = &full;
+  }
+  sheetText(ps, PrintPoint{x + 15, y}, *name, fonts[6], form);
+  if (withType) sheetText(ps, PrintPoint{x + width - 20, y}, type, fonts[9], form, -1);
+  return client;
+}
+
 void PRINTPHONENUMBERS(PhoneFlags& flags, PrintSurface& ps, int& y, int x, int bottom, const FontTable& fonts,
                        const std::optional<ClientRecord>& client, const Settings& s, const SheetCellForm& form) {
   if (!s.Print_Phone_Numbers) return;

@@ -120,6 +120,15 @@ inline constexpr char kCarriedOverMark = static_cast<char>(164);
 std::optional<ClientRecord> PRINTCLIENTNAME(const SheetColumns& columns, int row, int nDay, PrintSurface& ps,
                                             const FontTable& fonts, int width, int y, int x,
                                             const ClientLookup& clients, const SheetCellForm& form = {});
+// An appointment's first line on the group sheet: the client's name at {x + 15, y} in font 6 and
+// the appointment type ending at x + width - 20 in font 9, the full name when both fit in the width
+// less 45, else the short name with the type; when neither fits with the type, the full name alone
+// while it leaves 35, else the short name alone. Nothing is clipped; y is not changed. A key not
+// on file prints an empty name and the type. Returns the client found (for its telephones).
+std::optional<ClientRecord> PRINTNAMEANDTYPE(const SheetColumns& columns, int row, int nDay, PrintSurface& ps,
+                                             const FontTable& fonts, int width, int y, int x,
+                                             const ClientLookup& clients, const Settings& s,
+                                             const SheetCellForm& form = {});
 // With `Print_Phone_Numbers` on: the business, home and cell numbers still flagged, each one line
 // (font 16's height + 5) further down at x + 20 in font 16 with " (B)", " (H)", " (C)", while the
 // line stays at or above the box's bottom; a printed number's flag is cleared, so the part of the

@@ -19,6 +19,7 @@ namespace vt::test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using tables::Value;
 using tables::WorkArea;
 
@@ -162,6 +163,50 @@ TEST_F(Exchange, ReaderRulesAndLog) {
   // No file: no log line, no chime.
   poll();
   EXPECT_EQ(chimes, 2);
+}
+
+TEST_F(Exchange, ADamagedFileIsRefusedWholeLeftInPlaceAndLoggedOnce) {
+  appendClients(clients(), {{"SMTH0001", "John", "Smith"}});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* problem;
+  };
+  // In the order the folder is read.
+  const Case cases[] = {
+      {"binary.VTX", "\"SMTH0001\",\"Jim\x01\x02\"\r\n", "it holds the control byte 01 (hex) on line 1"},
+      {"nul.VTX", "\"SMTH0001\",\"Jim\"\r\n\"NEWC0001\",\"A\0GARBAGE\",\"x\"\r\n"s,
+       "it holds a zero byte on line 2"},
+      {"utf16.VTX", "\xFF\xFE\"\0S\0M\0"s, "it is UTF-16 text"},
+      {"words.VTX", "\"SMTH0001\",\"Jim\"\r\nGARBAGE\r\n", "line 2 is not a record"},
+  };
+  s.lClientExchangeLog = true;
+  apply();
+  for (const Case& c : cases) drop(c.name, c.bytes);
+  // A well-formed file beside them: a memo over three lines, a code with "/" and an extra column.
+  drop("z.VTX", "\"NEWC0001\",\"Ann\",\"Lee\",,,,,,,,,,,,,,\"one\r\ntwo\r\nthree\",\"extra\"\r\n\"A/B\",\"X\"\r\n");
+  ClientExchange exchange(hooks());
+  exchange.poll(clients(), nullptr);
+  exchange.poll(clients(), nullptr);  // a refused file stays and is not logged again by the run
+  EXPECT_EQ(column("SMTH0001", "FirstName"), "John");
+  EXPECT_EQ(column("0GARBAGE", "FirstName"), "<none>");
+  EXPECT_EQ(column("NEWC0001", "FirstName"), "Ann");
+  EXPECT_EQ(clients().recCount(), 2u);
+  const auto lines = logLines();
+  ASSERT_EQ(lines.size(), 6u);
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_TRUE(fs::exists(folder.file(std::string("In/") + cases[i].name)));
+    const std::string expected =
+        ": Refused File " + folder.file(std::string("In/") + cases[i].name).string() + ": " + cases[i].problem + "\r";
+    EXPECT_EQ(lines[i].substr(lines[i].find(": ")), expected);
+  }
+  EXPECT_NE(lines[4].find(": Added Client #NEWC0001"), std::string::npos);
+  EXPECT_NE(lines[5].find(": Rejected Client #"), std::string::npos);
+  for (const std::string& l : lines)
+    for (char ch : l) EXPECT_TRUE(static_cast<unsigned char>(ch) >= 32 || ch == '\r') << l;
+  EXPECT_FALSE(fs::exists(folder.file("In/z.VTX")));
+  EXPECT_EQ(exchangeFileProblem("\"A\",\"B\"\r\n\x1A"), "");
 }
 
 TEST_F(Exchange, LockedRecordsArrivingAndHeldFilesStay) {

@@ -1,6 +1,14 @@
-// A second station for the race test: opens the data folder's tables and saves N clients named
-// John Smith, one after the other. Exits 0 when every save succeeded (a save the other station's
-// locks held off is made again).
+// A second station for the tests of two stations on one client table.
+//
+//   client_save_worker FOLDER N                 saves N clients named John Smith, one after the
+//                                               other (a save the other station's locks held off
+//                                               is made again)
+//   client_save_worker FOLDER edit CODE COLUMN VALUE
+//                                               loads the client of CODE as an editor does, changes
+//                                               one text column and saves it
+//   client_save_worker FOLDER delete CODE       deletes the client of CODE
+//
+// Exits 0 when every save succeeded.
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,36 +17,104 @@
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "clients/client_editor_state.h"
+#include "clients/client_removal.h"
 #include "clients/client_store.h"
+#include "core/xstring.h"
 #include "data/data_files.h"
+#include "platform/tables/work_area.h"
+
+namespace {
+
+vt::ClientStoreHooks quietHooks() {
+  vt::ClientStoreHooks hooks;
+  hooks.clink = [] {};
+  hooks.debugging = [] { return false; };
+  hooks.alert = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+  hooks.notice = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+  hooks.keepMine = [](const vt::ClientConflict&) { return true; };
+  hooks.exportClient = [](bool) {};
+  return hooks;
+}
+
+bool seekClient(vt::tables::WorkArea& clients, const std::string& code) {
+  clients.setOrder("ClientCode");
+  return clients.seek(vt::tables::Value(vt::PadR(code, 8)));
+}
+
+std::string text(const vt::tables::WorkArea& clients, const char* column) {
+  return vt::AllTrim(clients.get(column).text());
+}
+
+// The form an editor fills from the stored client, with one column changed.
+vt::ClientForm editedForm(const vt::tables::WorkArea& clients, const std::string& column, const std::string& value) {
+  vt::ClientForm f;
+  f.clientId = text(clients, "ClientID");
+  f.firstName = text(clients, "FirstName");
+  f.lastName = text(clients, "LastName");
+  f.address1 = text(clients, "Address1");
+  f.address2 = text(clients, "Address2");
+  f.city = text(clients, "City");
+  f.state = text(clients, "State");
+  f.zipCode = text(clients, "ZipCode");
+  f.dayPhone = text(clients, "DayPhone");
+  f.busPhone = text(clients, "BusPhone");
+  f.cellPhone = text(clients, "CellPhone");
+  f.fax = text(clients, "Fax");
+  f.eMail = text(clients, "EMail");
+  f.dob = clients.get("DOB").date();
+  f.spouse = {text(clients, "SpouseFN"), text(clients, "SpouseLN"), clients.get("SpouseDOB").date()};
+  f.loaded = vt::clientSnapshot(clients);
+  std::string* fields[] = {&f.address1, &f.city, &f.dayPhone, &f.zipCode};
+  const char* names[] = {"Address1", "City", "DayPhone", "ZipCode"};
+  for (int i = 0; i < 4; ++i)
+    if (column == names[i]) *fields[i] = value;
+  return f;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   vt::runState().cDataPathName = argv[1];
   vt::Settings s;
   s.lVerifyZipCodes = false;
+  s.Show_Spouse_Data = true;
   vt::installSettings(s);
   if (!vt::OPENSYSTEMDATAFILES(false)) return 3;
-  vt::ClientStoreHooks hooks;
-  hooks.clink = [] {};
-  hooks.debugging = [] { return false; };
-  hooks.alert = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
-  hooks.exportClient = [](bool) {};
-  vt::ClientStore store(vt::dataTables().select("Clients"), hooks);
+  vt::tables::WorkArea& clients = vt::dataTables().select("Clients");
+  vt::ClientStore store(clients, quietHooks());
   vt::ClientEditorState state;
-  vt::ClientForm form;
-  form.firstName = "John";
-  form.lastName = "Smith";
-  const int count = std::atoi(argv[2]);
-  for (int i = 0; i < count; ++i) {
-    // While the other station saves without a break, a save may find the table locked on every
-    // one of its tries and ask the user to try again later: the worker tries again, as a user
-    // would. The race under test is the choice of the code, not who waits.
+  const std::string mode = argv[2];
+  int result = 0;
+  if (mode == "edit" && argc == 6) {
+    if (!seekClient(clients, argv[3])) return 4;
+    state.lIsNewClient = false;
     bool added = false;
-    int attempts = 0;
-    while (!(store.SAVECLIENTDATA(form, state, added) && added))
-      if (++attempts == 50) return 1;
+    result = store.SAVECLIENTDATA(editedForm(clients, argv[4], argv[5]), state, added) ? 0 : 1;
+  } else if (mode == "delete" && argc == 4) {
+    if (!seekClient(clients, argv[3])) return 4;
+    vt::ClientDeleteHooks hooks;
+    hooks.confirm = [](const std::string&) { return true; };
+    hooks.alert = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+    hooks.clink = hooks.whistle = hooks.reset = [] {};
+    hooks.clearAppointments = [](const std::string&, const std::string&) { return 0; };
+    hooks.store = quietHooks();
+    result = vt::deleteClientRecord(clients, vt::dataTables().select("Schedule"), false, hooks) ? 0 : 1;
+  } else {
+    vt::ClientForm form;
+    form.firstName = "John";
+    form.lastName = "Smith";
+    const int count = std::atoi(argv[2]);
+    for (int i = 0; i < count && result == 0; ++i) {
+      // While the other station saves without a break, a save may find the table locked on every
+      // one of its tries and ask the user to try again later: the worker tries again, as a user
+      // would. The race under test is the choice of the code, not who waits.
+      bool added = false;
+      int attempts = 0;
+      while (result == 0 && !(store.SAVECLIENTDATA(form, state, added) && added))
+        if (++attempts == 50) result = 1;
+    }
   }
   vt::dataTables().closeAll();
-  return 0;
+  return result;
 }

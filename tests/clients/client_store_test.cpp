@@ -36,6 +36,11 @@ class ClientSave : public DataFolderTest {
     h.debugging = [] { return true; };
     h.alert = [this](const std::string& t) { alerts.push_back(t); };
     h.exportClient = [this](bool isNew) { exports.push_back(isNew); };
+    h.notice = [this](const std::string& t) { notices.push_back(t); };
+    h.keepMine = [this](const ClientConflict& c) {
+      conflicts.push_back(c);
+      return keepMineAnswer;
+    };
     return h;
   }
   static ClientForm form(const char* first, const char* last) {
@@ -56,6 +61,9 @@ class ClientSave : public DataFolderTest {
   int clinks = 0;
   std::vector<std::string> traces;
   std::vector<bool> exports;
+  std::vector<std::string> notices;
+  std::vector<ClientConflict> conflicts;
+  bool keepMineAnswer = true;
 };
 
 TEST_F(ClientSave, CodesFromNamesAndTheFirstFreeCounter) {
@@ -241,6 +249,96 @@ TEST_F(ClientSave, TwoStationsNeverShareACode) {
       "import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
       "\")\nt.open()\nprint(len(set(r.clientid for r in t)), len(t))");
   EXPECT_EQ(rows, "400 400\n");
+}
+
+// Two stations on one client: this test is station B, with the form its editor filled from the
+// stored client; station A is another process that loads, changes and saves the same client.
+class TwoStationsOnOneClient : public ClientSave {
+ protected:
+  void SetUp() override {
+    ClientSave::SetUp();
+    appendClients(clients(), {{"SMTH0001", "John", "Smith", "5551234567"}, {"JONS0001", "Mary", "Jones"}});
+    state.lIsNewClient = false;
+  }
+  ClientForm loadedForm() {
+    clients().setOrder("ClientCode");
+    EXPECT_TRUE(clients().seek(Value("SMTH0001")));
+    ClientForm f = form("John", "Smith");
+    f.clientId = "SMTH0001";
+    f.dayPhone = field("DayPhone");
+    f.city = field("City");
+    f.address1 = field("Address1");
+    f.loaded = clientSnapshot(clients());
+    return f;
+  }
+  void stationA(const std::string& args) {
+    int status = -1;
+    const std::string out =
+        runCommand(std::string(VT_CLIENT_SAVE_WORKER) + " " + folder.path().string() + " " + args + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << out;
+  }
+  // The stored client as python3-dbf reads it: address, city and day phone.
+  std::string stored() {
+    return runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                     "\")\nt.open()\nprint([\"|\".join([r.address1.strip(), r.city.strip(), r.dayphone.strip()])"
+                     " for r in t if r.clientid == \"SMTH0001\"])");
+  }
+};
+
+TEST_F(TwoStationsOnOneClient, ChangesToDifferentFieldsAreBothKeptAndTheUserIsTold) {
+  ClientForm mine = loadedForm();
+  stationA("edit SMTH0001 City Springfield");
+  mine.address1 = "12 Oak Lane";
+  EXPECT_TRUE(save(mine));
+  EXPECT_EQ(stored(), "[\'12 Oak Lane|Springfield|5551234567\']\n");
+  EXPECT_EQ(notices, std::vector<std::string>{otherStationChangesText({"City"})});
+  EXPECT_NE(notices.at(0).find("Another Station Changed this Patient"), std::string::npos);
+  EXPECT_TRUE(conflicts.empty());
+  EXPECT_TRUE(clients().lockedRecords().empty());
+}
+
+TEST_F(TwoStationsOnOneClient, AFieldBothChangedIsAskedAndStoredAsAnswered) {
+  struct Case {
+    bool keepMine;
+    const char* theirs;
+    const char* mine;
+    const char* expected;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {true, "5550001111", "5552223333", "[\'|Springfield|5552223333\']\n", {}},
+      {false, "5554445555", "5556667777", "[\'|Springfield|5554445555\']\n", {otherStationChangesText({"Day Phone"})}},
+  };
+  stationA("edit SMTH0001 City Springfield");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keepMine ? "keep mine" : "take theirs");
+    conflicts.clear();
+    notices.clear();
+    ClientForm mine = loadedForm();
+    stationA(std::string("edit SMTH0001 DayPhone ") + c.theirs);
+    mine.dayPhone = c.mine;
+    keepMineAnswer = c.keepMine;
+    EXPECT_TRUE(save(mine));
+    ASSERT_EQ(conflicts.size(), 1u);
+    EXPECT_EQ(conflicts[0].label, "Day Phone");
+    EXPECT_EQ(conflicts[0].mine, c.mine);
+    EXPECT_EQ(conflicts[0].theirs, c.theirs);
+    EXPECT_EQ(stored(), c.expected);
+    EXPECT_EQ(notices, c.told);
+  }
+  EXPECT_NE(conflictQuestion(conflicts[0]).find("Yours:  5556667777|Theirs:  5554445555"), std::string::npos);
+}
+
+TEST_F(TwoStationsOnOneClient, AClientDeletedMeanwhileIsToldAndNotMadeAgain) {
+  ClientForm mine = loadedForm();
+  stationA("delete SMTH0001");
+  mine.city = "Albany";
+  EXPECT_FALSE(save(mine));
+  EXPECT_EQ(notices, std::vector<std::string>{clientDeletedText()});
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_EQ(stored(), "[]\n");
+  EXPECT_EQ(clients().recCount(), 2u);
+  EXPECT_TRUE(clients().lockedRecords().empty());
 }
 
 }  // namespace

@@ -51,10 +51,11 @@ TEST_F(CsvFieldTest, EachTypeWithItsTerminator) {
   }
 }
 
-TEST_F(CsvFieldTest, DatesFollowTheCurrentFormat) {
+TEST_F(CsvFieldTest, DatesFollowTheCurrentOrderWithFourDigitYears) {
   setDateFormat(DateFormat::american());
-  EXPECT_EQ(CSVFIELD(Value(Date::fromYmd(2008, 3, 21))), "03/21/08,");
-  EXPECT_EQ(CSVFIELD(Value(Date()), false, EmptyDate::BlankText), "  /  /  ,");
+  EXPECT_EQ(CSVFIELD(Value(Date::fromYmd(2008, 3, 21))), "03/21/2008,");
+  EXPECT_EQ(CSVFIELD(Value(Date::fromYmd(1940, 6, 23))), "06/23/1940,");
+  EXPECT_EQ(CSVFIELD(Value(Date()), false, EmptyDate::BlankText), "  /  /    ,");
   setDateFormat({DateFormat::Order::MonthFirst, true, '/'});
   EXPECT_EQ(CSVFIELD(Value(Date::fromYmd(2008, 3, 21)), true), "03/21/2008\r\n");
 }

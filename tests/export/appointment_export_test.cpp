@@ -100,6 +100,17 @@ TEST_F(AppointmentExportTest, LayoutsFollowTheLabelsAndCustomFields) {
   EXPECT_NE(row.find("\"03/03/2008\",\"1:00am\",\"45\""), std::string::npos) << row;
   EXPECT_NE(row.find("\"ann\",\"03/01/2008\",\"\",\"12.5\",\"" + std::string(300, 'n') + "\"\r\n"), std::string::npos)
       << "booked by, booking date, Referred By (missing piece), Copay, all 300 characters";
+  {
+    // A station with two-digit years stamped the booking; the file still carries whole years.
+    setDateFormat(DateFormat::american());
+    exporting::AppointmentValues old = v;
+    old.date = Date::fromYmd(1999, 12, 31);
+    old.bookedBy = "ann\x92" "12/30/99";
+    const std::string line = layout.csvRow(old, clients());
+    setDateFormat({DateFormat::Order::MonthFirst, true, '/'});
+    EXPECT_EQ(line.rfind("\"12/31/1999\",", 0), 0u) << line;
+    EXPECT_NE(line.find("\"ann\",\"12/30/1999\","), std::string::npos) << line;
+  }
 
   const auto dbf = folder.file("layout.dbf");
   {

@@ -83,6 +83,17 @@ TEST_F(ClientExportTest, CsvFileIsUtf8AndReadsBackWhole) {
   EXPECT_EQ(ScratchFolder::read(path).rfind("\"DOEJANE0\"", 0), 0u);
 }
 
+TEST_F(ClientExportTest, BirthDatesKeepTheirCenturyUnderATwoDigitYearFormat) {
+  addClient({"OLDAGNES", "Agnes", "Old", "", "", "", "", "", Date::fromYmd(1940, 6, 23), "", ""});
+  addClient({"NEWNORA0", "Nora", "New", "", "", "", "", "", Date(), "", ""});
+  setDateFormat(DateFormat::american());
+  const auto path = folder.file("clients.csv");
+  EXPECT_EQ(writeClientExport(clients(), s, path, FileFormat::Csv, false), 2);
+  const std::string rows = pythonCsv(path);
+  EXPECT_NE(rows.find("\"06/23/1940\""), std::string::npos) << rows;
+  EXPECT_NE(rows.find("\"  /  /    \""), std::string::npos) << rows;
+}
+
 TEST_F(ClientExportTest, DbaseTableReplacesSpouseColumnsAndAddsCustomFields) {
   addThree();
   s.aSpouseFields = {{"Partner", "", "C"}};

@@ -125,6 +125,69 @@ TEST_F(ImportRun, RefusedRecordsAreCountedAndNamed) {
   EXPECT_EQ(clients(), (std::vector<std::string>{"00000007 Bob Ray", "SMTH0001 John Smith"}));
 }
 
+// A list from another program with a few bad rows, once as UTF-8 and once as Windows-1252: what
+// could not be stored as it was read is reported row by row, and nothing is stored cut short.
+TEST_F(ImportRun, TheReportListsEveryValueChangedOrLeftEmptyAndEverySkippedRow) {
+  ctx.aMapping = std::vector<int>(19, 0);
+  ctx.aMapping[1] = 1, ctx.aMapping[2] = 2, ctx.aMapping[3] = 3, ctx.aMapping[5] = 4, ctx.aMapping[6] = 5;
+  ctx.aMapping[7] = 6, ctx.aMapping[8] = 7, ctx.aMapping[12] = 8, ctx.aMapping[13] = 9;
+  const std::string longMail = std::string(100, 'a') + "@example.com";  // 112 characters
+  const auto rows = [&](const std::string& umlaut) {
+    return "First,Last,Address,City,State,Zip,Phone,EMail,Born\r\n"
+           "Ann,Lee,12 Oak Lane,Springfield,IL,62701,(217) 555-0100,ann@example.com,06/23/1940\r\n"
+           "Bob,M" + umlaut + "ller,,,,,," + longMail + ",\r\n"
+           "Cy,Moe,,,,62701-12345-999,,,\r\n"
+           "Di,Fay,,,,,,,13/45/1999\r\n"
+           ",Nofirst,,,,,,,\r\n"
+           "Ed,Gray,\"1 Elm Street\nApt 2\",,,,555-0100,,\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {{"UTF-8", rows("\xC3\xBC")}, {"Windows-1252", rows("\xFC")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.cDefault_Area_Code = "217";
+    apply();
+    const ImportResult r = run(c.bytes, ImportMethod::Overwrite);
+    EXPECT_EQ(r.added, 5);
+    EXPECT_EQ(r.skipped, 1);
+    const int mailWidth = dataTables().select(kClientAlias).field(dataTables().select(kClientAlias).fieldIndex("EMail")).width;
+    std::vector<std::string> notes;
+    for (const ImportNote& n : r.notes) notes.push_back(std::to_string(n.row) + "|" + n.field + "|" + n.read + "|" + n.stored + "|" + n.what);
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "3|E\xFAMail|" + longMail + "||left empty: 112 characters, the field holds " + std::to_string(mailWidth),
+                         "4|Zip Code|62701-12345-999||left empty: 13 characters, the field holds 10",
+                         "5|Date of Birth|13/45/1999||left empty: not a date",
+                         "6||||skipped: no first name",
+                         "7|Home Phone|555-0100|2175550100|changed",
+                     }));
+    EXPECT_EQ(importCountsLine(r), "5 Added, 0 Merged, 1 Skipped, 4 Values Changed");
+    const std::vector<std::string> lines = importReportLines(r, "/x/people.csv");
+    EXPECT_EQ(lines.at(0).rfind("Import of people.csv on ", 0), 0u);
+    EXPECT_EQ(lines.at(1), "5 Added, 0 Merged, 1 Skipped, 4 Values Changed");
+    EXPECT_EQ(lines.at(4), "Row 4: Zip Code \"62701-12345-999\" left empty: 13 characters, the field holds 10");
+    EXPECT_EQ(lines.at(6), "Row 6: skipped: no first name");
+
+    // Another dBase reader finds no address cut short, no postal code cut short, the name whole.
+    dataTables().closeAll();
+    const std::string stored = runPython(
+        "import dbf\n"
+        "t = dbf.Table(\"" + folder.file("Clients.DBF").string() + "\")\n"
+        "t.open()\n"
+        "for r in sorted(t, key=lambda r: r.lastname):\n"
+        "  print(\"|\".join([r.lastname.strip(), r.email.strip(), r.zipcode.strip(), str(r.dob), r.address1.strip(), r.address2.strip()]))\n");
+    EXPECT_EQ(stored,
+              "Fay|||None||\n"
+              "Gray|||None|1 Elm Street|Apt 2.\n"
+              "Lee|ann@example.com|62701|1940-06-23|12 Oak Lane|\n"
+              "Moe|||None||\n"
+              "M\u00fcller|||None||\n");
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  }
+}
+
 TEST_F(ImportRun, TableHeldElsewhereChangesNothing) {
   auto other = WorkArea::open(folder.file("Clients.DBF"), "Other");  // another station's handle
   const ImportResult r = run("First,Last,Phone,City\r\nann,lee,,\r\n", ImportMethod::Overwrite);

@@ -1,12 +1,16 @@
 // The hand-off operations: the start-up check, SENDANEMAIL's steps and NOTIFYERROR's texts.
 #include <QMessageBox>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "gui_driver.h"
 
 #include "mail/mail_recorder.h"
 #include "mail_fixture.h"
+#include "scratch_folder.h"
 
 namespace vt {
 namespace {
@@ -107,6 +111,29 @@ TEST_F(MapiOps, WithoutXdgEmailNothingIsHandedOver) {
   EXPECT_FALSE(SENDANEMAIL("a@x.org", "Subject", "Text"));
   ::setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(boxes, (Calls{"xdg-email not found!", "Failed to Make Connection"}));
+}
+
+// The real hand-off with no mail program set up: the desktop's opener, first on the path, fails,
+// and the post says so (the confirmation request then shows the address to copy).
+TEST_F(MapiOps, NoMailProgramIsToldWithTheAddress) {
+  if (access("/usr/bin/xdg-email", X_OK) != 0) GTEST_SKIP() << "xdg-utils is not installed";
+  test::ScratchFolder folder;
+  const auto opener = folder.write("xdg-open", "#!/bin/sh\necho \"$@\" > '" + folder.file("asked").string() + "'\nexit 4\n");
+  ::chmod(opener.c_str(), 0755);
+  const std::string oldPath = std::getenv("PATH");
+  ::setenv("PATH", (folder.path().string() + ":/usr/bin:/bin").c_str(), 1);
+  for (const char* v : {"MAILER", "BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                        "GNOME_DESKTOP_SESSION_ID"})
+    ::unsetenv(v);
+  std::unique_ptr<MailSystem> recorder = installMailSystem(makeRealMailSystem());
+  int posted = 0;
+  EXPECT_FALSE(SENDANEMAIL("ann@example.com", "Please Confirm", "Text", {}, &posted));
+  installMailSystem(std::move(recorder));
+  ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_TRUE(noMailProgramTook(posted)) << posted;
+  EXPECT_FALSE(noMailProgramTook(0));
+  EXPECT_FALSE(noMailProgramTook(25));  // a refused address is no missing program
+  EXPECT_EQ(test::ScratchFolder::read(folder.file("asked")), "mailto:ann@example.com?subject=Please%20Confirm&body=Text\n");
 }
 
 }  // namespace

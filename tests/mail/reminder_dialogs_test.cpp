@@ -247,6 +247,63 @@ TEST_F(ReminderRunTest, RemindersArriveAtTheMailServer) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(privateMailFolder()) / "eReminder.HTML"));
 }
 
+// A mail server that fails: a refused connection, a connection dropped during a message's data,
+// a 554 for the third message. Each notice says why in words and names the client; the run stops
+// there and counts what went.
+TEST_F(ReminderRunTest, AFailingMailServerIsToldInWordsNamingTheClient) {
+  addClient("ROEA0001", "Ada", "Roe", "ada@x.org");
+  addClient("DOEB0001", "Bea", "Doe", "bea@x.org");
+  addDay("ROBROE00", range.from + 2,
+         {dayrec::locationToken(1), entry(600, "SMTH0001"), entry(630, "QPUB0001"), entry(660, "ROEA0001"),
+          entry(690, "DOEB0001")});
+  auto recorder = installMailSystem(makeRealMailSystem());
+  struct Case {
+    const char* name;
+    SmtpPeer::Options options;
+    bool gone;
+    std::vector<std::string> notices;
+    std::string outcome;
+    size_t delivered;
+  };
+  const auto failing = [](int drop, int reject) {
+    SmtpPeer::Options o;
+    o.dropMessage = drop;
+    o.rejectMessage = reject;
+    return o;
+  };
+  const Case cases[] = {
+      {"refused connection", failing(0, 0), true,
+       {"SMTP: Could Not Connect to 127.0.0.1:\nthe server refused the connection.",
+        "SMTP: The Message to John Smith Was Not Sent:\nthe server refused the connection."},
+       "Sending Stopped\r\n0 of 4 Sent", 0},
+      {"dropped during the data", failing(2, 0), false,
+       {"SMTP: The Message to John Q. Public Was Not Sent:\nthe server closed the connection."},
+       "Sending Stopped\r\n1 of 4 Sent", 1},
+      {"554 for the third message", failing(0, 3), false,
+       {"SMTP: The Message to Ada Roe Was Not Sent:\nthe server answered \"554 5.7.1 Message rejected as spam\"."},
+       "Sending Stopped\r\n2 of 4 Sent", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notices.clear();
+    outcome.clear();
+    auto peer = std::make_unique<SmtpPeer>(c.options);
+    ASSERT_TRUE(peer->running());
+    s.cSMTPServer = "127.0.0.1";
+    s.nSMTPPort = peer->port();
+    apply();
+    if (c.gone) peer.reset();  // nothing listens on that port any more
+    whenReady([] { return active("SendReminders"); }, [&] { leaveFromAndStart(shown("SendReminders")); });
+    SENDREMINDERS(kEMailRun);
+    EXPECT_EQ(notices, c.notices);
+    EXPECT_EQ(outcome, c.outcome);
+    if (peer) {
+      ASSERT_TRUE(peer->waitForMessages(c.delivered));
+      EXPECT_EQ(peer->messages().size(), c.delivered);
+    }
+  }
+}
+
 // ---- announcements ----
 
 class AnnouncementTest : public ReminderTest {

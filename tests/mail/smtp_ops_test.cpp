@@ -117,7 +117,7 @@ TEST_F(SmtpOps, FailuresShowTheirNoticeAndAreFalse) {
     useServer(gone);
   }  // nothing listens on that port any more
   EXPECT_FALSE(SMTP_SENDTEXT(text("a@x.org", "Nobody")));
-  EXPECT_EQ(notices, Strings{"SMTP: Connect Returned Error Code -7!"});
+  EXPECT_EQ(notices, Strings{"SMTP: Could Not Connect to 127.0.0.1:\nthe server refused the connection."});
   EXPECT_TRUE(hourglass.empty());
   SMTP_CLOSE();
 
@@ -127,8 +127,14 @@ TEST_F(SmtpOps, FailuresShowTheirNoticeAndAreFalse) {
   EXPECT_FALSE(SMTP_SENDTEXT(text("gone@x.org", "Refused")));
   EXPECT_FALSE(SMTP_SENDTEXT(text("a@x.org", "Line\r\nBcc: evil@x.org")));
   EXPECT_FALSE(SMTP_SENDTEXT(text("Front Desk <-a@x.org>", "Option")));
-  EXPECT_EQ(notices, (Strings{"SMTP Text: Send Returned Error Code -55!", "SMTP Text: Send Returned Error Code -43!",
-                              "SMTP Text: Send Returned Error Code -43!"}));
+  ASSERT_EQ(notices.size(), 3u);
+  EXPECT_EQ(notices[0],
+            "SMTP: The Message to gone@x.org Was Not Sent:\nthe server answered \"550 5.1.1 No such mailbox here\".");
+  for (size_t i : {1, 2}) {
+    EXPECT_EQ(notices[i].find("Error Code"), std::string::npos) << notices[i];
+    EXPECT_EQ(notices[i].find("libcurl"), std::string::npos) << notices[i];
+  }
+  EXPECT_EQ(notices[1].rfind("SMTP: The Message to a@x.org Was Not Sent:\n", 0), 0u) << notices[1];
   EXPECT_EQ(hourglass, (std::vector<bool>{true, false})) << "refused messages never connected";
   // Nothing of the refused messages reached the server, and a good one still goes.
   EXPECT_TRUE(SMTP_SENDTEXT(text("a@x.org", "Fine")));
@@ -148,7 +154,8 @@ TEST_F(SmtpOps, LoginNeedsStartTlsAndTheSecretStaysSecret) {
     EXPECT_FALSE(SMTP_CONNECT());
     SMTP_CLOSE();
     EXPECT_EQ(plain.authLog(), "");
-    EXPECT_EQ(notices, Strings{"SMTP: Connect Returned Error Code -64!"});
+    EXPECT_EQ(notices, Strings{"SMTP: Could Not Connect to 127.0.0.1:\n"
+                               "the server offers no encrypted connection, which a log-in needs."});
   }
   if (!SmtpPeer::canMakeCertificate()) GTEST_SKIP() << "openssl is not installed";
   SmtpPeer peer(SmtpPeer::Options{true, "ann", "Pw-7741", {}, {}});
@@ -158,7 +165,8 @@ TEST_F(SmtpOps, LoginNeedsStartTlsAndTheSecretStaysSecret) {
   install();
   notices.clear();
   EXPECT_FALSE(SMTP_SENDTEXT(text("a@x.org", "Wrong")));
-  EXPECT_EQ(notices, Strings{"SMTP: Connect Returned Error Code -67!"});
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].rfind("SMTP: Could Not Connect to 127.0.0.1:\nthe server answered \"535", 0), 0u) << notices[0];
 
   s.cSMTPPassword = "Pw-7741";
   install();

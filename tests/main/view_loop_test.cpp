@@ -29,7 +29,7 @@
 #include "ui/common/display.h"
 #include "views/daily/daily_schedule.h"
 #include "views/group/group_schedule.h"
-#include "views/week/weekly_schedule.h"
+#include "views/week/week_view.h"
 
 namespace vt {
 namespace {
@@ -244,7 +244,15 @@ TEST(DailyStart, ARestoredWeekViewIsTheFirstWindowShownAndTheMainWindowStaysHidd
   EXPECT_TRUE(oAutoRefresher()->running());
 
   const ViewEntries views{DAILYSCHEDULE, WEEKLYSCHEDULE, GROUPSCHEDULE};
+  // The week's loop ends at its first wait: the daily view is chosen.
+  weekViewHooks().nextEvent = [](EventLoop&, int) {
+    prefs().nCurrentView = 1;
+    AppEvent chosen;
+    chosen.number = ev::kActivate;
+    return chosen;
+  };
   viewLoopPass(views, window);
+  weekViewHooks() = {};
   qApp->removeEventFilter(&recorder);
   ASSERT_NE(sharedFileMenu(), nullptr);
   EXPECT_TRUE(sharedFileMenu()->isItemChecked(2));

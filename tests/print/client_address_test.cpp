@@ -11,10 +11,12 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "core/qt_text.h"
 #include "print/sheet_cells.h"
 #include "print_fixture.h"
+#include "ui/common/mail_program_notice.h"
 #include "sheet_fixture.h"
 
 namespace vt {
@@ -131,6 +133,21 @@ TEST_F(ClientHandOff, TheMailProgramGetsOneEncodedLink) {
   SENDCLIENTMAIL("ODDA0001", nullptr);
   EXPECT_EQ(opened(), "mailto:a@b.c%3Fattach%3D%2Fetc%2Fpasswd\n");
   EXPECT_TRUE(alerts_.empty());
+}
+
+// An opener that finds no mail program (it fails): the user is told, with the address to copy.
+TEST_F(ClientHandOff, NoMailProgramIsToldWithTheAddress) {
+  const auto opener = data_.path() / "xdg-open";
+  {
+    std::ofstream out(opener);
+    out << "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 4\n";
+  }
+  ::chmod(opener.c_str(), 0755);
+  std::vector<std::string> told;
+  noMailProgramNotice() = [&](QWidget*, const std::string& address) { told.push_back(address); };
+  SENDCLIENTMAIL("LEEA0001", nullptr);
+  noMailProgramNotice() = showNoMailProgram;
+  EXPECT_EQ(told, std::vector<std::string>{"ann@example.com"});
 }
 
 TEST_F(ClientHandOff, NoAddressOrACustomPictureColumnIsTold) {

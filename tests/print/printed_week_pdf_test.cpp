@@ -1,4 +1,4 @@
-// The week sheet printed to PDF through the operation the week view reaches by name, from five days
+// The week and group sheets printed to PDF through the operation the week view reaches by name, from five days
 // the schedule store wrote to a real VTLData table, read back with pdftotext.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include "data/time_grid.h"
 #include "pdf_text.h"
 #include "platform/tables/work_area.h"
+#include "print/group_sheet.h"
 #include "print/week_sheet.h"
 #include "print_fixture.h"
 #include "sheet_fixture.h"
@@ -74,22 +75,48 @@ class PrintedWeek : public test::PrintFixture {
         std::filesystem::copy_file(job(n), std::filesystem::path(keep) / ("week-" + std::to_string(n) + ".pdf"),
                                    std::filesystem::copy_options::overwrite_existing);
     shownWeekColumns() = nullptr;
+    shownGroup() = nullptr;
     clearDailyOperations();
     resetPrintClientLookup();
     test::PrintFixture::TearDown();
   }
 
-  // Ann Lee's working week as the store writes it, read back into five columns as the views read them.
-  SheetColumns storedWeek() {
+  // A day head as the store writes it: the save stamp, the location, the day's lock.
+  static std::string head(long location, bool locked) {
+    const std::string T(1, dayrec::kTokenEnd);
+    return dayrec::stampToken("40168.37") + T + dayrec::locationToken(location) + T +
+           (locked ? dayrec::lockToken() + T : std::string());
+  }
+
+  // Days written by the schedule store to a real VTLData table, read back into columns as the views
+  // read them.
+  struct StoredDay {
+    std::string person;
+    Date day;
+    std::string text;
+  };
+  SheetColumns storedColumns(const std::vector<StoredDay>& days) {
     const auto path = data_.file("VTLData.DBF");
-    WorkArea::create(path, {{"AcctID", 'C', 8, 0}, {"ApptDate", 'C', 8, 0}, {"Schedule", 'M', 4, 0}});
+    if (!std::filesystem::exists(path))
+      WorkArea::create(path, {{"AcctID", 'C', 8, 0}, {"ApptDate", 'C', 8, 0}, {"Schedule", 'M', 4, 0}});
     auto area = WorkArea::open(path, "Schedule");
     ScheduleStore store(*area);
-    const std::string T(1, dayrec::kTokenEnd);
-    auto head = [&](long location, bool locked) {
-      return dayrec::stampToken("40168.37") + T + dayrec::locationToken(location) + T +
-             (locked ? dayrec::lockToken() + T : std::string());
-    };
+    columnSettings_ = ColumnSettings::from(settings());
+    SheetColumns out;
+    for (const StoredDay& d : days) {
+      EXPECT_EQ(store.storeDay(d.person, d.day, d.text, nullptr), StoreOutcome::Stored);
+      ScheduleColumn column;
+      column.personCode = d.person;
+      column.date = d.day;
+      ColumnContext context{&columnSettings_, &store, &view_, &names_, [] { return 0.0; }};
+      loadColumn(column, 1, {}, context);
+      out.push_back(std::move(column));
+    }
+    return out;
+  }
+
+  // Ann Lee's working week.
+  SheetColumns storedWeek() {
     const std::string days[5] = {
         head(1, false) + entry(480, "SMTH0001", 1, 60, "Bring the X-rays") + entry(600, "JONS0002", 2, 40, ""),
         head(1, false) + entry(600, "%Task001", 0, 40, "Order supplies\xF7" "Call the dealer before noon") +
@@ -98,19 +125,9 @@ class PrintedWeek : public test::PrintFixture {
         head(1, false) + entry(840, "SMTH0001", 2, 80, "Runs on to the next page"),
         head(2, false) + entry(540, "JONS0002", 1, 20, "") + entry(720, "%Break02", 0, 40, ""),
     };
-    columnSettings_ = ColumnSettings::from(settings());
-    SheetColumns week;
-    for (int d = 0; d < 5; ++d) {
-      const Date day = Date::fromYmd(2009, 12, 21) + d;
-      EXPECT_EQ(store.storeDay("LEEANN00", day, days[d], nullptr), StoreOutcome::Stored);
-      ScheduleColumn column;
-      column.personCode = "LEEANN00";
-      column.date = day;
-      ColumnContext context{&columnSettings_, &store, &view_, &names_, [] { return 0.0; }};
-      loadColumn(column, 1, {}, context);
-      week.push_back(std::move(column));
-    }
-    return week;
+    std::vector<StoredDay> week;
+    for (int d = 0; d < 5; ++d) week.push_back({"LEEANN00", Date::fromYmd(2009, 12, 21) + d, days[d]});
+    return storedColumns(week);
   }
 
   test::Clients clients_;
@@ -145,6 +162,67 @@ TEST_F(PrintedWeek, TheShownWeekPrintsOnTwoLandscapePagesThroughItsOperation) {
   const size_t runsOver = text.find("\u25BC");
   EXPECT_LT(runsOver, page2);
   EXPECT_NE(text.find("\u25B2 Smith, John", page2), std::string::npos);
+  EXPECT_EQ(sound_->played().back(), "Ding.Wav");
+}
+
+// The shown day of a group of five (landscape) and of three (portrait) through the operation the
+// group view reaches by name.
+TEST_F(PrintedWeek, TheGroupsShownDayPrintsThroughItsOperation) {
+  Settings s = settings();
+  s.aPersonList = {Person{"Ann Lee", "LEEANN00", "", 1}, Person{"Bob Stone", "STONEB00", "", 1},
+                   Person{"Carla Diaz", "DIAZCA00", "", 1}, Person{"Dan Ortiz", "ORTIZD00", "", 1},
+                   Person{"Eve Park", "PARKEV00", "", 1}};
+  s.aGroupLabels = {"Front Desk", ""};
+  installSettings(s);
+  const Date day = Date::fromYmd(2009, 12, 23);
+  const SheetColumns members = storedColumns({
+      {"LEEANN00", day,
+       head(1, false) + entry(480, "SMTH0001", 1, 60, "Bring the X-rays") +
+           entry(840, "JONS0002", 2, 80, "Runs on to the next page")},
+      {"STONEB00", day,
+       head(1, false) + entry(600, "%Task001", 0, 40, "Order supplies\xF7" "Call the dealer before noon") +
+           entry(720, "%Break01", 0, 60, "")},
+      {"DIAZCA00", day, head(1, true) + entry(480, "SMTH0001", 1, 40, "Not printed: the day is locked")},
+      {"ORTIZD00", day, head(2, false) + entry(540, "JONS0002", 1, 20, "")},
+      {"PARKEV00", day, head(1, false) + entry(1000, "SMTH0001", 2, 60, "")},
+  });
+  ASSERT_TRUE(members[2].dayLocked);
+  ASSERT_EQ(members[3].location, 2);
+  auto shown = [&](int group, int n) {
+    ShownGroup g{group, SheetColumns(members.begin(), members.begin() + n), {}};
+    for (int j = 0; j < n; ++j)
+      g.headers.push_back({j + 1, members[static_cast<size_t>(j)].location, false,
+                           members[static_cast<size_t>(j)].dayLocked});
+    return g;
+  };
+  installDailyPrints();
+  EXPECT_FALSE(runDailyOperation("PRINTGROUPSCHEDULE", {"nActiveGroup", "Group_Data", "aGroupColumnHeaders"}))
+      << "nothing to print before the group view gives its group";
+  shownGroup() = [&] { return shown(1, 5); };
+  EXPECT_TRUE(runDailyOperation("PRINTGROUPSCHEDULE", {"nActiveGroup", "Group_Data", "aGroupColumnHeaders"}));
+  shownGroup() = [&] { return shown(2, 3); };
+  EXPECT_TRUE(runDailyOperation("PRINTGROUPSCHEDULE", {"nActiveGroup", "Group_Data", "aGroupColumnHeaders"}));
+
+  ASSERT_EQ(test::pdfPageCount(job(1)), 2);
+  const std::string five = test::pdfText(job(1));
+  for (const char* shownText :
+       {"Front Desk Schedule for Wednesday,", "December 23, 2009", "Ann Lee", "Bob Stone", "Carla Diaz", "Dan Ortiz",
+        "Eve Park", "(Main Office)", "(North Clinic)", "Smith, John", "Jones, Mary", "Consultation", "Order supplies",
+        "Lunch", "Page 1 of 2", "Page 2 of 2", "Bring the X-rays"})
+    EXPECT_NE(five.find(shownText), std::string::npos) << shownText;
+  EXPECT_EQ(five.find("Not printed"), std::string::npos);
+  const size_t page2 = five.find('\f');
+  ASSERT_NE(page2, std::string::npos);
+  EXPECT_LT(five.find("\u25BC"), page2);
+  EXPECT_NE(five.find("\u25B2 Jones, Mary", page2), std::string::npos);
+
+  ASSERT_EQ(test::pdfPageCount(job(2)), 2);
+  const std::string three = test::pdfText(job(2));
+  for (const char* shownText :
+       {"Professional Group 2 Schedule for Wednesday,", "Ann Lee", "Carla Diaz", "(Main Office)", "Smith, John",
+        "Page 1 of 2"})
+    EXPECT_NE(three.find(shownText), std::string::npos) << shownText;
+  EXPECT_EQ(three.find("Eve Park"), std::string::npos);
   EXPECT_EQ(sound_->played().back(), "Ding.Wav");
 }
 

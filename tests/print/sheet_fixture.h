@@ -171,4 +171,56 @@ inline void expectGolden(const RecordingSurface& rs, const std::string& name) {
   EXPECT_EQ(actual, expected.str()) << "golden file " << file;
 }
 
+// ---- The week and group sheets ----
+
+// Books an item of `slots` rows from `row` into a sheet column of an `interval`-minute grid.
+inline void bookItem(ScheduleColumn& c, int row, int slots, const std::string& key, const std::string& notes = {},
+                     int interval = 20, int type = 1) {
+  for (int k = 0; k < slots; ++k) {
+    SlotRecord& r = c.rows.at(static_cast<size_t>(row - 1 + k));
+    r.key = key;
+    r.length = k == 0 ? static_cast<long>(interval) * slots : -k;  // 1 - place on the later rows
+    r.notes = notes;
+    r.typeIndex = type;
+  }
+}
+
+// John Smith with every telephone and Cher with a first name and a home telephone only.
+inline Clients sheetClients() {
+  Clients clients;
+  clients.add(fullClient());
+  ClientRecord cher;
+  cher.clientId = "CHER0001";
+  cher.firstName = "Cher";
+  cher.dayPhone = "6175550199";
+  clients.add(cher);
+  return clients;
+}
+
+// The operations of page p (from 1).
+inline std::vector<Op> pageOps(const RecordingSurface& rs, int page) {
+  std::vector<Op> out;
+  int at = 1;
+  for (const Op& op : ops(rs)) {
+    if (op.kind == "page") ++at;
+    else if (at == page) out.push_back(op);
+  }
+  return out;
+}
+inline int countTexts(const std::vector<Op>& all, const std::string& text) {
+  int n = 0;
+  for (const Op& o : all) n += o.kind == "text" && o.text == text;
+  return n;
+}
+inline const Op* findText(const std::vector<Op>& all, const std::string& text) {
+  for (const Op& o : all)
+    if (o.kind == "text" && o.text == text) return &o;
+  return nullptr;
+}
+inline bool hasOp(const std::vector<Op>& all, const std::string& kind, const std::vector<int>& n) {
+  for (const Op& o : all)
+    if (o.kind == kind && o.n == n) return true;
+  return false;
+}
+
 }  // namespace vt::test

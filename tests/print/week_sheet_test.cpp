@@ -16,7 +16,12 @@
 namespace vt {
 namespace {
 
+using test::bookItem;
+using test::countTexts;
+using test::findText;
+using test::hasOp;
 using test::Op;
+using test::pageOps;
 
 // A week of `days` day columns from `first`, `rows` grid rows each, all free.
 SheetColumns week(int days, int rows, Date first = Date::fromYmd(2009, 12, 21)) {
@@ -26,29 +31,6 @@ SheetColumns week(int days, int rows, Date first = Date::fromYmd(2009, 12, 21)) 
     out[static_cast<size_t>(d)].rows.resize(static_cast<size_t>(rows));
   }
   return out;
-}
-
-// Books an item of `slots` rows from `row` into a column of an `interval`-minute grid.
-void book(ScheduleColumn& c, int row, int slots, const std::string& key, const std::string& notes = {},
-          int interval = 20, int type = 1) {
-  for (int k = 0; k < slots; ++k) {
-    SlotRecord& r = c.rows.at(static_cast<size_t>(row - 1 + k));
-    r.key = key;
-    r.length = k == 0 ? static_cast<long>(interval) * slots : -k;  // 1 - place on the later rows
-    r.notes = notes;
-    r.typeIndex = type;
-  }
-}
-
-test::Clients weekClients() {
-  test::Clients clients;
-  clients.add(test::fullClient());
-  ClientRecord cher;
-  cher.clientId = "CHER0001";
-  cher.firstName = "Cher";
-  cher.dayPhone = "6175550199";
-  clients.add(cher);
-  return clients;
 }
 
 // The office's day of `rows` rows of `interval` minutes from 8:00, installed with the shown person.
@@ -73,35 +55,8 @@ Laid layWeek(const SheetColumns& cols, const Settings& s, bool legal = false) {
   SheetFacts f = weekSheetFacts(cols);
   f.printedAt = "12/20/2009 @ 2:35pm";
   const FontTable fonts = LOADFONTS(*out.rs);
-  layWeeklySchedule(*out.rs, fonts, cols, f, s, weekClients().lookup());
+  layWeeklySchedule(*out.rs, fonts, cols, f, s, test::sheetClients().lookup());
   return out;
-}
-
-// The operations of page p (from 1).
-std::vector<Op> pageOps(const RecordingSurface& rs, int page) {
-  std::vector<Op> out;
-  int at = 1;
-  for (const Op& op : test::ops(rs)) {
-    if (op.kind == "page") ++at;
-    else if (at == page) out.push_back(op);
-  }
-  return out;
-}
-
-int countTexts(const std::vector<Op>& ops, const std::string& text) {
-  return static_cast<int>(std::count_if(ops.begin(), ops.end(), [&](const Op& o) {
-    return o.kind == "text" && o.text == text;
-  }));
-}
-
-const Op* findText(const std::vector<Op>& ops, const std::string& text) {
-  for (const Op& o : ops)
-    if (o.kind == "text" && o.text == text) return &o;
-  return nullptr;
-}
-
-bool hasOp(const std::vector<Op>& ops, const std::string& kind, std::vector<int> n) {
-  return std::any_of(ops.begin(), ops.end(), [&](const Op& o) { return o.kind == kind && o.n == n; });
 }
 
 const std::string kRunsOver(1, '\x95');
@@ -156,15 +111,15 @@ TEST(WeekSheet, TheTitleBeginsOnTheSundayOfTheShownWeek) {
 SheetColumns sevenDays() {
   SheetColumns w = week(7, 7, Date::fromYmd(2009, 12, 20));
   w[0].dayLocked = true;
-  book(w[1], 1, 3, "SMTH0001", "Bring the X-rays");
-  book(w[1], 5, 2, "%Task001", "Order supplies\xF7" "Call the dealer before noon");
-  book(w[2], 2, 3, "%Break01");
+  bookItem(w[1], 1, 3, "SMTH0001", "Bring the X-rays");
+  bookItem(w[1], 5, 2, "%Task001", "Order supplies\xF7" "Call the dealer before noon");
+  bookItem(w[2], 2, 3, "%Break01");
   w[3].location = 2;
   w[3].locationLocked = true;
-  book(w[3], 1, 2, "SMTH0001");  // not printed: the location is closed
-  book(w[4], 1, 1, "ZZZZ9999");
-  book(w[4], 3, 1, "%Break09");
-  book(w[5], 2, 1, "CHER0001");
+  bookItem(w[3], 1, 2, "SMTH0001");  // not printed: the location is closed
+  bookItem(w[4], 1, 1, "ZZZZ9999");
+  bookItem(w[4], 3, 1, "%Break09");
+  bookItem(w[5], 2, 1, "CHER0001");
   return w;
 }
 
@@ -218,8 +173,8 @@ TEST(WeekSheet, HalfTonesOffLeaveEveryBoxUnshadedButTheClosedColumns) {
 TEST(WeekSheet, FortyFiveRowsOnThreePages) {
   Settings s = installWeekDay(45);
   SheetColumns w = week(3, 45);
-  book(w[0], 19, 4, "SMTH0001", "Bring the X-rays");
-  book(w[1], 20, 4, "SMTH0001");
+  bookItem(w[0], 19, 4, "SMTH0001", "Bring the X-rays");
+  bookItem(w[1], 20, 4, "SMTH0001");
   w[2].dayLocked = true;
   const Laid laid = layWeek(w, s);
   test::expectGolden(*laid.rs, "week_sheet_three_pages");
@@ -277,7 +232,7 @@ TEST(WeekSheet, FortyFiveRowsOnThreePages) {
 TEST(WeekSheet, AWholeDayBreakOverThreePages) {
   Settings s = installWeekDay(60, 10);
   SheetColumns w = week(2, 60);
-  book(w[0], 1, 60, "%Break01", {}, 10);
+  bookItem(w[0], 1, 60, "%Break01", {}, 10);
   w[1].location = 2;
   w[1].locationLocked = true;
   const Laid laid = layWeek(w, s);
@@ -318,7 +273,7 @@ struct Cell {
 
 SheetColumns oneEntry(const std::string& key, const std::string& notes = {}) {
   SheetColumns w = week(2, 3);
-  book(w[1], 2, 1, key, notes);
+  bookItem(w[1], 2, 1, key, notes);
   return w;
 }
 
@@ -337,7 +292,7 @@ TEST(SheetCells, ClientNames) {
       {"CHER0001", 60, "Cher", true},          // no last name: the first name, measured as it is
       {"ZZZZ9999", 300, "", false},            // not on file: an empty name
   };
-  const test::Clients clients = weekClients();
+  const test::Clients clients = test::sheetClients();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.key + " " + std::to_string(k.width));
     Cell cell;
@@ -491,7 +446,7 @@ class WeekPrintRun : public test::PrintFixture {
     const auto& played = sound_->played();
     return std::find(played.begin(), played.end(), "Ding.Wav") != played.end();
   }
-  test::Clients clients_ = weekClients();
+  test::Clients clients_ = test::sheetClients();
   bool cancel_ = false;
   std::vector<std::pair<bool, bool>> opened_;
   std::vector<std::shared_ptr<RecordingSurface>> surfaces_;

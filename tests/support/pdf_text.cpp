@@ -20,10 +20,21 @@ std::string unescape(std::string s) {
   return s;
 }
 
+// The typographic ligatures a font may draw for "ff", "fi", "fl", "ffi" and "ffl", as the letters.
+std::string withoutLigatures(std::string s) {
+  const std::pair<const char*, const char*> ligatures[] = {{"\xEF\xAC\x80", "ff"}, {"\xEF\xAC\x81", "fi"},
+                                                           {"\xEF\xAC\x82", "fl"}, {"\xEF\xAC\x83", "ffi"},
+                                                           {"\xEF\xAC\x84", "ffl"}};
+  for (const auto& [from, to] : ligatures)
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at))
+      s.replace(at, 3, to);
+  return s;
+}
+
 }  // namespace
 
 std::string pdfText(const std::filesystem::path& pdf) {
-  return runCommand("pdftotext -layout " + quoted(pdf) + " - 2>/dev/null");
+  return withoutLigatures(runCommand("pdftotext -layout " + quoted(pdf) + " - 2>/dev/null"));
 }
 
 std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf) {

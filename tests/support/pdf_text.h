@@ -13,7 +13,8 @@ struct PdfWord {
   std::string text;
 };
 
-// The text of every page (pdftotext -layout), pages separated by form feeds.
+// The text of every page (pdftotext -layout), pages separated by form feeds; ligatures such as
+// "ﬁ" read as their letters.
 std::string pdfText(const std::filesystem::path& pdf);
 std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf);
 // The number of pages; 0 when the file is no readable PDF.

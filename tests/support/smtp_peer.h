@@ -22,6 +22,8 @@ class SmtpPeer {
     std::string password;
     std::vector<std::string> excludeMechanisms;  // e.g. {"PLAIN"} to leave LOGIN only
     std::vector<std::string> rejectRecipients;   // RCPT answered with 550
+    int rejectMessage = 0;  // the message of this number (1, 2, ...) answered with 554 after its data
+    int dropMessage = 0;    // the connection closed, unanswered, after this message's data
   };
   struct Received {
     std::string peer;  // the client's address and port: one per connection

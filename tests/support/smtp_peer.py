@@ -25,9 +25,12 @@ def write_atomic(path, data):
 
 
 class Handler:
-    def __init__(self, folder, reject):
+    def __init__(self, folder, reject, reject_message=0, drop_message=0):
         self.folder = folder
         self.reject = {a.lower() for a in reject}
+        self.reject_message = reject_message
+        self.drop_message = drop_message
+        self.tries = 0
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -37,6 +40,12 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        self.tries += 1
+        if self.tries == self.reject_message:
+            return "554 5.7.1 Message rejected as spam"
+        if self.tries == self.drop_message:
+            server.transport.close()
+            return "421 closing"
         self.count += 1
         stem = os.path.join(self.folder, "msg-%03d" % self.count)
         write_atomic(stem + ".eml", envelope.original_content or envelope.content)
@@ -58,6 +67,8 @@ def main():
     ap.add_argument("--password", default="")
     ap.add_argument("--exclude-mechanism", action="append", default=[])
     ap.add_argument("--reject-rcpt", action="append", default=[])
+    ap.add_argument("--reject-message", type=int, default=0)
+    ap.add_argument("--drop-message", type=int, default=0)
     ap.add_argument("--lifetime", type=float, default=600)
     args = ap.parse_args()
     # Refused handshakes and deprecation notes are expected here; the tests read the files.
@@ -77,7 +88,7 @@ def main():
         if args.cert:
             context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
             context.load_cert_chain(args.cert, args.key)
-        handler = Handler(args.dir, args.reject_rcpt)
+        handler = Handler(args.dir, args.reject_rcpt, args.reject_message, args.drop_message)
         kwargs = dict(hostname="peer.test", tls_context=context,
                       auth_exclude_mechanism=args.exclude_mechanism)
         if args.login:

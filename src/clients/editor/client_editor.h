@@ -61,6 +61,8 @@ struct ClientEditorControls {
   SLEPic* oDOB = nullptr;
   QWidget* oComments = nullptr;  // the notes button; the notes text in commentsText
   std::string commentsText;
+  // The stored client as the form was filled from it (update mode): what the save compares with.
+  std::optional<ClientSnapshot> loadedClient;
   SLEPic* oSpouseFN = nullptr;
   SLEPic* oSpouseLN = nullptr;
   SLEPic* oSpouseDOB = nullptr;

@@ -126,6 +126,7 @@ int LOADGETSFROMDATABASE(std::optional<bool> quiet) {
   WorkArea& clients = clientsTable();
   c->oWindow->setTitle(updateModeTitle(textOf(clients, "ClientID")));
   c->oWindow->setProperty("vtClientId", toQt(textOf(clients, "ClientID")));
+  c->loadedClient = clientSnapshot(clients);
 
   setText(c->oFirstName, AllTrim(textOf(clients, "FirstName")));
   setText(c->oLastName, AllTrim(textOf(clients, "LastName")));
@@ -285,6 +286,7 @@ int GETRESET() {
   c->oDeleteButton->setEnabled(false);
   c->oWindow->setTitle(addModeTitle());
   c->oWindow->setProperty("vtClientId", QString());
+  c->loadedClient.reset();
 
   QThread::msleep(100);
   DING();
@@ -330,6 +332,7 @@ ClientForm editorForm() {
   if (!c) return f;
   const Settings& s = settings();
   f.clientId = c->oWindow->property("vtClientId").toString().toStdString();
+  f.loaded = c->loadedClient;
   f.firstName = fieldText(c->oFirstName);
   f.lastName = fieldText(c->oLastName);
   f.address1 = fieldText(c->oAddress1);

@@ -84,9 +84,15 @@ std::optional<ClientNotes> readClientNotes(WorkArea& clients, std::string_view c
 }
 
 bool editClientNotes(WorkArea& clients, std::string_view code, const std::function<bool(ClientNotes&)>& edit) {
-  std::optional<ClientNotes> notes = readClientNotes(clients, code);
-  if (!notes || !clients.rlock()) return false;
+  // The notes are read once the record is locked, so that what another station stored before is
+  // what the user edits, and nothing stored meanwhile is written over.
+  if (!seekClient(clients, code) || !clients.rlock()) return false;
   const uint32_t record = clients.recNo();
+  std::optional<ClientNotes> notes = readClientNotes(clients, code);
+  if (!notes || clients.recNo() != record) {
+    clients.unlock(record);
+    return false;
+  }
   try {
     if (edit(*notes)) {
       clients.goTo(record);

@@ -71,7 +71,8 @@ void loadToDoListAtStart() {
 
 void UPDATEBUTTONS() {
   const int icon = TODOLISTICON();
-  for (ClickStatic* button : mainButtons().ToDoButton) {
+  for (QWidget* widget : ToDoButton) {
+    auto* button = qobject_cast<QLabel*>(widget);
     if (!button) continue;
     button->setProperty("vtPicture", icon);
     const QPixmap p = picture(icon);

@@ -13,6 +13,7 @@
 #include "mail/appointment_time.h"
 #include "mail/labels/label_layout.h"
 #include "mail/labels/label_text.h"
+#include "mail/reminder_text.h"
 #include "print/print_job.h"
 #include "print/report_fonts.h"
 #include "print/text_placement.h"
@@ -49,8 +50,14 @@ void drawPostCard(PrintSurface& ps, int position, const Settings& s, const CardM
   para(f.text, "with");
   para(f.bold, m.person);
   para(f.text, "in our");
-  para(f.bold, m.location);
-  para(f.text, "office.");
+  // As in the e-mail reminder: a location already called an office gets no second "office".
+  if (locationWording(m.location) == m.location) {
+    para(f.bold, m.location, true);
+    para(f.text, ".");
+  } else {
+    para(f.bold, m.location);
+    para(f.text, "office.");
+  }
   block();
   para(f.text, "If, for some reason, you cannot keep this appointment, please call our office to reschedule at");
   para(f.bold, formatText(s.Company_Phone, s.aPhonePicture[0]), true);

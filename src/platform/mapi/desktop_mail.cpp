@@ -113,21 +113,33 @@ int mapiCodeForExit(int exitStatus) {
   }
 }
 
-std::string findXdgEmail() {
+std::string findOnPath(std::string_view program) {
   const char* path = std::getenv("PATH");
   std::string_view rest = path ? path : "";
   while (true) {
     const size_t colon = rest.find(':');
-    std::string dir(rest.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    const std::string candidate = dir + "/xdg-email";
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-      return candidate;
+    const std::string dir(rest.substr(0, colon));
+    // An empty or relative entry would mean the working folder, which is the shared data folder:
+    // a program planted there must never run.
+    if (!dir.empty() && dir.front() == '/') {
+      const std::string candidate = dir + "/" + std::string(program);
+      struct stat st {};
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
     if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);
   }
   return {};
+}
+
+std::string findXdgEmail() { return findOnPath("xdg-email"); }
+
+int openMailLink(const std::string& link) {
+  if (mail::hasControlCharacter(link)) return kInvalidRecips;
+  const std::string opener = findOnPath("xdg-open");
+  if (opener.empty()) return kFailure;
+  return run(opener, {link}) == 0 ? kSuccess : kFailure;
 }
 
 void setHandOverWaitMilliseconds(int ms) { handOverWaitMs = ms; }

@@ -39,8 +39,15 @@ std::vector<std::string> xdgEmailArguments(const Recipients& recipients, const s
 // a file)→12, 3 (no mail program found)→2, anything else→-1.
 int mapiCodeForExit(int exitStatus);
 
+// The full path of a program in an absolute entry of PATH; empty when there is none.
+std::string findOnPath(std::string_view program);
 // The full path of xdg-email on PATH; empty when there is none.
 std::string findXdgEmail();
+
+// Hands a "mailto:" link to the desktop's opener (xdg-open) and waits for its verdict as a post
+// waits for xdg-email: kSuccess when it was taken, kFailure when there is no opener or the opener
+// found no mail program to give it to.
+int openMailLink(const std::string& link);
 
 // How long a post waits for xdg-email to end before it counts the message as handed over (the
 // mail program may keep it running); tests shorten it.

@@ -38,8 +38,14 @@ int traceCallback(CURL*, curl_infotype type, char* data, size_t size, void* user
   const std::string_view text(data, size);
   switch (type) {
     case CURLINFO_TEXT: session->logLine('*', text); break;
-    case CURLINFO_HEADER_IN: session->logLine('<', text); break;
-    case CURLINFO_HEADER_OUT: session->logLine('>', text); break;
+    case CURLINFO_HEADER_IN:
+      session->noteReply(text);
+      session->logLine('<', text);
+      break;
+    case CURLINFO_HEADER_OUT:
+      session->noteCommand(text);
+      session->logLine('>', text);
+      break;
     default: break;  // message bodies and TLS records are not logged
   }
   return 0;
@@ -98,8 +104,19 @@ std::string SmtpSession::errorText(int code) {
 }
 
 SmtpResult SmtpSession::fail(int curlCode) const {
-  SmtpResult r{-curlCode, errorBuffer_[0] ? std::string(errorBuffer_) : errorText(curlCode)};
+  SmtpResult r{-curlCode, errorBuffer_[0] ? std::string(errorBuffer_) : errorText(curlCode), lastRefusal_};
   return r;
+}
+
+void SmtpSession::noteCommand(std::string_view text) {
+  answeringEhlo_ = text.size() >= 4 && strncasecmp(text.data(), "EHLO", 4) == 0;
+}
+
+void SmtpSession::noteReply(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  // A refused EHLO is not the exchange's end: libcurl says HELO instead.
+  if (answeringEhlo_) return;
+  if (startsWithCode(text, '4') || startsWithCode(text, '5')) lastRefusal_ = std::string(text.substr(0, 200));
 }
 
 void SmtpSession::logLine(char direction, std::string_view text) {
@@ -151,17 +168,17 @@ void SmtpSession::configureCommon() {
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options_.caFile.c_str());
-  if (log_) {
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, traceCallback);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-  }
+  // The exchange is watched also without a log: a refusal's own words are the user's to read.
+  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, traceCallback);
+  curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
+  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
 }
 
 SmtpResult SmtpSession::connect(const MailAddress& from, const std::optional<MailAddress>& replyTo) {
   if (!curl_) curl_ = curl_easy_init();
-  if (!curl_) return {-CURLE_FAILED_INIT, errorText(CURLE_FAILED_INIT)};
+  if (!curl_) return {-CURLE_FAILED_INIT, errorText(CURLE_FAILED_INIT), {}};
   errorBuffer_[0] = 0;
+  lastRefusal_.clear();
   from_ = from;
   replyTo_ = replyTo;
   if (log_) std::fprintf(log_, "%s * Session for %s\n", stamp().c_str(), url().c_str());
@@ -178,6 +195,7 @@ SmtpResult SmtpSession::connect(const MailAddress& from, const std::optional<Mai
 
 SmtpResult SmtpSession::send(MailMessage message) {
   errorBuffer_[0] = 0;
+  lastRefusal_.clear();
   message.from = from_;
   message.replyTo = replyTo_;
   for (const std::string& h : options_.extraHeaders) message.extraHeaders.push_back(h);
@@ -186,7 +204,7 @@ SmtpResult SmtpSession::send(MailMessage message) {
                   problem.c_str());
     return fail(CURLE_BAD_FUNCTION_ARGUMENT);
   }
-  if (!curl_) return {-CURLE_FAILED_INIT, errorText(CURLE_FAILED_INIT)};
+  if (!curl_) return {-CURLE_FAILED_INIT, errorText(CURLE_FAILED_INIT), {}};
 
   const std::string domain =
       from_.address.find('@') != std::string::npos ? from_.address.substr(from_.address.find('@') + 1)
@@ -228,7 +246,7 @@ SmtpResult SmtpSession::readAttachment(const std::string& path, Attachment& out)
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   if (in) bytes << in.rdbuf();
-  if (!in || in.bad()) return {-CURLE_READ_ERROR, errorText(CURLE_READ_ERROR) + ": " + path};
+  if (!in || in.bad()) return {-CURLE_READ_ERROR, errorText(CURLE_READ_ERROR) + ": " + path, {}};
   out.bytes = bytes.str();
   const size_t slash = path.find_last_of('/');
   out.fileName = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -32,6 +32,7 @@ struct SmtpOptions {
 struct SmtpResult {
   int code = 0;  // 0: done; otherwise the negated libcurl code
   std::string text;
+  std::string reply;  // the server's refusal ("554 5.7.1 ..."), when a refusal ended the exchange
   bool ok() const { return code == 0; }
 };
 
@@ -63,6 +64,9 @@ class SmtpSession {
 
   // For the log callback.
   void logLine(char direction, std::string_view text);
+  // For the log callback: a line the server sent, a command sent to it.
+  void noteReply(std::string_view text);
+  void noteCommand(std::string_view text);
 
  private:
   SmtpResult fail(int curlCode) const;
@@ -76,6 +80,8 @@ class SmtpSession {
   std::FILE* log_ = nullptr;
   bool inAuth_ = false;
   char errorBuffer_[256] = {};
+  std::string lastRefusal_;  // the server's last 4xx or 5xx line of the exchange under way
+  bool answeringEhlo_ = false;
   unsigned messageCount_ = 0;
 };
 

@@ -181,7 +181,7 @@ void CUSTOMCOLORS(QWidget* oParent) {
   bool lHotSpot = false;
 
   QPushButton* button = makePushButton(area, {185, 15}, {302, 24},
-                                       "Copy Color Code to Windows Clipboard and Exit", [&] {
+                                       "Copy Color Code to the Clipboard and Exit", [&] {
                                          dialog.status = SENDCOLORTOCLIPBOARD(nRGBColor);
                                          DING();
                                        });

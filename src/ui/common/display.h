@@ -27,6 +27,8 @@ inline QPointer<QWidget> oGroupBrowser;
 // The views' Print buttons, the printing indicator's place: index 0 the daily view's, 1 the week
 // view's, 2 the group view's (each view fills its own when it makes its button bar).
 inline std::array<QPointer<QWidget>, 3> PrintButton;
+// The views' to-do buttons (icon statics), the same way.
+inline std::array<QPointer<QWidget>, 3> ToDoButton;
 
 // The loading splash while the start-up runs (the main procedure shows it, the daily view's
 // set-up closes it; the alert of a missing settings file closes it first).

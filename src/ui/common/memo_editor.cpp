@@ -146,6 +146,14 @@ bool SAVE_MEMO(const std::optional<std::string>& cFile, std::string& cText, QPla
   if (cFile) {
     text = MEMOTRIM(text);
     if (maskSecrets) text = restoreMaskedSecrets(text, storedText);
+    // The trim takes the last line's ending too; a file that had one keeps it, and a new file
+    // gets one, so that its last statement is a whole line for every program that reads it.
+    if (!text.empty()) {
+      const bool lf = !storedText.empty() && storedText.back() == '\n';
+      const bool crlf = lf && storedText.size() >= 2 && storedText[storedText.size() - 2] == '\r';
+      if (storedText.empty() || crlf) text += "\r\n";
+      else if (lf) text += "\n";
+    }
     unsigned mode = 0;
     if (!writableTarget(*cFile, mode) || !replaceFileWhole(*cFile, text, mode)) {
       ALERTBOX(oMemo->window(), "Unable to Save the File|" + *cFile);

@@ -1,5 +1,7 @@
 #include "ui/common/notices.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -46,7 +48,14 @@ class ButtonWatcher : public QObject {
 }  // namespace
 
 void showErrorMessage(std::string_view text, int delay) {
-  const Size size{340, 75};
+  // A text longer than one line wraps, and the panel grows to hold it.
+  const QFontMetrics metrics(*fontFromName("10.Arial Bold"));
+  const QString shown = toQt(text);
+  const bool wraps = metrics.horizontalAdvance(shown) > 340 - 20 || shown.contains('\n');
+  const int textHeight =
+      wraps ? metrics.boundingRect(QRect(0, 0, 340 - 20, 10000), Qt::TextWordWrap | Qt::AlignHCenter, shown).height()
+            : 0;
+  const Size size{340, std::max(75, textHeight + 30)};
   // A raised panel straight on the desktop: no frame, no title bar, no button.
   auto panel = std::make_unique<QFrame>(nullptr, Qt::FramelessWindowHint | Qt::Tool |
                                                      Qt::WindowStaysOnTopHint);
@@ -56,9 +65,10 @@ void showErrorMessage(std::string_view text, int delay) {
   setPosAndSize(panel.get(), CENTERPOS(size, desktopSize()), size);
   QWidget* inner = makeStatic(panel.get(), {4, 4}, {size.w - 8, size.h - 8}, st::kRecessedRect);
   QWidget* label = makeStatic(inner, {2, 2}, {size.w - 12, size.h - 12}, st::kText, text,
-                              st::kCenter | st::kVCenter);
+                              st::kCenter | st::kVCenter | (wraps ? st::kWordBreak : 0));
   label->setObjectName("oText");
-  setForeground(label, clr::kNeutral);
+  // White on the dark red: the neutral colour, black, could hardly be read on it.
+  setForeground(label, clr::kWhite);
   setBackground(label, clr::kDarkRed);
   setFontName(label, "10.Arial Bold");
   panel->show();

@@ -50,12 +50,19 @@ struct ColumnRefresher::Parsed {
   DayReadResult read;
 };
 
+ColumnRefresher*& theColumnRefresher() {
+  static ColumnRefresher* refresher = nullptr;
+  return refresher;
+}
+
 ColumnRefresher::ColumnRefresher(Options options)
     : options_(std::move(options)), gui_(std::make_unique<QObject>()) {
   assertGuiThread("ColumnRefresher");
 }
 
-ColumnRefresher::~ColumnRefresher() = default;
+ColumnRefresher::~ColumnRefresher() {
+  if (theColumnRefresher() == this) theColumnRefresher() = nullptr;
+}
 
 void ColumnRefresher::setView(int viewNumber, RefreshTarget* target) {
   assertGuiThread("ColumnRefresher::setView");

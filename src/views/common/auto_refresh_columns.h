@@ -83,4 +83,7 @@ class ColumnRefresher final : public RefreshReloader {
   std::atomic<std::uint64_t> columnsApplied_{0};
 };
 
+// The refresher the views register with (null while automatic refresh is off).
+ColumnRefresher*& theColumnRefresher();
+
 }  // namespace vt

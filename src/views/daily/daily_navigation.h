@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/date.h"
+#include "views/common/navigation_rules.h"
 
 class QLabel;
 class QWidget;
@@ -25,10 +26,6 @@ class ClickStatic;
 
 // The rules, free of widgets.
 
-// The date `step` days on, then on in the same direction while its weekday (Sunday first) is not
-// a working day. With no working day at all, the date one step on.
-Date stepWorkingDay(Date from, int step, const std::array<bool, 7>& workingDays);
-
 // The person item after a step from the ticked item `ticked` (1..count) in a list of `count`,
 // wrapping round at both ends. With no ticked item (0: the shown person is not in the list) a
 // step forward gives the first person and a step back the last.
@@ -37,14 +34,6 @@ int steppedPerson(int ticked, int step, int count);
 // The location header's caption: the date in words with its weekday, and the location's name
 // after "  -  " when the header shows it.
 std::string locationHeaderCaption(Date date, const std::string& locationName, bool showLocation);
-
-// The first row (1-based) whose key is exactly `key`; 1 when none is.
-int clientSlot(const std::vector<SlotRecord>& rows, std::string_view key);
-
-// The cursor moves that scroll an entry of `entryRows` rows fully into view once the cursor stands
-// on its first row, on visible line `linePosition` of `lineCount`: on the last or the
-// next-to-last line a move down over its other rows and back up; elsewhere none.
-std::vector<int> revealMoves(int linePosition, int lineCount, int entryRows);
 
 // The operations.
 

@@ -5,6 +5,7 @@
 #include "print/client_address.h"
 #include "print/client_sheet.h"
 #include "print/day_sheet.h"
+#include "print/group_sheet.h"
 #include "print/week_sheet.h"
 #include "ui/common/display.h"
 #include "views/common/daily_schedule.h"
@@ -37,6 +38,14 @@ void installDailyPrints() {
   setDailyOperation("PRINTWEEKLYSCHEDULE", [](const OperationArgs&, std::string*) {
     if (!shownWeekColumns()) return false;
     PRINTWEEKLYSCHEDULE(shownWeekColumns()());
+    return true;
+  });
+  // The group view's Print menu item and print button: the active group's shown day, its member
+  // columns and their headers as the group view gives them.
+  setDailyOperation("PRINTGROUPSCHEDULE", [](const OperationArgs&, std::string*) {
+    if (!shownGroup()) return false;
+    ShownGroup shown = shownGroup()();
+    PRINTGROUPSCHEDULE(shown.group, std::move(shown.members), std::move(shown.headers));
     return true;
   });
   setDailyOperation("PRINTCLIENTDATA", [](const OperationArgs& args, std::string*) {

@@ -38,55 +38,18 @@
 #include "views/common/schedule_store.h"
 #include "views/daily/daily_edits.h"
 #include "views/common/ui/daily_later.h"
+#include "views/common/ui/open_tables.h"
 #include "views/daily/day_grid.h"
 #include "views/daily/main_button_bar.h"
 #include "views/common/ui/main_menu.h"
 #include "views/daily/daily_menus.h"
-#include "views/daily/main_window.h"
+#include "views/common/ui/main_window.h"
 #include "views/daily/daily_navigation.h"
 #include "views/daily/month_calendar.h"
 
 namespace vt {
 
 namespace {
-
-// The schedule table of the GUI thread as it is open at the moment of each call: the tables are
-// opened again after jobs that rewrote them, so no work area is held across calls.
-class OpenScheduleStore final : public DayStore {
- public:
-  std::optional<std::string> readDay(std::string_view personCode, Date date) override {
-    return store().readDay(personCode, date);
-  }
-  StoreOutcome storeDay(std::string_view personCode, Date date, std::string_view text,
-                        const std::string* expectedStamp) override {
-    return store().storeDay(personCode, date, text, expectedStamp);
-  }
-  StoreOutcome replaceDay(std::string_view personCode, Date date, std::string_view text,
-                          const std::string& expectedStamp) override {
-    return store().replaceDay(personCode, date, text, expectedStamp);
-  }
-
- private:
-  ScheduleStore& store() {
-    tables::WorkArea& area = dataTables().select(kScheduleAlias);
-    if (!store_ || &store_->table() != &area) store_ = std::make_unique<ScheduleStore>(area);
-    return *store_;
-  }
-  std::unique_ptr<ScheduleStore> store_;
-};
-
-class OpenClientDirectory final : public ClientDirectory {
- public:
-  bool find(std::string_view clientId, ClientFacts& out) override {
-    tables::WorkArea* clients = dataTables().find(kClientAlias);
-    if (!clients) return false;
-    return ClientTableDirectory(*clients, clientOptions()).find(clientId, out);
-  }
-  static ClientTableDirectory::Options clientOptions() {
-    return ClientTableDirectory::Options::from(
-        settings(), [](std::string_view number, std::string_view picture) { return formatText(number, picture); });
-  }
-};
 
 // The daily view as the column core and the refresh thread see it.
 class DailyColumnView final : public ColumnView, public RefreshTarget {
@@ -217,6 +180,7 @@ bool DAILYSETUP() {
     ColumnRefresher* columns = refresher.get();
     if (AutoRefresher* refresh = createAutoRefresher(std::move(refresher))) {
       columns->setView(1, &p.view);
+      theColumnRefresher() = columns;
       // The quit routine's stop, with its outcome noted for those who watch the run.
       quitHooks().autoRefreshStop = [refresh, stop = quitHooks().autoRefreshStop] {
         if (stop) stop();
@@ -280,17 +244,8 @@ const SlotRecord* cursorSlot() {
   return &column->rows[static_cast<size_t>(row - 1)];
 }
 
-// Carries out a key's row; false when the key goes on to its control.
-// The refresh stays paused while a key's operation runs: its dialogs hold the cursor row, which a
-// reload would replace under them.
-class RefreshPaused {
- public:
-  RefreshPaused() { AUTOREFRESHPAUSE(); }
-  ~RefreshPaused() { AUTOREFRESHRESUME(); }
-  RefreshPaused(const RefreshPaused&) = delete;
-  RefreshPaused& operator=(const RefreshPaused&) = delete;
-};
-
+// Carries out a key's row; false when the key goes on to its control. The refresh stays paused
+// while it runs.
 bool runKey(DailyKey action) {
   if (action == DailyKey::None) return false;
   RefreshPaused paused;

@@ -19,6 +19,7 @@
 #include "views/common/ui/daily_later.h"
 #include "views/daily/daily_navigation.h"
 #include "views/common/ui/main_menu.h"
+#include "views/common/ui/view_grid.h"
 
 namespace vt {
 
@@ -107,16 +108,7 @@ void COLUMNHEADERS(QWidget* parent) {
 Browse* makeDayBrowse(QWidget* panel, bool useLargeFonts) {
   auto* browse = new Browse(panel, {8, 10}, {395, useLargeFonts ? 322 : 332});
   browse->setObjectName("oMainBrowser");
-  browse->skip = [](int n, Browse& b) { return SKIPPER(n, b.cargo); };
-  browse->goTop = [](Browse& b) {
-    b.cargo = 1;
-    LASTMOTION(-1);
-  };
-  browse->goBottom = [](Browse& b) {
-    b.cargo = LastAppointment();
-    LASTMOTION(-1);
-  };
-  browse->lastPosition = [] { return LastAppointment(); };
+  attachScheduleRows(browse);
   browse->navigate = [](int code) { return SNAP_TO_START(ev::kBrowseNavigate, code); };
   browse->itemMarked = [] { SNAP_TO_START(ev::kBrowseItemMarked); };
   browse->wheel = [](int distance) { SNAP_TO_START(ev::kWheel, distance); };

@@ -112,6 +112,7 @@ void makeMainButtons(QWidget* strip) {
   PrintButton[0] = b.PrintButton[0];  // where the printing indicator shows
   if (s.Show_ToDo_List)
     b.ToDoButton[0] = MAKEMAINBUTTON(strip, 1, btn::kToDo, 1023, "\"To Do\" List for " + runState().cUserName);
+  ToDoButton[0] = b.ToDoButton[0];
   if (s.IsSystemAdmin) {
     b.ConfigButton = MAKEMAINBUTTON(strip, 1, btn::kConfig, 1888, "Change " + shortName + " Configuration");
     ClickStatic* config = b.ConfigButton;

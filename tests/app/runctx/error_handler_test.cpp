@@ -225,8 +225,8 @@ TEST_F(ErrorHandlerTest, MessageTextShowsEveryPartInOrder) {
       "\nError DBFCDX/1001\rDescription : Open error\rFile : Clients.DBF\rOperation : DBUSEAREA"
       "\rThread ID : 7\n\rOperating system error : 2\rNo such file or directory\n"
       "\rCalled from OPENSYSTEMDATAFILES(120)\rCalled from DAILYSETUP(44)\rCalled from MAIN(9)"
-      "\r\rA copy of this error message has been placed in your     \rWindows Clipboard so that "
-      "you may paste it into an\rEMail message to Vantrel Technical Support.";
+      "\r\rA copy of this error message has been placed in the clipboard\rso that "
+      "you may paste it into an EMail message\rto Vantrel Technical Support.";
   EXPECT_EQ(boxes.at(0).text, expected);
 
   ErrorRecord bare;

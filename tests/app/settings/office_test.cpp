@@ -48,7 +48,7 @@ TEST(SettingsOffice, ReadsTheWholeOffice) {
   EXPECT_FALSE(s.IsViewOnly);
   EXPECT_EQ(s.Company_Name, "Lakeside Family Dental");
   EXPECT_EQ(s.aCompany_Address,
-            (std::vector<std::string>{"410 Lakeshore Drive", "Suite 200", "Madison, Wi 53703"}));
+            (std::vector<std::string>{"410 Lakeshore Drive", "Suite 200", "Madison, WI 53703"}));
   EXPECT_EQ(s.Company_Phone, "6085550142");
   EXPECT_EQ(s.cDefault_Area_Code, "608");
   EXPECT_EQ(s.Company_Logo, "Lakeside Logo.Bmp");

@@ -56,6 +56,11 @@ TEST(SettingsStatements, TableOfSingleStatements) {
          return s.aCompany_Address ==
                 std::vector<std::string>{"12 Harbour Street", "Springfield", "Suite 400"};
        }},
+      {"CompanyAddress=SPRINGFIELD, IL 62701;toronto, ON;Hill Road, ma 02134",
+       [](const Settings& s) {
+         return s.aCompany_Address ==
+                std::vector<std::string>{"Springfield, IL 62701", "Toronto, ON", "Hill Road, Ma 02134"};
+       }},
       {"Company Phone=(217) 555-0100", [](const Settings& s) { return s.Company_Phone == "2175550100"; }},
       {"CompanyPhone=217.555/01[00]", [](const Settings& s) { return s.Company_Phone == "2175550100"; }},
       {"CompanyLogo=  Logo.Bmp ", [](const Settings& s) { return s.Company_Logo == "Logo.Bmp"; }},

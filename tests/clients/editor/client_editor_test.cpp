@@ -5,9 +5,11 @@
 #include "clients/editor/client_editor.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cstdlib>
 
 #include "app/prefs.h"
 #include "clients/client_editor_state.h"
@@ -22,6 +24,7 @@
 #include "platform/gui/widgets.h"
 #include "platform/os/sound_output.h"
 #include "platform/tables/work_area.h"
+#include "ui/common/common_services.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
 #include "ui/fields/slepic.h"
@@ -256,6 +259,74 @@ TEST_F(ClientEditorWindow, SaveAndCloseLeavesTheTableOnTheNewClient) {
   EXPECT_EQ(field("FirstName"), "Johnny");
   clients().goTo(1);
   EXPECT_EQ(field("FirstName"), "John");
+}
+
+// Two stations on one client through the editor's own save: another station (a process of its
+// own) changes the city while this editor shows the client; this editor changes the address and
+// updates. Both changes are stored, and the user is told what the other station changed.
+TEST_F(ClientEditorWindow, AnotherStationsChangeMeanwhileIsKeptAndTold) {
+  std::vector<std::string> notices;
+  clientEditorHooks().store.notice = [&](const std::string& t) { notices.push_back(t); };
+  std::string stationA;
+  then([&] {
+    type(ed().oAddress1, "12 Oak Lane");
+    int status = -1;
+    stationA = runCommand(std::string(VT_CLIENT_SAVE_WORKER) + " " + folder.path().string() +
+                              " edit SMTH0001 City Springfield 2>&1",
+                          &status) +
+               " status " + std::to_string(status);
+    clickButton(ed().oWindow, "~Update");
+  });
+  EXPECT_TRUE(UPDATECLIENTDATABASE(nullptr, true, nullptr, "SMTH0001"));
+  EXPECT_EQ(stationA, " status 0");
+  EXPECT_EQ(notices, std::vector<std::string>{otherStationChangesText({"City"})});
+  dataTables().closeAll();
+  EXPECT_EQ(runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                      "\")\nt.open()\nprint([(r.address1.strip(), r.city.strip()) for r in t if r.clientid == \"SMTH0001\"])"),
+            "[(\'12 Oak Lane\', \'Springfield\')]\n");
+}
+
+// The same on the screen: the question for a field both stations changed, answered "Keep Mine",
+// and the notice of what the other station changed besides.
+TEST_F(ClientEditorWindow, AFieldBothChangedIsAskedOnTheScreen) {
+  installCommonServices(sound);
+  std::string question;
+  std::string notice;
+  then([&] {
+    ed().oDayPhone->SetData(FieldValue(std::string("5552223333")));
+    int status = -1;
+    const std::string worker = std::string(VT_CLIENT_SAVE_WORKER) + " " + folder.path().string() + " edit SMTH0001 ";
+    runCommand(worker + "DayPhone 5550001111", &status);
+    ASSERT_EQ(status, 0);
+    runCommand(worker + "City Springfield", &status);
+    ASSERT_EQ(status, 0);
+    whenModal([&](QWidget* box) {
+      question = fromQt(box->findChild<QLabel*>("oText") ? box->findChild<QLabel*>("oText")->text() : QString());
+      if (const char* dir = std::getenv("VT_SCREENSHOT_DIR")) {
+        QTest::qWait(300);
+        EXPECT_EQ(std::system(("import -window root " + std::string(dir) + "/client-conflict.png").c_str()), 0);
+      }
+      whenModal([&](QWidget* told) {
+        notice = fromQt(told->findChild<QLabel*>("oText") ? told->findChild<QLabel*>("oText")->text() : QString());
+        if (const char* dir = std::getenv("VT_SCREENSHOT_DIR")) {
+          QTest::qWait(300);
+          EXPECT_EQ(std::system(("import -window root " + std::string(dir) + "/client-merged.png").c_str()), 0);
+        }
+        pressKey(told, key::kEnter);
+      });
+      clickButton(box, "Keep Mine");
+    });
+    clickButton(ed().oWindow, "~Update");
+  });
+  EXPECT_TRUE(UPDATECLIENTDATABASE(nullptr, true, nullptr, "SMTH0001"));
+  uninstallCommonServices();
+  EXPECT_NE(question.find("5552223333"), std::string::npos) << question;
+  EXPECT_NE(question.find("5550001111"), std::string::npos) << question;
+  EXPECT_NE(notice.find("City"), std::string::npos) << notice;
+  dataTables().closeAll();
+  EXPECT_EQ(runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                      "\")\nt.open()\nprint([(r.dayphone.strip(), r.city.strip()) for r in t if r.clientid == \"SMTH0001\"])"),
+            "[(\'5552223333\', \'Springfield\')]\n");
 }
 
 }  // namespace

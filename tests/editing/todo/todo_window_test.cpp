@@ -304,7 +304,7 @@ TEST_F(ToDoWindowTest, CancelLeavesTheItemAsItWas) {
 
 TEST_F(ToDoWindowTest, TheLoadAndEveryCloseTurnTheToDoButton) {
   ClickStatic daily(main.get(), {0, 0}, {32, 32}, st::kIcon, {}, 0, kToDoEmptyIcon);
-  mainButtons().ToDoButton[0] = &daily;
+  ToDoButton[0] = &daily;
   store({"a", "b", "c"});
   toDoState() = {};
   loadToDoListAtStart();
@@ -314,7 +314,7 @@ TEST_F(ToDoWindowTest, TheLoadAndEveryCloseTurnTheToDoButton) {
   whenModal([](QWidget* win) { pressKey(win, key::kEsc); });
   TODOLIST(main.get());
   EXPECT_EQ(daily.property("vtPicture").toInt(), kToDoEmptyIcon);
-  mainButtons().ToDoButton[0] = nullptr;
+  ToDoButton[0] = nullptr;
 }
 
 TEST(ToDoMenu, SaveAndRestoreWaitForAChange) {

@@ -4,7 +4,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "../../data/data_fixture.h"
@@ -13,6 +16,10 @@
 #include "data/table_defs.h"
 #include "gui_driver.h"
 #include "import/import_dialogs.h"
+#include "import/import_report.h"
+#include "pdf_text.h"
+#include "print/memo_printout.h"
+#include "ui/common/memo_commands.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/widgets.h"
 #include "app/prefs.h"
@@ -67,8 +74,12 @@ class CsvImport : public DataFolderTest {
       chooserTitle = title;
       return chosen;
     };
+    importReportViewer() = [this](QWidget*, const ImportResult& r, const std::string&) {
+      reports.push_back(importCountsLine(r));
+    };
   }
   void TearDown() override {
+    importReportViewer() = showImportReport;
     importFileChooser() = nullptr;
     uninstallCommonServices();
     DataFolderTest::TearDown();
@@ -92,6 +103,7 @@ class CsvImport : public DataFolderTest {
   ScratchFolder home;
   std::string chosen;
   std::string chooserTitle;
+  std::vector<std::string> reports;
 };
 
 TEST_F(CsvImport, SpreadsheetFileMappedAndAppended) {
@@ -126,6 +138,61 @@ TEST_F(CsvImport, SpreadsheetFileMappedAndAppended) {
   EXPECT_EQ(readBack(),
             "LJRN0001 Ann Lee, Jr. M\xC3\xBCnster 'line one\\r\\nsays \"hi\"'\n"
             "SMTH0001 John Smith Albany ''\n");
+}
+
+// The report window at the end of a run: the counts, a row per value changed or row skipped, and
+// its printout.
+TEST_F(CsvImport, TheRunEndsWithItsReportWhichPrints) {
+  chosen = folder.write("people.csv",
+                        "First Name,Last Name,Zip Code,Date of Birth\r\n"
+                        "Ann,Lee,62701-12345-999,13/45/1999\r\n"
+                        ",Nofirst,,\r\n"
+                        "Bob,Ray,62701,\r\n").string();
+  importReportViewer() = showImportReport;
+  memoPrinter() = printMemoLines;
+  const auto pdf = folder.path() / "report.pdf";
+  setenv("VT_PRINT_PDF", pdf.c_str(), 1);
+  std::string counts;
+  std::vector<std::string> rows;
+  whenModal([&](QWidget* box) {
+    whenModal([&](QWidget* method) { clickButton(method, "Append"); });
+    clickButton(box, "~Accept");
+  });
+  QWidget* report = nullptr;
+  whenReady(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->objectName() == "ImportReport" && w->isVisible()) report = w;
+        return report != nullptr;
+      },
+      [&] {
+        counts = fromQt(report->findChild<QLabel*>("oCounts")->text());
+        auto* table = report->findChild<QTableWidget*>("oNotes");
+        for (int r = 0; r < table->rowCount(); ++r) {
+          std::string row;
+          for (int c = 0; c < table->columnCount(); ++c)
+            row += (c ? "|" : "") + fromQt(table->item(r, c)->text());
+          rows.push_back(row);
+        }
+        if (const char* dir = std::getenv("VT_SCREENSHOT_DIR")) {
+          QTest::qWait(300);
+          EXPECT_EQ(std::system(("import -window root " + std::string(dir) + "/import-report.png").c_str()), 0);
+        }
+        report->findChild<QPushButton*>("oPrintButton")->click();
+        report->findChild<QPushButton*>("oCloseButton")->click();
+      },
+      30000);
+  IMPORTCSVFILE();
+  unsetenv("VT_PRINT_PDF");
+  memoPrinter() = nullptr;
+  EXPECT_EQ(counts, "2 Added, 0 Merged, 1 Skipped, 2 Values Changed");
+  EXPECT_EQ(rows, (std::vector<std::string>{"2|Zip Code|62701-12345-999||left empty: 13 characters, the field holds 10",
+                                            "2|Date of Birth|13/45/1999||left empty: not a date",
+                                            "3||||skipped: no first name"}));
+  const std::string printed = pdfText(pdf);
+  EXPECT_NE(printed.find("2 Added, 0 Merged, 1 Skipped, 2 Values Changed"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Row 2: Zip Code \"62701-12345-999\" left empty"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Row 3: skipped: no first name"), std::string::npos) << printed;
 }
 
 TEST_F(CsvImport, TabFileOverwritten) {

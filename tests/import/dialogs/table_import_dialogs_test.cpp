@@ -3,6 +3,7 @@
 // a file that is no table, and a question answered Cancel, leave the client table unlocked.
 
 #include <QApplication>
+#include <cstdlib>
 #include <QComboBox>
 #include <QPixmap>
 
@@ -12,6 +13,7 @@
 #include "data/table_defs.h"
 #include "gui_driver.h"
 #include "import/import_dialogs.h"
+#include "import/import_report.h"
 #include "platform/gui/widgets.h"
 #include "platform/os/sound_output.h"
 #include "ui/common/common_services.h"
@@ -38,6 +40,9 @@ class TableImportWindows : public DataFolderTest {
       chooserFilters = filters;
       return chosen;
     };
+    importReportViewer() = [this](QWidget*, const ImportResult& r, const std::string&) {
+      reports.push_back(importCountsLine(r));
+    };
     importClosingPause() = [this](int seconds) {
       pauses.push_back(seconds);
       if (const char* keep = std::getenv("VT_SCREENSHOTS"))
@@ -48,6 +53,7 @@ class TableImportWindows : public DataFolderTest {
   }
   void TearDown() override {
     importTableChooser() = nullptr;
+    importReportViewer() = showImportReport;
     importClosingPause() = nullptr;
     uninstallCommonServices();
     DataFolderTest::TearDown();
@@ -82,7 +88,7 @@ class TableImportWindows : public DataFolderTest {
   std::shared_ptr<RecordingSoundOutput> sound_ = std::make_shared<RecordingSoundOutput>();
   ScratchFolder home;
   std::string chosen, chooserTitle, notice;
-  std::vector<std::string> chooserFilters, alerts;
+  std::vector<std::string> chooserFilters, alerts, reports;
   std::vector<int> pauses;
 };
 
@@ -109,7 +115,7 @@ TEST_F(TableImportWindows, DBaseTableMappedByKeyAndAppended) {
   IMPORTDBASEFILE();
   EXPECT_EQ(chooserTitle, " Import Client Data");
   ASSERT_EQ(chooserFilters.size(), 1u);
-  EXPECT_EQ(chooserFilters[0], "dBase Files (*.[Dd][Bb][Ff])");
+  EXPECT_EQ(chooserFilters[0], "dBase Files (*.DBF) (*.[Dd][Bb][Ff])");
   EXPECT_EQ(title, "  Import Client Data from " + chosen);
   EXPECT_EQ(mapped, (std::vector<std::string>{"FNAME", "LNAME", "HOMECITY", "PHONE"}));
   EXPECT_EQ(methodTitle, " Import Client Data");
@@ -152,7 +158,18 @@ TEST_F(TableImportWindows, TaxFileAppendedAndCancelChangesNothing) {
   EXPECT_FALSE(clientTableLocked());
   EXPECT_EQ(chooserTitle, " Import Lacerte Client Database");
   ASSERT_EQ(chooserFilters.size(), 2u);
-  EXPECT_EQ(chooserFilters[0], "Lacerte Databases ([Dd][Aa][Tt][Aa]1[Ii]*.[Dd][Bb][Ff])");
+  EXPECT_EQ(chooserFilters[0], "Lacerte Databases (DATA1I*.DBF) ([Dd][Aa][Tt][Aa]1[Ii]*.[Dd][Bb][Ff])");
+  // The dialog shows the filter by its name and pattern, not by the any-case pattern it matches with.
+  std::string shown;
+  whenModal([&](QWidget* dialog) {
+    if (auto* types = dialog->findChild<QComboBox*>("fileTypeCombo")) shown = fromQt(types->currentText());
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR")) {
+      EXPECT_EQ(std::system(("import -window root " + std::string(dir) + "/tax-file-chooser.png").c_str()), 0);
+    }
+    dialog->close();
+  });
+  EXPECT_EQ(chooseImportTable(nullptr, "Tax File", chooserFilters), "");
+  EXPECT_EQ(shown, "Lacerte Databases (DATA1I*.DBF)");
 
   std::string methodTitle;
   whenModal([&](QWidget* method) {

@@ -125,12 +125,15 @@ namespace {
 TEST_F(PostCardRun, FiveCardsOnPaperFourSidewaysToASheetEachInsideItsQuarter) {
   s.Company_Name = "Lee Family Practice";
   s.aCompany_Address = {"12 Elm Street", "Boston, MA 02134"};
+  s.aLocationList = {{1, "Main Office", 1, false}, {2, "Annex", 2, false}};
   installSettings(s);
+  entries[4].location = 2;
   tables::WorkArea& c = dataTables().select("Clients");
   for (c.goTop(); !c.eof(); c.skip()) {
     ASSERT_TRUE(c.rlock());
     c.put("Address1", tables::Value(std::string("1 Main Street")));
     c.put("City", tables::Value(std::string("Springfield")));
+    c.put("State", tables::Value(std::string("IL")));
     c.unlock();
   }
   printSeams().openSurface = nullptr;
@@ -145,6 +148,12 @@ TEST_F(PostCardRun, FiveCardsOnPaperFourSidewaysToASheetEachInsideItsQuarter) {
     EXPECT_NE(text.find("Dear First" + std::to_string(i) + ","), std::string::npos) << text;
     EXPECT_NE(text.find("9:0" + std::to_string(i) + "am"), std::string::npos) << text;
   }
+  // A location called an office is not called an office twice; another location is.
+  EXPECT_NE(text.find("Main Office."), std::string::npos) << text;
+  EXPECT_EQ(text.find("Office office"), std::string::npos) << text;
+  EXPECT_NE(text.find("Annex office."), std::string::npos) << text;
+  EXPECT_NE(text.find("Springfield, IL"), std::string::npos) << text;
+  EXPECT_NE(text.find("Boston, MA 02134"), std::string::npos) << text;
   // Every word of a card lies inside one quarter of the letter sheet (612 x 792 points).
   for (const test::PdfWord& w : test::pdfWords(pdf)) {
     const bool left = w.xMax <= 306, right = w.xMin >= 306;

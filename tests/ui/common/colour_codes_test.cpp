@@ -49,7 +49,7 @@ TEST_F(ColourDialog, ComposesAndCopiesTheNumber) {
     barValue = spin(box, "oGreen")->value();
     box->findChild<QScrollBar*>("oGreenBar")->setValue(0);
     sound_->clear();
-    test::clickButton(box, "Copy Color Code to Windows Clipboard and Exit");
+    test::clickButton(box, "Copy Color Code to the Clipboard and Exit");
   });
   CUSTOMCOLORS();
   EXPECT_EQ(first, "18431176");

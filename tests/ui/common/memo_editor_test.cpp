@@ -345,7 +345,7 @@ TEST_F(MemoEditorTest, ThePasswordStaysMaskedAndStored) {
   EXPECT_EQ(fromQt(QApplication::clipboard()->text()),
             "SMTP_SERVER=mail\r\nSMTP_PASSWORD=********\r\n");
   EXPECT_EQ(test::ScratchFolder::read(*r.cFile),
-            "COUNTRY=CANADA\r\nSMTP_SERVER=mail\r\nSMTP_PASSWORD=s3cret");
+            "COUNTRY=CANADA\r\nSMTP_SERVER=mail\r\nSMTP_PASSWORD=s3cret\r\n");
 }
 
 TEST_F(MemoEditorTest, PrintGoesToThePrinterOnlyWhenAllowed) {

@@ -1,6 +1,11 @@
 // The error notice, the self-sizing label, the large-font test and the loading splash.
 #include "ui/common/notices.h"
 
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -20,6 +25,7 @@
 #include "platform/gui/widgets.h"
 #include "platform/os/sound_output.h"
 #include "ui/common/common_services.h"
+#include "ui/common/mail_program_notice.h"
 #include "ui/common/window_helpers.h"
 
 namespace vt {
@@ -64,10 +70,31 @@ TEST_F(Notices, ErrorMessageShowsItsPanelWhistlesAndReturnsItsResult) {
   EXPECT_FALSE(wrapped);  // one line, centred both ways
   EXPECT_EQ(alignment, Qt::AlignHCenter | Qt::AlignVCenter);
   EXPECT_EQ(text, "Could Not Lock Files!");
-  EXPECT_EQ(fg, colorOf(clr::kNeutral));
+  EXPECT_EQ(fg, colorOf(clr::kWhite));
   EXPECT_EQ(bg, colorOf(clr::kDarkRed));
   EXPECT_EQ(sound_->played(), std::vector<std::string>{"Whistle.Wav"});
   EXPECT_FALSE(topLevel("ErrorMessage"));  // gone again
+
+  // A text of several lines wraps, on a panel tall enough to hold it.
+  bool fits = false;
+  QTimer::singleShot(50, [&] {
+    QWidget* panel = topLevel("ErrorMessage");
+    ASSERT_TRUE(panel);
+    panelSize = currentSize(panel);
+    auto* label = panel->findChild<QLabel*>("oText");
+    wrapped = label->wordWrap();
+    fits = label->heightForWidth(label->width()) <= label->height();
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR")) {
+      EXPECT_EQ(std::system(("import -window root " + std::string(dir) + "/smtp-notice.png").c_str()), 0);
+    }
+  });
+  ERRORMESSAGE("The Message to Ann Lee Was Not Sent:\nthe server answered \"554 5.7.1 Message rejected as spam by "
+               "the content filter\"",
+               60);
+  EXPECT_TRUE(wrapped);
+  EXPECT_TRUE(fits);
+  EXPECT_EQ(panelSize.w, 340);
+  EXPECT_GE(panelSize.h, 75);
 
   EXPECT_TRUE(ERRORMESSAGE("Requested Time No Longer Available!", 5, true));
   EXPECT_EQ(ERRORMESSAGE("SMTP Error 550", 5, 7), 7);
@@ -142,6 +169,30 @@ TEST_F(Notices, LoadingSplashDoesNotBlockAndIsClosedByItsCaller) {
   EXPECT_FALSE(box->findChild<QLabel*>("oPicture")->pixmap().isNull());
   CLOSELOADING_ALERT(box);
   EXPECT_FALSE(box);
+}
+
+// The notice that no e-mail program is set up: its words, the address to copy, and its close.
+TEST_F(Notices, NoMailProgramShowsTheAddressToCopy) {
+  std::string text, address;
+  QTimer::singleShot(50, [&] {
+    QWidget* box = topLevel("NoMailProgram");
+    ASSERT_TRUE(box);
+    text = box->findChild<QLabel*>("oText")->text().toStdString();
+    address = box->findChild<QLineEdit*>("oAddress")->text().toStdString();
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR")) {
+      QTest::qWait(300);
+      EXPECT_EQ(std::system(("import -window root " + std::string(dir) + "/no-mail-program.png").c_str()), 0);
+    }
+    box->findChild<QPushButton*>("oCopyButton")->click();
+    box->findChild<QPushButton*>("oOkButton")->click();
+  });
+  QGuiApplication::clipboard()->setText("before");
+  showNoMailProgram(nullptr, "ann.lee@example.com");
+  EXPECT_EQ(text, noMailProgramText());
+  EXPECT_EQ(text.rfind("No E-Mail Program Is Set Up on this Computer.", 0), 0u);
+  EXPECT_EQ(address, "ann.lee@example.com");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "ann.lee@example.com");
+  EXPECT_FALSE(topLevel("NoMailProgram"));
 }
 
 }  // namespace

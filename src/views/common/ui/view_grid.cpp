@@ -1,3 +1,4 @@
+#include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
 #include "views/common/ui/view_grid.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/widgets.h"
 #include "ui/common/window_helpers.h"
+#include "views/common/schedule_cursor.h"
 
 namespace vt {
 
@@ -34,6 +36,19 @@ void ADJUSTBROWSERSIZE(QWidget*, Browse* browse) {
   const RowFit fit = fitToWholeRows(browse->height(), h, rows);
   const Pos pos = currentPos(browse);
   setPosAndSize(browse, {pos.x, pos.y + fit.raise}, {browse->width(), fit.height});
+}
+
+void attachScheduleRows(Browse* browse) {
+  browse->skip = [](int n, Browse& b) { return SKIPPER(n, b.cargo); };
+  browse->goTop = [](Browse& b) {
+    b.cargo = 1;
+    LASTMOTION(-1);
+  };
+  browse->goBottom = [](Browse& b) {
+    b.cargo = LastAppointment();
+    LASTMOTION(-1);
+  };
+  browse->lastPosition = [] { return LastAppointment(); };
 }
 
 void SETSTYLE(QWidget* control, int frameType) {

@@ -29,6 +29,9 @@ struct RowFit {
 RowFit fitToWholeRows(int browseHeight, int rowHeight, int rows);
 void ADJUSTBROWSERSIZE(QWidget* frame, Browse* browse);
 
+// The row source of a schedule browse: the grid's rows 1 to LastAppointment, moved by SKIPPER.
+void attachScheduleRows(Browse* browse);
+
 // SETSTYLE: the control's parent frame takes the frame type (12 raised box, 13 sunken box, 14
 // released, 15 pressed) and is drawn again at once.
 void SETSTYLE(QWidget* control, int frameType);

@@ -1,4 +1,4 @@
-#include "views/daily/main_window.h"
+#include "views/common/ui/main_window.h"
 
 #include <QAction>
 #include <QApplication>

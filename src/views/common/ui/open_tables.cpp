@@ -1,0 +1,41 @@
+#include "views/common/ui/open_tables.h"
+
+#include "app/settings.h"
+#include "data/data_files.h"
+#include "data/table_defs.h"
+#include "ui/fields/picture_format.h"
+
+namespace vt {
+
+std::optional<std::string> OpenScheduleStore::readDay(std::string_view personCode, Date date) {
+  return store().readDay(personCode, date);
+}
+
+StoreOutcome OpenScheduleStore::storeDay(std::string_view personCode, Date date, std::string_view text,
+                                         const std::string* expectedStamp) {
+  return store().storeDay(personCode, date, text, expectedStamp);
+}
+
+StoreOutcome OpenScheduleStore::replaceDay(std::string_view personCode, Date date, std::string_view text,
+                                           const std::string& expectedStamp) {
+  return store().replaceDay(personCode, date, text, expectedStamp);
+}
+
+ScheduleStore& OpenScheduleStore::store() {
+  tables::WorkArea& area = dataTables().select(kScheduleAlias);
+  if (!store_ || &store_->table() != &area) store_ = std::make_unique<ScheduleStore>(area);
+  return *store_;
+}
+
+bool OpenClientDirectory::find(std::string_view clientId, ClientFacts& out) {
+  tables::WorkArea* clients = dataTables().find(kClientAlias);
+  if (!clients) return false;
+  return ClientTableDirectory(*clients, clientOptions()).find(clientId, out);
+}
+
+ClientTableDirectory::Options OpenClientDirectory::clientOptions() {
+  return ClientTableDirectory::Options::from(
+      settings(), [](std::string_view number, std::string_view picture) { return formatText(number, picture); });
+}
+
+}  // namespace vt

@@ -1,0 +1,34 @@
+#pragma once
+// The schedule and client tables of the GUI thread as the views' columns reach them: each call
+// takes the table as it is open at that moment (the tables are opened again after jobs that
+// rewrote them), so no work area is held across calls.
+
+#include <memory>
+
+#include "views/common/client_table_directory.h"
+#include "views/common/column_loader.h"
+#include "views/common/schedule_store.h"
+
+namespace vt {
+
+class OpenScheduleStore final : public DayStore {
+ public:
+  std::optional<std::string> readDay(std::string_view personCode, Date date) override;
+  StoreOutcome storeDay(std::string_view personCode, Date date, std::string_view text,
+                        const std::string* expectedStamp) override;
+  StoreOutcome replaceDay(std::string_view personCode, Date date, std::string_view text,
+                          const std::string& expectedStamp) override;
+
+ private:
+  ScheduleStore& store();
+  std::unique_ptr<ScheduleStore> store_;
+};
+
+class OpenClientDirectory final : public ClientDirectory {
+ public:
+  bool find(std::string_view clientId, ClientFacts& out) override;
+  // How client names and telephones are laid out, from the office's settings.
+  static ClientTableDirectory::Options clientOptions();
+};
+
+}  // namespace vt

@@ -1,0 +1,504 @@
+// The week view's columns, headers, cursor and buttons: one schedule column per working day of
+// the shown week, loaded and saved through the column core, with the day headers above them.
+
+#include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
+#include "views/week/week_parts.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <algorithm>
+
+#include "app/branding.h"
+#include "app/debug_console.h"
+#include "app/prefs.h"
+#include "app/quit.h"
+#include "app/run_context.h"
+#include "app/settings.h"
+#include "core/qt_text.h"
+#include "data/auto_refresh.h"
+#include "data/data_files.h"
+#include "data/lookups.h"
+#include "data/table_defs.h"
+#include "editing/datepicker/get_new_date.h"
+#include "platform/gui/colors.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/menu.h"
+#include "platform/gui/widgets.h"
+#include "print/day_sheet.h"
+#include "ui/common/display.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/sound_cues.h"
+#include "ui/common/window_helpers.h"
+#include "views/common/column_edit.h"
+#include "views/common/day_record.h"
+#include "views/common/navigation_rules.h"
+#include "views/common/schedule_cursor.h"
+#include "views/common/ui/button_strip.h"
+#include "views/common/ui/daily_later.h"
+#include "views/common/ui/main_window.h"
+#include "views/common/ui/slot_summary_window.h"
+#include "views/week/week_rules.h"
+#include "views/week/week_view.h"
+
+namespace vt::week {
+
+namespace {
+
+ClickStatic* headerOf(int c) {
+  const auto& headers = parts().headers.headers;
+  return c >= 1 && c <= int(headers.size()) ? headers[size_t(c - 1)] : nullptr;
+}
+
+const std::vector<SlotRecord>& rowsOf(int c) {
+  static const std::vector<SlotRecord> none;
+  ScheduleColumn* col = column(c);
+  return col ? col->rows : none;
+}
+
+void moveAndSettle(Browse* browse, const std::vector<int>& moves) {
+  for (int n : moves) {
+    browse->moveCursorBy(n);
+    browse->stabilize();
+  }
+}
+
+// An operation of a later part reached by its name: the clink and a trace while it is not there.
+bool runOrRefuse(const char* name, const char* what, const OperationArgs& args = {}, std::string* inOut = nullptr) {
+  const bool installed = hasDailyOperation(name);
+  const bool result = runDailyOperation(name, args, inOut);
+  if (!installed) {
+    DEBUG(std::string(what) + ": Not Available", "R+/N");
+    CLINK();
+  }
+  return result;
+}
+
+const ColumnContext& contextOf(int c) { return parts().viewColumns[size_t(c - 1)].context; }
+
+void focusBrowse() {
+  if (Browse* b = parts().browse) b->setFocus();
+}
+
+}  // namespace
+
+WeekParts& parts() {
+  static WeekParts* p = new WeekParts;  // lives until the process ends, as the window does
+  return *p;
+}
+
+int dayCount() { return int(parts().columns.size()); }
+
+int cursorColumn() {
+  Browse* b = parts().browse;
+  const int c = b ? b->colPos - 1 : 1;
+  return std::clamp(c, 1, std::max(1, dayCount()));
+}
+
+int cursorRow() {
+  Browse* b = parts().browse;
+  return b ? b->cargo : 1;
+}
+
+ScheduleColumn* column(int c) {
+  auto& columns = parts().columns;
+  return c >= 1 && c <= int(columns.size()) ? columns[size_t(c - 1)].get() : nullptr;
+}
+
+const SlotRecord& cursorSlot() {
+  static const SlotRecord empty;
+  const auto& rows = rowsOf(cursorColumn());
+  const int r = cursorRow();
+  return r >= 1 && r <= int(rows.size()) ? rows[size_t(r - 1)] : empty;
+}
+
+CursorFacts cursorFacts() {
+  const SlotRecord& slot = cursorSlot();
+  CursorFacts f;
+  f.scheduled = isScheduledRow(slot);
+  f.appointment = isAppointmentRow(slot);
+  f.claimed = slot.statusCode == std::string(1, '\xE8');
+  f.length = slot.length;
+  f.lockState = LOCKSTATUS(cursorColumn());
+  return f;
+}
+
+// ---- The week as the column core sees it ----
+
+void WeekColumnsView::pauseRefresh() { AUTOREFRESHPAUSE(); }
+void WeekColumnsView::resumeRefresh() { AUTOREFRESHRESUME(); }
+void WeekColumnsView::setTitle() { SETWEEKWINDOWTITLE(); }
+
+void WeekColumnsView::redrawAll() {
+  if (Browse* b = parts().browse) b->refreshAll();
+}
+
+void WeekColumnsView::showLocation(int c) {
+  WeekParts& p = parts();
+  ClickStatic* header = headerOf(c);
+  ScheduleColumn* col = column(c);
+  if (!header || !col) return;
+  setStaticText(header, dayHeaderCaption(col->date, LOCATIONNAME(col->location), settings().lShowHeaderLocation,
+                                         p.locationLineSize));
+  setForeground(header, LOCATIONCOLOR(col->location));
+  SETSTYLE(header, 14);
+  header->update();
+}
+
+void WeekColumnsView::showDayLock(int, bool) {}  // the header's pop-up reads the column itself
+
+void WeekColumnsView::cue(Cue c) {
+  switch (c) {
+    case Cue::Clink: CLINK(); break;
+    case Cue::Ding: DING(); break;
+    case Cue::Cricket: CRICKET(); break;
+  }
+}
+
+void WeekColumnsView::trace(const std::string& text, const std::string& colour) { DEBUG(text, colour); }
+
+void WeekColumnsView::saveRefused(int, StoreOutcome, const std::string& text) {
+  ALERTBOX(WeekWindow, text, 1004, "Whistle.Wav");
+}
+
+bool WeekColumnsView::isMinimized() { return WeekWindow && WeekWindow->isMinimized(); }
+
+std::vector<ShownColumn> WeekColumnsView::shownColumns() {
+  std::vector<ShownColumn> shown;
+  for (const ViewColumn& c : parts().viewColumns) shown.push_back({c.column, c.context});
+  return shown;
+}
+
+void WeekColumnsView::beginRefreshPass() { beginRefreshBatch(parts().viewColumns); }
+void WeekColumnsView::endRefreshPass() { endRefreshBatch(parts().viewColumns, *this); }
+
+// ---- Loading, saving, locations ----
+
+void LOADWEEKLYSCHEDULE(int mode) {
+  WeekParts& p = parts();
+  const std::string person = currentPosition().Person_Code;
+  for (size_t c = 0; c < p.columns.size() && c < p.days.size(); ++c) {
+    p.columns[c]->personCode = person;
+    p.columns[c]->date = p.days[c];
+  }
+  reloadColumns(p.viewColumns, mode, p.view);
+}
+
+void SAVEDAILYSCHEDULE(int c) {
+  if (ScheduleColumn* col = column(c)) saveColumn(*col, contextOf(c));
+}
+
+int LOCKSTATUS(int c) {
+  const ScheduleColumn* col = column(c);
+  return col ? columnLockStatus(*col) : 0;
+}
+
+void SETLOCATION(int c, int location) {
+  ScheduleColumn* col = column(c);
+  if (!col) return;
+  setColumnLocation(*col, parts().settings, location, true);
+  parts().view.showLocation(c);
+}
+
+int CLEARCOLUMN(int c, int colour, bool all) {
+  ScheduleColumn* col = column(c);
+  return col ? clearColumn(*col, parts().settings, colour, all) : 1;
+}
+
+int CLEARCOLUMN(int c) {
+  ScheduleColumn* col = column(c);
+  return col ? CLEARCOLUMN(c, col->columnColor(), true) : 1;
+}
+
+int LOCATIONOFTHEDAY(Date d) {
+  const std::optional<std::string> text = parts().store.readDay(currentPosition().Person_Code, d);
+  if (!text) return 1;
+  const dayrec::DayRecord day = dayrec::parseDayRecord(*text);
+  return day.hasLocation ? int(day.locationCode) : 1;
+}
+
+void SETWEEKWINDOWTITLE() {
+  WeekParts& p = parts();
+  const std::string& name = currentPosition().Person_Name;
+  if (p.window && !p.days.empty()) p.window->setWindowTitle(toQt(weekTitle(branding().System_Name, name, p.days[0])));
+  if (p.buttons.title) setStaticText(p.buttons.title, name);
+}
+
+void showWeek(Date weekStart) {
+  WeekParts& p = parts();
+  p.weekStart = weekStart;
+  p.days = WEEKDAYS(weekStart, settings().Working_Days);
+  LOADWEEKLYSCHEDULE(1);
+}
+
+void SELECTPERSON(int item) {
+  const auto& persons = settings().aPersonList;
+  if (item < 1 || item > int(persons.size())) return;
+  const Person& person = persons[size_t(item - 1)];
+  CurrentPosition& pos = currentPosition();
+  if (person.code == pos.Person_Code) return;
+  CLICK();
+  pos.Person_Name = person.name;
+  pos.Person_Code = person.code;
+  UPDATEPERSONMENU();
+  SETWEEKWINDOWTITLE();
+  LOADWEEKLYSCHEDULE(1);
+  if (Browse* b = parts().browse) {
+    b->moveToTop();
+    b->colPos = 2;
+    b->stabilize();
+  }
+}
+
+void SELECTLOCATION(ClickStatic* header, int location) {
+  const int c = header ? int(header->cargo) : cursorColumn();
+  ScheduleColumn* col = column(c);
+  if (!col) return;
+  const ColumnSettings& s = parts().settings;
+  col->location = location;
+  parts().view.showLocation(c);
+  CLICK();
+  SAVEDAILYSCHEDULE(c);
+  if (col->locationLocked != s.locationLocked(location)) {
+    col->locationLocked = s.locationLocked(location);
+    CLEARCOLUMN(c, col->columnColor(), false);
+    parts().view.redrawAll();
+  }
+}
+
+void ALTHEADERACTION(ClickStatic* header, double action) {
+  const int c = header ? int(header->cargo) : cursorColumn();
+  ScheduleColumn* col = column(c);
+  CLICK();
+  if (!col) return;
+  if (action == 1) {
+    col->dayLocked = !col->dayLocked;
+    CLEARCOLUMN(c, col->columnColor(), false);
+    SAVEDAILYSCHEDULE(c);
+    parts().view.redrawAll();
+  }
+  else if (action == 2 || action == 2.5) {
+    currentPosition().Schedule_Date = col->date;
+    if (action == 2)
+      PRINTDAILYSCHEDULE(col->location, *col);
+    else
+      PRINTDAILYSUMMARY(col->location, *col);
+  }
+  else if (action == 3) {
+    if (!ISCONFIRMED(WeekWindow, "Are You Sure You Want to|Clear the Entire Day?")) return;
+    col->dayLocked = false;
+    CLEARCOLUMN(c, col->columnColor(), true);
+    SAVEDAILYSCHEDULE(c);
+    parts().view.redrawAll();
+    DING();
+  }
+}
+
+void CHANGELOCATION(ClickStatic* header, Pos pos) {
+  const int c = int(header->cargo);
+  const ScheduleColumn* col = column(c);
+  if (!col) return;
+  const Settings& s = settings();
+  HeaderMenuFacts facts;
+  for (const Location& l : s.aLocationList) facts.locations.push_back(l.name);
+  facts.location = col->location;
+  facts.dayLocked = col->dayLocked;
+  facts.viewOnly = s.IsViewOnly;
+  facts.administrator = s.IsSystemAdmin;
+  const MenuModel model = headerMenuModel(
+      facts, [header](int n) { SELECTLOCATION(header, n); }, [header](double a) { ALTHEADERACTION(header, a); });
+  CLICK();
+  SETSTYLE(header, 15);
+  JUMPTOCELL(c + 1);
+  Menu menu;
+  fillMenu(menu, model);
+  menu.popUp(header, pos, 1);
+  SETSTYLE(header, 14);
+}
+
+// ---- The cursor ----
+
+void JUMPTOCELL(int browseColumn, int rowPos) {
+  Browse* b = parts().browse;
+  if (!b) return;
+  b->colPos = std::clamp(browseColumn, 2, std::max(2, b->columnCount()));
+  if (rowPos > 0) b->moveCursorBy(rowPos - b->rowPos());
+  b->stabilize();
+  const auto& rows = rowsOf(b->colPos - 1);
+  const int interval = parts().settings.interval;
+  if (b->cargo >= 1 && b->cargo <= int(rows.size()) && rows[size_t(b->cargo - 1)].length < 0) {
+    b->moveCursorBy(int(rows[size_t(b->cargo - 1)].length));
+    b->stabilize();
+  }
+  const long length = b->cargo >= 1 && b->cargo <= int(rows.size()) ? rows[size_t(b->cargo - 1)].length : 0;
+  const int m = interval > 0 ? int(std::max(0L, length) / interval) : 0;
+  if (m > 1 && b->rowPos() + m > b->rowCount()) moveAndSettle(b, {m - 1, -(m - 1)});
+  b->viewport()->update();
+}
+
+void JUMPTOAPPT(int c, int row) {
+  Browse* b = parts().browse;
+  if (!b) return;
+  b->colPos = std::clamp(c + 1, 2, std::max(2, b->columnCount()));
+  b->moveCursorBy(row - b->cargo);
+  b->stabilize();
+  const auto& rows = rowsOf(c);
+  const int interval = parts().settings.interval;
+  const long length = b->cargo >= 1 && b->cargo <= int(rows.size()) ? rows[size_t(b->cargo - 1)].length : 0;
+  const int entryRows = interval > 0 ? int(std::max(0L, length) / interval) : 0;
+  moveAndSettle(b, revealMoves(b->rowPos(), b->rowCount(), entryRows));
+  b->viewport()->update();
+}
+
+int CLIENTSLOT(const std::string& key, int c) { return clientSlot(rowsOf(c), key); }
+
+bool OFFICEHOURS() {
+  Browse* b = parts().browse;
+  if (!b) return true;
+  b->stabilize();
+  moveAndSettle(b, officeHoursMoves(rowsOf(cursorColumn()), b->cargo));
+  return true;
+}
+
+bool SNAP_TO_START(int event, long mp1) {
+  Browse* b = parts().browse;
+  if (!b) return true;
+  const GridEvent kind = GridEvent(event);
+  if (kind == GridEvent::Motion) return true;
+  // The cursor never rests on the time column or on a closed row.
+  if (b->colPos <= 1) {
+    b->colPos = 2;
+    b->stabilize();
+    return OFFICEHOURS();
+  }
+  const auto& rows = rowsOf(cursorColumn());
+  if (b->cargo >= 1 && b->cargo <= int(rows.size()) && rows[size_t(b->cargo - 1)].closed) return OFFICEHOURS();
+  const Snap snap = snapToStart(rows, b->cargo, LASTMOTION(), kind, int(mp1));
+  if (snap.wheel) {
+    ISMOUSEWHEEL(ev::kWheel, int(mp1), b);
+    return false;
+  }
+  moveAndSettle(b, snap.moves);
+  return snap.handOn;
+}
+
+void MOVETOCURRENTHOUR(int hour) {
+  Browse* b = parts().browse;
+  if (!b) return;
+  std::vector<int> hours;
+  for (const TimePeriod& t : aTimePeriods()) hours.push_back(t.hour);
+  const int r = currentHourRow(hours, hour, b->cargo);
+  if (r == 0) return;
+  b->colPos = 2;
+  b->moveToBottom();
+  b->moveCursorBy(-(int(hours.size()) - r));
+  b->stabilize();
+}
+
+// ---- Week steps and buttons ----
+
+void CHANGEWEEK(QWidget* button, Pos pos, int step) {
+  CLICK();
+  WeekParts& p = parts();
+  Menu menu;
+  menu.addItem(" Jump To", {}, DISABLEITEMIF(true));
+  menu.addSeparator();
+  const std::vector<Date> dates = changeWeekDates(p.weekStart, step);
+  for (size_t k = 1; k <= dates.size(); ++k)
+    menu.addItem(DTOC(dates[k - 1]), [k, step] {
+      CLICK();
+      const long days = long(k) * step;
+      currentPosition().Schedule_Date = currentPosition().Schedule_Date + days;
+      showWeek(parts().weekStart + days);
+    });
+  QObject::connect(menu.qmenu(), &QMenu::aboutToShow, menu.qmenu(), [] { CLICK(); });
+  menu.popUp(button, pos, 1);
+}
+
+void WEEKBUTTONMANAGER(ClickStatic* button, std::string clientCode, Date date) {
+  WeekParts& p = parts();
+  const int id = button ? int(button->cargo) : 0;
+  CurrentPosition& pos = currentPosition();
+  const Date keptDate = pos.Schedule_Date;
+  const std::string keptPerson = pos.Person_Code;
+  if (date.isEmpty()) date = Date::today();
+  LOWERBUTTON(button);
+  CLICK();
+  const int c = cursorColumn();
+  switch (id) {
+    case 201: runViewOperationOrRefuse("EDITMANAGER", 2, c, "Edit"); break;
+    case 202: runViewOperationOrRefuse("CLEARAPPOINTMENT", 2, c, "Clear"); break;
+    case 203: LOADWEEKLYSCHEDULE(3); break;
+    case 204: UPDATECLIENTDATABASE(WeekWindow, false, ""); break;
+    case 205: prefs().nCurrentView = 1; break;
+    case 219: prefs().nCurrentView = 3; break;
+    case 206:
+    case 208: {
+      const int step = id == 206 ? -7 : 7;
+      pos.Schedule_Date = pos.Schedule_Date + step;
+      showWeek(p.weekStart + step);
+      break;
+    }
+    case 207: {
+      const Date today = Date::today();
+      if (p.weekStart == weekStartOf(today)) {
+        CLINK();
+        break;
+      }
+      pos.Schedule_Date = today;
+      showWeek(weekStartOf(today));
+      break;
+    }
+    case 209: displaySlotSummary(WeekWindow, cursorSlot()); break;
+    case 210: SYSTEM_CONFIGURE(WeekWindow); break;
+    case 211: runOrRefuse("PRINTWEEKLYSCHEDULE", "Print Weekly Schedule", {"Weekly_Data", "aColumnHeaders"}); break;
+    case 216: {
+      if (!runDailyOperation("FINDAPPOINTMENTS", {"WeekWindow", clientCode, DTOS(date)}, &clientCode)) {
+        RAISEBUTTON(button);
+        if (p.browse) p.browse->stabilize();
+        focusBrowse();
+        return;
+      }
+      if (pos.Schedule_Date != keptDate || pos.Person_Code != keptPerson) {
+        UPDATEPERSONMENU();
+        showWeek(weekStartOf(pos.Schedule_Date));
+      }
+      const int day = dayColumnOf(p.days, pos.Schedule_Date);
+      JUMPTOAPPT(day, CLIENTSLOT(clientCode, day));
+      DING();
+      break;
+    }
+    case 123: runDailyOperation("TODOLIST", {"WeekWindow"}); break;
+    case 299: SYSTEMQUIT(); break;
+    default: break;
+  }
+  RAISEBUTTON(button);
+  focusBrowse();
+}
+
+void WEEKRBUTTONMANAGER(ClickStatic* button, Pos pos) {
+  WeekParts& p = parts();
+  const int id = button ? int(button->cargo) : 0;
+  if ((id == 206 || id == 208) && settings().nWeekCalendarMode == 2) {
+    CHANGEWEEK(button, pos, id == 206 ? -7 : 7);
+  }
+  else if (id == 206 || id == 207 || id == 208) {
+    CurrentPosition& shown = currentPosition();
+    Date picked = shown.Schedule_Date;
+    if (GETNEWDATE(WeekWindow, picked, "Select New Schedule Week")) {
+      shown.Schedule_Date = picked;
+      if (weekStartOf(picked) != p.weekStart) showWeek(weekStartOf(picked));
+    }
+  }
+  else if (id == 299) {
+    if (keyboardStateOf(button->pressModifiers()) == kbd::kShift) DEBUGONOFF();
+    return;
+  }
+  else {
+    return;
+  }
+  JUMPTOAPPT(dayColumnOf(p.days, currentPosition().Schedule_Date), 1);
+  focusBrowse();
+}
+
+}  // namespace vt::week
