@@ -75,6 +75,13 @@ class OtherProgramFolder : public FindTest {
   int indexMark(const char* table) const {
     return static_cast<unsigned char>(ScratchFolder::read(folder.file(table))[28]) & 1;
   }
+  // The folder's table, memo and index files (the maintenance runs' claim file aside).
+  std::vector<std::string> tableFiles() const {
+    std::vector<std::string> names = folderFiles();
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return Upper(n).ends_with(".LCK"); }),
+                names.end());
+    return names;
+  }
   // What the independent reader sees: the clients by name, then the day records.
   std::string readerView() const { return runCommand(script() + " read " + folder.path().string() + " 2>&1"); }
 
@@ -86,8 +93,8 @@ class OtherProgramFolder : public FindTest {
 
 TEST_F(OtherProgramFolder, StartImportFindRepairAndLabelsWork) {
   // The start built both indexes under the tables' own names and marked the tables.
-  EXPECT_EQ(folderFiles(), (std::vector<std::string>{"clients.cdx", "clients.dbf", "clients.fpt", "vtldata.cdx",
-                                                     "vtldata.dbf", "vtldata.fpt"}));
+  EXPECT_EQ(tableFiles(), (std::vector<std::string>{"clients.cdx", "clients.dbf", "clients.fpt", "vtldata.cdx",
+                                                    "vtldata.dbf", "vtldata.fpt"}));
   EXPECT_EQ(indexMark("clients.dbf"), 1);
   EXPECT_EQ(indexMark("vtldata.dbf"), 1);
   expectTags("clients.cdx", {{"CLIENTCODE", "ClientID", "", false},
@@ -156,8 +163,8 @@ TEST_F(OtherProgramFolder, StartImportFindRepairAndLabelsWork) {
   EXPECT_EQ(out.clients, 6);
   EXPECT_EQ(out.days, 3);
   ASSERT_TRUE(OPENSYSTEMDATAFILES());
-  EXPECT_EQ(folderFiles(), (std::vector<std::string>{"clients.cdx", "clients.dbf", "clients.fpt", "vtldata.cdx",
-                                                     "vtldata.dbf", "vtldata.fpt"}));
+  EXPECT_EQ(tableFiles(), (std::vector<std::string>{"clients.cdx", "clients.dbf", "clients.fpt", "vtldata.cdx",
+                                                    "vtldata.dbf", "vtldata.fpt"}));
   EXPECT_EQ(indexMark("clients.dbf"), 1);
   EXPECT_EQ(indexMark("vtldata.dbf"), 1);
   WorkArea& days = schedule();
