@@ -333,18 +333,4 @@ void Browse::contextMenuEvent(QContextMenuEvent* event) {
   rightClick({event->pos().x(), height() - event->pos().y()}, index.isValid() ? index.row() + 1 : 0);
 }
 
-void ADJUSTBROWSERSIZE(QWidget*, Browse* browse) {
-  if (!browse || browse->columnCount() < 2) return;
-  const int h = browse->verticalHeader()->defaultSectionSize();
-  const int frame = 2 * browse->frameWidth();
-  const int H = browse->height();
-  if (h <= 0 || H <= frame + h) return;
-  int n = (H - frame) / h;
-  if (n * h + frame > H) --n;
-  // Positions count from the parent's lower-left corner: the top edge stays where it was.
-  const Pos at = currentPos(browse);
-  const int height = n * h + frame;
-  setPosAndSize(browse, {at.x, at.y + H - height}, {browse->width(), height});
-}
-
 }  // namespace vt

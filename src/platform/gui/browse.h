@@ -132,9 +132,4 @@ class Browse : public QTableView {
   bool marked_ = false;   // the user moved the cursor: itemMarked is due
 };
 
-// ADJUSTBROWSERSIZE: fits the height of a schedule browse inside `frame` to a whole number of its
-// rows, so the last row shown is never cut; the top edge stays, the bottom edge moves up. Every
-// schedule view calls it once its browse holds its columns, before the browse is first shown.
-void ADJUSTBROWSERSIZE(QWidget* frame, Browse* browse);
-
 }  // namespace vt

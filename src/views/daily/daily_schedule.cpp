@@ -22,6 +22,7 @@
 #include "data/table_defs.h"
 #include "data/time_grid.h"
 #include "platform/gui/browse.h"
+#include "views/common/ui/view_grid.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/fonts.h"
 #include "platform/gui/menu.h"
