@@ -32,7 +32,7 @@
 #include "ui/common/help_window.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/day_record.h"
-#include "views/daily/daily_later.h"
+#include "views/common/ui/daily_later.h"
 #include "views/daily/daily_schedule.h"
 #include "views/daily/day_grid.h"
 
