@@ -307,7 +307,7 @@ TEST(DailyView, AViewOnlyUserWithLargeFontsAndGroups) {
   const int rowHeight = dayBrowse()->verticalHeader()->defaultSectionSize();
   EXPECT_EQ(currentPos(oMainBrowser).y + currentSize(oMainBrowser).h, 10 + 322);
   EXPECT_EQ(currentSize(oMainBrowser).w, 395);
-  EXPECT_EQ(currentSize(oMainBrowser).h % rowHeight, 0);
+  EXPECT_EQ((currentSize(oMainBrowser).h - 2) % rowHeight, 0);  // whole rows and the two-pixel frame
   EXPECT_GT(currentSize(oMainBrowser).h, 322 - rowHeight);
 
   // With groups the group button follows the week button.
