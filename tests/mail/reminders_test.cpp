@@ -7,6 +7,7 @@
 #include "mail/email_reminders.h"
 #include "mail/reminder_list.h"
 #include "platform/tables/work_area.h"
+#include "ui/common/mail_program_notice.h"
 #include "reminder_fixture.h"
 
 namespace vt::test {
@@ -255,13 +256,19 @@ TEST_F(ConfirmationTest, FilledTemplateGoesToTheMailProgram) {
   EXPECT_EQ(played().back(), "Ding.Wav");
   request("NOLN0001", 1);
   EXPECT_EQ(mail->posts[1].text.rfind("Dear Sir/Madam, please confirm January 11, 2010 at 8:00am", 0), 0u);
-  // The notes alone: an empty text is sent; a refused hand-off whistles.
+  // The notes alone: an empty text is sent; a hand-off with no mail program whistles and tells
+  // the user the address to write to.
+  std::vector<std::string> told;
+  const auto shown = noMailProgramNotice();
+  noMailProgramNotice() = [&](QWidget*, const std::string& address) { told.push_back(address); };
   writeFile("EConfirm.Txt", "/* only notes");
   mail->postResult = 2;
   request("SMTH0001");
+  noMailProgramNotice() = shown;
   ASSERT_EQ(mail->posts.size(), 3u);
   EXPECT_EQ(mail->posts[2].text, "");
   EXPECT_EQ(played().back(), "Whistle.Wav");
+  EXPECT_EQ(told, std::vector<std::string>{"smith@x.org"});
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(SystemConfigureTest, SaveLogsOnceAndQuitNowEndsWithoutAsking) {
   EXPECT_EQ(title, "  Vantrel Configuration File:  Ann");
   EXPECT_EQ(shown, "COUNTRY=CANADA\nADMINISTRATOR=Ann\n");
   EXPECT_EQ(test::ScratchFolder::read(data.path() / "Vantrel.Ini"),
-            "COUNTRY=CANADA\r\nADMINISTRATOR=Ann\r\nSYSTEM_LOG=YES");
+            "COUNTRY=CANADA\r\nADMINISTRATOR=Ann\r\nSYSTEM_LOG=YES\r\n");  // the file's final line end is kept
   const std::string lines = log();
   EXPECT_NE(lines.find("by Ann: Updated System Configuration\r\n"), std::string::npos) << lines;
   EXPECT_EQ(lines.find("Updated System Configuration"), lines.rfind("Updated System Configuration"));
@@ -101,7 +101,7 @@ TEST_F(SystemConfigureTest, OkGoesOnAndTheStoredPasswordSurvivesTheMask) {
   });
   EXPECT_EQ(shown, "SMTP_SERVER=mail\nSMTP_PASSWORD=********\n");
   EXPECT_EQ(test::ScratchFolder::read(data.path() / "Vantrel.Ini"),
-            "COUNTRY=CANADA\r\nSMTP_SERVER=mail\r\nSMTP_PASSWORD=s3cret");
+            "COUNTRY=CANADA\r\nSMTP_SERVER=mail\r\nSMTP_PASSWORD=s3cret\r\n");
   EXPECT_EQ(questions.size(), 1u);
   EXPECT_TRUE(ended.empty());
 }

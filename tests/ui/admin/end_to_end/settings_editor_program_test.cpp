@@ -116,7 +116,7 @@ TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitN
 
   const std::string settings = ScratchFolder::read(screen.data().file("Vantrel.Ini"));
   EXPECT_NE(settings.find("CompanyName=Harbour Street"), std::string::npos) << settings;
-  EXPECT_TRUE(settings.ends_with("CompanyPhone=(217) 555-0100")) << settings;
+  EXPECT_TRUE(settings.ends_with("CompanyPhone=(217) 555-0100\r\n")) << settings;  // the final line end is kept
   const std::string systemLog = ScratchFolder::read(screen.data().file("Vantrel.Log"));
   EXPECT_NE(systemLog.find("Updated System Configuration"), std::string::npos) << systemLog;
   EXPECT_EQ(listedUsers(), "") << "the user is off the list after the orderly end";
