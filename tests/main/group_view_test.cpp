@@ -322,6 +322,7 @@ TEST(GroupView, HeadersLockLocateClearAndPrintAMembersDay) {
   std::map<std::string, std::string> locked, unlocked, relocated, stale, cleared;
   std::vector<long> lockedFree, unlockedFree, relocatedFree;
   int lockStatus = -1, staleLocation = 0;
+  bool movesAtLockedLocation = false, movesOnLockedDay = true;
   size_t staleAlerts = 0;
   std::string printedPerson, printedText;
   const std::string b = "DIAZ0000 20240304";
@@ -339,6 +340,12 @@ TEST(GroupView, HeadersLockLocateClearAndPrintAMembersDay) {
     relocated = storedDays(start.data);
     relocatedFree = freeBackgrounds(*group::shownColumn(2));
     lockStatus = group::LOCKSTATUS(2);
+    // The appointment already on the day moves up there; not once the day is locked.
+    group::JUMPTOAPPT(2, 7);
+    movesAtLockedLocation = group::OKTOMOVE(2);
+    group::shownColumn(2)->dayLocked = true;
+    movesOnLockedDay = group::OKTOMOVE(2);
+    group::shownColumn(2)->dayLocked = false;
     // Another station stores the day meanwhile: a location chosen now is told and not written.
     EXPECT_EQ(store.storeDay("DIAZ0000", monday, dayText("37000.00", 1, entry(480, "C0000002", 20)), nullptr),
               StoreOutcome::Stored);
@@ -369,6 +376,8 @@ TEST(GroupView, HeadersLockLocateClearAndPrintAMembersDay) {
   EXPECT_EQ(relocated[b].substr(0, 6), "3 - 1 ");
   EXPECT_EQ(relocatedFree, (std::vector<long>{-2}));
   EXPECT_EQ(lockStatus, 1);
+  EXPECT_TRUE(movesAtLockedLocation);
+  EXPECT_FALSE(movesOnLockedDay);
   EXPECT_EQ(staleAlerts, 1u);
   EXPECT_EQ(stale[b], "1 - 1 37000.00") << "nothing written over the other station's day";
   EXPECT_EQ(staleLocation, 1) << "the day shown as stored";

@@ -94,7 +94,7 @@ bool mayMoveEntry(const ScheduleColumn& column, const ColumnSettings& s, int row
   if (!inGrid(column, row) || isClaimedRow(column, row)) return false;
   const SlotRecord& first = column.rows[at(row)];
   if (first.isFree()) return false;
-  if (lock > 0 && !s.movesOnLockedLocation && !isTaskOrBreak(first.key)) return false;
+  if (lock > 0 && !isTaskOrBreak(first.key)) return false;
   int n = entryRowCount(column, s, row);
   if (direction == 1) return row > 1 && isOpenFree(column, row - 1);
   if (direction == 2) return isOpenFree(column, row + n);

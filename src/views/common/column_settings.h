@@ -39,9 +39,6 @@ struct ColumnSettings {
   // The week and group views name a client not on file " Unknown " + this label + " #" + key; the
   // daily view (empty label) shows "* " + key + " *".
   std::string unknownClientLabel;
-  // The group view moves and stretches any entry on a day whose location is locked (its day lock
-  // still refuses); the other views move only tasks and breaks there.
-  bool movesOnLockedLocation = false;
 
   // The values of the office's settings.
   static ColumnSettings from(const Settings& settings);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <algorithm>
+#include <utility>
 
 #include "app/branding.h"
 #include "app/debug_console.h"
@@ -351,7 +352,12 @@ bool OKTOMOVE(int direction) {
     return false;
   }
   if (direction != 2 && direction != 4) return false;
-  return mayMoveEntry(*col, parts().settings, cursorRow(), direction == 2 ? 1 : 2);
+  // A locked location keeps new client bookings out, not the entries already on the day: the
+  // group moves and stretches them there, so the core's rule is asked as for an open location.
+  const bool locationLocked = std::exchange(col->locationLocked, false);
+  const bool may = mayMoveEntry(*col, parts().settings, cursorRow(), direction == 2 ? 1 : 2);
+  col->locationLocked = locationLocked;
+  return may;
 }
 
 void MOVETOCURRENTHOUR(int hour) {

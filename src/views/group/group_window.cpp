@@ -275,7 +275,6 @@ void SETUPGROUPVIEW() {
 
   p.settings = ColumnSettings::from(s);
   p.settings.unknownClientLabel = s.cClientLabel;
-  p.settings.movesOnLockedLocation = true;
   p.locationLineSize = LOCATIONLINESIZE(p.columnWidth);
   p.personNumber.assign(size_t(maximum), 0);
   for (int c = 1; c <= maximum; ++c) {
