@@ -186,6 +186,7 @@ void SETUPWEEKLYVIEW() {
   const WeekLayout l = weekLayout(desktopSize(), count, UseLargeFonts, prefs().lUseLargeFont, runState().Debugging);
   p.dataColWidth = l.dataColWidth;
   p.timeColWidth = l.timeColWidth;
+  installWeekEdits();
 
   auto* window = new MainWindowFrame;
   window->setObjectName("WeekWindow");
