@@ -141,8 +141,8 @@ TEST(TextsFit, EveryWindowShowsItsTextsWhole) {
       clients->unlock();
     }
     tour.check("main window", MainWindow);
-    tour.visit("appointment editor", [] { runDailyOperation("EDITMANAGER"); });
-    tour.visit("task editor", [] { runDailyOperation("INSERTTASK"); });
+    tour.visit("appointment editor", [] { runViewOperation("EDITMANAGER", 1, 1); });
+    tour.visit("task editor", [] { runViewOperation("INSERTTASK", 1, 1); });
     tour.visit("client editor", [] { runDailyOperation("UPDATECLIENTDATABASE", {"MainWindow", "false", "MNTG0001"}); });
     tour.visit("find window", [] { runDailyOperation("FINDAPPOINTMENTS", {"MainWindow"}); });
     tour.visit("to-do list", [] { runDailyOperation("TODOLIST"); });
