@@ -84,6 +84,14 @@ ColourPair itemColours(std::string_view key, std::string_view statusBy, std::str
   }
 }
 
+std::string PRIMARYPHONE(std::string_view key, ClientDirectory& clients) {
+  ClientFacts facts;
+  if (!clients.find(key, facts) || facts.primaryPhone.empty()) return {};
+  return " " + facts.primaryPhone;
+}
+
+std::string CLIENTNOTETAG(const ClientFacts* client) { return client && client->hasNotes ? "\xFC" : ""; }
+
 std::string DISPOSITION(std::string_view statusCode, const ColumnSettings& s) {
   long number = static_cast<long>(Val(statusCode));
   if (number > 0) {

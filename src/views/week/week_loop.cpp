@@ -53,7 +53,7 @@ void moveIf(int kind, const char* name, const char* what, OperationArgs args = {
   const int c = cursorColumn();
   if (runViewOperation("OKTOMOVE", 2, c, {std::to_string(kind)}))
     runViewOperationOrRefuse(name, 2, c, what, args);
-  else
+  else if (LOCKSTATUS(c) < 2)  // on a locked day the rule has clinked already
     CLINK();
 }
 
