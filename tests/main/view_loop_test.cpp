@@ -27,6 +27,8 @@
 #include "data/auto_refresh.h"
 #include "data/data_files.h"
 #include "main/startup.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 #include "platform/os/second_copy.h"
 #include "platform/os/sound_output.h"
@@ -371,6 +373,52 @@ TEST(DailyStart, ARestoredWeekViewIsTheFirstWindowShownAndTheMainWindowStaysHidd
   EXPECT_EQ(shown.front(), WeekWindow.data());
   EXPECT_FALSE(MainWindow->isVisible());
   EXPECT_EQ(std::count(shown.begin(), shown.end(), MainWindow.data()), 0);
+}
+
+// Esc leaves the day's and the week's loop at once, whichever way it comes (the key, or the event
+// number a scripted loop hands in); the main procedure then enters the view again with a reload.
+TEST(ViewLoop, EscapeLeavesTheDayAndTheWeekLoop) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  start.data.write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\n");
+  start.data.write("UserData/Tester.CFG", "Vantrel Preferences 1\r\nRestore_View N 2\r\n");
+  QWidget* window = DAILYSCHEDULE(nullptr);  // set up; the week is the view shown
+  ASSERT_NE(MainWindow, nullptr);
+
+  for (const bool asKey : {true, false}) {
+    SCOPED_TRACE(asKey ? "the Esc key" : "event 27");
+    int waits = 0;
+    // A second wait means the loop did not leave: it then ends by a change of view instead.
+    auto escapeOnce = [&](int otherView) {
+      return [&, otherView](EventLoop&, int) {
+        AppEvent e;
+        if (++waits > 1) {
+          prefs().nCurrentView = otherView;
+          e.number = ev::kActivate;
+        } else if (asKey) {
+          e.number = ev::kKeyboard;
+          e.mp1 = key::kEsc;
+        } else {
+          e.number = key::kEsc;
+        }
+        return e;
+      };
+    };
+    prefs().nCurrentView = 2;
+    weekViewHooks().nextEvent = escapeOnce(1);
+    WEEKLYSCHEDULE(window);
+    EXPECT_EQ(waits, 1) << "the week's loop left on Esc";
+    EXPECT_EQ(prefs().nCurrentView, 2);
+
+    waits = 0;
+    prefs().nCurrentView = 1;
+    dailyViewHooks().nextEvent = escapeOnce(2);
+    DAILYSCHEDULE(window);
+    EXPECT_EQ(waits, 1) << "the day's loop left on Esc";
+    EXPECT_EQ(prefs().nCurrentView, 1);
+  }
+  weekViewHooks() = {};
+  dailyViewHooks() = {};
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ struct AppEvent {
   std::shared_ptr<QEvent> original;  // the Qt event, kept for the default handling
 };
 
+// The Esc key (code 27), as a key event or as the event number a scripted loop hands in: the
+// schedule views leave their loop on it, and the main procedure enters the view again with a reload.
+inline bool isEscape(const AppEvent& e) { return e.number == 27 || (e.number == ev::kKeyboard && e.mp1 == 27); }
+
 // Gathers the input events of one loop. While `next` waits, the input events of `scope` (a window
 // and its controls; every window when nullptr) come to the loop instead of their targets.
 class EventLoop {

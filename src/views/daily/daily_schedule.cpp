@@ -407,7 +407,7 @@ QWidget* DAILYSCHEDULE(QWidget* oLastWindow) {
         if (limit > 0) moveToHour(clockHour());
         continue;
       }
-      if (event.number == key::kEsc) break;
+      if (isEscape(event)) break;
       if (event.number == ev::kKeyboard) {
         if (!runKey(dailyKeyAction(static_cast<int>(event.mp1), cursorFacts(), keyTableFlags())))
           EventLoop::handle(event);

@@ -193,7 +193,7 @@ QWidget* GROUPSCHEDULE(QWidget* oLastWindow) {
       continue;
     }
     // Escape leaves the loop; the main procedure calls the view again at once, which reloads it.
-    if (event.number == key::kEsc || (event.number == ev::kKeyboard && event.mp1 == key::kEsc)) break;
+    if (isEscape(event)) break;
     if (event.number == ev::kKeyboard) {
       const DailyKey action = dailyKeyAction(int(event.mp1), cursorFacts(), keyTableFlags());
       if (!runKey(action)) EventLoop::handle(event);

@@ -179,7 +179,7 @@ QWidget* WEEKLYSCHEDULE(QWidget* oLastWindow) {
       showMarks();
       continue;
     }
-    if (event.number == key::kEsc) break;
+    if (isEscape(event)) break;
     if (event.number == ev::kKeyboard) {
       const DailyKey action = dailyKeyAction(int(event.mp1), cursorFacts(), keyTableFlags());
       if (!runKey(action)) EventLoop::handle(event);
