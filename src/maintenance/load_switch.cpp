@@ -2,11 +2,14 @@
 
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "app/debug_console.h"
 #include "app/run_context.h"
 #include "app/services.h"
+#include "data/data_files.h"
 #include "data/folder_swap.h"
+#include "data/table_defs.h"
 #include "maintenance/restore.h"
 #include "maintenance/work_folder.h"
 #include "platform/tables/work_area.h"
@@ -28,9 +31,12 @@ struct FileSet {
   const char* what;      // as the user reads it
   const char* loading;   // the trace before it is loaded
   std::vector<const char*> files;
-  const char* index;     // the index file that goes with a table brought in
+  const char* table;     // the table's name, empty for the settings file
+  const char* index;     // the index file built for a table brought in
   bool present = false;
   bool loaded = false;
+  tables::WorkArea* area = nullptr;  // the staged table, open for sole use
+  std::string failure;               // why its index could not be built
 };
 
 std::string joinedNames(const std::vector<std::string>& names) {
@@ -60,9 +66,9 @@ LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder) {
   }
 
   std::vector<FileSet> sets{
-      {"Configuration", "Loading Configuration from ", {"Vantrel.Ini"}, nullptr},
-      {"Client Database", "Loading Client Database from ", {"Clients.DBF", "Clients.FPT"}, "Clients.CDX"},
-      {"Schedule Data", "Loading Schedule Data ", {"VTLData.DBF", "VTLData.FPT"}, "VTLData.CDX"}};
+      {"Configuration", "Loading Configuration from ", {"Vantrel.Ini"}, "", nullptr, false, false, nullptr, {}},
+      {"Client Database", "Loading Client Database from ", {"Clients.DBF", "Clients.FPT"}, kClientTable, "Clients.CDX", false, false, nullptr, {}},
+      {"Schedule Data", "Loading Schedule Data ", {"VTLData.DBF", "VTLData.FPT"}, kScheduleTable, "VTLData.CDX", false, false, nullptr, {}}};
   bool tablesAsked = false;
   for (FileSet& set : sets) {
     const bool first = folderHolds(from, set.files[0]);
@@ -95,36 +101,56 @@ LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder) {
   try {
     SwapStaging staging(*claim, "load");
     std::vector<std::unique_ptr<tables::WorkArea>> staged;  // checked, held until they are in place
-    std::vector<SwapFile> files;
     for (FileSet& set : sets) {
       if (!set.present) continue;
-      bool good = true;
+      set.loaded = true;
       for (const char* name : set.files) {
         if (!copyWholeFile(fileInFolder(from, name), staging.file(name))) {
           trace(std::string(set.what) + " Not Loaded: " + name + " Could Not Be Copied", "R+/N");
-          good = false;
+          set.loaded = false;
           break;
         }
       }
-      if (good && set.index && !openStagedTable(staging.file(set.files[0]), staged, problem)) {
-        trace(std::string(set.what) + " Not Loaded: " + set.files[0] + " Is Not a Readable Table (" + problem + ")",
+      if (set.loaded && set.index) {
+        if (openStagedTable(staging.file(set.files[0]), staged, problem)) {
+          set.area = staged.back().get();
+        } else {
+          trace(std::string(set.what) + " Not Loaded: " + set.files[0] + " Is Not a Readable Table (" + problem + ")",
+                "R+/N");
+          set.loaded = false;
+        }
+      }
+    }
+    // Each staged table gets the index the opening would build for it, both at once, so that the
+    // start opens them as they are (and every record of them has been read).
+    {
+      std::vector<std::thread> builders;
+      for (FileSet& set : sets)
+        if (set.loaded && set.area)
+          builders.emplace_back([&set] {
+            try {
+              buildTableIndex(*set.area, set.table);
+            } catch (const std::exception& e) {
+              set.failure = e.what();
+            }
+          });
+      for (std::thread& t : builders) t.join();
+    }
+    std::vector<SwapFile> files;
+    for (FileSet& set : sets) {
+      if (set.loaded && !set.failure.empty()) {
+        trace(std::string(set.what) + " Not Loaded: " + set.files[0] + " Could Not Be Indexed (" + set.failure + ")",
               "R+/N");
-        good = false;
+        set.loaded = false;
       }
-      if (!good) {
-        for (const char* name : set.files) fs::remove(staging.file(name), ec);
-        continue;
-      }
-      set.loaded = true;
-      for (const char* name : set.files) {
+      if (!set.loaded) continue;
+      std::vector<const char*> names = set.files;
+      if (set.index) names.push_back(set.index);
+      for (const char* name : names) {
         // Another spelling of the same file goes; the file comes in under its own.
         const fs::path old = fileInFolder(dataFolder, name);
         if (old.filename() != name && fs::exists(old, ec)) files.push_back({old.filename().string(), {}});
-        files.push_back({name, name});
-      }
-      if (set.index) {
-        const fs::path cdx = fileInFolder(dataFolder, set.index);
-        if (fs::exists(cdx, ec)) files.push_back({cdx.filename().string(), {}});
+        files.push_back({name, fileInFolder(staging.path(), name).filename().string()});
       }
     }
     // The replaced files are not kept: they go with the staging folder.

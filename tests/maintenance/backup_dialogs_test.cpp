@@ -329,8 +329,9 @@ TEST_F(Maintenance, AStartUpLoadThatCannotHappenIsToldOnce) {
   LOADFROMDISK();
   EXPECT_EQ(alerts.size(), alertsBefore + 1);
   EXPECT_EQ(ScratchFolder::read(folder.file("Vantrel.Ini")), "the other office's settings");
-  EXPECT_FALSE(exists("Clients.CDX"));
-  EXPECT_FALSE(exists("VTLData.CDX"));
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  clients().setOrder("ClientCode");
+  EXPECT_TRUE(clients().seek(tables::Value("SMTH0001")));
   EXPECT_EQ(questions.size(), 0u);
 }
 

@@ -426,7 +426,7 @@ class Load : public OfficeTest {
   ScratchFolder from;
 };
 
-TEST_F(Load, BringsTheSettingsAndWholeTablesAndDropsTheirIndexes) {
+TEST_F(Load, BringsTheSettingsAndWholeTablesWithIndexesBuiltForThem) {
   fs::rename(folder.file("Clients.DBF"), folder.file("clients.dbf"));  // another spelling of the same table
   fs::remove(from.file("VTLData.FPT"));  // the schedule without its memo file: not taken
   const auto before = folderBytes(folder.path());
@@ -442,17 +442,19 @@ TEST_F(Load, BringsTheSettingsAndWholeTablesAndDropsTheirIndexes) {
   EXPECT_EQ(out.alert, "");
   const auto after = folderBytes(folder.path());
   EXPECT_EQ(after.at("Vantrel.Ini"), "new settings");
-  EXPECT_EQ(after.at("Clients.DBF"), ScratchFolder::read(from.file("Clients.DBF")));
-  EXPECT_EQ(after.at("Clients.FPT"), ScratchFolder::read(from.file("Clients.FPT")));
+  EXPECT_NE(after.at("Clients.DBF").find("Johnny"), std::string::npos);  // packed as the open's build does
   EXPECT_EQ(after.at("VTLData.DBF"), before.at("VTLData.DBF"));
   EXPECT_EQ(after.at("VTLData.CDX"), before.at("VTLData.CDX"));
-  // One spelling of each file, the client index gone.
+  // One spelling of each file; the client table comes with an index built for it.
   EXPECT_EQ(after.count("clients.dbf"), 0u);
-  EXPECT_EQ(after.count("Clients.CDX"), 0u);
+  ASSERT_EQ(after.count("Clients.CDX"), 1u);
+  EXPECT_NE(after.at("Clients.CDX"), before.at("Clients.CDX"));
   expectNothingStaged();
 
-  // The folder opens, the client index is built again and finds the loaded client.
+  // The folder opens as it is (no index is built at the open) and the index finds the loaded
+  // client at its record.
   ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_EQ(ScratchFolder::read(folder.file("Clients.CDX")), after.at("Clients.CDX"));
   tables::WorkArea& c = clients();
   c.setOrder("ClientCode");
   ASSERT_TRUE(c.seek(tables::Value("SMTH0001")));
@@ -499,10 +501,11 @@ TEST_F(Load, AStagedTableThatDoesNotOpenStaysOutAndTheOthersComeIn) {
     const std::string other = stem == "Clients" ? "VTLData" : "Clients";
     // The refused table, its memo and its index as they were.
     for (const char* ext : {".DBF", ".FPT", ".CDX"}) EXPECT_EQ(after.at(stem + ext), before.at(stem + ext)) << ext;
-    // The settings and the other table loaded, the other index gone.
+    // The settings and the other table loaded, with an index of its own.
     EXPECT_EQ(after.at("Vantrel.Ini"), "new settings");
-    EXPECT_EQ(after.at(other + ".DBF"), ScratchFolder::read(from.file(other + ".DBF")));
-    EXPECT_EQ(after.count(other + ".CDX"), 0u);
+    const std::string loaded = after.at(other + ".DBF") + after.at(other + ".FPT");
+    EXPECT_NE(loaded.find(other == "Clients" ? "Johnny" : "a day of the other office"), std::string::npos);
+    EXPECT_NE(after.at(other + ".CDX"), before.at(other + ".CDX"));
     bool traced = false;
     for (const LoadTrace& t : out.trace)
       traced = traced || (t.colour == "R+/N" && t.text.rfind(std::string(c.set) + " Not Loaded: " + c.why, 0) == 0);
