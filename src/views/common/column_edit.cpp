@@ -299,8 +299,7 @@ bool rowsStillFree(const std::optional<std::string>& storedDay, const ColumnSett
 std::string entryTag(const SlotRecord& first, long length, std::string_view statusCode, const ColumnSettings& s,
                      ClientDirectory* clients) {
   ClientFacts facts;
-  std::string tag = DURATION(first.key, length, statusCode, first.typeIndex, s, clientOf(first.key, clients, facts));
-  return tag.empty() ? std::string(" ") : tag;
+  return lastRowTag(first.key, length, statusCode, first.typeIndex, s, clientOf(first.key, clients, facts));
 }
 
 }  // namespace vt

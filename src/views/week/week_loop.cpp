@@ -83,7 +83,7 @@ bool runKey(DailyKey action) {
       if (tables::WorkArea* schedule = dataTables().find(kScheduleAlias)) DISPLAYACTIVEUSERS(*schedule, WeekWindow);
       return true;
     case DailyKey::PressClientData: WEEKBUTTONMANAGER(p.buttons.clientData); return true;
-    case DailyKey::Help: showHelpContents(); return true;
+    case DailyKey::Help: oHelpSystem().showContents(); return true;
     case DailyKey::MoveLeft: moveIf(1, "MOVEAPPOINTMENTDAY", "Move Left", {"-1"}); return true;
     case DailyKey::MoveUp: moveIf(2, "MOVEAPPOINTMENTUP", "Move Up"); return true;
     case DailyKey::MoveRight: moveIf(3, "MOVEAPPOINTMENTDAY", "Move Right", {"1"}); return true;
