@@ -85,7 +85,6 @@ void BM_StartWithLoadToMainWindow(benchmark::State& state) {
     std::ofstream(transfer / "Vantrel.Ini", std::ios::binary | std::ios::trunc) << marked;
     const double seconds = timeToWindow(VT_VANTREL, argument);
     if (seconds < 0 || readAll(office().data / "Vantrel.Ini") != marked) state.SkipWithError("the start did not load");
-    std::fprintf(stderr, "%s", readAll(office().root / "events.log").c_str());
     state.SetIterationTime(seconds);
   }
 }
