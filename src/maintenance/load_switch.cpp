@@ -1,5 +1,6 @@
 #include "maintenance/load_switch.h"
 
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -124,16 +125,22 @@ LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder) {
     // Each staged table gets the index the opening would build for it, both at once, so that the
     // start opens them as they are (and every record of them has been read).
     {
+      auto build = [](FileSet& set) {
+        try {
+          buildTableIndex(*set.area, set.table);
+        } catch (const std::exception& e) {
+          set.failure = e.what();
+        }
+      };
       std::vector<std::thread> builders;
-      for (FileSet& set : sets)
-        if (set.loaded && set.area)
-          builders.emplace_back([&set] {
-            try {
-              buildTableIndex(*set.area, set.table);
-            } catch (const std::exception& e) {
-              set.failure = e.what();
-            }
-          });
+      for (FileSet& set : sets) {
+        if (!set.loaded || !set.area) continue;
+        try {
+          builders.emplace_back(build, std::ref(set));
+        } catch (const std::system_error&) {
+          build(set);  // no thread to be had: built here
+        }
+      }
       for (std::thread& t : builders) t.join();
     }
     std::vector<SwapFile> files;
