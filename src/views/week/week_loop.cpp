@@ -53,7 +53,7 @@ void moveIf(int kind, const char* name, const char* what, OperationArgs args = {
   const int c = cursorColumn();
   if (runViewOperation("OKTOMOVE", 2, c, {std::to_string(kind)}))
     runViewOperationOrRefuse(name, 2, c, what, args);
-  else
+  else if (LOCKSTATUS(c) < 2)  // on a locked day the rule has clinked already
     CLINK();
 }
 
@@ -66,7 +66,8 @@ bool runKey(DailyKey action) {
   const int c = cursorColumn();
   const SlotRecord slot = cursorSlot();
   switch (action) {
-    case DailyKey::None: return false;
+    case DailyKey::None:
+    case DailyKey::DumpPasteBuffer: return false;  // not a row of the week's table
     case DailyKey::JumpToDate: {
       if (!GETSCHEDULEDATE()) return false;
       const Date date = currentPosition().Schedule_Date;

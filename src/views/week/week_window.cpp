@@ -197,6 +197,7 @@ void SETUPWEEKLYVIEW() {
   }
   p.dataColWidth = l.dataColWidth;
   p.timeColWidth = l.timeColWidth;
+  installWeekEdits();
 
   auto* window = new MainWindowFrame;
   window->setObjectName("WeekWindow");
