@@ -92,7 +92,7 @@ std::vector<FrameName> nameFrames(const std::vector<void*>& frames) {
     for (size_t i : indexes) arguments << QStringLiteral("0x%1").arg(offsets[i], 0, 16);
     QProcess resolver;
     resolver.start(QStringLiteral("addr2line"), arguments);
-    if (!resolver.waitForFinished(5000) || resolver.exitCode() != 0) continue;
+    if (!resolver.waitForFinished(callChainResolveWaitMs()) || resolver.exitCode() != 0) continue;
     const QStringList lines = QString::fromLocal8Bit(resolver.readAllStandardOutput()).split('\n');
     for (size_t k = 0; k < indexes.size() && 2 * k + 1 < static_cast<size_t>(lines.size()); ++k) {
       const std::string function = lines[2 * k].toStdString();
@@ -106,6 +106,15 @@ std::vector<FrameName> nameFrames(const std::vector<void*>& frames) {
   }
   return names;
 }
+
+}  // namespace
+
+int& callChainResolveWaitMs() {
+  static int wait = 5000;
+  return wait;
+}
+
+namespace {
 
 std::string operatingSystem() {
   return fromQt(QSysInfo::prettyProductName() + " " + QSysInfo::kernelType() + " " +

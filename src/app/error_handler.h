@@ -106,6 +106,9 @@ ErrorRecord tableErrorRecord(const tables::TableError& error,
 
 // Turns the raw frames of a raised error into named levels of its call chain.
 void resolveCallChain(ErrorRecord& error);
+// How long the resolve waits for the binary utilities, in milliseconds (5 s: an error report does
+// not hang on them; a large binary on a busy machine may need more).
+int& callChainResolveWaitMs();
 
 // The calling thread's number, as the error text shows it.
 long currentThreadNumber();

@@ -317,6 +317,7 @@ TEST_F(ErrorHandlerTest, AnUnwritableLogEndsTheProgramWithoutAReport) {
 }
 
 TEST_F(ErrorHandlerTest, RaisedErrorsCarryTheirThreadAndWhereTheyArose) {
+  callChainResolveWaitMs() = 300000;  // the test binary is large and the machine may be busy
   try {
     ErrorRecord e;
     e.genCode = 21;
