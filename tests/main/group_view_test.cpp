@@ -30,6 +30,7 @@
 #include "platform/tables/work_area.h"
 #include "run_command.h"
 #include "ui/common/display.h"
+#include "ui/common/window_helpers.h"
 #include "views/common/auto_refresh_columns.h"
 #include "views/common/day_record.h"
 #include "views/common/schedule_store.h"
@@ -260,6 +261,25 @@ TEST(GroupView, ChosenFromTheFileMenuItShowsTheMembersAndHandsTheMemberBack) {
   EXPECT_EQ(label2, "Group 2 Schedule");
 }
 
+// Runs a python3-dbf reader over the data folder's schedule table; each line it prints is
+// "person date=what it found".
+std::map<std::string, std::string> peerDays(const test::ScratchFolder& data, const std::string& name,
+                                            const std::string& script) {
+  data.write(name, script);
+  const std::string out = test::runCommand("/usr/bin/python3 '" + (data.path() / name).string() + "' '" +
+                                           (data.path() / "VTLData.DBF").string() + "'");
+  std::map<std::string, std::string> days;
+  size_t begin = 0;
+  while (begin < out.size()) {
+    size_t end = out.find('\n', begin);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(begin, end - begin);
+    if (const size_t eq = line.find('='); eq != std::string::npos) days[line.substr(0, eq)] = line.substr(eq + 1);
+    begin = end + 1;
+  }
+  return days;
+}
+
 // Each stored day as python3-dbf reads it: person and date, then the location code, "lock" or "-",
 // the number of entries and the save stamp.
 std::map<std::string, std::string> storedDays(const test::ScratchFolder& data) {
@@ -274,20 +294,8 @@ std::map<std::string, std::string> storedDays(const test::ScratchFolder& data) {
       " nxt=k[loc[0]+1] if loc and loc[0]+1<len(k) else ''\n"
       " lock='lock' if nxt=='\\u00dflocked!' else '-'\n"
       " n=len([x for x in k if '\\u2502' in x])\n"
-      " print(r.acctid.strip()+' '+r.apptdate+' '+code+' '+lock+' '+str(n)+' '+k[0][1:])\n";
-  data.write("read_days.py", script);
-  const std::string out = test::runCommand("/usr/bin/python3 '" + (data.path() / "read_days.py").string() + "' '" +
-                                           (data.path() / "VTLData.DBF").string() + "'");
-  std::map<std::string, std::string> days;
-  size_t begin = 0;
-  while (begin < out.size()) {
-    size_t end = out.find('\n', begin);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(begin, end - begin);
-    if (line.size() > 17) days[line.substr(0, 17)] = line.substr(18);
-    begin = end + 1;
-  }
-  return days;
+      " print(r.acctid.strip()+' '+r.apptdate+'='+code+' '+lock+' '+str(n)+' '+k[0][1:])\n";
+  return peerDays(data, "read_days.py", script);
 }
 
 // The background of the column's open free rows (those not closed and without a key).
@@ -501,6 +509,101 @@ TEST(GroupView, TwentyMembersAndAPersonInNoGroup) {
   EXPECT_EQ(currentPosition().Person_Code, "P1010000");
   EXPECT_EQ(currentPosition().Person_Name, "Person 1");
   EXPECT_GT(played(*start.sounds, "Update.Wav"), clinks);
+}
+
+// Each stored day's entries as python3-dbf reads them: "person date" -> "start:key/length ...".
+std::map<std::string, std::string> storedEntries(const test::ScratchFolder& data) {
+  const std::string script =
+      "import dbf,sys\n"
+      "t=dbf.Table(sys.argv[1],codepage='cp437');t.open()\n"
+      "for r in t:\n"
+      " s=r.schedule or ''\n"
+      " e=[x.split('\\u2502') for x in s.split('\\u00ab') if '\\u2502' in x]\n"
+      " print(r.acctid.strip()+' '+r.apptdate+'='+' '.join(f[0]+':'+f[1]+'/'+f[3] for f in e))\n";
+  return peerDays(data, "read_entries.py", script);
+}
+
+// Copy in member A's column, paste into member B's, move down, lengthen, clear: after each key B's
+// stored day (read by python3-dbf) holds what the grid shows, and A's day is never touched.
+TEST(GroupView, EntriesAreCopiedBetweenMembersMovedLengthenedAndClearedThroughTheKeys) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  start.data.write("Vantrel.Ini", kOffice);
+  Script script;
+  const Date monday = Date::fromYmd(2024, 3, 4);
+  script.steps.push_back([](EventLoop&) {
+    prefs().nCurrentView = 3;
+    return nothing();
+  });
+  DAILYSCHEDULE(nullptr);
+  auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+  ScheduleStore store(*other);
+  ASSERT_EQ(store.storeDay("BERG0000", monday, dayText("36000.00", 1, entry(600, "C0000001", 40)), nullptr),
+            StoreOutcome::Stored);
+  ASSERT_EQ(store.storeDay("DIAZ0000", monday, dayText("36001.00", 1), nullptr), StoreOutcome::Stored);
+  currentPosition().Schedule_Date = monday;
+  settingsForUpdate().Confirm_Deletes = true;
+
+  const std::string a = "BERG0000 20240304", b = "DIAZ0000 20240304";
+  std::string aBefore;
+  std::vector<std::string> bStored, bShown, aStored;
+  std::vector<int> cursorRows;
+  auto shownKeys = [](int c) {
+    std::string out;
+    const ScheduleColumn* col = group::shownColumn(c);
+    for (size_t r = 0; r < col->rows.size(); ++r)
+      if (col->rows[r].length > 0)
+        out += (out.empty() ? "" : " ") + std::to_string(480 + 20 * long(r)) + ":" + col->rows[r].key + "/" +
+               std::to_string(col->rows[r].length);
+    return out;
+  };
+  auto record = [&] {
+    const auto days = storedEntries(start.data);
+    bStored.push_back(days.count(b) ? days.at(b) : "(none)");
+    aStored.push_back(days.count(a) ? days.at(a) : "(none)");
+    bShown.push_back(shownKeys(2));
+    cursorRows.push_back(groupGrid()->cargo);
+  };
+  script.steps.push_back([&](EventLoop&) {
+    aBefore = storedEntries(start.data)[a];
+    group::JUMPTOAPPT(1, 7);
+    return keyEvent(CTRL("C"), groupGrid());
+  });
+  script.steps.push_back([&](EventLoop&) {
+    group::JUMPTOAPPT(2, 13);
+    return keyEvent(CTRL("V"), groupGrid());
+  });
+  script.steps.push_back([&](EventLoop&) {
+    record();
+    return keyEvent(key::kCtrl + key::kDown, groupGrid());
+  });
+  script.steps.push_back([&](EventLoop&) {
+    record();
+    return keyEvent(key::kAlt + key::kDown, groupGrid());
+  });
+  script.steps.push_back([&](EventLoop&) {
+    record();
+    commonServices().isConfirmed = [&](const ConfirmRequest& r) {
+      start.questions.push_back(r);
+      return true;
+    };
+    return keyEvent(key::kDelete, groupGrid());
+  });
+  script.steps.push_back([&](EventLoop&) {
+    record();
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  GROUPSCHEDULE(MainWindow);
+
+  EXPECT_EQ(aBefore, "600:C0000001/40");
+  ASSERT_EQ(bStored.size(), 4u);
+  EXPECT_EQ(bStored, (std::vector<std::string>{"720:C0000001/40", "740:C0000001/40", "740:C0000001/60", ""}));
+  EXPECT_EQ(bShown, bStored) << "the grid shows what is stored";
+  EXPECT_EQ(cursorRows, (std::vector<int>{13, 14, 14, 14})) << "the cursor follows the moved entry";
+  for (const std::string& stored : aStored) EXPECT_EQ(stored, aBefore) << "member A's day untouched";
+  ASSERT_EQ(start.questions.size(), 1u);
+  EXPECT_EQ(start.questions[0].text, "Are You Sure You Want to|Clear this Appointment?");
 }
 
 }  // namespace

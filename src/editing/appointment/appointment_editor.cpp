@@ -987,7 +987,9 @@ void installAppointmentEditor() {
     ScheduleColumn* data = appointmentColumnSource() ? appointmentColumnSource()(prefs().nCurrentView, column) : nullptr;
     if (!data || row < 1 || row > static_cast<int>(data->rows.size())) return false;
     QWidget* parent = QApplication::activeWindow();
-    return EDITAPPOINTMENT(parent, column, row, data->rows[static_cast<size_t>(row - 1)]);
+    // The group view names the member whose column it is.
+    const std::string personName = args.size() > 3 ? args[3] : std::string();
+    return EDITAPPOINTMENT(parent, column, row, data->rows[static_cast<size_t>(row - 1)], personName);
   });
 }
 

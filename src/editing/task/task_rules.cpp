@@ -100,6 +100,8 @@ std::optional<Cell> firstTakenCell(const std::vector<const ScheduleColumn*>& mem
     for (size_t m = 0; m < members.size(); ++m) {
       const ScheduleColumn* c = members[m];
       if (!c || r < 1 || r > static_cast<int>(c->rows.size())) continue;
+      // A locked day takes no change at all: the whole group's task would be half written.
+      if (r == row && c->dayLocked) return Cell{static_cast<int>(m) + 1, r};
       if (!c->rows[static_cast<size_t>(r - 1)].isFree()) return Cell{static_cast<int>(m) + 1, r};
     }
   return std::nullopt;

@@ -56,7 +56,8 @@ bool saveTaskRows(ScheduleColumn& column, const ColumnSettings& s, const TaskEnt
 SlotRecord freeSlot();
 
 // The first cell {member column 1-based, row} of rows row .. row + slots - 1 that holds an entry
-// in any of the member columns; nothing when all are free.
+// in any of the member columns, or the first row of a member whose day is locked; nothing when all
+// are free.
 struct Cell {
   int column = 0;
   int row = 0;

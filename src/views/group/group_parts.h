@@ -14,6 +14,7 @@
 #include "views/common/auto_refresh_columns.h"
 #include "views/common/column_settings.h"
 #include "views/common/ui/open_tables.h"
+#include "views/common/ui/slot_edits.h"
 #include "views/common/ui/view_grid.h"
 #include "views/common/ui/view_keys.h"
 #include "views/common/view_reload.h"
@@ -133,6 +134,14 @@ int FINDGROUP(const std::string& personCode);
 void makeCursorMemberCurrent(int c);
 // "PRINTGROUPSCHEDULE" with the shown group.
 void printGroup();
+
+// The edits (group_edits.cpp): the cell of member column c on the cursor row, the group's paste
+// buffer, the task on the cursor cell (for the whole group with the flag), and their installation
+// under their names for view 3.
+EditCell groupCell(int c);
+PasteBuffer& groupPasteBuffer();
+void INSERTTASK(int c, bool wholeGroup);
+void installGroupEdits();
 
 // The set-up of the window (group_window.cpp).
 void SETUPGROUPVIEW();

@@ -179,6 +179,7 @@ void SETUPGROUPVIEW() {
   p.columnWidth = l.columnWidth;
   p.timeColumnWidth = l.timeColumnWidth;
   p.timeBase = timeColumnBase(largeFont);
+  installGroupEdits();
 
   auto* window = new MainWindowFrame;
   window->setObjectName("GroupWindow");

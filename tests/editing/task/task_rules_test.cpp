@@ -120,6 +120,10 @@ TEST(GroupCheck, FindsTheFirstTakenCellRowByRow) {
   b.rows[4].key = "SMITH000";
   EXPECT_EQ(task::firstTakenCell({&a, &b, &c}, 3, 3), (task::Cell{3, 4}));
   EXPECT_FALSE(task::firstTakenCell({&a, &b, &c}, 1, 3).has_value());
+  // A member whose day is locked takes no change: the task is refused there, on its first row.
+  b.dayLocked = true;
+  EXPECT_EQ(task::firstTakenCell({&a, &b, &c}, 1, 3), (task::Cell{2, 1}));
+  EXPECT_EQ(task::firstTakenCell({&a, &b, &c}, 3, 3), (task::Cell{2, 3}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "ui/common/busy_indicators.h"
 #include "ui/common/display.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
@@ -163,6 +164,26 @@ bool cutAndPaste(const EditCell& c, int mode, std::string* label) {
       }
       store(c);
       break;
+    case 99: {
+      if (!buffer.holds()) {
+        WHISTLE();
+        return false;
+      }
+      const SlotRecord r = buffer.entry(c.shown.empty() ? std::vector<const ScheduleColumn*>{c.column} : c.shown);
+      const std::string values[] = {r.text,
+                                    r.key,
+                                    std::to_string(r.typeIndex),
+                                    std::to_string(r.length),
+                                    r.notes,
+                                    r.bookedBy,
+                                    "{" + std::to_string(r.colours.fg) + ", " + std::to_string(r.colours.bg) + "}",
+                                    r.closed ? ".T." : ".F.",
+                                    r.statusBy,
+                                    r.statusCode,
+                                    r.customValues};
+      for (size_t i = 0; i < std::size(values); ++i) DEBUG(std::to_string(i + 1) + ": " + values[i], "W+/R");
+      break;
+    }
     default:
       if (buffer.holds() && label) *label = buffer.label(settings().cClientLabel);
       break;
@@ -224,6 +245,70 @@ void EDITMANAGER_(const EditCell& c) {
 
 void INSERTAPPOINTMENT(const EditCell& c) { insertEntry(c, "EDITAPPOINTMENT"); }
 void INSERTTASK(const EditCell& c) { insertEntry(c, "EDITATASK"); }
+
+namespace {
+
+// A member's view during a group task's stores: everything goes to the view but a refusal, which
+// is kept, so that the refused members are told once after the run.
+class RefusalsKept final : public ColumnView {
+ public:
+  explicit RefusalsKept(ColumnView& view) : view_(view) {}
+  void pauseRefresh() override { view_.pauseRefresh(); }
+  void resumeRefresh() override { view_.resumeRefresh(); }
+  void setTitle() override { view_.setTitle(); }
+  void redraw() override { view_.redraw(); }
+  void showLocation() override { view_.showLocation(); }
+  void showDayLock(bool locked) override { view_.showDayLock(locked); }
+  void cue(Cue cue) override { view_.cue(cue); }
+  void trace(const std::string& text, const std::string& colour) override { view_.trace(text, colour); }
+  void saveRefused(StoreOutcome, const std::string&) override { refused = true; }
+  bool refused = false;
+
+ private:
+  ColumnView& view_;
+};
+
+void showPointer(const EditCell& c, int pointer) {
+  if (const auto& hook = slotEditHooks().pointer)
+    hook(c.parent, pointer);
+  else
+    SETPOINTER(c.parent, pointer);
+}
+
+}  // namespace
+
+std::string groupTaskRefusedText(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  return "The Group Task Was Not Saved for|" + list +
+         "||Their Days Were Changed at Another Station|and Are Shown as Stored.";
+}
+
+void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
+  if (!c || !c.slot()) return;
+  OperationArgs args{c.parentName, std::to_string(c.editorColumn), std::to_string(c.row), "1"};
+  pauseRefresh(c);
+  const bool saved = runDailyOperation("EDITATASK", args);
+  resumeRefresh(c);
+  if (!saved) return;
+  std::vector<std::string> refused;
+  int step = 0;
+  for (const EditCell& m : members) {
+    if (!m) continue;
+    showPointer(c, 2011 + step++ % 4);
+    RefusalsKept kept(*m.context->view);
+    ColumnContext context = *m.context;
+    context.view = &kept;
+    saveColumn(*m.column, context);
+    if (kept.refused) refused.push_back(m.personName.empty() ? m.column->personCode : m.personName);
+  }
+  redraw(c);
+  showPointer(c, kArrowPointer);
+  if (refused.empty())
+    DING();
+  else
+    ALERTBOX(c.parent, groupTaskRefusedText(refused));
+}
 
 void INSERTBREAK(const EditCell& c, int position) {
   if (!c) return;
@@ -311,6 +396,7 @@ void installViewEdits(int view, std::function<EditCell(int column)> cellOf) {
     return true;
   });
   install("INSERTTASK", [](const EditCell& c, const OperationArgs&, std::string*) {
+    // The group's whole-group task is the group view's own (installed over this one).
     INSERTTASK(c);
     return true;
   });

@@ -58,6 +58,8 @@ struct EditCell {
 // hundredths (tests record it).
 struct SlotEditHooks {
   std::function<void(int hundredths)> pause;
+  // The mouse pointer shown while a group task's days are stored (2011 … 2014, then the arrow 2).
+  std::function<void(QWidget* window, int pointer)> pointer;
 };
 SlotEditHooks& slotEditHooks();
 
@@ -79,6 +81,13 @@ void EDITMANAGER_(const EditCell& cell);
 // INSERTAPPOINTMENT, INSERTTASK: the editor, the availability check when it is on, the store.
 void INSERTAPPOINTMENT(const EditCell& cell);
 void INSERTTASK(const EditCell& cell);
+// INSERTTASK for the whole group: the task editor's group path on the cell, which refuses (whistle,
+// cursor on the entry) when any member's rows are taken or a member's day is locked. When saved,
+// every member's day is stored in column order with the pointer stepped 2011 … 2014, then one
+// redraw, the arrow and a ding. Members whose store was refused (changed or locked at another
+// station) are shown as stored and named in one alert after the run.
+void INSERTGROUPTASK(const EditCell& cell, const std::vector<EditCell>& members);
+std::string groupTaskRefusedText(const std::vector<std::string>& names);
 // INSERTBREAK: break kind `position` (1-based in the breaks list) on the rows from the cell's row.
 void INSERTBREAK(const EditCell& cell, int position);
 // VERIFYAVAILABILITY: the rows of the entry on the cell's row are still free in the stored day
@@ -90,7 +99,8 @@ bool VERIFYAVAILABILITY(const EditCell& cell);
 // CLEARAPPOINTMENT: a view-only user and a claimed entry clink, a free row dings, a locked day
 // clinks; the question unless Shift is held, confirm is off or deletes are not confirmed.
 void clearAppointment(const EditCell& cell, bool confirm);
-// CUTANDPASTE: 0 query (label set while the buffer holds an entry), 1 cut, 2 copy, 3 paste.
+// CUTANDPASTE: 0 query (label set while the buffer holds an entry), 1 cut, 2 copy, 3 paste, 99 the
+// buffered record on the debug console (eleven lines; a whistle while empty).
 // Answers whether the buffer holds an entry; a paste refused answers false, except a paste refused
 // by a lock when the view's flag says so.
 bool cutAndPaste(const EditCell& cell, int mode, std::string* label = nullptr);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "app/debug_console.h"
 #include "app/prefs.h"
 #include "app/run_context.h"
 #include "app/services.h"
@@ -21,6 +22,7 @@
 #include "run_command.h"
 #include "scratch_folder.h"
 #include "ui/common/common_services.h"
+#include "core/xstring.h"
 #include "views/common/day_record.h"
 #include "views/common/schedule_store.h"
 #include "views/common/ui/daily_later.h"
@@ -172,6 +174,19 @@ class SlotEditsTest : public ::testing::Test {
     return e;
   }
   SlotRecord& row(int c, int r) { return columns[c - 1].rows.at(size_t(r - 1)); }
+  // An editor by name that records its call and, while `saves`, books a one-row entry with `key`.
+  void fakeEditor(const char* name, const char* key, V& calls, const bool& saves) {
+    setDailyOperation(name, [this, &calls, &saves, name, key](const OperationArgs& a, std::string*) {
+      std::string call = std::string(name) + "(";
+      for (size_t i = 0; i < a.size(); ++i) call += (i ? ", " : "") + a[i];
+      calls.push_back(call + ")");
+      if (!saves) return false;
+      SlotRecord& r = row(std::stoi(a.at(1)), std::stoi(a.at(2)));
+      r.key = key;
+      r.length = 20;
+      return true;
+    });
+  }
   // "row:key/length" of the booked first rows of a column.
   std::string shape(int c) {
     std::string out;
@@ -288,20 +303,8 @@ TEST_F(SlotEditsTest, AMoveToTheNextDayStoresTheDestinationFirstAndNeverLosesThe
 TEST_F(SlotEditsTest, EditManagerRefusesOpensEditorsByNameAndChecksTheTaskToo) {
   V editors;
   bool editorSaves = true;
-  auto editor = [&](const char* name, const char* key) {
-    setDailyOperation(name, [&, name, key](const OperationArgs& a, std::string*) {
-      std::string call = std::string(name) + "(";
-      for (size_t i = 0; i < a.size(); ++i) call += (i ? ", " : "") + a[i];
-      editors.push_back(call + ")");
-      if (!editorSaves) return false;
-      SlotRecord& r = row(std::stoi(a.at(1)), std::stoi(a.at(2)));
-      r.key = key;
-      r.length = 20;
-      return true;
-    });
-  };
-  editor("EDITAPPOINTMENT", "DOEJ0001");
-  editor("EDITATASK", "%Task008");
+  fakeEditor("EDITAPPOINTMENT", "DOEJ0001", editors, editorSaves);
+  fakeEditor("EDITATASK", "%Task008", editors, editorSaves);
   show(1, day("45000.10", entry(5, "%Break01", 60) + entry(8, "%Task008", 20)));
   show(2, day("45000.20", "", false, 2));  // Tuesday at the Annex, whose location is locked
 
@@ -525,6 +528,141 @@ TEST_F(SlotEditsTest, StatusesAndClaimsAreStoredAlsoOnALockedDay) {
   EXPECT_EQ(peerDay(1), "3:SMTH0001/60 [ 7 by ann] 10:DOEJ0001/20 [" + kClaim + " by ann]");
   EXPECT_TRUE(peerLocked(1));
   EXPECT_EQ(played("Ding.Wav"), 1u);
+}
+
+// The group's cell: the member's name reaches the appointment editor, the task editor's changes are
+// stored without the availability check, the check traces the group's line, and the dump writes
+// the buffered record's eleven elements.
+TEST_F(SlotEditsTest, TheGroupsCellNamesTheMemberSkipsTheCheckAfterTheTaskEditorAndDumpsTheBuffer) {
+  V editors;
+  const bool saves = true;
+  fakeEditor("EDITAPPOINTMENT", "DOEJ0001", editors, saves);
+  fakeEditor("EDITATASK", "%Task008", editors, saves);
+  show(1, day("45000.10", entry(8, "%Task008", 20)));
+  auto groupCell = [&](int r) {
+    EditCell e = cell(1, r);
+    e.parentName = "GroupWindow";
+    e.personName = "Bob Jones";
+    e.flags.checkAfterTaskEditor = false;
+    e.flags.availabilityTrace = "Verifying Group Slot Availability";
+    return e;
+  };
+  settingsForUpdate().lVerifyAvailability = true;
+  runState().Debugging = true;
+  DEBUG("before the task editor");
+  EDITMANAGER_(groupCell(8));
+  EXPECT_EQ(AllTrim(debugConsoleModel().rowText(debugConsoleModel().currentRow())), "before the task editor")
+      << "no check after the task editor";
+  EDITMANAGER_(groupCell(12));
+  EXPECT_EQ(editors, (V{"EDITATASK(GroupWindow, 1, 8)", "EDITAPPOINTMENT(GroupWindow, 1, 12, Bob Jones)"}));
+  EXPECT_EQ(AllTrim(debugConsoleModel().rowText(debugConsoleModel().currentRow())), "Verifying Group Slot Availability");
+  EXPECT_EQ(peerDay(1), "8:%Task008/20 12:DOEJ0001/20");
+
+  // The dump: a whistle while empty, then one line per element of the buffered record, "W+/R".
+  sounds->clear();
+  EXPECT_FALSE(cutAndPaste(groupCell(12), 99));
+  EXPECT_EQ(played("Whistle.Wav"), 1u);
+  row(1, 12).notes = "Bring the forms";
+  EXPECT_TRUE(cutAndPaste(groupCell(12), 2));
+  EXPECT_TRUE(cutAndPaste(groupCell(12), 99));
+  const int last = debugConsoleModel().currentRow();
+  V lines;
+  for (int r = last - 10; r <= last; ++r) lines.push_back(AllTrim(debugConsoleModel().rowText(r)));
+  runState().Debugging = false;
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[0].substr(0, 2), "1:");
+  EXPECT_EQ(lines[1], "2: DOEJ0001");
+  EXPECT_EQ(lines[3], "4: 20");
+  EXPECT_EQ(lines[4], "5: Bring the forms");
+  EXPECT_EQ(lines[10].substr(0, 3), "11:");
+  EXPECT_EQ(debugConsoleModel().cell(last, 1).attribute, consoleAttribute("W+/R"));
+}
+
+// A task for the whole group: the editor's group path writes every member column, then every
+// member's day is stored in column order with the pointer stepped, one redraw, the arrow and one
+// ding. A member whose day another station changed meanwhile is shown as stored and named in one
+// alert after the run; the others are stored.
+TEST_F(SlotEditsTest, AGroupTaskStoresEveryMembersDayInTurnAndNamesTheRefusedOnes) {
+  const V names = {"Ann", "Bob", "Cy", "Di", "Ed"};
+  ScheduleColumn members[5];
+  ColumnContext memberContexts[5];
+  std::vector<EditCell> cells;
+  for (int m = 0; m < 5; ++m) {
+    members[m].personCode = "MEMBER0" + std::to_string(m + 1);
+    members[m].date = monday();
+    memberContexts[m] = ColumnContext{&cs, store.get(), &view, nullptr, {}};
+    ASSERT_EQ(other->UPDATESCHEDULE(members[m].personCode, monday(), day("45000.0" + std::to_string(m), "")),
+              StoreOutcome::Stored);
+    loadColumn(members[m], 5, {}, memberContexts[m]);
+    EditCell e = cell(1, 4);
+    e.column = &members[m];
+    e.context = &memberContexts[m];
+    e.personName = names[size_t(m)];
+    e.parentName = "GroupWindow";
+    e.editorColumn = m + 1;
+    cells.push_back(e);
+  }
+  V pointers, calls;
+  slotEditHooks().pointer = [&](QWidget*, int p) { pointers.push_back(std::to_string(p)); };
+  bool saves = false;
+  setDailyOperation("EDITATASK", [&](const OperationArgs& a, std::string*) {
+    std::string call;
+    for (size_t i = 0; i < a.size(); ++i) call += (i ? ", " : "") + a[i];
+    calls.push_back(call);
+    if (!saves) return false;
+    const int r = std::stoi(a.at(2));
+    const std::string key = "%Task" + std::string(r < 10 ? "00" : "0") + std::to_string(r);
+    for (ScheduleColumn& m : members) {
+      SlotRecord& first = m.rows.at(size_t(r - 1));
+      SlotRecord& second = m.rows.at(size_t(r));
+      first.text = " Meeting", first.key = key, first.typeIndex = 0, first.length = 40, first.bookedBy = "ann";
+      second.key = key, second.typeIndex = 0, second.length = -1;
+    }
+    return true;
+  });
+  auto peer = [&](int m) { return peerDay(1, members[m].personCode); };
+
+  // Cancelled: nothing stored, no pointer, no sound.
+  events.clear();
+  sounds->clear();
+  INSERTGROUPTASK(cells[1], cells);
+  EXPECT_EQ(calls, (V{"GroupWindow, 2, 4, 1"})) << "the editor's group path";
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(pointers.empty());
+  EXPECT_TRUE(sounds->played().empty());
+
+  saves = true;
+  INSERTGROUPTASK(cells[1], cells);
+  EXPECT_EQ(events, (V{"store 12/14/26", "store 12/14/26", "store 12/14/26", "store 12/14/26", "store 12/14/26",
+                       "redraw"}));
+  EXPECT_EQ(pointers, (V{"2011", "2012", "2013", "2014", "2011", "2"}));
+  EXPECT_EQ(played("Ding.Wav"), 1u);
+  for (int m = 0; m < 5; ++m) {
+    EXPECT_EQ(peer(m), "4:%Task004/40") << names[size_t(m)];
+    EXPECT_NE(real->readDay(members[m].personCode, monday()).value_or("").substr(0, 12),
+              dayrec::stampToken("45000.0" + std::to_string(m)))
+        << "each day written with its own new stamp";
+  }
+
+  // Bob's and Di's days are changed at another station meanwhile: the others take the task at row
+  // 10, Bob and Di are shown as stored and named once; no ding.
+  ASSERT_EQ(other->UPDATESCHEDULE("MEMBER02", monday(), day("45009.00", entry(20, "SMTH0001", 20))), StoreOutcome::Stored);
+  ASSERT_EQ(other->UPDATESCHEDULE("MEMBER04", monday(), day("45009.00", entry(21, "DOEJ0001", 20))), StoreOutcome::Stored);
+  events.clear();
+  sounds->clear();
+  pointers.clear();
+  for (EditCell& e : cells) e.row = 10;
+  INSERTGROUPTASK(cells[0], cells);
+  EXPECT_EQ(told(), (V{"alert: " + groupTaskRefusedText({"Bob", "Di"})}));
+  EXPECT_EQ(groupTaskRefusedText({"Bob", "Di"}),
+            "The Group Task Was Not Saved for|Bob, Di||Their Days Were Changed at Another Station|and Are Shown as Stored.");
+  EXPECT_EQ(played("Ding.Wav"), 0u);
+  EXPECT_EQ(pointers.back(), "2");
+  for (int m : {0, 2, 4}) EXPECT_EQ(peer(m), "4:%Task004/40 10:%Task010/40") << names[size_t(m)];
+  EXPECT_EQ(peer(1), "20:SMTH0001/20");
+  EXPECT_EQ(peer(3), "21:DOEJ0001/20");
+  EXPECT_TRUE(members[1].rows[9].isFree()) << "Bob shown as stored";
+  EXPECT_EQ(members[1].rows[19].key, "SMTH0001");
 }
 
 }  // namespace
