@@ -4,6 +4,7 @@
 // independent dBase reader (python3-dbf) reads back.
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "core/date.h"
 #include "daily_start.h"
 #include "gui_driver.h"
+#include "main/startup.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/events.h"
 #include "platform/gui/menu.h"
@@ -66,6 +68,12 @@ std::string storedDay(const test::ScratchFolder& data, Date date) {
   return shown;
 }
 
+QWidget* shownWindow(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->objectName() == name) return w;
+  return nullptr;
+}
+
 const MenuItemModel* item(const MenuModel& m, const std::string& caption) {
   const MenuItemModel* i = m.item(caption);
   EXPECT_NE(i, nullptr) << caption;
@@ -94,10 +102,11 @@ TEST(WeekSlotMenu, RightPressesAndItemsActOnThePressedDay) {
     oFileSystemMenu()->action(2)->trigger();
     return nothing();
   });
+  installCommonOperations();  // repeat booking and the week's columns for the editors and the search
   DAILYSCHEDULE(nullptr);
   currentPosition().Schedule_Date = monday;
 
-  steps.push_back([&](EventLoop&) {
+  steps.push_back([&](EventLoop&) -> AppEvent {
     commonServices().isConfirmed = [&](const ConfirmRequest& r) {
       questions.push_back(r.text);
       return true;
@@ -138,9 +147,20 @@ TEST(WeekSlotMenu, RightPressesAndItemsActOnThePressedDay) {
     const MenuModel moved = week::weekSlotMenu(2);
     const MenuItemModel* forward = item(moved, "Schedule Appointment Forward");
     const MenuItemModel* weekly = forward ? forward->sub->item("Weekly") : nullptr;
-    ASSERT_NE(weekly, nullptr);
+    if (!weekly) {
+      ADD_FAILURE() << "no Weekly submenu";
+      prefs().nCurrentView = 1;
+      return nothing();
+    }
     dailyOperationTrail().clear();
+    bool resultsShown = false;
+    test::whenReady([] { return shownWindow("RepeatResults") != nullptr; },
+                    [&resultsShown] {
+                      resultsShown = true;
+                      shownWindow("RepeatResults")->findChild<QPushButton*>("oOK")->click();
+                    });
     item(*weekly->sub, "1 Month")->action();
+    EXPECT_TRUE(resultsShown);
     EXPECT_EQ(dailyOperationTrail().front(), "SCHEDULEFORWARD(10, C0000001, 20240305, 1, 7, 4, 1 Month, 2, 2)");
     EXPECT_EQ(questions.size(), 1u);
     for (int w = 1; w <= 4; ++w) EXPECT_EQ(storedDay(start.data, monday + 1 + 7 * w), "10:C0000001/40") << w;
@@ -150,8 +170,8 @@ TEST(WeekSlotMenu, RightPressesAndItemsActOnThePressedDay) {
     // week window), no menu.
     start.alerts.clear();
     week::SLOTOPTIONS({5, 5}, 2, 10, true);
-    ASSERT_EQ(start.alerts.size(), 1u);
-    EXPECT_EQ(start.alerts[0].owner, WeekWindow.data());
+    EXPECT_EQ(start.alerts.size(), 1u);
+    EXPECT_EQ(start.alerts.empty() ? nullptr : start.alerts[0].owner, WeekWindow.data());
 
     // The pop-up shows the model's entries.
     cursorTo(2, 10);
