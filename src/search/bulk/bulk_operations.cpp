@@ -8,6 +8,7 @@
 #include "data/data_files.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
+#include "editing/appointment/appointment_editor.h"
 #include "ui/common/sound_cues.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_store.h"
@@ -22,9 +23,14 @@ namespace {
 
 int argInt(const OperationArgs& args, size_t i) { return i < args.size() ? std::atoi(args[i].c_str()) : 0; }
 
-// The item on the daily column's row, as the slot menu showed it.
-std::optional<RepeatItem> dailyItem(int row, const std::string& key) {
+// The item on a column's row, as the slot menu showed it: the daily column, or the column of
+// another view (view and column given after the label).
+std::optional<RepeatItem> shownItem(const OperationArgs& args, int row, const std::string& key) {
   ScheduleColumn* column = dailyColumn();
+  if (args.size() > 8) {
+    const auto& source = appointmentColumnSource();
+    column = source ? source(argInt(args, 7), argInt(args, 8)) : nullptr;
+  }
   if (!column || row < 1 || row > static_cast<int>(column->rows.size())) return std::nullopt;
   const SlotRecord& slot = column->rows[static_cast<size_t>(row - 1)];
   if (slot.key.empty() || slot.key != key) return std::nullopt;
@@ -36,7 +42,7 @@ std::optional<RepeatItem> dailyItem(int row, const std::string& key) {
 void installBulkOperations() {
   setDailyOperation("SCHEDULEFORWARD", [](const OperationArgs& args, std::string*) {
     if (args.size() < 6) return false;
-    const std::optional<RepeatItem> item = dailyItem(argInt(args, 0), args[1]);
+    const std::optional<RepeatItem> item = shownItem(args, argInt(args, 0), args[1]);
     if (!item) return CLINK(false);
     std::optional<std::string> label;
     if (args.size() > 6 && !args[6].empty()) label = args[6];

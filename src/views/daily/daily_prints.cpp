@@ -7,6 +7,7 @@
 #include "print/day_sheet.h"
 #include "print/group_sheet.h"
 #include "print/week_sheet.h"
+#include "ui/common/current_view.h"
 #include "ui/common/display.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/ui/daily_later.h"
@@ -56,8 +57,9 @@ void installDailyPrints() {
     CLIPADDRESS(keyOf(args));
     return true;
   });
+  // The mail program's notice over the window of the view the user works in.
   setDailyOperation("SENDCLIENTMAIL", [](const OperationArgs& args, std::string*) {
-    SENDCLIENTMAIL(keyOf(args), MainWindow);
+    SENDCLIENTMAIL(keyOf(args), CURRENTWINDOW());
     return true;
   });
   summaryHooks().print = [] { PRINTCLIENTDATA(); };

@@ -3,7 +3,7 @@
 // which places the cursor on the clicked entry and pops the menu up.
 
 #include "platform/gui/geometry.h"
-#include "views/daily/slot_menu.h"
+#include "views/common/ui/slot_menu.h"
 
 namespace vt {
 

@@ -25,6 +25,8 @@ namespace vt {
 
 class MainWindowFrame;
 class PasteBuffer;
+struct MenuModel;
+struct SlotMenuFacts;
 
 namespace week {
 
@@ -126,6 +128,14 @@ bool OKTOMOVE(int c, int kind);
 void MOVEAPPOINTMENTDAY(int c, int step);
 // The week's own paste buffer, for the whole run.
 PasteBuffer& weekPasteBuffer();
+
+// The week's slot menu (week_slot_menu.cpp): the facts of the cursor's cell in day column c, the
+// menu model built from them, SLOTOPTIONS of a right press (column 0: the time column; shift: the
+// Shift key was held) and its installation as view 2's "SLOTOPTIONS".
+SlotMenuFacts weekSlotFacts(int c);
+MenuModel weekSlotMenu(int c);
+void SLOTOPTIONS(Pos pos, int c, int clickedRow, bool shift);
+void installWeekSlotMenu();
 
 // The set-up of the window (week_window.cpp).
 void SETUPWEEKLYVIEW();

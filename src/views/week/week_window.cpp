@@ -153,6 +153,7 @@ void SETUPWEEKLYVIEW() {
   p.dataColWidth = l.dataColWidth;
   p.timeColWidth = l.timeColWidth;
   installWeekEdits();
+  installWeekSlotMenu();
 
   auto* window = new MainWindowFrame;
   window->setObjectName("WeekWindow");

@@ -1,6 +1,6 @@
 // The slot menu as a model: which items each kind of row offers for each role and lock state, the
 // status submenu by the day and the settings, and the schedule-forward submenu's counts and labels.
-#include "views/daily/slot_menu.h"
+#include "views/common/ui/slot_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +193,7 @@ TEST_F(SlotMenuTest, StatusTitles) {
   EXPECT_EQ(STATUSMENUTITLE("F", s), "Appointment Confirmed");
   EXPECT_EQ(STATUSMENUTITLE("K", s), "Appointment Kept");
   EXPECT_EQ(STATUSMENUTITLE("C", s), "Status: Client Canceled");
-  EXPECT_EQ(STATUSMENUTITLE(" ", s), "Appointment Disposition");
+  EXPECT_EQ(STATUSMENUTITLE(" ", s), "Appointment Status") << "a cleared status is no status";
 }
 
 TEST_F(SlotMenuTest, ScheduleForwardCountsAndLabels) {

@@ -15,6 +15,7 @@
 #include "views/common/day_record.h"
 #include "views/common/ui/daily_later.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -350,15 +351,19 @@ bool COMPRESSAPPOINTMENT(const EditCell& c) {
 }
 
 DayMove MOVEAPPOINTMENTDAY(const EditCell& from, const EditCell& to) {
-  if (!from || !to) return DayMove::NotMoved;
-  std::vector<SlotRecord> before = from.column->rows;
+  if (!from || !to || !from.slot()) return DayMove::NotMoved;
+  // The entry's rows as they were, to put back when the destination refuses it.
+  const auto first = from.column->rows.begin() + (from.row - 1);
+  const int rows = std::min(entryRowCount(*from.column, from.settings(), from.row),
+                            static_cast<int>(from.column->rows.end() - first));
+  const std::vector<SlotRecord> before(first, first + rows);
   if (!moveEntryToColumn(*from.column, *to.column, from.settings(), from.row)) {
     CLINK();
     return DayMove::NotMoved;
   }
   // The destination first: until it is stored the entry's stored place is its own day.
   if (saveColumn(*to.column, *to.context) != StoreOutcome::Stored) {
-    from.column->rows = std::move(before);
+    std::copy(before.begin(), before.end(), from.column->rows.begin() + (from.row - 1));
     redraw(from);
     return DayMove::DestinationRefused;
   }

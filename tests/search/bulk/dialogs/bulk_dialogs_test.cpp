@@ -21,7 +21,7 @@
 #include "ui/fields/slepic.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/ui/main_menu.h"
-#include "views/daily/slot_menu.h"
+#include "views/common/ui/slot_menu.h"
 
 namespace vt::test {
 namespace {

@@ -1,6 +1,6 @@
 // The slot menu's model.
 
-#include "views/daily/slot_menu.h"
+#include "views/common/ui/slot_menu.h"
 
 #include "core/xstring.h"
 #include "data/coded_lists.h"
@@ -55,20 +55,24 @@ struct Builder {
   std::string rowArg() const { return std::to_string(f.row); }
 
   void display(MenuModel& m, const std::string& caption) const {
-    add(m, caption + shortcut(dotted("Ctrl", "D")), op(true, "DISPLAYCLIENTSUMMARY", {"MainWindow", f.key}));
+    add(m, caption + shortcut(dotted("Ctrl", "D")), op(true, "DISPLAYCLIENTSUMMARY", {f.owner, f.key}));
   }
 
   // The editing items of a task, break or appointment: edit, clear, moves, lengthen, shorten, cut.
+  // Tasks and appointments (withResize) also move to the neighbouring column where the view has one.
   void editing(MenuModel& m, const std::string& noun, bool withEdit, bool withResize, bool withCut) const {
     if (withEdit) add(m, "Edit " + noun + shortcut("Enter"), op(true, "EDITMANAGER"));
     add(m, "Clear " + noun + shortcut("Delete"), op(false, "CLEARAPPOINTMENT"));
     if (f.showShortcuts) {
       if (f.mayMoveUp) add(m, "Move " + noun + " Up" + shortcut(dotted("Ctrl", "Up")), op(true, "MOVEAPPOINTMENTUP"));
-      if (f.mayMoveDown) {
+      if (f.mayMoveDown)
         add(m, "Move " + noun + " Down" + shortcut(dotted("Ctrl", "Down")), op(true, "MOVEAPPOINTMENTDOWN"));
-        if (withResize)
-          add(m, "Lengthen " + noun + shortcut(dotted("Alt", "Down")), op(true, "STRETCHAPPOINTMENT"));
-      }
+      if (withResize && f.mayMoveLeft)
+        add(m, "Move " + noun + " Left" + shortcut(dotted("Ctrl", "Left")), op(true, "MOVEAPPOINTMENTDAY", {"-1"}));
+      if (withResize && f.mayMoveRight)
+        add(m, "Move " + noun + " Right" + shortcut(dotted("Ctrl", "Right")), op(true, "MOVEAPPOINTMENTDAY", {"1"}));
+      if (withResize && f.mayMoveDown)
+        add(m, "Lengthen " + noun + shortcut(dotted("Alt", "Down")), op(true, "STRETCHAPPOINTMENT"));
       if (withResize && f.length > s.Schedule_Interval)
         add(m, "Shorten " + noun + shortcut(dotted("Alt", "Up")), op(true, "COMPRESSAPPOINTMENT"));
     }
@@ -115,7 +119,7 @@ struct Builder {
     display(m, "Display " + label() + " Information");
     add(m, "Find " + label() + " Appointments" + shortcut(dotted("Ctrl", "F")), op(false, "BUTTONMANAGER", {"FindButton", f.key}));
     add(m, "Update " + label() + " Information" + shortcut(dotted("Ctrl", "U")),
-        op(true, "UPDATECLIENTDATABASE", {"MainWindow", "1", f.key}));
+        op(true, "UPDATECLIENTDATABASE", {f.owner, "1", f.key}));
     add(m, "Print " + label() + " Information" + shortcut(dotted("Ctrl", "P")), op(true, "PRINTCLIENTDATA", {f.key}));
     add(m, "Print an Envelope", op(true, "PRINTCLIENTENVELOPE", {f.key}));
     add(m, "Send Address to Clipboard" + shortcut(dotted("Ctrl", "B")), op(true, "CLIPADDRESS", {f.key}));
@@ -145,7 +149,9 @@ struct Builder {
       return;
     }
     bool past = f.date <= f.today;
-    if (!(s.Show_Confirmations || !s.Date_Sensitive_Dispositions || (s.Show_Dispositions && past))) return;
+    if (!f.statusForEveryAppointment &&
+        !(s.Show_Confirmations || !s.Date_Sensitive_Dispositions || (s.Show_Dispositions && past)))
+      return;
     separator(m);
     MenuModel sub;
     sub.title = STATUSMENUTITLE(f.statusCode, s);
@@ -153,7 +159,7 @@ struct Builder {
     if (s.Date_Sensitive_Dispositions && !past) {
       statusItem(sub, "Appointment Confirmed", "F");
       statusItem(sub, "Appointment Canceled", "C");
-    } else if (s.Show_Dispositions && !s.aDispositions.empty()) {
+    } else if ((s.Show_Dispositions || f.statusForEveryAppointment) && !s.aDispositions.empty()) {
       for (const Disposition& d : s.aDispositions) {
         if (d.number <= 0) break;
         std::string code = (d.number < 10 ? " " : "") + std::to_string(d.number);
@@ -223,7 +229,8 @@ struct Builder {
 }  // namespace
 
 std::string STATUSMENUTITLE(std::string_view statusCode, const Settings& s) {
-  if (statusCode.empty()) return "Appointment Status";
+  // A cleared status is stored as one blank: it reads as no status.
+  if (Empty(statusCode)) return "Appointment Status";
   long number = std::atol(std::string(statusCode).c_str());
   if (s.Show_Dispositions && number > 0) {
     for (const Disposition& d : s.aDispositions)
@@ -239,13 +246,19 @@ std::string STATUSMENUTITLE(std::string_view statusCode, const Settings& s) {
 }
 
 OperationArgs scheduleForwardArgs(const SlotMenuFacts& f, int step, int count, const std::string& label) {
-  return {std::to_string(f.row), f.key, DTOS(f.date), std::to_string(f.location), std::to_string(step),
-          std::to_string(count), label};
+  OperationArgs args{std::to_string(f.row), f.key,        DTOS(f.date), std::to_string(f.location), std::to_string(step),
+                     std::to_string(count), label};
+  if (f.view != 1) {
+    args.push_back(std::to_string(f.view));
+    args.push_back(std::to_string(f.column));
+  }
+  return args;
 }
 
 void ADDNEXTAPPOINTMENTS(MenuModel& submenu, const SlotMenuFacts& f, const SlotMenuRunner& run) {
   const Settings& s = *f.settings;
   if (s.aNextAppointments.empty()) return;
+  // NEXTAPPOINTMENTBLOCK of each interval, built inline: its own copy of the arguments.
   for (int n : s.aNextAppointments) {
     Builder::add(submenu, std::to_string(n) + " Week" + (n == 1 ? "" : "s") + ": " + DTOC(f.date + 7L * n),
                  [run, args = scheduleForwardArgs(f, 7 * n, 1, "")] { run(true, "SCHEDULEFORWARD", args); });

@@ -26,13 +26,26 @@ struct SlotMenuFacts {
   int lockStatus = 0;        // 0 open, + 1 location locked, + 2 day locked
   bool viewOnly = false;
   bool showShortcuts = true;
-  bool mayMoveUp = false;    // OKTOMOVE(1)
-  bool mayMoveDown = false;  // OKTOMOVE(2)
+  bool mayMoveUp = false;    // one row up (the daily OKTOMOVE(1), the week's OKTOMOVE(2))
+  bool mayMoveDown = false;  // one row down or longer (the daily OKTOMOVE(2), the week's OKTOMOVE(4))
+  // To the same rows of the previous or next column (the week's OKTOMOVE(1) and (3)); views
+  // without day moves leave them false and get no such items.
+  bool mayMoveLeft = false;
+  bool mayMoveRight = false;
   std::string pasteLabel;    // the paste buffer's label; empty while it holds nothing
-  Date date;                 // the shown day
+  Date date;                 // the day of the pressed column
   Date today;
   int location = 1;          // position of the day's location
   const Settings* settings = nullptr;
+  // The view and its column (the daily view: 1 and 0); a view other than the daily one hands
+  // them to the repeat booking, which reads the entry from that column.
+  int view = 1;
+  int column = 0;
+  // The window the display and update items name.
+  std::string owner = "MainWindow";
+  // Every unclaimed appointment gets the status submenu, with the dispositions whenever any are
+  // listed (the week); otherwise by the confirmation and disposition settings (the daily view).
+  bool statusForEveryAppointment = false;
 };
 
 // Runs a named operation of the view: the click first when asked.
@@ -40,7 +53,8 @@ using SlotMenuRunner = std::function<void(bool click, const std::string& name, c
 
 // STATUSMENUTITLE: the title of the status submenu for a status code.
 std::string STATUSMENUTITLE(std::string_view statusCode, const Settings& s);
-// The follow-up items ("1 Week: <date>", ...) and their separator; nothing for an empty list.
+// The follow-up items ("1 Week: <date>", ...) and their separator; nothing for an empty list. Each
+// item's action is what NEXTAPPOINTMENTBLOCK gives: one copy, that many weeks later, no question.
 void ADDNEXTAPPOINTMENTS(MenuModel& submenu, const SlotMenuFacts& f, const SlotMenuRunner& run);
 // The action of a break kind's insert item, and of a disposition item.
 std::function<void()> BREAKBLOCK(int position, const SlotMenuRunner& run);
@@ -50,7 +64,8 @@ std::function<void()> DISPOSITIONBLOCK(int row, const std::string& code, const S
 // are the caller's (they show no menu).
 MenuModel slotMenuModel(const SlotMenuFacts& f, const SlotMenuRunner& run);
 
-// The arguments SCHEDULEFORWARD gets: row, key, date (yyyymmdd), location, step, count, label.
+// The arguments SCHEDULEFORWARD gets: row, key, date (yyyymmdd), location, step, count, label;
+// then, outside the daily view, the view and the column the entry stands in.
 OperationArgs scheduleForwardArgs(const SlotMenuFacts& f, int step, int count, const std::string& label);
 
 }  // namespace vt
