@@ -168,6 +168,28 @@ SeekResult ExpressionOrder::seek(const Value& key, bool last) {
   return {treeRecno(), matchesHere()};
 }
 
+void ExpressionOrder::walkKeys(const Value& from, const KeyVisit& visit) {
+  // Large enough that the look at the index's change counter is a small part of a block, small
+  // enough that a visitor that stops early has not had many entries read for nothing.
+  constexpr std::size_t kBlock = 512;
+  std::vector<idx::KeyEntry> block;
+  if (from.isNil() ? treeFirst() : treeSeek(keys_.seekKey(from), 0)) {
+    block.push_back({treeKey(), treeRecno()});
+    bool atEnd = treeRun(true, kBlock - 1, block) < kBlock - 1;
+    for (;;) {
+      for (const idx::KeyEntry& e : block)
+        if (!visit(e.key, e.recno)) {
+          treeForget();
+          return;
+        }
+      if (atEnd) break;
+      block.clear();
+      atEnd = treeRun(true, kBlock, block) < kBlock;
+    }
+  }
+  treeForget();
+}
+
 bool ExpressionOrder::matches(const Value& key, const RecordContext& record) {
   const std::string k = keys_.seekKey(key);
   return keyOf(record).compare(0, k.size(), k) == 0;

@@ -555,6 +555,23 @@ bool WorkArea::seekOnce(const Value& key, bool soft, bool last) {
   return found_;
 }
 
+void WorkArea::walkKeys(const Value& from, const IndexOrder::KeyVisit& visit) {
+  if (!activeOrder()) throw TableError(TableErrc::NoSuchField, alias_ + ": a key walk without an index order");
+  bool begun = false;
+  const IndexOrder::KeyVisit visitor = [&](std::string_view key, uint32_t recno) {
+    begun = true;
+    return visit(key, recno);
+  };
+  try {
+    activeOrder()->walkKeys(from, visitor);
+  } catch (const idx::CorruptIndexError&) {
+    // An index another handle left half-changed is repaired and walked once more, unless the
+    // visitor has had entries already (it would get them twice).
+    if (begun || !repairMarkedIndexes()) throw;
+    activeOrder()->walkKeys(from, visitor);
+  }
+}
+
 // ---- locate ----
 
 bool WorkArea::locate(const Expression& condition) {

@@ -155,6 +155,11 @@ class WorkArea final : public RecordContext {
   // otherwise a miss goes to EOF. TableError(NoSuchField) without an active order.
   bool seek(const Value& key, bool soft = false, bool last = false);
   bool found() const { return found_; }
+  // The active order's entries from where a seek of `from` lands (every entry when `from` is NIL),
+  // read from the index alone, for a walk that needs only what the keys hold (see
+  // IndexOrder::walkKeys): records hidden as deleted are among them, and the work area stays on
+  // its record. TableError(NoSuchField) without an active order.
+  void walkKeys(const Value& from, const IndexOrder::KeyVisit& visit);
 
   // ---- locate ----
   bool locate(const Expression& condition);
