@@ -9,6 +9,7 @@
 #include "views/common/client_table_directory.h"
 #include "views/common/column_loader.h"
 #include "views/common/schedule_store.h"
+#include "views/common/ui/slot_edits.h"
 
 #include <chrono>
 #include <cstdio>
@@ -196,6 +197,38 @@ void BM_SaveDay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveDay)->Unit(benchmark::kMicrosecond);
+
+// An entry moved to the next day, as the week view moves it: two version-checked stores, the
+// destination first. The fixed pause between the two stores is left out (it waits, it does not
+// work), so the figure compares with BM_SaveDay above: at most 2.5 times one save.
+void BM_MoveToNextDay(benchmark::State& state) {
+  Station st;
+  ScheduleColumn days[2] = {st.loaded(9, 600), st.loaded(9, 601)};
+  clearColumn(days[1], st.settings, 0, true);
+  if (saveColumn(days[1], st.context) != StoreOutcome::Stored) state.SkipWithError("next day not stored");
+  int row = 0;
+  for (int r = 1; r <= st.settings.rowCount && row == 0; ++r)
+    if (days[0].rows[size_t(r - 1)].length > 0 && mayMoveEntryToColumn(days[0], days[1], st.settings, r)) row = r;
+  if (row == 0) state.SkipWithError("no entry to move");
+  slotEditHooks().pause = [](int) {};
+  auto cell = [&](ScheduleColumn& column) {
+    EditCell c;
+    c.column = &column;
+    c.context = &st.context;
+    c.row = row;
+    return c;
+  };
+  int from = 0;
+  for (auto _ : state) {
+    if (MOVEAPPOINTMENTDAY(cell(days[from]), cell(days[1 - from])) != DayMove::Moved) {
+      state.SkipWithError("move refused");
+      break;
+    }
+    from = 1 - from;
+  }
+  slotEditHooks() = {};
+}
+BENCHMARK(BM_MoveToNextDay)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

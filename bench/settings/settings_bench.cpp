@@ -3,7 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cctype>
+#include <algorithm>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "app/settings_reader.h"
 
@@ -67,5 +70,64 @@ void BM_SplitLinesOnly2000Lines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SplitLinesOnly2000Lines)->Unit(benchmark::kMillisecond);
+
+// A settings file of `persons` persons and a group of the first ten after each hundred: each
+// person and each group member is looked up among those read before.
+std::string personsText(int persons) {
+  std::string text = "SystemAdministrator=Maria Lopez\r\n";
+  for (int i = 1; i <= persons; ++i) {
+    text += "Person=Person Number " + std::to_string(i) + ";P" + std::to_string(i) + "\r\n";
+    if (i % 100 == 0) {
+      text += "Group=Team " + std::to_string(i / 100) + "=";
+      for (int m = i - 99; m <= i - 90; ++m) text += "P" + std::to_string(m) + ";";
+      text += "\r\n";
+    }
+  }
+  return text;
+}
+
+// This thread's processor time, so that other programs on a busy machine count for less.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double secondsToRead(const std::string& text) {
+  vt::Settings s;
+  vt::ConfigureContext ctx;
+  ctx.cUserName = "Maria Lopez";
+  const double start = threadSeconds();
+  vt::applySettingsText(s, ctx, text);
+  benchmark::DoNotOptimize(s.aPersonList.data());
+  return threadSeconds() - start;
+}
+
+void BM_ReadPersons(benchmark::State& state) {
+  const std::string text = personsText(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(secondsToRead(text));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadPersons)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// 100,000 persons against 1,000 in the same run, each the median of several reads: a linear
+// reader stays near 100 (bound: 150); the old look-up in the list was far beyond it.
+void BM_PersonsRatio100000To1000(benchmark::State& state) {
+  const std::string small = personsText(1000);
+  const std::string large = personsText(100000);
+  std::vector<double> smallTimes, largeTimes;
+  for (auto _ : state) {
+    for (int i = 0; i < 20; ++i) smallTimes.push_back(secondsToRead(small));
+    largeTimes.push_back(secondsToRead(large));
+  }
+  state.counters["ratio"] = median(largeTimes) / median(smallTimes);
+  state.counters["seconds_100000"] = median(largeTimes);
+}
+BENCHMARK(BM_PersonsRatio100000To1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

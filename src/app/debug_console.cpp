@@ -13,6 +13,7 @@
 
 #include "app/debug_console_window.h"
 #include "app/run_context.h"
+#include "app/secret_mask.h"
 #include "app/services.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
@@ -152,7 +153,7 @@ std::function<std::string()>& debugConsoleShortName() {
 
 bool DEBUG(std::string_view text, std::string_view colour, bool clear, bool wait, int pause) {
   if (!runState().Debugging) return false;
-  const std::string line(text);
+  const std::string line = maskSmtpPassword(std::string(text));
   debugConsoleModel().writeLine(text.empty() ? nullptr : &line, consoleAttribute(colour), clear);
   if (onGuiThread() && gWindow) gWindow->follow();
   if (wait || pause < 0)

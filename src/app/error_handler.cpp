@@ -25,6 +25,7 @@
 
 #include "app/debug_console.h"
 #include "app/run_context.h"
+#include "app/secret_mask.h"
 #include "app/settings.h"
 #include "app/system_log.h"
 #include "core/date.h"
@@ -112,13 +113,6 @@ std::string operatingSystem() {
 }
 
 std::string numberText(long n) { return std::to_string(n); }
-
-// The SMTP password never leaves the program in a report, a log or a box.
-std::string maskSecrets(std::string text) {
-  if (settingsInstalled() && !settings().cSMTPPassword.empty())
-    text = StrTran(text, settings().cSMTPPassword, "********");
-  return text;
-}
 
 std::string cargoText(const ErrorRecord& e) {
   if (!e.engineError) return e.cargo.value_or("NIL");
@@ -366,7 +360,7 @@ std::string errorMessageText(const ErrorRecord& e, bool withCallChain) {
   if (withCallChain)
     for (const auto& level : e.callChain)
       text += ";Called from " + Trim(level.function) + "(" + numberText(level.line) + ")";
-  return maskSecrets(text);
+  return maskSmtpPassword(text);
 }
 
 std::vector<std::string> errorButtons(const ErrorRecord& e) {
@@ -392,7 +386,7 @@ std::string errorReportText(const ErrorRecord& e) {
   }
   report += "UserName: " + runState().cUserName + "\n";
   report += semicolonsTo(errorMessageText(e, true), '\n');
-  return maskSecrets(report);
+  return maskSmtpPassword(report);
 }
 
 std::string errorLogText(const ErrorRecord& e) {
@@ -425,7 +419,7 @@ std::string errorLogText(const ErrorRecord& e) {
   for (const auto& level : e.callChain)
     log += nl + "Called from " + Trim(level.function) + "(" + numberText(level.line) + ")";
   log += nl;
-  return maskSecrets(log);
+  return maskSmtpPassword(log);
 }
 
 std::string errorLogPath() {

@@ -12,6 +12,7 @@
 
 #include "app/system_log.h"
 #include "core/xstring.h"
+#include "platform/tables/folder.h"
 
 namespace vt {
 
@@ -130,8 +131,8 @@ Prefs prefsFromNamedValues(const NamedValues& values, bool developerMode) {
 }
 
 bool writePreferences(const fs::path& file, const Prefs& p) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
+  // "UserData" is the office's: every station's user saves there.
+  tables::makeSharedFolder(file.parent_path());
   std::ostringstream out;
   out << kFileMark << "\r\n";
   for (const auto& pref : kNumberPrefs) out << pref.name << " N " << int(p.*pref.member) << "\r\n";

@@ -71,6 +71,24 @@ bool maySeePerson(const Person& person, std::string_view user) {
   return person.users.empty() || isUserInList(person.users, user);
 }
 
+void SettingsReader::expectLines(size_t lines) {
+  s.aPersonList.reserve(s.aPersonList.size() + lines);
+  personIndex_.reserve(s.aPersonList.size() + lines);
+}
+
+const Person* SettingsReader::personByCode(const std::string& code) {
+  // The index follows the list; a list changed behind the reader's back is indexed afresh.
+  if (indexedPersons_ > s.aPersonList.size()) {
+    personIndex_.clear();
+    indexedPersons_ = 0;
+  }
+  for (; indexedPersons_ < s.aPersonList.size(); ++indexedPersons_)
+    personIndex_.emplace(Upper(s.aPersonList[indexedPersons_].code), indexedPersons_);
+  const auto it = personIndex_.find(code);
+  if (it == personIndex_.end() || it->second >= s.aPersonList.size()) return nullptr;
+  return &s.aPersonList[it->second];
+}
+
 void SettingsReader::ADDAPERSON(const std::string& line) {
   std::vector<std::string> f = splitPositional(strictValue(line) + ";", ";");
   Person p;
@@ -86,9 +104,11 @@ void SettingsReader::ADDAPERSON(const std::string& line) {
   p.name = AllTrim(fieldOf(f, 1));
   std::string code = AllTrim(fieldOf(f, 2));
   p.code = code.empty() ? PERSONCODE(p.name) : codeOf8(code);
-  bool listed = std::any_of(s.aPersonList.begin(), s.aPersonList.end(),
-                            [&](const Person& q) { return Upper(q.code) == p.code; });
-  if (!listed) s.aPersonList.push_back(std::move(p));
+  if (!personByCode(p.code)) {
+    s.aPersonList.push_back(std::move(p));
+    personIndex_.emplace(Upper(s.aPersonList.back().code), s.aPersonList.size() - 1);
+    ++indexedPersons_;
+  }
   s.lShowApptTags =
       s.Show_Durations || s.Show_Dispositions || s.Show_Phone_Numbers || s.Show_Appt_Type;
 }
@@ -108,9 +128,8 @@ void SettingsReader::ADDAGROUP(const std::string& line) {
   for (const std::string& m : splitCollapsing(members, ";")) {
     if (static_cast<int>(codes.size()) >= s.nGroupMaximum) break;
     std::string code = codeOf8(m);
-    auto person = std::find_if(s.aPersonList.begin(), s.aPersonList.end(),
-                               [&](const Person& p) { return Upper(p.code) == code; });
-    if (person == s.aPersonList.end()) continue;
+    const Person* person = personByCode(code);
+    if (!person) continue;
     if (std::find(codes.begin(), codes.end(), person->code) != codes.end()) continue;
     codes.push_back(person->code);
     if (!names.empty()) names += ", ";

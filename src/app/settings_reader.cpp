@@ -54,6 +54,9 @@ void applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text
     text = replaced;
   }
   SettingsReader reader(s, ctx);
+  // Room for as many persons as the text has lines: a file of tens of thousands of persons is
+  // read without moving the list and its index again and again.
+  reader.expectLines(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   forEachLine(text, [&](std::string_view line) { reader.applyLine(line); });
 }
 
@@ -127,8 +130,28 @@ bool configureProcessSettings(QWidget* loadingSplash) {
 
 namespace {
 
+// What the reader takes as a password statement: "SMTP" and "PASSWORD" in the key form (in the
+// name, and in the value too: masking more than the reader takes is harmless).
 bool isSecretStatement(const std::string& key) {
   return key.find("SMTP") != std::string::npos && key.find("PASSWORD") != std::string::npos;
+}
+
+// Calls `f(line, ending)` for every line of the text, with the line end it had ("\r\n", "\n",
+// "\r" or none): the same lines the reader sees, so that no line end hides a statement.
+template <typename F>
+void forEachLineWithEnd(std::string_view text, F&& f) {
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) {
+      f(text.substr(pos), std::string_view());
+      return;
+    }
+    size_t next = end + 1;
+    if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    f(text.substr(pos, end - pos), text.substr(end, next - end));
+    pos = next;
+  }
 }
 
 }  // namespace
@@ -136,60 +159,48 @@ bool isSecretStatement(const std::string& key) {
 std::string maskSettingsSecrets(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(pos, end - pos));
-    std::string key = keyForm(line);
-    size_t eq = line.find('=');
-    if (isSecretStatement(key) && eq != std::string::npos) {
-      bool cr = !line.empty() && line.back() == '\r';
-      line = line.substr(0, eq + 1) + "********" + (cr ? "\r" : "");
+  forEachLineWithEnd(text, [&](std::string_view line, std::string_view ending) {
+    const size_t eq = line.find('=');
+    if (eq != std::string_view::npos && isSecretStatement(keyForm(std::string(line)))) {
+      out += line.substr(0, eq + 1);
+      out += "********";
+    } else {
+      out += line;
     }
-    out += line;
-    if (end < text.size()) out += '\n';
-    pos = end + 1;
-  }
+    out += ending;
+  });
   return out;
 }
 
 std::string restoreMaskedSecrets(std::string_view edited, std::string_view stored) {
   // The stored values of the secret statements, by statement name, first occurrence first.
   std::vector<std::pair<std::string, std::string>> values;
-  for (size_t pos = 0; pos <= stored.size();) {
-    size_t end = stored.find('\n', pos);
-    if (end == std::string_view::npos) end = stored.size();
-    std::string line(stored.substr(pos, end - pos));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  forEachLineWithEnd(stored, [&](std::string_view line, std::string_view) {
     const size_t eq = line.find('=');
-    const std::string key = keyForm(line.substr(0, eq));
-    if (isSecretStatement(key) && eq != std::string::npos)
-      values.emplace_back(key, line.substr(eq + 1));
-    pos = end + 1;
-  }
+    if (eq == std::string_view::npos) return;
+    const std::string key = keyForm(std::string(line.substr(0, eq)));
+    if (isSecretStatement(keyForm(std::string(line))))
+      values.emplace_back(key, std::string(line.substr(eq + 1)));
+  });
   std::string out;
   out.reserve(edited.size());
-  for (size_t pos = 0; pos <= edited.size();) {
-    size_t end = edited.find('\n', pos);
-    if (end == std::string_view::npos) end = edited.size();
-    std::string line(edited.substr(pos, end - pos));
-    const bool cr = !line.empty() && line.back() == '\r';
-    if (cr) line.pop_back();
+  forEachLineWithEnd(edited, [&](std::string_view line, std::string_view ending) {
     const size_t eq = line.find('=');
-    const std::string key = keyForm(line.substr(0, eq));
-    if (isSecretStatement(key) && eq != std::string::npos && line.substr(eq + 1) == "********") {
+    if (eq != std::string_view::npos && line.substr(eq + 1) == "********" &&
+        isSecretStatement(keyForm(std::string(line)))) {
+      const std::string key = keyForm(std::string(line.substr(0, eq)));
       auto it = std::find_if(values.begin(), values.end(), [&](auto& v) { return v.first == key; });
       if (it != values.end()) {
-        line = line.substr(0, eq + 1) + it->second;
+        out += line.substr(0, eq + 1);
+        out += it->second;
+        out += ending;
         values.erase(it);
+        return;
       }
     }
     out += line;
-    if (cr) out += '\r';
-    if (end < edited.size()) out += '\n';
-    pos = end + 1;
-  }
+    out += ending;
+  });
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "app/settings.h"
 #include "app/settings_reader.h"
@@ -22,6 +23,8 @@ class SettingsReader {
 
   // Handles one line of the file: comments are skipped, statements tried in their order.
   void applyLine(std::string_view rawLine);
+  // Makes room for a text of `lines` lines (each might list a person).
+  void expectLines(size_t lines);
 
   void trace(const std::string& text, const std::string& colour = "RG+/N") const;
   void traceWait(const std::string& text) const;
@@ -44,6 +47,12 @@ class SettingsReader {
   ConfigureContext& ctx;
 
  private:
+  // The person read so far whose code (upper case) is `code`, if any: one look-up, however many
+  // persons the file lists.
+  const Person* personByCode(const std::string& code);
+
+  std::unordered_map<std::string, size_t> personIndex_;  // upper-case code -> position in the list
+  size_t indexedPersons_ = 0;                            // persons of the list in the index
   int lastLocationCode_ = 0;  // automatic codes given so far
   int lastTypeCode_ = 0;
   int addedFields_[2] = {0, 0};  // custom appointment and client fields added

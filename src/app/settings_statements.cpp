@@ -127,15 +127,18 @@ void setCompanyAddress(Settings& s, const Line& l) {
     if (!Empty(f)) s.aCompany_Address.push_back(addressLine(f));
 }
 
+// The sub-statement is chosen by the statement's name, the key form before "=": a value such as
+// a password holding "SERVER" or "FROM" must never decide where it goes.
 void setSmtp(SettingsReader& r, const Line& l) {
   Settings& s = r.s;
-  if (has(l.key, "SERVER")) s.cSMTPServer = Lower(settingValue(l.key));
-  else if (has(l.key, "FROM")) s.cSMTPFrom = SMTP_ADDRESS(lineValue(l));
-  else if (has(l.key, "REPLY")) s.cSMTPReplyTo = SMTP_ADDRESS(lineValue(l));
-  else if (has(l.key, "COPY")) s.cSMTPCopy = SMTP_ADDRESS(lineValue(l));
-  else if (has(l.key, "LOGIN")) s.cSMTPLogin = AllTrim(lineValue(l));
-  else if (has(l.key, "PASSWORD")) s.cSMTPPassword = AllTrim(lineValue(l));
-  else if (has(l.key, "PORT")) s.nSMTPPort = std::max(0, keyNumber(l));
+  const std::string name = l.key.substr(0, l.key.find('='));
+  if (has(name, "SERVER")) s.cSMTPServer = Lower(settingValue(l.key));
+  else if (has(name, "FROM")) s.cSMTPFrom = SMTP_ADDRESS(lineValue(l));
+  else if (has(name, "REPLY")) s.cSMTPReplyTo = SMTP_ADDRESS(lineValue(l));
+  else if (has(name, "COPY")) s.cSMTPCopy = SMTP_ADDRESS(lineValue(l));
+  else if (has(name, "LOGIN")) s.cSMTPLogin = AllTrim(lineValue(l));
+  else if (has(name, "PASSWORD")) s.cSMTPPassword = AllTrim(lineValue(l));
+  else if (has(name, "PORT")) s.nSMTPPort = std::max(0, keyNumber(l));
 }
 
 void setCountry(SettingsReader& r, const Line& l) {
@@ -523,6 +526,12 @@ void SettingsReader::applyLine(std::string_view rawLine) {
   SettingsLine line{trimBlanks(rawLine), {}};
   line.key = keyForm(line.text);
   if (isCommentKey(line.key) || Empty(line.text)) return;
+  // A mail-server statement is one by its name, whatever its value holds: a password such as
+  // "Person=1" must not be taken by an earlier statement.
+  if (line.key.substr(0, line.key.find('=')).find("SMTP") != std::string::npos) {
+    setSmtp(*this, line);
+    return;
+  }
   for (const Statement& st : statements()) {
     if (!matches(st, line.key)) continue;
     if (st.guard && !st.guard(s)) continue;

@@ -18,6 +18,7 @@
 #include "app/settings.h"
 #include "core/date.h"
 #include "core/xstring.h"
+#include "platform/tables/folder.h"
 
 namespace vt {
 
@@ -91,7 +92,12 @@ bool LOGFILEWRITE(std::string_view text) {
   if (!s.lSystemLog) return false;
   const std::filesystem::path file = std::filesystem::path(runState().cDataPathName) / "Vantrel.Log";
   for (int attempt = 1; attempt <= s.Lock_Attempts; ++attempt) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // The log is every station's: the station that makes it shares it like the folder.
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+    if (fd >= 0)
+      tables::shareLikeFolder(fd, file.parent_path());
+    else if (errno == EEXIST)
+      fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (fd < 0) break;  // no such folder, no right to write: waiting does not help
     if (lockWholeFile(fd)) {
       const bool written = writeWholeFile(fd, line);

@@ -11,6 +11,7 @@
 #include "app/services.h"
 #include "app/user_list.h"
 #include "core/qt_text.h"
+#include "platform/gui/fonts.h"
 
 namespace vt {
 
@@ -39,7 +40,7 @@ UserListWindow::UserListWindow(tables::WorkArea& schedule, const std::string& sh
   setWindowModality(Qt::ApplicationModal);
   setWindowTitle(toQt("  Active " + shortName + " Users"));
   setFixedSize(width, kHeight);
-  setFont(QFont("Arial", 10));
+  setFont(desktopFont("Arial", 10));
 
   group_ = new QGroupBox(this);
   group_->setGeometry(fromLowerLeft(kHeight, 8, 42, width - 23, kHeight - 75));

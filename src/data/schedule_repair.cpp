@@ -1,12 +1,19 @@
 #include "data/schedule_repair.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <system_error>
 
 #include "app/debug_console.h"
@@ -36,6 +43,52 @@ namespace {
 constexpr const char* kSkipListFile = "SkipList.Txt";
 constexpr const char* kWorkTable = "NewSched";
 constexpr size_t kSkipLineWidth = 10;
+constexpr const char* kWorkFolderPrefix = "Repair-";
+
+// A new folder under `parent` that only this user can enter (0700, a name no one can foresee).
+fs::path makePrivateFolder(const fs::path& parent) {
+  std::string name = (parent / (std::string(kWorkFolderPrefix) + "XXXXXX")).string();
+  if (!::mkdtemp(name.data())) {
+    const int error = errno;
+    throw tables::TableError(error == ENOENT ? tables::TableErrc::FileNotFound : tables::TableErrc::Io,
+                             "no work folder could be made in " + parent.string(), error);
+  }
+  return name;
+}
+
+// The work folders of earlier runs (this user's own folders, never what a link points to).
+void removeEarlierWorkFolders(const fs::path& parent) {
+  std::error_code ec;
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    struct stat st {};
+    if (name.size() == std::strlen(kWorkFolderPrefix) + 6 && name.rfind(kWorkFolderPrefix, 0) == 0 &&
+        ::lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) {
+      std::error_code ignored;
+      fs::remove_all(it->path(), ignored);
+    }
+  }
+}
+
+// The bytes of a file that only this user can have written: a regular file (not a link) owned
+// by the user and writable by no one else. Nothing otherwise.
+std::optional<std::string> ownUnsharedFileText(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
+    text.emplace();
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text->append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+bool isOwnUnsharedFile(const fs::path& file) { return ownUnsharedFileText(file).has_value(); }
 const char* const kScheduleExtensions[] = {".DBF", ".FPT", ".CDX"};
 
 double wallClock() {
@@ -115,7 +168,7 @@ RepairResult Repair::run() {
 
   fs::path skipFile = tables::resolveCase(h_.tempFolder / kSkipListFile);
   std::vector<long> listed = readSkipList(skipFile);
-  if (fs::exists(skipFile)) {
+  if (isOwnUnsharedFile(skipFile)) {
     for (long n : listed) {
       trace("Skipping " + std::to_string(n));
       h_.ding();
@@ -127,14 +180,19 @@ RepairResult Repair::run() {
   trace("");
   trace("Total Records " + std::to_string(schedule->recCount()), {}, true);
 
-  workTable_ = h_.tempFolder / (std::string(kWorkTable) + ".DBF");
+  // The work table holds the whole schedule: it is made in a folder of this user's that no other
+  // account can enter, a new one each run (the previous run's is removed first).
+  workTable_ = h_.workFolder / (std::string(kWorkFolderPrefix) + "XXXXXX") / (std::string(kWorkTable) + ".DBF");
   WorkArea* work = nullptr;
   try {
     // A failure goes to the error handler, whose Retry makes the table again (the developer may
-    // have made the temporary folder meanwhile).
+    // have made the folder meanwhile).
     work = guarded(
         [&] {
           dataTables().close(kWorkTable);
+          removeEarlierWorkFolders(h_.workFolder);
+          workTable_ = makePrivateFolder(h_.workFolder) / (std::string(kWorkTable) + ".DBF");
+          result_.workTable = workTable_;
           WorkArea::create(workTable_, scheduleFields());
           return &dataTables().open(workTable_, kWorkTable, tables::OpenOptions{false, false});
         },
@@ -264,8 +322,11 @@ RepairResult Repair::finish(RepairOutcome outcome, const std::string& message) {
 RepairHooks RepairHooks::program() { return {}; }
 
 std::vector<long> readSkipList(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {0};
+  // The list decides which appointments a rebuild drops: one another account could have put
+  // there (the temporary folder is everyone's) counts as no list.
+  const std::optional<std::string> text = ownUnsharedFileText(file);
+  if (!text) return {0};
+  std::istringstream in(*text);
   std::vector<long> numbers;
   std::string line;
   while (std::getline(in, line)) {
@@ -300,6 +361,7 @@ RepairResult repairScheduleTable(RepairHooks h) {
   if (!h.startExchange) h.startExchange = AUTOEXCHANGESTART;
   if (!h.reloadView) h.reloadView = [] {};
   if (h.tempFolder.empty()) h.tempFolder = fs::temp_directory_path();
+  if (h.workFolder.empty()) h.workFolder = USERDATAPATH();
   if (h.safetyFolder.empty()) h.safetyFolder = fs::path(USERDATAPATH()) / "Pre-Repair";
   return Repair(std::move(h)).run();
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The developer's schedule repair tool: copies the schedule table record by record into a work
-// table in the temporary folder, skipping the record numbers listed in "SkipList.Txt" there, and
-// then rebuilds the schedule table from that copy with a fresh index.
+// table, skipping the record numbers listed in "SkipList.Txt" in the temporary folder, and then
+// rebuilds the schedule table from that copy with a fresh index. The work table goes into a new
+// private folder ("Repair-XXXXXX", 0700) in this machine's own folder, never into a folder other
+// accounts share, and the skip list counts only when it is the user's own file that no one else
+// may write.
 //
 // A developer runs it with the debug console open, sees in the trace which record was being copied
 // when a copy failed (the failure goes to the error handler, as one making the work table does),
@@ -33,8 +36,10 @@ struct RepairHooks {
   std::function<void()> startExchange;
   // The shown view reloaded once the tables are open again.
   std::function<void()> reloadView;
-  // Where the skip list and the work table are: the system's temporary folder when empty.
+  // Where the skip list is: the system's temporary folder when empty.
   std::filesystem::path tempFolder;
+  // Where the private folder of the work table is made: this machine's own folder when empty.
+  std::filesystem::path workFolder;
   // Where the safety copy goes: "Pre-Repair" in this machine's own folder when empty.
   std::filesystem::path safetyFolder;
   // Seconds since midnight for the safety copy's name; the wall clock when not set.
@@ -61,10 +66,12 @@ struct RepairResult {
   std::uint32_t copied = 0;
   std::uint32_t failedRecord = 0;  // the record whose copy failed
   std::filesystem::path safetyCopy;  // the table file of the safety copy (without extension)
+  std::filesystem::path workTable;   // the work table made (kept after the run)
 };
 
 // The skip list in "SkipList.Txt": each line (wrapped at 10 characters) gives the number at its
-// start, 0 when it has none. A missing file gives the single number 0.
+// start, 0 when it has none. A missing file gives the single number 0, and so does a file that is
+// not a regular file of the user's own or that others may write.
 std::vector<long> readSkipList(const std::filesystem::path& file);
 
 RepairResult repairScheduleTable(RepairHooks hooks);

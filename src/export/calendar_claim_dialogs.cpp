@@ -127,8 +127,7 @@ void PDAEXPORT() {
   cancel->setToolTip("Click Here to Cancel");
 
   QPointer<QWidget> focusBefore = QApplication::focusWidget();
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
+  ModalWindow modal(&dialog, owner ? QPointer<QWidget>(owner) : focusBefore);
   start->setFocus();
   {
     EventLoop loop(&dialog);
@@ -188,9 +187,7 @@ void PDAEXPORT() {
       }
     }
   }
-  dialog.setWindowModality(Qt::NonModal);
-  dialog.hide();
-  giveFocus(owner ? QPointer<QWidget>(owner) : focusBefore);
+  modal.end();
 }
 
 // ---- the claim ----
@@ -256,9 +253,7 @@ bool SENTTOEZCLAIM(const std::string& clientCode, Date date, const std::string& 
     setFontName(b, "8.ArialBold");
   }
 
-  QPointer<QWidget> focusBefore = QApplication::focusWidget();
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
+  ModalWindow modal(&dialog);
   fields[0]->setFocus();
   {
     EventLoop loop(&dialog);
@@ -295,9 +290,7 @@ bool SENTTOEZCLAIM(const std::string& clientCode, Date date, const std::string& 
                                          [](const std::string& text) { DEBUG(text); }, s.cClientLabel, clientCode);
     if (!written) ALERTBOX(&dialog, "Could Not Update EZClaim File!");
   }
-  dialog.setWindowModality(Qt::NonModal);
-  dialog.hide();
-  giveFocus(focusBefore);
+  modal.end();
   return written;
 }
 

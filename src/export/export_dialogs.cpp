@@ -337,8 +337,7 @@ void EXPORTCLIENTDATA(QWidget*) {
   const int width = currentSize(f.prompt).w;
   setPos(f.start, {left + 10, 12});
   setPos(f.cancel, {left + width - 110, 12});
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
+  ModalWindow modal(&dialog, kept.focus);
   f.start->setFocus();
   AHEM();
   if (runLoop(f, false) > 0) {
@@ -354,8 +353,7 @@ void EXPORTCLIENTDATA(QWidget*) {
   }
   clients.setOrder(order);
   if (record > 0 && record <= clients.recCount()) clients.goTo(record);
-  dialog.hide();
-  if (kept.focus) giveFocus(kept.focus);
+  modal.end();
 }
 
 namespace {
@@ -382,8 +380,7 @@ void periodExport(bool mailMerge) {
   buildForm(f, mailMerge ? 3009 : 5100, "Please Enter Extract Range and File Format", 312,
             {310, mailMerge ? 91 : 96}, {310, mailMerge ? 65 : 56},
             mailMerge ? std::nullopt : std::optional<Pos>(Pos{330, 81}), false, {145, 12}, {355, 12});
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
+  ModalWindow modal(&dialog, kept.focus);
   period.start->setFocus();
   AHEM();
   if (runLoop(f, true) > 0) {
@@ -405,8 +402,7 @@ void periodExport(bool mailMerge) {
   }
   schedule.setOrder(order);
   if (record > 0 && record <= schedule.recCount()) schedule.goTo(record);
-  dialog.hide();
-  if (kept.focus) giveFocus(kept.focus);
+  modal.end();
 }
 
 }  // namespace

@@ -200,8 +200,7 @@ std::optional<std::vector<int>> mapColumns(const MappingLayout& layout, const st
   });
   acceptStatus();
 
-  box.setWindowModality(Qt::ApplicationModal);
-  box.show();
+  ModalWindow modal(&box);
   if (!combos.empty()) combos.front()->setFocus();
   DING();
   {
@@ -222,9 +221,7 @@ std::optional<std::vector<int>> mapColumns(const MappingLayout& layout, const st
     }
   }
   QObject::disconnect(qApp, &QApplication::focusChanged, &box, nullptr);
-  box.setWindowModality(Qt::NonModal);
-
-  box.hide();
+  modal.end();
   if (IsCancelled) return std::nullopt;
   std::vector<int> columnsChosen;
   for (QComboBox* c : combos) columnsChosen.push_back(std::max(selectedEntry(c), 0));
@@ -279,9 +276,7 @@ int IMPORTMETHOD(int& answer, QWidget* owner, std::string_view title) {
     buttons[n - 1]->setFocusPolicy(Qt::StrongFocus);
   }
   playSoundIfOn("Ahem.Wav");
-  QPointer<QWidget> focusBefore = QApplication::focusWidget();
-  box.setWindowModality(Qt::ApplicationModal);
-  box.show();
+  ModalWindow modal(&box);
   buttons[2]->setFocus();
   EventLoop loop(&box);
   while (answer == 0) {
@@ -308,9 +303,7 @@ int IMPORTMETHOD(int& answer, QWidget* owner, std::string_view title) {
     }
     EventLoop::handle(e);
   }
-  box.setWindowModality(Qt::NonModal);
-  box.hide();
-  giveFocus(focusBefore);
+  modal.end();
   return answer;
 }
 
@@ -347,8 +340,7 @@ auto withProgressWindow(QWidget* owner, const ProgressLook& look, int maximum, c
   bar->color = clr::kDarkRed;
   bar->minimum(1);
   bar->maximum(std::max(maximum, 1));
-  box->setWindowModality(Qt::ApplicationModal);
-  box->show();
+  ModalWindow modal(box.get(), owner);
   bar->create();
   box->setFocus();
   const auto result = run(ImportProgress{[bar](int most) { bar->maximum(std::max(most, 1)); }, [bar] { bar->increment(); }},
@@ -357,10 +349,8 @@ auto withProgressWindow(QWidget* owner, const ProgressLook& look, int maximum, c
                             QApplication::processEvents();
                           });
   bar->destroy();
-  box->setWindowModality(Qt::NonModal);
-  box->hide();
+  modal.end();
   box.reset();
-  giveFocus(owner);
   return result;
 }
 

@@ -135,8 +135,7 @@ void SENDEMAILANNOUNCEMENTS() {
   });
 
   if (dialog.status == 1) {
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
+    ModalWindow modal(&dialog);
     HOURGLASSCURSOR(&dialog, true);
     const std::string broadcasting = "Broadcasting " + quoted(title) + "...";
     setPosAndSize(text, {80, 75}, {currentSize(text).w, 20});

@@ -269,8 +269,7 @@ void SENDREMINDERS(int runType) {
   if (!run.IsCancelled) {
     const Date from = fieldDate(run.oStartDate);
     const Date to = fieldDate(run.oEndDate);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
+    ModalWindow modal(&dialog);
     for (QObject* child : area->children())
       if (auto* w = qobject_cast<QWidget*>(child); w && w != panel) w->hide();
     run.oMessage = makeStatic(area, {140, 55}, {210, 50}, st::kText, "Locating\r\nAppointments...",

@@ -10,6 +10,7 @@
 #include "main/startup.h"
 #include "ui/admin/admin_operations.h"
 #include "platform/gui/events.h"
+#include "platform/gui/fonts.h"
 #include "print/memo_printout.h"
 #include "ui/common/common_services.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   // records are always written with a decimal point, whatever the station's language.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Vantrel");
+  vt::installDefaultFont();
   vt::ERRORSYS();
   vt::installCommonServices();
   vt::installMemoPrinter();

@@ -100,6 +100,7 @@ bool ISAPPRUNNING() {
   QEventLoop wait;
   QTimer::singleShot(1000, &wait, &QEventLoop::quit);
   wait.exec();
+  noteProcessEvent("second copy ends");
   endNow(0);
 }
 

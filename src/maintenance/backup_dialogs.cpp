@@ -65,11 +65,9 @@ std::unique_ptr<Dialog> workWindow(QWidget* owner, Size size, const std::string&
   return box;
 }
 
-void closeWorkWindow(std::unique_ptr<Dialog>& box, QWidget* focusBefore) {
-  box->setWindowModality(Qt::NonModal);
-  box->hide();
+void closeWorkWindow(std::unique_ptr<Dialog>& box, ModalWindow& modal) {
+  modal.end();
   box.reset();
-  if (focusBefore) giveFocus(focusBefore);
 }
 
 void showMessage(QWidget* oMessage, const std::string& text, long colour = -1, const char* font = nullptr) {
@@ -152,8 +150,7 @@ void SYSTEMBACKUP(bool lAtQuit) {
   QWidget* oMessage = messageText(box.get(), {100, 30}, {size.w - 120, 30}, "Creating Backup for " + backupDateText(today),
                                   st::kCenter | st::kVCenter | st::kWordBreak, "11.Arial Bold", clr::kDarkBlue);
   oMessage->setObjectName("oMessage");
-  box->setWindowModality(Qt::ApplicationModal);
-  box->show();
+  ModalWindow modal(box.get(), focusBefore);
   box->setFocus();
   HOURGLASSCURSOR(box.get(), true);
   DING();
@@ -216,7 +213,7 @@ void SYSTEMBACKUP(bool lAtQuit) {
   }
   HOURGLASSCURSOR(box.get(), false);
   pause(100);
-  closeWorkWindow(box, focusBefore);
+  closeWorkWindow(box, modal);
 }
 
 // ---- local copy ----
@@ -243,8 +240,7 @@ void MAKEALOCALCOPY(int nMode) {
   bar->color = clr::kDarkRed;
   bar->minimum(1);
   bar->maximum(double(total));
-  box->setWindowModality(Qt::ApplicationModal);
-  box->show();
+  ModalWindow modal(box.get(), focusBefore);
   bar->create();
   box->setFocus();
 
@@ -262,7 +258,7 @@ void MAKEALOCALCOPY(int nMode) {
   pause(150);
   HOURGLASSCURSOR(box.get(), false);
   bar->destroy();
-  closeWorkWindow(box, focusBefore);
+  closeWorkWindow(box, modal);
   if (!outcome.copied)
     ALERTBOX(focusBefore, "The Local Copy Could Not Be Made!|The Previous Copy Has Been Kept.", 1777, "Whistle.Wav");
 }

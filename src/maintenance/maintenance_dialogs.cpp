@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/branding.h"
 #include "app/configure.h"
@@ -164,6 +165,7 @@ void FIXDATABASES() {
     BackgroundThreadsStopped threads;
     const Size size{400, 110};
     std::unique_ptr<Dialog> box;
+    std::optional<ModalWindow> modal;
     ProgressBar* bar = nullptr;
     RebuildJob job;
     job.dataFolder = dataFolder();
@@ -182,8 +184,7 @@ void FIXDATABASES() {
       makePictureStatic(box.get(), {25, 21}, {48, 48}, st::kIcon, 1014);
       messageText(box.get(), {85, 45}, {size.w - 120, 30}, "Rebuilding System Databases and Indices",
                   st::kCenter | st::kVCenter, "10.ArialBold", clr::kDarkRed);
-      box->setWindowModality(Qt::ApplicationModal);
-      box->show();
+      modal.emplace(box.get(), focusBefore);
       box->setFocus();
       bar = progressBar(box.get(), {90, 25}, {270, 17}, maximum);
       paintNow();
@@ -199,10 +200,8 @@ void FIXDATABASES() {
     job.clink = [] { CLINK(); };
     out = rebuildSystemDatabases(job);
     if (bar) bar->destroy();
-    if (box) {
-      box->setWindowModality(Qt::NonModal);
-      box.reset();
-    }
+    modal.reset();
+    box.reset();
     switch (out.status) {
       case RebuildOutcome::Status::InUse:
         PLAYSOUND("Whistle.Wav");
@@ -336,8 +335,7 @@ void PURGECALENDARDAYS() {
   });
   f.cancel->setObjectName("oCancelButton");
   f.cancel->setToolTip("Click Here to Cancel");
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
+  ModalWindow modal(&dialog);
   giveFocus(f.from);
 
   bool confirmed = false;
@@ -392,8 +390,7 @@ void PURGECALENDARDAYS() {
     }
   }
   reopenTables(1);
-  dialog.setWindowModality(Qt::NonModal);
-  dialog.hide();
+  modal.end();
   if (QWidget* view = CURRENTWINDOW()) giveFocus(view);
 }
 
@@ -534,8 +531,7 @@ void SENDQUICKUPDATE(QWidget* oOwner) {
   setForeground(f.go, clr::kDarkGreen);
   f.go->setToolTip("Perform Extract");
   f.go->setEnabled(false);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
+  ModalWindow modal(&dialog, focusBefore);
   dialog.activateWindow();
   giveFocus(f.months);
   {
@@ -555,13 +551,16 @@ void SENDQUICKUPDATE(QWidget* oOwner) {
     const int at = f.months->currentIndex();
     QUICKDUMP(f, months.firsts[size_t(at)], months.captions[size_t(at)]);
   }
-  dialog.setWindowModality(Qt::NonModal);
-  dialog.hide();
-  if (focusBefore) giveFocus(focusBefore);
+  modal.end();
   PLAYSOUND("Ding.WAV");
 }
 
 bool APPLYQUICKUPDATE(QWidget*) {
+  // It replaces day records and adds clients: never for a user who may only look.
+  if (settings().IsViewOnly) {
+    CLINK();
+    return false;
+  }
   QPointer<QWidget> focusBefore = QApplication::focusWidget();
   tables::Workspace& ws = dataTables();
   tables::WorkArea* clients = ws.find(kClientAlias);
@@ -644,8 +643,7 @@ void ZIPCODEUPDATE() {
   setFontName(cancel, "8.ArialBold");
   cancel->setFocusPolicy(Qt::ClickFocus);
   cancel->setToolTip("Cancel Update");
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
+  ModalWindow modal(&dialog, focusBefore);
   dialog.setFocus();
   {
     EventLoop loop(&dialog);
@@ -660,9 +658,7 @@ void ZIPCODEUPDATE() {
       loop.handle(e);
     }
   }
-  dialog.setWindowModality(Qt::NonModal);
-  dialog.hide();
-  if (focusBefore) giveFocus(focusBefore);
+  modal.end();
 }
 
 }  // namespace vt
@@ -746,8 +742,7 @@ void BROWSEDATABASEFILE(Size aSize, const std::string& cTitle, tables::WorkArea*
       SCHEDULEEDIT(*browse, *schedule, uint32_t(browse->cargo));
     };
   }
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
+  ModalWindow modal(&dialog, focusBefore);
   browse->refreshAll();
   giveFocus(browse);
   {
@@ -770,9 +765,7 @@ void BROWSEDATABASEFILE(Size aSize, const std::string& cTitle, tables::WorkArea*
     }
   }
   table.setDeletedHidden(true);
-  dialog.setWindowModality(Qt::NonModal);
-  dialog.hide();
-  if (focusBefore) giveFocus(focusBefore);
+  modal.end();
 }
 
 void FILEBROWSER(int nNumber) {

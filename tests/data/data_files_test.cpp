@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/debug_console.h"
+#include "app/prefs.h"
 #include "app/quit.h"
 #include "app/user_list.h"
 #include "core/xstring.h"
@@ -85,6 +86,37 @@ TEST_F(DataFiles, AdministratorsFirstOpenCreatesTheTables) {
   // A second open of the run keeps the answer of the first.
   ASSERT_TRUE(OPENSYSTEMDATAFILES());
   EXPECT_TRUE(Not_Configured());
+}
+
+// An office's folder belongs to the office's group and its group may write it: what the first
+// start makes there is the group's to write too, whoever started first. A folder its group may
+// not write gets nothing more than the umask gives.
+TEST_F(DataFiles, WhatTheFirstStartMakesIsWritableByTheFoldersGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder another group";
+  const gid_t office = 4;  // a group that is not the user's
+  ASSERT_NE(::getegid(), office);
+  const mode_t oldMask = ::umask(022);
+  for (bool groupWritable : {true, false}) {
+    ScratchFolder data;
+    ASSERT_EQ(::chown(data.path().c_str(), static_cast<uid_t>(-1), office), 0);
+    ASSERT_EQ(::chmod(data.path().c_str(), groupWritable ? 0775 : 0755), 0);
+    runState().cDataPathName = data.path().string();
+    resetDataFilesState();
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    dataTables().closeAll();
+    Prefs p;
+    ASSERT_TRUE(writePreferences(data.path() / "UserData" / "Ann.CFG", p));
+    for (const char* name : {"VTLData.DBF", "VTLData.FPT", "VTLData.CDX", "Clients.DBF", "Clients.CDX", "UserData"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat((data.path() / name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_gid, office) << name;
+      const bool isFolder = S_ISDIR(st.st_mode);
+      const mode_t expected = groupWritable ? (isFolder ? 02775 : 0664) : (isFolder ? 0755 : 0644);
+      EXPECT_EQ(st.st_mode & 07777, expected) << name << (groupWritable ? " (group-writable folder)" : "");
+    }
+  }
+  ::umask(oldMask);
+  runState().cDataPathName = folder.path().string();
 }
 
 TEST_F(DataFiles, ClientWidthsFollowTheSettingWhenCreated) {

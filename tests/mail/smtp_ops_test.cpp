@@ -2,6 +2,7 @@
 // redirect, bulk mode, TLS with a login, and what the log may hold.
 #include <cstdlib>
 
+#include "app/settings_reader.h"
 #include "app/settings_text.h"
 #include "mail_fixture.h"
 #include "platform/smtp/mail_message.h"
@@ -186,6 +187,42 @@ TEST_F(SmtpOps, LoginNeedsStartTlsAndTheSecretStaysSecret) {
                                     mail::base64(std::string("\0ann\0Pw-7741", 12)),
                                     mail::base64(std::string("ann\0ann\0Pw-7741", 15))})
     for (const std::string* where : {&log, &traces, &got.data}) EXPECT_EQ(where->find(secret), std::string::npos) << secret;
+}
+
+// The password as the office writes it in the settings file, in each spelling the reader takes:
+// it logs in, and neither the session log nor the debug console ever shows it.
+TEST_F(SmtpOps, APasswordInAnySpellingStaysOutOfTheLogAndTheConsole) {
+  if (!SmtpPeer::canMakeCertificate()) GTEST_SKIP() << "openssl is not installed";
+  SmtpPeer peer(SmtpPeer::Options{true, "ann", "Server2024!", {}, {}});
+  ::setenv("VANTREL_SMTP_CA_FILE", peer.certificate().c_str(), 1);
+  const char* spellings[] = {"SMTP Password=Server2024!", "  smtp pass word =  Server2024! ",
+                             "SMTPPASSWORD==Server2024!", "Smtp_Password=Server2024!"};
+  size_t sent = 0;
+  for (const char* spelling : spellings) {
+    s.cSMTPLogin.clear();
+    s.cSMTPPassword.clear();
+    ConfigureContext ctx;
+    applySettingsText(s, ctx, std::string("SMTP Login=ann\r\n") + spelling + "\r\nSMTP From=desk@office.test");
+    useServer(peer);
+    runState().Debugging = true;
+    clearConsole();
+    EXPECT_TRUE(SMTP_SENDTEXT(text("a@x.org", spelling))) << spelling;
+    DEBUG(std::string("SMTP: Login ann with ") + s.cSMTPPassword);
+    const std::string traces = console();
+    runState().Debugging = false;
+    ASSERT_TRUE(peer.waitForMessages(++sent)) << spelling;
+    EXPECT_EQ(peer.messages().back().authLogin, "ann") << spelling;
+    EXPECT_NE(traces.find("SMTP: Session Opened for Server \"127.0.0.1\"."), std::string::npos) << traces;
+    EXPECT_NE(traces.find("SMTP: Login ann with ********"), std::string::npos) << traces;
+    EXPECT_EQ(traces.find("Server2024"), std::string::npos) << traces;
+    EXPECT_EQ(traces.find("server2024"), std::string::npos) << traces;
+  }
+  ::unsetenv("VANTREL_SMTP_CA_FILE");
+  const std::string log = test::ScratchFolder::read(userDir.file("VTLMTPLog.Txt"));
+  EXPECT_NE(log.find("AUTH PLAIN ****"), std::string::npos) << log;
+  for (const std::string& secret : {std::string("Server2024!"), std::string("server2024!"), mail::base64("Server2024!"),
+                                    mail::base64(std::string("\0ann\0Server2024!", 16))})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The daily view as the program runs it: its set-up in a scratch office, its loop driven by a
 // scripted event source, its buttons, its key table.
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -302,8 +303,12 @@ TEST(DailyView, AViewOnlyUserWithLargeFontsAndGroups) {
   EXPECT_EQ(currentPos(panel), (Pos{6, 8}));
   EXPECT_EQ(currentSize(panel), (Size{620, 367}));
   ASSERT_NE(oMainBrowser, nullptr);
-  EXPECT_EQ(currentPos(oMainBrowser), (Pos{8, 10}));
-  EXPECT_EQ(currentSize(oMainBrowser), (Size{395, 322}));
+  // The browse shows whole rows only: its top edge where it was made, its height fitted.
+  const int rowHeight = dayBrowse()->verticalHeader()->defaultSectionSize();
+  EXPECT_EQ(currentPos(oMainBrowser).y + currentSize(oMainBrowser).h, 10 + 322);
+  EXPECT_EQ(currentSize(oMainBrowser).w, 395);
+  EXPECT_EQ((currentSize(oMainBrowser).h - 2) % rowHeight, 0);  // whole rows and the two-pixel frame
+  EXPECT_GT(currentSize(oMainBrowser).h, 322 - rowHeight);
 
   // With groups the group button follows the week button.
   const std::map<int, int> places = buttonPlaces();

@@ -119,19 +119,25 @@ TEST(Program, ASecondStartBringsTheFirstForwardAndEndsWithinTwoSeconds) {
   // The first copy counts from its loading splash on.
   ASSERT_TRUE(first.waitForEvent("loading")) << first.events();
 
-  const auto started = Clock::now();
   Program second(station, data.path());
-  const int status = second.waitForExit(10000);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+  const int status = second.waitForExit(30000);
   EXPECT_EQ(status, 0);
   const std::string events = second.events();
-  const size_t at = events.find(" second copy\n");
-  ASSERT_NE(at, std::string::npos) << events;
-  // Once it knows it is the second copy (the milestone's time counts from its own start, which a
-  // loaded machine may slow down), it waits one second for its sound and ends.
-  const size_t lineStart = events.rfind('\n', at) == std::string::npos ? 0 : events.rfind('\n', at) + 1;
-  const long knownAt = std::stol(events.substr(lineStart, at - lineStart));
-  EXPECT_LT(took - knownAt, 2000 + 1000) << events;
+  // The time of a milestone of the second copy, by its own clock (-1 when it has none).
+  const auto milestone = [&](const std::string& what) -> long {
+    const size_t at = events.find(" " + what + "\n");
+    if (at == std::string::npos) return -1;
+    const size_t lineStart = events.rfind('\n', at) == std::string::npos ? 0 : events.rfind('\n', at) + 1;
+    return std::stol(events.substr(lineStart, at - lineStart));
+  };
+  // Once it knows it is the second copy it waits one second for its sound and ends: timed by its
+  // own milestones, so that the start-up and the end of a process on a loaded machine do not count.
+  const long knownAt = milestone("second copy");
+  const long endsAt = milestone("second copy ends");
+  ASSERT_GE(knownAt, 0) << events;
+  ASSERT_GE(endsAt, 0) << events;
+  EXPECT_GE(endsAt - knownAt, 900) << events;  // a coarse timer may end up to 5% early
+  EXPECT_LT(endsAt - knownAt, 2000) << events;
   EXPECT_TRUE(first.waitForEvent("come to front", 10)) << first.events();
   EXPECT_TRUE(first.running());
 

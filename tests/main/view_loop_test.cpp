@@ -6,9 +6,17 @@
 #include <QLocalSocket>
 #include <QMenuBar>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <filesystem>
 
 #include "app/configure.h"
 #include "daily_start.h"
@@ -146,8 +154,14 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
 TEST(SecondCopy, TheSecondClaimAsksTheFirstToComeToTheFront) {
   test::ScratchFolder folder;
   const QString name = SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()),
-                                                     "/opt/x/Vantrel", 1000);
-  EXPECT_TRUE(name.endsWith("/vantrel-1000.copy"));
+                                                     "/opt/x/Vantrel", 1000, ":7");
+  EXPECT_TRUE(name.startsWith(QString::fromStdString(folder.path().string()) + "/vantrel-")) << name.toStdString();
+  EXPECT_TRUE(name.endsWith(".copy"));
+  // Another display or another build folder is another program; the same file is the same one.
+  EXPECT_NE(name, SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()), "/opt/x/Vantrel", 1000, ":8"));
+  EXPECT_NE(name, SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()), "/opt/y/Vantrel", 1000, ":7"));
+  EXPECT_NE(name, SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()), "/opt/x/Vantrel", 1001, ":7"));
+  EXPECT_EQ(name, SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()), "/opt/x/Vantrel", 1000, ":7"));
   SecondCopyChannel first;
   int raised = 0;
   first.comeToFront = [&] { ++raised; };
@@ -184,6 +198,102 @@ TEST(SecondCopy, ASocketLeftByACrashedCopyDoesNotBlockANewStart) {
 
   SecondCopyChannel channel;
   EXPECT_EQ(channel.claim(QString::fromStdString(path)), SecondCopyChannel::Claim::First);
+}
+
+// Another account listening where a copy of ours would: it runs as "nobody" in a child process,
+// accepts one connection and reports the bytes it received through a pipe.
+class StrangerListener {
+ public:
+  explicit StrangerListener(const std::string& path) {
+    int ready[2], heard[2];
+    if (::pipe(ready) != 0 || ::pipe(heard) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(heard[0]);
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) ::_exit(3);
+      ::chmod(path.c_str(), 0777);
+      if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+      const int peer = ::accept(fd, nullptr, nullptr);
+      char buffer[64];
+      ssize_t n;
+      while (peer >= 0 && (n = ::read(peer, buffer, sizeof buffer)) > 0)
+        if (::write(heard[1], buffer, static_cast<size_t>(n)) != n) break;
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(heard[1]);
+    char c = 0;
+    listening_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    heard_ = heard[0];
+  }
+  ~StrangerListener() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (heard_ >= 0) ::close(heard_);
+  }
+  bool listening() const { return listening_; }
+  // What it heard on its one connection, once the peer closed it.
+  std::string heard() {
+    std::string out;
+    char buffer[64];
+    ssize_t n;
+    while ((n = ::read(heard_, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return out;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int heard_ = -1;
+  bool listening_ = false;
+};
+
+TEST(SecondCopy, AnotherAccountsListenerIsNoCopyAndHearsNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a listener as another user";
+  test::ScratchFolder shared;
+  std::filesystem::permissions(shared.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  const std::string path = (shared.path() / "vantrel-0.copy").string();
+  StrangerListener stranger(path);
+  ASSERT_TRUE(stranger.listening());
+  EXPECT_FALSE(SecondCopyChannel::askToComeToFront(QString::fromStdString(path), 3000));
+  EXPECT_EQ(stranger.heard(), "");
+}
+
+TEST(SecondCopy, WithoutARuntimeFolderTheChannelIsInAPrivateFolderAndAStrangerOnTheOldNameIsNoCopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a listener as another user";
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  ::unsetenv("XDG_RUNTIME_DIR");
+  // The name earlier builds used: the shared temporary folder, the program's name and the user.
+  const std::string oldName = (std::filesystem::temp_directory_path() /
+                               (QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower().toStdString() +
+                                "-" + std::to_string(::getuid()) + ".copy")).string();
+  std::filesystem::remove(oldName);
+  {
+    StrangerListener stranger(oldName);
+    ASSERT_TRUE(stranger.listening());
+    const QString name = SecondCopyChannel::serverNameForThisProcess();
+    const std::filesystem::path folder = std::filesystem::path(name.toStdString()).parent_path();
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0) << folder;
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    EXPECT_NE(name.toStdString(), oldName);
+    SecondCopyChannel channel;
+    EXPECT_EQ(channel.claim(name), SecondCopyChannel::Claim::First);
+  }
+  std::filesystem::remove(oldName);
+  if (!runtime.isEmpty()) ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
 }
 
 TEST(SecondCopy, ComingToTheFrontRestoresTheViewWindowAndRaisesAnOpenModalDialog) {

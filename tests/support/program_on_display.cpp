@@ -65,7 +65,7 @@ int ChildProcess::waitExit(int ms) {
   return -1;
 }
 
-ProgramOnDisplay::ProgramOnDisplay(std::string program) : program_(std::move(program)) {
+ProgramOnDisplay::ProgramOnDisplay(std::string program, WindowManager manager) : program_(std::move(program)) {
   fs::create_directories(home_.path() / "rt");
   fs::permissions(home_.path() / "rt", fs::perms::owner_all, fs::perm_options::replace);
   fs::create_directories(home_.path() / "xdg");
@@ -78,6 +78,21 @@ ProgramOnDisplay::ProgramOnDisplay(std::string program) : program_(std::move(pro
   if (!waitUntil([&] { return !ScratchFolder::read(displayFile).empty(); }, 30)) return;
   display_ = ":" + ScratchFolder::read(displayFile);
   display_.erase(display_.find_last_not_of("\n ") + 1);
+  if (manager == WindowManager::None) return;
+  // Openbox with its defaults, in the scratch home so that no user's configuration counts; it is
+  // in charge once it owns the screen's window-manager selection.
+  windowManager_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
+      std::vector<std::pair<std::string, std::string>>{{"DISPLAY", display_},
+                                                       {"HOME", home_.path().string()},
+                                                       {"XDG_CONFIG_HOME", (home_.path() / "config").string()}});
+  const bool managing = waitUntil(
+      [&] {
+        return runCommand("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>&1").find("window id") !=
+               std::string::npos;
+      },
+      30);
+  if (!managing) display_.clear();
 }
 
 std::unique_ptr<ChildProcess> ProgramOnDisplay::start(

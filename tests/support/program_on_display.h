@@ -42,9 +42,11 @@ class ChildProcess {
 // A scratch home (runtime and data folders of its own), a scratch data folder and a display.
 class ProgramOnDisplay {
  public:
-  // `program`: the program's executable.
-  explicit ProgramOnDisplay(std::string program);
-  // False when Xvfb did not come up.
+  enum class WindowManager { None, Openbox };
+  // `program`: the program's executable. With a window manager, windows get frames, are placed,
+  // raised and given the focus by it, as on a user's desktop.
+  explicit ProgramOnDisplay(std::string program, WindowManager manager = WindowManager::None);
+  // False when Xvfb (or the window manager asked for) did not come up.
   bool ready() const { return !display_.empty(); }
 
   // Starts the program in the data folder; `extraEnv` is added to the environment.
@@ -82,6 +84,7 @@ class ProgramOnDisplay {
   ScratchFolder home_;
   ScratchFolder data_;
   std::unique_ptr<ChildProcess> xvfb_;
+  std::unique_ptr<ChildProcess> windowManager_;
   std::string display_;
 };
 

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "app/branding.h"
+#include "app/process_events.h"
 #include "app/settings.h"
 #include "clients/client_editor_state.h"
 #include "clients/client_names.h"
@@ -296,6 +297,8 @@ int GETRESET() {
     c->oFirstName->model().SetCursor(0);
     c->oFirstName->refresh();
   }
+  static int resets = 0;
+  noteProcessEvent("client form empty " + std::to_string(++resets));
   return 0;
 }
 

@@ -14,6 +14,8 @@
 #include "data/table_defs.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/colors.h"
+#include "platform/gui/fonts.h"
+#include "platform/gui/widgets.h"
 #include "platform/gui/resources.h"
 #include "platform/tables/work_area.h"
 #include "ui/common/memo_editor.h"
@@ -79,10 +81,7 @@ QLabel* recessedDisplay(QWidget* parent, QRect r, const std::string& caption) {
   auto* label = new QLabel(toQt(caption), frame);
   label->setGeometry(2, 2, r.width() - 4, r.height() - 4);
   label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-  QFont f("Courier");
-  f.setStyleHint(QFont::Monospace);
-  f.setPointSize(10);
-  label->setFont(f);
+  setFontName(label, "10.Courier");
   return label;
 }
 
@@ -195,9 +194,7 @@ void AppointmentEditor::build(const SlotRecord& slot) {
   setWindowModality(Qt::ApplicationModal);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowIcon(QIcon(picture(1001)));
-  QFont font("Arial");
-  font.setPointSize(8);
-  setFont(font);
+  setFontName(this, "8.Arial");
   setObjectName("AppointmentEditor");
   const std::string weekday = req_.columnData ? CDOW(req_.columnData->date) : std::string();
   setWindowTitle(toQt(editorTitle(req_.row, interval_, s.Day_Start, req_.view, weekday, req_.personName)));
@@ -297,7 +294,7 @@ void AppointmentEditor::build(const SlotRecord& slot) {
     save_->setGeometry(at(25, 8, 95, 30, height));
     save_->setToolTip("Save Appointment Data");
     save_->setAutoDefault(false);
-    QFont bold = font;
+    QFont bold = font();
     bold.setBold(true);
     save_->setFont(bold);
     connect(save_, &QPushButton::clicked, this, [this] {
@@ -316,7 +313,7 @@ void AppointmentEditor::build(const SlotRecord& slot) {
   cancel_->setGeometry(at(400 - 120, 8, 95, 30, height));
   cancel_->setAutoDefault(false);
   {
-    QFont bold = font;
+    QFont bold = font();
     bold.setBold(true);
     cancel_->setFont(bold);
   }
@@ -629,10 +626,7 @@ bool AppointmentEditor::clientAlert() {
   text->setGeometry(at(115, 65, 305, 35, 140));
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
-  QFont f("Verdana");
-  f.setPointSize(10);
-  f.setBold(true);
-  text->setFont(f);
+  setFontName(text, "10.Verdana Bold");
   QPalette p = text->palette();
   p.setColor(QPalette::WindowText, colorOf(10));
   text->setPalette(p);
@@ -693,7 +687,7 @@ bool AppointmentEditor::clientAlert() {
     box.move(screen->availableGeometry().center() - QPoint(220, 70));
   QTimer::singleShot(0, &box, [] { WHISTLE(); });
   box.exec();
-  if (focus) focus->setFocus(Qt::OtherFocusReason);
+  giveFocus(focus);
   return status < 1;
 }
 

@@ -1,5 +1,6 @@
 #include "editing/appointment/appointment_fields.h"
 
+#include <QLabel>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -179,6 +180,7 @@ void PLACEAPPTFIELDS(QWidget* box, const std::string& stored) {
     const int y = appt::fieldRowY(count, i);
     QWidget* label = makeStatic(box, {10, y - 1}, {100, 20}, st::kText, f.caption + ":", st::kRight | st::kVCenter);
     label->setObjectName(QStringLiteral("ApptFieldLabel%1").arg(i + 1));
+    if (auto* text = qobject_cast<QLabel*>(label)) fitCaptionToBox(text);  // the office's own caption
     if (f.type == "L") {
       placeList(box, i, y, appt::fieldWidth(f, w));
       LOADAPPTFIELD(box->findChild<QComboBox*>(QStringLiteral("ApptField%1").arg(i + 1)), stored);

@@ -334,8 +334,8 @@ std::optional<Date> runPicker(QWidget* parent, Date start, std::string_view titl
     P().window->status = P().nSelectionStatus;
   });
   *gPosition = currentPos(window.get());
+  window->hide();  // while still modal, so that the windows it blocked take input again
   window->setModalState(1);
-  window->hide();
   const DatePickerParts result = parts;
   window.reset();
   gPicker = outer;

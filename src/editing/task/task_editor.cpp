@@ -308,9 +308,7 @@ bool EDITATASK(QWidget* parent, int column, int row, SlotRecord& slot, bool grou
                      commentsMenu(comments, stored, {p.x(), comments->height() - p.y()});
                    });
 
-  QFont bold("Arial");
-  bold.setPointSize(8);
-  bold.setBold(true);
+  QFont bold = *fontFromName("8.Arial Bold");
   if (!viewOnly) {
     t.oSaveButton = makePushButton(area, {13, 4}, {93, 30}, "~Save", [&saved] {
       CLICK();
@@ -362,6 +360,7 @@ bool EDITATASK(QWidget* parent, int column, int row, SlotRecord& slot, bool grou
   }
   reader.destroy();
   t.oReader = nullptr;
+  window->hide();  // while still modal, so that the windows it blocked take input again
   window->setModalState(1);
   giveFocus(focusBefore);
   window.reset();

@@ -274,6 +274,12 @@ void TODOLIST(QWidget* oParent) {
     EDITLISTITEM(&window, frame, selectedItem());
   });
   w.oRemoveButton->setEnabled(false);
+  // The entry the list highlights is the one the buttons and keys act on: a list that takes the
+  // focus makes its first entry current without selecting it, which would show an entry
+  // highlighted while "Remove Item" stays disabled.
+  QObject::connect(list, &QListWidget::currentRowChanged, list, [list](int row) {
+    if (row >= 0 && !list->item(row)->isSelected()) list->item(row)->setSelected(true);
+  });
   QObject::connect(list, &QListWidget::itemSelectionChanged, list, [] {
     if (toDoWindow().oRemoveButton) toDoWindow().oRemoveButton->setEnabled(selectedItem() != 0);
   });

@@ -196,25 +196,18 @@ void PRINTMAILINGLABELS() {
 
   LabelRunState* outer = openRun();
   openRun() = &run;
+  ModalWindow modal(&dialog, remembered);
   struct Closed {
     LabelRunState* outer;
-    Dialog& dialog;
+    ModalWindow& modal;
     QPointer<QWidget> remembered;
     ~Closed() {
       openRun() = outer;
-      dialog.hide();
-      dialog.setWindowModality(Qt::NonModal);
-      if (remembered) {
-        remembered->unsetCursor();
-        giveFocus(remembered);
-      }
+      modal.end();
+      if (remembered) remembered->unsetCursor();
     }
-  } closed{outer, dialog, remembered};
+  } closed{outer, modal, remembered};
 
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
-  dialog.raise();
-  dialog.activateWindow();
   dialog.setFocus();
   EventLoop loop(&dialog);
 

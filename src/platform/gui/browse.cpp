@@ -51,7 +51,9 @@ class BrowseModel : public QAbstractTableModel {
 namespace {
 
 // Paints each cell in its column's colours and font: the cursor row in the highlight colours,
-// the others in the colour callback's pair (or the column's own colours).
+// the others in the colour callback's pair (or the column's own colours). The cursor row also
+// gets a frame, black outside and white inside, which shows on any colour an office gives its
+// entries, also one that equals the highlight colour.
 class ColumnDelegate : public QStyledItemDelegate {
  public:
   explicit ColumnDelegate(Browse* browse) : QStyledItemDelegate(browse), browse_(browse) {}
@@ -82,10 +84,28 @@ class ColumnDelegate : public QStyledItemDelegate {
     QRect text = option.rect.adjusted(3, 0, -2, 0);
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       index.data(Qt::DisplayRole).toString());
+    if (row == browse_->cargo) frameCursorCell(painter, option.rect, index);
     painter->restore();
   }
 
  private:
+  // The cursor frame's part in one cell: its top and bottom, and its ends in the first and the
+  // last column.
+  static void frameCursorCell(QPainter* painter, const QRect& cell, const QModelIndex& index) {
+    const bool first = index.column() == 0;
+    const bool last = index.column() == index.model()->columnCount() - 1;
+    const QColor tones[] = {Qt::black, Qt::white};
+    for (int inset = 0; inset < 2; ++inset) {
+      const QColor& tone = tones[inset];
+      const int left = cell.left() + (first ? inset : 0);
+      const int right = cell.right() - (last ? inset : 0);
+      painter->fillRect(QRect(QPoint(left, cell.top() + inset), QPoint(right, cell.top() + inset)), tone);
+      painter->fillRect(QRect(QPoint(left, cell.bottom() - inset), QPoint(right, cell.bottom() - inset)), tone);
+      if (first) painter->fillRect(QRect(QPoint(left, cell.top() + inset), QPoint(left, cell.bottom() - inset)), tone);
+      if (last) painter->fillRect(QRect(QPoint(right, cell.top() + inset), QPoint(right, cell.bottom() - inset)), tone);
+    }
+  }
+
   Browse* browse_;
 };
 

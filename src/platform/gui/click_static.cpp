@@ -1,7 +1,10 @@
 #include "platform/gui/click_static.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 #include "core/qt_text.h"
 #include "platform/gui/resources.h"
@@ -36,6 +39,22 @@ void ClickStatic::setPicture(int number) {
   const QPixmap p = vt::picture(number);
   if (p.isNull()) clear();
   else setPixmap(p.scaled(width(), height(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void ClickStatic::paintEvent(QPaintEvent* event) {
+  const QPixmap shown = pixmap();
+  if (isEnabled() || shown.isNull()) return QLabel::paintEvent(event);
+  QImage grey = shown.toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < grey.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+    for (int x = 0; x < grey.width(); ++x) {
+      const int g = qGray(line[x]);
+      line[x] = qRgba(g, g, g, qAlpha(line[x]));
+    }
+  }
+  QPainter painter(this);
+  const QSize size = shown.deviceIndependentSize().toSize();
+  painter.drawImage(QStyle::alignedRect(layoutDirection(), alignment(), size, contentsRect()), grey);
 }
 
 void ClickStatic::setHelpText(std::string_view text) {

@@ -37,6 +37,10 @@ class ClickStatic : public QLabel {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // A disabled icon static shows its picture in greys of the picture's own brightness: the
+  // style's disabled look fades a pale picture into the window's background, leaving an empty
+  // square.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   std::string help_;

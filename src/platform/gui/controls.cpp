@@ -283,11 +283,7 @@ void setFrameState(QWidget* window, int state) {
 void setModalState(QWidget* window, int state) {
   if (!window) return;
   window = window->window();
-  if (auto* dialog = dynamic_cast<Dialog*>(window)) return dialog->setModalState(state);
-  const bool wasVisible = window->isVisible();
-  if (wasVisible) window->hide();
-  window->setWindowModality(state == 2 ? Qt::ApplicationModal : Qt::NonModal);
-  if (wasVisible) window->show();
+  setWindowModal(window, state == 2);
 }
 
 void messageBox(QWidget* owner, std::string_view text, std::string_view title) {

@@ -19,12 +19,23 @@ std::string& offeredName() {
 
 const std::string& saveFileDialogDefaultName() { return offeredName(); }
 
+std::string offeredFileName(std::string name) {
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 32 || u == 127) c = '_';
+  }
+  return name;
+}
+
 std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFileRequest& request) {
   return saveFileDialog(owner, request, std::string());
 }
 
 std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFileRequest& request,
-                                                    const std::string& defaultName) {
+                                                    const std::string& offered) {
+  // A name made from a person's or a month's name is a file name only: it never points into
+  // another folder.
+  const std::string defaultName = offeredFileName(offered);
   std::optional<std::filesystem::path> chosen;
   if (saveFileDialogAnswer()) {
     offeredName() = defaultName;

@@ -22,9 +22,12 @@ struct SaveFileRequest {
 
 // The chosen path, or nothing when the dialog was cancelled or gave an empty name.
 std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFileRequest& request);
-// The same, offering `defaultName` as the file's name.
+// The same, offering `defaultName` as the file's name, made a plain name by offeredFileName().
 std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFileRequest& request,
                                                     const std::string& defaultName);
+
+// The name with "/", "\\" and control characters replaced by "_".
+std::string offeredFileName(std::string name);
 
 // Tests answer the dialog here instead of a person (unset: the real dialog). The answer gets the
 // default extension like a typed name.

@@ -1,6 +1,8 @@
 #include "platform/gui/fonts.h"
 
+#include <QApplication>
 #include <QWidget>
+#include <cmath>
 #include <cctype>
 #include <charconv>
 #include <string>
@@ -20,7 +22,42 @@ bool takeSuffix(std::string& face, std::string_view suffix) {
   return true;
 }
 
+struct Twin {
+  const char* face;  // upper case, blanks removed
+  const char* family;
+};
+
+// The faces the windows name and the faces that take exactly (or, for Verdana, nearly) their
+// widths on this system.
+constexpr Twin kTwins[] = {
+    {"ARIAL", "Liberation Sans"},         {"HELV", "Liberation Sans"},
+    {"HELVETICA", "Liberation Sans"},     {"MSSANSSERIF", "Liberation Sans"},
+    {"SYSTEM", "Liberation Sans"},        {"TAHOMA", "Liberation Sans"},
+    {"TIMES", "Liberation Serif"},        {"TIMESNEWROMAN", "Liberation Serif"},
+    {"TMSRMN", "Liberation Serif"},       {"COURIER", "Liberation Mono"},
+    {"COURIERNEW", "Liberation Mono"},    {"VERDANA", "DejaVu Sans"},
+};
+
 }  // namespace
+
+QString fontFamilyFor(std::string_view face) {
+  std::string key;
+  for (char c : face)
+    if (c != ' ') key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const Twin& t : kTwins)
+    if (key == t.face) return QString::fromLatin1(t.family);
+  return QString::fromStdString(std::string(face));
+}
+
+QFont desktopFont(std::string_view face, int pointSize, bool bold, bool italic) {
+  QFont font(fontFamilyFor(face));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize * 96.0 / 72.0))));
+  font.setBold(bold);
+  font.setItalic(italic);
+  return font;
+}
+
+void installDefaultFont() { QApplication::setFont(*fontFromName(kDefaultFontName)); }
 
 std::optional<FontName> parseFontName(std::string_view compound) {
   std::string text = AllTrim(compound);
@@ -46,10 +83,7 @@ std::optional<FontName> parseFontName(std::string_view compound) {
 std::optional<QFont> fontFromName(std::string_view compound) {
   auto name = parseFontName(compound);
   if (!name) return std::nullopt;
-  QFont font(QString::fromStdString(name->family), name->pointSize);
-  font.setBold(name->bold);
-  font.setItalic(name->italic);
-  return font;
+  return desktopFont(name->family, name->pointSize, name->bold, name->italic);
 }
 
 void setFontName(QWidget* widget, std::string_view compound) {

@@ -2,8 +2,13 @@
 // Compound font names: the point size, a full stop and the face ("9.Arial", "7.ArialBld",
 // "10.Arial Bold", "11.Verdana Bold", "10.Courier"). A face ending in "Bold" or "Bld" (with or
 // without a blank) is the bold cut of the face before it; "Italic" likewise. The empty name means
-// the control's own default font. Faces resolve through fontconfig, where the Liberation fonts
-// stand in metrically for Arial, Times and Courier.
+// the control's own default font.
+//
+// The windows were laid out for the faces of an office desktop at 96 dots per inch. A face is
+// therefore mapped to its metric twin (Liberation Sans for Arial and the old sans-serif screen
+// faces, Liberation Serif for Times, Liberation Mono for Courier, DejaVu Sans for Verdana, whose
+// widths it shares) and sized in pixels as that desktop sized it (a point is 96/72 pixel), so a
+// caption takes the width its box was made for whatever the screen's own resolution.
 
 #include <QFont>
 #include <optional>
@@ -29,5 +34,17 @@ std::optional<QFont> fontFromName(std::string_view compound);
 
 // Sets a widget's font by compound name; the empty name leaves its font as it is.
 void setFontName(QWidget* widget, std::string_view compound);
+
+// The family that draws `face` (its metric twin where it has one; else the face itself).
+QString fontFamilyFor(std::string_view face);
+
+// The font of `face` at `pointSize` desktop points, as fontFromName makes it.
+QFont desktopFont(std::string_view face, int pointSize, bool bold = false, bool italic = false);
+
+// The font every control has unless it names its own: the desktop's dialog font.
+inline constexpr const char* kDefaultFontName = "8.Arial";
+
+// Makes kDefaultFontName the application's default font (at start, before any window).
+void installDefaultFont();
 
 }  // namespace vt

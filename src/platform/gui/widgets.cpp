@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -71,12 +73,7 @@ void Dialog::setCloseBox(bool on) {
   setGeometry(placed);
 }
 
-void Dialog::setModalState(int state) {
-  bool wasVisible = isVisible();
-  if (wasVisible) hide();  // modality changes only take effect on a hidden window
-  setWindowModality(state == 2 ? Qt::ApplicationModal : Qt::NonModal);
-  if (wasVisible) show();
-}
+void Dialog::setModalState(int state) { setWindowModal(this, state == 2); }
 
 void Dialog::closeEvent(QCloseEvent* event) {
   if (onClose) {
@@ -88,11 +85,7 @@ void Dialog::closeEvent(QCloseEvent* event) {
 }
 
 int Dialog::exec(const std::function<void(AppEvent&)>& onEvent, int timeoutHundredths) {
-  QPointer<QWidget> focusBefore = QApplication::focusWidget();
-  setWindowModality(Qt::ApplicationModal);
-  show();
-  raise();
-  activateWindow();
+  ModalWindow modal(this);
   EventLoop loop(this);
   EventLoop* outer = loop_;
   loop_ = &loop;
@@ -103,9 +96,7 @@ int Dialog::exec(const std::function<void(AppEvent&)>& onEvent, int timeoutHundr
     if (e.number == ev::kClose && !onClose && !isVisible()) break;
   }
   loop_ = outer;
-  hide();
-  setWindowModality(Qt::NonModal);
-  giveFocus(focusBefore);
+  modal.end();
   return status;
 }
 
@@ -161,16 +152,91 @@ QLabel* makePictureStatic(QWidget* parent, Pos pos, Size size, int kind, int num
   return label;
 }
 
+namespace {
+
+constexpr const char* kFitCaption = "vtFitCaption";  // the caption as set, on a fitting static
+constexpr const char* kFitFont = "vtFitFont";        // its font before any fitting
+
+// The caption split into two lines at the blank that makes the wider line narrowest.
+std::pair<QString, QString> twoLines(const QString& text, const QFontMetrics& fm) {
+  std::pair<QString, QString> best;
+  int widest = -1;
+  for (int i = text.indexOf(' '); i > 0; i = text.indexOf(' ', i + 1)) {
+    const QString a = text.left(i).trimmed();
+    const QString b = text.mid(i + 1).trimmed();
+    const int w = std::max(fm.horizontalAdvance(a), fm.horizontalAdvance(b));
+    if (widest < 0 || w < widest) {
+      widest = w;
+      best = {a, b};
+    }
+  }
+  return best;
+}
+
+void fitCaption(QLabel* label) {
+  const QString caption = label->property(kFitCaption).toString();
+  QFont font = label->property(kFitFont).value<QFont>();
+  const QRect room = label->contentsRect();
+  const int width = room.width() - 2 * label->margin();
+  const int height = room.height() - 2 * label->margin();
+  label->setToolTip({});
+  if (QFontMetrics(font).horizontalAdvance(caption) <= width) {
+    label->setFont(font);
+    label->setText(caption);
+    return;
+  }
+  label->setToolTip(caption);
+  const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+  for (int px = start; px >= 8; --px) {
+    QFont smaller = font;
+    smaller.setPixelSize(px);
+    const QFontMetrics fm(smaller);
+    if (fm.horizontalAdvance(caption) <= width) {
+      label->setFont(smaller);
+      label->setText(caption);
+      return;
+    }
+    if (2 * fm.height() <= height + 1) {
+      const auto [a, b] = twoLines(caption, fm);
+      if (!a.isEmpty() && fm.horizontalAdvance(a) <= width && fm.horizontalAdvance(b) <= width) {
+        label->setFont(smaller);
+        label->setText(a + '\n' + b);
+        return;
+      }
+    }
+  }
+  label->setFont(font);
+  label->setText(QFontMetrics(font).elidedText(caption, Qt::ElideRight, width));
+}
+
+}  // namespace
+
+void fitCaptionToBox(QLabel* label) {
+  if (!label->property(kFitCaption).isValid()) {
+    label->setProperty(kFitFont, label->font());
+    label->setProperty(kFitCaption, label->text());
+  }
+  fitCaption(label);
+}
+
 void setStaticText(QWidget* staticControl, std::string_view caption) {
   if (auto* label = qobject_cast<QLabel*>(staticControl)) {
     label->setTextFormat(Qt::PlainText);  // whatever made the label, its caption is never markup
-    label->setText(toQt(caption));
+    if (label->property(kFitCaption).isValid()) {
+      label->setProperty(kFitCaption, toQt(caption));
+      fitCaption(label);
+    } else {
+      label->setText(toQt(caption));
+    }
   }
   else if (auto* box = qobject_cast<QGroupBox*>(staticControl)) box->setTitle(toQt(caption));
 }
 
 std::string staticText(const QWidget* staticControl) {
-  if (auto* label = qobject_cast<const QLabel*>(staticControl)) return fromQt(label->text());
+  if (auto* label = qobject_cast<const QLabel*>(staticControl)) {
+    const QVariant caption = label->property(kFitCaption);
+    return fromQt(caption.isValid() ? caption.toString() : label->text());
+  }
   if (auto* box = qobject_cast<const QGroupBox*>(staticControl)) return fromQt(box->title());
   return {};
 }
@@ -227,6 +293,46 @@ void giveFocus(QWidget* widget) {
   QWidget* window = target->window();
   if (window->isVisible() && !window->isActiveWindow()) window->activateWindow();
   target->setFocus();
+}
+
+ModalWindow::ModalWindow(QWidget* window, QWidget* giveBackTo)
+    : window_(window), giveBackTo_(giveBackTo ? giveBackTo : QApplication::focusWidget()) {
+  if (!window) {
+    ended_ = true;
+    return;
+  }
+  if (QWidget* parent = window->parentWidget()) owner_ = parent->window();
+  else if (giveBackTo_) owner_ = giveBackTo_->window();
+  else owner_ = QApplication::activeWindow();
+  if (owner_ == window) owner_ = nullptr;
+  setWindowModal(window, true);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+ModalWindow::~ModalWindow() { end(); }
+
+void ModalWindow::end() {
+  if (ended_) return;
+  ended_ = true;
+  if (window_) {
+    window_->hide();  // still modal: this is when Qt unblocks the other windows
+    window_->setWindowModality(Qt::NonModal);
+  }
+  QWidget* back = giveBackTo_ && giveBackTo_->window()->isVisible() ? giveBackTo_.data() : owner_.data();
+  if (back && back->window()->isVisible()) giveFocus(back);
+}
+
+void setWindowModal(QWidget* window, bool modal) {
+  if (!window) return;
+  window = window->window();
+  const Qt::WindowModality wanted = modal ? Qt::ApplicationModal : Qt::NonModal;
+  if (window->windowModality() == wanted) return;
+  const bool wasVisible = window->isVisible();
+  if (wasVisible) window->hide();
+  window->setWindowModality(wanted);
+  if (wasVisible) window->show();
 }
 
 }  // namespace vt

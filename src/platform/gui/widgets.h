@@ -5,6 +5,7 @@
 // lower-left corner. Captions are code-page text: they pass through toQt, and a static's text is
 // always plain text, never rich text, whatever a client name or setting holds.
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -84,7 +85,14 @@ QWidget* makeStatic(QWidget* parent, Pos pos, Size size, int kind, std::string_v
 QLabel* makePictureStatic(QWidget* parent, Pos pos, Size size, int kind, int number);
 // Changes a text static's caption.
 void setStaticText(QWidget* staticControl, std::string_view caption);
+// A static's caption as set (also when its box shows it shortened, see fitCaptionToBox).
 std::string staticText(const QWidget* staticControl);
+
+// From now on the text static shows every caption whole inside its box, also the office's own long
+// names: a caption that is too wide is drawn in smaller sizes of its font (down to 8 pixels), on
+// two lines when the box is tall enough for them, and only as a last resort cut with an ellipsis;
+// a shortened or wrapped caption is the static's tool tip in full.
+void fitCaptionToBox(QLabel* label);
 
 QPushButton* makePushButton(QWidget* parent, Pos pos, Size size, std::string_view caption,
                             std::function<void()> activate = {});
@@ -100,5 +108,33 @@ void setButtonText(QAbstractButton* button, std::string_view caption);
 // window becomes the active one again, and a window passed as such gives the focus to the control
 // that last had it inside the window (itself only when none did), so an entry field keeps it.
 void giveFocus(QWidget* widget);
+
+// The one way a window with a loop of its own is shown and ended. Made, it shows `window`
+// application-modal, raised and active. Ended (end(), or the scope), it hides the window while it
+// is still modal, then makes it modeless, and hands the focus and the input back: to `giveBackTo`
+// when given, else to the control that had the focus when the window showed, else to the window
+// the modal window was shown for. The order matters: Qt lifts the block it put on the other
+// windows only when a modal window hides; a window made modeless while it shows leaves them
+// blocked for good, so the program would take no more input.
+class ModalWindow {
+ public:
+  explicit ModalWindow(QWidget* window, QWidget* giveBackTo = nullptr);
+  ~ModalWindow();
+  ModalWindow(const ModalWindow&) = delete;
+  ModalWindow& operator=(const ModalWindow&) = delete;
+
+  // Hides the window and hands the input back now; later calls do nothing.
+  void end();
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<QWidget> giveBackTo_;
+  QPointer<QWidget> owner_;
+  bool ended_ = false;
+};
+
+// Changes `window`'s modality (a hidden window's at once; a showing one is hidden first and shown
+// again), so that Qt's record of the modal windows always matches what shows.
+void setWindowModal(QWidget* window, bool modal);
 
 }  // namespace vt

@@ -1,9 +1,10 @@
 #pragma once
-// The second-copy channel: one copy of the program per user and machine. The first copy listens
-// on a local socket named after the program file and the user; a later start connects, asks the
-// first copy to come to the front and ends. Only the same user can connect (the socket is the
-// owner's alone), and the listening copy acts on nothing but the one request it knows, so a
-// stray peer cannot make it do anything.
+// The second-copy channel: one copy of the program per user, program file and display. The first
+// copy listens on a local socket named after the program file, the user and the display, in a
+// folder only the user can write; a later start connects, asks the first copy to come to the
+// front and ends. Both ends check that the other runs as the same user (the socket is the owner's
+// alone, too), and the listening copy acts on nothing but the one request it knows, so a stray
+// peer cannot make it do anything, nor hear the request.
 //
 // A socket file left behind by a copy that crashed is found dead (nobody accepts) and replaced.
 
@@ -21,11 +22,19 @@ class SecondCopyChannel : public QObject {
   // The request a second copy sends, a line of its own.
   static constexpr const char* kRaiseRequest = "raise\n";
 
-  // The socket's name for a program file and a user: a path in `folder` (the user's runtime
-  // folder) holding the file's name without its folder, lower-cased, and the user id.
-  static QString serverName(const QString& folder, const QString& programFile, unsigned userId);
-  // The name for this process: $XDG_RUNTIME_DIR (else the temporary folder), the program file,
-  // the real user id.
+  // The socket's name for a program file, a user and a display: a path in `folder` holding the
+  // file's name without its folder, lower-cased (at most 16 characters), and a key of the file's
+  // full path, the display and the user id (the key alone where the folder is too deep for more
+  // in a socket address).
+  static QString serverName(const QString& folder, const QString& programFile, unsigned userId,
+                            const QString& display);
+  // The folder of this user's channel: $XDG_RUNTIME_DIR when it is the user's (and
+  // `runtimeFolder` allows it), else a private (0700) folder of the user's own, made when missing,
+  // in the temporary or the cache folder. Empty when there is none.
+  static QString channelFolder(bool runtimeFolder = true);
+  // The name for this process: the channel folder, the program file, the real user id, the
+  // display ($DISPLAY, $WAYLAND_DISPLAY). Empty when there is no folder whose path leaves room
+  // for the socket's name.
   static QString serverNameForThisProcess();
 
   // Sends the request to a copy listening on `name`; true when one accepted it within the time.

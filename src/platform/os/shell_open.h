@@ -4,10 +4,16 @@
 // program, never through a shell, so blanks, ";" or quotes in it mean nothing but themselves.
 
 #include <QString>
+#include <functional>
 
 namespace vt {
 
 // False when the opener could not be started; what the opener then does is not waited for.
 bool openWithDesktop(const QString& target);
+
+// Hands `target` to the opener without waiting for it; `failed` runs later on this thread when the
+// opener cannot be started or ends reporting that nothing could open the target (no browser, no
+// association). An opener that keeps running (it waits for the program it started) has succeeded.
+void openWithDesktop(const QString& target, std::function<void()> failed);
 
 }  // namespace vt

@@ -105,6 +105,8 @@ std::string SmtpSession::errorText(int code) {
 
 SmtpResult SmtpSession::fail(int curlCode) const {
   SmtpResult r{-curlCode, errorBuffer_[0] ? std::string(errorBuffer_) : errorText(curlCode), lastRefusal_};
+  if (curlCode == CURLE_PEER_FAILED_VERIFICATION || curlCode == CURLE_SSL_CACERT_BADFILE)
+    r.text += ". " + untrustedCertificateText();
   return r;
 }
 
@@ -119,6 +121,12 @@ void SmtpSession::noteReply(std::string_view text) {
   if (startsWithCode(text, '4') || startsWithCode(text, '5')) lastRefusal_ = std::string(text.substr(0, 200));
 }
 
+std::string SmtpSession::untrustedCertificateText() {
+  return "The mail server's certificate is not trusted: when the office's server uses a "
+         "certificate of its own, name its authority's certificate file in the environment "
+         "variable VANTREL_SMTP_CA_FILE.";
+}
+
 void SmtpSession::logLine(char direction, std::string_view text) {
   if (!log_) return;
   // One callback may carry several lines.
@@ -131,6 +139,10 @@ void SmtpSession::logLine(char direction, std::string_view text) {
     start = end + 1;
     if (line.empty()) continue;
     std::string shown(line);
+    // The password itself never reaches the log, whatever carries it.
+    if (!options_.password.empty())
+      for (size_t at = 0; (at = shown.find(options_.password, at)) != std::string::npos; at += 4)
+        shown.replace(at, options_.password.size(), "****");
     if (direction == '>') {
       // Everything the client says from AUTH until the server's verdict is a credential.
       if (line.size() >= 5 && strncasecmp(line.data(), "AUTH ", 5) == 0) {
@@ -161,10 +173,14 @@ void SmtpSession::configureCommon() {
   if (!options_.login.empty()) {
     curl_easy_setopt(c, CURLOPT_USERNAME, options_.login.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, options_.password.c_str());
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     if (!options_.loginOptions.empty())
       curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, options_.loginOptions.c_str());
   }
+  // A log-in never goes in clear; without one the mail is still encrypted whenever the server
+  // offers STARTTLS, and a handshake or certificate that fails ends the session (libcurl does not
+  // fall back to clear text after a failed handshake).
+  curl_easy_setopt(c, CURLOPT_USE_SSL,
+                   static_cast<long>(options_.login.empty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options_.caFile.c_str());

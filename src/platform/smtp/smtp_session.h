@@ -4,7 +4,8 @@
 // negated libcurl code and its text libcurl's own words.
 //
 // With a login the session insists on an encrypted connection (STARTTLS, or TLS from the start on
-// port 465) and on a certificate that verifies; the password goes to libcurl only and never into
+// port 465); without one it encrypts whenever the server offers STARTTLS; a certificate must
+// always verify; the password goes to libcurl only and never into
 // the log, where the whole AUTH exchange is masked.
 
 #include <cstdio>
@@ -59,6 +60,8 @@ class SmtpSession {
   std::string url() const;
   // libcurl's words for a negated code.
   static std::string errorText(int code);
+  // Added to a failure whose cause is a certificate that does not verify.
+  static std::string untrustedCertificateText();
   // Reads a file to attach; false with an error result when it cannot be read.
   static SmtpResult readAttachment(const std::string& path, Attachment& out);
 

@@ -1,7 +1,12 @@
 #include "platform/tables/folder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <mutex>
+#include <string>
 
 #include <system_error>
 
@@ -48,6 +53,54 @@ void syncFolderOf(const fs::path& path) {
   if (fd < 0) return;  // nothing more can be done for durability; the renames stand
   ::fsync(fd);
   ::close(fd);
+}
+
+namespace {
+
+// The process's umask, read without changing it (changing it, even for a moment, would race with
+// other threads creating files).
+mode_t processUmask() {
+  static const mode_t mask = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    return static_cast<mode_t>(022);
+  }();
+  return mask;
+}
+
+void share(int fd, const fs::path& folder, bool isFolder) {
+  struct stat dir {};
+  struct stat own {};
+  if (fd < 0 || ::stat(folder.empty() ? "." : folder.c_str(), &dir) != 0 || ::fstat(fd, &own) != 0) return;
+  if (own.st_uid != ::geteuid()) return;  // not ours to change
+  if (own.st_gid != dir.st_gid && ::fchown(fd, static_cast<uid_t>(-1), dir.st_gid) != 0) return;
+  if ((dir.st_mode & S_IWGRP) == 0) return;
+  const mode_t mask = processUmask() & ~static_cast<mode_t>(S_IWGRP);
+  mode_t mode = (isFolder ? 0775 : 0664) & ~mask;
+  if ((mode & S_IRGRP) == 0) mode &= ~static_cast<mode_t>(S_IWGRP);
+  if (isFolder) mode |= S_ISGID;
+  ::fchmod(fd, mode);
+}
+
+}  // namespace
+
+void shareLikeFolder(int fd, const fs::path& folder) { share(fd, folder, false); }
+
+bool makeSharedFolder(const fs::path& folder) {
+  std::error_code ec;
+  if (folder.empty()) return false;
+  if (fs::is_directory(folder, ec)) return true;
+  const fs::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder && !makeSharedFolder(parent)) return false;
+  if (::mkdir(folder.c_str(), 0777) != 0) return fs::is_directory(folder, ec);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    share(fd, parent, true);
+    ::close(fd);
+  }
+  return true;
 }
 
 }  // namespace vt::tables

@@ -20,4 +20,14 @@ std::filesystem::path siblingWithExtension(const std::filesystem::path& path, st
 // Makes the renames done in the folder of `path` durable, in the order they were made.
 void syncFolderOf(const std::filesystem::path& path);
 
+// Files and folders the stations of an office share. A new file in a folder gets the folder's
+// group (as the folder's set-group-id bit would give it) and, when the folder is writable by its
+// group, write access for the group too: files 0664, folders 2775, less whatever the umask takes
+// beyond the group's write bit (a umask that keeps the group from reading keeps it from writing).
+// Nothing is changed in a folder its group may not write. Failures are left alone: a file that
+// keeps the creator's group is still a good file.
+void shareLikeFolder(int fd, const std::filesystem::path& folder);
+// Makes `folder` (and any missing folder above it) the same way; true when it exists afterwards.
+bool makeSharedFolder(const std::filesystem::path& folder);
+
 }  // namespace vt::tables

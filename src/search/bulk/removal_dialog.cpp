@@ -172,8 +172,7 @@ int REMOVEAPPOINTMENTS(int mode, std::string_view clientCode) {
   cancel->setFocusPolicy(Qt::StrongFocus);
   setHelp(cancel, "Click Here to Cancel");
 
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
+  ModalWindow modal(&dialog, focusBefore);
   dialog.activateWindow();
   threads.emplace();
 
@@ -229,9 +228,7 @@ int REMOVEAPPOINTMENTS(int mode, std::string_view clientCode) {
                                  : CLEARCLIENTAPPOINTMENTS(code, person, from, to);
     if (result < 0) ALERTBOX(&dialog, std::string(kNotClearedText), 1777, "Whistle.Wav");
   }
-  dialog.setWindowModality(Qt::NonModal);
-  dialog.hide();
-  giveFocus(focusBefore);
+  modal.end();
   return 0;
 }
 

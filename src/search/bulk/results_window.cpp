@@ -71,8 +71,7 @@ void SHOWRESULTS(const std::string& results, const std::string& title) {
   ok->setDefault(true);
   setForeground(ok, clr::kDarkRed);
 
-  window.setWindowModality(Qt::ApplicationModal);
-  window.show();
+  ModalWindow modal(&window, focusBefore);
   ok->setFocus();
   DING();
   while (!closeWindow) {
@@ -84,9 +83,7 @@ void SHOWRESULTS(const std::string& results, const std::string& title) {
     }
     EventLoop::handle(e);
   }
-  window.setWindowModality(Qt::NonModal);
-  window.hide();
-  giveFocus(focusBefore);
+  modal.end();
 }
 
 RepeatHooks programRepeatHooks() {

@@ -162,6 +162,11 @@ void ABOUTBOX() {
         return;
       }
       if (k == key::kCtrl + key::kShift + key::fKey(4)) {
+        // Applying an update changes days and clients: a view-only user only looks.
+        if (settings().IsViewOnly) {
+          CLINK();
+          return;
+        }
         if (auto& apply = quickUpdateHooks().apply) apply(&box);
         return;
       }

@@ -190,9 +190,7 @@ void CUSTOMCOLORS(QWidget* oParent) {
   showColour();
   DING();
 
-  QPointer<QWidget> focusBefore = QApplication::focusWidget();
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
+  ModalWindow modal(&dialog);
   spins[0]->setFocus();
   EventLoop loop(&dialog);
   while (dialog.status == 0) {
@@ -218,9 +216,7 @@ void CUSTOMCOLORS(QWidget* oParent) {
     EventLoop::handle(e);
   }
   k.pos = currentPos(&dialog);
-  dialog.hide();
-  dialog.setWindowModality(Qt::NonModal);
-  giveFocus(focusBefore);
+  modal.end();
   RELEASEDC(palette, hDCx);
 }
 

@@ -33,7 +33,12 @@ void RUNCUSTOMMODULE(std::string_view cModule, std::string_view cFunction,
                      std::string_view xArgument, bool lStopThreads) {
   const std::string shownPath = customModulePath(cModule);
   const std::filesystem::path file = customModuleFile(runState().cDataPathName, cModule);
-  void* handle = file.empty() ? nullptr : ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Only a module that is itself a file of the data folder runs: a symbolic link could make every
+  // station load a library from anywhere.
+  std::error_code ec;
+  const bool plainFile = !file.empty() && std::filesystem::symlink_status(file, ec).type() ==
+                                              std::filesystem::file_type::regular;
+  void* handle = plainFile ? ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
   ModuleFunction function = nullptr;
   if (handle) {
     // Reading the symbol through a union-free cast is how POSIX hands out functions.

@@ -195,7 +195,9 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
   memo->setObjectName("oMemo");
   memo->setLineWrapMode(r.lWordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   memo->setTabChangesFocus(true);
-  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Without word wrap a line longer than the box would be cut with no way to see its end (the
+  // settings file's long statements): a horizontal scroll bar shows when a line needs it.
+  memo->setHorizontalScrollBarPolicy(r.lWordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setContextMenuPolicy(Qt::PreventContextMenu);
   setFontName(memo, "10.Courier");

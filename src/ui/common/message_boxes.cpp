@@ -89,9 +89,7 @@ void alertBox(const AlertRequest& request) {
   ok->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
 
   playSoundIfOn(request.wave);
-  QPointer<QWidget> owner = request.owner;
-  box.setWindowModality(Qt::ApplicationModal);
-  box.show();
+  ModalWindow modal(&box, request.owner);
   ok->setFocus();
   EventLoop loop(&box);
   while (!closed) {
@@ -100,9 +98,7 @@ void alertBox(const AlertRequest& request) {
     if (e.number == ev::kKeyboard && e.target == ok && e.mp1 == key::kEnter) closed = true;
     else EventLoop::handle(e);
   }
-  box.hide();
-  box.setWindowModality(Qt::NonModal);
-  giveFocus(owner);
+  modal.end();
 }
 
 bool isConfirmed(const ConfirmRequest& request) {
@@ -146,10 +142,8 @@ bool isConfirmed(const ConfirmRequest& request) {
     buttons[n - 1]->setObjectName(n == 1 ? "oButton1" : "oButton2");
   }
 
-  QPointer<QWidget> focusBefore = QApplication::focusWidget();
   playSoundIfOn(request.wave);
-  box.setWindowModality(Qt::ApplicationModal);
-  box.show();
+  ModalWindow modal(&box);
   buttons[1]->setFocus();
   EventLoop loop(&box);
   while (answer == 0) {
@@ -177,9 +171,7 @@ bool isConfirmed(const ConfirmRequest& request) {
     }
     EventLoop::handle(e);
   }
-  box.setWindowModality(Qt::NonModal);
-  box.hide();
-  giveFocus(focusBefore);
+  modal.end();
   return answer == 1;
 }
 
@@ -218,6 +210,8 @@ Dialog* INFORMATIONBOX(QWidget* owner, Size size, std::string_view text, int ico
 
 void closeInformationBox(Dialog* box) {
   if (!box) return;
+  // Hidden while still modal, so that the windows it blocked take input again.
+  box->hide();
   box->setWindowModality(Qt::NonModal);
   delete box;
 }

@@ -137,7 +137,7 @@ Dialog* loadingAlert() {
 
 void closeLoadingAlert(QWidget* box) {
   if (!box) return;
-  box->setWindowModality(Qt::NonModal);
+  box->hide();
   delete box;
 }
 

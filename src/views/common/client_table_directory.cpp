@@ -30,6 +30,8 @@ bool ClientTableDirectory::find(std::string_view clientId, ClientFacts& out) {
   for (size_t i = 0; i < 4; ++i) phones[i] = clients_.get(kPhoneFields[i]).text();
   out = clientFacts(clients_.get("FirstName").text(), clients_.get("LastName").text(), clients_.get("City").text(),
                     phones, options_);
+  if (commentsField_ == -2) commentsField_ = clients_.fieldIndex("Comments");
+  out.hasNotes = commentsField_ >= 0 && !AllTrim(clients_.get("Comments").text()).empty();
   return true;
 }
 

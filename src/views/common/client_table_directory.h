@@ -39,6 +39,7 @@ class ClientTableDirectory : public ClientDirectory {
  private:
   tables::WorkArea& clients_;
   Options options_;
+  int commentsField_ = -2;  // the field of the clients' notes, -1 when the table has none; -2 not looked at yet
 };
 
 // The facts of a client from its stored name, city and telephones (day, business, cell, fax).

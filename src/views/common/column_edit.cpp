@@ -87,18 +87,46 @@ std::string slotTypeWord(std::string_view key, const ColumnSettings& s) {
   }
 }
 
-bool mayMoveEntry(const ScheduleColumn& column, const ColumnSettings& s, int row, int direction) {
+bool mayMoveEntry(const ScheduleColumn& column, const ColumnSettings& s, int row, int direction,
+                  bool ownLocationLockRefusesClients) {
   int lock = columnLockStatus(column);
   if (lock > 1) return false;
   if (direction == 0) return true;
   if (!inGrid(column, row) || isClaimedRow(column, row)) return false;
   const SlotRecord& first = column.rows[at(row)];
   if (first.isFree()) return false;
-  if (lock > 0 && !isTaskOrBreak(first.key)) return false;
+  if (lock > 0 && ownLocationLockRefusesClients && !isTaskOrBreak(first.key)) return false;
   int n = entryRowCount(column, s, row);
   if (direction == 1) return row > 1 && isOpenFree(column, row - 1);
   if (direction == 2) return isOpenFree(column, row + n);
   return false;
+}
+
+bool mayMoveEntryToColumn(const ScheduleColumn& source, const ScheduleColumn& target, const ColumnSettings& s,
+                          int row) {
+  if (!inGrid(source, row) || isClaimedRow(source, row)) return false;
+  const SlotRecord& first = source.rows[at(row)];
+  if (first.isFree() || first.length <= 0) return false;
+  int lock = columnLockStatus(target);
+  if (lock > 1 || (lock > 0 && !isTaskOrBreak(first.key))) return false;
+  int n = entryRowCount(source, s, row);
+  if (n < 1) return false;
+  for (int r = row; r < row + n; ++r)
+    if (!isOpenFree(target, r)) return false;
+  return true;
+}
+
+bool moveEntryToColumn(ScheduleColumn& source, ScheduleColumn& target, const ColumnSettings& s, int row) {
+  int n = entryRowCount(source, s, row);
+  if (n < 1 || row + n - 1 > lastRow(source)) return false;
+  for (int r = row; r < row + n; ++r)
+    if (!isOpenFree(target, r)) return false;
+  for (int r = row; r < row + n; ++r) {
+    // The target row keeps its closed flag (open, as tested) and takes the record itself.
+    target.rows[at(r)] = std::move(source.rows[at(r)]);
+    source.rows[at(r)] = SlotRecord{};
+  }
+  return true;
 }
 
 int moveEntryUp(ScheduleColumn& column, const ColumnSettings& s, int row) {
@@ -143,7 +171,8 @@ void stretchEntry(ScheduleColumn& column, const ColumnSettings& s, int row, Clie
 
 EditCue shortenEntry(ScheduleColumn& column, const ColumnSettings& s, int row, ClientDirectory* clients) {
   int n = entryRowCount(column, s, row);
-  if (n <= 1) return EditCue::Clink;
+  // A locked day takes no change, from the keyboard either.
+  if (n <= 1 || columnLockStatus(column) > 1) return EditCue::Clink;
   column.rows[at(row)].length -= s.interval;
   column.rows[at(row + n - 1)] = SlotRecord{};
   retag(column, s, row, n - 1, clients);
@@ -167,10 +196,14 @@ void PasteBuffer::take(ScheduleColumn& column, int row) {
   kind_ = record.key.find('%') != std::string::npos ? 2 : 1;
 }
 
-SlotRecord PasteBuffer::entry(const ScheduleColumn& column) const {
+SlotRecord PasteBuffer::entry(const ScheduleColumn& column) const { return entry(std::vector{&column}); }
+
+SlotRecord PasteBuffer::entry(const std::vector<const ScheduleColumn*>& columns) const {
   if (shareId_ != 0)
-    for (const SlotRecord& r : column.rows)
-      if (r.shareId == shareId_ && r.length > 0) return r;
+    for (const ScheduleColumn* column : columns)
+      if (column)
+        for (const SlotRecord& r : column->rows)
+          if (r.shareId == shareId_ && r.length > 0) return r;
   return taken_;
 }
 
@@ -180,11 +213,17 @@ std::string PasteBuffer::label(std::string_view clientLabel) const {
   return "Non\xFA" + std::string(clientLabel) + " Task";
 }
 
-bool pasteEntry(ScheduleColumn& column, const ColumnSettings& s, int row, const PasteBuffer& buffer,
-                std::string_view userName, ClientDirectory* clients) {
+bool pasteRefusedByLock(const ScheduleColumn& column, const PasteBuffer& buffer) {
   int lock = columnLockStatus(column);
-  if (!buffer.holds() || (buffer.kind() == 1 && lock > 0) || lock > 1) return false;
-  SlotRecord source = buffer.entry(column);
+  return buffer.holds() && ((buffer.kind() == 1 && lock > 0) || lock > 1);
+}
+
+bool pasteEntry(ScheduleColumn& column, const ColumnSettings& s, int row, const PasteBuffer& buffer,
+                std::string_view userName, ClientDirectory* clients, const std::vector<const ScheduleColumn*>& shown) {
+  if (!buffer.holds() || pasteRefusedByLock(column, buffer)) return false;
+  std::vector<const ScheduleColumn*> lookIn = shown;
+  if (std::find(lookIn.begin(), lookIn.end(), &column) == lookIn.end()) lookIn.push_back(&column);
+  SlotRecord source = buffer.entry(lookIn);
   int n = s.interval > 0 ? static_cast<int>(source.length / s.interval) : 0;
   if (n < 1) return false;
   for (int r = row; r < row + n; ++r)
@@ -299,8 +338,7 @@ bool rowsStillFree(const std::optional<std::string>& storedDay, const ColumnSett
 std::string entryTag(const SlotRecord& first, long length, std::string_view statusCode, const ColumnSettings& s,
                      ClientDirectory* clients) {
   ClientFacts facts;
-  std::string tag = DURATION(first.key, length, statusCode, first.typeIndex, s, clientOf(first.key, clients, facts));
-  return tag.empty() ? std::string(" ") : tag;
+  return lastRowTag(first.key, length, statusCode, first.typeIndex, s, clientOf(first.key, clients, facts));
 }
 
 }  // namespace vt

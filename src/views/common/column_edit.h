@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vt {
 
@@ -29,8 +30,23 @@ std::string taskKeyFor(int row);
 // SLOTTYPE: "Appointment", "Task", or the break's label ("* Unknown Break" outside the list).
 std::string slotTypeWord(std::string_view key, const ColumnSettings& s);
 
-// OKTOMOVE: direction 0 whether the day may be changed at all, 1 one row up, 2 one row down.
-bool mayMoveEntry(const ScheduleColumn& column, const ColumnSettings& s, int row, int direction);
+// OKTOMOVE: direction 0 whether the day may be changed at all, 1 one row up, 2 one row down (or
+// one row longer). A locked day refuses every move. A locked location refuses a client's entry in
+// the daily view; the week and group views let a client's entry already on such a day move up or
+// down or grow there (ownLocationLockRefusesClients false), as only a new booking is refused.
+bool mayMoveEntry(const ScheduleColumn& column, const ColumnSettings& s, int row, int direction,
+                  bool ownLocationLockRefusesClients = true);
+
+// Whether the entry on `row` of `source` may move to the same rows of `target` (another day or
+// person): the entry is booked and not claimed, the target's day is not locked, a client's entry
+// does not go to a locked location, and every target row is in the grid, free and open. The
+// source's own lock is the caller's to test.
+bool mayMoveEntryToColumn(const ScheduleColumn& source, const ScheduleColumn& target, const ColumnSettings& s,
+                          int row);
+// Carries the entry's records to the same rows of `target`, keys and all (a task keeps its key:
+// its first row stays the same), and frees the source rows. Nothing changes (false) unless every
+// target row is free and open.
+bool moveEntryToColumn(ScheduleColumn& source, ScheduleColumn& target, const ColumnSettings& s, int row);
 
 // Moves the entry one row (the caller asked mayMoveEntry first); a task takes the key of its new
 // first row. Returns the entry's new first row.
@@ -38,7 +54,7 @@ int moveEntryUp(ScheduleColumn& column, const ColumnSettings& s, int row);
 int moveEntryDown(ScheduleColumn& column, const ColumnSettings& s, int row);
 // One row longer into the free row after it (the caller asked mayMoveEntry(2) first).
 void stretchEntry(ScheduleColumn& column, const ColumnSettings& s, int row, ClientDirectory* clients);
-// One row shorter; a one-row entry is left alone with the clink.
+// One row shorter; a one-row entry, or any entry of a locked day, is left alone with the clink.
 EditCue shortenEntry(ScheduleColumn& column, const ColumnSettings& s, int row, ClientDirectory* clients);
 // Frees the entry's rows: its first row and the continuation rows after it. Ding on a free row;
 // clink on a locked day. The claim mark is the caller's to test.
@@ -54,8 +70,10 @@ class PasteBuffer {
   int kind() const { return kind_; }
   bool holds() const { return kind_ > 0; }
   void take(ScheduleColumn& column, int row);
-  // The buffered entry as it stands now, looked for in the given column.
+  // The buffered entry as it stands now, looked for in the given columns (a view's shown columns:
+  // a copy made in one column of the week is pasted as it stands in any of them).
   SlotRecord entry(const ScheduleColumn& column) const;
+  SlotRecord entry(const std::vector<const ScheduleColumn*>& columns) const;
   // The paste label: "Appointment", or "Non" 250 client label " Task"; empty while empty.
   std::string label(std::string_view clientLabel) const;
 
@@ -68,9 +86,14 @@ class PasteBuffer {
 // Pastes the buffered entry with its first row on the given row. Whistle and false (nothing
 // changed) when the buffer is empty, an appointment meets a locked location or day, anything meets
 // a locked day, or a target row is beyond the grid, booked or closed. A pasted task takes the key
-// of its new first row; a pasted entry has no status and is booked by the user.
+// of its new first row; a pasted entry has no status and is booked by the user. `shown` lists the
+// view's columns the buffered record may still be a row of (none: the target column only).
 bool pasteEntry(ScheduleColumn& column, const ColumnSettings& s, int row, const PasteBuffer& buffer,
-                std::string_view userName, ClientDirectory* clients);
+                std::string_view userName, ClientDirectory* clients,
+                const std::vector<const ScheduleColumn*>& shown = {});
+// The paste is refused by the column's locks alone (an appointment at a locked location or day,
+// anything on a locked day).
+bool pasteRefusedByLock(const ScheduleColumn& column, const PasteBuffer& buffer);
 
 // CHANGEAPPOINTMENTSTATUS on the column: status code and status-by (a blank for a blank or empty
 // code, else the user), the confirmation mark and the tag row.

@@ -84,6 +84,14 @@ ColourPair itemColours(std::string_view key, std::string_view statusBy, std::str
   }
 }
 
+std::string PRIMARYPHONE(std::string_view key, ClientDirectory& clients) {
+  ClientFacts facts;
+  if (!clients.find(key, facts) || facts.primaryPhone.empty()) return {};
+  return " " + facts.primaryPhone;
+}
+
+std::string CLIENTNOTETAG(const ClientFacts* client) { return client && client->hasNotes ? "\xFC" : ""; }
+
 std::string DISPOSITION(std::string_view statusCode, const ColumnSettings& s) {
   long number = static_cast<long>(Val(statusCode));
   if (number > 0) {
@@ -119,6 +127,17 @@ std::string DURATION(std::string_view key, long length, std::string_view statusC
   if (tag.size() > 1) tag += ' ';
   tag += s.showApptType ? s.apptTypeName(typeIndex) : DISPOSITION(statusCode, s);
   return tag;
+}
+
+std::string lastRowTag(std::string_view key, long length, std::string_view statusCode, int typeIndex,
+                       const ColumnSettings& s, const ClientFacts* client) {
+  const KeyKind kind = dayrec::keyKind(key);
+  if (kind == KeyKind::Task || kind == KeyKind::Break) {
+    const long rows = s.interval > 0 ? std::max<long>(length / s.interval, 1) : 1;
+    if (rows * s.interval <= 59) return " ";
+  }
+  std::string tag = DURATION(key, length, statusCode, typeIndex, s, client);
+  return tag.empty() ? std::string(" ") : tag;
 }
 
 std::string itemText(std::string_view key, std::string_view notes, std::string_view statusBy,
@@ -191,10 +210,7 @@ class EntryPlacer {
       int at = first + static_cast<int>(k) - 1;
       SlotRecord& cont = row(at);
       std::string tag = " ";
-      if (k == rows && s_.showApptTags) {
-        tag = DURATION(e.key, length, e.statusCode, typeIndex, s_, client);
-        if (tag.empty()) tag = " ";
-      }
+      if (k == rows && s_.showApptTags) tag = lastRowTag(e.key, length, e.statusCode, typeIndex, s_, client);
       cont = SlotRecord{tag, e.key, 0, 1 - k, " ", " ", colours, false, {}, {}, {}};
       owner_[static_cast<size_t>(at - 1)] = id;
     }

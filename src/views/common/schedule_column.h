@@ -77,6 +77,7 @@ struct ClientFacts {
   std::string city;
   std::string primaryPhone;  // in its telephone picture; empty when none
   std::array<std::string, 4> phones;  // day, business, cell, fax, each in its picture
+  bool hasNotes = false;     // the client's comments are not empty
 };
 
 class ClientDirectory {
@@ -120,10 +121,23 @@ ColourPair itemColours(std::string_view key, std::string_view statusBy, std::str
 // number when none has it), "Canceled", "No Show", "Kept", "Claim Submitted", else empty.
 std::string DISPOSITION(std::string_view statusCode, const ColumnSettings& s);
 
+// PRIMARYPHONE: a blank and the client's primary telephone number in its picture, or the empty
+// text (no client of that key, no primary number set, an empty number).
+std::string PRIMARYPHONE(std::string_view key, ClientDirectory& clients);
+
+// CLIENTNOTETAG: character 252, the mark of a client with notes, or the empty text.
+std::string CLIENTNOTETAG(const ClientFacts* client);
+
 // DURATION: the tag text of an item's last row; it begins with a blank. client is null when the key
 // is not a client's or the client is not on file.
 std::string DURATION(std::string_view key, long length, std::string_view statusCode, int typeIndex,
                      const ColumnSettings& s, const ClientFacts* client);
+
+// The text of the last row of an item of `length` minutes, while tags are shown: DURATION, except
+// that a task or break block of an hour or less shows a blank there, as the task editor and the
+// break insert write it; so a block looks the same when it is written and when its day is read.
+std::string lastRowTag(std::string_view key, long length, std::string_view statusCode, int typeIndex,
+                       const ColumnSettings& s, const ClientFacts* client);
 
 // The text of an item's first row: " " + task title, " " + break label, the client's name after
 // "*" (no status yet, confirmations shown) or " ", or for a client not on file "* " + key + " *"

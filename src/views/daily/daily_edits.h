@@ -1,19 +1,21 @@
 #pragma once
 // The daily view's one-entry edits on the cursor row: moves, lengthen and shorten, cut, copy and
-// paste with the view's own paste buffer, clear, statuses and claims. The edits themselves are the
-// column core's; here they meet the cursor, the sounds, the questions and the day store. Every
-// change is stored at once; a store another station refused is told and the day shown as stored.
+// paste with the view's own paste buffer, clear, statuses and claims. They are the schedule views'
+// edits (views/common/ui/slot_edits.h) on the daily view's cell: its one column and cursor row.
+// Every change is stored at once; a store another station refused is told and the day shown as
+// stored.
 
 #include <string>
 #include <string_view>
+
+#include "views/common/ui/slot_edits.h"
 
 namespace vt {
 
 class PasteBuffer;
 
-// Installs OKTOMOVE, MOVEAPPOINTMENTUP, MOVEAPPOINTMENTDOWN, STRETCHAPPOINTMENT,
-// COMPRESSAPPOINTMENT, CUTANDPASTE, CLEARAPPOINTMENT, CHANGEAPPOINTMENTSTATUS, SUBMITEZCLAIM and
-// ISCLAIMED in the daily operations.
+// Installs the edits as the daily view's operations (view 1: installViewEdits and the daily
+// OKTOMOVE), the slot summary and the slot menu.
 void installDailyEdits();
 
 // The edit manager's body (EDITMANAGER of daily_later.h reaches it through the operations): opens
@@ -26,10 +28,6 @@ void INSERTTASK();
 void INSERTBREAK(int position);
 // The rows of the entry on `row` are still free in the stored day (else the notice).
 bool VERIFYAVAILABILITY(int row);
-
-inline constexpr std::string_view kNoChangesText = "No Schedule Changes Accepted|for this Day and Location!";
-inline constexpr std::string_view kTimeTakenText = "Requested Time No Longer Available!";
-std::string noClientAppointmentsText(const std::string& clientLabel);
 
 // CLEARAPPOINTMENT with a confirm flag (the clear button and Delete confirm; a cut does not).
 void clearAppointment(bool confirm);
@@ -44,8 +42,5 @@ bool ISCLAIMED();
 
 // The daily view's paste buffer (the week and group views have their own).
 PasteBuffer& dailyPasteBuffer();
-
-inline constexpr std::string_view kClaimNotStoredText =
-    "The Claim Was Handed On,|But Its Mark Could Not Be Stored.||Please Mark the Appointment Again.";
 
 }  // namespace vt

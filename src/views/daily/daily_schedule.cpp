@@ -21,6 +21,8 @@
 #include "data/data_files.h"
 #include "data/table_defs.h"
 #include "data/time_grid.h"
+#include "platform/gui/browse.h"
+#include "views/common/ui/view_grid.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/fonts.h"
 #include "platform/gui/menu.h"
@@ -201,6 +203,7 @@ bool DAILYSETUP() {
   LOADDAILYSCHEDULE(0);
   SETMAINWINDOWTITLE();
   addDayColumns();
+  ADJUSTBROWSERSIZE(p.dayPanel, dayBrowse());
 
   startToolTips();
   if (oLoadingBox) {
@@ -263,7 +266,7 @@ bool runKey(DailyKey action) {
     case DailyKey::ActiveUsers:
       if (tables::WorkArea* schedule = dataTables().find(kScheduleAlias)) DISPLAYACTIVEUSERS(*schedule, MainWindow);
       return true;
-    case DailyKey::Help: showHelpContents(); return true;
+    case DailyKey::Help: oHelpSystem().showContents(); return true;
     case DailyKey::Clear: CLEARAPPOINTMENT(); return true;
     case DailyKey::MoveUp: OKTOMOVE(1) ? MOVEAPPOINTMENTUP() : void(CLINK()); return true;
     case DailyKey::Clink: CLINK(); return true;

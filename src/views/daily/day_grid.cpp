@@ -100,6 +100,7 @@ void COLUMNHEADERS(QWidget* parent) {
   locationFrame->setObjectName("oLocationHeaderFrame");
   gLocationHeader = new ClickStatic(locationFrame, {2, 2}, {291, 20}, st::kText, {}, st::kCenter | st::kVCenter);
   gLocationHeader->setObjectName("oLocationHeader");
+  fitCaptionToBox(gLocationHeader);  // the date and a long location name
   gLocationHeader->lbDown = [](Pos) { runDailyOperation("SKIPADAY", {"-1"}); };
   gLocationHeader->rbDown = [](Pos) { runDailyOperation("SKIPADAY", {"1"}); };
   gLocationHeader->setHelpText("Left/Right Click to Move -/+ 1 Day");

@@ -135,6 +135,7 @@ void makeMainButtons(QWidget* strip) {
   label->setObjectName("oButtonBarName");
   setForeground(label, clr::kDarkBlue);
   setFontName(label, "11.Arial Bold");
+  fitCaptionToBox(label);  // a long name of a person stays readable
   b.nameLabel = label;
 }
 

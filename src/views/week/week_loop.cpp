@@ -53,7 +53,7 @@ void moveIf(int kind, const char* name, const char* what, OperationArgs args = {
   const int c = cursorColumn();
   if (runViewOperation("OKTOMOVE", 2, c, {std::to_string(kind)}))
     runViewOperationOrRefuse(name, 2, c, what, args);
-  else
+  else if (LOCKSTATUS(c) < 2)  // on a locked day the rule has clinked already
     CLINK();
 }
 
@@ -83,7 +83,7 @@ bool runKey(DailyKey action) {
       if (tables::WorkArea* schedule = dataTables().find(kScheduleAlias)) DISPLAYACTIVEUSERS(*schedule, WeekWindow);
       return true;
     case DailyKey::PressClientData: WEEKBUTTONMANAGER(p.buttons.clientData); return true;
-    case DailyKey::Help: showHelpContents(); return true;
+    case DailyKey::Help: oHelpSystem().showContents(); return true;
     case DailyKey::MoveLeft: moveIf(1, "MOVEAPPOINTMENTDAY", "Move Left", {"-1"}); return true;
     case DailyKey::MoveUp: moveIf(2, "MOVEAPPOINTMENTUP", "Move Up"); return true;
     case DailyKey::MoveRight: moveIf(3, "MOVEAPPOINTMENTDAY", "Move Right", {"1"}); return true;

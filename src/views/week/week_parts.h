@@ -24,6 +24,7 @@ class QMenuBar;
 namespace vt {
 
 class MainWindowFrame;
+class PasteBuffer;
 
 namespace week {
 
@@ -86,6 +87,8 @@ int dayCount();
 int cursorColumn();
 int cursorRow();
 ScheduleColumn* column(int c);
+// The loader's and writer's context of day column c (null outside the week).
+const ColumnContext* contextOf(int c);
 const SlotRecord& cursorSlot();
 CursorFacts cursorFacts();
 
@@ -113,6 +116,16 @@ bool SNAP_TO_START(int event, long mp1 = 0);
 bool OFFICEHOURS();
 // Shows the week of `weekStart` (Week_Days recomputed) and loads it (mode 1).
 void showWeek(Date weekStart);
+
+// The week's edits (week_edits.cpp): installed as view 2 of the views' operations.
+void installWeekEdits();
+// OKTOMOVE(kind) of day column c: 1 to the previous day, 2 one row up, 3 to the next day, 4 one
+// row down or longer. A locked day clinks and answers false.
+bool OKTOMOVE(int c, int kind);
+// MOVEAPPOINTMENTDAY(step): the cursor's entry to the previous (-1) or next (1) day column.
+void MOVEAPPOINTMENTDAY(int c, int step);
+// The week's own paste buffer, for the whole run.
+PasteBuffer& weekPasteBuffer();
 
 // The set-up of the window (week_window.cpp).
 void SETUPWEEKLYVIEW();

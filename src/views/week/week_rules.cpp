@@ -40,6 +40,12 @@ WeekLayout weekLayout(Size desktop, int dayCount, bool useLargeFonts, bool large
   return l;
 }
 
+void fitTimeColumn(WeekLayout& l, int dayCount, int needed) {
+  if (needed <= l.timeColWidth || dayCount < 1) return;
+  l.dataColWidth = (l.grid.w - 16 - needed) / dayCount;
+  l.timeColWidth = l.grid.w - 16 - l.dataColWidth * dayCount;
+}
+
 std::string weekTitle(const std::string& systemName, const std::string& personName, Date firstDay) {
   return "  " + systemName + ":  Schedule of " + personName + " for the Week Beginning " + DATETOWORDS(firstDay);
 }

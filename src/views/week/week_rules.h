@@ -38,6 +38,10 @@ struct WeekLayout {
 // preference lUseLargeFont (the columns' widths).
 WeekLayout weekLayout(Size desktop, int dayCount, bool useLargeFonts, bool largeFontPref, bool debugging);
 
+// The time column made wide enough for its labels (`needed` pixels, measured in its font), the day
+// columns sharing what is left; nothing changes when the labels fit already.
+void fitTimeColumn(WeekLayout& layout, int dayCount, int needed);
+
 // SETWEEKWINDOWTITLE's title.
 std::string weekTitle(const std::string& systemName, const std::string& personName, Date firstDay);
 

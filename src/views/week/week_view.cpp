@@ -74,8 +74,6 @@ bool runOrRefuse(const char* name, const char* what, const OperationArgs& args =
   return result;
 }
 
-const ColumnContext& contextOf(int c) { return parts().viewColumns[size_t(c - 1)].context; }
-
 void focusBrowse() {
   if (Browse* b = parts().browse) b->setFocus();
 }
@@ -103,6 +101,11 @@ int cursorRow() {
 ScheduleColumn* column(int c) {
   auto& columns = parts().columns;
   return c >= 1 && c <= int(columns.size()) ? columns[size_t(c - 1)].get() : nullptr;
+}
+
+const ColumnContext* contextOf(int c) {
+  auto& columns = parts().viewColumns;
+  return c >= 1 && c <= int(columns.size()) ? &columns[size_t(c - 1)].context : nullptr;
 }
 
 const SlotRecord& cursorSlot() {
@@ -185,7 +188,8 @@ void LOADWEEKLYSCHEDULE(int mode) {
 }
 
 void SAVEDAILYSCHEDULE(int c) {
-  if (ScheduleColumn* col = column(c)) saveColumn(*col, contextOf(c));
+  ScheduleColumn* col = column(c);
+  if (const ColumnContext* context = contextOf(c); col && context) saveColumn(*col, *context);
 }
 
 int LOCKSTATUS(int c) {

@@ -5,6 +5,8 @@
 #include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
 #include "views/week/week_parts.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
@@ -15,6 +17,7 @@
 #include "app/quit.h"
 #include "app/run_context.h"
 #include "app/settings.h"
+#include "core/qt_text.h"
 #include "data/lookups.h"
 #include "data/todo_list.h"
 #include "platform/gui/colors.h"
@@ -183,9 +186,18 @@ void SETUPWEEKLYVIEW() {
   p.weekStart = weekStartOf(pos.Schedule_Date);
   p.days = WEEKDAYS(p.weekStart, s.Working_Days);
   const int count = int(p.days.size());
-  const WeekLayout l = weekLayout(desktopSize(), count, UseLargeFonts, prefs().lUseLargeFont, runState().Debugging);
+  WeekLayout l = weekLayout(desktopSize(), count, UseLargeFonts, prefs().lUseLargeFont, runState().Debugging);
+  // The time labels are read whole: the time column takes the width of the widest in its font.
+  {
+    const QFont font = fontFromName(prefs().lUseLargeFont ? "12.ArialBold" : "").value_or(QApplication::font());
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const TimePeriod& t : aTimePeriods()) widest = std::max(widest, metrics.horizontalAdvance(toQt(t.label)));
+    fitTimeColumn(l, count, widest + 8);
+  }
   p.dataColWidth = l.dataColWidth;
   p.timeColWidth = l.timeColWidth;
+  installWeekEdits();
 
   auto* window = new MainWindowFrame;
   window->setObjectName("WeekWindow");

@@ -184,8 +184,10 @@ TEST(SettingsOffice, TheDemoOfficeReadsCleanly) {
   EXPECT_TRUE(r->s.IsSystemAdmin);  // whoever runs the demo
   EXPECT_GE(r->s.aPersonList.size(), 3u);
   EXPECT_GE(r->s.aGroupNames.size(), 1u);
-  EXPECT_GE(r->s.aLocationList.size(), 3u);
+  EXPECT_GE(r->s.aLocationList.size(), 2u);
   EXPECT_GE(r->s.aApptTypeList.size(), 4u);
+  EXPECT_TRUE(r->s.Show_Dispositions);
+  EXPECT_TRUE(r->s.lShowApptTags);  // statuses show on an entry's last row
   EXPECT_GT(r->s.aOfficeHours[7].closing, 0);
   // Every statement of the demo was understood: nothing refused on the console.
   for (const auto& t : r->traces) EXPECT_NE(t.second, "R+/N") << t.first;

@@ -131,8 +131,6 @@ TEST(SettingsStatements, TableOfSingleStatements) {
       {"ZipCodeLabel= Postcode", [](const Settings& s) { return s.cStateZipLabel == " Postcode"; }},
       // Mail.
       {"SMTPServer=Mail.Example.COM", [](const Settings& s) { return s.cSMTPServer == "mail.example.com"; }},
-      {"SMTP Copy=server@example.com",
-       [](const Settings& s) { return s.cSMTPServer == "server@example.com" && s.cSMTPCopy.empty(); }},
       {"SMTP From=Reply Desk <Desk@Example.com>",
        [](const Settings& s) { return s.cSMTPFrom == "Reply Desk <desk@example.com>" && s.cSMTPReplyTo.empty(); }},
       {"SMTP ReplyTo=Desk@Example.com", [](const Settings& s) { return s.cSMTPReplyTo == "<desk@example.com>"; }},
@@ -302,10 +300,66 @@ TEST(SettingsStatements, LongLinesWrapAndEveryLineEndingWorks) {
   EXPECT_EQ(w->s.Schedule_Interval, 45);
 }
 
+// Each mail-server statement is chosen by its name; a value holding another statement's keyword
+// (or another statement's keyword of the whole file) goes where the name says.
+TEST(SettingsStatements, TheMailServerStatementIsChosenByItsName) {
+  struct SmtpCase {
+    const char* line;
+    std::string Settings::*member;  // null: the port
+    std::string value;
+  };
+  const std::vector<SmtpCase> cases = {
+      {"SMTP Server=Mail.PasswordLoginPort.test", &Settings::cSMTPServer, "mail.passwordloginport.test"},
+      {"SMTP From=fromage99 <Server@Office.test>", &Settings::cSMTPFrom, "fromage99 <server@office.test>"},
+      {"SMTP Reply=Reply-9 <Login@Office.test>", &Settings::cSMTPReplyTo, "Reply-9 <login@office.test>"},
+      {"SMTP ReplyTo=Port@Office.test", &Settings::cSMTPReplyTo, "<port@office.test>"},
+      {"SMTP Copy=server@example.com", &Settings::cSMTPCopy, "<server@example.com>"},
+      {"SMTP Copy=Copy#1 <From@Office.test>", &Settings::cSMTPCopy, "Copy#1 <from@office.test>"},
+      {"SMTP Login= myLOGIN7Server ", &Settings::cSMTPLogin, "myLOGIN7Server"},
+      {"SMTP Password=Server2024!", &Settings::cSMTPPassword, "Server2024!"},
+      {"smtp pass word = fromage99 ", &Settings::cSMTPPassword, "fromage99"},
+      {"SMTPPASSWORD=Copy#1Reply", &Settings::cSMTPPassword, "Copy#1Reply"},
+      {"SMTP Password=Person=Ann;A1", &Settings::cSMTPPassword, "Person"},
+      {"SMTP Password=ShowToDo", &Settings::cSMTPPassword, "ShowToDo"},
+      {"SMTP Password=NoKelvoPort25", &Settings::cSMTPPassword, "NoKelvoPort25"},
+      {"SMTP Port=587 server", nullptr, "587"},
+  };
+  for (const SmtpCase& c : cases) {
+    auto r = read(c.line);
+    const Settings& s = r->s;
+    const Settings fresh;
+    for (auto m : {&Settings::cSMTPServer, &Settings::cSMTPFrom, &Settings::cSMTPReplyTo, &Settings::cSMTPCopy,
+                   &Settings::cSMTPLogin, &Settings::cSMTPPassword}) {
+      if (m == c.member)
+        EXPECT_EQ(s.*m, c.value) << c.line;
+      else
+        EXPECT_EQ(s.*m, "") << c.line;
+    }
+    EXPECT_EQ(s.nSMTPPort, c.member ? 0 : std::stoi(c.value)) << c.line;
+    EXPECT_TRUE(s.aPersonList.empty()) << c.line;
+    EXPECT_EQ(s.Show_ToDo_List, fresh.Show_ToDo_List) << c.line;
+  }
+}
+
 TEST(SettingsStatements, PasswordsAreMaskedWhereTheTextIsShown) {
   std::string text = "CompanyName=Acme\r\nSMTP Password = s3cr3t\r\nsmtppassword=other\nInterval=20";
   std::string masked = maskSettingsSecrets(text);
   EXPECT_EQ(masked, "CompanyName=Acme\r\nSMTP Password =********\r\nsmtppassword=********\nInterval=20");
+  // Every spelling the reader takes as the password is masked, whatever ends the lines, and an
+  // unchanged mask gives the stored value back.
+  for (const char* spelling : {"SMTP Password=%", "  smtp pass word  =  %", "SMTPPASSWORD==%", "Smtp\tPassword=%",
+                               "SMTP_PASSWORD=%;more", "SMTP Password=% Server"}) {
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+      std::string line = spelling;
+      line.replace(line.find('%'), 1, "Zq-81x");
+      const std::string stored = std::string("CompanyName=Acme") + end + line + end + "Interval=20";
+      EXPECT_EQ(read(stored)->s.cSMTPPassword.substr(0, 6), "Zq-81x") << stored;
+      const std::string shown = maskSettingsSecrets(stored);
+      EXPECT_EQ(shown.find("Zq-81x"), std::string::npos) << shown;
+      EXPECT_NE(shown.find(std::string("CompanyName=Acme") + end), std::string::npos) << shown;
+      EXPECT_EQ(restoreMaskedSecrets(shown, stored), stored);
+    }
+  }
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ TEST_F(ClientEditorInTheProgram, AddsTwoClientsFromTheClientDatabaseButton) {
 
   // John Smith with a home phone, then Save (Alt+S); the form empties for the next client.
   for (int round = 1; round <= 2; ++round) {
+    // Keys typed before the form is empty and the first name has the focus would go astray.
+    ASSERT_TRUE(waitUntil([&] { return event("client form empty " + std::to_string(round)); }, 30)) << log();
     screen.type("John");
     screen.key("Tab");
     screen.type("Smith");

@@ -9,6 +9,9 @@
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 namespace vt {
@@ -99,13 +102,14 @@ class RepairTest : public test::DataFolderTest {
       lines.push_back({text, wait});
       if (text == "Recreating Schedule...") {
         statusWhileRepairing = AUTOREFRESHSTATUS();
-        if (loseWorkMemo) fs::remove(temp / "NewSched.FPT");
+        if (loseWorkMemo) fs::remove(workFolder() / "NewSched.FPT");
       }
     };
     h.ding = [this] { ++dings; };
     h.gong = [this] { ++gongs; };
     h.alert = [this](const std::string& text) { alerts.push_back(text); };
     h.tempFolder = temp;
+    h.workFolder = temp;
     h.safetyFolder = folder.file("Pre-Repair");
     h.clock = [] { return 3600.4; };
     return h;
@@ -117,6 +121,17 @@ class RepairTest : public test::DataFolderTest {
     for (const Line& l : lines)
       if (l.text.rfind("Appending Record", 0) == 0 || l.text.rfind("Skipping Record", 0) == 0) out.push_back(l);
     return out;
+  }
+
+  // The one work folder the repair made in `temp`.
+  fs::path workFolder() const {
+    fs::path found;
+    for (const auto& e : fs::directory_iterator(temp))
+      if (e.is_directory() && e.path().filename().string().rfind("Repair-", 0) == 0) {
+        EXPECT_TRUE(found.empty()) << "a second work folder " << e.path();
+        found = e.path();
+      }
+    return found;
   }
 
   static std::uint32_t recordsIn(const fs::path& table) { return WorkArea::open(table, "Check")->recCount(); }
@@ -182,12 +197,61 @@ TEST_F(RepairTest, SkippedRecordsAreLeftOutAndTheTableIsRebuiltWithItsIndexAfter
       EXPECT_EQ(check->get("Schedule").text(), dayText(n));
     }
   }
-  EXPECT_EQ(recordsIn(temp / "NewSched.DBF"), 8u);
+  EXPECT_EQ(recordsIn(r.workTable), 8u);
 
   // The safety copy is the table as it was, damaged records and all.
   EXPECT_EQ(r.safetyCopy, folder.file("Pre-Repair") / ("VTLData-" + DTOS(Date::today()) + "-3600"));
   EXPECT_EQ(test::ScratchFolder::read(fs::path(r.safetyCopy.string() + ".DBF")), dbfBefore);
   EXPECT_EQ(test::ScratchFolder::read(fs::path(r.safetyCopy.string() + ".FPT")), fptBefore);
+}
+
+// The temporary folder is everyone's: a skip list another account could have written there is no
+// skip list, and the work table (the whole schedule) goes into a private folder of the user's.
+TEST_F(RepairTest, APlantedSkipListChangesNothingAndTheWorkTableIsPrivate) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  const fs::path list = temp / "SkipList.Txt";
+  folder.write("elsewhere/mine.txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::uint32_t copied;
+  };
+  const Case cases[] = {
+      {"owned by nobody",
+       [&] {
+         folder.write("tmp/SkipList.Txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+         ASSERT_EQ(::chown(list.c_str(), 65534, 65534), 0);
+       },
+       10},
+      {"a link to the user's own list", [&] { fs::create_symlink(folder.file("elsewhere/mine.txt"), list); }, 10},
+      {"writable by the group",
+       [&] {
+         folder.write("tmp/SkipList.Txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+         fs::permissions(list, fs::perms::group_write, fs::perm_options::add);
+       },
+       10},
+      {"the user's own", [&] { folder.write("tmp/SkipList.Txt", "2\n4\n"); }, 8},
+  };
+  for (const Case& c : cases) {
+    fs::remove(list);
+    c.plant();
+    lines.clear();
+    dings = 0;
+    RepairResult r = repairScheduleTable(hooks());
+    EXPECT_EQ(r.outcome, RepairOutcome::Rebuilt) << c.what;
+    EXPECT_EQ(r.copied, c.copied) << c.what;
+    EXPECT_EQ(dataTables().select("Schedule").recCount(), c.copied) << c.what;
+    const bool listed = !lines.empty() && lines[0].text.rfind("Skipping", 0) == 0;
+    EXPECT_EQ(listed, c.copied == 8) << c.what;
+    EXPECT_EQ(r.workTable.parent_path(), workFolder()) << c.what;
+    struct stat st {};
+    ASSERT_EQ(::lstat(r.workTable.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << c.what;
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(recordsIn(r.workTable), c.copied) << c.what;
+    EXPECT_FALSE(fs::exists(temp / "NewSched.DBF"));
+  }
 }
 
 TEST_F(RepairTest, AListedNumberPastTheEndOnlyMovesWhereTheStepsBegin) {
@@ -221,7 +285,7 @@ TEST_F(RepairTest, ARecordThatCannotBeCopiedGoesToTheErrorHandlerAndLeavesTheTab
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0], repairCopyFailedText(3));
   EXPECT_EQ(test::ScratchFolder::read(folder.file("VTLData.DBF")), dbfBefore);
-  EXPECT_EQ(recordsIn(temp / "NewSched.DBF"), 2u);
+  EXPECT_EQ(recordsIn(r.workTable), 2u);
   EXPECT_FALSE(fs::exists(folder.file("Pre-Repair")));
   EXPECT_EQ(dataTables().select("Schedule").recCount(), 10u);
 }
@@ -254,7 +318,7 @@ TEST_F(RepairTest, AMissingTemporaryFolderGoesToTheErrorHandlerBeforeAnythingCha
     EXPECT_EQ(boxes[0].buttons, (std::vector<std::string>{"Abort", "Retry", "Ignore"}));
     if (c.outcome == RepairOutcome::WorkTableFailed) {
       ASSERT_EQ(alerts.size(), 1u);
-      EXPECT_EQ(alerts[0], repairWorkTableText(temp / "NewSched.DBF"));
+      EXPECT_EQ(alerts[0], repairWorkTableText(temp / "Repair-XXXXXX" / "NewSched.DBF"));
       EXPECT_EQ(test::ScratchFolder::read(folder.file("VTLData.DBF")), dbfBefore);
       EXPECT_TRUE(recordLines().empty());
     } else {
@@ -294,7 +358,7 @@ TEST_F(RepairTest, AnotherStationHoldingTheTableStopsTheRepairBeforeAnyChange) {
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0], repairTableInUseText());
   EXPECT_EQ(test::ScratchFolder::read(folder.file("VTLData.DBF")), dbfBefore);
-  EXPECT_EQ(recordsIn(temp / "NewSched.DBF"), 8u);  // the full copy is kept
+  EXPECT_EQ(recordsIn(r.workTable), 8u);  // the full copy is kept
   EXPECT_NE(dataTables().find("Schedule"), nullptr);
   EXPECT_TRUE(exists("VTLData.CDX"));
 }
@@ -318,7 +382,7 @@ TEST_F(RepairTest, EmptyAndDeletedRecordsAreCopiedAndThenDroppedAndASecondRunSta
     EXPECT_EQ(r.outcome, RepairOutcome::Rebuilt) << run;
     // An empty skip list: every record is copied, each with a wait.
     for (const Line& l : recordLines()) EXPECT_TRUE(l.wait) << l.text;
-    EXPECT_EQ(recordsIn(temp / "NewSched.DBF"), run == 1 ? 10u : 8u) << run;
+    EXPECT_EQ(recordsIn(r.workTable), run == 1 ? 10u : 8u) << run;
     EXPECT_EQ(dataTables().select("Schedule").recCount(), 8u) << run;
   }
 }

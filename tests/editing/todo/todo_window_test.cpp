@@ -115,7 +115,7 @@ TEST_F(ToDoWindowTest, OpensAtItsPlaceWithTheItemsAndRemovesAfterConfirmation) {
   Size size;
   Pos pos;
   std::vector<std::string> shown;
-  bool removeAtStart = true, removeWithSelection = false, removeAfter = true;
+  bool removeAtStart = true, removeOnFocus = false, removeWithSelection = false, removeAfter = true;
   whenModal([&](QWidget* win) {
     title = fromQt(win->windowTitle());
     size = currentSize(win);
@@ -123,6 +123,10 @@ TEST_F(ToDoWindowTest, OpensAtItsPlaceWithTheItemsAndRemovesAfterConfirmation) {
     QListWidget* list = listOf(win);
     shown = entries(list);
     removeAtStart = findButton(win, "~Remove Item")->isEnabled();
+    // Tabbing into the list makes its first entry current, highlighted: the entry to remove.
+    list->setFocus(Qt::TabFocusReason);
+    pump();
+    removeOnFocus = list->currentRow() == 0 && findButton(win, "~Remove Item")->isEnabled();
     list->setCurrentRow(1);
     pump();
     removeWithSelection = findButton(win, "~Remove Item")->isEnabled();
@@ -145,6 +149,7 @@ TEST_F(ToDoWindowTest, OpensAtItsPlaceWithTheItemsAndRemovesAfterConfirmation) {
   EXPECT_EQ(size, (Size{300, 310}));
   EXPECT_EQ(pos, (Pos{120, 300}));
   EXPECT_FALSE(removeAtStart);
+  EXPECT_TRUE(removeOnFocus);
   EXPECT_TRUE(removeWithSelection);
   EXPECT_FALSE(removeAfter);
   ASSERT_EQ(confirmations.size(), 2u);

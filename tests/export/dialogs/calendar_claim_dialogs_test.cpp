@@ -92,6 +92,26 @@ TEST_F(CalendarClaimDialogs, ThePeriodGoesToTheChosenFile) {
   EXPECT_EQ(offered, "");
 }
 
+// The offered file name comes from the person's name, but never names another folder.
+TEST_F(CalendarClaimDialogs, TheOfferedFileNameIsAPlainName) {
+  struct NameCase {
+    const char* person;
+    const char* offered;
+  };
+  for (const NameCase& c : {NameCase{"a/b", "a_b.VCS"}, NameCase{"../..\\x", ".._.._x.VCS"},
+                            NameCase{"Ann\tLee\n", "Ann_Lee_.VCS"}, NameCase{"Jane Doe", "Jane Doe.VCS"}}) {
+    currentPosition() = {c.person, "JANEDOE0", d};
+    std::string offered = "(none)";
+    saveFileDialogAnswer() = [&](const SaveFileRequest&) {
+      offered = saveFileDialogDefaultName();
+      return std::optional<std::filesystem::path>();
+    };
+    whenModal([](QWidget* box) { clickButton(box, "~Start"); });
+    PDAEXPORT();
+    EXPECT_EQ(offered, c.offered) << c.person;
+  }
+}
+
 TEST_F(CalendarClaimDialogs, ClaimCodesAreCompactedAndWritten) {
   s.cClientExchangeFolder = folder.path().string();
   apply();

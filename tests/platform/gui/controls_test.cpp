@@ -5,13 +5,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <vector>
 
+#include "platform/gui/click_static.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/widgets.h"
 
@@ -74,6 +77,26 @@ TEST(CallbackSlots, ADialogsCloseSlotIsItsOnClose) {
   setCallbackSlot(&dialog, CallbackSlot::Close, own);
   dialog.close();
   EXPECT_EQ(closes, 1);
+}
+
+TEST(ClickStatic, ADisabledPictureKeepsItsShapes) {
+  // The pale "no notes" page: a light fill inside a dark outline.
+  QWidget window;
+  window.resize(100, 100);
+  ClickStatic icon(&window, {10, 10}, {28, 28}, st::kIcon, {}, 0, 1250);
+  window.show();
+  // The pixels that stand out from the background (the corner, outside the page).
+  const auto shapePixels = [](const QImage& image) {
+    const int background = qGray(image.pixel(0, 0));
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += std::abs(qGray(image.pixel(x, y)) - background) > 40;
+    return n;
+  };
+  const int enabled = shapePixels(icon.grab().toImage());
+  ASSERT_GT(enabled, 20);
+  icon.setEnabled(false);
+  EXPECT_GE(shapePixels(icon.grab().toImage()), enabled * 9 / 10);
 }
 
 TEST(Controls, ClassMemberAndTreeTests) {

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -174,6 +175,65 @@ TEST(Dialog, TimeOutAndCloseBox) {
   EventLoop loop(&dialog);
   AppEvent e = loop.next(2);
   EXPECT_EQ(e.number, ev::kNone);
+}
+
+// Clicks `button` the way the window system does: through its window, where Qt drops input to a
+// window that a modal window blocks.
+void clickThroughWindow(QPushButton* button) {
+  const QPoint at = button->mapTo(button->window(), button->rect().center());
+  QTest::mouseClick(button->window()->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+TEST(ModalWindow, TheOwnerTakesInputAgainOnceTheModalWindowEnds) {
+  QWidget owner;
+  owner.setGeometry(50, 50, 300, 200);
+  int clicks = 0;
+  auto* button = new QPushButton("Count", &owner);
+  button->setGeometry(10, 10, 100, 30);
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  owner.show();
+  button->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  clickThroughWindow(button);
+  ASSERT_EQ(clicks, 1);
+
+  // Shown the two ways the program's windows are: by the helper, and by a dialog's own loop; and
+  // made modeless while showing, which must not leave the owner blocked either.
+  const std::vector<std::function<void(Dialog&)>> ways{
+      [&](Dialog& box) {
+        ModalWindow modal(&box);
+        EXPECT_TRUE(box.isVisible());
+        clickThroughWindow(button);
+        EXPECT_EQ(clicks, 1) << "a modal window blocks its owner";
+      },
+      [&](Dialog& box) {
+        test::whenModal([&](QWidget*) {
+          box.status = 1;
+          box.loop()->wake();
+        });
+        EXPECT_EQ(box.exec(), 1);
+      },
+      [&](Dialog& box) {
+        setWindowModal(&box, true);
+        box.show();
+        setWindowModal(&box, false);
+        EXPECT_TRUE(box.isVisible());
+        box.hide();
+      },
+  };
+  for (size_t way = 0; way < ways.size(); ++way) {
+    const int before = clicks;
+    {
+      Dialog box(&owner, {100, 100}, {200, 100}, "Modal");
+      ways[way](box);
+      EXPECT_FALSE(box.isVisible()) << way;
+    }
+    clickThroughWindow(button);
+    EXPECT_EQ(clicks, before + 1) << way;
+    if (way < 2) {
+      EXPECT_EQ(QApplication::focusWidget(), button) << way;
+    }
+  }
 }
 
 TEST(Dialog, AnApplicationThatQuitsClosesTheWaitingDialog) {

@@ -1,4 +1,6 @@
 // The layer's tables: key codes, geometry, colour numbers and font names.
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -141,12 +143,33 @@ TEST(Fonts, CompoundNamesParse) {
       {"18.ArialBold", 18, "Arial", true},     {" 8.Arial ", 8, "Arial", false},
   };
   for (const auto& c : cases) {
+    auto name = parseFontName(c.name);
+    ASSERT_TRUE(name) << c.name;
+    EXPECT_EQ(name->pointSize, c.size) << c.name;
+    EXPECT_EQ(name->family, c.family) << c.name;
+    EXPECT_EQ(name->bold, c.bold) << c.name;
     auto font = fontFromName(c.name);
     ASSERT_TRUE(font) << c.name;
-    EXPECT_EQ(font->pointSize(), c.size) << c.name;
-    EXPECT_EQ(font->family().toStdString(), c.family) << c.name;
     EXPECT_EQ(font->bold(), c.bold) << c.name;
   }
+  // Sizes are the desktop's pixels (a point is 96/72 pixel), whatever this screen's resolution,
+  // in the metric twin of the face.
+  struct Twin {
+    const char* name;
+    int pixels;
+    const char* family;
+  } twins[] = {{"8.Arial", 11, "Liberation Sans"},     {"10.Arial Bold", 13, "Liberation Sans"},
+               {"10.Courier", 13, "Liberation Mono"},  {"12.Times New Roman", 16, "Liberation Serif"},
+               {"11.Verdana Bold", 15, "DejaVu Sans"}, {"9.MS Sans Serif", 12, "Liberation Sans"}};
+  for (const auto& t : twins) {
+    auto font = fontFromName(t.name);
+    ASSERT_TRUE(font) << t.name;
+    EXPECT_EQ(font->pixelSize(), t.pixels) << t.name;
+    EXPECT_EQ(QFontInfo(*font).family().toStdString(), t.family) << t.name;
+  }
+  // The twin takes Arial's advance widths: "Arial" is 4097 of Arial's 2048 units to the em, 22.0
+  // pixels at 11 pixels to the em (a pixel either way for rounding per glyph).
+  EXPECT_NEAR(QFontMetrics(*fontFromName("8.Arial")).horizontalAdvance("Arial"), 22, 1);
   EXPECT_FALSE(fontFromName(""));
   EXPECT_FALSE(fontFromName("Arial"));
   EXPECT_FALSE(fontFromName("x.Arial"));

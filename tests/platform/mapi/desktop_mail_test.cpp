@@ -68,6 +68,31 @@ TEST(DesktopMail, WithoutXdgEmailLogOnAndPostFail) {
   EXPECT_EQ(SocMapiIsInit(), 1);
 }
 
+// The working folder is the shared data folder: an xdg-email planted there is never run, however
+// PATH names it.
+TEST(DesktopMail, AnEmptyOrRelativePathEntryNeverFindsTheWorkingFolder) {
+  test::ScratchFolder data;
+  test::ScratchFolder empty;
+  const std::string planted = data.file("xdg-email").string();
+  data.write("xdg-email", "#!/bin/sh\ntouch " + data.file("ran").string() + "\n");
+  std::filesystem::permissions(planted, std::filesystem::perms::owner_all);
+  const std::filesystem::path oldFolder = std::filesystem::current_path();
+  const std::string oldPath = std::getenv("PATH");
+  std::filesystem::current_path(data.path());
+  for (const std::string& path : {":" + empty.path().string(), empty.path().string() + ":", empty.path().string() + "::/nowhere",
+                                  std::string("."), std::string("./"), "bin:" + empty.path().string()}) {
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(findXdgEmail(), "") << path;
+    EXPECT_NE(SocMapiPostMail("a@x.org", "S", "B", "", 0), 0) << path;
+  }
+  // The same program in a folder PATH names absolutely is found.
+  ::setenv("PATH", (empty.path().string() + ":" + data.path().string()).c_str(), 1);
+  EXPECT_EQ(findXdgEmail(), planted);
+  ::setenv("PATH", oldPath.c_str(), 1);
+  std::filesystem::current_path(oldFolder);
+  EXPECT_FALSE(std::filesystem::exists(data.file("ran")));
+}
+
 TEST(DesktopMail, AProgramStillRunningCountsAsHandedOver) {
   test::RecordingMailer mailer(7, true);
   setHandOverWaitMilliseconds(200);

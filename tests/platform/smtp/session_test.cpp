@@ -166,6 +166,48 @@ TEST(SmtpSession, ALoginNeedsTlsAndTheRightPassword) {
   EXPECT_EQ(peer.authLog(), "PLAIN ann failed\n");
 }
 
+TEST(SmtpSession, WithoutALoginMailIsEncryptedWhenOfferedAndAnUntrustedServerIsNamedInTheFailure) {
+  if (!SmtpPeer::canMakeCertificate()) GTEST_SKIP() << "openssl is not installed";
+  SmtpPeer peer(peerOptions(true));
+  ASSERT_TRUE(peer.running());
+  test::ScratchFolder folder;
+  // The peer's certificate is its own: without it named, nothing goes, not even in clear.
+  SmtpOptions o = optionsFor(peer);
+  o.logFile = folder.file("VTLMTPLog.Txt").string();
+  {
+    SmtpSession untrusted(o);
+    const SmtpResult r = untrusted.connect({"", "desk@office.test"}, std::nullopt);
+    EXPECT_EQ(r.code, -60) << r.text;  // the certificate does not verify
+    EXPECT_NE(r.text.find("VANTREL_SMTP_CA_FILE"), std::string::npos) << r.text;
+    EXPECT_FALSE(untrusted.send(note("ann@x.org", "Never in clear")).ok());
+  }
+  const std::string log = test::ScratchFolder::read(folder.file("VTLMTPLog.Txt"));
+  EXPECT_NE(log.find("> STARTTLS"), std::string::npos) << log;
+  EXPECT_EQ(log.find("MAIL FROM"), std::string::npos) << log;
+  // With the certificate trusted the message goes over TLS.
+  o.caFile = peer.certificate().string();
+  {
+    SmtpSession session(o);
+    const SmtpResult c = session.connect({"", "desk@office.test"}, std::nullopt);
+    ASSERT_TRUE(c.ok()) << c.code << " " << c.text;
+    EXPECT_TRUE(session.send(note("ann@x.org", "Encrypted")).ok());
+  }
+  ASSERT_TRUE(peer.waitForMessages(1));
+  const auto got = peer.messages();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0].tls);
+  EXPECT_NE(got[0].data.find("Subject: Encrypted"), std::string::npos);
+  // A server that offers no STARTTLS still takes mail without a login.
+  SmtpPeer plain;
+  ASSERT_TRUE(plain.running());
+  SmtpSession session(optionsFor(plain));
+  ASSERT_TRUE(session.connect({"", "desk@office.test"}, std::nullopt).ok());
+  EXPECT_TRUE(session.send(note("ann@x.org", "Plain")).ok());
+  session.close();
+  ASSERT_TRUE(plain.waitForMessages(1));
+  EXPECT_FALSE(plain.messages()[0].tls);
+}
+
 }  // namespace
 }  // namespace vt::mail
 

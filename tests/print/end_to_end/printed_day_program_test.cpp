@@ -1,6 +1,7 @@
 // A booked day in the running program: the Print menu prints the day sheet and the day summary,
 // and on the appointment's row the client sheet prints, the address goes to the clipboard and a
-// mail is started, as a receptionist does it. Printing goes to PDF files (VT_PRINT_PDF), the
+// mail is started, as a receptionist does it; the week window prints the shown week from its Print
+// menu and its print button. Printing goes to PDF files (VT_PRINT_PDF), the
 // mail program is a recording xdg-open, the clipboard is read with xclip.
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/run_context.h"
 #include "core/date.h"
 #include "pdf_text.h"
 #include "platform/tables/cdx_index.h"
@@ -35,30 +37,13 @@ class PrintedDayInTheProgram : public ::testing::Test {
                         "Person=Ann Lee;LEEA\r\n");
   }
   std::string log() const { return screen.events(); }
-  bool showing(const std::string& id) const {
-    return screen.xdotool("search --onlyvisible --name ''").find(id + "\n") != std::string::npos;
-  }
-  bool pressUntilGone(const std::string& id, const std::string& keys) const {
-    for (int tries = 0; tries < 6; ++tries) {
-      screen.xdotool("windowfocus --sync " + id);
-      screen.key(keys);
-      if (waitUntil([&] { return !showing(id); }, 5)) return true;
-    }
-    return false;
-  }
-  // The first start makes the tables and asks for the configuration once.
+  // The first start makes the tables.
   void firstStart() {
     auto first = screen.start();
-    const std::string alert = screen.window(first->pid(), "An Important Message");
-    ASSERT_FALSE(alert.empty()) << log();
-    ASSERT_TRUE(pressUntilGone(alert, "Return"));
-    const std::string editor = screen.window(first->pid(), "Configuration File");
-    ASSERT_FALSE(editor.empty()) << log();
-    ASSERT_TRUE(pressUntilGone(editor, "Escape"));
-    ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
+    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << log();
     first->stop(SIGTERM);
   }
-  // John Smith on file, and booked today at 8:00 for 40 minutes in Ann Lee's day.
+  // John Smith on file, and booked at 8:00 for 40 minutes in Ann Lee's day (today unless told).
   void bookTheDay() {
     {
       auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
@@ -72,13 +57,16 @@ class PrintedDayInTheProgram : public ::testing::Test {
       for (const auto& [name, value] : fields) clients->put(name, Value(std::string(value)));
       clients->unlock();
     }
+    bookJohnSmith(Date::today());
+  }
+  void bookJohnSmith(Date day) {
     auto days = WorkArea::open(screen.data().file("VTLData.DBF"), "Schedule");
     tables::openStructuralIndex(*days);
     const std::string F(1, dayrec::kFieldEnd), T(1, dayrec::kTokenEnd);
     const std::string text = dayrec::stampToken("45296.37") + T + dayrec::locationToken(1) + T + "480" + F +
                              "SMTH0001" + F + "1" + F + "40" + F + "Bring the X-rays" + F + "ANN\x92" "12/01/09" + F +
                              F + F + " " + F + T;
-    ASSERT_EQ(ScheduleStore(*days).storeDay("LEEA0000", Date::today(), text, nullptr), StoreOutcome::Stored);
+    ASSERT_EQ(ScheduleStore(*days).storeDay("LEEA0000", day, text, nullptr), StoreOutcome::Stored);
   }
   std::filesystem::path job(int n) const {
     char name[32];
@@ -112,7 +100,7 @@ TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
   screen.screenshot("printed-day-daily-view.png");
 
   // Print menu (the fourth title of the menu bar): "Print Daily Schedule", then "Print Daily Summary".
-  auto printMenu = [&](const std::string& keys) { screen.openMenu(program->pid(), main, 210, 8, 1, keys); };
+  auto printMenu = [&](const std::string& keys) { screen.openMenu(program->pid(), main, 176, 8, 1, keys); };
   printMenu("Down Return");
   ASSERT_TRUE(printed(1)) << log();
   printMenu("Down Down Return");
@@ -152,6 +140,40 @@ TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
   slotMenu(12, nullptr);
   EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(opened); }, 30)) << log();
   EXPECT_EQ(ScratchFolder::read(opened), "mailto:john@example.com\n");
+  program->stop(SIGTERM);
+}
+
+// The week window: "Print Weekly Schedule", first in its Print menu, and its print button (211)
+// print the shown week of the person.
+TEST_F(PrintedDayInTheProgram, TheWeekWindowPrintsTheShownWeekFromItsMenuAndItsButton) {
+  firstStart();
+  bookTheDay();
+  // Whatever weekday today is, the shown working week holds some of these days.
+  for (int d = -6; d <= 7; ++d)
+    if (d != 0) bookJohnSmith(Date::today() + d);
+  std::filesystem::create_directories(screen.data().path() / "printed");
+  screen.data().write("UserData/" + GETUSERNAME() + ".CFG", "Vantrel Preferences 1\r\nRestore_View N 2\r\n");
+
+  screen.clearEvents();
+  auto program = screen.start({{"VT_PRINT_PDF", (screen.data().path() / "printed").string() + "/"}});
+  ASSERT_TRUE(waitUntil([&] { return screen.event("week view"); }, 90)) << log();
+  const std::string week = screen.window(program->pid(), "Schedule of Ann Lee");
+  ASSERT_FALSE(week.empty()) << log();
+  screen.screenshot("printed-week-window.png");
+
+  // The menu bar: File, the person menu, Print, Help.
+  screen.openMenu(program->pid(), week, 131, 8, 1);
+  screen.screenshot("printed-week-print-menu.png");
+  screen.key("Down Return");
+  ASSERT_TRUE(printed(1)) << log();
+  // The print button, the last but one of the left side's buttons here (no groups, no to-do list).
+  screen.xdotool("mousemove --window " + week + " 382 40 click 1");
+  ASSERT_TRUE(printed(2)) << log();
+  for (int n : {1, 2}) {
+    const std::string sheet = pdfText(job(n));
+    for (const char* shown : {"Schedule of Ann Lee for the Week Beginning", "Smith, John", "Page 1"})
+      EXPECT_NE(sheet.find(shown), std::string::npos) << n << ": " << shown << "\n" << sheet;
+  }
   program->stop(SIGTERM);
 }
 

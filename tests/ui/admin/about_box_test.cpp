@@ -126,6 +126,28 @@ TEST_F(AboutBoxTest, WebSiteKeyOpensThePageAndQuickUpdateKeysKeepTheBoxOpen) {
   EXPECT_EQ(opened, std::vector<std::string>{"https://vantrel.example/start"});
 }
 
+// Applying an update file changes the schedule and the clients: a view-only user gets a clink.
+TEST_F(AboutBoxTest, AViewOnlyUserCannotApplyAQuickUpdate) {
+  Settings s = settings();
+  s.IsViewOnly = true;
+  installSettings(s);
+  auto sounds = std::make_shared<RecordingSoundOutput>();
+  installCommonServices(sounds);
+  bool openAfterwards = false;
+  test::whenModal([&](QWidget* box) {
+    test::pressKey(box, key::kCtrl + key::kShift + key::fKey(4));
+    openAfterwards = box->isVisible() && QApplication::activeModalWidget() == box;
+    test::pressKey(box, key::kCtrl + key::kShift + key::fKey(3));
+    test::pressKey(box, key::kEsc);
+  });
+  admin::ABOUTBOX();
+  EXPECT_EQ(hooks, std::vector<std::string>{"send open"});  // looking at the data is still allowed
+  EXPECT_TRUE(openAfterwards);
+  bool clinked = false;
+  for (const auto& e : sounds->entries()) clinked = clinked || e.file.contains("Update.Wav", Qt::CaseInsensitive);
+  EXPECT_TRUE(clinked);
+}
+
 TEST_F(AboutBoxTest, CreditOpensTheAuthorWindowWhosePictureSwitchesOnRightClicks) {
   std::vector<int> pictures;
   std::string authorTitle;

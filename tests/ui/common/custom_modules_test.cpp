@@ -92,7 +92,11 @@ TEST_F(CustomModules, WhatCannotBeLoadedIsNamedAndTouchesNoThread) {
       {"nomod", "Record"},
       {"Recall", "NoSuchFunction"},
       {"../Recall", "Record"},
+      {"Linked", "Record"},  // a symbolic link to a real module elsewhere
   };
+  test::ScratchFolder elsewhere;
+  std::filesystem::copy_file(VT_TEST_MODULE, elsewhere.file("Real.so"));
+  std::filesystem::create_symlink(elsewhere.file("Real.so"), data.file("Linked.so"));
   for (const Case& c : cases) {
     const std::string notice = noticeDuring([&] { RUNCUSTOMMODULE(c.module, c.function, "ARG"); });
     EXPECT_EQ(notice, "Could Not Load \"" + data.path().string() + "/" + c.module + ".so\"")

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -160,6 +161,18 @@ TEST_F(MemoEditorTest, CloseBoxLeavesTheFileAsItWas) {
   EXPECT_EQ(shown, "ADMINISTRATOR=Ann\nVIEWONLY=Ann;Bob\n  ");
   EXPECT_EQ(test::ScratchFolder::read(*r.cFile), bytes);
   EXPECT_TRUE(r.aPos.has_value());
+}
+
+TEST_F(MemoEditorTest, ALineWiderThanTheBoxCanBeScrolledTo) {
+  MemoEditorRequest r = settingsFile("Location=2=" + std::string(120, 'R') + ";4\r\nInterval=20\r\n");
+  bool scrollable = false;
+  test::whenModal([&](QWidget* box) {
+    QPlainTextEdit* memo = memoOf(box);
+    scrollable = memo->horizontalScrollBar()->isVisible() && memo->horizontalScrollBar()->maximum() > 0;
+    postAppEvent(ev::kClose, 0, box);
+  });
+  EXPECT_FALSE(MEMOEDITOR(r));
+  EXPECT_TRUE(scrollable);
 }
 
 TEST_F(MemoEditorTest, SaveWaitsForAChangeAndBytesComeBackAsTheyWere) {

@@ -64,6 +64,50 @@ TEST(ClientTableDirectory, NamesCitiesAndPhonesFromTheClientTable) {
   EXPECT_FALSE(directory.find("SMTH", facts));       // the key must match whole
 }
 
+TEST(ClientTableDirectory, PrimaryPhoneAndNoteMark) {
+  test::ScratchFolder folder;
+  const auto path = folder.file("Clients.DBF");
+  WorkArea::create(path, {{"ClientID", 'C', 8, 0}, {"FirstName", 'C', 30, 0}, {"LastName", 'C', 25, 0},
+                          {"DayPhone", 'C', 14, 0}, {"BusPhone", 'C', 14, 0}, {"City", 'C', 40, 0},
+                          {"CellPhone", 'C', 14, 0}, {"Fax", 'C', 14, 0}, {"Comments", 'M', 10, 0}});
+  auto area = WorkArea::open(path, "Clients");
+  auto add = [&](const char* id, const char* cell, const char* comments) {
+    ASSERT_TRUE(area->appendBlank());
+    area->put("ClientID", Value(id));
+    area->put("LastName", Value("Smith"));
+    area->put("DayPhone", Value("5551234567"));
+    area->put("CellPhone", Value(cell));
+    area->put("Comments", Value(comments));
+    area->unlock();
+  };
+  add("NOTE0001", "5559876543", "Prefers mornings.");
+  add("BARE0001", "", "  ");
+
+  ClientTableDirectory::Options options;
+  options.primaryPhone = 3;  // the cell phone
+  ClientTableDirectory directory(*area, options);
+  EXPECT_EQ(PRIMARYPHONE("NOTE0001", directory), " 5559876543");
+  EXPECT_EQ(PRIMARYPHONE("BARE0001", directory), "");  // no cell phone: the others are not consulted
+  EXPECT_EQ(PRIMARYPHONE("NOPE0001", directory), "");
+
+  ClientFacts facts;
+  ASSERT_TRUE(directory.find("NOTE0001", facts));
+  EXPECT_EQ(CLIENTNOTETAG(&facts), "\xFC");
+  ASSERT_TRUE(directory.find("BARE0001", facts));
+  EXPECT_EQ(CLIENTNOTETAG(&facts), "");
+  EXPECT_EQ(CLIENTNOTETAG(nullptr), "");
+
+  // A client table without a notes field marks nobody.
+  const auto plainPath = folder.file("Plain.DBF");
+  auto plain = clientTable(plainPath);
+  ASSERT_TRUE(plain->appendBlank());
+  plain->put("ClientID", Value("SMTH0001"));
+  plain->unlock();
+  ClientTableDirectory plainDirectory(*plain, options);
+  ASSERT_TRUE(plainDirectory.find("SMTH0001", facts));
+  EXPECT_FALSE(facts.hasNotes);
+}
+
 TEST(ClientFactsCache, EachClientIsReadOnceUntilCleared) {
   test::ScratchFolder folder;
   auto path = folder.file("Clients.DBF");

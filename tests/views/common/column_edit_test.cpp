@@ -43,6 +43,7 @@ TEST_F(EditTest, MayMoveFollowsLocksClaimsAndNeighbours) {
     int row;
     int direction;
     bool expected;
+    bool locationLockRefusesClients = true;  // false: the week's and group's rule
   };
   std::string appt5 = entry(at(5), "SMTH0001", 1, 40);
   std::vector<Case> cases = {
@@ -61,10 +62,14 @@ TEST_F(EditTest, MayMoveFollowsLocksClaimsAndNeighbours) {
       {"locked location lets a break move", entry(at(5), "%Break 1", 0, 60), false, 101, 5, 2, true},
       {"locked day holds tasks", entry(at(5), "%Task005", 0, 20, "Call"), true, 1, 5, 1, false},
       {"unknown direction", appt5, false, 1, 5, 3, false},
+      {"week: appointment on its locked location moves up", appt5, false, 101, 5, 1, true, false},
+      {"week: ... and grows", appt5, false, 101, 5, 2, true, false},
+      {"week: ... but not into a booked row", appt5 + entry(at(7), "DOEJ0001", 1, 20), false, 101, 5, 2, false, false},
+      {"week: a locked day still holds it", appt5, true, 101, 5, 1, false, false},
   };
   for (const Case& c : cases) {
     load(c.entries, c.dayLocked, c.location);
-    EXPECT_EQ(mayMoveEntry(column, s, c.row, c.direction), c.expected) << c.what;
+    EXPECT_EQ(mayMoveEntry(column, s, c.row, c.direction, c.locationLockRefusesClients), c.expected) << c.what;
   }
   // Rows outside office hours are closed: a Saturday entry at opening cannot move up.
   column.date = test::saturday();
@@ -91,6 +96,69 @@ TEST_F(EditTest, MovedTaskTakesTheKeyOfItsNewFirstRowAndEveryFieldTravels) {
   EXPECT_EQ(back.rows[5].statusBy, "bob");
   EXPECT_EQ(back.rows[5].bookedBy, "ann");
   EXPECT_EQ(back.rows[5].typeIndex, 2);
+}
+
+TEST_F(EditTest, EntriesMoveToTheSameRowsOfAnotherColumnWhenThatDayTakesThem) {
+  ScheduleColumn other;
+  other.personCode = "SMITH000";
+  other.date = test::monday() + 1;
+  auto loadOther = [&](const std::string& entries, bool dayLocked = false, long location = 1) {
+    readDayIntoColumn(other, header("45296.40", location, dayLocked) + entries, s, &clients);
+  };
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string target;
+    bool targetDayLocked;
+    long targetLocation;  // 101 is a locked location
+    bool expected;
+  };
+  const std::string appt = entry(at(12), "SMTH0001", 1, 60);
+  const std::string task = entry(at(12), "%Task012", 0, 60, "Call");
+  const std::vector<Case> cases = {
+      {"appointment to a free day", appt, "", false, 1, true},
+      {"appointment to a locked location", appt, "", false, 101, false},
+      {"task to a locked location", task, "", false, 101, true},
+      {"task to a locked day", task, "", true, 1, false},
+      {"a booked third row refuses", appt, entry(at(14), "DOEJ0001", 1, 20), false, 1, false},
+      {"a free row does not move", "", "", false, 1, false},
+      {"a claimed entry does not move", entry(at(12), "SMTH0001", 1, 60, "", "", "ann", kClaim), "", false, 1, false},
+  };
+  for (const Case& c : cases) {
+    load(c.source);
+    loadOther(c.target, c.targetDayLocked, c.targetLocation);
+    EXPECT_EQ(mayMoveEntryToColumn(column, other, s, 12), c.expected) << c.what;
+  }
+  // A Saturday's rows before 09:00 are closed: an entry at 08:20 cannot go there.
+  load(entry(at(2), "SMTH0001", 1, 20));
+  other.date = test::saturday();
+  loadOther("");
+  EXPECT_FALSE(mayMoveEntryToColumn(column, other, s, 2));
+  EXPECT_FALSE(moveEntryToColumn(column, other, s, 2));
+  EXPECT_EQ(shape(2, 2), "SMTH0001/20") << "a refused move changes nothing";
+
+  // A three-row task keeps its key and every field; the rows it left are free records.
+  other.date = test::monday() + 1;
+  load(task);
+  loadOther("");
+  ASSERT_TRUE(moveEntryToColumn(column, other, s, 12));
+  EXPECT_EQ(shape(12, 14), ". . .");
+  EXPECT_TRUE(row(12) == SlotRecord{}) << "a vacated row is a free record";
+  std::swap(column, other);
+  EXPECT_EQ(shape(11, 15), ". %Task012/60 %Task012/-1 %Task012/-2 .");
+  EXPECT_EQ(row(12).notes, "Call");
+  // The same task moved up or down takes the key of its new first row.
+  loadOther("");
+  load(task);
+  moveEntryUp(column, s, 12);
+  EXPECT_EQ(shape(11, 13), "%Task011/60 %Task011/-1 %Task011/-2");
+  load(task);
+  moveEntryDown(column, s, 12);
+  EXPECT_EQ(shape(13, 15), "%Task013/60 %Task013/-1 %Task013/-2");
+  // Breaks keep theirs.
+  load(entry(at(12), "%Break01", 0, 60));
+  moveEntryUp(column, s, 12);
+  EXPECT_EQ(shape(11, 14), "%Break01/60 %Break01/-1 %Break01/-2 .");
 }
 
 TEST_F(EditTest, StretchAndShortenKeepTheTagOnTheLastRow) {
@@ -121,6 +189,12 @@ TEST_F(EditTest, StretchAndShortenKeepTheTagOnTheLastRow) {
   EXPECT_EQ(shape(3, 4), "SMTH0001/15 .");
   EXPECT_EQ(shortenEntry(column, s, 3, &clients), EditCue::Clink);
   EXPECT_EQ(shape(3, 4), "SMTH0001/15 .");
+  // A locked day takes no shortening, from the keyboard either.
+  s.interval = 20;
+  s.rowCount = ColumnSettings::rowsFor(20, 480, 1080);
+  load(entry(at(5), "SMTH0001", 1, 40), true);
+  EXPECT_EQ(shortenEntry(column, s, 5, &clients), EditCue::Clink);
+  EXPECT_EQ(shape(5, 6), "SMTH0001/40 SMTH0001/-1");
 }
 
 TEST_F(EditTest, ClearFreesOneEntryAndAnswersFreeRowsAndLockedDays) {

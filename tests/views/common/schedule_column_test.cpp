@@ -1,4 +1,5 @@
 #include "views/common/schedule_column.h"
+#include "views/common/column_edit.h"
 
 #include "fixtures.h"
 #include "scratch_folder.h"
@@ -168,7 +169,22 @@ TEST_F(ColumnTest, TagsOnTheLastRow) {
        entry(640, "SMTH0001", 1, 20));
   EXPECT_EQ(row(2).text, " ");
   EXPECT_EQ(row(3).text, " 1:00 Exam");
-  EXPECT_EQ(row(6).text, " 0:40");
+  EXPECT_EQ(row(6).text, " ") << "a task of an hour or less shows no length";
+}
+
+TEST_F(ColumnTest, ATaskOrBreakReadsBackAsItWasWritten) {
+  // The last row of a block as the task editor and the break insert write it, and as a reload of
+  // the saved day shows it, for blocks under, at and over an hour.
+  s.showApptTags = true;
+  s.showDurations = true;
+  for (const char* key : {"%Task001", "%Break01"}) {
+    for (long minutes : {40L, 60L, 80L, 120L}) {
+      const int rows = static_cast<int>(minutes / s.interval);
+      read(header() + entry(480, key, 0, minutes, "T\xF7"));
+      EXPECT_EQ(row(rows).text, SLOTBREAKTEXT(rows, rows, "T", minutes, s)) << key << " " << minutes;
+      EXPECT_EQ(row(rows).text == " ", minutes < 60) << key << " " << minutes;
+    }
+  }
 }
 
 TEST_F(ColumnTest, ADayWithoutLockTokenIsNotLocked) {

@@ -181,6 +181,48 @@ TEST_F(DayGridTest, SelectingARowStartsTheEditManagerAndRightClickTheSlotMenu) {
   EXPECT_TRUE(dailyOperationTrail()[2].ends_with(", 5)"));
 }
 
+// The cursor row as drawn: a picture of the grid with the cursor on `row`, kept as a file where
+// VT_SCREENSHOTS names a folder.
+QImage gridWithCursorOn(Browse* browse, int row, const std::string& name) {
+  browse->cargo = row;
+  browse->stabilize();
+  QImage picture = browse->viewport()->grab().toImage();
+  if (const char* keep = std::getenv("VT_SCREENSHOTS"))
+    picture.save(QString::fromStdString(std::string(keep) + "/" + name + ".png"));
+  return picture;
+}
+
+// The cursor on `row` has a frame, black outside and white inside, whatever the row's colours;
+// without the cursor the row has none.
+void expectFramedCursor(Browse* browse, int row, const std::string& kind) {
+  const QRect cell = browse->visualRect(browse->model()->index(row - 1, 1));
+  const QImage with = gridWithCursorOn(browse, row, "cursor-on-" + kind);
+  const QImage without = gridWithCursorOn(browse, row == 5 ? 6 : 5, "cursor-off-" + kind);
+  const int x = cell.center().x();
+  EXPECT_EQ(with.pixelColor(x, cell.top()), QColor(Qt::black)) << kind;
+  EXPECT_EQ(with.pixelColor(x, cell.top() + 1), QColor(Qt::white)) << kind;
+  EXPECT_EQ(with.pixelColor(x, cell.bottom()), QColor(Qt::black)) << kind;
+  EXPECT_EQ(with.pixelColor(x, cell.bottom() - 1), QColor(Qt::white)) << kind;
+  EXPECT_EQ(with.pixelColor(cell.right(), cell.center().y()), QColor(Qt::black)) << kind;
+  EXPECT_NE(without.pixelColor(x, cell.top()), QColor(Qt::black)) << kind;
+}
+
+TEST_F(DayGridTest, TheCursorShowsOnEveryKindOfRow) {
+  // The break's colour is the cursor's own (pink): a cursor drawn by its colour alone vanishes.
+  ASSERT_EQ(officeSettings().aDayBreaks.front().color, 3);
+  showStoredDay(storedDay() + entry(780, "%Task019", 0, 40, "Inventory\xF7"));
+  ASSERT_EQ(cell(19, 2), " Inventory");
+  ASSERT_EQ(colours(2), (std::pair<long, long>{1, -2}));
+  for (auto [kind, row] : {std::pair{"appointment", 7}, {"break", 13}, {"task", 19}, {"closed", 2}})
+    expectFramedCursor(browse(), row, kind);
+}
+
+TEST_F(DayGridTest, TheCursorShowsOnALockedDay) {
+  showStoredDay(dayrec::stampToken("45296.37") + T + dayrec::locationToken(2) + T + dayrec::lockToken() + T);
+  ASSERT_EQ(LOCKSTATUS(), 2);
+  expectFramedCursor(browse(), 5, "locked");
+}
+
 TEST_F(DayGridTest, LargeFontsMakeTheBrowseShorter) {
   panel = new QWidget(window.get());
   panel->setGeometry(6, 480 - 8 - 367, 620, 367);

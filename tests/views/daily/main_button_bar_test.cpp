@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "platform/gui/fonts.h"
 #include "platform/gui/geometry.h"
 #include "ui/common/display.h"
 #include "views/daily/main_button_bar.h"
@@ -63,7 +64,7 @@ TEST_F(ButtonBarTest, AdministratorWithToDoListAndNoGroups) {
   EXPECT_EQ(currentSize(b.nameLabel), (Size{628 - 398, 32}));
   EXPECT_EQ(b.nameLabel->text(), "Ann Smith");
   EXPECT_EQ(b.nameLabel->font().bold(), true);
-  EXPECT_EQ(b.nameLabel->font().pointSize(), 11);
+  EXPECT_EQ(b.nameLabel->font(), *fontFromName("11.Arial Bold"));
 }
 
 TEST_F(ButtonBarTest, GroupsAndAPlainUser) {

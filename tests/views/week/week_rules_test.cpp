@@ -51,6 +51,12 @@ TEST(WeekRules, Layout) {
   EXPECT_EQ(l.frame.h, 911);
   EXPECT_EQ(l.dataColWidth, 219);
   EXPECT_EQ(l.timeColWidth, 137);
+  l = weekLayout({1280, 1024}, 5, false, false, false);
+  fitTimeColumn(l, 5, 120);  // labels that need 120 pixels
+  EXPECT_EQ(l.timeColWidth, 122);
+  EXPECT_EQ(l.dataColWidth, 222);
+  fitTimeColumn(l, 5, 100);  // that fit already
+  EXPECT_EQ(l.timeColWidth, 122);
   l = weekLayout({1280, 1024}, 1, false, false, true);  // one day; the console takes 40 %
   EXPECT_EQ(l.windowPos.x, 512);
   EXPECT_EQ(l.window.w, 768);

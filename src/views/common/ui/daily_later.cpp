@@ -154,6 +154,5 @@ void PRINTCLIENTDATA(const SlotRecord& slot) { runOrRefuse("PRINTCLIENTDATA", "P
 void UPDATECLIENTDATABASE(QWidget*, bool closeAfterSave, const std::string& key) {
   runOrRefuse("UPDATECLIENTDATABASE", "Client Database", {"MainWindow", closeAfterSave ? "true" : "false", key});
 }
-void showHelpContents() { runOrRefuse("SHOWHELPCONTENTS", "Help"); }
 
 }  // namespace vt

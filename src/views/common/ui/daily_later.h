@@ -87,7 +87,5 @@ void DISPLAYCLIENTSUMMARY(QWidget* owner, const SlotRecord& slot);
 void SENDCLIENTMAIL(const SlotRecord& slot, QWidget* owner);
 void PRINTCLIENTDATA(const SlotRecord& slot);
 void UPDATECLIENTDATABASE(QWidget* owner, bool closeAfterSave, const std::string& key);
-// The help file's contents.
-void showHelpContents();
 
 }  // namespace vt

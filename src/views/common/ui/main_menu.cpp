@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QObject>
 
+#include "app/branding.h"
 #include "app/prefs.h"
 #include "app/quit.h"
 #include "app/run_context.h"
@@ -13,6 +14,7 @@
 #include "platform/gui/menu.h"
 #include "ui/common/current_view.h"
 #include "ui/common/custom_modules.h"
+#include "ui/common/help_window.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
@@ -347,7 +349,7 @@ Menu*& aPrintMenu(int element) {
 
 const HelpSystem& oHelpSystem() { return menus().helpSystem; }
 
-void HelpSystem::showContents() const { showHelpContents(); }
+void HelpSystem::showContents() const { showHelpPage(title.empty() ? branding().System_ShortName : title); }
 
 namespace {
 

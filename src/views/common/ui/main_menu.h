@@ -99,7 +99,8 @@ Menu* oPreferences();
 // Element 1 daily, 2 week, 3 group (1-based); the week and group views set theirs.
 Menu*& aPrintMenu(int element);
 
-// The help object over the program's help file.
+// The help object over the program's help file: its contents page in the desktop's browser, or
+// in the program's help window when no browser opens (ui/common/help_window.h).
 struct HelpSystem {
   std::string file = "Vantrel.Hlp";
   std::string title;

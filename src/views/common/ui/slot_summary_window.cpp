@@ -26,6 +26,7 @@
 #include "data/table_defs.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/fonts.h"
+#include "platform/gui/widgets.h"
 #include "platform/tables/work_area.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
@@ -191,7 +192,7 @@ void showSummaryWindow(QWidget* owner, const SummaryContent& content) {
   window.show();
   edit->setFocus();
   window.exec();
-  if (focus) focus->setFocus();
+  giveFocus(focus);
 }
 
 void displaySlotSummary(QWidget* owner, const SlotRecord& slot) {

@@ -88,7 +88,7 @@ TEST_F(LabelsInTheProgram, OneClientsSheetAndTheBirthdayFileFromThePrintMenu) {
   ASSERT_FALSE(main.empty()) << log();
 
   // The Print menu (the fourth title of the menu bar), then the keys that pick an item.
-  auto printMenu = [&](const std::string& keys) { screen.openMenu(program->pid(), main, 210, 8, 1, keys); };
+  auto printMenu = [&](const std::string& keys) { screen.openMenu(program->pid(), main, 176, 8, 1, keys); };
 
   // "Print Mailing Labels (One Client)": the find-client dialog, Enter takes John Smith.
   printMenu("Down Down Down Down Down Return");
@@ -139,7 +139,7 @@ TEST_F(LabelsInTheProgram, AllClientsLabelsSortedByLastName) {
   const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
   ASSERT_FALSE(main.empty()) << log();
 
-  screen.openMenu(program->pid(), main, 210, 8, 1, "Down Down Down Down Return");
+  screen.openMenu(program->pid(), main, 176, 8, 1, "Down Down Down Down Return");
   const std::string run = screen.window(program->pid(), "Printing Mailing Labels");
   ASSERT_FALSE(run.empty()) << log();
   screen.screenshotWindow(run, "label-run-question.png");

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,13 @@ void pressKey(QWidget* window, int code);
 QAbstractButton* findButton(QWidget* window, std::string_view caption);
 // Clicks it with the mouse; false when there is no such button.
 bool clickButton(QWidget* window, std::string_view caption);
+
+// The texts of `window` that do not fit their boxes, one line each ("<object> '<text>': <need> >
+// <room>"): every shown label, push button, check box, radio button, group box title, header
+// section, tab and the window's title, each line of a caption of several lines measured on its own
+// in the font it is drawn in (QFontMetrics::horizontalAdvance against the room the control gives
+// its text). Empty when everything fits.
+std::vector<std::string> textsThatDoNotFit(QWidget* window);
 
 // Lets queued events run for `ms` milliseconds.
 void pump(int ms = 0);

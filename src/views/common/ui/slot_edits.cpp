@@ -1,0 +1,353 @@
+// The schedule views' one-entry edits on a cell: the column core's edits with the refusals, the
+// questions, the editors and the store around them.
+
+#include "views/common/ui/slot_edits.h"
+
+#include "app/debug_console.h"
+#include "app/run_context.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "core/xstring.h"
+#include "ui/common/display.h"
+#include "ui/common/sound_cues.h"
+#include "ui/common/window_helpers.h"
+#include "views/common/day_record.h"
+#include "views/common/ui/daily_later.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace vt {
+
+namespace {
+
+void play(EditCue cue) {
+  switch (cue) {
+    case EditCue::Clink: CLINK(); break;
+    case EditCue::Ding: DING(); break;
+    case EditCue::Whistle: WHISTLE(); break;
+    case EditCue::Click: CLICK(); break;
+    case EditCue::None: break;
+  }
+}
+
+void redraw(const EditCell& c) {
+  if (c.redraw) c.redraw();
+}
+
+// Stores the cell's day; redraws when stored (a refused store has shown the day as stored already).
+bool store(const EditCell& c) {
+  bool stored = saveColumn(*c.column, *c.context) == StoreOutcome::Stored;
+  if (stored) redraw(c);
+  return stored;
+}
+
+void pauseRefresh(const EditCell& c) {
+  if (c.context->view) c.context->view->pauseRefresh();
+}
+void resumeRefresh(const EditCell& c) {
+  if (c.context->view) c.context->view->resumeRefresh();
+}
+
+// A question with the refresh paused, so that the day cannot change under it.
+bool askWhilePaused(const EditCell& c, const std::string& text) {
+  pauseRefresh(c);
+  bool yes = ISCONFIRMED(c.parent, text);
+  resumeRefresh(c);
+  return yes;
+}
+
+// Opens an editor by name on the row with the refresh paused; true when the user saved.
+bool runEditor(const EditCell& c, const char* name) {
+  OperationArgs args{c.parentName, std::to_string(c.editorColumn), std::to_string(c.row)};
+  if (std::string_view(name) == "EDITAPPOINTMENT" && !c.personName.empty()) args.push_back(c.personName);
+  pauseRefresh(c);
+  bool saved = runDailyOperation(name, args);
+  resumeRefresh(c);
+  return saved;
+}
+
+// The availability check when it is on; a refusal shows the day as stored, so that the refused
+// entry neither stays shown nor is written by a later store of the day.
+bool availableOrReloaded(const EditCell& c) {
+  if (!settings().lVerifyAvailability || VERIFYAVAILABILITY(c)) return true;
+  loadColumn(*c.column, 5, {}, *c.context);
+  return false;
+}
+
+void insertEntry(const EditCell& c, const char* editor) {
+  if (!c || !c.slot()) return;
+  if (!runEditor(c, editor) || !availableOrReloaded(c)) return;
+  store(c);
+}
+
+dayrec::KeyKind kindOf(const EditCell& c) {
+  const SlotRecord* slot = c ? c.slot() : nullptr;
+  return slot ? dayrec::keyKind(slot->key) : dayrec::KeyKind::Free;
+}
+
+int argInt(const OperationArgs& args, size_t i, int fallback = 0) {
+  return i < args.size() ? std::atoi(args[i].c_str()) : fallback;
+}
+
+// The cell of a column with the row an argument names (the cursor row when none or 0).
+EditCell withRow(EditCell cell, const OperationArgs& args, size_t i) {
+  if (int row = argInt(args, i); row > 0) cell.row = row;
+  return cell;
+}
+
+}  // namespace
+
+SlotRecord* EditCell::slot() const {
+  if (!column || row < 1 || row > static_cast<int>(column->rows.size())) return nullptr;
+  return &column->rows[static_cast<size_t>(row - 1)];
+}
+
+SlotEditHooks& slotEditHooks() {
+  static SlotEditHooks hooks;
+  return hooks;
+}
+
+std::string noClientAppointmentsText(const std::string& clientLabel) {
+  return "No " + clientLabel + " Appointments Accepted|for this Day and Location!";
+}
+
+bool ISCLAIMED(const EditCell& c) { return c && isClaimedRow(*c.column, c.row); }
+bool ISTASK(const EditCell& c) { return kindOf(c) == dayrec::KeyKind::Task; }
+bool ISBREAK(const EditCell& c) { return kindOf(c) == dayrec::KeyKind::Break; }
+
+void clearAppointment(const EditCell& c, bool confirm) {
+  if (!c) return;
+  // A view-only user changes nothing, whichever button or key reached here.
+  if (settings().IsViewOnly) return void(CLINK());
+  ScheduleColumn& column = *c.column;
+  // A claimed entry stays: clearing or cutting it would lose the claim mark, and a paste of it
+  // could be claimed a second time.
+  if (isClaimedRow(column, c.row)) return void(CLINK());
+  const SlotRecord* slot = c.slot();
+  if (!slot || slot->isFree()) return void(DING());
+  if (columnLockStatus(column) > 1) return void(CLINK());
+  std::string word = slotTypeWord(slot->key, c.settings());
+  if (!ISSHIFTKEY() && confirm && settings().Confirm_Deletes &&
+      !askWhilePaused(c, "Are You Sure You Want to|Clear this " + word + "?"))
+    return;
+  play(clearEntry(column, c.row));
+  store(c);
+}
+
+bool cutAndPaste(const EditCell& c, int mode, std::string* label) {
+  if (!c || !c.buffer) return false;
+  PasteBuffer& buffer = *c.buffer;
+  switch (mode) {
+    case 1:
+      buffer.take(*c.column, c.row);
+      clearAppointment(c, false);
+      break;
+    case 2:
+      buffer.take(*c.column, c.row);
+      CLICK();
+      break;
+    case 3:
+      if (!buffer.holds()) {
+        WHISTLE();
+        return false;
+      }
+      if (pasteRefusedByLock(*c.column, buffer)) {
+        WHISTLE();
+        return c.flags.lockedPasteAnswersTrue;
+      }
+      if (!pasteEntry(*c.column, c.settings(), c.row, buffer, runState().cUserName, c.context->clients, c.shown)) {
+        WHISTLE();
+        return false;
+      }
+      store(c);
+      break;
+    default:
+      if (buffer.holds() && label) *label = buffer.label(settings().cClientLabel);
+      break;
+  }
+  return buffer.holds();
+}
+
+void CHANGEAPPOINTMENTSTATUS(const EditCell& c, std::string_view code) {
+  if (!c || !c.slot()) return;
+  setEntryStatus(*c.column, c.settings(), c.row, code, runState().cUserName, c.context->clients);
+  // A refused status was not stored: no ding, the day shows what is stored.
+  if (store(c)) DING();
+}
+
+void SUBMITEZCLAIM(const EditCell& c) {
+  const SlotRecord* slot = c ? c.slot() : nullptr;
+  if (!slot) return;
+  pauseRefresh(c);
+  bool submitted = runDailyOperation("SENTTOEZCLAIM", {slot->key, DTOS(c.column->date), slot->notes});
+  resumeRefresh(c);
+  if (!submitted) return;
+  markEntryClaimed(*c.column, c.settings(), c.row, runState().cUserName, c.context->clients);
+  if (store(c))
+    DING();
+  else
+    ALERTBOX(c.parent, std::string(kClaimNotStoredText));
+}
+
+bool VERIFYAVAILABILITY(const EditCell& c) {
+  const SlotRecord* slot = c ? c.slot() : nullptr;
+  if (!slot) return false;
+  DEBUG(c.flags.availabilityTrace, "G+/N");
+  std::optional<std::string> stored = c.context->store->readDay(c.column->personCode, c.column->date);
+  if (rowsStillFree(stored, c.settings(), c.row, entryRowCount(*c.column, c.settings(), c.row), slot->key)) return true;
+  if (commonServices().textBox) commonServices().textBox(c.parent, std::string(kTimeTakenText), 3);
+  return false;
+}
+
+void EDITMANAGER_(const EditCell& c) {
+  const SlotRecord* slot = c ? c.slot() : nullptr;
+  if (!slot) return;
+  dayrec::KeyKind kind = dayrec::keyKind(slot->key);
+  bool free = slot->isFree();
+  const Settings& s = settings();
+  if (s.IsViewOnly && free) return void(CLINK());
+  if (kind == dayrec::KeyKind::Break) return void(CLINK());
+  int lock = columnLockStatus(*c.column);
+  if (lock > 1) return ALERTBOX(c.parent, std::string(kNoChangesText));
+  if (kind == dayrec::KeyKind::Task || (free && s.DoubleClickTask)) {
+    if (!runEditor(c, "EDITATASK")) return;
+    if (c.flags.checkAfterTaskEditor && !availableOrReloaded(c)) return;
+    store(c);
+    return;
+  }
+  if (lock > 0) return ALERTBOX(c.parent, noClientAppointmentsText(s.cClientLabel));
+  if (!runEditor(c, "EDITAPPOINTMENT") || !availableOrReloaded(c)) return;
+  store(c);
+}
+
+void INSERTAPPOINTMENT(const EditCell& c) { insertEntry(c, "EDITAPPOINTMENT"); }
+void INSERTTASK(const EditCell& c) { insertEntry(c, "EDITATASK"); }
+
+void INSERTBREAK(const EditCell& c, int position) {
+  if (!c) return;
+  bool inserted = false;
+  play(insertBreak(*c.column, c.settings(), c.row, position, runState().cUserName, inserted));
+  if (inserted && availableOrReloaded(c)) store(c);
+}
+
+bool MOVEAPPOINTMENTUP(const EditCell& c) {
+  if (!c) return false;
+  moveEntryUp(*c.column, c.settings(), c.row);
+  if (!store(c)) return false;
+  if (c.skip) c.skip(-1);
+  return true;
+}
+
+bool MOVEAPPOINTMENTDOWN(const EditCell& c) {
+  if (!c) return false;
+  moveEntryDown(*c.column, c.settings(), c.row);
+  if (!store(c)) return false;
+  if (c.skip) c.skip(1);
+  return true;
+}
+
+bool STRETCHAPPOINTMENT(const EditCell& c) {
+  if (!c) return false;
+  stretchEntry(*c.column, c.settings(), c.row, c.context->clients);
+  return store(c);
+}
+
+bool COMPRESSAPPOINTMENT(const EditCell& c) {
+  if (!c) return false;
+  EditCue cue = shortenEntry(*c.column, c.settings(), c.row, c.context->clients);
+  if (cue != EditCue::None) {
+    play(cue);
+    return false;
+  }
+  return store(c);
+}
+
+DayMove MOVEAPPOINTMENTDAY(const EditCell& from, const EditCell& to) {
+  if (!from || !to) return DayMove::NotMoved;
+  std::vector<SlotRecord> before = from.column->rows;
+  if (!moveEntryToColumn(*from.column, *to.column, from.settings(), from.row)) {
+    CLINK();
+    return DayMove::NotMoved;
+  }
+  // The destination first: until it is stored the entry's stored place is its own day.
+  if (saveColumn(*to.column, *to.context) != StoreOutcome::Stored) {
+    from.column->rows = std::move(before);
+    redraw(from);
+    return DayMove::DestinationRefused;
+  }
+  if (const auto& pause = slotEditHooks().pause)
+    pause(5);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // A refused source has been told and shown as stored: the entry stands on both days.
+  if (saveColumn(*from.column, *from.context) != StoreOutcome::Stored) {
+    redraw(to);
+    return DayMove::SourceRefused;
+  }
+  redraw(from);
+  if (to.redraw && to.column != from.column) redraw(to);
+  return DayMove::Moved;
+}
+
+void installViewEdits(int view, std::function<EditCell(int column)> cellOf) {
+  auto cells = std::make_shared<std::function<EditCell(int)>>(std::move(cellOf));
+  auto install = [view, cells](const char* name, std::function<bool(const EditCell&, const OperationArgs&, std::string*)> body) {
+    setViewOperation(name, view, ViewOperation([cells, body](int column, const OperationArgs& a, std::string* io) {
+                       return body((*cells)(column), a, io);
+                     }));
+  };
+  install("EDITMANAGER", [](const EditCell& c, const OperationArgs&, std::string*) {
+    EDITMANAGER_(c);
+    return true;
+  });
+  install("CLEARAPPOINTMENT", [](const EditCell& c, const OperationArgs& a, std::string*) {
+    clearAppointment(c, a.empty() || a[0] != "0");
+    return true;
+  });
+  install("INSERTAPPOINTMENT", [](const EditCell& c, const OperationArgs&, std::string*) {
+    INSERTAPPOINTMENT(c);
+    return true;
+  });
+  install("INSERTTASK", [](const EditCell& c, const OperationArgs&, std::string*) {
+    INSERTTASK(c);
+    return true;
+  });
+  install("INSERTBREAK", [](const EditCell& c, const OperationArgs& a, std::string*) {
+    INSERTBREAK(c, argInt(a, 0));
+    return true;
+  });
+  install("VERIFYAVAILABILITY", [](const EditCell& c, const OperationArgs& a, std::string*) {
+    return VERIFYAVAILABILITY(withRow(c, a, 0));
+  });
+  install("MOVEAPPOINTMENTUP", [](const EditCell& c, const OperationArgs&, std::string*) {
+    return MOVEAPPOINTMENTUP(c);
+  });
+  install("MOVEAPPOINTMENTDOWN", [](const EditCell& c, const OperationArgs&, std::string*) {
+    return MOVEAPPOINTMENTDOWN(c);
+  });
+  install("STRETCHAPPOINTMENT", [](const EditCell& c, const OperationArgs&, std::string*) {
+    STRETCHAPPOINTMENT(c);
+    return static_cast<bool>(c);
+  });
+  install("COMPRESSAPPOINTMENT", [](const EditCell& c, const OperationArgs&, std::string*) {
+    return COMPRESSAPPOINTMENT(c);
+  });
+  install("CUTANDPASTE", [](const EditCell& c, const OperationArgs& a, std::string* label) {
+    return cutAndPaste(c, argInt(a, 0), label);
+  });
+  install("CHANGEAPPOINTMENTSTATUS", [](const EditCell& c, const OperationArgs& a, std::string*) {
+    CHANGEAPPOINTMENTSTATUS(withRow(c, a, 0), a.size() > 1 ? std::string_view(a[1]) : std::string_view());
+    return true;
+  });
+  install("SUBMITEZCLAIM", [](const EditCell& c, const OperationArgs& a, std::string*) {
+    SUBMITEZCLAIM(withRow(c, a, 0));
+    return true;
+  });
+  install("ISCLAIMED", [](const EditCell& c, const OperationArgs&, std::string*) { return ISCLAIMED(c); });
+  install("ISTASK", [](const EditCell& c, const OperationArgs& a, std::string*) { return ISTASK(withRow(c, a, 0)); });
+  install("ISBREAK", [](const EditCell& c, const OperationArgs& a, std::string*) { return ISBREAK(withRow(c, a, 0)); });
+}
+
+}  // namespace vt

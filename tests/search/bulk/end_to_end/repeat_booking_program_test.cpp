@@ -1,0 +1,205 @@
+// Repeat booking in the running program, under a window manager as on a user's desktop: the slot
+// menu's "Schedule Appointment Forward", Weekly, "1 Month" books the appointment on the next four
+// weeks; the results window closes by Enter, and then the main window takes the mouse and the keys
+// again: its menu opens and the day's cursor moves.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/date.h"
+#include "core/xstring.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/work_area.h"
+#include "program_on_display.h"
+#include "run_command.h"
+#include "views/common/day_record.h"
+
+namespace vt::test {
+namespace {
+
+using tables::Value;
+using tables::WorkArea;
+
+constexpr const char* kPerson = "LEEA0000";
+constexpr const char* kClient = "SMTH0001";
+
+// The dates on which the person's stored days hold the client, as another station reads them.
+std::set<Date> daysWithTheClient(const std::filesystem::path& table) {
+  std::set<Date> dates;
+  auto days = WorkArea::open(table, "OtherStation", {true, true});
+  days->setDeletedHidden(true);
+  for (days->goTop(); !days->eof(); days->skip())
+    if (Trim(days->get("AcctID").text()) == kPerson && days->get("Schedule").text().find(kClient) != std::string::npos)
+      dates.insert(STOD(days->get("ApptDate").text()));
+  return dates;
+}
+
+// The windows of `pid` that show now, by id.
+std::set<std::string> shownWindows(const ProgramOnDisplay& screen, pid_t pid) {
+  std::set<std::string> ids;
+  const std::string out = screen.xdotool("search --onlyvisible --pid " + std::to_string(pid) + " --name ''");
+  for (size_t at = 0, end; at < out.size(); at = end + 1) {
+    end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    const std::string id = out.substr(at, end - at);
+    if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) ids.insert(id);
+  }
+  return ids;
+}
+
+// The one window of `pid` that shows besides `known`, once one does ("" after 30 s).
+std::string newWindow(const ProgramOnDisplay& screen, pid_t pid, const std::set<std::string>& known) {
+  std::string found;
+  waitUntil(
+      [&] {
+        for (const std::string& id : shownWindows(screen, pid))
+          if (!known.count(id)) found = id;
+        return !found.empty();
+      },
+      30);
+  return found;
+}
+
+bool gone(const ProgramOnDisplay& screen, pid_t pid, const std::string& id) {
+  return waitUntil([&] { return !shownWindows(screen, pid).count(id); }, 30);
+}
+
+// The top of the day's cursor in the main window: where, in one column of pixels across the
+// grid's rows, the cursor's frame shows (a black pixel above a white one); -1 when nowhere.
+int cursorTop(const ProgramOnDisplay& screen, const std::string& main) {
+  constexpr int kX = 380, kTop = 90, kHeight = 360;
+  const std::string pixels =
+      runCommand("DISPLAY=" + screen.display() + " import -window " + main + " -crop 1x" + std::to_string(kHeight) +
+                 "+" + std::to_string(kX) + "+" + std::to_string(kTop) + " +repage txt:- 2>/dev/null");
+  // Lines "0,y: (r,g,b)  #RRGGBB  ...", one a pixel from the top.
+  std::vector<bool> black, white;
+  for (size_t at = pixels.find("\n0,"); at != std::string::npos; at = pixels.find("\n0,", at + 1)) {
+    const std::string line = pixels.substr(at + 1, pixels.find('\n', at + 1) - at - 1);
+    black.push_back(line.find("#000000") != std::string::npos);
+    white.push_back(line.find("#FFFFFF") != std::string::npos);
+  }
+  for (size_t y = 0; y + 1 < black.size(); ++y)
+    if (black[y] && white[y + 1]) return kTop + static_cast<int>(y);
+  return -1;
+}
+
+TEST(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose) {
+  ProgramOnDisplay screen{VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox};
+  ASSERT_TRUE(screen.ready());
+  // Every day a working day with office hours, so that the four weeks ahead take the booking
+  // whatever day today is.
+  std::string ini = "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\nWorkDays=YYYYYYY\r\n";
+  for (const char* day : {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"})
+    ini += std::string("OfficeHours ") + day + "=08:00-18:00\r\n";
+  screen.data().write("Vantrel.Ini", ini);
+  {
+    auto first = screen.start();  // it makes the tables
+    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
+    first->stop(SIGTERM);
+  }
+  const Date today = Date::today();
+  {
+    auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
+    tables::openStructuralIndex(*clients);
+    ASSERT_TRUE(clients->appendBlank());
+    clients->put("ClientID", Value(std::string(kClient)));
+    clients->put("FirstName", Value(std::string("John")));
+    clients->put("LastName", Value(std::string("Smith")));
+    clients->unlock();
+    // Today's first row (8:00) holds John Smith's appointment.
+    auto days = WorkArea::open(screen.data().file("VTLData.DBF"), "Schedule");
+    tables::openStructuralIndex(*days);
+    dayrec::DayEntry booked;
+    booked.start = 480;
+    booked.key = kClient;
+    booked.typeCode = 1;
+    booked.length = 20;
+    ASSERT_TRUE(days->appendBlank());
+    days->put("AcctID", Value(std::string(kPerson)));
+    days->put("ApptDate", Value(DTOS(today)));
+    days->put("Schedule", Value(dayrec::stampToken(dayrec::formatStamp(3600)) + std::string(1, dayrec::kTokenEnd) +
+                                dayrec::locationToken(1) + std::string(1, dayrec::kTokenEnd) +
+                                dayrec::formatEntry(booked)));
+    days->unlock();
+  }
+  const auto table = screen.data().file("VTLData.DBF");
+  ASSERT_EQ(daysWithTheClient(table), (std::set<Date>{today}));
+
+  screen.clearEvents();
+  auto program = screen.start();
+  const pid_t pid = program->pid();
+  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
+  const std::string main = screen.window(pid, "Vantrel Appointment Manager");
+  ASSERT_FALSE(main.empty()) << screen.events();
+  screen.screenshot("repeat-daily-view.png");
+
+  // The grid's first row, where the appointment stands, inside the main window.
+  constexpr int kRowX = 250, kRowY = 110, kRowHeight = 16;
+
+  // Books forward from the slot menu, answers the question, and closes the results window by Enter
+  // (`close` names the round); then the main window must take the mouse and the keys.
+  const auto bookAndClose = [&](const std::string& close) {
+    const std::set<std::string> before = shownWindows(screen, pid);
+    screen.xdotool("windowactivate --sync " + main);
+    screen.xdotool("mousemove --window " + main + " " + std::to_string(kRowX) + " " + std::to_string(kRowY) +
+                   " click 3");
+    const std::string menu = newWindow(screen, pid, before);
+    screen.screenshot("repeat-slot-menu-" + close + ".png");
+    ASSERT_FALSE(menu.empty()) << "the slot menu did not open";
+    // The last items: "Remove Client Appointments", then "Schedule Appointment Forward" above it.
+    screen.key("Up Up Right");
+    waitUntil([&] { return shownWindows(screen, pid).size() > before.size() + 1; }, 10);
+    screen.key("Down Right");
+    waitUntil([&] { return shownWindows(screen, pid).size() > before.size() + 2; }, 10);
+    screen.screenshot("repeat-menu-" + close + ".png");
+    screen.key("Return");  // Weekly, "1 Month"
+    const std::string question = newWindow(screen, pid, before);
+    ASSERT_FALSE(question.empty()) << "no question";
+    screen.screenshot("repeat-question-" + close + ".png");
+    screen.xdotool("windowactivate --sync " + question);
+    screen.key("y");
+    ASSERT_TRUE(gone(screen, pid, question));
+    const std::string results = newWindow(screen, pid, before);
+    ASSERT_FALSE(results.empty()) << "no results window";
+    screen.screenshot("repeat-results-" + close + ".png");
+    screen.xdotool("windowactivate --sync " + results);
+    screen.key("Return");
+    ASSERT_TRUE(gone(screen, pid, results)) << close;
+    screen.screenshot("repeat-after-" + close + ".png");
+
+    // The menu bar's first title opens its menu at the first click.
+    const std::set<std::string> now = shownWindows(screen, pid);
+    screen.xdotool("mousemove --window " + main + " 20 8 click 1");
+    const std::string titleMenu = newWindow(screen, pid, now);
+    EXPECT_FALSE(titleMenu.empty()) << close << ": the menu bar takes no mouse";
+    // The first Esc closes the menu and leaves the menu bar selected, the second leaves the bar.
+    screen.key("Escape Escape");
+    if (!titleMenu.empty()) {
+      EXPECT_TRUE(gone(screen, pid, titleMenu));
+    }
+    // The cursor moves with the keys, two rows down and back.
+    const int top = cursorTop(screen, main);
+    ASSERT_GT(top, 0) << close;
+    screen.key("Down Down");
+    EXPECT_TRUE(waitUntil([&] { return cursorTop(screen, main) == top + 2 * kRowHeight; }, 10))
+        << close << ": the day takes no keys; the cursor stands at " << cursorTop(screen, main);
+    screen.screenshot("repeat-cursor-moved-" + close + ".png");
+    screen.key("Up Up");
+    EXPECT_TRUE(waitUntil([&] { return cursorTop(screen, main) == top; }, 10)) << close;
+  };
+
+  bookAndClose("enter");
+  const std::set<Date> weekly{today, today + 7, today + 14, today + 21, today + 28};
+  EXPECT_EQ(daysWithTheClient(table), weekly);
+  // The same again: the rows are taken now, and the results window says so.
+  bookAndClose("enter-again");
+  EXPECT_EQ(daysWithTheClient(table), weekly);
+  program->stop(SIGTERM);
+}
+
+}  // namespace
+}  // namespace vt::test

@@ -1,0 +1,531 @@
+// The schedule views' edits on the cells of a week over a real schedule table, with the week's
+// flags: a move to the next day stores both days in order and loses nothing when either store is
+// refused; the edit manager and clearing refuse what they must; paste, breaks, statuses and claims.
+// Stored days are read back by an independent dBase reader (python3-dbf).
+
+#include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "app/prefs.h"
+#include "app/run_context.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "platform/os/sound_output.h"
+#include "platform/tables/work_area.h"
+#include "run_command.h"
+#include "scratch_folder.h"
+#include "ui/common/common_services.h"
+#include "views/common/day_record.h"
+#include "views/common/schedule_store.h"
+#include "views/common/ui/daily_later.h"
+#include "views/common/ui/slot_edits.h"
+
+namespace vt::test {
+namespace {
+
+const std::string T(1, dayrec::kTokenEnd);
+const std::string F(1, dayrec::kFieldEnd);
+const std::string kClaim(1, dayrec::kClaimedStatus);
+using V = std::vector<std::string>;
+
+// 08:00 is row 1, rows of 20 minutes to 18:00 (30 rows).
+long at(int row) { return 480 + 20L * (row - 1); }
+
+std::string entry(int row, const std::string& key, long length, const std::string& status = "",
+                  const std::string& statusBy = "") {
+  return std::to_string(at(row)) + F + key + F + (key[0] == '%' ? "0" : "1") + F + std::to_string(length) + F + F +
+         F + statusBy + F + status + F + " " + F + T;
+}
+
+std::string day(const std::string& stamp, const std::string& entries, bool locked = false, long location = 1) {
+  return dayrec::stampToken(stamp) + T + dayrec::locationToken(location) + T + (locked ? dayrec::lockToken() + T : "") +
+         entries;
+}
+
+Settings office() {
+  Settings s;
+  s.Schedule_Interval = 20;
+  s.Day_Start = 480;
+  s.Day_End = 1080;
+  for (size_t d = 1; d <= 5; ++d) s.aOfficeHours[d] = {480, 1080};
+  s.aOfficeHours[6] = {540, 720};  // Saturday 09:00 to 12:00
+  s.aOfficeHours[7] = {480, 1080};
+  s.aLocationList = {{1, "Main Office", 1, false}, {2, "Annex", 4, true}};
+  s.aApptTypeList = {{1, "Consultation", -1, 20, 0, ""}};
+  s.aDayBreaks = {{"Lunch", 60, 3}, {"Coffee", 20, 11}, {"Walk", 60, 4}};
+  s.aPersonList = {{"Ann Smith", "SMITH000", "", 1}, {"Bob Jones", "JONES000", "", 1}};
+  s.cClientLabel = "Client";
+  return s;
+}
+
+// The view's side: records redraws and refusals as the week's ColumnOfView would pass them on.
+class Recorder : public ColumnView {
+ public:
+  explicit Recorder(V& events) : events_(events) {}
+  void pauseRefresh() override {}
+  void resumeRefresh() override {}
+  void setTitle() override {}
+  void redraw() override {}
+  void showLocation() override {}
+  void showDayLock(bool) override {}
+  void cue(Cue) override {}
+  void trace(const std::string&, const std::string&) override {}
+  void saveRefused(StoreOutcome, const std::string& text) override { events_.push_back("told: " + text); }
+
+ private:
+  V& events_;
+};
+
+// The store of the station under test: every store is recorded in order before it is made.
+class RecordingStore : public DayStore {
+ public:
+  RecordingStore(ScheduleStore& real, V& events) : real_(real), events_(events) {}
+  std::optional<std::string> readDay(std::string_view person, Date date) override { return real_.readDay(person, date); }
+  StoreOutcome storeDay(std::string_view person, Date date, std::string_view text, const std::string* expected) override {
+    events_.push_back("store " + DTOC(date));
+    return real_.storeDay(person, date, text, expected);
+  }
+  StoreOutcome replaceDay(std::string_view person, Date date, std::string_view text,
+                          const std::string& expected) override {
+    events_.push_back("store " + DTOC(date));
+    return real_.replaceDay(person, date, text, expected);
+  }
+
+ private:
+  ScheduleStore& real_;
+  V& events_;
+};
+
+class SlotEditsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sounds = std::make_shared<RecordingSoundOutput>();
+    installCommonServices(sounds);
+    prefs().Play_Sounds = true;
+    commonServices().alertBox = [this](const AlertRequest& r) { events.push_back("alert: " + r.text); };
+    commonServices().isConfirmed = [this](const ConfirmRequest& r) {
+      events.push_back("asked: " + r.text);
+      return answer;
+    };
+    commonServices().textBox = [this](QWidget*, const std::string& text, int seconds) {
+      events.push_back("notice " + std::to_string(seconds) + "s: " + text);
+    };
+    slotEditHooks().pause = [this](int hundredths) { events.push_back("pause " + std::to_string(hundredths)); };
+    runState().cUserName = "ann";
+    clearDailyOperations();
+    install(office());
+
+    const auto path = folder.file("VTLData.DBF");
+    tables::WorkArea::create(path, {{"AcctID", 'C', 8, 0}, {"ApptDate", 'C', 8, 0}, {"Schedule", 'M', 4, 0}});
+    table = tables::WorkArea::open(path, "Schedule");
+    real = std::make_unique<ScheduleStore>(*table);
+    store = std::make_unique<RecordingStore>(*real, events);
+    otherTable = tables::WorkArea::open(path, "Other");
+    other = std::make_unique<ScheduleStore>(*otherTable);
+    for (int c = 0; c < 2; ++c) {
+      columns[c].personCode = "SMITH000";
+      columns[c].date = monday() + c;
+      contexts[c] = ColumnContext{&cs, store.get(), &view, nullptr, {}};
+    }
+  }
+  void TearDown() override {
+    slotEditHooks() = {};
+    clearDailyOperations();
+    uninstallCommonServices();
+  }
+  void install(Settings s) {
+    installSettings(std::move(s));
+    buildTimeGrid();
+    cs = ColumnSettings::from(settings());
+  }
+
+  static Date monday() { return Date::fromYmd(2026, 12, 14); }
+  // Day column c (1 Monday, 2 Tuesday) stored as `text` by another station, then shown.
+  void show(int c, const std::string& text) {
+    ASSERT_EQ(other->UPDATESCHEDULE(columns[c - 1].personCode, columns[c - 1].date, text), StoreOutcome::Stored);
+    loadColumn(columns[c - 1], 5, {}, contexts[c - 1]);
+  }
+  // Another station stores day column c behind this station's back.
+  void storeElsewhere(int c, const std::string& text) {
+    ASSERT_EQ(other->UPDATESCHEDULE(columns[c - 1].personCode, columns[c - 1].date, text), StoreOutcome::Stored);
+  }
+  EditCell cell(int c, int row) {
+    EditCell e;
+    e.column = &columns[c - 1];
+    e.context = &contexts[c - 1];
+    e.row = row;
+    e.parentName = "WeekWindow";
+    e.editorColumn = c;
+    e.buffer = &buffer;
+    e.shown = {&columns[0], &columns[1]};
+    e.redraw = [this] { events.push_back("redraw"); };
+    e.skip = [this](int n) { events.push_back("skip " + std::to_string(n)); };
+    e.flags.checkAfterTaskEditor = true;
+    e.flags.availabilityTrace = "Verifying Weekly Slot Availability";
+    e.flags.lockedPasteAnswersTrue = true;
+    return e;
+  }
+  SlotRecord& row(int c, int r) { return columns[c - 1].rows.at(size_t(r - 1)); }
+  // "row:key/length" of the booked first rows of a column.
+  std::string shape(int c) {
+    std::string out;
+    for (int r = 1; r <= int(columns[c - 1].rows.size()); ++r)
+      if (row(c, r).length > 0) out += (out.empty() ? "" : " ") + std::to_string(r) + ":" + row(c, r).key + "/" +
+                                        std::to_string(row(c, r).length);
+    return out;
+  }
+
+  // Every live day record as python3-dbf reads it: "person date" -> the stored text.
+  std::map<std::string, std::string> storedByPeer() {
+    const std::string script =
+        "import dbf,sys\n"
+        "t=dbf.Table(sys.argv[1]); t.open()\n"
+        "for r in t:\n"
+        "  if dbf.is_deleted(r): continue\n"
+        "  s=r.schedule.encode('cp437') if isinstance(r.schedule,str) else r.schedule\n"
+        "  sys.stdout.buffer.write((r.acctid.strip()+' '+r.apptdate.strip()+'\\x01').encode()+s+b'\\x02')\n";
+    folder.write("peer.py", script);
+    const std::string out = runCommand("/usr/bin/python3 '" + folder.file("peer.py").string() + "' '" +
+                                       folder.file("VTLData.DBF").string() + "'");
+    std::map<std::string, std::string> days;
+    size_t begin = 0;
+    for (size_t end; (end = out.find('\x02', begin)) != std::string::npos; begin = end + 1) {
+      const std::string record = out.substr(begin, end - begin);
+      const size_t split = record.find('\x01');
+      if (split != std::string::npos) days[record.substr(0, split)] = record.substr(split + 1);
+    }
+    return days;
+  }
+  // The entries of a stored day as "row:key/length[ status by]", read by the peer.
+  std::string peerDay(int c, const std::string& person = "SMITH000") {
+    const auto days = storedByPeer();
+    const auto it = days.find(person + " " + DTOS(monday() + (c - 1)));
+    if (it == days.end()) return "(no record)";
+    std::string out;
+    for (const dayrec::DayEntry& e : dayrec::parseDayRecord(it->second).entries) {
+      out += (out.empty() ? "" : " ") + std::to_string((e.start - 480) / 20 + 1) + ":" + e.key + "/" +
+             std::to_string(e.length);
+      if (!e.statusCode.empty()) out += " [" + e.statusCode + " by " + e.statusBy + "]";
+    }
+    return out;
+  }
+  bool peerLocked(int c) {
+    const auto days = storedByPeer();
+    const auto it = days.find("SMITH000 " + DTOS(monday() + (c - 1)));
+    return it != days.end() && dayrec::parseDayRecord(it->second).locked;
+  }
+  std::string stamp(int c) { return real->readDay("SMITH000", monday() + (c - 1)).value_or("").substr(0, 12); }
+  // What the user was told or asked (the events without stores and redraws).
+  V told() const {
+    V out;
+    for (const std::string& e : events)
+      if (e != "redraw" && e.rfind("store ", 0) != 0) out.push_back(e);
+    return out;
+  }
+  size_t played(const std::string& wave) {
+    size_t n = 0;
+    for (const std::string& p : sounds->played()) n += p == wave;
+    return n;
+  }
+
+  ScratchFolder folder;
+  std::shared_ptr<RecordingSoundOutput> sounds;
+  V events;
+  bool answer = true;
+  ColumnSettings cs;
+  std::unique_ptr<tables::WorkArea> table, otherTable;
+  std::unique_ptr<ScheduleStore> real, other;
+  std::unique_ptr<RecordingStore> store;
+  Recorder view{events};
+  ScheduleColumn columns[2];
+  ColumnContext contexts[2];
+  PasteBuffer buffer;
+};
+
+TEST_F(SlotEditsTest, AMoveToTheNextDayStoresTheDestinationFirstAndNeverLosesTheEntry) {
+  show(1, day("45000.10", entry(12, "%Task012", 60)));
+  show(2, day("45000.20", ""));
+  events.clear();
+  EXPECT_EQ(MOVEAPPOINTMENTDAY(cell(1, 12), cell(2, 12)), DayMove::Moved);
+  EXPECT_EQ(events, (V{"store 12/15/26", "pause 5", "store 12/14/26", "redraw", "redraw"}));
+  EXPECT_EQ(peerDay(1), "");
+  EXPECT_EQ(peerDay(2), "12:%Task012/60") << "a task keeps its key on another day";
+
+  // Another station books Monday meanwhile: the move back is refused there, told, Monday shown
+  // as stored, and the entry stays on Tuesday in memory and in the store.
+  storeElsewhere(1, day("45001.00", entry(20, "DOEJ0001", 20)));
+  events.clear();
+  EXPECT_EQ(MOVEAPPOINTMENTDAY(cell(2, 12), cell(1, 12)), DayMove::DestinationRefused);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0], "store 12/14/26");
+  EXPECT_EQ(events[1].rfind("told: This Day Was Changed at Another Station!", 0), 0u) << events[1];
+  EXPECT_EQ(events[2], "redraw");
+  EXPECT_EQ(shape(1), "20:DOEJ0001/20");
+  EXPECT_EQ(shape(2), "12:%Task012/60");
+  EXPECT_EQ(peerDay(1), "20:DOEJ0001/20");
+  EXPECT_EQ(peerDay(2), "12:%Task012/60");
+
+  // Another station changes Tuesday: Monday takes the entry, Tuesday is refused and told; the
+  // entry then stands on both days.
+  storeElsewhere(2, day("45002.00", entry(12, "%Task012", 60) + entry(25, "SMTH0001", 20)));
+  events.clear();
+  EXPECT_EQ(MOVEAPPOINTMENTDAY(cell(2, 12), cell(1, 12)), DayMove::SourceRefused);
+  EXPECT_EQ(events.at(0), "store 12/14/26");
+  EXPECT_EQ(events.at(1), "pause 5");
+  EXPECT_EQ(events.at(2), "store 12/15/26");
+  EXPECT_EQ(events.at(3).rfind("told: This Day Was Changed at Another Station!", 0), 0u);
+  EXPECT_EQ(peerDay(1), "12:%Task012/60 20:DOEJ0001/20");
+  EXPECT_EQ(peerDay(2), "12:%Task012/60 25:SMTH0001/20");
+  EXPECT_EQ(shape(2), "12:%Task012/60 25:SMTH0001/20") << "Tuesday shown as stored";
+}
+
+TEST_F(SlotEditsTest, EditManagerRefusesOpensEditorsByNameAndChecksTheTaskToo) {
+  V editors;
+  bool editorSaves = true;
+  auto editor = [&](const char* name, const char* key) {
+    setDailyOperation(name, [&, name, key](const OperationArgs& a, std::string*) {
+      std::string call = std::string(name) + "(";
+      for (size_t i = 0; i < a.size(); ++i) call += (i ? ", " : "") + a[i];
+      editors.push_back(call + ")");
+      if (!editorSaves) return false;
+      SlotRecord& r = row(std::stoi(a.at(1)), std::stoi(a.at(2)));
+      r.key = key;
+      r.length = 20;
+      return true;
+    });
+  };
+  editor("EDITAPPOINTMENT", "DOEJ0001");
+  editor("EDITATASK", "%Task008");
+  show(1, day("45000.10", entry(5, "%Break01", 60) + entry(8, "%Task008", 20)));
+  show(2, day("45000.20", "", false, 2));  // Tuesday at the Annex, whose location is locked
+
+  struct Case {
+    const char* what;
+    int column, row;
+    std::function<void()> before;
+    V editors, events;
+    bool stored;
+  };
+  const std::string stamp1 = stamp(1);
+  const std::vector<Case> cases = {
+      {"a break clinks", 1, 5, [] {}, {}, {}, false},
+      {"a free row for a view-only user clinks", 1, 12, [] { settingsForUpdate().IsViewOnly = true; }, {}, {}, false},
+      {"a task opens the task editor", 1, 8, [] { settingsForUpdate().IsViewOnly = false; },
+       {"EDITATASK(WeekWindow, 1, 8)"}, {}, true},
+      {"a free row: the appointment editor, no person name", 1, 12, [] {},
+       {"EDITAPPOINTMENT(WeekWindow, 1, 12)"}, {}, true},
+      {"a cancelled editor stores nothing", 1, 13, [&] { editorSaves = false; },
+       {"EDITAPPOINTMENT(WeekWindow, 1, 13)"}, {}, false},
+      {"DoubleClickTask: a free row opens the task editor", 1, 14,
+       [&] { editorSaves = true, settingsForUpdate().DoubleClickTask = true; }, {"EDITATASK(WeekWindow, 1, 14)"}, {},
+       true},
+      {"a locked location refuses a client's appointment", 2, 3, [] { settingsForUpdate().DoubleClickTask = false; },
+       {}, {"alert: No Client Appointments Accepted|for this Day and Location!"}, false},
+      {"... and takes a task", 2, 3, [] { settingsForUpdate().DoubleClickTask = true; },
+       {"EDITATASK(WeekWindow, 2, 3)"}, {}, true},
+      {"a locked day shows the alert", 1, 12, [&] { columns[0].dayLocked = true; }, {},
+       {"alert: No Schedule Changes Accepted|for this Day and Location!"}, false},
+      {"... also with its location locked", 2, 4, [&] { columns[1].dayLocked = true; }, {},
+       {"alert: No Schedule Changes Accepted|for this Day and Location!"}, false},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    editors.clear();
+    events.clear();
+    sounds->clear();
+    const std::string before = stamp(c.column);
+    EDITMANAGER_(cell(c.column, c.row));
+    EXPECT_EQ(editors, c.editors) << c.what;
+    EXPECT_EQ(told(), c.events) << c.what;
+    EXPECT_EQ(stamp(c.column) != before, c.stored) << c.what;
+    if (c.editors.empty() && c.events.empty()) {
+      EXPECT_EQ(played("Update.Wav"), 1u) << c.what << ": the clink";
+    }
+  }
+  EXPECT_EQ(peerDay(1), "5:%Break01/60 8:%Task008/20 12:DOEJ0001/20 14:%Task008/20");
+
+  // With the check on, a task saved over rows another station booked meanwhile is refused with
+  // the notice; the day is shown as stored and nothing is written.
+  settingsForUpdate().lVerifyAvailability = true;
+  settingsForUpdate().DoubleClickTask = true;
+  columns[0].dayLocked = false;
+  storeElsewhere(1, day("45003.00", entry(20, "SMTH0001", 20)));
+  events.clear();
+  EDITMANAGER_(cell(1, 20));
+  EXPECT_EQ(events, (V{"notice 3s: Requested Time No Longer Available!"})) << "no store, no redraw";
+  EXPECT_EQ(row(1, 20).key, "SMTH0001") << "shown as stored";
+  EXPECT_EQ(peerDay(1), "20:SMTH0001/20");
+}
+
+TEST_F(SlotEditsTest, ClearingAsksOnlyWhenItShouldAndRefusesWhatItMust) {
+  show(1, day("45000.10", entry(3, "SMTH0001", 60) + entry(8, "%Break03", 20) + entry(10, "DOEJ0001", 20, kClaim, "bob") +
+                              entry(12, "SMTH0001", 20) + entry(14, "SMTH0001", 20)));
+  settingsForUpdate().Confirm_Deletes = true;
+  struct Case {
+    const char* what;
+    int row;
+    bool confirm;
+    std::function<void()> before;
+    V events;
+    bool cleared;
+  };
+  const std::vector<Case> cases = {
+      {"a view-only user clinks", 3, true, [] { settingsForUpdate().IsViewOnly = true; }, {}, false},
+      {"declined", 3, true, [&] { settingsForUpdate().IsViewOnly = false, answer = false; },
+       {"asked: Are You Sure You Want to|Clear this Appointment?"}, false},
+      {"a break by its label", 8, true, [&] { answer = true; }, {"asked: Are You Sure You Want to|Clear this Walk?"},
+       true},
+      {"a claimed entry clinks", 10, true, [] {}, {}, false},
+      {"a free row dings", 20, true, [] {}, {}, false},
+      {"the cut's clear asks nothing", 12, false, [] {}, {}, true},
+      {"Confirm_Deletes off asks nothing", 14, true, [] { settingsForUpdate().Confirm_Deletes = false; }, {}, true},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    events.clear();
+    const std::string key = row(1, c.row).key;
+    clearAppointment(cell(1, c.row), c.confirm);
+    EXPECT_EQ(told(), c.events) << c.what;
+    EXPECT_EQ(row(1, c.row).isFree(), c.cleared || key.empty()) << c.what;
+  }
+  EXPECT_EQ(played("Update.Wav"), 2u) << "view-only and claimed";
+  EXPECT_EQ(played("Ding.Wav"), 1u) << "the free row";
+  EXPECT_EQ(peerDay(1), "3:SMTH0001/60 10:DOEJ0001/20 [" + kClaim + " by bob]");
+  // A locked day clinks and keeps its entries.
+  columns[0].dayLocked = true;
+  clearAppointment(cell(1, 3), true);
+  EXPECT_EQ(shape(1), "3:SMTH0001/60 10:DOEJ0001/20");
+}
+
+TEST_F(SlotEditsTest, PasteTakesFreeOpenRowsAsTheEntryStandsNow) {
+  show(1, day("45000.10", entry(3, "SMTH0001", 60, "K", "bob") + entry(10, "%Task010", 20) + entry(27, "DOEJ0001", 20) +
+                              entry(29, "%Break01", 20)));
+  show(2, day("45000.20", ""));
+  std::string label = "unchanged";
+  EXPECT_FALSE(cutAndPaste(cell(2, 1), 0, &label)) << "empty buffer";
+  EXPECT_EQ(label, "unchanged");
+  EXPECT_FALSE(cutAndPaste(cell(2, 1), 3));
+  EXPECT_EQ(played("Whistle.Wav"), 1u);
+
+  // Copy, lengthen the copied entry in its own day, then paste on Tuesday: the new length.
+  EXPECT_TRUE(cutAndPaste(cell(1, 3), 2));
+  ASSERT_TRUE(STRETCHAPPOINTMENT(cell(1, 3)));
+  EXPECT_TRUE(cutAndPaste(cell(2, 5), 3));
+  EXPECT_TRUE(cutAndPaste(cell(2, 15), 3)) << "a second paste needs no new copy";
+  EXPECT_EQ(peerDay(2), "5:SMTH0001/80 15:SMTH0001/80") << "no status on a pasted entry";
+  for (int r = 5; r <= 8; ++r) {
+    EXPECT_EQ(row(2, r).bookedBy, r == 5 ? "ann" : "") << r;
+    EXPECT_EQ(row(2, r).statusCode + row(2, r).statusBy, "") << r;
+  }
+  // Four rows where only three are free, and past the grid's end, are refused.
+  EXPECT_FALSE(cutAndPaste(cell(1, 24), 3));
+  EXPECT_FALSE(cutAndPaste(cell(2, 28), 3));
+  EXPECT_EQ(played("Whistle.Wav"), 3u);
+
+  // A one-row task pasted twice: two entries with their own keys, no tag row.
+  EXPECT_TRUE(cutAndPaste(cell(1, 10), 1));
+  EXPECT_TRUE(cutAndPaste(cell(1, 10), 0, &label));
+  EXPECT_EQ(label, "Non\xFA" "Client Task");
+  EXPECT_TRUE(row(1, 10).isFree()) << "cut";
+  EXPECT_TRUE(cutAndPaste(cell(2, 1), 3));
+  EXPECT_TRUE(cutAndPaste(cell(2, 2), 3));
+  EXPECT_EQ(shape(2), "1:%Task001/20 2:%Task002/20 5:SMTH0001/80 15:SMTH0001/80");
+
+  // At a locked location a task pastes and an appointment is refused with a true answer.
+  columns[1].locationLocked = true;
+  EXPECT_TRUE(cutAndPaste(cell(2, 25), 3));
+  EXPECT_TRUE(cutAndPaste(cell(1, 27), 2));
+  EXPECT_TRUE(cutAndPaste(cell(2, 27), 3)) << "refused by the lock: true";
+  EXPECT_TRUE(row(2, 27).isFree());
+  // A break copied reads as a task; a cut kept through another person's week pastes there.
+  EXPECT_TRUE(cutAndPaste(cell(1, 29), 1));
+  EXPECT_TRUE(cutAndPaste(cell(1, 29), 0, &label));
+  EXPECT_EQ(label, "Non\xFA" "Client Task");
+  columns[1].personCode = "JONES000";
+  columns[1].date = monday() + 8;
+  loadColumn(columns[1], 1, {}, contexts[1]);
+  EXPECT_TRUE(cutAndPaste(cell(2, 29), 3));
+  const auto days = storedByPeer();
+  const auto jones = days.find("JONES000 " + DTOS(monday() + 8));
+  ASSERT_NE(jones, days.end());
+  ASSERT_EQ(dayrec::parseDayRecord(jones->second).entries.size(), 1u);
+  EXPECT_EQ(dayrec::parseDayRecord(jones->second).entries[0].key, "%Break01");
+  EXPECT_EQ(peerDay(1), "3:SMTH0001/80 [K by bob] 27:DOEJ0001/20") << "the cuts freed their rows, the copies kept theirs";
+}
+
+TEST_F(SlotEditsTest, BreaksAreCutAtTheGridsEndOrAClosedRowAndRefusedByABookedOne) {
+  show(1, day("45000.10", entry(12, "SMTH0001", 20)));
+  INSERTBREAK(cell(1, 3), 3);
+  EXPECT_EQ(peerDay(1), "3:%Break03/60 12:SMTH0001/20");
+  EXPECT_EQ(row(1, 3).text, " Walk");
+  EXPECT_EQ(row(1, 4).length, -1);
+  EXPECT_EQ(row(1, 5).length, -2);
+  EXPECT_EQ(row(1, 3).bookedBy + "|" + row(1, 4).bookedBy + "|" + row(1, 5).bookedBy, "ann| | ");
+  EXPECT_EQ(played("Update.Wav"), 0u);
+
+  INSERTBREAK(cell(1, 29), 1);  // rows 29 and 30 are left
+  EXPECT_EQ(played("Update.Wav"), 1u);
+  INSERTBREAK(cell(1, 10), 1);  // meets the appointment on row 12
+  EXPECT_EQ(played("Whistle.Wav"), 1u);
+  EXPECT_EQ(peerDay(1), "3:%Break03/60 12:SMTH0001/20 29:%Break01/40");
+
+  // Saturday closes at 12:00 (row 13): a break from 11:40 keeps one row.
+  columns[1].date = monday() + 5;
+  loadColumn(columns[1], 1, {}, contexts[1]);
+  INSERTBREAK(cell(2, 12), 1);
+  EXPECT_EQ(shape(2), "12:%Break01/20");
+  EXPECT_EQ(played("Update.Wav"), 2u);
+}
+
+TEST_F(SlotEditsTest, StatusesAndClaimsAreStoredAlsoOnALockedDay) {
+  Settings s = office();
+  s.Show_Confirmations = true;
+  s.Show_Dispositions = true;
+  s.Show_Appt_Type = false;
+  s.lShowApptTags = true;
+  s.aDispositions = {{7, "Rescheduled", -1}};
+  install(s);
+  show(1, day("45000.10", entry(3, "SMTH0001", 60) + entry(10, "DOEJ0001", 20), true));
+  ASSERT_EQ(row(1, 3).text[0], '*');
+  CHANGEAPPOINTMENTSTATUS(cell(1, 3), "C");
+  EXPECT_EQ(row(1, 3).text[0], ' ');
+  EXPECT_EQ(played("Ding.Wav"), 1u);
+  EXPECT_EQ(peerDay(1), "3:SMTH0001/60 [C by ann] 10:DOEJ0001/20");
+  EXPECT_TRUE(peerLocked(1)) << "the lock token is kept";
+  CHANGEAPPOINTMENTSTATUS(cell(1, 3), " ");
+  EXPECT_EQ(row(1, 3).text[0], '*');
+  EXPECT_EQ(peerDay(1), "3:SMTH0001/60 [  by  ] 10:DOEJ0001/20") << "a blank status by nobody";
+  CHANGEAPPOINTMENTSTATUS(cell(1, 3), " 7");
+  EXPECT_EQ(row(1, 5).text, entryTag(row(1, 3), 60, " 7", cs, nullptr)) << "the tag follows";
+  EXPECT_NE(row(1, 5).text.find("Rescheduled"), std::string::npos) << row(1, 5).text;
+  EXPECT_EQ(peerDay(1), "3:SMTH0001/60 [ 7 by ann] 10:DOEJ0001/20");
+
+  // A cancelled claim changes nothing and is silent; a submitted one stores the mark.
+  V claims;
+  bool submit = false;
+  setDailyOperation("SENTTOEZCLAIM", [&](const OperationArgs& a, std::string*) {
+    claims.push_back(a.at(0) + " " + a.at(1));
+    return submit;
+  });
+  sounds->clear();
+  const std::string before = stamp(1);
+  SUBMITEZCLAIM(cell(1, 10));
+  EXPECT_EQ(stamp(1), before);
+  EXPECT_TRUE(sounds->played().empty());
+  submit = true;
+  SUBMITEZCLAIM(cell(1, 10));
+  EXPECT_EQ(claims, (V{"DOEJ0001 20261214", "DOEJ0001 20261214"}));
+  EXPECT_TRUE(ISCLAIMED(cell(1, 10)));
+  EXPECT_EQ(peerDay(1), "3:SMTH0001/60 [ 7 by ann] 10:DOEJ0001/20 [" + kClaim + " by ann]");
+  EXPECT_TRUE(peerLocked(1));
+  EXPECT_EQ(played("Ding.Wav"), 1u);
+}
+
+}  // namespace
+}  // namespace vt::test
