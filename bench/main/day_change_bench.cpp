@@ -21,9 +21,8 @@
 #include "views/week/week_parts.h"
 #include "views/week/week_rules.h"
 
-namespace {
+namespace vt::bench {
 
-// The daily view set up once in the office, its window shown.
 void setUpDailyView() {
   static bool done = false;
   if (done) return;
@@ -53,6 +52,12 @@ void setUpDailyView() {
   // Days well inside the stored range (the records run back from today).
   vt::currentPosition().Schedule_Date = vt::Date::today() - 100;
 }
+
+}  // namespace vt::bench
+
+namespace {
+
+using vt::bench::setUpDailyView;
 
 void BM_NextDay(benchmark::State& state) {
   setUpDailyView();

@@ -1,7 +1,8 @@
 #pragma once
 // An office of 50,000 clients and 100,000 day records for the start-up and day-change benchmarks,
-// built once per run in a temporary folder with the demo settings: four persons, each with a day
-// record for every day back from today (three entries a day).
+// built once per run in a temporary folder with the demo settings and seven more persons: ten
+// persons, each with a day record for every day back from today (three entries a day), and a
+// group of all ten.
 
 #include <unistd.h>
 
@@ -24,7 +25,14 @@ using tables::WorkArea;
 
 constexpr int kClients = 50000;
 constexpr int kDays = 100000;
-const char* const kPersons[] = {"BERG0000", "DIAZ0000", "FISCHER0", "GRANT000"};
+const char* const kPersons[] = {"BERG0000", "DIAZ0000", "FISCHER0", "GRANT000", "HALL0000",
+                                "IVES0000", "JONES000", "KING0000", "LEE00000", "MOORE000"};
+constexpr int kPersonCount = int(sizeof kPersons / sizeof kPersons[0]);
+// The group of all ten persons, the second group of the office's settings.
+constexpr int kBenchGroup = 2;
+
+// The daily view set up once in the office, its window shown (day_change_bench.cpp).
+void setUpDailyView();
 
 inline std::string readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -44,6 +52,19 @@ inline std::string dayText(int i) {
   return text;
 }
 
+// The demo's settings with the persons the days belong to and a group of all ten (the group
+// maximum raised before the first group).
+inline void writeSettings(const fs::path& ini) {
+  std::string text = readAll(VT_DEMO_INI);
+  const std::string persons =
+      "GroupMaximum=10\r\nPerson=Gail Grant;GRANT\r\nPerson=Hal Hall;HALL\r\nPerson=Ida Ives;IVES\r\n"
+      "Person=Jon Jones;JONES\r\nPerson=Kay King;KING\r\nPerson=Lou Lee;LEE\r\nPerson=Max Moore;MOORE\r\n";
+  const size_t group = text.find("\nGroup=");
+  text.insert(group == std::string::npos ? text.size() : group + 1, persons);
+  text += "\r\nGroup=Bench Ten=BERG,DIAZ,FISCHER,GRANT,HALL,IVES,JONES,KING,LEE,MOORE\r\n";
+  std::ofstream(ini, std::ios::binary) << text;
+}
+
 struct Office {
   fs::path root;
   fs::path data;
@@ -53,7 +74,7 @@ struct Office {
     fs::create_directories(data);
     fs::create_directories(root / "rt");
     fs::permissions(root / "rt", fs::perms::owner_all, fs::perm_options::replace);
-    fs::copy_file(VT_DEMO_INI, data / "Vantrel.Ini");
+    writeSettings(data / "Vantrel.Ini");
     vt::runState().cDataPathName = data.string();
     vt::Settings s;
     s.IsSystemAdmin = true;
@@ -76,8 +97,8 @@ struct Office {
       const vt::Date today = vt::Date::today();
       for (int i = 0; i < kDays; ++i) {
         days->appendBlank();
-        days->put("AcctID", Value(std::string(kPersons[i % 4])));
-        days->put("ApptDate", Value(vt::DTOS(today - i / 4)));
+        days->put("AcctID", Value(std::string(kPersons[i % kPersonCount])));
+        days->put("ApptDate", Value(vt::DTOS(today - i / kPersonCount)));
         days->put("Schedule", Value(dayText(i)));
       }
     }

@@ -54,6 +54,7 @@
 #include "views/daily/daily_prints.h"
 #include "views/daily/daily_schedule.h"
 #include "views/group/group_schedule.h"
+#include "print/group_sheet.h"
 #include "print/week_sheet.h"
 #include "views/week/week_view.h"
 
@@ -212,13 +213,17 @@ void installCommonOperations() {
     labels::PRINTMAILINGLABELS();
     return true;
   });
-  // The calendar exchange file (the group view's item names the person of its column first; until
-  // that view has its columns, the current person) and the claim of a kept appointment.
-  for (const char* name : {"PDAEXPORT", "PDAGROUP"})
-    setDailyOperation(name, [](const OperationArgs&, std::string*) {
-      PDAEXPORT();
-      return true;
-    });
+  // The calendar exchange file (the group view's item names the member of its cursor column first)
+  // and the claim of a kept appointment.
+  setDailyOperation("PDAEXPORT", [](const OperationArgs&, std::string*) {
+    PDAEXPORT();
+    return true;
+  });
+  setDailyOperation("PDAGROUP", [](const OperationArgs&, std::string*) {
+    group::makeCursorMemberCurrent();
+    PDAEXPORT();
+    return true;
+  });
   setDailyOperation("SENTTOEZCLAIM", [](const OperationArgs& args, std::string*) {
     if (args.size() < 2) return false;
     return SENTTOEZCLAIM(args[0], STOD(args[1]), args.size() > 2 ? args[2] : std::string());
@@ -261,6 +266,7 @@ void installCommonOperations() {
   maintenanceReloadView() = [](int mode) {
     if (prefs().nCurrentView == 1) LOADDAILYSCHEDULE(mode);
     if (prefs().nCurrentView == 2) week::reloadWeek(mode);
+    if (prefs().nCurrentView == 3) group::reloadGroup(mode);
   };
   // The week: bulk removal reloads it, the calendar export takes its days, the editors its columns.
   weekViewReload() = [](int mode) { week::reloadWeek(mode); };
@@ -270,8 +276,12 @@ void installCommonOperations() {
     for (int c = 1; week::shownColumn(c); ++c) columns.push_back(*week::shownColumn(c));
     return columns;
   };
+  // The group: bulk removal reloads it, the printed group sheet takes its members and headers.
+  groupViewReload() = [](int mode) { group::reloadGroup(mode); };
+  shownGroup() = [] { return group::shownGroupNow(); };
   appointmentColumnSource() = [daily = appointmentColumnSource()](int view, int column) -> ScheduleColumn* {
     if (view == 2) return week::shownColumn(column);
+    if (view == 3) return group::shownColumn(column);
     return daily ? daily(view, column) : nullptr;
   };
   // The comma-separated client import of the Data Exchange menu.

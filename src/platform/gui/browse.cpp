@@ -163,6 +163,15 @@ void Browse::addColumn(std::unique_ptr<BrowseColumn> c) {
   showCargo();
 }
 
+void Browse::deleteColumn() {
+  if (columns_.empty()) return;
+  columns_.pop_back();
+  model_->reset();
+  colPos = std::clamp(colPos, 1, std::max(1, columnCount()));
+  applyColumnLooks();
+  showCargo();
+}
+
 void Browse::applyColumnLooks() {
   int height = 16;
   for (size_t i = 0; i < columns_.size(); ++i) {

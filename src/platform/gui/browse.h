@@ -96,6 +96,8 @@ class Browse : public QTableView {
   void addColumn(std::unique_ptr<BrowseColumn> column);
   int columnCount() const { return static_cast<int>(columns_.size()); }
   BrowseColumn* column(int n) const;  // 1-based
+  // Deletes the last column (DelColumn); the cursor column stays within the columns left.
+  void deleteColumn();
 
   // Moves the cursor by n rows through the skip callback; returns the rows moved.
   int moveCursorBy(int n);

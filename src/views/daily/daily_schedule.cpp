@@ -293,7 +293,8 @@ bool runKey(DailyKey action) {
     case DailyKey::FindClient: BUTTONMANAGER(mainButtons().FindButton, slot ? slot->key : std::string()); return true;
     case DailyKey::PressClientData:
     case DailyKey::MoveLeft:
-    case DailyKey::MoveRight: return false;  // not rows of the daily table
+    case DailyKey::MoveRight:
+    case DailyKey::DumpPasteBuffer: return false;  // not rows of the daily table
   }
   return false;
 }

@@ -1,12 +1,215 @@
+// GROUPSCHEDULE: entering the group view, its event loop with the key table, and leaving it.
+
+#include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
 #include "views/group/group_schedule.h"
 
+#include <QTime>
+#include <algorithm>
+
+#include "app/prefs.h"
+#include "app/process_events.h"
+#include "app/run_context.h"
+#include "app/settings.h"
+#include "app/user_list.h"
+#include "data/auto_refresh.h"
+#include "data/data_files.h"
+#include "data/table_defs.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/menu.h"
+#include "print/group_sheet.h"
 #include "ui/common/display.h"
-#include "ui/common/stand_in_view.h"
+#include "ui/common/sound_cues.h"
+#include "ui/common/window_helpers.h"
+#include "views/common/ui/daily_later.h"
+#include "views/common/ui/main_menu.h"
+#include "views/common/ui/main_window.h"
+#include "views/common/ui/slot_summary_window.h"
+#include "views/group/group_parts.h"
+#include "views/group/group_rules.h"
 
 namespace vt {
 
+namespace group {
+
+namespace {
+
+AppEvent nextEvent(EventLoop& loop, int timeout) {
+  const GroupViewHooks& hooks = groupViewHooks();
+  return hooks.nextEvent ? hooks.nextEvent(loop, timeout) : loop.next(timeout);
+}
+
+int clockHour() {
+  const GroupViewHooks& hooks = groupViewHooks();
+  return hooks.clockHour ? hooks.clockHour() : QTime::currentTime().hour();
+}
+
+KeyTableFlags keyTableFlags() {
+  const Settings& s = settings();
+  return {s.IsSystemAdmin, s.IsViewOnly, s.aEMailField.pictureSet, s.Schedule_Interval, 3};
+}
+
+// A move of the cursor's entry, when the group's rule allows it.
+void moveIf(int direction, const char* name, const char* what) {
+  if (OKTOMOVE(direction))
+    runViewOperationOrRefuse(name, 3, cursorColumn(), what);
+  else
+    CLINK();
+}
+
+// Carries out a key's row; false when the key goes on to its control. The refresh stays paused
+// while it runs.
+bool runKey(DailyKey action) {
+  if (action == DailyKey::None) return false;
+  RefreshPaused paused;
+  GroupParts& p = parts();
+  const int c = cursorColumn();
+  const SlotRecord slot = cursorSlot();
+  switch (action) {
+    case DailyKey::None:
+    case DailyKey::MoveLeft:
+    case DailyKey::MoveRight: return false;  // not rows of the group's table
+    case DailyKey::JumpToDate:
+      if (!GETSCHEDULEDATE()) return false;
+      showGroupName();
+      LOADGROUPSCHEDULE(1);
+      if (p.browse) p.browse->setFocus();
+      DING();
+      return true;
+    case DailyKey::PressFind: GROUPBUTTONMANAGER(p.buttons.find); return true;
+    case DailyKey::PressClientData: GROUPBUTTONMANAGER(p.buttons.info); return true;
+    case DailyKey::ActiveUsers:
+      if (tables::WorkArea* schedule = dataTables().find(kScheduleAlias)) DISPLAYACTIVEUSERS(*schedule, GroupWindow);
+      return true;
+    case DailyKey::Help: oHelpSystem().showContents(); return true;
+    case DailyKey::Clink: CLINK(); return true;
+    case DailyKey::MoveUp: moveIf(2, "MOVEAPPOINTMENTUP", "Move Up"); return true;
+    case DailyKey::MoveDown: moveIf(4, "MOVEAPPOINTMENTDOWN", "Move Down"); return true;
+    case DailyKey::Stretch: moveIf(4, "STRETCHAPPOINTMENT", "Stretch"); return true;
+    case DailyKey::Compress: runViewOperationOrRefuse("COMPRESSAPPOINTMENT", 3, c, "Shorten"); return true;
+    case DailyKey::DumpPasteBuffer:
+      runViewOperationOrRefuse("CUTANDPASTE", 3, c, "Cut and Paste", {"99"});
+      return true;
+    case DailyKey::Clear: runViewOperationOrRefuse("CLEARAPPOINTMENT", 3, c, "Clear"); return true;
+    case DailyKey::Cut: runViewOperationOrRefuse("CUTANDPASTE", 3, c, "Cut and Paste", {"1"}); return true;
+    case DailyKey::Copy: runViewOperationOrRefuse("CUTANDPASTE", 3, c, "Cut and Paste", {"2"}); return true;
+    case DailyKey::Paste: runViewOperationOrRefuse("CUTANDPASTE", 3, c, "Cut and Paste", {"3"}); return true;
+    case DailyKey::ClipAddress:
+      CLICK();
+      CLIPADDRESS(slot);
+      return true;
+    case DailyKey::Summary:
+      CLICK();
+      displaySlotSummary(GroupWindow, slot);
+      return true;
+    case DailyKey::Mail:
+      CLICK();
+      SENDCLIENTMAIL(slot, GroupWindow);
+      return true;
+    case DailyKey::PrintClient:
+      CLICK();
+      PRINTCLIENTDATA(slot);
+      return true;
+    case DailyKey::UpdateClient:
+      CLICK();
+      UPDATECLIENTDATABASE(GroupWindow, true, slot.key);
+      return true;
+    case DailyKey::FindClient: GROUPBUTTONMANAGER(p.buttons.find, slot.key); return true;
+  }
+  return false;
+}
+
+void showMarks() {
+  GroupParts& p = parts();
+  if (p.browse) showScrollMarks(p.scrollMarks, *p.browse, LastAppointment());
+}
+
+}  // namespace
+
+ScheduleColumn* shownColumn(int c) { return column(c); }
+
+void reloadGroup(int mode) {
+  if (parts().window) LOADGROUPSCHEDULE(mode);
+}
+
+ShownGroup shownGroupNow() {
+  ShownGroup shown;
+  shown.group = prefs().nActiveGroup;
+  for (int c = 1; ScheduleColumn* col = column(c); ++c) {
+    shown.members.push_back(*col);
+    shown.headers.push_back({personOf(c), col->location, col->locationLocked, col->dayLocked});
+  }
+  return shown;
+}
+
+void makeCursorMemberCurrent() { makeCursorMemberCurrent(cursorColumn()); }
+
+}  // namespace group
+
+GroupViewHooks& groupViewHooks() {
+  static GroupViewHooks hooks;
+  return hooks;
+}
+
 QWidget* GROUPSCHEDULE(QWidget* oLastWindow) {
-  return showStandInView(GroupWindow, "GroupWindow", "Group View", oLastWindow);
+  using namespace group;
+  GroupParts& p = parts();
+  Prefs& prefsNow = prefs();
+  CurrentPosition& pos = currentPosition();
+  // Without a group there is nothing to show: back to the daily view.
+  if (settings().aGroupCodes.empty()) {
+    CLINK();
+    prefsNow.nCurrentView = 1;
+    return oLastWindow;
+  }
+  const int limit = settings().lSynchronize ? 1500 : 0;
+  int target = 1;
+  if (p.firstCall) {
+    SETUPGROUPVIEW();
+  } else {
+    // Every return reloads the group; days whose stored version a column shows are not read again.
+    LOADGROUPSCHEDULE(1);
+    target = FINDGROUP(pos.Person_Code);
+  }
+  JUMPTOAPPT(target, nLastPeriod);
+  p.window->show();
+  // After Esc the main procedure hands the group window back to itself: it stays shown.
+  if (oLastWindow && oLastWindow != p.window) oLastWindow->hide();
+  p.firstCall = false;
+  if (p.browse) p.browse->setFocus();
+  AUTOREFRESHRESUME();
+  noteProcessEvent("group view");
+
+  EventLoop loop(p.window);
+  std::vector<long> claimed{ALT("D"), ALT("F"), ALT("I")};
+  if (settings().IsSystemAdmin) claimed.push_back(ALT("U"));
+  loop.claimKeys(claimed);
+  showMarks();
+  while (prefsNow.nCurrentView == 3) {
+    AppEvent event = nextEvent(loop, limit);
+    if (event.number == ev::kNone) {
+      if (limit > 0) MOVETOCURRENTHOUR(clockHour());
+      showMarks();
+      continue;
+    }
+    // Escape leaves the loop; the main procedure calls the view again at once, which reloads it.
+    if (event.number == key::kEsc || (event.number == ev::kKeyboard && event.mp1 == key::kEsc)) break;
+    if (event.number == ev::kKeyboard) {
+      const DailyKey action = dailyKeyAction(int(event.mp1), cursorFacts(), keyTableFlags());
+      if (!runKey(action)) EventLoop::handle(event);
+      // The keys that press a button come back with the next event.
+      if (action == DailyKey::PressFind || action == DailyKey::PressClientData) continue;
+    } else {
+      EventLoop::handle(event);
+    }
+    if (event.number != ev::kClose) showMarks();
+  }
+
+  AUTOREFRESHPAUSE();
+  nLastPeriod = cursorRow();
+  makeCursorMemberCurrent(cursorColumn());
+  UPDATEPERSONMENU();
+  return p.window;
 }
 
 }  // namespace vt

@@ -66,7 +66,8 @@ bool runKey(DailyKey action) {
   const int c = cursorColumn();
   const SlotRecord slot = cursorSlot();
   switch (action) {
-    case DailyKey::None: return false;
+    case DailyKey::None:
+    case DailyKey::DumpPasteBuffer: return false;  // not a row of the week's table
     case DailyKey::JumpToDate: {
       if (!GETSCHEDULEDATE()) return false;
       const Date date = currentPosition().Schedule_Date;

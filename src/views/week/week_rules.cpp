@@ -1,6 +1,7 @@
 #include "views/week/week_rules.h"
 
 #include "core/xstring.h"
+#include "views/common/navigation_rules.h"
 #include "text/dates.h"
 
 namespace vt::week {
@@ -53,26 +54,11 @@ std::string weekTitle(const std::string& systemName, const std::string& personNa
 std::string dayHeaderCaption(Date day, const std::string& locationName, bool showLocation, int lineSize) {
   std::string caption = CDOW(day) + "\r\n" + DTOC(day);
   if (!showLocation) return caption;
-  // The first line of the name as word wrap at lineSize characters gives it.
-  std::string line = locationName;
-  if (lineSize > 0 && int(line.size()) > lineSize) {
-    const size_t cut = line.rfind(' ', size_t(lineSize));
-    line = line.substr(0, cut == std::string::npos || cut == 0 ? size_t(lineSize) : cut);
-  }
-  else if (lineSize <= 0) {
-    line.clear();
-  }
-  return caption + "\r\n" + RTrim(line);
+  return caption + "\r\n" + headerLocationLine(locationName, lineSize);
 }
 
 std::string dayHeaderTip(Date day) {
   return "Right\xFA" "Click to Change " + CDOW(day) + "'s Location,|Lock the Day or Print Daily Schedule";
-}
-
-int currentHourRow(const std::vector<int>& rowHours, int hour, int cursorRow) {
-  for (size_t i = 0; i < rowHours.size(); ++i)
-    if (rowHours[i] == hour) return int(i) + 1 == cursorRow ? 0 : int(i) + 1;
-  return 0;
 }
 
 }  // namespace vt::week

@@ -52,8 +52,4 @@ std::string dayHeaderCaption(Date day, const std::string& locationName, bool sho
 // A day header's tip.
 std::string dayHeaderTip(Date day);
 
-// MOVETOCURRENTHOUR's target: the first row whose hour is `hour` (hours by row, 1-based); 0 when
-// none has it or the cursor already is on it.
-int currentHourRow(const std::vector<int>& rowHours, int hour, int cursorRow);
-
 }  // namespace vt::week

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "views/common/navigation_rules.h"
+
 namespace vt::week {
 namespace {
 

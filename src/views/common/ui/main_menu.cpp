@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "app/settings_reader.h"
 #include "data/lookups.h"
+#include "platform/gui/events.h"
 #include "platform/gui/menu.h"
 #include "ui/common/current_view.h"
 #include "ui/common/custom_modules.h"
@@ -56,6 +57,9 @@ std::function<void()> showView(int view) {
   return [view] {
     CLICK();
     prefs().nCurrentView = view;
+    // A menu choice reaches the view's loop as no event of its own: the waiting loop is told, so
+    // the view changes at once and not at the next key or mouse move.
+    EventLoop::stateChanged();
   };
 }
 
@@ -217,6 +221,11 @@ MenuModel printMenuModel(const MenuFacts& f, const PrintMenuFlags& flags) {
     m.items.push_back(action("Print Weekly Schedule", [printWeek = flags.printWeek] {
       CLICK();
       printWeek();
+    }));
+  if (flags.printGroup)
+    m.items.push_back(action("Print Group Schedule", [printGroup = flags.printGroup] {
+      CLICK();
+      printGroup();
     }));
   m.items.push_back(action("Print Daily Schedule", withDay("PRINTDAILYSCHEDULE")));
   m.items.push_back(action("Print Daily Summary", withDay("PRINTDAILYSUMMARY")));

@@ -72,6 +72,7 @@ MenuModel locationMenuModel(const MenuFacts& f);
 struct PrintMenuFlags {
   int menuNumber = 1;                      // the custom modules of this menu (1 daily, 2 week, 3 group)
   std::function<void()> printWeek;         // set: "Print Weekly Schedule" first
+  std::function<void()> printGroup;        // set: "Print Group Schedule" first
   bool nonScheduledReport = false;         // the report of clients without future appointments
   std::string mailReminders = "Send E-Mail Reminders";
   // "Print Daily Schedule" and "Print Daily Summary" of the cursor column: the operation's name.

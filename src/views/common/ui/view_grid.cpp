@@ -123,6 +123,24 @@ HeaderStrip makeHeaderStrip(QWidget* frame, int timeWidth, int columnWidth, int 
   return strip;
 }
 
+void placeColumnHeader(const HeaderStrip& strip, int i, int timeWidth, int columnWidth) {
+  if (i < 1 || i > int(strip.headers.size())) return;
+  ClickStatic* header = strip.headers[size_t(i - 1)];
+  QWidget* box = header->parentWidget();
+  setPosAndSize(box, {6 + timeWidth + (i - 1) * columnWidth, currentPos(box).y}, {columnWidth, 50});
+  setPosAndSize(header, currentPos(header), {columnWidth - 5, currentSize(header).h});
+  box->show();
+}
+
+void resizeTimeHeader(const HeaderStrip& strip, int timeWidth) {
+  if (!strip.timeHeader) return;
+  QWidget* box = strip.timeHeader->parentWidget();
+  box->hide();
+  setPosAndSize(box, currentPos(box), {timeWidth, 50});
+  setPosAndSize(strip.timeHeader, currentPos(strip.timeHeader), {timeWidth - 5, currentSize(strip.timeHeader).h});
+  box->show();
+}
+
 MenuModel headerMenuModel(const HeaderMenuFacts& f, const std::function<void(int location)>& selectLocation,
                           const std::function<void(double action)>& action) {
   using Kind = MenuItemModel::Kind;

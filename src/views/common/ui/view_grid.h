@@ -62,6 +62,11 @@ struct HeaderStrip {
   std::vector<ClickStatic*> headers;  // the header texts; each one's parent is its box
 };
 HeaderStrip makeHeaderStrip(QWidget* frame, int timeWidth, int columnWidth, int count, int headerHeight);
+// SETCOLUMNHEADER: header i's box (1-based) moved over its column, x = 6 + timeWidth + (i - 1) x
+// columnWidth, columnWidth wide, its text as wide as the box allows, and shown.
+void placeColumnHeader(const HeaderStrip& strip, int i, int timeWidth, int columnWidth);
+// The time header's box and text at a new time-column width.
+void resizeTimeHeader(const HeaderStrip& strip, int timeWidth);
 
 // What a column header's pop-up is built from.
 struct HeaderMenuFacts {

@@ -31,6 +31,7 @@ enum class DailyKey {
   PressClientData,  // the week and group views' client-data button (Alt+I, Tab)
   MoveLeft,         // to the same rows of the previous column, when it may, else clink
   MoveRight,        // ... of the next column
+  DumpPasteBuffer,  // the group view's Ctrl+Alt+Shift+F11: the cut buffer to the debug console
 };
 
 // The cursor cell as the key table tests it.
@@ -48,7 +49,7 @@ struct KeyTableFlags {
   bool isViewOnly = false;
   bool emailCustomPicture = false;  // the client's e-mail column has a picture of its own
   int interval = 20;                // Schedule_Interval
-  int view = 1;                     // 1 daily, 2 week
+  int view = 1;                     // 1 daily, 2 week, 3 group
 };
 
 // The view's key table: the first row whose key and condition hold. Alt+D's own condition (the

@@ -74,6 +74,61 @@ TEST(WeekKeyTable, RowsInOrder) {
   }
 }
 
+KeyTableFlags group(bool viewOnly = false, bool admin = false) { return {admin, viewOnly, false, 20, 3}; }
+
+TEST(GroupKeyTable, RowsInOrder) {
+  const CursorFacts free{};
+  const int altUp = key::kAlt + key::kUp;
+  const int altDown = key::kAlt + key::kDown;
+  const int dump = key::kCtrl + key::kAlt + key::kShift + key::fKey(11);
+  struct Case {
+    int key;
+    CursorFacts cursor;
+    KeyTableFlags flags;
+    DailyKey expected;
+  } cases[] = {
+      // A view-only user keeps Alt+D, Alt+F, Alt+I, Tab, Alt+U (administrators) and F1.
+      {ALT("D"), free, group(true), DailyKey::JumpToDate},
+      {ALT("F"), free, group(true), DailyKey::PressFind},
+      {ALT("I"), booked(), group(true), DailyKey::PressClientData},
+      {key::kTab, booked(false), group(true), DailyKey::PressClientData},
+      {key::kTab, free, group(), DailyKey::None},
+      {ALT("U"), free, group(true, true), DailyKey::ActiveUsers},
+      {ALT("U"), free, group(), DailyKey::None},
+      {key::kF1, free, group(true), DailyKey::Help},
+      {key::kDelete, booked(), group(true), DailyKey::None},
+      {CTRL("D"), booked(), group(true), DailyKey::None},
+      // Entries never move between members by key.
+      {key::kCtrl + key::kLeft, booked(), group(), DailyKey::Clink},
+      {key::kCtrl + key::kRight, free, group(), DailyKey::Clink},
+      {key::kCtrl + key::kUp, booked(), group(), DailyKey::MoveUp},
+      {key::kCtrl + key::kDown, booked(), group(), DailyKey::MoveDown},
+      {altUp, booked(true, 40, 0, true), group(), DailyKey::Clink},  // claimed
+      {altDown, booked(true, 40, 0, true), group(), DailyKey::Clink},
+      {altUp, booked(true, 20), group(), DailyKey::Clink},
+      {altUp, booked(true, 40), group(), DailyKey::Compress},
+      {altUp, booked(true, 40, 2), group(), DailyKey::Clink},  // a locked day is not shortened
+      {altDown, booked(), group(), DailyKey::Stretch},
+      {dump, free, group(), DailyKey::DumpPasteBuffer},
+      {key::kDelete, booked(), group(), DailyKey::Clear},
+      {key::kDelete, booked(true, 40, 0, true), group(), DailyKey::None},  // claimed: to the browse
+      {key::kDelete, booked(true, 40, 2), group(), DailyKey::Clear},  // the clearing refuses a locked day
+      {CTRL("X"), booked(true, 40, 0, true), group(), DailyKey::None},
+      {CTRL("X"), booked(), group(), DailyKey::Cut},
+      {CTRL("C"), booked(true, 40, 0, true), group(), DailyKey::Copy},
+      {CTRL("V"), free, group(), DailyKey::Paste},
+      {CTRL("V"), booked(), group(), DailyKey::None},
+      {CTRL("B"), booked(), group(), DailyKey::ClipAddress},
+      {CTRL("E"), booked(), group(), DailyKey::Mail},
+      {CTRL("F"), booked(false), group(), DailyKey::None},
+      {CTRL("F"), booked(), group(), DailyKey::FindClient},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key);
+    EXPECT_EQ(dailyKeyAction(c.key, c.cursor, c.flags), c.expected);
+  }
+}
+
 TEST(WeekKeyTable, TheDailyRowsStayTheDailyViews) {
   KeyTableFlags daily{false, false, false, 20, 1};
   EXPECT_EQ(dailyKeyAction(key::kTab, booked(), daily), DailyKey::None);

@@ -1,0 +1,445 @@
+// The group view as the program runs it: chosen from the daily view's File menu in a scratch office
+// with stored days, its loop driven by a scripted event source; the member columns and their
+// headers, the cursor rules, the buttons, leaving with a member, coming back to another group, a
+// day stored by another station, and the header actions read back by an independent dBase reader.
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+#include "app/prefs.h"
+#include "app/settings.h"
+#include "core/date.h"
+#include "daily_start.h"
+#include "data/auto_refresh.h"
+#include "gui_driver.h"
+#include "pdf_text.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/click_static.h"
+#include "platform/gui/events.h"
+#include "platform/gui/geometry.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/menu.h"
+#include "platform/tables/work_area.h"
+#include "run_command.h"
+#include "ui/common/display.h"
+#include "views/common/auto_refresh_columns.h"
+#include "views/common/day_record.h"
+#include "views/common/schedule_store.h"
+#include "views/common/ui/daily_later.h"
+#include "views/common/ui/main_menu.h"
+#include "views/daily/daily_schedule.h"
+#include "views/group/group_parts.h"
+#include "views/group/group_schedule.h"
+
+namespace vt {
+namespace {
+
+const std::string T(1, dayrec::kTokenEnd);
+const std::string F(1, dayrec::kFieldEnd);
+
+std::string dayText(const std::string& stamp, long location, const std::string& entries = "") {
+  return dayrec::stampToken(stamp) + T + dayrec::locationToken(location) + T + entries;
+}
+std::string entry(long start, const std::string& key, long length) {
+  return std::to_string(start) + F + key + F + "1" + F + std::to_string(length) + F + F + F + F + F + " " + F + T;
+}
+
+AppEvent keyEvent(int code, QWidget* target) {
+  AppEvent e;
+  e.number = ev::kKeyboard;
+  e.mp1 = code;
+  e.target = target;
+  return e;
+}
+
+AppEvent nothing() {
+  AppEvent e;
+  e.number = ev::kActivate;
+  return e;
+}
+
+size_t played(const RecordingSoundOutput& sounds, const std::string& wave) {
+  const auto all = sounds.played();
+  return size_t(std::count(all.begin(), all.end(), wave));
+}
+
+// The daily and the group loop's events, one script step per wait.
+struct Script {
+  std::vector<std::function<AppEvent(EventLoop&)>> steps;
+  size_t next = 0;
+  AppEvent step(EventLoop& loop) {
+    if (next >= steps.size()) {
+      ADD_FAILURE() << "the loop waited once more than scripted";
+      prefs().nCurrentView = prefs().nCurrentView == 3 ? 1 : 3;
+      return nothing();
+    }
+    return steps[next++](loop);
+  }
+  Script() {
+    dailyViewHooks().nextEvent = [this](EventLoop& loop, int) { return step(loop); };
+    groupViewHooks().nextEvent = [this](EventLoop& loop, int) { return step(loop); };
+  }
+  ~Script() {
+    dailyViewHooks() = {};
+    groupViewHooks() = {};
+  }
+};
+
+Browse* groupGrid() { return GroupWindow ? GroupWindow->findChild<Browse*>("oGroupBrowser") : nullptr; }
+ClickStatic* groupButton(int id) {
+  return GroupWindow ? GroupWindow->findChild<ClickStatic*>(QStringLiteral("button%1").arg(id)) : nullptr;
+}
+std::string header(int c) {
+  auto* h = GroupWindow->findChild<QLabel*>(QStringLiteral("oColumnHeader%1").arg(c));
+  return h ? h->text().toStdString() : "(none)";
+}
+std::string labelText() {
+  auto* l = GroupWindow->findChild<QLabel*>("oGroupNameLabel");
+  return l ? l->text().toStdString() : "(none)";
+}
+// A left click on the cell of browse column `column` (1 the time column) and grid row `row`.
+void clickCell(Browse* grid, int column, int row) {
+  const QPoint at(grid->columnViewportPosition(column - 1) + 5, grid->rowViewportPosition(row - 1) + 5);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+const char* kOffice =
+    "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\nPerson=Carl Diaz;DIAZ\r\nPerson=Eva Fox;FOX\r\n"
+    "Person=Gus Gray;GRAY\r\nGroup=Front Desk=BERG,DIAZ,FOX\r\nGroup=FOX,GRAY\r\n"
+    "Location=1=Main Office;1\r\nLocation=2=Annex;4\r\nLocation=3=Closed Wing;10;Locked\r\nTimeOut=1\r\n"
+    "Normal Office Hours = 8:00 - 17:00\r\n";
+
+TEST(GroupView, ChosenFromTheFileMenuItShowsTheMembersAndHandsTheMemberBack) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  start.data.write("Vantrel.Ini", kOffice);
+  Script script;
+  const Date monday = Date::fromYmd(2024, 3, 4);
+
+  script.steps.push_back([&](EventLoop&) {
+    Menu* file = oFileSystemMenu();
+    EXPECT_EQ(file->itemCaption(3), "Group View");
+    file->action(3)->trigger();
+    EXPECT_EQ(prefs().nCurrentView, 3);
+    return nothing();
+  });
+  DAILYSCHEDULE(nullptr);
+  ASSERT_NE(MainWindow, nullptr);
+
+  // Member B's day: a two-row appointment of a client not on file at 10:00; the group's third
+  // member has a day at the Annex.
+  auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+  ScheduleStore store(*other);
+  ASSERT_EQ(store.storeDay("DIAZ0000", monday, dayText("36000.00", 1, entry(600, "C0000001", 40)), nullptr),
+            StoreOutcome::Stored);
+  ASSERT_EQ(store.storeDay("FOX00000", monday, dayText("36001.00", 2), nullptr), StoreOutcome::Stored);
+  currentPosition().Schedule_Date = monday;
+  nLastPeriod = 4;
+
+  std::map<int, int> places;
+  std::vector<int> labelPlace;
+  int firstColumn = 0, firstRow = 0, afterDown = 0, afterTimeClick = 0, afterClosedClick = 0;
+  std::string title;
+  script.steps.push_back([&](EventLoop&) {
+    EXPECT_TRUE(GroupWindow->isVisible());
+    EXPECT_FALSE(MainWindow->isVisible());
+    Browse* grid = groupGrid();
+    EXPECT_EQ(grid->columnCount(), 4) << "the time column and three members";
+    firstColumn = grid->colPos;
+    firstRow = grid->cargo;
+    title = GroupWindow->windowTitle().toStdString();
+    for (int id : {201, 202, 204, 209, 205, 207, 206, 220, 208, 216, 211, 123, 210, 299})
+      if (ClickStatic* b = groupButton(id)) places[id] = currentPos(b->parentWidget()).x;
+    EXPECT_EQ(header(1), "Anna Berg\r\n(Main Office)");
+    EXPECT_EQ(header(2), "Carl Diaz\r\n(Main Office)");
+    EXPECT_EQ(header(3), "Eva Fox\r\n(Annex)");
+    EXPECT_EQ(labelText(), "Front Desk");
+    // The group's name between the last left button and the quit button: x, y, height, right end.
+    auto* label = GroupWindow->findChild<QLabel*>("oGroupNameLabel");
+    const Pos at = currentPos(label);
+    const Size size = currentSize(label);
+    labelPlace = {at.x, at.y, size.h, at.x + size.w};
+    // Member B's stored day, with its text and colours, and the row after it free.
+    EXPECT_EQ(grid->column(3)->data(7), " Unknown Client #C0000001");
+    const auto colours = grid->column(3)->colors(7);
+    const ColourPair stored = group::shownColumn(2)->rows[6].colours;
+    EXPECT_EQ(colours, (std::pair<long, long>{stored.fg, stored.bg}));
+    EXPECT_NE(colours.second, 0) << "an entry is not drawn as a free row";
+    EXPECT_EQ(grid->column(3)->colors(9), (std::pair<long, long>{1, 0}));
+    EXPECT_EQ(group::shownColumn(3)->location, 2);
+    // Down on the entry's first row lands on the row after it.
+    group::JUMPTOAPPT(2, 7);
+    return keyEvent(key::kDown, grid);
+  });
+  script.steps.push_back([&](EventLoop&) {
+    Browse* grid = groupGrid();
+    afterDown = grid->cargo;
+    // A click on the time column lands in member column 1 of that row.
+    clickCell(grid, 1, grid->cargo - grid->rowPos() + 2);
+    afterTimeClick = grid->colPos;
+    // A closed row: the cursor moves to the nearest open one.
+    ScheduleColumn* first = group::shownColumn(1);
+    first->rows[0].closed = first->rows[1].closed = true;
+    grid->moveToTop();
+    grid->stabilize();
+    group::JUMPTOCELL(2, 1);
+    clickCell(grid, 2, 1);
+    afterClosedClick = grid->cargo;
+    // Leave from member C's column at row 5 by the daily view's button.
+    group::JUMPTOAPPT(3, 5);
+    QTest::mouseClick(groupButton(205), Qt::LeftButton);
+    EXPECT_EQ(prefs().nCurrentView, 1);
+    return nothing();
+  });
+  QWidget* shown = GROUPSCHEDULE(MainWindow);
+  EXPECT_EQ(shown, GroupWindow.data());
+  EXPECT_EQ(firstColumn, 2) << "the first entry stands in member column 1";
+  EXPECT_EQ(firstRow, 4) << "at the row the daily view left";
+  EXPECT_EQ(title, "  Vantrel Appointment Manager:  Front Desk Schedule for Monday,  March 4, 2024");
+  EXPECT_EQ(places[201], 3);
+  EXPECT_EQ(places[202], 42);
+  EXPECT_EQ(places[204], 81);
+  EXPECT_EQ(places[209], 120);
+  EXPECT_EQ(places[205], 159);
+  EXPECT_EQ(places[211], 393);
+  EXPECT_EQ(places[210], 432) << "the administrator's button after the print button";
+  EXPECT_EQ(places.count(123), 0u) << "no to-do list in this office";
+  EXPECT_EQ(labelPlace, (std::vector<int>{472, 2, 32, places[299] - 3}));
+  EXPECT_EQ(afterDown, 9);
+  EXPECT_EQ(afterTimeClick, 2);
+  EXPECT_EQ(afterClosedClick, 3);
+  EXPECT_EQ(currentPosition().Person_Code, "FOX00000") << "the cursor's member";
+  EXPECT_EQ(currentPosition().Person_Name, "Eva Fox");
+  EXPECT_EQ(nLastPeriod, 5);
+  EXPECT_EQ(prefs().nCurrentPerson, 3) << "the person menu ticks that member";
+
+  // The daily view opens on that member and row; the next entry, with D current, shows group 2.
+  int dailyRow = 0;
+  script.steps.push_back([&](EventLoop&) {
+    dailyRow = oMainBrowser ? static_cast<Browse*>(oMainBrowser.data())->cargo : 0;
+    currentPosition().Person_Code = "GRAY0000";
+    currentPosition().Person_Name = "Gus Gray";
+    prefs().nCurrentView = 3;
+    return nothing();
+  });
+  shown = DAILYSCHEDULE(GroupWindow);
+  EXPECT_EQ(dailyRow, 5);
+
+  int columns = 0, cursorColumn = 0, total = 0, totalBefore = 0;
+  bool secondTicked = false, firstTicked = true;
+  std::string title2, label2;
+  script.steps.push_back([&](EventLoop&) {
+    Browse* grid = groupGrid();
+    columns = grid->columnCount();
+    cursorColumn = grid->colPos;
+    total = grid->column(1)->width + (columns - 1) * grid->column(2)->width;
+    title2 = GroupWindow->windowTitle().toStdString();
+    label2 = labelText();
+    secondTicked = group::parts().groupMenu->isItemChecked(2);
+    firstTicked = group::parts().groupMenu->isItemChecked(1);
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  totalBefore = groupGrid()->column(1)->width + 3 * groupGrid()->column(2)->width;
+  GROUPSCHEDULE(MainWindow);
+  EXPECT_EQ(prefs().nActiveGroup, 2);
+  EXPECT_EQ(columns, 3) << "the time column and two members";
+  EXPECT_EQ(cursorColumn, 3) << "D's column";
+  EXPECT_EQ(total, totalBefore) << "the grid keeps its width";
+  EXPECT_TRUE(secondTicked);
+  EXPECT_FALSE(firstTicked);
+  EXPECT_EQ(title2, "  Vantrel Appointment Manager:  Group 2 Schedule for Monday,  March 4, 2024");
+  EXPECT_EQ(label2, "Group 2 Schedule");
+}
+
+// Each stored day as python3-dbf reads it: person and date, then the location code, "lock" or "-",
+// the number of entries and the save stamp.
+std::map<std::string, std::string> storedDays(const test::ScratchFolder& data) {
+  const std::string script =
+      "import dbf,sys\n"
+      "t=dbf.Table(sys.argv[1],codepage='cp437');t.open()\n"
+      "for r in t:\n"
+      " s=r.schedule or ''\n"
+      " k=[x for x in s.split('\\u00ab') if x]\n"
+      " loc=[i for i,x in enumerate(k) if x.startswith('\\u00a3')]\n"
+      " code=k[loc[0]][1:] if loc else '?'\n"
+      " nxt=k[loc[0]+1] if loc and loc[0]+1<len(k) else ''\n"
+      " lock='lock' if nxt=='\\u00dflocked!' else '-'\n"
+      " n=len([x for x in k if '\\u2502' in x])\n"
+      " print(r.acctid.strip()+' '+r.apptdate+' '+code+' '+lock+' '+str(n)+' '+k[0][1:])\n";
+  data.write("read_days.py", script);
+  const std::string out = test::runCommand("/usr/bin/python3 '" + (data.path() / "read_days.py").string() + "' '" +
+                                           (data.path() / "VTLData.DBF").string() + "'");
+  std::map<std::string, std::string> days;
+  size_t begin = 0;
+  while (begin < out.size()) {
+    size_t end = out.find('\n', begin);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(begin, end - begin);
+    if (line.size() > 17) days[line.substr(0, 17)] = line.substr(18);
+    begin = end + 1;
+  }
+  return days;
+}
+
+// The background of the column's open free rows (those not closed and without a key).
+std::vector<long> freeBackgrounds(const ScheduleColumn& col) {
+  std::vector<long> backgrounds;
+  for (const SlotRecord& r : col.rows)
+    if (r.key.empty() && !r.closed) backgrounds.push_back(r.colours.bg);
+  std::sort(backgrounds.begin(), backgrounds.end());
+  backgrounds.erase(std::unique(backgrounds.begin(), backgrounds.end()), backgrounds.end());
+  return backgrounds;
+}
+
+TEST(GroupView, HeadersLockLocateClearAndPrintAMembersDay) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  start.data.write("Vantrel.Ini", kOffice);
+  const std::filesystem::path pdf = start.own.path() / "printed.pdf";
+  ::setenv("VT_PRINT_PDF", pdf.c_str(), 1);
+  Script script;
+  const Date monday = Date::fromYmd(2024, 3, 4);
+  script.steps.push_back([](EventLoop&) {
+    prefs().nCurrentView = 3;
+    return nothing();
+  });
+  DAILYSCHEDULE(nullptr);
+  auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+  ScheduleStore store(*other);
+  ASSERT_EQ(store.storeDay("DIAZ0000", monday, dayText("36000.00", 1, entry(600, "C0000001", 40)), nullptr),
+            StoreOutcome::Stored);
+  currentPosition().Schedule_Date = monday;
+
+  std::map<std::string, std::string> locked, unlocked, relocated, stale, cleared;
+  std::vector<long> lockedFree, unlockedFree, relocatedFree;
+  int lockStatus = -1, staleLocation = 0;
+  bool movesAtLockedLocation = false, movesOnLockedDay = true;
+  size_t staleAlerts = 0;
+  std::string printedPerson, printedText;
+  const std::string b = "DIAZ0000 20240304";
+  script.steps.push_back([&](EventLoop&) {
+    ClickStatic* header = group::parts().headers.headers[1];
+    group::ALTHEADERACTION(header, 1);
+    locked = storedDays(start.data);
+    lockedFree = freeBackgrounds(*group::shownColumn(2));
+    group::ALTHEADERACTION(header, 1);
+    unlocked = storedDays(start.data);
+    unlockedFree = freeBackgrounds(*group::shownColumn(2));
+    // A locked location: no client appointments, free rows drawn as closed.
+    group::JUMPTOCELL(3);
+    group::SELECTLOCATION(header, 3);
+    relocated = storedDays(start.data);
+    relocatedFree = freeBackgrounds(*group::shownColumn(2));
+    lockStatus = group::LOCKSTATUS(2);
+    // The appointment already on the day moves up there; not once the day is locked.
+    group::JUMPTOAPPT(2, 7);
+    movesAtLockedLocation = group::OKTOMOVE(2);
+    group::shownColumn(2)->dayLocked = true;
+    movesOnLockedDay = group::OKTOMOVE(2);
+    group::shownColumn(2)->dayLocked = false;
+    // Another station stores the day meanwhile: a location chosen now is told and not written.
+    EXPECT_EQ(store.storeDay("DIAZ0000", monday, dayText("37000.00", 1, entry(480, "C0000002", 20)), nullptr),
+              StoreOutcome::Stored);
+    const size_t alertsBefore = start.alerts.size();
+    group::SELECTLOCATION(header, 2);
+    staleAlerts = start.alerts.size() - alertsBefore;
+    stale = storedDays(start.data);
+    staleLocation = group::shownColumn(2)->location;
+    // The member's day summary, printed from the header; the member becomes current.
+    group::ALTHEADERACTION(header, 2.5);
+    printedPerson = currentPosition().Person_Code;
+    if (std::filesystem::exists(pdf)) printedText = test::pdfText(pdf);
+    // "Clear Entire Day", answered "Yes".
+    commonServices().isConfirmed = [](const ConfirmRequest&) { return true; };
+    group::ALTHEADERACTION(header, 1);
+    group::ALTHEADERACTION(header, 3);
+    cleared = storedDays(start.data);
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  GROUPSCHEDULE(MainWindow);
+  ::unsetenv("VT_PRINT_PDF");
+
+  EXPECT_EQ(locked[b].substr(0, 9), "1 lock 1 ") << "the lock token after the location token";
+  EXPECT_EQ(lockedFree, (std::vector<long>{-2}));
+  EXPECT_EQ(unlocked[b].substr(0, 6), "1 - 1 ");
+  EXPECT_EQ(unlockedFree, (std::vector<long>{0}));
+  EXPECT_EQ(relocated[b].substr(0, 6), "3 - 1 ");
+  EXPECT_EQ(relocatedFree, (std::vector<long>{-2}));
+  EXPECT_EQ(lockStatus, 1);
+  EXPECT_TRUE(movesAtLockedLocation);
+  EXPECT_FALSE(movesOnLockedDay);
+  EXPECT_EQ(staleAlerts, 1u);
+  EXPECT_EQ(stale[b], "1 - 1 37000.00") << "nothing written over the other station's day";
+  EXPECT_EQ(staleLocation, 1) << "the day shown as stored";
+  EXPECT_EQ(cleared[b].substr(0, 6), "1 - 0 ") << "empty and unlocked, at its location";
+  EXPECT_EQ(printedPerson, "DIAZ0000");
+  EXPECT_NE(printedText.find("Carl Diaz"), std::string::npos) << printedText;
+}
+
+TEST(GroupView, AnotherStationsDayShowsWithinTheRefreshTimeOut) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  start.data.write("Vantrel.Ini", kOffice);
+  Script script;
+  const Date monday = Date::fromYmd(2024, 3, 4);
+  script.steps.push_back([](EventLoop&) {
+    prefs().nCurrentView = 3;
+    return nothing();
+  });
+  DAILYSCHEDULE(nullptr);
+  auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+  ScheduleStore store(*other);
+  currentPosition().Schedule_Date = monday;
+
+  uint64_t parsed = 0, parsedUnchanged = 0;
+  size_t crickets = 0, cricketsUnchanged = 0;
+  bool shownInTime = false;
+  script.steps.push_back([&](EventLoop& loop) {
+    ColumnRefresher* refresher = theColumnRefresher();
+    EXPECT_NE(refresher, nullptr);
+    if (!refresher) {
+      prefs().nCurrentView = 1;
+      return nothing();
+    }
+    const uint64_t before = refresher->daysParsed();
+    const size_t cricketsBefore = played(*start.sounds, "Cricket.Wav");
+    EXPECT_EQ(store.storeDay("FOX00000", monday, dayText("40000.00", 1, entry(520, "C0000003", 20)), nullptr),
+              StoreOutcome::Stored);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (group::shownColumn(3)->rows[2].key != "C0000003" && std::chrono::steady_clock::now() < until) loop.next(5);
+    shownInTime = group::shownColumn(3)->rows[2].key == "C0000003";
+    parsed = refresher->daysParsed() - before;
+    crickets = played(*start.sounds, "Cricket.Wav") - cricketsBefore;
+    // Two more refresh passes over the unchanged group (each reads the three members' days):
+    // nothing parsed, nothing played.
+    const uint64_t after = refresher->daysParsed();
+    const uint64_t readBefore = refresher->daysRead();
+    const size_t cricketsAfter = played(*start.sounds, "Cricket.Wav");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (refresher->daysRead() < readBefore + 6 && std::chrono::steady_clock::now() < limit) loop.next(5);
+    EXPECT_GE(refresher->daysRead(), readBefore + 6);
+    parsedUnchanged = refresher->daysParsed() - after;
+    cricketsUnchanged = played(*start.sounds, "Cricket.Wav") - cricketsAfter;
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  GROUPSCHEDULE(MainWindow);
+  EXPECT_TRUE(shownInTime);
+  EXPECT_EQ(parsed, 1u) << "only the changed day is parsed";
+  EXPECT_EQ(crickets, 1u);
+  EXPECT_EQ(parsedUnchanged, 0u);
+  EXPECT_EQ(cricketsUnchanged, 0u);
+}
+
+}  // namespace
+}  // namespace vt
