@@ -1,6 +1,8 @@
 // Time from process start to the first shown main window, in an office of 50,000 clients and
 // 100,000 day records (the folder is built once per run), against a bare Qt Widgets program that
-// shows one window. Both run on the offscreen platform; each start is a fresh process.
+// shows one window, and a start with "/load:" that brings a transfer folder of the same size (the
+// copies, the check of the staged tables and the index rebuild at the open). All run on the
+// offscreen platform; each start is a fresh process.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,8 +24,9 @@ using vt::bench::readAll;
 
 namespace {
 
-// Starts `program` in the office and returns the seconds until it noted its shown window.
-double timeToWindow(const char* program) {
+// Starts `program` in the office with `argument` (none when empty) and returns the seconds until
+// it noted its shown window.
+double timeToWindow(const char* program, const std::string& argument = {}) {
   Office& o = office();
   const fs::path log = o.root / "events.log";
   fs::remove(log);
@@ -35,7 +38,8 @@ double timeToWindow(const char* program) {
     ::setenv("XDG_RUNTIME_DIR", (o.root / "rt").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (o.root / "xdg").c_str(), 1);
     ::setenv("VT_EVENT_LOG", log.c_str(), 1);
-    ::execl(program, program, static_cast<char*>(nullptr));
+    if (argument.empty()) ::execl(program, program, static_cast<char*>(nullptr));
+    else ::execl(program, program, argument.c_str(), static_cast<char*>(nullptr));
     ::_exit(121);
   }
   double seconds = -1;
@@ -56,6 +60,35 @@ void BM_StartToMainWindow(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(timeToWindow(VT_VANTREL));
 }
 BENCHMARK(BM_StartToMainWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A transfer folder beside the office holding its settings and both tables (made once).
+fs::path transferFolder() {
+  static const fs::path folder = [] {
+    Office& o = office();
+    const fs::path t = o.root / "Other Office";
+    fs::create_directories(t);
+    for (const char* n : {"Vantrel.Ini", "Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT"})
+      fs::copy_file(o.data / n, t / n, fs::copy_options::overwrite_existing);
+    return t;
+  }();
+  return folder;
+}
+
+void BM_StartWithLoadToMainWindow(benchmark::State& state) {
+  const fs::path transfer = transferFolder();
+  const std::string argument = "/load:" + transfer.string();
+  const std::string settings = readAll(transfer / "Vantrel.Ini");
+  int run = 0;
+  for (auto _ : state) {
+    // A settings file marked for this start: the load must have brought it.
+    const std::string marked = settings + "* loaded by start " + std::to_string(++run) + "\r\n";
+    std::ofstream(transfer / "Vantrel.Ini", std::ios::binary | std::ios::trunc) << marked;
+    const double seconds = timeToWindow(VT_VANTREL, argument);
+    if (seconds < 0 || readAll(office().data / "Vantrel.Ini") != marked) state.SkipWithError("the start did not load");
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_StartWithLoadToMainWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_BareQtWindow(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(timeToWindow(VT_BARE_WINDOW));

@@ -110,8 +110,9 @@ void attachIndex(WorkArea& area, std::string_view table, size_t order) {
 // Creates the table's own index file afresh with `tags` in this order (order numbers 1, 2, ...)
 // from the table's current records. The file is named like the table (as the table's letter case
 // has it) and the table's header is marked as having it, so every later open finds it.
-void buildIndex(WorkArea& area, std::string_view table, const std::vector<TagSpec>& tags) {
-  eraseDataFile(table, ".CDX");
+void buildIndex(WorkArea& area, const std::vector<TagSpec>& tags) {
+  // The index file beside the table goes first (in the data folder, or beside a staged copy).
+  tables::removeAnyCase(std::filesystem::path(area.path()).replace_extension(".CDX"));
   std::vector<tables::TagRequest> requests;
   for (const TagSpec& t : tags) requests.push_back({t.name, t.key, t.condition, t.unique});
   tables::indexOn(area, requests);
@@ -236,13 +237,13 @@ void buildScheduleIndex(WorkArea& area) {
     area.deleteRecord();
   }
   area.pack();
-  buildIndex(area, kScheduleTable, scheduleTags());
+  buildIndex(area, scheduleTags());
 }
 
 void buildClientIndex(WorkArea& area) {
   DEBUG("Packing Client Database...");
   area.pack();
-  buildIndex(area, kClientTable, clientTags());
+  buildIndex(area, clientTags());
 }
 
 // The table for sole use, without its index (which is about to be built afresh).
@@ -255,6 +256,12 @@ std::unique_ptr<WorkArea> openForIndexing(std::string_view table) {
 void CREATESCHEDULEINDEX() { buildScheduleIndex(*openForIndexing(kScheduleTable)); }
 
 void CREATECLIENTINDEX() { buildClientIndex(*openForIndexing(kClientTable)); }
+
+void buildTableIndex(WorkArea& area, std::string_view table) {
+  if (table == kClientTable) buildClientIndex(area);
+  else if (table == kScheduleTable) buildScheduleIndex(area);
+  else throw std::invalid_argument("no index is built for the table " + std::string(table));
+}
 
 // ---- opening ----
 
@@ -315,7 +322,7 @@ bool OPENZIPCODEFILE() {
                                OpenOptions{false, false});
     std::vector<TagSpec> tags{chosen->zipTag};
     if (chosen->hasStateTag) tags.push_back(postalStateTag());
-    buildIndex(*area, chosen->table, tags);
+    buildIndex(*area, tags);
   }
 
   // A table that exists but cannot be opened counts as none: callers take true to mean the

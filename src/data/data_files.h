@@ -46,6 +46,10 @@ void CREATETODOFILE();
 // its records with an empty person code, date or day record first) and its tags created in order.
 void CREATESCHEDULEINDEX();
 void CREATECLIENTINDEX();
+// The same build on the client or schedule table (`kClientTable`, `kScheduleTable`) opened for
+// sole use without its index, wherever its files are (a copy staged to replace the office's):
+// packed, and its compound index file written beside it.
+void buildTableIndex(tables::WorkArea& area, std::string_view table);
 
 // Opens the tables (see above). Returns true when they are open; false only after a fatal
 // message when the end-of-program hook returned (tests). Before anything else it finishes a

@@ -331,19 +331,11 @@ bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
 
 void RESTOREONLOAD() {
   const RunState& run = runState();
-  const std::optional<std::string> name = restoreSwitchArchive(run.cCommandLine, run.cCommandLineAsTyped);
-  if (!name) return;
-  fs::path archive(*name);
-  if (archive.is_relative()) archive = fs::path(run.cDataPathName) / archive;
-  // The name is matched in its folder without regard to letter case (".ZIP" is added in capitals).
-  archive = fileInFolder(archive.parent_path(), archive.filename().string());
-  std::error_code ec;
-  if (fs::is_regular_file(archive, ec)) {
-    DEBUG("Restoring From " + *name, "G+/N");
-    RESTOREBACKUPFILE(archive.string());
-  } else {
-    DEBUG("Could not Find Archive \"" + *name + "\"", "R+/N");
-  }
+  const std::optional<RestoreSwitchLookup> found =
+      findRestoreSwitchArchive(run.cCommandLine, run.cCommandLineAsTyped, run.cDataPathName);
+  if (!found) return;
+  DEBUG(found->trace, found->colour);
+  if (!found->archive.empty()) RESTOREBACKUPFILE(found->archive.string());
 }
 
 void installBackupHooks() {

@@ -1,86 +1,203 @@
 #include "maintenance/load_switch.h"
 
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <thread>
+
 #include "app/debug_console.h"
 #include "app/run_context.h"
+#include "app/services.h"
+#include "data/data_files.h"
+#include "data/folder_swap.h"
+#include "data/table_defs.h"
 #include "maintenance/restore.h"
 #include "maintenance/work_folder.h"
+#include "platform/tables/work_area.h"
 
 namespace vt {
 
 namespace fs = std::filesystem;
 
 std::optional<std::string> loadSwitchFolder(const std::string& upper, const std::string& typed) {
-  std::optional<std::string> folder = switchArgument(upper, typed, "/LOAD:", ".;,\"/");
+  std::optional<std::string> folder = switchArgument(upper, typed, "/LOAD:", ".,");
   if (folder && (folder->empty() || folder->back() != '/')) *folder += '/';
   return folder;
 }
 
 namespace {
 
-// A file of `from` copied beside its place in `to`, under a name of its own; false when the copy
-// could not be made (nothing is left then).
-bool stage(const fs::path& from, const fs::path& to, const std::string& name) {
-  return copyWholeFile(fileInFolder(from, name), to / (name + ".$ld"));
-}
+// One set of files a load brings: the settings file, or a table with its memo file.
+struct FileSet {
+  const char* what;      // as the user reads it
+  const char* loading;   // the trace before it is loaded
+  std::vector<const char*> files;
+  const char* table;     // the table's name, empty for the settings file
+  const char* index;     // the index file built for a table brought in
+  bool present = false;
+  bool loaded = false;
+  tables::WorkArea* area = nullptr;  // the staged table, open for sole use
+  std::string failure;               // why its index could not be built
+};
 
-// Puts a staged file in place of `name` (in any letter case).
-void putInPlace(const fs::path& to, const std::string& name) {
-  std::error_code ec;
-  const fs::path old = fileInFolder(to, name);
-  if (old.filename() != name) fs::remove(old, ec);  // another spelling of the same file
-  fs::rename(to / (name + ".$ld"), to / name, ec);
-}
-
-void unstage(const fs::path& to, const std::string& name) {
-  std::error_code ec;
-  fs::remove(to / (name + ".$ld"), ec);
+std::string joinedNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : " and ") + names[i];
+  return text;
 }
 
 }  // namespace
 
-std::vector<LoadTrace> loadFromFolder(const fs::path& from, const fs::path& dataFolder) {
-  std::vector<LoadTrace> trace;
+LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder) {
+  LoadOutcome out;
+  auto trace = [&out](std::string text, const char* colour) { out.trace.push_back({std::move(text), colour}); };
   const std::string quoted = "\"" + from.string() + "\"";
   std::error_code ec;
   if (!fs::is_directory(from, ec)) {
-    trace.push_back({"Could not Find Load Directory " + quoted, "R+/N"});
-    return trace;
+    trace("Could not Find Load Directory " + quoted, "R+/N");
+    return out;
   }
-  if (folderHolds(from, "Vantrel.Ini")) {
-    trace.push_back({"Loading Configuration from " + quoted, "G+/N"});
-    if (stage(from, dataFolder, "Vantrel.Ini")) putInPlace(dataFolder, "Vantrel.Ini");
+  if (fs::directory_iterator it(from, ec); ec) {
+    trace("Could not Read Load Directory " + quoted + ": " + ec.message(), "R+/N");
+    return out;
   }
-  const struct {
-    const char* table;
-    const char* memo;
-    const char* index;
-    const char* what;
-  } tables[] = {{"Clients.DBF", "Clients.FPT", "Clients.CDX", "Loading Client Database from "},
-                {"VTLData.DBF", "VTLData.FPT", "VTLData.CDX", "Loading Schedule Data "}};
-  for (const auto& t : tables) {
-    if (!folderHolds(from, t.table) || !folderHolds(from, t.memo)) continue;
-    trace.push_back({t.what + quoted, "G+/N"});
-    // Both files are copied before either replaces its old one: a table never ends up beside
-    // another table's memos.
-    if (stage(from, dataFolder, t.memo) && stage(from, dataFolder, t.table)) {
-      putInPlace(dataFolder, t.memo);
-      putInPlace(dataFolder, t.table);
-      fs::remove(fileInFolder(dataFolder, t.index), ec);
-    } else {
-      unstage(dataFolder, t.memo);
-      unstage(dataFolder, t.table);
+  if (fs::equivalent(from, dataFolder, ec)) {
+    trace("Load Directory " + quoted + " Is the Data Folder: Nothing Loaded", "R+/N");
+    return out;
+  }
+
+  std::vector<FileSet> sets{
+      {"Configuration", "Loading Configuration from ", {"Vantrel.Ini"}, "", nullptr, false, false, nullptr, {}},
+      {"Client Database", "Loading Client Database from ", {"Clients.DBF", "Clients.FPT"}, kClientTable, "Clients.CDX", false, false, nullptr, {}},
+      {"Schedule Data", "Loading Schedule Data ", {"VTLData.DBF", "VTLData.FPT"}, kScheduleTable, "VTLData.CDX", false, false, nullptr, {}}};
+  bool tablesAsked = false;
+  for (FileSet& set : sets) {
+    const bool first = folderHolds(from, set.files[0]);
+    set.present = first && (set.files.size() < 2 || folderHolds(from, set.files[1]));
+    if (first && !set.present)
+      trace(std::string(set.what) + " Not Loaded: " + set.files[1] + " Is Missing in " + quoted, "R+/N");
+    if (set.present) trace(set.loading + quoted, "G+/N");
+    tablesAsked = tablesAsked || (set.present && set.index);
+  }
+  const bool asked = sets[0].present || tablesAsked;
+  if (!asked) {
+    if (out.trace.empty()) trace("Nothing to Load in " + quoted, "R+/N");
+    return out;
+  }
+  const std::string refused = "Could Not Load from|" + from.string() + "|";
+  auto refuseAll = [&](const std::string& why) {
+    trace("Nothing Loaded: " + why, "R+/N");
+    out.alert = refused + "Your Data Files Have Not Been Changed.";
+    return out;
+  };
+
+  // The office's tables for this load alone (another station's later writes would go to the
+  // files it replaces), and the folder's swap claim, until every file is in place.
+  std::vector<std::unique_ptr<tables::WorkArea>> held;
+  std::string problem;
+  if (tablesAsked && !takeTables(dataFolder, held, problem)) return refuseAll("the data files are in use (" + problem + ")");
+  std::unique_ptr<SwapClaim> claim = SwapClaim::take(dataFolder);
+  if (!claim) return refuseAll("another repair or restore of the data folder is under way");
+
+  try {
+    SwapStaging staging(*claim, "load");
+    std::vector<std::unique_ptr<tables::WorkArea>> staged;  // checked, held until they are in place
+    for (FileSet& set : sets) {
+      if (!set.present) continue;
+      set.loaded = true;
+      for (const char* name : set.files) {
+        if (!copyWholeFile(fileInFolder(from, name), staging.file(name))) {
+          trace(std::string(set.what) + " Not Loaded: " + name + " Could Not Be Copied", "R+/N");
+          set.loaded = false;
+          break;
+        }
+      }
+      if (set.loaded && set.index) {
+        if (openStagedTable(staging.file(set.files[0]), staged, problem)) {
+          set.area = staged.back().get();
+        } else {
+          trace(std::string(set.what) + " Not Loaded: " + set.files[0] + " Is Not a Readable Table (" + problem + ")",
+                "R+/N");
+          set.loaded = false;
+        }
+      }
     }
+    // Each staged table gets the index the opening would build for it, both at once, so that the
+    // start opens them as they are (and every record of them has been read).
+    {
+      auto build = [](FileSet& set) {
+        try {
+          buildTableIndex(*set.area, set.table);
+        } catch (const std::exception& e) {
+          set.failure = e.what();
+        }
+      };
+      std::vector<std::thread> builders;
+      for (FileSet& set : sets) {
+        if (!set.loaded || !set.area) continue;
+        try {
+          builders.emplace_back(build, std::ref(set));
+        } catch (const std::system_error&) {
+          build(set);  // no thread to be had: built here
+        }
+      }
+      for (std::thread& t : builders) t.join();
+    }
+    std::vector<SwapFile> files;
+    for (FileSet& set : sets) {
+      if (set.loaded && !set.failure.empty()) {
+        trace(std::string(set.what) + " Not Loaded: " + set.files[0] + " Could Not Be Indexed (" + set.failure + ")",
+              "R+/N");
+        set.loaded = false;
+      }
+      if (!set.loaded) continue;
+      std::vector<const char*> names = set.files;
+      if (set.index) names.push_back(set.index);
+      for (const char* name : names) {
+        // Another spelling of the same file goes; the file comes in under its own.
+        const fs::path old = fileInFolder(dataFolder, name);
+        if (old.filename() != name && fs::exists(old, ec)) files.push_back({old.filename().string(), {}});
+        files.push_back({name, fileInFolder(staging.path(), name).filename().string()});
+      }
+    }
+    // The replaced files are not kept: they go with the staging folder.
+    if (!files.empty()) commitSwap(*claim, staging, staging.path() / "replaced", files);
+  } catch (const std::exception& e) {
+    for (FileSet& set : sets) set.loaded = false;
+    return refuseAll(std::string("the files could not be put in place (") + e.what() + ")");
   }
-  return trace;
+
+  std::vector<std::string> notLoaded;
+  bool anyLoaded = false;
+  for (const FileSet& set : sets) {
+    if (set.present && !set.loaded) notLoaded.push_back(set.what);
+    anyLoaded = anyLoaded || set.loaded;
+  }
+  if (notLoaded.empty()) return out;
+  if (!anyLoaded) {
+    out.alert = refused + "Your Data Files Have Not Been Changed.";
+  } else {
+    out.alert = refused + "Your " + joinedNames(notLoaded) + (notLoaded.size() == 1 ? " Has" : " Have") +
+                " Not Been Changed.";
+  }
+  return out;
+}
+
+std::optional<LoadOutcome> loadFromCommandLine(const std::string& upper, const std::string& typed,
+                                               const fs::path& dataFolder) {
+  const std::optional<std::string> folder = loadSwitchFolder(upper, typed);
+  if (!folder) return std::nullopt;
+  fs::path from(*folder);
+  if (from.is_relative()) from = dataFolder / from;
+  return loadFromFolder(from, dataFolder);
 }
 
 void LOADFROMDISK() {
   const RunState& run = runState();
-  const std::optional<std::string> folder = loadSwitchFolder(run.cCommandLine, run.cCommandLineAsTyped);
-  if (!folder) return;
-  fs::path from(*folder);
-  if (from.is_relative()) from = fs::path(run.cDataPathName) / from;
-  for (const LoadTrace& line : loadFromFolder(from, run.cDataPathName)) DEBUG(line.text, line.colour);
+  const std::optional<LoadOutcome> outcome = loadFromCommandLine(run.cCommandLine, run.cCommandLineAsTyped, run.cDataPathName);
+  if (!outcome) return;
+  for (const LoadTrace& line : outcome->trace) DEBUG(line.text, line.colour);
+  if (!outcome->alert.empty()) ALERTBOX(nullptr, outcome->alert, 1777, "Whistle.Wav");
 }
 
 }  // namespace vt

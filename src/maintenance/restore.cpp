@@ -29,7 +29,8 @@ std::string lower(std::string s) {
   return s;
 }
 
-// Both tables for exclusive use, when they exist; false when another handle has one open.
+}  // namespace
+
 bool takeTables(const fs::path& dataFolder, std::vector<std::unique_ptr<WorkArea>>& held, std::string& problem) {
   for (const char* table : {"Clients.DBF", "VTLData.DBF"}) {
     const fs::path file = fileInFolder(dataFolder, table);
@@ -44,7 +45,20 @@ bool takeTables(const fs::path& dataFolder, std::vector<std::unique_ptr<WorkArea
   return true;
 }
 
-}  // namespace
+bool openStagedTable(const fs::path& table, std::vector<std::unique_ptr<WorkArea>>& held, std::string& problem) {
+  try {
+    held.push_back(WorkArea::open(table, "", tables::OpenOptions{false, false, nullptr, false}));
+    WorkArea& t = *held.back();
+    if (t.recCount() > 0) {
+      t.goBottom();
+      for (size_t i = 0; i < t.fieldCount(); ++i) t.get(int(i));
+    }
+    return true;
+  } catch (const tables::TableError& e) {
+    problem = e.what();
+    return false;
+  }
+}
 
 bool restorableEntry(const std::string& bareName) {
   return std::any_of(std::begin(kRestorable), std::end(kRestorable),
@@ -145,19 +159,9 @@ RestoreOutcome restoreArchiveFiles(const RestoreJob& job) {
     if (!zip::extractArchive(job.archive, staging.path(), {}, restorableEntry))
       return fail(RestoreOutcome::Status::BadArchive, "the archive could not be extracted");
     // The staged tables must open as tables (with their memo files) before anything is replaced.
-    for (const char* table : {"Clients.DBF", "VTLData.DBF"}) {
-      try {
-        staged.push_back(WorkArea::open(fileInFolder(staging.path(), table), "",
-                                        tables::OpenOptions{false, false, nullptr, false}));
-        WorkArea& t = *staged.back();
-        if (t.recCount() > 0) {
-          t.goBottom();
-          for (size_t i = 0; i < t.fieldCount(); ++i) t.get(int(i));
-        }
-      } catch (const tables::TableError& e) {
-        return fail(RestoreOutcome::Status::BadArchive, std::string(table) + ": " + e.what());
-      }
-    }
+    for (const char* table : {"Clients.DBF", "VTLData.DBF"})
+      if (!openStagedTable(fileInFolder(staging.path(), table), staged, problem))
+        return fail(RestoreOutcome::Status::BadArchive, std::string(table) + ": " + problem);
 
     // What is replaced: every staged file, the memo file of a table that is replaced, and the
     // two tables' index files, which were built for the tables that go.
@@ -200,12 +204,14 @@ std::optional<std::string> switchArgument(const std::string& upper, const std::s
   const size_t at = upper.find(name);
   if (at == std::string::npos) return std::nullopt;
   const std::string& source = typed.size() == upper.size() ? typed : upper;
-  size_t begin = at + name.size();
+  const size_t begin = at + name.size();
   std::string argument;
-  if (begin < source.size()) {
-    argument += source[begin];  // the first character, whatever it is
-    for (size_t i = begin + 1; i < source.size() && stops.find(source[i]) == std::string_view::npos; ++i)
-      argument += source[i];
+  for (size_t i = begin; i < source.size(); ++i) {
+    const char c = source[i];
+    // The first character is taken whatever it is.
+    if (i > begin && (c == ';' || c == '"' || stops.find(c) != std::string_view::npos)) break;
+    if (i > begin && c == '/' && source[i - 1] == ' ') break;  // the next switch
+    argument += c == '\\' ? '/' : c;
   }
   const size_t a = argument.find_first_not_of(' ');
   const size_t b = argument.find_last_not_of(' ');
@@ -213,11 +219,24 @@ std::optional<std::string> switchArgument(const std::string& upper, const std::s
 }
 
 std::optional<std::string> restoreSwitchArchive(const std::string& upper, const std::string& typed) {
-  std::optional<std::string> name = switchArgument(upper, typed, "/RESTORE:", ";/\"");
+  std::optional<std::string> name = switchArgument(upper, typed, "/RESTORE:");
   if (!name) return std::nullopt;
   std::string tail = name->size() >= 4 ? lower(name->substr(name->size() - 4)) : std::string();
   if (tail != ".zip") *name += ".ZIP";
   return name;
+}
+
+std::optional<RestoreSwitchLookup> findRestoreSwitchArchive(const std::string& upper, const std::string& typed,
+                                                            const fs::path& dataFolder) {
+  const std::optional<std::string> name = restoreSwitchArchive(upper, typed);
+  if (!name) return std::nullopt;
+  fs::path archive(*name);
+  if (archive.is_relative()) archive = dataFolder / archive;
+  // The name is matched in its folder without regard to letter case (".ZIP" is added in capitals).
+  archive = fileInFolder(archive.parent_path(), archive.filename().string());
+  std::error_code ec;
+  if (fs::is_regular_file(archive, ec)) return RestoreSwitchLookup{archive, "Restoring From " + *name, "G+/N"};
+  return RestoreSwitchLookup{{}, "Could not Find Archive \"" + *name + "\"", "R+/N"};
 }
 
 }  // namespace vt

@@ -13,11 +13,17 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vt {
+
+namespace tables {
+class WorkArea;
+}
 
 struct RestoreJob {
   std::filesystem::path archive;
@@ -50,21 +56,43 @@ std::string refusedEntryReason(const zip::ArchiveEntry& entry);
 
 RestoreOutcome restoreArchiveFiles(const RestoreJob& job);
 
+// The office's two tables (those of them that exist) opened for this process alone and held in
+// `held`, so that no other station or handle has them open while their files are replaced; false
+// with the engine's reason when one is open elsewhere.
+bool takeTables(const std::filesystem::path& dataFolder, std::vector<std::unique_ptr<tables::WorkArea>>& held,
+                std::string& problem);
+// A staged table opened with its memo file for this process alone and its last record read
+// whole, before it replaces anything; held in `held`. False with the reason when it does not open
+// as a table.
+bool openStagedTable(const std::filesystem::path& table, std::vector<std::unique_ptr<tables::WorkArea>>& held,
+                     std::string& problem);
+
 }  // namespace vt
 
 namespace vt {
 
 // The argument of a start switch such as "/RESTORE:" on the command line: `upper` is the
 // upper-cased command line, `typed` the same text as typed (same positions). It begins with the
-// switch's first character, whatever that is, and runs to the first character of `stops`, trimmed
-// of blanks. Nothing when the switch is absent.
+// character right after the switch, whatever that is, and runs to the end of the line, a ";", a
+// double quote, a blank followed by "/" (where the next switch begins) or a character of `stops`;
+// it is trimmed of blanks. A "/" inside it is a path's separator, and "\" is read as "/". Nothing
+// when the switch is absent.
 std::optional<std::string> switchArgument(const std::string& upper, const std::string& typed, std::string_view name,
-                                          std::string_view stops);
+                                          std::string_view stops = {});
 
-// The archive named by "/RESTORE:" on the command line: `upper` is the upper-cased command line,
-// `typed` the same text as typed (same positions). The name runs to the first ";", "/" or double
-// quote after the switch's first character, trimmed of blanks; ".ZIP" is added when it does not
-// end so (in any case). Nothing when the switch is absent.
+// The archive named by "/RESTORE:" on the command line (see switchArgument); ".ZIP" is added when
+// the name does not end so (in any case). Nothing when the switch is absent.
 std::optional<std::string> restoreSwitchArchive(const std::string& upper, const std::string& typed);
+
+// What "/RESTORE:" on the command line names: the archive's file when one is there (a relative
+// name is taken from the data folder, the file's name matched in any letter case; empty when
+// there is none), and the trace line the start writes, with its colour. Nothing when the switch
+// is absent.
+struct RestoreSwitchLookup {
+  std::filesystem::path archive;
+  std::string trace, colour;
+};
+std::optional<RestoreSwitchLookup> findRestoreSwitchArchive(const std::string& upper, const std::string& typed,
+                                                            const std::filesystem::path& dataFolder);
 
 }  // namespace vt

@@ -9,16 +9,22 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
+#include "../maintenance/maintenance_fixture.h"
 #include "app/prefs.h"
 #include "app/quit.h"
+#include "app/run_context.h"
+#include "app/settings.h"
 #include "core/qt_text.h"
 #include "daily_start.h"
 #include "main/startup.h"
 #include "maintenance/backup_dialogs.h"
 #include "platform/gui/events.h"
 #include "platform/tables/work_area.h"
+#include "platform/zip/zip_archive.h"
+#include "program_on_display.h"
 #include "run_command.h"
 #include "views/common/day_record.h"
 #include "views/common/schedule_store.h"
@@ -175,6 +181,142 @@ TEST(BackupEndToEnd, BackUpFromTheMenuRestoreEndsTheProgramAndTheNextStartRunsOn
   EXPECT_EQ(runProgramUntilDailyView(start.data.path(), {"/restore:Saved"}, events), 0) << events;
   EXPECT_EQ(storedDay(start.data.path(), today), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(start.data.path() / "Pre-Restore"), fs::directory_iterator()), 2);
+}
+
+// Sets the day of `person` today in a schedule table, appending its record when there is none.
+void putDay(const fs::path& table, const std::string& person, const std::string& text) {
+  auto days = tables::WorkArea::open(table, "", {false, false, nullptr, false});
+  const std::string date = DTOS(Date::today());
+  for (days->goTop(); !days->eof(); days->skip()) {
+    if (days->get("AcctID").text() == person && days->get("ApptDate").text() == date) {
+      days->put("Schedule", tables::Value(text));
+      return;
+    }
+  }
+  days->appendBlank();
+  days->put("AcctID", tables::Value(person));
+  days->put("ApptDate", tables::Value(date));
+  days->put("Schedule", tables::Value(text));
+}
+
+// The day of `person` today as an independent dBase reader finds it in the data folder.
+std::string dayReadByPeer(const fs::path& data, const std::string& person) {
+  return test::python(
+      "import dbf,sys\n"
+      "t=dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)\n"
+      "for r in t:\n"
+      "  if not dbf.is_deleted(r) and r.acctid.strip()==sys.argv[2] and r.apptdate.strip()==sys.argv[3]:\n"
+      "    sys.stdout.buffer.write(r.schedule.encode('cp437') if isinstance(r.schedule,str) else r.schedule)\n",
+      {data / "VTLData.DBF", person, DTOS(Date::today())});
+}
+
+const char* const kOfficeSettings = "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\n";
+const char* const kOtherOfficeSettings = "SystemAdministrator=&Administrator&\r\nPerson=Carl Diaz;DIAZ\r\n";
+
+// The start switches in the running program: an office of Anna Berg whose day today holds the
+// client C0000001; a backup of it from before, whose day held C0000005; and the transfer folder of
+// another office ("Old Office", a name with a blank), whose settings name Carl Diaz, a person this
+// office does not have, with a day today (C0000009).
+class StartSwitchesInTheProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(screen.ready());
+    const fs::path data = screen.data().path();
+    screen.data().write("Vantrel.Ini", kOfficeSettings);
+    runState().cDataPathName = data.string();
+    Settings s;
+    s.IsSystemAdmin = true;
+    installSettings(s);
+    CREATECLIENTFILE();
+    CREATESCHEDULEFILE();
+    putDay(data / "VTLData.DBF", "BERG0000", dayWith("C0000005"));
+    fs::create_directories(archive.parent_path());
+    std::vector<zip::ArchiveInput> inputs;
+    for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT", "Vantrel.Ini"})
+      inputs.push_back({data / n, n});
+    ASSERT_TRUE(zip::createArchive(archiveFile(), inputs));
+    putDay(data / "VTLData.DBF", "BERG0000", dayWith("C0000001"));
+    CREATECLIENTINDEX();
+    CREATESCHEDULEINDEX();
+    fs::create_directories(transfer);
+    for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT"}) fs::copy_file(data / n, transfer / n);
+    std::ofstream(transfer / "Vantrel.Ini", std::ios::binary) << kOtherOfficeSettings;
+    putDay(transfer / "VTLData.DBF", "DIAZ0000", dayWith("C0000009"));
+  }
+  fs::path archiveFile() const { return archive.string() + ".Zip"; }
+  // Waits for the daily view and returns the main window's title.
+  std::string titleOnceShown(const test::ChildProcess& program) const {
+    EXPECT_TRUE(test::waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
+    const std::string window = screen.window(program.pid(), "Appointments for");
+    std::string title = window.empty() ? std::string() : screen.xdotool("getwindowname " + window);
+    if (!title.empty() && title.back() == '\n') title.pop_back();
+    return title;
+  }
+
+  test::ProgramOnDisplay screen{VT_VANTREL};
+  test::ScratchFolder places;
+  const fs::path transfer = places.path() / "Old Office";
+  const fs::path archive = places.path() / "My Backups" / "Mon Dec 21, 2009 (143015)";
+};
+
+TEST_F(StartSwitchesInTheProgram, ALoadWhileAnotherStationHoldsTheTablesIsRefusedAndToldThenALoadBringsTheOtherOffice) {
+  const fs::path data = screen.data().path();
+  {
+    // Another station has the schedule table open: nothing is replaced, and the user is told over
+    // the loading splash; the start goes on with the office's own files.
+    auto held = tables::WorkArea::open(data / "VTLData.DBF", "Other", {});
+    const auto before = test::folderBytes(data);
+    auto program = screen.start({}, {"/load:" + transfer.string(), "/noappcheck"});
+    const std::string told = "alert Could Not Load from|" + transfer.string() + "/|Your Data Files Have Not Been Changed.";
+    ASSERT_TRUE(test::waitUntil([&] { return screen.event(told); }, 90)) << screen.events();
+    EXPECT_EQ(test::folderBytes(data), before);
+    const std::string alert = screen.window(program->pid(), "An Important Message");
+    ASSERT_FALSE(alert.empty());
+    for (int tries = 0; tries < 6 && !screen.event("daily view"); ++tries) {
+      screen.xdotool("windowfocus --sync " + alert);
+      if (tries == 0) screen.screenshot("load-refused-alert.png");
+      screen.key("Return");
+      test::waitUntil([&] { return screen.event("daily view"); }, 5);
+    }
+    EXPECT_EQ(titleOnceShown(*program), "  Vantrel Appointment Manager: Appointments for Anna Berg");
+    program->stop(SIGTERM);
+  }
+  EXPECT_NE(dayReadByPeer(data, "BERG0000").find("C0000001"), std::string::npos);
+
+  // Free tables: the other office's settings and tables come in, the index is built again and the
+  // run shows the other office's person.
+  screen.clearEvents();
+  auto program = screen.start({}, {"/load:" + transfer.string(), "/noappcheck"});
+  EXPECT_EQ(titleOnceShown(*program), "  Vantrel Appointment Manager: Appointments for Carl Diaz");
+  screen.screenshot("load-daily-view.png");
+  program->stop(SIGTERM);
+  EXPECT_EQ(screen.events().find("alert "), std::string::npos) << screen.events();
+  EXPECT_TRUE(fs::exists(data / "VTLData.CDX"));
+  EXPECT_TRUE(fs::exists(data / "Clients.CDX"));
+  EXPECT_EQ(test::ScratchFolder::read(data / "Vantrel.Ini"), kOtherOfficeSettings);
+  EXPECT_NE(dayReadByPeer(data, "DIAZ0000").find("C0000009"), std::string::npos);
+}
+
+TEST_F(StartSwitchesInTheProgram, ARestoreByItsFullPathThenARestoreAndALoadOnOneLine) {
+  const fs::path data = screen.data().path();
+  // The archive named by its absolute path, without ".zip": the backup's day comes back.
+  {
+    auto program = screen.start({}, {"/restore:" + archive.string(), "/noappcheck"});
+    EXPECT_EQ(titleOnceShown(*program), "  Vantrel Appointment Manager: Appointments for Anna Berg");
+    program->stop(SIGTERM);
+  }
+  EXPECT_NE(dayReadByPeer(data, "BERG0000").find("C0000005"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(data / "Pre-Restore"));
+
+  // Both switches: the restore runs first, then the load, whose files replace the archive's.
+  putDay(data / "VTLData.DBF", "BERG0000", dayWith("C0000002"));
+  screen.clearEvents();
+  auto program = screen.start({}, {"/restore:" + archive.string(), "/load:" + transfer.string()});
+  EXPECT_EQ(titleOnceShown(*program), "  Vantrel Appointment Manager: Appointments for Carl Diaz");
+  program->stop(SIGTERM);
+  EXPECT_EQ(screen.events().find("alert "), std::string::npos) << screen.events();
+  EXPECT_NE(dayReadByPeer(data, "DIAZ0000").find("C0000009"), std::string::npos);
+  EXPECT_NE(dayReadByPeer(data, "BERG0000").find("C0000001"), std::string::npos);  // the transfer's, not the archive's
 }
 
 }  // namespace

@@ -441,5 +441,67 @@ TEST(GroupView, AnotherStationsDayShowsWithinTheRefreshTimeOut) {
   EXPECT_EQ(cricketsUnchanged, 0u);
 }
 
+TEST(GroupView, TwentyMembersAndAPersonInNoGroup) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  std::string office = "SystemAdministrator=&Administrator&\r\nGroupMaximum=20\r\n";
+  std::string members;
+  for (int i = 1; i <= 21; ++i) {
+    const std::string code = "P" + std::to_string(100 + i);
+    office += "Person=Person " + std::to_string(i) + ";" + code + "\r\n";
+    if (i <= 20) members += (members.empty() ? "" : ",") + code;
+  }
+  office += "Group=All Twenty=" + members + "\r\nGroup=P101,P102\r\nLocation=1=Main Office;1\r\n"
+            "Normal Office Hours = 8:00 - 17:00\r\n";
+  start.data.write("Vantrel.Ini", office);
+  Script script;
+  script.steps.push_back([](EventLoop&) {
+    prefs().nCurrentView = 3;
+    return nothing();
+  });
+  DAILYSCHEDULE(nullptr);
+  currentPosition().Schedule_Date = Date::fromYmd(2024, 3, 4);
+
+  int columns = 0, narrowest = 0, lastHeaderRight = 0, frameWidth = 0;
+  bool lastHeaderShown = false;
+  script.steps.push_back([&](EventLoop&) {
+    Browse* grid = groupGrid();
+    columns = grid->columnCount();
+    narrowest = grid->column(2)->width;
+    ClickStatic* last = group::parts().headers.headers[19];
+    lastHeaderShown = last->parentWidget()->isVisible();
+    lastHeaderRight = currentPos(last->parentWidget()).x + currentSize(last->parentWidget()).w;
+    frameWidth = currentSize(group::parts().frame).w;
+    // Every member's column and header answers at the last one too.
+    group::JUMPTOCELL(21);
+    group::ALTHEADERACTION(last, 1);
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  GROUPSCHEDULE(MainWindow);
+  EXPECT_EQ(columns, 21);
+  EXPECT_GT(narrowest, 0);
+  EXPECT_TRUE(lastHeaderShown);
+  EXPECT_LE(lastHeaderRight, frameWidth - 22) << "the last header ends before the spacer";
+  EXPECT_TRUE(group::shownColumn(20)->dayLocked);
+
+  // A person in no group: group 1 with its first member, who becomes the current person.
+  currentPosition().Person_Code = "P1210000";
+  currentPosition().Person_Name = "Person 21";
+  prefs().nCurrentView = 3;
+  const size_t clinks = played(*start.sounds, "Update.Wav");
+  int active = 0;
+  script.steps.push_back([&](EventLoop&) {
+    active = prefs().nActiveGroup;
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  GROUPSCHEDULE(MainWindow);
+  EXPECT_EQ(active, 1);
+  EXPECT_EQ(currentPosition().Person_Code, "P1010000");
+  EXPECT_EQ(currentPosition().Person_Name, "Person 1");
+  EXPECT_GT(played(*start.sounds, "Update.Wav"), clinks);
+}
+
 }  // namespace
 }  // namespace vt

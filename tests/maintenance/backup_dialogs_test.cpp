@@ -8,11 +8,13 @@
 #include "app/prefs.h"
 #include "app/quit.h"
 #include "core/qt_text.h"
+#include "core/xstring.h"
 #include "data/background_threads.h"
 #include "gui_driver.h"
 #include "mail/mail_recorder.h"
 #include "mail/mail_system.h"
 #include "maintenance/backup.h"
+#include "maintenance/load_switch.h"
 #include "maintenance/zip_files.h"
 #include "maintenance_fixture.h"
 #include "platform/os/sound_output.h"
@@ -306,6 +308,31 @@ TEST_F(Maintenance, AStartUpRestoreAsksAndShowsNothing) {
   EXPECT_EQ(ended, -1);
   EXPECT_TRUE(RESTOREBACKUPFILE(archive.string()));
   EXPECT_EQ(alerts.size(), alertsBefore);
+}
+
+TEST_F(Maintenance, AStartUpLoadThatCannotHappenIsToldOnce) {
+  ScratchFolder from;
+  for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT"}) fs::copy_file(folder.file(n), from.file(n));
+  from.write("Vantrel.Ini", "the other office's settings");
+  runState().cCommandLineAsTyped = "/load:" + from.path().string() + " /NOAPPCHECK";
+  runState().cCommandLine = Upper(runState().cCommandLineAsTyped);
+  // This station's own tables are open: nothing may be replaced under them.
+  const auto before = folderBytes(folder.path());
+  const std::size_t alertsBefore = alerts.size();
+  LOADFROMDISK();
+  EXPECT_EQ(folderBytes(folder.path()), before);
+  ASSERT_EQ(alerts.size(), alertsBefore + 1);
+  EXPECT_EQ(alerts.back(), "Could Not Load from|" + from.path().string() + "/|Your Data Files Have Not Been Changed.");
+  EXPECT_EQ(alertWaves.back(), "Whistle.Wav");
+  // With the tables closed, as at start, the load goes through without a word.
+  dataTables().closeAll();
+  LOADFROMDISK();
+  EXPECT_EQ(alerts.size(), alertsBefore + 1);
+  EXPECT_EQ(ScratchFolder::read(folder.file("Vantrel.Ini")), "the other office's settings");
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  clients().setOrder("ClientCode");
+  EXPECT_TRUE(clients().seek(tables::Value("SMTH0001")));
+  EXPECT_EQ(questions.size(), 0u);
 }
 
 }  // namespace

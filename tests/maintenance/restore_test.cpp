@@ -353,25 +353,38 @@ TEST(RestoreSwitch, TheArchiveNameAfterTheSwitch) {
       {"/restore:Mon Dec 21, 2009 (143015)", "Mon Dec 21, 2009 (143015).ZIP"},
       {"/RESTORE:backup.zip", "backup.zip"},
       {"/RESTORE:Backup.Zip", "Backup.Zip"},
-      {"/Restore:sub/x.zip /NOAPPCHECK", "sub.ZIP"},  // the name stops at the next "/"
+      // A path runs on past its "/" up to the blank before the next switch.
+      {"/restore:/home/ann/Backups/Mon Dec 21, 2009 (143015) /noappcheck",
+       "/home/ann/Backups/Mon Dec 21, 2009 (143015).ZIP"},
+      {"/restore:Backups/x.zip", "Backups/x.zip"},
+      {"/Restore:sub/x.zip /NOAPPCHECK", "sub/x.zip"},
+      {"/restore:Backups\\x", "Backups/x.ZIP"},  // a backslash is a separator too
       {"/RESTORE:  old.zip  /SILENT", "old.zip"},
+      {"/RESTORE:old.zip;new.zip", "old.zip"},
       {"/RESTORE:\"quoted.zip\"", "\"quoted.zip"},  // begins with the quote: not found
+      {"/LOAD:In /RESTORE:x", "x.ZIP"},
       {"/RESTORE:", ".ZIP"},
+      {"/RESTORE:    /NOAPPCHECK", ".ZIP"},
       {"/NOAPPCHECK", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(restoreSwitchArchive(Upper(c.typed), c.typed), c.name) << c.typed;
   }
-  // "/LOAD:" stops at a period, too, and names a folder.
+  // "/LOAD:" stops at a period and a comma, too, and names a folder.
   const struct {
     const char* typed;
     std::optional<std::string> folder;
   } loads[] = {
       {"/load:Transfer", "Transfer/"},
       {"/LOAD:  Old Office  /NOAPPCHECK", "Old Office/"},
+      {"/load:/media/usb/Old Office /NOAPPCHECK", "/media/usb/Old Office/"},
+      {"/load:/media/usb/In/", "/media/usb/In/"},
+      {"/load:Old\\Office", "Old/Office/"},
       {"/LOAD:backup.2009", "backup/"},
+      {"/LOAD:in,out", "in/"},
       {"/RESTORE:x.zip /LOAD:In", "In/"},
       {"/LOAD:", "/"},
+      {"/LOAD:   ", "/"},
       {"/RESTORE:x.zip", std::nullopt},
   };
   for (const auto& c : loads) {
@@ -383,40 +396,208 @@ TEST(RestoreSwitch, TheArchiveNameAfterTheSwitch) {
   EXPECT_FALSE(restorableEntry("evil.so"));
 }
 
-TEST(LoadSwitch, BringsTheSettingsAndWholeTablesAndDropsTheirIndexes) {
-  test::ScratchFolder data, from;
-  data.write("Vantrel.Ini", "old settings");
-  data.write("clients.dbf", "old clients");  // another spelling of the same table
-  data.write("Clients.FPT", "old client memos");
-  data.write("Clients.CDX", "old client index");
-  data.write("VTLData.DBF", "old days");
-  data.write("VTLData.FPT", "old day memos");
-  data.write("VTLData.CDX", "old day index");
-  from.write("VANTREL.INI", "new settings");
-  from.write("Clients.DBF", "new clients");
-  from.write("Clients.FPT", "new client memos");
-  from.write("VTLData.DBF", "new days");  // without its memo file: not taken
-  const std::vector<LoadTrace> trace = loadFromFolder(from.path(), data.path());
-  ASSERT_EQ(trace.size(), 2u);
-  EXPECT_EQ(trace[0].text, "Loading Configuration from \"" + from.path().string() + "\"");
-  EXPECT_EQ(trace[1].text, "Loading Client Database from \"" + from.path().string() + "\"");
-  EXPECT_EQ(trace[1].colour, "G+/N");
-  EXPECT_EQ(test::ScratchFolder::read(data.file("Vantrel.Ini")), "new settings");
-  EXPECT_EQ(test::ScratchFolder::read(data.file("Clients.DBF")), "new clients");
-  EXPECT_EQ(test::ScratchFolder::read(data.file("Clients.FPT")), "new client memos");
-  EXPECT_EQ(test::ScratchFolder::read(data.file("VTLData.DBF")), "old days");
-  // One spelling of each file, the client index gone, no staged copy left behind.
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(data.path())) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Clients.DBF", "Clients.FPT", "VTLData.CDX", "VTLData.DBF", "VTLData.FPT",
-                                             "Vantrel.Ini"}));
+// A transfer folder beside the office: the office's tables copied, with John called Johnny and a
+// day added there, and settings of its own.
+class Load : public OfficeTest {
+ protected:
+  void SetUp() override {
+    OfficeTest::SetUp();
+    dataTables().closeAll();
+    for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT"})
+      fs::copy_file(folder.file(n), from.file(n));
+    from.write("VANTREL.INI", "new settings");
+    auto c = tables::WorkArea::open(from.file("Clients.DBF"), "", {false, false, nullptr, false});
+    for (c->goTop(); !c->eof(); c->skip())
+      if (Trim(c->get("ClientID").text()) == "SMTH0001") c->put("FirstName", tables::Value("Johnny"));
+    auto d = tables::WorkArea::open(from.file("VTLData.DBF"), "", {false, false, nullptr, false});
+    appendDay(*d, "SMITH", "20100104", "a day of the other office");
+  }
+  std::string fromFolder() const { return from.path().string() + "/"; }
+  LoadOutcome load() const { return loadFromFolder(fromFolder(), folder.path()); }
+  // No staging folder or staged copy is left in the data folder.
+  void expectNothingStaged() const {
+    for (const auto& e : fs::directory_iterator(folder.path())) {
+      const std::string name = e.path().filename().string();
+      EXPECT_EQ(name.find("swap"), std::string::npos) << name;
+      EXPECT_EQ(name.find("$"), std::string::npos) << name;
+    }
+  }
 
-  // A folder that is not there: traced in red, nothing touched.
-  const std::vector<LoadTrace> missing = loadFromFolder(data.path() / "Nowhere", data.path());
-  ASSERT_EQ(missing.size(), 1u);
-  EXPECT_EQ(missing[0].colour, "R+/N");
-  EXPECT_EQ(missing[0].text.rfind("Could not Find Load Directory \"", 0), 0u);
+  ScratchFolder from;
+};
+
+TEST_F(Load, BringsTheSettingsAndWholeTablesWithIndexesBuiltForThem) {
+  fs::rename(folder.file("Clients.DBF"), folder.file("clients.dbf"));  // another spelling of the same table
+  fs::remove(from.file("VTLData.FPT"));  // the schedule without its memo file: not taken
+  const auto before = folderBytes(folder.path());
+  const LoadOutcome out = load();
+  const std::string quoted = "\"" + fromFolder() + "\"";
+  ASSERT_EQ(out.trace.size(), 3u);
+  EXPECT_EQ(out.trace[0].text, "Loading Configuration from " + quoted);
+  EXPECT_EQ(out.trace[0].colour, "G+/N");
+  EXPECT_EQ(out.trace[1].text, "Loading Client Database from " + quoted);
+  EXPECT_EQ(out.trace[1].colour, "G+/N");
+  EXPECT_EQ(out.trace[2].text, "Schedule Data Not Loaded: VTLData.FPT Is Missing in " + quoted);
+  EXPECT_EQ(out.trace[2].colour, "R+/N");
+  EXPECT_EQ(out.alert, "");
+  const auto after = folderBytes(folder.path());
+  EXPECT_EQ(after.at("Vantrel.Ini"), "new settings");
+  EXPECT_NE(after.at("Clients.DBF").find("Johnny"), std::string::npos);  // packed as the open's build does
+  EXPECT_EQ(after.at("VTLData.DBF"), before.at("VTLData.DBF"));
+  EXPECT_EQ(after.at("VTLData.CDX"), before.at("VTLData.CDX"));
+  // One spelling of each file; the client table comes with an index built for it.
+  EXPECT_EQ(after.count("clients.dbf"), 0u);
+  ASSERT_EQ(after.count("Clients.CDX"), 1u);
+  EXPECT_NE(after.at("Clients.CDX"), before.at("Clients.CDX"));
+  expectNothingStaged();
+
+  // The folder opens as it is (no index is built at the open) and the index finds the loaded
+  // client at its record.
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_EQ(ScratchFolder::read(folder.file("Clients.CDX")), after.at("Clients.CDX"));
+  tables::WorkArea& c = clients();
+  c.setOrder("ClientCode");
+  ASSERT_TRUE(c.seek(tables::Value("SMTH0001")));
+  EXPECT_EQ(Trim(c.get("FirstName").text()), "Johnny");
+
+  // A folder that is not there: traced in red, nothing touched, nobody told.
+  const LoadOutcome missing = loadFromFolder(folder.path() / "Nowhere", folder.path());
+  ASSERT_EQ(missing.trace.size(), 1u);
+  EXPECT_EQ(missing.trace[0].colour, "R+/N");
+  EXPECT_EQ(missing.trace[0].text, "Could not Find Load Directory \"" + (folder.path() / "Nowhere").string() + "\"");
+  EXPECT_EQ(missing.alert, "");
+}
+
+TEST_F(Load, WhileAnotherHandleHasATableOpenNothingIsReplaced) {
+  const auto before = folderBytes(folder.path());
+  auto other = tables::WorkArea::open(folder.file("VTLData.DBF"));  // another station's open table
+  const LoadOutcome out = load();
+  EXPECT_EQ(folderBytes(folder.path()), before);
+  ASSERT_FALSE(out.trace.empty());
+  EXPECT_EQ(out.trace.back().colour, "R+/N");
+  EXPECT_EQ(out.trace.back().text.rfind("Nothing Loaded: the data files are in use", 0), 0u) << out.trace.back().text;
+  EXPECT_EQ(out.alert, "Could Not Load from|" + fromFolder() + "|Your Data Files Have Not Been Changed.");
+  expectNothingStaged();
+}
+
+TEST_F(Load, AStagedTableThatDoesNotOpenStaysOutAndTheOthersComeIn) {
+  const struct {
+    const char* file;
+    const char* set;
+    const char* why;
+  } cases[] = {
+      {"Clients.DBF", "Client Database", "Clients.DBF Is Not a Readable Table"},
+      {"VTLData.DBF", "Schedule Data", "VTLData.DBF Is Not a Readable Table"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScratchFolder keep;
+    for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT"}) fs::copy_file(from.file(n), keep.file(n));
+    from.write(c.file, "this is not a table");
+    const auto before = folderBytes(folder.path());
+    const LoadOutcome out = load();
+    const auto after = folderBytes(folder.path());
+    const std::string stem = fs::path(c.file).stem().string();
+    const std::string other = stem == "Clients" ? "VTLData" : "Clients";
+    // The refused table, its memo and its index as they were.
+    for (const char* ext : {".DBF", ".FPT", ".CDX"}) EXPECT_EQ(after.at(stem + ext), before.at(stem + ext)) << ext;
+    // The settings and the other table loaded, with an index of its own.
+    EXPECT_EQ(after.at("Vantrel.Ini"), "new settings");
+    const std::string loaded = after.at(other + ".DBF") + after.at(other + ".FPT");
+    EXPECT_NE(loaded.find(other == "Clients" ? "Johnny" : "a day of the other office"), std::string::npos);
+    EXPECT_NE(after.at(other + ".CDX"), before.at(other + ".CDX"));
+    bool traced = false;
+    for (const LoadTrace& t : out.trace)
+      traced = traced || (t.colour == "R+/N" && t.text.rfind(std::string(c.set) + " Not Loaded: " + c.why, 0) == 0);
+    EXPECT_TRUE(traced);
+    EXPECT_EQ(out.alert, "Could Not Load from|" + fromFolder() + "|Your " + c.set + " Has Not Been Changed.");
+    expectNothingStaged();
+    // Back to the office before the load, for the next case.
+    ASSERT_TRUE(OPENSYSTEMDATAFILES());
+    dataTables().closeAll();
+    for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT"})
+      fs::copy_file(keep.file(n), from.file(n), fs::copy_options::overwrite_existing);
+  }
+}
+
+// What `run` returns when run by a user without the rights of this one (nobody, when the tests run
+// as root: the super-user reads any folder).
+std::string asAnotherUser(const std::function<std::string()>& run) {
+  ScratchFolder out;
+  fs::permissions(out.path(), fs::perms::all, fs::perm_options::replace);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const std::string result = run();
+    FILE* f = std::fopen(out.file("result").c_str(), "w");
+    if (!f) ::_exit(3);
+    std::fputs(result.c_str(), f);
+    std::fclose(f);
+    ::_exit(0);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return ScratchFolder::read(out.file("result"));
+}
+
+TEST_F(Load, BadArgumentsAreTracedAndLeaveTheOfficeAsItWas) {
+  fs::create_directory(folder.file("Saved.zip"));  // a folder where an archive is expected
+  const fs::path notAFolder = from.write("Notes", "a file where a folder is expected");
+  const fs::path locked = from.path() / "Locked";
+  fs::create_directory(locked);
+  fs::copy_file(from.file("VANTREL.INI"), locked / "Vantrel.Ini");
+  fs::permissions(locked, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::others_write | fs::perms::others_exec,
+                  fs::perm_options::replace);
+  for (const fs::path& p : {folder.path(), from.path()})
+    fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  const auto before = folderBytes(folder.path());
+  // Each line: the line typed, and the trace it gives (its beginning).
+  const std::pair<std::string, std::string> cases[] = {
+      {"/load:", "Nothing to Load in \"/\""},
+      {"/load:     /noappcheck", "Nothing to Load in \"/\""},
+      {"/load:" + notAFolder.string(), "Could not Find Load Directory \"" + notAFolder.string() + "/\""},
+      {"/load:" + (from.path() / "Nowhere").string(), "Could not Find Load Directory"},
+      {"/load:" + folder.path().string(), "Load Directory \"" + folder.path().string() + "/\" Is the Data Folder"},
+      {"/restore:", "Could not Find Archive \".ZIP\""},
+      {"/restore:    /noappcheck", "Could not Find Archive \".ZIP\""},
+      {"/restore:Saved", "Could not Find Archive \"Saved.ZIP\""},
+      {"/restore:" + from.path().string(), "Could not Find Archive \"" + from.path().string() + ".ZIP\""},
+  };
+  for (const auto& [typed, trace] : cases) {
+    SCOPED_TRACE(typed);
+    const std::string upper = Upper(typed);
+    std::vector<LoadTrace> lines;
+    if (const auto load = loadFromCommandLine(upper, typed, folder.path())) {
+      lines = load->trace;
+      EXPECT_EQ(load->alert, "");
+    }
+    if (const auto restore = findRestoreSwitchArchive(upper, typed, folder.path())) {
+      EXPECT_TRUE(restore->archive.empty());
+      lines.push_back({restore->trace, restore->colour});
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text.rfind(trace, 0), 0u) << lines[0].text;
+    EXPECT_EQ(lines[0].colour, "R+/N");
+    EXPECT_EQ(folderBytes(folder.path()), before);
+  }
+  // A folder this user may not read.
+  const std::string typed = "/load:" + locked.string();
+  const std::string traced = asAnotherUser([&] {
+    const auto load = loadFromCommandLine(Upper(typed), typed, folder.path());
+    return load && load->alert.empty() && load->trace.size() == 1 ? load->trace[0].colour + " " + load->trace[0].text
+                                                                  : std::string("unexpected");
+  });
+  EXPECT_EQ(traced.rfind("R+/N Could not Read Load Directory \"" + locked.string() + "/\": ", 0), 0u) << traced;
+  EXPECT_EQ(folderBytes(folder.path()), before);
+  // A name that does find the archive, in another letter case.
+  fs::remove(folder.file("Saved.zip"));
+  folder.write("saved.ZIP", "an archive");
+  const auto found = findRestoreSwitchArchive("/RESTORE:SAVED", "/restore:Saved", folder.path());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->archive, folder.file("saved.ZIP"));
+  EXPECT_EQ(found->trace, "Restoring From Saved.ZIP");
+  EXPECT_EQ(found->colour, "G+/N");
 }
 
 }  // namespace

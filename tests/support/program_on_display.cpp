@@ -96,14 +96,16 @@ ProgramOnDisplay::ProgramOnDisplay(std::string program, WindowManager manager) :
 }
 
 std::unique_ptr<ChildProcess> ProgramOnDisplay::start(
-    const std::vector<std::pair<std::string, std::string>>& extraEnv) {
+    const std::vector<std::pair<std::string, std::string>>& extraEnv, const std::vector<std::string>& arguments) {
   std::vector<std::pair<std::string, std::string>> env{{"QT_QPA_PLATFORM", "xcb"},
                                                        {"DISPLAY", display_},
                                                        {"XDG_RUNTIME_DIR", (home_.path() / "rt").string()},
                                                        {"XDG_DATA_HOME", (home_.path() / "xdg").string()},
                                                        {"VT_EVENT_LOG", log().string()}};
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  return std::make_unique<ChildProcess>(std::vector<std::string>{program_}, env, data_.path());
+  std::vector<std::string> argv{program_};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return std::make_unique<ChildProcess>(argv, env, data_.path());
 }
 
 std::string ProgramOnDisplay::events() const { return ScratchFolder::read(log()); }

@@ -49,8 +49,9 @@ class ProgramOnDisplay {
   // False when Xvfb (or the window manager asked for) did not come up.
   bool ready() const { return !display_.empty(); }
 
-  // Starts the program in the data folder; `extraEnv` is added to the environment.
-  std::unique_ptr<ChildProcess> start(const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
+  // Starts the program in the data folder with `arguments`; `extraEnv` is added to the environment.
+  std::unique_ptr<ChildProcess> start(const std::vector<std::pair<std::string, std::string>>& extraEnv = {},
+                                      const std::vector<std::string>& arguments = {});
   // The program's milestone lines so far.
   std::string events() const;
   bool event(const std::string& what) const;

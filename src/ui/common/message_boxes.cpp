@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "app/debug_console.h"
+#include "app/process_events.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "platform/gui/colors.h"
@@ -61,6 +62,8 @@ std::string systemShortName() {
 }
 
 void alertBox(const AlertRequest& request) {
+  // Those who watch a run from outside see which message stands on the screen.
+  noteProcessEvent("alert " + request.text);
   int lines = 0;
   const std::string text = MEMOFORM(withLineBreaks(request.text), 35, lines);
   const Size size{400, std::max(135, 17 * lines + 119)};

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <algorithm>
-#include <utility>
 
 #include "app/branding.h"
 #include "app/debug_console.h"
@@ -353,11 +352,8 @@ bool OKTOMOVE(int direction) {
   }
   if (direction != 2 && direction != 4) return false;
   // A locked location keeps new client bookings out, not the entries already on the day: the
-  // group moves and stretches them there, so the core's rule is asked as for an open location.
-  const bool locationLocked = std::exchange(col->locationLocked, false);
-  const bool may = mayMoveEntry(*col, parts().settings, cursorRow(), direction == 2 ? 1 : 2);
-  col->locationLocked = locationLocked;
-  return may;
+  // group moves and stretches them there.
+  return mayMoveEntry(*col, parts().settings, cursorRow(), direction == 2 ? 1 : 2, false);
 }
 
 void MOVETOCURRENTHOUR(int hour) {

@@ -40,30 +40,6 @@ namespace vt::group {
 
 namespace {
 
-// The time column: colour 9 on -2, the cursor row's label 3 on -2.
-std::unique_ptr<BrowseColumn> TIMECOLUMN(int width, bool largeFont) {
-  auto c = std::make_unique<BrowseColumn>();
-  c->rowHeight = largeFont ? 24 : 16;
-  if (largeFont) c->font = "12.ArialBold";
-  c->dataFg = 9;
-  c->dataBg = -2;
-  c->hiliteFg = 3;
-  c->hiliteBg = -2;
-  c->width = width;
-  c->data = [](int row) -> std::string {
-    const auto& periods = aTimePeriods();
-    return row >= 1 && row <= int(periods.size()) ? periods[size_t(row - 1)].label : std::string();
-  };
-  return c;
-}
-
-// A member column over Group_Data[r][c]: 9 on 0, the cursor cell 0 on 3 with its row's time label
-// (the browse's cell cursor), each cell in its own colour pair.
-class XbpGroupColumn : public BrowseColumn {
- public:
-  XbpGroupColumn() { className = "XbpGroupColumn"; }
-};
-
 ClickStatic* MAKEGROUPBUTTON(QWidget* strip, int side, int id, int icon, const std::string& help,
                              std::optional<Size> iconSize = std::nullopt) {
   ClickStatic* b = MAKEMAINBUTTON(strip, side, id, icon, help, iconSize,
@@ -135,26 +111,9 @@ int positionOfPerson(const std::string& code) {
 
 }  // namespace
 
+// A member column over Group_Data[r][c]: the column keeps its member column number c.
 std::unique_ptr<BrowseColumn> GROUPCOLUMN(int c, int width, bool largeFont) {
-  auto col = std::make_unique<XbpGroupColumn>();
-  col->rowHeight = largeFont ? 24 : 16;
-  if (largeFont) col->font = "12.ArialBold";
-  col->dataFg = 9;
-  col->dataBg = 0;
-  col->hiliteFg = 0;
-  col->hiliteBg = 3;
-  col->width = width;
-  col->data = [c](int row) -> std::string {
-    const ScheduleColumn* data = column(c);
-    return data && row >= 1 && row <= int(data->rows.size()) ? data->rows[size_t(row - 1)].text : std::string();
-  };
-  col->colors = [c](int row) -> std::pair<long, long> {
-    const ScheduleColumn* data = column(c);
-    if (!data || row < 1 || row > int(data->rows.size())) return {1, 0};
-    const ColourPair pair = data->rows[size_t(row - 1)].colours;
-    return {pair.fg, pair.bg};
-  };
-  return col;
+  return makeSlotColumn("XbpGroupColumn", width, largeFont, "12.ArialBold", [c] { return column(c); });
 }
 
 void pointColumnsAtMembers(int count) {
@@ -271,7 +230,7 @@ void SETUPGROUPVIEW() {
   };
   p.browse = browse;
   oGroupBrowser = browse;
-  browse->addColumn(TIMECOLUMN(p.timeColumnWidth, largeFont));
+  browse->addColumn(makeTimeColumn(p.timeColumnWidth, largeFont));
 
   p.settings = ColumnSettings::from(s);
   p.settings.unknownClientLabel = s.cClientLabel;

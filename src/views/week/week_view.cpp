@@ -35,6 +35,7 @@
 #include "views/common/navigation_rules.h"
 #include "views/common/schedule_cursor.h"
 #include "views/common/ui/button_strip.h"
+#include "views/common/ui/column_cursor.h"
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/main_window.h"
 #include "views/common/ui/slot_summary_window.h"
@@ -56,12 +57,7 @@ const std::vector<SlotRecord>& rowsOf(int c) {
   return col ? col->rows : none;
 }
 
-void moveAndSettle(Browse* browse, const std::vector<int>& moves) {
-  for (int n : moves) {
-    browse->moveCursorBy(n);
-    browse->stabilize();
-  }
-}
+ColumnGrid grid() { return {parts().browse, rowsOf, parts().settings.interval}; }
 
 // An operation of a later part reached by its name: the clink and a trace while it is not there.
 bool runOrRefuse(const char* name, const char* what, const OperationArgs& args = {}, std::string* inOut = nullptr) {
@@ -322,81 +318,23 @@ void CHANGELOCATION(ClickStatic* header, Pos pos) {
 
 // ---- The cursor ----
 
-void JUMPTOCELL(int browseColumn, int rowPos) {
-  Browse* b = parts().browse;
-  if (!b) return;
-  b->colPos = std::clamp(browseColumn, 2, std::max(2, b->columnCount()));
-  if (rowPos > 0) b->moveCursorBy(rowPos - b->rowPos());
-  b->stabilize();
-  const auto& rows = rowsOf(b->colPos - 1);
-  const int interval = parts().settings.interval;
-  if (b->cargo >= 1 && b->cargo <= int(rows.size()) && rows[size_t(b->cargo - 1)].length < 0) {
-    b->moveCursorBy(int(rows[size_t(b->cargo - 1)].length));
-    b->stabilize();
-  }
-  const long length = b->cargo >= 1 && b->cargo <= int(rows.size()) ? rows[size_t(b->cargo - 1)].length : 0;
-  const int m = interval > 0 ? int(std::max(0L, length) / interval) : 0;
-  if (m > 1 && b->rowPos() + m > b->rowCount()) moveAndSettle(b, {m - 1, -(m - 1)});
-  b->viewport()->update();
-}
+void JUMPTOCELL(int browseColumn, int rowPos) { jumpToCell(grid(), browseColumn, rowPos); }
 
-void JUMPTOAPPT(int c, int row) {
-  Browse* b = parts().browse;
-  if (!b) return;
-  b->colPos = std::clamp(c + 1, 2, std::max(2, b->columnCount()));
-  b->moveCursorBy(row - b->cargo);
-  b->stabilize();
-  const auto& rows = rowsOf(c);
-  const int interval = parts().settings.interval;
-  const long length = b->cargo >= 1 && b->cargo <= int(rows.size()) ? rows[size_t(b->cargo - 1)].length : 0;
-  const int entryRows = interval > 0 ? int(std::max(0L, length) / interval) : 0;
-  moveAndSettle(b, revealMoves(b->rowPos(), b->rowCount(), entryRows));
-  b->viewport()->update();
-}
+void JUMPTOAPPT(int c, int row) { jumpToEntry(grid(), c, row); }
 
 int CLIENTSLOT(const std::string& key, int c) { return clientSlot(rowsOf(c), key); }
 
 bool OFFICEHOURS() {
-  Browse* b = parts().browse;
-  if (!b) return true;
-  b->stabilize();
-  moveAndSettle(b, officeHoursMoves(rowsOf(cursorColumn()), b->cargo));
+  officeHours(grid());
   return true;
 }
 
-bool SNAP_TO_START(int event, long mp1) {
-  Browse* b = parts().browse;
-  if (!b) return true;
-  const GridEvent kind = GridEvent(event);
-  if (kind == GridEvent::Motion) return true;
-  // The cursor never rests on the time column or on a closed row.
-  if (b->colPos <= 1) {
-    b->colPos = 2;
-    b->stabilize();
-    return OFFICEHOURS();
-  }
-  const auto& rows = rowsOf(cursorColumn());
-  if (b->cargo >= 1 && b->cargo <= int(rows.size()) && rows[size_t(b->cargo - 1)].closed) return OFFICEHOURS();
-  const Snap snap = snapToStart(rows, b->cargo, LASTMOTION(), kind, int(mp1));
-  if (snap.wheel) {
-    ISMOUSEWHEEL(ev::kWheel, int(mp1), b);
-    return false;
-  }
-  moveAndSettle(b, snap.moves);
-  return snap.handOn;
-}
+bool SNAP_TO_START(int event, long mp1) { return snapToEntryStart(grid(), event, mp1); }
 
 void MOVETOCURRENTHOUR(int hour) {
-  Browse* b = parts().browse;
-  if (!b) return;
   std::vector<int> hours;
   for (const TimePeriod& t : aTimePeriods()) hours.push_back(t.hour);
-  const int r = currentHourRow(hours, hour, b->cargo);
-  if (r == 0) return;
-  b->colPos = 2;
-  b->moveToBottom();
-  b->moveCursorBy(-(int(hours.size()) - r));
-  b->stabilize();
+  moveToHourRow(parts().browse, hours, hour);
 }
 
 // ---- Week steps and buttons ----

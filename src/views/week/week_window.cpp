@@ -41,51 +41,6 @@ namespace vt::week {
 
 namespace {
 
-// The time column: colour 9 on -2, the cursor row's label 3 on -2.
-std::unique_ptr<BrowseColumn> TIMECOLUMN(int width, bool largeFont) {
-  auto c = std::make_unique<BrowseColumn>();
-  c->rowHeight = largeFont ? 24 : 16;
-  if (largeFont) c->font = "12.ArialBold";
-  c->dataFg = 9;
-  c->dataBg = -2;
-  c->hiliteFg = 3;
-  c->hiliteBg = -2;
-  c->width = width;
-  c->data = [](int row) -> std::string {
-    const auto& periods = aTimePeriods();
-    return row >= 1 && row <= int(periods.size()) ? periods[size_t(row - 1)].label : std::string();
-  };
-  return c;
-}
-
-// A day column over Weekly_Data[r][d]: 9 on 0, the cursor cell 0 on 3, its own colour pairs.
-class XbpWeekColumn : public BrowseColumn {
- public:
-  XbpWeekColumn() { className = "XbpWeekColumn"; }
-};
-
-std::unique_ptr<BrowseColumn> DAYCOLUMN(int d, int width, bool largeFont) {
-  auto c = std::make_unique<XbpWeekColumn>();
-  c->rowHeight = largeFont ? 24 : 16;
-  if (largeFont) c->font = "12.Arial";
-  c->dataFg = 9;
-  c->dataBg = 0;
-  c->hiliteFg = 0;
-  c->hiliteBg = 3;
-  c->width = width;
-  c->data = [d](int row) -> std::string {
-    const ScheduleColumn* col = column(d);
-    return col && row >= 1 && row <= int(col->rows.size()) ? col->rows[size_t(row - 1)].text : std::string();
-  };
-  c->colors = [d](int row) -> std::pair<long, long> {
-    const ScheduleColumn* col = column(d);
-    if (!col || row < 1 || row > int(col->rows.size())) return {1, 0};
-    const ColourPair pair = col->rows[size_t(row - 1)].colours;
-    return {pair.fg, pair.bg};
-  };
-  return c;
-}
-
 ClickStatic* MAKEWEEKBUTTON(QWidget* strip, int side, int id, int icon, const std::string& help,
                             std::optional<Size> iconSize = std::nullopt) {
   ClickStatic* b = MAKEMAINBUTTON(strip, side, id, icon, help, iconSize,
@@ -249,7 +204,7 @@ void SETUPWEEKLYVIEW() {
   p.browse = browse;
   oWeekBrowser = browse;
   const bool largeFont = prefs().lUseLargeFont;
-  browse->addColumn(TIMECOLUMN(p.timeColWidth, largeFont));
+  browse->addColumn(makeTimeColumn(p.timeColWidth, largeFont));
 
   p.settings = ColumnSettings::from(s);
   p.settings.unknownClientLabel = s.cClientLabel;
@@ -267,7 +222,8 @@ void SETUPWEEKLYVIEW() {
     p.columnViews.push_back(std::move(view));
   }
   reloadColumns(p.viewColumns, 0, p.view);
-  for (int c = 1; c <= count; ++c) browse->addColumn(DAYCOLUMN(c, p.dataColWidth, largeFont));
+  for (int c = 1; c <= count; ++c)
+    browse->addColumn(makeSlotColumn("XbpWeekColumn", p.dataColWidth, largeFont, "12.Arial", [c] { return column(c); }));
   ADJUSTBROWSERSIZE(p.frame, browse);
   SETWEEKWINDOWTITLE();
   browse->show();

@@ -27,6 +27,56 @@ RowFit fitToWholeRows(int browseHeight, int rowHeight, int rows) {
   return {height, browseHeight - height};
 }
 
+namespace {
+
+// The cells of a grid column share one look, set apart by the colour callbacks.
+class SlotColumn : public BrowseColumn {
+ public:
+  explicit SlotColumn(const char* name) { className = name; }
+};
+
+}  // namespace
+
+std::unique_ptr<BrowseColumn> makeTimeColumn(int width, bool largeFont) {
+  auto c = std::make_unique<BrowseColumn>();
+  c->rowHeight = largeFont ? 24 : 16;
+  if (largeFont) c->font = "12.ArialBold";
+  c->dataFg = 9;
+  c->dataBg = -2;
+  c->hiliteFg = 3;
+  c->hiliteBg = -2;
+  c->width = width;
+  c->data = [](int row) -> std::string {
+    const auto& periods = aTimePeriods();
+    return row >= 1 && row <= int(periods.size()) ? periods[size_t(row - 1)].label : std::string();
+  };
+  return c;
+}
+
+std::unique_ptr<BrowseColumn> makeSlotColumn(const char* className, int width, bool largeFont,
+                                             const char* largeFontName,
+                                             std::function<const ScheduleColumn*()> column) {
+  auto c = std::make_unique<SlotColumn>(className);
+  c->rowHeight = largeFont ? 24 : 16;
+  if (largeFont) c->font = largeFontName;
+  c->dataFg = 9;
+  c->dataBg = 0;
+  c->hiliteFg = 0;
+  c->hiliteBg = 3;
+  c->width = width;
+  c->data = [column](int row) -> std::string {
+    const ScheduleColumn* col = column();
+    return col && row >= 1 && row <= int(col->rows.size()) ? col->rows[size_t(row - 1)].text : std::string();
+  };
+  c->colors = [column](int row) -> std::pair<long, long> {
+    const ScheduleColumn* col = column();
+    if (!col || row < 1 || row > int(col->rows.size())) return {1, 0};
+    const ColourPair pair = col->rows[size_t(row - 1)].colours;
+    return {pair.fg, pair.bg};
+  };
+  return c;
+}
+
 void ADJUSTBROWSERSIZE(QWidget*, Browse* browse) {
   if (!browse) return;
   const int h = browse->verticalHeader()->defaultSectionSize();

@@ -6,6 +6,7 @@
 // the pop-up model of a column header (locations, day lock, the day's printouts, clearing the day).
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,9 @@ class QWidget;
 namespace vt {
 
 class Browse;
+class BrowseColumn;
 class ClickStatic;
+struct ScheduleColumn;
 
 // ADJUSTBROWSERSIZE's rule: n rows of height h in a browse H high keep n x h + 2 pixels, one row
 // fewer when that is more than H; the top edge stays, the bottom edge rises by what was removed.
@@ -28,6 +31,16 @@ struct RowFit {
 };
 RowFit fitToWholeRows(int browseHeight, int rowHeight, int rows);
 void ADJUSTBROWSERSIZE(QWidget* frame, Browse* browse);
+
+// The time column of a week or group grid: the grid's time labels, colour 9 on -2, the cursor row's
+// label 3 on -2; rows 16 high, 24 in "12.ArialBold" with large fonts.
+std::unique_ptr<BrowseColumn> makeTimeColumn(int width, bool largeFont);
+// A column of schedule rows (a week's day, a group's member): each cell the row's text in the row's
+// colour pair, 9 on 0 by default, the cursor cell 0 on 3; `largeFontName` with large fonts. The
+// column is asked for at every paint, so a column re-pointed or reloaded shows at once.
+std::unique_ptr<BrowseColumn> makeSlotColumn(const char* className, int width, bool largeFont,
+                                             const char* largeFontName,
+                                             std::function<const ScheduleColumn*()> column);
 
 // The row source of a schedule browse: the grid's rows 1 to LastAppointment, moved by SKIPPER.
 void attachScheduleRows(Browse* browse);
