@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -257,11 +258,14 @@ void BM_ExactSeek_Sqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_ExactSeek_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_PrefixSeekSkip20_Ours(benchmark::State& state) {
+// A list of names filled from a typed prefix, in one go as the program's lists fill their rows.
+void prefixSeekSkip20(benchmark::State& state, bool inOneGo) {
   WorkArea& a = indexedClients();
   std::mt19937 rng(2);
   for (auto _ : state) {
     const Client& c = clients()[rng() % kClients];
+    std::optional<WorkArea::WalkScope> scope;
+    if (inOneGo) scope.emplace(a);
     a.seek(Value(nameKeyOf(c).substr(0, 6)), true);
     for (int i = 0; i < 20 && !a.eof(); ++i) {
       benchmark::DoNotOptimize(a.get("ClientID"));
@@ -269,7 +273,11 @@ void BM_PrefixSeekSkip20_Ours(benchmark::State& state) {
     }
   }
 }
+void BM_PrefixSeekSkip20_Ours(benchmark::State& state) { prefixSeekSkip20(state, true); }
 BENCHMARK(BM_PrefixSeekSkip20_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
+// The same, each skip on its own (a user stepping through a list).
+void BM_PrefixSeekSkip20StepByStep(benchmark::State& state) { prefixSeekSkip20(state, false); }
+BENCHMARK(BM_PrefixSeekSkip20StepByStep)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_PrefixSeekSkip20_Sqlite(benchmark::State& state) {
   sqlite3* db = indexedSql();

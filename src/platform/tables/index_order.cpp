@@ -139,6 +139,21 @@ std::uint32_t ExpressionOrder::next(std::uint32_t recno, const RecordContext& cu
   return treeNext() ? treeRecno() : 0;
 }
 
+std::size_t ExpressionOrder::entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
+                                          std::vector<idx::KeyEntry>& out) {
+  if (max == 0) return 0;
+  // Where next() would go on from: the entry the walk stands on, else the record's current key.
+  if (!(treeValid() && treeRecno() == recno)) {
+    const std::string key = keyOf(current);
+    if (!treeSeek(key, recno)) return 0;
+    if (!(treeRecno() == recno && treeKey() == key)) {  // it has no entry
+      out.push_back({treeKey(), treeRecno()});
+      return 1 + treeRun(true, max - 1, out);
+    }
+  }
+  return treeRun(true, max, out);
+}
+
 std::uint32_t ExpressionOrder::prev(std::uint32_t recno, const RecordContext& current) {
   if (treeValid() && treeRecno() == recno) {
     const int moved = treeStepIfFresh(false);

@@ -119,6 +119,8 @@ class ExpressionOrder : public IndexOrder {
   SeekResult seek(const Value& key, bool last = false) override;
   bool matches(const Value& key, const RecordContext& record) override;
   void walkKeys(const Value& from, const KeyVisit& visit) override;
+  std::size_t entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
+                           std::vector<idx::KeyEntry>& out) override;
 
   void recordAppended(std::uint32_t recno, const RecordContext& record) override;
   bool recordChanging(std::uint32_t recno, const RecordContext& before, const RecordContext& after) override;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <vector>
 
 #include "platform/tables/index_lock.h"
 #include "platform/tables/record_context.h"
@@ -63,6 +64,10 @@ class IndexOrder {
   // it. The order's own walk position is let go: the work area's next step finds its record anew.
   using KeyVisit = std::function<bool(std::string_view key, std::uint32_t recno)>;
   virtual void walkKeys(const Value& from, const KeyVisit& visit) = 0;
+  // Up to `max` entries after the one of `recno` (found as next() finds it), appended to `out`,
+  // read with one look at whether another handle changed the index; fewer only at the end.
+  virtual std::size_t entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
+                                   std::vector<idx::KeyEntry>& out) = 0;
 
   // Maintenance. recordChanging is called before a change is written (also delete and recall),
   // with the record as it is and as it will be; it answers whether the order's entry changes, and

@@ -216,8 +216,8 @@ TEST(SharedFolder, AWalkGoesOnFromItsKeyWhenAnotherStationMovesTheRecord) {
 }
 
 // Listings while three stations append: the walk meets every entry once, in order, while the
-// tree grows and splits under it, whether it steps record by record or reads the keys alone in
-// blocks. (The appended records keep their blank codes, so each record's key is the one its entry
+// tree grows and splits under it, whether it steps record by record, in one go (entries read in
+// blocks) or reads the keys alone. (The appended records keep their blank codes, so each record's key is the one its entry
 // has.)
 TEST(SharedFolder, IndexWalksWhileThreeStationsAppendStayInOrder) {
   test::ScratchFolder dir;
@@ -241,7 +241,10 @@ TEST(SharedFolder, IndexWalksWhileThreeStationsAppendStayInOrder) {
       if (!seen.insert(recno).second) ++twice;
       ++visited;
     };
-    if (walks % 2 == 0) {
+    if (walks % 3 == 0) {
+      for (walker->goTop(); !walker->eof(); walker->skip()) meet(walker->get("Code").text(), walker->recNo());
+    } else if (walks % 3 == 1) {
+      const WorkArea::WalkScope inOneGo(*walker);
       for (walker->goTop(); !walker->eof(); walker->skip()) meet(walker->get("Code").text(), walker->recNo());
     } else {
       walker->walkKeys(Value(), [&](std::string_view key, std::uint32_t recno) {
