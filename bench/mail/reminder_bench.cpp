@@ -111,9 +111,10 @@ struct Office {
     vt::resetDataFilesState();
     vt::OPENSYSTEMDATAFILES(true);
   }
+  // Destroyed at the program's exit, after the main thread's own objects: its data tables are
+  // closed already, and asking for them again would touch a destroyed workspace.
   ~Office() {
     sqlite3_close(db);
-    vt::dataTables().closeAll();
     fs::remove_all(folder);
   }
 };

@@ -113,8 +113,9 @@ struct Office {
     book(25, 3, "%Task001", " Order supplies", "Order supplies\xF7" "Call the dealer before noon");
     book(28, 3, "%Break01", " Lunch", "");
   }
+  // Destroyed at the program's exit, after the main thread's own objects: its data tables are
+  // closed already, and asking for them again would touch a destroyed workspace.
   ~Office() {
-    vt::dataTables().closeAll();
     fs::remove_all(folder);
   }
 };

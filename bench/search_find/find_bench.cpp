@@ -1,14 +1,21 @@
 // Finding a client's appointments at an office's size: 100,000 day records of about 1 KB each,
 // 50 of which mention the client. The floor is the memory's bandwidth: one memchr pass over the
-// same day texts held in memory. Beside it the match rule over those texts, the worker's whole
-// scan through the table engine (the date-order walk and every day text read) with both switches,
-// and the future-only scan from the middle date.
+// same day texts held in memory. Beside it the match rule over those texts, and the worker's whole
+// scan through the table engine (the date-order walk and every day text read) with both switches
+// and future-only from the middle date, each against SQLite doing the same search (a file
+// database in WAL mode: every text searched, the hits in date order). After the runs, interleaved
+// in random order, the program prints the ratios.
+//
+// The office is torn down by main, before the program's exit: the data tables belong to the main
+// thread, and a thread's own objects are gone before the program's static ones are destroyed.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +25,7 @@
 #include "platform/tables/work_area.h"
 #include "search/find/find_appointment.h"
 #include "views/common/day_record.h"
+#include "../support/ratio_reporter.h"
 
 namespace {
 
@@ -88,17 +96,50 @@ struct Office {
     vt::OPENSYSTEMDATAFILES(true);
   }
   ~Office() {
+    if (db) sqlite3_close(db);
     vt::dataTables().closeAll();
     fs::remove_all(folder);
   }
+
+  // The same day records in SQLite, with the date order as an index.
+  sqlite3* sqlite() {
+    if (db) return db;
+    sqlite3_open((folder / "days.sqlite").c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                     "CREATE TABLE days(acctid TEXT, apptdate TEXT, schedule BLOB); BEGIN",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO days VALUES(?,?,?)", -1, &ins, nullptr);
+    for (int i = 0; i < kDays; ++i) {
+      const std::string person = "PERSON" + std::to_string(10 + i % kPersons);
+      const std::string date = vt::DTOS(kFirstDay + i / kPersons);
+      sqlite3_bind_text(ins, 1, person.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 2, date.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_blob(ins, 3, texts[size_t(i)].data(), int(texts[size_t(i)].size()), SQLITE_STATIC);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT; CREATE INDEX bydate ON days(apptdate, acctid)", nullptr, nullptr, nullptr);
+    return db;
+  }
+
+ private:
+  sqlite3* db = nullptr;
 };
 
-Office& office() {
-  static Office o;
+std::unique_ptr<Office>& officeSlot() {
+  static std::unique_ptr<Office> o;
   return o;
 }
 
-void BM_MemchrFloor(benchmark::State& state) {
+Office& office() {
+  if (!officeSlot()) officeSlot() = std::make_unique<Office>();
+  return *officeSlot();
+}
+
+// The floor: one memchr pass over the texts in memory.
+void memchrFloor(benchmark::State& state) {
   const auto& texts = office().texts;
   size_t found = 0;
   for (auto _ : state)
@@ -106,7 +147,8 @@ void BM_MemchrFloor(benchmark::State& state) {
       if (std::memchr(t.data(), '\x01', t.size()) != nullptr) ++found;
   benchmark::DoNotOptimize(found);
 }
-BENCHMARK(BM_MemchrFloor)->Unit(benchmark::kMillisecond);
+void BM_FindBoth_Floor(benchmark::State& state) { memchrFloor(state); }
+BENCHMARK(BM_FindBoth_Floor)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_MatchRule(benchmark::State& state) {
   const auto& texts = office().texts;
@@ -131,12 +173,48 @@ void scan(benchmark::State& state, vt::SearchSwitches sw, vt::Date today, size_t
   }
 }
 
-void BM_WorkerScanBoth(benchmark::State& state) { scan(state, {true, true}, kFirstDay + kDays / kPersons / 2, kHits); }
-BENCHMARK(BM_WorkerScanBoth)->Unit(benchmark::kMillisecond);
+void BM_FindBoth_Ours(benchmark::State& state) { scan(state, {true, true}, kFirstDay + kDays / kPersons / 2, kHits); }
+BENCHMARK(BM_FindBoth_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-void BM_WorkerScanFutureFromMiddle(benchmark::State& state) {
+void BM_FindFutureFromMiddle_Ours(benchmark::State& state) {
   scan(state, {false, true}, kFirstDay + kDays / kPersons / 2, kHits / 2);
 }
-BENCHMARK(BM_WorkerScanFutureFromMiddle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindFutureFromMiddle_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// SQLite searching every text of the walk's days (from `from` on) for the code, hits latest first.
+void sqliteScan(benchmark::State& state, const std::string& from, size_t expected) {
+  sqlite3* db = office().sqlite();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT rowid, apptdate, acctid FROM days WHERE apptdate >= ?1 AND instr(schedule, ?2) > 0 "
+                     "ORDER BY apptdate DESC, acctid DESC",
+                     -1, &st, nullptr);
+  for (auto _ : state) {
+    sqlite3_bind_text(st, 1, from.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 2, kClient, int(std::strlen(kClient)), SQLITE_STATIC);
+    size_t hits = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+      ++hits;
+    }
+    sqlite3_reset(st);
+    if (hits != expected) state.SkipWithError(("sqlite hits: " + std::to_string(hits)).c_str());
+  }
+  sqlite3_finalize(st);
+}
+
+void BM_FindBoth_Sqlite(benchmark::State& state) { sqliteScan(state, "", kHits); }
+BENCHMARK(BM_FindBoth_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_FindFutureFromMiddle_Sqlite(benchmark::State& state) {
+  sqliteScan(state, vt::DTOS(kFirstDay + kDays / kPersons / 2), kHits / 2);
+}
+BENCHMARK(BM_FindFutureFromMiddle_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  vt::bench::runPaired(argc, argv);
+  officeSlot().reset();
+  return 0;
+}

@@ -87,6 +87,32 @@ void BM_ScanReadingEveryMemo(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanReadingEveryMemo)->Unit(benchmark::kMillisecond);
 
+// The same walk made in one go (a report, a copy): records read in runs.
+void BM_ScanReadingEveryMemoInOneGo(benchmark::State& state) {
+  auto t = WorkArea::open(bigTable());
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const WorkArea::WalkScope inOneGo(*t);
+    for (t->goTop(); !t->eof(); t->skip()) {
+      benchmark::DoNotOptimize(t->get(0));
+      bytes += t->get(2).text().size();
+    }
+  }
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
+  benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_ScanReadingEveryMemoInOneGo)->Unit(benchmark::kMillisecond);
+
+void BM_ScanFieldsOnlyInOneGo(benchmark::State& state) {
+  auto t = WorkArea::open(bigTable());
+  for (auto _ : state) {
+    const WorkArea::WalkScope inOneGo(*t);
+    for (t->goTop(); !t->eof(); t->skip()) benchmark::DoNotOptimize(t->get(1));
+  }
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScanFieldsOnlyInOneGo)->Unit(benchmark::kMillisecond);
+
 // Finding a client's appointments: every day record's memo searched for the client's code (one
 // that is nowhere, so every text is searched to its end), through the read-only bulk path.
 const std::string kNeedle = "#CLNT0042";

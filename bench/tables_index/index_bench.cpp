@@ -1,7 +1,8 @@
 // Index work at office size, against SQLite doing the same work in the same process: building
 // the five client tags over 50,000 clients and the two schedule tags over 100,000 day records,
 // exact seeks, a typed name prefix followed by 20 skips, and an append that maintains every tag.
-// After the runs the program prints our time divided by SQLite's for each pair.
+// After the runs the program prints our time divided by SQLite's for each pair; the runs are
+// interleaved in random order, so each benchmark builds what it needs itself.
 //
 // Our tables are opened shared, as the program opens them (every index read takes the index lock
 // and checks the change counter). SQLite is a file database in WAL mode with synchronous=NORMAL
@@ -13,7 +14,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "core/xstring.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
+#include "../support/ratio_reporter.h"
 
 using namespace vt;
 using namespace vt::tables;
@@ -256,11 +258,14 @@ void BM_ExactSeek_Sqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_ExactSeek_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_PrefixSeekSkip20_Ours(benchmark::State& state) {
+// A list of names filled from a typed prefix, in one go as the program's lists fill their rows.
+void prefixSeekSkip20(benchmark::State& state, bool inOneGo) {
   WorkArea& a = indexedClients();
   std::mt19937 rng(2);
   for (auto _ : state) {
     const Client& c = clients()[rng() % kClients];
+    std::optional<WorkArea::WalkScope> scope;
+    if (inOneGo) scope.emplace(a);
     a.seek(Value(nameKeyOf(c).substr(0, 6)), true);
     for (int i = 0; i < 20 && !a.eof(); ++i) {
       benchmark::DoNotOptimize(a.get("ClientID"));
@@ -268,7 +273,11 @@ void BM_PrefixSeekSkip20_Ours(benchmark::State& state) {
     }
   }
 }
+void BM_PrefixSeekSkip20_Ours(benchmark::State& state) { prefixSeekSkip20(state, true); }
 BENCHMARK(BM_PrefixSeekSkip20_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
+// The same, each skip on its own (a user stepping through a list).
+void BM_PrefixSeekSkip20StepByStep(benchmark::State& state) { prefixSeekSkip20(state, false); }
+BENCHMARK(BM_PrefixSeekSkip20StepByStep)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_PrefixSeekSkip20_Sqlite(benchmark::State& state) {
   sqlite3* db = indexedSql();
@@ -340,8 +349,12 @@ void BM_BuildDayTags_Ours(benchmark::State& state) {
   dayTable();
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::remove(folder() / "VTLData.CDX");
-    auto a = WorkArea::open(folder() / "VTLData", "Schedule", {false, false});
+    // A copy of its own: the seeks keep the day table open while the runs interleave.
+    for (const char* ext : {".DBF", ".FPT"})
+      std::filesystem::copy_file(dayTable().string() + ext, (folder() / "DaysBuild").string() + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(folder() / "DaysBuild.CDX");
+    auto a = WorkArea::open(folder() / "DaysBuild", "Schedule", {false, false});
     state.ResumeTiming();
     indexOn(*a, "AcctID+ApptDate", "ByAcct");
     indexOn(*a, "ApptDate+AcctID", "ByDate");
@@ -349,8 +362,8 @@ void BM_BuildDayTags_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDayTags_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-sqlite3* sqlDays(bool indexed) {
-  const auto path = folder() / "days.sqlite";
+sqlite3* sqlDays(const std::string& name, bool indexed) {
+  const auto path = folder() / name;
   std::filesystem::remove(path);
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
@@ -376,7 +389,7 @@ sqlite3* sqlDays(bool indexed) {
 void BM_BuildDayTags_Sqlite(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    sqlite3* db = sqlDays(false);
+    sqlite3* db = sqlDays("daysbuild.sqlite", false);
     state.ResumeTiming();
     exec(db, "CREATE INDEX byacct ON vtldata(acctid||apptdate)");
     exec(db, "CREATE INDEX bydate ON vtldata(apptdate||acctid)");
@@ -410,7 +423,7 @@ void BM_DaySeek_Ours(benchmark::State& state) {
 BENCHMARK(BM_DaySeek_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_DaySeek_Sqlite(benchmark::State& state) {
-  static sqlite3* db = sqlDays(true);
+  static sqlite3* db = sqlDays("days.sqlite", true);
   sqlite3_stmt* st = prepare(db, "SELECT rowid FROM vtldata WHERE acctid||apptdate = ? LIMIT 1");
   std::mt19937 rng(5);
   for (auto _ : state) {
@@ -424,44 +437,10 @@ void BM_DaySeek_Sqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_DaySeek_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Collects each run's time per iteration (the median where there are repetitions).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      std::string name = r.benchmark_name();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-      const auto cut = name.find_first_of("/_", name.find("_Ours") != std::string::npos ? name.find("_Ours") : name.find("_Sqlite"));
-      const bool ours = name.find("_Ours") != std::string::npos;
-      const std::string base = name.substr(0, cut);
-      (ours ? ours_ : sqlite_)[base] = r.GetAdjustedRealTime();
-      unit_[base] = benchmark::GetTimeUnitString(r.time_unit);
-    }
-  }
-  void printRatios() const {
-    std::printf("\n%-28s %14s %14s %8s\n", "work", "ours", "sqlite", "ratio");
-    for (const auto& [name, t] : ours_) {
-      auto it = sqlite_.find(name);
-      if (it == sqlite_.end()) continue;
-      std::printf("%-28s %11.2f %s %11.2f %s %8.2f\n", name.c_str(), t, unit_.at(name).c_str(),
-                  it->second, unit_.at(name).c_str(), t / it->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> ours_, sqlite_;
-  std::map<std::string, std::string> unit_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
-  benchmark::Shutdown();
+  vt::bench::runPaired(argc, argv);
   std::error_code ec;
   std::filesystem::remove_all(folder(), ec);
   return 0;

@@ -21,8 +21,10 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "platform/tables/index_io.h"
+#include "platform/tables/index_key.h"
 
 namespace vt::idx {
 
@@ -81,6 +83,27 @@ class LockedIndex {
         if (!outermost || attempt > 0) throw;
       }
     }
+  }
+
+  // Up to `max` further entries of a walk, under one read of the file (one look at the change
+  // counter for the whole run rather than one per step): `step` moves a copy of the cursor one
+  // entry on, each entry is appended to `out`, and the cursor ends on the last one (cleared past
+  // the end). A run started again because another handle changed the file meanwhile starts again
+  // from the cursor as it was, so the walk still goes on by key and record number.
+  template <class Cursor, class Step>
+  std::size_t readRun(Cursor& cursor, std::size_t max, std::vector<KeyEntry>& out, Step&& step) {
+    const std::size_t base = out.size();
+    return read([&] {
+      out.resize(base);
+      Cursor at = cursor;
+      std::size_t n = 0;
+      while (n < max && step(at)) {
+        out.push_back({at.key, at.recno});
+        ++n;
+      }
+      cursor = std::move(at);
+      return n;
+    });
   }
 
   const std::string& name() const { return io_->name(); }

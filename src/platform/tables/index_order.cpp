@@ -139,6 +139,21 @@ std::uint32_t ExpressionOrder::next(std::uint32_t recno, const RecordContext& cu
   return treeNext() ? treeRecno() : 0;
 }
 
+std::size_t ExpressionOrder::entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
+                                          std::vector<idx::KeyEntry>& out) {
+  if (max == 0) return 0;
+  // Where next() would go on from: the entry the walk stands on, else the record's current key.
+  if (!(treeValid() && treeRecno() == recno)) {
+    const std::string key = keyOf(current);
+    if (!treeSeek(key, recno)) return 0;
+    if (!(treeRecno() == recno && treeKey() == key)) {  // it has no entry
+      out.push_back({treeKey(), treeRecno()});
+      return 1 + treeRun(true, max - 1, out);
+    }
+  }
+  return treeRun(true, max, out);
+}
+
 std::uint32_t ExpressionOrder::prev(std::uint32_t recno, const RecordContext& current) {
   if (treeValid() && treeRecno() == recno) {
     const int moved = treeStepIfFresh(false);
@@ -166,6 +181,28 @@ SeekResult ExpressionOrder::seek(const Value& key, bool last) {
     return {};
   }
   return {treeRecno(), matchesHere()};
+}
+
+void ExpressionOrder::walkKeys(const Value& from, const KeyVisit& visit) {
+  // Large enough that the look at the index's change counter is a small part of a block, small
+  // enough that a visitor that stops early has not had many entries read for nothing.
+  constexpr std::size_t kBlock = 512;
+  std::vector<idx::KeyEntry> block;
+  if (from.isNil() ? treeFirst() : treeSeek(keys_.seekKey(from), 0)) {
+    block.push_back({treeKey(), treeRecno()});
+    bool atEnd = treeRun(true, kBlock - 1, block) < kBlock - 1;
+    for (;;) {
+      for (const idx::KeyEntry& e : block)
+        if (!visit(e.key, e.recno)) {
+          treeForget();
+          return;
+        }
+      if (atEnd) break;
+      block.clear();
+      atEnd = treeRun(true, kBlock, block) < kBlock;
+    }
+  }
+  treeForget();
 }
 
 bool ExpressionOrder::matches(const Value& key, const RecordContext& record) {

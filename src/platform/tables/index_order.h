@@ -118,6 +118,9 @@ class ExpressionOrder : public IndexOrder {
   std::uint32_t prev(std::uint32_t recno, const RecordContext& current) override;
   SeekResult seek(const Value& key, bool last = false) override;
   bool matches(const Value& key, const RecordContext& record) override;
+  void walkKeys(const Value& from, const KeyVisit& visit) override;
+  std::size_t entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
+                           std::vector<idx::KeyEntry>& out) override;
 
   void recordAppended(std::uint32_t recno, const RecordContext& record) override;
   bool recordChanging(std::uint32_t recno, const RecordContext& before, const RecordContext& after) override;
@@ -147,6 +150,9 @@ class ExpressionOrder : public IndexOrder {
   // Steps when the tree did not change since the cursor was placed: 1 moved, 0 at the end,
   // -1 stale.
   virtual int treeStepIfFresh(bool forward) = 0;
+  // Up to `max` entries after the cursor's, in one read of the tree (see LockedIndex::readRun);
+  // the cursor ends on the last of them, or is let go at the end.
+  virtual std::size_t treeRun(bool forward, std::size_t max, std::vector<idx::KeyEntry>& out) = 0;
   virtual bool treeValid() const = 0;
   // Lets go of the cursor's entry (the next step finds the record by its key).
   virtual void treeForget() = 0;

@@ -10,8 +10,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <vector>
 
 #include "platform/tables/index_lock.h"
@@ -52,6 +55,19 @@ class IndexOrder {
   // Whether `record`'s key matches `key` as seek matches (text keys: the record's key begins
   // with the key sought).
   virtual bool matches(const Value& key, const RecordContext& record) = 0;
+  // A walk that needs only what the keys hold: the entries from where seek(`from`) lands (from
+  // the first entry when `from` is NIL) to the last, each as its key bytes and record number,
+  // until `visit` returns false. No record is read, so records a work area hides as deleted are
+  // among them. The entries come in blocks, each read with one look at whether another handle
+  // changed the index; from block to block the walk goes on by key and record number, so it never
+  // steps back, and it meets an entry another handle adds or moves meanwhile where its key puts
+  // it. The order's own walk position is let go: the work area's next step finds its record anew.
+  using KeyVisit = std::function<bool(std::string_view key, std::uint32_t recno)>;
+  virtual void walkKeys(const Value& from, const KeyVisit& visit) = 0;
+  // Up to `max` entries after the one of `recno` (found as next() finds it), appended to `out`,
+  // read with one look at whether another handle changed the index; fewer only at the end.
+  virtual std::size_t entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
+                                   std::vector<idx::KeyEntry>& out) = 0;
 
   // Maintenance. recordChanging is called before a change is written (also delete and recall),
   // with the record as it is and as it will be; it answers whether the order's entry changes, and

@@ -76,6 +76,7 @@ void WorkArea::load(uint32_t recno) {
   table_->readRecord(recno, record_);
   recno_ = recno;
   eof_ = false;
+  fromRun_ = false;
 }
 
 void WorkArea::setEof() {
@@ -184,16 +185,71 @@ void WorkArea::goTo(uint32_t recno) {
 void WorkArea::skipForward() {
   if (eof_) return;
   if (IndexOrder* o = activeOrder()) {
-    if (walkOrder(*o, o->next(recno_, *this), true) == 0) setEof();
-    return;
+    if (walkScopes_ == 0) {
+      if (walkOrder(*o, o->next(recno_, *this), true) == 0) setEof();
+      return;
+    }
+    for (uint32_t r = nextAhead(*o, recno_); r != 0; r = nextAhead(*o, r)) {
+      if (r <= knownCount_ || r <= recCount()) {
+        load(r);
+        if (visible()) return;
+      }
+    }
+    return setEof();
   }
   for (uint32_t r = recno_;;) {
     if (r + 1 > knownCount_) knownCount_ = table_->recordCount();
     r = r + 1 <= knownCount_ ? r + 1 : 0;
     if (r == 0) return setEof();
-    load(r);
+    if (walkScopes_ > 0)
+      loadAhead(r);
+    else
+      load(r);
     if (visible()) return;
   }
+}
+
+uint32_t WorkArea::nextAhead(IndexOrder& o, uint32_t from) {
+  // The blocks grow: a walk of a few steps (a list of twenty names) reads few entries, a long
+  // one reads large blocks.
+  constexpr size_t kFirstBlock = 24, kLargestBlock = 512;
+  if (keysOrder_ != activeOrder_ || keysAfter_ != from || keyAt_ >= keysAhead_.size()) {
+    const bool goesOn = keysOrder_ == activeOrder_ && keysAfter_ == from && !keysAhead_.empty();
+    const size_t block = goesOn ? std::min(kLargestBlock, keysAhead_.size() * 2) : kFirstBlock;
+    keysAhead_.clear();
+    keyAt_ = 0;
+    keysOrder_ = activeOrder_;
+    o.entriesAfter(from, *this, block, keysAhead_);
+  }
+  keysAfter_ = keyAt_ < keysAhead_.size() ? keysAhead_[keyAt_++].recno : 0;
+  return keysAfter_;
+}
+
+void WorkArea::loadAhead(uint32_t recno) {
+  const uint32_t size = table_->recordSize();
+  if (recno < runFirst_ || recno >= runFirst_ + runCount_) {
+    constexpr size_t kRunBytes = size_t(64) << 10;
+    const uint32_t n = std::min(uint32_t(std::max<size_t>(1, kRunBytes / size)), knownCount_ - recno + 1);
+    runAhead_.resize(size_t(n) * size);
+    const uint64_t at = table_->headerSize() + uint64_t(recno - 1) * size;
+    runCount_ = 0;
+    if (table_->file().readAt(at, runAhead_.data(), runAhead_.size()) != runAhead_.size()) return load(recno);
+    runFirst_ = recno;
+    runCount_ = n;
+  }
+  record_.assign(runAhead_, size_t(recno - runFirst_) * size, size);
+  recno_ = recno;
+  eof_ = false;
+  fromRun_ = true;
+}
+
+void WorkArea::dropAhead() {
+  keysAhead_.clear();
+  keyAt_ = 0;
+  keysAfter_ = 0;
+  runCount_ = 0;
+  fromRun_ = false;
+  memosAhead_.reset();
 }
 
 void WorkArea::skipBackward() {
@@ -254,6 +310,15 @@ bool WorkArea::deleted() const { return !eof_ && !record_.empty() && record_[0] 
 Value WorkArea::get(int index) const {
   if (index < 0 || size_t(index) >= fieldCount())
     throw TableError(TableErrc::NoSuchField, alias_ + ": field position " + std::to_string(index + 1));
+  const char type = table_->fields()[size_t(index)].type;
+  if (fromRun_ && !eof_ && table_->hasMemo() && (type == 'M' || type == 'G' || type == 'P')) {
+    // A walk in natural order made in one go: the memos lie in record order too.
+    if (!memosAhead_) memosAhead_ = std::make_unique<MemoReadAhead>(*table_->memo(), size_t(256) << 10);
+    uint32_t memoType = kMemoTypeText;
+    std::string text(memosAhead_->read(table_->memoBlock(record_, index), &memoType));
+    if (type == 'M' && memoType == kMemoTypeText) table_->codePage().toProgram(text);
+    return Value(std::move(text));
+  }
   return table_->decode(record_, index);
 }
 
@@ -282,6 +347,7 @@ std::vector<IndexFile*> WorkArea::indexFiles() const {
 
 template <class F>
 void WorkArea::changeRecord(std::string updated, F&& write) {
+  dropAhead();
   // The orders whose entries the change moves. Their index files are marked as being changed
   // before the record is written, so that a crash or a failed write between the record and its
   // entries leaves an index the next open rebuilds rather than one that silently disagrees.
@@ -370,6 +436,7 @@ bool WorkArea::appendBlank() {
 }
 
 bool WorkArea::appendRecord(const std::string& record, bool lockNew) {
+  dropAhead();
   bool headerLocked = false;
   for (int i = 0; i < kHeaderLockTries && !headerLocked; ++i) {
     headerLocked = table_->lockHeader();
@@ -555,6 +622,23 @@ bool WorkArea::seekOnce(const Value& key, bool soft, bool last) {
   return found_;
 }
 
+void WorkArea::walkKeys(const Value& from, const IndexOrder::KeyVisit& visit) {
+  if (!activeOrder()) throw TableError(TableErrc::NoSuchField, alias_ + ": a key walk without an index order");
+  bool begun = false;
+  const IndexOrder::KeyVisit visitor = [&](std::string_view key, uint32_t recno) {
+    begun = true;
+    return visit(key, recno);
+  };
+  try {
+    activeOrder()->walkKeys(from, visitor);
+  } catch (const idx::CorruptIndexError&) {
+    // An index another handle left half-changed is repaired and walked once more, unless the
+    // visitor has had entries already (it would get them twice).
+    if (begun || !repairMarkedIndexes()) throw;
+    activeOrder()->walkKeys(from, visitor);
+  }
+}
+
 // ---- locate ----
 
 bool WorkArea::locate(const Expression& condition) {
@@ -572,19 +656,25 @@ bool WorkArea::locate(const Expression& condition) {
     setEof();
     return found_ = false;
   }
+  const WalkScope inOneGo(*this);
   goTop();
-  while (!eof_) {
-    if (locateCondition_.test(*this)) return found_ = true;
-    skip(1);
-  }
-  return found_ = false;
+  return locateFromHere();
 }
 
 bool WorkArea::continueLocate() {
   if (eof_) return found_ = false;
+  const WalkScope inOneGo(*this);
   skip(1);
+  return locateFromHere();
+}
+
+bool WorkArea::locateFromHere() {
   while (!eof_) {
-    if (locateCondition_.test(*this)) return found_ = true;
+    // A record of a run read ahead is read again, and tested once more, before it is the answer.
+    if (locateCondition_.test(*this)) {
+      refresh();
+      if (!eof_ && visible() && locateCondition_.test(*this)) return found_ = true;
+    }
     skip(1);
   }
   return found_ = false;

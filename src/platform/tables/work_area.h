@@ -11,6 +11,13 @@
 //
 // Field writes (put, delete, recall) go to the file at once. They do not take locks by
 // themselves: callers lock what they write, as the sharing protocol asks.
+//
+// A walk made in one go (a listing, a report, a copy) may hold a WorkArea::WalkScope: while it
+// lasts, forward skips take the active order's entries in blocks, each read with one look at
+// whether another handle changed the index, and in natural order read the records in runs. The
+// walk then sees the table as it was when each block was read, as if it had been made in that
+// moment; a lock still reads its record again, and a write of the work area's own starts the
+// blocks afresh.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +30,7 @@
 
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/expression.h"
+#include "platform/tables/memo_file.h"
 #include "platform/tables/order.h"
 #include "platform/tables/record_context.h"
 #include "platform/tables/value.h"
@@ -82,6 +90,19 @@ class WorkArea final : public RecordContext {
   std::vector<FieldDef> structure() const;
 
   // ---- navigation ----
+  // Skips forward in blocks while the scope lasts (see the top of this file). Scopes nest.
+  class WalkScope {
+   public:
+    explicit WalkScope(WorkArea& area) : area_(area) { ++area_.walkScopes_; }
+    ~WalkScope() {
+      if (--area_.walkScopes_ == 0) area_.dropAhead();
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+   private:
+    WorkArea& area_;
+  };
   void goTop();
   void goBottom();
   // Goes to a record by number, deleted or not; a number outside the table gives EOF.
@@ -155,6 +176,11 @@ class WorkArea final : public RecordContext {
   // otherwise a miss goes to EOF. TableError(NoSuchField) without an active order.
   bool seek(const Value& key, bool soft = false, bool last = false);
   bool found() const { return found_; }
+  // The active order's entries from where a seek of `from` lands (every entry when `from` is NIL),
+  // read from the index alone, for a walk that needs only what the keys hold (see
+  // IndexOrder::walkKeys): records hidden as deleted are among them, and the work area stays on
+  // its record. TableError(NoSuchField) without an active order.
+  void walkKeys(const Value& from, const IndexOrder::KeyVisit& visit);
 
   // ---- locate ----
   bool locate(const Expression& condition);
@@ -235,6 +261,14 @@ class WorkArea final : public RecordContext {
   std::unique_ptr<IndexChanges> markIndexes(const std::vector<IndexFile*>& files);
   // Loads the first visible record from `r` on in the order's direction; 0 when there is none.
   uint32_t walkOrder(IndexOrder& o, uint32_t r, bool forward);
+  // Within a walk scope: the entry of the active order after the one of record `from`, from the
+  // block read ahead (read anew when the walk is elsewhere or the block is used up); 0 at the end.
+  uint32_t nextAhead(IndexOrder& o, uint32_t from);
+  // Within a walk scope: loads record `recno` (one the header counts) from the run read ahead.
+  void loadAhead(uint32_t recno);
+  void dropAhead();
+  // Tests the records from the current one on until one meets the locate condition.
+  bool locateFromHere();
 
   std::unique_ptr<DbfFile> table_;
   std::string alias_;
@@ -254,6 +288,19 @@ class WorkArea final : public RecordContext {
   std::vector<std::unique_ptr<IndexFile>> indexes_;
   size_t activeOrder_ = 0;
   Expression locateCondition_;
+  // What a walk scope read ahead: a block of the active order's entries (those after the entry of
+  // record `keysAfter_`) and a run of records.
+  int walkScopes_ = 0;
+  std::vector<idx::KeyEntry> keysAhead_;
+  size_t keyAt_ = 0;
+  size_t keysOrder_ = 0;
+  uint32_t keysAfter_ = 0;
+  std::string runAhead_;
+  uint32_t runFirst_ = 0;
+  uint32_t runCount_ = 0;
+  // The current record came from the run: its memos are read in runs too.
+  bool fromRun_ = false;
+  mutable std::unique_ptr<MemoReadAhead> memosAhead_;
 };
 
 // Releases every lock of a work area when the scope ends, also when a write throws.

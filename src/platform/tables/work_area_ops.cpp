@@ -118,6 +118,7 @@ void WorkArea::rebuildIndexes() {
 
 void WorkArea::pack() {
   requireExclusive("pack");
+  dropAhead();
   if (!anyDeleted(*table_)) {
     // Nothing to remove: the table stays as it is, without a copy (old memo blocks stay too);
     // its indexes are rebuilt in place, marked as being changed meanwhile.
@@ -170,6 +171,7 @@ void WorkArea::pack() {
 
 void WorkArea::zap() {
   requireExclusive("zap");
+  dropAhead();
   IndexChanges marks(indexFiles());
   table_->truncateTo(0);
   if (table_->hasMemo()) table_->memo()->clear();
@@ -230,6 +232,7 @@ uint32_t WorkArea::copyRecords(const fs::path& target, const RecordTest& conditi
   }
   const int recnoAt = recordNumberField.empty() ? -1 : dst->fieldIndex(recordNumberField);
   uint32_t copied = 0;
+  const WalkScope inOneGo(*this);
   for (goTop(); !eof_; skip(1)) {
     if (condition && !condition(*this)) continue;
     std::string rec = dst->blankRecord();
@@ -272,6 +275,7 @@ uint32_t WorkArea::appendFromWith(const fs::path& file, const Expression* expres
   // own new records.
   const uint32_t last = src->recCount();
   uint32_t appended = 0;
+  const WalkScope inOneGo(*src);
   for (src->goTop(); !src->eof() && src->recNo() <= last; src->skip(1)) {
     if (expression && !expression->test(*src)) continue;
     if (test && *test && !(*test)(*src)) continue;

@@ -18,6 +18,7 @@ ClientNameRows::ClientNameRows(const std::filesystem::path& table) {
     area_ = tables::WorkArea::open(table, "FindClientRows", {true, true});
     area_->setDeletedHidden(true);
     area_->setOrder("Name");
+    const tables::WorkArea::WalkScope inOneGo(*area_);
     for (area_->goTop(); !area_->eof(); area_->skip()) {
       if (count_ % kStep == 0) {
         anchors_.push_back(area_->recNo());

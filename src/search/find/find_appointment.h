@@ -8,9 +8,10 @@
 // status are atomics; the hits belong to the worker until its status is 0 or less, and are then
 // taken by the GUI thread.
 //
-// The scan walks the schedule's `ByDate` order (date, then person) for the records it visits and
-// then reads their day texts in one pass of large sequential reads of the table and its memo file
-// (the texts are the bulk of the work); the hits come out in the walk's order, latest first.
+// The scan walks the schedule's `ByDate` order (date, then person) for the records it visits,
+// reading the order's keys alone (they begin with the date), and then reads their day texts in one
+// pass of large sequential reads of the table and its memo file (the texts are the bulk of the
+// work); the hits come out in the walk's order, latest first.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>

@@ -16,6 +16,7 @@ Date dayOf(tables::WorkArea& schedule) { return STOD(tables::fieldText(schedule,
 long scanAppointments(tables::WorkArea& schedule, tables::WorkArea& clients, Date start, Date end,
                       const std::function<void(const FoundAppointment&)>& fn) {
   long count = 0;
+  const tables::WorkArea::WalkScope inOneGo(schedule);
   schedule.seek(tables::Value(DTOS(start)), true);
   for (; !schedule.eof(); schedule.skip()) {
     const Date day = dayOf(schedule);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/xstring.h"
+#include "platform/tables/cdx_index.h"
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
 #include "platform/tables/table_error.h"
@@ -312,3 +313,75 @@ TEST(Operations, CopyStructureMakesAnEmptyTableOfTheSameFields) {
     EXPECT_EQ(e->field(int(i)).width, kFields[i].type == 'D' ? 8 : kFields[i].width);
   }
 }
+
+namespace {
+
+// A walk made in one go reads the order's entries, the records and their memos in blocks, and
+// meets what a walk step by step meets, in natural and in index order; the work area's own writes
+// and appends made during it are seen, and a lock reads what another station wrote meanwhile.
+TEST(Operations, AWalkInOneGoMeetsWhatAWalkStepByStepMeets) {
+  test::ScratchFolder dir;
+  const auto file = dir.file("W");
+  WorkArea::create(file, {{"ID", 'N', 5, 0}, {"NAME", 'C', 12, 0}, {"NOTES", 'M', 4, 0}});
+  constexpr int kRecords = 5000;  // more than a run of records and a block of entries
+  {
+    auto t = WorkArea::open(file, "W", {false, false});
+    for (int i = 1; i <= kRecords; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("ID", Value(i));
+      t->put("NAME", Value("N" + std::to_string((i * 7919) % kRecords)));
+      t->put("NOTES", Value(std::string(size_t(i % 50), 'm') + std::to_string(i)));
+      if (i % 11 == 0) t->deleteRecord();
+    }
+    indexOn(*t, "NAME", "Name");
+  }
+  auto t = WorkArea::open(file);
+  auto other = WorkArea::open(file, "Other");
+  t->setDeletedHidden(true);
+  const auto walk = [&] {
+    std::vector<std::string> met;
+    for (t->goTop(); !t->eof(); t->skip())
+      met.push_back(std::to_string(t->recNo()) + "|" + t->get("NAME").text() + "|" + t->get("NOTES").text());
+    return met;
+  };
+  for (const size_t order : {size_t(0), size_t(1)}) {
+    SCOPED_TRACE(order);
+    t->setOrder(order);
+    const std::vector<std::string> stepByStep = walk();
+    ASSERT_EQ(stepByStep.size(), size_t(kRecords - kRecords / 11));
+    const WorkArea::WalkScope inOneGo(*t);
+    EXPECT_EQ(walk(), stepByStep);
+  }
+
+  const WorkArea::WalkScope inOneGo(*t);
+  t->setOrder(0);
+  t->goTop();
+  t->skip(20);
+  const uint32_t r = t->recNo();
+  ASSERT_TRUE(t->rlock());
+  t->put("NOTES", Value(std::string("changed")));
+  t->unlock();
+  t->skip(-1);
+  t->skip();
+  EXPECT_EQ(t->recNo(), r);
+  EXPECT_EQ(t->get("NOTES").text(), "changed");
+  other->goTo(r + 1);
+  ASSERT_TRUE(other->rlock());
+  other->put("NOTES", Value(std::string("by another station")));
+  other->unlock();
+  t->skip();
+  ASSERT_TRUE(t->rlock());
+  EXPECT_EQ(t->get("NOTES").text(), "by another station");
+  t->unlock();
+  ASSERT_TRUE(t->appendBlank());
+  t->put("NAME", Value(std::string("N9999")));
+  t->unlock();
+  t->setOrder("Name");
+  t->seek(Value(std::string("N9998")), true);
+  ASSERT_FALSE(t->eof());
+  uint32_t last = 0;
+  for (; !t->eof(); t->skip()) last = t->recNo();
+  EXPECT_EQ(last, uint32_t(kRecords + 1));
+}
+
+}  // namespace

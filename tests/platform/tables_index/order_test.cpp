@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/xstring.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/ntx_index.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
+#include "forwarding_file.h"
 #include "scratch_folder.h"
 
 namespace vt::tables {
@@ -405,6 +408,101 @@ TEST(Orders, OpeningATableAttachesItsStructuralIndexOnce) {
   }
   std::filesystem::remove(dir.file("T.CDX"));
   EXPECT_EQ(WorkArea::open(dir.file("T"))->orderCount(), 0u);
+}
+
+}  // namespace
+}  // namespace vt::tables
+
+namespace vt::tables {
+namespace {
+
+// Real files that count the reads of records (past a table's header).
+class CountingFiles final : public FileOpener {
+ public:
+  int recordReads = 0;
+  uint64_t headerSize = UINT64_MAX;
+  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
+    return std::make_unique<Counted>(openFile(p, a), *this);
+  }
+  std::unique_ptr<File> create(const std::filesystem::path& p) override { return createFile(p); }
+
+ private:
+  class Counted final : public test::ForwardingFile {
+   public:
+    Counted(std::unique_ptr<File> f, CountingFiles& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
+    size_t readAt(uint64_t o, void* b, size_t n) override {
+      if (path().extension() == ".DBF" && o >= owner_.headerSize) ++owner_.recordReads;
+      return inner().readAt(o, b, n);
+    }
+
+   private:
+    CountingFiles& owner_;
+  };
+};
+
+// A key walk reads the index alone: from where a seek lands, every entry in key order with its
+// key bytes, across blocks of entries, records marked deleted among them; it stops when told and
+// leaves the work area's own walk where it was.
+TEST(Orders, KeyWalksReadTheIndexAloneInKeyOrder) {
+  for (const bool ntx : {false, true}) {
+    SCOPED_TRACE(ntx ? "NTX" : "CDX");
+    test::ScratchFolder dir;
+    constexpr int kDays = 1300;  // entries for three blocks
+    const Date first = Date::fromYmd(2026, 1, 1);
+    std::vector<std::pair<std::string, uint32_t>> all;
+    WorkArea::create(dir.file("VTLData"), {{"AcctID", 'C', 8, 0}, {"ApptDate", 'C', 8, 0}});
+    {
+      auto a = WorkArea::open(dir.file("VTLData"), "Schedule", {false, false});
+      for (int i = 0; i < kDays; ++i) {
+        ASSERT_TRUE(a->appendBlank());
+        const std::string person = "P" + PadL(std::to_string(i % 3), 7, '0');
+        const std::string date = DTOS(first + (kDays - i) / 3);  // key order is not record order
+        a->put("AcctID", person);
+        a->put("ApptDate", date);
+        all.emplace_back(date + person, uint32_t(i + 1));
+      }
+    }
+    std::sort(all.begin(), all.end());
+    CountingFiles files;
+    auto a = WorkArea::open(dir.file("VTLData"), "Schedule", {true, false, &files});
+    files.headerSize = a->table().headerSize();
+    EXPECT_THROW(a->walkKeys(Value(), [](std::string_view, uint32_t) { return true; }), TableError);
+    if (ntx) {
+      a->addIndex(NtxIndex::create(dir.file("BYDATE.NTX"), *a, "ApptDate+AcctID"));
+      a->setOrder(1);
+    } else {
+      indexOn(*a, "ApptDate+AcctID", "ByDate");
+    }
+    a->goTo(7);
+    ASSERT_TRUE(a->rlock());
+    a->deleteRecord();
+    a->unlock();
+    a->setDeletedHidden(true);
+    const std::string from = DTOS(first + 40);
+    ASSERT_TRUE(a->seek(Value(from)));
+    const uint32_t at = a->recNo();
+
+    std::vector<std::pair<std::string, uint32_t>> seen;
+    files.recordReads = 0;
+    a->walkKeys(Value(from), [&](std::string_view key, uint32_t recno) {
+      seen.emplace_back(std::string(key), recno);
+      return true;
+    });
+    EXPECT_EQ(files.recordReads, 0);
+    const auto start = std::lower_bound(all.begin(), all.end(), std::make_pair(from, uint32_t(0)));
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, uint32_t>>(start, all.end())));
+
+    seen.clear();
+    a->walkKeys(Value(), [&](std::string_view key, uint32_t recno) {
+      seen.emplace_back(std::string(key), recno);
+      return seen.size() < 600;
+    });
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, uint32_t>>(all.begin(), all.begin() + 600)));
+
+    EXPECT_EQ(a->recNo(), at);
+    a->skip();
+    EXPECT_EQ(a->recNo(), (start + 1)->second);
+  }
 }
 
 }  // namespace

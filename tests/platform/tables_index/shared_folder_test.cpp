@@ -216,8 +216,9 @@ TEST(SharedFolder, AWalkGoesOnFromItsKeyWhenAnotherStationMovesTheRecord) {
 }
 
 // Listings while three stations append: the walk meets every entry once, in order, while the
-// tree grows and splits under it. (The appended records keep their blank codes, so each record's
-// key is the one its entry has.)
+// tree grows and splits under it, whether it steps record by record, in one go (entries read in
+// blocks) or reads the keys alone. (The appended records keep their blank codes, so each record's key is the one its entry
+// has.)
 TEST(SharedFolder, IndexWalksWhileThreeStationsAppendStayInOrder) {
   test::ScratchFolder dir;
   makeIndexedTable(dir, 10);
@@ -228,24 +229,36 @@ TEST(SharedFolder, IndexWalksWhileThreeStationsAppendStayInOrder) {
   walker->setOrder("Code");
   const auto budget = std::chrono::seconds(3 * stressScale());
   const auto start = std::chrono::steady_clock::now();
-  int walks = 0, backwards = 0, twice = 0;
+  int walks = 0, keyWalks = 0, backwards = 0, twice = 0;
   long visited = 0;
   while (std::chrono::steady_clock::now() - start < budget) {
     std::set<std::uint32_t> seen;
     std::pair<std::string, std::uint32_t> last;
-    for (walker->goTop(); !walker->eof(); walker->skip()) {
-      std::pair<std::string, std::uint32_t> at{walker->get("Code").text(), walker->recNo()};
-      if (at < last) ++backwards;
-      last = at;
-      if (!seen.insert(walker->recNo()).second) ++twice;
+    const auto meet = [&](std::string code, std::uint32_t recno) {
+      std::pair<std::string, std::uint32_t> at{std::move(code), recno};
+      if (at <= last) ++backwards;
+      last = std::move(at);
+      if (!seen.insert(recno).second) ++twice;
       ++visited;
+    };
+    if (walks % 3 == 0) {
+      for (walker->goTop(); !walker->eof(); walker->skip()) meet(walker->get("Code").text(), walker->recNo());
+    } else if (walks % 3 == 1) {
+      const WorkArea::WalkScope inOneGo(*walker);
+      for (walker->goTop(); !walker->eof(); walker->skip()) meet(walker->get("Code").text(), walker->recNo());
+    } else {
+      walker->walkKeys(Value(), [&](std::string_view key, std::uint32_t recno) {
+        meet(std::string(key), recno);
+        return true;
+      });
+      ++keyWalks;
     }
     ++walks;
   }
   EXPECT_TRUE(children.finish());
   EXPECT_EQ(backwards, 0) << "in " << walks << " walks over " << visited << " records";
   EXPECT_EQ(twice, 0) << "in " << walks << " walks over " << visited << " records";
-  EXPECT_GT(walks, 1);
+  EXPECT_GT(keyWalks, 1);
 }
 
 

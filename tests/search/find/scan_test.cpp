@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "find_fixture.h"
+#include "platform/tables/cdx_index.h"
 #include "search/find/find_appointment.h"
 #include "search/find/search_state.h"
 
@@ -111,6 +112,27 @@ TEST_F(ScanTest, OnItsOwnThreadTheStatusEndsAtMinusOne) {
   while (worker.Status() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(worker.hits().size(), 5u);
   EXPECT_TRUE(worker.failure().empty());
+}
+
+// The date order's keys begin with the date, so the walk reads them alone; a date order keyed
+// otherwise (a file another program indexed) is walked record by record, with the same hits.
+TEST_F(ScanTest, TheHitsDoNotDependOnHowTheDateOrderIsKeyed) {
+  for (int i = -3; i < 4; ++i) addDay(i % 2 ? "JANEDOE0" : "ROBROE00", today + i, day({entry(540, "SMTH0001")}));
+  const uint32_t gone = addDay("JANEDOE0", today + 1, day({entry(600, "SMTH0001")}));
+  schedule().goTo(gone);
+  ASSERT_TRUE(schedule().rlock());
+  schedule().deleteRecord();
+  schedule().unlock();
+  std::vector<std::vector<std::string>> byKey;
+  for (const char* key : {"ApptDate+AcctID", "Left(ApptDate,8)+AcctID"}) {
+    SCOPED_TRACE(key);
+    tables::indexOn(schedule(), key, "ByDate");
+    byKey.push_back(texts(run("SMTH0001")));
+    EXPECT_EQ(byKey.back().size(), 7u);
+    EXPECT_EQ(texts(run("SMTH0001", {false, true})).size(), 4u);
+    EXPECT_EQ(texts(run("SMTH0001", {true, false})).size(), 4u);
+  }
+  EXPECT_EQ(byKey[0], byKey[1]);
 }
 
 TEST_F(ScanTest, AnUnreadableTableEndsEmpty) {

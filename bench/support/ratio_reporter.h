@@ -1,0 +1,67 @@
+#pragma once
+// A console reporter for benchmarks that come in pairs, `BM_<work>_Ours` beside its reference
+// `BM_<work>_Sqlite` (or `BM_<work>_Floor`): after the runs it prints our time divided by the
+// reference's for each pair (the median where there are repetitions). Run with
+// --benchmark_enable_random_interleaving so that the load of a shared machine falls on both sides
+// of a pair alike.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vt::bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      const std::string name = r.run_name.function_name;
+      for (const char* side : {"_Ours", "_Sqlite", "_Floor"}) {
+        const auto at = name.find(side);
+        if (at == std::string::npos) continue;
+        const std::string work = name.substr(0, at) + name.substr(at + std::string(side).size());
+        times_[work][side] = r.GetAdjustedRealTime();
+        unit_[work] = benchmark::GetTimeUnitString(r.time_unit);
+      }
+    }
+  }
+  void printRatios() const {
+    std::printf("\n%-34s %14s %14s %8s\n", "work", "ours", "reference", "ratio");
+    for (const auto& [work, sides] : times_) {
+      const auto ours = sides.find("_Ours");
+      if (ours == sides.end()) continue;
+      for (const auto& [side, t] : sides) {
+        if (side == "_Ours") continue;
+        std::printf("%-34s %11.2f %s %11.2f %s %8.2f\n", (work + " vs " + side.substr(1)).c_str(), ours->second,
+                    unit_.at(work).c_str(), t, unit_.at(work).c_str(), ours->second / t);
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, std::map<std::string, double>> times_;
+  std::map<std::string, std::string> unit_;
+};
+
+// Runs the benchmarks with the ratios printed at the end, the runs of all benchmarks interleaved
+// in random order unless the command line says otherwise (so each benchmark must set up what it
+// needs by itself, whatever ran before it).
+inline void runPaired(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).starts_with("--benchmark_enable_random_interleaving");
+  if (!given) args.insert(args.begin() + 1, interleave.data());
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios();
+  benchmark::Shutdown();
+}
+
+}  // namespace vt::bench
