@@ -51,14 +51,23 @@ class Told final : public vt::ColumnView {
   }
 };
 
-vt::ColumnSettings twentyMinuteRows() {
+// The day shown as a column of 20-minute rows from 08:00 to 18:00.
+struct ShownDay {
   vt::ColumnSettings settings;
-  settings.interval = 20;
-  settings.dayStart = 480;
-  settings.rowCount = vt::ColumnSettings::rowsFor(20, 480, 1080);
-  for (auto& hours : settings.officeHours) hours = {480, 1080};
-  return settings;
-}
+  Told view;
+  vt::ColumnContext context;
+  vt::ScheduleColumn column;
+  ShownDay(vt::ScheduleStore& store, const std::string& person, vt::Date date) {
+    settings.interval = 20;
+    settings.dayStart = 480;
+    settings.rowCount = vt::ColumnSettings::rowsFor(20, 480, 1080);
+    for (auto& hours : settings.officeHours) hours = {480, 1080};
+    context = {&settings, &store, &view, nullptr, {}};
+    column.personCode = person;
+    column.date = date;
+    vt::loadColumn(column, 1, {}, context);
+  }
+};
 
 std::string entriesOf(const vt::ScheduleColumn& column, const vt::ColumnSettings& s) {
   std::string out;
@@ -71,13 +80,8 @@ std::string entriesOf(const vt::ScheduleColumn& column, const vt::ColumnSettings
 
 int watchDay(vt::ScheduleStore& store, const std::string& person, vt::Date date, double seconds,
              const std::string& outFile) {
-  const vt::ColumnSettings settings = twentyMinuteRows();
-  Told view;
-  vt::ColumnContext context{&settings, &store, &view, nullptr, {}};
-  vt::ScheduleColumn column;
-  column.personCode = person;
-  column.date = date;
-  vt::loadColumn(column, 1, {}, context);
+  ShownDay day(store, person, date);
+  auto& [settings, view, context, column] = day;
   std::string shown = entriesOf(column, settings);
   std::ofstream out(outFile, std::ios::app);
   out << shown << std::endl;
@@ -95,13 +99,8 @@ int watchDay(vt::ScheduleStore& store, const std::string& person, vt::Date date,
 
 int clearEntryAt(vt::ScheduleStore& store, const std::string& person, vt::Date date, long start,
                  const std::string& goFile) {
-  const vt::ColumnSettings settings = twentyMinuteRows();
-  Told view;
-  vt::ColumnContext context{&settings, &store, &view, nullptr, {}};
-  vt::ScheduleColumn column;
-  column.personCode = person;
-  column.date = date;
-  vt::loadColumn(column, 1, {}, context);
+  ShownDay day(store, person, date);
+  auto& [settings, view, context, column] = day;
   if (!goFile.empty()) {
     std::ofstream(goFile + ".loaded") << "loaded\n";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
