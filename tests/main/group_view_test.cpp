@@ -21,6 +21,9 @@
 #include "app/settings.h"
 #include "core/date.h"
 #include "daily_start.h"
+#include "editing/task/task_editor.h"
+#include "main/startup.h"
+#include "platform/gui/widgets.h"
 #include "data/auto_refresh.h"
 #include "gui_driver.h"
 #include "pdf_text.h"
@@ -735,6 +738,68 @@ TEST(GroupView, AMoveAndAClearAtAnotherStationOnOneDayAreBothStoredOrTheRefusedO
                                               "640:C0000001/40"}));
   EXPECT_EQ(shown[2], stored[2]) << "the refused move's column shown as stored";
   EXPECT_EQ(shown[3], stored[3]);
+}
+
+// A task for the whole group from member B's cursor cell, through the task editor on the group
+// window: the editor's group title, every member's stored day (python3-dbf) holds the task on the
+// same rows, the grid shows it, one ding. Under a real display with VT_SCREENSHOT_DIR set, the
+// editor over the group window is saved as a picture.
+TEST(GroupView, AGroupTaskFromTheEditorIsStoredInEveryMembersDay) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  start.data.write("Vantrel.Ini", kOffice);
+  Script script;
+  const Date monday = Date::fromYmd(2024, 3, 4);
+  script.steps.push_back([](EventLoop&) {
+    prefs().nCurrentView = 3;
+    return nothing();
+  });
+  installCommonOperations();  // the editors and the group's columns for them
+  DAILYSCHEDULE(nullptr);
+  auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+  ScheduleStore store(*other);
+  ASSERT_EQ(store.storeDay("BERG0000", monday, dayText("36000.00", 1, entry(600, "C0000001", 40)), nullptr),
+            StoreOutcome::Stored);
+  currentPosition().Schedule_Date = monday;
+  prefs().Play_Sounds = true;
+
+  std::string title;
+  std::vector<std::string> shown;
+  size_t dings = 0;
+  script.steps.push_back([&](EventLoop&) {
+    group::JUMPTOAPPT(2, 13);
+    test::inSteps([] { return openTaskEditor() && openTaskEditor()->oTaskWindow->isVisible(); },
+                  {[&] {
+                     title = openTaskEditor()->oTaskWindow->title();
+                     for (char ch : std::string("Staff meeting")) test::pressKey(openTaskEditor()->oTaskWindow, ch);
+                   },
+                   [&] {
+                     if (const char* dir = std::getenv("VT_SCREENSHOT_DIR")) {
+                       test::pump(300);
+                       std::system(("import -window root " + std::string(dir) + "/group_task_editor.png").c_str());
+                     }
+                     test::pressKey(openTaskEditor()->oTaskWindow, ALT("S"));
+                   }});
+    const size_t before = played(*start.sounds, "Ding.Wav");
+    runViewOperation("INSERTTASK", 3, 2, {"1"});
+    dings = played(*start.sounds, "Ding.Wav") - before;
+    for (int c = 1; c <= 3; ++c) shown.push_back(groupGrid()->column(c + 1)->data(13));
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR")) {  // the cursor on the stored task
+      test::pump(300);
+      std::system(("import -window root " + std::string(dir) + "/group_task_stored.png").c_str());
+    }
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  GROUPSCHEDULE(MainWindow);
+
+  EXPECT_EQ(title.substr(0, 26), "  Schedule a Group Task at");
+  EXPECT_EQ(dings, 1u);
+  const auto days = storedEntries(start.data);
+  EXPECT_EQ(days.at("BERG0000 20240304"), "600:C0000001/40 720:%Task013/20");
+  EXPECT_EQ(days.at("DIAZ0000 20240304"), "720:%Task013/20");
+  EXPECT_EQ(days.at("FOX00000 20240304"), "720:%Task013/20");
+  for (const std::string& cell : shown) EXPECT_NE(cell.find("Staff Meeting"), std::string::npos) << cell;
 }
 
 }  // namespace

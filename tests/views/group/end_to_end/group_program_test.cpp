@@ -1,16 +1,20 @@
 // The group view in the running program, in a copy of the demo office: chosen from the File menu,
 // a member's location chosen in its header (read back from the schedule table by python3-dbf), the
 // group's day printed from the Print menu and from the print button (PDF files, VT_PRINT_PDF, read
-// with pdftotext), and Escape, after which the view comes back with its day reloaded.
+// with pdftotext), and Escape, after which the view comes back with its day reloaded; and a booking
+// in a member's column made with the keys and cleared again, read back by python3-dbf.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "core/date.h"
 #include "pdf_text.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/work_area.h"
 #include "program_on_display.h"
 #include "run_command.h"
 
@@ -107,6 +111,91 @@ TEST_F(GroupViewInTheProgram, HeaderLocationPrintsAndEscape) {
   screen.xdotool("windowfocus --sync " + group);
   screen.key("Escape");
   EXPECT_TRUE(waitUntil([&] { return screen.event("group view"); }, 30)) << log();
+  program->stop(SIGTERM);
+}
+
+// Each member's stored day of today as python3-dbf reads it: "person=start:key/length ...".
+std::string storedToday(const ProgramOnDisplay& screen) {
+  screen.data().write("entries.py",
+                      "import dbf,sys\n"
+                      "t=dbf.Table(sys.argv[1],codepage='cp437');t.open()\n"
+                      "for r in t:\n"
+                      " if r.apptdate!=sys.argv[2]: continue\n"
+                      " e=[x.split('\\u2502') for x in (r.schedule or '').split('\\u00ab') if '\\u2502' in x]\n"
+                      " print(r.acctid.strip()+'='+' '.join(f[0]+':'+f[1]+'/'+f[3] for f in e))\n");
+  return runCommand("/usr/bin/python3 '" + screen.data().file("entries.py").string() + "' '" +
+                    screen.data().file("VTLData.DBF").string() + "' " + DTOS(Date::today()) + " | sort");
+}
+
+// Enter on a free row of member B opens the appointment editor for B; a few letters find the
+// client and Alt+S books the row: B's stored day holds the booking, A's none. Delete on it asks the
+// clear question; Yes clears it from B's stored day.
+TEST(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksItForBAndDeleteClearsIt) {
+  ProgramOnDisplay screen{VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox};
+  ASSERT_TRUE(screen.ready());
+  screen.data().write("Vantrel.Ini",
+                      "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\nPerson=Bob Diaz;DIAZ\r\n"
+                      "Group=Front Desk=LEEA,DIAZ\r\n");
+  {
+    auto first = screen.start();  // it makes the tables
+    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
+    first->stop(SIGTERM);
+  }
+  {
+    auto clients = tables::WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
+    tables::openStructuralIndex(*clients);
+    for (auto [id, first, last] : {std::tuple{"SMTH0001", "John", "Smith"}, std::tuple{"ADMS0001", "Amy", "Adams"}}) {
+      ASSERT_TRUE(clients->appendBlank());
+      clients->put("ClientID", tables::Value(std::string(id)));
+      clients->put("FirstName", tables::Value(std::string(first)));
+      clients->put("LastName", tables::Value(std::string(last)));
+      clients->unlock();
+    }
+  }
+  screen.clearEvents();
+  auto program = screen.start();
+  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
+  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  ASSERT_FALSE(main.empty()) << screen.events();
+  screen.openMenu(program->pid(), main, 20, 8, 1, "Down Down Down Return");
+  ASSERT_TRUE(waitUntil([&] { return screen.event("group view"); }, 60)) << screen.events();
+  const std::string group = screen.window(program->pid(), "Front Desk Schedule for");
+  ASSERT_FALSE(group.empty()) << screen.events();
+
+  // A click on member B's third row (08:40), then Enter.
+  std::string editor;
+  for (int tries = 0; tries < 5 && editor.empty(); ++tries) {
+    screen.xdotool("mousemove --window " + group + " 960 180 click 1");
+    screen.xdotool("windowfocus --sync " + group);
+    screen.key("Return");
+    editor = screen.window(program->pid(), "Schedule an Appointment for Bob Diaz");
+  }
+  screen.screenshot("group-enter.png");
+  ASSERT_FALSE(editor.empty()) << screen.events();
+  screen.xdotool("windowfocus --sync " + editor);
+  screen.type("smi");
+  screen.screenshot("group-booking-editor.png");
+  screen.key("alt+s");
+  std::string stored;
+  EXPECT_TRUE(waitUntil([&] { return (stored = storedToday(screen)).find("DIAZ0000=520:SMTH0001/") == 0; }, 60))
+      << stored << screen.events();
+  EXPECT_EQ(stored.find("LEEA0000=5"), std::string::npos) << "nothing booked for member A: " << stored;
+  screen.screenshot("group-booked.png");
+
+  // Delete on the booking: the question, answered Yes.
+  std::string question;
+  for (int tries = 0; tries < 5 && question.empty(); ++tries) {
+    screen.xdotool("windowfocus --sync " + group);
+    screen.key("Delete");
+    question = screen.window(program->pid(), "User Action Confirmation");
+  }
+  ASSERT_FALSE(question.empty()) << screen.events();
+  screen.screenshot("group-clear-question.png");
+  screen.xdotool("windowfocus --sync " + question);
+  screen.key("y");
+  EXPECT_TRUE(waitUntil([&] { return storedToday(screen).find("SMTH0001") == std::string::npos; }, 60))
+      << storedToday(screen) << screen.events();
+  EXPECT_NE(storedToday(screen).find("DIAZ0000="), std::string::npos) << "B's day stays, now empty";
   program->stop(SIGTERM);
 }
 
