@@ -529,6 +529,17 @@ std::map<std::string, std::string> storedEntries(const test::ScratchFolder& data
   return peerDays(data, "read_entries.py", script);
 }
 
+// Member column c's entries as the grid holds them, in the form storedEntries gives.
+std::string shownEntries(int c) {
+  std::string out;
+  const ScheduleColumn* col = group::shownColumn(c);
+  for (size_t r = 0; r < col->rows.size(); ++r)
+    if (col->rows[r].length > 0)
+      out += (out.empty() ? "" : " ") + std::to_string(480 + 20 * long(r)) + ":" + col->rows[r].key + "/" +
+             std::to_string(col->rows[r].length);
+  return out;
+}
+
 // Copy in member A's column, paste into member B's, move down, lengthen, clear: after each key B's
 // stored day (read by python3-dbf) holds what the grid shows, A's day is never touched, and another
 // station showing B's day (a process of its own, reloading it every `Refresh_TimeOut` second as the
@@ -556,15 +567,6 @@ TEST(GroupView, EntriesAreCopiedBetweenMembersMovedLengthenedAndClearedThroughTh
   std::string aBefore;
   std::vector<std::string> bStored, bShown, aStored;
   std::vector<int> cursorRows;
-  auto shownKeys = [](int c) {
-    std::string out;
-    const ScheduleColumn* col = group::shownColumn(c);
-    for (size_t r = 0; r < col->rows.size(); ++r)
-      if (col->rows[r].length > 0)
-        out += (out.empty() ? "" : " ") + std::to_string(480 + 20 * long(r)) + ":" + col->rows[r].key + "/" +
-               std::to_string(col->rows[r].length);
-    return out;
-  };
   // The other station's lines: B's day as it shows it, one line when loaded and one per change seen.
   const std::string watched = (start.own.path() / "watched.txt").string();
   auto watchedLines = [&] {
@@ -588,7 +590,7 @@ TEST(GroupView, EntriesAreCopiedBetweenMembersMovedLengthenedAndClearedThroughTh
     const auto days = storedEntries(start.data);
     bStored.push_back(days.count(b) ? days.at(b) : "(none)");
     aStored.push_back(days.count(a) ? days.at(a) : "(none)");
-    bShown.push_back(shownKeys(2));
+    bShown.push_back(shownEntries(2));
     cursorRows.push_back(groupGrid()->cargo);
     const auto stored = std::chrono::steady_clock::now();
     seenByTheOtherStation(bStored.size() + 1);
@@ -672,19 +674,10 @@ TEST(GroupView, AMoveAndAClearAtAnotherStationOnOneDayAreBothStoredOrTheRefusedO
     return std::string("'") + VT_REFRESH_STATION + "' '" + start.data.path().string() + "' DIAZ0000 20240304 clear " +
            args;
   };
-  auto shownKeys = [] {
-    std::string out;
-    const ScheduleColumn* col = group::shownColumn(2);
-    for (size_t r = 0; r < col->rows.size(); ++r)
-      if (col->rows[r].length > 0)
-        out += (out.empty() ? "" : " ") + std::to_string(480 + 20 * long(r)) + ":" + col->rows[r].key + "/" +
-               std::to_string(col->rows[r].length);
-    return out;
-  };
   std::vector<std::string> stored, shown;
   auto record = [&] {
     stored.push_back(storedEntries(start.data)[b]);
-    shown.push_back(shownKeys());
+    shown.push_back(shownEntries(2));
   };
   std::string first, second;
   int firstStatus = -1, secondStatus = -1;
