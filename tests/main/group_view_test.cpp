@@ -734,7 +734,9 @@ TEST(GroupView, AMoveAndAClearAtAnotherStationOnOneDayAreBothStoredOrTheRefusedO
 }
 
 // A task for the whole group from member B's cursor cell, through the task editor on the group
-// window: the editor's group title, every member's stored day (python3-dbf) holds the task on the
+// window: from member A, rows taken in members B and C whistle, put the cursor on B's entry and
+// write nothing;
+// then the editor's group title, every member's stored day (python3-dbf) holds the task on the
 // same rows, the grid shows it, one ding. Under a real display with VT_SCREENSHOT_DIR set, the
 // editor over the group window is saved as a picture.
 TEST(GroupView, AGroupTaskFromTheEditorIsStoredInEveryMembersDay) {
@@ -753,13 +755,33 @@ TEST(GroupView, AGroupTaskFromTheEditorIsStoredInEveryMembersDay) {
   ScheduleStore store(*other);
   ASSERT_EQ(store.storeDay("BERG0000", monday, dayText("36000.00", 1, entry(600, "C0000001", 40)), nullptr),
             StoreOutcome::Stored);
+  for (const char* member : {"DIAZ0000", "FOX00000"})
+    ASSERT_EQ(store.storeDay(member, monday, dayText("36000.00", 1, entry(740, "C0000002", 20)), nullptr),
+              StoreOutcome::Stored);
   currentPosition().Schedule_Date = monday;
   prefs().Play_Sounds = true;
 
   std::string title;
   std::vector<std::string> shown;
-  size_t dings = 0;
+  size_t dings = 0, whistles = 0;
+  std::map<std::string, std::string> beforeTaken, afterTaken;
+  std::pair<int, int> cursorAfterTaken;
   script.steps.push_back([&](EventLoop&) {
+    // Forty minutes from 12:00 in member A's column meet B's and C's entries at 12:20.
+    beforeTaken = storedEntries(start.data);
+    group::JUMPTOAPPT(1, 13);
+    test::inSteps([] { return openTaskEditor() && openTaskEditor()->oTaskWindow->isVisible(); },
+                  {[&] {
+                     for (char ch : std::string("Staff meeting")) test::pressKey(openTaskEditor()->oTaskWindow, ch);
+                     test::pressKey(openTaskEditor()->oTaskWindow, key::kTab);
+                   },
+                   [&] { test::pressKey(openTaskEditor()->oTaskWindow, key::kDown); },
+                   [&] { test::pressKey(openTaskEditor()->oTaskWindow, ALT("S")); }});
+    const size_t whistlesBefore = played(*start.sounds, "Whistle.Wav");
+    runViewOperation("INSERTTASK", 3, 1, {"1"});
+    whistles = played(*start.sounds, "Whistle.Wav") - whistlesBefore;
+    cursorAfterTaken = {groupGrid()->colPos, groupGrid()->cargo};
+    afterTaken = storedEntries(start.data);
     group::JUMPTOAPPT(2, 13);
     test::inSteps([] { return openTaskEditor() && openTaskEditor()->oTaskWindow->isVisible(); },
                   {[&] {
@@ -786,12 +808,15 @@ TEST(GroupView, AGroupTaskFromTheEditorIsStoredInEveryMembersDay) {
   });
   GROUPSCHEDULE(MainWindow);
 
+  EXPECT_EQ(whistles, 1u);
+  EXPECT_EQ(cursorAfterTaken, (std::pair<int, int>{3, 14})) << "member B's entry (browse column 3), row 14";
+  EXPECT_EQ(afterTaken, beforeTaken) << "nothing written";
   EXPECT_EQ(title.substr(0, 26), "  Schedule a Group Task at");
   EXPECT_EQ(dings, 1u);
   const auto days = storedEntries(start.data);
   EXPECT_EQ(days.at("BERG0000 20240304"), "600:C0000001/40 720:%Task013/20");
-  EXPECT_EQ(days.at("DIAZ0000 20240304"), "720:%Task013/20");
-  EXPECT_EQ(days.at("FOX00000 20240304"), "720:%Task013/20");
+  EXPECT_EQ(days.at("DIAZ0000 20240304"), "720:%Task013/20 740:C0000002/20");
+  EXPECT_EQ(days.at("FOX00000 20240304"), "720:%Task013/20 740:C0000002/20");
   for (const std::string& cell : shown) EXPECT_NE(cell.find("Staff Meeting"), std::string::npos) << cell;
 }
 

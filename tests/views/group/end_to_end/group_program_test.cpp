@@ -127,9 +127,9 @@ std::string storedToday(const ProgramOnDisplay& screen) {
                     screen.data().file("VTLData.DBF").string() + "' " + DTOS(Date::today()) + " | sort");
 }
 
-// Enter on a free row of member B opens the appointment editor for B; a few letters find the
-// client and Alt+S books the row: B's stored day holds the booking, A's none. Delete on it asks the
-// clear question; Yes clears it from B's stored day.
+// Enter on a free row of member B opens the appointment editor for B; closed by the window manager
+// it stores nothing; a few letters find the client and Alt+S books the row: B's stored day holds
+// the booking, A's none. Delete on it asks the clear question; Yes clears it from B's stored day.
 TEST(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksItForBAndDeleteClearsIt) {
   ProgramOnDisplay screen{VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox};
   ASSERT_TRUE(screen.ready());
@@ -163,13 +163,32 @@ TEST(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksItForBAndDeleteClearsI
   ASSERT_FALSE(group.empty()) << screen.events();
 
   // A click on member B's third row (08:40), then Enter.
-  std::string editor;
-  for (int tries = 0; tries < 5 && editor.empty(); ++tries) {
-    screen.xdotool("mousemove --window " + group + " 960 180 click 1");
-    screen.xdotool("windowfocus --sync " + group);
-    screen.key("Return");
-    editor = screen.window(program->pid(), "Schedule an Appointment for Bob Diaz");
+  auto openEditor = [&] {
+    std::string editor;
+    for (int tries = 0; tries < 5 && editor.empty(); ++tries) {
+      screen.xdotool("mousemove --window " + group + " 960 180 click 1");
+      screen.xdotool("windowfocus --sync " + group);
+      screen.key("Return");
+      editor = screen.window(program->pid(), "Schedule an Appointment for Bob Diaz");
+    }
+    return editor;
+  };
+  // Closed by the window manager (Alt+F4) after typing: a cancel, nothing stored.
+  std::string editor = openEditor();
+  ASSERT_FALSE(editor.empty()) << screen.events();
+  screen.xdotool("windowfocus --sync " + editor);
+  screen.type("smi");
+  for (int tries = 0; tries < 3 && !editor.empty(); ++tries) {
+    screen.xdotool("windowfocus --sync " + editor);
+    screen.key("alt+F4");
+    if (waitUntil([&] { return screen.xdotool("search --onlyvisible --name ''").find(editor + "\n") == std::string::npos; }, 5))
+      editor.clear();
   }
+  screen.screenshot("group-wm-closed.png");
+  EXPECT_TRUE(editor.empty()) << "the window manager closed the editor";
+  EXPECT_EQ(storedToday(screen).find("SMTH0001"), std::string::npos) << storedToday(screen);
+
+  editor = openEditor();
   screen.screenshot("group-enter.png");
   ASSERT_FALSE(editor.empty()) << screen.events();
   screen.xdotool("windowfocus --sync " + editor);
