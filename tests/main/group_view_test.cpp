@@ -55,8 +55,10 @@ const std::string F(1, dayrec::kFieldEnd);
 std::string dayText(const std::string& stamp, long location, const std::string& entries = "") {
   return dayrec::stampToken(stamp) + T + dayrec::locationToken(location) + T + entries;
 }
-std::string entry(long start, const std::string& key, long length) {
-  return std::to_string(start) + F + key + F + "1" + F + std::to_string(length) + F + F + F + F + F + " " + F + T;
+std::string entry(long start, const std::string& key, long length, const std::string& status = "",
+                  const std::string& statusBy = "", const std::string& notes = "") {
+  return std::to_string(start) + F + key + F + "1" + F + std::to_string(length) + F + notes + F + F + statusBy + F +
+         status + F + " " + F + T;
 }
 
 AppEvent keyEvent(int code, QWidget* target) {
@@ -517,6 +519,36 @@ TEST(GroupView, TwentyMembersAndAPersonInNoGroup) {
   EXPECT_GT(played(*start.sounds, "Update.Wav"), clinks);
 }
 
+// The key `code` on member column c's row, as the group's loop takes it.
+AppEvent pressOn(int c, int row, int code) {
+  group::JUMPTOAPPT(c, row);
+  return keyEvent(code, groupGrid());
+}
+
+// A scratch office of three members whose daily view goes straight on to the group view.
+// The days the tests store are Monday 4 March 2024's, through another station's handle.
+struct GroupOffice {
+  test::DailyStart start;
+  Script script;
+  std::unique_ptr<tables::WorkArea> otherArea;
+  std::unique_ptr<ScheduleStore> other;
+  GroupOffice() {
+    start.data.write("Vantrel.Ini", kOffice);
+    script.steps.push_back([](EventLoop&) {
+      prefs().nCurrentView = 3;
+      return nothing();
+    });
+  }
+  // The daily view started (its first wait is the script's first step); the other station's store.
+  ScheduleStore& started() {
+    DAILYSCHEDULE(nullptr);
+    otherArea = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+    other = std::make_unique<ScheduleStore>(*otherArea);
+    currentPosition().Schedule_Date = Date::fromYmd(2024, 3, 4);
+    return *other;
+  }
+};
+
 // Each stored day's entries as python3-dbf reads them: "person date" -> "start:key/length ...".
 std::map<std::string, std::string> storedEntries(const test::ScratchFolder& data) {
   const std::string script =
@@ -546,21 +578,13 @@ std::string shownEntries(int c) {
 // refresh does) shows each step.
 TEST(GroupView, EntriesAreCopiedBetweenMembersMovedLengthenedAndClearedThroughTheKeys) {
   VT_NEEDS_FRESH_DAILY_VIEW();
-  test::DailyStart start;
-  start.data.write("Vantrel.Ini", kOffice);
-  Script script;
-  const Date monday = Date::fromYmd(2024, 3, 4);
-  script.steps.push_back([](EventLoop&) {
-    prefs().nCurrentView = 3;
-    return nothing();
-  });
-  DAILYSCHEDULE(nullptr);
-  auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
-  ScheduleStore store(*other);
+  GroupOffice office;
+  auto& [start, script, otherArea, other] = office;
+  ScheduleStore& store = office.started();
+  const Date monday = currentPosition().Schedule_Date;
   ASSERT_EQ(store.storeDay("BERG0000", monday, dayText("36000.00", 1, entry(600, "C0000001", 40)), nullptr),
             StoreOutcome::Stored);
   ASSERT_EQ(store.storeDay("DIAZ0000", monday, dayText("36001.00", 1), nullptr), StoreOutcome::Stored);
-  currentPosition().Schedule_Date = monday;
   settingsForUpdate().Confirm_Deletes = true;
 
   const std::string a = "BERG0000 20240304", b = "DIAZ0000 20240304";
@@ -598,12 +622,10 @@ TEST(GroupView, EntriesAreCopiedBetweenMembersMovedLengthenedAndClearedThroughTh
   };
   script.steps.push_back([&](EventLoop&) {
     aBefore = storedEntries(start.data)[a];
-    group::JUMPTOAPPT(1, 7);
-    return keyEvent(CTRL("C"), groupGrid());
+    return pressOn(1, 7, CTRL("C"));
   });
   script.steps.push_back([&](EventLoop&) {
-    group::JUMPTOAPPT(2, 13);
-    return keyEvent(CTRL("V"), groupGrid());
+    return pressOn(2, 13, CTRL("V"));
   });
   script.steps.push_back([&](EventLoop&) {
     record();
@@ -650,23 +672,15 @@ TEST(GroupView, EntriesAreCopiedBetweenMembersMovedLengthenedAndClearedThroughTh
 // told, and the day shown as stored, and the next try is stored. Nothing is lost in silence.
 TEST(GroupView, AMoveAndAClearAtAnotherStationOnOneDayAreBothStoredOrTheRefusedOneIsTold) {
   VT_NEEDS_FRESH_DAILY_VIEW();
-  test::DailyStart start;
-  start.data.write("Vantrel.Ini", kOffice);
-  Script script;
-  const Date monday = Date::fromYmd(2024, 3, 4);
-  script.steps.push_back([](EventLoop&) {
-    prefs().nCurrentView = 3;
-    return nothing();
-  });
-  DAILYSCHEDULE(nullptr);
-  auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
-  ScheduleStore store(*other);
+  GroupOffice office;
+  auto& [start, script, otherArea, other] = office;
+  ScheduleStore& store = office.started();
+  const Date monday = currentPosition().Schedule_Date;
   ASSERT_EQ(store.storeDay("DIAZ0000", monday,
                            dayText("36001.00", 1,
                                    entry(600, "C0000001", 40) + entry(720, "C0000002", 40) + entry(840, "C0000003", 20)),
                            nullptr),
             StoreOutcome::Stored);
-  currentPosition().Schedule_Date = monday;
 
   const std::string b = "DIAZ0000 20240304";
   const std::string go = (start.own.path() / "go").string();
@@ -692,8 +706,7 @@ TEST(GroupView, AMoveAndAClearAtAnotherStationOnOneDayAreBothStoredOrTheRefusedO
     while (!std::filesystem::exists(go + ".loaded") && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     loaded = std::filesystem::exists(go + ".loaded");
-    group::JUMPTOAPPT(2, 7);
-    return keyEvent(key::kCtrl + key::kDown, groupGrid());
+    return pressOn(2, 7, key::kCtrl + key::kDown);
   });
   // The station clears the 12:00 entry: its store finds the day changed by the move.
   script.steps.push_back([&](EventLoop&) {
@@ -705,8 +718,7 @@ TEST(GroupView, AMoveAndAClearAtAnotherStationOnOneDayAreBothStoredOrTheRefusedO
     // view moves the 10:20 entry down again: its store finds the day changed.
     second = test::runCommand(station("840"), &secondStatus);
     start.alerts.clear();
-    group::JUMPTOAPPT(2, 8);
-    return keyEvent(key::kCtrl + key::kDown, groupGrid());
+    return pressOn(2, 8, key::kCtrl + key::kDown);
   });
   script.steps.push_back([&](EventLoop&) {
     for (const AlertRequest& a : start.alerts) toldAfterMove.push_back(a.text);
@@ -741,24 +753,16 @@ TEST(GroupView, AMoveAndAClearAtAnotherStationOnOneDayAreBothStoredOrTheRefusedO
 // editor over the group window is saved as a picture.
 TEST(GroupView, AGroupTaskFromTheEditorIsStoredInEveryMembersDay) {
   VT_NEEDS_FRESH_DAILY_VIEW();
-  test::DailyStart start;
-  start.data.write("Vantrel.Ini", kOffice);
-  Script script;
-  const Date monday = Date::fromYmd(2024, 3, 4);
-  script.steps.push_back([](EventLoop&) {
-    prefs().nCurrentView = 3;
-    return nothing();
-  });
+  GroupOffice office;
+  auto& [start, script, otherArea, other] = office;
   installCommonOperations();  // the editors and the group's columns for them
-  DAILYSCHEDULE(nullptr);
-  auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
-  ScheduleStore store(*other);
+  ScheduleStore& store = office.started();
+  const Date monday = currentPosition().Schedule_Date;
   ASSERT_EQ(store.storeDay("BERG0000", monday, dayText("36000.00", 1, entry(600, "C0000001", 40)), nullptr),
             StoreOutcome::Stored);
   for (const char* member : {"DIAZ0000", "FOX00000"})
     ASSERT_EQ(store.storeDay(member, monday, dayText("36000.00", 1, entry(740, "C0000002", 20)), nullptr),
               StoreOutcome::Stored);
-  currentPosition().Schedule_Date = monday;
   prefs().Play_Sounds = true;
 
   std::string title;
@@ -818,6 +822,110 @@ TEST(GroupView, AGroupTaskFromTheEditorIsStoredInEveryMembersDay) {
   EXPECT_EQ(days.at("DIAZ0000 20240304"), "720:%Task013/20 740:C0000002/20");
   EXPECT_EQ(days.at("FOX00000 20240304"), "720:%Task013/20 740:C0000002/20");
   for (const std::string& cell : shown) EXPECT_NE(cell.find("Staff Meeting"), std::string::npos) << cell;
+}
+
+// What the group's keys and its Clear button leave alone, and the locked day's mends: on member
+// B's claimed entry Delete, Ctrl+X, the Clear button, the moves and lengthen/shorten change
+// nothing stored, while its copy pasted into member A is a fresh booking with no status; on member
+// C's locked day Alt+Up clinks and a cut leaves the entry. An entry whose notes
+// hold the record's separators (bytes 174 and 179) and byte 247 is pasted into B stored cleaned,
+// and B's day reads back with its entries.
+TEST(GroupView, ClaimedEntriesAndLockedDaysWithstandTheKeysAndSeparatorsAreStoredCleaned) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  GroupOffice office;
+  auto& [start, script, otherArea, other] = office;
+  ScheduleStore& store = office.started();
+  const Date monday = currentPosition().Schedule_Date;
+  const std::string claimed(1, dayrec::kClaimedStatus);
+  ASSERT_EQ(store.storeDay("DIAZ0000", monday, dayText("36001.00", 1, entry(600, "C0000001", 40, claimed, "bob")),
+                           nullptr),
+            StoreOutcome::Stored);
+  ASSERT_EQ(store.storeDay("FOX00000", monday,
+                           dayrec::stampToken("36002.00") + T + dayrec::locationToken(1) + T + dayrec::lockToken() + T +
+                               entry(640, "C0000002", 20),
+                           nullptr),
+            StoreOutcome::Stored);
+  settingsForUpdate().Confirm_Deletes = false;
+  prefs().Play_Sounds = true;
+  const std::string a = "BERG0000 20240304", b = "DIAZ0000 20240304", c = "FOX00000 20240304";
+
+  struct Case {
+    const char* what;
+    int column, row;
+    int key;        // 0: the Clear button
+  };
+  const std::vector<Case> onTheClaim = {
+      {"Delete", 2, 7, key::kDelete},          {"Ctrl+X", 2, 7, CTRL("X")},
+      {"the Clear button", 2, 7, 0},           {"Ctrl+Up", 2, 7, key::kCtrl + key::kUp},
+      {"Ctrl+Down", 2, 7, key::kCtrl + key::kDown}, {"Alt+Down", 2, 7, key::kAlt + key::kDown},
+      {"Alt+Up", 2, 8, key::kAlt + key::kUp},
+  };
+  std::map<std::string, std::string> before;
+  std::vector<std::pair<std::string, std::string>> afterClaimKeys;
+  auto onCell = [&](const Case& k) {
+    group::JUMPTOAPPT(k.column, k.row);
+    if (k.key != 0) return keyEvent(k.key, groupGrid());
+    QTest::mouseClick(groupButton(202), Qt::LeftButton);
+    return nothing();
+  };
+  script.steps.push_back([&](EventLoop&) {
+    before = storedEntries(start.data);
+    return onCell(onTheClaim[0]);
+  });
+  for (size_t i = 1; i <= onTheClaim.size(); ++i)
+    script.steps.push_back([&, i](EventLoop&) {
+      afterClaimKeys.push_back({onTheClaim[i - 1].what, storedEntries(start.data)[b] + " | " + shownEntries(2)});
+      if (i < onTheClaim.size()) return onCell(onTheClaim[i]);
+      // A copy of the claimed entry pasted into member A's free row.
+      return pressOn(2, 7, CTRL("C"));
+    });
+  script.steps.push_back([&](EventLoop&) {
+    return pressOn(1, 13, CTRL("V"));
+  });
+  size_t clinksBefore = 0, clinksAfter = 0;
+  std::string cAfterAltUp, cAfterCut;
+  script.steps.push_back([&](EventLoop&) {
+    clinksBefore = played(*start.sounds, "Update.Wav");
+    return pressOn(3, 7, key::kAlt + key::kUp);
+  });
+  script.steps.push_back([&](EventLoop&) {
+    clinksAfter = played(*start.sounds, "Update.Wav");
+    cAfterAltUp = storedEntries(start.data)[c];
+    return pressOn(3, 7, CTRL("X"));
+  });
+  std::string notesStored;
+  script.steps.push_back([&](EventLoop&) {
+    cAfterCut = storedEntries(start.data)[c] + " | " + shownEntries(3);
+    // Member A's booking with separators typed into its notes, copied and pasted into B.
+    group::shownColumn(1)->rows[12].notes = "Bring\xAE forms\xB3 and\xF7 receipts";
+    return pressOn(1, 13, CTRL("C"));
+  });
+  script.steps.push_back([&](EventLoop&) {
+    return pressOn(2, 16, CTRL("V"));
+  });
+  script.steps.push_back([&](EventLoop&) {
+    const auto day = store.readDay("DIAZ0000", monday);
+    for (const dayrec::DayEntry& e : dayrec::parseDayRecord(day.value_or("")).entries)
+      if (e.start == 780) notesStored = e.notes;
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  GROUPSCHEDULE(MainWindow);
+
+  ASSERT_EQ(afterClaimKeys.size(), onTheClaim.size());
+  for (const auto& [what, after] : afterClaimKeys)
+    EXPECT_EQ(after, "600:C0000001/40 | 600:C0000001/40") << what << " leaves the claimed entry";
+  const auto days = storedEntries(start.data);
+  EXPECT_EQ(days.count(a) ? days.at(a) : "(none)", "720:C0000001/40") << "the copy pasted at 12:00 in A";
+  const auto pasted = dayrec::parseDayRecord(store.readDay("BERG0000", monday).value_or("")).entries;
+  ASSERT_EQ(pasted.size(), 1u);
+  EXPECT_EQ(pasted[0].statusCode + "|" + pasted[0].statusBy + "|" + pasted[0].bookedBy, "||Tester")
+      << "a fresh booking: no status, booked by the user";
+  EXPECT_EQ(clinksAfter, clinksBefore + 1) << "Alt+Up on a locked day clinks";
+  EXPECT_EQ(cAfterAltUp, "640:C0000002/20");
+  EXPECT_EQ(cAfterCut, "640:C0000002/20 | 640:C0000002/20") << "a cut on a locked day leaves the entry";
+  EXPECT_EQ(days.count(b) ? days.at(b) : "(none)", "600:C0000001/40 780:C0000001/40") << "B reads back with its entries";
+  EXPECT_EQ(notesStored, "Bring  forms  and\xF7 receipts");
 }
 
 }  // namespace
