@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 
+#include "app/prefs.h"
 #include "app/settings.h"
 #include "office.h"
 #include "ui/common/display.h"
@@ -43,6 +45,10 @@ Place setUp() {
   if (done) return place;
   done = true;
   vt::bench::setUpDailyView();
+  // The offscreen platform says on every shown pop-up that it cannot raise or grab: not a figure.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (!text.startsWith("This plugin does not support")) std::fprintf(stderr, "%s\n", qPrintable(text));
+  });
   vt::currentPosition().Schedule_Date = vt::Date::today() - 30;
   vt::dailyColumn()->date = vt::currentPosition().Schedule_Date;
   vt::LOADDAILYSCHEDULE(1);

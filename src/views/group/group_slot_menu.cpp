@@ -95,7 +95,7 @@ void SLOTOPTIONS(Pos pos, int c, int clickedRow, bool shift) {
   shown.clickOnOpen = false;  // the press has clicked already
   fillMenu(menu, shown);
   noteProcessEvent("group slot menu");
-  menu.popUp(b, pos, 1);
+  menu.popUpPreselected(b, pos, 1);
 }
 
 void installGroupSlotMenu() {
