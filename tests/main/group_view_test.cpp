@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <thread>
 
 #include "app/prefs.h"
@@ -923,6 +924,7 @@ TEST(GroupView, FindJumpsToTheGroupShowingTheHitsPerson) {
     std::string code, name, client;
   } hit;
   setDailyOperation("FINDAPPOINTMENTS", [&hit](const OperationArgs&, std::string* client) {
+    if (hit.code.empty()) return false;  // the search closed without a jump
     CurrentPosition& pos = currentPosition();
     pos.Schedule_Date = hit.date;
     pos.Person_Code = hit.code;
@@ -958,6 +960,7 @@ TEST(GroupView, FindJumpsToTheGroupShowingTheHitsPerson) {
     currentPosition().Person_Name = "Anna Berg";
     find({tuesday, "HILL0000", "Hal Hill", "C0000002"});
     find({tuesday + 7, "INK00000", "Ivy Ink", "C0000002"});
+    find({});
     // Another station changes Hal Hill's shown day; a hit on the shown day does not read it.
     RefreshPaused paused;
     hillBefore = hillKeys();
@@ -972,7 +975,7 @@ TEST(GroupView, FindJumpsToTheGroupShowingTheHitsPerson) {
   });
   GROUPSCHEDULE(MainWindow);
 
-  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_EQ(seen.size(), 4u);
   // Group 3 made active, its day loaded, the cursor on the client's first entry in Hal's column.
   EXPECT_EQ(seen[0].group, 3);
   EXPECT_EQ(seen[0].label, "Back Room");
@@ -988,9 +991,13 @@ TEST(GroupView, FindJumpsToTheGroupShowingTheHitsPerson) {
   EXPECT_EQ(seen[1].group, 3);
   EXPECT_EQ(seen[1].colPos, 3);
   EXPECT_EQ(seen[1].row, 12);
+  // A search closed without a jump changes nothing and makes no sound of its own.
+  EXPECT_EQ(std::tie(seen[2].group, seen[2].colPos, seen[2].row, seen[2].date, seen[2].code),
+            std::tie(seen[1].group, seen[1].colPos, seen[1].row, seen[1].date, seen[1].code));
+  EXPECT_EQ(seen[2].whistles + seen[2].dings, 0u);
   // The shown day: nothing read again; Gus Gray's column without the client: row 1.
-  EXPECT_EQ(seen[2].colPos, 2);
-  EXPECT_EQ(seen[2].row, 1);
+  EXPECT_EQ(seen[3].colPos, 2);
+  EXPECT_EQ(seen[3].row, 1);
   EXPECT_EQ(hillBefore, "C0000009 C0000002 ");
   EXPECT_EQ(hillAfterFind, hillBefore);
   EXPECT_EQ(hillAfterReload, "C0000003 ") << "the change was there to be read";
