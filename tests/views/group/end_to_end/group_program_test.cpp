@@ -211,8 +211,9 @@ std::string storedToday(const ProgramOnDisplay& screen) {
 
 // Enter on a free row of member B opens the appointment editor for B; closed by the window manager
 // it stores nothing; a few letters find the client and Alt+S books the row: B's stored day holds
-// the booking, A's none. Delete on it asks the clear question; Yes clears it from B's stored day.
-TEST(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksItForBAndDeleteClearsIt) {
+// the booking, A's none. Delete on it asks the clear question; Yes clears it from B's stored day. A
+// group task from the slot menu on that row is stored in both members' days.
+TEST(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksForBDeleteClearsAndTheSlotMenuBooksAGroupTask) {
   ProgramOnDisplay screen{VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox};
   ASSERT_TRUE(screen.ready());
   screen.data().write("Vantrel.Ini",
@@ -297,6 +298,33 @@ TEST(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksItForBAndDeleteClearsI
   EXPECT_TRUE(waitUntil([&] { return storedToday(screen).find("SMTH0001") == std::string::npos; }, 60))
       << storedToday(screen) << screen.events();
   EXPECT_NE(storedToday(screen).find("DIAZ0000="), std::string::npos) << "B's day stays, now empty";
+
+  // A right click on the same row, the slot menu's "Insert a Group Task" (its third item): the task
+  // editor over the group window; saved, the task stands in both members' stored days.
+  auto menusShown = [&] {
+    const std::string events = screen.events();
+    long n = 0;
+    for (size_t at = events.find(" group slot menu"); at != std::string::npos; at = events.find(" group slot menu", at + 1))
+      ++n;
+    return n;
+  };
+  std::string task;
+  for (int tries = 0; tries < 5 && task.empty(); ++tries) {
+    const long menus = menusShown();
+    screen.xdotool("mousemove --window " + group + " 960 180 click 3");
+    if (!waitUntil([&] { return menusShown() > menus; }, 10)) continue;
+    screen.key("Down Down Return");
+    task = screen.window(program->pid(), "Schedule a Group Task");
+  }
+  ASSERT_FALSE(task.empty()) << screen.events();
+  screen.xdotool("windowfocus --sync " + task);
+  screen.type("Staff meeting");
+  screen.screenshot("group-task-editor.png");
+  screen.key("alt+s");
+  EXPECT_TRUE(waitUntil([&] { return storedToday(screen) == "DIAZ0000=520:%Task003/20\nLEEA0000=520:%Task003/20\n"; },
+                        60))
+      << storedToday(screen) << screen.events();
+  screen.screenshot("group-task-stored.png");
   program->stop(SIGTERM);
 }
 
