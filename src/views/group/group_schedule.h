@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gui/events.h"
+#include "views/common/ui/view_loop.h"
 
 class QWidget;
 
@@ -22,10 +23,7 @@ struct ShownGroup;
 QWidget* GROUPSCHEDULE(QWidget* oLastWindow);
 
 // What the loop is given, replaceable by tests: the wait for the next event and the clock's hour.
-struct GroupViewHooks {
-  std::function<AppEvent(EventLoop& loop, int timeoutHundredths)> nextEvent;
-  std::function<int()> clockHour;
-};
+using GroupViewHooks = ViewLoopHooks;
 GroupViewHooks& groupViewHooks();
 
 // The shown group as others reach it (before the first call: nothing).
