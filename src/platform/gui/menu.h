@@ -63,6 +63,9 @@ class Menu {
   // Shows the menu as a pop-up at `pos` inside `owner` (from its lower-left corner), with
   // `defaultItem` marked, and waits for the choice; returns the chosen item, 0 when none was.
   int popUp(QWidget* owner, Pos pos, int defaultItem = 0);
+  // The same with the default item preselected, so that Enter chooses it and the arrow keys start
+  // from it.
+  int popUpPreselected(QWidget* owner, Pos pos, int defaultItem);
 
  private:
   QAction* makeItem(std::string_view caption, std::function<void()> selected, int attributes);

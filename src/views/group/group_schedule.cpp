@@ -142,7 +142,10 @@ ShownGroup shownGroupNow() {
   return shown;
 }
 
-void makeCursorMemberCurrent() { makeCursorMemberCurrent(cursorColumn()); }
+void PDAGROUP() {
+  makeCursorMemberCurrent(cursorColumn());
+  runDailyOperation("PDAEXPORT");
+}
 
 }  // namespace group
 

@@ -25,6 +25,8 @@ QWidget* GROUPSCHEDULE(QWidget* oLastWindow);
 struct GroupViewHooks {
   std::function<AppEvent(EventLoop& loop, int timeoutHundredths)> nextEvent;
   std::function<int()> clockHour;
+  // How long a right press on the print button shows the printing indicator.
+  int printPreviewMs = 6750;
 };
 GroupViewHooks& groupViewHooks();
 
@@ -36,8 +38,9 @@ ScheduleColumn* shownColumn(int c);
 void reloadGroup(int mode);
 // The active group, its member columns and their headers, as the printed group sheet takes them.
 ShownGroup shownGroupNow();
-// PDAGROUP: the cursor column's member made the current person (then the calendar export runs).
-void makeCursorMemberCurrent();
+// PDAGROUP: the cursor column's member made the current person, by name and code, then the
+// calendar export ("PDAEXPORT") of that person; the member stays current.
+void PDAGROUP();
 }  // namespace group
 
 }  // namespace vt

@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/branding.h"
@@ -24,6 +26,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/widgets.h"
 #include "print/day_sheet.h"
+#include "print/print_job.h"
 #include "ui/common/display.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/sound_cues.h"
@@ -410,6 +413,21 @@ void findAndJump(ClickStatic* button, std::string clientCode) {
   DING();
 }
 
+// The print button's right press: the printing indicator for a while, on a timer, so that the
+// window keeps working meanwhile; a second press while it shows starts the while again.
+void previewPrinting(ClickStatic* button) {
+  static QPointer<QTimer> timer;
+  CLICK();
+  PRINTINGICON(true);
+  if (!timer) {
+    timer = new QTimer(button);
+    timer->setObjectName("oPrintPreviewTimer");
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, [] { PRINTINGICON(false); });
+  }
+  timer->start(groupViewHooks().printPreviewMs);
+}
+
 }  // namespace
 
 void GROUPBUTTONMANAGER(ClickStatic* button, std::string clientCode) {
@@ -460,6 +478,9 @@ void GROUPRBUTTONMANAGER(ClickStatic* button, Pos) {
     showGroupName();
     LOADGROUPSCHEDULE(1);
     focusBrowse();
+  }
+  else if (id == 211) {
+    previewPrinting(button);
   }
   else if (id == 299 && keyboardStateOf(button->pressModifiers()) == kbd::kShift) {
     DEBUGONOFF();
