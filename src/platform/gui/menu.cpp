@@ -63,7 +63,16 @@ int Menu::addSubMenu(Menu& sub) {
   return numItems();
 }
 
-void Menu::clear() { menu_->clear(); }
+int Menu::addOwnedSubMenu(std::unique_ptr<Menu> sub) {
+  const int n = addSubMenu(*sub);
+  subs_.push_back(std::move(sub));
+  return n;
+}
+
+void Menu::clear() {
+  menu_->clear();
+  subs_.clear();
+}
 
 int Menu::numItems() const { return int(menu_->actions().size()); }
 

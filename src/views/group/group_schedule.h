@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gui/events.h"
+#include "views/common/ui/view_loop.h"
 
 class QWidget;
 
@@ -22,9 +23,7 @@ struct ShownGroup;
 QWidget* GROUPSCHEDULE(QWidget* oLastWindow);
 
 // What the loop is given, replaceable by tests: the wait for the next event and the clock's hour.
-struct GroupViewHooks {
-  std::function<AppEvent(EventLoop& loop, int timeoutHundredths)> nextEvent;
-  std::function<int()> clockHour;
+struct GroupViewHooks : ViewLoopHooks {
   // How long a right press on the print button shows the printing indicator.
   int printPreviewMs = 6750;
 };
