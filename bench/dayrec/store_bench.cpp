@@ -3,7 +3,12 @@
 // the shown day every few seconds; every change saves one day.
 #include <benchmark/benchmark.h>
 
+#include "app/prefs.h"
+#include "app/services.h"
 #include "bench_day.h"
+#include "editing/task/task_rules.h"
+#include "views/common/ui/daily_later.h"
+#include "../support/ratio_reporter.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
 #include "views/common/client_table_directory.h"
@@ -230,6 +235,64 @@ void BM_MoveToNextDay(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveToNextDay)->Unit(benchmark::kMicrosecond);
 
+// A task booked for a group of ten through the shared edit layer's group path: the task editor
+// replaced by its write (the task onto the same rows of every member's column), then the ten
+// members' days stored one by one, version-checked, with the pointer steps and the redraw stubbed.
+// Each member's day keeps its twelve items: one entry of three rows was taken off once, and the
+// task of two rows goes alternately onto its first and its second row, the previous one taken off
+// by the same write. At most 12 times BM_SaveDay of the same run, and under 50 ms.
+void BM_GroupTask(benchmark::State& state) {
+  constexpr int kMembers = 10;
+  Station st;
+  prefs().Play_Sounds = false;
+  const int freed = (840 - st.settings.dayStart) / st.settings.interval + 1;  // the entry at 14:00
+  std::vector<ScheduleColumn> members;
+  for (int m = 0; m < kMembers; ++m) {
+    members.push_back(st.loaded(60 + m, 800));
+    clearEntry(members.back(), freed);
+  }
+  std::vector<EditCell> cells;
+  for (int m = 0; m < kMembers; ++m) {
+    EditCell c;
+    c.column = &members[size_t(m)];
+    c.context = &st.context;
+    c.parentName = "GroupWindow";
+    c.editorColumn = m + 1;
+    c.personName = "Member " + std::to_string(m + 1);
+    c.redraw = [] {};
+    cells.push_back(c);
+  }
+  int row = freed;
+  setDailyOperation("EDITATASK", [&](const OperationArgs&, std::string*) {
+    for (ScheduleColumn& column : members) {
+      clearEntry(column, row == freed ? freed + 1 : freed);
+      task::saveTaskRows(column, st.settings, {row, task::taskKey(row), "Staff meeting", "", 40, "bench"});
+    }
+    return true;
+  });
+  slotEditHooks().pointer = [](QWidget*, int) {};
+  bool refused = false;
+  commonServices().alertBox = [&](const AlertRequest&) { refused = true; };
+  for (auto _ : state) {
+    for (EditCell& c : cells) c.row = row;
+    INSERTGROUPTASK(cells[0], cells);
+    if (refused) {
+      state.SkipWithError("a member's store was refused");
+      break;
+    }
+    row = row == freed ? freed + 1 : freed;
+  }
+  commonServices().alertBox = nullptr;
+  slotEditHooks() = {};
+  clearDailyOperations();
+  state.counters["members"] = kMembers;
+  if (state.iterations() > 0 && !refused) {
+    const std::string key = members[9].rows[size_t(row == freed ? freed : freed - 1)].key;
+    if (key.rfind("%Task", 0) != 0) state.SkipWithError("the task is not in the last member's column");
+  }
+}
+BENCHMARK(BM_GroupTask)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 namespace {
@@ -259,3 +322,9 @@ void BM_SaveNewDay(benchmark::State& state) {
 BENCHMARK(BM_SaveNewDay)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  const int failed =
+      vt::bench::runPaired(argc, argv, {{"BM_GroupTask", "BM_SaveDay", 12.0}, {"BM_GroupTask", "", 50.0}});
+  return failed == 0 ? 0 : 1;
+}

@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "data/auto_refresh.h"
 #include "office.h"
+#include "../support/ratio_reporter.h"
 #include "platform/os/sound_output.h"
 #include "ui/common/common_services.h"
 #include "ui/common/display.h"
@@ -122,3 +123,8 @@ void BM_RefreshUnchangedWeek(benchmark::State& state) {
 BENCHMARK(BM_RefreshUnchangedWeek)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The group task shown (group_change_bench.cpp) against the daily view's next day.
+int main(int argc, char** argv) {
+  return vt::bench::runPaired(argc, argv, {{"BM_GroupTaskShown", "BM_NextDay", 3.0}}) == 0 ? 0 : 1;
+}

@@ -12,7 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <thread>
 
 #include "app/prefs.h"
 #include "app/settings.h"
@@ -524,7 +527,9 @@ std::map<std::string, std::string> storedEntries(const test::ScratchFolder& data
 }
 
 // Copy in member A's column, paste into member B's, move down, lengthen, clear: after each key B's
-// stored day (read by python3-dbf) holds what the grid shows, and A's day is never touched.
+// stored day (read by python3-dbf) holds what the grid shows, A's day is never touched, and another
+// station showing B's day (a process of its own, reloading it every `Refresh_TimeOut` second as the
+// refresh does) shows each step.
 TEST(GroupView, EntriesAreCopiedBetweenMembersMovedLengthenedAndClearedThroughTheKeys) {
   VT_NEEDS_FRESH_DAILY_VIEW();
   test::DailyStart start;
@@ -557,12 +562,34 @@ TEST(GroupView, EntriesAreCopiedBetweenMembersMovedLengthenedAndClearedThroughTh
                std::to_string(col->rows[r].length);
     return out;
   };
+  // The other station's lines: B's day as it shows it, one line when loaded and one per change seen.
+  const std::string watched = (start.own.path() / "watched.txt").string();
+  auto watchedLines = [&] {
+    std::vector<std::string> lines;
+    std::ifstream in(watched);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  auto seenByTheOtherStation = [&](size_t lines) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (watchedLines().size() < lines && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  std::thread station([&] {
+    test::runCommand(std::string("'") + VT_REFRESH_STATION + "' '" + start.data.path().string() +
+                     "' DIAZ0000 20240304 watch 1 '" + watched + "'");
+  });
+  seenByTheOtherStation(1);
+  std::vector<double> secondsToShow;
   auto record = [&] {
     const auto days = storedEntries(start.data);
     bStored.push_back(days.count(b) ? days.at(b) : "(none)");
     aStored.push_back(days.count(a) ? days.at(a) : "(none)");
     bShown.push_back(shownKeys(2));
     cursorRows.push_back(groupGrid()->cargo);
+    const auto stored = std::chrono::steady_clock::now();
+    seenByTheOtherStation(bStored.size() + 1);
+    secondsToShow.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - stored).count());
   };
   script.steps.push_back([&](EventLoop&) {
     aBefore = storedEntries(start.data)[a];
@@ -595,6 +622,8 @@ TEST(GroupView, EntriesAreCopiedBetweenMembersMovedLengthenedAndClearedThroughTh
     return nothing();
   });
   GROUPSCHEDULE(MainWindow);
+  std::ofstream(watched + ".stop") << "stop\n";
+  station.join();
 
   EXPECT_EQ(aBefore, "600:C0000001/40");
   ASSERT_EQ(bStored.size(), 4u);
@@ -604,6 +633,108 @@ TEST(GroupView, EntriesAreCopiedBetweenMembersMovedLengthenedAndClearedThroughTh
   for (const std::string& stored : aStored) EXPECT_EQ(stored, aBefore) << "member A's day untouched";
   ASSERT_EQ(start.questions.size(), 1u);
   EXPECT_EQ(start.questions[0].text, "Are You Sure You Want to|Clear this Appointment?");
+  std::vector<std::string> seen = watchedLines();
+  EXPECT_EQ(seen, (std::vector<std::string>{"", bStored[0], bStored[1], bStored[2], bStored[3]}))
+      << "the other station shows each step";
+  // It reloads every second: each step shows at its next reload (a loaded machine given its slack).
+  for (double s : secondsToShow) EXPECT_LT(s, 1.0 + 4.0);
+}
+
+// Two stations on member B's day: the group view moves an entry while another station, a process of
+// its own, clears another one. Whichever store comes second finds the day changed: it is refused,
+// told, and the day shown as stored, and the next try is stored. Nothing is lost in silence.
+TEST(GroupView, AMoveAndAClearAtAnotherStationOnOneDayAreBothStoredOrTheRefusedOneIsTold) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  start.data.write("Vantrel.Ini", kOffice);
+  Script script;
+  const Date monday = Date::fromYmd(2024, 3, 4);
+  script.steps.push_back([](EventLoop&) {
+    prefs().nCurrentView = 3;
+    return nothing();
+  });
+  DAILYSCHEDULE(nullptr);
+  auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+  ScheduleStore store(*other);
+  ASSERT_EQ(store.storeDay("DIAZ0000", monday,
+                           dayText("36001.00", 1,
+                                   entry(600, "C0000001", 40) + entry(720, "C0000002", 40) + entry(840, "C0000003", 20)),
+                           nullptr),
+            StoreOutcome::Stored);
+  currentPosition().Schedule_Date = monday;
+
+  const std::string b = "DIAZ0000 20240304";
+  const std::string go = (start.own.path() / "go").string();
+  auto station = [&](const std::string& args) {
+    return std::string("'") + VT_REFRESH_STATION + "' '" + start.data.path().string() + "' DIAZ0000 20240304 clear " +
+           args;
+  };
+  auto shownKeys = [] {
+    std::string out;
+    const ScheduleColumn* col = group::shownColumn(2);
+    for (size_t r = 0; r < col->rows.size(); ++r)
+      if (col->rows[r].length > 0)
+        out += (out.empty() ? "" : " ") + std::to_string(480 + 20 * long(r)) + ":" + col->rows[r].key + "/" +
+               std::to_string(col->rows[r].length);
+    return out;
+  };
+  std::vector<std::string> stored, shown;
+  auto record = [&] {
+    stored.push_back(storedEntries(start.data)[b]);
+    shown.push_back(shownKeys());
+  };
+  std::string first, second;
+  int firstStatus = -1, secondStatus = -1;
+  bool loaded = false;
+  std::vector<std::string> toldAfterMove;
+  std::thread worker;
+
+  // The station loads B's day and waits; the group view moves the 10:00 entry down a row.
+  script.steps.push_back([&](EventLoop&) {
+    worker = std::thread([&] { first = test::runCommand(station("720 '" + go + "'"), &firstStatus); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(go + ".loaded") && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    loaded = std::filesystem::exists(go + ".loaded");
+    group::JUMPTOAPPT(2, 7);
+    return keyEvent(key::kCtrl + key::kDown, groupGrid());
+  });
+  // The station clears the 12:00 entry: its store finds the day changed by the move.
+  script.steps.push_back([&](EventLoop&) {
+    record();
+    std::ofstream(go) << "go\n";
+    worker.join();
+    record();
+    // Now the station clears the 14:00 entry while the group view still shows it, and the group
+    // view moves the 10:20 entry down again: its store finds the day changed.
+    second = test::runCommand(station("840"), &secondStatus);
+    start.alerts.clear();
+    group::JUMPTOAPPT(2, 8);
+    return keyEvent(key::kCtrl + key::kDown, groupGrid());
+  });
+  script.steps.push_back([&](EventLoop&) {
+    for (const AlertRequest& a : start.alerts) toldAfterMove.push_back(a.text);
+    record();
+    return keyEvent(key::kCtrl + key::kDown, groupGrid());
+  });
+  script.steps.push_back([&](EventLoop&) {
+    record();
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  GROUPSCHEDULE(MainWindow);
+  if (worker.joinable()) worker.join();
+
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(first, "refused: " + std::string(kDayChangedElsewhereText) + "\nstored\n") << "told, reloaded, cleared again";
+  EXPECT_EQ(firstStatus, 0);
+  EXPECT_EQ(second, "stored\n");
+  EXPECT_EQ(toldAfterMove, (std::vector<std::string>{std::string(kDayChangedElsewhereText)}));
+  EXPECT_EQ(stored, (std::vector<std::string>{"620:C0000001/40 720:C0000002/40 840:C0000003/20",
+                                              "620:C0000001/40 840:C0000003/20", "620:C0000001/40",
+                                              "640:C0000001/40"}));
+  EXPECT_EQ(shown[2], stored[2]) << "the refused move's column shown as stored";
+  EXPECT_EQ(shown[3], stored[3]);
 }
 
 }  // namespace

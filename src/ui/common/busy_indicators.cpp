@@ -15,7 +15,7 @@ constexpr const char* kSavedCursor = "vtSavedCursor";
 constexpr const char* kHadCursor = "vtHadCursor";
 constexpr int kPointerLevels = 5;  // the parent and four levels below it
 
-void setOnePointer(QWidget* w, int number) {
+void setOnePointer(QWidget* w, int number, const QCursor& shape) {
   if (number == kArrowPointer) {
     if (!w->property(kHadCursor).isValid()) {
       // Never given a pointer by us: it shows its own already.
@@ -34,15 +34,16 @@ void setOnePointer(QWidget* w, int number) {
     w->setProperty(kHadCursor, had);
     if (had) w->setProperty(kSavedCursor, QVariant::fromValue(w->cursor()));
   }
-  w->setCursor(pointer(number));
+  w->setCursor(shape);
 }
 
-void setPointerDown(QWidget* w, int number, int level) {
-  setOnePointer(w, number);
+// The shape is made once for the whole walk: a pointer picture is read from its file.
+void setPointerDown(QWidget* w, int number, int level, const QCursor& shape) {
+  setOnePointer(w, number, shape);
   if (level + 1 >= kPointerLevels) return;
   for (QObject* child : w->children())
     if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
-      setPointerDown(widget, number, level + 1);
+      setPointerDown(widget, number, level + 1, shape);
 }
 
 QPointer<HourGlass>& keptHourGlass() {
@@ -62,12 +63,13 @@ void setPictureCaption(QWidget* control, int number) {
 void SETPOINTER(QWidget* oWindow, int nPointer) {
   // A window's parent is the desktop, whatever window owns it.
   QWidget* parent = oWindow && !oWindow->isWindow() ? oWindow->parentWidget() : nullptr;
+  const QCursor shape = nPointer == kArrowPointer ? QCursor() : pointer(nPointer);
   if (parent) {
-    setPointerDown(parent, nPointer, 0);
+    setPointerDown(parent, nPointer, 0, shape);
     return;
   }
   // The desktop: its windows are the first level below it.
-  for (QWidget* top : QApplication::topLevelWidgets()) setPointerDown(top, nPointer, 1);
+  for (QWidget* top : QApplication::topLevelWidgets()) setPointerDown(top, nPointer, 1, shape);
 }
 
 FrameAnimator::FrameAnimator(int frameMs) : timer_(new QTimer(this)) {
