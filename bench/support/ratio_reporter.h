@@ -1,6 +1,7 @@
 #pragma once
 // A console reporter for benchmarks that come in pairs, `BM_<work>_Ours` beside its reference
-// `BM_<work>_Sqlite` (or `BM_<work>_Floor`): after the runs it prints our time divided by the
+// `BM_<work>_Sqlite` (or `BM_<work>_Floor`, or `BM_<work>_Daily` for the daily view's twin of a
+// view's work): after the runs it prints our time divided by the
 // reference's for each pair (the median where there are repetitions), and for each bound given by
 // name (a benchmark at most so many times another of the same run) the ratio and whether it holds.
 // Run with --benchmark_enable_random_interleaving so that the load of a shared machine falls on both
@@ -30,7 +31,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
       const std::string name = r.run_name.function_name;
       byName_[name] = r.GetAdjustedRealTime() * unitSeconds(r.time_unit);
-      for (const char* side : {"_Ours", "_Sqlite", "_Floor"}) {
+      for (const char* side : {"_Ours", "_Sqlite", "_Floor", "_Daily"}) {
         const auto at = name.find(side);
         if (at == std::string::npos) continue;
         const std::string work = name.substr(0, at) + name.substr(at + std::string(side).size());

@@ -220,8 +220,7 @@ void installCommonOperations() {
     return true;
   });
   setDailyOperation("PDAGROUP", [](const OperationArgs&, std::string*) {
-    group::makeCursorMemberCurrent();
-    PDAEXPORT();
+    group::PDAGROUP();
     return true;
   });
   setDailyOperation("SENTTOEZCLAIM", [](const OperationArgs& args, std::string*) {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -15,22 +17,27 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <thread>
 
 #include "app/prefs.h"
 #include "app/settings.h"
 #include "core/date.h"
+#include "core/qt_text.h"
 #include "daily_start.h"
 #include "data/auto_refresh.h"
 #include "gui_driver.h"
+#include "main/startup.h"
 #include "pdf_text.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/click_static.h"
 #include "platform/gui/events.h"
+#include "platform/gui/file_dialogs.h"
 #include "platform/gui/geometry.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 #include "platform/tables/work_area.h"
+#include "print/print_job.h"
 #include "run_command.h"
 #include "ui/common/display.h"
 #include "ui/common/window_helpers.h"
@@ -735,6 +742,357 @@ TEST(GroupView, AMoveAndAClearAtAnotherStationOnOneDayAreBothStoredOrTheRefusedO
                                               "640:C0000001/40"}));
   EXPECT_EQ(shown[2], stored[2]) << "the refused move's column shown as stored";
   EXPECT_EQ(shown[3], stored[3]);
+}
+
+// ---- The slot menu, the find, the Print menu and the calendar export of the group ----
+
+const char* kMenuOffice =
+    "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\nPerson=Carl Diaz;DIAZ\r\nPerson=Eva Fox;FOX\r\n"
+    "Person=Gus Gray;GRAY\r\nPerson=Hal Hill;HILL\r\nPerson=Ivy Ink;INK\r\nGroup=Front Desk=BERG,DIAZ,FOX\r\n"
+    "Group=FOX,GRAY\r\nGroup=Back Room=GRAY,HILL\r\nLocation=1=Main Office;1\r\nBreak=Lunch;60;3\r\n"
+    "Normal Office Hours = 8:00 - 17:00\r\n";
+
+QWidget* shownWindow(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->objectName() == name) return w;
+  return nullptr;
+}
+
+// Records the entries of the next pop-up menu and closes it.
+void recordNextPopUp(std::vector<std::string>& entries) {
+  test::whenReady([] { return QApplication::activePopupWidget() != nullptr; },
+                  [&entries] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    for (QAction* a : menu->actions()) entries.push_back(a->isSeparator() ? "" : a->text().toStdString());
+                    menu->close();
+                  });
+}
+
+const MenuItemModel* itemOf(const MenuModel& m, const std::string& caption) {
+  const MenuItemModel* i = m.item(caption);
+  EXPECT_NE(i, nullptr) << caption;
+  return i;
+}
+
+// The daily view started in the menu office with the group view chosen next, the named
+// operations installed, Monday 4 March 2024 shown, and these days stored by a second station.
+std::unique_ptr<tables::WorkArea> startGroupOffice(test::DailyStart& start, Script& script,
+                                                   const std::map<std::string, std::string>& days) {
+  start.data.write("Vantrel.Ini", kMenuOffice);
+  script.steps.push_back([](EventLoop&) {
+    prefs().nCurrentView = 3;
+    return nothing();
+  });
+  installCommonOperations();
+  DAILYSCHEDULE(nullptr);
+  auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+  ScheduleStore store(*other);
+  const Date monday = Date::fromYmd(2024, 3, 4);
+  for (const auto& [person, text] : days)
+    EXPECT_EQ(store.storeDay(person, monday, text, nullptr), StoreOutcome::Stored) << person;
+  currentPosition().Schedule_Date = monday;
+  return other;
+}
+
+// Right presses on the member grid: the time column, a closed row, an entry's second row, Shift;
+// the items insert a break into member B's day and repeat it weekly, and an item chosen after the
+// cursor moved acts on the member and row it was built for.
+TEST(GroupView, SlotMenuActsOnThePressedMembersDay) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  Script script;
+  const Date monday = Date::fromYmd(2024, 3, 4);
+  auto other = startGroupOffice(start, script,
+                                {{"BERG0000", dayText("36000.00", 1, entry(700, "C0000002", 20))},
+                                 {"DIAZ0000", dayText("36001.00", 1, entry(600, "C0000001", 60))}});
+  settingsForUpdate().Confirm_Deletes = true;
+  const std::string a = "BERG0000 20240304", b = "DIAZ0000 20240304";
+
+  std::vector<std::string> sounds, popUp, expected, weekly;
+  int timeRow = 0, timeColumn = 0, closedRow = 0, secondRowCargo = 0;
+  std::string personAfterDismiss, nameAfterDismiss, bWithBreak, bCleared, aAfter, trail;
+  std::vector<AlertRequest> shiftAlerts, clientAlerts;
+  bool resultsShown = false;
+  script.steps.push_back([&](EventLoop&) {
+    Browse* grid = groupGrid();
+    group::JUMPTOAPPT(1, 6);
+    start.sounds->clear();
+    dailyOperationTrail().clear();
+    group::SLOTOPTIONS({5, 5}, 0, 9, false);
+    sounds = start.sounds->played();
+    timeRow = grid->cargo;
+    timeColumn = grid->colPos;
+    // A closed row: the cursor on the nearest open row, no menu.
+    ScheduleColumn* first = group::shownColumn(1);
+    first->rows[0].closed = first->rows[1].closed = true;
+    group::SLOTOPTIONS({5, 5}, 1, 1, false);
+    closedRow = grid->cargo;
+    // The second row of B's three-row entry: the entry's menu, dismissed; B is the current person.
+    currentPosition().Person_Code = "BERG0000";
+    currentPosition().Person_Name = "Anna Berg";
+    group::JUMPTOAPPT(2, 7);
+    expected = group::groupSlotMenu(2).captions();
+    group::JUMPTOAPPT(1, 3);
+    recordNextPopUp(popUp);
+    group::SLOTOPTIONS({40, 40}, 2, 8, false);
+    secondRowCargo = grid->cargo;
+    personAfterDismiss = currentPosition().Person_Code;
+    nameAfterDismiss = currentPosition().Person_Name;
+    // Shift on a booked row: the client data of a client not on file, no menu.
+    start.alerts.clear();
+    group::SLOTOPTIONS({40, 40}, 2, 7, true);
+    shiftAlerts = start.alerts;
+    // A client item on a client not on file answers with the alert.
+    start.alerts.clear();
+    itemOf(group::groupSlotMenu(2), "Print Client Information\t[Ctrl\xFAP]")->action();
+    clientAlerts = start.alerts;
+
+    // A free row of B: Insert Lunch; then its forward submenu, Weekly, 1 Month (its question
+    // answered yes).
+    commonServices().isConfirmed = [](const ConfirmRequest&) { return true; };
+    group::JUMPTOAPPT(2, 13);
+    itemOf(group::groupSlotMenu(2), "Insert Lunch")->action();
+    bWithBreak = storedEntries(start.data)[b];
+    const MenuModel lunch = group::groupSlotMenu(2);
+    const MenuItemModel* forward = itemOf(lunch, "Schedule Lunch Forward");
+    const MenuItemModel* week = forward ? forward->sub->item("Weekly") : nullptr;
+    if (week) {
+      test::whenReady([] { return shownWindow("RepeatResults") != nullptr; },
+                      [&resultsShown] {
+                        resultsShown = true;
+                        shownWindow("RepeatResults")->findChild<QPushButton*>("oOK")->click();
+                      });
+      dailyOperationTrail().clear();
+      itemOf(*week->sub, "1 Month")->action();
+      trail = dailyOperationTrail().empty() ? "" : dailyOperationTrail().front();
+      const auto days = storedEntries(start.data);
+      for (int w = 1; w <= 5; ++w) {
+        const std::string key = "DIAZ0000 " + DTOS(monday + 7 * w);
+        weekly.push_back(days.count(key) ? days.at(key) : "(none)");
+      }
+    }
+    // The lunch's Clear chosen after the cursor went to member A: B's lunch is cleared.
+    group::JUMPTOAPPT(1, 3);
+    itemOf(lunch, "Clear Lunch\t[Delete]")->action();
+    const auto days = storedEntries(start.data);
+    bCleared = days.at(b);
+    aAfter = days.at(a);
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  GROUPSCHEDULE(MainWindow);
+
+  EXPECT_EQ(sounds, (std::vector<std::string>{"Ding.Wav"})) << "the time column only dings";
+  EXPECT_EQ(timeColumn, 2);
+  EXPECT_EQ(timeRow, 6) << "and the cursor stays";
+  EXPECT_EQ(closedRow, 3);
+  EXPECT_EQ(secondRowCargo, 7) << "the entry's first row";
+  std::vector<std::string> expectedShown;
+  for (const std::string& caption : expected) expectedShown.push_back(toQt(caption).toStdString());
+  EXPECT_EQ(popUp, expectedShown);
+  EXPECT_EQ(popUp.empty() ? "" : popUp[0], "Edit Appointment\t[Enter]");
+  EXPECT_EQ(personAfterDismiss, "DIAZ0000");
+  EXPECT_EQ(nameAfterDismiss, "Carl Diaz") << "the name goes with the code";
+  ASSERT_EQ(shiftAlerts.size(), 1u);
+  EXPECT_EQ(shiftAlerts[0].owner, GroupWindow.data());
+  ASSERT_EQ(clientAlerts.size(), 1u);
+  EXPECT_EQ(clientAlerts[0].text, "Can't Locate Record for Client #C0000001");
+  EXPECT_EQ(bWithBreak, "600:C0000001/60 720:%Break01/60");
+  EXPECT_TRUE(resultsShown) << ::testing::PrintToString(start.alerts.empty() ? "" : start.alerts.back().text);
+  EXPECT_EQ(trail, "SCHEDULEFORWARD(13, %Break01, 20240304, 1, 7, 4, 1 Month, 3, 2)");
+  EXPECT_EQ(weekly, (std::vector<std::string>{"720:%Break01/60", "720:%Break01/60", "720:%Break01/60",
+                                              "720:%Break01/60", "(none)"}));
+  EXPECT_EQ(bCleared, "600:C0000001/60");
+  EXPECT_EQ(aAfter, "700:C0000002/20") << "member A's day untouched";
+  EXPECT_EQ(currentPosition().Person_Code, "DIAZ0000");
+}
+
+// Find from the group: a hit in a group of its own switches to it; a hit on a person in no group
+// whistles and changes nothing; a hit on the shown day reloads nothing; no matching row: row 1.
+TEST(GroupView, FindJumpsToTheGroupShowingTheHitsPerson) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  Script script;
+  const Date monday = Date::fromYmd(2024, 3, 4), tuesday = monday + 1;
+  auto other = startGroupOffice(start, script, {});
+  ScheduleStore store(*other);
+  ASSERT_EQ(store.storeDay("HILL0000", tuesday,
+                           dayText("36000.00", 1, entry(640, "C0000009", 20) + entry(700, "C0000002", 20)), nullptr),
+            StoreOutcome::Stored);
+  struct Hit {
+    Date date;
+    std::string code, name, client;
+  } hit;
+  setDailyOperation("FINDAPPOINTMENTS", [&hit](const OperationArgs&, std::string* client) {
+    if (hit.code.empty()) return false;  // the search closed without a jump
+    CurrentPosition& pos = currentPosition();
+    pos.Schedule_Date = hit.date;
+    pos.Person_Code = hit.code;
+    pos.Person_Name = hit.name;
+    if (client) *client = hit.client;
+    return true;
+  });
+  struct Seen {
+    int group, colPos, row;
+    Date date;
+    std::string code, name, label;
+    size_t whistles, dings;
+  };
+  std::vector<Seen> seen;
+  std::string hillBefore, hillAfterFind, hillAfterReload;
+  auto find = [&](Hit h) {
+    hit = h;
+    start.sounds->clear();
+    group::GROUPBUTTONMANAGER(group::parts().buttons.find, "");
+    const CurrentPosition& pos = currentPosition();
+    seen.push_back({prefs().nActiveGroup, groupGrid()->colPos, groupGrid()->cargo, pos.Schedule_Date, pos.Person_Code,
+                    pos.Person_Name, labelText(), played(*start.sounds, "Whistle.Wav"),
+                    played(*start.sounds, "Ding.Wav")});
+  };
+  auto hillKeys = [] {
+    std::string keys;
+    for (const SlotRecord& r : group::shownColumn(2)->rows)
+      if (r.length > 0) keys += r.key + " ";
+    return keys;
+  };
+  script.steps.push_back([&](EventLoop&) {
+    currentPosition().Person_Code = "BERG0000";
+    currentPosition().Person_Name = "Anna Berg";
+    find({tuesday, "HILL0000", "Hal Hill", "C0000002"});
+    find({tuesday + 7, "INK00000", "Ivy Ink", "C0000002"});
+    find({});
+    // Another station changes Hal Hill's shown day; a hit on the shown day does not read it.
+    RefreshPaused paused;
+    hillBefore = hillKeys();
+    EXPECT_EQ(store.storeDay("HILL0000", tuesday, dayText("36002.00", 1, entry(800, "C0000003", 20)), nullptr),
+              StoreOutcome::Stored);
+    find({tuesday, "GRAY0000", "Gus Gray", "C0000002"});
+    hillAfterFind = hillKeys();
+    group::LOADGROUPSCHEDULE(1);
+    hillAfterReload = hillKeys();
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  GROUPSCHEDULE(MainWindow);
+
+  ASSERT_EQ(seen.size(), 4u);
+  // Group 3 made active, its day loaded, the cursor on the client's first entry in Hal's column.
+  EXPECT_EQ(seen[0].group, 3);
+  EXPECT_EQ(seen[0].label, "Back Room");
+  EXPECT_EQ(seen[0].colPos, 3);
+  EXPECT_EQ(seen[0].row, 12);
+  EXPECT_EQ(seen[0].date, tuesday);
+  EXPECT_EQ(seen[0].dings, 1u);
+  // In no group: a whistle; date, person and view as they were.
+  EXPECT_EQ(seen[1].whistles, 1u);
+  EXPECT_EQ(seen[1].date, tuesday);
+  EXPECT_EQ(seen[1].code, "HILL0000");
+  EXPECT_EQ(seen[1].name, "Hal Hill");
+  EXPECT_EQ(seen[1].group, 3);
+  EXPECT_EQ(seen[1].colPos, 3);
+  EXPECT_EQ(seen[1].row, 12);
+  // A search closed without a jump changes nothing and makes no sound of its own.
+  EXPECT_EQ(std::tie(seen[2].group, seen[2].colPos, seen[2].row, seen[2].date, seen[2].code),
+            std::tie(seen[1].group, seen[1].colPos, seen[1].row, seen[1].date, seen[1].code));
+  EXPECT_EQ(seen[2].whistles + seen[2].dings, 0u);
+  // The shown day: nothing read again; Gus Gray's column without the client: row 1.
+  EXPECT_EQ(seen[3].colPos, 2);
+  EXPECT_EQ(seen[3].row, 1);
+  EXPECT_EQ(hillBefore, "C0000009 C0000002 ");
+  EXPECT_EQ(hillAfterFind, hillBefore);
+  EXPECT_EQ(hillAfterReload, "C0000003 ") << "the change was there to be read";
+}
+
+// The group's Print menu by the settings; its day sheet of the cursor's member; the calendar
+// export of that member from the File menu; the print button's right press on a timer.
+TEST(GroupView, PrintMenuCalendarExportAndPrintingPreview) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  const std::filesystem::path pdf = start.own.path() / "printed.pdf";
+  ::setenv("VT_PRINT_PDF", pdf.c_str(), 1);
+  Script script;
+  auto other = startGroupOffice(start, script,
+                                {{"BERG0000", dayText("36000.00", 1, entry(700, "C0000002", 20))},
+                                 {"FOX00000", dayText("36001.00", 1, entry(600, "C0000001", 40))}});
+
+  using V = std::vector<std::string>;
+  std::map<std::string, V> menus;
+  std::string sheet, calendar, personAfterPrint, nameAfterPrint, personAfterExport;
+  bool previewShown = false, previewHidden = false, restarted = false;
+  script.steps.push_back([&](EventLoop&) {
+    Settings s = settings();
+    MenuFacts f = MenuFacts::current();
+    f.settings = &s;
+    f.today = Date::fromYmd(2024, 12, 9);
+    s.cClientLabel = "Patient";
+    s.PrintBirthdayReminders = true;
+    s.IsSystemAdmin = true;
+    menus["admin"] = group::groupPrintMenuModel(f).captions();
+    s.IsSystemAdmin = false;
+    menus["user"] = group::groupPrintMenuModel(f).captions();
+    s.IsSystemAdmin = true;
+    s.aEMailField.pictureSet = true;
+    menus["picture"] = group::groupPrintMenuModel(f).captions();
+
+    // The day sheet of the cursor's member (Eva Fox), who stays current.
+    group::JUMPTOAPPT(3, 7);
+    group::groupPrintMenuModel(MenuFacts::current()).item("Print Daily Schedule")->action();
+    sheet = test::pdfText(pdf);
+    personAfterPrint = currentPosition().Person_Code;
+    nameAfterPrint = currentPosition().Person_Name;
+
+    // The File menu's calendar export in the group view: the cursor's member (Anna Berg).
+    settingsForUpdate().lPDAExport = true;
+    const std::filesystem::path vcs = start.own.path() / "member.VCS";
+    saveFileDialogAnswer() = [vcs](const SaveFileRequest&) { return std::optional<std::filesystem::path>(vcs); };
+    test::whenModal([](QWidget* box) { test::clickButton(box, "~Start"); });
+    group::JUMPTOAPPT(1, 12);
+    dataExchangeMenuModel(MenuFacts::current()).item("Export Schedule Events to VCal File")->action();
+    calendar = test::ScratchFolder::read(vcs);
+    personAfterExport = currentPosition().Person_Code;
+    saveFileDialogAnswer() = {};
+
+    // The print button's right press: the indicator on a timer that a second press restarts.
+    ClickStatic* print = group::parts().buttons.print;
+    group::GROUPRBUTTONMANAGER(print, {5, 5});
+    auto* timer = GroupWindow->findChild<QTimer*>("oPrintPreviewTimer");
+    previewShown = printingIndicator().frame && printingIndicator().frame->isVisible() && timer && timer->isActive();
+    groupViewHooks().printPreviewMs = 30;
+    group::GROUPRBUTTONMANAGER(print, {5, 5});
+    restarted = timer && timer->isActive() && timer->interval() == 30;
+    for (int i = 0; i < 500 && printingIndicator().frame && printingIndicator().frame->isVisible(); ++i)
+      test::pump(10);
+    previewHidden = !printingIndicator().frame || !printingIndicator().frame->isVisible();
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  GROUPSCHEDULE(MainWindow);
+  ::unsetenv("VT_PRINT_PDF");
+
+  const std::string mail = "Send E\xFAMail Reminders";
+  const V head{"Print Group Schedule", "Print Daily Schedule", "Print Daily Summary", "Print Patient Information", "",
+               "Print Mailing Labels (All Patients)", "Print Mailing Labels (One Patient)", "Print Postcard Reminders"};
+  auto with = [&head](V tail) {
+    V all = head;
+    all.insert(all.end(), tail.begin(), tail.end());
+    return all;
+  };
+  EXPECT_EQ(menus["admin"], with({mail, "Broadcast a Message to Patients", "Generate Appointment Mail Merge File",
+                                  "Generate January Birthday File"}));
+  EXPECT_EQ(menus["user"], with({mail, "Generate Appointment Mail Merge File", "Generate January Birthday File"}));
+  EXPECT_EQ(menus["picture"], with({"Generate Appointment Mail Merge File", "Generate January Birthday File"}))
+      << "a custom e-mail picture takes both e-mail items, for administrators too";
+  EXPECT_NE(sheet.find("Eva Fox"), std::string::npos) << sheet;
+  EXPECT_EQ(sheet.find("Anna Berg"), std::string::npos) << sheet;
+  EXPECT_EQ(personAfterPrint, "FOX00000");
+  EXPECT_EQ(nameAfterPrint, "Eva Fox");
+  EXPECT_NE(calendar.find("DTSTART:20240304T114000"), std::string::npos) << calendar;
+  EXPECT_EQ(calendar.find("DTSTART:20240304T100000"), std::string::npos) << "not Eva Fox's entry\n" << calendar;
+  EXPECT_EQ(personAfterExport, "BERG0000");
+  EXPECT_TRUE(previewShown);
+  EXPECT_TRUE(restarted);
+  EXPECT_TRUE(previewHidden);
+  groupViewHooks() = {};
 }
 
 }  // namespace

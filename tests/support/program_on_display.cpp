@@ -146,6 +146,30 @@ long ProgramOnDisplay::windowsShown(pid_t pid) const {
   return static_cast<long>(std::count(ids.begin(), ids.end(), '\n'));
 }
 
+std::set<std::string> ProgramOnDisplay::shownWindows(pid_t pid) const {
+  std::set<std::string> ids;
+  const std::string out = xdotool("search --onlyvisible --pid " + std::to_string(pid) + " --name ''");
+  for (size_t at = 0, end; at < out.size(); at = end + 1) {
+    end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    const std::string id = out.substr(at, end - at);
+    if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) ids.insert(id);
+  }
+  return ids;
+}
+
+std::string ProgramOnDisplay::newWindow(pid_t pid, const std::set<std::string>& known) const {
+  std::string found;
+  waitUntil(
+      [&] {
+        for (const std::string& id : shownWindows(pid))
+          if (!known.count(id)) found = id;
+        return !found.empty();
+      },
+      30);
+  return found;
+}
+
 void ProgramOnDisplay::openMenu(pid_t pid, const std::string& window, int x, int y, int button,
                                 const std::string& keys) const {
   const long before = windowsShown(pid);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,8 +62,11 @@ class ProgramOnDisplay {
   std::string xdotool(const std::string& args) const;
   // The first visible window of `pid` whose name holds `name` ("" when none shows within 30 s).
   std::string window(pid_t pid, const std::string& name) const;
-  // How many windows of `pid` show now.
+  // How many windows of `pid` show now, and their ids.
   long windowsShown(pid_t pid) const;
+  std::set<std::string> shownWindows(pid_t pid) const;
+  // The one window of `pid` that shows besides `known`, once one does ("" after 30 s).
+  std::string newWindow(pid_t pid, const std::set<std::string>& known) const;
   // Clicks `button` (1 left, 3 right) at (x, y) in `window` of `pid`, waits up to 5 s for the menu
   // it opens to show, then presses `keys` (xdotool key names) unless empty.
   void openMenu(pid_t pid, const std::string& window, int x, int y, int button, const std::string& keys = {}) const;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QWidget>
 
 #include "core/qt_text.h"
@@ -62,7 +63,16 @@ int Menu::addSubMenu(Menu& sub) {
   return numItems();
 }
 
-void Menu::clear() { menu_->clear(); }
+int Menu::addOwnedSubMenu(std::unique_ptr<Menu> sub) {
+  const int n = addSubMenu(*sub);
+  subs_.push_back(std::move(sub));
+  return n;
+}
+
+void Menu::clear() {
+  menu_->clear();
+  subs_.clear();
+}
 
 int Menu::numItems() const { return int(menu_->actions().size()); }
 
@@ -133,6 +143,15 @@ int Menu::popUp(QWidget* owner, Pos pos, int defaultItem) {
   QPoint global = owner ? owner->mapToGlobal(at) : at;
   QAction* chosen = menu_->exec(global, action(defaultItem));
   return chosen ? numberOf(chosen) : 0;
+}
+
+int Menu::popUpPreselected(QWidget* owner, Pos pos, int defaultItem) {
+  // Set once the menu shows: the pop-up clears its active item while it opens.
+  if (QAction* first = action(defaultItem))
+    QTimer::singleShot(0, menu_.get(), [m = menu_.get(), first] {
+      if (m->isVisible() && !m->activeAction()) m->setActiveAction(first);
+    });
+  return popUp(owner, pos, defaultItem);
 }
 
 void addToMenuBar(QMenuBar* bar, Menu& menu) { bar->addMenu(menu.qmenu()); }

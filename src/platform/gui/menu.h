@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gui/geometry.h"
 
@@ -40,6 +41,9 @@ class Menu {
   int addItem(std::string_view caption, std::function<void()> selected = {}, int attributes = 0);
   int addSeparator();
   int addSubMenu(Menu& sub);
+  // Adds a submenu this menu keeps: it lives as long as this menu does.
+  int addOwnedSubMenu(std::unique_ptr<Menu> sub);
+  const std::vector<std::unique_ptr<Menu>>& ownedSubMenus() const { return subs_; }
   // Inserts before item `before` (1-based); past the end appends.
   int insertItem(int before, std::string_view caption, std::function<void()> selected = {},
                  int attributes = 0);
@@ -63,12 +67,17 @@ class Menu {
   // Shows the menu as a pop-up at `pos` inside `owner` (from its lower-left corner), with
   // `defaultItem` marked, and waits for the choice; returns the chosen item, 0 when none was.
   int popUp(QWidget* owner, Pos pos, int defaultItem = 0);
+  // The same with the default item preselected, so that Enter chooses it and the arrow keys start
+  // from it.
+  int popUpPreselected(QWidget* owner, Pos pos, int defaultItem);
 
  private:
   QAction* makeItem(std::string_view caption, std::function<void()> selected, int attributes);
   int numberOf(const QAction* action) const;
 
   std::unique_ptr<QMenu> menu_;
+  // Declared after the menu: destroyed first, each taking its item out of this menu.
+  std::vector<std::unique_ptr<Menu>> subs_;
 };
 
 // Adds `menu` to a window's menu bar (the same menu may go into several bars).

@@ -299,20 +299,6 @@ bool runKey(DailyKey action) {
   return false;
 }
 
-KeyTableFlags keyTableFlags() {
-  const Settings& s = settings();
-  return {s.IsSystemAdmin, s.IsViewOnly, s.aEMailField.pictureSet, s.Schedule_Interval, 1};
-}
-
-AppEvent nextEvent(EventLoop& loop, int timeout) {
-  const DailyViewHooks& hooks = dailyViewHooks();
-  return hooks.nextEvent ? hooks.nextEvent(loop, timeout) : loop.next(timeout);
-}
-
-int clockHour() {
-  const DailyViewHooks& hooks = dailyViewHooks();
-  return hooks.clockHour ? hooks.clockHour() : QTime::currentTime().hour();
-}
 
 }  // namespace
 
@@ -392,29 +378,18 @@ QWidget* DAILYSCHEDULE(QWidget* oLastWindow) {
   }
 
   if (p.nCurrentView == 1) {
-    const int limit = settings().lSynchronize ? 1500 : 0;
     AUTOREFRESHRESUME();
     if (oMainBrowser) oMainBrowser->setFocus();
     noteProcessEvent("daily view");
-    EventLoop loop(MainWindow);
-    // The view's own Alt keys come before the menu titles' (Alt+F finds, not the File menu).
-    std::vector<long> claimed{ALT("F"), ALT("D")};
-    if (settings().IsSystemAdmin) claimed.push_back(ALT("U"));
-    loop.claimKeys(claimed);
-    while (p.nCurrentView == 1) {
-      AppEvent event = nextEvent(loop, limit);
-      if (event.number == ev::kNone) {
-        if (limit > 0) moveToHour(clockHour());
-        continue;
-      }
-      if (isEscape(event)) break;
-      if (event.number == ev::kKeyboard) {
-        if (!runKey(dailyKeyAction(static_cast<int>(event.mp1), cursorFacts(), keyTableFlags())))
-          EventLoop::handle(event);
-        continue;
-      }
-      EventLoop::handle(event);
-    }
+    ViewLoop loop;
+    loop.view = 1;
+    loop.window = MainWindow;
+    loop.hooks = &dailyViewHooks();
+    loop.claimedKeys = {ALT("F"), ALT("D")};
+    loop.moveToHour = moveToHour;
+    loop.cursorFacts = cursorFacts;
+    loop.runKey = runKey;
+    runViewLoop(loop);
   }
 
   nLastPeriod = dayBrowserRow();

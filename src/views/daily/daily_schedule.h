@@ -15,6 +15,7 @@
 
 #include "platform/gui/events.h"
 #include "views/common/ui/view_keys.h"
+#include "views/common/ui/view_loop.h"
 
 class QWidget;
 
@@ -34,10 +35,7 @@ void moveToHour(int hour);
 
 // What the view's loop is given, replaceable by tests: the wait for the next event and the hour of
 // the clock. Defaults: the event loop's own wait, the wall clock.
-struct DailyViewHooks {
-  std::function<AppEvent(EventLoop& loop, int timeoutHundredths)> nextEvent;
-  std::function<int()> clockHour;
-};
+using DailyViewHooks = ViewLoopHooks;
 DailyViewHooks& dailyViewHooks();
 
 }  // namespace vt

@@ -3,7 +3,6 @@
 #include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
 #include "views/group/group_schedule.h"
 
-#include <QTime>
 #include <algorithm>
 
 #include "app/prefs.h"
@@ -33,21 +32,6 @@ namespace vt {
 namespace group {
 
 namespace {
-
-AppEvent nextEvent(EventLoop& loop, int timeout) {
-  const GroupViewHooks& hooks = groupViewHooks();
-  return hooks.nextEvent ? hooks.nextEvent(loop, timeout) : loop.next(timeout);
-}
-
-int clockHour() {
-  const GroupViewHooks& hooks = groupViewHooks();
-  return hooks.clockHour ? hooks.clockHour() : QTime::currentTime().hour();
-}
-
-KeyTableFlags keyTableFlags() {
-  const Settings& s = settings();
-  return {s.IsSystemAdmin, s.IsViewOnly, s.aEMailField.pictureSet, s.Schedule_Interval, 3};
-}
 
 // A move of the cursor's entry, when the group's rule allows it.
 void moveIf(int direction, const char* name, const char* what) {
@@ -142,7 +126,10 @@ ShownGroup shownGroupNow() {
   return shown;
 }
 
-void makeCursorMemberCurrent() { makeCursorMemberCurrent(cursorColumn()); }
+void PDAGROUP() {
+  makeCursorMemberCurrent(cursorColumn());
+  runDailyOperation("PDAEXPORT");
+}
 
 }  // namespace group
 
@@ -162,7 +149,6 @@ QWidget* GROUPSCHEDULE(QWidget* oLastWindow) {
     prefsNow.nCurrentView = 1;
     return oLastWindow;
   }
-  const int limit = settings().lSynchronize ? 1500 : 0;
   int target = 1;
   if (p.firstCall) {
     SETUPGROUPVIEW();
@@ -180,30 +166,16 @@ QWidget* GROUPSCHEDULE(QWidget* oLastWindow) {
   AUTOREFRESHRESUME();
   noteProcessEvent("group view");
 
-  EventLoop loop(p.window);
-  std::vector<long> claimed{ALT("D"), ALT("F"), ALT("I")};
-  if (settings().IsSystemAdmin) claimed.push_back(ALT("U"));
-  loop.claimKeys(claimed);
-  showMarks();
-  while (prefsNow.nCurrentView == 3) {
-    AppEvent event = nextEvent(loop, limit);
-    if (event.number == ev::kNone) {
-      if (limit > 0) MOVETOCURRENTHOUR(clockHour());
-      showMarks();
-      continue;
-    }
-    // Escape leaves the loop; the main procedure calls the view again at once, which reloads it.
-    if (isEscape(event)) break;
-    if (event.number == ev::kKeyboard) {
-      const DailyKey action = dailyKeyAction(int(event.mp1), cursorFacts(), keyTableFlags());
-      if (!runKey(action)) EventLoop::handle(event);
-      // The keys that press a button come back with the next event.
-      if (action == DailyKey::PressFind || action == DailyKey::PressClientData) continue;
-    } else {
-      EventLoop::handle(event);
-    }
-    if (event.number != ev::kClose) showMarks();
-  }
+  ViewLoop loop;
+  loop.view = 3;
+  loop.window = p.window;
+  loop.hooks = &groupViewHooks();
+  loop.claimedKeys = {ALT("D"), ALT("F"), ALT("I")};
+  loop.moveToHour = MOVETOCURRENTHOUR;
+  loop.cursorFacts = cursorFacts;
+  loop.runKey = runKey;
+  loop.showMarks = showMarks;
+  runViewLoop(loop);
 
   AUTOREFRESHPAUSE();
   nLastPeriod = cursorRow();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gui/events.h"
+#include "views/common/ui/view_loop.h"
 
 class QWidget;
 
@@ -22,9 +23,9 @@ struct ShownGroup;
 QWidget* GROUPSCHEDULE(QWidget* oLastWindow);
 
 // What the loop is given, replaceable by tests: the wait for the next event and the clock's hour.
-struct GroupViewHooks {
-  std::function<AppEvent(EventLoop& loop, int timeoutHundredths)> nextEvent;
-  std::function<int()> clockHour;
+struct GroupViewHooks : ViewLoopHooks {
+  // How long a right press on the print button shows the printing indicator.
+  int printPreviewMs = 6750;
 };
 GroupViewHooks& groupViewHooks();
 
@@ -36,8 +37,9 @@ ScheduleColumn* shownColumn(int c);
 void reloadGroup(int mode);
 // The active group, its member columns and their headers, as the printed group sheet takes them.
 ShownGroup shownGroupNow();
-// PDAGROUP: the cursor column's member made the current person (then the calendar export runs).
-void makeCursorMemberCurrent();
+// PDAGROUP: the cursor column's member made the current person, by name and code, then the
+// calendar export ("PDAEXPORT") of that person; the member stays current.
+void PDAGROUP();
 }  // namespace group
 
 }  // namespace vt

@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/branding.h"
@@ -24,6 +26,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/widgets.h"
 #include "print/day_sheet.h"
+#include "print/print_job.h"
 #include "ui/common/display.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/sound_cues.h"
@@ -33,6 +36,7 @@
 #include "views/common/schedule_cursor.h"
 #include "views/common/ui/button_strip.h"
 #include "views/common/ui/column_cursor.h"
+#include "views/common/ui/column_header.h"
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/main_window.h"
 #include "views/common/ui/slot_summary_window.h"
@@ -253,74 +257,30 @@ void showGroupName() {
   if (QLabel* label = parts().buttons.label) setStaticText(label, groupNameLabelText(GROUPNAME()));
 }
 
-void SELECTLOCATION(ClickStatic* header, int location) {
-  const int c = header ? int(header->cargo) : cursorColumn();
-  ScheduleColumn* col = column(c);
-  if (!col) return;
-  const ColumnSettings& s = parts().settings;
-  col->location = location;
-  parts().view.showLocation(c);
-  CLICK();
-  // The free rows take the colour of the new lock state before the day is stored, so that the
-  // stored day and the rows shown agree; a refused store shows the day as stored.
-  const bool lockChanged = col->locationLocked != s.locationLocked(location);
-  if (lockChanged) {
-    col->locationLocked = s.locationLocked(location);
-    CLEARCOLUMN(c, col->columnColor(), false);
-  }
-  SAVEDAILYSCHEDULE(c);
-  if (lockChanged) parts().view.redrawAll();
+namespace {
+
+// The group as its column headers' actions reach it.
+ColumnHeaderView headerView() {
+  ColumnHeaderView v;
+  v.owner = GroupWindow;
+  v.view = &parts().view;
+  v.settings = &parts().settings;
+  v.column = [](int c) { return column(c); };
+  v.cursorColumn = [] { return cursorColumn(); };
+  v.clearColumn = [](int c, int colour, bool all) { return CLEARCOLUMN(c, colour, all); };
+  v.save = [](int c) { SAVEDAILYSCHEDULE(c); };
+  v.beforePrint = [](int c, const ScheduleColumn&) { makeCursorMemberCurrent(c); };
+  v.jumpToCell = [](int browseColumn) { JUMPTOCELL(browseColumn); };
+  return v;
 }
 
-void ALTHEADERACTION(ClickStatic* header, double action) {
-  const int c = header ? int(header->cargo) : cursorColumn();
-  ScheduleColumn* col = column(c);
-  CLICK();
-  if (!col) return;
-  if (action == 1) {
-    col->dayLocked = !col->dayLocked;
-    CLEARCOLUMN(c, col->columnColor(), false);
-    SAVEDAILYSCHEDULE(c);
-    parts().view.redrawAll();
-  }
-  else if (action == 2 || action == 2.5) {
-    makeCursorMemberCurrent(c);
-    if (action == 2)
-      PRINTDAILYSCHEDULE(col->location, *col);
-    else
-      PRINTDAILYSUMMARY(col->location, *col);
-  }
-  else if (action == 3) {
-    if (!ISCONFIRMED(GroupWindow, "Are You Sure You Want to|Clear the Entire Day?")) return;
-    col->dayLocked = false;
-    CLEARCOLUMN(c, col->columnColor(), true);
-    SAVEDAILYSCHEDULE(c);
-    parts().view.redrawAll();
-    DING();
-  }
-}
+}  // namespace
 
-void CHANGELOCATION(ClickStatic* header, Pos pos) {
-  const int c = int(header->cargo);
-  const ScheduleColumn* col = column(c);
-  if (!col) return;
-  const Settings& s = settings();
-  HeaderMenuFacts facts;
-  for (const Location& l : s.aLocationList) facts.locations.push_back(l.name);
-  facts.location = col->location;
-  facts.dayLocked = col->dayLocked;
-  facts.viewOnly = s.IsViewOnly;
-  facts.administrator = s.IsSystemAdmin;
-  const MenuModel model = headerMenuModel(
-      facts, [header](int n) { SELECTLOCATION(header, n); }, [header](double a) { ALTHEADERACTION(header, a); });
-  CLICK();
-  SETSTYLE(header, 15);
-  JUMPTOCELL(c + 1);
-  Menu menu;
-  fillMenu(menu, model);
-  menu.popUp(header, pos, 1);
-  SETSTYLE(header, 14);
-}
+void SELECTLOCATION(ClickStatic* header, int location) { selectColumnLocation(headerView(), header, location); }
+
+void ALTHEADERACTION(ClickStatic* header, double action) { columnHeaderAction(headerView(), header, action); }
+
+void CHANGELOCATION(ClickStatic* header, Pos pos) { columnHeaderMenu(headerView(), header, pos); }
 
 void SETCOLUMNHEADER(int c) {
   const GroupParts& p = parts();
@@ -410,6 +370,21 @@ void findAndJump(ClickStatic* button, std::string clientCode) {
   DING();
 }
 
+// The print button's right press: the printing indicator for a while, on a timer, so that the
+// window keeps working meanwhile; a second press while it shows starts the while again.
+void previewPrinting(ClickStatic* button) {
+  static QPointer<QTimer> timer;
+  CLICK();
+  PRINTINGICON(true);
+  if (!timer) {
+    timer = new QTimer(button);
+    timer->setObjectName("oPrintPreviewTimer");
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, [] { PRINTINGICON(false); });
+  }
+  timer->start(groupViewHooks().printPreviewMs);
+}
+
 }  // namespace
 
 void GROUPBUTTONMANAGER(ClickStatic* button, std::string clientCode) {
@@ -460,6 +435,9 @@ void GROUPRBUTTONMANAGER(ClickStatic* button, Pos) {
     showGroupName();
     LOADGROUPSCHEDULE(1);
     focusBrowse();
+  }
+  else if (id == 211) {
+    previewPrinting(button);
   }
   else if (id == 299 && keyboardStateOf(button->pressModifiers()) == kbd::kShift) {
     DEBUGONOFF();

@@ -132,6 +132,26 @@ void pointColumnsAtMembers(int count) {
   reloadColumns(memberColumns(), 0, p.view);
 }
 
+MenuModel groupPrintMenuModel(const MenuFacts& f) {
+  PrintMenuFlags flags;
+  flags.menuNumber = 3;
+  flags.printGroup = [] { printGroup(); };
+  flags.mailReminders = "Send E\xFAMail Reminders";
+  // The day of the cursor's member, printed with that member current (and left current).
+  flags.printDay = [](const std::string& name) {
+    const int c = cursorColumn();
+    ScheduleColumn* col = column(c);
+    if (!col) return;
+    makeCursorMemberCurrent(c);
+    if (name == "PRINTDAILYSCHEDULE")
+      PRINTDAILYSCHEDULE(col->location, *col);
+    else
+      PRINTDAILYSUMMARY(col->location, *col);
+  };
+  flags.printClient = [] { PRINTCLIENTDATA(cursorSlot()); };
+  return printMenuModel(f, flags);
+}
+
 void CREATEMENUSYSTEM(QMenuBar* bar) {
   GroupParts& p = parts();
   const Settings& s = settings();
@@ -146,22 +166,7 @@ void CREATEMENUSYSTEM(QMenuBar* bar) {
   groups->itemSelected = [](int item) { SELECTGROUP(item); };
   p.groupMenu = groups;
 
-  PrintMenuFlags flags;
-  flags.menuNumber = 3;
-  flags.printGroup = [] { printGroup(); };
-  flags.mailReminders = "Send E\xFAMail Reminders";
-  flags.printDay = [](const std::string& name) {
-    const int c = cursorColumn();
-    ScheduleColumn* col = column(c);
-    if (!col) return;
-    makeCursorMemberCurrent(c);
-    if (name == "PRINTDAILYSCHEDULE")
-      PRINTDAILYSCHEDULE(col->location, *col);
-    else
-      PRINTDAILYSUMMARY(col->location, *col);
-  };
-  flags.printClient = [] { PRINTCLIENTDATA(cursorSlot()); };
-  Menu* print = makePrintMenu(3, printMenuModel(f, flags));
+  Menu* print = makePrintMenu(3, groupPrintMenuModel(f));
   if (!bar) return;
   if (Menu* file = oFileSystemMenu()) addToMenuBar(bar, *file);
   addToMenuBar(bar, *groups);
@@ -180,6 +185,7 @@ void SETUPGROUPVIEW() {
   p.timeColumnWidth = l.timeColumnWidth;
   p.timeBase = timeColumnBase(largeFont);
   installGroupEdits();
+  installGroupSlotMenu();
 
   auto* window = new MainWindowFrame;
   window->setObjectName("GroupWindow");

@@ -3,7 +3,6 @@
 #include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
 #include "views/week/week_view.h"
 
-#include <QTime>
 #include <algorithm>
 
 #include "app/prefs.h"
@@ -24,6 +23,7 @@
 #include "views/common/ui/main_menu.h"
 #include "views/common/ui/main_window.h"
 #include "views/common/ui/slot_summary_window.h"
+#include "views/common/ui/view_loop.h"
 #include "views/week/week_parts.h"
 #include "views/week/week_rules.h"
 
@@ -32,21 +32,6 @@ namespace vt {
 namespace week {
 
 namespace {
-
-AppEvent nextEvent(EventLoop& loop, int timeout) {
-  const WeekViewHooks& hooks = weekViewHooks();
-  return hooks.nextEvent ? hooks.nextEvent(loop, timeout) : loop.next(timeout);
-}
-
-int clockHour() {
-  const WeekViewHooks& hooks = weekViewHooks();
-  return hooks.clockHour ? hooks.clockHour() : QTime::currentTime().hour();
-}
-
-KeyTableFlags keyTableFlags() {
-  const Settings& s = settings();
-  return {s.IsSystemAdmin, s.IsViewOnly, s.aEMailField.pictureSet, s.Schedule_Interval, 2};
-}
 
 // A move of the cursor's entry, when the week's rule allows it.
 void moveIf(int kind, const char* name, const char* what, OperationArgs args = {}) {
@@ -148,8 +133,6 @@ WeekViewHooks& weekViewHooks() {
 QWidget* WEEKLYSCHEDULE(QWidget* oLastWindow) {
   using namespace week;
   WeekParts& p = parts();
-  Prefs& prefsNow = prefs();
-  const int limit = settings().lSynchronize ? 1500 : 0;
   CurrentPosition& pos = currentPosition();
   if (p.firstCall) {
     SETUPWEEKLYVIEW();
@@ -167,29 +150,16 @@ QWidget* WEEKLYSCHEDULE(QWidget* oLastWindow) {
   AUTOREFRESHRESUME();
   noteProcessEvent("week view");
 
-  EventLoop loop(p.window);
-  std::vector<long> claimed{ALT("D"), ALT("F"), ALT("I")};
-  if (settings().IsSystemAdmin) claimed.push_back(ALT("U"));
-  loop.claimKeys(claimed);
-  showMarks();
-  while (prefsNow.nCurrentView == 2) {
-    AppEvent event = nextEvent(loop, limit);
-    if (event.number == ev::kNone) {
-      if (limit > 0) MOVETOCURRENTHOUR(clockHour());
-      showMarks();
-      continue;
-    }
-    if (isEscape(event)) break;
-    if (event.number == ev::kKeyboard) {
-      const DailyKey action = dailyKeyAction(int(event.mp1), cursorFacts(), keyTableFlags());
-      if (!runKey(action)) EventLoop::handle(event);
-      // The keys that press a button come back with the next event.
-      if (action == DailyKey::PressFind || action == DailyKey::PressClientData) continue;
-    } else {
-      EventLoop::handle(event);
-    }
-    if (event.number != ev::kClose) showMarks();
-  }
+  ViewLoop loop;
+  loop.view = 2;
+  loop.window = p.window;
+  loop.hooks = &weekViewHooks();
+  loop.claimedKeys = {ALT("D"), ALT("F"), ALT("I")};
+  loop.moveToHour = MOVETOCURRENTHOUR;
+  loop.cursorFacts = cursorFacts;
+  loop.runKey = runKey;
+  loop.showMarks = showMarks;
+  runViewLoop(loop);
 
   AUTOREFRESHPAUSE();
   if (!p.days.empty()) pos.Schedule_Date = p.days[size_t(cursorColumn() - 1)];

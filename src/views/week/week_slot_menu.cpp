@@ -18,6 +18,7 @@
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/slot_menu.h"
 #include "views/common/ui/slot_summary_window.h"
+#include "views/common/ui/view_slot_menu.h"
 
 namespace vt::week {
 
@@ -25,71 +26,39 @@ namespace {
 
 int argInt(const OperationArgs& args, size_t i) { return i < args.size() ? std::atoi(args[i].c_str()) : 0; }
 
-bool isWeekEdit(const std::string& name) {
-  for (const char* edit : {"EDITMANAGER", "CLEARAPPOINTMENT", "MOVEAPPOINTMENTUP", "MOVEAPPOINTMENTDOWN",
-                           "MOVEAPPOINTMENTDAY", "STRETCHAPPOINTMENT", "COMPRESSAPPOINTMENT", "CUTANDPASTE",
-                           "INSERTAPPOINTMENT", "INSERTTASK", "INSERTBREAK", "CHANGEAPPOINTMENTSTATUS",
-                           "SUBMITEZCLAIM"})
-    if (name == edit) return true;
-  return false;
-}
-
 // The runner of a menu of day column c whose entry stands on `row`: the week's operations on that
 // column, the client services with the week window as owner.
-SlotMenuRunner runnerFor(int c, int row, Date date) {
-  return [c, row, date](bool click, const std::string& name, const OperationArgs& args) {
-    if (click) CLICK();
-    WeekParts& p = parts();
+SlotMenuRunner runnerFor(int c, int row) {
+  ColumnSlotRunner r;
+  r.view = 2;
+  r.column = c;
+  r.row = row;
+  r.window = WeekWindow;
+  r.data = [c] { return column(c); };
+  r.find = [c](const std::string& key) {
     const ScheduleColumn* col = column(c);
-    static const SlotRecord none;
-    const SlotRecord& slot = col && row >= 1 && row <= int(col->rows.size()) ? col->rows[size_t(row - 1)] : none;
-    if (isWeekEdit(name)) {
-      runViewOperationOrRefuse(name, 2, c, name.c_str(), args);
-    } else if (name == "BUTTONMANAGER") {
-      WEEKBUTTONMANAGER(p.buttons.find, slot.key, date);
-    } else if (name == "DISPLAYCLIENTSUMMARY") {
-      displaySlotSummary(WeekWindow, slot);
-    } else if (name == "UPDATECLIENTDATABASE") {
-      UPDATECLIENTDATABASE(WeekWindow, true, slot.key);
-    } else if (name == "SCHEDULEFORWARD") {
-      // Copies of a series may fall into the shown week: the days stored anew are read again. A
-      // follow-up and the year's copy (no label) do not reload.
-      const bool labelled = args.size() > 6 && !args[6].empty();
-      if (runDailyOperation(name, args) && labelled) LOADWEEKLYSCHEDULE(4);
-    } else {
-      runDailyOperation(name, args);
-    }
+    WEEKBUTTONMANAGER(parts().buttons.find, key, col ? col->date : Date());
   };
+  r.other = [](const std::string& name, const OperationArgs& args) {
+    // Copies of a series may fall into the shown week: the days stored anew are read again. A
+    // follow-up and the year's copy (no label) do not reload.
+    const bool labelled = name == "SCHEDULEFORWARD" && args.size() > 6 && !args[6].empty();
+    const bool done = runDailyOperation(name, args);
+    if (done && labelled) LOADWEEKLYSCHEDULE(4);
+    return done;
+  };
+  return columnSlotRunner(std::move(r));
 }
 
 }  // namespace
 
 SlotMenuFacts weekSlotFacts(int c) {
-  const Settings& s = settings();
-  SlotMenuFacts f;
-  f.settings = &s;
-  f.viewOnly = s.IsViewOnly;
-  f.showShortcuts = prefs().Show_ShortCuts;
-  f.today = Date::today();
-  f.view = 2;
-  f.column = c;
-  f.owner = "WeekWindow";
-  f.statusForEveryAppointment = true;
-  f.row = cursorRow();
-  f.pasteLabel = weekPasteBuffer().label(s.cClientLabel);
   const ScheduleColumn* col = column(c);
-  if (!col) return f;
-  f.date = col->date;
-  f.location = col->location;
-  f.lockStatus = LOCKSTATUS(c);
-  if (f.row < 1 || f.row > int(col->rows.size())) return f;
-  const SlotRecord& slot = col->rows[size_t(f.row - 1)];
-  f.key = slot.key;
-  f.length = slot.length;
-  f.statusCode = slot.statusCode;
-  f.closed = slot.closed;
+  SlotMenuFacts f = columnSlotFacts(2, c, "WeekWindow", col, cursorRow(), col ? LOCKSTATUS(c) : 0,
+                                    weekPasteBuffer().label(settings().cClientLabel));
+  f.statusForEveryAppointment = true;
   // The move rule only where the items may be offered: on a locked day it would clink.
-  if (!f.viewOnly && !slot.isFree() && f.lockStatus < 2 && f.showShortcuts) {
+  if (col && !f.viewOnly && !f.key.empty() && f.lockStatus < 2 && f.showShortcuts) {
     f.mayMoveUp = OKTOMOVE(c, 2);
     f.mayMoveDown = OKTOMOVE(c, 4);
     f.mayMoveLeft = OKTOMOVE(c, 1);
@@ -100,7 +69,7 @@ SlotMenuFacts weekSlotFacts(int c) {
 
 MenuModel weekSlotMenu(int c) {
   const SlotMenuFacts f = weekSlotFacts(c);
-  return slotMenuModel(f, runnerFor(c, f.row, f.date));
+  return slotMenuModel(f, runnerFor(c, f.row));
 }
 
 void SLOTOPTIONS(Pos pos, int c, int clickedRow, bool shift) {

@@ -36,6 +36,7 @@
 #include "views/common/schedule_cursor.h"
 #include "views/common/ui/button_strip.h"
 #include "views/common/ui/column_cursor.h"
+#include "views/common/ui/column_header.h"
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/main_window.h"
 #include "views/common/ui/slot_summary_window.h"
@@ -250,71 +251,30 @@ void SELECTPERSON(int item) {
   }
 }
 
-void SELECTLOCATION(ClickStatic* header, int location) {
-  const int c = header ? int(header->cargo) : cursorColumn();
-  ScheduleColumn* col = column(c);
-  if (!col) return;
-  const ColumnSettings& s = parts().settings;
-  col->location = location;
-  parts().view.showLocation(c);
-  CLICK();
-  SAVEDAILYSCHEDULE(c);
-  if (col->locationLocked != s.locationLocked(location)) {
-    col->locationLocked = s.locationLocked(location);
-    CLEARCOLUMN(c, col->columnColor(), false);
-    parts().view.redrawAll();
-  }
+namespace {
+
+// The week as its column headers' actions reach it.
+ColumnHeaderView headerView() {
+  ColumnHeaderView v;
+  v.owner = WeekWindow;
+  v.view = &parts().view;
+  v.settings = &parts().settings;
+  v.column = [](int c) { return column(c); };
+  v.cursorColumn = [] { return cursorColumn(); };
+  v.clearColumn = [](int c, int colour, bool all) { return CLEARCOLUMN(c, colour, all); };
+  v.save = [](int c) { SAVEDAILYSCHEDULE(c); };
+  v.beforePrint = [](int, const ScheduleColumn& col) { currentPosition().Schedule_Date = col.date; };
+  v.jumpToCell = [](int browseColumn) { JUMPTOCELL(browseColumn); };
+  return v;
 }
 
-void ALTHEADERACTION(ClickStatic* header, double action) {
-  const int c = header ? int(header->cargo) : cursorColumn();
-  ScheduleColumn* col = column(c);
-  CLICK();
-  if (!col) return;
-  if (action == 1) {
-    col->dayLocked = !col->dayLocked;
-    CLEARCOLUMN(c, col->columnColor(), false);
-    SAVEDAILYSCHEDULE(c);
-    parts().view.redrawAll();
-  }
-  else if (action == 2 || action == 2.5) {
-    currentPosition().Schedule_Date = col->date;
-    if (action == 2)
-      PRINTDAILYSCHEDULE(col->location, *col);
-    else
-      PRINTDAILYSUMMARY(col->location, *col);
-  }
-  else if (action == 3) {
-    if (!ISCONFIRMED(WeekWindow, "Are You Sure You Want to|Clear the Entire Day?")) return;
-    col->dayLocked = false;
-    CLEARCOLUMN(c, col->columnColor(), true);
-    SAVEDAILYSCHEDULE(c);
-    parts().view.redrawAll();
-    DING();
-  }
-}
+}  // namespace
 
-void CHANGELOCATION(ClickStatic* header, Pos pos) {
-  const int c = int(header->cargo);
-  const ScheduleColumn* col = column(c);
-  if (!col) return;
-  const Settings& s = settings();
-  HeaderMenuFacts facts;
-  for (const Location& l : s.aLocationList) facts.locations.push_back(l.name);
-  facts.location = col->location;
-  facts.dayLocked = col->dayLocked;
-  facts.viewOnly = s.IsViewOnly;
-  facts.administrator = s.IsSystemAdmin;
-  const MenuModel model = headerMenuModel(
-      facts, [header](int n) { SELECTLOCATION(header, n); }, [header](double a) { ALTHEADERACTION(header, a); });
-  CLICK();
-  SETSTYLE(header, 15);
-  JUMPTOCELL(c + 1);
-  Menu menu;
-  fillMenu(menu, model);
-  menu.popUp(header, pos, 1);
-  SETSTYLE(header, 14);
-}
+void SELECTLOCATION(ClickStatic* header, int location) { selectColumnLocation(headerView(), header, location); }
+
+void ALTHEADERACTION(ClickStatic* header, double action) { columnHeaderAction(headerView(), header, action); }
+
+void CHANGELOCATION(ClickStatic* header, Pos pos) { columnHeaderMenu(headerView(), header, pos); }
 
 // ---- The cursor ----
 

@@ -10,6 +10,7 @@
 
 #include "core/date.h"
 #include "platform/gui/events.h"
+#include "views/common/ui/view_loop.h"
 
 class QWidget;
 
@@ -22,10 +23,7 @@ struct ScheduleColumn;
 QWidget* WEEKLYSCHEDULE(QWidget* oLastWindow);
 
 // What the loop is given, replaceable by tests: the wait for the next event and the clock's hour.
-struct WeekViewHooks {
-  std::function<AppEvent(EventLoop& loop, int timeoutHundredths)> nextEvent;
-  std::function<int()> clockHour;
-};
+using WeekViewHooks = ViewLoopHooks;
 WeekViewHooks& weekViewHooks();
 
 // The shown week as others reach it (before the first call: nothing).

@@ -361,20 +361,25 @@ TEST(Menu, OneMenuSharedByTwoWindows) {
   EXPECT_TRUE(weekBar.actions()[0]->menu()->actions()[0]->isChecked());
 }
 
-TEST(Menu, PopUpReturnsTheChosenItem) {
+TEST(Menu, PopUpReturnsTheChosenItemAndPreselectsOnRequest) {
   QWidget owner;
   owner.resize(200, 200);
   owner.show();
   Menu menu;
   menu.addItem("~Edit");
   menu.addItem("~Clear");
-  QTimer::singleShot(50, [&] {
-    QMenu* popup = menu.qmenu();
-    EXPECT_EQ(popup->defaultAction(), menu.action(2));
-    popup->setActiveAction(menu.action(2));
-    QTest::keyClick(popup, Qt::Key_Return);
-  });
-  EXPECT_EQ(menu.popUp(&owner, {20, 20}, 2), 2);
+  for (bool preselected : {false, true}) {
+    QTimer::singleShot(50, [&] {
+      QMenu* popup = menu.qmenu();
+      EXPECT_EQ(popup->defaultAction(), menu.action(2));
+      if (preselected)
+        EXPECT_EQ(popup->activeAction(), menu.action(2)) << "Enter chooses the default item";
+      else
+        popup->setActiveAction(menu.action(2));
+      QTest::keyClick(popup, Qt::Key_Return);
+    });
+    EXPECT_EQ(preselected ? menu.popUpPreselected(&owner, {20, 20}, 2) : menu.popUp(&owner, {20, 20}, 2), 2);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
+#include "core/qt_text.h"
 #include "platform/gui/menu.h"
 #include "platform/os/sound_output.h"
 #include "ui/common/current_view.h"
@@ -169,6 +171,34 @@ TEST_F(MainMenuTest, PreferenceTogglesFlipTickAndClick) {
   ASSERT_FALSE(sound->played().empty());  // switched on with the click
   EXPECT_EQ(sound->played().back(), "Click.Wav");
   forgetMenuSystem();
+}
+
+TEST_F(MainMenuTest, AMenuMadeFromAModelTakesItsSubmenusAlongWhenItGoes) {
+  // A slot menu is made afresh for every right press: its submenus must not outlive it.
+  MenuModel forward;
+  forward.title = "Weekly";
+  forward.items.push_back({Kind::Action, "1 Month", 0, [] {}, nullptr});
+  MenuModel status;
+  status.title = "Schedule Appointment Forward";
+  status.items.push_back({Kind::SubMenu, "Weekly", 0, nullptr, std::make_shared<MenuModel>(forward)});
+  MenuModel top;
+  top.items.push_back({Kind::Action, "Edit Appointment", 0, [] {}, nullptr});
+  top.items.push_back({Kind::SubMenu, "Schedule Appointment Forward", 0, nullptr, std::make_shared<MenuModel>(status)});
+
+  QPointer<QMenu> outer, inner;
+  {
+    Menu menu;
+    fillMenu(menu, top);
+    ASSERT_EQ(menu.numItems(), 2);
+    ASSERT_EQ(menu.ownedSubMenus().size(), 1u);
+    outer = menu.ownedSubMenus()[0]->qmenu();
+    ASSERT_EQ(menu.ownedSubMenus()[0]->ownedSubMenus().size(), 1u);
+    inner = menu.ownedSubMenus()[0]->ownedSubMenus()[0]->qmenu();
+    EXPECT_EQ(menu.action(2)->menu(), outer.data());
+    EXPECT_EQ(fromQt(inner->actions().at(0)->property("vtCaption").toString()), "1 Month");
+  }
+  EXPECT_TRUE(outer.isNull());
+  EXPECT_TRUE(inner.isNull());
 }
 
 TEST_F(MainMenuTest, MenuBarOrderAndViewOnlyLocationMenu) {

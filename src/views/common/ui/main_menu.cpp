@@ -69,7 +69,6 @@ struct MenuSystem {
   Menu* preferences = nullptr;
   std::unique_ptr<Menu> prints[3];
   Menu* print[3] = {nullptr, nullptr, nullptr};
-  std::vector<std::unique_ptr<Menu>> children;  // submenus made by fillMenu
   HelpSystem helpSystem;
 };
 
@@ -331,8 +330,7 @@ void fillMenu(Menu& menu, const MenuModel& model) {
       case Kind::SubMenu: {
         auto sub = std::make_unique<Menu>(i.sub->title);
         fillMenu(*sub, *i.sub);
-        menu.addSubMenu(*sub);
-        menus().children.push_back(std::move(sub));
+        menu.addOwnedSubMenu(std::move(sub));
         break;
       }
       default:
@@ -368,9 +366,11 @@ std::unique_ptr<Menu> makeMenu(const MenuModel& model) {
   return menu;
 }
 
-Menu* childTitled(const std::string& title) {
-  for (auto it = menus().children.rbegin(); it != menus().children.rend(); ++it)
-    if ((*it)->title() == title) return it->get();
+Menu* subMenuTitled(const Menu& menu, const std::string& title) {
+  for (const auto& sub : menu.ownedSubMenus()) {
+    if (sub->title() == title) return sub.get();
+    if (Menu* deeper = subMenuTitled(*sub, title)) return deeper;
+  }
   return nullptr;
 }
 
@@ -385,7 +385,7 @@ void makeSharedMenus(const MenuFacts& f) {
   m.location = makeMenu(locationMenuModel(f));
   m.helpSystem.title = f.shortName;
   m.help = makeMenu(helpMenuModel(f));
-  m.preferences = childTitled("User Preferences");
+  m.preferences = subMenuTitled(*m.help, "User Preferences");
   // A view-only user chooses no location and locks no day.
   if (f.settings->IsViewOnly) m.location->qmenu()->setEnabled(false);
 }
@@ -414,7 +414,6 @@ void forgetMenuSystem() {
   for (auto& print : m.prints) print.reset();
   m.help.reset();
   m.preferences = nullptr;
-  m.children.clear();
   m.print[0] = m.print[1] = m.print[2] = nullptr;
 }
 

@@ -88,12 +88,18 @@ struct Builder {
   }
 
   void freeRowItems(MenuModel& m) const {
-    if (f.lockStatus == 0) add(m, "Add Appointment" + shortcut("Enter"), op(true, "INSERTAPPOINTMENT"));
+    if (f.lockStatus == 0)
+      add(m, "Add Appointment" + (f.addAppointmentShortcut ? shortcut("Enter") : ""), op(true, "INSERTAPPOINTMENT"));
     bool held = !f.pasteLabel.empty();
     if ((f.lockStatus == 0 && held) || (f.lockStatus == 1 && held && f.pasteLabel.find("Appointment") == std::string::npos))
       add(m, "Paste " + f.pasteLabel + shortcut(dotted("Ctrl", "V")), op(true, "CUTANDPASTE", {"3"}));
     if (f.lockStatus >= 2) return;
-    add(m, "Insert " + taskNoun(), op(true, "INSERTTASK"));
+    if (f.groupTask) {
+      add(m, "Insert a " + taskNoun(), op(true, "INSERTTASK"));
+      add(m, "Insert a Group Task", op(true, "INSERTTASK", {"1"}));
+    } else {
+      add(m, "Insert " + taskNoun(), op(true, "INSERTTASK"));
+    }
     for (size_t n = 1; n <= s.aDayBreaks.size(); ++n)
       add(m, "Insert " + s.aDayBreaks[n - 1].label, BREAKBLOCK(static_cast<int>(n), run));
   }

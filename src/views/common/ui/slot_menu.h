@@ -46,6 +46,10 @@ struct SlotMenuFacts {
   // Every unclaimed appointment gets the status submenu, with the dispositions whenever any are
   // listed (the week); otherwise by the confirmation and disposition settings (the daily view).
   bool statusForEveryAppointment = false;
+  // The group: "Add Appointment" without its Enter text (Enter edits the cell there), "Insert a "
+  // before the task wording and "Insert a Group Task" for every member at once after it.
+  bool addAppointmentShortcut = true;
+  bool groupTask = false;
 };
 
 // Runs a named operation of the view: the click first when asked.

@@ -38,34 +38,9 @@ std::set<Date> daysWithTheClient(const std::filesystem::path& table) {
   return dates;
 }
 
-// The windows of `pid` that show now, by id.
-std::set<std::string> shownWindows(const ProgramOnDisplay& screen, pid_t pid) {
-  std::set<std::string> ids;
-  const std::string out = screen.xdotool("search --onlyvisible --pid " + std::to_string(pid) + " --name ''");
-  for (size_t at = 0, end; at < out.size(); at = end + 1) {
-    end = out.find('\n', at);
-    if (end == std::string::npos) end = out.size();
-    const std::string id = out.substr(at, end - at);
-    if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) ids.insert(id);
-  }
-  return ids;
-}
-
-// The one window of `pid` that shows besides `known`, once one does ("" after 30 s).
-std::string newWindow(const ProgramOnDisplay& screen, pid_t pid, const std::set<std::string>& known) {
-  std::string found;
-  waitUntil(
-      [&] {
-        for (const std::string& id : shownWindows(screen, pid))
-          if (!known.count(id)) found = id;
-        return !found.empty();
-      },
-      30);
-  return found;
-}
-
+// Whether the window `id` of `pid` goes within 30 s.
 bool gone(const ProgramOnDisplay& screen, pid_t pid, const std::string& id) {
-  return waitUntil([&] { return !shownWindows(screen, pid).count(id); }, 30);
+  return waitUntil([&] { return !screen.shownWindows(pid).count(id); }, 30);
 }
 
 // The top of the day's cursor in the main window: where, in one column of pixels across the
@@ -143,27 +118,27 @@ TEST(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose
   // Books forward from the slot menu, answers the question, and closes the results window by Enter
   // (`close` names the round); then the main window must take the mouse and the keys.
   const auto bookAndClose = [&](const std::string& close) {
-    const std::set<std::string> before = shownWindows(screen, pid);
+    const std::set<std::string> before = screen.shownWindows(pid);
     screen.xdotool("windowactivate --sync " + main);
     screen.xdotool("mousemove --window " + main + " " + std::to_string(kRowX) + " " + std::to_string(kRowY) +
                    " click 3");
-    const std::string menu = newWindow(screen, pid, before);
+    const std::string menu = screen.newWindow(pid, before);
     screen.screenshot("repeat-slot-menu-" + close + ".png");
     ASSERT_FALSE(menu.empty()) << "the slot menu did not open";
     // The last items: "Remove Client Appointments", then "Schedule Appointment Forward" above it.
     screen.key("Up Up Right");
-    waitUntil([&] { return shownWindows(screen, pid).size() > before.size() + 1; }, 10);
+    waitUntil([&] { return screen.shownWindows(pid).size() > before.size() + 1; }, 10);
     screen.key("Down Right");
-    waitUntil([&] { return shownWindows(screen, pid).size() > before.size() + 2; }, 10);
+    waitUntil([&] { return screen.shownWindows(pid).size() > before.size() + 2; }, 10);
     screen.screenshot("repeat-menu-" + close + ".png");
     screen.key("Return");  // Weekly, "1 Month"
-    const std::string question = newWindow(screen, pid, before);
+    const std::string question = screen.newWindow(pid, before);
     ASSERT_FALSE(question.empty()) << "no question";
     screen.screenshot("repeat-question-" + close + ".png");
     screen.xdotool("windowactivate --sync " + question);
     screen.key("y");
     ASSERT_TRUE(gone(screen, pid, question));
-    const std::string results = newWindow(screen, pid, before);
+    const std::string results = screen.newWindow(pid, before);
     ASSERT_FALSE(results.empty()) << "no results window";
     screen.screenshot("repeat-results-" + close + ".png");
     screen.xdotool("windowactivate --sync " + results);
@@ -172,9 +147,9 @@ TEST(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose
     screen.screenshot("repeat-after-" + close + ".png");
 
     // The menu bar's first title opens its menu at the first click.
-    const std::set<std::string> now = shownWindows(screen, pid);
+    const std::set<std::string> now = screen.shownWindows(pid);
     screen.xdotool("mousemove --window " + main + " 20 8 click 1");
-    const std::string titleMenu = newWindow(screen, pid, now);
+    const std::string titleMenu = screen.newWindow(pid, now);
     EXPECT_FALSE(titleMenu.empty()) << close << ": the menu bar takes no mouse";
     // The first Esc closes the menu and leaves the menu bar selected, the second leaves the bar.
     screen.key("Escape Escape");

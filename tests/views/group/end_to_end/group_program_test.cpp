@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "core/date.h"
@@ -61,26 +62,49 @@ class GroupViewInTheProgram : public ::testing::Test {
     return out;
   }
 
+  // The program's first start passed (its configuration question answered and the editor
+  // closed), then File, third item: "Group View". The group window's id ("" when it did not show).
+  std::string openGroupView(pid_t pid) const {
+    const std::string alert = screen.window(pid, "An Important Message");
+    if (alert.empty() || !pressUntilGone(alert, "Return")) return "";
+    const std::string editor = screen.window(pid, "Configuration File");
+    if (editor.empty() || !pressUntilGone(editor, "Escape")) return "";
+    if (!waitUntil([&] { return screen.event("daily view"); }, 90)) return "";
+    const std::string main = screen.window(pid, "Vantrel Appointment Manager");
+    if (main.empty()) return "";
+    screen.openMenu(pid, main, 20, 8, 1, "Down Down Down Return");
+    if (!waitUntil([&] { return screen.event("group view"); }, 60)) return "";
+    return screen.window(pid, "Partners Schedule for");
+  }
+  // How often the group's slot menu has shown.
+  long slotMenusShown() const {
+    const std::string events = screen.events();
+    long n = 0;
+    for (size_t at = events.find(" group slot menu"); at != std::string::npos; at = events.find(" group slot menu", at + 1))
+      ++n;
+    return n;
+  }
+  // The starts of a person's lunch breaks on one day, as python3-dbf reads the stored day.
+  std::string storedLunches(const std::string& person, Date day) const {
+    screen.data().write("lunches.py",
+                        "import dbf,sys\n"
+                        "t=dbf.Table(sys.argv[1],codepage='cp437');t.open()\n"
+                        "for r in t:\n"
+                        " if r.acctid.strip()==sys.argv[2] and r.apptdate==sys.argv[3]:\n"
+                        "  e=[x.split('\\u2502') for x in (r.schedule or '').split('\\u00ab') if '\\u2502' in x]\n"
+                        "  print(' '.join(f[0] for f in e if f[1]=='%Break01'))\n");
+    std::string out = runCommand("/usr/bin/python3 '" + screen.data().file("lunches.py").string() + "' '" +
+                                 screen.data().file("VTLData.DBF").string() + "' " + person + " " + DTOS(day));
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+  }
+
   ProgramOnDisplay screen{VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox};
 };
 
 TEST_F(GroupViewInTheProgram, HeaderLocationPrintsAndEscape) {
   auto program = screen.start({{"VT_PRINT_PDF", (screen.data().path() / "printed").string() + "/"}});
-  // A user's first start asks for the configuration once: answered and the editor closed.
-  const std::string alert = screen.window(program->pid(), "An Important Message");
-  ASSERT_FALSE(alert.empty()) << log();
-  ASSERT_TRUE(pressUntilGone(alert, "Return"));
-  const std::string editor = screen.window(program->pid(), "Configuration File");
-  ASSERT_FALSE(editor.empty()) << log();
-  ASSERT_TRUE(pressUntilGone(editor, "Escape"));
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
-  ASSERT_FALSE(main.empty()) << log();
-
-  // File, third item: "Group View".
-  screen.openMenu(program->pid(), main, 20, 8, 1, "Down Down Down Return");
-  ASSERT_TRUE(waitUntil([&] { return screen.event("group view"); }, 60)) << log();
-  const std::string group = screen.window(program->pid(), "Partners Schedule for");
+  const std::string group = openGroupView(program->pid());
   ASSERT_FALSE(group.empty()) << log();
   screen.screenshot("group-view.png");
 
@@ -107,6 +131,64 @@ TEST_F(GroupViewInTheProgram, HeaderLocationPrintsAndEscape) {
   screen.xdotool("windowfocus --sync " + group);
   screen.key("Escape");
   EXPECT_TRUE(waitUntil([&] { return screen.event("group view"); }, 30)) << log();
+  program->stop(SIGTERM);
+}
+
+// A right click on the time column opens nothing; on a free row of Carl Diaz the slot menu's
+// "Insert Lunch" stores the break in his day; a right click on the break, "Schedule Lunch Forward",
+// "Weekly", "1 Month" and the question answered store it on his next four weeks' days.
+TEST_F(GroupViewInTheProgram, RightClickInsertsALunchAndRepeatsItWeekly) {
+  auto program = screen.start();
+  const pid_t pid = program->pid();
+  const std::string group = openGroupView(pid);
+  ASSERT_FALSE(group.empty()) << log();
+  // The next working day (Monday to Friday in the demo office), from the button strip's ninth button.
+  Date day = Date::today() + 1;
+  while (day.dow() == 1 || day.dow() == 7) day = day + 1;
+  const std::string title = screen.xdotool("getwindowname " + group);
+  screen.xdotool("mousemove --window " + group + " 333 45 click 1");
+  ASSERT_TRUE(waitUntil([&] { return screen.xdotool("getwindowname " + group) != title; }, 30)) << log();
+
+  // The time column, then Carl Diaz's column at 12:00: only the second opens a menu.
+  constexpr int kRowY = 345, kTimeX = 60, kCarlX = 680;
+  screen.xdotool("mousemove --window " + group + " " + std::to_string(kTimeX) + " " + std::to_string(kRowY) +
+                 " click 3");
+  screen.xdotool("mousemove --window " + group + " " + std::to_string(kCarlX) + " " + std::to_string(kRowY) +
+                 " click 3");
+  ASSERT_TRUE(waitUntil([&] { return slotMenusShown() == 1; }, 30)) << log();
+  screen.screenshot("group-slot-menu-free-row.png");
+  // "Add Appointment" preselected; "Insert a Non·Client Task", "Insert a Group Task", "Insert Lunch".
+  screen.key("Down Down Down Return");
+  std::string start;
+  ASSERT_TRUE(waitUntil([&] { return !(start = storedLunches("DIAZ0000", day)).empty(); }, 30)) << log();
+  EXPECT_EQ(slotMenusShown(), 1) << "the time column opened no menu";
+
+  // The lunch's menu: the last item is its forward submenu; the follow-ups (1, 2, 4 and 52 weeks)
+  // and Daily stand before Weekly.
+  const std::set<std::string> before = screen.shownWindows(pid);
+  screen.xdotool("mousemove --window " + group + " " + std::to_string(kCarlX) + " " + std::to_string(kRowY) +
+                 " click 3");
+  ASSERT_TRUE(waitUntil([&] { return slotMenusShown() == 2; }, 30)) << log();
+  screen.key("Up Right");
+  waitUntil([&] { return screen.shownWindows(pid).size() > before.size() + 1; }, 10);
+  screen.key("Down Down Down Down Down Right");
+  waitUntil([&] { return screen.shownWindows(pid).size() > before.size() + 2; }, 10);
+  screen.screenshot("group-slot-menu-weekly.png");
+  screen.key("Return");  // "1 Month"
+  // The question, answered yes; then the results window, closed.
+  const std::string question = screen.newWindow(pid, before);
+  ASSERT_FALSE(question.empty()) << "no question\n" << log();
+  screen.xdotool("windowactivate --sync " + question);
+  screen.key("y");
+  ASSERT_TRUE(waitUntil([&] { return storedLunches("DIAZ0000", day + 28) == start; }, 60)) << log();
+  const std::string results = screen.newWindow(pid, before);
+  ASSERT_FALSE(results.empty()) << "no results window";
+  screen.screenshot("group-repeat-results.png");
+  for (int w = 1; w <= 4; ++w) EXPECT_EQ(storedLunches("DIAZ0000", day + 7 * w), start) << w;
+  EXPECT_EQ(storedLunches("DIAZ0000", day + 35), "");
+  EXPECT_EQ(storedLunches("BERG0000", day + 7), "") << "only the pressed member's days";
+  screen.xdotool("windowactivate --sync " + results);
+  screen.key("Return");
   program->stop(SIGTERM);
 }
 
