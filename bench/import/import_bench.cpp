@@ -3,13 +3,22 @@
 // of the rows already on file, merged). Beside them the floor (the converted records appended to
 // the table as they are, no code search or duplicate test) and SQLite inserting the same rows
 // into a table with five indexes in one transaction.
+//
+// The pair `BM_ImportCsv_Ours` / `_Sqlite` (10,000 and 50,000 rows into an empty client table) is
+// the whole import beside its twin done the plain way: the same file read by a small CSV reader
+// (what a script's csv module does) into a SQLite file database with five indexes, each row
+// tested for a duplicate (same name and telephone) and given a free code of its name's prefix
+// before it is inserted, in one transaction. Run with the ratios: `import_bench
+// --benchmark_filter=ImportCsv`.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +32,7 @@
 #include "import/import_run.h"
 #include "platform/tables/work_area.h"
 #include "platform/tables/workspace.h"
+#include "../support/ratio_reporter.h"
 
 namespace vt {
 namespace {
@@ -73,7 +83,7 @@ struct Office {
   fs::path empty = root / "empty";
   fs::path full = root / "full";
   fs::path work = root / "work";
-  std::string fileNew, fileMixed;
+  std::string fileNew, fileMixed, file10k;
   fs::path tableMixed = root / "mixed.dbf";
   std::vector<Person> onFile = people(kRows, 1);
   std::vector<Person> incoming = people(kRows, 2);
@@ -97,6 +107,8 @@ struct Office {
     fileMixed = (root / "mixed.csv").string();
     std::ofstream(root / "onfile.csv", std::ios::binary) << csv(onFile);
     std::ofstream(fileMixed, std::ios::binary) << csv(incoming);
+    file10k = (root / "mixed10k.csv").string();
+    std::ofstream(file10k, std::ios::binary) << csv({incoming.begin(), incoming.begin() + 10000});
     // The same rows as another program's dBase table.
     WorkArea::create(tableMixed, {{"FNAME", 'C', 20, 0}, {"LNAME", 'C', 30, 0}, {"HOMEPHONE", 'C', 16, 0},
                                   {"HOMECITY", 'C', 20, 0}, {"EMAIL", 'C', 40, 0}, {"NOTES", 'M', 4, 0}});
@@ -150,10 +162,18 @@ struct Office {
   }
 };
 
-Office& office() {
-  static Office o;
+// The office is torn down from main, before the thread's own data tables go.
+std::unique_ptr<Office>& officeSlot() {
+  static std::unique_ptr<Office> o;
   return o;
 }
+
+Office& office() {
+  if (!officeSlot()) officeSlot() = std::make_unique<Office>();
+  return *officeSlot();
+}
+
+const std::string& csvOfRows(long rows) { return rows == 10000 ? office().file10k : office().fileMixed; }
 
 void BM_Reader(benchmark::State& state) {
   Office& o = office();
@@ -275,6 +295,139 @@ void BM_SqliteFiveIndexes(benchmark::State& state) {
   }
 }
 
+
+// ---- the whole import beside its plain twin ----
+
+void BM_ImportCsv_Ours(benchmark::State& state) {
+  Office& o = office();
+  ImportResult r;
+  for (auto _ : state) {
+    state.PauseTiming();
+    o.fresh(o.empty);
+    state.ResumeTiming();
+    r = Office::run(csvOfRows(state.range(0)), ImportMethod::Append);
+  }
+  if (r.added + r.merged != state.range(0)) state.SkipWithError("not every row was imported");
+  state.counters["added"] = static_cast<double>(r.added);
+  state.counters["merged"] = static_cast<double>(r.merged);
+}
+
+// One record of a comma-separated file, quotes and doubled quotes as the csv module reads them.
+bool readCsvRow(std::istream& in, std::vector<std::string>& fields) {
+  fields.assign(1, std::string());
+  bool quoted = false, any = false;
+  for (int c; (c = in.get()) != EOF;) {
+    any = true;
+    if (quoted) {
+      if (c == '"') {
+        if (in.peek() == '"') {
+          fields.back() += '"';
+          in.get();
+        } else {
+          quoted = false;
+        }
+      } else {
+        fields.back() += static_cast<char>(c);
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else if (c == '\n') {
+      return true;
+    } else if (c != '\r') {
+      fields.back() += static_cast<char>(c);
+    }
+  }
+  return any;
+}
+
+void BM_ImportCsv_Sqlite(benchmark::State& state) {
+  Office& o = office();
+  const fs::path db = o.root / "import-twin.sqlite";
+  long added = 0, merged = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(db);
+    fs::remove(fs::path(db) += "-wal");
+    state.ResumeTiming();
+    sqlite3* h = nullptr;
+    sqlite3_open(db.c_str(), &h);
+    sqlite3_exec(h,
+                 "PRAGMA journal_mode=WAL;"
+                 "CREATE TABLE clients(id TEXT, first TEXT, last TEXT, phone TEXT, bus TEXT, cell TEXT, city TEXT, "
+                 "email TEXT, comments TEXT, namekey TEXT);"
+                 "CREATE INDEX c1 ON clients(id); CREATE INDEX c2 ON clients(namekey);"
+                 "CREATE INDEX c3 ON clients(phone); CREATE INDEX c4 ON clients(bus); CREATE INDEX c5 ON clients(cell);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *dup = nullptr, *code = nullptr, *ins = nullptr, *fill = nullptr;
+    sqlite3_prepare_v2(h, "SELECT rowid FROM clients WHERE namekey=? AND (phone=? OR email=?) LIMIT 1", -1, &dup,
+                       nullptr);
+    sqlite3_prepare_v2(h, "SELECT max(id) FROM clients WHERE id BETWEEN ? AND ?", -1, &code, nullptr);
+    sqlite3_prepare_v2(h, "INSERT INTO clients VALUES(?,?,?,?,'','',?,?,?,?)", -1, &ins, nullptr);
+    sqlite3_prepare_v2(h,
+                       "UPDATE clients SET city=coalesce(nullif(city,''),?), email=coalesce(nullif(email,''),?), "
+                       "comments=coalesce(nullif(comments,''),?) WHERE rowid=?",
+                       -1, &fill, nullptr);
+    std::ifstream in(csvOfRows(state.range(0)), std::ios::binary);
+    std::vector<std::string> f;
+    readCsvRow(in, f);  // the header
+    added = merged = 0;
+    while (readCsvRow(in, f)) {
+      if (f.size() < 6) continue;
+      std::string key = f[1] + ", " + f[0];
+      for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      sqlite3_bind_text(dup, 1, key.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(dup, 2, f[2].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(dup, 3, f[4].c_str(), -1, SQLITE_STATIC);
+      const bool found = sqlite3_step(dup) == SQLITE_ROW;
+      const sqlite3_int64 at = found ? sqlite3_column_int64(dup, 0) : 0;
+      sqlite3_reset(dup);
+      if (found) {
+        sqlite3_bind_text(fill, 1, f[3].c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(fill, 2, f[4].c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(fill, 3, f[5].c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int64(fill, 4, at);
+        sqlite3_step(fill);
+        sqlite3_reset(fill);
+        ++merged;
+        continue;
+      }
+      std::string prefix = key.substr(0, 4);
+      prefix.resize(4, '0');
+      const std::string low = prefix + "0000", high = prefix + "9999";
+      sqlite3_bind_text(code, 1, low.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(code, 2, high.c_str(), -1, SQLITE_STATIC);
+      int next = 1;
+      if (sqlite3_step(code) == SQLITE_ROW && sqlite3_column_type(code, 0) != SQLITE_NULL)
+        next = std::atoi(reinterpret_cast<const char*>(sqlite3_column_text(code, 0)) + 4) + 1;
+      sqlite3_reset(code);
+      const std::string id = prefix + std::to_string(10000 + next).substr(1);
+      sqlite3_bind_text(ins, 1, id.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(ins, 2, f[0].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(ins, 3, f[1].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(ins, 4, f[2].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(ins, 5, f[3].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(ins, 6, f[4].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(ins, 7, f[5].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(ins, 8, key.c_str(), -1, SQLITE_STATIC);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+      ++added;
+    }
+    for (sqlite3_stmt* st : {dup, code, ins, fill}) sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+  }
+  if (added + merged != state.range(0)) state.SkipWithError("not every row was imported");
+  state.counters["added"] = static_cast<double>(added);
+  state.counters["merged"] = static_cast<double>(merged);
+}
+
+BENCHMARK(BM_ImportCsv_Ours)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ImportCsv_Sqlite)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
 BENCHMARK(BM_Reader)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AppendIntoEmpty)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DBaseAppendInto50000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -284,3 +437,9 @@ BENCHMARK(BM_SqliteFiveIndexes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vt
+
+int main(int argc, char** argv) {
+  vt::bench::runPaired(argc, argv);
+  vt::officeSlot().reset();
+  return 0;
+}

@@ -34,7 +34,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       for (const char* side : {"_Ours", "_Sqlite", "_Floor", "_Daily"}) {
         const auto at = name.find(side);
         if (at == std::string::npos) continue;
-        const std::string work = name.substr(0, at) + name.substr(at + std::string(side).size());
+        // A benchmark with arguments (a size) is paired with its reference of the same arguments.
+        const std::string& args = r.run_name.args;
+        const std::string work =
+            name.substr(0, at) + name.substr(at + std::string(side).size()) + (args.empty() ? "" : "/" + args);
         times_[work][side] = r.GetAdjustedRealTime();
         unit_[work] = benchmark::GetTimeUnitString(r.time_unit);
       }

@@ -196,17 +196,38 @@ std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, 
   // Codes of the prefix stand together in code order, the counters ascending: the first gap is
   // the lowest free counter.
   int next = std::clamp(from, 1, 10000);
-  clients.seek(TValue(prefix + PadL(std::to_string(std::min(next, 9999)), 4, '0')), true);
-  for (; !clients.eof() && next <= 9999; clients.skip()) {
-    const std::string code = clients.get("ClientID").text();
-    if (code.compare(0, 4, prefix) != 0) break;
-    const std::string counter = code.substr(4);
+  const TValue start(prefix + PadL(std::to_string(std::min(next, 9999)), 4, '0'));
+  const auto counted = [&](std::string_view code) {
+    if (code.compare(0, 4, prefix) != 0) return false;
+    const std::string_view counter = code.substr(4);
     if (counter.size() != 4 || !std::all_of(counter.begin(), counter.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      break;  // letters sort after the digits: no counter follows
-    const int n = std::stoi(counter);
-    if (n > next) break;
+      return false;  // letters sort after the digits: no counter follows
+    const int n = std::stoi(std::string(counter));
+    if (n > next) return false;
     if (n == next) ++next;
+    return true;
+  };
+  const bool asciiPrefix = std::all_of(prefix.begin(), prefix.end(), [](char c) { return (c & 0x80) == 0; });
+  if (asciiPrefix && Upper(AllTrim(clients.activeOrder()->keyExpression())) == "CLIENTID") {
+    // The keys hold the codes: the walk reads a record only to see whether a code that is in the
+    // way belongs to a deleted client (whose code is free again), and the client table stays on
+    // its record.
+    std::string record;
+    const int codeWidth = fieldWidth(clients, "ClientID");
+    clients.walkKeys(start, [&](std::string_view key, uint32_t recno) {
+      if (next > 9999) return false;
+      if (clients.deletedHidden() && key.compare(0, 4, prefix) == 0) {
+        clients.table().readRecord(recno, record);
+        if (record[0] == '*') return true;
+      }
+      return counted(key.substr(0, std::min(key.size(), static_cast<size_t>(codeWidth))));
+    });
+    clients.setOrder(order);
+    if (next > 9999) return std::nullopt;
+    return prefix + PadL(std::to_string(next), 4, '0');
   }
+  clients.seek(start, true);
+  while (!clients.eof() && next <= 9999 && counted(clients.get("ClientID").text())) clients.skip();
   clients.setOrder(order);
   clients.goTo(kept);
   if (next > 9999) return std::nullopt;
@@ -383,14 +404,11 @@ std::string importNameKey(const ImportRecord& r) {
 
 bool ISDUPLICATE(const ImportContext& ctx, const ImportRecord& r, WorkArea& clients) {
   const size_t order = clients.orderNumber();
+  // The order comes back; the record found (or the end) stays current, as the merge needs it.
   struct Restore {
     WorkArea& w;
     size_t order;
-    ~Restore() {
-      const uint32_t at = w.recNo();
-      w.setOrder(order);
-      w.goTo(at);
-    }
+    ~Restore() { w.setOrder(order); }
   } restore{clients, order};
   if (GETFIELDMAP(ctx.aMapping, 14) > 0) {
     clients.setOrder("ClientCode");
@@ -413,6 +431,8 @@ bool ISDUPLICATE(const ImportContext& ctx, const ImportRecord& r, WorkArea& clie
 
 void MERGEIMPORTDATA(const ImportContext& ctx, const ImportRecord& r, bool isNew, WorkArea& clients) {
   const Settings& s = settings();
+  // The record and its keys are written once, with every value the import gives it.
+  const WorkArea::PutScope oneWrite(clients);
   if (isNew) {
     if (!clients.appendBlank())
       throw tables::TableError(tables::TableErrc::LockFailed, "the client table took no new record");

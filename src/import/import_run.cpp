@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 
 #include "app/run_context.h"
 #include "app/settings.h"
@@ -85,6 +86,11 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
     clients.setDeletedHidden(true);
     clients.setOrder("ClientCode");
     if (method == ImportMethod::Overwrite) clients.zap();
+    // The records go in batches, the client table's index files marked as being changed once a
+    // batch rather than once a record.
+    constexpr int kBatchSize = 5000;
+    auto batch = std::make_unique<tables::WorkArea::Batch>(clients);
+    int inBatch = 0;
     ImportRecord r;
     std::string skipped;
     // Rows as the office sees them: a file's header is row 1, a table's first record is 1.
@@ -129,6 +135,11 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
         }
       }
       if (progress.step) progress.step();
+      if (++inBatch == kBatchSize) {
+        batch.reset();
+        batch = std::make_unique<tables::WorkArea::Batch>(clients);
+        inBatch = 0;
+      }
     }
   } catch (const tables::TableError& e) {
     result.status = ImportResult::Status::WriteFailed;

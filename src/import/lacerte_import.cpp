@@ -132,6 +132,8 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
     clients.setDeletedHidden(true);
     clients.setOrder("Name");
     if (method == ImportMethod::Overwrite) clients.zap();
+    // Index marks once for the whole run on the table held whole (see WorkArea::Batch).
+    const WorkArea::Batch together(clients);
     for (source.goTop(); !source.eof(); source.skip()) {
       if (progress.step) progress.step();
       if (blank(tables::fieldText(source, "C1_0")) || blank(tables::fieldText(source, "C1_4"))) {
@@ -148,6 +150,8 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
         result.notes.push_back({static_cast<long>(source.recNo()), "", "", "", "skipped: " + result.problems.back()});
         continue;
       }
+      // Each client's record and keys are written once, with all its values.
+      const WorkArea::PutScope oneWrite(clients);
       if (isNew) {
         if (!clients.appendBlank())
           throw tables::TableError(tables::TableErrc::LockFailed, "the client table took no new record");

@@ -516,8 +516,17 @@ TEST_F(DataFiles, TwoStationsStartingTogetherWithoutIndexFilesBothOpenOnOneBuilt
       char c;
       (void)!::read(go[0], &c, 1);
       resetDataFilesState();
-      std::string line = "failed\n";
-      if (OPENSYSTEMDATAFILES(true) && alerts.empty()) {
+      // The station that finds the other building the index waits for it as a real station does
+      // (the fixture's pause only records, so a loaded machine would run out of tries at once).
+      dataFilesPause() = savedPause;
+      std::string line;
+      const bool opened = OPENSYSTEMDATAFILES(true);
+      if (!opened || !alerts.empty()) {
+        line = std::string("failed: ") + (opened ? "opened" : "not opened");
+        for (const std::string& a : alerts) line += " [" + a + "]";
+        line += "\n";
+      }
+      if (opened && alerts.empty()) {
         WorkArea& clients = dataTables().select(kClientAlias);
         clients.setOrder("ClientCode");
         const bool found = clients.seek(tables::Value("JONE0001"));

@@ -5,6 +5,8 @@
 #include "core/xstring.h"
 #include "data/table_defs.h"
 #include "import/import_run.h"
+#include "platform/tables/index_order.h"
+#include "platform/tables/table_error.h"
 
 namespace vt::test {
 namespace {
@@ -113,6 +115,29 @@ TEST_F(ImportRun, AppendMergesDuplicatesAndSkipsEmptyLines) {
   const ImportResult none = run("First,Last,Phone,City\r\n", ImportMethod::Append);
   EXPECT_EQ(none.message, "0 Client Records Imported from\r\npeople.csv");
   EXPECT_NE(none.safetyCopy, r.safetyCopy);
+}
+
+TEST_F(ImportRun, ARetiredClientsCodeIsFreeAgainAndTheIndexesAgreeWithTheTable) {
+  WorkArea& c = dataTables().select(kClientAlias);
+  appendClients(c, {{"LNN00001", "Ann", "Lee"}});
+  c.deleteRecord();
+  std::string rows = "First,Last,Phone,City\r\n";
+  for (int i = 0; i < 300; ++i) rows += "ann,lee,555" + std::to_string(1000000 + i) + ",\r\n";
+  const ImportResult r = run(rows, ImportMethod::Append);
+  EXPECT_EQ(r.added, 300);
+  const std::vector<std::string> live = clients();
+  ASSERT_EQ(live.size(), 301u);
+  EXPECT_EQ(live[0], "LNN00001 Ann Lee");  // the retired client's code was free
+  EXPECT_EQ(live[299], "LNN00300 Ann Lee");
+  EXPECT_EQ(live[300], "SMTH0001 John Smith");
+  WorkArea& after = dataTables().select(kClientAlias);  // the run opened the tables again
+  for (size_t n = 1; n <= after.orderCount(); ++n) {
+    try {
+      dynamic_cast<tables::ExpressionOrder&>(*after.order(n)).check();
+    } catch (const tables::TableError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
 }
 
 TEST_F(ImportRun, RefusedRecordsAreCountedAndNamed) {

@@ -91,6 +91,7 @@ void CdxFile::writeEmptyDirectory() {
   fileSize_ = 0;
   freeList_ = kNone;
   cache_.clear();
+  held_.clear();
   ++generation_;
   allocate(kHeaderSize);
   const std::uint32_t root = allocate();
@@ -246,6 +247,7 @@ void CdxFile::commit() {
 
 void CdxFile::dropCache() {
   cache_.clear();
+  held_.clear();
   ++generation_;
 }
 
@@ -298,6 +300,14 @@ const Node& CdxFile::readNode(std::uint32_t offset, int keyLength, char trail) {
 }
 
 void CdxFile::writeNode(const Node& n, char trail) {
+  if (heldAlone()) {
+    // Written once, at the end of the change (see flushHeldPages).
+    markDirty();
+    held_[n.offset] = trail;
+    cache_[n.offset] = n;
+    ++generation_;
+    return;
+  }
   unsigned char page[kNodeSize];
   if (n.isLeaf()) {
     if (!encodeLeaf(n, page, trail))
@@ -309,6 +319,31 @@ void CdxFile::writeNode(const Node& n, char trail) {
   io_->write(n.offset, page, kNodeSize);
   cache_[n.offset] = n;
   ++generation_;
+}
+
+void CdxFile::flushHeldPages() {
+  // In offset order, pages that lie one after another in one write.
+  std::vector<unsigned char> run;
+  std::uint32_t runStart = 0;
+  const auto writeRun = [&] {
+    if (!run.empty()) io_->write(runStart, run.data(), run.size());
+    run.clear();
+  };
+  for (const auto& [offset, trail] : held_) {
+    const auto cached = cache_.find(offset);
+    if (cached == cache_.end()) throw idx::IndexError("internal: a changed node left the cache");
+    if (!run.empty() && offset != runStart + run.size()) writeRun();
+    if (run.empty()) runStart = offset;
+    const std::size_t at = run.size();
+    run.resize(at + kNodeSize);
+    const Node& n = cached->second;
+    if (!n.isLeaf())
+      encodeInterior(n, run.data() + at);
+    else if (!encodeLeaf(n, run.data() + at, trail))
+      throw idx::IndexError("internal: leaf node does not fit");  // callers split before
+  }
+  writeRun();
+  held_.clear();
 }
 
 std::uint32_t CdxFile::allocate(std::uint32_t size) {
@@ -335,6 +370,7 @@ std::uint32_t CdxFile::allocate(std::uint32_t size) {
 void CdxFile::release(std::uint32_t offset) {
   markDirty();
   cache_.erase(offset);
+  held_.erase(offset);
   unsigned char page[kNodeSize] = {};
   putLe32(page, freeList_);
   io_->write(offset, page, kNodeSize);
@@ -403,6 +439,7 @@ std::uint32_t CdxFile::buildTree(const idx::KeyRows& entries, int keyLength, cha
     else if (!encodeLeaf(n, page, trail))
       throw idx::IndexError("internal: leaf node does not fit");
     cache_.erase(n.offset);
+    held_.erase(n.offset);
     if (inRun > 0 && n.offset >= runStart) {
       std::memcpy(run.data() + (n.offset - runStart), page, kNodeSize);
     } else {

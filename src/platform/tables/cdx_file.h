@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,6 +184,7 @@ class CdxFile : public idx::LockedIndex {
   void commit() override;
   void dropCache() override;
   void trimCache() override;
+  void flushHeldPages() override;
   void writeChangeMark(bool on) override;
   void loadDirectory();
   void writeEmptyDirectory();
@@ -205,6 +207,9 @@ class CdxFile : public idx::LockedIndex {
   std::vector<std::unique_ptr<CdxTag>> tags_;  // by header offset = order number
   std::vector<std::unique_ptr<CdxTag>> retired_;  // dropped tags stay valid objects
   std::unordered_map<std::uint32_t, Node> cache_;
+  // The nodes a change of a file this handle holds alone changed (the cache holds them), with
+  // their key fill byte, by offset: written when the change ends (see LockedIndex::heldAlone).
+  std::map<std::uint32_t, char> held_;
 };
 
 std::string upperAscii(std::string_view s);

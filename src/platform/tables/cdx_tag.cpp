@@ -15,7 +15,8 @@ using idx::CorruptIndexError;
 void CdxTag::setTrail(char trail) {
   if (def_.trail == trail) return;
   def_.trail = trail;
-  file_.cache_.clear();
+  // Nodes a change holds back stay (they are not yet in the file).
+  std::erase_if(file_.cache_, [&](const auto& entry) { return !file_.held_.count(entry.first); });
   ++file_.generation_;
 }
 

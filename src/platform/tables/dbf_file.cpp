@@ -395,6 +395,7 @@ void DbfFile::openMemo(FileAccess access) {
   else if (existsAnyCase(secondary))
     memo_ = MemoFile::open(secondary, fox ? dbt : MemoKind::Fpt, access, *files_);
   else throw TableError(TableErrc::FileNotFound, primary.string() + " (memo file of " + path_.string() + ")");
+  if (!mode_.shared && !mode_.readOnly) memo_->setSoleWriter(true);
 }
 
 int DbfFile::fieldIndex(std::string_view name) const {
@@ -413,9 +414,14 @@ int DbfFile::fieldIndex(std::string_view name) const {
 }
 
 uint32_t DbfFile::recordCount() {
+  // A table open exclusively changes through this handle alone: the count it read or wrote last
+  // is the header's.
+  if (!mode_.shared && countKnown_) return count_;
   unsigned char b[4];
   file_->readExact(4, b, 4, "table header");
-  return getLE32(b);
+  count_ = getLE32(b);
+  countKnown_ = !mode_.shared;
+  return count_;
 }
 
 void DbfFile::readRecord(uint32_t recno, std::string& buffer) {
@@ -450,7 +456,10 @@ uint32_t DbfFile::appendRecords(std::string_view records) {
   file_->writeAt(headerSize_ + uint64_t(count) * recordSize_, data.data(), data.size());
   unsigned char b[4];
   putLE32(b, count + added);
+  countKnown_ = false;
   file_->writeAt(4, b, 4);
+  count_ = count + added;
+  countKnown_ = !mode_.shared;
   modified_ = true;
   return count + added;
 }
@@ -459,7 +468,10 @@ void DbfFile::truncateTo(uint32_t count) {
   if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
   unsigned char b[4];
   putLE32(b, count);
+  countKnown_ = false;
   file_->writeAt(4, b, 4);
+  count_ = count;
+  countKnown_ = !mode_.shared;
   const uint64_t end = headerSize_ + uint64_t(count) * recordSize_;
   const char eof = kEofByte;
   file_->writeAt(end, &eof, 1);

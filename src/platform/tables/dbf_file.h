@@ -2,7 +2,8 @@
 // One open handle of a DBF table file and its memo file: the header, the field descriptors, raw
 // records and the conversion of field bytes to and from values. No record is cached: every read
 // goes to the file, and the record count is read from the header whenever it is asked for, so a
-// shared handle sees what other handles and stations wrote.
+// shared handle sees what other handles and stations wrote (a handle that holds the table
+// exclusively keeps the count it read or wrote last, as nothing else can change it).
 //
 // Layouts read: dBase III (0x03, 0x83 with DBT memos), dBase IV (0x8B), FoxPro 2 (0xF5 with FPT;
 // memo references as 10 ASCII digits or 4 binary bytes) and Visual FoxPro (0x30, 0x31, 0x32;
@@ -96,7 +97,8 @@ class DbfFile {
   File& file() { return *file_; }
   FileOpener& files() { return *files_; }
 
-  // The record count as the header holds it now.
+  // The record count as the header holds it now (read from the file, unless the table is open
+  // exclusively and this handle read or wrote it before).
   uint32_t recordCount();
   // Reads record `recno` (1-based) into `buffer`; TableError(CorruptHeader) when the file ends
   // before it.
@@ -179,6 +181,9 @@ class DbfFile {
   uint32_t recordSize_ = 0;
   bool fileLocked_ = false;
   bool modified_ = false;
+  // The record count, kept while the table is open exclusively (see recordCount).
+  uint32_t count_ = 0;
+  bool countKnown_ = false;
 };
 
 }  // namespace vt::tables

@@ -114,6 +114,7 @@ std::exception_ptr LockedIndex::endWrite(bool failed) noexcept {
       dropCache();
       stale_ = true;
     }
+    if (!failed) flushHeldPages();
     // A failed change keeps its mark: what it wrote may leave the tree wrong.
     if (dirty_ && !failed) writeChangeMark(false);
     if (dirty_ || failed) commit();

@@ -125,6 +125,9 @@ class LockedIndex {
   virtual void dropCache() = 0;
   // Drops the cache when it has grown too large (at the start of an outermost scope only).
   virtual void trimCache() = 0;
+  // Writes the pages a change of a file this handle holds alone kept back (see heldAlone()):
+  // called at the end of the outermost change that went through, before its mark is cleared.
+  virtual void flushHeldPages() {}
   // Writes the mark of an unfinished change into the header (or clears it). reload() sets
   // unfinished_ from the header.
   virtual void writeChangeMark(bool on) = 0;
@@ -149,6 +152,10 @@ class LockedIndex {
   void markStale() { stale_ = true; }
   // A change is under way (its mark is on the disk): header writes keep the mark set.
   bool changing() const { return dirty_; }
+  // Inside a change of a file no other handle may open (not shared): its pages may be written
+  // once, at the change's end, since nobody can read them before and a crash meanwhile leaves
+  // the change's mark for the next open to rebuild the file.
+  bool heldAlone() const { return !shared_ && writeDepth_ > 0; }
 
   std::unique_ptr<IndexIo> io_;
   bool shared_;

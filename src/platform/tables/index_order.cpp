@@ -198,13 +198,15 @@ SeekResult ExpressionOrder::seek(const Value& key, bool last) {
 }
 
 void ExpressionOrder::walkKeys(const Value& from, const KeyVisit& visit) {
-  // Large enough that the look at the index's change counter is a small part of a block, small
-  // enough that a visitor that stops early has not had many entries read for nothing.
-  constexpr std::size_t kBlock = 512;
+  // The blocks grow from a few entries (a visitor that looks at two or three, as a search for a
+  // free code does, has not had many read for nothing) to a size at which the look at the index's
+  // change counter is a small part of a block.
+  constexpr std::size_t kFirstBlock = 8, kLargestBlock = 512;
   std::vector<idx::KeyEntry> block;
   if (from.isNil() ? treeFirst() : treeSeek(keys_.seekKey(from), 0)) {
     block.push_back({treeKey(), treeRecno()});
-    bool atEnd = treeRun(true, kBlock - 1, block) < kBlock - 1;
+    std::size_t size = kFirstBlock;
+    bool atEnd = treeRun(true, size - 1, block) < size - 1;
     for (;;) {
       for (const idx::KeyEntry& e : block)
         if (!visit(e.key, e.recno)) {
@@ -213,7 +215,8 @@ void ExpressionOrder::walkKeys(const Value& from, const KeyVisit& visit) {
         }
       if (atEnd) break;
       block.clear();
-      atEnd = treeRun(true, kBlock, block) < kBlock;
+      size = std::min(kLargestBlock, size * 2);
+      atEnd = treeRun(true, size, block) < size;
     }
   }
   treeForget();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/tables/byte_order_p.h"
@@ -89,9 +90,15 @@ class FptFile final : public MemoFile {
   }
 
   void setNextFreeBlock(uint32_t block) override {
+    knownNext_ = 0;
     unsigned char h[4];
     putBE32(h, block);
     f_->writeAt(0, h, 4);
+  }
+
+  void setSoleWriter(bool on) override {
+    sole_ = on;
+    knownNext_ = 0;
   }
 
   uint32_t write(std::string_view data, uint32_t type, uint32_t oldBlock) override {
@@ -106,24 +113,33 @@ class FptFile final : public MemoFile {
       f_->writeAt(uint64_t(oldBlock) * blockSize_, buf.data(), buf.size());
       return oldBlock;
     }
-    AllocLock lock(*f_);
+    // The sole writer of the file knows where its last memo ended; any other takes the
+    // allocation lock and reads the header.
+    std::optional<AllocLock> lock;
     unsigned char h[4];
-    f_->readExact(0, h, 4, "memo header");
-    uint32_t next = getBE32(h);
-    const uint32_t firstFree = (kHeaderSize + blockSize_ - 1) / blockSize_;
-    // Never trust a header pointer that lies inside the header or short of the real end.
-    const uint64_t endBlock = (f_->size() + blockSize_ - 1) / blockSize_;
-    next = std::max<uint64_t>({next, firstFree, std::min<uint64_t>(endBlock, 0xFFFFFFFFu)}) & 0xFFFFFFFFu;
+    uint32_t next = knownNext_;
+    if (next == 0) {
+      lock.emplace(*f_);
+      f_->readExact(0, h, 4, "memo header");
+      next = getBE32(h);
+      const uint32_t firstFree = (kHeaderSize + blockSize_ - 1) / blockSize_;
+      // Never trust a header pointer that lies inside the header or short of the real end.
+      const uint64_t endBlock = (f_->size() + blockSize_ - 1) / blockSize_;
+      next = std::max<uint64_t>({next, firstFree, std::min<uint64_t>(endBlock, 0xFFFFFFFFu)}) & 0xFFFFFFFFu;
+    }
+    knownNext_ = 0;
     const uint64_t at = uint64_t(next) * blockSize_;
     // Pad the last block so the file always ends on a block boundary.
     buf.resize(size_t(need) * blockSize_, 0);
     f_->writeAt(at, buf.data(), buf.size());
     putBE32(h, next + need);
     f_->writeAt(0, h, 4);
+    if (sole_) knownNext_ = next + need;
     return next;
   }
 
   void clear() override {
+    knownNext_ = 0;
     std::vector<unsigned char> h(kHeaderSize, 0);
     const uint32_t firstFree = (kHeaderSize + blockSize_ - 1) / blockSize_;
     putBE32(h.data(), firstFree);
@@ -159,6 +175,10 @@ class FptFile final : public MemoFile {
 
   std::unique_ptr<File> f_;
   uint32_t blockSize_;
+  // The block after the last memo this handle wrote, kept while it is the file's sole writer
+  // (its table is open exclusively); 0 when the header must be read.
+  bool sole_ = false;
+  uint32_t knownNext_ = 0;
 };
 
 class DbtFile final : public MemoFile {

@@ -58,6 +58,10 @@ class MemoFile {
   // The first block after the memos, as the header holds it, and setting it.
   virtual uint32_t nextFreeBlock() = 0;
   virtual void setNextFreeBlock(uint32_t block) = 0;
+  // The file's table is open exclusively, so this handle alone writes it: a memo written at the
+  // end of the file takes neither the allocation lock nor a read of the header (the handle
+  // remembers where its last memo ended).
+  virtual void setSoleWriter(bool on) { (void)on; }
 };
 
 // Reads the memos of a pass over the whole table: the memo file is read in large runs, and a

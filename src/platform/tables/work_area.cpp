@@ -49,6 +49,12 @@ WorkArea::WorkArea(std::unique_ptr<DbfFile> table, std::string alias, OpenOption
 
 WorkArea::~WorkArea() {
   try {
+    commit();
+  } catch (...) {
+    // a close cannot report it; a failed change leaves its index marks for the next open
+  }
+  batchMarks_.reset();
+  try {
     unlock();
   } catch (...) {
     // the handle closes below and takes its locks with it
@@ -86,6 +92,7 @@ void WorkArea::setEof() {
 }
 
 void WorkArea::refresh() {
+  commit();
   if (!eof_) load(recno_);
 }
 
@@ -112,6 +119,7 @@ auto WorkArea::repairingIndexes(F&& f) -> decltype(f()) {
 }
 
 bool WorkArea::rebuildIndexesFromTable() {
+  commit();
   bool all = true;
   for (auto& f : indexes_) all = f->rewriteFromTable(false) && all;
   return all;
@@ -129,18 +137,22 @@ std::unique_ptr<IndexChanges> WorkArea::markIndexes(const std::vector<IndexFile*
 }
 
 void WorkArea::goTop() {
+  commit();
   repairingIndexes([&] { goTopOnce(); });
 }
 
 void WorkArea::goBottom() {
+  commit();
   repairingIndexes([&] { goBottomOnce(); });
 }
 
 void WorkArea::skip(long n) {
+  commit();
   repairingIndexes([&] { skipOnce(n); });
 }
 
 bool WorkArea::seek(const Value& key, bool soft, bool last) {
+  commit();
   return repairingIndexes([&] { return seekOnce(key, soft, last); });
 }
 
@@ -174,6 +186,7 @@ void WorkArea::goBottomOnce() {
 }
 
 void WorkArea::goTo(uint32_t recno) {
+  commit();
   bof_ = false;
   if (recno >= 1 && (recno <= knownCount_ || recno <= recCount())) {
     load(recno);
@@ -370,6 +383,7 @@ void WorkArea::changeRecord(std::string updated, F&& write) {
     return;
   }
   for (IndexOrder* o : changing) o->admit(recno_, after);  // a refusal writes nothing
+  beginBatchChange();
   const std::unique_ptr<IndexChanges> marks = markIndexes(files);
   std::string before = record_;
   write(updated);
@@ -390,6 +404,7 @@ void WorkArea::changeRecord(std::string updated, F&& write) {
         if (changing[i]->recordChanging(recno_, after, old)) changing[i]->recordChanged(recno_, old);
     } catch (...) {
     }
+    abandonBatch();
     throw;
   }
   marks->finish();
@@ -399,6 +414,14 @@ void WorkArea::put(int index, const Value& value) {
   const FieldInfo& f = field(index);
   requireWritable();
   requireRecord();
+  if (putScopes_ > 0) {
+    std::string updated = record_;
+    table_->encode(updated, index, value);  // may write memo data; throws before touching the record
+    if (!pending_) stored_ = record_;
+    pending_ = true;
+    record_ = std::move(updated);
+    return;
+  }
   std::string updated = record_;
   table_->encode(updated, index, value);  // may write memo data; throws before touching the record
   changeRecord(std::move(updated), [&](const std::string& u) {
@@ -419,6 +442,12 @@ void WorkArea::put(std::string_view name, const Value& value) {
 void WorkArea::setDeletedMark(char mark) {
   requireWritable();
   requireRecord();
+  if (putScopes_ > 0) {
+    if (!pending_) stored_ = record_;
+    pending_ = true;
+    record_[0] = mark;
+    return;
+  }
   std::string updated = record_;
   updated[0] = mark;
   changeRecord(std::move(updated), [&](const std::string&) { table_->writeRecordPart(recno_, 0, std::string(1, mark)); });
@@ -428,14 +457,120 @@ void WorkArea::deleteRecord() { setDeletedMark('*'); }
 
 void WorkArea::recall() { setDeletedMark(' '); }
 
+// ---- buffered writes ----
+
+WorkArea::PutScope::~PutScope() noexcept(false) {
+  if (--area_.putScopes_ > 0) return;
+  if (std::uncaught_exceptions() > exceptions_) {
+    try {
+      area_.commit();
+    } catch (...) {
+      // the exception on its way is the one the caller hears of
+    }
+    return;
+  }
+  area_.commit();
+}
+
+void WorkArea::commit() {
+  if (!pending_) return;
+  pending_ = false;
+  std::string updated = std::move(record_);
+  record_ = std::move(stored_);
+  stored_.clear();
+  if (appendPending_) {
+    appendPending_ = false;
+    commitAppended(std::move(updated));
+    return;
+  }
+  if (updated == record_) return;
+  changeRecord(std::move(updated), [&](const std::string& u) { writeChanged(u); });
+}
+
+bool WorkArea::recordHeld() const { return !options_.shared || fileLocked_ || locks_.count(recno_) > 0; }
+
+void WorkArea::writeChanged(const std::string& updated) {
+  // The deleted mark and every field whose bytes changed, each as a span of the record; spans
+  // that touch are written together. When no other handle may write the record, everything
+  // from the first change to the last goes in one write.
+  struct Span {
+    uint32_t from, to;
+  };
+  std::vector<Span> spans;
+  const auto changed = [&](uint32_t from, uint32_t width) {
+    if (std::string_view(updated).substr(from, width) == std::string_view(record_).substr(from, width)) return;
+    if (!spans.empty() && spans.back().to == from)
+      spans.back().to = from + width;
+    else
+      spans.push_back({from, from + width});
+  };
+  changed(0, 1);
+  for (const FieldInfo& f : table_->fields()) changed(f.offset, uint32_t(f.width));
+  if (spans.empty()) return;
+  if (recordHeld()) spans = {{spans.front().from, spans.back().to}};
+  for (const Span& sp : spans)
+    table_->writeRecordPart(recno_, sp.from, std::string_view(updated).substr(sp.from, sp.to - sp.from));
+}
+
+void WorkArea::commitAppended(std::string updated) {
+  std::unique_ptr<IndexChanges> marks = std::move(appendMarks_);
+  try {
+    RawRecord after(*table_);
+    after.set(recno_, updated);
+    for (auto& f : indexes_)
+      for (size_t i = 0; i < f->orderCount(); ++i) f->order(i).admit(recno_, after);
+    writeChanged(updated);
+    record_ = std::move(updated);
+  } catch (...) {
+    // Refused or not written: the record stays as it was appended, with its entries.
+    enterKeys(std::move(marks));
+    throw;
+  }
+  enterKeys(std::move(marks));
+}
+
+WorkArea::Batch::~Batch() {
+  if (--area_.batches_ > 0) return;
+  if (std::unique_ptr<IndexChanges> marks = std::move(area_.batchMarks_)) {
+    try {
+      marks->finish();
+    } catch (...) {
+      // the mark stays: the index files are rebuilt as after any change that did not finish
+    }
+  }
+}
+
+void WorkArea::beginBatchChange() {
+  if (batches_ == 0 || batchMarks_ || indexes_.empty() || options_.shared) return;
+  batchMarks_ = markIndexes(indexFiles());
+}
+
+void WorkArea::abandonBatch() { batchMarks_.reset(); }
+
 // ---- append ----
 
 bool WorkArea::appendBlank() {
   requireWritable();
-  return appendRecord(table_->blankRecord(), true);
+  commit();
+  if (putScopes_ == 0 || options_.shared || indexes_.empty()) return appendRecord(table_->blankRecord(), true);
+  // The keys wait for the record's final values (see PutScope).
+  std::unique_ptr<IndexChanges> marks;
+  if (!addRecord(table_->blankRecord(), true, marks)) return false;
+  appendMarks_ = std::move(marks);
+  appendPending_ = true;
+  pending_ = true;
+  stored_ = record_;
+  return true;
 }
 
 bool WorkArea::appendRecord(const std::string& record, bool lockNew) {
+  std::unique_ptr<IndexChanges> marks;
+  if (!addRecord(record, lockNew, marks)) return false;
+  enterKeys(std::move(marks));
+  return true;
+}
+
+bool WorkArea::addRecord(const std::string& record, bool lockNew, std::unique_ptr<IndexChanges>& marks) {
   dropAhead();
   bool headerLocked = false;
   for (int i = 0; i < kHeaderLockTries && !headerLocked; ++i) {
@@ -444,7 +579,6 @@ bool WorkArea::appendRecord(const std::string& record, bool lockNew) {
   }
   if (!headerLocked) return false;
   uint32_t recno = 0;
-  std::unique_ptr<IndexChanges> marks;
   try {
     if (!indexes_.empty()) {
       RawRecord fresh(*table_);
@@ -453,7 +587,10 @@ bool WorkArea::appendRecord(const std::string& record, bool lockNew) {
         for (size_t i = 0; i < f->orderCount(); ++i) f->order(i).admit(fresh.recordNumber(), fresh);
     }
     // The indexes are marked before the record is added (see changeRecord).
-    if (!indexes_.empty()) marks = markIndexes(indexFiles());
+    if (!indexes_.empty()) {
+      beginBatchChange();
+      marks = markIndexes(indexFiles());
+    }
     recno = table_->appendRecord(record);
     // The new record is locked before the header is released, so no other station can take it
     // between the two.
@@ -466,11 +603,24 @@ bool WorkArea::appendRecord(const std::string& record, bool lockNew) {
     }
   } catch (...) {
     table_->unlockHeader();
+    if (marks) abandonBatch();
     throw;
   }
   table_->unlockHeader();
   bof_ = false;
-  load(recno);
+  if (options_.shared) {
+    load(recno);  // read back: another station may have changed it meanwhile
+  } else {
+    record_ = record;
+    recno_ = recno;
+    eof_ = false;
+    fromRun_ = false;
+  }
+  return true;
+}
+
+void WorkArea::enterKeys(std::unique_ptr<IndexChanges> marks) {
+  const uint32_t recno = recno_;
   try {
     for (auto& f : indexes_)
       for (size_t i = 0; i < f->orderCount(); ++i) f->order(i).recordAppended(recno, *this);
@@ -483,10 +633,10 @@ bool WorkArea::appendRecord(const std::string& record, bool lockNew) {
       load(recno);
     } catch (...) {
     }
+    abandonBatch();
     throw;
   }
   if (marks) marks->finish();
-  return true;
 }
 
 // ---- locks ----
@@ -497,6 +647,7 @@ bool WorkArea::rlock() {
 }
 
 bool WorkArea::rlock(uint32_t recno) {
+  commit();
   if (recno == 0 || (recno > knownCount_ && recno > recCount())) return false;
   if (fileLocked_ || locks_.count(recno)) {
     if (recno == recno_ && !eof_) refresh();
@@ -513,6 +664,7 @@ bool WorkArea::rlock(uint32_t recno) {
 }
 
 bool WorkArea::flock() {
+  commit();
   if (fileLocked_) return true;
   if (!table_->lockFile()) return false;
   fileLocked_ = true;
@@ -522,6 +674,7 @@ bool WorkArea::flock() {
 }
 
 void WorkArea::unlock() {
+  commit();
   if (fileLocked_) {
     table_->unlockFile();
     fileLocked_ = false;
@@ -531,6 +684,7 @@ void WorkArea::unlock() {
 }
 
 void WorkArea::unlock(uint32_t recno) {
+  commit();
   if (locks_.erase(recno)) table_->unlockRecord(recno);
 }
 
@@ -539,6 +693,7 @@ bool WorkArea::isLocked(uint32_t recno) const { return fileLocked_ || locks_.cou
 // ---- orders ----
 
 void WorkArea::addIndex(std::unique_ptr<IndexFile> index) {
+  commit();
   for (auto& attached : indexes_) {
     std::error_code ec;
     if (attached->path() == index->path() || fs::equivalent(attached->path(), index->path(), ec)) {
@@ -560,6 +715,8 @@ void WorkArea::markStructuralIndex() {
 }
 
 void WorkArea::clearIndexes() {
+  commit();
+  batchMarks_.reset();
   indexes_.clear();
   activeOrder_ = 0;
 }
@@ -610,6 +767,11 @@ bool WorkArea::seekOnce(const Value& key, bool soft, bool last) {
   bof_ = false;
   const SeekResult res = o->seek(key, last);
   found_ = res.found;
+  // A miss that is not soft ends at EOF: the entry landed on (and any after it) does not match.
+  if (!found_ && !soft) {
+    setEof();
+    return false;
+  }
   const uint32_t r = walkOrder(*o, res.recno, !last);
   if (r == 0) {
     found_ = false;
@@ -623,6 +785,7 @@ bool WorkArea::seekOnce(const Value& key, bool soft, bool last) {
 }
 
 void WorkArea::walkKeys(const Value& from, const IndexOrder::KeyVisit& visit) {
+  commit();
   if (!activeOrder()) throw TableError(TableErrc::NoSuchField, alias_ + ": a key walk without an index order");
   bool begun = false;
   const IndexOrder::KeyVisit visitor = [&](std::string_view key, uint32_t recno) {
@@ -642,6 +805,7 @@ void WorkArea::walkKeys(const Value& from, const IndexOrder::KeyVisit& visit) {
 // ---- locate ----
 
 bool WorkArea::locate(const Expression& condition) {
+  commit();
   condition.checkFields(*this);
   locateCondition_ = condition;
   if (activeOrder_ == 0) {

@@ -9,8 +9,10 @@
 // record, so a shared work area sees what others appended or changed. A work area belongs to
 // one thread.
 //
-// Field writes (put, delete, recall) go to the file at once. They do not take locks by
-// themselves: callers lock what they write, as the sharing protocol asks.
+// Field writes (put, delete, recall) go to the file at once, unless a WorkArea::PutScope lasts:
+// then they change the record buffer, and the record and its index entries are written once, at
+// the commit (see PutScope). They do not take locks by themselves: callers lock what they write,
+// as the sharing protocol asks.
 //
 // A walk made in one go (a listing, a report, a copy) may hold a WorkArea::WalkScope: while it
 // lasts, forward skips take the active order's entries in blocks, each read with one look at
@@ -20,6 +22,7 @@
 // blocks afresh.
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -127,6 +130,52 @@ class WorkArea final : public RecordContext {
   Value get(std::string_view name) const;  // TableError(NoSuchField) when missing
   void put(int index, const Value& value);
   void put(std::string_view name, const Value& value);
+
+  // ---- buffered writes ----
+  // While a scope lasts, put, delete and recall change the record buffer only (memo data are
+  // written to the memo file at the put, as a new block no record refers to yet). The changes are
+  // written at the commit: at the scope's end, at commit(), and before anything that leaves the
+  // record, locks or unlocks, appends, reads an order or the table, or closes the work area. The
+  // record is then written once (the bytes that changed: in one write when the record or the
+  // table is held), and each order's entry moves once, and only when its key changed. On a table
+  // open exclusively an append made in a scope enters its keys at the commit, once, with the final
+  // values (the index files stay marked as being changed until then, so a crash in between leaves
+  // them to be rebuilt). A put outside any scope is a commit of its own. Scopes nest; the
+  // outermost one commits at its end (also when left by an exception; a failure then is dropped
+  // in favour of the exception already on its way).
+  class PutScope {
+   public:
+    explicit PutScope(WorkArea& area) : area_(area), exceptions_(std::uncaught_exceptions()) { ++area_.putScopes_; }
+    ~PutScope() noexcept(false);
+    PutScope(const PutScope&) = delete;
+    PutScope& operator=(const PutScope&) = delete;
+
+   private:
+    WorkArea& area_;
+    int exceptions_;
+  };
+  // Writes the changes the record buffer holds and the file does not (see PutScope).
+  void commit();
+  // Whether the record buffer holds changes not yet written.
+  bool uncommitted() const { return pending_; }
+
+  // A run of many changes to a table open exclusively: while the batch lasts, the index files are
+  // marked as being changed once, at its first change, and the mark is cleared at its end,
+  // instead of once for every record. A change that fails leaves the mark for the next open to
+  // rebuild the indexes, as a single change does. On a shared table the batch changes nothing
+  // (the mark holds the index's lock, and other handles would wait on it meanwhile).
+  class Batch {
+   public:
+    explicit Batch(WorkArea& area) : area_(area) { ++area_.batches_; }
+    // Clears the marks, unless a change of the batch failed (or clearing them fails: they then
+    // stay, and the next access repairs the index files as after any unfinished change).
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    WorkArea& area_;
+  };
 
   // ---- append ----
   // Appends a blank record and makes it current, locked. False when the table's header lock
@@ -248,6 +297,22 @@ class WorkArea final : public RecordContext {
   // Appends a record under the header lock, makes it current and tells the indexes; false
   // when the header lock could not be had. `lockNew` leaves the new record locked.
   bool appendRecord(const std::string& record, bool lockNew);
+  // The first half of appendRecord: the record added under the header lock and made current, the
+  // index files marked (in `marks`) but without the record's entries; false when the header lock
+  // could not be had.
+  bool addRecord(const std::string& record, bool lockNew, std::unique_ptr<IndexChanges>& marks);
+  // The second half: enters the current record's entries and clears the marks.
+  void enterKeys(std::unique_ptr<IndexChanges> marks);
+  // The commit of a record appended in a put scope: written as `updated`, its keys entered.
+  void commitAppended(std::string updated);
+  // Writes the bytes of `updated` that differ from the record buffer (the record as stored).
+  void writeChanged(const std::string& updated);
+  // Whether no other handle may write the current record (it is locked, or the table is held).
+  bool recordHeld() const;
+  // A batch's marks are given up (a change failed): they stay for the next open to repair.
+  void abandonBatch();
+  // Opens the batch's marks before its first change.
+  void beginBatchChange();
   void skipForward();
   void skipBackward();
   void goTopOnce();
@@ -301,6 +366,16 @@ class WorkArea final : public RecordContext {
   // The current record came from the run: its memos are read in runs too.
   bool fromRun_ = false;
   mutable std::unique_ptr<MemoReadAhead> memosAhead_;
+  // Buffered writes (see PutScope): `stored_` is the record as the file holds it while `pending_`.
+  int putScopes_ = 0;
+  bool pending_ = false;
+  std::string stored_;
+  // The current record was appended in a put scope; `appendMarks_` keeps the index files marked
+  // until its keys are entered at the commit.
+  bool appendPending_ = false;
+  std::unique_ptr<IndexChanges> appendMarks_;
+  int batches_ = 0;
+  std::unique_ptr<IndexChanges> batchMarks_;
 };
 
 // Releases every lock of a work area when the scope ends, also when a write throws.

@@ -119,6 +119,7 @@ void WorkArea::rebuildIndexes() {
 
 void WorkArea::pack() {
   requireExclusive("pack");
+  commit();
   dropAhead();
   if (!anyDeleted(*table_)) {
     // Nothing to remove: the table stays as it is, without a copy (old memo blocks stay too);
@@ -172,6 +173,7 @@ void WorkArea::pack() {
 
 void WorkArea::zap() {
   requireExclusive("zap");
+  commit();
   dropAhead();
   IndexChanges marks(indexFiles());
   table_->truncateTo(0);
@@ -300,6 +302,7 @@ uint32_t WorkArea::appendFrom(const fs::path& file, const RecordTest& condition)
 
 uint32_t WorkArea::appendFromWith(const fs::path& file, const Expression* expression, const RecordTest* test) {
   requireWritable();
+  commit();
   auto src = WorkArea::open(file, "", OpenOptions{true, true, &table_->files()});
   src->setDeletedHidden(deletedHidden_);
   if (expression) expression->checkFields(*src);
@@ -313,6 +316,8 @@ uint32_t WorkArea::appendFromWith(const fs::path& file, const Expression* expres
   const uint32_t last = src->recCount();
   uint32_t appended = 0;
   const WalkScope inOneGo(*src);
+  // On a table held whole, the index files are marked once for the whole run.
+  const Batch together(*this);
   for (src->goTop(); !src->eof() && src->recNo() <= last; src->skip(1)) {
     if (expression && !expression->test(*src)) continue;
     if (test && *test && !(*test)(*src)) continue;

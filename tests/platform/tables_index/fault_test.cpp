@@ -38,8 +38,10 @@ class FailingIo final : public idx::IndexIo {
 std::string key(int i) { return idx::characterKey("KEY" + std::to_string(i * 7919 % 100000), 16); }
 
 TEST(IndexFaults, FailedWritesGiveTypedErrorsAndDetectableFiles) {
+  // A handle that holds the file alone writes a change's pages at its end: the same holds there.
+  for (const bool shared : {true, false})
   for (int allowed : {0, 1, 2, 3, 5, 8, 13, 40}) {
-    SCOPED_TRACE("writes allowed: " + std::to_string(allowed));
+    SCOPED_TRACE("writes allowed: " + std::to_string(allowed) + (shared ? ", shared" : ", held alone"));
     test::ScratchFolder dir;
     const auto path = dir.file("F.CDX");
     {
@@ -49,7 +51,7 @@ TEST(IndexFaults, FailedWritesGiveTypedErrorsAndDetectableFiles) {
     }
     {
       auto f = CdxFile::open(std::make_unique<FailingIo>(idx::openIndexFile(path, idx::OpenMode::ReadWrite), allowed),
-                             true);
+                             shared);
       CdxTag& t = *f->tag(1);
       bool failed = false;
       try {

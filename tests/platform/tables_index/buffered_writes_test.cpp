@@ -1,0 +1,238 @@
+// Record writes held in the work area's buffer while a put scope lasts: the record is written
+// once, at the commit, its index entries agree with it afterwards, another station sees nothing
+// of it before the commit and all of it after, every commit point commits, and a process killed
+// before the commit leaves a table whose indexes the next open brings back in line.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <new>
+
+#include "core/xstring.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/index_order.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+#include "forwarding_file.h"
+#include "scratch_folder.h"
+
+namespace vt::tables {
+namespace {
+
+const char* kNameKey = R"(Upper(PadR(IIf(Empty(LastName),"",Trim(LastName)+", ")+FirstName,24)))";
+
+// Counts the writes into each file it opened, by file name.
+class CountingFiles final : public FileOpener {
+ public:
+  class Counted final : public test::ForwardingFile {
+   public:
+    Counted(std::unique_ptr<File> f, int& writes) : ForwardingFile(std::move(f)), writes_(writes) {}
+    void writeAt(uint64_t o, const void* d, size_t n) override {
+      ++writes_;
+      ForwardingFile::writeAt(o, d, n);
+    }
+
+   private:
+    int& writes_;
+  };
+  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
+    return std::make_unique<Counted>(realFiles().open(p, a), writes[Upper(p.extension().string())]);
+  }
+  std::unique_ptr<File> create(const std::filesystem::path& p) override {
+    return std::make_unique<Counted>(realFiles().create(p), writes[Upper(p.extension().string())]);
+  }
+  std::map<std::string, int> writes;
+};
+
+class BufferedWrites : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WorkArea::create(table(), {{"ClientID", 'C', 8, 0},
+                               {"FirstName", 'C', 20, 0},
+                               {"LastName", 'C', 20, 0},
+                               {"DayPhone", 'C', 14, 0},
+                               {"City", 'C', 20, 0},
+                               {"Comments", 'M', 4, 0}});
+    auto a = WorkArea::open(table(), "C", {false, false});
+    for (int i = 1; i <= 40; ++i) {
+      ASSERT_TRUE(a->appendBlank());
+      a->put("ClientID", "C" + std::to_string(1000 + i));
+      a->put("FirstName", "ANN" + std::to_string(i));
+      a->put("LastName", "SMITH");
+      a->put("DayPhone", "555-" + std::to_string(2000 + i));
+    }
+    indexOn(*a, "ClientID", "ClientCode");
+    indexOn(*a, kNameKey, "Name");
+    indexOn(*a, "DayPhone", "Phone_1", "!Empty(DayPhone)");
+  }
+  std::filesystem::path table() const { return dir.file("Clients.DBF"); }
+  static void expectIndexesAgree(WorkArea& a) {
+    for (size_t n = 1; n <= a.orderCount(); ++n) {
+      try {
+        dynamic_cast<ExpressionOrder&>(*a.order(n)).check();
+      } catch (const TableError& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+  }
+  static bool finds(WorkArea& a, const char* tag, const std::string& key) {
+    a.setOrder(tag);
+    return a.seek(Value(key));
+  }
+  test::ScratchFolder dir;
+};
+
+TEST_F(BufferedWrites, APutSequenceWritesTheRecordOnceAndItsKeysFollow) {
+  CountingFiles files;
+  auto a = WorkArea::open(table(), "C", {.shared = true, .files = &files});
+  auto b = WorkArea::open(table(), "C2", {.shared = true});
+  a->goTo(7);
+  ASSERT_TRUE(a->rlock());
+  const int before = files.writes[".DBF"];
+  {
+    const WorkArea::PutScope once(*a);
+    a->put("FirstName", std::string("ZOE"));
+    a->put("LastName", std::string("ADAMS"));
+    a->put("City", std::string("LEEDS"));
+    a->put("DayPhone", std::string("555-9999"));
+    a->put("City", std::string("YORK"));
+    EXPECT_EQ(AllTrim(a->get("City").text()), "YORK");  // the buffer answers
+    EXPECT_TRUE(a->uncommitted());
+    EXPECT_EQ(files.writes[".DBF"], before);
+    b->goTo(7);
+    EXPECT_EQ(AllTrim(b->get("FirstName").text()), "ANN7");
+    EXPECT_FALSE(finds(*b, "Name", "ADAMS, ZOE"));
+  }
+  EXPECT_FALSE(a->uncommitted());
+  EXPECT_EQ(files.writes[".DBF"], before + 1);
+  b->goTo(7);
+  EXPECT_EQ(AllTrim(b->get("City").text()), "YORK");
+  EXPECT_TRUE(finds(*b, "Name", "ADAMS, ZOE"));
+  EXPECT_TRUE(finds(*b, "Phone_1", "555-9999"));
+  EXPECT_FALSE(finds(*b, "Phone_1", "555-2007"));
+  EXPECT_TRUE(finds(*b, "ClientCode", "C1007"));
+  expectIndexesAgree(*b);
+  // Outside a scope every put is written at once.
+  a->put("City", std::string("HULL"));
+  a->put("FirstName", std::string("ZARA"));
+  EXPECT_EQ(files.writes[".DBF"], before + 3);
+}
+
+TEST_F(BufferedWrites, EveryCommitPointWritesWhatTheBufferHolds) {
+  const std::vector<std::pair<const char*, std::function<void(WorkArea&)>>> points = {
+      {"skip", [](WorkArea& a) { a.skip(); }},
+      {"goTo", [](WorkArea& a) { a.goTo(1); }},
+      {"seek", [](WorkArea& a) { finds(a, "ClientCode", "C1001"); }},
+      {"unlock", [](WorkArea& a) { a.unlock(); }},
+      {"lock of another record", [](WorkArea& a) { a.rlock(3); }},
+      {"append", [](WorkArea& a) { a.appendBlank(); }},
+      {"commit", [](WorkArea& a) { a.commit(); }},
+      {"close", [](WorkArea&) {}},
+  };
+  int round = 0;
+  for (const auto& [what, point] : points) {
+    SCOPED_TRACE(what);
+    auto a = WorkArea::open(table(), "C", {.shared = true});
+    auto b = WorkArea::open(table(), "C2", {.shared = true});
+    const std::string city = "CITY" + std::to_string(++round), last = "JONES" + std::to_string(round);
+    b->goTo(12);
+    const std::string before = AllTrim(b->get("City").text());
+    {
+      // The scope is ended by hand: after a close there is no work area left for it to commit.
+      alignas(WorkArea::PutScope) unsigned char storage[sizeof(WorkArea::PutScope)];
+      auto* scope = new (storage) WorkArea::PutScope(*a);
+      a->goTo(12);
+      ASSERT_TRUE(a->rlock());
+      a->put("City", city);
+      a->put("LastName", last);
+      b->goTo(12);
+      EXPECT_EQ(AllTrim(b->get("City").text()), before);
+      EXPECT_FALSE(finds(*b, "Name", last + ", ANN12"));
+      if (std::string(what) == "close")
+        a.reset();
+      else
+        point(*a);
+      b->goTo(12);
+      EXPECT_EQ(AllTrim(b->get("City").text()), city);
+      EXPECT_TRUE(finds(*b, "Name", last + ", ANN12"));
+      if (a) {
+        EXPECT_FALSE(a->uncommitted());
+        scope->~PutScope();
+      }
+    }
+    expectIndexesAgree(*b);
+  }
+}
+
+TEST_F(BufferedWrites, AnAppendInAScopeEntersItsKeysOnceWithTheFinalValues) {
+  {
+    auto a = WorkArea::open(table(), "C", {.shared = false});
+    const WorkArea::Batch batch(*a);
+    for (int i = 1; i <= 300; ++i) {
+      const WorkArea::PutScope once(*a);
+      ASSERT_TRUE(a->appendBlank());
+      a->put("ClientID", "N" + std::to_string(5000 + i));
+      a->put("FirstName", "NEW" + std::to_string(i));
+      a->put("LastName", std::string("BAKER"));
+      if (i % 3 == 0) a->put("DayPhone", "777-" + std::to_string(i));
+      a->put("Comments", "note " + std::to_string(i) + "\r\nsecond line");
+    }
+    // A deleted record, and a record whose key went back to what it was.
+    a->goTo(41);
+    {
+      const WorkArea::PutScope once(*a);
+      a->deleteRecord();
+      a->put("ClientID", std::string("X"));
+      a->put("ClientID", std::string("N5001"));
+    }
+  }
+  auto b = WorkArea::open(table(), "C", {.shared = true});
+  EXPECT_EQ(b->recCount(), 340u);
+  expectIndexesAgree(*b);
+  EXPECT_TRUE(finds(*b, "ClientCode", "N5300"));
+  EXPECT_EQ(b->get("Comments").text(), "note 300\r\nsecond line");
+  b->goTo(41);
+  EXPECT_EQ(b->get("Comments").text(), "note 1\r\nsecond line");
+  EXPECT_TRUE(finds(*b, "Phone_1", "777-150"));
+  EXPECT_FALSE(finds(*b, "Phone_1", "777-151"));
+  b->setOrder("Name");
+  ASSERT_TRUE(b->seek(Value(std::string("BAKER, NEW1 "))));
+  EXPECT_TRUE(b->deleted());
+}
+
+TEST_F(BufferedWrites, AProcessKilledBeforeTheCommitLeavesIndexesTheNextOpenRepairs) {
+  for (const bool inBatch : {false, true}) {
+    SCOPED_TRACE(inBatch ? "in a batch" : "alone");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto a = WorkArea::open(table(), "C", {.shared = false});
+      std::unique_ptr<WorkArea::Batch> batch;
+      if (inBatch) batch = std::make_unique<WorkArea::Batch>(*a);
+      for (int i = 1; i <= 5; ++i) {
+        const WorkArea::PutScope once(*a);
+        a->appendBlank();
+        a->put("ClientID", "K" + std::to_string(i));
+      }
+      const auto scope = std::make_unique<WorkArea::PutScope>(*a);
+      a->appendBlank();
+      a->put("ClientID", std::string("LOST"));
+      a->put("LastName", std::string("LOST"));
+      ::_exit(0);  // killed: no commit, no batch end, no close
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    auto b = WorkArea::open(table(), "C", {.shared = false});
+    expectIndexesAgree(*b);
+    EXPECT_TRUE(finds(*b, "ClientCode", "K5"));
+    EXPECT_FALSE(finds(*b, "ClientCode", "LOST"));
+    EXPECT_EQ(b->recCount(), inBatch ? 52u : 46u);  // the blank record was appended
+  }
+}
+
+}  // namespace
+}  // namespace vt::tables
