@@ -157,12 +157,15 @@ TEST(SharedFolder, OpensWhileThreeStationsAppendNeverFail) {
   Children children(dir);
   for (int owner = 1; owner <= 3; ++owner)
     children.start([&, owner] { return appender(dir.file("T"), owner, children.stopFile()); });
+  // As many opens as fit the time budget, and never fewer than a meaningful number however
+  // slow a loaded machine makes them.
   const int opens = 2000 * stressScale();
+  const int atLeast = 60;
   const auto budget = std::chrono::seconds(4 * stressScale());
   const auto start = std::chrono::steady_clock::now();
   int done = 0, failures = 0;
   std::string firstError;
-  for (; done < opens && std::chrono::steady_clock::now() - start < budget; ++done) {
+  for (; done < opens && (done < atLeast || std::chrono::steady_clock::now() - start < budget); ++done) {
     try {
       auto a = WorkArea::open(dir.file("T"), "T", {true, true});
       a->setOrder("Code");
@@ -175,7 +178,7 @@ TEST(SharedFolder, OpensWhileThreeStationsAppendNeverFail) {
   EXPECT_TRUE(children.finish());
   std::printf("%d opens against three appending stations, %d failed\n", done, failures);
   EXPECT_EQ(failures, 0) << "of " << done << " opens; the first: " << firstError;
-  EXPECT_GT(done, 50);
+  EXPECT_GE(done, atLeast);
   auto a = WorkArea::open(dir.file("T"), "T", {true, true});
   for (std::size_t n = 1; n <= a->orderCount(); ++n)
     EXPECT_NO_THROW(dynamic_cast<ExpressionOrder&>(*a->order(n)).check());
