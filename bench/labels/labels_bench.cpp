@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../support/client_table.h"
+#include "../support/ratio_reporter.h"
 #include "app/settings.h"
 #include "data/client_record.h"
 #include "mail/labels/birthday_file.h"
@@ -27,24 +28,26 @@ std::filesystem::path workFolder() {
   return folder;
 }
 
-void BM_SortedCopyWithIndex(benchmark::State& state) {
+void sortedCopies(benchmark::State& state, int sortOrder) {
   const auto table = bench::officeClientTable("vt_bench_labels_clients", false);
   auto clients = tables::WorkArea::open(table, "Clients", {true, true});
   clients->setDeletedHidden(true);
   const labels::LabelWorkFiles files = labels::labelWorkFiles(workFolder());
   for (auto _ : state) {
-    auto copy = labels::makeSortedCopy(*clients, files, int(state.range(0)));
+    auto copy = labels::makeSortedCopy(*clients, files, sortOrder);
     benchmark::DoNotOptimize(copy->recNo());
     copy.reset();
     labels::removeSortedCopy(files);
   }
-  state.SetLabel(state.range(0) == labels::kSortByName ? "by name" : "by postal code");
 }
-BENCHMARK(BM_SortedCopyWithIndex)->Arg(labels::kSortByName)->Arg(labels::kSortByZipCode)->Unit(benchmark::kMillisecond);
+void BM_SortedCopy_Ours(benchmark::State& state) { sortedCopies(state, labels::kSortByName); }
+BENCHMARK(BM_SortedCopy_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
+void BM_SortedCopyByPostalCode(benchmark::State& state) { sortedCopies(state, labels::kSortByZipCode); }
+BENCHMARK(BM_SortedCopyByPostalCode)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // SQLite: the clients' nine columns loaded once; each iteration makes the narrow table from them
 // and indexes it on the name key.
-void BM_SqliteSortedCopyWithIndex(benchmark::State& state) {
+void BM_SortedCopy_Sqlite(benchmark::State& state) {
   const auto table = bench::officeClientTable("vt_bench_labels_clients", false);
   const auto path = workFolder() / "reference.sqlite";
   std::filesystem::remove(path);
@@ -79,7 +82,7 @@ void BM_SqliteSortedCopyWithIndex(benchmark::State& state) {
   sqlite3_close(db);
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_SqliteSortedCopyWithIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortedCopy_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The print loop's work per label over the sorted copy: the label's text, its record appended to
 // the shared label table, its lines drawn (on the recording surface, which keeps every line).
@@ -148,3 +151,8 @@ void BM_BirthdayScan(benchmark::State& state) {
 BENCHMARK(BM_BirthdayScan)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  vt::bench::runPaired(argc, argv);
+  return 0;
+}

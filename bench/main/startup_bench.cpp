@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/ratio_reporter.h"
 #include "office.h"
 
 namespace fs = std::filesystem;
@@ -55,11 +56,16 @@ double timeToWindow(const char* program, const std::string& argument = {}) {
   return seconds;
 }
 
-void BM_StartToMainWindow(benchmark::State& state) {
-  timeToWindow(VT_VANTREL);  // the first start in the folder writes the user's files
+// The first start in the folder writes the user's files: made once, before any timed start.
+void warmOffice() {
+  static const bool warm = [] { return timeToWindow(VT_VANTREL) > 0; }();
+  (void)warm;
+}
+
+void plainStarts(benchmark::State& state) {
+  warmOffice();
   for (auto _ : state) state.SetIterationTime(timeToWindow(VT_VANTREL));
 }
-BENCHMARK(BM_StartToMainWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // A transfer folder beside the office holding its settings and both tables (made once).
 fs::path transferFolder() {
@@ -74,13 +80,14 @@ fs::path transferFolder() {
   return folder;
 }
 
-void BM_StartWithLoadToMainWindow(benchmark::State& state) {
+// A start with "/load:" of the transfer folder; each start brings a settings file marked for it.
+void startsWithLoad(benchmark::State& state) {
+  warmOffice();
   const fs::path transfer = transferFolder();
   const std::string argument = "/load:" + transfer.string();
-  const std::string settings = readAll(transfer / "Vantrel.Ini");
-  int run = 0;
+  static const std::string settings = readAll(transfer / "Vantrel.Ini");
+  static int run = 0;
   for (auto _ : state) {
-    // A settings file marked for this start: the load must have brought it.
     const std::string marked = settings + "* loaded by start " + std::to_string(++run) + "\r\n";
     std::ofstream(transfer / "Vantrel.Ini", std::ios::binary | std::ios::trunc) << marked;
     const double seconds = timeToWindow(VT_VANTREL, argument);
@@ -88,11 +95,25 @@ void BM_StartWithLoadToMainWindow(benchmark::State& state) {
     state.SetIterationTime(seconds);
   }
 }
-BENCHMARK(BM_StartWithLoadToMainWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_BareQtWindow(benchmark::State& state) {
+void bareWindows(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(timeToWindow(VT_BARE_WINDOW));
 }
-BENCHMARK(BM_BareQtWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Pairs, each run in repetitions interleaved with the others: the plain start against a bare Qt
+// Widgets window, and the start with "/load:" against the plain start.
+void registerPairs() {
+  const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
+      {"BM_StartToMainWindow_Ours", plainStarts}, {"BM_StartToMainWindow_Floor", bareWindows},
+      {"BM_StartWithLoad_Ours", startsWithLoad},  {"BM_StartWithLoad_Floor", plainStarts}};
+  for (const auto& [name, run] : runs)
+    benchmark::RegisterBenchmark(name, run)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  registerPairs();
+  vt::bench::runPaired(argc, argv);
+  return 0;
+}

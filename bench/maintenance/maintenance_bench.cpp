@@ -1,11 +1,13 @@
 // The backup and the restore of an office of 50,000 clients and 100,000 day records (aims: under
-// 8 s and 4 s), and the archive step alone beside the zip tool (`zip -q`) storing the same files
-// (aim: within 1.5 times).
+// 8 s and 4 s): the backup beside the zip tool archiving the same data folder (`zip -r`, aim:
+// within 1.2 times), interleaved, and the archive step alone beside the zip tool storing the same
+// files (aim: within 1.5 times).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 #include "../main/office.h"
+#include "../support/ratio_reporter.h"
 #include "data/table_defs.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
@@ -29,7 +31,7 @@ vt::BackupJob backupJob(WorkArea& clients, WorkArea& schedule, const fs::path& b
   return job;
 }
 
-void BM_Backup(benchmark::State& state) {
+void BM_Backup_Ours(benchmark::State& state) {
   const fs::path backups = office().root / "backups";
   fs::create_directories(backups);
   auto clients = WorkArea::open(office().data / "Clients.DBF", "Clients");
@@ -45,7 +47,20 @@ void BM_Backup(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_Backup_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+
+// The zip tool archiving the whole data folder (tables, memos, index files and the settings).
+void BM_Backup_Floor(benchmark::State& state) {
+  const fs::path archive = office().root / "folder.zip";
+  const std::string command = "cd '" + office().data.string() + "' && zip -q -r '" + archive.string() + "' .";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("zip failed");
+    state.PauseTiming();
+    fs::remove(archive);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Backup_Floor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 
 // The archive step alone over the backup's work copies: this program's zip layer, then the zip
 // tool on the same files.
@@ -116,3 +131,8 @@ void BM_Restore(benchmark::State& state) {
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  vt::bench::runPaired(argc, argv);
+  return 0;
+}

@@ -109,7 +109,7 @@ void CdxFile::writeEmptyDirectory() {
     directory_.reset(new CdxTag(*this, 0, dir, root));
 }
 
-void CdxFile::recreate(std::vector<std::pair<TagDefinition, std::vector<KeyEntry>>> tags) {
+void CdxFile::recreate(std::vector<std::pair<TagDefinition, idx::KeyRows>> tags) {
   WriteScope scope(*this);
   markDirty();
   io_->truncate(0);
@@ -379,21 +379,24 @@ void CdxFile::release(std::uint32_t offset) {
   ++generation_;
 }
 
-std::uint32_t CdxFile::buildTree(std::vector<KeyEntry>& entries, int keyLength, char trail) {
+std::uint32_t CdxFile::buildTree(const idx::KeyRows& entries, int keyLength, char trail) {
   // Pack the sorted entries into full leaves, then stack interior levels on top.
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
   {
     LeafSizer sizer(keyLength, trail);
     std::size_t begin = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (i > begin && sizer.with(entries[i].key, entries[i].recno) > kLeafSpace) {
+      const std::string_view key = entries.key(i);
+      const std::uint32_t recno = entries.recno(i);
+      std::size_t bytes = sizer.with(key, recno);
+      if (i > begin && bytes > kLeafSpace) {
         ranges.emplace_back(begin, i);
         begin = i;
         sizer.clear();
+        bytes = sizer.with(key, recno);
       }
-      if (sizer.with(entries[i].key, entries[i].recno) > kLeafSpace)
-        throw idx::IndexError("a key does not fit in an index node");
-      sizer.add(entries[i].key, entries[i].recno);
+      if (bytes > kLeafSpace) throw idx::IndexError("a key does not fit in an index node");
+      sizer.add(key, recno);
     }
     if (begin < entries.size()) ranges.emplace_back(begin, entries.size());
   }
@@ -453,12 +456,12 @@ std::uint32_t CdxFile::buildTree(std::vector<KeyEntry>& entries, int keyLength, 
     leaf.left = r == 0 ? kNone : offsets[r - 1];
     leaf.right = r + 1 == ranges.size() ? kNone : offsets[r + 1];
     for (std::size_t i = ranges[r].first; i < ranges[r].second; ++i) {
-      leaf.keys += entries[i].key;
-      leaf.recnos.push_back(entries[i].recno);
+      leaf.keys += entries.key(i);
+      leaf.recnos.push_back(entries.recno(i));
     }
     put(leaf);
-    const KeyEntry& last = entries[ranges[r].second - 1];
-    level.push_back({last.key, last.recno, leaf.offset});
+    const std::size_t last = ranges[r].second - 1;
+    level.push_back({std::string(entries.key(last)), entries.recno(last), leaf.offset});
   }
   while (level.size() > 1) {
     const std::size_t nodes = (level.size() + cap - 1) / cap;
@@ -541,24 +544,21 @@ std::vector<std::string> CdxFile::tagNamesInDirectoryOrder() {
 
 namespace {
 
-void prepareEntries(std::vector<KeyEntry>& entries, const TagDefinition& def) {
-  for (const KeyEntry& e : entries)
-    if (static_cast<int>(e.key.size()) != def.keyLength)
-      throw idx::IndexError("key of record " + std::to_string(e.recno) + " for tag " + def.name +
-                            " has the wrong length");
-  std::sort(entries.begin(), entries.end(), [](const KeyEntry& a, const KeyEntry& b) {
-    const int c = a.key.compare(b.key);
-    return c != 0 ? c < 0 : a.recno < b.recno;
-  });
-  if (def.unique || def.candidate())
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [](const KeyEntry& a, const KeyEntry& b) { return a.key == b.key; }),
-                  entries.end());
+void prepareEntries(idx::KeyRows& entries, const TagDefinition& def) {
+  if (static_cast<int>(entries.keyLength()) != def.keyLength && !entries.empty())
+    throw idx::IndexError("keys for tag " + def.name + " have the wrong length");
+  entries.sort();
+  if (def.unique || def.candidate()) entries.keepFirstOfEachKey();
 }
 
 }  // namespace
 
-CdxTag& CdxFile::addTag(const TagDefinition& defIn, std::vector<KeyEntry> entries) {
+CdxTag& CdxFile::addTag(const TagDefinition& def, std::vector<KeyEntry> entries) {
+  return addTag(def, idx::KeyRows::from(entries, static_cast<std::size_t>(std::max(def.keyLength, 0)),
+                                        "tag " + upperAscii(trimRight(def.name))));
+}
+
+CdxTag& CdxFile::addTag(const TagDefinition& defIn, idx::KeyRows entries) {
   TagDefinition def = defIn;
   def.name = upperAscii(trimRight(def.name));
   if (def.name.empty() || def.name.size() > kTagNameLength)
@@ -580,6 +580,10 @@ CdxTag& CdxFile::addTag(const TagDefinition& defIn, std::vector<KeyEntry> entrie
 }
 
 void CdxFile::rebuildTag(CdxTag& tag, std::vector<KeyEntry> entries) {
+  rebuildTag(tag, idx::KeyRows::from(entries, static_cast<std::size_t>(tag.def_.keyLength), "tag " + tag.def_.name));
+}
+
+void CdxFile::rebuildTag(CdxTag& tag, idx::KeyRows entries) {
   prepareEntries(entries, tag.def_);
   WriteScope scope(*this);
   freeTree(tag.root_, tag.def_.keyLength, tag.def_.trail);

@@ -164,12 +164,14 @@ class CdxFile : public idx::LockedIndex {
   // Creates a tag from entries in any order (a unique tag keeps the first record of each key).
   // A tag of the same name is replaced.
   CdxTag& addTag(const TagDefinition& def, std::vector<KeyEntry> entries);
+  CdxTag& addTag(const TagDefinition& def, idx::KeyRows entries);
   void dropTag(std::string_view name);
   // Replaces every entry of a tag (after a pack or a reindex); the tag keeps its place and order.
   void rebuildTag(CdxTag& tag, std::vector<KeyEntry> entries);
+  void rebuildTag(CdxTag& tag, idx::KeyRows entries);
   // Writes the whole file anew with these tags (in this order) and entries: the repair of a file
   // whose trees cannot be trusted. The caller holds a change scope.
-  void recreate(std::vector<std::pair<TagDefinition, std::vector<KeyEntry>>> tags);
+  void recreate(std::vector<std::pair<TagDefinition, idx::KeyRows>> tags);
 
   std::uint32_t changeCounter() const { return counter_; }
 
@@ -193,7 +195,7 @@ class CdxFile : public idx::LockedIndex {
   void writeNode(const Node& n, char trail);
   std::uint32_t allocate(std::uint32_t size = kNodeSize);
   void release(std::uint32_t offset);
-  std::uint32_t buildTree(std::vector<KeyEntry>& entries, int keyLength, char trail);
+  std::uint32_t buildTree(const idx::KeyRows& entries, int keyLength, char trail);
   void freeTree(std::uint32_t root, int keyLength, char trail);
   CdxTag& directory() { return *directory_; }
 

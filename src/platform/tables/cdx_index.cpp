@@ -44,7 +44,7 @@ bool CdxIndex::rewriteFromTable(bool onlyWhenMarked) {
   syncOrders();
   if (scope.needed() || !onlyWhenMarked) {
     if (!leftOut_.empty()) return false;  // tags this table cannot build would be lost
-    std::vector<std::pair<cdx::TagDefinition, std::vector<idx::KeyEntry>>> tags;
+    std::vector<std::pair<cdx::TagDefinition, idx::KeyRows>> tags;
     for (auto& o : orders_) tags.emplace_back(o->tag().definition(), o->entriesFromTable());
     file_->recreate(std::move(tags));
   }
@@ -118,7 +118,7 @@ CdxOrder& CdxIndex::addTags(const std::vector<TagRequest>& tags) {
     // The records are read under the index lock, so that no station's change falls between
     // reading the table and writing the tags.
     idx::LockedIndex::WriteScope scope(*file_);
-    std::vector<std::vector<idx::KeyEntry>> entries = entriesFrom(area_.table(), makers);
+    std::vector<idx::KeyRows> entries = entriesFrom(area_.table(), makers);
     for (std::size_t i = 0; i < tags.size(); ++i) {
       cdx::TagDefinition def;
       def.name = tags[i].name;

@@ -1,6 +1,7 @@
 #include "platform/tables/cdx_node.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/tables/index_io.h"
@@ -46,11 +47,7 @@ int sharedPrefix(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-int bitsFor(std::uint32_t v) {
-  int b = 0;
-  while (b < 32 && (v >> b) != 0) ++b;
-  return b;
-}
+int bitsFor(std::uint32_t v) { return static_cast<int>(std::bit_width(v)); }
 
 std::size_t LeafSizer::storedFor(std::string_view key) const {
   const int t = trailCount(key, trail_);
@@ -60,17 +57,21 @@ std::size_t LeafSizer::storedFor(std::string_view key) const {
 
 std::size_t LeafSizer::with(std::string_view key, std::uint32_t recno) const {
   const LeafLayout l = layoutFor(keyLength_, std::max(maxRecno_, recno));
-  return (count_ + 1) * static_cast<std::size_t>(l.bytes) + stored_ + storedFor(key);
+  askedKey_ = key.data();
+  askedStored_ = storedFor(key);
+  return (count_ + 1) * static_cast<std::size_t>(l.bytes) + stored_ + askedStored_;
 }
 
 void LeafSizer::add(std::string_view key, std::uint32_t recno) {
-  stored_ += storedFor(key);
+  stored_ += askedKey_ == key.data() ? askedStored_ : storedFor(key);
+  askedKey_ = nullptr;
   ++count_;
   maxRecno_ = std::max(maxRecno_, recno);
   last_.assign(key);
 }
 
 void LeafSizer::clear() {
+  askedKey_ = nullptr;
   count_ = stored_ = 0;
   maxRecno_ = 0;
   last_.clear();

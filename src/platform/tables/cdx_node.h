@@ -75,6 +75,9 @@ class LeafSizer {
   std::size_t stored_ = 0;
   std::uint32_t maxRecno_ = 0;
   std::string last_;
+  // What with() found for the key it was last asked about, which add() is usually given next.
+  mutable const char* askedKey_ = nullptr;
+  mutable std::size_t askedStored_ = 0;
 };
 
 // Bits needed to hold values 0..v.

@@ -629,6 +629,14 @@ class Parser {
   Token tok_;
 };
 
+bool joinedFields(const Node& n, std::vector<std::string>& out) {
+  if (n.kind == Kind::Field) {
+    out.push_back(n.name);
+    return true;
+  }
+  return n.kind == Kind::Binary && n.op == Op::Add && joinedFields(*n.args[0], out) && joinedFields(*n.args[1], out);
+}
+
 void collectFields(const Node& n, std::vector<std::string>& out) {
   if (n.kind == Kind::Field) out.push_back(n.name);
   for (const auto& a : n.args) collectFields(*a, out);
@@ -679,6 +687,20 @@ bool Expression::test(const RecordContext& record) const {
   Value v = evaluate(record);
   if (!v.isLogical()) expr::fail(text_, "the condition does not give a logical value");
   return v.logical();
+}
+
+std::vector<std::string> Expression::joinedFieldNames() const {
+  std::vector<std::string> names;
+  if (!root_ || !expr::joinedFields(*root_, names)) names.clear();
+  return names;
+}
+
+std::string Expression::notEmptyFieldName() const {
+  if (!root_ || root_->kind != expr::Kind::Unary || root_->op != expr::Op::Not) return {};
+  const expr::Node& call = *root_->args[0];
+  if (call.kind != expr::Kind::Call || call.fn->call != expr::fEmpty || call.args.size() != 1) return {};
+  const expr::Node& field = *call.args[0];
+  return field.kind == expr::Kind::Field ? field.name : std::string();
 }
 
 void Expression::checkFields(const RecordContext& record) const {

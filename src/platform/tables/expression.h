@@ -62,6 +62,13 @@ class Expression {
   // Throws BadExpression when a field the expression names is missing from `record`'s layout.
   void checkFields(const RecordContext& record) const;
 
+  // The shape of the simplest keys and conditions, for callers that can take them straight from
+  // a record's bytes. The names of the fields when the expression is one field or fields joined
+  // with "+" (in that order), else none.
+  std::vector<std::string> joinedFieldNames() const;
+  // The field's name when the expression is "!Empty(<field>)" (or ".NOT. Empty(<field>)"), else "".
+  std::string notEmptyFieldName() const;
+
  private:
   std::string text_;
   std::unique_ptr<expr::Node> root_;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/date.h"
 
@@ -27,6 +28,39 @@ enum class KeyType : char { Character = 'C', Numeric = 'N', Date = 'D', Logical 
 struct KeyEntry {
   std::string key;
   std::uint32_t recno = 0;
+};
+
+// The entries of an index build, packed in one buffer: each row is the key's bytes (all keys of
+// one index have one length) followed by the record number big-endian, so that the rows' byte
+// order is the entries' order (key, then record number). Building an index of a large table
+// this way allocates nothing per entry.
+class KeyRows {
+ public:
+  explicit KeyRows(std::size_t keyLength) : length_(keyLength) {}
+  // Throws IndexError naming the record (and `owner`, e.g. "tag NAME") when a key has another
+  // length than `keyLength`.
+  static KeyRows from(const std::vector<KeyEntry>& entries, std::size_t keyLength, std::string_view owner = {});
+
+  std::size_t keyLength() const { return length_; }
+  std::size_t size() const { return bytes_.size() / stride(); }
+  bool empty() const { return bytes_.empty(); }
+  void reserve(std::size_t rows) { bytes_.reserve(rows * stride()); }
+  // Appends an entry; the key must have the rows' length (IndexError otherwise).
+  void add(std::string_view key, std::uint32_t recno);
+  // Appends an entry and returns where its key's bytes go (keyLength() bytes, to be filled).
+  char* append(std::uint32_t recno);
+  std::string_view key(std::size_t i) const { return {bytes_.data() + i * stride(), length_}; }
+  std::uint32_t recno(std::size_t i) const;
+  // Into the entries' order: by key bytes, then record number.
+  void sort();
+  // Of sorted rows, keeps the first of each run of equal keys.
+  void keepFirstOfEachKey();
+  std::vector<KeyEntry> entries() const;
+
+ private:
+  std::size_t stride() const { return length_ + 4; }
+  std::size_t length_;
+  std::string bytes_;
 };
 
 inline char trailByte(KeyType t) { return t == KeyType::Character ? ' ' : '\0'; }

@@ -1,31 +1,45 @@
 #include "platform/tables/index_order.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/date.h"
+#include "core/xstring.h"
+#include "platform/tables/code_page_mark.h"
 #include "platform/tables/index_io.h"
 #include "platform/tables/table_error.h"
 
 namespace vt::tables {
 
-void forEachRecord(DbfFile& table, const std::function<void(const RawRecord&)>& fn) {
+namespace {
+
+// Calls `fn(bytes, recno)` for every record of the table, in record-number order, reading runs
+// of records of about 256 KB at a time.
+template <typename Fn>
+void forEachRecordBytes(DbfFile& table, Fn&& fn) {
   const std::uint32_t count = table.recordCount();
   const std::uint32_t size = table.recordSize();
-  const std::uint32_t kBlock = 256;
+  const std::uint32_t kBlock = std::max<std::uint32_t>(1, (1u << 18) / std::max<std::uint32_t>(size, 1));
   std::string block;
-  RawRecord rec(table);
   for (std::uint32_t first = 1; first <= count; first += kBlock) {
     const std::uint32_t n = std::min(kBlock, count - first + 1);
     block.resize(static_cast<std::size_t>(n) * size);
     const std::uint64_t at = table.headerSize() + std::uint64_t(first - 1) * size;
     if (table.file().readAt(at, block.data(), block.size()) != block.size())
       throw TableError(TableErrc::CorruptHeader, table.path().string() + ": the table ends early");
-    for (std::uint32_t i = 0; i < n; ++i) {
-      rec.bytes().assign(block, static_cast<std::size_t>(i) * size, size);
-      rec.setRecno(first + i);
-      fn(rec);
-    }
+    for (std::uint32_t i = 0; i < n; ++i) fn(block.data() + static_cast<std::size_t>(i) * size, first + i);
   }
+}
+
+}  // namespace
+
+void forEachRecord(DbfFile& table, const std::function<void(const RawRecord&)>& fn) {
+  RawRecord rec(table);
+  forEachRecordBytes(table, [&](const char* bytes, std::uint32_t recno) {
+    rec.bytes().assign(bytes, table.recordSize());
+    rec.setRecno(recno);
+    fn(rec);
+  });
 }
 
 KeyMaker KeyMaker::forNewIndex(DbfFile& table, std::string_view keyExpr, std::string_view forExpr,
@@ -285,34 +299,101 @@ void ExpressionOrder::recordChanged(std::uint32_t recno, const RecordContext& af
   if (treeValid() && treeRecno() == recno) treeForget();
 }
 
-std::vector<idx::KeyEntry> KeyMaker::entriesFrom(DbfFile& table) const {
+idx::KeyRows KeyMaker::entriesFrom(DbfFile& table) const {
   return std::move(tables::entriesFrom(table, {*this}).front());
 }
 
-std::vector<std::vector<idx::KeyEntry>> entriesFrom(DbfFile& table, const std::vector<KeyMaker>& makers) {
-  std::vector<std::vector<idx::KeyEntry>> entries(makers.size());
+namespace {
+
+// A key of one character field or of such fields joined with "+", with no condition or the
+// condition "!Empty(<character field>)": its bytes are the fields' bytes as stored, so a build
+// takes them straight from the record instead of evaluating the expressions. Only for fields
+// read as they are stored (no code-page conversion, no varchar length).
+struct DirectKey {
+  bool usable = false;
+  std::vector<std::pair<std::size_t, std::size_t>> parts;  // offset and width in the record
+  bool conditional = false;
+  std::pair<std::size_t, std::size_t> notEmpty{0, 0};
+};
+
+const FieldInfo* storedAsRead(const DbfFile& table, const std::string& name) {
+  const int i = table.fieldIndex(name);
+  if (i < 0) return nullptr;
+  const FieldInfo& f = table.fields()[static_cast<std::size_t>(i)];
+  const bool raw = (f.flags & 0x04) != 0 || table.codePage().identity();
+  return f.type == 'C' && f.varLengthBit < 0 && raw ? &f : nullptr;
+}
+
+DirectKey directKeyOf(const KeyMaker& maker, const DbfFile& table) {
+  DirectKey d;
+  if (maker.shape().type != idx::KeyType::Character) return d;
+  const std::vector<std::string> names = maker.keyExpression().joinedFieldNames();
+  if (names.empty()) return d;
+  std::size_t length = 0;
+  for (const std::string& name : names) {
+    const FieldInfo* f = storedAsRead(table, name);
+    if (!f) return d;
+    d.parts.emplace_back(f->offset, static_cast<std::size_t>(f->width));
+    length += static_cast<std::size_t>(f->width);
+  }
+  if (length != static_cast<std::size_t>(maker.shape().length)) return d;
+  if (!maker.condition().empty()) {
+    const FieldInfo* f = storedAsRead(table, maker.condition().notEmptyFieldName());
+    if (!f) return d;
+    d.conditional = true;
+    d.notEmpty = {f->offset, static_cast<std::size_t>(f->width)};
+  }
+  d.usable = true;
+  return d;
+}
+
+}  // namespace
+
+std::vector<idx::KeyRows> entriesFrom(DbfFile& table, const std::vector<KeyMaker>& makers) {
+  std::vector<idx::KeyRows> entries;
   const std::uint32_t count = table.recordCount();
-  for (auto& e : entries) e.reserve(count);
-  forEachRecord(table, [&](const RawRecord& r) {
-    for (std::size_t i = 0; i < makers.size(); ++i)
-      if (makers[i].included(r)) entries[i].push_back({makers[i].keyOf(r), r.recordNumber()});
+  for (const KeyMaker& m : makers) {
+    entries.emplace_back(static_cast<std::size_t>(m.shape().length));
+    entries.back().reserve(count);
+  }
+  std::vector<DirectKey> direct;
+  bool anyEvaluated = false;
+  for (const KeyMaker& m : makers) {
+    direct.push_back(directKeyOf(m, table));
+    anyEvaluated = anyEvaluated || !direct.back().usable;
+  }
+  const std::uint32_t size = table.recordSize();
+  RawRecord rec(table);
+  forEachRecordBytes(table, [&](const char* bytes, std::uint32_t recno) {
+    if (anyEvaluated) {
+      rec.bytes().assign(bytes, size);
+      rec.setRecno(recno);
+    }
+    for (std::size_t m = 0; m < makers.size(); ++m) {
+      const DirectKey& d = direct[m];
+      if (!d.usable) {
+        if (makers[m].included(rec)) entries[m].add(makers[m].keyOf(rec), recno);
+        continue;
+      }
+      if (d.conditional && Empty(std::string_view(bytes + d.notEmpty.first, d.notEmpty.second))) continue;
+      char* key = entries[m].append(recno);
+      for (const auto& [offset, width] : d.parts) {
+        std::memcpy(key, bytes + offset, width);
+        key += width;
+      }
+    }
   });
   return entries;
 }
 
 void ExpressionOrder::check() {
   treeVerify();
-  std::vector<idx::KeyEntry> want = entriesFromTable();
-  std::sort(want.begin(), want.end(), [](const idx::KeyEntry& a, const idx::KeyEntry& b) {
-    return a.key != b.key ? a.key < b.key : a.recno < b.recno;
-  });
-  if (unique_)
-    want.erase(std::unique(want.begin(), want.end(),
-                           [](const idx::KeyEntry& a, const idx::KeyEntry& b) { return a.key == b.key; }),
-               want.end());
+  idx::KeyRows want = entriesFromTable();
+  want.sort();
+  if (unique_) want.keepFirstOfEachKey();
   std::size_t i = 0;
   for (bool ok = treeFirst(); ok; ok = treeNext(), ++i) {
-    if (i >= want.size() || treeKey() != want[i].key || treeRecno() != want[i].recno)
+    if (i >= want.size() || treeKey() != want.key(i) || treeRecno() != want.recno(i))
       throw idx::CorruptIndexError("order " + name_ + ": entry " + std::to_string(i + 1) +
                                    " (record " + std::to_string(treeRecno()) +
                                    ") differs from the table");

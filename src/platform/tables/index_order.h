@@ -58,7 +58,7 @@ enum class KeyFormat { Cdx, Ntx };
 
 class KeyMaker;
 // Every entry the table's current records give each of `makers`, from one pass over the table.
-std::vector<std::vector<idx::KeyEntry>> entriesFrom(DbfFile& table, const std::vector<KeyMaker>& makers);
+std::vector<idx::KeyRows> entriesFrom(DbfFile& table, const std::vector<KeyMaker>& makers);
 
 struct KeyShape {
   idx::KeyType type = idx::KeyType::Character;
@@ -94,7 +94,7 @@ class KeyMaker {
   // The key bytes a seek for `key` compares with (text: a prefix; other types: the whole key).
   std::string seekKey(const Value& key) const;
   // Every entry the table's current records give, for a build.
-  std::vector<idx::KeyEntry> entriesFrom(DbfFile& table) const;
+  idx::KeyRows entriesFrom(DbfFile& table) const;
 
  private:
   Expression key_;
@@ -133,7 +133,7 @@ class ExpressionOrder : public IndexOrder {
   // The integrity check: the tree's own invariants, then its entries against the ones the
   // table's records give. Throws TableError(CorruptHeader) naming the first difference.
   void check();
-  std::vector<idx::KeyEntry> entriesFromTable() const { return keys_.entriesFrom(area_.table()); }
+  idx::KeyRows entriesFromTable() const { return keys_.entriesFrom(area_.table()); }
 
  protected:
   ExpressionOrder(std::string name, KeyMaker keys, bool unique, WorkArea& area);

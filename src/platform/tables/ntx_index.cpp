@@ -29,7 +29,7 @@ std::unique_ptr<NtxIndex> NtxIndex::create(const std::filesystem::path& path, Wo
   def.decimals = keys.shape().decimals;
   def.unique = unique;
   const std::filesystem::path real = resolveCase(path);
-  ntx::NtxFile::create(real, def, keys.entriesFrom(area.table()));
+  ntx::NtxFile::create(real, def, keys.entriesFrom(area.table()).entries());
   return open(real, area);
 }
 
@@ -74,7 +74,7 @@ IndexOrder& NtxIndex::order(std::size_t i) {
 
 void NtxIndex::rebuild(WorkArea&) {
   idx::LockedIndex::WriteScope scope(order_->file());  // the records are read under the lock
-  order_->file().rebuild(order_->entriesFromTable());
+  order_->file().rebuild(order_->entriesFromTable().entries());
 }
 
 }  // namespace vt::tables

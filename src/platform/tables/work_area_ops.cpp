@@ -14,6 +14,7 @@
 #include "platform/tables/number_text_p.h"
 #include "platform/tables/sequential_scan.h"
 #include "platform/tables/table_error.h"
+#include "platform/tables/variant_codec.h"
 #include "platform/tables/work_area.h"
 
 namespace vt::tables {
@@ -224,6 +225,27 @@ uint32_t WorkArea::copyTo(const fs::path& file, const CopyFields& fields, const 
   return copied;
 }
 
+namespace {
+
+// A value for a memo field of a table being filled from empty in one go: as DbfFile::encode
+// stores it, the memo added through `memos` instead of written on its own.
+void encodeMemo(DbfFile& table, std::string& record, int field, const Value& value, MemoAppender& memos) {
+  const FieldInfo& f = table.fields()[size_t(field)];
+  if (f.type == 'V') {
+    table.setMemoBlock(record, field, value.isNil() ? 0 : memos.add(encodeVariant(value), kMemoTypeObject));
+    return;
+  }
+  if (!value.isNil() && !value.isText())
+    throw TableError(TableErrc::BadValue, table.path().string() + ": field " + f.name + " expects text, got " +
+                                              describe(value));
+  std::string s = value.isNil() ? std::string() : value.text();
+  if (s.empty()) return table.setMemoBlock(record, field, 0);
+  if (f.type == 'M') table.codePage().fromProgram(s);
+  table.setMemoBlock(record, field, memos.add(s, kMemoTypeText));
+}
+
+}  // namespace
+
 uint32_t WorkArea::copyRecords(const fs::path& target, const RecordTest& condition,
                                const std::string& recordNumberField) {
   auto dst = DbfFile::open(target, OpenMode{false, false}, table_->files());
@@ -233,25 +255,40 @@ uint32_t WorkArea::copyRecords(const fs::path& target, const RecordTest& conditi
     if (d >= 0) map.emplace_back(int(i), d);
   }
   const int recnoAt = recordNumberField.empty() ? -1 : dst->fieldIndex(recordNumberField);
+  // The copy is new and this handle's alone: its records and memos are laid out in memory and
+  // written in large runs, the records being read in runs too (a walk in one go).
+  std::unique_ptr<MemoAppender> memos;
+  if (dst->hasMemo()) memos = std::make_unique<MemoAppender>(*dst->memo());
+  constexpr size_t kRun = size_t(1) << 20;
+  std::string out;
+  const std::string blank = dst->blankRecord();
   uint32_t copied = 0;
   const WalkScope inOneGo(*this);
   for (goTop(); !eof_; skip(1)) {
     if (condition && !condition(*this)) continue;
-    std::string rec = dst->blankRecord();
+    std::string rec = blank;
     for (auto [s, d] : map) {
       if (d == recnoAt) continue;
       const FieldInfo& from = table_->fields()[size_t(s)];
       const FieldInfo& to = dst->fields()[size_t(d)];
       if (sameBytes(from, to))
         rec.replace(to.offset, size_t(to.width), record_, from.offset, size_t(from.width));
+      else if (memos && isMemoType(to.type))
+        encodeMemo(*dst, rec, d, get(s), *memos);
       else
-        dst->encode(rec, d, table_->decode(record_, s));
+        dst->encode(rec, d, get(s));
     }
     if (recnoAt >= 0) dst->encode(rec, recnoAt, Value(double(recno_)));
     rec[0] = deleted() ? '*' : ' ';
-    dst->appendRecord(rec);
+    out += rec;
     ++copied;
+    if (out.size() >= kRun) {
+      dst->appendRecords(out);
+      out.clear();
+    }
   }
+  if (!out.empty()) dst->appendRecords(out);
+  if (memos) memos->finish();
   return copied;
 }
 

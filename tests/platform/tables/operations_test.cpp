@@ -182,7 +182,16 @@ TEST(Operations, ACallersRecordTestIsAskedOnceForEveryRecordExamined) {
   EXPECT_EQ(src->copyTo(dir.file("Odd"), WorkArea::RecordTest(odd)), 4u);
   EXPECT_EQ(asked, (std::vector<int>{1, 2, 4, 5, 7, 8, 10, 11}));
   EXPECT_EQ(src->recNo(), 4u);
-  EXPECT_EQ(ids(*WorkArea::open(dir.file("Odd"))), (std::vector<int>{1, 5, 7, 11}));
+  {
+    auto copy = WorkArea::open(dir.file("Odd"));
+    EXPECT_EQ(ids(*copy), (std::vector<int>{1, 5, 7, 11}));
+    // Every memo and list comes over with its record (the copy lays them out anew).
+    for (copy->goTop(); !copy->eof(); copy->skip()) {
+      const int id = int(copy->get("ID").number());
+      EXPECT_EQ(copy->get("NOTES").text(), memoFor(id));
+      EXPECT_EQ(copy->get("ITEMS"), Value(ValueList{Value(std::to_string(id)), Value("x\r\ny")}));
+    }
+  }
 
   WorkArea::create(dir.file("Dst"), kFields);
   auto dst = WorkArea::open(dir.file("Dst"));

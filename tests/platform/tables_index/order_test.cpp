@@ -8,6 +8,10 @@
 
 #include "core/xstring.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/code_page_mark.h"
+#include "platform/tables/dbf_file.h"
+#include "platform/tables/expression.h"
+#include "platform/tables/index_key.h"
 #include "platform/tables/ntx_index.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -502,6 +506,63 @@ TEST(Orders, KeyWalksReadTheIndexAloneInKeyOrder) {
     EXPECT_EQ(a->recNo(), at);
     a->skip();
     EXPECT_EQ(a->recNo(), (start + 1)->second);
+  }
+}
+
+// A build takes keys of fields joined with "+" (and the condition "!Empty(field)") straight from
+// the records' bytes; whatever way a key is made, every entry is the one the expressions give,
+// in key order and then record order, also for a table of another code page (converted text).
+TEST(Orders, BuiltEntriesAreTheOnesTheExpressionsGive) {
+  struct Case {
+    const char* key;
+    const char* condition;
+  };
+  const Case cases[] = {
+      {"ClientID", ""},
+      {"State+ClientID", ""},
+      {"DayPhone", "!Empty(DayPhone)"},
+      {"LastName+State", ".NOT. Empty(State)"},
+      {"Upper(LastName)", "!Empty(DayPhone) .and. State = 'N'"},
+      {"DOB", ""},
+  };
+  for (const uint8_t mark : {kCodePageMark437, uint8_t(0x03)}) {
+    SCOPED_TRACE(mark);
+    test::ScratchFolder dir;
+    DbfFile::create(dir.file("Clients.DBF"), clientFields(), mark);
+    auto a = WorkArea::open(dir.file("Clients"), "Clients", {false, false});
+    const char* phones[] = {"", " \t ", "(555) 1", "\r\n", "(555) 1"};
+    const char* states[] = {"NY", "", "NJ", "\x8E\x99", "NY"};
+    for (int i = 0; i < 60; ++i) {
+      ASSERT_TRUE(a->appendBlank());
+      a->put("ClientID", "C" + std::to_string(i % 17));  // duplicates keep record order
+      a->put("LastName", std::string(i % 3 ? "m\x81ller" : "Adams") + std::to_string(i % 5));
+      a->put("DayPhone", std::string(phones[i % 5]));
+      a->put("State", std::string(states[i % 5]));
+      a->put("DOB", Value(Date::fromYmd(1950 + i % 7, 1, 1)));
+    }
+    int n = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.key);
+      const Expression key = Expression::parse(c.key);
+      const Expression condition = Expression::parse(c.condition);
+      std::vector<std::pair<std::string, uint32_t>> want;
+      for (uint32_t r = 1; r <= a->recCount(); ++r) {
+        a->goTo(r);
+        if (!condition.test(*a)) continue;
+        const Value v = key.evaluate(*a);
+        want.emplace_back(v.isText() ? v.text() : idx::cdxDateKey(v.date()), r);
+      }
+      std::sort(want.begin(), want.end());
+      const std::string tag = "T" + std::to_string(++n);
+      indexOn(*a, c.key, tag, c.condition);
+      a->setOrder(tag);
+      std::vector<std::pair<std::string, uint32_t>> built;
+      a->walkKeys(Value(), [&](std::string_view k, uint32_t r) {
+        built.emplace_back(std::string(k), r);
+        return true;
+      });
+      EXPECT_EQ(built, want);
+    }
   }
 }
 
