@@ -196,6 +196,10 @@ TEST(Program, TheDemoOfficeRunsTheDailyViewAndQuitsInOrder) {
   while (program.threadNames().find("AutoRefresher") == std::string::npos && std::chrono::steady_clock::now() < named)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_NE(program.threadNames().find("AutoRefresher"), std::string::npos) << program.threadNames();
+  // The mail library (and the twenty libraries it brings) is loaded by the first mail, not by a start.
+  const std::string maps = test::ScratchFolder::read("/proc/" + std::to_string(program.pid()) + "/maps");
+  EXPECT_NE(maps.find("libQt6Core"), std::string::npos);
+  EXPECT_EQ(maps.find("libcurl"), std::string::npos);
 
   program.signal(SIGTERM);
   ASSERT_EQ(program.waitForExit(30000), 0) << program.events();

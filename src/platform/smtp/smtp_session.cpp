@@ -1,12 +1,14 @@
 #include "platform/smtp/smtp_session.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstring>
 #include <strings.h>
+#include <type_traits>
 #include <ctime>
 #include <fstream>
 #include <random>
@@ -15,6 +17,45 @@
 namespace vt::mail {
 
 namespace {
+
+// libcurl is loaded when a session or its words are first needed, not with the program: it
+// brings some twenty libraries of its own (TLS, Kerberos, LDAP, SSH ...), which every start that
+// sends no mail would load for nothing.
+struct Curl {
+  CURLcode (*globalInit)(long) = nullptr;
+  CURL* (*easyInit)() = nullptr;
+  CURLcode (*setopt)(CURL*, CURLoption, ...) = nullptr;
+  CURLcode (*perform)(CURL*) = nullptr;
+  void (*cleanup)(CURL*) = nullptr;
+  const char* (*strerror)(CURLcode) = nullptr;
+  curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
+  void (*slistFreeAll)(curl_slist*) = nullptr;
+  bool loaded = false;
+};
+
+const Curl& curl() {
+  static const Curl library = [] {
+    Curl c;
+    void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return c;
+    auto find = [lib](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+      return fn != nullptr;
+    };
+    c.loaded = find(c.globalInit, "curl_global_init") && find(c.easyInit, "curl_easy_init") &&
+               find(c.setopt, "curl_easy_setopt") && find(c.perform, "curl_easy_perform") &&
+               find(c.cleanup, "curl_easy_cleanup") && find(c.strerror, "curl_easy_strerror") &&
+               find(c.slistAppend, "curl_slist_append") && find(c.slistFreeAll, "curl_slist_free_all");
+    return c;
+  }();
+  return library;
+}
+
+// A new handle; none when libcurl cannot be loaded or set up.
+CURL* easyInit() {
+  static const bool initialised = curl().loaded && curl().globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return initialised ? curl().easyInit() : nullptr;
+}
 
 CURL* handle(void* p) { return static_cast<CURL*>(p); }
 
@@ -76,8 +117,7 @@ bool startsWithCode(std::string_view line, char first) {
 }  // namespace
 
 SmtpSession::SmtpSession(SmtpOptions options) : options_(std::move(options)) {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (initialised) curl_ = curl_easy_init();
+  curl_ = easyInit();
   if (!options_.logFile.empty()) {
     const int fd = ::open(options_.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd >= 0) log_ = ::fdopen(fd, "a");
@@ -100,7 +140,8 @@ std::string SmtpSession::url() const {
 }
 
 std::string SmtpSession::errorText(int code) {
-  return curl_easy_strerror(static_cast<CURLcode>(code < 0 ? -code : code));
+  if (!curl().loaded) return "The mail library (libcurl) could not be loaded";
+  return curl().strerror(static_cast<CURLcode>(code < 0 ? -code : code));
 }
 
 SmtpResult SmtpSession::fail(int curlCode) const {
@@ -163,35 +204,35 @@ void SmtpSession::logLine(char direction, std::string_view text) {
 
 void SmtpSession::configureCommon() {
   CURL* c = handle(curl_);
-  curl_easy_setopt(c, CURLOPT_URL, url().c_str());
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer_);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+  curl().setopt(c, CURLOPT_URL, url().c_str());
+  curl().setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl().setopt(c, CURLOPT_ERRORBUFFER, errorBuffer_);
+  curl().setopt(c, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
+  curl().setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl().setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl().setopt(c, CURLOPT_WRITEFUNCTION, discard);
   if (!options_.login.empty()) {
-    curl_easy_setopt(c, CURLOPT_USERNAME, options_.login.c_str());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, options_.password.c_str());
+    curl().setopt(c, CURLOPT_USERNAME, options_.login.c_str());
+    curl().setopt(c, CURLOPT_PASSWORD, options_.password.c_str());
     if (!options_.loginOptions.empty())
-      curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, options_.loginOptions.c_str());
+      curl().setopt(c, CURLOPT_LOGIN_OPTIONS, options_.loginOptions.c_str());
   }
   // A log-in never goes in clear; without one the mail is still encrypted whenever the server
   // offers STARTTLS, and a handshake or certificate that fails ends the session (libcurl does not
   // fall back to clear text after a failed handshake).
-  curl_easy_setopt(c, CURLOPT_USE_SSL,
+  curl().setopt(c, CURLOPT_USE_SSL,
                    static_cast<long>(options_.login.empty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options_.caFile.c_str());
+  curl().setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl().setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options_.caFile.empty()) curl().setopt(c, CURLOPT_CAINFO, options_.caFile.c_str());
   // The exchange is watched also without a log: a refusal's own words are the user's to read.
-  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, traceCallback);
-  curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
-  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+  curl().setopt(c, CURLOPT_DEBUGFUNCTION, traceCallback);
+  curl().setopt(c, CURLOPT_DEBUGDATA, this);
+  curl().setopt(c, CURLOPT_VERBOSE, 1L);
 }
 
 SmtpResult SmtpSession::connect(const MailAddress& from, const std::optional<MailAddress>& replyTo) {
-  if (!curl_) curl_ = curl_easy_init();
+  if (!curl_) curl_ = easyInit();
   if (!curl_) return {-CURLE_FAILED_INIT, errorText(CURLE_FAILED_INIT), {}};
   errorBuffer_[0] = 0;
   lastRefusal_.clear();
@@ -200,11 +241,11 @@ SmtpResult SmtpSession::connect(const MailAddress& from, const std::optional<Mai
   if (log_) std::fprintf(log_, "%s * Session for %s\n", stamp().c_str(), url().c_str());
   configureCommon();
   CURL* c = handle(curl_);
-  curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
-  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
-  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-  const CURLcode rc = curl_easy_perform(c);
-  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+  curl().setopt(c, CURLOPT_UPLOAD, 0L);
+  curl().setopt(c, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
+  curl().setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
+  const CURLcode rc = curl().perform(c);
+  curl().setopt(c, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   connected_ = rc == CURLE_OK;
   return connected_ ? SmtpResult{} : fail(rc);
 }
@@ -231,28 +272,28 @@ SmtpResult SmtpSession::send(MailMessage message) {
 
   curl_slist* recipients = nullptr;
   for (const auto* list : {&message.to, &message.cc, &message.bcc})
-    for (const MailAddress& a : *list) recipients = curl_slist_append(recipients, ("<" + a.address + ">").c_str());
+    for (const MailAddress& a : *list) recipients = curl().slistAppend(recipients, ("<" + a.address + ">").c_str());
   Upload upload{&data};
   const std::string mailFrom = "<" + from_.address + ">";
   CURL* c = handle(curl_);
   configureCommon();
-  curl_easy_setopt(c, CURLOPT_MAIL_FROM, mailFrom.c_str());
-  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients);
-  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(c, CURLOPT_READFUNCTION, readUpload);
-  curl_easy_setopt(c, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
-  const CURLcode rc = curl_easy_perform(c);
-  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
-  curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
-  curl_slist_free_all(recipients);
+  curl().setopt(c, CURLOPT_MAIL_FROM, mailFrom.c_str());
+  curl().setopt(c, CURLOPT_MAIL_RCPT, recipients);
+  curl().setopt(c, CURLOPT_UPLOAD, 1L);
+  curl().setopt(c, CURLOPT_READFUNCTION, readUpload);
+  curl().setopt(c, CURLOPT_READDATA, &upload);
+  curl().setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
+  const CURLcode rc = curl().perform(c);
+  curl().setopt(c, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
+  curl().setopt(c, CURLOPT_UPLOAD, 0L);
+  curl().slistFreeAll(recipients);
   if (rc != CURLE_OK) return fail(rc);
   connected_ = true;
   return {};
 }
 
 void SmtpSession::close() {
-  if (curl_) curl_easy_cleanup(handle(curl_));
+  if (curl_) curl().cleanup(handle(curl_));
   curl_ = nullptr;
   connected_ = false;
   inAuth_ = false;
