@@ -274,7 +274,9 @@ QModelIndex Browse::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
   }
   moving_ = false;
   marked_ = true;
-  return model_->index(std::max(0, cargo - 1), 0);
+  // The view makes the index it is given current: in a grid of cells it must name the cursor's
+  // column, or the row move would take the cursor back to the first column.
+  return model_->index(std::max(0, cargo - 1), cursorMode == 2 ? std::max(0, colPos - 1) : 0);
 }
 
 void Browse::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -11,9 +11,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/gui/browse.h"
 #include "platform/gui/click_static.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/widgets.h"
@@ -160,6 +164,40 @@ TEST(Controls, DataLinksOfPlainControls) {
   getData(list);
   EXPECT_EQ(text, Value("bye"));
   EXPECT_EQ(row, Value(3));
+}
+
+// A grid whose cursor is a cell (the week's days, the group's members): the up and down keys move
+// the row and keep the column the cursor stands in; left and right change the column.
+TEST(BrowseCursor, UpAndDownKeysKeepTheCursorCellsColumn) {
+  QWidget top;
+  top.resize(400, 300);
+  Browse browse(&top, {0, 0}, {390, 290});
+  for (int i = 0; i < 4; ++i) {
+    auto column = std::make_unique<BrowseColumn>();
+    column->data = [](int row) { return std::to_string(row); };
+    column->width = 80;
+    browse.addColumn(std::move(column));
+  }
+  browse.cursorMode = 2;
+  browse.lastPosition = [] { return 20; };
+  browse.skip = [](int n, Browse& b) {
+    const int to = std::clamp(b.cargo + n, 1, 20);
+    const int moved = to - b.cargo;
+    b.cargo = to;
+    return moved;
+  };
+  top.show();
+  browse.refreshAll();
+  browse.setFocus();
+  browse.colPos = 3;
+  QTest::keyClick(&browse, Qt::Key_Down);
+  QTest::keyClick(&browse, Qt::Key_Down);
+  EXPECT_EQ(browse.cargo, 3);
+  EXPECT_EQ(browse.colPos, 3);
+  QTest::keyClick(&browse, Qt::Key_Left);
+  QTest::keyClick(&browse, Qt::Key_Up);
+  EXPECT_EQ(browse.cargo, 2);
+  EXPECT_EQ(browse.colPos, 2);
 }
 
 }  // namespace
