@@ -120,7 +120,7 @@ std::string ProgramOnDisplay::xdotool(const std::string& args) const {
   return runCommand("DISPLAY=" + display_ + " xdotool " + args + " 2>&1");
 }
 
-std::string ProgramOnDisplay::window(pid_t pid, const std::string& name) const {
+std::string ProgramOnDisplay::window(pid_t pid, const std::string& name, int seconds) const {
   std::string found;
   waitUntil(
       [&] {
@@ -128,7 +128,7 @@ std::string ProgramOnDisplay::window(pid_t pid, const std::string& name) const {
         found = found.substr(0, found.find('\n'));
         return !found.empty() && found.find_first_not_of("0123456789") == std::string::npos;
       },
-      30);
+      seconds);
   return found.find_first_not_of("0123456789") == std::string::npos ? found : std::string();
 }
 

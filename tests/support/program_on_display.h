@@ -60,8 +60,8 @@ class ProgramOnDisplay {
 
   // Runs xdotool on the display; what it printed.
   std::string xdotool(const std::string& args) const;
-  // The first visible window of `pid` whose name holds `name` ("" when none shows within 30 s).
-  std::string window(pid_t pid, const std::string& name) const;
+  // The first visible window of `pid` whose name holds `name` ("" when none shows within `seconds`).
+  std::string window(pid_t pid, const std::string& name, int seconds = 30) const;
   // How many windows of `pid` show now, and their ids.
   long windowsShown(pid_t pid) const;
   std::set<std::string> shownWindows(pid_t pid) const;

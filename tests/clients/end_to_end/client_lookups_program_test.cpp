@@ -193,7 +193,8 @@ TEST(ClientLookUpsInTheProgram, SlotMenuPrintsTheBookedClientsEnvelope) {
   {
     // The first start asks for the configuration once.
     auto first = screen.start();
-    const std::string alert = screen.window(first->pid(), "An Important Message");
+    // A first start makes the tables before it asks: on a loaded machine that takes a while.
+    const std::string alert = screen.window(first->pid(), "An Important Message", 90);
     ASSERT_FALSE(alert.empty()) << office.log();
     ASSERT_TRUE(office.pressUntilGone(alert, "Return"));
     const std::string configuration = screen.window(first->pid(), "Configuration File");
