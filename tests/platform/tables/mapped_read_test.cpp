@@ -62,7 +62,7 @@ std::string readAll(File& f, uint64_t at, size_t n) {
 
 }  // namespace
 
-TEST(MappedReads, AnotherProcesssWritesAndAppendsAreSeenAtOnce) {
+TEST(MappedReads, WritesAndAppendsOfAnotherProcessAreSeenAtOnce) {
   test::ScratchFolder dir;
   const auto path = dir.file("data.bin");
   createFile(path)->writeAt(0, pattern(65536, 'a').data(), 65536);
