@@ -4,9 +4,9 @@
 // the table as they are, no code search or duplicate test) and SQLite inserting the same rows
 // into a table with five indexes in one transaction.
 //
-// The pair `BM_ImportCsv_Ours` / `_Sqlite` (10,000 and 50,000 rows into an empty client table) is
-// the whole import beside its twin done the plain way: the same file read by a small CSV reader
-// (what a script's csv module does) into a SQLite file database with five indexes, each row
+// The pair `BM_ImportCsv_Ours` / `_Sqlite` (10,000, 50,000 and 100,000 rows into an empty client
+// table) is the whole import beside its twin done the plain way: the same file read by a small
+// CSV reader (what a script's csv module does) into a SQLite file database with five indexes, each row
 // tested for a duplicate (same name and telephone) and given a free code of its name's prefix
 // before it is inserted, in one transaction. Run with the ratios: `import_bench
 // --benchmark_filter=ImportCsv`.
@@ -83,7 +83,7 @@ struct Office {
   fs::path empty = root / "empty";
   fs::path full = root / "full";
   fs::path work = root / "work";
-  std::string fileNew, fileMixed, file10k;
+  std::string fileNew, fileMixed, file10k, file100k;
   fs::path tableMixed = root / "mixed.dbf";
   std::vector<Person> onFile = people(kRows, 1);
   std::vector<Person> incoming = people(kRows, 2);
@@ -109,6 +109,14 @@ struct Office {
     std::ofstream(fileMixed, std::ios::binary) << csv(incoming);
     file10k = (root / "mixed10k.csv").string();
     std::ofstream(file10k, std::ios::binary) << csv({incoming.begin(), incoming.begin() + 10000});
+    // Twice the rows, the first 50,000 of them the same, for the growth from 50,000 to 100,000.
+    {
+      std::vector<Person> more = people(2 * kRows, 2);
+      const std::vector<Person> others = people(2 * kRows, 1);
+      for (int i = 0; i < 2 * kRows; i += 5) more[static_cast<size_t>(i)] = others[static_cast<size_t>(i)];
+      file100k = (root / "mixed100k.csv").string();
+      std::ofstream(file100k, std::ios::binary) << csv(more);
+    }
     // The same rows as another program's dBase table.
     WorkArea::create(tableMixed, {{"FNAME", 'C', 20, 0}, {"LNAME", 'C', 30, 0}, {"HOMEPHONE", 'C', 16, 0},
                                   {"HOMECITY", 'C', 20, 0}, {"EMAIL", 'C', 40, 0}, {"NOTES", 'M', 4, 0}});
@@ -173,7 +181,9 @@ Office& office() {
   return *officeSlot();
 }
 
-const std::string& csvOfRows(long rows) { return rows == 10000 ? office().file10k : office().fileMixed; }
+const std::string& csvOfRows(long rows) {
+  return rows == 10000 ? office().file10k : rows == 2 * kRows ? office().file100k : office().fileMixed;
+}
 
 void BM_Reader(benchmark::State& state) {
   Office& o = office();
@@ -425,8 +435,8 @@ void BM_ImportCsv_Sqlite(benchmark::State& state) {
   state.counters["merged"] = static_cast<double>(merged);
 }
 
-BENCHMARK(BM_ImportCsv_Ours)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_ImportCsv_Sqlite)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ImportCsv_Ours)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ImportCsv_Sqlite)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 BENCHMARK(BM_Reader)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AppendIntoEmpty)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -382,6 +382,15 @@ void CdxFile::writeNode(Node&& n, char trail) {
   ++generation_;
 }
 
+Node* CdxFile::changeInPlace(std::uint32_t offset, char trail) {
+  Node* n = cache_.find(offset);
+  if (!n || !heldAlone()) return nullptr;
+  markDirty();
+  cache_.hold(offset, trail);
+  ++generation_;
+  return n;
+}
+
 void CdxFile::flushHeldPages() {
   // In offset order, pages that lie one after another in one write.
   std::vector<unsigned char> run;

@@ -71,6 +71,9 @@ class NodeCache {
     const std::size_t slot = offset / kNodeSize;
     return offset % kNodeSize == 0 && slot < slots_.size() ? slots_[slot].node.get() : nullptr;
   }
+  Node* find(std::uint32_t offset) {
+    return const_cast<Node*>(static_cast<const NodeCache&>(*this).find(offset));
+  }
   // Keeps `n` as the node at `offset`; a node cached there before is replaced in place.
   Node& put(std::uint32_t offset, Node&& n);
   // Forgets the node (and that it was held back).
@@ -234,6 +237,9 @@ class CdxFile : public idx::LockedIndex {
   void writeNode(const Node& n, char trail);
   // The same, the node moved into the cache rather than copied.
   void writeNode(Node&& n, char trail);
+  // The cached node at `offset` for a change of a file this handle holds alone to make in place:
+  // held back as a node written is (see heldAlone); nullptr when it is not cached.
+  Node* changeInPlace(std::uint32_t offset, char trail);
   std::uint32_t allocate(std::uint32_t size = kNodeSize);
   void release(std::uint32_t offset);
   std::uint32_t buildTree(const idx::KeyRows& entries, int keyLength, char trail);

@@ -101,6 +101,10 @@ std::size_t storedKeyBytes(std::string_view previous, std::string_view key, char
   return static_cast<std::size_t>(length - t - d);
 }
 
+std::size_t leafEntryBytes(int keyLength, std::uint32_t maxRecno) {
+  return static_cast<std::size_t>(layoutFor(keyLength, maxRecno).bytes);
+}
+
 std::size_t leafKeyBytes(const Node& node, char trail) {
   std::size_t stored = 0;
   for (int i = 0; i < node.count(); ++i)

@@ -64,6 +64,8 @@ std::size_t leafBytes(const Node& node, char trail);
 std::size_t leafKeyBytes(const Node& node, char trail);
 // The bytes `key` takes stored after `previous` (empty for the first entry of a leaf).
 std::size_t storedKeyBytes(std::string_view previous, std::string_view key, char trail);
+// The bytes of each entry's record number and counts in a leaf whose highest record is `maxRecno`.
+std::size_t leafEntryBytes(int keyLength, std::uint32_t maxRecno);
 void encodeInterior(const Node& node, unsigned char* page);
 
 // The size of a leaf filled entry by entry in key order, kept as it grows (a bulk build packs

@@ -4,6 +4,7 @@
 // the first child whose highest entry is not below the target.
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "platform/tables/cdx_file.h"
@@ -364,27 +365,43 @@ void CdxTag::insert(std::string_view key, std::uint32_t recno) {
     throw idx::IndexError("key for tag " + def_.name + " has the wrong length");
   CdxFile::WriteScope scope(file_);
   std::vector<Step> path = descend(Target{key, recno, true});
-  Node leaf = node(path.back().offset);
+  const std::uint32_t at = path.back().offset;
   const int i = path.back().index;
+  const Node& found = node(at);
   // An entry is there once: a change another station made while this one rebuilt the tag may
   // arrive for an entry the rebuild already holds.
-  if (i < leaf.count() && leaf.recnos[i] == recno && leaf.key(i) == key) return;
+  if (i < found.count() && found.recnos[i] == recno && found.key(i) == key) return;
   // The stored key bytes follow the insert: the new key after its predecessor, and the key it
   // comes before now after the new one.
-  std::size_t keyBytes = leaf.keyBytes != kUnknownBytes ? leaf.keyBytes : leafKeyBytes(leaf, def_.trail);
-  const std::string_view before = i > 0 ? leaf.key(i - 1) : std::string_view();
+  std::size_t keyBytes = found.keyBytes != kUnknownBytes ? found.keyBytes : leafKeyBytes(found, def_.trail);
+  const std::string_view before = i > 0 ? found.key(i - 1) : std::string_view();
   keyBytes += storedKeyBytes(before, key, def_.trail);
-  if (i < leaf.count())
-    keyBytes = keyBytes - storedKeyBytes(before, leaf.key(i), def_.trail) + storedKeyBytes(key, leaf.key(i), def_.trail);
+  if (i < found.count())
+    keyBytes = keyBytes - storedKeyBytes(before, found.key(i), def_.trail) + storedKeyBytes(key, found.key(i), def_.trail);
+  std::uint32_t maxRecno = recno;
+  for (std::uint32_t r : found.recnos) maxRecno = std::max(maxRecno, r);
+  const bool fitsAfter =
+      static_cast<std::size_t>(found.count() + 1) * leafEntryBytes(def_.keyLength, maxRecno) + keyBytes <= kLeafSpace;
+  const bool isLast = i == found.count();
+  const std::size_t parent = path.size() - 2;  // wraps to "above the root" for a root leaf
   const std::size_t k = static_cast<std::size_t>(def_.keyLength);
+  if (fitsAfter) {
+    // A leaf held back (a change of a file held alone) takes the entry where it is cached.
+    if (Node* held = file_.changeInPlace(at, def_.trail)) {
+      held->keys.insert(i * k, key);
+      held->recnos.insert(held->recnos.begin() + i, recno);
+      held->keyBytes = keyBytes;
+      assert(fits(*held, def_.trail));
+      if (isLast && !held->isRoot()) propagate(path, {{std::string(key), recno, at}}, parent);
+      return;
+    }
+  }
+  Node leaf = found;
   leaf.keys.insert(i * k, key);
   leaf.recnos.insert(leaf.recnos.begin() + i, recno);
   leaf.keyBytes = keyBytes;
-  const bool isLast = i == leaf.count() - 1;
-  const std::size_t parent = path.size() - 2;  // wraps to "above the root" for a root leaf
-  if (fits(leaf, def_.trail)) {
+  if (fitsAfter) {
     const bool raise = isLast && !leaf.isRoot();
-    const std::uint32_t at = leaf.offset;
     file_.writeNode(std::move(leaf), def_.trail);
     if (raise) propagate(path, {{std::string(key), recno, at}}, parent);
     return;

@@ -763,9 +763,20 @@ void WorkArea::setOrder(size_t n) {
 }
 
 void WorkArea::setOrder(std::string_view tagName) {
-  const std::string wanted = Upper(AllTrim(tagName));
+  // Letter case aside, without upper-cased copies: a run of look-ups switches orders by name for
+  // every record.
+  std::string_view wanted = tagName;
+  while (!wanted.empty() && wanted.front() == ' ') wanted.remove_prefix(1);
+  while (!wanted.empty() && wanted.back() == ' ') wanted.remove_suffix(1);
+  const auto same = [&](std::string_view name) {
+    if (name.size() != wanted.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+      if (upperByte(static_cast<unsigned char>(name[i])) != upperByte(static_cast<unsigned char>(wanted[i])))
+        return false;
+    return true;
+  };
   for (size_t n = 1; n <= orderCount(); ++n) {
-    if (Upper(order(n)->tagName()) == wanted) {
+    if (same(order(n)->tagName())) {
       activeOrder_ = n;
       return;
     }
