@@ -9,6 +9,7 @@
 #include "gui_driver.h"
 
 #include "mail/mail_recorder.h"
+#include "platform/mapi/desktop_mail.h"
 #include "mail_fixture.h"
 #include "scratch_folder.h"
 
@@ -126,8 +127,12 @@ TEST_F(MapiOps, NoMailProgramIsToldWithTheAddress) {
                         "GNOME_DESKTOP_SESSION_ID"})
     ::unsetenv(v);
   std::unique_ptr<MailSystem> recorder = installMailSystem(makeRealMailSystem());
+  // The opener ends at once; xdg-email (a shell script) can still take seconds on a loaded machine,
+  // and a post still running after the wait counts as handed over.
+  mapi::setHandOverWaitMilliseconds(120000);
   int posted = 0;
   EXPECT_FALSE(SENDANEMAIL("ann@example.com", "Please Confirm", "Text", {}, &posted));
+  mapi::setHandOverWaitMilliseconds(10000);
   installMailSystem(std::move(recorder));
   ::setenv("PATH", oldPath.c_str(), 1);
   EXPECT_TRUE(noMailProgramTook(posted)) << posted;

@@ -166,7 +166,7 @@ std::string ProgramOnDisplay::newWindow(pid_t pid, const std::set<std::string>& 
           if (!known.count(id)) found = id;
         return !found.empty();
       },
-      30);
+      90);
   return found;
 }
 

@@ -60,12 +60,13 @@ class ProgramOnDisplay {
 
   // Runs xdotool on the display; what it printed.
   std::string xdotool(const std::string& args) const;
-  // The first visible window of `pid` whose name holds `name` ("" when none shows within `seconds`).
-  std::string window(pid_t pid, const std::string& name, int seconds = 30) const;
+  // The first visible window of `pid` whose name holds `name` ("" when none shows within `seconds`;
+  // long by default, as a first start on a loaded machine makes its tables first).
+  std::string window(pid_t pid, const std::string& name, int seconds = 90) const;
   // How many windows of `pid` show now, and their ids.
   long windowsShown(pid_t pid) const;
   std::set<std::string> shownWindows(pid_t pid) const;
-  // The one window of `pid` that shows besides `known`, once one does ("" after 30 s).
+  // The one window of `pid` that shows besides `known`, once one does ("" after 90 s).
   std::string newWindow(pid_t pid, const std::set<std::string>& known) const;
   // Clicks `button` (1 left, 3 right) at (x, y) in `window` of `pid`, waits up to 5 s for the menu
   // it opens to show, then presses `keys` (xdotool key names) unless empty.

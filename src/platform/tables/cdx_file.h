@@ -47,6 +47,7 @@ struct TagDefinition {
 };
 
 using KeyEntry = idx::KeyEntry;
+using KeyBlock = idx::KeyBlock;
 
 // A position in one tag: the leaf and the entry, with a copy of the entry so that the position
 // survives changes made through other handles (it is found again by key and record number).
@@ -82,6 +83,9 @@ class CdxTag {
   // Steps only when nothing changed the tree since the cursor was placed: 1 moved, 0 moved past
   // the end (cursor cleared), -1 stale (cursor untouched; find the entry again by its key).
   int stepIfFresh(TagCursor& c, bool forward);
+  // Appends up to `max` entries after the cursor to `out` (the rest of a leaf at once) and leaves
+  // the cursor on the last; the same entries as as many next() calls. Inside a read of the file.
+  std::size_t nextRun(TagCursor& c, std::size_t max, KeyBlock& out);
 
   // Changes (each under the exclusive lock; callers may group several in a CdxFile::WriteScope).
   void insert(std::string_view key, std::uint32_t recno);

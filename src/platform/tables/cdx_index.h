@@ -41,9 +41,12 @@ class CdxOrder final : public ExpressionOrder {
   bool treeNext() override { return tag_->next(cursor_); }
   bool treePrev() override { return tag_->prev(cursor_); }
   int treeStepIfFresh(bool forward) override { return tag_->stepIfFresh(cursor_, forward); }
-  std::size_t treeRun(bool forward, std::size_t max, std::vector<idx::KeyEntry>& out) override {
-    return tag_->file().readRun(cursor_, max, out,
-                                [&](cdx::TagCursor& c) { return forward ? tag_->next(c) : tag_->prev(c); });
+  std::size_t treeRun(bool forward, std::size_t max, idx::KeyBlock& out) override {
+    if (forward)
+      return tag_->file().readBlock(cursor_, out, [&](cdx::TagCursor& c, idx::KeyBlock& entries) {
+        return tag_->nextRun(c, max, entries);
+      });
+    return tag_->file().readRun(cursor_, max, out, [&](cdx::TagCursor& c) { return tag_->prev(c); });
   }
   bool treeValid() const override { return cursor_.valid(); }
   void treeForget() override { cursor_.clear(); }

@@ -190,6 +190,28 @@ int CdxTag::stepIfFresh(TagCursor& c, bool forward) {
   });
 }
 
+std::size_t CdxTag::nextRun(TagCursor& c, std::size_t max, KeyBlock& out) {
+  std::size_t n = 0;
+  while (n < max && c.valid()) {
+    if (c.generation == file_.generation_) {
+      const Node& leaf = node(c.leaf);
+      const int from = c.index + 1;
+      const int take = static_cast<int>(std::min<std::size_t>(max - n, static_cast<std::size_t>(std::max(0, leaf.count() - from))));
+      if (take > 0) {
+        for (int i = from; i < from + take; ++i) out.add(leaf.key(i), leaf.recnos[i]);
+        fill(c, leaf, from + take - 1, file_.generation_);
+        n += static_cast<std::size_t>(take);
+        continue;
+      }
+    }
+    // Across to the next leaf (with the chain's order checks), or the tree changed: one step.
+    if (!next(c)) break;
+    out.add(c.key, c.recno);
+    ++n;
+  }
+  return n;
+}
+
 bool CdxTag::containsKey(std::string_view key) {
   TagCursor c;
   return seek(key, c) && c.key == key;

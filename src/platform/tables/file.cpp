@@ -1,11 +1,21 @@
 #include "platform/tables/file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
@@ -17,12 +27,176 @@ namespace {
   throw TableError(TableErrc::Io, what + " " + p.string() + ": " + std::strerror(err), err);
 }
 
+}  // namespace
+
+// ---- Mapped reads ----
+//
+// Reads are served from a read-only shared mapping of the file where that is exactly what a pread
+// would give: on local file systems, whose mappings share the page cache with pread and pwrite,
+// so another station's write is seen at once. A network file system checks its cache against the
+// server on a read, not on a touch of a mapped page, so there every read stays a pread.
+//
+// The mapping reserves room past the file's end; a read past the size last seen asks for the
+// size again (another station may have appended) and maps again only when the file outgrew the
+// room. The handles of one file in the process share its mapping, so the pages a pass touched
+// stay mapped for the next pass while any handle of the file is open.
+//
+// A file that shrank under the mapping (another handle or program truncating it) raises SIGBUS
+// at a touch of a page past its new end. The handler puts a page of zeros in that page's place
+// and marks the mapping damaged; every read from a mapping looks at the mark after it took the
+// bytes and reads them again with pread when it is set, and a damaged mapping is not used again.
+
+struct MappedView {
+  const char* base = nullptr;
+  uint64_t room = 0;
+  std::atomic<uint64_t> size{0};  // the file's size as last seen; never past `room`
+  std::atomic<bool> damaged{false};
+  int slot = -1;
+  MappedView(const char* b, uint64_t r, uint64_t s) : base(b), room(r), size(s) {}
+  ~MappedView();
+  MappedView(const MappedView&) = delete;
+  MappedView& operator=(const MappedView&) = delete;
+};
+
+namespace {
+
+// Where the live mappings lie, for the signal handler (which may take no lock).
+struct BusSlot {
+  std::atomic<uintptr_t> begin{0};
+  std::atomic<uintptr_t> end{0};
+  std::atomic<MappedView*> view{nullptr};
+};
+constexpr int kBusSlots = 4096;
+BusSlot gBusSlots[kBusSlots];
+struct sigaction gPreviousBus {};
+uintptr_t gPageSize = 4096;
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+  const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+  for (BusSlot& slot : gBusSlots) {
+    const uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+    if (begin == 0 || at < begin || at >= slot.end.load(std::memory_order_acquire)) continue;
+    MappedView* view = slot.view.load(std::memory_order_acquire);
+    void* page = reinterpret_cast<void*>(at & ~(gPageSize - 1));
+    if (view == nullptr ||
+        ::mmap(page, gPageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+      break;
+    view->damaged.store(true, std::memory_order_release);
+    return;  // the access runs again and reads zeros
+  }
+  // Not a page of ours: what would have happened without the handler.
+  if ((gPreviousBus.sa_flags & SA_SIGINFO) != 0 && gPreviousBus.sa_sigaction != nullptr) {
+    gPreviousBus.sa_sigaction(signal, info, context);
+  } else if ((gPreviousBus.sa_flags & SA_SIGINFO) == 0 && gPreviousBus.sa_handler != SIG_DFL &&
+             gPreviousBus.sa_handler != SIG_IGN) {
+    gPreviousBus.sa_handler(signal);
+  } else {
+    // The faulting access runs again on return and ends the program as it would have.
+    ::signal(SIGBUS, SIG_DFL);
+  }
+}
+
+void installBusHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    gPageSize = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    struct sigaction action {};
+    action.sa_sigaction = onBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &gPreviousBus);
+  });
+}
+
+bool mappingSharesPreadsView(int fd) {
+  struct stat st {};
+  struct statfs fs {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The mappings of the process, by file.
+class MappedViews {
+ public:
+  static MappedViews& instance() {
+    static auto* views = new MappedViews;  // outlives every handle, also those of static objects
+    return *views;
+  }
+
+  // A mapping of the file with room for `size` bytes: the one the file's handles share, or a new
+  // one; null when the file cannot be mapped.
+  std::shared_ptr<MappedView> viewFor(int fd, const struct stat& st, uint64_t size) {
+    const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
+    std::lock_guard lock(mutex_);
+    if (auto known = views_[key].lock(); known && known->room >= size && !known->damaged.load()) return known;
+    installBusHandler();
+    int slot = 0;
+    while (slot < kBusSlots && gBusSlots[slot].begin.load(std::memory_order_relaxed) != 0) ++slot;
+    if (slot == kBusSlots) return nullptr;
+    uint64_t room = size + std::max<uint64_t>(size / 2, uint64_t(4) << 20);
+    room = (room + gPageSize - 1) / gPageSize * gPageSize;
+    void* at = ::mmap(nullptr, room, PROT_READ, MAP_SHARED, fd, 0);
+    if (at == MAP_FAILED) return nullptr;
+    auto view = std::make_shared<MappedView>(static_cast<const char*>(at), room, size);
+    view->slot = slot;
+    gBusSlots[slot].view.store(view.get(), std::memory_order_release);
+    gBusSlots[slot].end.store(reinterpret_cast<uintptr_t>(at) + room, std::memory_order_release);
+    gBusSlots[slot].begin.store(reinterpret_cast<uintptr_t>(at), std::memory_order_release);
+    views_[key] = view;
+    for (auto it = views_.begin(); it != views_.end();) it = it->second.expired() ? views_.erase(it) : std::next(it);
+    return view;
+  }
+
+  void release(MappedView& view) {
+    std::lock_guard lock(mutex_);
+    // The slot is let go before the pages, so the handler never meets pages mapped anew there.
+    BusSlot& slot = gBusSlots[view.slot];
+    slot.begin.store(0, std::memory_order_release);
+    slot.end.store(0, std::memory_order_release);
+    slot.view.store(nullptr, std::memory_order_release);
+    ::munmap(const_cast<char*>(view.base), view.room);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::pair<dev_t, ino_t>, std::weak_ptr<MappedView>> views_;
+};
+
+}  // namespace
+
+MappedView::~MappedView() { MappedViews::instance().release(*this); }
+
+MappedBytes::MappedBytes(std::shared_ptr<MappedView> view, std::string_view bytes)
+    : view_(std::move(view)), bytes_(bytes) {}
+
+bool MappedBytes::intact() const {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  return view_ && !view_->damaged.load(std::memory_order_acquire);
+}
+
+namespace {
+
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, std::filesystem::path p) : fd_(fd), path_(std::move(p)) {}
+  PosixFile(int fd, std::filesystem::path p) : fd_(fd), path_(std::move(p)), mappable_(mappingSharesPreadsView(fd)) {
+    // Taken at once, so that an open handle keeps the pages it or another handle touched mapped.
+    struct stat st {};
+    if (mappable_ && ::fstat(fd_, &st) == 0) view_ = MappedViews::instance().viewFor(fd_, st, uint64_t(st.st_size));
+  }
   ~PosixFile() override { ::close(fd_); }
 
   size_t readAt(uint64_t offset, void* buffer, size_t n) override {
+    if (mappable_ && n > 0)
+      if (const auto done = readMapped(offset, buffer, n)) return *done;
     size_t done = 0;
     auto* out = static_cast<char*>(buffer);
     while (done < n) {
@@ -57,6 +231,11 @@ class PosixFile final : public File {
   }
 
   void truncate(uint64_t length) override {
+    if (std::shared_ptr<MappedView> view = currentView()) {
+      uint64_t seen = view->size.load(std::memory_order_relaxed);
+      while (seen > length && !view->size.compare_exchange_weak(seen, length)) {
+      }
+    }
     if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) ioError("cannot truncate", path_, errno);
   }
 
@@ -74,6 +253,15 @@ class PosixFile final : public File {
 
   void unlock(uint64_t offset, uint64_t length) override { lock(F_OFD_SETLK, offset, length, F_UNLCK); }
 
+  MappedBytes mapped(uint64_t offset, size_t n) override {
+    if (!mappable_ || n == 0) return {};
+    uint64_t size = 0;
+    std::shared_ptr<MappedView> view = viewOver(offset, n, size);
+    if (!view || offset >= size) return {};
+    const char* at = view->base + offset;
+    return MappedBytes(std::move(view), std::string_view(at, static_cast<size_t>(std::min<uint64_t>(n, size - offset))));
+  }
+
   const std::filesystem::path& path() const override { return path_; }
 
   bool stillNamed(const std::filesystem::path& name) override {
@@ -84,6 +272,48 @@ class PosixFile final : public File {
   }
 
  private:
+  std::shared_ptr<MappedView> currentView() {
+    std::lock_guard lock(viewMutex_);
+    return view_;
+  }
+
+  // The file's mapping holding [offset, offset + n) as far as the file reaches, with the file's
+  // size as seen; null when the bytes must come from pread.
+  std::shared_ptr<MappedView> viewOver(uint64_t offset, size_t n, uint64_t& size) {
+    std::shared_ptr<MappedView> view = currentView();
+    size = view ? view->size.load(std::memory_order_acquire) : 0;
+    if (view && view->damaged.load(std::memory_order_acquire)) view.reset();
+    if (view && offset + n <= size) return view;
+    // Past the end last seen: the file may have grown (or shrunk) since.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return nullptr;
+    size = static_cast<uint64_t>(st.st_size);
+    if (!view || size > view->room) {
+      view = MappedViews::instance().viewFor(fd_, st, size);
+      if (!view) {
+        mappable_ = false;
+        return nullptr;
+      }
+      std::lock_guard lock(viewMutex_);
+      view_ = view;
+    }
+    view->size.store(size, std::memory_order_release);
+    return view;
+  }
+
+  // The read from the file's mapping; nothing when it must be a pread.
+  std::optional<size_t> readMapped(uint64_t offset, void* buffer, size_t n) {
+    uint64_t size = 0;
+    const std::shared_ptr<MappedView> view = viewOver(offset, n, size);
+    if (!view) return std::nullopt;
+    if (offset >= size) return 0;
+    const size_t length = static_cast<size_t>(std::min<uint64_t>(n, size - offset));
+    std::memcpy(buffer, view->base + offset, length);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!view->damaged.load(std::memory_order_acquire)) return length;
+    return std::nullopt;  // the file shrank under the mapping
+  }
+
   bool lock(int cmd, uint64_t offset, uint64_t length, short type) {
     struct flock fl {};
     fl.l_type = type;
@@ -101,6 +331,9 @@ class PosixFile final : public File {
 
   int fd_;
   std::filesystem::path path_;
+  std::atomic<bool> mappable_;
+  std::mutex viewMutex_;
+  std::shared_ptr<MappedView> view_;
 };
 
 }  // namespace

@@ -11,8 +11,29 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vt::tables {
+
+struct MappedView;
+
+// Bytes of a file seen in place through the file's mapping, without a copy (File::mapped). They
+// stay readable while this object lives.
+class MappedBytes {
+ public:
+  MappedBytes() = default;
+  MappedBytes(std::shared_ptr<MappedView> view, std::string_view bytes);
+  std::string_view bytes() const { return bytes_; }
+  bool empty() const { return bytes_.empty(); }
+  // False once a page of the mapping was found no longer backed by the file (another handle or
+  // program shrank it): that page reads as zeros from then on, so whatever was taken from these
+  // bytes must be read again with readAt. Asked after the bytes were used.
+  bool intact() const;
+
+ private:
+  std::shared_ptr<MappedView> view_;
+  std::string_view bytes_;
+};
 
 class File {
  public:
@@ -20,6 +41,15 @@ class File {
 
   // Reads up to n bytes at offset; returns the number read (less at end of file).
   virtual size_t readAt(uint64_t offset, void* buffer, size_t n) = 0;
+  // Up to n bytes at offset seen in place (fewer at the end of the file), for a pass that reads
+  // much and keeps little; empty when the file is not mapped, and then readAt reads them. A
+  // wrapper that changes what reads give (a test's faults) leaves this empty, so every read of
+  // its file goes through its readAt.
+  virtual MappedBytes mapped(uint64_t offset, size_t n) {
+    (void)offset;
+    (void)n;
+    return {};
+  }
   // Writes all n bytes at offset or throws TableError(Io).
   virtual void writeAt(uint64_t offset, const void* data, size_t n) = 0;
   virtual uint64_t size() = 0;

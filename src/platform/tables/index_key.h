@@ -30,6 +30,30 @@ struct KeyEntry {
   std::uint32_t recno = 0;
 };
 
+// Entries of a walk, read a block at a time: the strings of a block's entries are kept for the
+// next block, so a long walk costs no allocation per key.
+class KeyBlock {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const KeyEntry& operator[](std::size_t i) const { return rows_[i]; }
+  const KeyEntry* begin() const { return rows_.data(); }
+  const KeyEntry* end() const { return rows_.data() + size_; }
+  void clear() { size_ = 0; }
+  // Keeps the first n entries (n <= size()).
+  void cutTo(std::size_t n) { size_ = n; }
+  void add(std::string_view key, std::uint32_t recno) {
+    if (size_ == rows_.size()) rows_.emplace_back();
+    rows_[size_].key.assign(key);
+    rows_[size_].recno = recno;
+    ++size_;
+  }
+
+ private:
+  std::vector<KeyEntry> rows_;
+  std::size_t size_ = 0;
+};
+
 // The entries of an index build, packed in one buffer: each row is the key's bytes (all keys of
 // one index have one length) followed by the record number big-endian, so that the rows' byte
 // order is the entries' order (key, then record number). Building an index of a large table

@@ -91,16 +91,25 @@ class LockedIndex {
   // the end). A run started again because another handle changed the file meanwhile starts again
   // from the cursor as it was, so the walk still goes on by key and record number.
   template <class Cursor, class Step>
-  std::size_t readRun(Cursor& cursor, std::size_t max, std::vector<KeyEntry>& out, Step&& step) {
-    const std::size_t base = out.size();
-    return read([&] {
-      out.resize(base);
-      Cursor at = cursor;
+  std::size_t readRun(Cursor& cursor, std::size_t max, KeyBlock& out, Step&& step) {
+    return readBlock(cursor, out, [&](Cursor& at, KeyBlock& entries) {
       std::size_t n = 0;
       while (n < max && step(at)) {
-        out.push_back({at.key, at.recno});
+        entries.add(at.key, at.recno);
         ++n;
       }
+      return n;
+    });
+  }
+  // The same with a `take` that appends the entries itself (a whole leaf's at a time) and returns
+  // how many it appended.
+  template <class Cursor, class Take>
+  std::size_t readBlock(Cursor& cursor, KeyBlock& out, Take&& take) {
+    const std::size_t base = out.size();
+    return read([&] {
+      out.cutTo(base);
+      Cursor at = cursor;
+      const std::size_t n = take(at, out);
       cursor = std::move(at);
       return n;
     });

@@ -154,14 +154,14 @@ std::uint32_t ExpressionOrder::next(std::uint32_t recno, const RecordContext& cu
 }
 
 std::size_t ExpressionOrder::entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
-                                          std::vector<idx::KeyEntry>& out) {
+                                          idx::KeyBlock& out) {
   if (max == 0) return 0;
   // Where next() would go on from: the entry the walk stands on, else the record's current key.
   if (!(treeValid() && treeRecno() == recno)) {
     const std::string key = keyOf(current);
     if (!treeSeek(key, recno)) return 0;
     if (!(treeRecno() == recno && treeKey() == key)) {  // it has no entry
-      out.push_back({treeKey(), treeRecno()});
+      out.add(treeKey(), treeRecno());
       return 1 + treeRun(true, max - 1, out);
     }
   }
@@ -202,9 +202,9 @@ void ExpressionOrder::walkKeys(const Value& from, const KeyVisit& visit) {
   // free code does, has not had many read for nothing) to a size at which the look at the index's
   // change counter is a small part of a block.
   constexpr std::size_t kFirstBlock = 8, kLargestBlock = 512;
-  std::vector<idx::KeyEntry> block;
+  idx::KeyBlock block;
   if (from.isNil() ? treeFirst() : treeSeek(keys_.seekKey(from), 0)) {
-    block.push_back({treeKey(), treeRecno()});
+    block.add(treeKey(), treeRecno());
     std::size_t size = kFirstBlock;
     bool atEnd = treeRun(true, size - 1, block) < size - 1;
     for (;;) {

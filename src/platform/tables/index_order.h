@@ -120,7 +120,7 @@ class ExpressionOrder : public IndexOrder {
   bool matches(const Value& key, const RecordContext& record) override;
   void walkKeys(const Value& from, const KeyVisit& visit) override;
   std::size_t entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
-                           std::vector<idx::KeyEntry>& out) override;
+                           idx::KeyBlock& out) override;
 
   void recordAppended(std::uint32_t recno, const RecordContext& record) override;
   bool recordChanging(std::uint32_t recno, const RecordContext& before, const RecordContext& after) override;
@@ -152,7 +152,7 @@ class ExpressionOrder : public IndexOrder {
   virtual int treeStepIfFresh(bool forward) = 0;
   // Up to `max` entries after the cursor's, in one read of the tree (see LockedIndex::readRun);
   // the cursor ends on the last of them, or is let go at the end.
-  virtual std::size_t treeRun(bool forward, std::size_t max, std::vector<idx::KeyEntry>& out) = 0;
+  virtual std::size_t treeRun(bool forward, std::size_t max, idx::KeyBlock& out) = 0;
   virtual bool treeValid() const = 0;
   // Lets go of the cursor's entry (the next step finds the record by its key).
   virtual void treeForget() = 0;

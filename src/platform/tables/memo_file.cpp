@@ -349,17 +349,29 @@ std::string_view MemoReadAhead::read(uint32_t block, uint32_t* type) {
   const uint32_t len = getBE32(h + 4);
   if (type) *type = getBE32(h);
   cover(at, at + 8 + uint64_t(len), block);
-  return std::string_view(window_).substr(at - start_ + 8, len);
+  return window_.substr(at - start_ + 8, len);
 }
 
 void MemoReadAhead::cover(uint64_t from, uint64_t to, uint32_t block) {
   if (from >= start_ && to <= start_ + window_.size()) return;
   File& f = memo_.file();
+  const size_t want = size_t(std::max<uint64_t>(run_, to - from));
+  start_ = from;
+  if (inPlace_) {
+    if (!mapped_.empty() && !mapped_.intact()) intact_ = false;
+    // A mapping is cheap to look through at any length: a large window, few calls.
+    mapped_ = f.mapped(from, std::max<size_t>(want, size_t(64) << 20));
+    if (mapped_.bytes().size() >= to - from) {
+      window_ = mapped_.bytes();
+      return;
+    }
+    mapped_ = MappedBytes();
+  }
   if (to - from > run_ && to > f.size())
     corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
-  window_.resize(std::max<uint64_t>(run_, to - from));
-  start_ = from;
-  window_.resize(f.readAt(from, window_.data(), window_.size()));
+  copy_.resize(want);
+  copy_.resize(f.readAt(from, copy_.data(), copy_.size()));
+  window_ = copy_;
   if (start_ + window_.size() < to) {
     if (to - from <= 8) corrupt(f, "memo block " + std::to_string(block) + " past the end");
     corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");

@@ -67,11 +67,17 @@ class MemoFile {
 // Reads the memos of a pass over the whole table: the memo file is read in large runs, and a
 // memo inside the run read last costs no read of its own (memos written in record order lie one
 // after another). The same checks as MemoFile::read.
+//
+// In place (`inPlace`), the memos are handed out straight from the file's mapping where the file
+// has one, without a copy; intact() then tells whether everything handed out so far was the
+// file's bytes (see MappedBytes::intact).
 class MemoReadAhead {
  public:
-  explicit MemoReadAhead(MemoFile& memo, size_t runBytes = size_t(1) << 20) : memo_(memo), run_(runBytes) {}
+  explicit MemoReadAhead(MemoFile& memo, size_t runBytes = size_t(1) << 20, bool inPlace = false)
+      : memo_(memo), run_(runBytes), inPlace_(inPlace) {}
   // The memo at `block` (0: empty), valid until the next call.
   std::string_view read(uint32_t block, uint32_t* type = nullptr);
+  bool intact() const { return intact_ && (mapped_.empty() || mapped_.intact()); }
 
  private:
   // Makes the window hold [from, to) of the file.
@@ -79,9 +85,13 @@ class MemoReadAhead {
 
   MemoFile& memo_;
   size_t run_;
-  std::string window_;
-  uint64_t start_ = 0;  // file offset of window_[0]
-  std::string single_;  // memos of the kinds read whole
+  bool inPlace_;
+  bool intact_ = true;     // false once a mapping let go of was found damaged
+  std::string_view window_;
+  std::string copy_;       // window_'s bytes when read with readAt
+  MappedBytes mapped_;     // window_'s bytes when seen in place
+  uint64_t start_ = 0;     // file offset of window_[0]
+  std::string single_;     // memos of the kinds read whole
 };
 
 // Writes memos into a memo file that one handle alone fills from empty (pack's copy): the memos

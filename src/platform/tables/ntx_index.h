@@ -28,7 +28,7 @@ class NtxOrder final : public ExpressionOrder {
   bool treeNext() override { return file_->next(cursor_); }
   bool treePrev() override { return file_->prev(cursor_); }
   int treeStepIfFresh(bool forward) override { return file_->stepIfFresh(cursor_, forward); }
-  std::size_t treeRun(bool forward, std::size_t max, std::vector<idx::KeyEntry>& out) override {
+  std::size_t treeRun(bool forward, std::size_t max, idx::KeyBlock& out) override {
     return file_->readRun(cursor_, max, out,
                           [&](ntx::NtxCursor& c) { return forward ? file_->next(c) : file_->prev(c); });
   }

@@ -67,7 +67,7 @@ class IndexOrder {
   // Up to `max` entries after the one of `recno` (found as next() finds it), appended to `out`,
   // read with one look at whether another handle changed the index; fewer only at the end.
   virtual std::size_t entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
-                                   std::vector<idx::KeyEntry>& out) = 0;
+                                   idx::KeyBlock& out) = 0;
 
   // Maintenance. recordChanging is called before a change is written (also delete and recall),
   // with the record as it is and as it will be; it answers whether the order's entry changes, and

@@ -7,11 +7,11 @@
 
 namespace vt::tables {
 
-SequentialScan::SequentialScan(DbfFile& table, size_t runBytes)
+SequentialScan::SequentialScan(DbfFile& table, size_t runBytes, bool memosInPlace)
     : table_(table),
       count_(table.recordCount()),
       perRun_(uint32_t(std::max<size_t>(1, runBytes / table.recordSize()))) {
-  if (table_.hasMemo()) memos_ = std::make_unique<MemoReadAhead>(*table_.memo(), runBytes);
+  if (table_.hasMemo()) memos_ = std::make_unique<MemoReadAhead>(*table_.memo(), runBytes, memosInPlace);
 }
 
 bool SequentialScan::next() {

@@ -21,7 +21,10 @@ namespace vt::tables {
 
 class SequentialScan final : public RecordContext {
  public:
-  explicit SequentialScan(DbfFile& table, size_t runBytes = size_t(1) << 20);
+  // `memosInPlace`: memo bytes are handed out from the memo file's mapping without a copy (see
+  // MemoReadAhead); the caller asks intact() at the end of the pass and, when it answers false,
+  // makes the pass again without.
+  explicit SequentialScan(DbfFile& table, size_t runBytes = size_t(1) << 20, bool memosInPlace = false);
 
   // Moves to the next record; false after the last.
   bool next();
@@ -33,6 +36,9 @@ class SequentialScan final : public RecordContext {
   std::string_view memoBytes(int field, uint32_t* type = nullptr) const;
   // A text memo in the program's code page, valid until the next memo read.
   std::string_view memoText(int field) const;
+  // Whether every memo handed out was the file's bytes (false only in place, when the memo file
+  // shrank under its mapping meanwhile).
+  bool intact() const { return !memos_ || memos_->intact(); }
 
   int fieldIndex(std::string_view name) const override { return table_.fieldIndex(name); }
   Value fieldValue(int index) const override;

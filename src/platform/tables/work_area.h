@@ -356,7 +356,7 @@ class WorkArea final : public RecordContext {
   // What a walk scope read ahead: a block of the active order's entries (those after the entry of
   // record `keysAfter_`) and a run of records.
   int walkScopes_ = 0;
-  std::vector<idx::KeyEntry> keysAhead_;
+  idx::KeyBlock keysAhead_;
   size_t keyAt_ = 0;
   size_t keysOrder_ = 0;
   uint32_t keysAfter_ = 0;

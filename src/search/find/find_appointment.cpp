@@ -1,6 +1,10 @@
 #include "search/find/find_appointment.h"
 
 #include <algorithm>
+#include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <exception>
 
 #include "core/xstring.h"
@@ -21,9 +25,60 @@ std::string searchHitText(Date date, std::string_view personCode, const DateForm
   return weekdayName(date.dow()).substr(0, 3) + ". " + DTOC(date, format) + " with " + PERSONNAME(personCode, 2);
 }
 
+namespace {
+
+// Whether one of the places marked in `candidates` (bit i: text + i) holds the part, whose first
+// and last bytes are known to be there.
+[[gnu::noinline]] bool holdsAt(const char* text, std::string_view part, unsigned candidates) {
+  for (; candidates != 0; candidates &= candidates - 1)
+    if (std::memcmp(text + __builtin_ctz(candidates) + 1, part.data() + 1, part.size() - 2) == 0) return true;
+  return false;
+}
+
+#if defined(__x86_64__)
+// Thirty-two places at a time are tested for the part's first and last byte together, which the
+// letters common in the texts rarely pass, and only those places are compared in full. Returns
+// where a plain search must go on from (the last places, too near the end for a whole block).
+[[gnu::target("avx2")]] size_t holdsWide(std::string_view text, std::string_view part, bool& found) {
+  const size_t n = part.size();
+  const __m256i first = _mm256_set1_epi8(part.front());
+  const __m256i last = _mm256_set1_epi8(part.back());
+  size_t at = 0;
+  for (; at + n - 1 + 32 <= text.size(); at += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + at + n - 1));
+    const auto candidates =
+        unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+    if (candidates != 0 && holdsAt(text.data() + at, part, candidates)) {
+      found = true;
+      return at;
+    }
+  }
+  return at;
+}
+#endif
+
+// Whether `text` holds `part` (not empty).
+bool holds(std::string_view text, std::string_view part) {
+  if (part.size() > text.size()) return false;
+  size_t at = 0;
+#if defined(__x86_64__)
+  if (part.size() >= 2) {
+    // Processors without AVX2 search with find() alone.
+    static const bool wide = __builtin_cpu_supports("avx2");
+    bool found = false;
+    if (wide) at = holdsWide(text, part, found);
+    if (found) return true;
+  }
+#endif
+  return text.find(part, at) != std::string_view::npos;
+}
+
+}  // namespace
+
 bool dayMentions(std::string_view dayText, std::string_view code) {
   if (AllTrim(code).empty()) return false;
-  return dayText.find(code) != std::string_view::npos;
+  return holds(dayText, code);
 }
 
 namespace {
@@ -83,64 +138,65 @@ void FindAppointment::scan() {
   // The walk: the records the scan visits, in date order, up to the first one SEARCHCHECK ends.
   // The order's keys begin with the date, so the walk reads the index alone; records marked
   // deleted are among its entries and are left out when the texts are read.
-  struct Visit {
-    uint32_t recno;
-    bool match = false;
-  };
-  std::vector<Visit> visits;
+  std::vector<uint32_t> visits;
   const tables::Value from = sw.future && !sw.past ? tables::Value(DTOS(options_.today)) : tables::Value();
   const int dateField = area->fieldIndex("ApptDate");
   const int personField = area->fieldIndex("AcctID");
   const int textField = area->fieldIndex("Schedule");
-  const auto visit = [&](Date date, uint32_t recno) {
-    if (!SEARCHCHECK(stopAsked(), sw, options_.cutOff, date)) return false;
-    visits.push_back({recno});
+  uint32_t lastRecno = 0;
+  const auto visit = [&](std::string_view date, uint32_t recno) {
+    // Looking forward, every date passes: the date is read only when the search looks back.
+    if (!SEARCHCHECK(stopAsked(), sw, options_.cutOff, sw.future ? Date() : STOD(date))) return false;
+    visits.push_back(recno);
+    lastRecno = std::max(lastRecno, recno);
     return true;
   };
   if (keyLeadsWithDate(*area->activeOrder(), area->field(dateField))) {
-    area->walkKeys(from, [&](std::string_view key, uint32_t recno) {
-      return visit(STOD(std::string(key.substr(0, 8))), recno);
-    });
+    area->walkKeys(from, [&](std::string_view key, uint32_t recno) { return visit(key.substr(0, 8), recno); });
   } else {
     if (from.isNil())
       area->goTop();
     else
       area->seek(from, true);
     for (; !area->eof(); area->skip())
-      if (!visit(STOD(area->get(dateField).text()), area->recNo())) break;
+      if (!visit(area->get(dateField).text(), area->recNo())) break;
   }
   if (visits.empty()) return;
 
-  // The texts, read in record order in large runs. A record met twice by the walk (another station
-  // moved it meanwhile) is searched once; an entry past the table's end names no record.
-  std::vector<Visit*> byRecord;
-  byRecord.reserve(visits.size());
-  for (Visit& v : visits) byRecord.push_back(&v);
-  std::stable_sort(byRecord.begin(), byRecord.end(),
-                   [](const Visit* a, const Visit* b) { return a->recno < b->recno; });
-  tables::SequentialScan pass(area->table());
-  size_t next = 0;
-  while (next < byRecord.size() && pass.next()) {
-    const uint32_t recno = pass.recordNumber();
-    while (next < byRecord.size() && byRecord[next]->recno < recno) ++next;
-    if (next == byRecord.size() || byRecord[next]->recno != recno || pass.isDeleted()) continue;
-    if (stopAsked()) break;
-    ++examined_;
-    const bool match = dayMentions(pass.memoText(textField), cClientCode);
-    for (; next < byRecord.size() && byRecord[next]->recno == recno; ++next) byRecord[next]->match = match;
-    if (options_.onRecord) options_.onRecord(*this);
+  // The texts, read in record order in large runs, in place from the memo file's mapping. A
+  // record met twice by the walk (another station moved it meanwhile) is searched once; an entry
+  // past the table's end names no record. A memo file that shrank under its mapping meanwhile has
+  // the pass made again from reads of the file.
+  enum : uint8_t { kSkip, kVisit, kMatch };
+  std::vector<uint8_t> state(size_t(lastRecno) + 1, kSkip);
+  for (const uint32_t recno : visits) state[recno] = kVisit;
+  for (const bool inPlace : {true, false}) {
+    examined_ = 0;
+    for (uint8_t& s : state)
+      if (s == kMatch) s = kVisit;
+    tables::SequentialScan pass(area->table(), size_t(1) << 20, inPlace);
+    while (pass.next()) {
+      const uint32_t recno = pass.recordNumber();
+      if (recno > lastRecno) break;
+      if (state[recno] != kVisit || pass.isDeleted()) continue;
+      if (stopAsked()) break;
+      ++examined_;
+      if (dayMentions(pass.memoText(textField), cClientCode)) state[recno] = kMatch;
+      if (options_.onRecord) options_.onRecord(*this);
+    }
+    if (pass.intact()) break;
   }
 
   // Latest first: the walk's order reversed.
   for (auto it = visits.rbegin(); it != visits.rend(); ++it) {
-    if (!it->match) continue;
-    area->goTo(it->recno);
+    if (state[*it] != kMatch) continue;
+    area->goTo(*it);
     SearchHit hit;
     hit.date = STOD(area->get(dateField).text());
     hit.personCode = area->get(personField).text();
     hit.text = searchHitText(hit.date, hit.personCode, format_);
     hit.personNotListed = hit.text.find('\xAF') != std::string::npos;
-    hit.recno = it->recno;
+    hit.recno = *it;
     hits_.push_back(std::move(hit));
   }
 }

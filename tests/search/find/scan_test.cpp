@@ -1,8 +1,10 @@
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "find_fixture.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/file.h"
 #include "search/find/find_appointment.h"
 #include "search/find/search_state.h"
 
@@ -135,6 +137,25 @@ TEST_F(ScanTest, TheHitsDoNotDependOnHowTheDateOrderIsKeyed) {
   EXPECT_EQ(byKey[0], byKey[1]);
 }
 
+// The texts are searched in place in the memo file's mapping. Another program cutting the memo
+// file short under the scan must end it as a read of the file would, not crash it, nor let the
+// pages it took away pass for texts without the code.
+TEST_F(ScanTest, AMemoFileCutShortUnderTheScanEndsItAsAReadWould) {
+  for (int i = 0; i < 20; ++i) addDay("JANEDOE0", today + i, day({entry(540, "SMTH0001")}) + std::string(2000, '.'));
+  const std::filesystem::path memo = schedule().table().memo()->file().path();
+  FindAppointment::Options o;
+  o.switches = {true, true};
+  o.cutOff = o.today = today;
+  o.onRecord = [&](FindAppointment& w) {
+    if (w.examined() == 1) tables::openFile(memo, tables::FileAccess::ReadWrite)->truncate(600);
+  };
+  FindAppointment worker("SMTH0001", o);
+  worker.Execute();
+  EXPECT_EQ(worker.Status(), -1);
+  EXPECT_TRUE(worker.hits().empty());
+  EXPECT_NE(worker.failure().find("past the end"), std::string::npos) << worker.failure();
+}
+
 TEST_F(ScanTest, AnUnreadableTableEndsEmpty) {
   addDay("JANEDOE0", today, day({entry(540, "SMTH0001")}));
   FindAppointment::Options o;
@@ -164,6 +185,25 @@ TEST(SearchRules, SwitchesCaptionsAndPreselection) {
   EXPECT_TRUE(SEARCHCHECK(false, {true, false}, d, Date()));
   EXPECT_FALSE(SEARCHCHECK(false, {true, false}, d, d + 1));
   EXPECT_FALSE(SEARCHCHECK(true, {true, true}, d, d));
+}
+
+TEST(SearchRules, ADayMentionsTheCodeWhereverItStandsAndOnlyThere) {
+  // Texts of every length up to 100 with the code (or a near miss: its first and last letters
+  // with another letter between, or the code cut short) at every place, against a plain find.
+  const std::string code = "SMTH0042";
+  const std::vector<std::string> pieces{code, "SMTH0142", "SXTH0042", "SMTH004", "MTH0042", "SS22", "S2"};
+  std::mt19937 rng(7);
+  for (size_t length = 0; length <= 100; ++length)
+    for (const std::string& piece : pieces)
+      for (size_t at = 0; at + piece.size() <= length; ++at) {
+        std::string text(length, ' ');
+        for (char& c : text) c = "SMTH0242 x"[rng() % 10];
+        text.replace(at, piece.size(), piece);
+        ASSERT_EQ(dayMentions(text, code), text.find(code) != std::string::npos) << text;
+      }
+  EXPECT_FALSE(dayMentions("SMTH0042", "  "));
+  EXPECT_TRUE(dayMentions("a\xAE" "b", "\xAE"));
+  EXPECT_FALSE(dayMentions("SMTH004", code));
 }
 
 }  // namespace

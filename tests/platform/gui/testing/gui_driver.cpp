@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,7 @@ void whenModal(std::function<void(QWidget*)> act, int timeoutMs) {
                      } else if (clock->elapsed() > timeoutMs) {
                        timer->stop();
                        timer->deleteLater();
+                       std::fprintf(stderr, "whenModal: no modal window showed within %d ms\n", timeoutMs);
                      }
                    });
   timer->start(5);
@@ -78,7 +80,10 @@ void whenReady(std::function<bool()> ready, std::function<void()> act, int timeo
                      if (now || clock->elapsed() > timeoutMs) {
                        timer->stop();
                        timer->deleteLater();
-                       if (now) act();
+                       if (now)
+                         act();
+                       else
+                         std::fprintf(stderr, "whenReady: the condition did not hold within %d ms\n", timeoutMs);
                      }
                    });
   timer->start(5);

@@ -16,12 +16,13 @@ class QAbstractButton;
 namespace vt::test {
 
 // Runs `act` once on the active modal window, as soon as one shows (the next one that was not
-// already showing). Gives up after `timeoutMs`, which leaves the dialog to its own devices.
-void whenModal(std::function<void(QWidget* modal)> act, int timeoutMs = 5000);
+// already showing). Gives up after `timeoutMs` (long: a loaded machine can take seconds to show a
+// window), which leaves the dialog to its own devices and says so on stderr.
+void whenModal(std::function<void(QWidget* modal)> act, int timeoutMs = 60000);
 
 // Runs `act` once, as soon as `ready` returns true (asked every few milliseconds while events
-// run); gives up after `timeoutMs`.
-void whenReady(std::function<bool()> ready, std::function<void()> act, int timeoutMs = 5000);
+// run); gives up after `timeoutMs` and says so on stderr.
+void whenReady(std::function<bool()> ready, std::function<void()> act, int timeoutMs = 60000);
 
 // Runs the steps one after the other, each once `ready` holds and the innermost program loop has
 // handled the input the step before gave it (a key or click sent to a dialog that runs its own

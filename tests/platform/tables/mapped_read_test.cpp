@@ -1,0 +1,172 @@
+// Reads served from a mapping of the file: what another process writes or appends is seen as a
+// pread sees it, a file cut short under the mapping reads as a pread would (never a SIGBUS),
+// and a file layer that wraps the real files (the tests' faults) still sees every read.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "forwarding_file.h"
+#include "platform/tables/dbf_file.h"
+#include "platform/tables/file.h"
+#include "platform/tables/sequential_scan.h"
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+#include "test_support.h"
+
+using namespace vt;
+using namespace vt::tables;
+
+namespace {
+
+// Whether the process has `path` mapped (the reads then come from the mapping).
+bool mappedHere(const std::filesystem::path& path) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.ends_with(" " + path.string())) return true;
+  return false;
+}
+
+std::string pattern(size_t n, char seed) {
+  std::string s(n, ' ');
+  for (size_t i = 0; i < n; ++i) s[i] = char(seed + char(i % 23));
+  return s;
+}
+
+// Runs `body` in a child process and waits for it; true when it ran through.
+template <class F>
+bool inAnotherProcess(F&& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int rc = 0;
+    try {
+      body();
+    } catch (...) {
+      rc = 1;
+    }
+    ::_exit(rc);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string readAll(File& f, uint64_t at, size_t n) {
+  std::string out(n, '\0');
+  out.resize(f.readAt(at, out.data(), n));
+  return out;
+}
+
+}  // namespace
+
+TEST(MappedReads, WritesAndAppendsOfAnotherProcessAreSeenAtOnce) {
+  test::ScratchFolder dir;
+  const auto path = dir.file("data.bin");
+  createFile(path)->writeAt(0, pattern(65536, 'a').data(), 65536);
+  auto reader = openFile(path, FileAccess::ReadOnly);
+  ASSERT_EQ(readAll(*reader, 0, 65536), pattern(65536, 'a'));
+  ASSERT_TRUE(mappedHere(path));
+  const MappedBytes before = reader->mapped(0, 65536);
+  ASSERT_EQ(before.bytes(), pattern(65536, 'a'));
+
+  // A write in place, an append just past the end and one far past the mapping's room.
+  const std::string far = pattern(1000, 'A');
+  ASSERT_TRUE(inAnotherProcess([&] {
+    auto writer = openFile(path, FileAccess::ReadWrite);
+    writer->writeAt(100, "CHANGED", 7);
+    writer->writeAt(65536, "APPENDED", 8);
+    writer->writeAt(uint64_t(40) << 20, far.data(), far.size());
+  }));
+  EXPECT_EQ(readAll(*reader, 98, 11), pattern(65536, 'a').substr(98, 2) + "CHANGED" + pattern(65536, 'a').substr(107, 2));
+  EXPECT_EQ(before.bytes().substr(100, 7), "CHANGED");
+  EXPECT_TRUE(before.intact());
+  EXPECT_EQ(readAll(*reader, 65530, 20), pattern(65536, 'a').substr(65530) + "APPENDED" + std::string(6, '\0'));
+  EXPECT_EQ(readAll(*reader, (uint64_t(40) << 20) - 2, 2000), std::string(2, '\0') + far);
+  EXPECT_EQ(readAll(*reader, (uint64_t(40) << 20) + 1000, 10), "");
+  EXPECT_EQ(reader->mapped((uint64_t(40) << 20), 5000).bytes(), far);
+}
+
+TEST(MappedReads, AFileCutShortUnderTheMappingReadsAsAPreadWouldAndNeverFaults) {
+  test::ScratchFolder dir;
+  const auto path = dir.file("data.bin");
+  createFile(path)->writeAt(0, pattern(40000, 'a').data(), 40000);
+  auto reader = openFile(path, FileAccess::ReadOnly);
+  const MappedBytes held = reader->mapped(0, 40000);
+  ASSERT_EQ(held.bytes().size(), 40000u);
+  ASSERT_TRUE(held.intact());
+
+  // Another process cuts the file to one page and a half.
+  ASSERT_TRUE(inAnotherProcess([&] { openFile(path, FileAccess::ReadWrite)->truncate(6000); }));
+  // A page the file no longer reaches reads as zeros from the held bytes, which then say so...
+  EXPECT_EQ(held.bytes()[20000], '\0');
+  EXPECT_FALSE(held.intact());
+  // ... and reads through the file give what pread gives.
+  EXPECT_EQ(readAll(*reader, 20000, 100), "");
+  EXPECT_EQ(readAll(*reader, 5990, 100), pattern(40000, 'a').substr(5990, 10));
+  EXPECT_EQ(reader->mapped(0, 40000).bytes(), pattern(40000, 'a').substr(0, 6000));
+
+  // Written again past the cut, the file reads whole again.
+  ASSERT_TRUE(inAnotherProcess([&] { openFile(path, FileAccess::ReadWrite)->writeAt(6000, "NEW", 3); }));
+  EXPECT_EQ(readAll(*reader, 5998, 100), pattern(40000, 'a').substr(5998, 2) + "NEW");
+  const MappedBytes again = reader->mapped(5998, 100);
+  EXPECT_EQ(again.bytes(), pattern(40000, 'a').substr(5998, 2) + "NEW");
+  EXPECT_TRUE(again.intact());
+
+  // This handle's own truncation (a zap) while the bytes are held.
+  auto own = openFile(path, FileAccess::ReadWrite);
+  const MappedBytes whole = own->mapped(0, 6003);
+  own->truncate(0);
+  EXPECT_EQ(readAll(*own, 0, 10), "");
+  EXPECT_EQ(whole.bytes()[5000], '\0');
+  EXPECT_FALSE(whole.intact());
+}
+
+TEST(MappedReads, ATablesMemosReadInPlaceMatchTheirReadsAndAWrappedFileKeepsItsReads) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("T"), {{"ID", 'N', 6, 0}, {"NOTES", 'M', 4, 0}});
+  {
+    auto t = WorkArea::open(dir.file("T"));
+    for (int i = 1; i <= 300; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("ID", Value(i));
+      t->put("NOTES", Value(pattern(size_t(i) * 37 % 3000, char('a' + i % 20))));
+    }
+  }
+  // Reads counted by a file layer around the real files.
+  struct Counting final : FileOpener {
+    int reads = 0;  // of the memo file
+    struct CountingFile final : test::ForwardingFile {
+      CountingFile(std::unique_ptr<File> f, int& n) : ForwardingFile(std::move(f)), n_(n) {}
+      size_t readAt(uint64_t o, void* b, size_t n) override {
+        if (path().extension() != ".dbf") ++n_;
+        return inner().readAt(o, b, n);
+      }
+      int& n_;
+    };
+    std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
+      return std::make_unique<CountingFile>(openFile(p, a), reads);
+    }
+    std::unique_ptr<File> create(const std::filesystem::path& p) override {
+      return std::make_unique<CountingFile>(createFile(p), reads);
+    }
+  };
+  Counting counting;
+  auto real = DbfFile::open(dir.file("T.dbf"), {true, true});
+  auto wrapped = DbfFile::open(dir.file("T.dbf"), {true, true}, counting);
+  SequentialScan inPlace(*real, size_t(1) << 20, true);
+  SequentialScan wrappedInPlace(*wrapped, size_t(1) << 20, true);
+  for (int i = 1; i <= 300; ++i) {
+    ASSERT_TRUE(inPlace.next());
+    ASSERT_TRUE(wrappedInPlace.next());
+    const std::string expected = pattern(size_t(i) * 37 % 3000, char('a' + i % 20));
+    EXPECT_EQ(inPlace.memoText(1), expected);
+    EXPECT_EQ(wrappedInPlace.memoText(1), expected);
+  }
+  EXPECT_TRUE(inPlace.intact());
+  EXPECT_TRUE(wrappedInPlace.intact());
+  // The wrapped memo file was read through the wrapper: its reads are where faults are injected.
+  EXPECT_GT(counting.reads, 1);
+}
