@@ -26,19 +26,19 @@ int main(int argc, char** argv) {
   std::vector<Entry> entries;
   size_t size = 0;
   for (int i = 2; i < argc; ++i) {
-    const QString spec = QString::fromLocal8Bit(argv[i]);
-    const qsizetype first = spec.indexOf(':');
-    const qsizetype second = spec.indexOf(':', first + 1);
+    const QString entry = QString::fromLocal8Bit(argv[i]);
+    const qsizetype first = entry.indexOf(':');
+    const qsizetype second = entry.indexOf(':', first + 1);
     if (first < 0 || second < 0) return 2;
     // Loaded as the program loaded its pictures before they were packed, so the pixels are those.
     QPixmap pixmap;
-    pixmap.load(spec.mid(second + 1));
+    pixmap.load(entry.mid(second + 1));
     const QImage image = pixmap.toImage();
     if (image.isNull()) {
       std::fprintf(stderr, "pack_pictures: cannot read %s\n", argv[i]);
       return 1;
     }
-    entries.push_back({spec.left(first).toStdString(), spec.mid(first + 1, second - first - 1).toInt(), image, size});
+    entries.push_back({entry.left(first).toStdString(), entry.mid(first + 1, second - first - 1).toInt(), image, size});
     size += (size_t(image.sizeInBytes()) + 63) / 64 * 64;  // each picture starts on a 64-byte boundary
   }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
