@@ -10,6 +10,8 @@ namespace vt::test {
 class ScratchFolder {
  public:
   ScratchFolder();
+  // The folder inside `parent` instead of the system's temporary folder.
+  explicit ScratchFolder(const std::filesystem::path& parent);
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
