@@ -37,6 +37,13 @@ std::filesystem::path ScratchFolder::write(const std::string& name, const std::s
   return p;
 }
 
+bool mappedHere(const std::filesystem::path& path) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.ends_with(" " + path.string())) return true;
+  return false;
+}
+
 std::string ScratchFolder::read(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   if (!in) return {};

@@ -27,6 +27,9 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// Whether this process has the file at `path` mapped (its reads then come from the mapping).
+bool mappedHere(const std::filesystem::path& path);
+
 // The project's source folder (for fixtures beside the tests).
 std::filesystem::path sourceDir();
 

@@ -23,14 +23,6 @@ using namespace vt::tables;
 
 namespace {
 
-// Whether the process has `path` mapped (the reads then come from the mapping).
-bool mappedHere(const std::filesystem::path& path) {
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);)
-    if (line.ends_with(" " + path.string())) return true;
-  return false;
-}
-
 // A scratch folder whose files this process reads through mappings: the temporary folder when its
 // file system maps, otherwise one in /dev/shm (a container's temporary folder may sit on a file
 // system whose reads stay preads). Null when neither maps.
@@ -43,7 +35,7 @@ std::unique_ptr<test::ScratchFolder> mappedScratch() {
     auto reader = openFile(probe, FileAccess::ReadOnly);
     char byte = 0;
     reader->readAt(0, &byte, 1);
-    if (mappedHere(probe)) return dir;
+    if (test::mappedHere(probe)) return dir;
   }
   return nullptr;
 }
@@ -88,7 +80,7 @@ TEST(MappedReads, WritesAndAppendsOfAnotherProcessAreSeenAtOnce) {
   createFile(path)->writeAt(0, pattern(65536, 'a').data(), 65536);
   auto reader = openFile(path, FileAccess::ReadOnly);
   ASSERT_EQ(readAll(*reader, 0, 65536), pattern(65536, 'a'));
-  ASSERT_TRUE(mappedHere(path));
+  ASSERT_TRUE(test::mappedHere(path));
   const MappedBytes before = reader->mapped(0, 65536);
   ASSERT_EQ(before.bytes(), pattern(65536, 'a'));
 
