@@ -25,6 +25,7 @@ constexpr CasePair kPairs[] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 
 
 unsigned char upperByte(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c < 0x80) return c;
   for (auto p : kPairs)
     if (p.lower == c) return p.upper;
   return c;
@@ -32,6 +33,7 @@ unsigned char upperByte(unsigned char c) {
 
 unsigned char lowerByte(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  if (c < 0x80) return c;
   for (auto p : kPairs)
     if (p.upper == c) return p.lower;
   return c;

@@ -44,26 +44,41 @@ int fieldWidth(WorkArea& clients, std::string_view name) {
 
 bool hasField(WorkArea& clients, std::string_view name) { return clients.fieldIndex(name) >= 0; }
 
-// Writes a text into a field, cut to the field's width.
-void putText(WorkArea& clients, std::string_view name, std::string_view text) {
-  const int width = fieldWidth(clients, name);
-  const bool memo = clients.field(clients.fieldIndex(name)).type == 'M';
-  clients.put(name, TValue(memo ? std::string(text) : Left(text, width)));
+// Writes a text into the field at `index`, cut to the field's width.
+void putText(WorkArea& clients, int index, std::string_view text) {
+  const tables::FieldInfo& f = clients.field(index);
+  clients.put(index, TValue(f.type == 'M' ? std::string(text) : Left(text, static_cast<size_t>(f.width))));
 }
 
-bool fieldEmpty(WorkArea& clients, std::string_view name) {
-  const TValue v = clients.get(name);
+void putText(WorkArea& clients, std::string_view name, std::string_view text) {
+  const int index = clients.fieldIndex(name);
+  if (index < 0) throw tables::TableError(tables::TableErrc::NoSuchField, clients.alias() + "->" + std::string(name));
+  putText(clients, index, text);
+}
+
+bool fieldEmpty(WorkArea& clients, int index) {
+  const TValue v = clients.get(index);
   if (v.isDate()) return v.date().isEmpty();
   if (v.isText()) return blankText(v.text());
   return v.isNil();
 }
 
+bool fieldEmpty(WorkArea& clients, std::string_view name) {
+  const int index = clients.fieldIndex(name);
+  if (index < 0) throw tables::TableError(tables::TableErrc::NoSuchField, clients.alias() + "->" + std::string(name));
+  return fieldEmpty(clients, index);
+}
+
 void fillText(WorkArea& clients, std::string_view name, const std::string& value) {
-  if (hasField(clients, name) && fieldEmpty(clients, name) && !value.empty()) putText(clients, name, value);
+  if (value.empty()) return;
+  const int index = clients.fieldIndex(name);
+  if (index >= 0 && fieldEmpty(clients, index)) putText(clients, index, value);
 }
 
 void fillDate(WorkArea& clients, std::string_view name, Date value) {
-  if (hasField(clients, name) && fieldEmpty(clients, name) && !value.isEmpty()) clients.put(name, TValue(value));
+  if (value.isEmpty()) return;
+  const int index = clients.fieldIndex(name);
+  if (index >= 0 && fieldEmpty(clients, index)) clients.put(index, TValue(value));
 }
 
 }  // namespace
@@ -188,7 +203,8 @@ std::string importCodePrefix(std::string_view name, std::string_view strip) {
   return PadR(Left(prefix, 4), 4, '0');
 }
 
-std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, int from, std::string_view strip) {
+std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, int from, std::string_view strip,
+                                      uint32_t live) {
   const std::string prefix = importCodePrefix(name, strip);
   const uint32_t kept = clients.recNo();
   const size_t order = clients.orderNumber();
@@ -216,7 +232,7 @@ std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, 
     const int codeWidth = fieldWidth(clients, "ClientID");
     clients.walkKeys(start, [&](std::string_view key, uint32_t recno) {
       if (next > 9999) return false;
-      if (clients.deletedHidden() && key.compare(0, 4, prefix) == 0) {
+      if (clients.deletedHidden() && (live == 0 || recno < live) && key.compare(0, 4, prefix) == 0) {
         clients.table().readRecord(recno, record);
         if (record[0] == '*') return true;
       }
@@ -387,7 +403,7 @@ void newImportCode(const ImportContext& ctx, ImportRecord& r, WorkArea& clients,
   const std::string name = r.text[2] + r.text[1];
   const std::string prefix = importCodePrefix(name, strip);
   const int from = ctx.tableHeld ? ctx.takenBelow[prefix] : 1;
-  const std::optional<std::string> code = CLIENTCODE(clients, name, from, strip);
+  const std::optional<std::string> code = CLIENTCODE(clients, name, from, strip, ctx.tableHeld ? ctx.addedFrom : 0);
   if (code && ctx.tableHeld) ctx.takenBelow[prefix] = std::stoi(code->substr(4));
   if (code)
     r.text[14] = *code;

@@ -68,6 +68,9 @@ struct ImportContext {
   // counter below which every code is taken, so a new code need not count again from 1.
   bool tableHeld = false;
   mutable std::map<std::string, int> takenBelow;
+  // Records from this number on were added by the run holding the table (0: none known); a run
+  // deletes no record, so a code of theirs is never a retired client's.
+  uint32_t addedFrom = 0;
 
   // The column of a target, or 0 when it has none.
   int column(int target) const {
@@ -134,9 +137,10 @@ inline constexpr std::string_view kDBaseCodeStrip = " AEIOU'~!@#$%^&*()<>/?;:{}[
 std::string importCodePrefix(std::string_view name, std::string_view strip = kCsvCodeStrip);
 // The lowest free code of a name's prefix on the client table's ClientCode order (one soft seek
 // and a walk over the prefix's codes, from counter `from` on, every counter below it being taken);
-// nothing when all 9999 are taken. Keeps the current record.
+// nothing when all 9999 are taken. Keeps the current record. Records numbered `live` or higher
+// are known not to be deleted (0: none known).
 std::optional<std::string> CLIENTCODE(tables::WorkArea& clients, std::string_view name, int from = 1,
-                                      std::string_view strip = kCsvCodeStrip);
+                                      std::string_view strip = kCsvCodeStrip, uint32_t live = 0);
 // The code of a record without one of its own, as GETIMPORTDATA makes it: within a run holding
 // the table, counted on from the prefix's last code; sets the record's refusal when none is free.
 void newImportCode(const ImportContext& ctx, ImportRecord& r, tables::WorkArea& clients, std::string_view strip);

@@ -86,11 +86,11 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
     clients.setDeletedHidden(true);
     clients.setOrder("ClientCode");
     if (method == ImportMethod::Overwrite) clients.zap();
-    // The records go in batches, the client table's index files marked as being changed once a
-    // batch rather than once a record.
-    constexpr int kBatchSize = 5000;
-    auto batch = std::make_unique<tables::WorkArea::Batch>(clients);
-    int inBatch = 0;
+    ctx.addedFrom = clients.recCount() + 1;
+    // The whole run is one batch: the client table's index files are marked as being changed
+    // once, their pages written once at the end, and the records and memos are written whenever
+    // some megabytes of them have collected (see WorkArea::Batch).
+    tables::WorkArea::Batch batch(clients);
     ImportRecord r;
     std::string skipped;
     // Rows as the office sees them: a file's header is row 1, a table's first record is 1.
@@ -135,12 +135,8 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
         }
       }
       if (progress.step) progress.step();
-      if (++inBatch == kBatchSize) {
-        batch.reset();
-        batch = std::make_unique<tables::WorkArea::Batch>(clients);
-        inBatch = 0;
-      }
     }
+    batch.finish();
   } catch (const tables::TableError& e) {
     result.status = ImportResult::Status::WriteFailed;
     result.failure = e.what();

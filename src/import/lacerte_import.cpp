@@ -132,8 +132,9 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
     clients.setDeletedHidden(true);
     clients.setOrder("Name");
     if (method == ImportMethod::Overwrite) clients.zap();
-    // Index marks once for the whole run on the table held whole (see WorkArea::Batch).
-    const WorkArea::Batch together(clients);
+    // Index marks once for the whole run on the table held whole, the records written in a few
+    // large writes (see WorkArea::Batch).
+    WorkArea::Batch together(clients);
     for (source.goTop(); !source.eof(); source.skip()) {
       if (progress.step) progress.step();
       if (blank(tables::fieldText(source, "C1_0")) || blank(tables::fieldText(source, "C1_4"))) {
@@ -194,6 +195,7 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
         if (TRIMLEN(AllTrim(value)) == 7) clients.put(phone, Value(s.cDefault_Area_Code + RTrim(value)));
       }
     }
+    together.finish();
   } catch (const tables::TableError& e) {
     result.status = ImportResult::Status::WriteFailed;
     result.failure = e.what();

@@ -140,6 +140,50 @@ TEST_F(ImportRun, ARetiredClientsCodeIsFreeAgainAndTheIndexesAgreeWithTheTable) 
   }
 }
 
+// A run of some thousands of rows, its records and memos written in a few large writes at its
+// end: every row is there with its comment, the duplicates within the run are merged, and every
+// index agrees with the table.
+TEST_F(ImportRun, ALargeRunKeepsEveryRowItsMemoAndIndexesThatAgree) {
+  ctx.aMapping[18] = 5;
+  std::string rows = "First,Last,Phone,City,Notes\r\n";
+  constexpr int kRows = 2000;
+  for (int i = 0; i < kRows; ++i) {
+    // Every tenth row repeats the row before it (same name and phone), with a city to fill in.
+    const int who = i % 10 == 9 ? i - 1 : i;
+    rows += "ann,lee" + std::to_string(who) + ",555" + std::to_string(1000000 + who) + "," +
+            (who != i ? "Leeds" : "") + ",\"note " + std::to_string(who) + "\nline two\"\r\n";
+  }
+  const ImportResult r = run(rows, ImportMethod::Append);
+  EXPECT_EQ(r.status, ImportResult::Status::Done) << r.failure;
+  EXPECT_EQ(r.added, kRows - kRows / 10);
+  EXPECT_EQ(r.merged, kRows / 10);
+  WorkArea& after = dataTables().select(kClientAlias);
+  for (size_t n = 1; n <= after.orderCount(); ++n) {
+    try {
+      dynamic_cast<tables::ExpressionOrder&>(*after.order(n)).check();
+    } catch (const tables::TableError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  // Read by another dBase reader: every imported client with its own comment, the merged ones
+  // with the city.
+  const std::string out = runPython(
+      "import dbf\n"
+      "t = dbf.Table(\"" + (folder.path() / "Clients.DBF").string() + "\")\n"
+      "t.open()\n"
+      "ok = 0\n"
+      "leeds = 0\n"
+      "for r in t:\n"
+      "    phone = str(r.dayphone).strip()\n"
+      "    if dbf.is_deleted(r) or phone[:3] != \"555\":\n"
+      "        continue\n"
+      "    who = int(phone[3:]) - 1000000\n"
+      "    ok += r.comments == \"note %d\\r\\nline two\" % who\n"
+      "    leeds += r.city.strip() == \"Leeds\"\n"
+      "print(ok, leeds)\n");
+  EXPECT_EQ(out, std::to_string(kRows - kRows / 10) + " " + std::to_string(kRows / 10) + "\n");
+}
+
 TEST_F(ImportRun, RefusedRecordsAreCountedAndNamed) {
   ctx.aMapping[14] = 3;  // the phone column read as the client ID: too long
   const ImportResult r = run("First,Last,ID\r\nann,lee,123456789\r\nbob,ray,7\r\n", ImportMethod::Append);

@@ -20,7 +20,10 @@ constexpr unsigned char kOptFor = 0x08;
 constexpr unsigned char kOptCompact = 0x20;
 constexpr unsigned char kOptCompound = 0x40;
 constexpr unsigned char kOptStructure = 0x80;
-constexpr std::size_t kCacheLimit = 4096;  // decoded nodes kept per open file (a few MB)
+// Decoded nodes kept per open file: the whole file while it has at most this many nodes (the
+// client index of a large office), at least kCacheLimit, never more than kCacheCeiling.
+constexpr std::size_t kCacheLimit = 4096;
+constexpr std::size_t kCacheCeiling = 32768;
 // A byte of the file header's reserved area: nonzero while a change is under way (see
 // LockedIndex); other programs leave it alone.
 constexpr std::size_t kChangeMarkAt = 16;
@@ -91,7 +94,6 @@ void CdxFile::writeEmptyDirectory() {
   fileSize_ = 0;
   freeList_ = kNone;
   cache_.clear();
-  held_.clear();
   ++generation_;
   allocate(kHeaderSize);
   const std::uint32_t root = allocate();
@@ -233,7 +235,10 @@ bool CdxFile::counterMoved() {
 }
 
 void CdxFile::trimCache() {
-  if (cache_.size() <= kCacheLimit) return;
+  // A file whose nodes all fit stays decoded: a long run of inserts (an import) would otherwise
+  // start every batch with a cold cache and read the trees anew.
+  const std::size_t limit = std::clamp<std::size_t>(fileSize_ / kNodeSize + 1, kCacheLimit, kCacheCeiling);
+  if (cache_.size() <= limit) return;
   cache_.clear();
   ++generation_;
 }
@@ -247,7 +252,6 @@ void CdxFile::commit() {
 
 void CdxFile::dropCache() {
   cache_.clear();
-  held_.clear();
   ++generation_;
 }
 
@@ -283,9 +287,64 @@ void CdxFile::writeTagHeader(std::uint32_t at, const TagDefinition& def, std::ui
   io_->write(at, h, kHeaderSize);
 }
 
+Node& NodeCache::put(std::uint32_t offset, Node&& n) {
+  const std::size_t slot = offset / kNodeSize;
+  if (slot >= slots_.size()) slots_.resize(slot + 1);
+  Slot& at = slots_[slot];
+  if (at.node) {
+    *at.node = std::move(n);
+  } else {
+    at.node = std::make_unique<Node>(std::move(n));
+    ++count_;
+  }
+  return *at.node;
+}
+
+void NodeCache::erase(std::uint32_t offset) {
+  const std::size_t slot = offset / kNodeSize;
+  if (offset % kNodeSize != 0 || slot >= slots_.size() || !slots_[slot].node) return;
+  if (slots_[slot].held) held_.erase(std::find(held_.begin(), held_.end(), offset));
+  slots_[slot] = Slot{};
+  --count_;
+}
+
+void NodeCache::clear() {
+  slots_.clear();
+  held_.clear();
+  count_ = 0;
+}
+
+void NodeCache::hold(std::uint32_t offset, char trail) {
+  Slot& at = slots_.at(offset / kNodeSize);
+  at.trail = trail;
+  if (at.held) return;
+  at.held = true;
+  held_.push_back(offset);
+}
+
+std::vector<std::pair<std::uint32_t, char>> NodeCache::heldInOrder() const {
+  std::vector<std::pair<std::uint32_t, char>> out;
+  out.reserve(held_.size());
+  for (std::uint32_t offset : held_) out.emplace_back(offset, slots_[offset / kNodeSize].trail);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void NodeCache::clearHeld() {
+  for (std::uint32_t offset : held_) slots_[offset / kNodeSize].held = false;
+  held_.clear();
+}
+
+void NodeCache::dropUnheld() {
+  for (Slot& at : slots_)
+    if (at.node && !at.held) {
+      at = Slot{};
+      --count_;
+    }
+}
+
 const Node& CdxFile::readNode(std::uint32_t offset, int keyLength, char trail) {
-  auto it = cache_.find(offset);
-  if (it != cache_.end()) return it->second;
+  if (const Node* cached = cache_.find(offset)) return *cached;
   if (offset % kNodeSize != 0 || offset < kHeaderSize || offset + kNodeSize > fileSize_) {
     fileSize_ = io_->size();
     if (offset % kNodeSize != 0 || offset < kHeaderSize || offset + kNodeSize > fileSize_)
@@ -295,16 +354,18 @@ const Node& CdxFile::readNode(std::uint32_t offset, int keyLength, char trail) {
   beforeDiskRead();
   unsigned char page[kNodeSize];
   io_->read(offset, page, kNodeSize);
-  Node n = decodeNode(page, offset, keyLength, trail);
-  return cache_.emplace(offset, std::move(n)).first->second;
+  return cache_.put(offset, decodeNode(page, offset, keyLength, trail));
 }
 
-void CdxFile::writeNode(const Node& n, char trail) {
+void CdxFile::writeNode(const Node& n, char trail) { writeNode(Node(n), trail); }
+
+void CdxFile::writeNode(Node&& n, char trail) {
+  const std::uint32_t offset = n.offset;
   if (heldAlone()) {
     // Written once, at the end of the change (see flushHeldPages).
     markDirty();
-    held_[n.offset] = trail;
-    cache_[n.offset] = n;
+    cache_.put(offset, std::move(n));
+    cache_.hold(offset, trail);
     ++generation_;
     return;
   }
@@ -316,8 +377,8 @@ void CdxFile::writeNode(const Node& n, char trail) {
     encodeInterior(n, page);
   }
   markDirty();
-  io_->write(n.offset, page, kNodeSize);
-  cache_[n.offset] = n;
+  io_->write(offset, page, kNodeSize);
+  cache_.put(offset, std::move(n));
   ++generation_;
 }
 
@@ -329,21 +390,21 @@ void CdxFile::flushHeldPages() {
     if (!run.empty()) io_->write(runStart, run.data(), run.size());
     run.clear();
   };
-  for (const auto& [offset, trail] : held_) {
-    const auto cached = cache_.find(offset);
-    if (cached == cache_.end()) throw idx::IndexError("internal: a changed node left the cache");
+  for (const auto& [offset, trail] : cache_.heldInOrder()) {
+    const Node* cached = cache_.find(offset);
+    if (!cached) throw idx::IndexError("internal: a changed node left the cache");
     if (!run.empty() && offset != runStart + run.size()) writeRun();
     if (run.empty()) runStart = offset;
     const std::size_t at = run.size();
     run.resize(at + kNodeSize);
-    const Node& n = cached->second;
+    const Node& n = *cached;
     if (!n.isLeaf())
       encodeInterior(n, run.data() + at);
     else if (!encodeLeaf(n, run.data() + at, trail))
       throw idx::IndexError("internal: leaf node does not fit");  // callers split before
   }
   writeRun();
-  held_.clear();
+  cache_.clearHeld();
 }
 
 std::uint32_t CdxFile::allocate(std::uint32_t size) {
@@ -370,7 +431,6 @@ std::uint32_t CdxFile::allocate(std::uint32_t size) {
 void CdxFile::release(std::uint32_t offset) {
   markDirty();
   cache_.erase(offset);
-  held_.erase(offset);
   unsigned char page[kNodeSize] = {};
   putLe32(page, freeList_);
   io_->write(offset, page, kNodeSize);
@@ -439,7 +499,6 @@ std::uint32_t CdxFile::buildTree(const idx::KeyRows& entries, int keyLength, cha
     else if (!encodeLeaf(n, page, trail))
       throw idx::IndexError("internal: leaf node does not fit");
     cache_.erase(n.offset);
-    held_.erase(n.offset);
     if (inRun > 0 && n.offset >= runStart) {
       std::memcpy(run.data() + (n.offset - runStart), page, kNodeSize);
     } else {

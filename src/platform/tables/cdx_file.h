@@ -61,6 +61,41 @@ struct TagCursor {
   void clear() { index = -1; key.clear(); recno = 0; }
 };
 
+// Decoded nodes by offset. Nodes lie on whole 512-byte places, so a node's slot is its offset
+// divided by the node size: a look-up is one index, which every step down a tree makes. A node a
+// change holds back (see LockedIndex::heldAlone) is marked with its key fill byte until it is
+// written.
+class NodeCache {
+ public:
+  const Node* find(std::uint32_t offset) const {
+    const std::size_t slot = offset / kNodeSize;
+    return offset % kNodeSize == 0 && slot < slots_.size() ? slots_[slot].node.get() : nullptr;
+  }
+  // Keeps `n` as the node at `offset`; a node cached there before is replaced in place.
+  Node& put(std::uint32_t offset, Node&& n);
+  // Forgets the node (and that it was held back).
+  void erase(std::uint32_t offset);
+  void clear();
+  std::size_t size() const { return count_; }
+  // Marks the cached node at `offset` as held back.
+  void hold(std::uint32_t offset, char trail);
+  // The offsets of the nodes held back, ascending, each with its fill byte.
+  std::vector<std::pair<std::uint32_t, char>> heldInOrder() const;
+  void clearHeld();
+  // Forgets every node not held back.
+  void dropUnheld();
+
+ private:
+  struct Slot {
+    std::unique_ptr<Node> node;
+    bool held = false;
+    char trail = ' ';
+  };
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+  std::vector<std::uint32_t> held_;
+};
+
 class CdxTag {
  public:
   const TagDefinition& definition() const { return def_; }
@@ -197,6 +232,8 @@ class CdxFile : public idx::LockedIndex {
                       bool directory);
   const Node& readNode(std::uint32_t offset, int keyLength, char trail);
   void writeNode(const Node& n, char trail);
+  // The same, the node moved into the cache rather than copied.
+  void writeNode(Node&& n, char trail);
   std::uint32_t allocate(std::uint32_t size = kNodeSize);
   void release(std::uint32_t offset);
   std::uint32_t buildTree(const idx::KeyRows& entries, int keyLength, char trail);
@@ -210,10 +247,9 @@ class CdxFile : public idx::LockedIndex {
   std::unique_ptr<CdxTag> directory_;
   std::vector<std::unique_ptr<CdxTag>> tags_;  // by header offset = order number
   std::vector<std::unique_ptr<CdxTag>> retired_;  // dropped tags stay valid objects
-  std::unordered_map<std::uint32_t, Node> cache_;
-  // The nodes a change of a file this handle holds alone changed (the cache holds them), with
-  // their key fill byte, by offset: written when the change ends (see LockedIndex::heldAlone).
-  std::map<std::uint32_t, char> held_;
+  // The decoded nodes; those a change of a file this handle holds alone changed are held back
+  // there until the change ends (see LockedIndex::heldAlone).
+  NodeCache cache_;
 };
 
 std::string upperAscii(std::string_view s);

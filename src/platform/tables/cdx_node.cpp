@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 #include "platform/tables/index_io.h"
@@ -40,9 +41,21 @@ int trailCount(std::string_view key, char trail) {
 }
 
 int sharedPrefix(std::string_view a, std::string_view b) {
-  int n = 0;
-  while (n < static_cast<int>(a.size()) && a[n] == b[n]) ++n;
-  return n;
+  // Eight bytes at a time: the keys of a leaf share long runs (names, codes of one prefix).
+  const std::size_t size = std::min(a.size(), b.size());
+  std::size_t n = 0;
+  for (; n + 8 <= size; n += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + n, 8);
+    std::memcpy(&y, b.data() + n, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little)
+        return static_cast<int>(n) + std::countr_zero(x ^ y) / 8;
+      break;
+    }
+  }
+  while (n < size && a[n] == b[n]) ++n;
+  return static_cast<int>(n);
 }
 
 }  // namespace
@@ -81,10 +94,28 @@ std::size_t LeafSizer::bytes() const {
   return count_ * static_cast<std::size_t>(layoutFor(keyLength_, maxRecno_).bytes) + stored_;
 }
 
+std::size_t storedKeyBytes(std::string_view previous, std::string_view key, char trail) {
+  const int length = static_cast<int>(key.size());
+  const int t = trailCount(key, trail);
+  const int d = previous.empty() ? 0 : std::min(sharedPrefix(previous, key), length - t);
+  return static_cast<std::size_t>(length - t - d);
+}
+
+std::size_t leafKeyBytes(const Node& node, char trail) {
+  std::size_t stored = 0;
+  for (int i = 0; i < node.count(); ++i)
+    stored += storedKeyBytes(i == 0 ? std::string_view() : node.key(i - 1), node.key(i), trail);
+  return stored;
+}
+
 std::size_t leafBytes(const Node& node, char trail) {
-  LeafSizer sizer(node.keyLength, trail);
-  for (int i = 0; i < node.count(); ++i) sizer.add(node.key(i), node.recnos[i]);
-  return sizer.bytes();
+  // What a LeafSizer fed every entry would say, without copying each key: every insert asks it.
+  std::uint32_t maxRec = 0;
+  for (std::uint32_t r : node.recnos) maxRec = std::max(maxRec, r);
+  assert(node.keyBytes == kUnknownBytes || node.keyBytes == leafKeyBytes(node, trail));
+  const std::size_t stored = node.keyBytes != kUnknownBytes ? node.keyBytes : leafKeyBytes(node, trail);
+  return static_cast<std::size_t>(node.count()) * static_cast<std::size_t>(layoutFor(node.keyLength, maxRec).bytes) +
+         stored;
 }
 
 bool encodeLeaf(const Node& node, unsigned char* page, char trail) {

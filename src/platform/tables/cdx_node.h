@@ -25,6 +25,9 @@ constexpr std::size_t kLeafSpace = kNodeSize - 24;
 // The largest key the compact layout allows.
 constexpr int kMaxKeyLength = 240;
 
+// A size not yet worked out.
+constexpr std::size_t kUnknownBytes = static_cast<std::size_t>(-1);
+
 struct Node {
   std::uint32_t offset = 0;
   std::uint16_t attr = kAttrLeaf;
@@ -34,6 +37,9 @@ struct Node {
   std::string keys;                   // count() keys of keyLength bytes, back to back
   std::vector<std::uint32_t> recnos;  // one per key
   std::vector<std::uint32_t> children;  // interior nodes: one per key
+  // A leaf's key bytes as stored (see leafKeyBytes), when known: an insert keeps it up to date
+  // (every insert asks whether the leaf still fits); other changes of the keys forget it.
+  std::size_t keyBytes = kUnknownBytes;
 
   bool isLeaf() const { return (attr & kAttrLeaf) != 0; }
   bool isRoot() const { return (attr & kAttrRoot) != 0; }
@@ -53,6 +59,11 @@ Node decodeNode(const unsigned char* page, std::uint32_t offset, int keyLength, 
 bool encodeLeaf(const Node& node, unsigned char* page, char trail);
 // The bytes the entries of a leaf take, or more than kLeafSpace when they do not fit.
 std::size_t leafBytes(const Node& node, char trail);
+// The key bytes a leaf stores: each key without its trailing fill bytes and without the bytes it
+// shares with the key before it.
+std::size_t leafKeyBytes(const Node& node, char trail);
+// The bytes `key` takes stored after `previous` (empty for the first entry of a leaf).
+std::size_t storedKeyBytes(std::string_view previous, std::string_view key, char trail);
 void encodeInterior(const Node& node, unsigned char* page);
 
 // The size of a leaf filled entry by entry in key order, kept as it grows (a bulk build packs

@@ -16,7 +16,7 @@ void CdxTag::setTrail(char trail) {
   if (def_.trail == trail) return;
   def_.trail = trail;
   // Nodes a change holds back stay (they are not yet in the file).
-  std::erase_if(file_.cache_, [&](const auto& entry) { return !file_.held_.count(entry.first); });
+  file_.cache_.dropUnheld();
   ++file_.generation_;
 }
 
@@ -369,15 +369,24 @@ void CdxTag::insert(std::string_view key, std::uint32_t recno) {
   // An entry is there once: a change another station made while this one rebuilt the tag may
   // arrive for an entry the rebuild already holds.
   if (i < leaf.count() && leaf.recnos[i] == recno && leaf.key(i) == key) return;
+  // The stored key bytes follow the insert: the new key after its predecessor, and the key it
+  // comes before now after the new one.
+  std::size_t keyBytes = leaf.keyBytes != kUnknownBytes ? leaf.keyBytes : leafKeyBytes(leaf, def_.trail);
+  const std::string_view before = i > 0 ? leaf.key(i - 1) : std::string_view();
+  keyBytes += storedKeyBytes(before, key, def_.trail);
+  if (i < leaf.count())
+    keyBytes = keyBytes - storedKeyBytes(before, leaf.key(i), def_.trail) + storedKeyBytes(key, leaf.key(i), def_.trail);
   const std::size_t k = static_cast<std::size_t>(def_.keyLength);
   leaf.keys.insert(i * k, key);
   leaf.recnos.insert(leaf.recnos.begin() + i, recno);
+  leaf.keyBytes = keyBytes;
   const bool isLast = i == leaf.count() - 1;
   const std::size_t parent = path.size() - 2;  // wraps to "above the root" for a root leaf
   if (fits(leaf, def_.trail)) {
-    file_.writeNode(leaf, def_.trail);
-    if (isLast && !leaf.isRoot())
-      propagate(path, {{std::string(key), recno, leaf.offset}}, parent);
+    const bool raise = isLast && !leaf.isRoot();
+    const std::uint32_t at = leaf.offset;
+    file_.writeNode(std::move(leaf), def_.trail);
+    if (raise) propagate(path, {{std::string(key), recno, at}}, parent);
     return;
   }
   propagate(path, splitAndWrite(leaf, isLast && leaf.right == kNone), parent);
@@ -394,6 +403,7 @@ bool CdxTag::remove(std::string_view key, std::uint32_t recno) {
   const std::size_t k = static_cast<std::size_t>(def_.keyLength);
   leaf.keys.erase(i * k, k);
   leaf.recnos.erase(leaf.recnos.begin() + i);
+  leaf.keyBytes = kUnknownBytes;
   const std::size_t parent = path.size() - 2;
   if (leaf.isRoot()) {
     file_.writeNode(leaf, def_.trail);

@@ -16,6 +16,7 @@
 #include "platform/tables/byte_order_p.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/variant_codec.h"
+#include "platform/tables/write_behind.h"
 
 namespace vt::tables {
 namespace {
@@ -24,6 +25,8 @@ using namespace bytes;
 
 constexpr uint32_t kBacklinkSize = 263;
 constexpr char kEofByte = 0x1A;
+// Held writes of a table and its memo file are written out once they grow past this.
+constexpr size_t kHeldLimit = size_t(8) << 20;
 
 
 bool isFoxVersion(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB; }
@@ -275,6 +278,12 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
     t->file_.reset();
     if (attempt == 3) throw TableError(TableErrc::SharingViolation, t->path_.string() + " is being replaced");
   }
+  if (!mode.shared && !mode.readOnly) {
+    // This handle alone writes the table: it may keep writes back (see holdWrites).
+    auto behind = std::make_unique<WriteBehindFile>(std::move(t->file_));
+    t->behind_ = behind.get();
+    t->file_ = std::move(behind);
+  }
   // Holding the table, this station knows no pack of it is under way (a pack holds it
   // exclusively): a scratch copy beside it is what an interrupted pack left, and goes.
   if (!mode.readOnly && !std::filesystem::exists(packCommittedPath(t->path_), ec)) {
@@ -391,14 +400,37 @@ void DbfFile::openMemo(FileAccess access) {
   auto secondary = siblingWithExtension(path_, fox ? ".DBT" : ".FPT");
   // dBase IV tables take dBase IV memo blocks.
   const MemoKind dbt = version_ == 0x8B || version_ == 0xCB || version_ == 0x8E ? MemoKind::Dbt4 : MemoKind::Dbt;
-  if (existsAnyCase(primary)) memo_ = MemoFile::open(primary, fox ? MemoKind::Fpt : dbt, access, *files_);
+  const auto open = [&](const std::filesystem::path& p, MemoKind kind) {
+    if (!behind_) return MemoFile::open(p, kind, access, *files_);
+    auto behind = std::make_unique<WriteBehindFile>(files_->open(p, access));
+    memoBehind_ = behind.get();
+    return MemoFile::open(std::move(behind), kind);
+  };
+  if (existsAnyCase(primary)) memo_ = open(primary, fox ? MemoKind::Fpt : dbt);
   else if (existsAnyCase(secondary))
-    memo_ = MemoFile::open(secondary, fox ? dbt : MemoKind::Fpt, access, *files_);
+    memo_ = open(secondary, fox ? dbt : MemoKind::Fpt);
   else throw TableError(TableErrc::FileNotFound, primary.string() + " (memo file of " + path_.string() + ")");
   if (!mode_.shared && !mode_.readOnly) memo_->setSoleWriter(true);
 }
 
 int DbfFile::fieldIndex(std::string_view name) const {
+  // The usual name (ten characters at most, no blanks around it) is matched in place, without
+  // making an upper-cased copy: field writes and reads by name ask this for every value.
+  const auto sameName = [](std::string_view stored, std::string_view asked) {
+    if (stored.size() != asked.size()) return false;
+    for (size_t i = 0; i < asked.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(asked[i]);
+      c = c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c >= 0x80 ? upperByte(c) : c;
+      if (static_cast<unsigned char>(stored[i]) != c) return false;
+    }
+    return true;
+  };
+  const auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  if (name.size() <= 10 && !name.empty() && plain(name.front()) && plain(name.back())) {
+    for (size_t i = 0; i < fields_.size(); ++i)
+      if (sameName(fields_[i].name, name)) return int(i);
+    return -1;
+  }
   std::string wanted = Upper(AllTrim(name));
   for (size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i].name == wanted) return int(i);
@@ -440,6 +472,7 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   if (recno == 0 || offset + bytes.size() > recordSize_) throw TableError(TableErrc::BadValue, "record write out of range");
   file_->writeAt(headerSize_ + uint64_t(recno - 1) * recordSize_ + offset, bytes.data(), bytes.size());
   modified_ = true;
+  writeHeldIfLarge();
 }
 
 uint32_t DbfFile::appendRecord(std::string_view buffer) { return appendRecords(buffer.substr(0, recordSize_)); }
@@ -461,6 +494,7 @@ uint32_t DbfFile::appendRecords(std::string_view records) {
   count_ = count + added;
   countKnown_ = !mode_.shared;
   modified_ = true;
+  writeHeldIfLarge();
   return count + added;
 }
 
@@ -711,6 +745,40 @@ bool DbfFile::structuralIndexFlag() {
   unsigned char b;
   file_->readExact(28, &b, 1, "table header");
   return (b & 0x01) != 0;
+}
+
+void DbfFile::holdWrites() {
+  if (!behind_) return;
+  // Both memo layouts keep their header (the next free block) in the first 512 bytes.
+  if (memoBehind_) memoBehind_->hold(512);
+  behind_->hold(headerSize_);
+}
+
+void DbfFile::writeHeld() {
+  if (behind_) writeHeldOut(false);
+}
+
+void DbfFile::releaseWrites() {
+  if (behind_) writeHeldOut(true);
+}
+
+void DbfFile::writeHeldIfLarge() {
+  if (!behind_ || !behind_->holding()) return;
+  if (behind_->heldBytes() + (memoBehind_ ? memoBehind_->heldBytes() : 0) > kHeldLimit) writeHeldOut(false);
+}
+
+void DbfFile::writeHeldOut(bool stop) {
+  try {
+    // The memos first: a record written must never lead to a memo that is not.
+    if (memoBehind_) stop ? memoBehind_->release() : memoBehind_->writeHeld();
+    stop ? behind_->release() : behind_->writeHeld();
+  } catch (...) {
+    if (memoBehind_) memoBehind_->discard();
+    behind_->discard();
+    countKnown_ = false;
+    if (memo_) memo_->setSoleWriter(true);  // its end is read again from its header
+    throw;
+  }
 }
 
 void DbfFile::touch() {

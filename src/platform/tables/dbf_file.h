@@ -30,6 +30,7 @@
 namespace vt::tables {
 
 class CodePageConverter;
+class WriteBehindFile;
 
 struct FieldDef {
   std::string name;  // at most 10 characters; stored upper-cased
@@ -157,6 +158,15 @@ class DbfFile {
   // Writes the last-update date into the header (done on close after any write).
   void touch();
 
+  // A handle that holds the table exclusively may keep its writes (records, header, memos) in
+  // memory and write them in a few large writes (see WriteBehindFile): from holdWrites() on,
+  // until releaseWrites(), which writes the memo file first and the table then, each header
+  // last; so do writeHeld() and the held bytes growing large, which go on holding. Until then
+  // a crash leaves both files as the last of these writes left them. No-ops on other handles.
+  void holdWrites();
+  void writeHeld();
+  void releaseWrites();
+
  private:
   DbfFile() = default;
   void parseHeader();
@@ -165,12 +175,20 @@ class DbfFile {
   void openMemo(FileAccess access);
   bool nullFlagBit(std::string_view record, int bit) const;
   void setNullFlagBit(std::string& record, int bit, bool on) const;
+  // Writes what the two files hold (memo file first), going on holding unless `stop`. On a
+  // failure nothing is held any more and the count is read again from the header.
+  void writeHeldOut(bool stop);
+  void writeHeldIfLarge();
 
   std::filesystem::path path_;
   OpenMode mode_;
   FileOpener* files_ = nullptr;
   std::unique_ptr<File> file_;
   std::unique_ptr<MemoFile> memo_;
+  // The table file and the memo file as this handle writes them when it holds the table
+  // exclusively (null otherwise); they belong to file_ and memo_.
+  WriteBehindFile* behind_ = nullptr;
+  WriteBehindFile* memoBehind_ = nullptr;
   std::vector<FieldInfo> fields_;
   std::vector<std::string> longNames_;  // per field; empty without a database container
   uint8_t version_ = 0;

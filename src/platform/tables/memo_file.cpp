@@ -413,7 +413,10 @@ std::unique_ptr<MemoFile> MemoFile::create(const std::filesystem::path& path, Me
 
 std::unique_ptr<MemoFile> MemoFile::open(const std::filesystem::path& path, MemoKind kind, FileAccess access,
                                          FileOpener& files) {
-  auto f = files.open(path, access);
+  return open(files.open(path, access), kind);
+}
+
+std::unique_ptr<MemoFile> MemoFile::open(std::unique_ptr<File> f, MemoKind kind) {
   if (kind != MemoKind::Fpt) return DbtFile::open(std::move(f), kind == MemoKind::Dbt4);
   return FptFile::open(std::move(f));
 }

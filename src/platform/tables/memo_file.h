@@ -41,6 +41,9 @@ class MemoFile {
                                           uint32_t blockSize = 64, FileOpener& files = realFiles());
   static std::unique_ptr<MemoFile> open(const std::filesystem::path& path, MemoKind kind,
                                         FileAccess access, FileOpener& files = realFiles());
+  // The same over a file already open (its table's handle may keep writes back, see
+  // WriteBehindFile).
+  static std::unique_ptr<MemoFile> open(std::unique_ptr<File> file, MemoKind kind);
 
   // The memo stored at `block` (0 = none: empty). TableError(CorruptMemo) when the block or its
   // length lies outside the file.

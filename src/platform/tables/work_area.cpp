@@ -415,11 +415,9 @@ void WorkArea::put(int index, const Value& value) {
   requireWritable();
   requireRecord();
   if (putScopes_ > 0) {
-    std::string updated = record_;
-    table_->encode(updated, index, value);  // may write memo data; throws before touching the record
     if (!pending_) stored_ = record_;
+    table_->encode(record_, index, value);  // may write memo data; throws before touching the record
     pending_ = true;
-    record_ = std::move(updated);
     return;
   }
   std::string updated = record_;
@@ -529,15 +527,31 @@ void WorkArea::commitAppended(std::string updated) {
   enterKeys(std::move(marks));
 }
 
+WorkArea::Batch::Batch(WorkArea& area) : area_(area) {
+  if (area_.batches_++ == 0 && !area_.options_.shared && !area_.options_.readOnly) area_.table_->holdWrites();
+}
+
+void WorkArea::Batch::finish() {
+  if (done_) return;
+  done_ = true;
+  area_.endBatch();
+}
+
 WorkArea::Batch::~Batch() {
-  if (--area_.batches_ > 0) return;
-  if (std::unique_ptr<IndexChanges> marks = std::move(area_.batchMarks_)) {
-    try {
-      marks->finish();
-    } catch (...) {
-      // the mark stays: the index files are rebuilt as after any change that did not finish
-    }
+  if (done_) return;
+  try {
+    area_.endBatch();
+  } catch (...) {
+    // the mark stays: the index files are rebuilt as after any change that did not finish
   }
+}
+
+void WorkArea::endBatch() {
+  if (--batches_ > 0) return;
+  // The records and memos reach the files before the marks go: should they not, the marks stay.
+  const std::unique_ptr<IndexChanges> marks = std::move(batchMarks_);
+  table_->releaseWrites();
+  if (marks) marks->finish();
 }
 
 void WorkArea::beginBatchChange() {

@@ -161,20 +161,30 @@ class WorkArea final : public RecordContext {
 
   // A run of many changes to a table open exclusively: while the batch lasts, the index files are
   // marked as being changed once, at its first change, and the mark is cleared at its end,
-  // instead of once for every record. A change that fails leaves the mark for the next open to
-  // rebuild the indexes, as a single change does. On a shared table the batch changes nothing
-  // (the mark holds the index's lock, and other handles would wait on it meanwhile).
+  // instead of once for every record; and the writes of the table and its memo file are held in
+  // memory and written at the end (or whenever they grow large) in a few large writes, before
+  // the marks are cleared (see DbfFile::holdWrites). A change that fails leaves the mark for the
+  // next open to rebuild the indexes, as a single change does. A crash before the end leaves the
+  // files as the last of those writes left them, with the marks: the batch's latest records may
+  // be missing, and the next open rebuilds the indexes from the records there are. On a shared
+  // table the batch changes nothing (the mark holds the index's lock, and other handles would
+  // wait on it meanwhile).
   class Batch {
    public:
-    explicit Batch(WorkArea& area) : area_(area) { ++area_.batches_; }
-    // Clears the marks, unless a change of the batch failed (or clearing them fails: they then
-    // stay, and the next access repairs the index files as after any unfinished change).
+    explicit Batch(WorkArea& area);
+    // Ends the batch: writes what it holds and clears the marks (unless a change of the batch
+    // failed). TableError when a write fails: the marks then stay, and the next access repairs
+    // the index files as after any unfinished change.
+    void finish();
+    // Ends the batch as finish() does, unless that was done; a failure is dropped (a caller
+    // that must know of it calls finish()).
     ~Batch();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
    private:
     WorkArea& area_;
+    bool done_ = false;
   };
 
   // ---- append ----
@@ -313,6 +323,8 @@ class WorkArea final : public RecordContext {
   void abandonBatch();
   // Opens the batch's marks before its first change.
   void beginBatchChange();
+  // The end of the outermost batch (see Batch::finish).
+  void endBatch();
   void skipForward();
   void skipBackward();
   void goTopOnce();

@@ -130,6 +130,8 @@ void WorkArea::pack() {
     goTop();
     return;
   }
+  // The copy is made from the files: what a batch holds goes there first.
+  table_->writeHeld();
   const fs::path original = table_->path();
   const fs::path scratch = DbfFile::packScratchPath(original);
   std::unique_ptr<DbfFile> packed;
@@ -166,6 +168,7 @@ void WorkArea::pack() {
   recno_ = 0;
   eof_ = true;
   table_->finishReplacementOf(original);
+  if (batches_ > 0) table_->holdWrites();
   rebuildIndexes();
   marks->finish();
   goTop();
@@ -316,8 +319,9 @@ uint32_t WorkArea::appendFromWith(const fs::path& file, const Expression* expres
   const uint32_t last = src->recCount();
   uint32_t appended = 0;
   const WalkScope inOneGo(*src);
-  // On a table held whole, the index files are marked once for the whole run.
-  const Batch together(*this);
+  // On a table held whole, the index files are marked once for the whole run, and the records
+  // are written in a few large writes.
+  Batch together(*this);
   for (src->goTop(); !src->eof() && src->recNo() <= last; src->skip(1)) {
     if (expression && !expression->test(*src)) continue;
     if (test && *test && !(*test)(*src)) continue;
@@ -334,6 +338,7 @@ uint32_t WorkArea::appendFromWith(const fs::path& file, const Expression* expres
     if (!appendRecord(rec, false)) throw TableError(TableErrc::AppendConflict, alias_ + ": another station holds the table header");
     ++appended;
   }
+  together.finish();
   return appended;
 }
 

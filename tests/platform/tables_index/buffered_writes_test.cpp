@@ -1,7 +1,8 @@
 // Record writes held in the work area's buffer while a put scope lasts: the record is written
 // once, at the commit, its index entries agree with it afterwards, another station sees nothing
 // of it before the commit and all of it after, every commit point commits, and a process killed
-// before the commit leaves a table whose indexes the next open brings back in line.
+// before the commit leaves a table whose indexes the next open brings back in line. A batch on a
+// table held whole writes its records and memos at its end, in a few large writes.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -168,9 +169,10 @@ TEST_F(BufferedWrites, EveryCommitPointWritesWhatTheBufferHolds) {
 }
 
 TEST_F(BufferedWrites, AnAppendInAScopeEntersItsKeysOnceWithTheFinalValues) {
+  CountingFiles files;
   {
-    auto a = WorkArea::open(table(), "C", {.shared = false});
-    const WorkArea::Batch batch(*a);
+    auto a = WorkArea::open(table(), "C", {.shared = false, .files = &files});
+    WorkArea::Batch batch(*a);
     for (int i = 1; i <= 300; ++i) {
       const WorkArea::PutScope once(*a);
       ASSERT_TRUE(a->appendBlank());
@@ -188,6 +190,20 @@ TEST_F(BufferedWrites, AnAppendInAScopeEntersItsKeysOnceWithTheFinalValues) {
       a->put("ClientID", std::string("X"));
       a->put("ClientID", std::string("N5001"));
     }
+    // The batch holds its records and memos: this handle reads them, the files have none yet.
+    EXPECT_EQ(files.writes[".DBF"], 0);
+    EXPECT_EQ(files.writes[".FPT"], 0);
+    EXPECT_EQ(a->recCount(), 340u);
+    a->goTo(340);
+    EXPECT_EQ(a->get("Comments").text(), "note 300\r\nsecond line");
+    EXPECT_TRUE(finds(*a, "ClientCode", "N5150"));
+    EXPECT_EQ(AllTrim(a->get("FirstName").text()), "NEW150");
+    batch.finish();
+    // At its end, a few large writes: the memos, then the records and the header.
+    EXPECT_GE(files.writes[".DBF"], 1);
+    EXPECT_LE(files.writes[".DBF"], 3);
+    EXPECT_GE(files.writes[".FPT"], 1);
+    EXPECT_LE(files.writes[".FPT"], 3);
   }
   auto b = WorkArea::open(table(), "C", {.shared = true});
   EXPECT_EQ(b->recCount(), 340u);
@@ -206,6 +222,7 @@ TEST_F(BufferedWrites, AnAppendInAScopeEntersItsKeysOnceWithTheFinalValues) {
 TEST_F(BufferedWrites, AProcessKilledBeforeTheCommitLeavesIndexesTheNextOpenRepairs) {
   for (const bool inBatch : {false, true}) {
     SCOPED_TRACE(inBatch ? "in a batch" : "alone");
+    const uint32_t before = WorkArea::open(table(), "C", {.shared = true})->recCount();
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -216,6 +233,18 @@ TEST_F(BufferedWrites, AProcessKilledBeforeTheCommitLeavesIndexesTheNextOpenRepa
         const WorkArea::PutScope once(*a);
         a->appendBlank();
         a->put("ClientID", "K" + std::to_string(i));
+        a->put("Comments", "memo " + std::to_string(i));
+      }
+      if (inBatch) {
+        // A finished batch is in the files; the next one holds its records until it ends.
+        batch->finish();
+        batch = std::make_unique<WorkArea::Batch>(*a);
+        for (int i = 1; i <= 3; ++i) {
+          const WorkArea::PutScope once(*a);
+          a->appendBlank();
+          a->put("ClientID", "HELD" + std::to_string(i));
+          a->put("Comments", std::string("held"));
+        }
       }
       const auto scope = std::make_unique<WorkArea::PutScope>(*a);
       a->appendBlank();
@@ -229,8 +258,58 @@ TEST_F(BufferedWrites, AProcessKilledBeforeTheCommitLeavesIndexesTheNextOpenRepa
     auto b = WorkArea::open(table(), "C", {.shared = false});
     expectIndexesAgree(*b);
     EXPECT_TRUE(finds(*b, "ClientCode", "K5"));
+    EXPECT_EQ(b->get("Comments").text(), "memo 5");
+    EXPECT_FALSE(finds(*b, "ClientCode", "HELD1"));
     EXPECT_FALSE(finds(*b, "ClientCode", "LOST"));
-    EXPECT_EQ(b->recCount(), inBatch ? 52u : 46u);  // the blank record was appended
+    // Alone, the blank record of the last append was written; in a batch, nothing after the
+    // finished batch was.
+    EXPECT_EQ(b->recCount(), before + (inBatch ? 5u : 6u));
+  }
+}
+
+// A table whose writes fail from the n-th on (its memo file's too, counted apart).
+class FailingFiles final : public FileOpener {
+ public:
+  class Failing final : public test::ForwardingFile {
+   public:
+    Failing(std::unique_ptr<File> f, int& left) : ForwardingFile(std::move(f)), left_(left) {}
+    void writeAt(uint64_t o, const void* d, size_t n) override {
+      if (left_ >= 0 && left_-- == 0) throw TableError(TableErrc::Io, "disk full");
+      ForwardingFile::writeAt(o, d, n);
+    }
+
+   private:
+    int& left_;
+  };
+  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
+    const std::string ext = Upper(p.extension().string());
+    return std::make_unique<Failing>(realFiles().open(p, a), ext == ".DBF" ? dbfLeft : ext == ".FPT" ? fptLeft : other);
+  }
+  std::unique_ptr<File> create(const std::filesystem::path& p) override { return realFiles().create(p); }
+  int dbfLeft = -1, fptLeft = -1, other = -1;
+};
+
+TEST_F(BufferedWrites, ABatchWhoseWritesFailSaysSoAndLeavesTheTableAsBefore) {
+  for (const char* failing : {".FPT", ".DBF"}) {
+    SCOPED_TRACE(failing);
+    FailingFiles files;
+    (std::string(failing) == ".FPT" ? files.fptLeft : files.dbfLeft) = 0;
+    {
+      auto a = WorkArea::open(table(), "C", {.shared = false, .files = &files});
+      WorkArea::Batch batch(*a);
+      for (int i = 1; i <= 50; ++i) {
+        const WorkArea::PutScope once(*a);
+        ASSERT_TRUE(a->appendBlank());
+        a->put("ClientID", "F" + std::to_string(i));
+        a->put("Comments", "text " + std::to_string(i));
+      }
+      EXPECT_THROW(batch.finish(), TableError);
+    }
+    auto b = WorkArea::open(table(), "C", {.shared = false});
+    EXPECT_EQ(b->recCount(), 40u);
+    expectIndexesAgree(*b);
+    EXPECT_FALSE(finds(*b, "ClientCode", "F1"));
+    EXPECT_TRUE(finds(*b, "ClientCode", "C1040"));
   }
 }
 

@@ -1,0 +1,68 @@
+#pragma once
+// A file of a table held exclusively whose writes may be kept in memory for a while and then
+// written in a few large writes: a run of appends (an import) otherwise costs a handful of small
+// writes per record. Nothing else can read the file meanwhile (the table is held), and every
+// read through this handle sees the bytes held as if they were written.
+//
+// While writes are held they collect as runs of bytes by offset; writeHeld() writes the runs
+// beyond the header first, in offset order, and the header's runs last, so that a crash or a
+// failed write part way leaves the header (a table's record count, a memo file's next free
+// block) saying what it said before: the bytes past it are not part of the file yet. When the
+// process ends without writeHeld(), what was held is lost and the file is as the last
+// writeHeld() left it.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/tables/file.h"
+
+namespace vt::tables {
+
+class WriteBehindFile final : public File {
+ public:
+  explicit WriteBehindFile(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
+  // Writes what is held (errors are dropped: closing cannot report them).
+  ~WriteBehindFile() override;
+
+  // Keeps writes in memory from now on; those below `headerBytes` are the header's.
+  void hold(uint64_t headerBytes);
+  // Writes what is held and stops holding. TableError(Io) when a write fails: nothing is held
+  // any more, and the header is as before the failed write.
+  void release();
+  // Writes what is held and goes on holding (same failure as release()).
+  void writeHeld();
+  // Forgets what is held and stops holding: the file stays as the last write left it.
+  void discard();
+  bool holding() const { return holding_; }
+  // The bytes held now.
+  size_t heldBytes() const { return held_; }
+
+  size_t readAt(uint64_t offset, void* buffer, size_t n) override;
+  void writeAt(uint64_t offset, const void* data, size_t n) override;
+  uint64_t size() override;
+  void truncate(uint64_t length) override;
+  void sync() override;
+  bool tryLock(uint64_t offset, uint64_t length, bool exclusive) override {
+    return inner_->tryLock(offset, length, exclusive);
+  }
+  void lockWait(uint64_t offset, uint64_t length, bool exclusive) override {
+    inner_->lockWait(offset, length, exclusive);
+  }
+  void unlock(uint64_t offset, uint64_t length) override { inner_->unlock(offset, length); }
+  const std::filesystem::path& path() const override { return inner_->path(); }
+  bool stillNamed(const std::filesystem::path& name) override { return inner_->stillNamed(name); }
+
+ private:
+  std::unique_ptr<File> inner_;
+  bool holding_ = false;
+  uint64_t headerBytes_ = 0;
+  // The file's size on the disk while holding (nothing else writes it).
+  uint64_t innerSize_ = 0;
+  // Runs of held bytes by offset; they neither overlap nor touch.
+  std::map<uint64_t, std::string> runs_;
+  size_t held_ = 0;
+};
+
+}  // namespace vt::tables
