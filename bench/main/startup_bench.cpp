@@ -2,9 +2,17 @@
 // 100,000 day records (the folder is built once per run), against a bare Qt Widgets program that
 // shows one window, and a start with "/load:" that brings a transfer folder of the same size (the
 // copies, the check of the staged tables and the index rebuild at the open). All run on the
-// offscreen platform; each start is a fresh process.
+// offscreen platform; each start is a fresh process, spawned without copying this one (exec to
+// window, nothing of the benchmark's own size).
+//
+// Each start also reports the CPU time its threads had used and its page faults at the moment
+// the window was noted (the process is stopped there to read them): on a shared machine the wall
+// time swings with the load, the CPU time much less, and the faults hardly at all (on this
+// machine a start's time is mostly faults: mapping libraries, touching memory). The pairs
+// `BM_StartToMainWindowCpu_*` compare the CPU times.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +21,12 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "../support/ratio_reporter.h"
 #include "office.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -25,35 +36,94 @@ using vt::bench::readAll;
 
 namespace {
 
-// Starts `program` in the office with `argument` (none when empty) and returns the seconds until
-// it noted its shown window.
-double timeToWindow(const char* program, const std::string& argument = {}) {
+struct Start {
+  double seconds = -1;     // wall time until the window was noted
+  double cpuSeconds = -1;  // CPU time of all its threads by then
+  double faults = -1;      // page faults by then
+};
+
+// CPU time (from the scheduler's per-thread counters) and page faults of a stopped process.
+void readUsage(pid_t pid, Start& start) {
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  double ns = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
+    std::istringstream in(readAll(task.path() / "schedstat"));
+    double onCpu = 0;
+    if (in >> onCpu) ns += onCpu;
+  }
+  start.cpuSeconds = ns * 1e-9;
+  const std::string stat = readAll(proc / "stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+  std::string field;
+  for (int i = 0; i < 8 && fields >> field; ++i) {
+  }
+  start.faults = std::stod(field);  // minflt, the tenth field of the line
+}
+
+// Starts `program` in the office with `argument` (none when empty) and measures it until it noted
+// its shown window.
+Start startToWindow(const char* program, const std::string& argument = {}) {
   Office& o = office();
   const fs::path log = o.root / "events.log";
   fs::remove(log);
-  const auto start = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(o.data.c_str()) != 0) ::_exit(120);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("XDG_RUNTIME_DIR", (o.root / "rt").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (o.root / "xdg").c_str(), 1);
-    ::setenv("VT_EVENT_LOG", log.c_str(), 1);
-    if (argument.empty()) ::execl(program, program, static_cast<char*>(nullptr));
-    else ::execl(program, program, argument.c_str(), static_cast<char*>(nullptr));
-    ::_exit(121);
+  std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (o.root / "rt").string(),
+                                  "XDG_DATA_HOME=" + (o.root / "xdg").string(), "VT_EVENT_LOG=" + log.string()};
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "QT_QPA_PLATFORM" && name != "XDG_RUNTIME_DIR" && name != "XDG_DATA_HOME" && name != "VT_EVENT_LOG")
+      env.push_back(entry);
   }
-  double seconds = -1;
-  while (Clock::now() - start < std::chrono::seconds(60)) {
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string programText = program;
+  std::string argumentText = argument;
+  std::vector<char*> argv = {programText.data()};
+  if (!argument.empty()) argv.push_back(argumentText.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, o.data.c_str());
+  Start start;
+  pid_t pid = -1;
+  const auto begun = Clock::now();
+  const int spawned = ::posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return start;
+  while (Clock::now() - begun < std::chrono::seconds(60)) {
     if (readAll(log).find(" main window shown\n") != std::string::npos) {
-      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      start.seconds = std::chrono::duration<double>(Clock::now() - begun).count();
+      ::kill(pid, SIGSTOP);
+      readUsage(pid, start);
+      ::kill(pid, SIGCONT);
       break;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   ::kill(pid, SIGTERM);
   ::waitpid(pid, nullptr, 0);
-  return seconds;
+  return start;
+}
+
+double timeToWindow(const char* program, const std::string& argument = {}) {
+  return startToWindow(program, argument).seconds;
+}
+
+// One start per iteration: its wall time (or, with `cpu`, its CPU time) as the iteration's time,
+// its CPU time and page faults as counters.
+void measureStarts(benchmark::State& state, const char* program, bool cpu) {
+  double cpuSum = 0, faultSum = 0;
+  for (auto _ : state) {
+    const Start s = startToWindow(program);
+    if (s.seconds < 0) state.SkipWithError("no window");
+    state.SetIterationTime(cpu ? s.cpuSeconds : s.seconds);
+    cpuSum += s.cpuSeconds;
+    faultSum += s.faults;
+  }
+  state.counters["cpu_ms"] = benchmark::Counter(cpuSum * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["faults"] = benchmark::Counter(faultSum, benchmark::Counter::kAvgIterations);
 }
 
 // The first start in the folder writes the user's files: made once, before any timed start.
@@ -64,7 +134,12 @@ void warmOffice() {
 
 void plainStarts(benchmark::State& state) {
   warmOffice();
-  for (auto _ : state) state.SetIterationTime(timeToWindow(VT_VANTREL));
+  measureStarts(state, VT_VANTREL, false);
+}
+
+void plainStartsCpu(benchmark::State& state) {
+  warmOffice();
+  measureStarts(state, VT_VANTREL, true);
 }
 
 // A transfer folder beside the office holding its settings and both tables (made once).
@@ -96,18 +171,31 @@ void startsWithLoad(benchmark::State& state) {
   }
 }
 
-void bareWindows(benchmark::State& state) {
-  for (auto _ : state) state.SetIterationTime(timeToWindow(VT_BARE_WINDOW));
-}
+void bareWindows(benchmark::State& state) { measureStarts(state, VT_BARE_WINDOW, false); }
 
-// Pairs, each run in repetitions interleaved with the others: the plain start against a bare Qt
-// Widgets window, and the start with "/load:" against the plain start.
+void bareWindowsCpu(benchmark::State& state) { measureStarts(state, VT_BARE_WINDOW, true); }
+
+// Pairs, each run in repetitions interleaved with the others (one start per repetition, the
+// medians compared): the plain start against a bare Qt Widgets window, by wall time and by CPU
+// time, and the start with "/load:" against the plain start.
 void registerPairs() {
-  const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
-      {"BM_StartToMainWindow_Ours", plainStarts}, {"BM_StartToMainWindow_Floor", bareWindows},
-      {"BM_StartWithLoad_Ours", startsWithLoad},  {"BM_StartWithLoad_Floor", plainStarts}};
-  for (const auto& [name, run] : runs)
-    benchmark::RegisterBenchmark(name, run)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
+  struct Run {
+    const char* name;
+    void (*run)(benchmark::State&);
+    int repetitions;
+  };
+  const Run runs[] = {{"BM_StartToMainWindow_Ours", plainStarts, 15},
+                      {"BM_StartToMainWindow_Floor", bareWindows, 15},
+                      {"BM_StartToMainWindowCpu_Ours", plainStartsCpu, 15},
+                      {"BM_StartToMainWindowCpu_Floor", bareWindowsCpu, 15},
+                      {"BM_StartWithLoad_Ours", startsWithLoad, 7},
+                      {"BM_StartWithLoad_Floor", plainStarts, 7}};
+  for (const Run& r : runs)
+    benchmark::RegisterBenchmark(r.name, r.run)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(r.repetitions)
+        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "mail/send_configuration.h"
 #include "main/startup.h"
 #include "ui/admin/admin_operations.h"
+#include "platform/gui/deferred_icons.h"
 #include "platform/gui/events.h"
 #include "platform/gui/fonts.h"
 #include "print/memo_printout.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Vantrel");
   vt::installDefaultFont();
+  vt::readFontListAhead();
+  vt::deferToolBarExtensionIcons();
   vt::ERRORSYS();
   vt::installCommonServices();
   vt::installMemoPrinter();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -169,6 +170,22 @@ std::string userList(const fs::path& data) {
   return activeUsersText(*schedule);
 }
 
+// The libraries the dynamic linker loads when the program is started (before any code of it runs).
+std::string librariesLoadedAtExec() {
+  test::ScratchFolder folder;
+  const fs::path listing = folder.file("libraries.txt");
+  const std::string command = "LD_TRACE_LOADED_OBJECTS=1 '" + std::string(VT_VANTREL) + "' > '" + listing.string() + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  return test::ScratchFolder::read(listing);
+}
+
+TEST(Program, AStartLoadsNeitherTheMailNorTheZipNorTheSoundLibrariesNorQtNetwork) {
+  const std::string libraries = librariesLoadedAtExec();
+  ASSERT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
+  for (const char* later : {"libcurl", "libzip", "libQt6Multimedia", "libpulse", "libQt6Network"})
+    EXPECT_EQ(libraries.find(later), std::string::npos) << later << " in\n" << libraries;
+}
+
 TEST(Program, TheDemoOfficeRunsTheDailyViewAndQuitsInOrder) {
   Station station;
   test::ScratchFolder data;
@@ -200,6 +217,11 @@ TEST(Program, TheDemoOfficeRunsTheDailyViewAndQuitsInOrder) {
   const std::string maps = test::ScratchFolder::read("/proc/" + std::to_string(program.pid()) + "/maps");
   EXPECT_NE(maps.find("libQt6Core"), std::string::npos);
   EXPECT_EQ(maps.find("libcurl"), std::string::npos);
+  // Qt Multimedia comes with the start's gong, once the first window is up.
+  ASSERT_TRUE(program.waitForEvent("sound player loaded")) << program.events();
+  EXPECT_LT(program.events().find(" main window shown\n"), program.events().find(" sound player loaded\n"));
+  EXPECT_NE(test::ScratchFolder::read("/proc/" + std::to_string(program.pid()) + "/maps").find("libQt6Multimedia"),
+            std::string::npos);
 
   program.signal(SIGTERM);
   ASSERT_EQ(program.waitForExit(30000), 0) << program.events();

@@ -1,6 +1,8 @@
 #include "platform/gui/fonts.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QThreadPool>
 #include <QWidget>
 #include <cmath>
 #include <cctype>
@@ -58,6 +60,12 @@ QFont desktopFont(std::string_view face, int pointSize, bool bold, bool italic) 
 }
 
 void installDefaultFont() { QApplication::setFont(*fontFromName(kDefaultFontName)); }
+
+void readFontListAhead() {
+  // The font list is the application's, guarded by Qt: a window that measures text meanwhile
+  // waits for the list being read.
+  QThreadPool::globalInstance()->start([] { (void)QFontDatabase::families(); });
+}
 
 std::optional<FontName> parseFontName(std::string_view compound) {
   std::string text = AllTrim(compound);

@@ -46,5 +46,9 @@ inline constexpr const char* kDefaultFontName = "8.Arial";
 
 // Makes kDefaultFontName the application's default font (at start, before any window).
 void installDefaultFont();
+// Reads the machine's font list on a pool thread now, while the start goes on: the first text a
+// window measures waits for that list, and reading it (the font configuration, every installed
+// face) is the largest single step before the first window. Once, after the QApplication.
+void readFontListAhead();
 
 }  // namespace vt

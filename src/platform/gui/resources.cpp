@@ -1,31 +1,34 @@
 #include "platform/gui/resources.h"
 
-#include <QFile>
-#include <QString>
+#include <QImage>
+
+#include "platform/gui/picture_pack.h"
 
 namespace vt {
 
 namespace {
 
-QString pathOf(int number) { return QStringLiteral(":/vantrel/pictures/%1.png").arg(number); }
+const PackedPicture* packed(PackedPicture::Kind kind, int number) {
+  for (int i = 0; i < kPackedPictureCount; ++i)
+    if (kPackedPictures[i].kind == kind && kPackedPictures[i].number == number) return &kPackedPictures[i];
+  return nullptr;
+}
 
-QString pointerPathOf(int number) {
-  return QStringLiteral(":/vantrel/pointers/%1.png").arg(number);
+// The pixmap over the compiled-in pixels (shared, not copied; a painter on the pixmap copies them
+// first).
+QPixmap pixmapOf(const PackedPicture* p) {
+  if (!p) return {};
+  return QPixmap::fromImage(QImage(p->pixels, p->width, p->height, p->bytesPerLine, QImage::Format(p->format)));
 }
 
 }  // namespace
 
-bool hasPicture(int number) { return QFile::exists(pathOf(number)); }
+bool hasPicture(int number) { return packed(PackedPicture::Picture, number) != nullptr; }
 
-QPixmap picture(int number) {
-  QPixmap pixmap;
-  if (hasPicture(number)) pixmap.load(pathOf(number));
-  return pixmap;
-}
+QPixmap picture(int number) { return pixmapOf(packed(PackedPicture::Picture, number)); }
 
 QCursor pointer(int number) {
-  QPixmap pixmap;
-  if (QFile::exists(pointerPathOf(number))) pixmap.load(pointerPathOf(number));
+  const QPixmap pixmap = pixmapOf(packed(PackedPicture::Pointer, number));
   if (!pixmap.isNull()) return QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2);
   return QCursor(number == kBusyPointer ? Qt::BusyCursor : Qt::ArrowCursor);
 }

@@ -4,18 +4,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <QCryptographicHash>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 namespace vt {
 
@@ -25,13 +29,72 @@ namespace {
 constexpr qint64 kMaxRequest = 64;
 
 // Whether the other end of a connected local socket runs as this process's user.
-bool peerIsThisUser(qintptr descriptor) {
+bool peerIsThisUser(int descriptor) {
   ucred peer{};
   socklen_t size = sizeof peer;
-  return descriptor >= 0 &&
-         ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+  return descriptor >= 0 && ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
          peer.uid == ::getuid();
 }
+
+// The socket address of `name`; false when the name does not fit.
+bool addressOf(const QString& name, sockaddr_un& address) {
+  const QByteArray path = QFile::encodeName(name);
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (path.isEmpty() || path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+  std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+  return true;
+}
+
+int newSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+
+// Waits until `fd` is ready for `events` or the time is up.
+bool waitReady(int fd, short events, std::chrono::steady_clock::time_point until) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, events, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (n > 0) return (p.revents & events) != 0;
+    if (n < 0 && errno != EINTR) return false;
+  }
+}
+
+// One peer of the listening copy: the request read as it comes, the peer dropped after its line,
+// after more than a request's length, or after two seconds.
+class Peer : public QObject {
+ public:
+  Peer(int fd, std::function<void(const QByteArray&)> heard, QObject* parent)
+      : QObject(parent), fd_(fd), heard_(std::move(heard)), notifier_(fd, QSocketNotifier::Read, this) {
+    connect(&notifier_, &QSocketNotifier::activated, this, [this] { readSome(); });
+    QTimer::singleShot(2000, this, [this] { drop(); });
+  }
+  ~Peer() override { ::close(fd_); }
+
+ private:
+  void readSome() {
+    char chunk[kMaxRequest + 1];
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n <= 0) return drop();
+    request_.append(chunk, n);
+    if (request_.size() > kMaxRequest) return drop();
+    const qsizetype end = request_.indexOf('\n');
+    if (end < 0) return;
+    const QByteArray line = request_.left(end + 1);
+    drop();
+    heard_(line);
+  }
+  void drop() {
+    notifier_.setEnabled(false);
+    deleteLater();
+  }
+
+  int fd_;
+  std::function<void(const QByteArray&)> heard_;
+  QSocketNotifier notifier_;
+  QByteArray request_;
+};
 
 // Whether `folder` is a folder (not a link) of this user that no one else may write.
 bool isOwnFolder(const QString& folder, bool mustBePrivate) {
@@ -101,73 +164,112 @@ QString SecondCopyChannel::serverNameForThisProcess() {
 }
 
 bool SecondCopyChannel::askToComeToFront(const QString& name, int timeoutMs) {
-  if (name.isEmpty()) return false;
-  QLocalSocket socket;
-  socket.connectToServer(name, QIODevice::WriteOnly);
-  if (!socket.waitForConnected(timeoutMs)) return false;
-  // A listener of another account is no copy of ours: it hears nothing.
-  if (!peerIsThisUser(socket.socketDescriptor())) {
-    socket.abort();
-    return false;
+  sockaddr_un address{};
+  if (!addressOf(name, address)) return false;
+  const int fd = newSocket();
+  if (fd < 0) return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  bool connected = false;
+  for (;;) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      connected = true;
+      break;
+    }
+    // A listener whose queue is full is busy, not gone: try again while there is time.
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  socket.write(kRaiseRequest);
-  const bool sent = socket.waitForBytesWritten(timeoutMs);
-  socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
+  // A listener of another account is no copy of ours: it hears nothing.
+  bool sent = connected && peerIsThisUser(fd);
+  const char* data = kRaiseRequest;
+  size_t left = sent ? std::strlen(kRaiseRequest) : 0;
+  while (left > 0) {
+    const ssize_t n = ::send(fd, data, left, MSG_NOSIGNAL);
+    if (n > 0) {
+      data += n;
+      left -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN && waitReady(fd, POLLOUT, until)) {
+      continue;
+    } else {
+      sent = false;
+      break;
+    }
+  }
+  ::close(fd);
   return sent;
 }
 
 SecondCopyChannel::SecondCopyChannel(QObject* parent) : QObject(parent) {}
 
-SecondCopyChannel::~SecondCopyChannel() = default;
+SecondCopyChannel::~SecondCopyChannel() { closeListener(); }
 
-QString SecondCopyChannel::name() const { return server_ ? server_->fullServerName() : QString(); }
+QString SecondCopyChannel::name() const { return listener_ >= 0 ? name_ : QString(); }
+
+bool SecondCopyChannel::listen(const QString& name, bool* inUse) {
+  *inUse = false;
+  sockaddr_un address{};
+  if (!addressOf(name, address)) return false;
+  const int fd = newSocket();
+  if (fd < 0) return false;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    *inUse = errno == EADDRINUSE;
+    ::close(fd);
+    return false;
+  }
+  // Only this user may connect (the folder is the user's own as well, and each peer is checked).
+  ::chmod(address.sun_path, 0600);
+  if (::listen(fd, 16) != 0) {
+    ::unlink(address.sun_path);
+    ::close(fd);
+    return false;
+  }
+  listener_ = fd;
+  name_ = name;
+  notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { acceptConnection(); });
+  return true;
+}
+
+void SecondCopyChannel::closeListener() {
+  if (listener_ < 0) return;
+  notifier_.reset();
+  ::close(listener_);
+  listener_ = -1;
+  ::unlink(QFile::encodeName(name_).constData());
+}
 
 SecondCopyChannel::Claim SecondCopyChannel::claim(const QString& name) {
   if (name.isEmpty()) return Claim::NoSocket;
   if (askToComeToFront(name)) return Claim::Second;
-  server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(name)) {
+  closeListener();
+  bool inUse = false;
+  if (!listen(name, &inUse)) {
     // Someone holds the name: a copy that started at the same moment, or a dead copy's file.
-    if (server_->serverError() == QAbstractSocket::AddressInUseError && askToComeToFront(name)) {
-      server_.reset();
-      return Claim::Second;
-    }
-    QLocalServer::removeServer(name);
-    if (!server_->listen(name)) {
-      server_.reset();
-      return Claim::NoSocket;
-    }
+    if (inUse && askToComeToFront(name)) return Claim::Second;
+    ::unlink(QFile::encodeName(name).constData());
+    if (!listen(name, &inUse)) return Claim::NoSocket;
   }
-  connect(server_.get(), &QLocalServer::newConnection, this, [this] { acceptConnection(); });
   return Claim::First;
 }
 
 void SecondCopyChannel::acceptConnection() {
-  while (QLocalSocket* peer = server_->nextPendingConnection()) {
-    if (!peerIsThisUser(peer->socketDescriptor())) {
-      peer->abort();
-      peer->deleteLater();
+  for (;;) {
+    const int peer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (peer < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (!peerIsThisUser(peer)) {
+      ::close(peer);
       continue;
     }
-    QPointer<QLocalSocket> socket(peer);
-    connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-    connect(peer, &QLocalSocket::readyRead, this, [this, socket] {
-      if (!socket) return;
-      if (socket->bytesAvailable() > kMaxRequest) {
-        socket->abort();
-        return;
-      }
-      if (!socket->canReadLine()) return;
-      const QByteArray line = socket->readLine(kMaxRequest);
-      socket->disconnectFromServer();
-      if (line == kRaiseRequest && comeToFront) comeToFront();
-    });
-    // A peer that never completes its request is dropped.
-    QTimer::singleShot(2000, peer, [socket] {
-      if (socket) socket->abort();
-    });
+    QPointer<SecondCopyChannel> self(this);
+    new Peer(peer, [self](const QByteArray& line) {
+      if (self && line == kRaiseRequest && self->comeToFront) self->comeToFront();
+    }, this);
   }
 }
 

@@ -7,13 +7,16 @@
 // peer cannot make it do anything, nor hear the request.
 //
 // A socket file left behind by a copy that crashed is found dead (nobody accepts) and replaced.
+//
+// The socket is a plain local (Unix) stream socket watched by the event loop, so a start needs
+// nothing of Qt Network.
 
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace vt {
 
@@ -56,8 +59,12 @@ class SecondCopyChannel : public QObject {
   std::function<void()> comeToFront;
 
  private:
+  bool listen(const QString& name, bool* inUse);
   void acceptConnection();
-  std::unique_ptr<QLocalServer> server_;
+  void closeListener();
+  int listener_ = -1;
+  QString name_;
+  std::unique_ptr<QSocketNotifier> notifier_;
 };
 
 }  // namespace vt

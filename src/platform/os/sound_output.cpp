@@ -1,31 +1,19 @@
 #include "platform/os/sound_output.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QApplication>
 #include <QGuiApplication>
-#include <QHash>
-#include <QPointer>
 #include <QThread>
-#include <QUrl>
+#include <QThreadPool>
+#include <dlfcn.h>
 
-#ifdef VT_HAVE_MULTIMEDIA
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#endif
+#include <filesystem>
+#include <vector>
 
 namespace vt {
 
 namespace {
-
-// Runs `f` on the thread of `context`: at once when already there, else queued.
-template <class F>
-void onThreadOf(QObject* context, F f) {
-  if (!context) return;
-  if (QThread::currentThread() == context->thread()) f();
-  else QMetaObject::invokeMethod(context, std::move(f), Qt::QueuedConnection);
-}
 
 class SilentSoundOutput : public SoundOutput {
  public:
@@ -35,76 +23,166 @@ class SilentSoundOutput : public SoundOutput {
   int deviceCount() const override { return 0; }
 };
 
-#ifdef VT_HAVE_MULTIMEDIA
-// The effects, one per file played, on the GUI thread.
-class Player : public QObject {
- public:
-  void play(const QString& file) {
-    QSoundEffect* effect = effects_.value(file);
-    if (!effect) {
-      effect = new QSoundEffect(this);
-      effect->setSource(file.startsWith(u':') ? QUrl(QStringLiteral("qrc") + file)
-                                              : QUrl::fromLocalFile(file));
-      effects_.insert(file, effect);
+bool onGuiThread() {
+  return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// The Qt Multimedia module's entry, the module opened at the first call: beside the program
+// first, then the build's copy. Null when there is none.
+using MakeQtOutput = SoundOutput* (*)();
+MakeQtOutput qtSoundModule() {
+  static const MakeQtOutput make = []() -> MakeQtOutput {
+    std::vector<std::string> candidates;
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && program.is_absolute()) candidates.push_back((program.parent_path() / "libvt_sound_qt.so").string());
+#ifdef VT_SOUND_MODULE
+    candidates.push_back(VT_SOUND_MODULE);
+#endif
+    for (const std::string& file : candidates) {
+      void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!module) continue;
+      if (auto entry = reinterpret_cast<MakeQtOutput>(::dlsym(module, "vtMakeQtSoundOutput"))) return entry;
     }
-    stop();  // one sound at a time for the whole process
-    effect->play();
-  }
-  void stop() {
-    for (QSoundEffect* effect : std::as_const(effects_)) effect->stop();
-  }
+    return nullptr;
+  }();
+  return make;
+}
 
- private:
-  QHash<QString, QSoundEffect*> effects_;
-};
-
-class QtSoundOutput : public SoundOutput {
+class DeferredSoundOutput : public SoundOutput {
  public:
-  explicit QtSoundOutput(int devices) : devices_(devices), player_(new Player) {
-    player_->moveToThread(QCoreApplication::instance()->thread());
-  }
-  ~QtSoundOutput() override {
-    if (!player_) return;
-    if (QThread::currentThread() == player_->thread()) delete player_.data();
-    else player_->deleteLater();
+  using Call = std::function<void(SoundOutput&)>;
+
+  DeferredSoundOutput(std::function<void()> prepare, std::function<std::shared_ptr<SoundOutput>()> make,
+                      std::function<void()> loaded)
+      : state_(std::make_shared<State>()) {
+    state_->prepare = std::move(prepare);
+    state_->make = std::move(make);
+    state_->loaded = std::move(loaded);
   }
 
   void play(const QString& file) override {
-    onThreadOf(player_, [p = player_, file] {
-      if (p) p->play(file);
-    });
+    call([file](SoundOutput& o) { o.play(file); });
   }
   void stop() override {
-    onThreadOf(player_, [p = player_] {
-      if (p) p->stop();
-    });
+    // Nothing plays before the player is there; a stop behind a waiting sound stays behind it.
+    std::unique_lock lock(state_->mutex);
+    if (!state_->made && state_->pending.empty()) return;
+    lock.unlock();
+    call([](SoundOutput& o) { o.stop(); });
   }
   bool beep() override {
-    onThreadOf(player_, [] { QApplication::beep(); });
-    return true;
+    if (onGuiThread()) return State::makeNow(state_)->beep();
+    call([](SoundOutput& o) { o.beep(); });
+    return true;  // asked for; whether a device sounds it is known once the player is there
   }
-  int deviceCount() const override { return devices_; }
+  int deviceCount() const override {
+    if (onGuiThread()) return State::makeNow(state_)->deviceCount();
+    if (std::shared_ptr<SoundOutput> made = state_->madeOutput()) return made->deviceCount();
+    QObject* app = QCoreApplication::instance();
+    if (!app) return 0;
+    int count = 0;
+    QMetaObject::invokeMethod(
+        app, [state = state_, &count] { count = State::makeNow(state)->deviceCount(); }, Qt::BlockingQueuedConnection);
+    return count;
+  }
 
  private:
-  int devices_;
-  QPointer<Player> player_;
+  struct State {
+    std::mutex mutex;
+    std::function<void()> prepare;
+    std::function<std::shared_ptr<SoundOutput>()> make;
+    std::function<void()> loaded;
+    std::shared_ptr<SoundOutput> real;
+    bool made = false;
+    bool scheduled = false;
+    std::vector<Call> pending;
+
+    std::shared_ptr<SoundOutput> madeOutput() {
+      std::lock_guard lock(mutex);
+      return made ? real : nullptr;
+    }
+
+    // On the GUI thread: the player, made now when it is not there yet (`prepare` first, unless a
+    // pool thread did it), and what waited for it handed over in order.
+    static std::shared_ptr<SoundOutput> makeNow(const std::shared_ptr<State>& state, bool prepared = false) {
+      if (std::shared_ptr<SoundOutput> made = state->madeOutput()) return made;
+      if (!prepared && state->prepare) state->prepare();
+      std::shared_ptr<SoundOutput> output = state->make ? state->make() : nullptr;
+      if (!output || output->deviceCount() <= 0) output = std::make_shared<SilentSoundOutput>();
+      std::vector<Call> waiting;
+      {
+        std::lock_guard lock(state->mutex);
+        state->real = output;
+        state->made = true;
+        waiting.swap(state->pending);
+      }
+      for (const Call& c : waiting) c(*output);
+      if (state->loaded) state->loaded();
+      return output;
+    }
+
+    // Once the GUI thread first waits for input: `prepare` on a pool thread, then the player made
+    // back on the GUI thread.
+    static void scheduleLoad(const std::shared_ptr<State>& state) {
+      QCoreApplication* app = QCoreApplication::instance();
+      if (!app) return;
+      QMetaObject::invokeMethod(
+          app,
+          [state] {
+            QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+            if (!dispatcher) return;
+            QObject::connect(
+                dispatcher, &QAbstractEventDispatcher::aboutToBlock, QCoreApplication::instance(),
+                [state] {
+                  QThreadPool::globalInstance()->start([state] {
+                    if (state->prepare) state->prepare();
+                    if (QCoreApplication* a = QCoreApplication::instance())
+                      QMetaObject::invokeMethod(a, [state] { makeNow(state, true); }, Qt::QueuedConnection);
+                  });
+                },
+                Qt::SingleShotConnection);
+          },
+          Qt::QueuedConnection);
+    }
+  };
+
+  void call(Call c) {
+    std::unique_lock lock(state_->mutex);
+    if (state_->made) {
+      std::shared_ptr<SoundOutput> real = state_->real;
+      lock.unlock();
+      c(*real);
+      return;
+    }
+    state_->pending.push_back(std::move(c));
+    if (state_->scheduled) return;
+    state_->scheduled = true;
+    lock.unlock();
+    State::scheduleLoad(state_);
+  }
+
+  std::shared_ptr<State> state_;
 };
-#endif
 
 }  // namespace
 
 std::shared_ptr<SoundOutput> makeQtSoundOutput() {
-#ifdef VT_HAVE_MULTIMEDIA
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    return std::make_shared<QtSoundOutput>(int(QMediaDevices::audioOutputs().size()));
-#endif
-  return nullptr;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+  MakeQtOutput make = qtSoundModule();
+  return make ? std::shared_ptr<SoundOutput>(make()) : nullptr;
 }
 
-std::shared_ptr<SoundOutput> makeSystemSoundOutput() {
-  auto output = makeQtSoundOutput();
-  if (output && output->deviceCount() > 0) return output;
-  return std::make_shared<SilentSoundOutput>();
+std::shared_ptr<SoundOutput> makeDeferredSoundOutput(std::function<void()> prepare,
+                                                     std::function<std::shared_ptr<SoundOutput>()> make,
+                                                     std::function<void()> loaded) {
+  return std::make_shared<DeferredSoundOutput>(std::move(prepare), std::move(make), std::move(loaded));
+}
+
+std::shared_ptr<SoundOutput> makeSystemSoundOutput(std::function<void()> loaded) {
+  // The module is opened on the pool thread; the player, which belongs to the GUI thread, is made
+  // there.
+  return makeDeferredSoundOutput([] { qtSoundModule(); }, [] { return makeQtSoundOutput(); }, std::move(loaded));
 }
 
 void RecordingSoundOutput::play(const QString& file) {

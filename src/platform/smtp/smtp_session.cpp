@@ -1,7 +1,6 @@
 #include "platform/smtp/smtp_session.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +12,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include "core/opened_library.h"
 
 namespace vt::mail {
 
@@ -35,17 +36,17 @@ struct Curl {
 
 const Curl& curl() {
   static const Curl library = [] {
+    static OpenedLibrary lib("libcurl.so.4");
     Curl c;
-    void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return c;
-    auto find = [lib](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
-      return fn != nullptr;
-    };
-    c.loaded = find(c.globalInit, "curl_global_init") && find(c.easyInit, "curl_easy_init") &&
-               find(c.setopt, "curl_easy_setopt") && find(c.perform, "curl_easy_perform") &&
-               find(c.cleanup, "curl_easy_cleanup") && find(c.strerror, "curl_easy_strerror") &&
-               find(c.slistAppend, "curl_slist_append") && find(c.slistFreeAll, "curl_slist_free_all");
+    lib.find(c.globalInit, "curl_global_init");
+    lib.find(c.easyInit, "curl_easy_init");
+    lib.find(c.setopt, "curl_easy_setopt");
+    lib.find(c.perform, "curl_easy_perform");
+    lib.find(c.cleanup, "curl_easy_cleanup");
+    lib.find(c.strerror, "curl_easy_strerror");
+    lib.find(c.slistAppend, "curl_slist_append");
+    lib.find(c.slistFreeAll, "curl_slist_free_all");
+    c.loaded = lib.loaded();
     return c;
   }();
   return library;

@@ -13,11 +13,67 @@
 #include <random>
 #include <system_error>
 
+#include "core/opened_library.h"
+
 namespace vt::zip {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// libzip is opened by the first archive made, read or tested, not with the program: with it come
+// the TLS library and the other compressions, which a start that makes no backup never needs.
+struct Libzip {
+  decltype(&::zip_close) close = nullptr;
+  decltype(&::zip_discard) discard = nullptr;
+  decltype(&::zip_error_fini) errorFini = nullptr;
+  decltype(&::zip_error_init_with_code) errorInitWithCode = nullptr;
+  decltype(&::zip_error_strerror) errorStrerror = nullptr;
+  decltype(&::zip_fclose) fclose = nullptr;
+  decltype(&::zip_file_add) fileAdd = nullptr;
+  decltype(&::zip_file_get_external_attributes) fileGetExternalAttributes = nullptr;
+  decltype(&::zip_file_strerror) fileStrerror = nullptr;
+  decltype(&::zip_fopen_index) fopenIndex = nullptr;
+  decltype(&::zip_fread) fread = nullptr;
+  decltype(&::zip_get_num_entries) getNumEntries = nullptr;
+  decltype(&::zip_open) open = nullptr;
+  decltype(&::zip_set_file_compression) setFileCompression = nullptr;
+  decltype(&::zip_source_file) sourceFile = nullptr;
+  decltype(&::zip_source_free) sourceFree = nullptr;
+  decltype(&::zip_stat_index) statIndex = nullptr;
+  decltype(&::zip_stat_init) statInit = nullptr;
+  decltype(&::zip_strerror) strerror = nullptr;
+  bool loaded = false;
+};
+
+const Libzip& libzip() {
+  static const Libzip library = [] {
+    static OpenedLibrary lib("libzip.so.4");
+    Libzip z;
+    lib.find(z.close, "zip_close");
+    lib.find(z.discard, "zip_discard");
+    lib.find(z.errorFini, "zip_error_fini");
+    lib.find(z.errorInitWithCode, "zip_error_init_with_code");
+    lib.find(z.errorStrerror, "zip_error_strerror");
+    lib.find(z.fclose, "zip_fclose");
+    lib.find(z.fileAdd, "zip_file_add");
+    lib.find(z.fileGetExternalAttributes, "zip_file_get_external_attributes");
+    lib.find(z.fileStrerror, "zip_file_strerror");
+    lib.find(z.fopenIndex, "zip_fopen_index");
+    lib.find(z.fread, "zip_fread");
+    lib.find(z.getNumEntries, "zip_get_num_entries");
+    lib.find(z.open, "zip_open");
+    lib.find(z.setFileCompression, "zip_set_file_compression");
+    lib.find(z.sourceFile, "zip_source_file");
+    lib.find(z.sourceFree, "zip_source_free");
+    lib.find(z.statIndex, "zip_stat_index");
+    lib.find(z.statInit, "zip_stat_init");
+    lib.find(z.strerror, "zip_strerror");
+    z.loaded = lib.loaded();
+    return z;
+  }();
+  return library;
+}
 
 void say(const Report& report, int type, const std::string& text) {
   if (report) report(type, text);
@@ -27,11 +83,18 @@ void error(const Report& report, const std::string& what, const std::string& mes
   say(report, kErrorMessage, "error|" + what + "|" + message + "|");
 }
 
+// False, with the error reported, when libzip cannot be loaded.
+bool zipLibraryLoaded(const fs::path& archive, const Report& report) {
+  if (libzip().loaded) return true;
+  error(report, archive.string(), "The zip library (libzip) could not be loaded");
+  return false;
+}
+
 std::string zipErrorText(int code) {
   zip_error_t e;
-  zip_error_init_with_code(&e, code);
-  std::string text = zip_error_strerror(&e);
-  zip_error_fini(&e);
+  libzip().errorInitWithCode(&e, code);
+  std::string text = libzip().errorStrerror(&e);
+  libzip().errorFini(&e);
   return text;
 }
 
@@ -44,11 +107,12 @@ std::string lower(std::string s) {
 struct Reader {
   zip_t* za = nullptr;
   ~Reader() {
-    if (za) zip_discard(za);
+    if (za) libzip().discard(za);
   }
   bool open(const fs::path& archive, const Report& report) {
+    if (!zipLibraryLoaded(archive, report)) return false;
     int code = 0;
-    za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    za = libzip().open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za) error(report, archive.string(), zipErrorText(code));
     return za != nullptr;
   }
@@ -106,7 +170,7 @@ bool notAPlainFile(zip_t* za, zip_uint64_t index, const std::string& name) {
   if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return true;
   zip_uint8_t opsys = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
+  if (libzip().fileGetExternalAttributes(za, index, 0, &opsys, &attributes) != 0) return false;
   if (opsys != ZIP_OPSYS_UNIX) return false;
   const mode_t mode = static_cast<mode_t>(attributes >> 16);
   return (mode & S_IFMT) != 0 && !S_ISREG(mode);
@@ -116,18 +180,18 @@ bool notAPlainFile(zip_t* za, zip_uint64_t index, const std::string& name) {
 // the end. False with the problem in `problem`.
 template <class Sink>
 bool readEntry(zip_t* za, zip_uint64_t index, std::uint64_t expected, Sink&& sink, std::string& problem) {
-  zip_file_t* f = zip_fopen_index(za, index, 0);
+  zip_file_t* f = libzip().fopenIndex(za, index, 0);
   if (!f) {
-    problem = zip_strerror(za);
+    problem = libzip().strerror(za);
     return false;
   }
   std::vector<char> buffer(1 << 16);
   std::uint64_t total = 0;
   bool ok = true;
   for (;;) {
-    zip_int64_t n = zip_fread(f, buffer.data(), buffer.size());
+    zip_int64_t n = libzip().fread(f, buffer.data(), buffer.size());
     if (n < 0) {
-      problem = zip_file_strerror(f);
+      problem = libzip().fileStrerror(f);
       ok = false;
       break;
     }
@@ -148,7 +212,7 @@ bool readEntry(zip_t* za, zip_uint64_t index, std::uint64_t expected, Sink&& sin
     problem = "entry is shorter than its recorded size";
     ok = false;
   }
-  zip_fclose(f);
+  libzip().fclose(f);
   return ok;
 }
 
@@ -156,12 +220,12 @@ bool readEntry(zip_t* za, zip_uint64_t index, std::uint64_t expected, Sink&& sin
 // entry's record cannot be read or `each` says stop.
 template <class Each>
 bool forEachEntry(zip_t* za, const fs::path& archive, const Report& report, Each&& each) {
-  const zip_int64_t count = zip_get_num_entries(za, 0);
+  const zip_int64_t count = libzip().getNumEntries(za, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0) {
-      error(report, archive.string(), zip_strerror(za));
+    libzip().statInit(&st);
+    if (libzip().statIndex(za, zip_uint64_t(i), 0, &st) != 0) {
+      error(report, archive.string(), libzip().strerror(za));
       return false;
     }
     if (!each(zip_uint64_t(i), st)) return false;
@@ -181,6 +245,7 @@ std::string bareEntryName(const std::string& entryName) {
 }
 
 bool createArchive(const fs::path& archive, const std::vector<ArchiveInput>& files, const Report& report) {
+  if (!zipLibraryLoaded(archive, report)) return false;
   for (const ArchiveInput& in : files) {
     std::error_code ec;
     if (!fs::is_regular_file(in.file, ec)) {
@@ -198,7 +263,7 @@ bool createArchive(const fs::path& archive, const std::vector<ArchiveInput>& fil
   }
   ::close(fd);
   int code = 0;
-  zip_t* za = zip_open(temporary.c_str(), ZIP_TRUNCATE, &code);
+  zip_t* za = libzip().open(temporary.c_str(), ZIP_TRUNCATE, &code);
   if (!za) {
     error(report, archive.string(), zipErrorText(code));
     std::error_code ec;
@@ -207,22 +272,22 @@ bool createArchive(const fs::path& archive, const std::vector<ArchiveInput>& fil
   }
   auto fail = [&](const std::string& what, const std::string& message) {
     error(report, what, message);
-    zip_discard(za);
+    libzip().discard(za);
     std::error_code ec;
     fs::remove(temporary, ec);
     return false;
   };
   for (const ArchiveInput& in : files) {
-    zip_source_t* source = zip_source_file(za, in.file.c_str(), 0, -1);
-    if (!source) return fail(in.file.string(), zip_strerror(za));
-    zip_int64_t index = zip_file_add(za, in.name.c_str(), source, ZIP_FL_ENC_GUESS | ZIP_FL_OVERWRITE);
+    zip_source_t* source = libzip().sourceFile(za, in.file.c_str(), 0, -1);
+    if (!source) return fail(in.file.string(), libzip().strerror(za));
+    zip_int64_t index = libzip().fileAdd(za, in.name.c_str(), source, ZIP_FL_ENC_GUESS | ZIP_FL_OVERWRITE);
     if (index < 0) {
-      zip_source_free(source);
-      return fail(in.file.string(), zip_strerror(za));
+      libzip().sourceFree(source);
+      return fail(in.file.string(), libzip().strerror(za));
     }
-    zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+    libzip().setFileCompression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
   }
-  if (zip_close(za) != 0) return fail(archive.string(), zip_strerror(za));
+  if (libzip().close(za) != 0) return fail(archive.string(), libzip().strerror(za));
   std::error_code ec;
   fs::rename(temporary, archive, ec);
   if (ec) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/debug_console.h"
+#include "app/process_events.h"
 #include "app/services.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
@@ -34,7 +35,8 @@ void postKeyToFocus(int code) {
 
 void installCommonServices(std::shared_ptr<SoundOutput> output) {
   watchInputEvents();
-  setSoundOutput(output ? std::move(output) : makeSystemSoundOutput());
+  // The system player loads Qt Multimedia with the first sound; those who watch a run see when.
+  setSoundOutput(output ? std::move(output) : makeSystemSoundOutput([] { noteProcessEvent("sound player loaded"); }));
   installDebugTrace(traceToConsole);
   installKeyStuffer(postKeyToFocus);
   CommonServices& services = commonServices();

@@ -3,9 +3,12 @@
 #include "ui/common/sound_cues.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -218,6 +221,82 @@ TEST(SoundOutputs, QtMultimediaPlaysBuiltInAndDataFolderFilesFromAnyThread) {
   test::pump(100);  // the queued calls run on this (the GUI) thread
   output->stop();
   output.reset();  // the player goes with its effects
+  test::pump(10);
+  qInstallMessageHandler(previous);
+  for (const auto& w : gQtWarnings) EXPECT_EQ(w.find("thread"), std::string::npos) << w;
+  for (const auto& w : gQtWarnings) EXPECT_EQ(w.find("QObject"), std::string::npos) << w;
+}
+
+// Runs the GUI thread's event loop, which waits for input whenever it has nothing to do, until
+// `done` holds or ten seconds have passed.
+bool runEventLoopUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(5);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  loop.exec();
+  return done();
+}
+
+bool mapped(const std::string& library) {
+  return test::ScratchFolder::read("/proc/self/maps").find(library) != std::string::npos;
+}
+
+TEST(SoundOutputs, TheRealPlayerIsMadeOnceTheGuiThreadWaitsAndGetsWhatWasAskedMeanwhileInOrder) {
+  auto recording = std::make_shared<RecordingSoundOutput>();
+  const std::thread::id gui = std::this_thread::get_id();
+  std::atomic<int> made{0};
+  std::atomic<bool> preparedElsewhere{false};
+  std::thread::id madeOn;
+  auto output = makeDeferredSoundOutput([&] { preparedElsewhere = std::this_thread::get_id() != gui; },
+                                        [&] {
+                                          ++made;
+                                          madeOn = std::this_thread::get_id();
+                                          return recording;
+                                        });
+  output->stop();  // nothing was asked to play: nothing to make for it
+  std::thread worker([&] {
+    output->play("a.wav");
+    output->stop();
+  });
+  worker.join();
+  output->play("b.wav");
+  test::pump(50);  // a GUI thread that never waits for input makes nothing yet
+  EXPECT_EQ(made, 0);
+  EXPECT_TRUE(recording->entries().empty());
+
+  ASSERT_TRUE(runEventLoopUntil([&] { return recording->entries().size() == 3; }));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(madeOn, gui);
+  EXPECT_TRUE(preparedElsewhere);
+  EXPECT_EQ(recording->entries(),
+            (std::vector<Entry>{{Entry::Play, "a.wav"}, {Entry::Stop, {}}, {Entry::Play, "b.wav"}}));
+  // From then on every call goes straight to the player, from any thread.
+  std::thread([&] { output->play("c.wav"); }).join();
+  EXPECT_EQ(recording->played().back(), "c.wav");
+  EXPECT_EQ(output->deviceCount(), 1);
+  EXPECT_EQ(made, 1);
+}
+
+TEST(SoundOutputs, QtMultimediaIsLoadedByTheFirstSoundAskedForFromAWorkerThreadNotBefore) {
+  gQtWarnings.clear();
+  QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+  std::atomic<bool> loaded{false};
+  auto output = makeSystemSoundOutput([&] { loaded = true; });
+  EXPECT_FALSE(mapped("libQt6Multimedia"));
+  std::thread([&] { output->play(":/vantrel/sounds/Click.Wav"); }).join();
+  EXPECT_FALSE(mapped("libQt6Multimedia"));
+  ASSERT_TRUE(runEventLoopUntil([&] { return loaded.load(); }));
+  EXPECT_TRUE(mapped("libvt_sound_qt"));
+  EXPECT_TRUE(mapped("libQt6Multimedia"));
+  std::thread([&] { output->play(":/vantrel/sounds/Tick.Wav"); }).join();
+  QElapsedTimer played;  // the queued play runs on the GUI thread meanwhile
+  played.start();
+  runEventLoopUntil([&] { return played.elapsed() > 200; });
+  output.reset();
   test::pump(10);
   qInstallMessageHandler(previous);
   for (const auto& w : gQtWarnings) EXPECT_EQ(w.find("thread"), std::string::npos) << w;
