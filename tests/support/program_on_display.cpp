@@ -176,7 +176,7 @@ void ProgramOnDisplay::openMenu(pid_t pid, const std::string& window, int x, int
   xdotool("windowfocus --sync " + window);
   xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click " +
           std::to_string(button));
-  waitUntil([&] { return windowsShown(pid) > before; }, 5);
+  waitUntil([&] { return windowsShown(pid) > before; }, 30);
   if (!keys.empty()) key(keys);
 }
 

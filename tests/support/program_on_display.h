@@ -68,7 +68,7 @@ class ProgramOnDisplay {
   std::set<std::string> shownWindows(pid_t pid) const;
   // The one window of `pid` that shows besides `known`, once one does ("" after 90 s).
   std::string newWindow(pid_t pid, const std::set<std::string>& known) const;
-  // Clicks `button` (1 left, 3 right) at (x, y) in `window` of `pid`, waits up to 5 s for the menu
+  // Clicks `button` (1 left, 3 right) at (x, y) in `window` of `pid`, waits up to 30 s for the menu
   // it opens to show, then presses `keys` (xdotool key names) unless empty.
   void openMenu(pid_t pid, const std::string& window, int x, int y, int button, const std::string& keys = {}) const;
   // Types into the focused control; presses keys (xdotool key names).

@@ -9,14 +9,16 @@
 
 namespace vt::test {
 
-ScratchFolder::ScratchFolder() {
+ScratchFolder::ScratchFolder() : ScratchFolder(std::filesystem::temp_directory_path()) {}
+
+ScratchFolder::ScratchFolder(const std::filesystem::path& parent) {
   std::string name = "vt-test-XXXXXX";
   if (auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
     name = std::string("vt-") + info->test_suite_name() + "-" + info->name() + "-XXXXXX";
     for (auto& c : name)
       if (c == '/') c = '_';
   }
-  std::string tmpl = (std::filesystem::temp_directory_path() / name).string();
+  std::string tmpl = (parent / name).string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create scratch folder " + tmpl);
   path_ = tmpl;
 }
@@ -33,6 +35,13 @@ std::filesystem::path ScratchFolder::write(const std::string& name, const std::s
   std::ofstream out(p, std::ios::binary);
   out << bytes;
   return p;
+}
+
+bool mappedHere(const std::filesystem::path& path) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.ends_with(" " + path.string())) return true;
+  return false;
 }
 
 std::string ScratchFolder::read(const std::filesystem::path& p) {

@@ -10,6 +10,8 @@ namespace vt::test {
 class ScratchFolder {
  public:
   ScratchFolder();
+  // The folder inside `parent` instead of the system's temporary folder.
+  explicit ScratchFolder(const std::filesystem::path& parent);
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -24,6 +26,9 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
 };
+
+// Whether this process has the file at `path` mapped (its reads then come from the mapping).
+bool mappedHere(const std::filesystem::path& path);
 
 // The project's source folder (for fixtures beside the tests).
 std::filesystem::path sourceDir();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "forwarding_file.h"
@@ -22,12 +23,21 @@ using namespace vt::tables;
 
 namespace {
 
-// Whether the process has `path` mapped (the reads then come from the mapping).
-bool mappedHere(const std::filesystem::path& path) {
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);)
-    if (line.ends_with(" " + path.string())) return true;
-  return false;
+// A scratch folder whose files this process reads through mappings: the temporary folder when its
+// file system maps, otherwise one in /dev/shm (a container's temporary folder may sit on a file
+// system whose reads stay preads). Null when neither maps.
+std::unique_ptr<test::ScratchFolder> mappedScratch() {
+  for (const std::filesystem::path& parent : {std::filesystem::temp_directory_path(), std::filesystem::path("/dev/shm")}) {
+    if (!std::filesystem::is_directory(parent)) continue;
+    auto dir = std::make_unique<test::ScratchFolder>(parent);
+    const auto probe = dir->file("probe.bin");
+    createFile(probe)->writeAt(0, "probe", 5);
+    auto reader = openFile(probe, FileAccess::ReadOnly);
+    char byte = 0;
+    reader->readAt(0, &byte, 1);
+    if (test::mappedHere(probe)) return dir;
+  }
+  return nullptr;
 }
 
 std::string pattern(size_t n, char seed) {
@@ -63,12 +73,14 @@ std::string readAll(File& f, uint64_t at, size_t n) {
 }  // namespace
 
 TEST(MappedReads, WritesAndAppendsOfAnotherProcessAreSeenAtOnce) {
-  test::ScratchFolder dir;
+  const auto scratch = mappedScratch();
+  if (!scratch) GTEST_SKIP() << "no file system here maps its files";
+  const test::ScratchFolder& dir = *scratch;
   const auto path = dir.file("data.bin");
   createFile(path)->writeAt(0, pattern(65536, 'a').data(), 65536);
   auto reader = openFile(path, FileAccess::ReadOnly);
   ASSERT_EQ(readAll(*reader, 0, 65536), pattern(65536, 'a'));
-  ASSERT_TRUE(mappedHere(path));
+  ASSERT_TRUE(test::mappedHere(path));
   const MappedBytes before = reader->mapped(0, 65536);
   ASSERT_EQ(before.bytes(), pattern(65536, 'a'));
 
@@ -90,7 +102,9 @@ TEST(MappedReads, WritesAndAppendsOfAnotherProcessAreSeenAtOnce) {
 }
 
 TEST(MappedReads, AFileCutShortUnderTheMappingReadsAsAPreadWouldAndNeverFaults) {
-  test::ScratchFolder dir;
+  const auto scratch = mappedScratch();
+  if (!scratch) GTEST_SKIP() << "no file system here maps its files";
+  const test::ScratchFolder& dir = *scratch;
   const auto path = dir.file("data.bin");
   createFile(path)->writeAt(0, pattern(40000, 'a').data(), 40000);
   auto reader = openFile(path, FileAccess::ReadOnly);
@@ -125,7 +139,9 @@ TEST(MappedReads, AFileCutShortUnderTheMappingReadsAsAPreadWouldAndNeverFaults) 
 }
 
 TEST(MappedReads, ATablesMemosReadInPlaceMatchTheirReadsAndAWrappedFileKeepsItsReads) {
-  test::ScratchFolder dir;
+  const auto scratch = mappedScratch();
+  if (!scratch) GTEST_SKIP() << "no file system here maps its files";
+  const test::ScratchFolder& dir = *scratch;
   WorkArea::create(dir.file("T"), {{"ID", 'N', 6, 0}, {"NOTES", 'M', 4, 0}});
   {
     auto t = WorkArea::open(dir.file("T"));
