@@ -16,6 +16,10 @@
 #include "ui/common/common_services.h"
 
 int main(int argc, char** argv) {
+  // The menus stay in their windows on every desktop. A global menu bar is looked for on the
+  // desktop's session bus when the first menu bar is made, before the first window shows, and
+  // where no bus is named the bus library even tries to start one.
+  QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   QApplication app(argc, argv);
   // Qt adopts the user's locale for the C library too; numbers in tables, index keys and day
   // records are always written with a decimal point, whatever the station's language.

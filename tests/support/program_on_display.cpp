@@ -101,7 +101,15 @@ std::unique_ptr<ChildProcess> ProgramOnDisplay::start(
                                                        {"DISPLAY", display_},
                                                        {"XDG_RUNTIME_DIR", (home_.path() / "rt").string()},
                                                        {"XDG_DATA_HOME", (home_.path() / "xdg").string()},
-                                                       {"VT_EVENT_LOG", log().string()}};
+                                                       {"VT_EVENT_LOG", log().string()},
+                                                       // A desktop names its session bus. With none named, the
+                                                       // D-Bus library starts one for the display by forking from
+                                                       // the program's threads, and a sanitized program's fork
+                                                       // child can spin for ever on a lock another thread held:
+                                                       // the program never got past its first window. Here the
+                                                       // bus is a socket that is not there, refused at once.
+                                                       {"DBUS_SESSION_BUS_ADDRESS",
+                                                        "unix:path=" + (home_.path() / "rt" / "no-bus").string()}};
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<std::string> argv{program_};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
