@@ -50,6 +50,7 @@ AppEvent translate(QWidget* target, QEvent* event) {
       if (code == 0) return e;
       e.number = ev::kKeyboard;
       e.mp1 = code;
+      e.typedToFocus = target == QApplication::focusWidget();
       break;
     }
     case QEvent::MouseButtonPress:
@@ -218,6 +219,13 @@ AppEvent EventLoop::take() {
   if (queue_.empty()) return AppEvent{};
   AppEvent e = std::move(queue_.front());
   queue_.erase(queue_.begin());
+  // Typed keys belong to the control that has the focus when they are taken, as keys typed ahead
+  // do: keys gathered in one go behind a Tab go to the field the Tab moved to, not to the one it
+  // left. A key sent to a control of its own keeps it.
+  if (e.typedToFocus) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != e.target && wants(focus)) e.target = focus;
+  }
   gLastEvent.store(e.number, std::memory_order_relaxed);
   return e;
 }

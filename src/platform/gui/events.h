@@ -41,6 +41,7 @@ struct AppEvent {
   int wheel = 0;  // mouse wheel: the distance, positive when turned away from the user
   QPointer<QWidget> target;
   std::shared_ptr<QEvent> original;  // the Qt event, kept for the default handling
+  bool typedToFocus = false;         // a key that came to the control with the keyboard focus
 };
 
 // The Esc key (code 27), as a key event or as the event number a scripted loop hands in: the

@@ -281,6 +281,40 @@ TEST(Dialog, AKeyTheLoopClaimsComesBeforeAMenuTitlesShortcut) {
   edit->close();
 }
 
+TEST(Dialog, KeysTypedAheadBehindATabGoToTheFieldTheTabMovedTo) {
+  QWidget window;
+  auto* name = new QLineEdit(&window);
+  auto* last = new QLineEdit(&window);
+  last->move(0, 40);
+  auto* note = new QLineEdit(&window);
+  note->move(0, 80);
+  window.show();
+  window.activateWindow();
+  name->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EventLoop loop(&window);
+  // "Ann", Tab, "Hi" typed faster than the loop takes them: the loop gathers them all while the
+  // focus is still in the first field. A key sent to a control of its own keeps that control.
+  const auto typed = [](QWidget* to, Qt::Key key, const QString& text) {
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+  };
+  typed(note, Qt::Key_X, "x");  // to the third field while the first has the focus
+  for (QChar c : QString("Ann")) typed(name, Qt::Key(c.toUpper().unicode()), c);
+  typed(name, Qt::Key_Tab, "\t");
+  typed(name, Qt::Key_H, "H");
+  typed(name, Qt::Key_I, "i");
+  int keys = 0;
+  for (AppEvent e = loop.next(300); e.number == ev::kKeyboard && keys < 7; e = loop.next(300)) {
+    ++keys;
+    EventLoop::handle(e);
+  }
+  EXPECT_EQ(keys, 7);
+  EXPECT_EQ(name->text(), "Ann");
+  EXPECT_EQ(last->text(), "Hi");
+  EXPECT_EQ(note->text(), "x");
+  EXPECT_EQ(last, QApplication::focusWidget());
+}
+
 TEST(Dialog, AButtonsMnemonicEndsTheWaitOfTheLoop) {
   // Alt+letter clicks the button a moment later, from Qt's own timer while the loop waits: the
   // wait must end, or the dialog would stand still until the next input.
