@@ -202,6 +202,7 @@ AppEvent EventLoop::next(int timeoutHundredths) {
     bool leaving = false;
     if (queue_.empty() && !woken_) leaving = loop.exec() < 0;
     waiting_ = nullptr;
+    beginBatch();
     router.waiting.erase(std::remove(router.waiting.begin(), router.waiting.end(), this),
                          router.waiting.end());
     if (leaving && queue_.empty()) {
@@ -219,15 +220,31 @@ AppEvent EventLoop::take() {
   if (queue_.empty()) return AppEvent{};
   AppEvent e = std::move(queue_.front());
   queue_.erase(queue_.begin());
-  // Typed keys belong to the control that has the focus when they are taken, as keys typed ahead
-  // do: keys gathered in one go behind a Tab go to the field the Tab moved to, not to the one it
-  // left. A key sent to a control of its own keeps it.
-  if (e.typedToFocus) {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != e.target && wants(focus)) e.target = focus;
+  // Keys typed ahead follow the focus: when handling the events before them moved the focus (a
+  // Tab, an Enter that moves on), the keys gathered behind those events in one go go to the field
+  // the focus moved to, not to the one it left, as they would have had they come one by one. A
+  // click gathered in the same go moved the focus already when it was gathered: the keys before
+  // it keep their field. A key sent to a control of its own keeps it.
+  QWidget* focus = QApplication::focusWidget();
+  if (focusAtTake_ && focus && focus != focusAtTake_) {
+    for (auto& move : focusMoves_)
+      if (move.second == focusAtTake_) move.second = focus;
+    focusMoves_.emplace_back(focusAtTake_, focus);
   }
+  if (e.typedToFocus)
+    for (const auto& [from, to] : focusMoves_)
+      if (from == e.target && to && wants(to)) {
+        e.target = to;
+        break;
+      }
+  focusAtTake_ = focus;
   gLastEvent.store(e.number, std::memory_order_relaxed);
   return e;
+}
+
+void EventLoop::beginBatch() {
+  focusAtTake_ = QApplication::focusWidget();
+  focusMoves_.clear();
 }
 
 AppEvent EventLoop::poll() {
@@ -237,6 +254,7 @@ AppEvent EventLoop::poll() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     router.waiting.erase(std::remove(router.waiting.begin(), router.waiting.end(), this), router.waiting.end());
+    beginBatch();
   }
   return take();
 }

@@ -87,12 +87,18 @@ class EventLoop {
   void push(AppEvent event);
   // The first queued event (number `ev::kNone` when there is none), noted as the last event.
   AppEvent take();
+  // A new batch of gathered events begins: the focus as it stands when they start to be taken.
+  void beginBatch();
 
   QPointer<QWidget> scope_;
   std::vector<long> claimed_;
   std::vector<AppEvent> queue_;
   QEventLoop* waiting_ = nullptr;
   bool woken_ = false;
+  // The focus when the last event was taken, and the moves of the focus that handling the
+  // events of this batch made (from, to): keys gathered before a move follow it.
+  QPointer<QWidget> focusAtTake_;
+  std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> focusMoves_;
 };
 
 // Posts an event to `target`: it joins the queue of the loop that waits for the target's events,

@@ -120,8 +120,10 @@ TEST_F(TaskEditorTest, BooksANewTaskAndReopensIt) {
            },
            [] {
              type("ask for Jo");
-             key(key::kEnter);
-             type("!");
+             key(key::kEnter);  // moves on to the Save button, adding no line
+           },
+           [] {
+             EXPECT_EQ(ed().oTaskWindow->focusWidget(), ed().oSaveButton);
              shot("task_editor");
              key(ALT("S"));
            }});
@@ -130,7 +132,7 @@ TEST_F(TaskEditorTest, BooksANewTaskAndReopensIt) {
   EXPECT_EQ(rows[1].key, "%Task002");
   EXPECT_EQ(rows[1].length, 30);
   EXPECT_EQ(rows[1].text, " Call the Bank");
-  EXPECT_EQ(rows[1].notes, "Call the Bank\xF7" "ask for Jo!");
+  EXPECT_EQ(rows[1].notes, "Call the Bank\xF7" "ask for Jo");
   EXPECT_EQ(rows[1].bookedBy, "Tess");
   EXPECT_EQ(rows[2].length, -1);
   EXPECT_TRUE(rows[3].isFree());
@@ -138,7 +140,7 @@ TEST_F(TaskEditorTest, BooksANewTaskAndReopensIt) {
   // Reopened: the stored length at the top; a new description is trimmed but keeps its case.
   inSteps({[] {
              EXPECT_EQ(fromQt(ed().oDescription->text()), "Call the Bank");
-             EXPECT_EQ(fromQt(ed().oComments->toPlainText()), "ask for Jo!");
+             EXPECT_EQ(fromQt(ed().oComments->toPlainText()), "ask for Jo");
              EXPECT_EQ(ed().oTaskLength->currentRow(), 1);
              EXPECT_EQ(ed().oTaskLength->count(), 3);
              type(" ring the bank ");

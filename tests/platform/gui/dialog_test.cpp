@@ -304,7 +304,7 @@ TEST(Dialog, KeysTypedAheadBehindATabGoToTheFieldTheTabMovedTo) {
   typed(name, Qt::Key_H, "H");
   typed(name, Qt::Key_I, "i");
   int keys = 0;
-  for (AppEvent e = loop.next(300); e.number == ev::kKeyboard && keys < 7; e = loop.next(300)) {
+  for (AppEvent e = loop.next(10); e.number == ev::kKeyboard && keys < 7; e = loop.next(10)) {
     ++keys;
     EventLoop::handle(e);
   }
@@ -313,6 +313,17 @@ TEST(Dialog, KeysTypedAheadBehindATabGoToTheFieldTheTabMovedTo) {
   EXPECT_EQ(last->text(), "Hi");
   EXPECT_EQ(note->text(), "x");
   EXPECT_EQ(last, QApplication::focusWidget());
+
+  // "!" and then a click on a button in one go: a click moves the focus as it is gathered (here
+  // the same move, made while the loop gathers), and the key typed before it still goes to the field.
+  auto* button = new QPushButton("Save", &window);
+  button->setGeometry(0, 120, 80, 24);
+  button->show();
+  typed(last, Qt::Key_Exclam, "!");
+  QMetaObject::invokeMethod(button, [button] { button->setFocus(Qt::MouseFocusReason); }, Qt::QueuedConnection);
+  for (AppEvent e = loop.next(10); e.number != ev::kNone; e = loop.next(10)) EventLoop::handle(e);
+  EXPECT_EQ(last->text(), "Hi!");
+  EXPECT_EQ(button, QApplication::focusWidget());
 }
 
 TEST(Dialog, AButtonsMnemonicEndsTheWaitOfTheLoop) {
