@@ -140,6 +140,16 @@ std::string ProgramOnDisplay::window(pid_t pid, const std::string& name, int sec
   return found.find_first_not_of("0123456789") == std::string::npos ? found : std::string();
 }
 
+bool ProgramOnDisplay::focused(const std::string& window, int seconds) const {
+  return !window.empty() && waitUntil(
+                                [&] {
+                                  std::string focus = xdotool("getwindowfocus -f");
+                                  focus.erase(focus.find_last_not_of("\n ") + 1);
+                                  return focus == window;
+                                },
+                                seconds);
+}
+
 void ProgramOnDisplay::type(const std::string& text) const { xdotool("type --delay 30 '" + text + "'"); }
 
 void ProgramOnDisplay::key(const std::string& keys) const { xdotool("key --delay 50 " + keys); }

@@ -71,6 +71,9 @@ class ProgramOnDisplay {
   // Clicks `button` (1 left, 3 right) at (x, y) in `window` of `pid`, waits up to 30 s for the menu
   // it opens to show, then presses `keys` (xdotool key names) unless empty.
   void openMenu(pid_t pid, const std::string& window, int x, int y, int button, const std::string& keys = {}) const;
+  // Whether the display's keyboard focus comes to `window` (an id as window() gives it) within
+  // `seconds`: a window shows before the keys typed go to it.
+  bool focused(const std::string& window, int seconds = 30) const;
   // Types into the focused control; presses keys (xdotool key names).
   void type(const std::string& text) const;
   void key(const std::string& keys) const;

@@ -50,12 +50,14 @@ TEST_F(ClientEditorInTheProgram, AddsTwoClientsFromTheClientDatabaseButton) {
     waitUntil([&] { return event("client editor shown"); }, 10);
   }
   ASSERT_TRUE(event("client editor shown")) << log();
+  const std::string editor = screen.window(program->pid(), "Add a Client Record");
   screen.screenshot("client-editor-add.png");
 
   // John Smith with a home phone, then Save (Alt+S); the form empties for the next client.
   for (int round = 1; round <= 2; ++round) {
     // Keys typed before the form is empty and the first name has the focus would go astray.
     ASSERT_TRUE(waitUntil([&] { return event("client form empty " + std::to_string(round)); }, 30)) << log();
+    ASSERT_TRUE(screen.focused(editor)) << log();
     screen.type("John");
     screen.key("Tab");
     screen.type("Smith");

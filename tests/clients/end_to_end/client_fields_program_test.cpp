@@ -63,6 +63,7 @@ class ClientFieldsInTheProgram : public ::testing::Test {
       waitUntil([&] { return event("client editor shown"); }, 10);
     }
     EXPECT_TRUE(event("client editor shown")) << log();
+    EXPECT_TRUE(screen.focused(screen.window(program->pid(), "Add a Client Record"))) << log();
     return program;
   }
 
