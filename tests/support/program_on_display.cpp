@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -69,15 +70,27 @@ ProgramOnDisplay::ProgramOnDisplay(std::string program, WindowManager manager) :
   fs::create_directories(home_.path() / "rt");
   fs::permissions(home_.path() / "rt", fs::perms::owner_all, fs::perm_options::replace);
   fs::create_directories(home_.path() / "xdg");
-  // A display of our own: Xvfb picks a free number and writes it to a file.
+  // A display of our own: Xvfb picks a free number and writes it to a file. It is ours once its
+  // server still runs and answers there; servers of parallel tests start, probe and end beside it,
+  // and a display that does not answer is given up for another.
   const fs::path displayFile = home_.path() / "display";
-  xvfb_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"/bin/sh", "-c",
-                               "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + displayFile.string()},
-      std::vector<std::pair<std::string, std::string>>{});
-  if (!waitUntil([&] { return !ScratchFolder::read(displayFile).empty(); }, 30)) return;
-  display_ = ":" + ScratchFolder::read(displayFile);
-  display_.erase(display_.find_last_not_of("\n ") + 1);
+  for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
+    fs::remove(displayFile);
+    if (xvfb_) xvfb_->stop(SIGTERM);
+    xvfb_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/bin/sh", "-c",
+                                 "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + displayFile.string()},
+        std::vector<std::pair<std::string, std::string>>{});
+    if (!waitUntil([&] { return !ScratchFolder::read(displayFile).empty(); }, 30)) continue;
+    std::string display = ":" + ScratchFolder::read(displayFile);
+    display.erase(display.find_last_not_of("\n ") + 1);
+    const bool answers = runCommand("xprop -display " + display + " -root _NET_SUPPORTING_WM_CHECK 2>&1")
+                             .find("unable to open display") == std::string::npos;
+    if (answers && xvfb_->waitExit(0) < 0) display_ = display;
+    else std::fprintf(stderr, "ProgramOnDisplay: the server of display %s went away; starting another\n",
+                      display.c_str());
+  }
+  if (display_.empty()) return;
   if (manager == WindowManager::None) return;
   // Openbox with its defaults, in the scratch home so that no user's configuration counts; it is
   // in charge once it owns the screen's window-manager selection.
@@ -93,6 +106,13 @@ ProgramOnDisplay::ProgramOnDisplay(std::string program, WindowManager manager) :
       },
       30);
   if (!managing) display_.clear();
+}
+
+ProgramOnDisplay::~ProgramOnDisplay() {
+  // Ended as a user's session ends them: a server killed outright leaves its lock and socket
+  // files behind for the next server that probes the number.
+  if (windowManager_) windowManager_->stop(SIGTERM);
+  if (xvfb_) xvfb_->stop(SIGTERM);
 }
 
 std::unique_ptr<ChildProcess> ProgramOnDisplay::start(

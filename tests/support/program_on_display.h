@@ -47,6 +47,9 @@ class ProgramOnDisplay {
   // `program`: the program's executable. With a window manager, windows get frames, are placed,
   // raised and given the focus by it, as on a user's desktop.
   explicit ProgramOnDisplay(std::string program, WindowManager manager = WindowManager::None);
+  ~ProgramOnDisplay();
+  ProgramOnDisplay(const ProgramOnDisplay&) = delete;
+  ProgramOnDisplay& operator=(const ProgramOnDisplay&) = delete;
   // False when Xvfb (or the window manager asked for) did not come up.
   bool ready() const { return !display_.empty(); }
 
