@@ -72,14 +72,16 @@ ProgramOnDisplay::ProgramOnDisplay(std::string program, WindowManager manager) :
   fs::create_directories(home_.path() / "xdg");
   // A display of our own: Xvfb picks a free number and writes it to a file. It is ours once its
   // server still runs and answers there; servers of parallel tests start, probe and end beside it,
-  // and a display that does not answer is given up for another.
+  // and a display that does not answer is given up for another. The server does not reset when its
+  // last client leaves: the test's own short xdotool and xprop calls come and go while the program
+  // connects, and a program that connected during such a reset found no display.
   const fs::path displayFile = home_.path() / "display";
   for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
     fs::remove(displayFile);
     if (xvfb_) xvfb_->stop(SIGTERM);
     xvfb_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/bin/sh", "-c",
-                                 "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + displayFile.string()},
+                                 "exec Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>" + displayFile.string()},
         std::vector<std::pair<std::string, std::string>>{});
     if (!waitUntil([&] { return !ScratchFolder::read(displayFile).empty(); }, 30)) continue;
     std::string display = ":" + ScratchFolder::read(displayFile);
