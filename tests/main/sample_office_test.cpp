@@ -127,7 +127,13 @@ TEST(SampleOffice, OpensOnTheDayViewAndF1ShowsTheHelpInTheBrowserOrInItsOwnWindo
     ASSERT_FALSE(main.empty());
     screen.xdotool("windowfocus --sync " + main);
     screen.key("F1");
-    ASSERT_TRUE(test::waitUntil([&] { return fs::exists(opened); }, 30));
+    // The opener's shell makes the file before its printf writes the line into it.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+          const std::string line = test::ScratchFolder::read(opened);
+          return !line.empty() && line.back() == '\n';
+        },
+        30));
     EXPECT_EQ(test::ScratchFolder::read(opened), "file://" + contents.string() + "\n");
     const std::string helpShown = screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) +
                                                  " --name 'Vantrel Help'");
