@@ -16,6 +16,7 @@
 #include "ui/common/common_services.h"
 
 int main(int argc, char** argv) {
+  vt::readFontConfigurationAhead();
   // The menus stay in their windows on every desktop. A global menu bar is looked for on the
   // desktop's session bus when the first menu bar is made, before the first window shows, and
   // where no bus is named the bus library even tries to start one.

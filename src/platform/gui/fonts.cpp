@@ -4,9 +4,12 @@
 #include <QFontDatabase>
 #include <QThreadPool>
 #include <QWidget>
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 #include <cctype>
 #include <charconv>
+#include <future>
 #include <string>
 
 #include "core/xstring.h"
@@ -61,10 +64,28 @@ QFont desktopFont(std::string_view face, int pointSize, bool bold, bool italic) 
 
 void installDefaultFont() { QApplication::setFont(*fontFromName(kDefaultFontName)); }
 
+namespace {
+
+std::shared_future<void>& fontConfiguration() {
+  static std::shared_future<void> reading;
+  return reading;
+}
+
+}  // namespace
+
+void readFontConfigurationAhead() {
+  // The font library keeps the configuration it read as the current one; the font list Qt reads
+  // later takes that one.
+  fontConfiguration() = std::async(std::launch::async, [] { FcInit(); }).share();
+}
+
 void readFontListAhead() {
   // The font list is the application's, guarded by Qt: a window that measures text meanwhile
   // waits for the list being read.
-  QThreadPool::globalInstance()->start([] { (void)QFontDatabase::families(); });
+  QThreadPool::globalInstance()->start([configuration = fontConfiguration()] {
+    if (configuration.valid()) configuration.wait();
+    (void)QFontDatabase::families();
+  });
 }
 
 std::optional<FontName> parseFontName(std::string_view compound) {

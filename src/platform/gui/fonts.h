@@ -46,9 +46,14 @@ inline constexpr const char* kDefaultFontName = "8.Arial";
 
 // Makes kDefaultFontName the application's default font (at start, before any window).
 void installDefaultFont();
+// Reads the machine's font configuration (its files and the caches of the installed faces) on a
+// thread of its own, from the first line of the program: it is most of what reading the font list
+// costs, and it needs no application object. Once, before the QApplication.
+void readFontConfigurationAhead();
 // Reads the machine's font list on a pool thread now, while the start goes on: the first text a
-// window measures waits for that list, and reading it (the font configuration, every installed
-// face) is the largest single step before the first window. Once, after the QApplication.
+// window measures waits for that list, and reading it is the largest single step before the first
+// window. The pool thread takes the configuration readFontConfigurationAhead reads (waiting for
+// it, not reading it a second time). Once, after the QApplication.
 void readFontListAhead();
 
 }  // namespace vt
