@@ -12,10 +12,12 @@
 #include "platform/gui/deferred_icons.h"
 #include "platform/gui/events.h"
 #include "platform/gui/fonts.h"
+#include "platform/os/start_heap.h"
 #include "print/memo_printout.h"
 #include "ui/common/common_services.h"
 
 int main(int argc, char** argv) {
+  vt::prepareStartHeap();
   vt::readFontConfigurationAhead();
   // The menus stay in their windows on every desktop. A global menu bar is looked for on the
   // desktop's session bus when the first menu bar is made, before the first window shows, and
