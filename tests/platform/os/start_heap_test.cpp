@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -42,25 +44,29 @@ Mapping mappingOf(const std::vector<Mapping>& all, const void* block) {
 }
 
 TEST(StartHeap, TheWindowsBlocksComeFromAStretchOfTheHeapMarkedForLargePages) {
+  constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
   vt::prepareStartHeap();
   // A megabyte and a half in small blocks, as the main window takes.
   std::vector<void*> blocks;
   for (int i = 0; i < 6000; ++i) blocks.push_back(std::malloc(16 + i % 480));
-  const auto heapEnd = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-  const std::vector<Mapping> all = mappings();
-  int inStretch = 0;
-  Mapping stretch;
-  for (void* b : blocks) {
-    const Mapping m = mappingOf(all, b);
-    if (reinterpret_cast<std::uintptr_t>(b) < heapEnd && m.largePages && m.from % (std::uintptr_t(2) << 20) == 0) {
-      ++inStretch;
-      stretch = m;
-    }
+  // A few blocks may reuse memory freed before; the rest follow each other from a large-page
+  // boundary on, in the heap.
+  std::vector<std::uintptr_t> at;
+  for (void* b : blocks) at.push_back(reinterpret_cast<std::uintptr_t>(b));
+  std::sort(at.begin(), at.end());
+  const std::uintptr_t boundary = at[at.size() / 2] & ~(kLargePage - 1);
+  const auto first = std::lower_bound(at.begin(), at.end(), boundary);
+  ASSERT_NE(first, at.end());
+  EXPECT_LT(*first - boundary, 64u);
+  const auto inStretch = [&](std::uintptr_t a) { return a >= boundary && a < boundary + (8u << 20); };
+  EXPECT_GE(std::count_if(at.begin(), at.end(), inStretch), 5900);
+  EXPECT_LT(at.back(), reinterpret_cast<std::uintptr_t>(::sbrk(0)));
+  // Where the system has large pages, the stretch is marked for them.
+  const Mapping stretch = mappingOf(mappings(), blocks.back());
+  if (std::filesystem::exists("/sys/kernel/mm/transparent_hugepage")) {
+    EXPECT_TRUE(stretch.largePages);
+    EXPECT_EQ(stretch.from, boundary);
   }
-  // A few blocks may reuse memory freed before; the rest lie in the marked stretch, which
-  // starts on a large-page boundary and has room for them.
-  EXPECT_GE(inStretch, 5900);
-  EXPECT_GE(stretch.to - stretch.from, std::uintptr_t(4) << 20);
 
   // Calling it again changes nothing; a block of a megabyte comes from the heap too.
   vt::prepareStartHeap();
