@@ -152,10 +152,13 @@ TEST(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose
     const std::string titleMenu = screen.newWindow(pid, now);
     EXPECT_FALSE(titleMenu.empty()) << close << ": the menu bar takes no mouse";
     // The first Esc closes the menu and leaves the menu bar selected, the second leaves the bar.
-    screen.key("Escape Escape");
+    // The second waits for the menu to be gone: while it shows it holds the keyboard, and a key
+    // the server hands it before the program has taken the first one is lost with it.
+    screen.key("Escape");
     if (!titleMenu.empty()) {
       EXPECT_TRUE(gone(screen, pid, titleMenu));
     }
+    screen.key("Escape");
     // The cursor moves with the keys, two rows down and back.
     const int top = cursorTop(screen, main);
     ASSERT_GT(top, 0) << close;
