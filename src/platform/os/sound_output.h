@@ -30,6 +30,9 @@ class SoundOutput {
   virtual bool beep() = 0;
   // The number of audio outputs.
   virtual int deviceCount() const = 0;
+  // Whether a wave file asked for is still being read (asked on the GUI thread): a read the end
+  // of the process cuts off leaves the player's buffers behind.
+  virtual bool reading() const { return false; }
 };
 
 // The real player (created on the GUI thread, after the QApplication): Qt Multimedia's, loaded

@@ -219,6 +219,9 @@ TEST(SoundOutputs, QtMultimediaPlaysBuiltInAndDataFolderFilesFromAnyThread) {
   worker.join();
   output->play(":/vantrel/sounds/Wah Wah.Wav");
   test::pump(100);  // the queued calls run on this (the GUI) thread
+  // Qt reads the files on a thread of its own; the test ends once it has read them.
+  for (int i = 0; i < 1000 && output->reading(); ++i) test::pump(10);
+  EXPECT_FALSE(output->reading());
   output->stop();
   output.reset();  // the player goes with its effects
   test::pump(10);

@@ -41,6 +41,11 @@ class Player : public QObject {
   void stop() {
     for (QSoundEffect* effect : std::as_const(effects_)) effect->stop();
   }
+  bool reading() const {
+    for (const QSoundEffect* effect : std::as_const(effects_))
+      if (effect->status() == QSoundEffect::Loading) return true;
+    return false;
+  }
 
  private:
   QHash<QString, QSoundEffect*> effects_;
@@ -72,6 +77,9 @@ class QtSoundOutput : public SoundOutput {
     return true;
   }
   int deviceCount() const override { return devices_; }
+  bool reading() const override {
+    return player_ && QThread::currentThread() == player_->thread() && player_->reading();
+  }
 
  private:
   int devices_;
