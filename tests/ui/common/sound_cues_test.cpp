@@ -203,6 +203,20 @@ void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& mess
   if (type != QtDebugMsg && type != QtInfoMsg) gQtWarnings.push_back(message.toStdString());
 }
 
+// Runs the GUI thread's event loop, which waits for input whenever it has nothing to do, until
+// `done` holds or ten seconds have passed.
+bool runEventLoopUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(5);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  loop.exec();
+  return done();
+}
+
 TEST(SoundOutputs, QtMultimediaPlaysBuiltInAndDataFolderFilesFromAnyThread) {
   // Effects made or touched on the wrong thread would make Qt complain; nothing may.
   gQtWarnings.clear();
@@ -220,28 +234,13 @@ TEST(SoundOutputs, QtMultimediaPlaysBuiltInAndDataFolderFilesFromAnyThread) {
   output->play(":/vantrel/sounds/Wah Wah.Wav");
   test::pump(100);  // the queued calls run on this (the GUI) thread
   // Qt reads the files on a thread of its own; the test ends once it has read them.
-  for (int i = 0; i < 1000 && output->reading(); ++i) test::pump(10);
-  EXPECT_FALSE(output->reading());
+  EXPECT_TRUE(runEventLoopUntil([&] { return !output->reading(); }));
   output->stop();
   output.reset();  // the player goes with its effects
   test::pump(10);
   qInstallMessageHandler(previous);
   for (const auto& w : gQtWarnings) EXPECT_EQ(w.find("thread"), std::string::npos) << w;
   for (const auto& w : gQtWarnings) EXPECT_EQ(w.find("QObject"), std::string::npos) << w;
-}
-
-// Runs the GUI thread's event loop, which waits for input whenever it has nothing to do, until
-// `done` holds or ten seconds have passed.
-bool runEventLoopUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  check.start(5);
-  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-  loop.exec();
-  return done();
 }
 
 bool mapped(const std::string& library) {
