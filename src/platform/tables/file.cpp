@@ -132,12 +132,19 @@ class MappedViews {
     return *views;
   }
 
+  // The mapping the file's handles share when there is one with room for `size` bytes; null
+  // otherwise (nothing is mapped).
+  std::shared_ptr<MappedView> existing(const struct stat& st, uint64_t size) {
+    std::lock_guard lock(mutex_);
+    return usable({st.st_dev, st.st_ino}, size);
+  }
+
   // A mapping of the file with room for `size` bytes: the one the file's handles share, or a new
   // one; null when the file cannot be mapped.
   std::shared_ptr<MappedView> viewFor(int fd, const struct stat& st, uint64_t size) {
     const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
     std::lock_guard lock(mutex_);
-    if (auto known = views_[key].lock(); known && known->room >= size && !known->damaged.load()) return known;
+    if (auto known = usable(key, size)) return known;
     installBusHandler();
     int slot = 0;
     while (slot < kBusSlots && gBusSlots[slot].begin.load(std::memory_order_relaxed) != 0) ++slot;
@@ -167,6 +174,13 @@ class MappedViews {
   }
 
  private:
+  std::shared_ptr<MappedView> usable(const std::pair<dev_t, ino_t>& key, uint64_t size) {
+    const auto it = views_.find(key);
+    if (it == views_.end()) return nullptr;
+    auto known = it->second.lock();
+    return known && known->room >= size && !known->damaged.load() ? known : nullptr;
+  }
+
   std::mutex mutex_;
   std::map<std::pair<dev_t, ino_t>, std::weak_ptr<MappedView>> views_;
 };
@@ -188,14 +202,16 @@ namespace {
 class PosixFile final : public File {
  public:
   PosixFile(int fd, std::filesystem::path p) : fd_(fd), path_(std::move(p)), mappable_(mappingSharesPreadsView(fd)) {
-    // Taken at once, so that an open handle keeps the pages it or another handle touched mapped.
+    // A mapping the file already has is taken at once: the pages other handles touched are
+    // mapped, and this handle keeps them so while it is open.
     struct stat st {};
-    if (mappable_ && ::fstat(fd_, &st) == 0) view_ = MappedViews::instance().viewFor(fd_, st, uint64_t(st.st_size));
+    if (mappable_ && ::fstat(fd_, &st) == 0) view_ = MappedViews::instance().existing(st, uint64_t(st.st_size));
+    if (view_) preadsLeft_ = 0;
   }
   ~PosixFile() override { ::close(fd_); }
 
   size_t readAt(uint64_t offset, void* buffer, size_t n) override {
-    if (mappable_ && n > 0)
+    if (mappable_ && n > 0 && readsMapped())
       if (const auto done = readMapped(offset, buffer, n)) return *done;
     size_t done = 0;
     auto* out = static_cast<char*>(buffer);
@@ -277,6 +293,18 @@ class PosixFile final : public File {
     return view_;
   }
 
+  // Whether this read goes through the mapping. The first touch of a page of a mapping is a page
+  // fault, and the first in a fresh stretch of the address space also builds a page table: many
+  // times a pread of a record or an index node. An open reads a header, a memo header and a few
+  // index nodes and is done; a handle that reads on (a walk, a scan, a search) is served from
+  // the mapping, as is every handle of a file this process has mapped already.
+  bool readsMapped() {
+    const int left = preadsLeft_.load(std::memory_order_relaxed);
+    if (left <= 0) return true;
+    preadsLeft_.store(left - 1, std::memory_order_relaxed);  // a count, not a guard: races only shift it
+    return false;
+  }
+
   // The file's mapping holding [offset, offset + n) as far as the file reaches, with the file's
   // size as seen; null when the bytes must come from pread.
   std::shared_ptr<MappedView> viewOver(uint64_t offset, size_t n, uint64_t& size) {
@@ -297,6 +325,7 @@ class PosixFile final : public File {
       std::lock_guard lock(viewMutex_);
       view_ = view;
     }
+    preadsLeft_.store(0, std::memory_order_relaxed);
     view->size.store(size, std::memory_order_release);
     return view;
   }
@@ -332,6 +361,7 @@ class PosixFile final : public File {
   int fd_;
   std::filesystem::path path_;
   std::atomic<bool> mappable_;
+  std::atomic<int> preadsLeft_{kPreadsBeforeMapping};
   std::mutex viewMutex_;
   std::shared_ptr<MappedView> view_;
 };

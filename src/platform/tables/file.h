@@ -76,6 +76,10 @@ class File {
 
 enum class FileAccess { ReadOnly, ReadWrite };
 
+// How many reads a handle makes with pread before it maps its file (File::readAt): fewer than a
+// walk or a scan makes, more than an open does.
+inline constexpr int kPreadsBeforeMapping = 64;
+
 // Where tables and memo files come from. The engine takes it as a parameter so that tests can
 // hand in a wrapper that fails a write or cuts a read short.
 class FileOpener {

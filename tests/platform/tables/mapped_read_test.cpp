@@ -33,8 +33,7 @@ std::unique_ptr<test::ScratchFolder> mappedScratch() {
     const auto probe = dir->file("probe.bin");
     createFile(probe)->writeAt(0, "probe", 5);
     auto reader = openFile(probe, FileAccess::ReadOnly);
-    char byte = 0;
-    reader->readAt(0, &byte, 1);
+    const MappedBytes bytes = reader->mapped(0, 5);
     if (test::mappedHere(probe)) return dir;
   }
   return nullptr;
@@ -79,10 +78,10 @@ TEST(MappedReads, WritesAndAppendsOfAnotherProcessAreSeenAtOnce) {
   const auto path = dir.file("data.bin");
   createFile(path)->writeAt(0, pattern(65536, 'a').data(), 65536);
   auto reader = openFile(path, FileAccess::ReadOnly);
-  ASSERT_EQ(readAll(*reader, 0, 65536), pattern(65536, 'a'));
-  ASSERT_TRUE(test::mappedHere(path));
   const MappedBytes before = reader->mapped(0, 65536);
+  ASSERT_TRUE(test::mappedHere(path));
   ASSERT_EQ(before.bytes(), pattern(65536, 'a'));
+  ASSERT_EQ(readAll(*reader, 0, 65536), pattern(65536, 'a'));
 
   // A write in place, an append just past the end and one far past the mapping's room.
   const std::string far = pattern(1000, 'A');
@@ -99,6 +98,33 @@ TEST(MappedReads, WritesAndAppendsOfAnotherProcessAreSeenAtOnce) {
   EXPECT_EQ(readAll(*reader, (uint64_t(40) << 20) - 2, 2000), std::string(2, '\0') + far);
   EXPECT_EQ(readAll(*reader, (uint64_t(40) << 20) + 1000, 10), "");
   EXPECT_EQ(reader->mapped((uint64_t(40) << 20), 5000).bytes(), far);
+}
+
+// An open reads a few headers and index nodes: a handle's first reads are preads, and it maps its
+// file only when it reads on. A handle of a file this process has mapped reads through the
+// mapping from the start.
+TEST(MappedReads, AHandleMapsItsFileOnlyWhenItReadsOn) {
+  const auto scratch = mappedScratch();
+  if (!scratch) GTEST_SKIP() << "no file system here maps its files";
+  const auto path = scratch->file("data.bin");
+  const std::string bytes = pattern(1 << 20, 'a');
+  createFile(path)->writeAt(0, bytes.data(), bytes.size());
+  auto reader = openFile(path, FileAccess::ReadOnly);
+  for (int i = 0; i < kPreadsBeforeMapping; ++i)
+    ASSERT_EQ(readAll(*reader, uint64_t(i) * 4099, 512), bytes.substr(size_t(i) * 4099, 512));
+  EXPECT_FALSE(test::mappedHere(path));
+  EXPECT_EQ(readAll(*reader, 1000000, 100000), bytes.substr(1000000));
+  EXPECT_TRUE(test::mappedHere(path));
+
+  // The first read of a second handle comes from the mapping, which another process's write in
+  // place shows at once.
+  auto second = openFile(path, FileAccess::ReadOnly);
+  reader.reset();
+  ASSERT_TRUE(inAnotherProcess([&] { openFile(path, FileAccess::ReadWrite)->writeAt(10, "CHANGED", 7); }));
+  EXPECT_EQ(readAll(*second, 8, 11), bytes.substr(8, 2) + "CHANGED" + bytes.substr(17, 2));
+  EXPECT_TRUE(test::mappedHere(path));
+  second.reset();
+  EXPECT_FALSE(test::mappedHere(path));
 }
 
 TEST(MappedReads, AFileCutShortUnderTheMappingReadsAsAPreadWouldAndNeverFaults) {
