@@ -202,11 +202,15 @@ namespace {
 class PosixFile final : public File {
  public:
   PosixFile(int fd, std::filesystem::path p) : fd_(fd), path_(std::move(p)), mappable_(mappingSharesPreadsView(fd)) {
-    // A mapping the file already has is taken at once: the pages other handles touched are
-    // mapped, and this handle keeps them so while it is open.
+    // Taken at once, so that an open handle keeps the pages it or another handle touched mapped.
+    // A mapping the file already had is read from at once: its pages are likely mapped by now.
     struct stat st {};
-    if (mappable_ && ::fstat(fd_, &st) == 0) view_ = MappedViews::instance().existing(st, uint64_t(st.st_size));
-    if (view_) preadsLeft_ = 0;
+    if (mappable_ && ::fstat(fd_, &st) == 0) {
+      MappedViews& views = MappedViews::instance();
+      view_ = views.existing(st, uint64_t(st.st_size));
+      if (view_) preadsLeft_ = 0;
+      else view_ = views.viewFor(fd_, st, uint64_t(st.st_size));
+    }
   }
   ~PosixFile() override { ::close(fd_); }
 
@@ -274,6 +278,7 @@ class PosixFile final : public File {
     uint64_t size = 0;
     std::shared_ptr<MappedView> view = viewOver(offset, n, size);
     if (!view || offset >= size) return {};
+    preadsLeft_.store(0, std::memory_order_relaxed);  // a pass in place reads on
     const char* at = view->base + offset;
     return MappedBytes(std::move(view), std::string_view(at, static_cast<size_t>(std::min<uint64_t>(n, size - offset))));
   }
@@ -297,7 +302,7 @@ class PosixFile final : public File {
   // fault, and the first in a fresh stretch of the address space also builds a page table: many
   // times a pread of a record or an index node. An open reads a header, a memo header and a few
   // index nodes and is done; a handle that reads on (a walk, a scan, a search) is served from
-  // the mapping, as is every handle of a file this process has mapped already.
+  // the mapping, as is a handle of a file this process had mapped already.
   bool readsMapped() {
     const int left = preadsLeft_.load(std::memory_order_relaxed);
     if (left <= 0) return true;
@@ -325,7 +330,6 @@ class PosixFile final : public File {
       std::lock_guard lock(viewMutex_);
       view_ = view;
     }
-    preadsLeft_.store(0, std::memory_order_relaxed);
     view->size.store(size, std::memory_order_release);
     return view;
   }

@@ -76,8 +76,8 @@ class File {
 
 enum class FileAccess { ReadOnly, ReadWrite };
 
-// How many reads a handle makes with pread before it maps its file (File::readAt): fewer than a
-// walk or a scan makes, more than an open does.
+// How many reads a handle of a freshly mapped file makes with pread before it reads from the
+// mapping (File::readAt): fewer than a walk or a scan makes, more than an open does.
 inline constexpr int kPreadsBeforeMapping = 64;
 
 // Where tables and memo files come from. The engine takes it as a parameter so that tests can

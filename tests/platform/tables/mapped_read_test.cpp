@@ -63,6 +63,20 @@ bool inAnotherProcess(F&& body) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The kilobytes of the process's mappings of the file that are in its page tables: the pages
+// touched through them.
+long touchedKilobytes(const std::filesystem::path& path) {
+  std::ifstream smaps("/proc/self/smaps");
+  long kilobytes = 0;
+  bool ours = false;
+  for (std::string line; std::getline(smaps, line);) {
+    const std::string first = line.substr(0, line.find(' '));
+    if (first.empty() || first.back() != ':') ours = line.ends_with(" " + path.string());
+    else if (ours && first == "Rss:") kilobytes += std::stol(line.substr(first.size()));
+  }
+  return kilobytes;
+}
+
 std::string readAll(File& f, uint64_t at, size_t n) {
   std::string out(n, '\0');
   out.resize(f.readAt(at, out.data(), n));
@@ -100,31 +114,31 @@ TEST(MappedReads, WritesAndAppendsOfAnotherProcessAreSeenAtOnce) {
   EXPECT_EQ(reader->mapped((uint64_t(40) << 20), 5000).bytes(), far);
 }
 
-// An open reads a few headers and index nodes: a handle's first reads are preads, and it maps its
-// file only when it reads on. A handle of a file this process has mapped reads through the
-// mapping from the start.
-TEST(MappedReads, AHandleMapsItsFileOnlyWhenItReadsOn) {
+// An open reads a few headers and index nodes: a handle holds its file's mapping from the open, but
+// its first reads are preads, which leave the mapping's pages untouched; it reads from the mapping
+// once it reads on. A handle of a file this process had mapped already reads from the mapping at
+// once.
+TEST(MappedReads, AHandleReadsFromTheMappingOnlyOnceItReadsOn) {
   const auto scratch = mappedScratch();
   if (!scratch) GTEST_SKIP() << "no file system here maps its files";
   const auto path = scratch->file("data.bin");
-  const std::string bytes = pattern(1 << 20, 'a');
+  const std::string bytes = pattern(8 << 20, 'a');
   createFile(path)->writeAt(0, bytes.data(), bytes.size());
   auto reader = openFile(path, FileAccess::ReadOnly);
+  ASSERT_TRUE(test::mappedHere(path));
   for (int i = 0; i < kPreadsBeforeMapping; ++i)
     ASSERT_EQ(readAll(*reader, uint64_t(i) * 4099, 512), bytes.substr(size_t(i) * 4099, 512));
-  EXPECT_FALSE(test::mappedHere(path));
-  EXPECT_EQ(readAll(*reader, 1000000, 100000), bytes.substr(1000000));
-  EXPECT_TRUE(test::mappedHere(path));
+  EXPECT_EQ(touchedKilobytes(path), 0);
+  EXPECT_EQ(readAll(*reader, 1000000, 100000), bytes.substr(1000000, 100000));
+  const long touched = touchedKilobytes(path);
+  EXPECT_GT(touched, 0);
 
-  // The first read of a second handle comes from the mapping, which another process's write in
-  // place shows at once.
+  // A second handle's first read, far from what the first one touched, comes from the mapping;
+  // a write of another process in place shows in it at once.
   auto second = openFile(path, FileAccess::ReadOnly);
-  reader.reset();
-  ASSERT_TRUE(inAnotherProcess([&] { openFile(path, FileAccess::ReadWrite)->writeAt(10, "CHANGED", 7); }));
-  EXPECT_EQ(readAll(*second, 8, 11), bytes.substr(8, 2) + "CHANGED" + bytes.substr(17, 2));
-  EXPECT_TRUE(test::mappedHere(path));
-  second.reset();
-  EXPECT_FALSE(test::mappedHere(path));
+  ASSERT_TRUE(inAnotherProcess([&] { openFile(path, FileAccess::ReadWrite)->writeAt(6000000, "CHANGED", 7); }));
+  EXPECT_EQ(readAll(*second, 5999998, 11), bytes.substr(5999998, 2) + "CHANGED" + bytes.substr(6000007, 2));
+  EXPECT_GT(touchedKilobytes(path), touched);
 }
 
 TEST(MappedReads, AFileCutShortUnderTheMappingReadsAsAPreadWouldAndNeverFaults) {
