@@ -132,19 +132,15 @@ class MappedViews {
     return *views;
   }
 
-  // The mapping the file's handles share when there is one with room for `size` bytes; null
-  // otherwise (nothing is mapped).
-  std::shared_ptr<MappedView> existing(const struct stat& st, uint64_t size) {
-    std::lock_guard lock(mutex_);
-    return usable({st.st_dev, st.st_ino}, size);
-  }
-
-  // A mapping of the file with room for `size` bytes: the one the file's handles share, or a new
-  // one; null when the file cannot be mapped.
-  std::shared_ptr<MappedView> viewFor(int fd, const struct stat& st, uint64_t size) {
+  // A mapping of the file with room for `size` bytes: the one the file's handles share (`shared`
+  // then says so), or a new one; null when the file cannot be mapped.
+  std::shared_ptr<MappedView> viewFor(int fd, const struct stat& st, uint64_t size, bool* shared = nullptr) {
     const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
     std::lock_guard lock(mutex_);
-    if (auto known = usable(key, size)) return known;
+    if (auto known = views_[key].lock(); known && known->room >= size && !known->damaged.load()) {
+      if (shared) *shared = true;
+      return known;
+    }
     installBusHandler();
     int slot = 0;
     while (slot < kBusSlots && gBusSlots[slot].begin.load(std::memory_order_relaxed) != 0) ++slot;
@@ -174,13 +170,6 @@ class MappedViews {
   }
 
  private:
-  std::shared_ptr<MappedView> usable(const std::pair<dev_t, ino_t>& key, uint64_t size) {
-    const auto it = views_.find(key);
-    if (it == views_.end()) return nullptr;
-    auto known = it->second.lock();
-    return known && known->room >= size && !known->damaged.load() ? known : nullptr;
-  }
-
   std::mutex mutex_;
   std::map<std::pair<dev_t, ino_t>, std::weak_ptr<MappedView>> views_;
 };
@@ -205,12 +194,10 @@ class PosixFile final : public File {
     // Taken at once, so that an open handle keeps the pages it or another handle touched mapped.
     // A mapping the file already had is read from at once: its pages are likely mapped by now.
     struct stat st {};
-    if (mappable_ && ::fstat(fd_, &st) == 0) {
-      MappedViews& views = MappedViews::instance();
-      view_ = views.existing(st, uint64_t(st.st_size));
-      if (view_) preadsLeft_ = 0;
-      else view_ = views.viewFor(fd_, st, uint64_t(st.st_size));
-    }
+    bool shared = false;
+    if (mappable_ && ::fstat(fd_, &st) == 0)
+      view_ = MappedViews::instance().viewFor(fd_, st, uint64_t(st.st_size), &shared);
+    if (shared) preadsLeft_ = 0;
   }
   ~PosixFile() override { ::close(fd_); }
 
