@@ -387,7 +387,9 @@ TEST_F(RefreshTest, StatesAndControlOperations) {
     QElapsedTimer t;
     t.start();
     if (step.op) step.op();
-    EXPECT_LT(t.elapsed(), 400) << step.name;
+    // No operation waits out the second-long wait; the margin is for a loaded machine, where a
+    // stop also waits for a poll under way to end.
+    EXPECT_LT(t.elapsed(), 800) << step.name;
     EXPECT_EQ(AUTOREFRESHSTATUS(), step.status) << step.name;
     EXPECT_EQ(r->running(), step.running) << step.name;
     processFor(50);
