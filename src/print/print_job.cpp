@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QObject>
-#include <QPrinter>
 
 #include "app/configure.h"
 #include "app/debug_console.h"
@@ -11,8 +10,6 @@
 #include "app/services.h"
 #include "platform/gui/geometry.h"
 #include "platform/gui/resources.h"
-#include "platform/print/printers.h"
-#include "platform/print/qt_print_surface.h"
 #include "ui/common/busy_indicators.h"
 #include "ui/common/display.h"
 #include "ui/common/window_helpers.h"
@@ -60,8 +57,8 @@ CellDefaults& cellDefaults() {
 
 PrintSeams defaultSeams() {
   PrintSeams s;
-  s.defaultPrinter = [] { return makeDefaultPrinter(); };
-  s.chooser = [] { return choosePrinterInDialog(); };
+  s.defaultPrinter = [] { return systemDefaultPrinter(); };
+  s.chooser = [] { return printerFromDialog(); };
   s.printButton = [](int view) -> QWidget* {
     return view >= 1 && view <= 3 ? PrintButton[static_cast<size_t>(view - 1)].data() : nullptr;
   };
@@ -85,13 +82,10 @@ PrintSeams& printSeams() {
 
 void resetPrintSeams() { printSeams() = defaultSeams(); }
 
-std::shared_ptr<PrintSurface> PRINTERPS(std::unique_ptr<QPrinter> printer, bool landscape, bool legal) {
-  setPrinterForm(*printer, landscape, legal);
-  // A printer's document starts with the first drawing, so a job cancelled before its first page
-  // feeds no blank sheet; a PDF file is written from the start, so a path that cannot be written
-  // is told at once.
-  const bool onPaper = printer->outputFormat() != QPrinter::PdfFormat;
-  auto ps = std::make_shared<QtPrintSurface>(std::move(printer), onPaper);
+std::shared_ptr<PrintSurface> PRINTERPS(Printer printer, bool landscape, bool legal) {
+  if (!printer) return nullptr;
+  // A printer comes from the printer library, so the library is open.
+  std::shared_ptr<PrintSurface> ps(printerFunctions()->presentationSpace(printer.release(), landscape, legal));
   if (runState().Debugging && runState().IsKelvo) {
     const PaperSizes sizes = ps->paperSizes();
     DEBUG();
@@ -109,17 +103,22 @@ PresentationSpace STARTPRINTER(bool landscape, bool legal, std::optional<int> pa
     ps = seams.openSurface(landscape, legal);
     if (!ps) return nullptr;
   } else {
-    std::unique_ptr<QPrinter> printer;
+    const PrinterFunctions* printers = printerFunctions();
+    if (!printers) {
+      ALERTBOX(nullptr, "The printout could not be started.|" + printerLibraryError());
+      return nullptr;
+    }
+    Printer printer;
     if (prefs().UseDefaultPrinter && seams.defaultPrinter) printer = seams.defaultPrinter();
     if (!printer && seams.chooser) printer = seams.chooser();
     if (!printer) return nullptr;
-    if (paperBin && !setPaperBin(*printer, *paperBin))
-      DEBUG("Paper bin " + std::to_string(*paperBin) + " is not offered by " +
-            printer->printerName().toStdString() + "; the printer's own bin is used");
+    if (paperBin && !printers->setPaperBin(*printer, *paperBin))
+      DEBUG("Paper bin " + std::to_string(*paperBin) + " is not offered by " + printers->printerName(*printer) +
+            "; the printer's own bin is used");
     auto surface = PRINTERPS(std::move(printer), landscape, legal);
-    auto* qt = static_cast<QtPrintSurface*>(surface.get());
-    if (!qt->begin()) {
-      ALERTBOX(nullptr, "The printout could not be started.|" + qt->errorText());
+    std::string error;
+    if (!printers->begin(*surface, error)) {
+      ALERTBOX(nullptr, "The printout could not be started.|" + error);
       return nullptr;
     }
     ps = surface;

@@ -15,7 +15,8 @@
 //
 // The printer: with `UseDefaultPrinter` on, the system's default printer (the printer dialog when
 // none is configured); otherwise the printer dialog for every job. VT_PRINT_PDF replaces both by a
-// PDF file (platform/print/printers.h). A document that cannot be started or ended is reported to
+// PDF file (platform/print/printer/printers.h). The printers come from the printer library, opened
+// by the first job (platform/print/printer_library.h). A document that cannot be started or ended is reported to
 // the user with a clear message; STARTPRINTER then returns nothing and CLOSEPRINTER false.
 //
 // Everything here runs on the GUI thread.
@@ -27,8 +28,8 @@
 #include <vector>
 
 #include "platform/print/print_surface.h"
+#include "platform/print/printer_library.h"
 
-class QPrinter;
 class QWidget;
 class QLabel;
 
@@ -46,11 +47,10 @@ class PrintingAnimation {
 // What the print layer needs of the rest of the program, replaceable by tests and installed by
 // the layers that own it. Every member has a working default.
 struct PrintSeams {
-  // The system's default printer; nothing when none is configured (default: makeDefaultPrinter).
-  std::function<std::unique_ptr<QPrinter>()> defaultPrinter;
-  // The printer dialog: the chosen printer, or nothing when cancelled (default:
-  // choosePrinterInDialog).
-  std::function<std::unique_ptr<QPrinter>()> chooser;
+  // The system's default printer; nothing when none is configured (default: systemDefaultPrinter).
+  std::function<Printer()> defaultPrinter;
+  // The printer dialog: the chosen printer, or nothing when cancelled (default: printerFromDialog).
+  std::function<Printer()> chooser;
   // Opens the presentation space for a job in place of a printer (tests of reports install one
   // that returns a RecordingSurface; nothing means "cancelled"). Empty: a real printer is used.
   std::function<PresentationSpace(bool landscape, bool legal)> openSurface;
@@ -72,13 +72,12 @@ void resetPrintSeams();
 // Opens a print job: portrait or landscape, letter or legal, and the paper bin (as print drivers
 // number bins) when given; a bin the printer cannot honour is traced and ignored. Returns the
 // presentation space, or nothing when the dialog was cancelled (no indicator, no message) or the
-// document could not be started (the user is told why).
+// document could not be started or the printer library could not be opened (the user is told why).
 PresentationSpace STARTPRINTER(bool landscape = false, bool legal = false,
                                std::optional<int> paperBin = std::nullopt);
-// The presentation space on `printer` with orientation and form set. With `Debugging` and
+// The presentation space on `printer` with orientation and form set; nothing without a printer. With `Debugging` and
 // `IsKelvo` both on, the eight paper-size values go to the debug console.
-std::shared_ptr<PrintSurface> PRINTERPS(std::unique_ptr<QPrinter> printer, bool landscape = false,
-                                        bool legal = false);
+std::shared_ptr<PrintSurface> PRINTERPS(Printer printer, bool landscape = false, bool legal = false);
 // Ends the job's document, makes the data folder current and hides the indicator. True when the
 // document was written; false when there was no open job (nothing happens) or it failed (the
 // user is told why). A report plays its DING only on true.

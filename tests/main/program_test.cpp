@@ -179,10 +179,11 @@ std::string librariesLoadedAtExec() {
   return test::ScratchFolder::read(listing);
 }
 
-TEST(Program, AStartLoadsNeitherTheMailNorTheZipNorTheSoundLibrariesNorQtNetwork) {
+TEST(Program, AStartLoadsNeitherTheMailNorTheZipNorTheSoundNorThePrinterLibrariesNorQtNetwork) {
   const std::string libraries = librariesLoadedAtExec();
   ASSERT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
-  for (const char* later : {"libcurl", "libzip", "libQt6Multimedia", "libpulse", "libQt6Network"})
+  for (const char* later :
+       {"libcurl", "libzip", "libQt6Multimedia", "libpulse", "libQt6Network", "libQt6PrintSupport", "libcups"})
     EXPECT_EQ(libraries.find(later), std::string::npos) << later << " in\n" << libraries;
 }
 
@@ -217,6 +218,7 @@ TEST(Program, TheDemoOfficeRunsTheDailyViewAndQuitsInOrder) {
   const std::string maps = test::ScratchFolder::read("/proc/" + std::to_string(program.pid()) + "/maps");
   EXPECT_NE(maps.find("libQt6Core"), std::string::npos);
   EXPECT_EQ(maps.find("libcurl"), std::string::npos);
+  EXPECT_EQ(maps.find("libQt6PrintSupport"), std::string::npos);
   // Qt Multimedia comes with the start's gong, once the first window is up.
   ASSERT_TRUE(program.waitForEvent("sound player loaded")) << program.events();
   EXPECT_LT(program.events().find(" main window shown\n"), program.events().find(" sound player loaded\n"));

@@ -8,7 +8,7 @@
 #include "app/debug_console.h"
 #include "pdf_text.h"
 #include "platform/gui/geometry.h"
-#include "platform/print/printers.h"
+#include "platform/print/printer/printers.h"
 #include "platform/print/recording_surface.h"
 #include "print/test_page.h"
 #include "print/text_placement.h"

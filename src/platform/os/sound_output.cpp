@@ -6,10 +6,10 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QThreadPool>
-#include <dlfcn.h>
 
-#include <filesystem>
 #include <vector>
+
+#include "core/opened_library.h"
 
 namespace vt {
 
@@ -32,19 +32,14 @@ bool onGuiThread() {
 using MakeQtOutput = SoundOutput* (*)();
 MakeQtOutput qtSoundModule() {
   static const MakeQtOutput make = []() -> MakeQtOutput {
-    std::vector<std::string> candidates;
-    std::error_code ec;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec && program.is_absolute()) candidates.push_back((program.parent_path() / "libvt_sound_qt.so").string());
 #ifdef VT_SOUND_MODULE
-    candidates.push_back(VT_SOUND_MODULE);
+    const char* buildCopy = VT_SOUND_MODULE;
+#else
+    const char* buildCopy = "";
 #endif
-    for (const std::string& file : candidates) {
-      void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!module) continue;
-      if (auto entry = reinterpret_cast<MakeQtOutput>(::dlsym(module, "vtMakeQtSoundOutput"))) return entry;
-    }
-    return nullptr;
+    static OpenedLibrary module(programModuleFiles("libvt_sound_qt.so", buildCopy));
+    MakeQtOutput entry = nullptr;
+    return module.find(entry, "vtMakeQtSoundOutput") ? entry : nullptr;
   }();
   return make;
 }

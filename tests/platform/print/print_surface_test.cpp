@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "pdf_text.h"
-#include "platform/print/printers.h"
-#include "platform/print/qt_print_surface.h"
+#include "platform/print/printer/printers.h"
+#include "platform/print/printer/qt_print_surface.h"
 #include "platform/print/recording_surface.h"
 #include "scratch_folder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/print/qt_print_surface.h"
+#include "platform/print/printer/qt_print_surface.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>

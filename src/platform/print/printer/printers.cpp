@@ -1,4 +1,4 @@
-#include "platform/print/printers.h"
+#include "platform/print/printer/printers.h"
 
 #include <QPageLayout>
 #include <QPageSize>
