@@ -1,6 +1,7 @@
 // Time from process start to the first shown main window, in an office of 50,000 clients and
 // 100,000 day records (the folder is built once per run), against a bare Qt Widgets program that
-// shows one window, and a start with "/load:" that brings a transfer folder of the same size (the
+// shows one window, against one whose window shows a menu bar and a label (the least a window
+// with text costs: Qt reads the font configuration and the font list first), and a start with "/load:" that brings a transfer folder of the same size (the
 // copies, the check of the staged tables and the index rebuild at the open). All run on the
 // offscreen platform; each start is a fresh process, spawned without copying this one (exec to
 // window, nothing of the benchmark's own size).
@@ -175,9 +176,11 @@ void bareWindows(benchmark::State& state) { measureStarts(state, VT_BARE_WINDOW,
 
 void bareWindowsCpu(benchmark::State& state) { measureStarts(state, VT_BARE_WINDOW, true); }
 
+void textWindows(benchmark::State& state) { measureStarts(state, VT_TEXT_WINDOW, false); }
+
 // Pairs, each run in repetitions interleaved with the others (one start per repetition, the
 // medians compared): the plain start against a bare Qt Widgets window, by wall time and by CPU
-// time, and the start with "/load:" against the plain start.
+// time, against the window with text, and the start with "/load:" against the plain start.
 void registerPairs() {
   struct Run {
     const char* name;
@@ -188,6 +191,8 @@ void registerPairs() {
                       {"BM_StartToMainWindow_Floor", bareWindows, 15},
                       {"BM_StartToMainWindowCpu_Ours", plainStartsCpu, 15},
                       {"BM_StartToMainWindowCpu_Floor", bareWindowsCpu, 15},
+                      {"BM_StartToTextWindow_Ours", plainStarts, 15},
+                      {"BM_StartToTextWindow_Floor", textWindows, 15},
                       {"BM_StartWithLoad_Ours", startsWithLoad, 7},
                       {"BM_StartWithLoad_Floor", plainStarts, 7}};
   for (const Run& r : runs)
