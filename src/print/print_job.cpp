@@ -83,9 +83,10 @@ PrintSeams& printSeams() {
 void resetPrintSeams() { printSeams() = defaultSeams(); }
 
 std::shared_ptr<PrintSurface> PRINTERPS(Printer printer, bool landscape, bool legal) {
-  if (!printer) return nullptr;
   // A printer comes from the printer library, so the library is open.
-  std::shared_ptr<PrintSurface> ps(printerFunctions()->presentationSpace(printer.release(), landscape, legal));
+  const PrinterFunctions* printers = printerFunctions();
+  if (!printer || !printers) return nullptr;
+  std::shared_ptr<PrintSurface> ps(printers->presentationSpace(printer.release(), landscape, legal));
   if (runState().Debugging && runState().IsKelvo) {
     const PaperSizes sizes = ps->paperSizes();
     DEBUG();

@@ -33,8 +33,8 @@ const OpenedPrinterLibrary& opened() {
 }  // namespace
 
 void PrinterDeleter::operator()(QPrinter* printer) const {
-  // A printer exists only once the library that made it is open.
-  if (printer) printerFunctions()->release(printer);
+  // A printer comes from the printer library, so the library is open.
+  if (const PrinterFunctions* functions = printerFunctions(); printer && functions) functions->release(printer);
 }
 
 const PrinterFunctions* printerFunctions() { return opened().functions; }
