@@ -1,10 +1,11 @@
 // Time from process start to the first shown main window, in an office of 50,000 clients and
 // 100,000 day records (the folder is built once per run), against a bare Qt Widgets program that
 // shows one window, against one whose window shows a menu bar and a label (the least a window
-// with text costs: Qt reads the font configuration and the font list first), and a start with "/load:" that brings a transfer folder of the same size (the
-// copies, the check of the staged tables and the index rebuild at the open). All run on the
-// offscreen platform; each start is a fresh process, spawned without copying this one (exec to
-// window, nothing of the benchmark's own size).
+// with text costs: Qt reads the font configuration and the font list first), and a start with
+// "/load:" that brings a transfer folder of the same size (the copies, the check of the staged
+// tables and the index rebuild at the open). All run on the offscreen platform; each start is a
+// fresh process, spawned without copying this one (exec to window, nothing of the benchmark's own
+// size).
 //
 // Each start also reports the CPU time its threads had used and its page faults at the moment
 // the window was noted (the process is stopped there to read them): on a shared machine the wall

@@ -83,7 +83,6 @@ PrintSeams& printSeams() {
 void resetPrintSeams() { printSeams() = defaultSeams(); }
 
 std::shared_ptr<PrintSurface> PRINTERPS(Printer printer, bool landscape, bool legal) {
-  // A printer comes from the printer library, so the library is open.
   const PrinterFunctions* printers = printerFunctions();
   if (!printer || !printers) return nullptr;
   std::shared_ptr<PrintSurface> ps(printers->presentationSpace(printer.release(), landscape, legal));

@@ -16,8 +16,9 @@
 // The printer: with `UseDefaultPrinter` on, the system's default printer (the printer dialog when
 // none is configured); otherwise the printer dialog for every job. VT_PRINT_PDF replaces both by a
 // PDF file (platform/print/printer/printers.h). The printers come from the printer library, opened
-// by the first job (platform/print/printer_library.h). A document that cannot be started or ended is reported to
-// the user with a clear message; STARTPRINTER then returns nothing and CLOSEPRINTER false.
+// by the first job (platform/print/printer_library.h). A document that cannot be started or ended
+// is reported to the user with a clear message; STARTPRINTER then returns nothing and CLOSEPRINTER
+// false.
 //
 // Everything here runs on the GUI thread.
 
@@ -75,8 +76,8 @@ void resetPrintSeams();
 // document could not be started or the printer library could not be opened (the user is told why).
 PresentationSpace STARTPRINTER(bool landscape = false, bool legal = false,
                                std::optional<int> paperBin = std::nullopt);
-// The presentation space on `printer` with orientation and form set; nothing without a printer. With `Debugging` and
-// `IsKelvo` both on, the eight paper-size values go to the debug console.
+// The presentation space on `printer` with orientation and form set; nothing without a printer.
+// With `Debugging` and `IsKelvo` both on, the eight paper-size values go to the debug console.
 std::shared_ptr<PrintSurface> PRINTERPS(Printer printer, bool landscape = false, bool legal = false);
 // Ends the job's document, makes the data folder current and hides the indicator. True when the
 // document was written; false when there was no open job (nothing happens) or it failed (the

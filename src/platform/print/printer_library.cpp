@@ -33,7 +33,7 @@ const OpenedPrinterLibrary& opened() {
 }  // namespace
 
 void PrinterDeleter::operator()(QPrinter* printer) const {
-  // A printer comes from the printer library, so the library is open.
+  // A printer is made by the printer library, so the library is open whenever there is one.
   if (const PrinterFunctions* functions = printerFunctions(); printer && functions) functions->release(printer);
 }
 

@@ -5,8 +5,8 @@
 // libvt_printer.so, that the program opens at its first print job instead of linking it: a start
 // that prints nothing never loads it. This is all the rest of the program sees of it.
 //
-// The library is taken from the libraries already loaded (a test links it), else from the
-// program's own folder, else from wherever the dynamic linker finds it.
+// The library is looked for in the program's own folder, where it is installed, then where the
+// build made it.
 
 #include <memory>
 #include <string>
@@ -20,7 +20,7 @@ namespace vt {
 // Frees a printer through the library that made it.
 struct PrinterDeleter {
   PrinterDeleter() = default;
-  // A printer from the library's own functions (tests call them directly) becomes a `Printer`.
+  // A printer made by the library's code linked directly (tests do) becomes a `Printer` too.
   PrinterDeleter(std::default_delete<QPrinter>) {}  // NOLINT: implicit on purpose
   void operator()(QPrinter* printer) const;
 };
