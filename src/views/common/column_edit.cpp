@@ -57,6 +57,18 @@ void setMark(SlotRecord& first, char mark) {
     first.text[0] = mark;
 }
 
+// After a status change the entry looks as a reload of its day shows it: the confirmation mark
+// and the colours that follow from the status (a colour from the rotation stays as it was).
+void showStatusAsLoaded(ScheduleColumn& column, const ColumnSettings& s, int row, int rows) {
+  SlotRecord& first = column.rows[at(row)];
+  if (s.showConfirmations) setMark(first, Empty(first.statusBy) ? '*' : ' ');
+  ColourRotation rotation;
+  ColourPair colours = appointmentColours(first.statusBy, first.statusCode, first.typeIndex, s, rotation);
+  if (DISPOSITIONCOLOR(first.statusCode, s) <= 0 && s.apptTypeColor(first.typeIndex) <= 0)
+    colours.bg = first.colours.bg;
+  for (int r = row; r < row + std::max(rows, 1) && inGrid(column, r); ++r) column.rows[at(r)].colours = colours;
+}
+
 }  // namespace
 
 int columnLockStatus(const ScheduleColumn& column) {
@@ -256,7 +268,7 @@ void setEntryStatus(ScheduleColumn& column, const ColumnSettings& s, int row, st
   SlotRecord& first = column.rows[at(row)];
   first.statusBy = Empty(code) ? std::string(" ") : std::string(userName);
   first.statusCode = std::string(code);
-  if (s.showConfirmations) setMark(first, Empty(code) || Empty(first.statusBy) ? '*' : ' ');
+  showStatusAsLoaded(column, s, row, entryRowCount(column, s, row));
   retag(column, s, row, entryRowCount(column, s, row), clients);
 }
 
@@ -266,7 +278,7 @@ void markEntryClaimed(ScheduleColumn& column, const ColumnSettings& s, int row, 
   SlotRecord& first = column.rows[at(row)];
   first.statusBy = std::string(userName);
   first.statusCode = std::string(1, dayrec::kClaimedStatus);
-  if (s.showConfirmations) setMark(first, dayrec::kClaimedStatus);
+  showStatusAsLoaded(column, s, row, entryRowCount(column, s, row));
   retag(column, s, row, entryRowCount(column, s, row), clients);
 }
 

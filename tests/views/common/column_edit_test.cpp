@@ -286,6 +286,7 @@ TEST_F(EditTest, StatusesSetTheMarkTheTagAndTheUser) {
   EXPECT_EQ(row(5).text, "*Smith, John");
   setEntryStatus(column, s, 5, "K", "ann", &clients);
   EXPECT_EQ(row(5).text, " Smith, John");
+  EXPECT_EQ(row(5).colours, stored().rows[4].colours) << "no longer in the unconfirmed colour";
   EXPECT_EQ(row(5).statusBy, "ann");
   EXPECT_EQ(row(5).statusCode, "K");
   setEntryStatus(column, s, 5, " 7", "ann", &clients);
@@ -299,7 +300,10 @@ TEST_F(EditTest, StatusesSetTheMarkTheTagAndTheUser) {
 
   markEntryClaimed(column, s, 5, "bob", &clients);
   EXPECT_TRUE(isClaimedRow(column, 5));
-  EXPECT_EQ(row(5).text, kClaim + "Smith, John");
+  // Shown as a reload shows it: the claim is a status like the others, no mark of its own.
+  EXPECT_EQ(row(5).text, " Smith, John");
+  EXPECT_EQ(row(5).text, stored().rows[4].text);
+  for (int r : {5, 6, 7}) EXPECT_EQ(row(r).colours, stored().rows[size_t(r - 1)].colours) << r;
   EXPECT_EQ(row(5).statusBy, "bob");
   EXPECT_TRUE(stored().rows[4].statusCode == kClaim);
   EXPECT_FALSE(mayMoveEntry(column, s, 5, 1));
