@@ -131,11 +131,6 @@ std::string DURATION(std::string_view key, long length, std::string_view statusC
 
 std::string lastRowTag(std::string_view key, long length, std::string_view statusCode, int typeIndex,
                        const ColumnSettings& s, const ClientFacts* client) {
-  const KeyKind kind = dayrec::keyKind(key);
-  if (kind == KeyKind::Task || kind == KeyKind::Break) {
-    const long rows = s.interval > 0 ? std::max<long>(length / s.interval, 1) : 1;
-    if (rows * s.interval <= 59) return " ";
-  }
   std::string tag = DURATION(key, length, statusCode, typeIndex, s, client);
   return tag.empty() ? std::string(" ") : tag;
 }

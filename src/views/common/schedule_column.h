@@ -133,9 +133,9 @@ std::string CLIENTNOTETAG(const ClientFacts* client);
 std::string DURATION(std::string_view key, long length, std::string_view statusCode, int typeIndex,
                      const ColumnSettings& s, const ClientFacts* client);
 
-// The text of the last row of an item of `length` minutes, while tags are shown: DURATION, except
-// that a task or break block of an hour or less shows a blank there, as the task editor and the
-// break insert write it; so a block looks the same when it is written and when its day is read.
+// The text of the last row of an item of `length` minutes, while tags are shown: DURATION, a blank
+// when that is empty. A task or break of any length shows its length there while durations are
+// shown; only the task editor and the break insert leave a block of an hour or less without it.
 std::string lastRowTag(std::string_view key, long length, std::string_view statusCode, int typeIndex,
                        const ColumnSettings& s, const ClientFacts* client);
 

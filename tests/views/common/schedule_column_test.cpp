@@ -169,20 +169,20 @@ TEST_F(ColumnTest, TagsOnTheLastRow) {
        entry(640, "SMTH0001", 1, 20));
   EXPECT_EQ(row(2).text, " ");
   EXPECT_EQ(row(3).text, " 1:00 Exam");
-  EXPECT_EQ(row(6).text, " ") << "a task of an hour or less shows no length";
+  EXPECT_EQ(row(6).text, " 0:40") << "a task of under an hour shows its length as an appointment does";
 }
 
-TEST_F(ColumnTest, ATaskOrBreakReadsBackAsItWasWritten) {
-  // The last row of a block as the task editor and the break insert write it, and as a reload of
-  // the saved day shows it, for blocks under, at and over an hour.
+TEST_F(ColumnTest, ATaskOrBreakShowsItsLengthWhenItsDayIsRead) {
+  // Blocks under, at and over an hour, with durations shown and not.
   s.showApptTags = true;
-  s.showDurations = true;
-  for (const char* key : {"%Task001", "%Break01"}) {
-    for (long minutes : {40L, 60L, 80L, 120L}) {
-      const int rows = static_cast<int>(minutes / s.interval);
-      read(header() + entry(480, key, 0, minutes, "T\xF7"));
-      EXPECT_EQ(row(rows).text, SLOTBREAKTEXT(rows, rows, "T", minutes, s)) << key << " " << minutes;
-      EXPECT_EQ(row(rows).text == " ", minutes < 60) << key << " " << minutes;
+  for (bool durations : {true, false}) {
+    s.showDurations = durations;
+    for (const char* key : {"%Task001", "%Break01"}) {
+      for (auto [minutes, length] : {std::pair{40L, " 0:40"}, {60L, " 1:00"}, {80L, " 1:20"}, {120L, " 2:00"}}) {
+        const int rows = static_cast<int>(minutes / s.interval);
+        read(header() + entry(480, key, 0, minutes, "T\xF7"));
+        EXPECT_EQ(row(rows).text, durations ? length : " ") << key << " " << minutes;
+      }
     }
   }
 }
