@@ -30,9 +30,11 @@ void showMissingDay(ScheduleColumn& column, const ColumnContext& c) {
   c.view->redraw();
 }
 
-std::string badSlotTrace(const ScheduleColumn& column, const BadSlot& bad, int rowCount) {
+// The entry as stored: its start as written and its length in whole rows.
+std::string badSlotTrace(const ScheduleColumn& column, const BadSlot& bad, int interval) {
+  const long rows = interval > 0 ? bad.length / interval : 0;
   return "Bad Slot! " + std::to_string(bad.position) + " " + DTOC(column.date) + " " +
-         bad.start + " " + std::to_string(rowCount) + " " + bad.key;
+         bad.start + " " + std::to_string(rows) + " " + bad.key;
 }
 
 }  // namespace
@@ -82,7 +84,7 @@ void showReadDay(const ScheduleColumn& column, const DayReadResult& read, int mo
   if (read.locationRead) view.showLocation();
   view.showDayLock(column.dayLocked);
   for (const BadSlot& bad : read.badSlots) {
-    view.trace(badSlotTrace(column, bad, c.settings->rowCount), "R+/N");
+    view.trace(badSlotTrace(column, bad, c.settings->interval), "R+/N");
     view.cue(Cue::Clink);
   }
   if (mode >= 1) view.redraw();

@@ -113,7 +113,8 @@ TEST_F(LoaderTest, BadSlotsAreTracedWithAClink) {
   putDay(header("36000.00", 1) + entry(460, "SMTH0001", 1, 20) + entry(480, "DOEJ0001", 1, 20));
   loadColumn(column, 1, {}, context);
   ASSERT_EQ(view.traces.size(), 1u);
-  EXPECT_EQ(view.traces[0], "Bad Slot! 3 12/14/26 460 30 SMTH0001");
+  // The stored length in rows (one), not the grid's row count.
+  EXPECT_EQ(view.traces[0], "Bad Slot! 3 12/14/26 460 1 SMTH0001");
   EXPECT_EQ(std::count(view.events.begin(), view.events.end(), "CLINK"), 1);
   EXPECT_EQ(column.keptBefore.size(), 1u);
   EXPECT_EQ(column.rows[0].key, "DOEJ0001");
@@ -124,9 +125,9 @@ TEST_F(LoaderTest, BadSlotsAreTracedWithAClink) {
 TEST_F(LoaderTest, BadSlotTracesShowTheEntryAsStored) {
   std::string early = entry(480, "SMTH0001", 1, 20);
   early.replace(0, 3, "479.5");
-  putDay(header("36000.00", 1) + early + entry(460, "", 1, 20) + entry(490, "DOEJ0001", 1, 20));
+  putDay(header("36000.00", 1) + early + entry(460, "", 1, 10) + entry(490, "DOEJ0001", 1, 20));
   loadColumn(column, 1, {}, context);
-  EXPECT_EQ(view.traces, (std::vector<std::string>{"Bad Slot! 3 12/14/26 479.5 30 SMTH0001", "Bad Slot! 4 12/14/26 460 30 "}));
+  EXPECT_EQ(view.traces, (std::vector<std::string>{"Bad Slot! 3 12/14/26 479.5 1 SMTH0001", "Bad Slot! 4 12/14/26 460 0 "}));
   EXPECT_EQ(column.rows[0].key, "DOEJ0001");
 }
 
