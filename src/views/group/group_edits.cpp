@@ -57,6 +57,8 @@ EditCell groupCell(int c) {
   cell.flags.checkAfterTaskEditor = false;
   cell.flags.availabilityTrace = "Verifying Group Slot Availability";
   cell.flags.lockedPasteAnswersTrue = true;
+  // A claimed appointment is kept as it was handed on: no edit, move, cut or clear.
+  cell.flags.claimedRefusesEditor = true;
   return cell;
 }
 

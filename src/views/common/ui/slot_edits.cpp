@@ -231,6 +231,7 @@ void EDITMANAGER_(const EditCell& c) {
   const Settings& s = settings();
   if (s.IsViewOnly && free) return void(CLINK());
   if (kind == dayrec::KeyKind::Break) return void(CLINK());
+  if (c.flags.claimedRefusesEditor && isClaimedRow(*c.column, c.row)) return void(CLINK());
   int lock = columnLockStatus(*c.column);
   if (lock > 1) return ALERTBOX(c.parent, std::string(kNoChangesText));
   if (kind == dayrec::KeyKind::Task || (free && s.DoubleClickTask)) {

@@ -30,6 +30,8 @@ struct EditFlags {
   std::string availabilityTrace = "Verifying Daily Slot Availability";
   // A paste the target column's locks refuse answers true (it was understood, only not taken).
   bool lockedPasteAnswersTrue = false;
+  // A claimed appointment opens no editor: the edit manager clinks.
+  bool claimedRefusesEditor = false;
 };
 
 // The cell an edit works on and the view around it.

@@ -538,15 +538,21 @@ TEST_F(SlotEditsTest, TheGroupsCellNamesTheMemberSkipsTheCheckAfterTheTaskEditor
   const bool saves = true;
   fakeEditor("EDITAPPOINTMENT", "DOEJ0001", editors, saves);
   fakeEditor("EDITATASK", "%Task008", editors, saves);
-  show(1, day("45000.10", entry(8, "%Task008", 20)));
+  show(1, day("45000.10", entry(8, "%Task008", 20) + entry(16, "SMTH0001", 20, kClaim, "bob")));
   auto groupCell = [&](int r) {
     EditCell e = cell(1, r);
     e.parentName = "GroupWindow";
     e.personName = "Bob Jones";
     e.flags.checkAfterTaskEditor = false;
     e.flags.availabilityTrace = "Verifying Group Slot Availability";
+    e.flags.claimedRefusesEditor = true;
     return e;
   };
+  // A claimed appointment opens no editor in the group: a clink, nothing stored.
+  sounds->clear();
+  EDITMANAGER_(groupCell(16));
+  EXPECT_TRUE(editors.empty());
+  EXPECT_EQ(played("Update.Wav"), 1u);
   settingsForUpdate().lVerifyAvailability = true;
   runState().Debugging = true;
   DEBUG("before the task editor");
@@ -556,7 +562,7 @@ TEST_F(SlotEditsTest, TheGroupsCellNamesTheMemberSkipsTheCheckAfterTheTaskEditor
   EDITMANAGER_(groupCell(12));
   EXPECT_EQ(editors, (V{"EDITATASK(GroupWindow, 1, 8)", "EDITAPPOINTMENT(GroupWindow, 1, 12, Bob Jones)"}));
   EXPECT_EQ(AllTrim(debugConsoleModel().rowText(debugConsoleModel().currentRow())), "Verifying Group Slot Availability");
-  EXPECT_EQ(peerDay(1), "8:%Task008/20 12:DOEJ0001/20");
+  EXPECT_EQ(peerDay(1), "8:%Task008/20 12:DOEJ0001/20 16:SMTH0001/20 [" + kClaim + " by bob]");
 
   // The dump: a whistle while empty, then one line per element of the buffered record, "W+/R".
   sounds->clear();
