@@ -71,12 +71,19 @@ class ColumnDelegate : public QStyledItemDelegate {
     }
     const int col = index.column() + 1;
     const bool cursorCell = browse_->cursorMode != 2 || col == browse_->colPos || col == 1;
-    if (row == browse_->cargo && cursorCell) {
+    const bool cursorHere = row == browse_->cargo && cursorCell;
+    const QColor rowBack = colorOf(bg);
+    if (cursorHere) {
       fg = c->hiliteFg;
       bg = c->hiliteBg;
     }
     QColor back = colorOf(bg);
     QColor fore = colorOf(fg);
+    // A cursor on a row of (nearly) its own colour, as a break in the cursor's pink, takes a
+    // deeper shade of it, so that it shows on every row and not by its frame alone.
+    if (cursorHere && c->readableText && back.isValid() && rowBack.isValid() && contrastRatio(back, rowBack) < 1.5)
+      back = back.darker(170);
+    if (c->readableText && back.isValid() && fore.isValid()) fore = readableOn(fore, back);
     painter->save();
     painter->fillRect(option.rect, back.isValid() ? back : QColor(Qt::white));
     if (auto f = fontFromName(c->font)) painter->setFont(*f);

@@ -61,6 +61,9 @@ class BrowseColumn {
   std::string font;
   int width = 100;
   int rowHeight = 16;
+  // The text is drawn readable on every background: a text colour too close to its cell's
+  // background gives way to black or white (see readableOn).
+  bool readableText = false;
   // The class name tests see ("XbpColumn", or a derived column's).
   std::string className = "XbpColumn";
 };

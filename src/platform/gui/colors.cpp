@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace vt {
 
@@ -50,6 +52,31 @@ QColor colorOf(long number) {
     case clr::kToolTipText: return QApplication::palette().color(QPalette::ToolTipText);
     default: return QColor();
   }
+}
+
+namespace {
+
+double luminance(const QColor& c) {
+  auto channel = [](int v) {
+    const double x = v / 255.0;
+    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& fg, const QColor& bg) {
+  if (contrastRatio(fg, bg) >= 4.5) return fg;
+  const QColor black(0, 0, 0);
+  const QColor white(255, 255, 255);
+  return contrastRatio(black, bg) >= contrastRatio(white, bg) ? black : white;
 }
 
 namespace {

@@ -40,6 +40,14 @@ constexpr long rgbColorNumber(int red, int green, int blue) {
 // The Qt colour of a colour number; an unknown number gives an invalid QColor.
 QColor colorOf(long number);
 
+// The contrast of two colours as the web's accessibility guidelines measure it: from 1 (alike) to
+// 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
+// The colour a text of colour `fg` is drawn in on `bg`: `fg` while the two keep a contrast of at
+// least 4.5:1, else black or white, whichever stands out more (one of them always does so by more
+// than 4.5:1).
+QColor readableOn(const QColor& fg, const QColor& bg);
+
 // Sets a widget's text (foreground) or background colour by number.
 void setForeground(QWidget* widget, long number);
 void setBackground(QWidget* widget, long number);

@@ -81,6 +81,7 @@ std::unique_ptr<BrowseColumn> TIMECOLUMN() {
 std::unique_ptr<XbpDayColumn> APPTCOLUMN() {
   auto column = std::make_unique<XbpDayColumn>();
   present(*column, 2);
+  column->readableText = true;
   column->data = [](int row) -> std::string {
     const auto& rows = dailyRows();
     return row >= 1 && row <= int(rows.size()) ? rows[size_t(row - 1)].text : std::string();

@@ -161,10 +161,11 @@ void GroupColumnsView::showLocation(int c) {
   ScheduleColumn* col = column(c);
   if (!header || !col) return;
   const std::string name = personName(personOf(c));
-  setStaticText(header, memberHeaderCaption(name, LOCATIONNAME(col->location), settings().lShowHeaderLocation,
-                                            p.locationLineSize));
+  showHeaderCaption(header,
+                    memberHeaderCaption(name, LOCATIONNAME(col->location), settings().lShowHeaderLocation,
+                                        p.locationLineSize),
+                    memberHeaderTip(name));
   setForeground(header, LOCATIONCOLOR(col->location));
-  header->setHelpText(memberHeaderTip(name));
   header->update();
 }
 

@@ -130,6 +130,9 @@ void pointColumnsAtMembers(int count) {
     SETCOLUMNHEADER(c);
   }
   reloadColumns(memberColumns(), 0, p.view);
+  // A column whose day was not parsed again (no location on the stored day, or the stamp the
+  // column showed) still carries the caption of the member it showed before, at the width it had.
+  for (int c = 1; c <= count; ++c) p.view.showLocation(c);
 }
 
 MenuModel groupPrintMenuModel(const MenuFacts& f) {

@@ -138,8 +138,10 @@ void WeekColumnsView::showLocation(int c) {
   ClickStatic* header = headerOf(c);
   ScheduleColumn* col = column(c);
   if (!header || !col) return;
-  setStaticText(header, dayHeaderCaption(col->date, LOCATIONNAME(col->location), settings().lShowHeaderLocation,
-                                         p.locationLineSize));
+  showHeaderCaption(header,
+                    dayHeaderCaption(col->date, LOCATIONNAME(col->location), settings().lShowHeaderLocation,
+                                     p.locationLineSize),
+                    dayHeaderTip(col->date));
   setForeground(header, LOCATIONCOLOR(col->location));
   SETSTYLE(header, 14);
   header->update();

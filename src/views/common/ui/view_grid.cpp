@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/qt_text.h"
+#include "core/xstring.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/click_static.h"
 #include "platform/gui/colors.h"
@@ -64,6 +65,7 @@ std::unique_ptr<BrowseColumn> makeSlotColumn(const char* className, int width, b
   c->hiliteFg = 0;
   c->hiliteBg = 3;
   c->width = width;
+  c->readableText = true;
   c->data = [column](int row) -> std::string {
     const ScheduleColumn* col = column();
     return col && row >= 1 && row <= int(col->rows.size()) ? col->rows[size_t(row - 1)].text : std::string();
@@ -189,6 +191,22 @@ void resizeTimeHeader(const HeaderStrip& strip, int timeWidth) {
   setPosAndSize(box, currentPos(box), {timeWidth, 50});
   setPosAndSize(strip.timeHeader, currentPos(strip.timeHeader), {timeWidth - 5, currentSize(strip.timeHeader).h});
   box->show();
+}
+
+void showHeaderCaption(ClickStatic* header, const std::string& caption, const std::string& tip) {
+  if (!header) return;
+  const QFontMetrics metrics(header->font());
+  const int width = header->contentsRect().width() - 2 * header->margin();
+  QStringList lines = toQt(caption).split(QStringLiteral("\r\n"));
+  bool cut = false;
+  for (QString& line : lines) {
+    if (metrics.horizontalAdvance(line) <= width) continue;
+    line = metrics.elidedText(line, Qt::ElideRight, std::max(0, width));
+    cut = true;
+  }
+  header->setTextFormat(Qt::PlainText);
+  header->setText(lines.join(QStringLiteral("\r\n")));
+  header->setHelpText(cut ? StrTran(caption, "\r\n", " ") + "|" + tip : tip);
 }
 
 MenuModel headerMenuModel(const HeaderMenuFacts& f, const std::function<void(int location)>& selectLocation,

@@ -80,6 +80,10 @@ HeaderStrip makeHeaderStrip(QWidget* frame, int timeWidth, int columnWidth, int 
 void placeColumnHeader(const HeaderStrip& strip, int i, int timeWidth, int columnWidth);
 // The time header's box and text at a new time-column width.
 void resizeTimeHeader(const HeaderStrip& strip, int timeWidth);
+// A column header's caption (lines parted by CR LF) and tip. A line wider than the header is cut
+// at its end with an ellipsis, never on both sides as a centred text too wide for its box would
+// be; when a line was cut, the whole caption, its lines joined by blanks, leads the tip.
+void showHeaderCaption(ClickStatic* header, const std::string& caption, const std::string& tip);
 
 // What a column header's pop-up is built from.
 struct HeaderMenuFacts {

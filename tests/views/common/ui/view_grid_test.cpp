@@ -1,10 +1,16 @@
 #include "views/common/ui/view_grid.h"
 
+#include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/prefs.h"
 #include "app/run_context.h"
 #include "app/settings.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/click_static.h"
+#include "platform/gui/colors.h"
+#include "views/common/schedule_column.h"
 #include "views/common/ui/main_menu.h"
 
 namespace vt {
@@ -24,6 +30,97 @@ TEST(ViewGrid, ScrollMarksShowHiddenRows) {
   EXPECT_EQ(scrollMarkTexts(1, 1, 20, 30), (std::pair<std::string, std::string>{" ", "*"}));
   EXPECT_EQ(scrollMarkTexts(12, 2, 20, 30), (std::pair<std::string, std::string>{"*", " "}));
   EXPECT_EQ(scrollMarkTexts(5, 5, 30, 30), (std::pair<std::string, std::string>{" ", " "}));
+}
+
+// Every entry's text as the grid draws it, on every colour of the palette, in the text colours the
+// views give it (0 confirmed or free, 1 on colour 7, 7 unconfirmed while confirmations are marked,
+// white): the strongest text pixel of each cell stands out from the cell's background by 4.5:1.
+TEST(ViewGrid, EveryEntrysTextIsReadableOnItsColour) {
+  for (auto [fg, firstBg] : {std::pair{0L, 0}, {0L, 8}, {1L, 0}, {1L, 8}, {7L, 0}, {7L, 8}, {-2L, 0}, {-2L, 8}}) {
+    ScheduleColumn col;
+    for (int bg = firstBg; bg < firstBg + 8; ++bg) {
+      SlotRecord r;
+      r.text = " MWMWMW";
+      r.colours = {int(fg), bg};
+      col.rows.push_back(r);
+    }
+    const int n = int(col.rows.size());
+    Browse browse(nullptr, {0, 0}, {220, 24 * n + 48});
+    browse.lastPosition = [n] { return n; };
+    browse.cargo = 0;  // no cursor row
+    browse.addColumn(makeSlotColumn("XbpTestColumn", 200, true, "12.ArialBold", [&col] { return &col; }));
+    browse.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browse));
+    const QImage shot = browse.viewport()->grab().toImage();
+    for (int row = 1; row <= n; ++row) {
+      const QRect cell = browse.visualRect(browse.model()->index(row - 1, 0)).intersected(shot.rect());
+      ASSERT_GE(cell.height(), 20) << row << " of " << shot.width() << "x" << shot.height();
+      const QColor back = shot.pixelColor(cell.right() - 2, cell.center().y());
+      double best = 1;
+      for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+        for (int x = cell.left() + 3; x < cell.left() + 90; ++x)
+          best = std::max(best, contrastRatio(shot.pixelColor(x, y), back));
+      EXPECT_GE(best, 4.5) << "text colour " << fg << " on " << firstBg + row - 1;
+    }
+  }
+}
+
+// The cursor on a break of its own pink is filled in a shade that stands out from the break's rows
+// around it, its text readable too.
+TEST(ViewGrid, TheCursorShowsOnARowOfItsOwnColour) {
+  ScheduleColumn col;
+  for (int r = 0; r < 3; ++r) {
+    SlotRecord rec;
+    rec.text = r == 0 ? " Lunch" : " ";
+    rec.key = "%Break01";
+    rec.colours = {1, 3};
+    col.rows.push_back(rec);
+  }
+  Browse browse(nullptr, {0, 0}, {220, 24 * 3 + 48});
+  browse.lastPosition = [] { return 3; };
+  browse.cargo = 2;
+  browse.addColumn(makeSlotColumn("XbpTestColumn", 200, true, "12.ArialBold", [&col] { return &col; }));
+  browse.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&browse));
+  const QImage shot = browse.viewport()->grab().toImage();
+  const QRect cursor = browse.visualRect(browse.model()->index(1, 0));
+  const QRect below = browse.visualRect(browse.model()->index(2, 0));
+  const QColor fill = shot.pixelColor(cursor.right() - 8, cursor.center().y());
+  const QColor row = shot.pixelColor(below.right() - 8, below.center().y());
+  EXPECT_EQ(row, colorOf(3));
+  EXPECT_GE(contrastRatio(fill, row), 1.5) << fill.name().toStdString();
+}
+
+TEST(ViewGrid, ReadableTextKeepsAColourThatStandsOutAndElseTakesBlackOrWhite) {
+  EXPECT_EQ(readableOn(QColor(0, 0, 128), QColor(255, 255, 255)), QColor(0, 0, 128));
+  EXPECT_EQ(readableOn(QColor(0, 0, 0), QColor(0, 0, 128)), QColor(255, 255, 255));
+  EXPECT_EQ(readableOn(QColor(255, 255, 255), QColor(255, 255, 0)), QColor(0, 0, 0));
+  EXPECT_NEAR(contrastRatio(QColor(0, 0, 0), QColor(255, 255, 255)), 21.0, 1e-9);
+}
+
+// A header too narrow for its caption: each line cut at its end with an ellipsis, none cut in
+// front, and the whole caption leading the tip; a caption that fits is shown as it is.
+TEST(ViewGrid, HeaderCaptionsWiderThanTheHeaderAreCutAtTheirEnd) {
+  QWidget box;
+  box.resize(60, 50);
+  ClickStatic header(&box, {3, 1}, {55, 44}, 1, {}, 0);
+  header.setWordWrap(true);
+  header.setAlignment(Qt::AlignCenter);
+  showHeaderCaption(&header, "Annabelle Dunn-Feathers\r\n(Riverside Branch)", "Right-click");
+  const QStringList lines = header.text().split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 2);
+  const QFontMetrics fm(header.font());
+  for (const QString& line : lines) {
+    EXPECT_TRUE(line.endsWith(QChar(0x2026))) << line.toStdString();
+    EXPECT_LE(fm.horizontalAdvance(line), header.contentsRect().width()) << line.toStdString();
+  }
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Ann")));
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("(Riv")));
+  EXPECT_EQ(header.helpText(), "Annabelle Dunn-Feathers (Riverside Branch)|Right-click");
+
+  showHeaderCaption(&header, "Al\r\n(Main)", "Right-click");
+  EXPECT_EQ(header.text(), QStringLiteral("Al\r\n(Main)"));
+  EXPECT_EQ(header.helpText(), "Right-click");
 }
 
 TEST(ViewGrid, LocationLineSizeCountsTheSampleThatFits) {
