@@ -119,6 +119,10 @@ void Menu::checkItem(int item, bool on) {
   }
 }
 
+void Menu::setItemCheckable(int item) {
+  if (QAction* a = action(item)) a->setCheckable(true);
+}
+
 bool Menu::isItemChecked(int item) const {
   QAction* a = action(item);
   return a && a->isChecked();

@@ -55,6 +55,8 @@ class Menu {
   void setItemAttributes(int item, int attributes);
   int itemAttributes(int item) const;
   void checkItem(int item, bool on = true);
+  // The item shows a box for its tick, ticked or not (an item ticked once keeps it anyway).
+  void setItemCheckable(int item);
   bool isItemChecked(int item) const;
   void enableItem(int item);
   void disableItem(int item);

@@ -66,6 +66,21 @@ TEST_F(MainMenuTest, FileMenuPerRole) {
   prefs().nCurrentView = 1;
 }
 
+// The three view items look alike, each with its box, and only the shown view's is ticked.
+TEST_F(MainMenuTest, TheViewItemsAreTickedAlike) {
+  Settings s = officeSettings();
+  s.aGroupNames = {"Ann, Bob"};
+  Menu file;
+  fillMenu(file, fileMenuModel(facts(s)));
+  for (int shown : {2, 3, 1}) {
+    tickViewItems(file, shown, true);
+    for (int item = 1; item <= 3; ++item) {
+      EXPECT_TRUE(file.action(item)->isCheckable()) << "view " << shown << ", item " << item;
+      EXPECT_EQ(file.isItemChecked(item), item == shown) << "view " << shown << ", item " << item;
+    }
+  }
+}
+
 TEST_F(MainMenuTest, MaintenanceItemsFollowTheSettings) {
   Settings s = officeSettings();
   s.IsSystemAdmin = true;
