@@ -9,6 +9,7 @@
 #include <QTextBlock>
 
 #include "app/run_context.h"
+#include "app/services.h"
 #include "app/settings.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
@@ -143,7 +144,27 @@ std::string memoText(const QPlainTextEdit* oMemo) {
 void pasteIntoMemo(QPlainTextEdit* oMemo) {
   QString text = QApplication::clipboard()->text();
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  oMemo->insertPlainText(toQt(fromQt(text)));
+  oMemo->insertPlainText(text);
+}
+
+std::vector<std::string> linesLosingCharacters(const QString& text, size_t most) {
+  std::vector<std::string> lines;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    if (lines.size() >= most) break;
+    bool kept = true;
+    std::string stored = fromQt(line, '?', &kept);
+    if (!kept) lines.push_back(AllTrim(stored));
+  }
+  return lines;
+}
+
+bool KEEPSCODEPAGE(QPlainTextEdit* oMemo, QWidget* owner) {
+  const std::vector<std::string> lines = linesLosingCharacters(oMemo->toPlainText());
+  if (lines.empty()) return true;
+  std::string text = "Some Characters Cannot Be Saved in This Text|and Would Be Saved as \"?\":|";
+  for (const std::string& line : lines) text += "|" + (line.size() > 60 ? line.substr(0, 57) + "..." : line);
+  text += "||Save Anyway?";
+  return ISCONFIRMED(owner, text);
 }
 
 void CONTEXTMENU(Pos aPos, QPlainTextEdit* oMemo, int& nMemoStatus, Dialog* oWindow,

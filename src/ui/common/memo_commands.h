@@ -16,6 +16,7 @@
 #include "platform/gui/geometry.h"
 
 class QPlainTextEdit;
+class QString;
 class QWidget;
 
 namespace vt {
@@ -99,7 +100,14 @@ void SENDTOCLIPBOARD(Dialog* oWindow, QPlainTextEdit* oMemo);
 
 // The edit control's text as code-page bytes, its line breaks as CR LF.
 std::string memoText(const QPlainTextEdit* oMemo);
-// Pastes the clipboard's text at the cursor, characters the code page cannot hold replaced.
+// Pastes the clipboard's text at the cursor as it is: a character the code page cannot hold is
+// told about when the text is saved (KEEPSCODEPAGE), not turned into "?" unseen.
 void pasteIntoMemo(QPlainTextEdit* oMemo);
+// The lines of `text` that hold a character the code page cannot hold, each as it would be saved
+// (that character a "?"), at most `most` of them.
+std::vector<std::string> linesLosingCharacters(const QString& text, size_t most = 3);
+// Before a save: true when every character of the memo can be saved, or when the user, told which
+// lines would be saved with "?" in place of a character, chooses to save them so.
+bool KEEPSCODEPAGE(QPlainTextEdit* oMemo, QWidget* owner);
 
 }  // namespace vt

@@ -262,6 +262,8 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
       consumed = true;
     }
     if (!consumed) EventLoop::handle(e);
+    // A character the code page cannot hold is not saved as "?" without a word.
+    if (dialog.status > 0 && !KEEPSCODEPAGE(memo, &dialog)) dialog.status = 0;
     if (dialog.status == 0) CHECKFORCHANGES(memo, save, alert, r.nAlert);
   });
 

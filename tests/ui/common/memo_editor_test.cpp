@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -198,6 +199,35 @@ TEST_F(MemoEditorTest, SaveWaitsForAChangeAndBytesComeBackAsTheyWere) {
   EXPECT_TRUE(enabledAfter);
   EXPECT_EQ(test::ScratchFolder::read(*r.cFile),
             "NAME=\xDB\x8D\xAE Office\r\nADMINISTRATOR=Ann\r\nEND=1");
+}
+
+// A letter the code page cannot hold (typed or pasted) is not saved as "?" unseen: the editor
+// names the line as it would be saved and saves it so only when told to.
+TEST_F(MemoEditorTest, ALetterTheFileCannotHoldIsToldBeforeItIsSaved) {
+  MemoEditorRequest r = settingsFile("A=1\r\n");
+  std::vector<std::string> asked;
+  bool answer = false;
+  commonServices().isConfirmed = [&](const ConfirmRequest& q) {
+    asked.push_back(q.text);
+    return answer;
+  };
+  auto next = [](std::function<void()> step) { test::whenReady([] { return true; }, step); };
+  test::whenModal([&](QWidget* box) {
+    QApplication::clipboard()->setText(QString::fromUtf8("Person=S\u00f8ren \u20ac Berg;BERG\n"));
+    memoOf(box)->moveCursor(QTextCursor::End);
+    pasteIntoMemo(memoOf(box));
+    test::pressKey(box, CTRL("S"));
+    next([&, box] {
+      answer = true;
+      test::pressKey(box, CTRL("S"));
+    });
+  });
+  EXPECT_TRUE(MEMOEDITOR(r));
+  ASSERT_EQ(asked.size(), 2u) << "the first answer keeps the editor open";
+  EXPECT_NE(asked[0].find("|Person=S?ren ? Berg;BERG|"), std::string::npos) << asked[0];
+  EXPECT_EQ(test::ScratchFolder::read(*r.cFile), "A=1\r\nPerson=S?ren ? Berg;BERG\r\n");
+  EXPECT_EQ(linesLosingCharacters(QStringLiteral("A=1\nB=\u00e9\u00fc")), std::vector<std::string>{})
+      << "letters the code page holds pass";
 }
 
 TEST_F(MemoEditorTest, AFileItCannotWriteIsReportedAndKept) {
