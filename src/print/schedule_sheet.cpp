@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/xstring.h"
 #include "data/coded_lists.h"
 #include "print/company_logo.h"
 #include "print/text_placement.h"
@@ -84,12 +85,90 @@ class SheetRun {
     const int h6 = PRINTHEIGHT(ps_, fonts_[6]);
     text({timeX, g_.G + e}, "Appointment", 6, 0);
     text({timeX, g_.G + e + h6}, "Time Of", 0, 0);
+    const std::optional<PrintFont> headingFont = ps_.font();
     for (int j = 1; j <= g_.columns; ++j) {
       static const std::vector<std::string> kNone;
-      const auto& lines = j <= static_cast<int>(f_.headings.size()) ? f_.headings[j - 1] : kNone;
-      const int lift = (g_.B - static_cast<int>(lines.size()) * h6) / 2 + 5;
+      const Heading h = fitHeading(j <= static_cast<int>(f_.headings.size()) ? f_.headings[j - 1] : kNone, h6);
+      const int lift = (g_.B - static_cast<int>(h.lines.size()) * h.lineHeight) / 2 + 5;
       const int x = g_.columnLeft(j) + g_.C / 2;
-      for (size_t i = 0; i < lines.size(); ++i) text({x, g_.G + lift + static_cast<int>(i) * h6}, lines[i], 0, 0);
+      for (size_t i = 0; i < h.lines.size(); ++i)
+        PRINTOUTAT(ps_, {x, g_.G + lift + static_cast<int>(i) * h.lineHeight}, h.lines[i], h.font, 0, 0,
+                   v_.cells.centring);
+      if (h.font && headingFont) ps_.setFont(*headingFont);
+    }
+  }
+
+  // A column heading as drawn: its lines from the bottom up, the font when smaller than the
+  // sheet's, and the line spacing.
+  struct Heading {
+    std::vector<std::string> lines;
+    std::optional<PrintFont> font;
+    int lineHeight = 0;
+  };
+
+  // `text` broken into lines no wider than `room`, in reading order: at blanks, and after a hyphen
+  // of a word too wide for a line of its own; a part without a hyphen that is still too wide runs
+  // over.
+  std::vector<std::string> wrapped(const std::string& text, int room, const std::optional<PrintFont>& font) {
+    std::vector<std::string> words;
+    size_t begin = 0;
+    while (begin <= text.size()) {
+      size_t end = text.find(' ', begin);
+      if (end == std::string::npos) end = text.size();
+      std::string word = text.substr(begin, end - begin);
+      begin = end + 1;
+      // A hyphenated word too wide: its parts, each ending in its hyphen, join like words.
+      while (PRINTWIDTH(word, ps_, font) > room) {
+        const size_t hyphen = word.find('-');
+        if (hyphen == std::string::npos || hyphen + 1 >= word.size()) break;
+        words.push_back(word.substr(0, hyphen + 1) + '\n');
+        word = word.substr(hyphen + 1);
+      }
+      if (!word.empty()) words.push_back(word);
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& w : words) {
+      const bool glued = !line.empty() && line.back() == '\n';
+      const std::string base = glued ? line.substr(0, line.size() - 1) : line;
+      const std::string longer = line.empty() ? w : base + (glued ? "" : " ") + w;
+      if (!line.empty() && PRINTWIDTH(StrTran(longer, "\n", ""), ps_, font) > room) {
+        lines.push_back(base);
+        line = w;
+      } else {
+        line = longer;
+      }
+    }
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+  }
+
+  // The heading of a column fitted to it, so that the headings of a group of many members do not
+  // run into each other: the lines as they stand while each fits the column; else broken at
+  // blanks, in the sheet's font while the lines fit the header band and else in smaller ones, down
+  // to 6 points. What does not fit even then runs over, as a long name may.
+  Heading fitHeading(const std::vector<std::string>& lines, int lineHeight) {
+    const int room = g_.C - 20;
+    std::optional<PrintFont> font = ps_.font();
+    bool first = true;
+    for (;;) {
+      // The sheet's own font is the current one: measured as such, it is not set again.
+      const std::optional<PrintFont> measured = first ? std::nullopt : font;
+      Heading h{{}, measured, first ? lineHeight : PRINTHEIGHT(ps_, measured)};
+      bool fits = true;
+      // Bottom line first: the pieces of a broken line go in from its last.
+      for (const std::string& line : lines) {
+        const std::vector<std::string> pieces = wrapped(line, room, measured);
+        for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+          fits = fits && PRINTWIDTH(*piece, ps_, measured) <= room;
+          h.lines.push_back(*piece);
+        }
+      }
+      fits = fits && static_cast<int>(h.lines.size()) * h.lineHeight <= g_.B - 10;
+      if (fits || !font || font->pointSize <= 6) return h;
+      font->pointSize = std::max(6.0, font->pointSize - 1);
+      first = false;
     }
   }
 

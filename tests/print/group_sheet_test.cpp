@@ -369,6 +369,33 @@ TEST(GroupSheet, TwelvePagesAndTwentyMembersOnEveryPage) {
   }
 }
 
+// Twenty members, one with a long name: every heading line lies within its column, broken at a
+// blank and after a hyphen where needed, and the lines of a column stand apart.
+TEST(GroupSheet, TheHeadingsOfTwentyMembersFitTheirColumns) {
+  Settings s = installGroupDay(7);
+  s.aPersonList[0].name = "Ann Dunn-Feathers";
+  s.aLocationList[0].name = "Main";
+  installSettings(s);
+  const auto rs = layGroup(1, members(20, 7), headers(20), s);
+  const auto g = *sheetGeometry(rs->paperSizes(), 20, 7, groupSheetVariant(20));
+  std::map<int, std::vector<int>> linesOf;  // column: the heading lines' heights
+  for (const Op& o : pageOps(*rs, 1)) {
+    if (o.kind != "text" || o.n.size() < 2 || o.n.at(1) <= g.G || o.n.at(1) >= g.G + g.B) continue;
+    const int left = o.n.at(0);
+    const int right = left + RecordingSurface::kCharWidth * static_cast<int>(o.text.size());
+    if (right <= 20 + g.Tw) continue;  // the time column's heading
+    const int j = (left - 20 - g.Tw) / g.C + 1;
+    EXPECT_LE(right, g.columnLeft(j) + g.C) << o.text;
+    linesOf[j].push_back(o.n.at(1));
+  }
+  ASSERT_EQ(linesOf.size(), 20u);
+  EXPECT_EQ(linesOf[1].size(), 3u) << "the long name on two lines, the location on one";
+  for (auto& [j, ys] : linesOf) {
+    std::sort(ys.begin(), ys.end());
+    for (size_t i = 1; i < ys.size(); ++i) EXPECT_GE(ys[i] - ys[i - 1], RecordingSurface::kAscent) << j;
+  }
+}
+
 // ---- The print run through the operation ----
 
 class GroupPrintRun : public test::PrintFixture {
