@@ -1,10 +1,27 @@
 #include "platform/tables/cdx_index.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/xstring.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 
 namespace vt::tables {
+
+namespace {
+
+// A station that may not write waits this long at most for another to repair an index file left
+// half-changed.
+constexpr int kRepairWaits = 50;
+constexpr auto kRepairWaitPause = std::chrono::milliseconds(20);
+
+bool sameTag(const cdx::TagDefinition& a, const cdx::TagDefinition& b) {
+  return a.name == b.name && a.keyExpr == b.keyExpr && a.forExpr == b.forExpr && a.unique == b.unique &&
+         a.otherOptions == b.otherOptions && a.keyLength == b.keyLength;
+}
+
+}  // namespace
 
 CdxOrder::CdxOrder(CdxIndex& index, cdx::CdxTag& tag, KeyMaker keys, WorkArea& area)
     : ExpressionOrder(tag.name(), std::move(keys), tag.definition().unique || tag.definition().candidate(), area),
@@ -37,7 +54,24 @@ void CdxIndex::repairUnfinished() {
 }
 
 bool CdxIndex::rewriteFromTable(bool onlyWhenMarked) {
-  if (area_.readOnly()) return false;
+  if (onlyWhenMarked && file_->reloadUnlessMarked()) {
+    // No mark (any more): another station rewrote the file, or repaired it meanwhile; the orders
+    // go on over its tags as they are now.
+    syncOrders();
+    return true;
+  }
+  if (area_.readOnly()) {
+    // A station that may not write waits a while for one that may to repair the file.
+    if (!onlyWhenMarked) return false;
+    for (int i = 0; i < kRepairWaits; ++i) {
+      std::this_thread::sleep_for(kRepairWaitPause);
+      if (file_->reloadUnlessMarked()) {
+        syncOrders();
+        return true;
+      }
+    }
+    return false;
+  }
   // Under the lock, where no station can be changing it: the directory still names the tags, but
   // their trees cannot be trusted, so the file is written anew from the table.
   idx::LockedIndex::ChangeScope scope(*file_, true);
@@ -68,6 +102,16 @@ void CdxIndex::syncOrders() {
     std::unique_ptr<CdxOrder> kept;
     for (auto& o : orders_)
       if (o && o->tag_ == tag) kept = std::move(o);
+    // A tag written anew with the same name and definition (a repair, or another station's
+    // rebuild) keeps its order: whoever holds the order across the rewrite holds a live one, now
+    // over the new tree.
+    for (auto& o : orders_)
+      if (!kept && o && sameTag(o->tag_->definition(), tag->definition())) {
+        kept = std::move(o);
+        kept->tag_ = tag;
+        kept->cursor_.clear();
+        tag->setTrail(idx::trailByte(kept->keys().shape().type));
+      }
     if (!kept) {
       Expression key = Expression::parse(tag->definition().keyExpr);
       Expression cond = Expression::parse(tag->definition().forExpr);
@@ -100,6 +144,8 @@ void CdxIndex::syncOrders() {
     }
     orders.push_back(std::move(kept));
   }
+  for (const auto& o : orders_)
+    if (o) ++generation_;  // an order whose tag left the file
   orders_ = std::move(orders);
   leftOut_ = std::move(leftOut);
 }

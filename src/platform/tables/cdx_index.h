@@ -79,6 +79,8 @@ class CdxIndex final : public IndexFile {
   idx::LockedIndex& lockedFile() override { return *file_; }
   std::vector<std::string> leftOut() const override { return leftOut_; }
   bool rewriteFromTable(bool onlyWhenMarked) override;
+  void refreshOrders() override { syncOrders(); }
+  std::uint64_t orderGeneration() const override { return generation_; }
 
   // Creates (or replaces) a tag from the table's current records; returns its order.
   CdxOrder& addTag(std::string_view name, std::string_view keyExpr, std::string_view forExpr,
@@ -100,6 +102,7 @@ class CdxIndex final : public IndexFile {
   WorkArea& area_;  // owns this index file
   std::vector<std::unique_ptr<CdxOrder>> orders_;
   std::vector<std::string> leftOut_;
+  std::uint64_t generation_ = 0;
 };
 
 // The structural compound index of a table: the table's path with the extension ".CDX" (an

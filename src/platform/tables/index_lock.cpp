@@ -59,6 +59,24 @@ void LockedIndex::loadAtOpen() {
   io_->unlock();
 }
 
+bool LockedIndex::reloadUnlessMarked() {
+  if (readDepth_ > 0 || writeDepth_ > 0) return false;
+  if (shared_) io_->lockShared();
+  try {
+    reload();
+  } catch (...) {
+    try {
+      if (shared_) io_->unlock();
+    } catch (...) {
+    }
+    stale_ = true;
+    throw;
+  }
+  if (shared_) io_->unlock();
+  stale_ = unfinished_;
+  return !unfinished_;
+}
+
 void LockedIndex::lockForRead() {
   io_->lockShared();
   readLocked_ = true;

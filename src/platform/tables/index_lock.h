@@ -69,6 +69,10 @@ class LockedIndex {
 
   // Whether the file was found with the mark of an unfinished change.
   bool unfinished() const { return unfinished_; }
+  // Re-reads the header and directory under the shared lock, outside any read or change of this
+  // handle: true when the file carries no mark of an unfinished change (any more), false when it
+  // does (it is then refused as before) or a read or change of this handle is under way.
+  bool reloadUnlessMarked();
 
   // Runs a read; retried once under the shared lock when it met pages another handle was
   // changing.
@@ -83,6 +87,15 @@ class LockedIndex {
         if (!outermost || attempt > 0) throw;
       }
     }
+  }
+
+  // Runs `f` under the shared lock for its whole length, so that no change of another handle
+  // falls within it: for work that reads the table beside the index and must see the two as one
+  // (every change of a record and its entries is made under the exclusive lock).
+  template <class F>
+  auto readHeld(F&& f) -> decltype(f()) {
+    ReadScope scope(*this, true);
+    return f();
   }
 
   // Up to `max` further entries of a walk, under one read of the file (one look at the change

@@ -227,17 +227,32 @@ bool ExpressionOrder::matches(const Value& key, const RecordContext& record) {
   return keyOf(record).compare(0, k.size(), k) == 0;
 }
 
+bool ExpressionOrder::movedOn(const RecordContext& record, bool forward, const std::string* key) {
+  if (!key && !(treeValid() && treeRecno() == record.recordNumber())) return false;
+  if (!keys_.included(record)) return false;
+  const std::string now = keys_.keyOf(record);
+  const std::string& entry = key ? *key : treeKey();
+  return forward ? now > entry : now < entry;
+}
+
 // Asked only for a record whose entry moves (or a new one), so a key the tree holds is another
 // record's. The tree's cursor is left where the walk put it.
 void ExpressionOrder::admit(std::uint32_t, const RecordContext& record) {
   if (!candidate_ || !keys_.included(record)) return;
   const std::string key = keys_.keyOf(record);
   if (!treeContains(key)) return;
-  throw TableError(TableErrc::BadValue, "tag " + name_ + ": the key \"" + key +
-                                            "\" belongs to another record (a candidate key is unique)");
+  refuseCandidate(record);
 }
 
-void ExpressionOrder::add(std::string_view key, std::uint32_t recno) {
+void ExpressionOrder::refuseCandidate(const RecordContext& record) const {
+  // The key as the user knows the value (the key bytes of a number or a date are binary).
+  Value shown = keys_.keyExpression().evaluate(record);
+  if (shown.isText()) shown = Value(Trim(shown.text()));
+  throw TableError(TableErrc::BadValue,
+                   "tag " + name_ + ": the key " + describe(shown) + " belongs to another record (a candidate key is unique)");
+}
+
+void ExpressionOrder::add(std::string_view key, std::uint32_t recno, const RecordContext& record) {
   if (!unique_) {
     treeInsert(key, recno);
     return;
@@ -246,9 +261,7 @@ void ExpressionOrder::add(std::string_view key, std::uint32_t recno) {
   // same key in between would leave two owners.
   idx::LockedIndex::WriteScope scope(treeFile());
   if (treeContains(key)) {
-    if (candidate_)
-      throw TableError(TableErrc::BadValue, "tag " + name_ + ": the key \"" + std::string(key) +
-                                                "\" belongs to another record (a candidate key is unique)");
+    if (candidate_) refuseCandidate(record);
     // The key has its owner already; the lower record number owns it.
     if (!treeSeek(key, 0) || treeRecno() < recno) return;
     treeRemove(key, treeRecno());
@@ -270,7 +283,7 @@ void ExpressionOrder::takeOut(const std::string& key, std::uint32_t recno) {
 
 void ExpressionOrder::recordAppended(std::uint32_t recno, const RecordContext& record) {
   if (!keys_.included(record)) return;
-  add(keys_.keyOf(record), recno);
+  add(keys_.keyOf(record), recno, record);
 }
 
 bool ExpressionOrder::recordChanging(std::uint32_t recno, const RecordContext& before,
@@ -294,7 +307,7 @@ void ExpressionOrder::recordChanged(std::uint32_t recno, const RecordContext& af
   if (included == old.included && key == old.key) return;
   idx::LockedIndex::WriteScope scope(treeFile());
   if (old.included) takeOut(old.key, recno);
-  if (included) add(key, recno);
+  if (included) add(key, recno, after);
   // This work area moved its own record: its next step starts from where the record is now.
   if (treeValid() && treeRecno() == recno) treeForget();
 }

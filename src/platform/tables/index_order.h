@@ -118,6 +118,7 @@ class ExpressionOrder : public IndexOrder {
   std::uint32_t prev(std::uint32_t recno, const RecordContext& current) override;
   SeekResult seek(const Value& key, bool last = false) override;
   bool matches(const Value& key, const RecordContext& record) override;
+  bool movedOn(const RecordContext& record, bool forward, const std::string* key = nullptr) override;
   void walkKeys(const Value& from, const KeyVisit& visit) override;
   std::size_t entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
                            idx::KeyBlock& out) override;
@@ -167,7 +168,9 @@ class ExpressionOrder : public IndexOrder {
   virtual idx::LockedIndex& treeFile() = 0;
 
  private:
-  void add(std::string_view key, std::uint32_t recno);
+  void add(std::string_view key, std::uint32_t recno, const RecordContext& record);
+  // Refuses `record`, whose key another record holds, naming the key readably.
+  [[noreturn]] void refuseCandidate(const RecordContext& record) const;
   void takeOut(const std::string& key, std::uint32_t recno);
 
   std::string name_;

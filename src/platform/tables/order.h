@@ -69,6 +69,16 @@ class IndexOrder {
   virtual std::size_t entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
                                    idx::KeyBlock& out) = 0;
 
+  // Whether `record`, as read now, has left the entry `key` (the entry the last step landed on
+  // when no key is given) for one further on in the walk's direction: another station wrote the
+  // record after its entry was read and moves the entry next, so a walk meets the record there.
+  virtual bool movedOn(const RecordContext& record, bool forward, const std::string* key = nullptr) {
+    (void)record;
+    (void)forward;
+    (void)key;
+    return false;
+  }
+
   // Maintenance. recordChanging is called before a change is written (also delete and recall),
   // with the record as it is and as it will be; it answers whether the order's entry changes, and
   // only then is recordChanged called once the change is written. recordAppended after an append.
@@ -106,6 +116,12 @@ class IndexFile {
     (void)onlyWhenMarked;
     return false;
   }
+  // Binds the orders to the file's tags as they are now (the file was re-read: another handle
+  // may have written a tag anew). An order whose tag is still there, also written anew, stays the
+  // same object; one whose tag left the file is destroyed, and orderGeneration() then moves, so
+  // that whoever holds orders across a repair can tell.
+  virtual void refreshOrders() {}
+  virtual std::uint64_t orderGeneration() const { return 0; }
 };
 
 }  // namespace vt::tables

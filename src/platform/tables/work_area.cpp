@@ -1,5 +1,6 @@
 #include "platform/tables/work_area.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -101,7 +102,9 @@ uint32_t WorkArea::walkOrder(IndexOrder& o, uint32_t r, bool forward) {
     // An entry past the records the header counts (an inconsistent file) names no record.
     if (r <= knownCount_ || r <= recCount()) {
       load(r);
-      if (visible()) return r;
+      // A record met through an entry it has left for a later one (a station adding or changing
+      // it wrote the record and has yet to move the entry) is met again where its key now is.
+      if (visible() && !o.movedOn(*this, forward)) return r;
     }
     r = forward ? o.next(r, *this) : o.prev(r, *this);
   }
@@ -133,7 +136,16 @@ bool WorkArea::repairMarkedIndexes() {
 }
 
 std::unique_ptr<IndexChanges> WorkArea::markIndexes(const std::vector<IndexFile*>& files) {
-  return repairingIndexes([&] { return std::make_unique<IndexChanges>(files); });
+  std::unique_ptr<IndexChanges> marks = repairingIndexes([&] { return std::make_unique<IndexChanges>(files); });
+  // Held now, each file is as it will stay until the marks go: orders are bound to its tags.
+  for (IndexFile* f : files) f->refreshOrders();
+  return marks;
+}
+
+uint64_t WorkArea::orderGenerations() const {
+  uint64_t sum = 0;
+  for (const auto& f : indexes_) sum += f->orderGeneration();
+  return sum;
 }
 
 void WorkArea::goTop() {
@@ -205,7 +217,7 @@ void WorkArea::skipForward() {
     for (uint32_t r = nextAhead(*o, recno_); r != 0; r = nextAhead(*o, r)) {
       if (r <= knownCount_ || r <= recCount()) {
         load(r);
-        if (visible()) return;
+        if (visible() && !o->movedOn(*this, true, &keysAhead_[keyAt_ - 1].key)) return;
       }
     }
     return setEof();
@@ -368,23 +380,53 @@ void WorkArea::changeRecord(std::string updated, F&& write) {
   after.set(recno_, updated);
   std::vector<IndexOrder*> changing;
   std::vector<IndexFile*> files;
-  for (auto& f : indexes_) {
-    bool moved = false;
-    for (size_t i = 0; i < f->orderCount(); ++i)
-      if (f->order(i).recordChanging(recno_, *this, after)) {
-        changing.push_back(&f->order(i));
-        moved = true;
+  const auto collect = [&] {
+    changing.clear();
+    files.clear();
+    for (auto& f : indexes_) {
+      bool moved = false;
+      for (size_t i = 0; i < f->orderCount(); ++i)
+        if (f->order(i).recordChanging(recno_, *this, after)) {
+          changing.push_back(&f->order(i));
+          moved = true;
+        }
+      if (moved) files.push_back(f.get());
+    }
+    for (IndexOrder* o : changing) o->admit(recno_, after);  // a refusal writes nothing
+  };
+  // Marking a file may first repair it (another station died in the middle of a change) or find
+  // it rewritten: the orders are then bound to its new tags, and should one have left the file,
+  // the orders are collected again under the marks.
+  std::vector<std::unique_ptr<IndexChanges>> marks;
+  std::vector<IndexFile*> marked;
+  try {
+    for (;;) {
+      repairingIndexes(collect);
+      const uint64_t generation = orderGenerations();
+      std::vector<IndexFile*> unmarked;
+      for (IndexFile* f : files)
+        if (std::find(marked.begin(), marked.end(), f) == marked.end()) unmarked.push_back(f);
+      if (!unmarked.empty()) {
+        beginBatchChange();
+        marks.push_back(markIndexes(unmarked));
+        marked.insert(marked.end(), unmarked.begin(), unmarked.end());
       }
-    if (moved) files.push_back(f.get());
+      if (orderGenerations() == generation) break;
+    }
+  } catch (...) {
+    // Refused or not reached: nothing was written under the marks taken so far.
+    try {
+      for (auto& m : marks) m->finish();
+    } catch (...) {
+    }
+    throw;
   }
   if (changing.empty()) {
     write(updated);
     record_ = std::move(updated);
+    for (auto& m : marks) m->finish();
     return;
   }
-  for (IndexOrder* o : changing) o->admit(recno_, after);  // a refusal writes nothing
-  beginBatchChange();
-  const std::unique_ptr<IndexChanges> marks = markIndexes(files);
   std::string before = record_;
   write(updated);
   record_ = std::move(updated);
@@ -407,7 +449,7 @@ void WorkArea::changeRecord(std::string updated, F&& write) {
     abandonBatch();
     throw;
   }
-  marks->finish();
+  for (auto& m : marks) m->finish();
 }
 
 void WorkArea::put(int index, const Value& value) {
@@ -416,7 +458,17 @@ void WorkArea::put(int index, const Value& value) {
   requireRecord();
   if (putScopes_ > 0) {
     if (!pending_) stored_ = record_;
-    table_->encode(record_, index, value);  // may write memo data; throws before touching the record
+    const bool memo = f.type == 'M' || f.type == 'G' || f.type == 'P' || f.type == 'V';
+    if (memo && table_->memoBlock(record_, index) != 0 && table_->memoBlock(record_, index) == table_->memoBlock(stored_, index)) {
+      // The stored record's memo stays as it is until the commit: the new one goes to new blocks,
+      // so that a station killed before the commit leaves the record whole in its old version.
+      std::string fresh = record_;
+      table_->setMemoBlock(fresh, index, 0);
+      table_->encode(fresh, index, value);
+      record_ = std::move(fresh);
+    } else {
+      table_->encode(record_, index, value);  // may write memo data; throws before touching the record
+    }
     pending_ = true;
     return;
   }
@@ -483,6 +535,12 @@ void WorkArea::commit() {
   }
   if (updated == record_) return;
   changeRecord(std::move(updated), [&](const std::string& u) { writeChanged(u); });
+}
+
+void WorkArea::discard() {
+  if (!pending_) return;
+  record_ = stored_;
+  commit();  // an append made in the scope still enters its keys
 }
 
 bool WorkArea::recordHeld() const { return !options_.shared || fileLocked_ || locks_.count(recno_) > 0; }
@@ -597,8 +655,10 @@ bool WorkArea::addRecord(const std::string& record, bool lockNew, std::unique_pt
     if (!indexes_.empty()) {
       RawRecord fresh(*table_);
       fresh.set(table_->recordCount() + 1, record);
-      for (auto& f : indexes_)
-        for (size_t i = 0; i < f->orderCount(); ++i) f->order(i).admit(fresh.recordNumber(), fresh);
+      repairingIndexes([&] {
+        for (auto& f : indexes_)
+          for (size_t i = 0; i < f->orderCount(); ++i) f->order(i).admit(fresh.recordNumber(), fresh);
+      });
     }
     // The indexes are marked before the record is added (see changeRecord).
     if (!indexes_.empty()) {

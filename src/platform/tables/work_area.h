@@ -158,6 +158,10 @@ class WorkArea final : public RecordContext {
   void commit();
   // Whether the record buffer holds changes not yet written.
   bool uncommitted() const { return pending_; }
+  // Forgets the changes the record buffer holds and the file does not, so that a run of puts that
+  // failed part way writes none of them (memo data already written stay in blocks no record refers
+  // to). A record appended in the scope on a table held exclusively is kept as it was appended.
+  void discard();
 
   // A run of many changes to a table open exclusively: while the batch lasts, the index files are
   // marked as being changed once, at its first change, and the mark is cleared at its end,
@@ -336,6 +340,8 @@ class WorkArea final : public RecordContext {
   template <class F>
   auto repairingIndexes(F&& f) -> decltype(f());
   std::unique_ptr<IndexChanges> markIndexes(const std::vector<IndexFile*>& files);
+  // The sum of the attached files' order generations (see IndexFile::orderGeneration).
+  uint64_t orderGenerations() const;
   // Loads the first visible record from `r` on in the order's direction; 0 when there is none.
   uint32_t walkOrder(IndexOrder& o, uint32_t r, bool forward);
   // Within a walk scope: the entry of the active order after the one of record `from`, from the

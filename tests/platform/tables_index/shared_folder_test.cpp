@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "platform/tables/work_area.h"
 #include "forwarding_file.h"
 #include "scratch_folder.h"
+#include "stations.h"
 
 namespace vt::tables {
 namespace {
@@ -38,20 +40,6 @@ int stressScale() {
   const char* s = std::getenv("VT_STRESS_SCALE");
   const int n = s ? std::atoi(s) : 1;
   return n < 1 ? 1 : n;
-}
-
-std::string code(int owner, int i) { return std::to_string(owner) + PadL(std::to_string(i), 6, '0'); }
-
-void makeIndexedTable(const test::ScratchFolder& dir, int records = 0) {
-  WorkArea::create(dir.file("T"), {{"Code", 'C', 8, 0}, {"Name", 'C', 24, 0}, {"Notes", 'M', 4, 0}});
-  auto a = WorkArea::open(dir.file("T"), "T", {false, false});
-  indexOn(*a, "Code", "Code");
-  indexOn(*a, "Upper(Name)", "Name");
-  for (int i = 1; i <= records; ++i) {
-    ASSERT_TRUE(a->appendBlank());
-    a->put("Code", Value(code(9, i)));
-    a->put("Name", Value("name " + std::to_string(i)));
-  }
 }
 
 // A station that appends records, each with its name, a memo and (when `keyed`) its code, until
@@ -264,55 +252,46 @@ TEST(SharedFolder, IndexWalksWhileThreeStationsAppendStayInOrder) {
   EXPECT_GT(keyWalks, 1);
 }
 
-
-// Real files; `onWrite` runs after every write of a table file and `onRecordRead` before every
-// read past a table's header, so a test can end a child process at a chosen point.
-class Tripwires final : public FileOpener {
- public:
-  std::function<void(const File&, uint64_t offset)> onWrite;
-  std::function<void(const File&, uint64_t offset)> onRecordRead;
-  uint64_t headerSize = 0;
-  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
-    return std::make_unique<Wired>(openFile(p, a), *this);
-  }
-  std::unique_ptr<File> create(const std::filesystem::path& p) override {
-    return std::make_unique<Wired>(createFile(p), *this);
-  }
-
- private:
-  class Wired final : public test::ForwardingFile {
-   public:
-    Wired(std::unique_ptr<File> f, Tripwires& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
-    size_t readAt(uint64_t o, void* b, size_t n) override {
-      if (owner_.onRecordRead && o >= owner_.headerSize && path().extension() == ".DBF") owner_.onRecordRead(*this, o);
-      return inner().readAt(o, b, n);
+// Walks in key order while four stations add records and write their codes: a record is listed
+// only at the key it holds, so the listing stays in key order. (A record met while its code was
+// still blank is listed there, and again at its code once written: it moved past the walk.)
+TEST(SharedFolder, KeyOrderWalksWhileFourStationsAddCodedRecordsListEachRecordAtItsKey) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 10);
+  Children children(dir);
+  for (int owner = 1; owner <= 4; ++owner)
+    children.start([&, owner] { return appender(dir.file("T"), owner, children.stopFile()); });
+  auto walker = WorkArea::open(dir.file("T"), "W", {true, true});
+  walker->setOrder("Code");
+  const auto budget = std::chrono::seconds(3 * stressScale());
+  const auto start = std::chrono::steady_clock::now();
+  int walks = 0, backwards = 0, twice = 0, blankFirst = 0;
+  long visited = 0;
+  while (std::chrono::steady_clock::now() - start < budget || walks < 20) {
+    std::map<std::uint32_t, std::string> seen;
+    std::pair<std::string, std::uint32_t> last;
+    const auto meet = [&] {
+      std::pair<std::string, std::uint32_t> at{walker->get("Code").text(), walker->recNo()};
+      if (at <= last) ++backwards;
+      const auto [it, first] = seen.emplace(at.second, at.first);
+      if (!first) (Empty(it->second) && !Empty(at.first) ? blankFirst : twice) += 1;
+      last = std::move(at);
+      ++visited;
+    };
+    if (walks % 2 == 0) {
+      for (walker->goTop(); !walker->eof(); walker->skip()) meet();
+    } else {
+      const WorkArea::WalkScope inOneGo(*walker);
+      for (walker->goTop(); !walker->eof(); walker->skip()) meet();
     }
-    void writeAt(uint64_t o, const void* d, size_t n) override {
-      inner().writeAt(o, d, n);
-      if (owner_.onWrite && path().extension() == ".DBF") owner_.onWrite(*this, o);
-    }
-
-   private:
-    Tripwires& owner_;
-  };
-};
-
-// Runs `body` in a child process and returns its exit status (-1 when it did not exit).
-int inChild(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int status = 1;
-    try {
-      status = body();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "child: %s\n", e.what());
-    }
-    ::_exit(status);
+    ++walks;
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  EXPECT_TRUE(children.finish());
+  std::printf("%d walks over %ld records, %d records met blank and again at their code\n", walks, visited, blankFirst);
+  EXPECT_EQ(backwards, 0) << "in " << walks << " walks over " << visited << " records";
+  EXPECT_EQ(twice, 0) << "in " << walks << " walks over " << visited << " records";
 }
+
 
 // Every order of a fresh shared handle agrees with the table, and each record is found by its code.
 void expectIndexMatchesTable(const std::filesystem::path& table) {
