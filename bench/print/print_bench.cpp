@@ -195,6 +195,9 @@ BENCHMARK(BM_WeekSheetToAPdfFile)->Unit(benchmark::kMillisecond)->Iterations(10)
 // Ten members, each the office's day with six appointments of their own clients, a task and a break.
 vt::ShownGroup officeGroup() {
   static bool persons = [] {
+    // The office installs the settings the members are added to: it is made first, whichever
+    // benchmark runs first.
+    office();
     vt::Settings s = vt::settings();
     for (int p = 1; p <= 10; ++p) s.aPersonList.push_back({"Member " + std::to_string(p), "MEMBER" + std::to_string(p), "", 1});
     s.aGroupLabels = {"Front Desk"};

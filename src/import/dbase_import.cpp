@@ -117,7 +117,7 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<Value>& r
   if (ctx.lIsComments && given(18, v)) r.text[18] = MEMOTRIM(valueText(v));
   // The spouse names are taken as they come (cut to their columns when read); a date column
   // holds a date, so only a text one can fail to be one.
-  noteImportChanges(r, clients, [&](int target) -> std::optional<std::string> {
+  noteImportChanges(ctx, r, clients, [&](int target) -> std::optional<std::string> {
     Value value;
     if (target >= 15 || !given(target, value) || (target == 13 && !value.isText())) return std::nullopt;
     return valueText(value);

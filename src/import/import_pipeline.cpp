@@ -320,7 +320,7 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
   if (spouse3 && mapped(17, v)) r.spouseDob = CTOD(AllTrim(v));
   if (mapped(18, v)) r.text[18] = MEMOTRIM(v);
   if (s.nClientFields > 0) r.text[kUserData] = GETCUSTOMDATA(ctx, record);
-  noteImportChanges(r, clients, [&](int target) -> std::optional<std::string> {
+  noteImportChanges(ctx, r, clients, [&](int target) -> std::optional<std::string> {
     std::string value;
     if ((target == 15 && !spouse1) || (target == 16 && !spouse2) || (target == 17 && !spouse3)) return std::nullopt;
     if (!mapped(target, value)) return std::nullopt;
@@ -329,14 +329,25 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
   return r;
 }
 
-std::string importTargetCaption(int target) {
+std::vector<std::string> importTargetCaptions(const Settings& s) {
   static const char* const kFields[] = {"",          "FirstName", "LastName", "Address1", "Address2", "City",
                                         "State",     "ZipCode",   "DayPhone", "BusPhone", "CellPhone", "Fax",
                                         "EMail",     "DOB",       "ClientID", "SpouseFN", "SpouseLN",  "SpouseDOB",
                                         "Comments",  "PrefPhone"};
-  for (const ImportTarget& row : importFieldMap(settings(), true))
-    if (row.target == target) return row.caption;
-  return target > 0 && target < 20 ? kFields[target] : std::string();
+  std::vector<std::string> captions(std::begin(kFields), std::end(kFields));
+  for (const ImportTarget& row : importFieldMap(s, true)) {
+    if (row.target >= static_cast<int>(captions.size())) captions.resize(static_cast<size_t>(row.target) + 1);
+    captions[static_cast<size_t>(row.target)] = row.caption;
+  }
+  return captions;
+}
+
+std::string importTargetCaption(int target) { return ImportContext{}.caption(target); }
+
+std::string ImportContext::caption(int target) const {
+  if (captions.empty()) captions = importTargetCaptions(settings());
+  return target > 0 && target < static_cast<int>(captions.size()) ? captions[static_cast<size_t>(target)]
+                                                                   : std::string();
 }
 
 namespace {
@@ -353,14 +364,14 @@ std::string essence(std::string_view text) {
 
 }  // namespace
 
-void noteImportChanges(ImportRecord& r, WorkArea& clients,
+void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clients,
                        const std::function<std::optional<std::string>(int target)>& read) {
   static constexpr std::pair<int, const char*> kTexts[] = {
       {1, "FirstName"}, {2, "LastName"}, {3, "Address1"}, {4, "Address2"}, {5, "City"},   {6, "State"},
       {7, "ZipCode"},   {8, "DayPhone"}, {9, "BusPhone"}, {10, "CellPhone"}, {11, "Fax"}, {12, "EMail"},
       {15, "SpouseFN"}, {16, "SpouseLN"}};
   const auto note = [&](int target, const std::string& asRead, const std::string& stored, std::string what) {
-    r.notes.push_back({0, importTargetCaption(target), asRead, stored, std::move(what)});
+    r.notes.push_back({0, ctx.caption(target), asRead, stored, std::move(what)});
   };
   const std::optional<std::string> address = read(3);
   const bool split = address && address->find_first_of("\r\n\x8D") != std::string::npos;

@@ -78,6 +78,10 @@ struct ImportContext {
                ? aMapping[target]
                : 0;
   }
+  // The captions of the targets by number (see importTargetCaptions), made at the first note of a
+  // run that has none yet: a run notes changes under their captions for many rows.
+  mutable std::vector<std::string> captions;
+  std::string caption(int target) const;
   // Fills the map from a chosen column per row of importFieldMap.
   void setColumns(const std::vector<ImportTarget>& rows, const std::vector<int>& columns);
 };
@@ -114,10 +118,12 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
 // would name someone else, so it is left empty; another text is cut. `read` gives a target's
 // source value (nothing when the target was not read). The address's two lines are compared
 // with the one value they came from.
-void noteImportChanges(ImportRecord& r, tables::WorkArea& clients,
+void noteImportChanges(const ImportContext& ctx, ImportRecord& r, tables::WorkArea& clients,
                        const std::function<std::optional<std::string>(int target)>& read);
 // The caption of a target as the mapping dialog shows it.
 std::string importTargetCaption(int target);
+// The same for every target, by number (index 0 unused), the custom targets included.
+std::vector<std::string> importTargetCaptions(const Settings& s);
 
 // GETCUSTOMDATA: the custom values of one source record joined, each followed by character 219.
 std::string GETCUSTOMDATA(const ImportContext& ctx, const std::vector<std::string>& record);

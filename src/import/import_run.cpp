@@ -65,6 +65,7 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
   ImportContext ctx = mapping;
   ctx.tableHeld = true;
   ctx.takenBelow.clear();
+  ctx.captions.clear();
   ImportResult result;
   tables::Workspace& ws = dataTables();
   if (copy == SafetyCopy::Always || method == ImportMethod::Overwrite) {
@@ -113,7 +114,7 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
       if (!more) break;
       const bool noName = r[1].empty() || (r[2].empty() && !s.Allow_Company_Names);
       if (noName) {
-        skip(r[1].empty() ? "no " + Lower(importTargetCaption(1)) : "no last name (company names are not allowed)");
+        skip(r[1].empty() ? "no " + Lower(ctx.caption(1)) : "no last name (company names are not allowed)");
       } else if (!r.refusal.empty()) {
         ++result.refused;
         result.problems.push_back("line " + std::to_string(line) + ": " + r.refusal);

@@ -106,7 +106,9 @@ void attachScheduleRows(Browse* browse) {
 void SETSTYLE(QWidget* control, int frameType) {
   if (!control || !control->parentWidget()) return;
   setFrameLook(control->parentWidget(), frameType);
-  control->parentWidget()->repaint();
+  // Drawn with the next paint of the window, not at once: a week load restyles seven headers
+  // and then the grid, and each header drawn on its own cost a fifth of the load.
+  control->parentWidget()->update();
 }
 
 ScrollMarks ADDFRAMESPACER(QWidget* frame) {

@@ -46,7 +46,8 @@ std::unique_ptr<BrowseColumn> makeSlotColumn(const char* className, int width, b
 void attachScheduleRows(Browse* browse);
 
 // SETSTYLE: the control's parent frame takes the frame type (12 raised box, 13 sunken box, 14
-// released, 15 pressed) and is drawn again at once.
+// released, 15 pressed) and is drawn again with the window's next paint (once, however many
+// controls of the window were restyled meanwhile).
 void SETSTYLE(QWidget* control, int frameType);
 
 // The two marks beside the header row: [0] shows "*" while rows are hidden above the page, [1]

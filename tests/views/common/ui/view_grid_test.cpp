@@ -4,6 +4,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <map>
+
 #include "app/prefs.h"
 #include "app/run_context.h"
 #include "app/settings.h"
@@ -128,6 +133,33 @@ TEST(ViewGrid, LocationLineSizeCountsTheSampleThatFits) {
   EXPECT_EQ(locationLineSize(105, tenEach), 8);   // 10 characters fit in 100, the 11th does not
   EXPECT_EQ(locationLineSize(1000, tenEach), 79);  // the whole sample fits
   EXPECT_EQ(locationLineSize(5, tenEach), -2);     // not even the first character
+}
+
+// Counts the paints of the watched widgets.
+struct PaintCounter : QObject {
+  std::map<QObject*, int> paints;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints[watched];
+    return false;
+  }
+};
+
+TEST(ViewGrid, RestyledHeadersAreDrawnWithTheWindowOnce) {
+  // A week load restyles its seven day headers one after another: none is drawn on its own, and
+  // each is drawn once when the window is.
+  QWidget frame;
+  frame.resize(700, 400);
+  const HeaderStrip strip = makeHeaderStrip(&frame, 60, 90, 7, 40);
+  frame.show();
+  QApplication::processEvents();
+  PaintCounter counter;
+  for (ClickStatic* header : strip.headers) header->parentWidget()->installEventFilter(&counter);
+  for (ClickStatic* header : strip.headers) SETSTYLE(header, 14);
+  for (ClickStatic* header : strip.headers) SETSTYLE(header, 15);
+  EXPECT_TRUE(counter.paints.empty());
+  QApplication::processEvents();
+  ASSERT_EQ(counter.paints.size(), strip.headers.size());
+  for (const auto& [box, n] : counter.paints) EXPECT_EQ(n, 1) << box->objectName().toStdString();
 }
 
 TEST(ViewGrid, HeaderMenuByRights) {
