@@ -6,6 +6,7 @@
 #include "data/data_files.h"
 #include "data/table_defs.h"
 #include "platform/tables/work_area.h"
+#include "text/pieces.h"
 #include "ui/fields/picture_format.h"
 #include "ui/fields/regional_settings.h"
 
@@ -13,14 +14,7 @@ namespace vt {
 
 std::string userDataPiece(std::string_view userData, int position) {
   if (position < 1) return {};
-  size_t start = 0;
-  for (int n = 1; n < position; ++n) {
-    const size_t next = userData.find(kClientFieldSeparator, start);
-    if (next == std::string_view::npos) return {};
-    start = next + 1;
-  }
-  const size_t end = userData.find(kClientFieldSeparator, start);
-  return std::string(userData.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+  return std::string(textPiece(userData, kClientFieldSeparator, position));
 }
 
 std::string joinUserData(const std::array<std::string, kClientFieldPositions>& pieces) {

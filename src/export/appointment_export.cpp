@@ -8,19 +8,16 @@
 
 namespace vt::exporting {
 
-std::string oneLine(std::string_view text) {
+std::string oneLine(std::string_view text, char lineEnd, char wrap, char lone) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      out += ';';
-      ++i;
-    } else if (c == '\x8D' && i + 1 < text.size() && text[i + 1] == '\n') {
-      out += ' ';
+    if ((c == '\r' || c == '\x8D') && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += c == '\r' ? lineEnd : wrap;
       ++i;
     } else if (c == '\r' || c == '\n') {
-      out += ' ';
+      out += lone;
     } else {
       out += c;
     }

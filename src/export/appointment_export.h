@@ -28,8 +28,10 @@ struct AppointmentValues {
   std::string customValues;   // field 9
 };
 AppointmentValues gatherAppointment(const FoundAppointment& found);
-// The line-break replacement of the notes and booked-by columns.
-std::string oneLine(std::string_view text);
+// A memo text on one line: a line end (CR LF) becomes `lineEnd`, a wrap of the memo editor (byte
+// 141 + LF) `wrap`, a lone CR or LF `lone`. The defaults are those of the notes and booked-by
+// columns.
+std::string oneLine(std::string_view text, char lineEnd = ';', char wrap = ' ', char lone = ' ');
 
 // The layouts of the export file: header, text row, table structure and table row. `clients`
 // stands on the appointment's client.

@@ -6,26 +6,11 @@
 
 #include "core/csv_record.h"
 #include "core/xstring.h"
+#include "export/appointment_export.h"
 
 namespace vt::exporting {
 
 namespace {
-
-std::string oneLineWithBars(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if ((c == '\r' || c == '\x8D') && i + 1 < text.size() && text[i + 1] == '\n') {
-      out += '|';
-      ++i;
-    } else if (c == '\r' || c == '\n') {
-      out += '|';
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -51,7 +36,7 @@ std::string claimLine(std::string_view clientCode, Date date, const std::array<s
   const auto quoted = [](std::string_view text) { return CSVFIELD(Value(AllTrim(text)), false); };
   std::string line = quoted(clientCode) + (date.isEmpty() ? std::string() : DTOC(date)) + ",";
   for (const std::string& code : codes) line += quoted(Upper(code));
-  line += quoted(oneLineWithBars(notes));
+  line += quoted(oneLine(notes, '|', '|', '|'));
   line += CSVFIELD(Value(AllTrim(user)), true);
   return line;
 }

@@ -6,6 +6,7 @@
 #include "core/date.h"
 #include "core/xstring.h"
 #include "platform/tables/work_area.h"
+#include "text/pieces.h"
 
 namespace vt::exporting {
 
@@ -15,16 +16,7 @@ using tables::FieldDef;
 using tables::WorkArea;
 
 // The n-th piece (1-based) of the custom values, split at byte 219; empty pieces keep their place.
-std::string customPiece(const std::string& values, int n) {
-  size_t begin = 0;
-  for (int i = 1; i < n; ++i) {
-    const size_t at = values.find('\xDB', begin);
-    if (at == std::string::npos) return {};
-    begin = at + 1;
-  }
-  const size_t end = values.find('\xDB', begin);
-  return values.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
+std::string customPiece(const std::string& values, int n) { return std::string(textPiece(values, '\xDB', n)); }
 
 std::string upperName(const std::string& name) { return Upper(name); }
 

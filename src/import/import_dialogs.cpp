@@ -83,6 +83,27 @@ struct MappingLayout {
   int firstRowDrop = 35;    // the first row stands 25 lower than this below the frame's top
 };
 
+// MAPFIELD: one row of the mapping dialog on `page`, the row position R lowered by 25 first: the
+// target's caption and its drop-down of the source's columns, the entry `chosen` selected (0: "Do
+// Not Map Field"). The drop-down keeps the row's accepted names.
+QComboBox* MAPFIELD(const ImportTarget& row, QWidget* page, int& R, const std::vector<std::string>& columns,
+                    int chosen) {
+  R -= 25;
+  messageText(page, {10, R}, {140, 20}, row.caption + ":", st::kRight | st::kVCenter, "10.Arial", clr::kDarkBlue);
+  auto* combo = new QComboBox(page);
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->addItem(toQt("\xFA Do Not Map Field \xFA"));
+  for (const std::string& c : columns) combo->addItem(toQt(c));
+  combo->setCurrentIndex(chosen);
+  combo->setProperty("accepted", toQt(row.accepted));
+  combo->setObjectName(QString("oTarget%1").arg(row.target));
+  setForeground(combo, clr::kDarkRed);
+  setPosAndSize(combo, {155, R}, {185, 20});
+  combo->show();
+  return combo;
+}
+
 // The mapping dialog: one row per target with its drop-down of the source's columns, each
 // preselected with `chosen`; the columns chosen when the user accepts, nothing when cancelled
 // (Cancel, c, Alt+C, the close box). A drop-down whose entry field names no entry counts as not
@@ -125,25 +146,9 @@ std::optional<std::vector<int>> mapColumns(const MappingLayout& layout, const st
   std::vector<QComboBox*> combos;
   int R1 = pageHeight - layout.firstRowDrop;
   int R2 = pageHeight - layout.firstRowDrop;
-  const QString doNotMap = toQt("\xFA Do Not Map Field \xFA");
   for (size_t i = 0; i < rows.size(); ++i) {
-    const ImportTarget& row = rows[i];
-    QWidget* page = row.customPosition > 0 && page2 ? page2 : page1;
-    int& R = page == page1 ? R1 : R2;
-    R -= 25;
-    messageText(page, {10, R}, {140, 20}, row.caption + ":", st::kRight | st::kVCenter, "10.Arial", clr::kDarkBlue);
-    auto* combo = new QComboBox(page);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->addItem(doNotMap);
-    for (const std::string& c : columns) combo->addItem(toQt(c));
-    combo->setCurrentIndex(chosen[i]);
-    combo->setProperty("accepted", toQt(row.accepted));
-    combo->setObjectName(QString("oTarget%1").arg(row.target));
-    setForeground(combo, clr::kDarkRed);
-    setPosAndSize(combo, {155, R}, {185, 20});
-    combo->show();
-    combos.push_back(combo);
+    QWidget* page = rows[i].customPosition > 0 && page2 ? page2 : page1;
+    combos.push_back(MAPFIELD(rows[i], page, page == page1 ? R1 : R2, columns, chosen[i]));
   }
   if (page2 && R2 > 34) makeStatic(page2, {20, 20}, {page2->width() - 40, R2 - 30}, st::kGroupBox);
 

@@ -69,15 +69,8 @@ void SENDCONFIGURATION(QWidget* window) {
   const bool smtp = ISSMTP();
   const std::string support = AllTrim(branding().System_EMail);
 
-  // The panel: a group box centred at the foot of the window, its label centred in it.
-  QPointer<QWidget> panel = makeStatic(window, {window->width() / 2 - 140, 15}, {280, 34}, st::kGroupBox);
-  panel->setObjectName("SendConfigurationPanel");
-  panel->show();
-  TextBoxStyle style;
-  style.font = "10.Verdana Bold";
-  style.foreground = 9;
-  style.align = 0;
-  QLabel* label = TEXTBOX(panel, 140, 5, {270, 20}, "Packaging Message to Support", style);
+  QPointer<QWidget> panel = footNoticePanel(window, "SendConfigurationPanel");
+  QLabel* label = footNoticeText(panel, "Packaging Message to Support", 9);
   auto removePanel = [&] {
     if (panel) delete panel.data();
   };
@@ -120,8 +113,7 @@ void SENDCONFIGURATION(QWidget* window) {
 
   if (result == 0) {
     label->hide();
-    style.foreground = 12;
-    TEXTBOX(panel, 140, 5, {270, 20}, "Your Configuration has been Sent!", style);
+    footNoticeText(panel, "Your Configuration has been Sent!", 12);
     DING();
     mailPause(300);
   } else if (!smtp) {

@@ -108,15 +108,19 @@ std::function<Date()>& backupToday() {
 
 std::function<std::string(QWidget*, const std::string&)>& restoreArchiveChooser() {
   static std::function<std::string(QWidget*, const std::string&)> chooser = [](QWidget*, const std::string& folder) {
-    QFileDialog dialog(nullptr, toQt(" Restore Databases from an Archived Backup"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({"Local Archive Files (*.Zip *.zip *.ZIP)"});
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (!folder.empty()) dialog.setDirectory(toQt(folder));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
-    return fromQt(dialog.selectedFiles().front());
+    return chooseZipArchive(" Restore Databases from an Archived Backup", "Local Archive Files", folder);
   };
   return chooser;
+}
+
+std::string chooseZipArchive(const std::string& title, const std::string& filterName, const std::string& folder) {
+  QFileDialog dialog(nullptr, toQt(title));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({toQt(filterName) + " (*.Zip *.zip *.ZIP)"});
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  if (!folder.empty()) dialog.setDirectory(toQt(folder));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
+  return fromQt(dialog.selectedFiles().front());
 }
 
 // ---- backup ----

@@ -43,5 +43,8 @@ std::function<void(int hundredths)>& maintenancePause();
 std::function<Date()>& backupToday();
 // The restore's file choice (default: a file dialog on the backup folder); empty when cancelled.
 std::function<std::string(QWidget* owner, const std::string& folder)>& restoreArchiveChooser();
+// The file dialog that picks a zip archive: `title`, one filter `filterName` for the archives, opened
+// in `folder` when one is given; the chosen file's path, or nothing when cancelled.
+std::string chooseZipArchive(const std::string& title, const std::string& filterName, const std::string& folder);
 
 }  // namespace vt

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -86,6 +85,50 @@ ProgressBar* progressBar(QWidget* parent, Pos pos, Size size, long maximum) {
   return bar;
 }
 
+// A dialog of fixed size without a close box, named for tests.
+void fixedDialog(Dialog& dialog, const char* name) {
+  dialog.setObjectName(name);
+  dialog.setCloseBox(false);
+  dialog.setFixedSize(dialog.size());
+}
+
+// What a dialog that asks before it goes on has: the button that goes on (status 1) and Cancel
+// (status -1).
+struct ChoiceForm {
+  Dialog* dialog = nullptr;
+  QPushButton* go = nullptr;
+  QPushButton* cancel = nullptr;
+};
+
+// A button of such a dialog: it clicks and sets the dialog's status.
+QPushButton* statusButton(QWidget* area, Pos pos, Size size, const char* caption, Dialog& dialog, int status) {
+  return makePushButton(area, pos, size, caption, [&dialog, status] {
+    CLICK();
+    dialog.status = status;
+  });
+}
+
+// Waits for the go button or Cancel: Alt and `goKey`, or Alt+C, press a button only while it is
+// enabled and shown. Esc ends the wait with status 0 when `escLeaves`, else it does nothing.
+int waitForChoice(ChoiceForm& f, int goKey, bool escLeaves) {
+  EventLoop loop(f.dialog);
+  f.dialog->status = 0;
+  while (f.dialog->status == 0) {
+    AppEvent e = loop.next();
+    if (e.number == ev::kKeyboard && (e.mp1 == goKey || e.mp1 == ALT("C"))) {
+      QPushButton* b = e.mp1 == goKey ? f.go : f.cancel;
+      if (b->isEnabled() && b->isVisible()) b->click();
+      continue;
+    }
+    if (e.number == ev::kKeyboard && e.mp1 == key::kEsc) {
+      if (escLeaves) break;
+      continue;
+    }
+    loop.handle(e);
+  }
+  return f.dialog->status;
+}
+
 // Every path of a rewrite ends so: the tables open again, the view reloaded, the threads running.
 void reopenTables(int reloadMode) {
   dataTables().closeAll();
@@ -107,13 +150,7 @@ std::function<Date()>& quickUpdateToday() {
 
 std::function<std::string(const std::string&)>& quickUpdateChooser() {
   static std::function<std::string(const std::string&)> chooser = [](const std::string& folder) {
-    QFileDialog dialog(nullptr, toQt(" Update Databases from an Update File"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({"Local Update Files (*.Zip *.zip *.ZIP)"});
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (!folder.empty()) dialog.setDirectory(toQt(folder));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
-    return fromQt(dialog.selectedFiles().front());
+    return chooseZipArchive(" Update Databases from an Update File", "Local Update Files", folder);
   };
   return chooser;
 }
@@ -178,9 +215,7 @@ void FIXDATABASES() {
     job.start = [&](long maximum) {
       box = std::make_unique<Dialog>(nullptr, CENTERPOS(size, desktopSize()), size,
                                      "  " + branding().System_ShortName + " File Maintenance...");
-      box->setObjectName("RebuildWindow");
-      box->setCloseBox(false);
-      box->setFixedSize(box->size());
+      fixedDialog(*box, "RebuildWindow");
       makePictureStatic(box.get(), {25, 21}, {48, 48}, st::kIcon, 1014);
       messageText(box.get(), {85, 45}, {size.w - 120, 30}, "Rebuilding System Databases and Indices",
                   st::kCenter | st::kVCenter, "10.ArialBold", clr::kDarkRed);
@@ -222,20 +257,14 @@ void FIXDATABASES() {
   if (!out.errorLog.empty()) PRINTERRORLOG(out.errorLog);
 }
 
-}  // namespace vt
-
-namespace vt {
-
 // ---- purge ----
 
 namespace {
 
-struct PurgeForm {
-  Dialog* dialog = nullptr;
+// The purge dialog: its go button is Start (later Yes).
+struct PurgeForm : ChoiceForm {
   SLEPic* from = nullptr;
   SLEPic* to = nullptr;
-  QPushButton* start = nullptr;
-  QPushButton* cancel = nullptr;
 };
 
 Date dateOf(SLEPic* field) {
@@ -252,17 +281,15 @@ void PURGEDATEVALID(PurgeForm& f, SLEPic* oField, int nWhich, int nStatus) {
       CLINK();
       giveFocus(oField);
     } else if (nWhich == 2 && date < dateOf(f.from)) {
-      setForeground(oField, clr::kBackground);
-      setBackground(oField, clr::kPink);
+      showRefused(oField);
       WHISTLE();
       giveFocus(f.from);
     } else {
-      setForeground(oField, clr::kBlue);
-      setBackground(oField, clr::kBackground);
+      showAccepted(oField);
     }
   }
   const bool valid = purgeRangeValid(dateOf(f.from), dateOf(f.to));
-  f.start->setEnabled(valid);
+  f.go->setEnabled(valid);
   if (valid && nStatus == 0 && QApplication::focusWidget() == oField) giveFocus(nWhich == 1 ? static_cast<QWidget*>(f.to) : f.cancel);
 }
 
@@ -277,23 +304,6 @@ SLEPic* purgeDateField(PurgeForm& f, Pos pos, const char* name, Date value, int 
   return field;
 }
 
-// Waits for Start (Yes) or Cancel; the keys press a button only while it is enabled.
-int waitForChoice(PurgeForm& f, int startKey) {
-  EventLoop loop(f.dialog);
-  f.dialog->status = 0;
-  while (f.dialog->status == 0) {
-    AppEvent e = loop.next();
-    if (e.number == ev::kKeyboard && (e.mp1 == startKey || e.mp1 == ALT("C"))) {
-      QPushButton* b = e.mp1 == startKey ? f.start : f.cancel;
-      if (b->isEnabled() && b->isVisible()) b->click();
-      continue;
-    }
-    if (e.number == ev::kKeyboard && e.mp1 == key::kEsc) continue;
-    loop.handle(e);
-  }
-  return f.dialog->status;
-}
-
 }  // namespace
 
 void PURGECALENDARDAYS() {
@@ -306,9 +316,7 @@ void PURGECALENDARDAYS() {
     return;
   }
   Dialog dialog(CURRENTWINDOW(), CENTERPOS(size, desktopSize()), size, "  Purge a Range of Days From the Schedule Database");
-  dialog.setObjectName("PurgeDialog");
-  dialog.setCloseBox(false);
-  dialog.setFixedSize(dialog.size());
+  fixedDialog(dialog, "PurgeDialog");
   PurgeForm f;
   f.dialog = &dialog;
   QWidget* area = dialog.drawingArea();
@@ -323,16 +331,10 @@ void PURGECALENDARDAYS() {
   const auto [first, last] = defaultPurgeRange(Date::today());
   f.from = purgeDateField(f, {235, 100}, "oFromDate", first, 1);
   f.to = purgeDateField(f, {235, 75}, "oToDate", last, 2);
-  f.start = makePushButton(area, {157, 25}, {80, 30}, "~Start Purge", [&dialog] {
-    CLICK();
-    dialog.status = 1;
-  });
-  f.start->setObjectName("oStartButton");
-  f.start->setToolTip("Click Here to Start Schedule Purge");
-  f.cancel = makePushButton(area, {247, 25}, {80, 30}, "~Cancel", [&dialog] {
-    CLICK();
-    dialog.status = -1;
-  });
+  f.go = statusButton(area, {157, 25}, {80, 30}, "~Start Purge", dialog, 1);
+  f.go->setObjectName("oStartButton");
+  f.go->setToolTip("Click Here to Start Schedule Purge");
+  f.cancel = statusButton(area, {247, 25}, {80, 30}, "~Cancel", dialog, -1);
   f.cancel->setObjectName("oCancelButton");
   f.cancel->setToolTip("Click Here to Cancel");
   ModalWindow modal(&dialog);
@@ -340,13 +342,13 @@ void PURGECALENDARDAYS() {
 
   bool confirmed = false;
   Date from, to;
-  while (!confirmed && waitForChoice(f, ALT("S")) > 0) {
+  while (!confirmed && waitForChoice(f, ALT("S"), false) > 0) {
     // Both dates are checked again: a field may still hold the focus with a changed text.
     from = dateOf(f.from);
     to = dateOf(f.to);
     if (!purgeRangeValid(from, to)) {
       WHISTLE();
-      f.start->setEnabled(false);
+      f.go->setEnabled(false);
       continue;
     }
     confirmed = true;
@@ -360,12 +362,12 @@ void PURGECALENDARDAYS() {
                                    st::kCenter | st::kVCenter | st::kWordBreak, "10.ArialBold", clr::kDarkRed);
     message->setObjectName("oMessage");
     AHEM();
-    setButtonText(f.start, "~Yes");
-    f.start->setEnabled(true);
+    setButtonText(f.go, "~Yes");
+    f.go->setEnabled(true);
     giveFocus(f.cancel);
-    if (waitForChoice(f, ALT("Y")) > 0) {
+    if (waitForChoice(f, ALT("Y"), false) > 0) {
       setStaticText(message, purgeRunningText(from, to));
-      f.start->hide();
+      f.go->hide();
       f.cancel->hide();
       PurgeJob job;
       job.dataFolder = dataFolder();
@@ -394,20 +396,14 @@ void PURGECALENDARDAYS() {
   if (QWidget* view = CURRENTWINDOW()) giveFocus(view);
 }
 
-}  // namespace vt
-
-namespace vt {
-
 // ---- quick update ----
 
 namespace {
 
-struct QuickForm {
-  Dialog* dialog = nullptr;
+// The quick update dialog: its go button is Go.
+struct QuickForm : ChoiceForm {
   QComboBox* months = nullptr;
   SLEPic* email = nullptr;
-  QPushButton* go = nullptr;
-  QPushButton* cancel = nullptr;
 };
 
 // The e-mail field's check as it loses the focus.
@@ -418,14 +414,12 @@ bool EMAILVALID(QuickForm& f) {
   if (check.state == EmailCheck::State::Refused) {
     // This cue plays whatever the sound preference says.
     PLAYWAVEFILE("Clink.Wav");
-    setForeground(f.email, clr::kBackground);
-    setBackground(f.email, clr::kPink);
+    showRefused(f.email);
     giveFocus(f.email);
     f.go->setEnabled(false);
     return true;
   }
-  setForeground(f.email, clr::kBlue);
-  setBackground(f.email, clr::kBackground);
+  showAccepted(f.email);
   f.go->setEnabled(check.state == EmailCheck::State::Accepted);
   return true;
 }
@@ -488,9 +482,7 @@ void SENDQUICKUPDATE(QWidget* oOwner) {
   QPointer<QWidget> focusBefore = QApplication::focusWidget();
   const Size size{320, 160};
   Dialog dialog(oOwner, CENTERPOS(size, desktopSize()), size, " Select Month to Begin Update Extract");
-  dialog.setObjectName("QuickUpdate");
-  dialog.setCloseBox(false);
-  dialog.setFixedSize(dialog.size());
+  fixedDialog(dialog, "QuickUpdate");
   QuickForm f;
   f.dialog = &dialog;
   QWidget* area = dialog.drawingArea();
@@ -517,16 +509,10 @@ void SENDQUICKUPDATE(QWidget* oOwner) {
   f.email->Create();
   QObject::connect(f.email, &SLEPic::inputFocusLost, &dialog, [&f] { EMAILVALID(f); });
   DRAWLINE(area, 10, r - 43, inner.w - 20);
-  f.cancel = makePushButton(area, {20, 12}, {100, 30}, "~Cancel", [&dialog] {
-    CLICK();
-    dialog.status = -1;
-  });
+  f.cancel = statusButton(area, {20, 12}, {100, 30}, "~Cancel", dialog, -1);
   setFontName(f.cancel, "8.ArialBold");
   f.cancel->setToolTip("Cancel Print Request");
-  f.go = makePushButton(area, {inner.w - 120, 12}, {100, 30}, "~Go", [&dialog] {
-    CLICK();
-    dialog.status = 1;
-  });
+  f.go = statusButton(area, {inner.w - 120, 12}, {100, 30}, "~Go", dialog, 1);
   setFontName(f.go, "8.ArialBold");
   setForeground(f.go, clr::kDarkGreen);
   f.go->setToolTip("Perform Extract");
@@ -534,20 +520,7 @@ void SENDQUICKUPDATE(QWidget* oOwner) {
   ModalWindow modal(&dialog, focusBefore);
   dialog.activateWindow();
   giveFocus(f.months);
-  {
-    EventLoop loop(&dialog);
-    while (dialog.status == 0) {
-      AppEvent e = loop.next();
-      if (e.number == ev::kKeyboard && e.mp1 == key::kEsc) break;
-      if (e.number == ev::kKeyboard && (e.mp1 == ALT("G") || e.mp1 == ALT("C"))) {
-        QPushButton* b = e.mp1 == ALT("G") ? f.go : f.cancel;
-        if (b->isEnabled()) b->click();
-        continue;
-      }
-      loop.handle(e);
-    }
-  }
-  if (dialog.status > 0) {
+  if (waitForChoice(f, ALT("G"), true) > 0) {
     const int at = f.months->currentIndex();
     QUICKDUMP(f, months.firsts[size_t(at)], months.captions[size_t(at)]);
   }
@@ -616,10 +589,6 @@ bool APPLYQUICKUPDATE(QWidget*) {
   return false;
 }
 
-}  // namespace vt
-
-namespace vt {
-
 // ---- postal-code update ----
 
 std::string zipCodeUpdateTitle() {
@@ -660,10 +629,6 @@ void ZIPCODEUPDATE() {
   }
   modal.end();
 }
-
-}  // namespace vt
-
-namespace vt {
 
 // ---- raw browse ----
 

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/zip/zip_archive.h"
+#include "text/pieces.h"
 
 namespace vt {
 
@@ -170,15 +171,7 @@ void UNZIPCALLBACK(int, int type, const std::string& text, const std::string& cr
   }
 }
 
-std::vector<std::string> SPLITZIPMESSAGE(const std::string& text) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', start)) {
-    fields.push_back(text.substr(start, bar - start));
-    start = bar + 1;
-  }
-  return fields;
-}
+std::vector<std::string> SPLITZIPMESSAGE(const std::string& text) { return endedPieces(text, '|'); }
 
 std::string READFLATRECORD(int handle, std::optional<int> line, std::string* rest) {
   constexpr size_t kChunk = 1000;

@@ -20,6 +20,7 @@
 #include "print/sheet_cells.h"
 #include "print/text_placement.h"
 #include "text/format.h"
+#include "text/pieces.h"
 #include "ui/common/sound_cues.h"
 #include "ui/fields/picture_format.h"
 
@@ -33,14 +34,7 @@ std::string dateText(Date d) { return d.isEmpty() ? std::string() : DTOC(d); }
 
 // Piece `position` (from 1) of the custom values, split at character 219, empty pieces keeping
 // their place.
-std::string userDataPiece(std::string_view values, int position) {
-  for (int p = 1; p < position; ++p) {
-    const size_t cut = values.find('\xDB');
-    if (cut == std::string_view::npos) return {};
-    values.remove_prefix(cut + 1);
-  }
-  return std::string(values.substr(0, values.find('\xDB')));
-}
+std::string userDataPiece(std::string_view values, int position) { return std::string(textPiece(values, '\xDB', position)); }
 
 // A line that would fall below this begins a new page (the frame's bottom and the footer need
 // the room below it).

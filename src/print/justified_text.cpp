@@ -4,6 +4,7 @@
 
 #include "core/xstring.h"
 #include "print/text_placement.h"
+#include "text/pieces.h"
 
 namespace vt {
 
@@ -49,11 +50,8 @@ PrintPoint JUSTPRINT(PrintSurface& ps, std::string_view text, int, PrintPoint st
   std::vector<JustifiedWord> line;
   PrintPoint pos = start;
   int lineX = start.x;
-  size_t from = 0;
-  const std::string t = RTrim(text) + " ";
-  for (size_t blank = t.find(' '); blank != std::string::npos; blank = t.find(' ', from)) {
-    JustifiedWord word{t.substr(from, blank - from) + " ", 0};
-    from = blank + 1;
+  for (const std::string& piece : endedPieces(RTrim(text) + " ", ' ')) {
+    JustifiedWord word{piece + " ", 0};
     word.width = widthOf(ps, word.text);
     if (!lineHeight) lineHeight = ps.textBox(word.text).point(1).y;
     if (!line.empty() && lineX + totalWidth(line) + word.width > right) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/xstring.h"
+#include "text/pieces.h"
 
 namespace vt {
 
@@ -42,14 +43,7 @@ int PRINTOUTAT(PrintSurface& ps, PrintPoint&& pos, std::string_view text, const 
 
 std::vector<std::string> paragraphWords(std::string_view text) {
   std::string t = StrTran(text, "\r\n", std::string(" ") + kParagraphBreak + " ");
-  t = RTrim(t) + " ";
-  std::vector<std::string> words;
-  size_t from = 0;
-  for (size_t blank = t.find(' '); blank != std::string::npos; blank = t.find(' ', from)) {
-    words.push_back(t.substr(from, blank - from));
-    from = blank + 1;
-  }
-  return words;
+  return endedPieces(RTrim(t) + " ", ' ');
 }
 
 std::optional<int> beginParagraph(PrintSurface& ps, int set, const std::optional<PrintFont>& font,

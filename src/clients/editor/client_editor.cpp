@@ -407,23 +407,6 @@ int clientColumnWidth(std::string_view column) {
   return i < 0 ? 0 : clients.field(i).width;
 }
 
-void unmarkField(QWidget* field) {
-  if (!field) return;
-  field->setPalette(QPalette());
-  field->setAutoFillBackground(false);
-  setForeground(field, clr::kBlue);
-}
-
-void markField(QWidget* field) {
-  if (!field) return;
-  setForeground(field, clr::kBackground);
-  setBackground(field, clr::kPink);
-}
-
-bool fieldMarked(const QWidget* field) {
-  return field && field->autoFillBackground() && field->palette().color(QPalette::Base) == colorOf(clr::kPink);
-}
-
 SLEPic* makeEditorField(QWidget* page, const EditorField& spec) {
   auto* f = new SLEPic(page, spec.pos, spec.size);
   f->setObjectName(spec.name);
@@ -538,7 +521,7 @@ bool UPDATECLIENTDATABASE(QWidget* oOwner, bool lCloseAfterSave, bool* lNewClien
   buildButtons(run, area, height, state);
   if (state.lClientFieldsInUse) {
     c.oCustomFields.clear();
-    PLACECLIENTFIELDS();
+    PLACECLIENTFIELDS(c.oPage2, c.oCustomFields);
     QObject::connect(tabs, &QTabBar::currentChanged, tabs, [&](int index) {
       const bool first = index == 0;
       c.oLookUpButton->setEnabled(first);

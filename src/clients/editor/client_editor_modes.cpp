@@ -217,7 +217,7 @@ int LOADGETSFROMDATABASE(std::optional<bool> quiet) {
     unmarkField(c->oEMail);
     c->oFindButton[3]->hide();
   }
-  if (state.lClientFieldsInUse) LOADCLIENTFIELDS();
+  if (state.lClientFieldsInUse) LOADCLIENTFIELDS(c->oCustomFields, textOf(clients, "UserData"));
   if (!quiet) DING();
   if (c->oFirstName) c->oFirstName->setFocus();
   return 0;
@@ -276,7 +276,7 @@ int GETRESET() {
     setButtonText(c->oFindButton[3], fromQt(c->oFindButton[3]->property("vtCargo").toString()));
     c->oFindButton[3]->show();
   }
-  if (state.lClientFieldsInUse) CLEARCLIENTFIELDS();
+  if (state.lClientFieldsInUse) CLEARCLIENTFIELDS(c->oCustomFields);
   if (state.lClientFieldsInUse && c->oLookUpButton) c->oLookUpButton->setEnabled(true);
 
   setButtonText(c->oSaveButton, "Save");
@@ -351,7 +351,7 @@ ClientForm editorForm() {
   f.dob = fieldDate(c->oDOB);
   f.phonePreference = c->cPhonePreference;
   f.comments = c->commentsText;
-  if (clientEditorState().lClientFieldsInUse) f.userData = PUTCLIENTFIELDDATA();
+  if (clientEditorState().lClientFieldsInUse) f.userData = PUTCLIENTFIELDDATA(c->oCustomFields);
   if (s.Show_Spouse_Data) {
     f.spouse = {fieldText(c->oSpouseFN), fieldText(c->oSpouseLN), fieldValue(c->oSpouseDOB)};
   } else {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "clients/editor/client_editor.h"
+#include "clients/editor/field_marks.h"
 
 namespace vt::tables {
 class WorkArea;
@@ -26,12 +27,6 @@ tables::WorkArea* postalCodeTable();
 int clientColumnWidth(std::string_view column);
 // Takes Qt's Alt-key shortcut off a button whose caption marks a hotkey letter.
 void withoutMnemonicShortcut(QAbstractButton* button);
-// Gives an entry field its normal colours (blue on the field's own background).
-void unmarkField(QWidget* field);
-// Gives an entry field the colours of a refused value (the window colour on pink).
-void markField(QWidget* field);
-// Whether a field shows the colours of a refused value.
-bool fieldMarked(const QWidget* field);
 
 // An entry field of the editor's page, its members set and created.
 struct EditorField {

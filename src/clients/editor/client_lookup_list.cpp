@@ -86,14 +86,19 @@ struct LookUp {
       b.cargo = std::max(1, rows.size());
       if (rows.size() > 0) clients.goTo(rows.record(b.cargo));
     };
-    auto column = std::make_unique<BrowseColumn>();
-    for (const PresParam& p : PRESPARAM(3)) column->setPresentation(p.code, p.number, p.text);
-    column->data = [this](int row) { return row >= 1 && row <= rows.size() ? rows.name(row) : std::string(); };
-    list->addColumn(std::move(column));
+    list->addColumn(CLIENTCOLUMN());
     showCurrent();
     list->rightClick = [this](Pos at, int row) {
       if (row >= 1 && row <= rows.size()) CLIENTPEEK(list, at, row);
     };
+  }
+
+  // The list's one column: the clients' names.
+  std::unique_ptr<BrowseColumn> CLIENTCOLUMN() {
+    auto column = std::make_unique<BrowseColumn>();
+    for (const PresParam& p : PRESPARAM(3)) column->setPresentation(p.code, p.number, p.text);
+    column->data = [this](int row) { return row >= 1 && row <= rows.size() ? rows.name(row) : std::string(); };
+    return column;
   }
 
   // The list's cursor on the current client.

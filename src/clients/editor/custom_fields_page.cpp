@@ -14,7 +14,7 @@
 #include "app/debug_console.h"
 #include "app/prefs.h"
 #include "clients/client_fields.h"
-#include "clients/editor/client_editor_p.h"
+#include "clients/editor/field_marks.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "editing/datepicker/get_new_date.h"
@@ -22,7 +22,6 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/fonts.h"
 #include "platform/gui/widgets.h"
-#include "platform/tables/work_area.h"
 #include "text/normalise.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
@@ -128,7 +127,7 @@ SLEPic* makeValueField(QWidget* page, const Control& c, const CustomField& d) {
   if (c.type == 'D') {
     f->SetBufferLength(10);
     f->setProperty("helpLink", toQt("Right\xFA" "Click for Calendar"));
-    f->installEventFilter(new RightClick(f, CLIENTDATEBLOCK()));
+    f->installEventFilter(new RightClick(f, CLIENTDATEBLOCK(page)));
   } else if (d.displayLength > 0) {
     f->SetBufferLength(d.displayLength);
   }
@@ -251,10 +250,9 @@ bool clientFieldWithinLimits(const CustomField& def, char type, double number, D
   return true;
 }
 
-bool PLACECLIENTFIELDS() {
-  ClientEditorControls* c = openClientEditor();
-  if (!c || !c->oPage2) return true;
-  QWidget* page = c->oPage2;
+bool PLACECLIENTFIELDS(QWidget* oPage2, std::vector<QWidget*>& oCustomFields) {
+  if (!oPage2) return true;
+  QWidget* page = oPage2;
   const Settings& s = settings();
   QRadioButton probe(page);
   const auto measure = [&probe](std::string_view text) { return CAPTIONWIDTH(&probe, text); };
@@ -278,7 +276,7 @@ bool PLACECLIENTFIELDS() {
         list->setCurrentIndex(-1);
         list->setFocusPolicy(Qt::StrongFocus);
         tag(list, p);
-        c->oCustomFields.push_back(list);
+        oCustomFields.push_back(list);
         break;
       }
       case Control::Strip: {
@@ -298,10 +296,10 @@ bool PLACECLIENTFIELDS() {
         strip->findChild<QButtonGroup*>("group")->addButton(b);
         QObject::connect(b, &QRadioButton::clicked, b, [] { TICK(); });
         tag(b, p);
-        c->oCustomFields.push_back(b);
+        oCustomFields.push_back(b);
         break;
       }
-      case Control::Entry: c->oCustomFields.push_back(makeValueField(page, p, *d)); tag(c->oCustomFields.back(), p); break;
+      case Control::Entry: oCustomFields.push_back(makeValueField(page, p, *d)); tag(oCustomFields.back(), p); break;
       case Control::Memo: {
         QPlainTextEdit* memo = makeMLE(page, p.pos, p.size);
         memo->setObjectName(QString("oClientField%1").arg(p.definition));
@@ -311,7 +309,7 @@ bool PLACECLIENTFIELDS() {
         setFontName(memo, "10.Arial");
         memo->installEventFilter(new MemoTrimOnLeave(memo));
         tag(memo, p);
-        c->oCustomFields.push_back(memo);
+        oCustomFields.push_back(memo);
         break;
       }
     }
@@ -354,44 +352,40 @@ bool CLIENTFIELDVALID(SLEPic* field) {
   return true;
 }
 
-std::function<void(SLEPic*)> CLIENTDATEBLOCK() {
-  return [](SLEPic* field) {
-    ClientEditorControls* c = openClientEditor();
+std::function<void(SLEPic*)> CLIENTDATEBLOCK(QWidget* page) {
+  return [page](SLEPic* field) {
     const CustomField* def = definitionOf(field);
-    if (GETNEWDATE(c ? c->oPage2 : field->window(), field, "Enter " + (def ? def->caption : std::string()))) {
+    if (GETNEWDATE(page, field, "Enter " + (def ? def->caption : std::string()))) {
       // The picked date is checked like a typed one.
       CLIENTFIELDVALID(field);
     }
   };
 }
 
-std::string PUTCLIENTFIELDDATA() {
+std::string PUTCLIENTFIELDDATA(const std::vector<QWidget*>& oCustomFields) {
   std::array<std::string, kClientFieldPositions> pieces;
-  ClientEditorControls* c = openClientEditor();
-  if (c) {
-    for (QWidget* w : c->oCustomFields) {
-      const int pos = position(w);
-      if (pos < 1 || pos > kClientFieldPositions) continue;
-      std::string& piece = pieces[static_cast<size_t>(pos - 1)];
-      switch (typeOf(w)) {
-        case 'D': {
-          auto* f = static_cast<SLEPic*>(w);
-          const FieldValue v = f->model().GetData();
-          piece = valueKind(v) == 'D' && !std::get<Date>(v).isEmpty() ? DTOC(std::get<Date>(v)) : std::string();
-          break;
-        }
-        case 'N': {
-          const FieldValue v = static_cast<SLEPic*>(w)->model().GetData();
-          piece = userDataNumber(valueKind(v) == 'N' ? std::get<double>(v) : 0);
-          break;
-        }
-        case 'L': piece = AllTrim(userDataText(fromQt(static_cast<QComboBox*>(w)->currentText()))); break;
-        case 'M':
-          if (static_cast<QRadioButton*>(w)->isChecked()) piece = std::to_string(w->property("vtOption").toInt());
-          break;
-        case 'O': piece = MEMOTRIM(userDataText(fromQt(static_cast<QPlainTextEdit*>(w)->toPlainText()))); break;
-        default: piece = AllTrim(userDataText(textOfField(static_cast<SLEPic*>(w)))); break;
+  for (QWidget* w : oCustomFields) {
+    const int pos = position(w);
+    if (pos < 1 || pos > kClientFieldPositions) continue;
+    std::string& piece = pieces[static_cast<size_t>(pos - 1)];
+    switch (typeOf(w)) {
+      case 'D': {
+        auto* f = static_cast<SLEPic*>(w);
+        const FieldValue v = f->model().GetData();
+        piece = valueKind(v) == 'D' && !std::get<Date>(v).isEmpty() ? DTOC(std::get<Date>(v)) : std::string();
+        break;
       }
+      case 'N': {
+        const FieldValue v = static_cast<SLEPic*>(w)->model().GetData();
+        piece = userDataNumber(valueKind(v) == 'N' ? std::get<double>(v) : 0);
+        break;
+      }
+      case 'L': piece = AllTrim(userDataText(fromQt(static_cast<QComboBox*>(w)->currentText()))); break;
+      case 'M':
+        if (static_cast<QRadioButton*>(w)->isChecked()) piece = std::to_string(w->property("vtOption").toInt());
+        break;
+      case 'O': piece = MEMOTRIM(userDataText(fromQt(static_cast<QPlainTextEdit*>(w)->toPlainText()))); break;
+      default: piece = AllTrim(userDataText(textOfField(static_cast<SLEPic*>(w)))); break;
     }
   }
   const std::string stored = joinUserData(pieces);
@@ -399,13 +393,8 @@ std::string PUTCLIENTFIELDDATA() {
   return stored;
 }
 
-void LOADCLIENTFIELDS() {
-  ClientEditorControls* c = openClientEditor();
-  if (!c) return;
-  tables::WorkArea& clients = clientsTable();
-  std::string userData;
-  if (!clients.eof() && clients.fieldIndex("UserData") >= 0) userData = clients.get("UserData").text();
-  for (QWidget* w : c->oCustomFields) {
+void LOADCLIENTFIELDS(const std::vector<QWidget*>& oCustomFields, std::string_view userData) {
+  for (QWidget* w : oCustomFields) {
     const std::string piece = userDataPiece(userData, position(w));
     if (const CustomField* d = definitionOf(w)) DEBUG(d->caption + ": " + piece, "W+/BR");
     switch (typeOf(w)) {
@@ -437,10 +426,8 @@ void LOADCLIENTFIELDS() {
   }
 }
 
-void CLEARCLIENTFIELDS() {
-  ClientEditorControls* c = openClientEditor();
-  if (!c) return;
-  for (QWidget* w : c->oCustomFields) {
+void CLEARCLIENTFIELDS(const std::vector<QWidget*>& oCustomFields) {
+  for (QWidget* w : oCustomFields) {
     switch (typeOf(w)) {
       case 'L': static_cast<QComboBox*>(w)->setCurrentIndex(-1); break;
       case 'M': setOption(static_cast<QRadioButton*>(w), w->property("vtDefault").toBool()); break;

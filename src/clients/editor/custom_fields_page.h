@@ -3,7 +3,8 @@
 // definition from the top of the page down, separator lines, and one open-text area at the
 // bottom. Number and date fields are checked against their limits when they are left. The values
 // go between the controls and the client's `UserData` through PUTCLIENTFIELDDATA,
-// LOADCLIENTFIELDS and CLEARCLIENTFIELDS.
+// LOADCLIENTFIELDS and CLEARCLIENTFIELDS. The editor hands in its second page and its list of the
+// page's value controls; the page knows nothing else of the editor.
 //
 // The layout is a plain function of the definitions and the page size, tested as rectangles.
 
@@ -50,18 +51,19 @@ std::function<Date()>& clientFieldsToday();
 // Whether a number or date is within the definition's limits (an empty date always is).
 bool clientFieldWithinLimits(const CustomField& def, char type, double number, Date date, bool empty);
 
-// Builds the page of the open editor into its second page and lists the value controls.
-bool PLACECLIENTFIELDS();
+// Builds the page into `oPage2` (the editor's second page) and appends its value controls to
+// `oCustomFields` in page order.
+bool PLACECLIENTFIELDS(QWidget* oPage2, std::vector<QWidget*>& oCustomFields);
 // The leave check of a number or date field: false (pink, focus back, clink) when refused.
 bool CLIENTFIELDVALID(SLEPic* field);
-// The right-click action of a date field: the calendar titled after the field's caption.
-std::function<void(SLEPic*)> CLIENTDATEBLOCK();
+// The right-click action of a date field on `page`: the calendar titled after the field's caption.
+std::function<void(SLEPic*)> CLIENTDATEBLOCK(QWidget* page);
 
-// The values of the page as the client's `UserData`.
-std::string PUTCLIENTFIELDDATA();
-// Fills the page from the current client's `UserData`.
-void LOADCLIENTFIELDS();
-// Empties the page for a new client (a multiple choice shows its default option).
-void CLEARCLIENTFIELDS();
+// The values of the page's controls as the client's `UserData`.
+std::string PUTCLIENTFIELDDATA(const std::vector<QWidget*>& oCustomFields);
+// Fills the page's controls from a client's `UserData`.
+void LOADCLIENTFIELDS(const std::vector<QWidget*>& oCustomFields, std::string_view userData);
+// Empties the page's controls for a new client (a multiple choice shows its default option).
+void CLEARCLIENTFIELDS(const std::vector<QWidget*>& oCustomFields);
 
 }  // namespace vt

@@ -1,28 +1,23 @@
+// The appointment editor's window: its fields, built in the order they stand, and the keys, the
+// mouse wheel and the focus moves between them. Its commands (save checks, the client alert and
+// notes, the run) are in appointment_commands.cpp, its client look-up list in appointment_lookup.cpp.
+
 #include "editing/appointment/appointment_editor_p.h"
+#include "editing/appointment/appointment_editor_parts_p.h"
 #include "editing/appointment/appointment_fields.h"
 
-#include "app/branding.h"
-#include "app/prefs.h"
-#include "app/run_context.h"
-#include "app/services.h"
 #include "app/settings.h"
 #include "clients/editor/client_locator.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
-#include "data/data_files.h"
 #include "data/lookups.h"
-#include "data/table_defs.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/fonts.h"
-#include "platform/gui/widgets.h"
 #include "platform/gui/resources.h"
 #include "platform/tables/work_area.h"
-#include "ui/common/memo_editor.h"
 #include "ui/common/sound_cues.h"
-#include "views/common/daily_schedule.h"
 #include "views/common/schedule_cursor.h"
-#include "views/common/ui/daily_later.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -40,30 +35,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-namespace vt {
+namespace vt::appt {
 
-AppointmentSession& appointmentSession() {
-  static AppointmentSession session;
-  return session;
-}
-
-AppointmentEditorHooks& appointmentEditorHooks() {
-  static AppointmentEditorHooks hooks;
-  return hooks;
-}
-
-std::function<ScheduleColumn*(int, int)>& appointmentColumnSource() {
-  static std::function<ScheduleColumn*(int, int)> source = [](int view, int) -> ScheduleColumn* {
-    return view == 1 ? dailyColumn() : nullptr;
-  };
-  return source;
-}
-
-namespace appt {
-
-namespace {
-
-// The frame's geometry: positions are from the lower left corner of the parent of height h.
 QRect at(int x, int y, int w, int height, int parentHeight) { return QRect(x, parentHeight - y - height, w, height); }
 
 void setColours(QWidget* w, int fg, int bg) {
@@ -72,6 +45,15 @@ void setColours(QWidget* w, int fg, int bg) {
   p.setColor(QPalette::Base, colorOf(bg));
   w->setPalette(p);
 }
+
+QString caption(std::string_view text) {
+  QString out = toQt(text);
+  out.replace("&", "&&");
+  out.replace("~", "&");
+  return out;
+}
+
+namespace {
 
 QLabel* recessedDisplay(QWidget* parent, QRect r, const std::string& caption) {
   auto* frame = new QFrame(parent);
@@ -84,16 +66,6 @@ QLabel* recessedDisplay(QWidget* parent, QRect r, const std::string& caption) {
   setFontName(label, "10.Courier");
   return label;
 }
-
-// "~Save" -> "&Save".
-QString caption(std::string_view text) {
-  QString out = toQt(text);
-  out.replace("&", "&&");
-  out.replace("~", "&");
-  return out;
-}
-
-const char* kMiddleDot = "\xFA";
 
 }  // namespace
 
@@ -260,7 +232,7 @@ void AppointmentEditor::build(const SlotRecord& slot) {
       if (listOpen_)
         closeLookUp(false);
       else
-        openLookUp();
+        CLIENTLOOKUP();
     });
   }
 
@@ -554,443 +526,4 @@ void AppointmentEditor::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
-bool AppointmentEditor::okToSaveAppt() {
-  const Settings& s = settings();
-  SaveCheckInput in;
-  in.clientFixed = session_.lClientFixed;
-  in.clientText = client_ ? fromQt(client_->text()) : session_.aClientData.name;
-  in.clientAtEnd = clientAtEnd();
-  in.clientCode = session_.aClientData.code;
-  in.typeText = viewOnly_ ? fromQt(fixedType_->text()) : fromQt(type_->currentText());
-  in.newBooking = newBooking_;
-  in.doubleBookWarning = s.DoubleBookWarning;
-  for (size_t i = 0; i < radios_.size(); ++i)
-    if (radios_[i]->isChecked()) {
-      in.selectedLength = static_cast<int>(i);
-      in.selectedEnabled = radios_[i]->isEnabled();
-      break;
-    }
-  SaveCheckHooks hooks;
-  hooks.click = [] { CLICK(); };
-  hooks.clink = [] { CLINK(); };
-  hooks.focusClient = [this] {
-    if (client_) client_->setFocus(Qt::OtherFocusReason);
-  };
-  hooks.alert = [this](const std::string& text) { ALERTBOX(this, text); };
-  hooks.alertActive = [this](const std::string& code) { return clientAlertSet(*req_.clients, code); };
-  hooks.clientAlert = [this] { return clientAlert(); };
-  hooks.alreadyScheduled = [this](const std::string& code) { return alreadyScheduled(code); };
-  return okToSave(in, hooks, s.cClientLabel, s.cTypeLabel, session_.lHasAlertField.value_or(false));
-}
-
-void AppointmentEditor::trySave() {
-  if (viewOnly_) return;
-  if (okToSaveAppt()) {
-    saved_ = true;
-    done(QDialog::Accepted);
-  }
-}
-
-bool AppointmentEditor::alreadyScheduled(const std::string& code) {
-  tables::WorkArea* schedule = req_.schedule;
-  if (!schedule) return false;
-  ScheduleDayScan days(*schedule);
-  const Date today = appointmentEditorHooks().today ? appointmentEditorHooks().today() : Date::today();
-  const ScheduledHit hit = findScheduled(days, code, today, settings().nSearch_Days);
-  if (!hit.found) return false;
-  std::optional<ClientNotes> client = readClientNotes(*req_.clients, code);
-  const std::string text = alreadyScheduledText(client ? client->name : session_.aClientData.name, hit.date,
-                                                PERSONNAME(hit.personCode, 0));
-  return !ISCONFIRMED(this, text, 3001, "Whistle.Wav", {"Continue", "Cancel"});
-}
-
-// CLIENTALERT: the client's alert; true when the user cancelled.
-bool AppointmentEditor::clientAlert() {
-  const Settings& s = settings();
-  QWidget* focus = QApplication::focusWidget();
-  QDialog box(this);
-  box.setObjectName("ClientAlert");
-  box.setWindowTitle(toQt(" An Important Message from " + branding().System_ShortName));
-  box.setFixedSize(440, 140);
-  box.setFont(font());
-  box.setWindowIcon(QIcon(picture(1000)));
-  auto* raised = new QFrame(&box);
-  raised->setFrameShape(QFrame::Panel);
-  raised->setFrameShadow(QFrame::Raised);
-  raised->setGeometry(at(15, 13, 86, 89, 140));
-  auto* bitmap = new QLabel(raised);
-  bitmap->setGeometry(2, 2, 81, 84);
-  bitmap->setPixmap(picture(3011).scaled(81, 84, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  auto* text = new QLabel(toQt(s.cClientLabel + " Alert Is Active!\nPlease Check " + s.cClientLabel + " Notes."), &box);
-  text->setObjectName("AlertText");
-  text->setGeometry(at(115, 65, 305, 35, 140));
-  text->setAlignment(Qt::AlignCenter);
-  text->setWordWrap(true);
-  setFontName(text, "10.Verdana Bold");
-  QPalette p = text->palette();
-  p.setColor(QPalette::WindowText, colorOf(10));
-  text->setPalette(p);
-  auto* line = new QFrame(&box);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Raised);
-  line->setGeometry(at(115, 60, 305, 2, 140));
-  int status = 0;
-  auto button = [&](const char* cap, int x) {
-    auto* b = new QPushButton(caption(cap), &box);
-    b->setGeometry(at(x, 22, 80, 25, 140));
-    b->setAutoDefault(false);
-    return b;
-  };
-  QPushButton* ignore = button("~Ignore", 120);
-  QPushButton* notes = button("Display ~Notes", 228);
-  QPushButton* cancel = button("~Cancel", 440 - 100);
-  connect(ignore, &QPushButton::clicked, &box, [&] {
-    CLICK();
-    status = 1;
-    box.done(1);
-  });
-  connect(cancel, &QPushButton::clicked, &box, [&] {
-    CLICK();
-    status = -1;
-    box.done(0);
-  });
-  connect(notes, &QPushButton::clicked, &box, [&] { editClientNotes(&box); });
-  // The keys: I, C (and Alt+A), N, Esc.
-  struct Keys : QObject {
-    QPushButton *ignore, *cancel, *notes;
-    int* status;
-    QDialog* box;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() != QEvent::KeyPress) return false;
-      auto* k = static_cast<QKeyEvent*>(e);
-      if (k->key() == Qt::Key_Escape) {
-        *status = -1;
-        box->done(0);
-        return true;
-      }
-      const bool alt = k->modifiers() & Qt::AltModifier;
-      if (k->key() == Qt::Key_I) return ignore->animateClick(), true;
-      if (k->key() == Qt::Key_C || (alt && k->key() == Qt::Key_A)) return cancel->animateClick(), true;
-      if (k->key() == Qt::Key_N) return notes->animateClick(), true;
-      return false;
-    }
-  } keys;
-  keys.ignore = ignore;
-  keys.cancel = cancel;
-  keys.notes = notes;
-  keys.status = &status;
-  keys.box = &box;
-  box.installEventFilter(&keys);
-  for (QPushButton* b : {ignore, notes, cancel}) b->installEventFilter(&keys);
-  box.setWindowModality(Qt::ApplicationModal);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    box.move(screen->availableGeometry().center() - QPoint(220, 70));
-  QTimer::singleShot(0, &box, [] { WHISTLE(); });
-  box.exec();
-  giveFocus(focus);
-  return status < 1;
-}
-
-// EDITCLIENTNOTES: the chosen client's notes and alert flag, written at once under a record lock.
-void AppointmentEditor::editClientNotes(QWidget* owner) {
-  const Settings& s = settings();
-  const bool locked = appt::editClientNotes(*req_.clients, session_.aClientData.code, [&](ClientNotes& n) {
-    CLICK();
-    MemoEditorRequest r;
-    r.oParent = owner;
-    r.cTitle = s.cClientLabel + " Notes for " + n.name;
-    r.cText = n.notes;
-    r.aPos = session_.aNotesEditorPos;
-    r.aSize = {525, 350};
-    r.cHeading = "Add or Modify " + s.cClientLabel + " Notes as Required";
-    r.lWordWrap = true;
-    r.nIcon = Empty(n.notes) ? 1250 : 1200;
-    r.nAlert = n.alert ? 2 : 1;
-    const auto& editor = appointmentEditorHooks().memoEditor;
-    const bool ok = editor ? editor(r) : MEMOEDITOR(r);
-    session_.aNotesEditorPos = r.aPos;
-    if (ok) {
-      n.notes = r.cText;
-      n.alert = r.nAlert == 2;
-    }
-    return ok;
-  });
-  if (!locked) CLINK();
-}
-
-Booking AppointmentEditor::booking() const {
-  Booking b;
-  b.client = session_.aClientData;
-  const int line = type_->currentIndex();
-  b.typePosition = (line >= 0 && line < static_cast<int>(typeMap_.size())) ? typeMap_[static_cast<size_t>(line)].position : 1;
-  b.length = apptLength_;
-  b.comments = fromQt(comments_->toPlainText().replace("\n", "\r\n"), ' ');
-  b.customValues = settings().nApptFields > 0 ? PUTAPPTFIELDDATA() : std::string(" ");
-  const Date today = appointmentEditorHooks().today ? appointmentEditorHooks().today() : Date::today();
-  b.bookedBy = bookedBy(runState().cUserName, DTOC(today));
-  return b;
-}
-
-// ---- the look-up list ----
-
-void AppointmentEditor::openLookUp() {
-  if (!client_ || listOpen_) return;
-  const Settings& s = settings();
-  tables::WorkArea& clients = *req_.clients;
-  clients.setOrder("Name");
-  // Place the table.
-  const std::string text = Trim(fromQt(client_->text()));
-  if (text.empty()) {
-    if (!SETCLIENTLOCATOR(clients)) clients.goTop();
-  } else if (clients.eof()) {
-    client_->clear();
-    field_.missed = false;
-    setColours(client_, 1, 0);
-    if (field_.cargo > 0)
-      clients.goTo(field_.cargo);
-    else
-      clients.goTop();
-  } else {
-    cursor_->seekName(Upper(text));
-  }
-  const uint32_t at_ = clients.eof() ? 0 : clients.recNo();
-
-  // The rows in name order.
-  listRows_.clear();
-  for (clients.goTop(); !clients.eof(); clients.skip()) listRows_.push_back({clients.recNo(), CLIENTLASTNAMEFIRST(clients)});
-  int start = static_cast<int>(listRows_.size());
-  for (size_t i = 0; i < listRows_.size(); ++i)
-    if (listRows_[i].first == at_) start = static_cast<int>(i + 1);
-  if (at_ > 0)
-    clients.goTo(at_);
-  else {
-    clients.goBottom();
-    clients.skip(1);
-  }
-
-  // Borrow the buttons.
-  lookUp_->setToolTip(toQt("Close " + s.cClientLabel + " Browser"));
-  if (save_) {
-    save_->setText("Select");
-    save_->setToolTip(toQt("Select Highlighted " + s.cClientLabel));
-  }
-  cancel_->setToolTip(toQt("Close " + s.cClientLabel + " Browser"));
-  addNew_ = new QPushButton(caption("~Add New"), this);
-  addNew_->setObjectName("AddNewButton");
-  addNew_->setGeometry(at(400 / 2 - 50, 8, 100, 30, height()));
-  QFont bold = font();
-  bold.setBold(true);
-  addNew_->setFont(bold);
-  addNew_->setAutoDefault(false);
-  addNew_->setToolTip(toQt("Add a New " + s.cClientLabel + " Record"));
-  connect(addNew_, &QPushButton::clicked, this, [this] { lookUpAddNew(); });
-  addNew_->show();
-
-  // The list over the type box and the comments.
-  const int h = box_->height();
-  listFrame_ = new QFrame(box_);
-  listFrame_->setFrameShape(QFrame::Panel);
-  listFrame_->setFrameShadow(QFrame::Sunken);
-  listFrame_->setGeometry(at(110, h - 40 - 194, 260, 194, h));
-  list_ = new Browse(listFrame_, Pos{2, 2}, Size{256, 190});
-  list_->setObjectName("ClientLookUpList");
-  list_->lastPosition = [this] { return static_cast<int>(listRows_.size()); };
-  list_->skip = [this](int n, Browse& b) {
-    const int to = std::clamp(b.cargo + n, 1, std::max(1, static_cast<int>(listRows_.size())));
-    const int moved = to - b.cargo;
-    b.cargo = to;
-    return moved;
-  };
-  list_->goTop = [](Browse& b) { b.cargo = 1; };
-  list_->goBottom = [this](Browse& b) { b.cargo = std::max(1, static_cast<int>(listRows_.size())); };
-  auto column = std::make_unique<BrowseColumn>();
-  for (const PresParam& p : PRESPARAM(3)) column->setPresentation(p.code, p.number, p.text);
-  column->width = 252;
-  column->data = [this](int row) {
-    return row >= 1 && row <= static_cast<int>(listRows_.size()) ? listRows_[static_cast<size_t>(row - 1)].second
-                                                                 : std::string();
-  };
-  list_->addColumn(std::move(column));
-  list_->itemSelected = [this] { lookUpPick(); };
-  list_->itemMarked = [this] { lookUpMoved(); };
-  list_->rightClick = [this](Pos pos, int row) {
-    if (row < 1 || row > static_cast<int>(listRows_.size())) return;
-    list_->moveCursorBy(row - list_->cargo);
-    req_.clients->goTo(listRows_[static_cast<size_t>(row - 1)].first);
-    if (appointmentEditorHooks().clientPeek) appointmentEditorHooks().clientPeek(list_, pos, row);
-  };
-  list_->installEventFilter(this);
-  list_->refreshAll();
-  list_->cargo = std::max(1, start);
-  list_->stabilize();
-  listFrame_->show();
-  listFrame_->raise();
-  listOpen_ = true;
-  client_->setFocus(Qt::OtherFocusReason);
-}
-
-void AppointmentEditor::lookUpMoved() {
-  if (!list_ || listRows_.empty()) return;
-  const auto& row = listRows_[static_cast<size_t>(std::clamp(list_->cargo, 1, static_cast<int>(listRows_.size())) - 1)];
-  req_.clients->goTo(row.first);
-  client_->setText(toQt(row.second));
-  client_->deselect();
-}
-
-void AppointmentEditor::restoreClientField() {
-  const ClientChoice& c = session_.aClientData;
-  client_->setText(toQt(c.name));
-  field_.missed = false;
-  setColours(client_, 1, 0);
-  if (c.code.empty() || !seekClient(*req_.clients, c.code)) req_.clients->goTop();
-}
-
-void AppointmentEditor::closeLookUp(bool picked) {
-  if (!listOpen_) return;
-  listOpen_ = false;
-  const Settings& s = settings();
-  lookUp_->setToolTip(toQt("Browse " + s.cClientLabel + " Database"));
-  if (save_) {
-    save_->setText(caption("~Save"));
-    save_->setToolTip("Save Appointment Data");
-  }
-  if (!viewOnly_) cancel_->setToolTip(toQt(std::string("Cancel and Exit [Alt") + kMiddleDot + "C]"));
-  list_ = nullptr;
-  listFrame_->deleteLater();
-  listFrame_->hide();
-  listFrame_ = nullptr;
-  addNew_->hide();
-  addNew_->deleteLater();
-  addNew_ = nullptr;
-  if (!picked) restoreClientField();
-  if (picked)
-    type_->setFocus(Qt::OtherFocusReason);
-  else
-    client_->setFocus(Qt::OtherFocusReason);
-}
-
-void AppointmentEditor::lookUpPick() {
-  if (!list_ || listRows_.empty()) return;
-  const auto& row = listRows_[static_cast<size_t>(std::clamp(list_->cargo, 1, static_cast<int>(listRows_.size())) - 1)];
-  req_.clients->goTo(row.first);
-  session_.aClientData = currentClient(*req_.clients);
-  client_->setText(toQt(session_.aClientData.name));
-  field_.missed = false;
-  field_.cargo = row.first;
-  setColours(client_, 1, 0);
-  CLICK();
-  closeLookUp(true);
-}
-
-void AppointmentEditor::lookUpAddNew() {
-  CLICK();
-  // The list goes first; the field keeps its text unless a client is made.
-  const std::string text = fromQt(client_->text());
-  closeLookUp(true);
-  client_->setText(toQt(text));
-  session_.lNewClientAdded = false;
-  const auto& update = appointmentEditorHooks().updateClientDatabase;
-  if (update) update(this, true, &session_.lNewClientAdded);
-  if (session_.lNewClientAdded && !req_.clients->eof()) {
-    session_.aClientData = currentClient(*req_.clients);
-    client_->setText(toQt(session_.aClientData.name));
-    field_.missed = false;
-    setColours(client_, 1, 0);
-  } else {
-    session_.aClientData = {};
-  }
-  client_->setFocus(Qt::OtherFocusReason);
-}
-
-bool runAppointmentEditor(const EditorRequest& request, SlotRecord& slot) {
-  AppointmentSession& session = appointmentSession();
-  tables::WorkArea& clients = *request.clients;
-  if (!session.lHasAlertField) session.lHasAlertField = hasAlertFields(clients);
-  const size_t order = clients.orderNumber();
-  try {
-    clients.setOrder("Name");
-  } catch (...) {
-    clients.setOrder(order);
-  }
-  if (!SETCLIENTLOCATOR(clients) && clients.eof()) clients.goTop();
-  if (clients.eof()) {
-    ALERTBOX(request.parent, "You Must Add a " + settings().cClientLabel + " First!", 1004, "Whistle.Wav");
-    return false;
-  }
-  bool saved = false;
-  {
-    QWidget* focus = QApplication::focusWidget();
-    AppointmentEditor editor(request, slot);
-    editor.show();
-    if (session.lClientFixed)
-      editor.typeBox()->setFocus();
-    else if (editor.clientField())
-      editor.clientField()->setFocus();
-    editor.exec();
-    saved = editor.saved();
-    if (saved && request.columnData) {
-      WriterOptions w;
-      const ColumnSettings cs = ColumnSettings::from(settings());
-      w.column = &cs;
-      const Settings& s = settings();
-      w.showConfirmations = s.Show_Confirmations;
-      w.showDurations = s.Show_Durations;
-      w.showDispositions = s.Show_Dispositions;
-      w.showPhoneNumbers = s.Show_Phone_Numbers;
-      w.showApptTags = s.lShowApptTags;
-      saveApptData(request.columnData->rows, request.row, editor.booking(), w);
-    } else if (saved) {
-      std::vector<SlotRecord> one{slot};
-      WriterOptions w;
-      saveApptData(one, 1, editor.booking(), w);
-      slot = one.front();
-    }
-    if (focus) focus->setFocus(Qt::OtherFocusReason);
-  }
-  SETCLIENTLOCATOR(clients, -1);
-  return saved;
-}
-
-}  // namespace appt
-
-bool EDITAPPOINTMENT(QWidget* parent, int column, int timeSlot, SlotRecord& apptData, const std::string& personName) {
-  appt::EditorRequest r;
-  r.parent = parent;
-  r.view = prefs().nCurrentView;
-  r.column = column;
-  r.row = timeSlot;
-  r.personName = personName;
-  r.columnData = appointmentColumnSource() ? appointmentColumnSource()(r.view, column) : nullptr;
-  r.clients = dataTables().find(kClientAlias);
-  r.schedule = dataTables().find(kScheduleAlias);
-  if (!r.clients) return false;
-  // The refresh may put a newer day into the column while the editor runs: the booking is stored
-  // against the version the column showed when the editor opened, so a day changed elsewhere is
-  // refused and reloaded, never overwritten.
-  std::string version, stamp;
-  if (r.columnData) {
-    version = r.columnData->shownVersion;
-    stamp = r.columnData->rememberedStamp;
-  }
-  const bool saved = appt::runAppointmentEditor(r, apptData);
-  if (saved && r.columnData && r.columnData->shownVersion != version) {
-    r.columnData->shownVersion = version;
-    r.columnData->rememberedStamp = stamp;
-  }
-  return saved;
-}
-
-void installAppointmentEditor() {
-  setDailyOperation("EDITAPPOINTMENT", [](const OperationArgs& args, std::string*) {
-    const int column = args.size() > 1 ? std::atoi(args[1].c_str()) : 0;
-    const int row = args.size() > 2 ? std::atoi(args[2].c_str()) : 0;
-    ScheduleColumn* data = appointmentColumnSource() ? appointmentColumnSource()(prefs().nCurrentView, column) : nullptr;
-    if (!data || row < 1 || row > static_cast<int>(data->rows.size())) return false;
-    QWidget* parent = QApplication::activeWindow();
-    // The group view names the member whose column it is.
-    const std::string personName = args.size() > 3 ? args[3] : std::string();
-    return EDITAPPOINTMENT(parent, column, row, data->rows[static_cast<size_t>(row - 1)], personName);
-  });
-}
-
-}  // namespace vt
+}  // namespace vt::appt

@@ -21,6 +21,7 @@ class QToolButton;
 namespace vt {
 
 class Browse;
+class BrowseColumn;
 
 namespace appt {
 
@@ -59,8 +60,9 @@ class AppointmentEditor : public QDialog {
   QPushButton* addNewButton() const { return addNew_; }
   const std::vector<TypeLine>& typeMap() const { return typeMap_; }
 
-  // The look-up list (LOOKUPBUTTON's press opens it; a second press closes it).
-  void openLookUp();
+  // CLIENTLOOKUP: opens the look-up list at the client the field shows (LOOKUPBUTTON's press opens
+  // it; a second press closes it).
+  void CLIENTLOOKUP();
   void closeLookUp(bool picked);
   // Esc and the close box: the open look-up list closes first.
   void reject() override;
@@ -91,7 +93,8 @@ class AppointmentEditor : public QDialog {
   void editClientNotes(QWidget* owner);
   void commentsMenu(const QPoint& pos);
   void wheelOnClient(int steps);
-  // The look-up list.
+  // The look-up list: its one column (the clients' names), and what its rows and buttons do.
+  std::unique_ptr<BrowseColumn> CLIENTCOLUMN();
   void lookUpPick();
   void lookUpAddNew();
   void lookUpMoved();

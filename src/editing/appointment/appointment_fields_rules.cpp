@@ -6,6 +6,7 @@
 
 #include "core/xstring.h"
 #include "editing/appointment/appointment_rules.h"
+#include "text/pieces.h"
 #include "ui/fields/picture_format.h"
 #include "ui/fields/regional_settings.h"
 #include "views/common/day_record.h"
@@ -13,14 +14,7 @@
 namespace vt::appt {
 
 std::string fieldPiece(std::string_view stored, int position) {
-  size_t start = 0;
-  for (int n = 1; n < position; ++n) {
-    const size_t end = stored.find(kFieldEnd, start);
-    if (end == std::string_view::npos) return {};
-    start = end + 1;
-  }
-  const size_t end = stored.find(kFieldEnd, start);
-  return std::string(stored.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+  return std::string(textPiece(stored, kFieldEnd, position));
 }
 
 int fieldWidth(const CustomField& f, int boxWidth) {

@@ -101,7 +101,11 @@ class FindRun {
   void updateSearchButton();
   bool clientCurrent() const { return !clients_.eof(); }
   std::string currentCode() { return Trim(clients_.get("ClientID").text()); }
-  bool search(std::optional<Date> preselect);
+  // SHOWAPPOINTMENTS: searches the current client's appointments and shows the hit list; true
+  // after a jump to a hit.
+  bool SHOWAPPOINTMENTS(std::optional<Date> preselect);
+  // The client list's one column: the clients' names.
+  std::unique_ptr<BrowseColumn> CLIENTCOLUMN();
 
   QWidget* parent_;
   tables::WorkArea& clients_;
@@ -199,11 +203,7 @@ void FindRun::build(bool direct) {
     };
     b->goTop = [](Browse& br) { br.cargo = 1; };
     b->goBottom = [this](Browse& br) { br.cargo = std::max(1, rows_->count()); };
-    auto column = std::make_unique<BrowseColumn>();
-    for (const PresParam& p : PRESPARAM(3, 13)) column->setPresentation(p.code, p.number, p.text);
-    column->width = 249;
-    column->data = [this](int row) { return rows_->displayName(row); };
-    b->addColumn(std::move(column));
+    b->addColumn(CLIENTCOLUMN());
     b->itemMarked = [this] { browseMoved(); };
     b->itemSelected = [this] {
       browseMoved();
@@ -219,6 +219,14 @@ void FindRun::build(bool direct) {
   }
   c_.oSearchButton->setEnabled(direct || !c_.oClientName->text().isEmpty());
   openControls() = &c_;
+}
+
+std::unique_ptr<BrowseColumn> FindRun::CLIENTCOLUMN() {
+  auto column = std::make_unique<BrowseColumn>();
+  for (const PresParam& p : PRESPARAM(3, 13)) column->setPresentation(p.code, p.number, p.text);
+  column->width = 249;
+  column->data = [this](int row) { return rows_->displayName(row); };
+  return column;
 }
 
 void FindRun::updateSearchButton() { c_.oSearchButton->setEnabled(clientCurrent()); }
@@ -266,7 +274,7 @@ void FindRun::typeAhead(int key) {
   c_.oClientName->setFocus();
 }
 
-bool FindRun::search(std::optional<Date> preselect) {
+bool FindRun::SHOWAPPOINTMENTS(std::optional<Date> preselect) {
   const Settings& s = settings();
   SearchState& state = searchState();
   const std::string code = currentCode();
@@ -461,7 +469,7 @@ void FindRun::clientListActions() {
   };
   searchAction_ = [this] {
     if (!clientCurrent()) return;
-    lSelectionMade = search(std::nullopt);
+    lSelectionMade = SHOWAPPOINTMENTS(std::nullopt);
   };
   cancelAction_ = closeAction_;
 }
@@ -567,7 +575,7 @@ bool FindRun::open(const std::string& code, std::optional<Date> preselect) {
   lMultiSearch = !direct;
   if (direct) {
     const BackgroundThreadsStopped stopped;
-    lSelectionMade = search(preselect);
+    lSelectionMade = SHOWAPPOINTMENTS(preselect);
     return lSelectionMade;
   }
   clientListActions();

@@ -302,16 +302,8 @@ void SENDTOCLIPBOARD(Dialog* oWindow, QPlainTextEdit* oMemo) {
   QClipboard* clipboard = QApplication::clipboard();
   clipboard->clear();
   clipboard->setText(toQt(AllTrim(memoText(oMemo))));
-  QWidget* area = oWindow->drawingArea();
-  QWidget* box = makeStatic(area, {area->width() / 2 - 140, 15}, {280, 34}, st::kGroupBox);
-  box->setObjectName("oClipboardNotice");
-  box->show();
-  TextBoxStyle style;
-  style.font = "10.Verdana Bold";
-  style.foreground = 12;
-  style.align = 0;
-  TEXTBOX(box, 140, 5, {270, 20}, "Configuration Sent to Clipboard!", style)
-      ->setObjectName("oClipboardText");
+  QWidget* box = footNoticePanel(oWindow->drawingArea(), "oClipboardNotice");
+  footNoticeText(box, "Configuration Sent to Clipboard!", 12)->setObjectName("oClipboardText");
   DING();
   pauseWithoutInput(300);
   delete box;

@@ -110,6 +110,21 @@ QLabel* TEXTBOX(QWidget* parent, int x, int y, Size size, std::string_view text,
   return label;
 }
 
+QWidget* footNoticePanel(QWidget* parent, const char* name) {
+  QWidget* panel = makeStatic(parent, {parent->width() / 2 - 140, 15}, {280, 34}, st::kGroupBox);
+  panel->setObjectName(name);
+  panel->show();
+  return panel;
+}
+
+QLabel* footNoticeText(QWidget* panel, std::string_view text, long colour) {
+  TextBoxStyle style;
+  style.font = "10.Verdana Bold";
+  style.foreground = colour;
+  style.align = 0;
+  return TEXTBOX(panel, 140, 5, {270, 20}, text, style);
+}
+
 bool ISLARGEFONTS() {
   const QFontMetrics metrics(*fontFromName("10.Arial"));
   return metrics.horizontalAdvance(QStringLiteral("*THIS IS A TEST*")) > 115 ||

@@ -51,6 +51,12 @@ void pauseWithoutInput(int hundredths);
 QLabel* TEXTBOX(QWidget* parent, int x, int y, Size size, std::string_view text,
                 const TextBoxStyle& style = {});
 
+// The notice panel at the foot of a window: a group box of 280 by 34 centred at the foot of
+// `parent`, named `name` and shown; the caller removes it.
+QWidget* footNoticePanel(QWidget* parent, const char* name);
+// A line of that panel: `text` centred in "10.Verdana Bold", colour number `colour`.
+QLabel* footNoticeText(QWidget* panel, std::string_view text, long colour);
+
 // Whether the screen uses large fonts ("10.Arial" writes "*THIS IS A TEST*" wider than 115 pixels)
 // or the command line asks for them ("LARGEFONTS").
 bool ISLARGEFONTS();

@@ -78,9 +78,18 @@ BusyCursor::~BusyCursor() {
   if (window_) SETBUSYCURSOR(window_, false);
 }
 
-bool FLASHFIELD(QWidget* field, bool result) {
+void showRefused(QWidget* field) {
   setForeground(field, clr::kBackground);
   setBackground(field, clr::kPink);
+}
+
+void showAccepted(QWidget* field) {
+  setForeground(field, clr::kBlue);
+  setBackground(field, clr::kBackground);
+}
+
+bool FLASHFIELD(QWidget* field, bool result) {
+  showRefused(field);
   field->setFocus();
   WHISTLE();
   return result;

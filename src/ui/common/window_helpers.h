@@ -43,6 +43,10 @@ class BusyCursor {
  private:
   QPointer<QWidget> window_;
 };
+// The colours of a refused field (text colour 0 on colour 3, pink) and of an accepted one (blue on
+// the window colour).
+void showRefused(QWidget* field);
+void showAccepted(QWidget* field);
 // Marks a refused field (text colour 0 on colour 3), gives it the focus, whistles and returns
 // `result`, so that a field check can end with it.
 bool FLASHFIELD(QWidget* field, bool result = false);

@@ -135,7 +135,7 @@ struct Builder {
         add(m, "Request an EMail Confirmation",
             op(true, "REQUESTEMAILCONFIRM", {DTOS(f.date), rowArg(), std::to_string(f.location), f.key}));
     }
-    statusSection(m, claimed);
+    ADDSTATUSMENU(m, claimed);
   }
 
   void statusItem(MenuModel& m, const std::string& caption, const std::string& code) const {
@@ -144,7 +144,8 @@ struct Builder {
 
   static int CHECKITEMIF(bool ticked) { return ticked ? 8192 : 0; }
 
-  void statusSection(MenuModel& m, bool claimed) const {
+  // The status part of a client appointment: the ticked claim item, or the status submenu.
+  void ADDSTATUSMENU(MenuModel& m, bool claimed) const {
     if (claimed) {
       separator(m);
       MenuItemModel i;
@@ -192,7 +193,8 @@ struct Builder {
     submenu(m, std::move(sub));
   }
 
-  void forward(MenuModel& m, const std::string& kindWord) const {
+  // The schedule-forward part of a booked row: the forward submenu of its kind word.
+  void ADDFORWARDMENU(MenuModel& m, const std::string& kindWord) const {
     MenuModel sub;
     sub.title = "Schedule " + kindWord + " Forward";
     ADDNEXTAPPOINTMENTS(sub, f, run);
@@ -300,7 +302,7 @@ MenuModel slotMenuModel(const SlotMenuFacts& f, const SlotMenuRunner& run) {
                          : kind == dayrec::KeyKind::Task ? std::string("Task")
                                                          : std::string("Appointment");
   if (!m.items.empty()) Builder::separator(m);
-  b.forward(m, kindWord);
+  b.ADDFORWARDMENU(m, kindWord);
   if (b.s.lRemove_Appointments && kind == dayrec::KeyKind::Client)
     Builder::add(m, "Remove " + b.label() + " Appointments", b.op(true, "REMOVEAPPOINTMENTS", {"2", f.key}));
   return m;

@@ -1,0 +1,199 @@
+// The appointment editor's client look-up list: opened by the button at the end of the client
+// field, a list of every client in name order over the type box and the comments, from which a
+// client is picked or a new one added; while it is open the editor's buttons serve it.
+
+#include "editing/appointment/appointment_editor_p.h"
+#include "editing/appointment/appointment_editor_parts_p.h"
+
+#include "app/settings.h"
+#include "clients/editor/client_locator.h"
+#include "core/qt_text.h"
+#include "core/xstring.h"
+#include "data/lookups.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/widgets.h"
+#include "platform/tables/work_area.h"
+#include "ui/common/sound_cues.h"
+#include "views/common/schedule_cursor.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace vt::appt {
+
+void AppointmentEditor::CLIENTLOOKUP() {
+  if (!client_ || listOpen_) return;
+  const Settings& s = settings();
+  tables::WorkArea& clients = *req_.clients;
+  clients.setOrder("Name");
+  // Place the table.
+  const std::string text = Trim(fromQt(client_->text()));
+  if (text.empty()) {
+    if (!SETCLIENTLOCATOR(clients)) clients.goTop();
+  } else if (clients.eof()) {
+    client_->clear();
+    field_.missed = false;
+    setColours(client_, 1, 0);
+    if (field_.cargo > 0)
+      clients.goTo(field_.cargo);
+    else
+      clients.goTop();
+  } else {
+    cursor_->seekName(Upper(text));
+  }
+  const uint32_t at_ = clients.eof() ? 0 : clients.recNo();
+
+  // The rows in name order.
+  listRows_.clear();
+  for (clients.goTop(); !clients.eof(); clients.skip()) listRows_.push_back({clients.recNo(), CLIENTLASTNAMEFIRST(clients)});
+  int start = static_cast<int>(listRows_.size());
+  for (size_t i = 0; i < listRows_.size(); ++i)
+    if (listRows_[i].first == at_) start = static_cast<int>(i + 1);
+  if (at_ > 0)
+    clients.goTo(at_);
+  else {
+    clients.goBottom();
+    clients.skip(1);
+  }
+
+  // Borrow the buttons.
+  lookUp_->setToolTip(toQt("Close " + s.cClientLabel + " Browser"));
+  if (save_) {
+    save_->setText("Select");
+    save_->setToolTip(toQt("Select Highlighted " + s.cClientLabel));
+  }
+  cancel_->setToolTip(toQt("Close " + s.cClientLabel + " Browser"));
+  addNew_ = new QPushButton(caption("~Add New"), this);
+  addNew_->setObjectName("AddNewButton");
+  addNew_->setGeometry(at(400 / 2 - 50, 8, 100, 30, height()));
+  QFont bold = font();
+  bold.setBold(true);
+  addNew_->setFont(bold);
+  addNew_->setAutoDefault(false);
+  addNew_->setToolTip(toQt("Add a New " + s.cClientLabel + " Record"));
+  connect(addNew_, &QPushButton::clicked, this, [this] { lookUpAddNew(); });
+  addNew_->show();
+
+  // The list over the type box and the comments.
+  const int h = box_->height();
+  listFrame_ = new QFrame(box_);
+  listFrame_->setFrameShape(QFrame::Panel);
+  listFrame_->setFrameShadow(QFrame::Sunken);
+  listFrame_->setGeometry(at(110, h - 40 - 194, 260, 194, h));
+  list_ = new Browse(listFrame_, Pos{2, 2}, Size{256, 190});
+  list_->setObjectName("ClientLookUpList");
+  list_->lastPosition = [this] { return static_cast<int>(listRows_.size()); };
+  list_->skip = [this](int n, Browse& b) {
+    const int to = std::clamp(b.cargo + n, 1, std::max(1, static_cast<int>(listRows_.size())));
+    const int moved = to - b.cargo;
+    b.cargo = to;
+    return moved;
+  };
+  list_->goTop = [](Browse& b) { b.cargo = 1; };
+  list_->goBottom = [this](Browse& b) { b.cargo = std::max(1, static_cast<int>(listRows_.size())); };
+  list_->addColumn(CLIENTCOLUMN());
+  list_->itemSelected = [this] { lookUpPick(); };
+  list_->itemMarked = [this] { lookUpMoved(); };
+  list_->rightClick = [this](Pos pos, int row) {
+    if (row < 1 || row > static_cast<int>(listRows_.size())) return;
+    list_->moveCursorBy(row - list_->cargo);
+    req_.clients->goTo(listRows_[static_cast<size_t>(row - 1)].first);
+    if (appointmentEditorHooks().clientPeek) appointmentEditorHooks().clientPeek(list_, pos, row);
+  };
+  list_->installEventFilter(this);
+  list_->refreshAll();
+  list_->cargo = std::max(1, start);
+  list_->stabilize();
+  listFrame_->show();
+  listFrame_->raise();
+  listOpen_ = true;
+  client_->setFocus(Qt::OtherFocusReason);
+}
+
+std::unique_ptr<BrowseColumn> AppointmentEditor::CLIENTCOLUMN() {
+  auto column = std::make_unique<BrowseColumn>();
+  for (const PresParam& p : PRESPARAM(3)) column->setPresentation(p.code, p.number, p.text);
+  column->width = 252;
+  column->data = [this](int row) {
+    return row >= 1 && row <= static_cast<int>(listRows_.size()) ? listRows_[static_cast<size_t>(row - 1)].second
+                                                                 : std::string();
+  };
+  return column;
+}
+
+void AppointmentEditor::lookUpMoved() {
+  if (!list_ || listRows_.empty()) return;
+  const auto& row = listRows_[static_cast<size_t>(std::clamp(list_->cargo, 1, static_cast<int>(listRows_.size())) - 1)];
+  req_.clients->goTo(row.first);
+  client_->setText(toQt(row.second));
+  client_->deselect();
+}
+
+void AppointmentEditor::restoreClientField() {
+  const ClientChoice& c = session_.aClientData;
+  client_->setText(toQt(c.name));
+  field_.missed = false;
+  setColours(client_, 1, 0);
+  if (c.code.empty() || !seekClient(*req_.clients, c.code)) req_.clients->goTop();
+}
+
+void AppointmentEditor::closeLookUp(bool picked) {
+  if (!listOpen_) return;
+  listOpen_ = false;
+  const Settings& s = settings();
+  lookUp_->setToolTip(toQt("Browse " + s.cClientLabel + " Database"));
+  if (save_) {
+    save_->setText(caption("~Save"));
+    save_->setToolTip("Save Appointment Data");
+  }
+  if (!viewOnly_) cancel_->setToolTip(toQt(std::string("Cancel and Exit [Alt") + kMiddleDot + "C]"));
+  list_ = nullptr;
+  listFrame_->deleteLater();
+  listFrame_->hide();
+  listFrame_ = nullptr;
+  addNew_->hide();
+  addNew_->deleteLater();
+  addNew_ = nullptr;
+  if (!picked) restoreClientField();
+  if (picked)
+    type_->setFocus(Qt::OtherFocusReason);
+  else
+    client_->setFocus(Qt::OtherFocusReason);
+}
+
+void AppointmentEditor::lookUpPick() {
+  if (!list_ || listRows_.empty()) return;
+  const auto& row = listRows_[static_cast<size_t>(std::clamp(list_->cargo, 1, static_cast<int>(listRows_.size())) - 1)];
+  req_.clients->goTo(row.first);
+  session_.aClientData = currentClient(*req_.clients);
+  client_->setText(toQt(session_.aClientData.name));
+  field_.missed = false;
+  field_.cargo = row.first;
+  setColours(client_, 1, 0);
+  CLICK();
+  closeLookUp(true);
+}
+
+void AppointmentEditor::lookUpAddNew() {
+  CLICK();
+  // The list goes first; the field keeps its text unless a client is made.
+  const std::string text = fromQt(client_->text());
+  closeLookUp(true);
+  client_->setText(toQt(text));
+  session_.lNewClientAdded = false;
+  const auto& update = appointmentEditorHooks().updateClientDatabase;
+  if (update) update(this, true, &session_.lNewClientAdded);
+  if (session_.lNewClientAdded && !req_.clients->eof()) {
+    session_.aClientData = currentClient(*req_.clients);
+    client_->setText(toQt(session_.aClientData.name));
+    field_.missed = false;
+    setColours(client_, 1, 0);
+  } else {
+    session_.aClientData = {};
+  }
+  client_->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace vt::appt
