@@ -60,17 +60,33 @@ void applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text
   forEachLine(text, [&](std::string_view line) { reader.applyLine(line); });
 }
 
-std::filesystem::path findInFolder(const std::filesystem::path& folder, std::string_view name) {
+namespace {
+
+std::filesystem::path findEntry(const std::filesystem::path& folder, std::string_view name, bool subfolder) {
+  const auto fits = [subfolder](const std::filesystem::path& p) {
+    std::error_code ignored;
+    return subfolder ? std::filesystem::is_directory(p, ignored) : std::filesystem::is_regular_file(p, ignored);
+  };
   std::error_code ec;
   std::filesystem::path exact = folder / std::string(name);
-  if (std::filesystem::is_regular_file(exact, ec)) return exact;
+  if (fits(exact)) return exact;
   std::string wanted = Upper(name);
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
        it.increment(ec)) {
-    if (Upper(it->path().filename().string()) == wanted && it->is_regular_file(ec))
+    if (Upper(it->path().filename().string()) == wanted && fits(it->path()))
       return it->path();
   }
   return {};
+}
+
+}  // namespace
+
+std::filesystem::path findInFolder(const std::filesystem::path& folder, std::string_view name) {
+  return findEntry(folder, name, false);
+}
+
+std::filesystem::path findFolderIn(const std::filesystem::path& folder, std::string_view name) {
+  return findEntry(folder, name, true);
 }
 
 std::string missingSettingsFileText(const std::filesystem::path& folder, bool localMode) {

@@ -74,6 +74,8 @@ std::string missingSettingsFileText(const std::filesystem::path& folder, bool lo
 
 // A file of the data folder, its name matched without regard to case; empty when there is none.
 std::filesystem::path findInFolder(const std::filesystem::path& folder, std::string_view name);
+// A folder inside `folder`, its name matched the same way; empty when there is none.
+std::filesystem::path findFolderIn(const std::filesystem::path& folder, std::string_view name);
 
 // The settings text with the value of every SMTP password statement masked, for showing or
 // sending the file.

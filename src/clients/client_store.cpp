@@ -14,6 +14,7 @@
 #include "core/xstring.h"
 #include "data/table_defs.h"
 #include "platform/tables/work_area.h"
+#include "ui/fields/picture_format.h"
 
 namespace vt {
 
@@ -71,26 +72,40 @@ std::string readable(const Value& v) {
   return {};
 }
 
-// A column as the editor names its field.
+// A column as the editor captions its field.
 std::string columnLabel(std::string_view column) {
   const Settings& s = settings();
+  const std::string& label = s.cClientLabel;
   static const std::map<std::string, std::string, std::less<>> kLabels = {
-      {"FirstName", "First Name"}, {"LastName", "Last Name"},   {"Address1", "Address"},
-      {"Address2", "Address Line 2"}, {"City", "City"},         {"State", "State"},
-      {"ZipCode", "Zip Code"},     {"DayPhone", "Day Phone"},   {"BusPhone", "Business Phone"},
-      {"CellPhone", "Cell Phone"}, {"Fax", "Fax"},              {"EMail", "E-Mail"},
-      {"DOB", "Birth Date"},       {"PrefPhone", "Preferred Phone"}, {"Comments", "Notes"},
-      {"Alert", "Alert"},          {"UserData", "User-Defined Fields"}};
+      {"Address2", "Address Line 2"}, {"City", "City"},           {"State", "State"},
+      {"ZipCode", "Zip Code"},        {"DayPhone", "Home Phone"}, {"BusPhone", "Work Phone"},
+      {"Fax", "Fax Number"},          {"DOB", "Date of Birth"},   {"PrefPhone", "Preferred Phone"},
+      {"Comments", "Notes"},          {"Alert", "Alert"},         {"UserData", "User-Defined Fields"}};
+  if (column == "FirstName") return s.Allow_Company_Names ? "Company/First Name" : "First Name";
+  if (column == "LastName") return label + " Last Name";
+  if (column == "Address1") return label + (s.lIsUnitedKingdom ? " Road" : " Address");
+  if (column == "CellPhone") return s.lIsAustralian ? "Mobile Phone" : "Cell Phone";
+  if (column == "EMail") return AllTrim(s.aEMailField.caption);
   if (!s.Show_Spouse_Data) {
     if (column == "SpouseFN" && !s.aSpouseFields.empty()) return AllTrim(s.aSpouseFields[0].caption);
     if (column == "SpouseLN" && s.aSpouseFields.size() >= 2) return AllTrim(s.aSpouseFields[1].caption);
     if (column == "SpouseDOB" && !s.cSpouseDate.empty()) return AllTrim(s.cSpouseDate);
   }
-  if (column == "SpouseFN") return "Spouse's First Name";
-  if (column == "SpouseLN") return "Spouse's Last Name";
-  if (column == "SpouseDOB") return "Spouse's Birth Date";
+  if (column == "SpouseFN") return "Spouse First Name";
+  if (column == "SpouseLN") return "Spouse Last Name";
+  if (column == "SpouseDOB") return "Spouse DOB";
   const auto found = kLabels.find(column);
   return found == kLabels.end() ? std::string(column) : found->second;
+}
+
+// A value as the editor shows it: a telephone number in its picture.
+std::string columnValue(std::string_view column, const Value& v) {
+  const Settings& s = settings();
+  const std::string text = readable(v);
+  if (text.empty() || !v.isText()) return text;
+  if (column == "DayPhone" || column == "BusPhone" || column == "Fax") return formatText(text, s.aPhonePicture[0]);
+  if (column == "CellPhone") return formatText(text, s.aPhonePicture[1]);
+  return text;
 }
 
 }  // namespace
@@ -352,7 +367,7 @@ bool ClientStore::saveStoredClient(const ClientForm& form, const ClientEditorSta
         if (a->second.second) written.emplace_back(column, value);
         else theirsKept.push_back(columnLabel(column));
       } else {
-        open.push_back({column, columnLabel(column), readable(value), readable(clients_.get(column))});
+        open.push_back({column, columnLabel(column), columnValue(column, value), columnValue(column, clients_.get(column))});
         answers[column].first = stored;
       }
     }

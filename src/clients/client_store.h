@@ -57,7 +57,7 @@ ClientSnapshot clientSnapshot(const tables::WorkArea& clients);
 // A field that both this form and another station changed since the form was loaded.
 struct ClientConflict {
   std::string column;
-  std::string label;   // the field as the user knows it ("City", "Day Phone")
+  std::string label;   // the field as the user knows it ("City", "Home Phone")
   std::string mine;    // the value this form would store
   std::string theirs;  // the value the other station stored
 };

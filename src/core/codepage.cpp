@@ -50,6 +50,8 @@ const std::unordered_map<char32_t, unsigned char>& reverseTable() {
   return table;
 }
 
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -67,8 +69,6 @@ void appendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
-
-}  // namespace
 
 char16_t cp437ToUnicode(unsigned char byte) { return kToUnicode[byte]; }
 

@@ -19,6 +19,9 @@ bool unicodeToCp437(char32_t ch, unsigned char& byte);
 // Appends the byte for `ch`, or `replacement` when the code page cannot hold it; false then.
 bool appendCp437(char32_t ch, std::string& out, char replacement);
 
+// Appends the UTF-8 bytes of one Unicode character.
+void appendUtf8(std::string& out, char32_t ch);
+
 // Whole texts, as UTF-8 on the Unicode side. fromUtf8 replaces every character the code page
 // cannot hold (and every malformed sequence) by `replacement` and clears *ok when it did so.
 std::string toUtf8(std::string_view text);

@@ -1,5 +1,6 @@
 #include "core/csv_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -119,21 +120,35 @@ char32_t plainForm(char32_t ch) {
 
 enum class LineBreakInQuotes { Mark, EndRecord };
 
+// `asRead`, when given, receives each field as the file held it, in UTF-8.
 bool readRecord(CsvFile& file, std::vector<std::string>& fields, size_t expected,
-                LineBreakInQuotes quotedBreak, bool padSingle) {
+                LineBreakInQuotes quotedBreak, bool padSingle, std::vector<std::string>* asRead = nullptr) {
   fields.clear();
+  if (asRead) asRead->clear();
   std::string field;
+  std::string original;
+  const auto endField = [&] {
+    fields.push_back(std::move(field));
+    field.clear();
+    if (asRead) {
+      asRead->push_back(std::move(original));
+      original.clear();
+    }
+  };
   bool inQuotes = false;
   int lineFeeds = 0;
   for (;;) {
     const int c = file.get();
     if (c == 13) continue;
     if (c == 10 && inQuotes && quotedBreak == LineBreakInQuotes::Mark) {
-      if (++lineFeeds <= 2) field += kQuotedLineBreak;
+      if (++lineFeeds <= 2) {
+        field += kQuotedLineBreak;
+        if (asRead) original += '\n';
+      }
       continue;
     }
     if (c <= 0 || c == 10 || c == 26) {
-      fields.push_back(std::move(field));
+      endField();
       break;
     }
     lineFeeds = 0;
@@ -143,19 +158,26 @@ bool readRecord(CsvFile& file, std::vector<std::string>& fields, size_t expected
       if (inQuotes && file.peek() == '"') {
         file.get();
         field += '"';
+        if (asRead) original += '"';
         continue;
       }
       inQuotes = !inQuotes;
       continue;
     }
     if ((c == ',' || c == '\t') && !inQuotes) {
-      fields.push_back(std::move(field));
-      field.clear();
+      endField();
       continue;
     }
     field += static_cast<char>(c);
+    if (asRead) {
+      const char32_t stood = file.originalAt(file.position() - 1);
+      appendUtf8(original, stood ? stood : cp437ToUnicode(static_cast<unsigned char>(c)));
+    }
   }
-  if ((fields.size() > 1 || padSingle) && fields.size() < expected) fields.resize(expected);
+  if ((fields.size() > 1 || padSingle) && fields.size() < expected) {
+    fields.resize(expected);
+    if (asRead) asRead->resize(expected);
+  }
   return fields.size() > 1;
 }
 
@@ -164,7 +186,7 @@ bool readRecord(CsvFile& file, std::vector<std::string>& fields, size_t expected
 CsvFile::CsvFile(std::string_view bytes, CsvEncoding encoding) : open_(true) {
   if (encoding == CsvEncoding::Detect) {
     utf8_ = isValidUtf8(bytes);
-    bytes_ = csvTextToCodePage(bytes, utf8_);
+    bytes_ = csvTextToCodePage(bytes, utf8_, &substituted_);
   } else {
     bytes_ = bytes;
   }
@@ -194,8 +216,33 @@ int CsvFile::lineCount() const {
   return lines;
 }
 
-bool READCSVLINE(CsvFile& file, std::vector<std::string>& fields, size_t expected) {
-  return readRecord(file, fields, expected, LineBreakInQuotes::Mark, false);
+bool CsvFile::substitutedBetween(size_t from, size_t to) const {
+  const auto first = std::lower_bound(substituted_.begin(), substituted_.end(), from,
+                                      [](const CsvSubstitution& s, size_t at) { return s.at < at; });
+  return first != substituted_.end() && first->at < to;
+}
+
+char32_t CsvFile::originalAt(size_t at) const {
+  const auto found = std::lower_bound(substituted_.begin(), substituted_.end(), at,
+                                      [](const CsvSubstitution& s, size_t pos) { return s.at < pos; });
+  return found != substituted_.end() && found->at == at ? found->original : 0;
+}
+
+bool READCSVLINE(CsvFile& file, std::vector<std::string>& fields, size_t expected, std::vector<std::string>* asRead) {
+  const size_t start = file.position();
+  const bool more = readRecord(file, fields, expected, LineBreakInQuotes::Mark, false);
+  if (asRead) {
+    asRead->clear();
+    // Only a record that lost characters is read a second time, for what the file held.
+    if (file.substitutedBetween(start, file.position())) {
+      const size_t end = file.position();
+      std::vector<std::string> again;
+      file.seek(start);
+      readRecord(file, again, expected, LineBreakInQuotes::Mark, false, asRead);
+      file.seek(end);
+    }
+  }
+  return more;
 }
 
 bool READDBFLINE(CsvFile& file, std::vector<std::string>& fields, size_t expected) {
@@ -206,7 +253,7 @@ char32_t windows1252Char(unsigned char b) {
   return b >= 0x80 && b < 0xA0 && kWindows1252High[b - 0x80] ? kWindows1252High[b - 0x80] : b;
 }
 
-std::string csvTextToCodePage(std::string_view bytes, bool utf8) {
+std::string csvTextToCodePage(std::string_view bytes, bool utf8, std::vector<CsvSubstitution>* substituted) {
   std::string out;
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
@@ -225,7 +272,8 @@ std::string csvTextToCodePage(std::string_view bytes, bool utf8) {
       ch = windows1252Char(b);
       ++i;
     }
-    appendCp437(plainForm(ch), out, '?');
+    const char32_t plain = plainForm(ch);
+    if ((!appendCp437(plain, out, '?') || plain != ch) && substituted) substituted->push_back({out.size() - 1, ch});
   }
   return out;
 }

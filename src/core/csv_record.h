@@ -47,6 +47,13 @@ enum class CsvEncoding {
   Detect,    // UTF-8 when the whole file is valid UTF-8, else Windows-1252; converted to the code page
 };
 
+// A character of a file read with Detect that the code page could not hold as it stood: the
+// position of the byte that stands in for it ('?', or a plain quote or dash) and the character.
+struct CsvSubstitution {
+  size_t at = 0;
+  char32_t original = 0;
+};
+
 class CsvFile {
  public:
   CsvFile() = default;  // a closed file: reads as end of file
@@ -66,12 +73,21 @@ class CsvFile {
   int lineCount() const;
   // True when the file's bytes were read as UTF-8 (Detect only).
   bool wasUtf8() const { return utf8_; }
+  // Moves the position (to re-read a record); at most to the end.
+  void seek(size_t pos) { pos_ = pos < bytes_.size() ? pos : bytes_.size(); }
+  // The characters the code page could not hold, by position.
+  const std::vector<CsvSubstitution>& substitutions() const { return substituted_; }
+  // Whether a byte in [from, to) stands in for such a character.
+  bool substitutedBetween(size_t from, size_t to) const;
+  // The character the byte at `at` stands in for, or 0 when it is the file's own.
+  char32_t originalAt(size_t at) const;
 
  private:
   std::string bytes_;
   size_t pos_ = 0;
   bool open_ = false;
   bool utf8_ = false;
+  std::vector<CsvSubstitution> substituted_;
 };
 
 // The byte mark of a line break that stood inside quotes.
@@ -83,15 +99,19 @@ inline constexpr char kQuotedLineBreak = '\x8D';  // 141
 // a line feed outside quotes, character 26, a zero byte and the end of the file end the record.
 // A record of more than one field is padded with empty fields up to `expected`. True when more
 // than one field was read.
-bool READCSVLINE(CsvFile& file, std::vector<std::string>& fields, size_t expected = 0);
+// With `asRead`: when the record holds a character the code page could not hold, every field as
+// the file held it, in UTF-8 (a line break in quotes as LF); otherwise `asRead` is left empty.
+bool READCSVLINE(CsvFile& file, std::vector<std::string>& fields, size_t expected = 0,
+                 std::vector<std::string>* asRead = nullptr);
 
 // As READCSVLINE, except that a line feed inside quotes also ends the record and a record of one
 // field is padded too (so an empty line read with an expected count of 2 or more is true).
 bool READDBFLINE(CsvFile& file, std::vector<std::string>& fields, size_t expected = 0);
 
 // Text read from another program's file to the program's code page: UTF-8 when `utf8`, else
-// Windows-1252. A character the code page cannot hold becomes '?'.
-std::string csvTextToCodePage(std::string_view bytes, bool utf8);
+// Windows-1252. A character the code page cannot hold becomes '?' (typographic single quotes and
+// dashes their plain forms), each listed in `substituted` when given.
+std::string csvTextToCodePage(std::string_view bytes, bool utf8, std::vector<CsvSubstitution>* substituted = nullptr);
 // The Unicode character a Windows-1252 byte stands for (an unassigned byte as its Latin-1 value).
 char32_t windows1252Char(unsigned char byte);
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <functional>
 
 #include "app/settings.h"
+#include "core/codepage.h"
 #include "core/xstring.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -79,6 +81,48 @@ void fillDate(WorkArea& clients, std::string_view name, Date value) {
   if (value.isEmpty()) return;
   const int index = clients.fieldIndex(name);
   if (index >= 0 && fieldEmpty(clients, index)) clients.put(index, TValue(value));
+}
+
+// Notes a value whose characters the code page could not all hold: `value` is the field as the
+// code page took it, `held` as the file held it (UTF-8). A note made already for the field (a
+// change by the formaliser, a cut) says it too. The report's text marks each such character
+// as <U+hex>, since the report itself is in the code page; the window shows `held`.
+void noteLostCharacters(ImportRecord& r, int target, const std::string& caption, std::string_view value,
+                        std::string_view held, const std::string& stored) {
+  std::string marked;
+  std::string shown;
+  int lost = 0;
+  size_t i = 0;
+  for (size_t k = 0; k < held.size(); ++i) {
+    char32_t ch = U'?';
+    const size_t len = utf8Sequence(held, k, ch);
+    k += len ? len : 1;
+    const auto byte = static_cast<unsigned char>(i < value.size() ? value[i] : '?');
+    if (ch == U'\n') {
+      marked += " / ";
+      shown += " / ";
+    } else if (cp437ToUnicode(byte) == ch) {
+      marked += static_cast<char>(byte);
+      appendUtf8(shown, ch);
+    } else {
+      ++lost;
+      char code[16];
+      std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(ch));
+      marked += code;
+      appendUtf8(shown, ch);
+    }
+  }
+  if (lost == 0) return;
+  const std::string what = std::to_string(lost) + (lost == 1 ? " character" : " characters") +
+                           " the table cannot hold " + (lost == 1 ? "was" : "were") + " replaced";
+  for (ImportNote& n : r.notes)
+    if (target > 0 ? n.target == target : n.field == caption) {
+      n.read = marked;
+      n.readUtf8 = shown;
+      n.what += "; " + what;
+      return;
+    }
+  r.notes.push_back({0, caption, marked, stored, "changed: " + what, target, shown});
 }
 
 }  // namespace
@@ -266,13 +310,16 @@ std::string GETCUSTOMDATA(const ImportContext& ctx, const std::vector<std::strin
 }
 
 ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::string>& record,
-                           WorkArea& clients) {
+                           WorkArea& clients, const std::vector<std::string>* asRead) {
   const Settings& s = settings();
   ImportRecord r;
+  const auto columnOf = [&](int target) {
+    const int column = target == kPrefPhone && !ctx.lIsPrefPhone ? 0 : ctx.column(target);
+    return column <= 0 || column > static_cast<int>(record.size()) ? 0 : column;
+  };
   const auto mapped = [&](int target, std::string& value) {
-    int column = ctx.column(target);
-    if (target == kPrefPhone && !ctx.lIsPrefPhone) column = 0;
-    if (column <= 0 || column > static_cast<int>(record.size())) return false;
+    const int column = columnOf(target);
+    if (column == 0) return false;
     value = record[static_cast<size_t>(column - 1)];
     return true;
   };
@@ -326,6 +373,31 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
     if (!mapped(target, value)) return std::nullopt;
     return value;
   });
+  if (asRead && !asRead->empty()) {
+    const auto original = [&](int column) -> const std::string* {
+      return column > 0 && column <= static_cast<int>(asRead->size()) ? &(*asRead)[static_cast<size_t>(column - 1)]
+                                                                      : nullptr;
+    };
+    for (int target : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, kPrefPhone, 12, 15, 16, 18}) {
+      if ((target == 15 && !spouse1) || (target == 16 && !spouse2)) continue;
+      const int column = columnOf(target);
+      const std::string* held = original(column);
+      if (!held) continue;
+      std::string stored = AllTrim(r.text[static_cast<size_t>(target)]);
+      if (target == 3 && !r.text[4].empty() && held->find('\n') != std::string::npos) stored += " / " + AllTrim(r.text[4]);
+      noteLostCharacters(r, target, ctx.caption(target), record[static_cast<size_t>(column - 1)], *held, stored);
+    }
+    for (const auto& e : ctx.aCustomFieldMap) {
+      const std::string* held = e.column > 0 && e.column <= static_cast<int>(record.size()) ? original(e.column) : nullptr;
+      if (!held) continue;
+      for (const CustomField& f : s.aClientFields)
+        if (f.position == e.position) {
+          const std::string& value = record[static_cast<size_t>(e.column - 1)];
+          noteLostCharacters(r, 0, f.caption, value, *held, AllTrim(customValue(value)));
+          break;
+        }
+    }
+  }
   return r;
 }
 
@@ -352,6 +424,35 @@ std::string ImportContext::caption(int target) const {
 
 namespace {
 
+// A text without blanks at its ends and with every run of blanks made one.
+std::string blanksShrunk(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\t';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// An address read as one value with line breaks, as the report shows it: its lines joined by " / ".
+std::string addressLines(std::string_view text) {
+  std::string out;
+  std::string line;
+  const auto endLine = [&] {
+    const std::string l = blanksShrunk(line);
+    if (!l.empty()) out += (out.empty() ? "" : " / ") + l;
+    line.clear();
+  };
+  for (char c : text) {
+    if (c == '\r' || c == '\n' || c == '\x8D') endLine();
+    else line += c;
+  }
+  endLine();
+  return out;
+}
+
 // The letters and digits of a text, upper-cased: what a change of case, blanks or punctuation
 // leaves as it was.
 std::string essence(std::string_view text) {
@@ -371,7 +472,15 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
       {7, "ZipCode"},   {8, "DayPhone"}, {9, "BusPhone"}, {10, "CellPhone"}, {11, "Fax"}, {12, "EMail"},
       {15, "SpouseFN"}, {16, "SpouseLN"}};
   const auto note = [&](int target, const std::string& asRead, const std::string& stored, std::string what) {
-    r.notes.push_back({0, ctx.caption(target), asRead, stored, std::move(what)});
+    r.notes.push_back({0, ctx.caption(target), asRead, stored, std::move(what), target, {}});
+  };
+  // Names, addresses and towns are compared as they are written: the formaliser's edits of case,
+  // full stops and abbreviations are changes the office should see. Telephone numbers, postal
+  // codes, states and e-mail addresses by their letters and digits: their punctuation and case are
+  // the pictures' business.
+  const auto same = [](int target, const std::string& a, const std::string& b) {
+    const bool asWritten = target <= 5 || target == 15 || target == 16;
+    return asWritten ? blanksShrunk(a) == blanksShrunk(b) : essence(a) == essence(b);
   };
   const std::optional<std::string> address = read(3);
   const bool split = address && address->find_first_of("\r\n\x8D") != std::string::npos;
@@ -395,10 +504,11 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
     if (!asRead) continue;
     if (target == 3 && split) {
       const std::string both = AllTrim(r.text[3]) + (r.text[4].empty() ? "" : " / " + AllTrim(r.text[4]));
-      if (essence(*address) != essence(r.text[3] + r.text[4])) note(3, *address, both, "changed");
+      const std::string lines = addressLines(*address);
+      if (lines != blanksShrunk(both)) note(3, lines, both, "changed");
       continue;
     }
-    if (essence(*asRead) != essence(value))
+    if (!same(target, *asRead, value))
       note(target, *asRead, AllTrim(value), AllTrim(value).empty() ? "left empty" : "changed");
   }
   static constexpr std::pair<int, const char*> kDates[] = {{13, "DOB"}, {17, "SpouseDOB"}};

@@ -96,6 +96,8 @@ struct ImportNote {
   std::string read;    // the value as read
   std::string stored;  // the value stored; empty when none was
   std::string what;    // "changed", "cut to 30 characters", "left empty: ...", or why the row was skipped
+  int target = 0;      // the field's target number; 0 for a whole row or a custom field
+  std::string readUtf8;  // the value as the file held it (UTF-8), when the code page could not hold it
 };
 
 // The converted record `aClientData`.
@@ -111,8 +113,10 @@ struct ImportRecord {
 
 // GETIMPORTDATA: one source record converted by the rules of its targets, with its client code
 // (from the source when mapped, else a new one made from the name on `clients`).
+// `asRead`: the record's fields as the file held them (UTF-8) when it held characters the code
+// page cannot hold (see READCSVLINE); each value stored without them is noted.
 ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::string>& record,
-                           tables::WorkArea& clients);
+                           tables::WorkArea& clients, const std::vector<std::string>* asRead = nullptr);
 // Notes on `r` every value the conversion changed in its letters or digits, and settles values
 // too long for their column: an e-mail address, a telephone number or a postal code cut short
 // would name someone else, so it is left empty; another text is cut. `read` gives a target's

@@ -1,13 +1,19 @@
 #include "import/import_report.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/services.h"
@@ -21,10 +27,31 @@ namespace {
 
 constexpr int kPrintWidth = 96;  // characters of a printed line in Arial 10 across the page
 
-QTableWidgetItem* cell(const std::string& text) {
-  auto* item = new QTableWidgetItem(toQt(text));
+QTableWidgetItem* cell(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
   return item;
+}
+
+QTableWidgetItem* cell(const std::string& text) { return cell(toQt(text)); }
+
+constexpr int kWhat = 4;  // the "What Happened" column
+
+// Rows whose "What Happened" text is wider than its column get the height of the text wrapped in
+// it; the others stay one line high. Only the rows that need it are measured twice, so a report of
+// thousands of rows stays quick to show and to resize.
+void fitWhatHappened(QTableWidget* table) {
+  const int room = table->columnWidth(kWhat) - 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 6;
+  const QFontMetrics metrics(table->font());
+  const int line = table->verticalHeader()->defaultSectionSize();
+  for (int r = 0; r < table->rowCount(); ++r) {
+    const QTableWidgetItem* item = table->item(r, kWhat);
+    const bool wide = item && metrics.horizontalAdvance(item->text()) > room;
+    if (wide)
+      table->resizeRowToContents(r);
+    else if (table->rowHeight(r) != line)
+      table->setRowHeight(r, line);
+  }
 }
 
 }  // namespace
@@ -50,7 +77,6 @@ void showImportReport(QWidget* owner, const ImportResult& result, const std::str
   window.setObjectName("ImportReport");
   window.setWindowTitle(toQt("  Import Report: " + std::filesystem::path(fileName).filename().string()));
   window.setWindowModality(Qt::ApplicationModal);
-  window.resize(760, 420);
   auto* layout = new QVBoxLayout(&window);
 
   auto* counts = new QLabel(toQt(importCountsLine(result)), &window);
@@ -64,22 +90,41 @@ void showImportReport(QWidget* owner, const ImportResult& result, const std::str
   table->setObjectName("oNotes");
   table->setHorizontalHeaderLabels({"Row", "Field", "As Read", "As Stored", "What Happened"});
   table->verticalHeader()->hide();
-  table->setWordWrap(false);
+  table->setWordWrap(true);
+  table->setTextElideMode(Qt::ElideRight);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setAlternatingRowColors(true);
+  table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   for (int i = 0; i < static_cast<int>(result.notes.size()); ++i) {
     const ImportNote& n = result.notes[static_cast<size_t>(i)];
     QTableWidgetItem* row = cell(std::to_string(n.row));
     row->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     table->setItem(i, 0, row);
     table->setItem(i, 1, cell(n.field));
-    table->setItem(i, 2, cell(n.read));
+    // What the file held, also where the table's characters could not hold it.
+    table->setItem(i, 2, n.readUtf8.empty() ? cell(n.read) : cell(QString::fromUtf8(n.readUtf8)));
     table->setItem(i, 3, cell(n.stored));
-    table->setItem(i, 4, cell(n.what));
+    table->setItem(i, kWhat, cell(n.what));
+    for (int c = 2; c <= 3; ++c) table->item(i, c)->setToolTip(table->item(i, c)->text());
   }
+  // The values are kept to one line each (their whole text in the tool tip); "What Happened" gets
+  // the room it needs as far as the screen allows, and wraps where it still does not fit.
   table->resizeColumnsToContents();
   for (int c = 2; c <= 3; ++c) table->setColumnWidth(c, std::min(table->columnWidth(c), 220));
+  int wanted = 2 * table->frameWidth() + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+  for (int c = 0; c <= kWhat; ++c) wanted += table->columnWidth(c);
+  const QRect screen = owner && owner->screen() ? owner->screen()->availableGeometry()
+                                                : QGuiApplication::primaryScreen()->availableGeometry();
+  const QMargins margins = layout->contentsMargins();
+  const int width = std::clamp(wanted + margins.left() + margins.right(), 760, std::max(760, screen.width() * 9 / 10));
+  window.resize(width, 420);
+  // The stretched column never gets narrower than it was when the stretch began: it starts small,
+  // so that it takes the room the window has and no more.
+  table->setColumnWidth(kWhat, table->horizontalHeader()->minimumSectionSize());
   table->horizontalHeader()->setStretchLastSection(true);
+  QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, [table](int section, int, int) {
+    if (section == kWhat) fitWhatHappened(table);
+  });
   layout->addWidget(table, 1);
   if (result.notes.empty()) {
     table->hide();
@@ -110,6 +155,8 @@ void showImportReport(QWidget* owner, const ImportResult& result, const std::str
     window.accept();
   });
   close->setFocus();
+  // Once the window has its size: the stretched column may already have been its final width.
+  QTimer::singleShot(0, table, [table] { fitWhatHappened(table); });
   window.exec();
 }
 

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 
 #include "app/run_context.h"
 #include "app/settings.h"
@@ -94,6 +95,7 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
     tables::WorkArea::Batch batch(clients);
     ImportRecord r;
     std::string skipped;
+    std::unordered_map<std::string, long> addedRows;  // by client code: the row that added it
     // Rows as the office sees them: a file's header is row 1, a table's first record is 1.
     long line = ctx.kind == ImportKind::DBase ? 0 : 1;
     for (;;) {
@@ -103,7 +105,7 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
       ++line;
       const auto skip = [&](const std::string& why) {
         ++result.skipped;
-        result.notes.push_back({line, "", "", "", "skipped: " + why});
+        result.notes.push_back({line, "", "", "", "skipped: " + why, 0, {}});
       };
       if (!skipped.empty()) {
         result.problems.push_back("line " + std::to_string(line) + ": " + skipped);
@@ -128,11 +130,21 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
         // with a code already read is merged into the first rather than stored twice.
         const bool codeMapped = GETFIELDMAP(ctx.aMapping, 14) > 0;
         if ((method == ImportMethod::Append || codeMapped) && ISDUPLICATE(ctx, r, clients)) {
+          // The row goes into a client on file, or one an earlier row of this run added: the
+          // report names it, so the office can see which rows became one client.
+          const std::string code = RTrim(clients.get("ClientID").text());
+          std::string into = "merged into " + s.cClientLabel + " " + code + " (" +
+                             AllTrim(RTrim(clients.get("FirstName").text()) + " " +
+                                     RTrim(clients.get("LastName").text())) + ")";
+          if (const auto added = addedRows.find(code); added != addedRows.end())
+            into += ", added from row " + std::to_string(added->second);
           MERGEIMPORTDATA(ctx, r, false, clients);
           ++result.merged;
+          result.notes.push_back({line, "", "", "", std::move(into), 0, {}});
         } else {
           MERGEIMPORTDATA(ctx, r, true, clients);
           ++result.added;
+          addedRows.emplace(RTrim(r[14]), line);
         }
       }
       if (progress.step) progress.step();
@@ -155,10 +167,11 @@ ImportResult IMPORTDATA(const ImportContext& ctx, const std::string& fileName, C
   if (tables::WorkArea* shared = dataTables().find(kClientAlias))
     expected = shared->fieldCount() + static_cast<size_t>(std::max(settings().nClientFields, 0));
   std::vector<std::string> fields;
+  std::vector<std::string> asRead;
   const ImportSource next = [&](ImportRecord& record, const ImportContext& run, tables::WorkArea& clients,
                                 std::string& skipped) {
-    if (READCSVLINE(file, fields, expected)) {
-      record = GETIMPORTDATA(run, fields, clients);
+    if (READCSVLINE(file, fields, expected, &asRead)) {
+      record = GETIMPORTDATA(run, fields, clients, &asRead);
       return true;
     }
     // A line of one value (an empty line, say) is no record; reading goes on to the file's end.

@@ -139,7 +139,7 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
       if (progress.step) progress.step();
       if (blank(tables::fieldText(source, "C1_0")) || blank(tables::fieldText(source, "C1_4"))) {
         ++result.skipped;
-        result.notes.push_back({static_cast<long>(source.recNo()), "", "", "", "skipped: no client number or no last name"});
+        result.notes.push_back({static_cast<long>(source.recNo()), "", "", "", "skipped: no client number or no last name", 0, {}});
         continue;
       }
       std::string code;
@@ -148,7 +148,7 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
         ++result.refused;
         result.problems.push_back("the client number \"" + AllTrim(tables::fieldText(source, "C1_0")) +
                                   "\" is too long for a code");
-        result.notes.push_back({static_cast<long>(source.recNo()), "", "", "", "skipped: " + result.problems.back()});
+        result.notes.push_back({static_cast<long>(source.recNo()), "", "", "", "skipped: " + result.problems.back(), 0, {}});
         continue;
       }
       // Each client's record and keys are written once, with all its values.

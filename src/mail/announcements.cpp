@@ -63,7 +63,15 @@ void SENDEMAILANNOUNCEMENTS() {
   OpenFileRequest request;
   request.title = " Broadcast a Message to " + s.cClientLabel + "s";
   request.filters = {{"Hypertext Files", "*.HTM"}, {"Text Files", "*.TXT"}};
-  request.folder = findInFolder(runState().cDataPathName, "Announcements");
+  // The dialog starts in the data folder's "Announcements" folder, made when the office has none
+  // yet, so the files prepared for broadcasts have their place.
+  request.folder = findFolderIn(runState().cDataPathName, "Announcements");
+  if (request.folder.empty()) {
+    const std::filesystem::path made = std::filesystem::path(runState().cDataPathName) / "Announcements";
+    std::error_code ec;
+    std::filesystem::create_directories(made, ec);
+    request.folder = ec ? std::filesystem::path(runState().cDataPathName) : made;
+  }
   const std::optional<std::filesystem::path> file = openFileDialog(owner, request);
   if (!file) return;
   if (!announcementText(*file, owner)) return;

@@ -7,6 +7,7 @@
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
 #include "clients/client_names.h"
+#include "core/xstring.h"
 #include "core/codepage.h"
 #include "data/data_files.h"
 #include "data/lookups.h"
@@ -53,6 +54,24 @@ std::string reminderMessage(const ReminderEntry& entry, tables::WorkArea& client
   return builtInTextReminder(values, phone, toUtf8(s.Company_Name));
 }
 
+namespace {
+
+// The entries from `first` on whose clients have a usable address, one line each.
+std::vector<std::string> unreached(const ReminderList& list, size_t first, tables::WorkArea& clients) {
+  std::vector<std::string> lines;
+  for (size_t i = first; i < list.size(); ++i) {
+    const ReminderEntry& entry = list[i];
+    if (!seekClient(clients, entry.clientCode)) continue;
+    const std::optional<std::string> address = usableMailAddress(tables::fieldText(clients, "EMail"));
+    if (!address) continue;
+    lines.push_back(AllTrim(CLIENTNAME(clients)) + " <" + *address + ">  " + DTOC(entry.date) + " " +
+                    APPOINTMENTSTARTTIME(entry.start));
+  }
+  return lines;
+}
+
+}  // namespace
+
 ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
   const Settings& s = settings();
   ReminderSendResult result;
@@ -68,6 +87,7 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
   } else if (SocMapiIsLoggedOn() == 0) {
     if (const int logon = SocMapiLogon(); logon != 0) {
       NOTIFYERROR(logon);
+      result.notReached = unreached(list, 0, dataTables().select(kClientAlias));
       mailCheckDataPath();
       result.stopped = true;
       return result;
@@ -91,7 +111,8 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
   } closing{smtp, htmlFile};
 
   tables::WorkArea& clients = dataTables().select(kClientAlias);
-  for (const ReminderEntry& entry : list) {
+  for (size_t index = 0; index < list.size(); ++index) {
+    const ReminderEntry& entry = list[index];
     if (!seekClient(clients, entry.clientCode)) {
       ++result.skipped;
       continue;
@@ -131,6 +152,7 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
     }
     if (!sent) {
       result.stopped = true;
+      result.notReached = unreached(list, index, clients);
       break;
     }
     ++result.sent;

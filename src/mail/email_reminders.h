@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mail/reminder_list.h"
 #include "mail/reminder_text.h"
@@ -26,6 +27,9 @@ struct ReminderSendResult {
   int sent = 0;
   int skipped = 0;
   bool stopped = false;
+  // When the run stopped: each client it did not reach, the refused one first, as
+  // "Name <address>  date time" (code-page text), so the office can mail them by hand.
+  std::vector<std::string> notReached;
   bool allSent() const { return !stopped && sent == total; }
 };
 

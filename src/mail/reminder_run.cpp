@@ -22,6 +22,7 @@
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
 #include "ui/common/current_view.h"
+#include "ui/common/memo_editor.h"
 #include "ui/common/notices.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
@@ -86,6 +87,7 @@ void steps(ReminderRunState& run, Date from, Date to) {
     setMessage(run, "Sending Stopped\r\n" + std::to_string(result.sent) + " of " + std::to_string(result.total) + " Sent",
                clr::kDarkRed, "14.Arial Bold");
     WAHWAH();
+    if (!result.notReached.empty() && unreachedClientsViewer()) unreachedClientsViewer()(run.oDialog, result.notReached);
   }
   mailPause(300);
 }
@@ -107,6 +109,22 @@ void work(ReminderRunState& run, Date from, Date to) {
 }  // namespace
 
 ReminderRunState* reminderRun() { return openRun(); }
+
+std::function<void(QWidget*, const std::vector<std::string>&)>& unreachedClientsViewer() {
+  static std::function<void(QWidget*, const std::vector<std::string>&)> viewer =
+      [](QWidget* owner, const std::vector<std::string>& lines) {
+        MemoEditorRequest r;
+        r.oParent = owner;
+        r.cTitle = "Reminders Not Sent";
+        r.cHeading = "These " + settings().cClientLabel + "s Got No Reminder: Please Mail Them by Hand";
+        for (const std::string& line : lines) r.cText += (r.cText.empty() ? "" : "\r\n") + line;
+        r.aSize = Size{560, 360};
+        r.lAllowPrint = true;
+        r.nIcon = 1888;
+        MEMOEDITOR(r);
+      };
+  return viewer;
+}
 
 std::function<void(const ReminderList&)>& postCardPrinter() {
   static std::function<void(const ReminderList&)> printer = [](const ReminderList& list) {

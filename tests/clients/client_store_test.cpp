@@ -10,6 +10,7 @@
 #include "data/table_defs.h"
 #include "data_fixture.h"
 #include "platform/tables/work_area.h"
+#include "ui/fields/picture_format.h"
 
 namespace vt::test {
 namespace {
@@ -307,7 +308,7 @@ TEST_F(TwoStationsOnOneClient, AFieldBothChangedIsAskedAndStoredAsAnswered) {
   };
   const Case cases[] = {
       {true, "5550001111", "5552223333", "[\'|Springfield|5552223333\']\n", {}},
-      {false, "5554445555", "5556667777", "[\'|Springfield|5554445555\']\n", {otherStationChangesText({"Day Phone"})}},
+      {false, "5554445555", "5556667777", "[\'|Springfield|5554445555\']\n", {otherStationChangesText({"Home Phone"})}},
   };
   stationA("edit SMTH0001 City Springfield");
   for (const Case& c : cases) {
@@ -320,13 +321,15 @@ TEST_F(TwoStationsOnOneClient, AFieldBothChangedIsAskedAndStoredAsAnswered) {
     keepMineAnswer = c.keepMine;
     EXPECT_TRUE(save(mine));
     ASSERT_EQ(conflicts.size(), 1u);
-    EXPECT_EQ(conflicts[0].label, "Day Phone");
-    EXPECT_EQ(conflicts[0].mine, c.mine);
-    EXPECT_EQ(conflicts[0].theirs, c.theirs);
+    // Asked as the editor shows the field: its caption, the numbers in its picture.
+    EXPECT_EQ(conflicts[0].label, "Home Phone");
+    EXPECT_EQ(conflicts[0].mine, formatText(c.mine, "@R (999) 999-9999"));
+    EXPECT_EQ(conflicts[0].theirs, formatText(c.theirs, "@R (999) 999-9999"));
     EXPECT_EQ(stored(), c.expected);
     EXPECT_EQ(notices, c.told);
   }
-  EXPECT_NE(conflictQuestion(conflicts[0]).find("Yours:  5556667777|Theirs:  5554445555"), std::string::npos);
+  EXPECT_NE(conflictQuestion(conflicts[0]).find("Yours:  (555) 666-7777|Theirs:  (555) 444-5555"), std::string::npos)
+      << conflictQuestion(conflicts[0]);
 }
 
 TEST_F(TwoStationsOnOneClient, AClientDeletedMeanwhileIsToldAndNotMadeAgain) {

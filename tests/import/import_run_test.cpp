@@ -230,12 +230,13 @@ TEST_F(ImportRun, TheReportListsEveryValueChangedOrLeftEmptyAndEverySkippedRow) 
                          "4|Zip Code|62701-12345-999||left empty: 13 characters, the field holds 10",
                          "5|Date of Birth|13/45/1999||left empty: not a date",
                          "6||||skipped: no first name",
+                         "7|Address 1|1 Elm Street / Apt 2|1 Elm Street / Apt 2.|changed",
                          "7|Home Phone|555-0100|2175550100|changed",
                      }));
-    EXPECT_EQ(importCountsLine(r), "5 Added, 0 Merged, 1 Skipped, 4 Values Changed");
+    EXPECT_EQ(importCountsLine(r), "5 Added, 0 Merged, 1 Skipped, 5 Values Changed");
     const std::vector<std::string> lines = importReportLines(r, "/x/people.csv");
     EXPECT_EQ(lines.at(0).rfind("Import of people.csv on ", 0), 0u);
-    EXPECT_EQ(lines.at(1), "5 Added, 0 Merged, 1 Skipped, 4 Values Changed");
+    EXPECT_EQ(lines.at(1), "5 Added, 0 Merged, 1 Skipped, 5 Values Changed");
     EXPECT_EQ(lines.at(4), "Row 4: Zip Code \"62701-12345-999\" left empty: 13 characters, the field holds 10");
     EXPECT_EQ(lines.at(6), "Row 6: skipped: no first name");
 
@@ -255,6 +256,70 @@ TEST_F(ImportRun, TheReportListsEveryValueChangedOrLeftEmptyAndEverySkippedRow) 
               "M\u00fcller|||None||\n");
     ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   }
+}
+
+// What the table's code page cannot hold and what the formaliser tidied is stored differently
+// from what the file held: the report lists each, with the value as the file held it, once from
+// a UTF-8 file and once from a Windows-1252 one.
+TEST_F(ImportRun, TheReportListsLostCharactersAndTheFormalisersEdits) {
+  ctx.aMapping = std::vector<int>(19, 0);
+  ctx.aMapping[1] = 1, ctx.aMapping[2] = 2, ctx.aMapping[3] = 3, ctx.aMapping[5] = 4;
+  struct Case {
+    const char* name;
+    std::string oSlash, euro, openQuote, closeQuote, apostrophe;
+  };
+  const Case cases[] = {{"UTF-8", "\xC3\xB8", "\xE2\x82\xAC", "\xE2\x80\x9C", "\xE2\x80\x9D", "\xE2\x80\x99"},
+                        {"Windows-1252", "\xF8", "\x80", "\x93", "\x94", "\x92"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportResult r = run("First,Last,Address,City\r\n"
+                               "S" + c.oSlash + "ren,Lund,Apt 2,Oslo\r\n"
+                               "Ann,\"Smith, Jr\",1 Elm Street,Cork " + c.euro + "\r\n"
+                               "Bo,NoLastName,\"" + c.openQuote + "The Mill" + c.closeQuote + "\",Ely\r\n"
+                               "Cy,Moe,Ann" + c.apostrophe + "s Way,Ely\r\n",
+                               ImportMethod::Overwrite);
+    EXPECT_EQ(r.added, 4);
+    std::vector<std::string> notes;
+    for (const ImportNote& n : r.notes)
+      notes.push_back(std::to_string(n.row) + "|" + n.field + "|" + n.read + "|" + n.stored + "|" + n.what + "|" +
+                      n.readUtf8);
+    // The formaliser's edits first, then what the code page could not hold; a value with both says both.
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "2|Address 1|Apt 2|Apt 2.|changed|",
+                         "2|First Name|S<U+00F8>ren|S?ren|changed: 1 character the table cannot hold was replaced|"
+                         "S\xC3\xB8ren",
+                         "3|Last Name|Smith, Jr|Smith, Jr.|changed|",
+                         "3|City/Town|Cork <U+20AC>|Cork ?.|changed; 1 character the table cannot hold was replaced|"
+                         "Cork \xE2\x82\xAC",
+                         "4|Last Name|NoLastName|Nolastname|changed|",
+                         "4|Address 1|<U+201C>The Mill<U+201D>|?the Mill?|changed; 2 characters the table cannot "
+                         "hold were replaced|\xE2\x80\x9CThe Mill\xE2\x80\x9D",
+                         "5|Address 1|Ann<U+2019>s Way|Ann's Way|changed: 1 character the table cannot hold was "
+                         "replaced|Ann\xE2\x80\x99s Way",
+                     }));
+    EXPECT_EQ(importCountsLine(r), "4 Added, 0 Merged, 0 Skipped, 7 Values Changed");
+    const std::vector<std::string> lines = importReportLines(r, "/x/people.csv");
+    EXPECT_EQ(lines.at(4), "Row 2: First Name \"S<U+00F8>ren\" changed: 1 character the table cannot hold was "
+                           "replaced to \"S?ren\"");
+  }
+}
+
+// Each row merged into a client names it: one on file, or one an earlier row of the run added.
+TEST_F(ImportRun, TheReportNamesEachMergedRowAndTheClientItWentInto) {
+  const ImportResult r = run("First,Last,Phone,City\r\n"
+                             "John,Smith,5551234567,Albany\r\n"
+                             "Ann,Lee,5550001111,Troy\r\n"
+                             "Ann,Lee,5550001111,\r\n",
+                             ImportMethod::Append);
+  EXPECT_EQ(r.added, 1);
+  EXPECT_EQ(r.merged, 2);
+  std::vector<std::string> notes;
+  for (const ImportNote& n : r.notes) notes.push_back(std::to_string(n.row) + "|" + n.field + "|" + n.what);
+  EXPECT_EQ(notes, (std::vector<std::string>{"2||merged into Client SMTH0001 (John Smith)",
+                                             "4||merged into Client LNN00001 (Ann Lee), added from row 3"}));
+  EXPECT_EQ(importCountsLine(r), "1 Added, 2 Merged, 0 Skipped, 0 Values Changed");
+  const std::vector<std::string> lines = importReportLines(r, "/x/people.csv");
+  EXPECT_EQ(lines.back(), "Row 4: merged into Client LNN00001 (Ann Lee), added from row 3");
 }
 
 TEST_F(ImportRun, TableHeldElsewhereChangesNothing) {

@@ -5,9 +5,11 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include "core/qt_text.h"
 #include "data/background_threads.h"
 #include "gui_driver.h"
 #include "mail/announcements.h"
@@ -87,8 +89,11 @@ class ReminderRunTest : public ReminderTest {
     };
     stops = autoExchangeStops();
     starts = autoExchangeStarts();
+    savedViewer = unreachedClientsViewer();
+    unreachedClientsViewer() = [this](QWidget*, const std::vector<std::string>& lines) { unreached.push_back(lines); };
   }
   void TearDown() override {
+    unreachedClientsViewer() = savedViewer;
     postCardRuns().clear();
     ReminderTest::TearDown();
   }
@@ -101,6 +106,8 @@ class ReminderRunTest : public ReminderTest {
   ReminderRange range;
   std::string outcome;
   int stops = 0, starts = 0;
+  std::function<void(QWidget*, const std::vector<std::string>&)> savedViewer;
+  std::vector<std::vector<std::string>> unreached;
 };
 
 TEST_F(ReminderRunTest, TheDialogProposesTheWeeksAndEscTouchesNothing) {
@@ -171,13 +178,29 @@ TEST_F(ReminderRunTest, AStoppedRunSaysHowManyWentAndEverythingIsRestarted) {
   whenReady([] { return active("SendReminders"); }, [&] {
     leaveFromAndStart(shown("SendReminders"));
   });
+  // The clients the run did not reach are listed for the office to mail by hand.
+  unreachedClientsViewer() = savedViewer;
+  std::string listed;
+  whenReady([] { return shown("MemoEditor") != nullptr; }, [&] {
+    QWidget* list = shown("MemoEditor");
+    listed = fromQt(list->findChild<QPlainTextEdit*>("oMemo")->toPlainText());
+    screenshot(list, "RemindersNotSent");
+    list->findChild<QPushButton*>("oCancelMemoButton")->click();
+  });
   SENDREMINDERS(kEMailRun);
+  const std::string day = DTOC(range.from + 1);
+  EXPECT_EQ(listed, "John Smith <smith@x.org>  " + day + " 11:00am\n"
+                    "John Q. Public <q@x.org>  " + day + " 12:00pm\n"
+                    "John Smith <smith@x.org>  " + day + " 1:00pm");
   EXPECT_EQ(outcome, "Sending Stopped\r\n2 of 5 Sent");
   EXPECT_EQ(mail->htmlMails.size(), 3u);
   EXPECT_EQ(mail->calls.back(), "SMTP_CLOSE");
   EXPECT_EQ(autoExchangeStops(), stops + 1);
   EXPECT_EQ(autoExchangeStarts(), starts + 1);
-  EXPECT_EQ(played().back(), "Wah Wah.Wav");
+  // The stop sounds as it is told, before the list is closed with its click.
+  ASSERT_GE(played().size(), 2u);
+  EXPECT_EQ(played()[played().size() - 2], "Wah Wah.Wav");
+  EXPECT_EQ(played().back(), "Click.Wav");
 }
 
 TEST_F(ReminderRunTest, NothingFoundAndPostCards) {
@@ -294,9 +317,13 @@ TEST_F(ReminderRunTest, AFailingMailServerIsToldInWordsNamingTheClient) {
     apply();
     if (c.gone) peer.reset();  // nothing listens on that port any more
     whenReady([] { return active("SendReminders"); }, [&] { leaveFromAndStart(shown("SendReminders")); });
+    unreached.clear();
     SENDREMINDERS(kEMailRun);
     EXPECT_EQ(notices, c.notices);
     EXPECT_EQ(outcome, c.outcome);
+    // The refused client and every one after it are named.
+    ASSERT_EQ(unreached.size(), 1u);
+    EXPECT_EQ(unreached[0].size(), 4 - c.delivered);
     if (peer) {
       ASSERT_TRUE(peer->waitForMessages(c.delivered));
       EXPECT_EQ(peer->messages().size(), c.delivered);
@@ -320,6 +347,7 @@ class AnnouncementTest : public ReminderTest {
     record = clients().recNo();
     openFileDialogAnswer() = [this](const OpenFileRequest& r) {
       asked = r.title;
+      startedIn = r.folder;
       return chosen;
     };
     mailHooks().pause = [this](int n) {
@@ -334,8 +362,25 @@ class AnnouncementTest : public ReminderTest {
 
   std::optional<std::filesystem::path> chosen = folder.file("Announcements/Spring News (draft).HTM");
   std::string asked;
+  std::filesystem::path startedIn;
   uint32_t record = 0;
 };
+
+// The file dialog starts in the data folder's "Announcements", however its name is written, and
+// makes it when the office has none yet.
+TEST_F(AnnouncementTest, TheFileDialogStartsInAnnouncements) {
+  chosen.reset();  // the user cancels: nothing more happens
+  SENDEMAILANNOUNCEMENTS();
+  EXPECT_EQ(startedIn, folder.file("Announcements"));
+  std::filesystem::rename(folder.file("Announcements"), folder.file("ANNOUNCEMENTS"));
+  SENDEMAILANNOUNCEMENTS();
+  EXPECT_EQ(startedIn, folder.file("ANNOUNCEMENTS"));
+  std::filesystem::remove_all(folder.file("ANNOUNCEMENTS"));
+  SENDEMAILANNOUNCEMENTS();
+  EXPECT_EQ(startedIn, folder.file("Announcements"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.file("Announcements")));
+  EXPECT_TRUE(mail->posts.empty());
+}
 
 TEST_F(AnnouncementTest, BlocksOfFiftyAndATestCopy) {
   std::string text, tip;

@@ -152,6 +152,10 @@ TEST_F(EMailReminderTest, ARefusedMessageStopsTheRun) {
                              "SMTP_SENDTEXT to=<cher@x.org> subject=Appointment Reminder for 01/11/10 bulk",
                              "SMTP_CLOSE"}));
   EXPECT_EQ(pauses, (std::vector<int>{25, 25}));
+  // The refused client and the ones after it, for the office to mail by hand.
+  EXPECT_EQ(r.notReached, (std::vector<std::string>{"Cher <cher@x.org>  01/11/10 8:00am",
+                                                    "John Smith <smith@x.org>  01/11/10 8:00am",
+                                                    "John Q. Public <q@x.org>  01/11/10 8:00am"}));
 }
 
 TEST_F(EMailReminderTest, TransportAndFormChoices) {
@@ -181,7 +185,9 @@ TEST_F(EMailReminderTest, TransportAndFormChoices) {
   // A refused log-on sends nothing.
   mail->calls.clear();
   mail->logonResult = 2;
-  EXPECT_TRUE(SENDEMAILREMINDERS(one).stopped);
+  const ReminderSendResult refused = SENDEMAILREMINDERS(one);
+  EXPECT_TRUE(refused.stopped);
+  EXPECT_EQ(refused.notReached, std::vector<std::string>{"John Smith <smith@x.org>  01/11/10 8:00am"});
   EXPECT_EQ(mail->calls, (std::vector<std::string>{"SocMapiIsLoggedOn", "SocMapiLogon", "NOTIFYERROR 2"}));
 }
 

@@ -95,7 +95,8 @@ TEST(SampleOffice, HoldsClientsAndTwoWeeksOfBookingsFromTheDayItIsMade) {
 }
 
 // A stand-in for the desktop's opener in `folder`/`name`, first on the program's PATH: it records
-// what it was asked to open and ends with `status` (3: no program could open it).
+// what it was asked to open and ends with `status` (3: no program could open it). With status 0 a
+// stand-in browser stands beside it, so the desktop has a browser to open pages with.
 std::string standInOpener(const test::ScratchFolder& folder, const std::string& name, int status) {
   const fs::path bin = folder.path() / name;
   fs::create_directories(bin);
@@ -103,6 +104,11 @@ std::string standInOpener(const test::ScratchFolder& folder, const std::string& 
   std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (folder.path() / (name + ".txt")).string()
                         << "'\nexit " << status << "\n";
   ::chmod(opener.c_str(), 0755);
+  if (status == 0) {
+    const fs::path browser = bin / "x-www-browser";
+    std::ofstream(browser) << "#!/bin/sh\nexit 0\n";
+    ::chmod(browser.c_str(), 0755);
+  }
   const char* path = std::getenv("PATH");
   return bin.string() + ":" + (path ? path : "/usr/bin:/bin");
 }
@@ -141,7 +147,8 @@ TEST(SampleOffice, OpensOnTheDayViewAndF1ShowsTheHelpInTheBrowserOrInItsOwnWindo
     program->stop(SIGTERM);
   }
   {
-    // When nothing opens the page, the program's own help window shows the contents.
+    // When nothing opens the page (no browser on the desktop, or the opener finds none), the
+    // program's own help window shows the contents.
     screen.clearEvents();
     auto program = screen.start({{"PATH", noBrowser}});
     ASSERT_TRUE(test::waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
@@ -151,7 +158,6 @@ TEST(SampleOffice, OpensOnTheDayViewAndF1ShowsTheHelpInTheBrowserOrInItsOwnWindo
     screen.key("F1");
     const std::string help = screen.window(program->pid(), "Vantrel Help");
     ASSERT_FALSE(help.empty()) << screen.events();
-    EXPECT_TRUE(fs::exists(desktop.path() / "no-browser.txt")) << "the opener was asked first";
     screen.screenshotWindow(help, "help-window.png");
     program->stop(SIGTERM);
   }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 
+#include "core/csv_record.h"
 #include "core/date.h"
 #include "core/xstring.h"
 #include "print/client_texts.h"
@@ -114,7 +115,7 @@ std::string birthdayLine(const ClientRecord& c, const Settings& s, const std::st
   QDate qd(born.year(), born.month(), born.day());
   std::string weekday = QLocale().dayName(qd.dayOfWeek(), QLocale::LongFormat).toStdString();
   return joinColumns({Trim(first) + " " + Trim(last), firstWord(first), Trim(last), Trim(c.address1),
-                      Trim(c.address2), Trim(c.city), Trim(c.state), Trim(FORMATZIPCODE(c, s)), DTOC(born),
+                      Trim(c.address2), Trim(c.city), Trim(c.state), Trim(FORMATZIPCODE(c, s)), csvDate(born),
                       std::to_string(born.day()), std::to_string(born.year()), weekday});
 }
 

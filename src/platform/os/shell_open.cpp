@@ -2,8 +2,15 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace vt {
 
@@ -38,6 +45,77 @@ void openWithDesktop(const QString& target, std::function<void()> failed) {
     return;
   }
   opener->start();
+}
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  for (std::string part; std::getline(in, part, separator);)
+    if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Whether `program` (a name or a path) is an executable file, looked up on PATH like a shell.
+bool onPath(const std::string& program) {
+  if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+  for (const std::string& folder : split(environment("PATH"), ':')) {
+    const std::string file = folder + "/" + program;
+    if (::access(file.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(file)) return true;
+  }
+  return false;
+}
+
+// Whether a desktop application list names a program for web pages.
+bool listsHtmlHandler(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("text/html=", 0) != 0) continue;
+    for (const std::string& entry : split(line.substr(10), ';'))
+      if (entry.find_first_not_of(" \t\r") != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool webBrowserAvailable() {
+  for (const std::string& entry : split(environment("BROWSER"), ':')) {
+    const std::vector<std::string> words = split(entry, ' ');  // a program and its arguments
+    if (!words.empty() && onPath(words.front())) return true;
+  }
+  // The graphical browsers the opener tries by name (text browsers need a terminal it has not).
+  static const char* const kBrowsers[] = {"x-www-browser", "gnome-www-browser", "firefox", "firefox-esr",
+                                          "iceweasel", "seamonkey", "mozilla", "epiphany", "konqueror",
+                                          "chromium", "chromium-browser", "google-chrome", "google-chrome-stable",
+                                          "microsoft-edge", "brave-browser", "opera", "vivaldi", "falkon"};
+  for (const char* name : kBrowsers)
+    if (onPath(name)) return true;
+  // The desktop's application lists, user's first, as the opener's MIME lookup reads them.
+  const std::string home = environment("HOME");
+  std::string configHome = environment("XDG_CONFIG_HOME");
+  if (configHome.empty() && !home.empty()) configHome = home + "/.config";
+  std::string dataHome = environment("XDG_DATA_HOME");
+  if (dataHome.empty() && !home.empty()) dataHome = home + "/.local/share";
+  std::string configDirs = environment("XDG_CONFIG_DIRS");
+  if (configDirs.empty()) configDirs = "/etc/xdg";
+  std::string dataDirs = environment("XDG_DATA_DIRS");
+  if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
+  std::vector<std::filesystem::path> lists;
+  for (const std::string& folder : split(configHome + ":" + configDirs, ':')) lists.push_back(std::filesystem::path(folder) / "mimeapps.list");
+  for (const std::string& folder : split(dataHome + ":" + dataDirs, ':'))
+    for (const char* name : {"mimeapps.list", "defaults.list", "mimeinfo.cache"})
+      lists.push_back(std::filesystem::path(folder) / "applications" / name);
+  for (const std::filesystem::path& list : lists)
+    if (listsHtmlHandler(list)) return true;
+  return false;
 }
 
 }  // namespace vt

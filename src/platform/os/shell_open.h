@@ -16,4 +16,10 @@ bool openWithDesktop(const QString& target);
 // association). An opener that keeps running (it waits for the program it started) has succeeded.
 void openWithDesktop(const QString& target, std::function<void()> failed);
 
+// Whether the desktop's opener has a web browser to start for a page: the programs named by
+// $BROWSER, a program that handles "text/html" in the desktop's application lists, or a browser
+// the opener tries by name on PATH. Asks no other program, so it answers at once; without a
+// browser the opener would spend seconds trying names before it gives up.
+bool webBrowserAvailable();
+
 }  // namespace vt

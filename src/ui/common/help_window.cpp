@@ -72,7 +72,8 @@ void showHelpWindow(const std::string& title, const std::string& page) {
 
 void showHelpPage(const std::string& title, const std::string& page) {
   const std::filesystem::path file = helpFolder() / page;
-  if (!std::filesystem::is_regular_file(file)) {
+  // Without a browser the opener would only try names for seconds before giving up.
+  if (!std::filesystem::is_regular_file(file) || !webBrowserAvailable()) {
     showHelpWindow(title, page);
     return;
   }

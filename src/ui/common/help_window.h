@@ -18,7 +18,7 @@ std::filesystem::path helpFolder();
 void setHelpFolder(std::filesystem::path folder);
 
 // Shows `page` of the help folder in the browser, or in the help window titled `title` + " Help"
-// when the browser cannot be opened. A page that is not installed shows the help window with a
+// when the browser cannot be opened (at once when the desktop has no browser at all). A page that is not installed shows the help window with a
 // line that says so.
 void showHelpPage(const std::string& title, const std::string& page = kHelpContentsPage);
 

@@ -146,6 +146,9 @@ bool SAVE_MEMO(const std::optional<std::string>& cFile, std::string& cText, QPla
   if (cFile) {
     text = MEMOTRIM(text);
     if (maskSecrets) text = restoreMaskedSecrets(text, storedText);
+    // The file keeps its own line ends: one written on Linux with LF alone gets no CR added.
+    const bool lfFile = storedText.find('\n') != std::string::npos && storedText.find("\r\n") == std::string::npos;
+    if (lfFile) replaceAll(text, "\r\n", "\n");
     // The trim takes the last line's ending too; a file that had one keeps it, and a new file
     // gets one, so that its last statement is a whole line for every program that reads it.
     if (!text.empty()) {
@@ -205,7 +208,7 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
   memo->setPlainText(toEditText(text));
   memo->document()->setModified(false);
 
-  QPushButton* save = makePushButton(area, {30, 13}, {70, 30}, "Save", [&] {
+  QPushButton* save = makePushButton(area, {30, 13}, {70, 30}, "~Save", [&] {
     CLICK();
     dialog.status = 1;
   });
@@ -241,6 +244,11 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
       consumed = true;
       if (k == key::kEsc) dialog.status = -1;
       else if (k == CTRL("S")) dialog.status = 1;
+      else if (k == ALT("S")) {
+        // Save's own key: never a letter typed into the text, and nothing while Save is disabled.
+        CHECKFORCHANGES(memo, save, alert, r.nAlert);
+        if (save->isEnabled()) save->click();
+      }
       else if (k == CTRL("R")) memo->undo();
       else if (k == CTRL("C")) memo->copy();
       else if (k == CTRL("X")) memo->cut();

@@ -50,6 +50,10 @@ void CALENDARSELECTDATE(int n);
 void redrawMonth() {
   QWidget* panel = gCal.panel;
   panel->setUpdatesEnabled(false);
+  // A highlighted control gets its looks back before the cells are coloured for the new month:
+  // given back afterwards, a cell would keep the colour it had in the month shown before (the
+  // magenta of a day once selected, the grey of a day of another month).
+  BUTTONSENSE();
   gCal.sheet = monthSheet(gCal.anchor, scheduleDate());
   const Date start = gCal.sheet.monthStart;
   setStaticText(gCal.caption, monthName(start.month()) + ", " + std::to_string(start.year()));
@@ -74,7 +78,6 @@ void redrawMonth() {
   setStaticText(gCal.year, std::to_string(start.year()));
   panel->setUpdatesEnabled(true);
   panel->update();
-  BUTTONSENSE();
 }
 
 void changeMonthTo(Date date) {

@@ -191,6 +191,13 @@ TEST(SettingsOffice, TheDemoOfficeReadsCleanly) {
   EXPECT_GT(r->s.aOfficeHours[7].closing, 0);
   // Every statement of the demo was understood: nothing refused on the console.
   for (const auto& t : r->traces) EXPECT_NE(t.second, "R+/N") << t.first;
+  // Each text field of the demo's clients holds a name ("Referred By" a referrer's).
+  ASSERT_FALSE(r->s.aClientFields.empty());
+  for (const CustomField& f : r->s.aClientFields) {
+    if (f.type == "C") {
+      EXPECT_GE(f.displayLength, 24) << f.caption << " " << f.picture;
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +100,46 @@ class CsvImport : public DataFolderTest {
         "  print(r.clientid.strip(), r.firstname.strip(), r.lastname.strip(), r.city.strip(), repr(r.comments))\n");
   }
 
+  // Appends the chosen file through the real report window, printing to `pdf`; `act` runs on the
+  // window once it shows.
+  void importWithReport(const std::filesystem::path& pdf, std::function<void(QWidget* report)> act) {
+    importReportViewer() = showImportReport;
+    memoPrinter() = printMemoLines;
+    setenv("VT_PRINT_PDF", pdf.c_str(), 1);
+    whenModal([&](QWidget* box) {
+      whenModal([&](QWidget* method) { clickButton(method, "Append"); });
+      clickButton(box, "~Accept");
+    });
+    QWidget* report = nullptr;
+    whenReady(
+        [&] {
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "ImportReport" && w->isVisible()) report = w;
+          return report != nullptr;
+        },
+        [&] { act(report); }, 30000);
+    IMPORTCSVFILE();
+    unsetenv("VT_PRINT_PDF");
+    memoPrinter() = nullptr;
+  }
+  // The report's rows, their cells joined by "|".
+  static std::vector<std::string> reportRows(QWidget* report) {
+    auto* table = report->findChild<QTableWidget*>("oNotes");
+    std::vector<std::string> rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+      std::string row;
+      for (int c = 0; c < table->columnCount(); ++c) row += (c ? "|" : "") + fromQt(table->item(r, c)->text());
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  static void screenshot(const std::string& name) {
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR")) {
+      QTest::qWait(300);
+      EXPECT_EQ(std::system(("import -window root " + std::string(dir) + "/" + name).c_str()), 0);
+    }
+  }
+
   std::shared_ptr<RecordingSoundOutput> sound_ = std::make_shared<RecordingSoundOutput>();
   ScratchFolder home;
   std::string chosen;
@@ -148,43 +189,16 @@ TEST_F(CsvImport, TheRunEndsWithItsReportWhichPrints) {
                         "Ann,Lee,62701-12345-999,13/45/1999\r\n"
                         ",Nofirst,,\r\n"
                         "Bob,Ray,62701,\r\n").string();
-  importReportViewer() = showImportReport;
-  memoPrinter() = printMemoLines;
   const auto pdf = folder.path() / "report.pdf";
-  setenv("VT_PRINT_PDF", pdf.c_str(), 1);
   std::string counts;
   std::vector<std::string> rows;
-  whenModal([&](QWidget* box) {
-    whenModal([&](QWidget* method) { clickButton(method, "Append"); });
-    clickButton(box, "~Accept");
+  importWithReport(pdf, [&](QWidget* report) {
+    counts = fromQt(report->findChild<QLabel*>("oCounts")->text());
+    rows = reportRows(report);
+    screenshot("import-report.png");
+    report->findChild<QPushButton*>("oPrintButton")->click();
+    report->findChild<QPushButton*>("oCloseButton")->click();
   });
-  QWidget* report = nullptr;
-  whenReady(
-      [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-          if (w->objectName() == "ImportReport" && w->isVisible()) report = w;
-        return report != nullptr;
-      },
-      [&] {
-        counts = fromQt(report->findChild<QLabel*>("oCounts")->text());
-        auto* table = report->findChild<QTableWidget*>("oNotes");
-        for (int r = 0; r < table->rowCount(); ++r) {
-          std::string row;
-          for (int c = 0; c < table->columnCount(); ++c)
-            row += (c ? "|" : "") + fromQt(table->item(r, c)->text());
-          rows.push_back(row);
-        }
-        if (const char* dir = std::getenv("VT_SCREENSHOT_DIR")) {
-          QTest::qWait(300);
-          EXPECT_EQ(std::system(("import -window root " + std::string(dir) + "/import-report.png").c_str()), 0);
-        }
-        report->findChild<QPushButton*>("oPrintButton")->click();
-        report->findChild<QPushButton*>("oCloseButton")->click();
-      },
-      30000);
-  IMPORTCSVFILE();
-  unsetenv("VT_PRINT_PDF");
-  memoPrinter() = nullptr;
   EXPECT_EQ(counts, "2 Added, 0 Merged, 1 Skipped, 2 Values Changed");
   EXPECT_EQ(rows, (std::vector<std::string>{"2|Zip Code|62701-12345-999||left empty: 13 characters, the field holds 10",
                                             "2|Date of Birth|13/45/1999||left empty: not a date",
@@ -193,6 +207,61 @@ TEST_F(CsvImport, TheRunEndsWithItsReportWhichPrints) {
   EXPECT_NE(printed.find("2 Added, 0 Merged, 1 Skipped, 2 Values Changed"), std::string::npos) << printed;
   EXPECT_NE(printed.find("Row 2: Zip Code \"62701-12345-999\" left empty"), std::string::npos) << printed;
   EXPECT_NE(printed.find("Row 3: skipped: no first name"), std::string::npos) << printed;
+}
+
+// A row merged into a client on file, a name with a letter the table cannot hold and values the
+// formaliser tidied: each is a row of the report, its "What Happened" whole in the window (wrapped
+// where the window is too narrow for it), and the printout lists them all.
+TEST_F(CsvImport, TheReportShowsEveryChangeWholeAndPrintsIt) {
+  const std::string longMail = std::string(90, 'a') + "@example.com";
+  const std::string note = "Sent by \xE2\x80\x9C" "Dr Lee\xE2\x80\x9D of Long Meadow Surgery; call after five on weekdays";
+  chosen = folder.write("people.csv",
+                        "First Name,Last Name,Home Phone,EMail,Comments\r\n"
+                        "John,Smith,5551234567,,\r\n"
+                        "S\xC3\xB8ren,Lund,,,\r\n"
+                        "Ann,\"Smith, Jr\",,\"" + longMail + "\",\"" + note + "\"\r\n").string();
+  const auto pdf = folder.path() / "report.pdf";
+  std::vector<std::string> rows;
+  std::vector<std::string> cut;
+  QString readAsShown;
+  importWithReport(pdf, [&](QWidget* report) {
+    auto* table = report->findChild<QTableWidget*>("oNotes");
+    QCoreApplication::processEvents();  // the rows are fitted once the window has its size
+    rows = reportRows(report);
+    const QFontMetrics metrics(table->font());
+    const int width = table->columnWidth(4);
+    // The column stands inside the window (no scrolling sideways to read it).
+    EXPECT_LE(table->columnViewportPosition(4) + width, table->viewport()->width())
+        << "columns " << table->columnWidth(0) << " " << table->columnWidth(1) << " " << table->columnWidth(2) << " "
+        << table->columnWidth(3) << " " << width << ", window " << report->width();
+    for (int r = 0; r < table->rowCount(); ++r) {
+      const QString what = table->item(r, 4)->text();
+      const int needed = metrics.boundingRect(QRect(0, 0, width - 10, 100000), Qt::TextWordWrap, what).height();
+      const bool oneLine = metrics.horizontalAdvance(what) <= width - 10;
+      if (!oneLine && !(table->wordWrap() && table->rowHeight(r) >= needed)) cut.push_back(fromQt(what));
+      if (table->item(r, 1)->text() == "First Name") readAsShown = table->item(r, 2)->text();
+    }
+    screenshot("import-report-merged.png");
+    report->findChild<QPushButton*>("oPrintButton")->click();
+    report->findChild<QPushButton*>("oCloseButton")->click();
+  });
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "2||||merged into Client SMTH0001 (John Smith)",
+                      "3|First Name|S?ren|S?ren|changed: 1 character the table cannot hold was replaced",
+                      "4|Last Name|Smith, Jr|Smith, Jr.|changed",
+                      "4|E\xFAMail|" + longMail + "||left empty: 102 characters, the field holds 61",
+                      "4|Comments|Sent by ?Dr Lee? of Long Meadow Surgery; call after five on weekdays|Sent by "
+                      "?Dr Lee? of Long Meadow Surgery; call after five on weekdays|changed: 2 characters the table "
+                      "cannot hold were replaced",
+                  }));
+  EXPECT_EQ(readAsShown, QString::fromUtf8("S\xC3\xB8ren")) << "as the file held it";
+  EXPECT_TRUE(cut.empty()) << cut.front();
+  const std::string printed = pdfText(pdf);
+  EXPECT_NE(printed.find("Row 2: merged into Client SMTH0001 (John Smith)"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Row 3: First Name \"S<U+00F8>ren\" changed: 1 character the table cannot hold was"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("Row 4: Last Name \"Smith, Jr\" changed to \"Smith, Jr.\""), std::string::npos) << printed;
 }
 
 TEST_F(CsvImport, TabFileOverwritten) {

@@ -63,7 +63,7 @@ TEST_F(BirthdayFile, DecemberListsJanuaryClientsAndSpouses) {
                       "\"State\", \"Zipcode\", \"BirthDate\", \"DayOfMonth\", \"BirthYear\", \"DayOfWeek\"]"),
             std::string::npos)
       << rows;
-  EXPECT_NE(rows.find("[\"Mary Ann Brown\", \"Mary\", \"Brown\", \"\", \"\", \"Springfield\", \"\", \"\", \"" + DTOC(Date::fromYmd(1962, 1, 5)) +
+  EXPECT_NE(rows.find("[\"Mary Ann Brown\", \"Mary\", \"Brown\", \"\", \"\", \"Springfield\", \"\", \"\", \"01/05/1962"
                       "\", \"5\""),
             std::string::npos)
       << rows;

@@ -118,7 +118,12 @@ TEST(BirthdayLines, ColumnsClientBeforeSpouseAndNames) {
   EXPECT_EQ(client[0], "Mary Ann Brown");
   EXPECT_EQ(client[1], "Mary");
   EXPECT_EQ(client[3], "1 Main  St");
-  EXPECT_EQ(client[8], DTOC(c.dob));
+  // The year in four digits, in the office's date order: a spreadsheet would read "62" as 2062.
+  setDateFormat(DateFormat::american());
+  EXPECT_EQ(columns(birthdayLines(c, 3, s)[0])[8], "03/05/1962");
+  setDateFormat(DateFormat::dayFirst());
+  EXPECT_EQ(columns(birthdayLines(c, 3, s)[0])[8], "05/03/1962");
+  setDateFormat(DateFormat::american());
   EXPECT_EQ(client[9], "5");
   EXPECT_EQ(client[10], "1962");
   EXPECT_EQ(client[11], "Monday");

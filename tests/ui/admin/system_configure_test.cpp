@@ -3,6 +3,8 @@
 #include "ui/admin/system_configure.h"
 
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/quit.h"
@@ -104,6 +106,28 @@ TEST_F(SystemConfigureTest, OkGoesOnAndTheStoredPasswordSurvivesTheMask) {
             "COUNTRY=CANADA\r\nSMTP_SERVER=mail\r\nSMTP_PASSWORD=s3cret\r\n");
   EXPECT_EQ(questions.size(), 1u);
   EXPECT_TRUE(ended.empty());
+}
+
+// Alt+S saves as the Save button does and types nothing; a file of LF line ends keeps them.
+TEST_F(SystemConfigureTest, AltSSavesAndAFileOfLfLinesKeepsThem) {
+  data.write("Vantrel.Ini", "COUNTRY=CANADA\nSMTP_SERVER=mail\n");
+  std::string before;
+  std::string after;
+  test::whenModal([&](QWidget* box) {
+    auto* memo = box->findChild<QPlainTextEdit*>("oMemo");
+    memo->moveCursor(QTextCursor::End);
+    memo->insertPlainText("SYSTEM_LOG=YES\n");
+    before = fromQt(memo->toPlainText());
+    QTest::keyClick(memo, Qt::Key_S, Qt::AltModifier);
+    after = fromQt(memo->toPlainText());
+    // Should the key not end the editor, it is closed, so the test ends and says so.
+    if (after != before) postAppEvent(ev::kClose, 0, box);
+    else QTimer::singleShot(20000, box, [box] { postAppEvent(ev::kClose, 0, box); });
+  });
+  admin::SYSTEM_CONFIGURE(nullptr);
+  EXPECT_EQ(after, before) << "Alt+S typed into the text";
+  EXPECT_EQ(test::ScratchFolder::read(data.path() / "Vantrel.Ini"), "COUNTRY=CANADA\nSMTP_SERVER=mail\nSYSTEM_LOG=YES\n");
+  EXPECT_EQ(questions.size(), 1u);
 }
 
 TEST_F(SystemConfigureTest, CancelLeavesTheFileAndTheLogAlone) {

@@ -174,6 +174,42 @@ TEST_F(CalendarTest, ArrowsAndPopUpsOnlyBrowse) {
   EXPECT_EQ(cellColour(cellOf(monday())), -3);
 }
 
+// Whatever the mouse was on when the month changed, every redraw colours each cell for the month
+// it shows: one selected day, grey only for the days of other months.
+TEST_F(CalendarTest, EveryRedrawColoursEachCellForItsOwnMonth) {
+  const auto hoverOn = [](QWidget* w) {
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(w, &enter);
+  };
+  const auto cellsAsSheet = [&] {
+    std::string wrong;
+    int selected = 0;
+    for (int n = 1; n <= kMonthCells; ++n) {
+      const MonthCell& c = cal().sheet.cells[size_t(n - 1)];
+      selected += cellColour(n) == 3;
+      if (cellColour(n) != c.colour)
+        wrong += " " + DTOC(c.date) + ":" + std::to_string(cellColour(n)) + "!=" + std::to_string(c.colour);
+    }
+    return wrong + (selected == 1 ? "" : " selected " + std::to_string(selected));
+  };
+  // A day clicked with the mouse still on it, then a date typed for another month.
+  const int wednesday = cellOf(monday() + 2);
+  hoverOn(cal().days[wednesday - 1]);
+  press(cal().days[wednesday - 1]);
+  ASSERT_EQ(cal().sheet.selected, wednesday);
+  UPDATECALENDARDATE(Date::fromYmd(2027, 1, 20));
+  EXPECT_EQ(staticText(cal().caption), "January, 2027");
+  EXPECT_EQ(cellsAsSheet(), "");
+  // The mouse on a day of January whose cell holds a day of March in the next month shown.
+  const int lastOfJanuary = cellOf(Date::fromYmd(2027, 1, 31));
+  hoverOn(cal().days[lastOfJanuary - 1]);
+  UPDATECALENDARDATE(Date::fromYmd(2027, 2, 10));
+  ASSERT_FALSE(cal().sheet.cells[size_t(lastOfJanuary - 1)].inMonth);
+  EXPECT_EQ(cellsAsSheet(), "");
+  UPDATECALENDARDATE(Date::fromYmd(2027, 4, 20));
+  EXPECT_EQ(cellsAsSheet(), "");
+}
+
 TEST_F(CalendarTest, JumpToToday) {
   const Date today = Date::today();
   CALENDARHOME();
