@@ -38,9 +38,15 @@ function(vt_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# vt_bench(NAME SOURCES ... DEPS ...): one Google Benchmark program.
+# vt_bench(NAME SOURCES ... DEPS ... [PRINTS]): one Google Benchmark program. One that PRINTS gets
+# a copy of the printer library beside it, where a release build looks for it.
 function(vt_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PRINTS" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  if(ARG_PRINTS)
+    add_dependencies(${name} vt_printer)
+    add_custom_command(TARGET ${name} POST_BUILD
+                       COMMAND "${CMAKE_COMMAND}" -E copy_if_different "$<TARGET_FILE:vt_printer>" "$<TARGET_FILE_DIR:${name}>")
+  endif()
 endfunction()

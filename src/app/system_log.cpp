@@ -92,13 +92,10 @@ bool LOGFILEWRITE(std::string_view text) {
   if (!s.lSystemLog) return false;
   const std::filesystem::path file = std::filesystem::path(runState().cDataPathName) / "Vantrel.Log";
   for (int attempt = 1; attempt <= s.Lock_Attempts; ++attempt) {
-    // The log is every station's: the station that makes it shares it like the folder.
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-    if (fd >= 0)
-      tables::shareLikeFolder(fd, file.parent_path());
-    else if (errno == EEXIST)
-      fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-    if (fd < 0) break;  // no such folder, no right to write: waiting does not help
+    // The log is every station's: the station that makes it shares it like the folder. It is
+    // never written through a link planted under its name.
+    const int fd = tables::openSharedFile(file, O_RDWR | O_APPEND);
+    if (fd < 0) break;  // no such folder, no right to write, no log file: waiting does not help
     if (lockWholeFile(fd)) {
       const bool written = writeWholeFile(fd, line);
       ::close(fd);  // releases the lock

@@ -1,15 +1,19 @@
 #include "clients/client_exchange_file.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <system_error>
 
 #include "app/debug_console.h"
 #include "app/run_context.h"
+#include "app/system_log.h"
 #include "app/settings.h"
 #include "core/date.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
+#include "platform/tables/folder.h"
 #include "platform/tables/work_area.h"
 
 namespace vt {
@@ -63,7 +67,8 @@ fs::path clientExchangeFolder() {
     s.cClientExchangeFolder = "Data Exchange";
     const fs::path folder = dataFolder() / s.cClientExchangeFolder;
     std::error_code ec;
-    if (!fs::exists(folder, ec) && fs::create_directory(folder, ec)) DEBUG("VTX: Created Data Exchange Folder!");
+    // The office's stations share it like the data folder.
+    if (!fs::exists(folder, ec) && tables::makeSharedFolder(folder)) DEBUG("VTX: Created Data Exchange Folder!");
     return folder;
   }
   const fs::path named(StrTran(s.cClientExchangeFolder, "\\", "/"));
@@ -82,15 +87,12 @@ std::optional<fs::path> CLIENTEXCHANGEEXPORT(tables::WorkArea& clients, bool lIs
   }
   const fs::path target = folder / *name;
   const fs::path temporary = folder / ("~" + *name + ".tmp");
-  bool written = false;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out << clientExchangeLine(clients);
-      out.close();
-      written = static_cast<bool>(out);
-    }
-  }
+  // The temporary file is this export's own: whatever stands under its name (a dead export's
+  // leftover, a link planted there) goes, and a new one is made, shared like the folder.
+  ::unlink(temporary.c_str());
+  const int fd = tables::openSharedFile(temporary, O_WRONLY, true);
+  bool written = fd >= 0 && writeWholeFile(fd, clientExchangeLine(clients));
+  if (fd >= 0 && ::close(fd) != 0) written = false;
   std::error_code ec;
   if (written) fs::rename(temporary, target, ec);
   if (!written || ec) {

@@ -8,6 +8,8 @@
 // opened the same way from the files `programModuleFiles` names.
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -62,14 +64,25 @@ class OpenedLibrary {
   std::string error_;
 };
 
-// Where a module of the program's own is looked for: beside the program, where it is installed,
-// then the copy the build made (`buildCopy`, empty when there is none).
+// Whether the build's copy of a module may be opened: a regular file that the user owns in a folder
+// the user owns, neither of them writable by anyone else. Another account's file there would run
+// in the program with the user's rights.
+inline bool ownBuildCopy(const std::filesystem::path& file) {
+  struct stat st {};
+  const auto own = [&st] { return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0; };
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !own()) return false;
+  return ::stat(file.parent_path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && own();
+}
+
+// Where a module of the program's own is looked for: beside the program, where it is installed
+// (a release build looks nowhere else), then in a test build the copy the build made
+// (`buildCopy`, empty in a release build) while it is the user's own.
 inline std::vector<std::string> programModuleFiles(const char* fileName, const char* buildCopy) {
   std::vector<std::string> files;
   std::error_code ec;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec && program.is_absolute()) files.push_back((program.parent_path() / fileName).string());
-  if (buildCopy && *buildCopy) files.emplace_back(buildCopy);
+  if (buildCopy && *buildCopy && ownBuildCopy(buildCopy)) files.emplace_back(buildCopy);
   return files;
 }
 

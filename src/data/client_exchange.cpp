@@ -24,6 +24,7 @@
 #include "data/schedule_repair.h"
 #include "data/table_defs.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/folder.h"
 #include "platform/tables/work_area.h"
 #include "text/normalise.h"
 
@@ -61,9 +62,11 @@ std::unique_ptr<ClientExchange>& theExchange() {
   return exchange;
 }
 
+// A regular file, not a link: a link would have the shared client table take in whatever file of
+// the station's account it points at.
 bool isExchangeFile(const fs::directory_entry& entry) {
   std::error_code ec;
-  return entry.is_regular_file(ec) && Upper(entry.path().extension().string()) == ".VTX";
+  return entry.symlink_status(ec).type() == fs::file_type::regular && Upper(entry.path().extension().string()) == ".VTX";
 }
 
 // Still being written: changed within the last two seconds.
@@ -251,7 +254,11 @@ void ClientExchange::poll(WorkArea& clients, WorkArea* zipCodes) {
   std::sort(files.begin(), files.end());
   const Settings& s = settings();
   std::FILE* log = nullptr;
-  if (s.lClientExchangeLog) log = std::fopen((folder / "Exchange.Log").c_str(), "ab");
+  if (s.lClientExchangeLog) {
+    // Shared like the folder, and never written through a link.
+    const int fd = tables::openSharedFile(folder / "Exchange.Log", O_WRONLY | O_APPEND);
+    if (fd >= 0 && !(log = ::fdopen(fd, "ab"))) ::close(fd);
+  }
   bool okToErase = true;
   for (const fs::path& file : files) {
     if (!lActive) break;
@@ -265,12 +272,12 @@ void ClientExchange::mergeFile(const fs::path& file, WorkArea& clients, WorkArea
                                std::FILE* log) {
   trace("VTX: Processing File " + file.string(), "BG+/N");
   if (mayBeArriving(file)) return;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = tables::openRegularFile(file, O_RDONLY);
   if (fd < 0) return;
   // Held from here to the erasure; a station that got the file before it was erased finds it gone
   // (another file, or none, under the name) once it holds the lock.
   struct stat opened {}, named {};
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 || ::stat(file.c_str(), &named) != 0 ||
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 || ::lstat(file.c_str(), &named) != 0 ||
       opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
     ::close(fd);
     return;

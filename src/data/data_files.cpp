@@ -436,6 +436,9 @@ OpenPass openDataFilesOnce(bool first) {
     case SwapRecovery::Failed:
       fatal(damagedFolderText("An Interrupted Repair Could Not Be Finished."));
       return OpenPass::Ended;
+    case SwapRecovery::Refused:
+      fatal(damagedFolderText("\"" + std::string(kSwapJournal) + "\" Was Not Written by This Program."));
+      return OpenPass::Ended;
     case SwapRecovery::Finished:
       DEBUG("An interrupted repair or restore of the data folder was finished", "RG+/N");
       break;
@@ -511,6 +514,7 @@ void finishInterruptedSwap() {
         DEBUG("An interrupted repair or restore of the data folder was finished", "RG+/N");
         return;
       case SwapRecovery::Failed:  // the opening tells the user
+      case SwapRecovery::Refused:
       case SwapRecovery::Nothing:
         return;
     }

@@ -1,13 +1,16 @@
 #include "data/folder_swap.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "platform/tables/folder.h"
 
@@ -20,40 +23,142 @@ namespace {
 constexpr const char* kClaimFile = "Vantrel.Lck";
 constexpr const char* kJournalDraft = "Vantrel.Sw$";
 constexpr const char* kStagingPrefix = ".swap-";
+// What a swap replaces: the client and schedule tables with their memo and index files, and the
+// settings file. A journal naming anything else is none this program wrote.
+constexpr const char* const kSwappable[] = {"Clients.DBF", "Clients.FPT", "Clients.CDX", "VTLData.DBF",
+                                            "VTLData.FPT", "VTLData.CDX", "Vantrel.Ini"};
+constexpr size_t kLargestJournal = 64 * 1024;
+// How deep a staging folder goes: its files, and the folder of the files a swap set aside.
+constexpr int kStagingDepth = 3;
 
 [[noreturn]] void fail(const std::string& what, const fs::path& p, int err) {
   throw fs::filesystem_error(what, p, std::error_code(err, std::generic_category()));
 }
 
-void syncPath(const fs::path& p) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+// A folder held open. Every step of a swap is taken relative to one, so that no name of it is
+// looked up again through a link another account plants meanwhile.
+class Dir {
+ public:
+  Dir() = default;
+  explicit Dir(int fd) : fd_(fd) {}
+  Dir(Dir&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Dir& operator=(Dir&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Dir() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int fd() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+Dir openFolder(const fs::path& folder) { return Dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
+
+// The folder `name` of the folder `at`, never through a link (ELOOP or ENOTDIR then).
+Dir openFolderAt(int at, const std::string& name) {
+  return Dir(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-void renameFile(const RenameFile& hook, const fs::path& from, const fs::path& to) {
-  if (hook) hook(from, to);
-  else fs::rename(from, to);
+// The same, made when missing, shared like the data folder.
+Dir makeFolderAt(int at, const std::string& name, const fs::path& dataFolder) {
+  const bool made = ::mkdirat(at, name.c_str(), 0777) == 0;
+  if (!made && errno != EEXIST) return Dir();
+  Dir folder = openFolderAt(at, name);
+  if (made && folder) tables::shareFolderLikeFolder(folder.fd(), dataFolder);
+  return folder;
 }
 
-bool present(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
+bool presentAt(int at, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void syncFd(int fd) {
+  if (fd >= 0) ::fsync(fd);
+}
+
+std::vector<std::string> namesIn(int at) {
+  std::vector<std::string> names;
+  const int fd = ::dup(at);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return names;
+  }
+  ::rewinddir(dir);
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// Removes `name` from the folder `at` with what it holds, `depth` folders deep; a link is removed
+// itself, never what it points at.
+void removeTreeAt(int at, const std::string& name, int depth) {
+  struct stat st {};
+  if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISDIR(st.st_mode)) {
+    ::unlinkat(at, name.c_str(), 0);
+    return;
+  }
+  if (depth > 0)
+    if (const Dir inner = openFolderAt(at, name))
+      for (const std::string& entry : namesIn(inner.fd())) removeTreeAt(inner.fd(), entry, depth - 1);
+  ::unlinkat(at, name.c_str(), AT_REMOVEDIR);
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// One name of a folder's own: no separator, no "." or "..", no control character.
+bool plainName(std::string_view name) {
+  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || static_cast<unsigned char>(c) < 32; });
+}
+
+// ".swap-<kind>-XXXXXX", as SwapStaging makes it.
+bool stagingName(std::string_view name) {
+  const std::string_view prefix = kStagingPrefix;
+  if (name.substr(0, prefix.size()) != prefix) return false;
+  name.remove_prefix(prefix.size());
+  const size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || name.size() != dash + 7) return false;
+  const auto lowerLetter = [](char c) { return c >= 'a' && c <= 'z'; };
+  const auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  return std::all_of(name.begin(), name.begin() + long(dash), lowerLetter) &&
+         std::all_of(name.begin() + long(dash) + 1, name.end(), letterOrDigit);
 }
 
 struct Journal {
-  std::string staging;  // relative to the data folder
-  std::string aside;
+  std::string staging;  // the staging folder's name in the data folder
+  std::string aside;    // "<staging>/<name>" or "Pre-Restore/<name>"
   std::vector<SwapFile> files;
+
+  std::string asideParent() const { return aside.substr(0, aside.find('/')); }
+  std::string asideName() const { return aside.substr(aside.find('/') + 1); }
 };
 
-std::string relativeInside(const fs::path& folder, const fs::path& p) {
-  const fs::path rel = p.lexically_normal().lexically_relative(folder.lexically_normal());
-  if (rel.empty() || rel.is_absolute() || *rel.begin() == "..")
-    throw fs::filesystem_error("a swap's folders must lie inside the data folder", p,
-                               std::make_error_code(std::errc::invalid_argument));
-  return rel.string();
+// Whether a journal is one this program writes: anything else is refused whole, since the start
+// of every account that can write the data folder would act on it.
+bool journalIsOurs(const Journal& j) {
+  if (!stagingName(j.staging) || std::count(j.aside.begin(), j.aside.end(), '/') != 1) return false;
+  if ((j.asideParent() != j.staging && j.asideParent() != kPreRestoreFolder) || !plainName(j.asideName())) return false;
+  const auto swappable = [](const std::string& name) {
+    return std::any_of(std::begin(kSwappable), std::end(kSwappable), [&](const char* n) { return sameName(n, name); });
+  };
+  return std::all_of(j.files.begin(), j.files.end(), [&](const SwapFile& f) {
+    return swappable(f.current) && (f.staged.empty() || sameName(f.staged, f.current));
+  });
 }
 
 std::string journalText(const Journal& j) {
@@ -62,41 +167,53 @@ std::string journalText(const Journal& j) {
   return text + "end\n";
 }
 
-// The journal as written; false when it is not whole (it is renamed into place complete, so a
-// partial one is not expected, but it is never acted on).
-bool readJournal(const fs::path& file, Journal& j) {
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  if (!std::getline(in, line) || line != "VTSWAP") return false;
+enum class JournalRead { Read, Unreadable, Refused };
+
+// The journal as written. Refused when it is not whole (it is renamed into place complete, so a
+// partial one is not expected), not a regular file, or not one this program writes.
+JournalRead readJournal(int folder, Journal& j) {
+  const int fd = ::openat(folder, kSwapJournal, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? JournalRead::Refused : JournalRead::Unreadable;
+  struct stat st {};
+  std::string text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= off_t(kLargestJournal)) {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() <= kLargestJournal;)
+      text.append(buffer, size_t(n));
+  }
+  ::close(fd);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (lines.empty() || lines[0] != "VTSWAP") return JournalRead::Refused;
   bool ended = false;
-  while (std::getline(in, line)) {
+  for (size_t n = 1; n < lines.size(); ++n) {
     std::vector<std::string> fields;
-    std::stringstream split(line);
-    for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
-    if (line.size() && line.back() == '\t') fields.push_back({});
-    if (fields.empty()) continue;
+    for (size_t at = 0;;) {
+      const size_t tab = lines[n].find('\t', at);
+      fields.push_back(lines[n].substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    if (ended) return JournalRead::Refused;
     if (fields[0] == "staging" && fields.size() == 2) j.staging = fields[1];
     else if (fields[0] == "aside" && fields.size() == 2) j.aside = fields[1];
     else if (fields[0] == "file" && fields.size() == 3) j.files.push_back({fields[1], fields[2]});
-    else if (fields[0] == "end") ended = true;
-    else return false;
+    else if (fields[0] == "end" && fields.size() == 1) ended = true;
+    else return JournalRead::Refused;
   }
-  const auto safe = [](const std::string& name) {
-    const fs::path p(name);
-    if (p.is_absolute()) return false;
-    for (const auto& part : p)
-      if (part == "..") return false;
-    return true;
-  };
-  if (!ended || j.staging.empty() || j.aside.empty() || !safe(j.staging) || !safe(j.aside)) return false;
-  for (const SwapFile& f : j.files)
-    if (f.current.empty() || !safe(f.current) || !safe(f.staged)) return false;
-  return true;
+  return ended && journalIsOurs(j) ? JournalRead::Read : JournalRead::Refused;
 }
 
-void writeJournal(const fs::path& folder, const Journal& j) {
-  const fs::path draft = folder / kJournalDraft;
-  const int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+void writeJournal(int folder, const fs::path& folderPath, const Journal& j) {
+  // A draft a dead job left, or whatever was planted under its name, goes first: the draft is
+  // always a new file of this job's own.
+  ::unlinkat(folder, kJournalDraft, 0);
+  const fs::path draft = folderPath / kJournalDraft;
+  const int fd = tables::openSharedFile(draft, O_WRONLY, true);
   if (fd < 0) fail("cannot write the swap journal", draft, errno);
   const std::string text = journalText(j);
   size_t done = 0;
@@ -113,48 +230,104 @@ void writeJournal(const fs::path& folder, const Journal& j) {
   const bool synced = ::fsync(fd) == 0;
   ::close(fd);
   if (!synced) fail("cannot flush the swap journal", draft, errno);
-  fs::rename(draft, folder / kSwapJournal);
-  syncPath(folder);
+  if (::renameat(folder, kJournalDraft, folder, kSwapJournal) != 0) fail("cannot write the swap journal", draft, errno);
+  syncFd(folder);
+}
+
+// The folders of one swap, held open.
+struct SwapPlaces {
+  const fs::path& path;  // the data folder
+  const Journal& journal;
+  Dir folder, staging, aside;
+};
+
+// The folder the replaced files go to (made when missing); closed, with errno set, when it cannot
+// be had as a real folder.
+Dir openAside(const SwapPlaces& p, const fs::path& dataFolder) {
+  const Journal& j = p.journal;
+  if (j.asideParent() == j.staging) return makeFolderAt(p.staging.fd(), j.asideName(), dataFolder);
+  const Dir parent = makeFolderAt(p.folder.fd(), j.asideParent(), dataFolder);
+  return parent ? makeFolderAt(parent.fd(), j.asideName(), dataFolder) : Dir();
+}
+
+void moveFile(const SwapHooks& hooks, int fromDir, const fs::path& fromPath, const std::string& from, int toDir,
+              const fs::path& toPath, const std::string& to) {
+  if (hooks.rename) hooks.rename(fromPath / from, toPath / to);
+  else if (::renameat(fromDir, from.c_str(), toDir, to.c_str()) != 0)
+    fail("cannot move a file of the swap", fromPath / from, errno);
 }
 
 // Puts every file still staged in place (moving its predecessor aside first).
-void rollForward(const fs::path& folder, const Journal& j, const SwapHooks& hooks) {
-  const fs::path staging = folder / j.staging;
-  const fs::path aside = folder / j.aside;
-  fs::create_directories(aside);
-  for (const SwapFile& f : j.files) {
-    const fs::path current = folder / f.current;
-    const fs::path kept = aside / fs::path(f.current).filename();
+void rollForward(const SwapPlaces& p, const SwapHooks& hooks) {
+  const fs::path staging = p.path / p.journal.staging;
+  const fs::path aside = p.path / p.journal.aside;
+  for (const SwapFile& f : p.journal.files) {
     if (hooks.step) hooks.step("aside " + f.current);
-    const bool replaced = !f.staged.empty() && present(staging / f.staged);
-    if ((replaced || f.staged.empty()) && present(current) && !present(kept)) renameFile(hooks.rename, current, kept);
+    const bool replaced = !f.staged.empty() && presentAt(p.staging.fd(), f.staged);
+    if ((replaced || f.staged.empty()) && presentAt(p.folder.fd(), f.current) && !presentAt(p.aside.fd(), f.current))
+      moveFile(hooks, p.folder.fd(), p.path, f.current, p.aside.fd(), aside, f.current);
     if (hooks.step) hooks.step("in " + f.current);
-    if (replaced) renameFile(hooks.rename, staging / f.staged, current);
+    if (replaced) moveFile(hooks, p.staging.fd(), staging, f.staged, p.folder.fd(), p.path, f.current);
   }
-  syncPath(folder);
+  syncFd(p.folder.fd());
 }
 
 // Undoes what a failed swap did, last file first.
-void rollBack(const fs::path& folder, const Journal& j) {
-  const fs::path staging = folder / j.staging;
-  const fs::path aside = folder / j.aside;
-  for (auto f = j.files.rbegin(); f != j.files.rend(); ++f) {
-    const fs::path current = folder / f->current;
-    const fs::path kept = aside / fs::path(f->current).filename();
-    if (!f->staged.empty() && !present(staging / f->staged) && present(current))
-      fs::rename(current, staging / f->staged);
-    if (present(kept) && !present(current)) fs::rename(kept, current);
+void rollBack(const SwapPlaces& p) {
+  const SwapHooks direct;
+  const fs::path staging = p.path / p.journal.staging;
+  const fs::path aside = p.path / p.journal.aside;
+  for (auto f = p.journal.files.rbegin(); f != p.journal.files.rend(); ++f) {
+    if (!f->staged.empty() && !presentAt(p.staging.fd(), f->staged) && presentAt(p.folder.fd(), f->current))
+      moveFile(direct, p.folder.fd(), p.path, f->current, p.staging.fd(), staging, f->staged);
+    if (presentAt(p.aside.fd(), f->current) && !presentAt(p.folder.fd(), f->current))
+      moveFile(direct, p.aside.fd(), aside, f->current, p.folder.fd(), p.path, f->current);
   }
-  syncPath(folder);
+  syncFd(p.folder.fd());
 }
 
-void endSwap(const fs::path& folder, const Journal& j, const SwapHooks& hooks) {
+void endSwap(int folder, const fs::path& folderPath, const Journal& j, const SwapHooks& hooks) {
   if (hooks.step) hooks.step("staging");
-  std::error_code ec;
-  fs::remove_all(folder / j.staging, ec);
+  removeTreeAt(folder, j.staging, kStagingDepth);
   if (hooks.step) hooks.step("end");
-  fs::remove(folder / kSwapJournal);
-  syncPath(folder);
+  if (::unlinkat(folder, kSwapJournal, 0) != 0 && errno != ENOENT)
+    fail("cannot remove the swap journal", folderPath / kSwapJournal, errno);
+  syncFd(folder);
+}
+
+bool refusedPlace() { return errno == ELOOP || errno == ENOTDIR; }
+
+// Finishes the swap a dead job's journal describes.
+SwapRecovery finishJournal(const fs::path& dataFolder, Dir folder, const Journal& j) {
+  SwapPlaces p{dataFolder, j, std::move(folder), {}, {}};
+  struct stat st {};
+  if (::fstatat(p.folder.fd(), j.staging.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    p.staging = openFolderAt(p.folder.fd(), j.staging);
+    if (!p.staging) return refusedPlace() ? SwapRecovery::Refused : SwapRecovery::Failed;
+    // A staged file is one the job wrote: a link there would be put in a table's place.
+    for (const SwapFile& f : j.files) {
+      struct stat staged {};
+      if (!f.staged.empty() && ::fstatat(p.staging.fd(), f.staged.c_str(), &staged, AT_SYMLINK_NOFOLLOW) == 0 &&
+          !S_ISREG(staged.st_mode))
+        return SwapRecovery::Refused;
+    }
+    p.aside = openAside(p, dataFolder);
+    if (!p.aside) return refusedPlace() ? SwapRecovery::Refused : SwapRecovery::Failed;
+    rollForward(p, {});
+  } else if (errno != ENOENT) {
+    return SwapRecovery::Failed;
+  }
+  // Without its staging folder the swap had ended; only the journal was left.
+  endSwap(p.folder.fd(), dataFolder, j, {});
+  return SwapRecovery::Finished;
+}
+
+std::string relativeInside(const fs::path& folder, const fs::path& p) {
+  const fs::path rel = p.lexically_normal().lexically_relative(folder.lexically_normal());
+  if (rel.empty() || rel.is_absolute() || *rel.begin() == "..")
+    throw fs::filesystem_error("a swap's folders must lie inside the data folder", p,
+                               std::make_error_code(std::errc::invalid_argument));
+  return rel.string();
 }
 
 }  // namespace
@@ -182,7 +355,14 @@ bool claimLock(int fd, int command) {
 
 std::unique_ptr<SwapClaim> SwapClaim::take(const fs::path& dataFolder) {
   const fs::path file = dataFolder / kClaimFile;
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Every account of the office must be able to take the claim, so the file is the group's.
+  int fd = tables::openSharedFile(file, O_RDWR);
+  if (fd < 0 && (errno == ELOOP || errno == EINVAL)) {
+    // A link or some other thing planted under the claim's name is never opened: it gives way
+    // to a claim file (no job can hold a lock on what it cannot open).
+    ::unlink(file.c_str());
+    fd = tables::openSharedFile(file, O_RDWR);
+  }
   // A folder this station may not write holds no job of its own, and no job could have
   // started in it from here: there is nothing to claim.
   if (fd < 0) return std::unique_ptr<SwapClaim>(new SwapClaim(dataFolder, -1));
@@ -194,8 +374,7 @@ std::unique_ptr<SwapClaim> SwapClaim::take(const fs::path& dataFolder) {
 }
 
 bool SwapClaim::heldElsewhere(const fs::path& dataFolder) {
-  const fs::path file = dataFolder / kClaimFile;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = tables::openRegularFile(dataFolder / kClaimFile, O_RDONLY);
   if (fd < 0) return false;  // no job ever ran here, or none can
   const bool held = claimLock(fd, F_OFD_GETLK);
   ::close(fd);
@@ -212,83 +391,100 @@ SwapStaging::SwapStaging(const SwapClaim& claim, const std::string& kind) {
   buffer.push_back('\0');
   if (!::mkdtemp(buffer.data())) fail("cannot make a staging folder", claim.dataFolder(), errno);
   path_ = buffer.data();
+  // The folder and what is made in it are the office's like the data folder's own files: a job
+  // killed part-way leaves them for whichever account starts next.
+  if (const Dir made = openFolderAt(openFolder(claim.dataFolder()).fd(), path_.filename().string()))
+    tables::shareFolderLikeFolder(made.fd(), claim.dataFolder());
 }
 
 SwapStaging::~SwapStaging() {
   if (kept_) return;
-  std::error_code ec;
-  fs::remove_all(path_, ec);
+  if (const Dir folder = openFolder(path_.parent_path())) removeTreeAt(folder.fd(), path_.filename().string(), kStagingDepth);
 }
 
 // ---- the swap ----
 
 void commitSwap(const SwapClaim& claim, const SwapStaging& staging, const fs::path& aside,
                 const std::vector<SwapFile>& files, const SwapHooks& hooks) {
-  const fs::path folder = claim.dataFolder();
-  for (const SwapFile& f : files)
-    if (!f.staged.empty() && !present(staging.file(f.staged)))
-      throw fs::filesystem_error("a staged file is missing", staging.file(f.staged),
-                                 std::make_error_code(std::errc::no_such_file_or_directory));
+  const fs::path& folder = claim.dataFolder();
   Journal j;
   j.staging = relativeInside(folder, staging.path());
   j.aside = relativeInside(folder, aside);
   j.files = files;
-  // The new files reach the disk before the journal can send anyone to them.
-  for (const SwapFile& f : files)
-    if (!f.staged.empty()) syncPath(staging.file(f.staged));
-  syncPath(staging.path());
+  if (!journalIsOurs(j))
+    throw fs::filesystem_error("a swap replaces only the tables and the settings file, by way of its staging folder",
+                               aside, std::make_error_code(std::errc::invalid_argument));
+  SwapPlaces p{folder, j, openFolder(folder), {}, {}};
+  if (!p.folder) fail("cannot open the data folder", folder, errno);
+  p.staging = openFolderAt(p.folder.fd(), j.staging);
+  if (!p.staging) fail("cannot open the staging folder", staging.path(), errno);
+  // The new files are the office's like those they replace, and reach the disk before the
+  // journal can send anyone to them.
+  for (const SwapFile& f : files) {
+    if (f.staged.empty()) continue;
+    const int fd = tables::openRegularFile(staging.file(f.staged), O_RDONLY);
+    if (fd < 0)
+      throw fs::filesystem_error("a staged file is missing", staging.file(f.staged),
+                                 std::make_error_code(std::errc::no_such_file_or_directory));
+    tables::shareLikeFolder(fd, folder);
+    ::fsync(fd);
+    ::close(fd);
+  }
+  syncFd(p.staging.fd());
   if (hooks.step) hooks.step("journal");
-  fs::create_directories(aside);
-  writeJournal(folder, j);
+  p.aside = openAside(p, folder);
+  if (!p.aside) fail("cannot make the folder of the replaced files", aside, errno);
+  writeJournal(p.folder.fd(), folder, j);
   try {
-    rollForward(folder, j, hooks);
+    rollForward(p, hooks);
   } catch (...) {
     // Put back what moved, then drop the journal; should putting back fail, the journal and
     // the staged files stay and the next start finishes the swap instead.
     try {
-      rollBack(folder, j);
-      fs::remove(folder / kSwapJournal);
-      syncPath(folder);
+      rollBack(p);
+      if (::unlinkat(p.folder.fd(), kSwapJournal, 0) != 0) fail("cannot remove the swap journal", folder, errno);
+      syncFd(p.folder.fd());
     } catch (...) {
       staging.keep();
     }
     throw;
   }
-  endSwap(folder, j, hooks);
+  endSwap(p.folder.fd(), folder, j, hooks);
 }
 
 SwapRecovery recoverInterruptedSwap(const fs::path& dataFolder) {
-  std::error_code ec;
-  const fs::path journal = dataFolder / kSwapJournal;
-  bool leftovers = present(journal) || present(dataFolder / kJournalDraft);
-  if (!leftovers)
-    for (const fs::directory_entry& e : fs::directory_iterator(dataFolder, ec))
-      if (e.path().filename().string().rfind(kStagingPrefix, 0) == 0) leftovers = true;
+  Dir folder = openFolder(dataFolder);
+  if (!folder) return SwapRecovery::Nothing;  // the opening of the tables tells what is wrong
+  const auto isStaging = [](const std::string& name) { return name.rfind(kStagingPrefix, 0) == 0; };
+  const std::vector<std::string> names = namesIn(folder.fd());
+  const bool leftovers = presentAt(folder.fd(), kSwapJournal) || presentAt(folder.fd(), kJournalDraft) ||
+                         std::any_of(names.begin(), names.end(), isStaging);
   if (!leftovers) {
     // A live job's staging comes before its journal: the claim tells whether one is at work.
     return SwapClaim::heldElsewhere(dataFolder) ? SwapRecovery::Busy : SwapRecovery::Nothing;
   }
   std::unique_ptr<SwapClaim> claim = SwapClaim::take(dataFolder);
   if (!claim) return SwapRecovery::Busy;
-  if (present(journal)) {
+  if (presentAt(folder.fd(), kSwapJournal)) {
     Journal j;
-    if (!readJournal(journal, j)) return SwapRecovery::Failed;
+    switch (readJournal(folder.fd(), j)) {
+      case JournalRead::Unreadable: return SwapRecovery::Failed;
+      case JournalRead::Refused: return SwapRecovery::Refused;
+      case JournalRead::Read: break;
+    }
     try {
-      // Without its staging folder the swap had ended; only the journal was left.
-      if (present(dataFolder / j.staging)) rollForward(dataFolder, j, {});
-      endSwap(dataFolder, j, {});
+      Dir again = openFolder(dataFolder);
+      if (const SwapRecovery r = finishJournal(dataFolder, std::move(again), j); r != SwapRecovery::Finished) return r;
     } catch (const std::exception&) {
       return SwapRecovery::Failed;
     }
   }
-  fs::remove(dataFolder / kJournalDraft, ec);
+  ::unlinkat(folder.fd(), kJournalDraft, 0);
   // Staging folders of jobs that died before their swap began: no live job owns one while the
   // claim is free.
-  std::vector<fs::path> stale;
-  for (const fs::directory_entry& e : fs::directory_iterator(dataFolder, ec))
-    if (e.path().filename().string().rfind(kStagingPrefix, 0) == 0) stale.push_back(e.path());
-  for (const fs::path& p : stale) fs::remove_all(p, ec);
-  syncPath(dataFolder);
+  for (const std::string& name : namesIn(folder.fd()))
+    if (isStaging(name)) removeTreeAt(folder.fd(), name, kStagingDepth);
+  syncFd(folder.fd());
   return SwapRecovery::Finished;
 }
 

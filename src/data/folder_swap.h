@@ -13,6 +13,12 @@
 // lock on the file "Vantrel.Lck") from before it stages until the journal is gone. A station
 // that starts meanwhile finds the claim taken and waits or is told; a station that finds it free
 // finishes what a dead job left and removes staging folders no live job owns.
+//
+// Every account of the office starts from the same folder, so the start acts only on a journal
+// this program could have written (its staging folder, its folder of replaced files, the tables
+// and the settings file under their bare names) and never through a link: each step is taken
+// relative to a folder held open. The staging folder, the claim file and the journal are made
+// like the data folder's own files, so that any account can finish what another's job left.
 
 #include <filesystem>
 #include <functional>
@@ -78,8 +84,9 @@ struct SwapHooks {
   RenameFile rename;
 };
 
-// Swaps the files in, moving the replaced ones into `aside` (a folder inside the data folder,
-// made when missing; inside the staging folder when they are not to be kept). All or nothing:
+// Swaps the files in, moving the replaced ones into `aside` (made when missing: a folder of the
+// staging folder when they are not to be kept, else one of kPreRestoreFolder). Only the tables'
+// files and the settings file are swapped; anything else is refused before anything moves. All or nothing:
 // when a rename fails, every file is put back, the journal removed and the error thrown
 // (std::filesystem::filesystem_error). The staging folder is gone on return either way.
 void commitSwap(const SwapClaim& claim, const SwapStaging& staging, const std::filesystem::path& aside,
@@ -90,6 +97,7 @@ enum class SwapRecovery {
   Finished,   // a dead job's swap was finished (or its staging folders removed)
   Busy,       // a live job holds the claim: its tables are being repaired or restored
   Failed,     // a journal was found but could not be finished; nothing of it was touched further
+  Refused,    // the journal is none this program writes (or a link stands in its way): left alone
 };
 
 // What every start does before it reads a file of the data folder.
@@ -97,5 +105,7 @@ SwapRecovery recoverInterruptedSwap(const std::filesystem::path& dataFolder);
 
 // The journal's name in the data folder.
 inline constexpr const char* kSwapJournal = "Vantrel.Swp";
+// The folder of the data folder a restore keeps the files it replaced in, one folder each.
+inline constexpr const char* kPreRestoreFolder = "Pre-Restore";
 
 }  // namespace vt

@@ -102,7 +102,7 @@ std::pair<std::string, std::string> firstRefusedEntry(const std::vector<zip::Arc
 // A name for the folder of the files a restore replaces, "Pre-Restore/<yyyymmdd>-<seconds>" in the
 // data folder ("-2", "-3", ... when taken); the swap makes it.
 fs::path freeSafetyFolder(const fs::path& dataFolder) {
-  const fs::path parent = dataFolder / "Pre-Restore";
+  const fs::path parent = dataFolder / kPreRestoreFolder;
   const std::string stem = DTOS(Date::today()) + "-" + std::to_string(secondsSinceMidnightNow());
   fs::path folder = parent / stem;
   for (int n = 2; fs::exists(folder); ++n) folder = parent / (stem + "-" + std::to_string(n));

@@ -2,6 +2,7 @@
 // through the reader, the reader's rules and log lines, locks, and the thread's stop.
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -98,6 +99,64 @@ TEST_F(Exchange, WriterBytesNameAndFolder) {
   set("ClientID", Value("SMTH0001"));
   EXPECT_EQ(*CLIENTEXCHANGEEXPORT(clients(), false), folder.file("Data Exchange") / "SMTH0001.VTO");
   EXPECT_EQ(settings().cClientExchangeFolder, "Data Exchange");
+}
+
+// Another account may plant links in the exchange folder: a link named like an incoming file is
+// neither read nor erased, and neither the log nor the export's temporary file is written through
+// one, so no file of the station's account reaches the shared client table or is changed.
+TEST_F(Exchange, LinksInTheExchangeFolderAreNotFollowed) {
+  ScratchFolder outside;
+  const fs::path ownCsv = outside.write("contacts.csv", "\"PRIV0001\",\"Secret\",\"Person\"\r\n");
+  fs::last_write_time(ownCsv, fs::file_time_type::clock::now() - std::chrono::seconds(10));
+  const fs::path ownText = outside.write("notes.txt", "the user's own file");
+  fs::create_symlink(ownCsv, folder.file("In/planted.VTX"));
+  fs::create_symlink(ownText, folder.file("In/Exchange.Log"));
+  s.lClientExchangeLog = true;
+  apply();
+  drop("real.vtx", "\"REAL0001\",\"Real\",\"Client\"\r\n");
+  poll();
+  EXPECT_EQ(column("REAL0001", "LastName"), "Client");
+  EXPECT_EQ(column("PRIV0001", "LastName"), "<none>");
+  EXPECT_TRUE(fs::is_symlink(folder.file("In/planted.VTX")));
+  EXPECT_EQ(ScratchFolder::read(ownCsv), "\"PRIV0001\",\"Secret\",\"Person\"\r\n");
+  EXPECT_EQ(ScratchFolder::read(ownText), "the user's own file");
+
+  fs::create_symlink(ownText, folder.file("In/~REAL0001.VTO.tmp"));
+  ASSERT_TRUE(clients().seek(Value("REAL0001")));
+  const auto written = CLIENTEXCHANGEEXPORT(clients(), false);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ScratchFolder::read(ownText), "the user's own file");
+  EXPECT_FALSE(fs::is_symlink(*written));
+  EXPECT_TRUE(ScratchFolder::read(*written).starts_with("\"REAL0001\",\"Real\""));
+  EXPECT_FALSE(fs::exists(folder.file("In/~REAL0001.VTO.tmp")));
+}
+
+// In an office's folder (its group's to write) the exchange folder the export makes, the files it
+// writes there and the exchange log are the group's to write too.
+TEST_F(Exchange, TheExchangeFolderAndItsFilesAreSharedLikeTheDataFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder another group";
+  const gid_t office = 4;
+  const mode_t oldMask = ::umask(022);
+  ASSERT_EQ(::chown(folder.path().c_str(), static_cast<uid_t>(-1), office), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), 02775), 0);
+  appendClients(clients(), {{"SMTH0001", "John", "Smith"}});
+  ASSERT_TRUE(clients().seek(Value("SMTH0001")));
+  settingsForUpdate().cClientExchangeFolder.clear();
+  const auto written = CLIENTEXCHANGEEXPORT(clients(), true);
+  ASSERT_TRUE(written);
+  // A file from another office arrives; the exchange thread logs it.
+  settingsForUpdate().lClientExchangeLog = true;
+  fs::copy_file(*written, folder.file("Data Exchange/SMTH0001.VTX"));
+  fs::last_write_time(folder.file("Data Exchange/SMTH0001.VTX"), fs::file_time_type::clock::now() - std::chrono::seconds(10));
+  poll();
+  ::umask(oldMask);
+  ASSERT_FALSE(fs::exists(folder.file("Data Exchange/SMTH0001.VTX")));
+  for (const char* name : {"Data Exchange", "Data Exchange/SMTH0001.VTO", "Data Exchange/Exchange.Log"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.file(name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_gid, office) << name;
+    EXPECT_EQ(st.st_mode & 07777, S_ISDIR(st.st_mode) ? 02775u : 0664u) << name;
+  }
 }
 
 TEST_F(Exchange, RoundTripGivesTheSameColumns) {

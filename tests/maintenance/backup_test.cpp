@@ -35,13 +35,8 @@ TEST(BackupNames, DateAtTheStartTimeWhenNamed) {
 class Backup : public OfficeTest {
  protected:
   BackupJob job() {
-    BackupJob j;
-    j.clients = &clients();
-    j.schedule = &schedule();
-    j.dataFolder = folder.path();
-    j.backupFolder = backups.path();
+    BackupJob j = backupJob(backups.path());
     j.tempRoot = temp.path();
-    j.started = Date::fromYmd(2009, 12, 21);
     j.timeOfDay = [](int& h, int& m, int& sec) { h = 14, m = 30, sec = 15; };
     return j;
   }

@@ -10,6 +10,7 @@
 
 #include "../data/data_fixture.h"
 #include "data/table_defs.h"
+#include "maintenance/backup.h"
 
 namespace vt::test {
 
@@ -81,6 +82,19 @@ class OfficeTest : public DataFolderTest {
     schedule.put("ApptDate", tables::Value(date));
     schedule.put("Schedule", tables::Value(day));
     schedule.unlock();
+  }
+
+  // The backup of this office into `backups` (its work copies made there too), started on
+  // 21 December 2009.
+  BackupJob backupJob(const std::filesystem::path& backups) {
+    BackupJob j;
+    j.clients = &clients();
+    j.schedule = &schedule();
+    j.dataFolder = folder.path();
+    j.backupFolder = backups;
+    j.tempRoot = backups;
+    j.started = Date::fromYmd(2009, 12, 21);
+    return j;
   }
 
   tables::WorkArea& clients() { return dataTables().select(kClientAlias); }

@@ -29,14 +29,7 @@ class Restore : public OfficeTest {
  protected:
   void SetUp() override {
     OfficeTest::SetUp();
-    BackupJob j;
-    j.clients = &clients();
-    j.schedule = &schedule();
-    j.dataFolder = folder.path();
-    j.backupFolder = backups.path();
-    j.tempRoot = backups.path();
-    j.started = Date::fromYmd(2009, 12, 21);
-    const BackupOutcome out = writeBackupArchive(j);
+    const BackupOutcome out = writeBackupArchive(backupJob(backups.path()));
     ASSERT_TRUE(out.archived) << out.problem;
     archive = out.archive;
     UNZIPFILE(archive.string(), inArchive.path().string());

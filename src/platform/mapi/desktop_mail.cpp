@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/program_path.h"
 #include "platform/smtp/mail_address.h"
 
 extern char** environ;
@@ -111,26 +112,6 @@ int mapiCodeForExit(int exitStatus) {
     case 3: return kFailure;
     default: return -1;
   }
-}
-
-std::string findOnPath(std::string_view program) {
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path ? path : "";
-  while (true) {
-    const size_t colon = rest.find(':');
-    const std::string dir(rest.substr(0, colon));
-    // An empty or relative entry would mean the working folder, which is the shared data folder:
-    // a program planted there must never run.
-    if (!dir.empty() && dir.front() == '/') {
-      const std::string candidate = dir + "/" + std::string(program);
-      struct stat st {};
-      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-        return candidate;
-    }
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return {};
 }
 
 std::string findXdgEmail() { return findOnPath("xdg-email"); }

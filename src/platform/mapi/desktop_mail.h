@@ -39,8 +39,6 @@ std::vector<std::string> xdgEmailArguments(const Recipients& recipients, const s
 // a file)→12, 3 (no mail program found)→2, anything else→-1.
 int mapiCodeForExit(int exitStatus);
 
-// The full path of a program in an absolute entry of PATH; empty when there is none.
-std::string findOnPath(std::string_view program);
 // The full path of xdg-email on PATH; empty when there is none.
 std::string findXdgEmail();
 

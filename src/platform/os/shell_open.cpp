@@ -12,16 +12,28 @@
 #include <utility>
 #include <vector>
 
+#include "core/program_path.h"
+
 namespace vt {
 
+namespace {
+
+// The opener by its full path: started by its bare name it would be looked for in the working
+// folder, the shared data folder, wherever PATH holds a relative entry.
+QString openerProgram() { return QString::fromStdString(findOnPath("xdg-open")); }
+
+}  // namespace
+
 bool openWithDesktop(const QString& target) {
-  if (target.isEmpty()) return false;
-  return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{target});
+  const QString program = openerProgram();
+  if (target.isEmpty() || program.isEmpty()) return false;
+  return QProcess::startDetached(program, QStringList{target});
 }
 
 void openWithDesktop(const QString& target, std::function<void()> failed) {
+  const QString program = openerProgram();
   auto* opener = new QProcess;
-  opener->setProgram(QStringLiteral("xdg-open"));
+  opener->setProgram(program);
   opener->setArguments({target});
   opener->setStandardOutputFile(QProcess::nullDevice());
   opener->setStandardErrorFile(QProcess::nullDevice());
@@ -39,7 +51,7 @@ void openWithDesktop(const QString& target, std::function<void()> failed) {
     if (code != 0 || status != QProcess::NormalExit) fail();
     opener->deleteLater();
   });
-  if (target.isEmpty()) {
+  if (target.isEmpty() || program.isEmpty()) {
     delete opener;
     fail();
     return;

@@ -389,26 +389,13 @@ std::unique_ptr<File> createFile(const std::filesystem::path& path) {
   // A new file is made exclusively, and never through a symbolic link: a link planted under the
   // name would otherwise have the table written wherever it points. A file already there is
   // emptied only when it is a regular file.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  const bool made = fd >= 0;
-  if (!made && errno == EEXIST) {
-    fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0)) {
-      const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
-      ::close(fd);
-      fd = -1;
-      errno = error;
-    }
-    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  }
+  // The stations of an office share what is made in their folder.
+  const int fd = openSharedFile(path, O_RDWR, true);
   if (fd < 0) {
     if (errno == ENOENT) throw TableError(TableErrc::FileNotFound, "no folder for " + path.string(), errno);
     if (errno == ELOOP) ioError("a symbolic link is in the way of", path, errno);
     ioError("cannot create", path, errno);
   }
-  // The stations of an office share what is made in their folder.
-  if (made) shareLikeFolder(fd, path.parent_path());
   return std::make_unique<PosixFile>(fd, path);
 }
 

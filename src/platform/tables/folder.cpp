@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -87,6 +88,42 @@ void share(int fd, const fs::path& folder, bool isFolder) {
 }  // namespace
 
 void shareLikeFolder(int fd, const fs::path& folder) { share(fd, folder, false); }
+
+void shareFolderLikeFolder(int fd, const fs::path& folder) { share(fd, folder, true); }
+
+int openRegularFile(const fs::path& path, int flags) {
+  // Not blocking on a pipe planted under the name; the flag goes once the file is known regular.
+  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+int openSharedFile(const fs::path& path, int flags, bool truncate, bool* made) {
+  if (made) *made = false;
+  int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    if (made) *made = true;
+    shareLikeFolder(fd, path.parent_path());
+    return fd;
+  }
+  if (errno != EEXIST) return -1;
+  fd = openRegularFile(path, flags);
+  if (fd >= 0 && truncate && ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
 
 bool makeSharedFolder(const fs::path& folder) {
   std::error_code ec;

@@ -27,7 +27,20 @@ void syncFolderOf(const std::filesystem::path& path);
 // Nothing is changed in a folder its group may not write. Failures are left alone: a file that
 // keeps the creator's group is still a good file.
 void shareLikeFolder(int fd, const std::filesystem::path& folder);
+// The same for a folder open as `fd` inside `folder`: the folder's group, 2775 less the umask.
+void shareFolderLikeFolder(int fd, const std::filesystem::path& folder);
 // Makes `folder` (and any missing folder above it) the same way; true when it exists afterwards.
 bool makeSharedFolder(const std::filesystem::path& folder);
+
+// A file of a shared folder under a fixed name is never opened through a symbolic link: another
+// account may plant one there that points at a file of the user's own.
+//
+// Opens the regular file `path` with `flags` (O_RDONLY, O_RDWR, O_WRONLY, O_APPEND), not through a
+// link: -1 with errno ELOOP for a link, EINVAL for a folder, device or pipe, as open() otherwise.
+int openRegularFile(const std::filesystem::path& path, int flags);
+// Opens `path` for writing with `flags` (O_RDWR or O_WRONLY, O_APPEND): a missing file is made
+// exclusively and shared like its folder; an existing one only when it is a regular file, emptied
+// first when `truncate`. `made` (when given) tells which. -1 with errno set as above otherwise.
+int openSharedFile(const std::filesystem::path& path, int flags, bool truncate = false, bool* made = nullptr);
 
 }  // namespace vt::tables

@@ -51,6 +51,17 @@ TEST_F(SystemLogTest, AppendsOneLineAnEventInTheFormatInForce) {
   EXPECT_EQ(sounds, std::vector<std::string>{});
 }
 
+// Another account may plant a link under the log's name: the user's own file it points at is
+// never written; the event is dropped instead.
+TEST_F(SystemLogTest, ALinkPlantedAtTheLogsNameIsNotWrittenThrough) {
+  ScratchFolder outside;
+  const auto own = outside.write("notes.txt", "the user's own file");
+  std::filesystem::create_symlink(own, data.file("Vantrel.Log"));
+  EXPECT_FALSE(LOGFILEWRITE("Updated System Configuration"));
+  EXPECT_EQ(ScratchFolder::read(own), "the user's own file");
+  EXPECT_TRUE(std::filesystem::is_symlink(data.file("Vantrel.Log")));
+}
+
 TEST_F(SystemLogTest, SwitchedOffWritesNothing) {
   Settings off;
   off.lSystemLog = false;

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "platform/os/shell_open.h"
 #include "scratch_folder.h"
 
 namespace vt {
@@ -78,6 +80,35 @@ TEST(FileHelpers, ShellOpenHandsTheOpenerExactlyOneArgument) {
   while (!std::filesystem::exists(record) && clock.elapsed() < 5000) QThread::msleep(10);
   setenv("PATH", oldPath.c_str(), 1);
   EXPECT_EQ(test::ScratchFolder::read(record), "1\n[" + name + "]\n");
+}
+
+// The working folder is the shared data folder: an opener planted there is never started,
+// whichever relative entry PATH holds; the opener's failure is told instead.
+TEST(FileHelpers, AnOpenerInTheWorkingFolderIsNeverStarted) {
+  test::ScratchFolder data;
+  test::ScratchFolder empty;
+  const auto planted = data.write("xdg-open", "#!/bin/sh\ntouch \"" + data.file("ran").string() + "\"\n");
+  ::chmod(planted.c_str(), 0755);
+  const std::filesystem::path oldFolder = std::filesystem::current_path();
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::filesystem::current_path(data.path());
+  for (const std::string& path : {std::string("."), ":" + empty.path().string(), "bin:" + empty.path().string()}) {
+    SCOPED_TRACE(path);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(openWithDesktop(QStringLiteral("https://example.org/")));
+    bool failed = false;
+    openWithDesktop(QStringLiteral("https://example.org/"), [&failed] { failed = true; });
+    QElapsedTimer clock;
+    clock.start();
+    while (!failed && !std::filesystem::exists(data.file("ran")) && clock.elapsed() < 5000) {
+      QCoreApplication::processEvents();
+      QThread::msleep(5);
+    }
+    EXPECT_TRUE(failed);
+  }
+  setenv("PATH", oldPath.c_str(), 1);
+  std::filesystem::current_path(oldFolder);
+  EXPECT_FALSE(std::filesystem::exists(data.file("ran")));
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <map>
+#include <set>
 
 #include "app/debug_console.h"
+#include "app/settings.h"
 #include "ui/common/sound_cues.h"
 #include "views/common/schedule_column.h"
 
@@ -92,8 +94,33 @@ std::vector<std::string>& dailyOperationTrail() {
   return *trail;
 }
 
+namespace {
+
+// The slot operations that change a day. Cutting and pasting do too (CUTANDPASTE 1 and 3); its
+// query, copy and look at the buffer do not.
+bool changesTheDay(std::string_view name, const OperationArgs& args) {
+  static const std::set<std::string_view> kEdits = {
+      "INSERTAPPOINTMENT",  "INSERTTASK",          "INSERTBREAK",        "CLEARAPPOINTMENT",
+      "MOVEAPPOINTMENTUP",  "MOVEAPPOINTMENTDOWN", "MOVEAPPOINTMENTDAY", "STRETCHAPPOINTMENT",
+      "COMPRESSAPPOINTMENT", "CHANGEAPPOINTMENTSTATUS", "SUBMITEZCLAIM"};
+  if (name == "CUTANDPASTE") return !args.empty() && (args[0] == "1" || args[0] == "3");
+  return kEdits.count(name) > 0;
+}
+
+}  // namespace
+
 void setViewOperation(std::string_view name, int view, ViewOperation operation) {
   if (view < 1 || view > 3) return;
+  // A view-only user changes no day, whichever key, menu, button or later caller reaches an edit:
+  // every view's edit is installed through here, and refused here with the clink.
+  if (operation)
+    operation = [edit = std::string(name), op = std::move(operation)](int column, const OperationArgs& a, std::string* io) {
+      if (settings().IsViewOnly && changesTheDay(edit, a)) {
+        CLINK();
+        return false;
+      }
+      return op(column, a, io);
+    };
   viewOperations()[std::string(name)][size_t(view)] = std::move(operation);
 }
 

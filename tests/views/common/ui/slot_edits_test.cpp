@@ -530,6 +530,48 @@ TEST_F(SlotEditsTest, StatusesAndClaimsAreStoredAlsoOnALockedDay) {
   EXPECT_EQ(played("Ding.Wav"), 1u);
 }
 
+// A view-only user changes no day through any edit the views install, whoever calls it: each one
+// clinks and stores nothing, while copying and asking about the paste buffer stay open.
+TEST_F(SlotEditsTest, AViewOnlyUserChangesNoDayWhicheverInstalledEditIsCalled) {
+  show(1, day("45000.10", entry(3, "SMTH0001", 60) + entry(10, "DOEJ0001", 20)));
+  show(2, day("45000.20", ""));
+  installViewEdits(2, [this](int c) { return cell(c, 3); });
+  V editors;
+  const bool saves = true;
+  fakeEditor("EDITAPPOINTMENT", "SMTH0002", editors, saves);
+  fakeEditor("EDITATASK", "%Task003", editors, saves);
+  setDailyOperation("SENTTOEZCLAIM", [](const OperationArgs&, std::string*) { return true; });
+  settingsForUpdate().IsViewOnly = true;
+  EXPECT_TRUE(runViewOperation("CUTANDPASTE", 2, 1, {"2"})) << "the copy";
+  EXPECT_TRUE(runViewOperation("CUTANDPASTE", 2, 1, {"0"})) << "the query";
+  const std::string before1 = stamp(1), before2 = stamp(2);
+  const struct {
+    const char* name;
+    int column;
+    OperationArgs args;
+  } edits[] = {
+      {"INSERTAPPOINTMENT", 2, {}},        {"INSERTTASK", 2, {}},          {"INSERTBREAK", 2, {"1"}},
+      {"MOVEAPPOINTMENTUP", 1, {}},        {"MOVEAPPOINTMENTDOWN", 1, {}}, {"STRETCHAPPOINTMENT", 1, {}},
+      {"COMPRESSAPPOINTMENT", 1, {}},      {"CUTANDPASTE", 1, {"1"}},      {"CUTANDPASTE", 2, {"3"}},
+      {"CHANGEAPPOINTMENTSTATUS", 1, {"3", "C"}}, {"SUBMITEZCLAIM", 1, {"10"}}, {"CLEARAPPOINTMENT", 1, {"0"}},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(std::string(e.name) + (e.args.empty() ? "" : " " + e.args[0]));
+    sounds->clear();
+    EXPECT_FALSE(runViewOperation(e.name, 2, e.column, e.args));
+    EXPECT_EQ(played("Update.Wav"), 1u) << "the clink";
+  }
+  EXPECT_TRUE(editors.empty());
+  EXPECT_EQ(stamp(1), before1);
+  EXPECT_EQ(stamp(2), before2);
+  EXPECT_EQ(shape(1), "3:SMTH0001/60 10:DOEJ0001/20");
+  EXPECT_EQ(shape(2), "");
+  // The same entry point changes the day for a user who may.
+  settingsForUpdate().IsViewOnly = false;
+  EXPECT_TRUE(runViewOperation("CHANGEAPPOINTMENTSTATUS", 2, 1, {"3", "C"}));
+  EXPECT_EQ(peerDay(1), "3:SMTH0001/60 [C by ann] 10:DOEJ0001/20");
+}
+
 // The group's cell: the member's name reaches the appointment editor, the task editor's changes are
 // stored without the availability check, the check traces the group's line, and the dump writes
 // the buffered record's eleven elements.

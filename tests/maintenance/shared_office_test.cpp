@@ -1,0 +1,330 @@
+// An office folder shared by several accounts: what one account's repair, purge, restore or load
+// leaves is the office group's to write, and the start of another account finishes what a killed
+// job left. The start acts only on a swap journal the program could have written, and no file of
+// the folder with a fixed name is ever opened through a link another account planted there.
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include "core/xstring.h"
+#include "data/folder_swap.h"
+#include "maintenance/load_switch.h"
+#include "maintenance/purge.h"
+#include "maintenance/rebuild.h"
+#include "maintenance/restore.h"
+#include "maintenance/work_folder.h"
+#include "maintenance_fixture.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+using tables::Value;
+using tables::WorkArea;
+
+constexpr gid_t kOffice = 4100;        // the office's group
+constexpr uid_t kAdministrator = 4101;  // two accounts of it, each with a group of its own
+constexpr uid_t kReceptionist = 4102;
+
+// Runs `work` in a child process as `account` (the office group its second group, the umask 022)
+// and answers whether it ended with true; false when it failed or was killed.
+bool asAccount(uid_t account, const std::function<bool()>& work) {
+  dataTables().closeAll();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const gid_t groups[] = {kOffice};
+    if (::setgroups(1, groups) != 0 || ::setgid(account) != 0 || ::setuid(account) != 0) ::_exit(2);
+    ::umask(022);
+    bool done = false;
+    try {
+      done = work();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+    }
+    ::_exit(done ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Every file and folder below `folder` that the office group may not write, or that is not the
+// group's, with its owner, group and mode.
+std::vector<std::string> notTheOfficesToWrite(const fs::path& folder) {
+  std::vector<std::string> wrong;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    struct stat st {};
+    ::lstat(e.path().c_str(), &st);
+    const bool isFolder = S_ISDIR(st.st_mode);
+    const mode_t needed = S_IRGRP | S_IWGRP | (isFolder ? S_IXGRP | S_ISGID : 0);
+    if (st.st_gid != kOffice || (st.st_mode & needed) != needed || (st.st_mode & S_IWOTH) != 0) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%o", unsigned(st.st_mode & 07777));
+      wrong.push_back(e.path().lexically_relative(folder).string() + " " + std::to_string(st.st_uid) + ":" +
+                      std::to_string(st.st_gid) + " " + mode);
+    }
+  }
+  return wrong;
+}
+
+// Everything below a folder, by name, with the bytes of its files and the targets of its links.
+std::map<std::string, std::string> tree(const fs::path& folder) {
+  std::map<std::string, std::string> all;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const std::string name = e.path().lexically_relative(folder).string();
+    if (e.is_symlink()) all[name] = "-> " + fs::read_symlink(e.path()).string();
+    else all[name] = e.is_regular_file() ? ScratchFolder::read(e.path()) : "<folder>";
+  }
+  return all;
+}
+
+class SharedOffice : public OfficeTest {
+ protected:
+  // The office's folder as the README's recipe sets it up: the office's group, the set-group-id
+  // bit on folders, the group's to write, closed to others.
+  void shareTheFolder() {
+    dataTables().closeAll();
+    fs::remove(folder.file("Vantrel.Lck"));
+    ASSERT_EQ(::chown(folder.path().c_str(), 0, kOffice), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 02770), 0);
+    for (const auto& e : fs::recursive_directory_iterator(folder.path())) {
+      ASSERT_EQ(::chown(e.path().c_str(), 0, kOffice), 0);
+      ASSERT_EQ(::chmod(e.path().c_str(), e.is_directory() ? 02770 : 0660), 0);
+    }
+  }
+
+  // The second account's start, after which it books a day and changes a client.
+  bool receptionistStartsAndSaves(const std::string& date) {
+    return asAccount(kReceptionist, [&] {
+      s.IsSystemAdmin = false;
+      apply();
+      resetDataFilesState();
+      finishInterruptedSwap();
+      if (!OPENSYSTEMDATAFILES(true)) {
+        for (const std::string& a : alerts) std::fprintf(stderr, "%s\n", a.c_str());
+        return false;
+      }
+      WorkArea& days = schedule();
+      if (!days.appendBlank()) return false;
+      days.put("AcctID", Value("RECEPT"));
+      days.put("ApptDate", Value(date));
+      days.put("Schedule", Value("booked by the receptionist"));
+      days.unlock();
+      WorkArea& c = clients();
+      c.setOrder("ClientCode");
+      if (!c.seek(Value("JONE0001")) || !c.rlock()) return false;
+      c.put("FirstName", Value("Mary " + date));
+      c.unlock();
+      dataTables().closeAll();
+      return true;
+    });
+  }
+
+  // What the receptionist saved, read back here.
+  bool saved(const std::string& date) {
+    auto days = WorkArea::open(fileInFolder(folder.path(), "VTLData.DBF"), "Look", tables::OpenOptions{true, true});
+    bool found = false;
+    for (uint32_t n = 1; n <= days->recCount() && !found; ++n) {
+      days->goTo(n);
+      found = Trim(days->get("AcctID").text()) == "RECEPT" && Trim(days->get("ApptDate").text()) == date;
+    }
+    auto c = WorkArea::open(fileInFolder(folder.path(), "Clients.DBF"), "Look", tables::OpenOptions{true, true});
+    bool changed = false;
+    for (uint32_t n = 1; n <= c->recCount(); ++n) {
+      c->goTo(n);
+      changed = changed || Trim(c->get("FirstName").text()) == "Mary " + date;
+    }
+    return found && changed;
+  }
+};
+
+TEST_F(SharedOffice, AfterEachMaintenanceJobEveryFileIsTheGroupsAndTheOtherAccountStartsAndSaves) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two accounts of one group";
+  // The administrator's archive and transfer folder, readable by the administrator only.
+  ScratchFolder own;
+  const BackupOutcome archived = writeBackupArchive(backupJob(own.path()));
+  ASSERT_TRUE(archived.archived) << archived.problem;
+  dataTables().closeAll();
+  const fs::path transfer = own.file("Transfer");
+  fs::create_directory(transfer);
+  for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT", "Vantrel.Ini"})
+    fs::copy_file(folder.file(n), transfer / n);
+  const fs::path repairs = own.file("Pre-Repair");
+  fs::create_directory(repairs);
+  for (const auto& e : fs::recursive_directory_iterator(own.path()))
+    ASSERT_EQ(::chown(e.path().c_str(), kAdministrator, kAdministrator), 0);
+  ASSERT_EQ(::chown(own.path().c_str(), kAdministrator, kAdministrator), 0);
+  shareTheFolder();
+
+  const fs::path data = folder.path();
+  const auto rebuild = [&](const std::string& stamp, std::function<void(const std::string&)> step) {
+    RebuildJob j;
+    j.dataFolder = data;
+    j.safetyFolder = repairs;
+    j.stamp = stamp;
+    j.step = std::move(step);
+    return rebuildSystemDatabases(j).status == RebuildOutcome::Status::Rebuilt;
+  };
+  const struct {
+    const char* job;
+    std::function<bool()> run;
+    bool killed;
+  } jobs[] = {
+      {"rebuild", [&] { return rebuild("20240305-101", {}); }, false},
+      {"purge",
+       [&] {
+         PurgeJob j;
+         j.dataFolder = data;
+         j.from = Date::fromYmd(2009, 12, 22);
+         j.to = Date::fromYmd(2009, 12, 22);
+         return takeScheduleForPurge() && purgeScheduleDays(j).purged;
+       },
+       false},
+      {"restore",
+       [&] {
+         RestoreJob j;
+         j.archive = archived.archive;
+         j.dataFolder = data;
+         return restoreArchiveFiles(j).ok();
+       },
+       false},
+      {"load", [&] { return loadFromFolder(transfer.string() + "/", data).alert.empty(); }, false},
+      {"rebuild killed while its files go in",
+       [&] {
+         return rebuild("20240305-102", [](const std::string& step) {
+           if (step == "in VTLData.DBF") ::raise(SIGKILL);
+         });
+       },
+       true},
+  };
+  int round = 0;
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.job);
+    const std::string date = "202401" + std::to_string(10 + ++round);
+    EXPECT_EQ(asAccount(kAdministrator, job.run), !job.killed);
+    if (job.killed) {
+      // The dead job's journal and staging folder are there for the next start, whoever's.
+      EXPECT_TRUE(fs::exists(folder.file(kSwapJournal)));
+      EXPECT_EQ(notTheOfficesToWrite(data), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(receptionistStartsAndSaves(date));
+    EXPECT_TRUE(saved(date));
+    EXPECT_FALSE(fs::exists(folder.file(kSwapJournal)));
+    EXPECT_EQ(notTheOfficesToWrite(data), std::vector<std::string>{});
+  }
+  // Every job left its files and folders in the data folder: the restore's Pre-Restore copy
+  // and the claim file among them.
+  EXPECT_TRUE(fs::is_directory(folder.file("Pre-Restore")));
+  EXPECT_TRUE(fs::exists(folder.file("Vantrel.Lck")));
+}
+
+// Journals another account could plant: each is refused whole, nothing outside the data folder
+// changes, and the journal is left for the administrator to look at.
+TEST_F(SharedOffice, APlantedJournalIsRefusedAndNothingOutsideTheFolderChanges) {
+  dataTables().closeAll();
+  ScratchFolder outside;
+  outside.write("Clients.DBF", "the user's own file");
+  outside.write("home/.profile", "the user's login script");
+  outside.write("Vantrel.Swp", "VTSWAP\nstaging\t.swap-rebuild-AbC123\naside\t.swap-rebuild-AbC123/old\nend\n");
+  const std::string out = outside.path().string();
+  const std::string up = "../" + outside.path().filename().string();
+  const auto journal = [](const std::string& staging, const std::string& aside, const std::string& current,
+                          const std::string& staged) {
+    return "VTSWAP\nstaging\t" + staging + "\naside\t" + aside + "\nfile\t" + current + "\t" + staged + "\nend\n";
+  };
+  const std::string staging = ".swap-rebuild-AbC123";
+  const struct {
+    const char* what;
+    std::string journal;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a staging folder that is a link", journal(staging, staging + "/old", "Clients.DBF", "Clients.DBF"),
+       [&] { fs::create_directory_symlink(outside.path(), folder.file(staging)); }},
+      {"a staging folder outside", journal(up, up + "/old", "Clients.DBF", "Clients.DBF"), [] {}},
+      {"an absolute staging folder", journal(out, out + "/old", "Clients.DBF", "Clients.DBF"), [] {}},
+      {"a staging folder of another form", journal("home", "home/old", "Clients.DBF", "Clients.DBF"), [] {}},
+      {"an aside folder outside", journal(staging, up + "/home", "Clients.DBF", "Clients.DBF"),
+       [&] { fs::create_directory(folder.file(staging)); }},
+      {"an aside folder through a link", journal(staging, "Pre-Restore/x", "Clients.DBF", "Clients.DBF"),
+       [&] {
+         fs::create_directory(folder.file(staging));
+         fs::create_directory_symlink(outside.path(), folder.file("Pre-Restore"));
+       }},
+      {"a staging folder's aside folder that is a link", journal(staging, staging + "/old", "Clients.DBF", "Clients.DBF"),
+       [&] {
+         fs::create_directory(folder.file(staging));
+         fs::create_directory_symlink(outside.file("home"), folder.file(staging + "/old"));
+       }},
+      {"a file outside", journal(staging, staging + "/old", up + "/home/.profile", ""),
+       [&] { fs::create_directory(folder.file(staging)); }},
+      {"a file no swap replaces", journal(staging, staging + "/old", ".profile", ".profile"),
+       [&] { fs::create_directory(folder.file(staging)); }},
+      {"a staged file of another name", journal(staging, staging + "/old", "Clients.DBF", "evil.so"),
+       [&] { fs::create_directory(folder.file(staging)); }},
+      {"a staged file that is a link", journal(staging, staging + "/old", "Clients.DBF", "Clients.DBF"),
+       [&] {
+         fs::create_directory(folder.file(staging));
+         fs::create_symlink(outside.file("Clients.DBF"), folder.file(staging + "/Clients.DBF"));
+       }},
+      {"a journal that is a link", "", [&] { fs::create_symlink(outside.file("Vantrel.Swp"), folder.file(kSwapJournal)); }},
+      {"a journal with more after its end", journal(staging, staging + "/old", "Clients.DBF", "") + "file\tVTLData.DBF\t\n",
+       [&] { fs::create_directory(folder.file(staging)); }},
+  };
+  const auto outsideBefore = tree(outside.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant();
+    if (!c.journal.empty()) folder.write(kSwapJournal, c.journal);
+    const auto before = tree(folder.path());
+    EXPECT_EQ(recoverInterruptedSwap(folder.path()), SwapRecovery::Refused);
+    EXPECT_EQ(tree(outside.path()), outsideBefore);
+    auto after = tree(folder.path());
+    after.erase("Vantrel.Lck");  // the claim taken to look at the journal
+    auto expected = before;
+    expected.erase("Vantrel.Lck");
+    EXPECT_EQ(after, expected);
+    for (const auto& e : fs::directory_iterator(folder.path()))
+      if (e.path().filename() != "Vantrel.Lck" && (e.is_symlink() || !e.is_regular_file() || e.path().filename() == kSwapJournal))
+        fs::remove_all(e.path());
+  }
+  // The start tells it and opens nothing.
+  fs::create_directory(folder.file(staging));
+  folder.write(kSwapJournal, journal(staging, staging + "/old", ".bashrc", ".bashrc"));
+  resetDataFilesState();
+  EXPECT_FALSE(OPENSYSTEMDATAFILES(true));
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_EQ(alerts.back(),
+            "The Data Folder Is Damaged!|\"Vantrel.Swp\" Was Not Written by This Program.|Contact Your System Administrator.");
+  EXPECT_FALSE(dataTables().used(kClientAlias));
+  EXPECT_TRUE(fs::exists(folder.file(kSwapJournal)));
+}
+
+// The swap's fixed names: a link planted at the journal's draft or at the claim file is never
+// written through; the job goes on with files of its own.
+TEST_F(SharedOffice, LinksPlantedAtTheSwapsFixedNamesAreNotFollowed) {
+  ScratchFolder outside;
+  const fs::path privateFile = outside.write("private", "the user's own file");
+  for (const char* name : {"Vantrel.Sw$", "Vantrel.Lck"}) {
+    SCOPED_TRACE(name);
+    dataTables().closeAll();
+    fs::remove(folder.file("Vantrel.Lck"));
+    fs::create_symlink(privateFile, folder.file(name));
+    ASSERT_TRUE(takeScheduleForPurge());
+    PurgeJob j;
+    j.dataFolder = folder.path();
+    j.from = Date::fromYmd(2009, 12, 22);
+    j.to = Date::fromYmd(2009, 12, 22);
+    const PurgeOutcome purged = purgeScheduleDays(j);
+    EXPECT_TRUE(purged.purged) << purged.problem;
+    EXPECT_EQ(ScratchFolder::read(privateFile), "the user's own file");
+    EXPECT_FALSE(fs::is_symlink(folder.file(name)));
+    ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  }
+}
+
+}  // namespace
+}  // namespace vt::test
