@@ -183,6 +183,31 @@ TEST_F(ClientSave, RefusalsWriteNothing) {
   EXPECT_TRUE(alerts.empty());
 }
 
+// A save that fails part way (here a column the table lacks, after the name and address went in)
+// stores none of its columns: the record taken for the new client is retired again, the user is
+// told, and nothing is counted as added.
+TEST_F(ClientSave, ASaveThatFailsPartWayStoresNothingAndTellsTheUser) {
+  dataTables().closeAll();
+  {
+    std::vector<tables::FieldDef> fields;
+    for (const tables::FieldDef& f : WorkArea::open(folder.file("Clients.DBF"), "Old", {.shared = false})->structure())
+      if (Upper(f.name) != "ALERT") fields.push_back(f);
+    WorkArea::create(folder.file("Clients.DBF"), fields);
+    std::filesystem::remove(folder.file("Clients.CDX"));
+  }
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  state.lIsNewClient = true;
+  ClientForm f = form("John", "Smith");
+  f.city = "Albany";
+  EXPECT_FALSE(save(f));
+  EXPECT_FALSE(added);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].rfind("The Patient Could Not Be Saved!|", 0), 0u) << alerts[0];
+  const std::string rows = runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                                     "\")\nt.open()\nprint([(r.clientid.strip(), r.city.strip(), dbf.is_deleted(r)) for r in t])");
+  EXPECT_EQ(rows, "[(\'\\x13Deleted\', \'\', True)]\n");
+}
+
 TEST_F(ClientSave, FullPrefixWritesNothing) {
   dataTables().closeAll();
   {
