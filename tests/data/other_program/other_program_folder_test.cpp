@@ -72,6 +72,14 @@ class OtherProgramFolder : public FindTest {
     ::unsetenv("XDG_DATA_HOME");
   }
 
+  // The repair of the system databases, its safety copies in the home folder.
+  RebuildOutcome repair() {
+    RebuildJob job;
+    job.dataFolder = folder.path();
+    job.safetyFolder = home.file("Pre-Repair");
+    job.stamp = "1";
+    return rebuildSystemDatabases(job);
+  }
   // The other program's table kind (python3-dbf's name for it).
   virtual std::string kind() const { return "fp"; }
   int indexMark(const char* table) const {
@@ -162,11 +170,7 @@ TEST_F(OtherProgramFolder, StartImportFindRepairAndLabelsWork) {
   EXPECT_NE(shown[1].find("with J. Doe"), std::string::npos) << shown[1];
 
   // The repair rebuilds both tables; the next open indexes them again under their own names.
-  RebuildJob job;
-  job.dataFolder = folder.path();
-  job.safetyFolder = home.file("Pre-Repair");
-  job.stamp = "1";
-  const RebuildOutcome out = rebuildSystemDatabases(job);
+  const RebuildOutcome out = repair();
   ASSERT_EQ(out.status, RebuildOutcome::Status::Rebuilt) << out.problem;
   EXPECT_EQ(out.clients, 6);
   EXPECT_EQ(out.days, 3);
@@ -207,11 +211,7 @@ TEST_F(DBaseThreeFolder, ARepairKeepsTheTablesOwnMemoFiles) {
   const std::vector<std::string> files{"clients.cdx", "clients.dbf", "clients.dbt",
                                        "vtldata.cdx", "vtldata.dbf", "vtldata.dbt"};
   EXPECT_EQ(tableFiles(), files);
-  RebuildJob job;
-  job.dataFolder = folder.path();
-  job.safetyFolder = home.file("Pre-Repair");
-  job.stamp = "1";
-  const RebuildOutcome out = rebuildSystemDatabases(job);
+  const RebuildOutcome out = repair();
   ASSERT_EQ(out.status, RebuildOutcome::Status::Rebuilt) << out.problem;
   EXPECT_EQ(out.clients, 4);
   ASSERT_TRUE(OPENSYSTEMDATAFILES());
