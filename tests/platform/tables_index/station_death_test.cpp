@@ -184,9 +184,14 @@ TEST(StationDeath, AReadOnlyStationWaitsForTheRepairOfADeadStationsChange) {
   uint32_t recno = 0;
   ASSERT_NO_THROW(recno = found.get());
   EXPECT_EQ(recno, 4u);
-  // Alone with the mark, it still refuses the index rather than read it as it is.
+  // Alone with the mark, it still refuses the index rather than read it as it is (it waits once;
+  // later look-ups look again at once), and takes it up again once a station repaired it.
   killMidChange(dir, 5, code(1, 5));
   EXPECT_THROW(reader->seek(Value(code(1, 5))), TableError);
+  EXPECT_THROW(reader->seek(Value(code(1, 5))), TableError);
+  WorkArea::open(dir.file("T"), "X", {true, false});
+  EXPECT_TRUE(reader->seek(Value(code(1, 5))));
+  EXPECT_EQ(reader->recNo(), 5u);
 }
 
 // A walk in key order meets a new record through its blank entry just as the station adding it
