@@ -1,6 +1,7 @@
 #include "clients/client_store.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "clients/client_exchange_file.h"
 #include "core/xstring.h"
 #include "data/table_defs.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "ui/fields/picture_format.h"
 
@@ -46,6 +48,19 @@ Value emptyValueOf(char type) {
     case 'D': return Value(Date());
     case 'L': return Value(false);
     default: return Value(std::string());
+  }
+}
+
+// Runs the puts of `change` as one write of the record and its entries: all of them are stored,
+// or (an error raised) none.
+void putAllOrNone(WorkArea& area, const std::function<void()>& change) {
+  WorkArea::PutScope scope(area);
+  try {
+    change();
+    area.commit();
+  } catch (...) {
+    area.discard();
+    throw;
   }
 }
 
@@ -163,6 +178,10 @@ std::string clientCodePrefix(std::string_view firstName, std::string_view lastNa
   return PadR(Left(kept, 4), 4, '0');
 }
 
+std::string saveFailedText(const std::string& reason) {
+  return "The " + settings().cClientLabel + " Could Not Be Saved!|" + reason + "|Nothing of this Save Was Stored.";
+}
+
 std::string noCodeLeftText() {
   return "No " + settings().cClientLabel + " Code Is Left for this Name!|The Record Was Not Added.";
 }
@@ -252,9 +271,11 @@ bool ClientStore::CLIENTRECORDRECALLED() {
     clients_.unlock(clients_.recNo());
     return false;
   }
-  clients_.recall();
-  for (size_t i = 0; i < clients_.fieldCount(); ++i)
-    clients_.put(static_cast<int>(i), emptyValueOf(clients_.field(static_cast<int>(i)).type));
+  putAllOrNone(clients_, [&] {
+    clients_.recall();
+    for (size_t i = 0; i < clients_.fieldCount(); ++i)
+      clients_.put(static_cast<int>(i), emptyValueOf(clients_.field(static_cast<int>(i)).type));
+  });
   return true;
 }
 
@@ -346,10 +367,7 @@ bool ClientStore::saveStoredClient(const ClientForm& form, const ClientEditorSta
   for (;;) {
     UnlockAtEnd unlock{clients_};
     if (!lockStoredClient(code)) return false;
-    if (!form.loaded) {
-      for (const auto& [column, value] : mine) clients_.put(column, value);
-      return true;
-    }
+    if (!form.loaded) return writeColumns(mine);
     const ClientSnapshot& loaded = *form.loaded;
     std::vector<std::pair<std::string, Value>> written;
     std::vector<std::string> theirsKept;
@@ -378,11 +396,23 @@ bool ClientStore::saveStoredClient(const ClientForm& form, const ClientEditorSta
       for (const ClientConflict& c : open) answers[c.column].second = hooks_.keepMine(c);
       continue;
     }
-    for (const auto& [column, value] : written) clients_.put(column, value);
+    if (!writeColumns(written)) return false;
     clients_.unlock();
     if (!theirsKept.empty()) hooks_.notice(otherStationChangesText(theirsKept));
     return true;
   }
+}
+
+bool ClientStore::writeColumns(const Columns& columns) {
+  try {
+    putAllOrNone(clients_, [&] {
+      for (const auto& [column, value] : columns) clients_.put(column, value);
+    });
+  } catch (const tables::TableError& e) {
+    hooks_.alert(saveFailedText(e.what()));
+    return false;
+  }
+  return true;
 }
 
 bool ClientStore::SAVECLIENTDATA(const ClientForm& form, const ClientEditorState& state, bool& lNewClientAdded) {
@@ -395,9 +425,22 @@ bool ClientStore::SAVECLIENTDATA(const ClientForm& form, const ClientEditorState
   if (state.lIsNewClient) {
     UnlockAtEnd unlock{clients_};
     std::string code;
-    if (!takeNewRecord(form, code)) return false;
+    try {
+      if (!takeNewRecord(form, code)) return false;
+    } catch (const tables::TableError& e) {
+      hooks_.alert(saveFailedText(e.what()));
+      return false;
+    }
+    if (!writeColumns(columnsOf(form, state, code))) {
+      // The record taken for the client goes back among the retired ones, for the next new client.
+      try {
+        clients_.put("ClientID", Value(PadR(kRetiredKey, 8)));
+        clients_.deleteRecord();
+      } catch (const tables::TableError&) {
+      }
+      return false;
+    }
     lNewClientAdded = true;
-    for (const auto& [column, value] : columnsOf(form, state, code)) clients_.put(column, value);
   } else if (!saveStoredClient(form, state, PadR(form.clientId, 8))) {
     return false;
   }

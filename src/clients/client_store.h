@@ -131,6 +131,9 @@ class ClientStore {
   bool lockStoredClient(const std::string& code);
   bool saveStoredClient(const ClientForm& form, const ClientEditorState& state, const std::string& code);
   Columns columnsOf(const ClientForm& form, const ClientEditorState& state, const std::string& code) const;
+  // Writes the columns into the current record at once, or none of them: false (the user told)
+  // when the write failed.
+  bool writeColumns(const Columns& columns);
   void trace(const std::string& text, const std::string& colour);
 
   tables::WorkArea& clients_;
@@ -143,6 +146,8 @@ std::string clientCodePrefix(std::string_view firstName, std::string_view lastNa
 
 // The text when a name's prefix has no free code left.
 std::string noCodeLeftText();
+// The text when a save could not be written (`reason`: the table's error); nothing of it stays.
+std::string saveFailedText(const std::string& reason);
 
 // What the user is told when a client's record is gone from the table, and when another station's
 // changes to the listed fields were kept with the user's own.

@@ -1,6 +1,7 @@
 #include "data/data_files.h"
 
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
@@ -384,7 +385,7 @@ bool indexUnderClaim(std::string_view table, void (*build)(WorkArea&)) {
 
 // Whether the entries the index's orders begin and end with are keys of the records they name:
 // an index file left beside a table it was not built for fails at once.
-bool indexFitsTable(WorkArea& area) {
+bool entriesFitRecords(WorkArea& area) {
   const uint32_t count = area.recCount();
   for (size_t n = 1; n <= area.orderCount(); ++n) {
     tables::IndexOrder* order = area.order(n);
@@ -404,6 +405,29 @@ bool indexFitsTable(WorkArea& area) {
     }
   }
   return true;
+}
+
+// The same judged under the shared lock of every attached index file: other stations append and
+// change records under the exclusive one, so none of their changes falls between the record count,
+// the entries and the records read, and a growing index is never taken for a foreign one.
+bool indexFitsTable(WorkArea& area) {
+  std::vector<idx::LockedIndex*> files;
+  for (size_t n = 1; n <= area.orderCount(); ++n)
+    if (auto* o = dynamic_cast<tables::ExpressionOrder*>(area.order(n))) {
+      idx::LockedIndex* f = &o->indexFile().lockedFile();
+      if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
+    }
+  const std::function<bool(size_t)> held = [&](size_t i) {
+    return i == files.size() ? entriesFitRecords(area) : files[i]->readHeld([&] { return held(i + 1); });
+  };
+  try {
+    return held(0);
+  } catch (const idx::CorruptIndexError&) {
+    // Another station died changing the index, or wrote it anew, since it was attached: repaired
+    // or followed, it is judged as it is then.
+    if (!area.repairMarkedIndexes()) throw;
+  }
+  return held(0);
 }
 
 // The table's compound index attached; one that does not fit the table is written afresh from it

@@ -43,7 +43,7 @@ PurgeOutcome purgeScheduleDays(const PurgeJob& job) {
         return FIXCOUNT(job.tick, r) && purgeKeeps(r.get("ApptDate").text(), job.from, job.to);
       });
     }
-    WorkArea::create(staging.file("VTLData.DBF"), scheduleFields());
+    createStagedTable(staging.file("VTLData.DBF"), schedule, scheduleFields());
     fresh = WorkArea::open(staging.file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
     out.kept = fresh->appendFrom(kept, fixCountTest(job.tick));
     swapInTables(*claim, staging, {kScheduleTable}, {job.step, job.rename});

@@ -128,7 +128,7 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
     checkpoint(job, "clients");
     clients.setOrder("ClientCode");
     clients.copyTo(fs::path(out.clientCopy) += ".DBF", [](WorkArea& r) { return !r.deleted(); });
-    WorkArea::create(staging.file("Clients.DBF"), clients.structure());
+    createStagedTable(staging.file("Clients.DBF"), clients, clients.structure());
     freshClients = WorkArea::open(staging.file("Clients.DBF"), "NewClients", tables::OpenOptions{false, false});
     out.clients = freshClients->appendFrom(fs::path(out.clientCopy) += ".DBF", fixCountTest(job.tick));
 
@@ -138,7 +138,7 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
       auto copy = WorkArea::open(fs::path(out.scheduleCopy) += ".DBF", "TempFile", tables::OpenOptions{false, false});
       copyScheduleRecords(schedule, *copy, job, out.errorLog);
     }
-    WorkArea::create(staging.file("VTLData.DBF"), scheduleFields());
+    createStagedTable(staging.file("VTLData.DBF"), schedule, scheduleFields());
     freshSchedule = WorkArea::open(staging.file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
     out.days = freshSchedule->appendFrom(fs::path(out.scheduleCopy) += ".DBF", fixCountTest(job.tick));
     if (!out.errorLog.empty()) {

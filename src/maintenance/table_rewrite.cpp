@@ -29,12 +29,20 @@ bool takeTablesExclusively(const std::vector<std::pair<std::string, std::string>
   return true;
 }
 
+void createStagedTable(const fs::path& path, tables::WorkArea& live, const std::vector<tables::FieldDef>& fields) {
+  tables::MemoFile* memo = live.table().memo();
+  if (memo && memo->kind() != tables::MemoKind::Fpt)
+    tables::DbfFile::createLike(path, live.table());
+  else
+    tables::WorkArea::create(path, fields);
+}
+
 void swapInTables(const SwapClaim& claim, const SwapStaging& staging, const std::vector<std::string>& tables,
                   const SwapHooks& hooks) {
   const fs::path& dataFolder = claim.dataFolder();
   std::vector<SwapFile> files;
   for (const std::string& table : tables) {
-    for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
+    for (const char* ext : {".DBF", ".FPT", ".DBT", ".CDX"}) {
       const std::string name = table + ext;
       const fs::path current = fileInFolder(dataFolder, name);
       const fs::path fresh = fileInFolder(staging.path(), name);

@@ -24,6 +24,12 @@ tables::WorkArea::RecordTest fixCountTest(std::function<void()> tick);
 // open (the caller reopens the tables).
 bool takeTablesExclusively(const std::vector<std::pair<std::string, std::string>>& tables);
 
+// Creates the empty table a rewrite fills in place of `live`: with `fields`, in the program's own
+// layout; a table of another dBase program whose memos are in a dBase III or IV memo file keeps its
+// own header, fields and memo kind, so that program still reads the rewritten table.
+void createStagedTable(const std::filesystem::path& path, tables::WorkArea& live,
+                       const std::vector<tables::FieldDef>& fields);
+
 // Puts the tables written in `staging` in place of the data folder's tables of the same names,
 // with their memo files; each old table's index file goes, so the next open builds it. One
 // journalled swap (data/folder_swap.h): all or nothing, also when the process is killed; a

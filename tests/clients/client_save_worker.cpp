@@ -7,6 +7,9 @@
 //                                               loads the client of CODE as an editor does, changes
 //                                               one text column and saves it
 //   client_save_worker FOLDER delete CODE       deletes the client of CODE
+//   client_save_worker FOLDER starts N          opens the tables as a start does and closes them
+//                                               again, N times, and prints "rewrites K": how many
+//                                               of those opens wrote the client index anew
 //
 // Exits 0 when every save succeeded.
 
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/debug_console.h"
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "clients/client_editor_state.h"
@@ -100,6 +104,18 @@ int main(int argc, char** argv) {
     hooks.clearAppointments = [](const std::string&, const std::string&) { return 0; };
     hooks.store = quietHooks();
     result = vt::deleteClientRecord(clients, vt::dataTables().select("Schedule"), false, hooks) ? 0 : 1;
+  } else if (mode == "starts" && argc == 4) {
+    // The opening traces an index it writes anew; the console's grid is read after each start.
+    vt::runState().Debugging = true;
+    int rewrites = 0;
+    for (int i = 0, n = std::atoi(argv[3]); i < n && result == 0; ++i) {
+      vt::dataTables().closeAll();
+      vt::DEBUG("start " + std::to_string(i + 1), "RG+/N", true);
+      if (!vt::OPENSYSTEMDATAFILES(false)) result = 3;
+      for (int row = 0; row < vt::DebugConsoleModel::kRows; ++row)
+        if (vt::debugConsoleModel().rowText(row).find("does not fit") != std::string::npos) ++rewrites;
+    }
+    std::printf("rewrites %d\n", rewrites);
   } else {
     vt::ClientForm form;
     form.firstName = "John";

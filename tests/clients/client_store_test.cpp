@@ -184,6 +184,31 @@ TEST_F(ClientSave, RefusalsWriteNothing) {
   EXPECT_TRUE(alerts.empty());
 }
 
+// A save that fails part way (here a column the table lacks, after the name and address went in)
+// stores none of its columns: the record taken for the new client is retired again, the user is
+// told, and nothing is counted as added.
+TEST_F(ClientSave, ASaveThatFailsPartWayStoresNothingAndTellsTheUser) {
+  dataTables().closeAll();
+  {
+    std::vector<tables::FieldDef> fields;
+    for (const tables::FieldDef& f : WorkArea::open(folder.file("Clients.DBF"), "Old", {.shared = false})->structure())
+      if (Upper(f.name) != "ALERT") fields.push_back(f);
+    WorkArea::create(folder.file("Clients.DBF"), fields);
+    std::filesystem::remove(folder.file("Clients.CDX"));
+  }
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  state.lIsNewClient = true;
+  ClientForm f = form("John", "Smith");
+  f.city = "Albany";
+  EXPECT_FALSE(save(f));
+  EXPECT_FALSE(added);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].rfind("The Patient Could Not Be Saved!|", 0), 0u) << alerts[0];
+  const std::string rows = runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                                     "\")\nt.open()\nprint([(r.clientid.strip(), r.city.strip(), dbf.is_deleted(r)) for r in t])");
+  EXPECT_EQ(rows, "[(\'\\x13Deleted\', \'\', True)]\n");
+}
+
 TEST_F(ClientSave, FullPrefixWritesNothing) {
   dataTables().closeAll();
   {
@@ -250,6 +275,32 @@ TEST_F(ClientSave, TwoStationsNeverShareACode) {
       "import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
       "\")\nt.open()\nprint(len(set(r.clientid for r in t)), len(t))");
   EXPECT_EQ(rows, "400 400\n");
+}
+
+// Two stations save clients while a third starts (opens the tables, judging whether the client
+// index fits the table) and quits again and again: no start takes the growing index for a
+// foreign one and writes it anew, no save fails or leaves a part of a client, no client is there
+// twice. (120 saves a station and 200 starts keep the run to seconds under a parallel suite.)
+TEST_F(ClientSave, SavesWhileAnotherStationStartsAndQuitsNeverRewriteTheIndexOrHalfSave) {
+  dataTables().closeAll();
+  const std::string worker = std::string(VT_CLIENT_SAVE_WORKER) + " " + folder.path().string();
+  int status[3] = {-1, -1, -1};
+  std::string out[3];
+  std::thread saver1([&] { out[0] = runCommand(worker + " 120 2>&1", &status[0]); });
+  std::thread saver2([&] { out[1] = runCommand(worker + " 120 2>&1", &status[1]); });
+  out[2] = runCommand(worker + " starts 200 2>&1", &status[2]);
+  saver1.join();
+  saver2.join();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(status[i], 0) << out[i];
+  EXPECT_NE(out[2].find("rewrites 0\n"), std::string::npos) << out[2];
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(out[i].find("Could Not Be Saved"), std::string::npos) << out[i];
+  // Every record is a whole client with its own code (python3-dbf reads the rows).
+  const std::string rows = runPython(
+      "import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+      "\")\nt.open()\nc=[r.clientid.strip() for r in t]\n"
+      "print(len(t), len(set(c)), sum(1 for r in t if r.firstname.strip()!=\"John\" or r.lastname.strip()!=\"Smith\"))");
+  EXPECT_EQ(rows, "240 240 0\n");
+  EXPECT_EQ(tagKeys("Clients.CDX", "ClientCode").size(), 240u);
 }
 
 // Two stations on one client: this test is station B, with the form its editor filled from the

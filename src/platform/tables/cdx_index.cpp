@@ -57,19 +57,22 @@ bool CdxIndex::rewriteFromTable(bool onlyWhenMarked) {
   if (onlyWhenMarked && file_->reloadUnlessMarked()) {
     // No mark (any more): another station rewrote the file, or repaired it meanwhile; the orders
     // go on over its tags as they are now.
+    waitedInVain_ = false;
     syncOrders();
     return true;
   }
   if (area_.readOnly()) {
-    // A station that may not write waits a while for one that may to repair the file.
+    // A station that may not write waits a while for one that may to repair the file; once that
+    // wait was in vain, later look-ups look once and fail at once until the mark is gone.
     if (!onlyWhenMarked) return false;
-    for (int i = 0; i < kRepairWaits; ++i) {
+    for (int i = 0; i < (waitedInVain_ ? 0 : kRepairWaits); ++i) {
       std::this_thread::sleep_for(kRepairWaitPause);
       if (file_->reloadUnlessMarked()) {
         syncOrders();
         return true;
       }
     }
+    waitedInVain_ = true;
     return false;
   }
   // Under the lock, where no station can be changing it: the directory still names the tags, but

@@ -103,6 +103,8 @@ class CdxIndex final : public IndexFile {
   std::vector<std::unique_ptr<CdxOrder>> orders_;
   std::vector<std::string> leftOut_;
   std::uint64_t generation_ = 0;
+  // A handle that may not write waited for another station to repair the file, in vain.
+  bool waitedInVain_ = false;
 };
 
 // The structural compound index of a table: the table's path with the extension ".CDX" (an

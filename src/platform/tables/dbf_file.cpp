@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -30,6 +32,21 @@ constexpr size_t kHeldLimit = size_t(8) << 20;
 
 
 bool isFoxVersion(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB; }
+// A currency value in ten-thousandths, rounded from its decimal digits (the number times 10,000 as
+// a double is off by one unit for 16 significant digits); INT64_MIN when it does not fit.
+int64_t currencyUnits(double d) {
+  if (!std::isfinite(d) || std::fabs(d) >= 9.2e14) return INT64_MIN;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f", d);
+  int64_t units = 0;
+  bool negative = false;
+  for (const char* c = text; *c; ++c) {
+    if (*c == '-') negative = true;
+    else if (*c >= '0' && *c <= '9') units = units * 10 + (*c - '0');
+  }
+  return negative ? -units : units;
+}
+
 bool isMemoType(char t) { return t == 'M' || t == 'G' || t == 'P' || t == 'V'; }
 
 [[noreturn]] void corrupt(const std::filesystem::path& p, const std::string& what) {
@@ -670,7 +687,12 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
       } else if (f.type == 'B') {
         std::memcpy(b, &d, 8);
       } else {
-        int64_t v = std::llround(d * 10000.0);
+        // A value read from the field and put back keeps the stored count exactly, also where a
+        // double does not hold all of its digits.
+        int64_t stored;
+        std::memcpy(&stored, p, 8);
+        int64_t v = double(stored) / 10000.0 == d ? stored : currencyUnits(d);
+        if (v == INT64_MIN) badValue(f, "does not fit a currency field");
         std::memcpy(b, &v, 8);
       }
       std::memcpy(p, b, w);

@@ -699,18 +699,39 @@ void WorkArea::enterKeys(std::unique_ptr<IndexChanges> marks) {
     for (auto& f : indexes_)
       for (size_t i = 0; i < f->orderCount(); ++i) f->order(i).recordAppended(recno, *this);
   } catch (...) {
-    // The new record cannot be found through its indexes: it is marked deleted, so no read shows a
-    // record the caller was told was not added, and the index files keep their marks for the next
-    // open to rebuild them.
+    // The new record cannot be found through its indexes: it is taken back, or where that cannot
+    // be it is marked deleted, so no read shows a record the caller was told was not added. The
+    // index files keep their marks for the next access to rebuild them from the records there are.
     try {
-      table_->writeRecordPart(recno, 0, "*");
-      load(recno);
+      if (!takeBackAppended(recno)) {
+        table_->writeRecordPart(recno, 0, "*");
+        load(recno);
+      }
     } catch (...) {
     }
     abandonBatch();
     throw;
   }
   if (marks) marks->finish();
+}
+
+bool WorkArea::takeBackAppended(uint32_t recno) {
+  // While this handle holds the index files marked, no station can have appended after the record
+  // (an append enters its keys under the same marks); one that waits with the header locked for
+  // them keeps the record (one try: waiting here would wait for each other).
+  if (table_->recordCount() != recno || !table_->lockHeader()) return false;
+  const bool last = table_->recordCount() == recno;
+  try {
+    if (last) table_->truncateTo(recno - 1);
+  } catch (...) {
+    table_->unlockHeader();
+    throw;
+  }
+  table_->unlockHeader();
+  if (!last) return false;
+  if (locks_.erase(recno)) table_->unlockRecord(recno);
+  setEof();
+  return true;
 }
 
 // ---- locks ----

@@ -317,6 +317,9 @@ class WorkArea final : public RecordContext {
   bool addRecord(const std::string& record, bool lockNew, std::unique_ptr<IndexChanges>& marks);
   // The second half: enters the current record's entries and clears the marks.
   void enterKeys(std::unique_ptr<IndexChanges> marks);
+  // A record just appended whose entries could not be entered is taken out of the table again
+  // while it is still the last one; false when it is not (it is then kept).
+  bool takeBackAppended(uint32_t recno);
   // The commit of a record appended in a put scope: written as `updated`, its keys entered.
   void commitAppended(std::string updated);
   // Writes the bytes of `updated` that differ from the record buffer (the record as stored).

@@ -97,10 +97,11 @@ Value convertFor(const Value& v, const FieldInfo& target) {
 }
 
 // A number, date or logical field defined alike in both tables goes over as its bytes: a wide
-// number field (more digits than a double holds) keeps them exactly.
+// number field (more digits than a double holds) and a currency field (its 8-byte count of
+// ten-thousandths) keep them exactly.
 bool sameBytes(const FieldInfo& from, const FieldInfo& to) {
   return from.type == to.type && from.width == to.width && from.decimals == to.decimals &&
-         std::string_view("NFDL").find(from.type) != std::string_view::npos;
+         std::string_view("NFDLYIBT").find(from.type) != std::string_view::npos;
 }
 
 // Removes a table and its memo file (a scratch or half-made copy).

@@ -3,7 +3,9 @@
 lower-case names with FoxPro memo files, no index files, and the header's structural-index mark
 clear.
 
-  make_folder.py FOLDER DAYS    DAYS: a file of lines "person<TAB>yyyymmdd<TAB>day text (hex)"
+  make_folder.py FOLDER DAYS [db3]
+                                DAYS: a file of lines "person<TAB>yyyymmdd<TAB>day text (hex)";
+                                db3: dBase III tables with dBase III memo files (.dbt) instead
   make_folder.py read FOLDER    prints the clients by name and the day records as the reader sees them
 """
 import os
@@ -21,14 +23,14 @@ PEOPLE = [("SMTH0001", "John", "Smith", "Albany", "12207"), ("ADAM0001", "Zed", 
           ("TAYL0001", "Tom", "Taylor", "Delmar", "12054"), ("BAKR0001", "Ann", "Baker", "Albany", "12203")]
 
 
-def make(folder, days):
-    clients = dbf.Table(os.path.join(folder, "clients.dbf"), CLIENTS, dbf_type="fp", codepage="cp437")
+def make(folder, days, kind="fp"):
+    clients = dbf.Table(os.path.join(folder, "clients.dbf"), CLIENTS, dbf_type=kind, codepage="cp437")
     clients.open(dbf.READ_WRITE)
     for code, first, last, city, zipcode in PEOPLE:
         clients.append({"clientid": code, "firstname": first, "lastname": last, "city": city,
                         "zipcode": zipcode, "comments": "notes of " + first})
     clients.close()
-    schedule = dbf.Table(os.path.join(folder, "vtldata.dbf"), SCHEDULE, dbf_type="fp", codepage="cp437")
+    schedule = dbf.Table(os.path.join(folder, "vtldata.dbf"), SCHEDULE, dbf_type=kind, codepage="cp437")
     schedule.open(dbf.READ_WRITE)
     for line in open(days, encoding="ascii"):
         person, date, text = line.rstrip("\n").split("\t")
@@ -53,4 +55,4 @@ if __name__ == "__main__":
     if sys.argv[1] == "read":
         read(sys.argv[2])
     else:
-        make(sys.argv[1], sys.argv[2])
+        make(sys.argv[1], sys.argv[2], *sys.argv[3:4])

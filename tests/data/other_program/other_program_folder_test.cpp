@@ -56,7 +56,7 @@ class OtherProgramFolder : public FindTest {
     }
     int status = -1;
     const std::string made = runCommand(script() + " " + folder.path().string() + " " +
-                                            folder.file("days.txt").string() + " 2>&1",
+                                            folder.file("days.txt").string() + " " + kind() + " 2>&1",
                                         &status);
     ASSERT_EQ(status, 0) << made;
     std::filesystem::remove(folder.file("days.txt"));
@@ -72,6 +72,16 @@ class OtherProgramFolder : public FindTest {
     ::unsetenv("XDG_DATA_HOME");
   }
 
+  // The repair of the system databases, its safety copies in the home folder.
+  RebuildOutcome repair() {
+    RebuildJob job;
+    job.dataFolder = folder.path();
+    job.safetyFolder = home.file("Pre-Repair");
+    job.stamp = "1";
+    return rebuildSystemDatabases(job);
+  }
+  // The other program's table kind (python3-dbf's name for it).
+  virtual std::string kind() const { return "fp"; }
   int indexMark(const char* table) const {
     return static_cast<unsigned char>(ScratchFolder::read(folder.file(table))[28]) & 1;
   }
@@ -87,6 +97,12 @@ class OtherProgramFolder : public FindTest {
 
   ScratchFolder home;
   QWidget parent;
+};
+
+// The same program's folder with dBase III tables, their memos in dBase III memo files.
+class DBaseThreeFolder : public OtherProgramFolder {
+ protected:
+  std::string kind() const override { return "db3"; }
 };
 
 }  // namespace
@@ -154,11 +170,7 @@ TEST_F(OtherProgramFolder, StartImportFindRepairAndLabelsWork) {
   EXPECT_NE(shown[1].find("with J. Doe"), std::string::npos) << shown[1];
 
   // The repair rebuilds both tables; the next open indexes them again under their own names.
-  RebuildJob job;
-  job.dataFolder = folder.path();
-  job.safetyFolder = home.file("Pre-Repair");
-  job.stamp = "1";
-  const RebuildOutcome out = rebuildSystemDatabases(job);
+  const RebuildOutcome out = repair();
   ASSERT_EQ(out.status, RebuildOutcome::Status::Rebuilt) << out.problem;
   EXPECT_EQ(out.clients, 6);
   EXPECT_EQ(out.days, 3);
@@ -186,6 +198,33 @@ TEST_F(OtherProgramFolder, StartImportFindRepairAndLabelsWork) {
   dataTables().closeAll();
   EXPECT_EQ(readerView(),
             "6 Adams/Zed Baker/Ann Moe/Cy Smith/John Taylor/Tom Young/Eve\n"
+            "3 JANEDOE0@" + DTOS(today - 1) + " JANEDOE0@" + DTOS(today + 5) + " ROBROE00@" + DTOS(today + 2) + "\n");
+}
+
+}  // namespace vt::test
+
+namespace vt::test {
+
+// A repair rewrites dBase III tables as dBase III tables: their memo files keep their kind and
+// names, so the other program still opens them, and no memo file of another kind is left beside.
+TEST_F(DBaseThreeFolder, ARepairKeepsTheTablesOwnMemoFiles) {
+  const std::vector<std::string> files{"clients.cdx", "clients.dbf", "clients.dbt",
+                                       "vtldata.cdx", "vtldata.dbf", "vtldata.dbt"};
+  EXPECT_EQ(tableFiles(), files);
+  const RebuildOutcome out = repair();
+  ASSERT_EQ(out.status, RebuildOutcome::Status::Rebuilt) << out.problem;
+  EXPECT_EQ(out.clients, 4);
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_EQ(tableFiles(), files);
+  WorkArea& c = clients();
+  c.setOrder("ClientCode");
+  ASSERT_TRUE(c.seek(Value("SMTH0001")));
+  EXPECT_EQ(c.get("Comments").text(), "notes of John");
+  ASSERT_TRUE(schedule().seek(Value("ROBROE00" + DTOS(today + 2))));
+  EXPECT_NE(schedule().get("Schedule").text().find("ADAM0001"), std::string::npos);
+  dataTables().closeAll();
+  EXPECT_EQ(readerView(),
+            "4 Adams/Zed Baker/Ann Smith/John Taylor/Tom\n"
             "3 JANEDOE0@" + DTOS(today - 1) + " JANEDOE0@" + DTOS(today + 5) + " ROBROE00@" + DTOS(today + 2) + "\n");
 }
 

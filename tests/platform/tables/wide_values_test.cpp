@@ -1,8 +1,10 @@
-// Values at the edge of what a field can hold: number fields wider than a double's digits are
-// written exactly and copied byte for byte, and a dBase III memo refuses the byte that ends it.
+// Values at the edge of what a field can hold: number fields wider than a double's digits and
+// currency fields are written exactly and copied byte for byte, and a dBase III memo refuses the
+// byte that ends it.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -83,6 +85,49 @@ TEST(WideValues, WideNumberFieldsAreWrittenExactlyAndCopiedByteForByte) {
   a->put("WHOLE", a->get("WHOLE"));
   EXPECT_EQ(fieldBytes(*a, 2, "FRACTION"), "0.500000000000000000");
   EXPECT_EQ(fieldBytes(*a, 2, "WHOLE"), "                  1");
+}
+
+// Currency fields hold a count of ten-thousandths in 8 bytes: a value is stored rounded from its
+// own digits, and one read and put back, or copied, keeps the stored count even where a double
+// does not hold all of its digits.
+TEST(WideValues, CurrencyValuesAreStoredFromTheirDigitsAndKeptByteForByte) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("MONEY.DBF"), {{"AMOUNT", 'Y', 8, 4}});
+  const auto units = [](WorkArea& a, uint32_t n) {
+    int64_t v = 0;
+    std::memcpy(&v, fieldBytes(a, n, "AMOUNT").data(), 8);
+    return v;
+  };
+  {
+    auto a = WorkArea::open(dir.file("MONEY"), "M", {false, false});
+    for (double d : {442168114499.1691, -12345.6789, 0.0001}) {
+      ASSERT_TRUE(a->appendBlank());
+      a->put("AMOUNT", Value(d));
+    }
+    EXPECT_EQ(units(*a, 1), 4421681144991691);
+    EXPECT_EQ(units(*a, 2), -123456789);
+    EXPECT_EQ(units(*a, 3), 1);
+  }
+  // A count no double holds exactly, as another program wrote it.
+  {
+    std::string bytes = test::ScratchFolder::read(dir.file("MONEY.DBF"));
+    const int64_t wide = 7854138572100987;
+    int64_t one = 1;
+    const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(&one), 8));
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 8, std::string(reinterpret_cast<const char*>(&wide), 8));
+    std::ofstream(dir.file("MONEY.DBF"), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  auto a = WorkArea::open(dir.file("MONEY"), "M", {false, false});
+  a->goTo(3);
+  a->put("AMOUNT", a->get("AMOUNT"));
+  EXPECT_EQ(units(*a, 3), 7854138572100987);
+  a->copyTo(dir.file("COPY"));
+  auto copy = WorkArea::open(dir.file("COPY"), "C", {false, false});
+  for (uint32_t n = 1; n <= 3; ++n) EXPECT_EQ(units(*copy, n), units(*a, n)) << n;
+  const std::string read = test::runCommand("/usr/bin/python3 -c 'import dbf\nt=dbf.Table(\"" +
+                                            dir.file("COPY.DBF").string() + "\")\nt.open()\nprint([str(r.amount) for r in t])'");
+  EXPECT_EQ(read, "[\'442168114499.1691\', \'-12345.6789\', \'785413857210.0987\']\n");
 }
 
 TEST(WideValues, ADbaseThreeMemoRefusesItsEndByteAndWritesNothing) {

@@ -129,6 +129,7 @@ TEST(OtherProgramFiles, CandidateTagKeepsItsOptionThroughRepairAndRefusesADuplic
     } catch (const TableError& e) {
       EXPECT_EQ(e.code(), TableErrc::BadValue);
       EXPECT_NE(std::string(e.what()).find("candidate"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("the key \"A1\" belongs"), std::string::npos) << e.what();
     }
     a->goTo(3);
     EXPECT_EQ(a->get("CODE"), Value("C3      "));

@@ -1,13 +1,14 @@
 // A station that goes on working while another dies in the middle of a change or writes the index
 // anew: its next key write repairs or follows the index instead of failing (or using orders the
 // repair replaced), a station that may not write waits for the repair, a walk never lists a record
-// through an entry the record has left, and a memo put in a put scope leaves the record whole.
-// The tables are read back by independent readers (python3-dbf, the CDX checker).
+// through an entry the record has left, a memo put in a put scope leaves the record whole, and an
+// append whose keys could not be entered is taken back. The tables are read back by independent readers (python3-dbf, the CDX checker).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <future>
 #include <map>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "core/xstring.h"
@@ -182,9 +184,14 @@ TEST(StationDeath, AReadOnlyStationWaitsForTheRepairOfADeadStationsChange) {
   uint32_t recno = 0;
   ASSERT_NO_THROW(recno = found.get());
   EXPECT_EQ(recno, 4u);
-  // Alone with the mark, it still refuses the index rather than read it as it is.
+  // Alone with the mark, it still refuses the index rather than read it as it is (it waits once;
+  // later look-ups look again at once), and takes it up again once a station repaired it.
   killMidChange(dir, 5, code(1, 5));
   EXPECT_THROW(reader->seek(Value(code(1, 5))), TableError);
+  EXPECT_THROW(reader->seek(Value(code(1, 5))), TableError);
+  WorkArea::open(dir.file("T"), "X", {true, false});
+  EXPECT_TRUE(reader->seek(Value(code(1, 5))));
+  EXPECT_EQ(reader->recNo(), 5u);
 }
 
 // A walk in key order meets a new record through its blank entry just as the station adding it
@@ -207,6 +214,49 @@ TEST(StationDeath, AWalkListsARecordBeingCodedOnceAtItsCode) {
   ASSERT_EQ(listed.size(), 7u);
   EXPECT_EQ(listed.front(), std::make_pair(code(1, 1), 7u));
   EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+}
+
+// The disk fills as the keys of a new record are entered: the record is taken back, so no deleted
+// record with a key of its own is left to be indexed again (a candidate tag would then refuse
+// every later record with that key), and the next access rebuilds the index from the records.
+TEST(StationDeath, AnAppendWhoseKeysCouldNotBeEnteredIsTakenBack) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("T"), {{"Code", 'C', 8, 0}, {"Name", 'C', 24, 0}});
+  {
+    auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+    indexOn(*a, "Code", "Code");
+    indexOn(*a, "Name+Code+Name", "Long");
+  }
+  const auto cdx = std::filesystem::file_size(dir.file("T.CDX"));
+  EXPECT_EQ(inChild([&] {
+              std::signal(SIGXFSZ, SIG_IGN);
+              rlimit limit{cdx + 2048, cdx + 2048};
+              if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 4;
+              auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+              for (int i = 1; i <= 2000; ++i) {
+                try {
+                  WorkArea::PutScope oneWrite(*a);  // the keys go in once, at the commit
+                  if (!a->appendBlank()) return 5;
+                  a->put("Code", Value(code(3, i)));
+                  a->put("Name", Value("filled " + std::to_string(i)));
+                } catch (const std::exception& e) {
+                  if (std::string(e.what()).find("CDX") == std::string::npos) return 6;  // not the index
+                  return a->recCount() == uint32_t(i - 1) ? 0 : 7;
+                }
+              }
+              return 2;  // never full
+            }),
+            0);
+  const std::string rows = test::runCommand(
+      "/usr/bin/python3 -c 'import dbf\nt=dbf.Table(\"" + dir.file("T.DBF").string() +
+      "\")\nt.open()\nprint(len(t), sum(1 for r in t if dbf.is_deleted(r) or not r.code.strip()))'");
+  ASSERT_EQ(rows.substr(rows.find(' ')), " 0\n") << rows;
+  const int appended = std::stoi(rows);
+  EXPECT_GT(appended, 10);
+  auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+  for (std::size_t n = 1; n <= a->orderCount(); ++n) EXPECT_NO_THROW(dynamic_cast<ExpressionOrder&>(*a->order(n)).check());
+  a->setOrder("Code");
+  EXPECT_TRUE(a->seek(Value(code(3, appended))));
 }
 
 // A memo put in a put scope goes to new blocks: a station killed before the commit leaves the
