@@ -25,6 +25,7 @@
 #include "core/date.h"
 #include "core/qt_text.h"
 #include "daily_start.h"
+#include "view_script.h"
 #include "editing/task/task_editor.h"
 #include "platform/gui/widgets.h"
 #include "data/auto_refresh.h"
@@ -67,45 +68,16 @@ std::string entry(long start, const std::string& key, long length, const std::st
          status + F + " " + F + T;
 }
 
-AppEvent keyEvent(int code, QWidget* target) {
-  AppEvent e;
-  e.number = ev::kKeyboard;
-  e.mp1 = code;
-  e.target = target;
-  return e;
-}
-
-AppEvent nothing() {
-  AppEvent e;
-  e.number = ev::kActivate;
-  return e;
-}
-
 size_t played(const RecordingSoundOutput& sounds, const std::string& wave) {
   const auto all = sounds.played();
   return size_t(std::count(all.begin(), all.end(), wave));
 }
 
+using test::keyEvent;
+using test::nothing;
 // The daily and the group loop's events, one script step per wait.
-struct Script {
-  std::vector<std::function<AppEvent(EventLoop&)>> steps;
-  size_t next = 0;
-  AppEvent step(EventLoop& loop) {
-    if (next >= steps.size()) {
-      ADD_FAILURE() << "the loop waited once more than scripted";
-      prefs().nCurrentView = prefs().nCurrentView == 3 ? 1 : 3;
-      return nothing();
-    }
-    return steps[next++](loop);
-  }
-  Script() {
-    dailyViewHooks().nextEvent = [this](EventLoop& loop, int) { return step(loop); };
-    groupViewHooks().nextEvent = [this](EventLoop& loop, int) { return step(loop); };
-  }
-  ~Script() {
-    dailyViewHooks() = {};
-    groupViewHooks() = {};
-  }
+struct Script : test::ViewScript<GroupViewHooks> {
+  Script() : ViewScript(groupViewHooks(), 3) {}
 };
 
 Browse* groupGrid() { return GroupWindow ? GroupWindow->findChild<Browse*>("oGroupBrowser") : nullptr; }

@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "core/date.h"
 #include "daily_start.h"
+#include "view_script.h"
 #include "data/auto_refresh.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/click_static.h"
@@ -47,45 +48,16 @@ std::string entry(long start, const std::string& key, long length) {
   return std::to_string(start) + F + key + F + "1" + F + std::to_string(length) + F + F + F + F + F + " " + F + T;
 }
 
-AppEvent keyEvent(int code, QWidget* target) {
-  AppEvent e;
-  e.number = ev::kKeyboard;
-  e.mp1 = code;
-  e.target = target;
-  return e;
-}
-
 size_t crickets(const RecordingSoundOutput& sounds) {
   const auto played = sounds.played();
   return size_t(std::count(played.begin(), played.end(), std::string("Cricket.Wav")));
 }
 
-AppEvent nothing() {
-  AppEvent e;
-  e.number = ev::kActivate;
-  return e;
-}
-
+using test::keyEvent;
+using test::nothing;
 // The daily and the week loop's events, one script step per wait.
-struct Script {
-  std::vector<std::function<AppEvent(EventLoop&)>> steps;
-  size_t next = 0;
-  AppEvent step(EventLoop& loop) {
-    if (next >= steps.size()) {
-      ADD_FAILURE() << "the loop waited once more than scripted";
-      prefs().nCurrentView = prefs().nCurrentView == 2 ? 1 : 2;
-      return nothing();
-    }
-    return steps[next++](loop);
-  }
-  Script() {
-    dailyViewHooks().nextEvent = [this](EventLoop& loop, int) { return step(loop); };
-    weekViewHooks().nextEvent = [this](EventLoop& loop, int) { return step(loop); };
-  }
-  ~Script() {
-    dailyViewHooks() = {};
-    weekViewHooks() = {};
-  }
+struct Script : test::ViewScript<WeekViewHooks> {
+  Script() : ViewScript(weekViewHooks(), 2) {}
 };
 
 Browse* weekGrid() { return WeekWindow ? WeekWindow->findChild<Browse*>("oWeekBrowser") : nullptr; }

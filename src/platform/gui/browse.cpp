@@ -237,8 +237,12 @@ void Browse::showCargo() {
 }
 
 int Browse::rowPos() const {
-  const int top = rowAt(0);
-  return top < 0 ? 1 : cargo - top;
+  int top = rowAt(0);
+  if (top < 0) return 1;
+  // Scrolled to its end, the page shows its last row whole at the bottom edge and a sliver of the
+  // row above the first whole one at the top: that row is not on the page.
+  if (rowViewportPosition(top) < 0 && top + 1 < model_->rowCount()) ++top;
+  return cargo - top;
 }
 
 int Browse::rowCount() const {

@@ -146,7 +146,12 @@ QLabel* makePictureStatic(QWidget* parent, Pos pos, Size size, int kind, int num
   label->setProperty("vtStaticKind", kind);
   label->setProperty("vtPicture", number);
   label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  if (number) label->setPixmap(picture(number));
+  QPixmap shown = number ? picture(number) : QPixmap();
+  // An icon static shows its picture whole: a picture larger than the static is scaled down to it,
+  // not cut at the static's edges.
+  if (kind == st::kIcon && !shown.isNull() && (shown.width() > size.w || shown.height() > size.h))
+    shown = shown.scaled(size.w, size.h, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  if (!shown.isNull()) label->setPixmap(shown);
   setPosAndSize(label, pos, size);
   label->show();
   return label;

@@ -161,10 +161,10 @@ void GroupColumnsView::showLocation(int c) {
   ScheduleColumn* col = column(c);
   if (!header || !col) return;
   const std::string name = personName(personOf(c));
-  showHeaderCaption(header,
-                    memberHeaderCaption(name, LOCATIONNAME(col->location), settings().lShowHeaderLocation,
-                                        p.locationLineSize),
-                    memberHeaderTip(name));
+  const std::string location = LOCATIONNAME(col->location);
+  const bool withLocation = settings().lShowHeaderLocation;
+  showHeaderCaption(header, memberHeaderCaption(name, location, withLocation, p.locationLineSize),
+                    withLocation ? name + " (" + location + ")" : name, memberHeaderTip(name));
   setForeground(header, LOCATIONCOLOR(col->location));
   header->update();
 }

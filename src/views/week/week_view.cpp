@@ -15,6 +15,7 @@
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "core/qt_text.h"
+#include "core/xstring.h"
 #include "data/auto_refresh.h"
 #include "data/data_files.h"
 #include "data/lookups.h"
@@ -138,10 +139,13 @@ void WeekColumnsView::showLocation(int c) {
   ClickStatic* header = headerOf(c);
   ScheduleColumn* col = column(c);
   if (!header || !col) return;
-  showHeaderCaption(header,
-                    dayHeaderCaption(col->date, LOCATIONNAME(col->location), settings().lShowHeaderLocation,
-                                     p.locationLineSize),
-                    dayHeaderTip(col->date));
+  const std::string location = LOCATIONNAME(col->location);
+  const bool withLocation = settings().lShowHeaderLocation;
+  const std::string caption = dayHeaderCaption(col->date, location, withLocation, p.locationLineSize);
+  // The whole text: the location's name uncut.
+  const std::string whole = StrTran(dayHeaderCaption(col->date, location, withLocation, int(location.size()) + 2),
+                                    "\r\n", " ");
+  showHeaderCaption(header, caption, whole, dayHeaderTip(col->date));
   setForeground(header, LOCATIONCOLOR(col->location));
   SETSTYLE(header, 14);
   header->update();

@@ -299,6 +299,11 @@ TEST_F(Boxes, InformationNoticeWorkingAndTimed) {
   // {65, 32} inside the frame.
   EXPECT_EQ(placed(textOf(box)->parentWidget()), (Placed{{8, 8}, {275, 90}}));
   EXPECT_EQ(placed(box->findChild<QLabel*>("oPicture")), (Placed{{25, 29}, {40, 40}}));
+  // The picture whole inside its static, not cut at its edges.
+  const QPixmap icon = box->findChild<QLabel*>("oPicture")->pixmap();
+  EXPECT_FALSE(icon.isNull());
+  EXPECT_LE(icon.width(), 40);
+  EXPECT_LE(icon.height(), 40);
   EXPECT_EQ(placed(textOf(box)), (Placed{{65, 32}, {205, 18}}));
   EXPECT_EQ(box->cursor().pixmap().toImage(), pointer(kBusyPointer).pixmap().toImage());
   EXPECT_EQ(sound_->played(), std::vector<std::string>{"Whistle.Wav"});

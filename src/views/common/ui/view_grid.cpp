@@ -195,7 +195,8 @@ void resizeTimeHeader(const HeaderStrip& strip, int timeWidth) {
   box->show();
 }
 
-void showHeaderCaption(ClickStatic* header, const std::string& caption, const std::string& tip) {
+void showHeaderCaption(ClickStatic* header, const std::string& caption, const std::string& whole,
+                       const std::string& tip) {
   if (!header) return;
   const QFontMetrics metrics(header->font());
   const int width = header->contentsRect().width() - 2 * header->margin();
@@ -208,7 +209,8 @@ void showHeaderCaption(ClickStatic* header, const std::string& caption, const st
   }
   header->setTextFormat(Qt::PlainText);
   header->setText(lines.join(QStringLiteral("\r\n")));
-  header->setHelpText(cut ? StrTran(caption, "\r\n", " ") + "|" + tip : tip);
+  cut = cut || StrTran(caption, "\r\n", " ") != whole;
+  header->setHelpText(cut ? whole + "|" + tip : tip);
 }
 
 MenuModel headerMenuModel(const HeaderMenuFacts& f, const std::function<void(int location)>& selectLocation,

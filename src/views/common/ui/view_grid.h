@@ -83,8 +83,10 @@ void placeColumnHeader(const HeaderStrip& strip, int i, int timeWidth, int colum
 void resizeTimeHeader(const HeaderStrip& strip, int timeWidth);
 // A column header's caption (lines parted by CR LF) and tip. A line wider than the header is cut
 // at its end with an ellipsis, never on both sides as a centred text too wide for its box would
-// be; when a line was cut, the whole caption, its lines joined by blanks, leads the tip.
-void showHeaderCaption(ClickStatic* header, const std::string& caption, const std::string& tip);
+// be; when the header shows less than `whole` (a line cut here, or a location cut to the header's
+// line size), `whole` leads the tip.
+void showHeaderCaption(ClickStatic* header, const std::string& caption, const std::string& whole,
+                       const std::string& tip);
 
 // What a column header's pop-up is built from.
 struct HeaderMenuFacts {

@@ -111,7 +111,8 @@ TEST(ViewGrid, HeaderCaptionsWiderThanTheHeaderAreCutAtTheirEnd) {
   ClickStatic header(&box, {3, 1}, {55, 44}, 1, {}, 0);
   header.setWordWrap(true);
   header.setAlignment(Qt::AlignCenter);
-  showHeaderCaption(&header, "Annabelle Dunn-Feathers\r\n(Riverside Branch)", "Right-click");
+  showHeaderCaption(&header, "Annabelle Dunn-Feathers\r\n(Riverside Branch)", "Annabelle Dunn-Feathers (Riverside Branch)",
+                    "Right-click");
   const QStringList lines = header.text().split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 2);
   const QFontMetrics fm(header.font());
@@ -123,9 +124,13 @@ TEST(ViewGrid, HeaderCaptionsWiderThanTheHeaderAreCutAtTheirEnd) {
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("(Riv")));
   EXPECT_EQ(header.helpText(), "Annabelle Dunn-Feathers (Riverside Branch)|Right-click");
 
-  showHeaderCaption(&header, "Al\r\n(Main)", "Right-click");
+  showHeaderCaption(&header, "Al\r\n(Main)", "Al (Main)", "Right-click");
   EXPECT_EQ(header.text(), QStringLiteral("Al\r\n(Main)"));
   EXPECT_EQ(header.helpText(), "Right-click");
+  // A location cut to the header's line size: the whole name in the tip.
+  showHeaderCaption(&header, "Al\r\n(Main)", "Al (Main Office)", "Right-click");
+  EXPECT_EQ(header.text(), QStringLiteral("Al\r\n(Main)"));
+  EXPECT_EQ(header.helpText(), "Al (Main Office)|Right-click");
 }
 
 TEST(ViewGrid, LocationLineSizeCountsTheSampleThatFits) {
