@@ -263,7 +263,10 @@ PeriodFields buildPeriod(Dialog& dialog, Date startValue, Date endValue, Date st
   labelStyle.align = -1;
   TEXTBOX(area, 205, 97, {200, 30}, "Period Start:", labelStyle);
   TEXTBOX(area, 205, 67, {200, 30}, "Period End:", labelStyle);
-  const auto make = [&](Pos pos, const char* name, Date value, Date refill, const char* pickTitle, bool isEnd) {
+  // The end field's check compares with the start field: it holds that field itself, never this
+  // function's result, which is a copy that outlives the fields' callbacks only by chance.
+  const auto make = [&](Pos pos, const char* name, Date value, Date refill, const char* pickTitle,
+                        SLEPic* comparedWith) {
     auto* field = new SLEPic(area, pos, {80, 20});
     field->setObjectName(name);
     field->SetPicture("@D");
@@ -274,14 +277,16 @@ PeriodFields buildPeriod(Dialog& dialog, Date startValue, Date endValue, Date st
     field->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(field, &QWidget::customContextMenuRequested, &dialog,
                      [&dialog, field, pickTitle] { GETNEWDATE(&dialog, field, pickTitle); });
-    QObject::connect(field, &SLEPic::inputFocusLost, &dialog, [field, refill, isEnd, &p] {
-      ASSUMECURRENTYEAR(field);
-      exporting::FIELDVALID(field, refill, isEnd ? p.start : nullptr);
-    });
+    QObject::connect(field, &SLEPic::inputFocusLost, &dialog,
+                     [field, refill, start = QPointer<SLEPic>(comparedWith), isEnd = comparedWith != nullptr] {
+                       ASSUMECURRENTYEAR(field);
+                       if (isEnd && !start) return;  // the form is going: nothing to compare with
+                       exporting::FIELDVALID(field, refill, start);
+                     });
     return field;
   };
-  p.start = make({210, 95}, "oStartDate", startValue, startRefill, "Select Period Start Date", false);
-  p.end = make({210, 65}, "oEndDate", endValue, endRefill, "Select Period End Date", true);
+  p.start = make({210, 95}, "oStartDate", startValue, startRefill, "Select Period Start Date", nullptr);
+  p.end = make({210, 65}, "oEndDate", endValue, endRefill, "Select Period End Date", p.start);
   return p;
 }
 

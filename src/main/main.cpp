@@ -6,9 +6,7 @@
 #include "app/error_handler.h"
 #include "data/table_drivers.h"
 #include "mail/mail_system.h"
-#include "mail/send_configuration.h"
 #include "main/startup.h"
-#include "ui/admin/admin_operations.h"
 #include "platform/gui/deferred_icons.h"
 #include "platform/gui/events.h"
 #include "platform/gui/fonts.h"
@@ -34,9 +32,7 @@ int main(int argc, char** argv) {
   vt::ERRORSYS();
   vt::installCommonServices();
   vt::installMemoPrinter();
-  vt::installMailServices();
-  vt::installCommonOperations();
-  vt::installAdminOperations();
+  vt::installProgramOperations();
   vt::watchInputEvents();
   vt::installTerminationRequests();
   vt::startEnvironment() = vt::RunEnvironment::fromSystem(argc, argv);

@@ -29,6 +29,7 @@
 #include "core/xstring.h"
 #include "data/client_exchange.h"
 #include "data/data_files.h"
+#include "data/schedule_repair.h"
 #include "data/table_defs.h"
 #include "editing/appointment/appointment_editor.h"
 #include "editing/task/task_editor.h"
@@ -37,6 +38,7 @@
 #include "export/export_dialogs.h"
 #include "import/import_dialogs.h"
 #include "maintenance/backup_dialogs.h"
+#include "mail/send_configuration.h"
 #include "maintenance/maintenance_dialogs.h"
 #include "views/common/daily_schedule.h"
 #include "platform/gui/menu.h"
@@ -46,6 +48,7 @@
 #include "search/bulk/clear_appointments.h"
 #include "search/find/find_window.h"
 #include "ui/admin/about_box.h"
+#include "ui/admin/admin_operations.h"
 #include "ui/common/current_view.h"
 #include "ui/common/custom_modules.h"
 #include "ui/common/display.h"
@@ -251,6 +254,15 @@ void installCommonOperations() {
     FIXDATABASES();
     return true;
   });
+  // The developer's schedule repair: the shown view is read again from the rebuilt table.
+  setDailyOperation("LOCATEBADSCHEDULEDATA", [](const OperationArgs&, std::string*) {
+    RepairHooks hooks = RepairHooks::program();
+    hooks.reloadView = [] {
+      if (maintenanceReloadView()) maintenanceReloadView()(1);
+    };
+    repairScheduleTable(std::move(hooks));
+    return true;
+  });
   setDailyOperation("PURGECALENDARDAYS", [](const OperationArgs&, std::string*) {
     PURGECALENDARDAYS();
     return true;
@@ -301,6 +313,12 @@ void installCommonOperations() {
   installDailyPrints();
   // Alt+D's date jump of the three views.
   installDateJump();
+}
+
+void installProgramOperations() {
+  installMailServices();
+  installCommonOperations();
+  installAdminOperations();
 }
 
 void installTerminationRequests() {

@@ -29,6 +29,9 @@ void comeToFront();
 // Installs the operations of the common services that the daily view's menus and keys reach by
 // name (the custom modules' menu items).
 void installCommonOperations();
+// Everything the program installs by name before its first view: the mail services, the common
+// operations above and the administrator's (configuration, About box, web page, support mail).
+void installProgramOperations();
 
 // The three views as the loop calls them.
 struct ViewEntries {

@@ -340,6 +340,8 @@ void RESTOREONLOAD() {
   if (!found) return;
   DEBUG(found->trace, found->colour);
   if (!found->archive.empty()) RESTOREBACKUPFILE(found->archive.string());
+  // A restore asked for and not done is told; the start then goes on with the data as they are.
+  else if (!found->alert.empty()) ALERTBOX(nullptr, found->alert, 1777, "Whistle.Wav");
 }
 
 void installBackupHooks() {

@@ -30,7 +30,8 @@ void MAKEALOCALCOPY(int nMode = 0);
 std::string restoreRefusedEntryText(const std::string& entry);
 bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive = std::nullopt);
 // The start-up switch "/RESTORE:<archive>": restores the archive named on the command line when
-// it exists (".ZIP" added when the name lacks it; a relative name is in the data folder).
+// it exists (".ZIP" added when the name lacks it; a relative name is in the data folder); an
+// archive that is not there is told in an alert, and the start goes on.
 void RESTOREONLOAD();
 
 // Fills the quit's backup offer and the start's "/RESTORE:" step.

@@ -20,7 +20,9 @@ namespace vt {
 namespace fs = std::filesystem;
 
 std::optional<std::string> loadSwitchFolder(const std::string& upper, const std::string& typed) {
-  std::optional<std::string> folder = switchArgument(upper, typed, "/LOAD:", ".,");
+  // The whole path: a period or a comma is part of a folder's name here, not the start of an
+  // extension, so "/srv/office.v2" is that folder and not "/srv/office".
+  std::optional<std::string> folder = switchArgument(upper, typed, "/LOAD:");
   if (folder && (folder->empty() || folder->back() != '/')) *folder += '/';
   return folder;
 }
@@ -52,17 +54,21 @@ LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder) {
   LoadOutcome out;
   auto trace = [&out](std::string text, const char* colour) { out.trace.push_back({std::move(text), colour}); };
   const std::string quoted = "\"" + from.string() + "\"";
+  const std::string unchanged = "|Your Data Files Have Not Been Changed.";
   std::error_code ec;
   if (!fs::is_directory(from, ec)) {
     trace("Could not Find Load Directory " + quoted, "R+/N");
+    out.alert = "Could Not Find the Load Folder|" + from.string() + unchanged;
     return out;
   }
   if (fs::directory_iterator it(from, ec); ec) {
     trace("Could not Read Load Directory " + quoted + ": " + ec.message(), "R+/N");
+    out.alert = "Could Not Read the Load Folder|" + from.string() + "|(" + ec.message() + ")" + unchanged;
     return out;
   }
   if (fs::equivalent(from, dataFolder, ec)) {
     trace("Load Directory " + quoted + " Is the Data Folder: Nothing Loaded", "R+/N");
+    out.alert = "The Load Folder Is the Data Folder|" + from.string() + unchanged;
     return out;
   }
 
@@ -82,12 +88,13 @@ LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder) {
   const bool asked = sets[0].present || tablesAsked;
   if (!asked) {
     if (out.trace.empty()) trace("Nothing to Load in " + quoted, "R+/N");
+    out.alert = "Nothing to Load in|" + from.string() + unchanged;
     return out;
   }
   const std::string refused = "Could Not Load from|" + from.string() + "|";
   auto refuseAll = [&](const std::string& why) {
     trace("Nothing Loaded: " + why, "R+/N");
-    out.alert = refused + "Your Data Files Have Not Been Changed.";
+    out.alert = refused + unchanged.substr(1);
     return out;
   };
 
@@ -175,7 +182,7 @@ LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder) {
   }
   if (notLoaded.empty()) return out;
   if (!anyLoaded) {
-    out.alert = refused + "Your Data Files Have Not Been Changed.";
+    out.alert = refused + unchanged.substr(1);
   } else {
     out.alert = refused + "Your " + joinedNames(notLoaded) + (notLoaded.size() == 1 ? " Has" : " Have") +
                 " Not Been Changed.";

@@ -10,8 +10,8 @@
 namespace vt {
 
 // The folder named by "/LOAD:": `upper` is the upper-cased command line, `typed` the same text as
-// typed. The name is read as every switch's argument (see switchArgument) and also ends at a "."
-// or ","; it ends with a "/". Nothing when the switch is absent.
+// typed. The name is read as every switch's argument (see switchArgument), the whole path with any
+// periods and commas in it; it ends with a "/". Nothing when the switch is absent.
 std::optional<std::string> loadSwitchFolder(const std::string& upper, const std::string& typed);
 
 // Brings from `from` into `dataFolder` whichever of these it holds (names matched in any letter
@@ -30,7 +30,8 @@ struct LoadTrace {
 struct LoadOutcome {
   std::vector<LoadTrace> trace;  // for the debug console
   // The message for the user when a load that was asked for did not happen, in whole or in part
-  // ("|" breaks the lines); empty otherwise, also when the folder is not there.
+  // ("|" breaks the lines): also when the folder is not there, cannot be read, is the data folder
+  // itself or holds nothing to load. Empty when everything found was loaded.
   std::string alert;
 };
 LoadOutcome loadFromFolder(const std::filesystem::path& from, const std::filesystem::path& dataFolder);

@@ -235,8 +235,9 @@ std::optional<RestoreSwitchLookup> findRestoreSwitchArchive(const std::string& u
   // The name is matched in its folder without regard to letter case (".ZIP" is added in capitals).
   archive = fileInFolder(archive.parent_path(), archive.filename().string());
   std::error_code ec;
-  if (fs::is_regular_file(archive, ec)) return RestoreSwitchLookup{archive, "Restoring From " + *name, "G+/N"};
-  return RestoreSwitchLookup{{}, "Could not Find Archive \"" + *name + "\"", "R+/N"};
+  if (fs::is_regular_file(archive, ec)) return RestoreSwitchLookup{archive, "Restoring From " + *name, "G+/N", {}};
+  return RestoreSwitchLookup{{}, "Could not Find Archive \"" + *name + "\"", "R+/N",
+                             "Could Not Find the Archive|" + archive.string() + "|Your Data Files Have Not Been Changed."};
 }
 
 }  // namespace vt

@@ -86,11 +86,13 @@ std::optional<std::string> restoreSwitchArchive(const std::string& upper, const 
 
 // What "/RESTORE:" on the command line names: the archive's file when one is there (a relative
 // name is taken from the data folder, the file's name matched in any letter case; empty when
-// there is none), and the trace line the start writes, with its colour. Nothing when the switch
-// is absent.
+// there is none), the trace line the start writes, with its colour, and, when there is no such
+// archive, the message that tells the user so ("|" breaks the lines). Nothing when the switch is
+// absent.
 struct RestoreSwitchLookup {
   std::filesystem::path archive;
   std::string trace, colour;
+  std::string alert;
 };
 std::optional<RestoreSwitchLookup> findRestoreSwitchArchive(const std::string& upper, const std::string& typed,
                                                             const std::filesystem::path& dataFolder);

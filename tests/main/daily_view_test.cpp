@@ -33,9 +33,15 @@
 #include "views/daily/daily_schedule.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/click_static.h"
+#include "platform/gui/widgets.h"
 #include "views/daily/day_grid.h"
 #include "views/daily/main_button_bar.h"
 #include "views/common/ui/main_menu.h"
+#include "views/common/ui/date_jump.h"
+#include "views/common/navigation_rules.h"
+#include "views/daily/daily_navigation.h"
+#include "views/daily/month_calendar.h"
+#include "text/dates.h"
 
 namespace vt {
 namespace {
@@ -283,6 +289,62 @@ TEST(DailyView, AnAdministratorsFirstStartRunsTheViewAndItsRefreshAndComesBackBy
   ASSERT_EQ(start.questions.size(), 1u);
   EXPECT_EQ(start.questions[0].text, "Are You Sure You Want To Quit?");
   EXPECT_TRUE(MainWindow->isVisible());
+}
+
+// Alt+D with a typed date shows that day: the grid holds its entries, the header names it, the
+// calendar marks it, and the next day step and the next save go on from it.
+TEST(DailyView, AltDLoadsAndShowsTheTypedDay) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  start.data.write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\n");
+  installDateJump();
+  ScriptedEvents events;
+  const Date today = Date::today();
+  const Date typed = today + 3;
+  const std::string record = dayrec::stampToken("45296.37") + std::string(1, dayrec::kTokenEnd) +
+                             dayrec::locationToken(1) + std::string(1, dayrec::kTokenEnd) + "600" + '\xB3' +
+                             "C0000001" + '\xB3' + "1" + '\xB3' + "40" + '\xB3' + '\xB3' + '\xB3' + '\xB3' + '\xB3' +
+                             " " + '\xB3' + std::string(1, dayrec::kTokenEnd);
+  std::string headerShown, selectedCell;
+  Date loaded, stepped, steppedLoaded;
+  events.steps = {
+      [&](EventLoop&) {
+        auto schedule = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+        EXPECT_EQ(ScheduleStore(*schedule).storeDay("BERG0000", typed, record, nullptr), StoreOutcome::Stored);
+        // The date as a user types it: month, day and a two-digit year, then Enter.
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%02d%02d%02d", typed.month(), typed.day(), typed.year() % 100);
+        test::whenModal([text = std::string(digits)](QWidget* dialog) {
+          std::vector<std::function<void()>> steps;
+          for (char c : text) steps.push_back([dialog, c] { test::pressKey(dialog, c); });
+          steps.push_back([dialog] { test::pressKey(dialog, key::kEnter); });
+          test::inSteps([] { return true; }, steps);
+        });
+        AppEvent key;
+        key.number = ev::kKeyboard;
+        key.mp1 = ALT("D");
+        key.target = dayBrowse();
+        return key;
+      },
+      [&](EventLoop& loop) {
+        loaded = dailyColumn()->date;
+        headerShown = staticText(oLocationHeader());
+        const MonthSheet& sheet = monthCalendar().sheet;
+        if (sheet.selected > 0) selectedCell = DTOC(sheet.cells[size_t(sheet.selected - 1)].date);
+        EXPECT_EQ(dailyColumn()->rows[6].key, "C0000001");
+        EXPECT_EQ(dayBrowse()->column(2)->data(7), "* C0000001 *");
+        SKIPADAY(1);  // "Move +1 Day"
+        stepped = currentPosition().Schedule_Date;
+        steppedLoaded = dailyColumn()->date;
+        return leave(loop);
+      },
+  };
+  DAILYSCHEDULE(nullptr);
+  EXPECT_EQ(loaded, typed);
+  EXPECT_EQ(headerShown.rfind(DATETOWORDS(typed, true), 0), 0u) << headerShown;
+  EXPECT_EQ(selectedCell, DTOC(typed));
+  EXPECT_EQ(stepped, stepWorkingDay(typed, 1, settings().Working_Days));
+  EXPECT_EQ(steppedLoaded, stepped);
 }
 
 TEST(DailyView, AViewOnlyUserWithLargeFontsAndGroups) {

@@ -285,18 +285,22 @@ TEST_F(Maintenance, TheMenusRestoreAsksThenEndsTheProgram) {
   (void)before;
 }
 
-TEST_F(Maintenance, AStartUpRestoreAsksAndShowsNothing) {
+TEST_F(Maintenance, AStartUpRestoreAsksNothingAndTellsOnlyAMissingArchive) {
   SYSTEMBACKUP(false);
   const fs::path archive = backups.file(archives()[0]);
   dataTables().closeAll();
   fs::copy_file(archive, folder.file("Saved.zip"));
   const std::size_t questionsBefore = questions.size();
   const std::size_t alertsBefore = alerts.size();
-  // An archive that is not there: nothing happens.
+  // An archive that is not there: nothing is changed, and the user is told so.
   runState().cCommandLineAsTyped = "/restore:Other /NOAPPCHECK";
   runState().cCommandLine = "/RESTORE:OTHER /NOAPPCHECK";
   RESTOREONLOAD();
   EXPECT_TRUE(exists("Clients.CDX"));
+  ASSERT_EQ(alerts.size(), alertsBefore + 1);
+  EXPECT_EQ(alerts.back(), "Could Not Find the Archive|" + folder.file("Other.ZIP").string() +
+                               "|Your Data Files Have Not Been Changed.");
+  EXPECT_EQ(alertWaves.back(), "Whistle.Wav");
   // The name as typed with ".ZIP" added finds "Saved.zip".
   runState().cCommandLineAsTyped = "/restore:Saved /NOAPPCHECK";
   runState().cCommandLine = "/RESTORE:SAVED /NOAPPCHECK";
@@ -304,10 +308,10 @@ TEST_F(Maintenance, AStartUpRestoreAsksAndShowsNothing) {
   EXPECT_FALSE(exists("Clients.CDX"));
   EXPECT_TRUE(fs::exists(folder.file("Pre-Restore")));
   EXPECT_EQ(questions.size(), questionsBefore);
-  EXPECT_EQ(alerts.size(), alertsBefore);
+  EXPECT_EQ(alerts.size(), alertsBefore + 1);
   EXPECT_EQ(ended, -1);
   EXPECT_TRUE(RESTOREBACKUPFILE(archive.string()));
-  EXPECT_EQ(alerts.size(), alertsBefore);
+  EXPECT_EQ(alerts.size(), alertsBefore + 1);
 }
 
 TEST_F(Maintenance, AStartUpLoadThatCannotHappenIsToldOnce) {

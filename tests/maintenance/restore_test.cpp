@@ -363,7 +363,7 @@ TEST(RestoreSwitch, TheArchiveNameAfterTheSwitch) {
   for (const auto& c : cases) {
     EXPECT_EQ(restoreSwitchArchive(Upper(c.typed), c.typed), c.name) << c.typed;
   }
-  // "/LOAD:" stops at a period and a comma, too, and names a folder.
+  // "/LOAD:" names a folder by its whole path: periods and commas are part of it.
   const struct {
     const char* typed;
     std::optional<std::string> folder;
@@ -373,8 +373,10 @@ TEST(RestoreSwitch, TheArchiveNameAfterTheSwitch) {
       {"/load:/media/usb/Old Office /NOAPPCHECK", "/media/usb/Old Office/"},
       {"/load:/media/usb/In/", "/media/usb/In/"},
       {"/load:Old\\Office", "Old/Office/"},
-      {"/LOAD:backup.2009", "backup/"},
-      {"/LOAD:in,out", "in/"},
+      {"/LOAD:backup.2009", "backup.2009/"},
+      {"/load:/srv/office.v2 /NOAPPCHECK", "/srv/office.v2/"},
+      {"/load:/home/ann/.local/share/Vantrel/Transfer", "/home/ann/.local/share/Vantrel/Transfer/"},
+      {"/LOAD:in,out", "in,out/"},
       {"/RESTORE:x.zip /LOAD:In", "In/"},
       {"/LOAD:", "/"},
       {"/LOAD:   ", "/"},
@@ -453,12 +455,30 @@ TEST_F(Load, BringsTheSettingsAndWholeTablesWithIndexesBuiltForThem) {
   ASSERT_TRUE(c.seek(tables::Value("SMTH0001")));
   EXPECT_EQ(Trim(c.get("FirstName").text()), "Johnny");
 
-  // A folder that is not there: traced in red, nothing touched, nobody told.
+  // A folder that is not there: traced in red, nothing touched, and the user is told.
   const LoadOutcome missing = loadFromFolder(folder.path() / "Nowhere", folder.path());
   ASSERT_EQ(missing.trace.size(), 1u);
   EXPECT_EQ(missing.trace[0].colour, "R+/N");
   EXPECT_EQ(missing.trace[0].text, "Could not Find Load Directory \"" + (folder.path() / "Nowhere").string() + "\"");
-  EXPECT_EQ(missing.alert, "");
+  EXPECT_EQ(missing.alert, "Could Not Find the Load Folder|" + (folder.path() / "Nowhere").string() +
+                               "|Your Data Files Have Not Been Changed.");
+}
+
+// A folder whose name holds periods, as a Linux user names folders, is loaded from by its whole
+// name, not from the folder named by the part before its first period.
+TEST_F(Load, ADottedFolderIsLoadedFromByItsWholeName) {
+  const fs::path dotted = from.path() / "office.v2";
+  fs::create_directory(dotted);
+  fs::create_directory(from.path() / "office");
+  from.write("office/Vantrel.Ini", "the undotted folder's settings");
+  fs::rename(from.file("VANTREL.INI"), dotted / "Vantrel.Ini");
+  const std::string typed = "/load:" + dotted.string() + " /NOAPPCHECK";
+  const auto out = loadFromCommandLine(Upper(typed), typed, folder.path());
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->alert, "");
+  ASSERT_EQ(out->trace.size(), 1u);
+  EXPECT_EQ(out->trace[0].text, "Loading Configuration from \"" + dotted.string() + "/\"");
+  EXPECT_EQ(ScratchFolder::read(folder.file("Vantrel.Ini")), "new settings");
 }
 
 TEST_F(Load, WhileAnotherHandleHasATableOpenNothingIsReplaced) {
@@ -545,41 +565,55 @@ TEST_F(Load, BadArgumentsAreTracedAndLeaveTheOfficeAsItWas) {
   for (const fs::path& p : {folder.path(), from.path()})
     fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
   const auto before = folderBytes(folder.path());
-  // Each line: the line typed, and the trace it gives (its beginning).
-  const std::pair<std::string, std::string> cases[] = {
-      {"/load:", "Nothing to Load in \"/\""},
-      {"/load:     /noappcheck", "Nothing to Load in \"/\""},
-      {"/load:" + notAFolder.string(), "Could not Find Load Directory \"" + notAFolder.string() + "/\""},
-      {"/load:" + (from.path() / "Nowhere").string(), "Could not Find Load Directory"},
-      {"/load:" + folder.path().string(), "Load Directory \"" + folder.path().string() + "/\" Is the Data Folder"},
-      {"/restore:", "Could not Find Archive \".ZIP\""},
-      {"/restore:    /noappcheck", "Could not Find Archive \".ZIP\""},
-      {"/restore:Saved", "Could not Find Archive \"Saved.ZIP\""},
-      {"/restore:" + from.path().string(), "Could not Find Archive \"" + from.path().string() + ".ZIP\""},
+  // Each line: the line typed, the trace it gives (its beginning) and the first line of what the
+  // user is told.
+  const std::string dotted = (from.path() / "office.v2").string();
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {"/load:", "Nothing to Load in \"/\"", "Nothing to Load in"},
+      {"/load:     /noappcheck", "Nothing to Load in \"/\"", "Nothing to Load in"},
+      {"/load:" + notAFolder.string(), "Could not Find Load Directory \"" + notAFolder.string() + "/\"",
+       "Could Not Find the Load Folder"},
+      {"/load:" + (from.path() / "Nowhere").string(), "Could not Find Load Directory", "Could Not Find the Load Folder"},
+      // A dotted name is looked for whole: not found, although the part before the period is there.
+      {"/load:" + dotted, "Could not Find Load Directory \"" + dotted + "/\"", "Could Not Find the Load Folder"},
+      {"/load:" + folder.path().string(), "Load Directory \"" + folder.path().string() + "/\" Is the Data Folder",
+       "The Load Folder Is the Data Folder"},
+      {"/restore:", "Could not Find Archive \".ZIP\"", "Could Not Find the Archive"},
+      {"/restore:    /noappcheck", "Could not Find Archive \".ZIP\"", "Could Not Find the Archive"},
+      {"/restore:Saved", "Could not Find Archive \"Saved.ZIP\"", "Could Not Find the Archive"},
+      {"/restore:" + from.path().string(), "Could not Find Archive \"" + from.path().string() + ".ZIP\"",
+       "Could Not Find the Archive"},
   };
-  for (const auto& [typed, trace] : cases) {
+  fs::create_directory(from.path() / "office");
+  fs::copy_file(from.file("VANTREL.INI"), from.path() / "office" / "Vantrel.Ini");
+  for (const auto& [typed, trace, told] : cases) {
     SCOPED_TRACE(typed);
     const std::string upper = Upper(typed);
     std::vector<LoadTrace> lines;
+    std::string alert;
     if (const auto load = loadFromCommandLine(upper, typed, folder.path())) {
       lines = load->trace;
-      EXPECT_EQ(load->alert, "");
+      alert = load->alert;
     }
     if (const auto restore = findRestoreSwitchArchive(upper, typed, folder.path())) {
       EXPECT_TRUE(restore->archive.empty());
       lines.push_back({restore->trace, restore->colour});
+      alert = restore->alert;
     }
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text.rfind(trace, 0), 0u) << lines[0].text;
     EXPECT_EQ(lines[0].colour, "R+/N");
+    EXPECT_EQ(alert.rfind(told + "|", 0), 0u) << alert;
+    EXPECT_TRUE(alert.ends_with("|Your Data Files Have Not Been Changed.")) << alert;
     EXPECT_EQ(folderBytes(folder.path()), before);
   }
   // A folder this user may not read.
   const std::string typed = "/load:" + locked.string();
   const std::string traced = asAnotherUser([&] {
     const auto load = loadFromCommandLine(Upper(typed), typed, folder.path());
-    return load && load->alert.empty() && load->trace.size() == 1 ? load->trace[0].colour + " " + load->trace[0].text
-                                                                  : std::string("unexpected");
+    return load && load->alert.starts_with("Could Not Read the Load Folder|") && load->trace.size() == 1
+               ? load->trace[0].colour + " " + load->trace[0].text
+               : std::string("unexpected");
   });
   EXPECT_EQ(traced.rfind("R+/N Could not Read Load Directory \"" + locked.string() + "/\": ", 0), 0u) << traced;
   EXPECT_EQ(folderBytes(folder.path()), before);

@@ -196,6 +196,9 @@ void SLEPic::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   if (!entered_ || isPassingFocus(event->reason())) return;
   entered_ = false;
+  // A form that is not on screen (still being built, or hidden and being taken down) is not left
+  // by the user: its checks, which may read its other fields, do not run then.
+  if (!window()->isVisible()) return;
   pullFromWidget();
   const bool passingThrough = reclaimingField() && reclaimingField() != this;
   std::vector<std::string> messages;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/settings.h"
+
 namespace vt {
 
 namespace {
@@ -39,6 +41,14 @@ const ColumnContext* dailyContext() { return daily().column ? &daily().context :
 
 void LOADDAILYSCHEDULE(int mode, std::string_view stamp) {
   Daily& d = installed();
+  // A load after a change of day or person, or on coming back to the view, shows the day the
+  // program navigates by: the column never keeps a day of its own that a save or the next step
+  // would go on from.
+  if (mode == 0 || mode == 1 || mode == 4) {
+    const CurrentPosition& shown = currentPosition();
+    d.column->personCode = shown.Person_Code;
+    d.column->date = shown.Schedule_Date;
+  }
   loadColumn(*d.column, mode, stamp, d.context);
 }
 

@@ -113,11 +113,7 @@ std::string locationHeaderCaption(Date date, const std::string& locationName, bo
 }
 
 void loadShownDay() {
-  ScheduleColumn* column = dailyColumn();
-  if (!column) return;
-  column->personCode = currentPosition().Person_Code;
-  column->date = currentPosition().Schedule_Date;
-  LOADDAILYSCHEDULE(1);
+  if (dailyColumn()) LOADDAILYSCHEDULE(1);
 }
 
 void SKIPADAY(int step) {

@@ -346,10 +346,6 @@ QWidget* DAILYSCHEDULE(QWidget* oLastWindow) {
       UPDATECALENDARDATE(pos.Schedule_Date);
       UPDATEPERSONMENU();
       walkToLastPeriod();
-      if (ScheduleColumn* column = dailyColumn()) {
-        column->personCode = pos.Person_Code;
-        column->date = pos.Schedule_Date;
-      }
       LOADDAILYSCHEDULE(1);
     } else {
       LOADDAILYSCHEDULE(4);

@@ -25,6 +25,7 @@ namespace vt {
 
 class MainWindowFrame;
 class PasteBuffer;
+struct MenuFacts;
 struct MenuModel;
 struct SlotMenuFacts;
 
@@ -140,6 +141,8 @@ void installWeekSlotMenu();
 // The set-up of the window (week_window.cpp).
 void SETUPWEEKLYVIEW();
 void CREATEMENUSYSTEM(QMenuBar* bar);
+// The week's Print menu: the shared Print-menu builder with the week's flags.
+MenuModel weekPrintMenuModel(const MenuFacts& f);
 
 }  // namespace week
 }  // namespace vt

@@ -105,8 +105,7 @@ void makeHeaders(WeekParts& p) {
 
 }  // namespace
 
-void CREATEMENUSYSTEM(QMenuBar* bar) {
-  const MenuFacts f = MenuFacts::current();
+MenuModel weekPrintMenuModel(const MenuFacts& f) {
   PrintMenuFlags flags;
   flags.menuNumber = 2;
   flags.printWeek = [] {
@@ -125,7 +124,11 @@ void CREATEMENUSYSTEM(QMenuBar* bar) {
       PRINTDAILYSUMMARY(col->location, *col);
   };
   flags.printClient = [] { PRINTCLIENTDATA(cursorSlot()); };
-  Menu* print = makePrintMenu(2, printMenuModel(f, flags));
+  return printMenuModel(f, flags);
+}
+
+void CREATEMENUSYSTEM(QMenuBar* bar) {
+  Menu* print = makePrintMenu(2, weekPrintMenuModel(MenuFacts::current()));
   if (!bar) return;
   if (Menu* file = oFileSystemMenu()) addToMenuBar(bar, *file);
   if (Menu* persons = oPersonMenu()) addToMenuBar(bar, *persons);

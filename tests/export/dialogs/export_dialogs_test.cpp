@@ -12,6 +12,7 @@
 
 #include "../export_fixture.h"
 #include "data/background_threads.h"
+#include "platform/gui/colors.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/widgets.h"
 #include "ui/common/notices.h"
@@ -194,6 +195,34 @@ TEST_F(ExportDialogTest, MailMergeOverAnEmptyPeriodSaysSoAndLeavesNoFile) {
   EXPECT_EQ(outcome, "No Appointments Found!");
   EXPECT_EQ(pauses, std::vector<int>{300});
   EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// Leaving "Period End" checks it against "Period Start" of the dialog on screen: an end before the
+// start turns pink, an emptied end takes back its refill date; the dialog then still exports.
+TEST_F(ExportDialogTest, LeavingTheEndFieldComparesWithTheStartFieldOnScreen) {
+  std::filesystem::path target = folder.file("period.txt");
+  saveFileDialogAnswer() = [&](const SaveFileRequest&) { return std::optional(target); };
+  std::vector<bool> pinkAfterLeaving;
+  std::string refilled;
+  whenShown("ExportAppointmentData", [&](QWidget*) {
+    auto* start = find<SLEPic>("oStartDate");
+    auto* end = find<SLEPic>("oEndDate");
+    const auto pink = [end] { return end->palette().color(QPalette::Base) == colorOf(clr::kPink); };
+    end->SetData(Date::fromYmd(2008, 3, 2));  // the day before the start
+    Q_EMIT end->inputFocusLost();
+    pinkAfterLeaving.push_back(pink());
+    start->SetData(Date::fromYmd(2008, 3, 1));
+    Q_EMIT end->inputFocusLost();
+    pinkAfterLeaving.push_back(pink());
+    end->SetData(Date());
+    Q_EMIT end->inputFocusLost();
+    refilled = end->text().toStdString();
+    find<QPushButton>("oStartButton")->click();
+  });
+  EXPORTAPPOINTMENTDATA();
+  EXPECT_EQ(pinkAfterLeaving, (std::vector<bool>{true, false}));
+  EXPECT_EQ(refilled, "12/30/2009");  // the last stored day
+  EXPECT_EQ(outcome, "Export File Created!");
 }
 
 TEST_F(ExportDialogTest, PeriodFieldCheck) {

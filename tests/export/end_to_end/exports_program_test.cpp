@@ -1,6 +1,9 @@
 // The exports of the Data Exchange menu in the running program, as the office makes them: the
 // client data as a comma separated text file and as a dBase table, and the day's appointments as
-// a calendar exchange file, each through its dialog and the save dialog, by keys.
+// a calendar exchange file, each through its dialog and the save dialog, by keys. The two dialogs
+// that ask for a period are also driven under a window manager by real keys and clicks: Tab through
+// every field, every button and choice pressed, the period's fields left by the mouse; the program
+// stays up and each dialog writes its file.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,8 +24,10 @@ namespace {
 using tables::Value;
 using tables::WorkArea;
 
-class ExportsInTheProgram : public ::testing::Test {
+class ExportsOnDisplay : public ::testing::Test {
  protected:
+  explicit ExportsOnDisplay(ProgramOnDisplay::WindowManager manager = ProgramOnDisplay::WindowManager::None)
+      : screen(VT_VANTREL, manager) {}
   void SetUp() override {
     ASSERT_TRUE(screen.ready());
     screen.data().write("Vantrel.Ini",
@@ -66,8 +71,25 @@ class ExportsInTheProgram : public ::testing::Test {
       screen.key("ctrl+a");
       screen.type(path.string());
     }
-    screen.screenshotWindow(save, picture);
+    if (!picture.empty()) screen.screenshotWindow(save, picture);
     screen.key("Return");
+  }
+  // John Smith's appointment at 9:30 on `day` for Ann Lee.
+  void storeAppointment(Date day) {
+    dayrec::DayEntry e;
+    e.start = 570;
+    e.length = 30;
+    e.key = "SMTH0001";
+    e.typeCode = 0;
+    e.notes = "Bring the X-rays";
+    e.bookedBy = "Admin";
+    auto days = WorkArea::open(screen.data().file("VTLData.DBF"), "Schedule");
+    tables::openStructuralIndex(*days);
+    ASSERT_TRUE(days->appendBlank());
+    days->put("AcctID", Value(std::string("LEEA0000")));
+    days->put("ApptDate", Value(DTOS(day)));
+    days->put("Schedule", Value(dayrec::formatEntry(e) + '\xAE'));
+    days->unlock();
   }
   // Whether a window of the program whose name holds `name` shows.
   bool shows(const std::string& name) const {
@@ -79,10 +101,12 @@ class ExportsInTheProgram : public ::testing::Test {
     return runCommand(std::string("/usr/bin/python3 " VT_EXPORT_CHECK " ") + kind + " '" + file.string() + "' 2>&1");
   }
 
-  ProgramOnDisplay screen{VT_VANTREL};
+  ProgramOnDisplay screen;
   std::unique_ptr<ChildProcess> program;
   std::string main;
 };
+
+class ExportsInTheProgram : public ExportsOnDisplay {};
 
 TEST_F(ExportsInTheProgram, ClientsAsCsvAndAsDbf) {
   startProgram();
@@ -121,22 +145,7 @@ TEST_F(ExportsInTheProgram, ClientsAsCsvAndAsDbf) {
 // "Export Schedule Events to VCal File": today's appointment of Ann Lee, saved under the name the
 // save dialog offers (its title is the client export's).
 TEST_F(ExportsInTheProgram, TodaysAppointmentsAsACalendarFile) {
-  {
-    dayrec::DayEntry e;
-    e.start = 570;
-    e.length = 30;
-    e.key = "SMTH0001";
-    e.typeCode = 0;
-    e.notes = "Bring the X-rays";
-    e.bookedBy = "Admin";
-    auto days = WorkArea::open(screen.data().file("VTLData.DBF"), "Schedule");
-    tables::openStructuralIndex(*days);
-    ASSERT_TRUE(days->appendBlank());
-    days->put("AcctID", Value(std::string("LEEA0000")));
-    days->put("ApptDate", Value(DTOS(Date::today())));
-    days->put("Schedule", Value(dayrec::formatEntry(e) + '\xAE'));
-    days->unlock();
-  }
+  storeAppointment(Date::today());
   startProgram();
   const std::string dialog = dataExchange("Down Down Down Return", "Generate a Calendar Exchange File");
   ASSERT_FALSE(dialog.empty()) << screen.events();
@@ -155,6 +164,127 @@ TEST_F(ExportsInTheProgram, TodaysAppointmentsAsACalendarFile) {
   char start[32];
   std::snprintf(start, sizeof start, "%04d-%02d-%02d 09:30:00", today.year(), today.month(), today.day());
   EXPECT_EQ(events, std::string(start) + " John Smith (* Unknown *) | Bring the X-rays\n") << ScratchFolder::read(file);
+  program->stop(SIGTERM);
+}
+
+// Places in the two dialogs' drawing area (169 pixels high), from the top left as xdotool counts.
+struct Place {
+  int x, y;
+};
+constexpr Place kEndDate{250, 94};
+constexpr Place kExportNow{195, 142};
+constexpr Place kCancel{405, 142};
+
+class PeriodExportsInTheProgram : public ExportsOnDisplay {
+ protected:
+  PeriodExportsInTheProgram() : ExportsOnDisplay(ProgramOnDisplay::WindowManager::Openbox) {}
+  void SetUp() override {
+    ExportsOnDisplay::SetUp();
+    // John Smith's appointment three weeks ahead: inside the mail merge's period (two to four weeks
+    // ahead) and the only stored day, so the appointment export's period too.
+    storeAppointment(Date::today() + 21);
+  }
+  // File, Data Exchange, then `downs` times Down in its submenu and Return; the dialog titled
+  // `title` that opens, once it has the keyboard.
+  std::string openFromDataExchange(int downs, const std::string& title) {
+    screen.xdotool("windowactivate --sync " + main);
+    std::string keys;
+    for (int i = 0; i < downs; ++i) keys += "Down ";
+    const std::string dialog = dataExchange(keys + "Return", title);
+    if (!dialog.empty()) screen.focused(dialog);
+    return dialog;
+  }
+  bool running() const { return program->waitExit(0) == -1; }
+  void click(const std::string& window, Place at) {
+    screen.xdotool("mousemove --window " + window + " " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                   " click 1");
+  }
+  // Tab around the whole dialog twice, every field entered and left, then the choices and the
+  // check box clicked; the program must still be there and the dialog still open.
+  void tabAndPressEverything(const std::string& dialog, int tabStops, const std::vector<Place>& choices,
+                             const std::string& picture) {
+    for (int round = 0; round < 2 * tabStops; ++round) {
+      screen.key("Tab");
+      ASSERT_TRUE(running()) << "the program ended at Tab " << round + 1;
+    }
+    screen.key("shift+Tab shift+Tab");
+    ASSERT_TRUE(running()) << "the program ended at Shift+Tab";
+    for (Place p : choices) {
+      click(dialog, p);
+      ASSERT_TRUE(running()) << "the program ended at a click at " << p.x << ", " << p.y;
+    }
+    screen.screenshot(picture);
+    EXPECT_TRUE(shows(title_));
+  }
+  // Into "Period End" by the mouse, then "Export Now" by the mouse; the save dialog takes `path`,
+  // and `picture` shows the outcome.
+  void exportTo(const std::string& dialog, const std::filesystem::path& path, const std::string& picture) {
+    click(dialog, kEndDate);
+    ASSERT_TRUE(running()) << "the program ended on entering Period End";
+    click(dialog, kExportNow);
+    ASSERT_TRUE(running()) << "the program ended on leaving Period End for Export Now";
+    saveAs(saveTitle_, "", path);
+    screen.screenshot(picture);
+    ASSERT_TRUE(waitUntil([&] { return !shows(title_); }, 60)) << screen.events();
+    ASSERT_TRUE(running());
+  }
+
+  std::string title_, saveTitle_;
+};
+
+TEST_F(PeriodExportsInTheProgram, AppointmentExportSurvivesEveryFieldAndButtonAndWritesItsFile) {
+  startProgram();
+  title_ = "Export Appointment Data";
+  saveTitle_ = "Appointment Extract File";
+  const auto folder = screen.data().path() / "exports";
+  std::filesystem::create_directories(folder);
+  // Tab stops: the two dates, "Suppress Header Information", "Export Now", "Cancel". Choices:
+  // the check box on and off again, then dBase and back to comma separated.
+  const std::vector<Place> choices{{340, 80}, {340, 80}, {320, 101}, {320, 61}};
+
+  // First round: everything pressed, then "Cancel".
+  std::string dialog = openFromDataExchange(5, title_);
+  ASSERT_FALSE(dialog.empty()) << screen.events();
+  screen.screenshot("period-export-appointments-open.png");
+  tabAndPressEverything(dialog, 5, choices, "period-export-appointments-pressed.png");
+  click(dialog, kCancel);
+  ASSERT_TRUE(waitUntil([&] { return !shows(title_); }, 30));
+  ASSERT_TRUE(running());
+
+  // Second round: everything pressed, then the period's end by the mouse and "Export Now".
+  dialog = openFromDataExchange(5, title_);
+  ASSERT_FALSE(dialog.empty()) << screen.events();
+  tabAndPressEverything(dialog, 5, choices, "period-export-appointments-pressed-again.png");
+  exportTo(dialog, folder / "appointments.txt", "period-export-appointments-done.png");
+  const std::string rows = check("csv", folder / "appointments.txt");
+  EXPECT_NE(rows.find("\"SMTH0001\""), std::string::npos) << rows;
+  EXPECT_NE(rows.find("Bring the X-rays"), std::string::npos) << rows;
+  program->stop(SIGTERM);
+}
+
+TEST_F(PeriodExportsInTheProgram, MailMergeSurvivesEveryFieldAndButtonAndWritesItsFile) {
+  startProgram();
+  title_ = "Generate Appointment Mail";
+  saveTitle_ = "Appointment Mail Merge File";
+  const auto folder = screen.data().path() / "exports";
+  std::filesystem::create_directories(folder);
+  // Tab stops: the two dates, "Export Now", "Cancel". Choices: dBase, then comma separated.
+  const std::vector<Place> choices{{320, 92}, {320, 66}};
+
+  std::string dialog = openFromDataExchange(6, title_);
+  ASSERT_FALSE(dialog.empty()) << screen.events();
+  screen.screenshot("period-mail-merge-open.png");
+  tabAndPressEverything(dialog, 4, choices, "period-mail-merge-pressed.png");
+  click(dialog, kCancel);
+  ASSERT_TRUE(waitUntil([&] { return !shows(title_); }, 30));
+  ASSERT_TRUE(running());
+
+  dialog = openFromDataExchange(6, title_);
+  ASSERT_FALSE(dialog.empty()) << screen.events();
+  tabAndPressEverything(dialog, 4, choices, "period-mail-merge-pressed-again.png");
+  exportTo(dialog, folder / "merge.txt", "period-mail-merge-done.png");
+  const std::string rows = check("csv", folder / "merge.txt");
+  EXPECT_NE(rows.find("John Smith"), std::string::npos) << rows;
   program->stop(SIGTERM);
 }
 

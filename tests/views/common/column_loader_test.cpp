@@ -3,6 +3,8 @@
 #include "fixtures.h"
 #include "views/common/daily_schedule.h"
 
+#include "app/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -225,7 +227,15 @@ TEST_F(LoaderTest, DaysStoredWithoutOrWithAShortStampCanBeSaved) {
 TEST_F(LoaderTest, TheDailyEntryPointsUseTheInstalledColumn) {
   installDailySchedule(&column, context);
   putDay(stored);
+  // A load after a change takes the person and the day shown: the column keeps no date of its own.
+  currentPosition().Person_Code = "SMITH000";
+  currentPosition().Schedule_Date = test::monday() + 1;
   LOADONEDAYSCHEDULE(1);
+  EXPECT_EQ(column.date, test::monday() + 1);
+  EXPECT_TRUE(column.rows[0].isFree());
+  currentPosition().Schedule_Date = test::monday();
+  LOADONEDAYSCHEDULE(1);
+  EXPECT_EQ(column.date, test::monday());
   EXPECT_EQ(column.rows[0].key, "SMTH0001");
   EXPECT_EQ(COLUMNCOLOR(), 0);
   CLEARCOLUMN(std::nullopt, false);

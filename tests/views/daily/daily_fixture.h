@@ -92,8 +92,8 @@ class DailyWindowTest : public ::testing::Test {
     table->put("Schedule", tables::Value(record));
     table->unlock();
     store = std::make_unique<ScheduleStore>(*table);
-    column.personCode = "SMITH000";
-    column.date = monday();
+    currentPosition().Person_Code = "SMITH000";
+    currentPosition().Schedule_Date = monday();
     installDailySchedule(&column, ColumnContext{&columnSettings, store.get(), &view, nullptr, {}});
     CLEARCOLUMN(0);
     panel = new QWidget(window.get());
