@@ -157,7 +157,7 @@ TEST(DailyView, AnAdministratorsFirstStartRunsTheViewAndItsRefreshAndComesBackBy
   test::DailyStart start;
   start.data.write("Vantrel.Ini",
                    "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\nPerson=Carl Diaz;DIAZ\r\n"
-                   "ShowToDo\r\nSynchronize\r\nTimeOut=1\r\n");
+                   "ShowToDo\r\nSynchronize\r\nTimeOut=1\r\nNormal Office Hours = 8:00 - 18:00\r\n");
   ScriptedEvents events;
   dailyViewHooks().clockHour = [] { return 10; };
   const Date today = Date::today();

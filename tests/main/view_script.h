@@ -1,6 +1,8 @@
 #pragma once
-// The daily view's loop and one other view's, driven by a script of events: one step per wait of
-// either loop. A wait past the script's end is a failure and leaves the other view.
+// The events a test hands to the schedule views' loops: a script of steps, one per wait of a loop,
+// and the small events the steps answer with. ViewScript drives the daily view's loop and one
+// other view's; AllViewsScript drives all three. A wait past the script's end is a failure and
+// leaves the loop.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 #include "app/prefs.h"
 #include "platform/gui/events.h"
 #include "views/daily/daily_schedule.h"
+#include "views/group/group_schedule.h"
+#include "views/week/week_view.h"
 
 namespace vt::test {
 
@@ -55,6 +59,36 @@ struct ViewScript {
  private:
   Hooks& other_;
   int view_;
+};
+
+// While it lives, every wait of a view's loop runs its next step; a wait past the last step fails
+// the test and leaves the loop.
+struct AllViewsScript {
+  std::vector<std::function<AppEvent(EventLoop&)>> steps;
+  size_t next = 0;
+  AppEvent step(EventLoop& loop) {
+    if (next >= steps.size()) {
+      ADD_FAILURE() << "the loop waited once more than scripted";
+      prefs().nCurrentView = 99;
+      return nothing();
+    }
+    return steps[next++](loop);
+  }
+  // Steps for the next loop to run.
+  void restart() {
+    steps.clear();
+    next = 0;
+  }
+  AllViewsScript() {
+    dailyViewHooks().nextEvent = [this](EventLoop& loop, int) { return step(loop); };
+    weekViewHooks().nextEvent = [this](EventLoop& loop, int) { return step(loop); };
+    groupViewHooks().nextEvent = [this](EventLoop& loop, int) { return step(loop); };
+  }
+  ~AllViewsScript() {
+    dailyViewHooks() = {};
+    weekViewHooks() = {};
+    groupViewHooks() = {};
+  }
 };
 
 }  // namespace vt::test

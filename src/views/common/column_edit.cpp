@@ -75,6 +75,10 @@ int columnLockStatus(const ScheduleColumn& column) {
   return (column.locationLocked ? 1 : 0) + (column.dayLocked ? 2 : 0);
 }
 
+bool mayStartOnRow(const ScheduleColumn& column, int row) {
+  return inGrid(column, row) && column.rows[at(row)].length >= 0;
+}
+
 int entryRowCount(const ScheduleColumn& column, const ColumnSettings& s, int row) {
   if (!inGrid(column, row) || s.interval <= 0) return 0;
   long length = column.rows[at(row)].length;
@@ -106,7 +110,7 @@ bool mayMoveEntry(const ScheduleColumn& column, const ColumnSettings& s, int row
   if (direction == 0) return true;
   if (!inGrid(column, row) || isClaimedRow(column, row)) return false;
   const SlotRecord& first = column.rows[at(row)];
-  if (first.isFree()) return false;
+  if (first.isFree() || !mayStartOnRow(column, row)) return false;
   if (lock > 0 && ownLocationLockRefusesClients && !isTaskOrBreak(first.key)) return false;
   int n = entryRowCount(column, s, row);
   if (direction == 1) return row > 1 && isOpenFree(column, row - 1);
@@ -193,19 +197,20 @@ EditCue shortenEntry(ScheduleColumn& column, const ColumnSettings& s, int row, C
 
 EditCue clearEntry(ScheduleColumn& column, int row) {
   if (!inGrid(column, row) || column.rows[at(row)].isFree()) return EditCue::Ding;
-  if (columnLockStatus(column) > 1) return EditCue::Clink;
+  if (columnLockStatus(column) > 1 || !mayStartOnRow(column, row)) return EditCue::Clink;
   column.rows[at(row)] = SlotRecord{};
   for (int r = row + 1; r <= lastRow(column) && column.rows[at(r)].length < 0; ++r) column.rows[at(r)] = SlotRecord{};
   return EditCue::None;
 }
 
-void PasteBuffer::take(ScheduleColumn& column, int row) {
-  if (!inGrid(column, row)) return;
+bool PasteBuffer::take(ScheduleColumn& column, int row) {
+  if (!mayStartOnRow(column, row)) return false;
   SlotRecord& record = column.rows[at(row)];
   if (record.shareId == 0) record.shareId = nextShareId();
   taken_ = record;
   shareId_ = record.shareId;
   kind_ = record.key.find('%') != std::string::npos ? 2 : 1;
+  return true;
 }
 
 SlotRecord PasteBuffer::entry(const ScheduleColumn& column) const { return entry(std::vector{&column}); }
@@ -264,7 +269,7 @@ bool pasteEntry(ScheduleColumn& column, const ColumnSettings& s, int row, const 
 
 void setEntryStatus(ScheduleColumn& column, const ColumnSettings& s, int row, std::string_view code,
                     std::string_view userName, ClientDirectory* clients) {
-  if (!inGrid(column, row)) return;
+  if (!mayStartOnRow(column, row)) return;
   SlotRecord& first = column.rows[at(row)];
   first.statusBy = Empty(code) ? std::string(" ") : std::string(userName);
   first.statusCode = std::string(code);
@@ -274,7 +279,7 @@ void setEntryStatus(ScheduleColumn& column, const ColumnSettings& s, int row, st
 
 void markEntryClaimed(ScheduleColumn& column, const ColumnSettings& s, int row, std::string_view userName,
                       ClientDirectory* clients) {
-  if (!inGrid(column, row)) return;
+  if (!mayStartOnRow(column, row)) return;
   SlotRecord& first = column.rows[at(row)];
   first.statusBy = std::string(userName);
   first.statusCode = std::string(1, dayrec::kClaimedStatus);

@@ -21,6 +21,11 @@ enum class EditCue { None, Clink, Ding, Whistle, Click };
 // LOCKSTATUS of a column: 0 open, + 1 its location is locked, + 2 its day is locked.
 int columnLockStatus(const ScheduleColumn& column);
 
+// Whether an edit, an insert, a cut or a copy may start on `row`: a row of the grid that is not a
+// continuation row of an entry. Only an entry's first row carries the entry; a start below it
+// would store a second entry over the first, or clear rows on screen that the stored day keeps.
+bool mayStartOnRow(const ScheduleColumn& column, int row);
+
 // The rows an entry on its first row takes (length / interval, rounded down; 0 on a free row).
 int entryRowCount(const ScheduleColumn& column, const ColumnSettings& s, int row);
 // The row's status is "kept and submitted as a claim" (byte 232).
@@ -57,7 +62,7 @@ void stretchEntry(ScheduleColumn& column, const ColumnSettings& s, int row, Clie
 // One row shorter; a one-row entry, or any entry of a locked day, is left alone with the clink.
 EditCue shortenEntry(ScheduleColumn& column, const ColumnSettings& s, int row, ClientDirectory* clients);
 // Frees the entry's rows: its first row and the continuation rows after it. Ding on a free row;
-// clink on a locked day. The claim mark is the caller's to test.
+// clink on a locked day and on a continuation row. The claim mark is the caller's to test.
 EditCue clearEntry(ScheduleColumn& column, int row);
 
 // A one-entry paste buffer. It shares the record it took: while that record is still a row of a
@@ -69,7 +74,9 @@ class PasteBuffer {
   // Kind: 0 empty, 1 an appointment, 2 a task or a break.
   int kind() const { return kind_; }
   bool holds() const { return kind_ > 0; }
-  void take(ScheduleColumn& column, int row);
+  // Takes the record of `row`; false (the buffer as it was) on a continuation row, which is not
+  // an entry of its own.
+  bool take(ScheduleColumn& column, int row);
   // The buffered entry as it stands now, looked for in the given columns (a view's shown columns:
   // a copy made in one column of the week is pasted as it stands in any of them).
   SlotRecord entry(const ScheduleColumn& column) const;

@@ -2,6 +2,7 @@
 
 #include "data/time_grid.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -63,14 +64,34 @@ int rowAfter(int cargo, const std::vector<int>& moves, int last) {
   return cargo;
 }
 
+int restingRow(const std::vector<SlotRecord>& rows, int row, bool up) {
+  const int last = static_cast<int>(rows.size());
+  if (row < 1 || row > last) return row;
+  if (const long length = lengthOf(rows, row); length < 0) {
+    if (up) {
+      row = std::max(1, row + static_cast<int>(length));
+    } else {
+      while (row < last && lengthOf(rows, row) < 0) ++row;
+    }
+  }
+  if (!isClosed(rows, row)) return row;
+  int open = 0;
+  for (int r = row; r >= 1 && open == 0; --r)
+    if (!isClosed(rows, r)) open = r;
+  for (int r = row; r <= last && open == 0; ++r)
+    if (!isClosed(rows, r)) open = r;
+  if (open == 0) return row;
+  // Rows of an entry are never closed, so its first row is open too.
+  if (const long length = lengthOf(rows, open); length < 0) open = std::max(1, open + static_cast<int>(length));
+  return open;
+}
+
 std::vector<int> officeHoursMoves(const std::vector<SlotRecord>& rows, int cargo) {
   const int last = static_cast<int>(rows.size());
   if (cargo < 1 || cargo > last || !isClosed(rows, cargo)) return {};
-  for (int r = cargo; r >= 1; --r)
-    if (!isClosed(rows, r)) return {r - cargo};
-  for (int r = cargo; r <= last; ++r)
-    if (!isClosed(rows, r)) return {r - cargo};
-  return {};
+  const int to = restingRow(rows, cargo, true);
+  if (to == cargo) return {};
+  return {to - cargo};
 }
 
 Snap snapToStart(const std::vector<SlotRecord>& rows, int cargo, int lastMotion, GridEvent event,
@@ -104,17 +125,9 @@ Snap snapToStart(const std::vector<SlotRecord>& rows, int cargo, int lastMotion,
     return snap;
   }
 
-  const long length = lengthOf(rows, r);
-  if (length < 0) {
-    if (up) {
-      snap.moves.push_back(static_cast<int>(length));  // back to the entry's first row
-    }
-    else {
-      int to = r;
-      while (to < last && lengthOf(rows, to) < 0) ++to;
-      snap.moves.push_back(to - r);
-    }
-  }
+  // To a row where the cursor may rest, in the direction of the motion; a move down past the day's
+  // last entry into the closing hours comes back to that entry's first row.
+  if (const int to = restingRow(rows, r, up); to != r) snap.moves.push_back(to - r);
   return snap;
 }
 

@@ -76,8 +76,15 @@ struct Snap {
 Snap snapToStart(const std::vector<SlotRecord>& rows, int cargo, int lastMotion, GridEvent event,
                  int navigateCode = 0);
 
-// OFFICEHOURS: the move off a closed cursor row to the nearest open one, searching up first and
-// then down; nothing when the row is open or every row is closed.
+// The row where a cursor standing on `row` may rest: off a continuation row to its entry's first
+// row (up) or to the first row after it that is free or starts an entry (down, at most the last
+// row); off a closed row to the nearest open row, searching up first, and from there to the first
+// row of an entry it lands inside, so that a cursor moved off the closing hours never ends inside
+// the day's last entry. A row outside the grid, or a column closed throughout, stays.
+int restingRow(const std::vector<SlotRecord>& rows, int row, bool up);
+
+// OFFICEHOURS: the move off a closed cursor row to the nearest row where it may rest (restingRow,
+// searching up first); nothing when the row is open or every row is closed.
 std::vector<int> officeHoursMoves(const std::vector<SlotRecord>& rows, int cargo);
 
 // The row the cursor stands on after the moves, cut to the grid as SKIPPER cuts them.

@@ -18,7 +18,7 @@ void ColumnOfView::redraw() {
   if (batch_)
     redrawn_ = true;
   else
-    view_.redrawAll();
+    view_.redrawReadDays();
 }
 
 void ColumnOfView::cue(Cue c) {
@@ -42,7 +42,7 @@ void endRefreshBatch(const std::vector<ViewColumn>& columns, ColumnsView& view) 
     cricket = cricket || c.view->cricket();
     c.view->endBatch();
   }
-  if (redraw) view.redrawAll();
+  if (redraw) view.redrawReadDays();
   if (cricket) view.cue(Cue::Cricket);
 }
 
@@ -59,7 +59,7 @@ int reloadColumns(const std::vector<ViewColumn>& columns, int mode, ColumnsView&
     if (c.view->redrawn() || (mode == 0 && c.column->rememberedStamp != stampBefore)) ++changed;
     c.view->endBatch();
   }
-  if (changed > 0) view.redrawAll();
+  if (changed > 0) view.redrawReadDays();
   if (mode == 2 && changed > 0) view.cue(Cue::Cricket);
   if (mode == 3 && changed == 0) view.cue(Cue::Ding);
   if (mode != 2) view.resumeRefresh();

@@ -18,6 +18,10 @@ class ColumnsView {
   virtual void resumeRefresh() = 0;  // AUTOREFRESHRESUME
   virtual void setTitle() = 0;
   virtual void redrawAll() = 0;      // every row of the browse
+  // Every row of the browse after days were read into columns (a load, a refresh, a day shown as
+  // stored): the rows under the cursor may now belong to another entry, so a view puts its cursor
+  // back where it may rest. An edit's own redraw (redrawAll) leaves the cursor to the edit.
+  virtual void redrawReadDays() { redrawAll(); }
   // Column c (1-based) shows its location, its day lock.
   virtual void showLocation(int column) = 0;
   virtual void showDayLock(int column, bool locked) = 0;

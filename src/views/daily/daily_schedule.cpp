@@ -59,7 +59,11 @@ class DailyColumnView final : public ColumnView, public RefreshTarget {
   void pauseRefresh() override { AUTOREFRESHPAUSE(); }
   void resumeRefresh() override { AUTOREFRESHRESUME(); }
   void setTitle() override { SETMAINWINDOWTITLE(); }
-  void redraw() override { dayBrowserRefreshAll(); }
+  // Only a day read (or shown as stored) comes here: the rows under the cursor may have changed.
+  void redraw() override {
+    dayBrowserRefreshAll();
+    settleDayCursor();
+  }
   void showLocation() override { showDailyLocation(); }
   void showDayLock(bool locked) override {
     if (Menu* menu = oLocationMenu(); menu && menu->numItems() > 0) menu->checkItem(menu->numItems(), locked);
@@ -258,7 +262,7 @@ bool runKey(DailyKey action) {
     case DailyKey::PressFind: BUTTONMANAGER(mainButtons().FindButton); return true;
     case DailyKey::JumpToDate:
       if (!GETSCHEDULEDATE()) return false;
-      LOADDAILYSCHEDULE(1);
+      loadShownDay();  // the column follows the date jumped to
       UPDATECALENDARDATE(currentPosition().Schedule_Date);
       if (oMainBrowser) oMainBrowser->setFocus();
       DING();
@@ -324,6 +328,7 @@ void moveToHour(int hour) {
       dayBrowserRefreshAll();
       dayBrowserSkip(-(LastAppointment() - row));
       dayBrowserRefreshAll();
+      settleDayCursor();
     }
     return;
   }

@@ -16,6 +16,7 @@
 #include "ui/common/window_helpers.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_cursor.h"
+#include "views/common/ui/column_cursor.h"
 #include "views/common/ui/daily_later.h"
 #include "views/daily/daily_navigation.h"
 #include "views/common/ui/main_menu.h"
@@ -176,6 +177,12 @@ bool OFFICEHOURS() {
   browse->stabilize();
   moveAndSettle(browse, officeHoursMoves(dailyRows(), browse->cargo));
   return true;
+}
+
+void settleDayCursor() {
+  const ColumnGrid grid{gBrowser, [](int) -> const std::vector<SlotRecord>& { return dailyRows(); },
+                        settings().Schedule_Interval};
+  settleCursor(grid, 1);
 }
 
 const SlotRecord& cursorSlot() {

@@ -66,6 +66,9 @@ int LOCKSTATUS();
 bool SNAP_TO_START(int event, long mp1 = 0, long mp2 = 0);
 // Moves the cursor off a closed row to the nearest open one; true.
 bool OFFICEHOURS();
+// Puts the cursor back where it may rest once the rows under it changed (another day shown, the
+// day read again): off a closed row, and from inside an entry up to the entry's first row.
+void settleDayCursor();
 // The cursor row holds a client's appointment; any entry.
 bool ISAPPOINTMENT();
 bool ISSCHEDULED();

@@ -39,6 +39,7 @@ class GroupColumnsView final : public ColumnsView, public RefreshTarget {
   void resumeRefresh() override;
   void setTitle() override;
   void redrawAll() override;
+  void redrawReadDays() override;
   void showLocation(int column) override;
   void showDayLock(int column, bool locked) override;
   void cue(Cue cue) override;

@@ -77,15 +77,14 @@ void SLOTOPTIONS(Pos pos, int c, int clickedRow, bool shift) {
   CLICK();
   b->colPos = c + 1;
   if (clickedRow >= 1) b->moveCursorBy(clickedRow - b->cargo);
+  // A closed row opens no menu; the jump puts the cursor on the nearest row inside the hours.
+  const bool closed = cursorSlot().closed;
   JUMPTOCELL(c + 1);
   // The member becomes the current person, by name as well as by code, so that the repeat
   // booking, titles and printouts name the person whose day it is.
   makeCursorMemberCurrent(c);
+  if (closed) return;
   const SlotRecord& slot = cursorSlot();
-  if (slot.closed) {
-    OFFICEHOURS();
-    return;
-  }
   // Shift on a booked row of a user who may edit presses the client-data button.
   if (shift && !settings().IsViewOnly && !slot.isFree()) return GROUPBUTTONMANAGER(p.buttons.info);
   const MenuModel model = groupSlotMenu(c);

@@ -155,6 +155,12 @@ void GroupColumnsView::redrawAll() {
   if (Browse* b = parts().browse) b->refreshAll();
 }
 
+// The rows under the cursor may now belong to another entry, or lie outside another day's hours.
+void GroupColumnsView::redrawReadDays() {
+  redrawAll();
+  settleCursor(grid(), cursorColumn());
+}
+
 void GroupColumnsView::showLocation(int c) {
   GroupParts& p = parts();
   ClickStatic* header = headerOf(c);
@@ -320,7 +326,7 @@ bool OKTOMOVE(int direction) {
 void MOVETOCURRENTHOUR(int hour) {
   std::vector<int> hours;
   for (const TimePeriod& t : aTimePeriods()) hours.push_back(t.hour);
-  moveToHourRow(parts().browse, hours, hour);
+  moveToHourRow(grid(), hours, hour);
 }
 
 Date NEXTWORKDATE(int step) { return stepWorkingDay(currentPosition().Schedule_Date, step, settings().Working_Days); }

@@ -38,6 +38,7 @@ class WeekColumnsView final : public ColumnsView, public RefreshTarget {
   void resumeRefresh() override;
   void setTitle() override;
   void redrawAll() override;
+  void redrawReadDays() override;
   void showLocation(int column) override;
   void showDayLock(int column, bool locked) override;
   void cue(Cue cue) override;

@@ -80,12 +80,11 @@ void SLOTOPTIONS(Pos pos, int c, int clickedRow, bool shift) {
   if (c < 1 || !column(c)) return void(DING());
   b->colPos = c + 1;
   b->moveCursorBy(clickedRow - b->cargo);
+  // A closed row opens no menu; the jump puts the cursor on the nearest row inside the hours.
+  const bool closed = cursorSlot().closed;
   JUMPTOCELL(c + 1);
+  if (closed) return;
   const SlotRecord& slot = cursorSlot();
-  if (slot.closed) {
-    OFFICEHOURS();
-    return;
-  }
   // Shift on a booked row presses the client-data button, for every user.
   if (shift && !slot.isFree()) return WEEKBUTTONMANAGER(p.buttons.clientData);
   const MenuModel model = weekSlotMenu(c);

@@ -134,6 +134,12 @@ void WeekColumnsView::redrawAll() {
   if (Browse* b = parts().browse) b->refreshAll();
 }
 
+// The rows under the cursor may now belong to another entry, or lie outside another day's hours.
+void WeekColumnsView::redrawReadDays() {
+  redrawAll();
+  settleCursor(grid(), cursorColumn());
+}
+
 void WeekColumnsView::showLocation(int c) {
   WeekParts& p = parts();
   ClickStatic* header = headerOf(c);
@@ -254,6 +260,7 @@ void SELECTPERSON(int item) {
     b->moveToTop();
     b->colPos = 2;
     b->stabilize();
+    settleCursor(grid(), 1);
   }
 }
 
@@ -300,7 +307,7 @@ bool SNAP_TO_START(int event, long mp1) { return snapToEntryStart(grid(), event,
 void MOVETOCURRENTHOUR(int hour) {
   std::vector<int> hours;
   for (const TimePeriod& t : aTimePeriods()) hours.push_back(t.hour);
-  moveToHourRow(parts().browse, hours, hour);
+  moveToHourRow(grid(), hours, hour);
 }
 
 // ---- Week steps and buttons ----

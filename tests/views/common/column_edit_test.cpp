@@ -209,6 +209,41 @@ TEST_F(EditTest, ClearFreesOneEntryAndAnswersFreeRowsAndLockedDays) {
   EXPECT_EQ(shape(5, 6), "SMTH0001/40 SMTH0001/-1");
 }
 
+// A row inside an entry is no place to start: nothing is inserted, pasted, cleared, taken, moved or
+// marked there, and what a save stores is the day as it was, one entry over its own rows.
+TEST_F(EditTest, NothingStartsOnARowInsideAnEntry) {
+  const std::string day = entry(at(5), "%Task005", 0, 40, "Call") + entry(at(8), "SMTH0001", 1, 60);
+  load(day);
+  const std::string before = packColumn(column, s, "45300.00");
+  const std::string shapeBefore = shape(5, 11);
+  PasteBuffer buffer;
+  ScheduleColumn other = column;
+  ASSERT_TRUE(buffer.take(other, 8));
+  bool inserted = true;
+  for (int covered : {6, 9, 10}) {
+    SCOPED_TRACE(covered);
+    EXPECT_FALSE(mayStartOnRow(column, covered));
+    EXPECT_EQ(insertBreak(column, s, covered, 2, "carl", inserted), EditCue::Whistle);
+    EXPECT_FALSE(inserted);
+    EXPECT_FALSE(pasteEntry(column, s, covered, buffer, "carl", &clients));
+    EXPECT_EQ(clearEntry(column, covered), EditCue::Clink) << "no row is freed on screen that the day keeps";
+    PasteBuffer taken;
+    EXPECT_FALSE(taken.take(column, covered));
+    EXPECT_FALSE(taken.holds());
+    for (int direction : {1, 2}) EXPECT_FALSE(mayMoveEntry(column, s, covered, direction));
+    setEntryStatus(column, s, covered, "K", "carl", &clients);
+    markEntryClaimed(column, s, covered, "carl", &clients);
+    EXPECT_EQ(shape(5, 11), shapeBefore);
+    EXPECT_EQ(packColumn(column, s, "45300.00"), before);
+  }
+  // The first rows and the free rows take them as before.
+  for (int start : {5, 8, 7, 11}) EXPECT_TRUE(mayStartOnRow(column, start)) << start;
+  EXPECT_FALSE(mayStartOnRow(column, 0));
+  EXPECT_FALSE(mayStartOnRow(column, 31));
+  EXPECT_TRUE(buffer.take(column, 5));
+  EXPECT_EQ(buffer.kind(), 2);
+}
+
 TEST_F(EditTest, SlotTypeWords) {
   EXPECT_EQ(slotTypeWord("SMTH0001", s), "Appointment");
   EXPECT_EQ(slotTypeWord("%Task011", s), "Task");

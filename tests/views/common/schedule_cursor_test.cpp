@@ -104,6 +104,42 @@ TEST(OfficeHours, ClosedRowsMoveToTheNearestOpenRowUpFirst) {
   EXPECT_TRUE(officeHoursMoves(allClosed, 2).empty());
 }
 
+// A day of 42 rows: an appointment on rows 2-9, a task on rows 32-33 ending at closing time, rows
+// 34-42 closed. Wherever a key, a click or a jump leaves the cursor, it comes to rest on a free
+// row or an entry's first row, never inside an entry and never on a closed row.
+TEST(SnapToStart, TheCursorNeverRestsInsideAnEntryNorOnAClosedRow) {
+  auto rows = grid(42);
+  book(rows, 2, 8);
+  book(rows, 32, 2, "%Task032");
+  close(rows, 34, 42);
+  struct Case {
+    const char* what;
+    int cargo, lastMotion;
+    GridEvent event;
+    int code, expected;
+  } cases[] = {
+      {"Page Down or End onto a closed row", 42, -1, GridEvent::ItemMarked, 0, 32},
+      {"a click on a closed row below the task", 36, -1, GridEvent::ItemMarked, 0, 32},
+      {"the first closed row, moving down", 34, 1, GridEvent::Other, 0, 32},
+      {"a key finding the cursor on a closed row", 35, 1, GridEvent::Keyboard, 0, 32},
+      {"Down on the task's first row, the closing hours after it", 32, 1, GridEvent::Navigate, kNavigateDown, 32},
+      {"Page Up into the appointment", 5, -1, GridEvent::ItemMarked, 0, 2},
+      {"a click on the task's second row", 33, -1, GridEvent::ItemMarked, 0, 32},
+      {"Down on the appointment's first row", 2, 1, GridEvent::Navigate, kNavigateDown, 10},
+  };
+  for (const Case& c : cases) EXPECT_EQ(landing(rows, c.cargo, c.lastMotion, c.event, c.code), c.expected) << c.what;
+  EXPECT_EQ(rowAfter(36, officeHoursMoves(rows, 36), 42), 32) << "OFFICEHOURS of the slot menus too";
+  EXPECT_EQ(restingRow(rows, 6, true), 2);
+  EXPECT_EQ(restingRow(rows, 6, false), 10);
+  EXPECT_EQ(restingRow(rows, 33, false), 32) << "down past the task is closed: back to its first row";
+  EXPECT_EQ(restingRow(rows, 20, true), 20);
+  // Closed before opening with an entry at the opening hour: down to the entry's first row.
+  auto morning = grid(10);
+  close(morning, 1, 3);
+  book(morning, 4, 3);
+  EXPECT_EQ(restingRow(morning, 2, true), 4);
+}
+
 TEST(RowQueries, AppointmentAndScheduled) {
   auto rows = grid(6);
   book(rows, 1, 2);

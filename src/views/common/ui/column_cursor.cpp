@@ -27,14 +27,21 @@ int entryRows(long length, int interval) { return interval > 0 ? int(std::max(0L
 
 }  // namespace
 
+void settleCursor(const ColumnGrid& grid, int c) {
+  Browse* b = grid.browse;
+  if (!b) return;
+  const int to = restingRow(grid.rows(c), b->cargo, true);
+  if (to != b->cargo) moveAndSettle(b, {to - b->cargo});
+}
+
 void jumpToCell(const ColumnGrid& grid, int browseColumn, int rowPos) {
   Browse* b = grid.browse;
   if (!b) return;
   b->colPos = std::clamp(browseColumn, 2, std::max(2, b->columnCount()));
   if (rowPos > 0) b->moveCursorBy(rowPos - b->rowPos());
   b->stabilize();
+  settleCursor(grid, b->colPos - 1);
   const auto& rows = grid.rows(b->colPos - 1);
-  if (const long x = lengthAt(rows, b->cargo); x < 0) moveAndSettle(b, {int(x)});
   const int m = entryRows(lengthAt(rows, b->cargo), grid.interval);
   if (m > 1 && b->rowPos() + m > b->rowCount()) moveAndSettle(b, {m - 1, -(m - 1)});
   b->viewport()->update();
@@ -46,6 +53,7 @@ void jumpToEntry(const ColumnGrid& grid, int c, int row) {
   b->colPos = std::clamp(c + 1, 2, std::max(2, b->columnCount()));
   b->moveCursorBy(row - b->cargo);
   b->stabilize();
+  settleCursor(grid, b->colPos - 1);
   const int rows = entryRows(lengthAt(grid.rows(b->colPos - 1), b->cargo), grid.interval);
   moveAndSettle(b, revealMoves(b->rowPos(), b->rowCount(), rows));
   b->viewport()->update();
@@ -64,17 +72,13 @@ bool snapToEntryStart(const ColumnGrid& grid, int event, long mp1) {
   const GridEvent kind = GridEvent(event);
   if (kind == GridEvent::Motion) return true;
   if (b->colPos <= 1) {
+    // Out of the time column into the first column, where the row may be closed or inside an entry.
     b->colPos = 2;
     b->stabilize();
-    officeHours(grid);
+    settleCursor(grid, 1);
     return true;
   }
-  const auto& rows = grid.rows(b->colPos - 1);
-  if (b->cargo >= 1 && b->cargo <= int(rows.size()) && rows[size_t(b->cargo - 1)].closed) {
-    officeHours(grid);
-    return true;
-  }
-  const Snap snap = snapToStart(rows, b->cargo, LASTMOTION(), kind, int(mp1));
+  const Snap snap = snapToStart(grid.rows(b->colPos - 1), b->cargo, LASTMOTION(), kind, int(mp1));
   if (snap.wheel) {
     ISMOUSEWHEEL(ev::kWheel, int(mp1), b);
     return false;
@@ -83,7 +87,8 @@ bool snapToEntryStart(const ColumnGrid& grid, int event, long mp1) {
   return snap.handOn;
 }
 
-void moveToHourRow(Browse* b, const std::vector<int>& rowHours, int hour) {
+void moveToHourRow(const ColumnGrid& grid, const std::vector<int>& rowHours, int hour) {
+  Browse* b = grid.browse;
   if (!b) return;
   const int r = currentHourRow(rowHours, hour, b->cargo);
   if (r == 0) return;
@@ -91,6 +96,7 @@ void moveToHourRow(Browse* b, const std::vector<int>& rowHours, int hour) {
   b->moveToBottom();
   b->moveCursorBy(-(int(rowHours.size()) - r));
   b->stabilize();
+  settleCursor(grid, 1);
 }
 
 }  // namespace vt

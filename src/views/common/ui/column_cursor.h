@@ -25,13 +25,19 @@ struct ColumnGrid {
 void jumpToCell(const ColumnGrid& grid, int browseColumn, int rowPos = 0);
 // JUMPTOAPPT: the cursor to schedule column c and grid row `row`, the page showing the whole entry.
 void jumpToEntry(const ColumnGrid& grid, int c, int row);
-// OFFICEHOURS: the cursor to the nearest row of its column that is not closed, searching up first.
+// OFFICEHOURS: the cursor to the nearest row of its column that is not closed, searching up first
+// (and to the first row of an entry it lands inside).
 void officeHours(const ColumnGrid& grid);
+// The cursor, in schedule column c, put back on a row where it may rest after the rows under it
+// changed (a day or week step, a date jump, a group or person switch, a reload): off a closed row,
+// and from inside an entry up to the entry's first row.
+void settleCursor(const ColumnGrid& grid, int c);
 // SNAP_TO_START for an event that is not a key press (GridEvent): out of the time column, off closed
 // rows, to the first row of the entry it stands in. True when the event goes on to the browse.
 bool snapToEntryStart(const ColumnGrid& grid, int event, long mp1);
 // MOVETOCURRENTHOUR: the first row of that hour (hours by row) to the top of the page, the cursor
-// in schedule column 1 on it; nothing when no row has the hour or the cursor is on that row.
-void moveToHourRow(Browse* browse, const std::vector<int>& rowHours, int hour);
+// in schedule column 1 on it (or where it may rest nearest to it); nothing when no row has the
+// hour or the cursor is on that row.
+void moveToHourRow(const ColumnGrid& grid, const std::vector<int>& rowHours, int hour);
 
 }  // namespace vt

@@ -78,8 +78,16 @@ bool availableOrReloaded(const EditCell& c) {
   return false;
 }
 
+// An edit never starts inside an entry: there it would book a second entry over the first, or
+// change rows on screen that the stored day keeps. The clink, and nothing opened or changed.
+bool refusedInsideEntry(const EditCell& c) {
+  if (mayStartOnRow(*c.column, c.row)) return false;
+  CLINK();
+  return true;
+}
+
 void insertEntry(const EditCell& c, const char* editor) {
-  if (!c || !c.slot()) return;
+  if (!c || !c.slot() || refusedInsideEntry(c)) return;
   if (!runEditor(c, editor) || !availableOrReloaded(c)) return;
   store(c);
 }
@@ -130,6 +138,7 @@ void clearAppointment(const EditCell& c, bool confirm) {
   const SlotRecord* slot = c.slot();
   if (!slot || slot->isFree()) return void(DING());
   if (columnLockStatus(column) > 1) return void(CLINK());
+  if (refusedInsideEntry(c)) return;
   std::string word = slotTypeWord(slot->key, c.settings());
   if (!ISSHIFTKEY() && confirm && settings().Confirm_Deletes &&
       !askWhilePaused(c, "Are You Sure You Want to|Clear this " + word + "?"))
@@ -143,10 +152,12 @@ bool cutAndPaste(const EditCell& c, int mode, std::string* label) {
   PasteBuffer& buffer = *c.buffer;
   switch (mode) {
     case 1:
+      if (refusedInsideEntry(c)) break;
       buffer.take(*c.column, c.row);
       clearAppointment(c, false);
       break;
     case 2:
+      if (refusedInsideEntry(c)) break;
       buffer.take(*c.column, c.row);
       CLICK();
       break;
@@ -193,7 +204,7 @@ bool cutAndPaste(const EditCell& c, int mode, std::string* label) {
 }
 
 void CHANGEAPPOINTMENTSTATUS(const EditCell& c, std::string_view code) {
-  if (!c || !c.slot()) return;
+  if (!c || !c.slot() || refusedInsideEntry(c)) return;
   setEntryStatus(*c.column, c.settings(), c.row, code, runState().cUserName, c.context->clients);
   // A refused status was not stored: no ding, the day shows what is stored.
   if (store(c)) DING();
@@ -201,7 +212,7 @@ void CHANGEAPPOINTMENTSTATUS(const EditCell& c, std::string_view code) {
 
 void SUBMITEZCLAIM(const EditCell& c) {
   const SlotRecord* slot = c ? c.slot() : nullptr;
-  if (!slot) return;
+  if (!slot || refusedInsideEntry(c)) return;
   pauseRefresh(c);
   bool submitted = runDailyOperation("SENTTOEZCLAIM", {slot->key, DTOS(c.column->date), slot->notes});
   resumeRefresh(c);
@@ -225,7 +236,7 @@ bool VERIFYAVAILABILITY(const EditCell& c) {
 
 void EDITMANAGER_(const EditCell& c) {
   const SlotRecord* slot = c ? c.slot() : nullptr;
-  if (!slot) return;
+  if (!slot || refusedInsideEntry(c)) return;
   dayrec::KeyKind kind = dayrec::keyKind(slot->key);
   bool free = slot->isFree();
   const Settings& s = settings();
@@ -287,7 +298,7 @@ std::string groupTaskRefusedText(const std::vector<std::string>& names) {
 }
 
 void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
-  if (!c || !c.slot()) return;
+  if (!c || !c.slot() || refusedInsideEntry(c)) return;
   OperationArgs args{c.parentName, std::to_string(c.editorColumn), std::to_string(c.row), "1"};
   pauseRefresh(c);
   const bool saved = runDailyOperation("EDITATASK", args);
@@ -313,7 +324,7 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
 }
 
 void INSERTBREAK(const EditCell& c, int position) {
-  if (!c) return;
+  if (!c || (c.slot() && refusedInsideEntry(c))) return;
   bool inserted = false;
   play(insertBreak(*c.column, c.settings(), c.row, position, runState().cUserName, inserted));
   if (inserted && availableOrReloaded(c)) store(c);
