@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
@@ -228,6 +229,30 @@ TEST_F(FieldForm, MonthAndDayAloneAreCompletedWhenTheFieldIsLeft) {
   const Date want = Date::fromYmd(Date::today().year(), 12, 25);
   EXPECT_EQ(std::get<Date>(date->GetData()), want);
   EXPECT_EQ(date->text().toStdString(), DTOC(want));
+  EXPECT_EQ(left, 1);
+}
+
+// A form that is not on screen (being taken down, or not shown yet) is not left by the user: a
+// focus change reaching one of its fields runs no leave check, which could read fields already
+// gone. Shown again, the form's fields are left as before.
+TEST_F(FieldForm, AFieldOfAFormNotOnScreenRunsNoLeaveCheck) {
+  focus(fields[0]);
+  int left = 0;
+  QObject::connect(fields[0], &SLEPic::inputFocusLost, fields[0], [&left] { ++left; });
+  form.hide();
+  QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+  QCoreApplication::sendEvent(fields[0], &out);
+  settle();
+  EXPECT_EQ(left, 0);
+
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  fields[0]->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  ASSERT_TRUE(fields[0]->hasFocus());
+  fields[1]->setFocus(Qt::TabFocusReason);
+  settle();
   EXPECT_EQ(left, 1);
 }
 
