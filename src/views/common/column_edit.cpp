@@ -245,6 +245,9 @@ bool pasteEntry(ScheduleColumn& column, const ColumnSettings& s, int row, const 
   if (n < 1) return false;
   for (int r = row; r < row + n; ++r)
     if (!isOpenFree(column, r)) return false;
+  // A pasted task takes the key of its new first row, in every view: a copy pasted on the day it
+  // came from would otherwise share its key with the original, and the availability check, which
+  // takes rows holding the entry's own key as its own, could let it overlap the original.
   std::string key = dayrec::keyKind(source.key) == KeyKind::Task ? taskKeyFor(row) : source.key;
   SlotRecord first;
   first.text = source.text;
