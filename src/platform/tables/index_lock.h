@@ -69,6 +69,9 @@ class LockedIndex {
 
   // Whether the file was found with the mark of an unfinished change.
   bool unfinished() const { return unfinished_; }
+  // How often this handle found the file changed by another one and read it anew: what a walk
+  // read of the table beside the index stays as the index has it while this count stays.
+  std::uint64_t changesSeen() const { return changesSeen_; }
 
   // Runs a read; retried once under the shared lock when it met pages another handle was
   // changing.
@@ -199,6 +202,7 @@ class LockedIndex {
   bool dirty_ = false;
   bool stale_ = false;
   bool repairing_ = false;
+  std::uint64_t changesSeen_ = 0;
 };
 
 }  // namespace vt::idx
