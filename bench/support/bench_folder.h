@@ -3,7 +3,6 @@
 // runs it on another file system (a network share, a FUSE mount); and the line that says which
 // file system that was and whether the table engine reads its files there through a mapping or
 // with a pread each.
-#include <benchmark/benchmark.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -58,16 +57,6 @@ inline void sayWhereFilesAre() {
   const std::filesystem::path folder = std::filesystem::temp_directory_path();
   std::printf("files in %s: %s\n", folder.c_str(), describeFolder(folder).c_str());
   std::fflush(stdout);
-}
-
-// Runs the benchmarks in the order they were registered, after the line that says where their
-// files are (runPaired, in ratio_reporter.h, interleaves them and prints ratios).
-inline int runInOrder(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  sayWhereFilesAre();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
 }
 
 }  // namespace vt::bench
