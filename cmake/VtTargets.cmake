@@ -38,6 +38,20 @@ function(vt_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# vt_test_unmapped(NAME FILTER expr): the tests of NAME that FILTER selects run once more, named
+# "Unmapped.<suite>.<test>", with every table file read by pread as on a network share
+# (VT_TABLES_UNMAPPED), so the engine's guarantees are checked on that path too.
+function(vt_test_unmapped name)
+  cmake_parse_arguments(ARG "" "FILTER" "" ${ARGN})
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    TEST_PREFIX "Unmapped."
+    TEST_FILTER "${ARG_FILTER}"
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    PROPERTIES ENVIRONMENT "VT_TABLES_UNMAPPED=1;QT_QPA_PLATFORM=offscreen;VT_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
 # vt_bench(NAME SOURCES ... DEPS ... [PRINTS]): one Google Benchmark program. One that PRINTS gets
 # a copy of the printer library beside it, where a release build looks for it.
 function(vt_bench name)

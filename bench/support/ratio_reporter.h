@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
+
 namespace vt::bench {
 
 // `ours` takes at most `atMost` times `reference` (both benchmark names as registered); with no
@@ -102,6 +104,7 @@ inline int runPaired(int argc, char** argv, const std::vector<RatioBound>& bound
   if (!given) args.insert(args.begin() + 1, interleave.data());
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
+  sayWhereFilesAre();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios();

@@ -1,5 +1,5 @@
 // The table engine at office size: 100,000 records with a 2 KB memo each, the shape of a busy
-// schedule table. Measures a full scan that reads every memo (record by record through a work
+// schedule table, in the temporary folder (TMPDIR; the run says which file system it is). Measures a full scan that reads every memo (record by record through a work
 // area, and a search of every memo through the read-only bulk path), a locked record update, an
 // append, and a plain field read, in records per second; SQLite on the same data in the same
 // process (a file database in WAL mode, prepared statements) is the reference for ratios, and a
@@ -15,6 +15,7 @@
 
 #include "platform/tables/sequential_scan.h"
 #include "platform/tables/work_area.h"
+#include "../support/ratio_reporter.h"
 
 #ifdef VT_HAVE_SQLITE
 #include <sqlite3.h>
@@ -73,7 +74,7 @@ const fs::path& bigTable() {
   return p;
 }
 
-void BM_ScanReadingEveryMemo(benchmark::State& state) {
+void BM_ScanReadingEveryMemoStepByStep(benchmark::State& state) {
   auto t = WorkArea::open(bigTable());
   size_t bytes = 0;
   for (auto _ : state) {
@@ -85,10 +86,11 @@ void BM_ScanReadingEveryMemo(benchmark::State& state) {
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
   benchmark::DoNotOptimize(bytes);
 }
-BENCHMARK(BM_ScanReadingEveryMemo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanReadingEveryMemoStepByStep)->Unit(benchmark::kMillisecond);
 
-// The same walk made in one go (a report, a copy): records read in runs.
-void BM_ScanReadingEveryMemoInOneGo(benchmark::State& state) {
+// The same walk made in one go (a report, a copy): records read in runs. SQLite's twin reads the
+// same two columns of every row.
+void BM_ScanReadingEveryMemo_Ours(benchmark::State& state) {
   auto t = WorkArea::open(bigTable());
   size_t bytes = 0;
   for (auto _ : state) {
@@ -101,7 +103,7 @@ void BM_ScanReadingEveryMemoInOneGo(benchmark::State& state) {
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
   benchmark::DoNotOptimize(bytes);
 }
-BENCHMARK(BM_ScanReadingEveryMemoInOneGo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanReadingEveryMemo_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_ScanFieldsOnlyInOneGo(benchmark::State& state) {
   auto t = WorkArea::open(bigTable());
@@ -117,7 +119,7 @@ BENCHMARK(BM_ScanFieldsOnlyInOneGo)->Unit(benchmark::kMillisecond);
 // that is nowhere, so every text is searched to its end), through the read-only bulk path.
 const std::string kNeedle = "#CLNT0042";
 
-void BM_FindInEveryMemo(benchmark::State& state) {
+void BM_FindInEveryMemo_Ours(benchmark::State& state) {
   auto t = WorkArea::open(bigTable(), "S", {true, true});
   size_t found = 0;
   for (auto _ : state) {
@@ -128,10 +130,10 @@ void BM_FindInEveryMemo(benchmark::State& state) {
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
   benchmark::DoNotOptimize(found);
 }
-BENCHMARK(BM_FindInEveryMemo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindInEveryMemo_Ours)->Unit(benchmark::kMillisecond);
 
 // The floor: one memchr pass over the same texts already in memory.
-void BM_FindInEveryMemo_MemchrFloor(benchmark::State& state) {
+void BM_FindInEveryMemo_Floor(benchmark::State& state) {
   std::vector<std::string> texts;
   for (int i = 0; i < kRecords; ++i) texts.push_back(memoText(i));
   size_t found = 0;
@@ -141,7 +143,7 @@ void BM_FindInEveryMemo_MemchrFloor(benchmark::State& state) {
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
   benchmark::DoNotOptimize(found);
 }
-BENCHMARK(BM_FindInEveryMemo_MemchrFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindInEveryMemo_Floor)->Unit(benchmark::kMillisecond);
 
 void BM_ScanFieldsOnly(benchmark::State& state) {
   auto t = WorkArea::open(bigTable());
@@ -152,7 +154,7 @@ void BM_ScanFieldsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanFieldsOnly)->Unit(benchmark::kMillisecond);
 
-void BM_UpdateLockedRecord(benchmark::State& state) {
+void BM_UpdateRecord_Ours(benchmark::State& state) {
   auto t = WorkArea::open(bigTable());
   std::mt19937 rng(7);
   int n = 0;
@@ -165,9 +167,9 @@ void BM_UpdateLockedRecord(benchmark::State& state) {
   }
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_UpdateLockedRecord);
+BENCHMARK(BM_UpdateRecord_Ours);
 
-void BM_AppendWithMemo(benchmark::State& state) {
+void BM_AppendWithMemo_Ours(benchmark::State& state) {
   fs::path file = folder().path / "Append.DBF";
   WorkArea::create(file, {{"ACCTID", 'C', 8, 0}, {"APPTDATE", 'C', 8, 0}, {"SCHEDULE", 'M', 4, 0}});
   auto t = WorkArea::open(file);
@@ -179,7 +181,7 @@ void BM_AppendWithMemo(benchmark::State& state) {
   }
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AppendWithMemo);
+BENCHMARK(BM_AppendWithMemo_Ours);
 
 void BM_FieldRead(benchmark::State& state) {
   auto t = WorkArea::open(bigTable());
@@ -234,7 +236,7 @@ const fs::path& bigSqlite() {
   return p;
 }
 
-void BM_Sqlite_ScanReadingEveryMemo(benchmark::State& state) {
+void BM_ScanReadingEveryMemo_Sqlite(benchmark::State& state) {
   Sqlite s(bigSqlite());
   sqlite3_stmt* st;
   sqlite3_prepare_v2(s.db, "SELECT acctid, schedule FROM s", -1, &st, nullptr);
@@ -251,9 +253,9 @@ void BM_Sqlite_ScanReadingEveryMemo(benchmark::State& state) {
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
   benchmark::DoNotOptimize(bytes);
 }
-BENCHMARK(BM_Sqlite_ScanReadingEveryMemo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanReadingEveryMemo_Sqlite)->Unit(benchmark::kMillisecond);
 
-void BM_Sqlite_FindInEveryMemo(benchmark::State& state) {
+void BM_FindInEveryMemo_Sqlite(benchmark::State& state) {
   Sqlite s(bigSqlite());
   sqlite3_stmt* st;
   sqlite3_prepare_v2(s.db, "SELECT count(*) FROM s WHERE schedule LIKE ?", -1, &st, nullptr);
@@ -268,9 +270,9 @@ void BM_Sqlite_FindInEveryMemo(benchmark::State& state) {
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
   benchmark::DoNotOptimize(found);
 }
-BENCHMARK(BM_Sqlite_FindInEveryMemo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindInEveryMemo_Sqlite)->Unit(benchmark::kMillisecond);
 
-void BM_Sqlite_UpdateRecord(benchmark::State& state) {
+void BM_UpdateRecord_Sqlite(benchmark::State& state) {
   Sqlite s(bigSqlite());
   sqlite3_stmt* st;
   sqlite3_prepare_v2(s.db, "UPDATE s SET schedule=?, apptdate='20250101' WHERE rowid=?", -1, &st, nullptr);
@@ -286,9 +288,9 @@ void BM_Sqlite_UpdateRecord(benchmark::State& state) {
   sqlite3_finalize(st);
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Sqlite_UpdateRecord);
+BENCHMARK(BM_UpdateRecord_Sqlite);
 
-void BM_Sqlite_AppendWithMemo(benchmark::State& state) {
+void BM_AppendWithMemo_Sqlite(benchmark::State& state) {
   Sqlite s(folder().path / "append.sqlite");
   sqlite3_stmt* st;
   sqlite3_prepare_v2(s.db, "INSERT INTO s VALUES(?,?,?)", -1, &st, nullptr);
@@ -305,7 +307,12 @@ void BM_Sqlite_AppendWithMemo(benchmark::State& state) {
   sqlite3_finalize(st);
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Sqlite_AppendWithMemo);
+BENCHMARK(BM_AppendWithMemo_Sqlite);
 #endif
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  vt::bench::runPaired(argc, argv);
+  return 0;
+}

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -21,6 +22,15 @@
 #include "platform/tables/table_error.h"
 
 namespace vt::tables {
+
+bool readsForcedUnmapped() {
+  static const bool forced = [] {
+    const char* value = std::getenv("VT_TABLES_UNMAPPED");
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+  }();
+  return forced;
+}
+
 namespace {
 
 [[noreturn]] void ioError(const std::string& what, const std::filesystem::path& p, int err) {
@@ -109,6 +119,7 @@ void installBusHandler() {
 }
 
 bool mappingSharesPreadsView(int fd) {
+  if (readsForcedUnmapped()) return false;
   struct stat st {};
   struct statfs fs {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fstatfs(fd, &fs) != 0) return false;
@@ -271,6 +282,8 @@ class PosixFile final : public File {
   }
 
   const std::filesystem::path& path() const override { return path_; }
+
+  bool readsInPlace() const override { return mappable_.load(std::memory_order_relaxed); }
 
   bool stillNamed(const std::filesystem::path& name) override {
     struct stat mine {};

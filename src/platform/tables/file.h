@@ -50,6 +50,10 @@ class File {
     (void)n;
     return {};
   }
+  // Whether reads are served from the file's mapping, so that a small read costs no system call;
+  // false where every read is a pread (a network share, a wrapper), and a walk then reads the
+  // records it visits in pieces of many records.
+  virtual bool readsInPlace() const { return false; }
   // Writes all n bytes at offset or throws TableError(Io).
   virtual void writeAt(uint64_t offset, const void* data, size_t n) = 0;
   virtual uint64_t size() = 0;
@@ -79,6 +83,11 @@ enum class FileAccess { ReadOnly, ReadWrite };
 // How many reads a handle of a freshly mapped file makes with pread before it reads from the
 // mapping (File::readAt): fewer than a walk or a scan makes, more than an open does.
 inline constexpr int kPreadsBeforeMapping = 64;
+
+// Whether the process reads every file with pread, as on a file system whose mappings do not
+// share pread's view (a network share): set by the environment variable VT_TABLES_UNMAPPED (any
+// value but "0"), so that tests and benchmarks can run the engine as it runs on such a share.
+bool readsForcedUnmapped();
 
 // Where tables and memo files come from. The engine takes it as a parameter so that tests can
 // hand in a wrapper that fails a write or cuts a read short.

@@ -31,6 +31,7 @@ void LockedIndex::beginRead(bool locked) {
 }
 
 void LockedIndex::reloadChecked() {
+  ++changesSeen_;
   reload();
   if (unfinished_ && !repairing_) {
     stale_ = true;  // every later access looks again, and refuses again until it is rebuilt

@@ -73,6 +73,9 @@ class LockedIndex {
   // handle: true when the file carries no mark of an unfinished change (any more), false when it
   // does (it is then refused as before) or a read or change of this handle is under way.
   bool reloadUnlessMarked();
+  // How often this handle found the file changed by another one and read it anew: what a walk
+  // read of the table beside the index stays as the index has it while this count stays.
+  std::uint64_t changesSeen() const { return changesSeen_; }
 
   // Runs a read; retried once under the shared lock when it met pages another handle was
   // changing.
@@ -212,6 +215,7 @@ class LockedIndex {
   bool dirty_ = false;
   bool stale_ = false;
   bool repairing_ = false;
+  std::uint64_t changesSeen_ = 0;
 };
 
 }  // namespace vt::idx

@@ -216,7 +216,7 @@ void WorkArea::skipForward() {
     }
     for (uint32_t r = nextAhead(*o, recno_); r != 0; r = nextAhead(*o, r)) {
       if (r <= knownCount_ || r <= recCount()) {
-        load(r);
+        loadVisited(r);
         if (visible() && !o->movedOn(*this, true, &keysAhead_[keyAt_ - 1].key)) return;
       }
     }
@@ -268,6 +268,48 @@ void WorkArea::loadAhead(uint32_t recno) {
   fromRun_ = true;
 }
 
+void WorkArea::loadVisited(uint32_t recno) {
+  // A walk of a few steps (a list of twenty names) reads the records it shows, one read each; a
+  // long one (a report, an export over the table in name order) meets most pieces of the table
+  // many times, so it reads each piece once and takes its records from there. The pieces are as
+  // fresh as the index blocks beside them: another handle's change of a key moves the index's
+  // change counter, which each block's read looks at, and then the pieces are read anew.
+  constexpr uint32_t kVisitsBeforePieces = 256;
+  constexpr size_t kPieceBytes = size_t(64) << 10, kPiecesAtMost = size_t(64) << 20;
+  if (table_->file().readsInPlace() || ++visitedAhead_ <= kVisitsBeforePieces) return load(recno);
+  const uint64_t changes = indexChangesSeen();
+  if (changes != piecesChanges_ || piecesBytes_ > kPiecesAtMost) {
+    piecesAhead_.clear();
+    piecesBytes_ = 0;
+    piecesChanges_ = changes;
+  }
+  const uint32_t size = table_->recordSize();
+  const uint32_t perPiece = uint32_t(std::max<size_t>(1, kPieceBytes / size));
+  const uint32_t piece = (recno - 1) / perPiece, first = piece * perPiece + 1;
+  std::string& bytes = piecesAhead_[piece];
+  if (size_t(recno - first + 1) * size > bytes.size()) {
+    // Read anew up to the records the header counts now (the piece may have been cut there).
+    piecesBytes_ -= bytes.size();
+    bytes.resize(size_t(std::min(perPiece, knownCount_ - first + 1)) * size);
+    const uint64_t at = table_->headerSize() + uint64_t(first - 1) * size;
+    if (table_->file().readAt(at, bytes.data(), bytes.size()) != bytes.size()) {
+      piecesAhead_.erase(piece);
+      return load(recno);
+    }
+    piecesBytes_ += bytes.size();
+  }
+  record_.assign(bytes, size_t(recno - first) * size, size);
+  recno_ = recno;
+  eof_ = false;
+  fromRun_ = false;
+}
+
+uint64_t WorkArea::indexChangesSeen() const {
+  uint64_t seen = 0;
+  for (const auto& f : indexes_) seen += f->lockedFile().changesSeen();
+  return seen;
+}
+
 void WorkArea::dropAhead() {
   keysAhead_.clear();
   keyAt_ = 0;
@@ -275,6 +317,9 @@ void WorkArea::dropAhead() {
   runCount_ = 0;
   fromRun_ = false;
   memosAhead_.reset();
+  piecesAhead_.clear();
+  piecesBytes_ = 0;
+  visitedAhead_ = 0;
 }
 
 void WorkArea::skipBackward() {

@@ -19,7 +19,10 @@
 // whether another handle changed the index, and in natural order read the records in runs. The
 // walk then sees the table as it was when each block was read, as if it had been made in that
 // moment; a lock still reads its record again, and a write of the work area's own starts the
-// blocks afresh.
+// blocks afresh. Where each read of the table is a system call (a network share), a long walk in
+// an order reads the table in pieces of many records and keeps them until the scope ends or an
+// index block shows a change another handle made: it sees a record as it was when its piece was
+// read.
 
 #include <cstdint>
 #include <exception>
@@ -29,6 +32,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/tables/dbf_file.h"
@@ -352,6 +356,11 @@ class WorkArea final : public RecordContext {
   uint32_t nextAhead(IndexOrder& o, uint32_t from);
   // Within a walk scope: loads record `recno` (one the header counts) from the run read ahead.
   void loadAhead(uint32_t recno);
+  // Within a walk scope in an order: loads record `recno` (one the header counts), on a file each
+  // read of which is a system call from the piece of the table holding it once the walk is long.
+  void loadVisited(uint32_t recno);
+  // The index changes this work area's index files found made by other handles, all told.
+  uint64_t indexChangesSeen() const;
   void dropAhead();
   // Tests the records from the current one on until one meets the locate condition.
   bool locateFromHere();
@@ -387,6 +396,13 @@ class WorkArea final : public RecordContext {
   // The current record came from the run: its memos are read in runs too.
   bool fromRun_ = false;
   mutable std::unique_ptr<MemoReadAhead> memosAhead_;
+  // A long walk in an order on a file read with pread: the pieces of the table it read, by piece
+  // number, kept while the index shows no change by another handle (`piecesChanges_`); and the
+  // records the walk visited so far.
+  std::unordered_map<uint32_t, std::string> piecesAhead_;
+  size_t piecesBytes_ = 0;
+  uint64_t piecesChanges_ = 0;
+  uint32_t visitedAhead_ = 0;
   // Buffered writes (see PutScope): `stored_` is the record as the file holds it while `pending_`.
   int putScopes_ = 0;
   bool pending_ = false;

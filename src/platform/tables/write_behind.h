@@ -52,6 +52,7 @@ class WriteBehindFile final : public File {
   }
   void unlock(uint64_t offset, uint64_t length) override { inner_->unlock(offset, length); }
   const std::filesystem::path& path() const override { return inner_->path(); }
+  bool readsInPlace() const override { return inner_->readsInPlace(); }
   bool stillNamed(const std::filesystem::path& name) override { return inner_->stillNamed(name); }
 
  private:

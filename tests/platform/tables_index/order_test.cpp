@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/xstring.h"
 #include "platform/tables/cdx_index.h"
@@ -507,6 +508,63 @@ TEST(Orders, KeyWalksReadTheIndexAloneInKeyOrder) {
     a->skip();
     EXPECT_EQ(a->recNo(), (start + 1)->second);
   }
+}
+
+// Where each read of the table is a system call, a long walk in an order made in one go reads
+// the table in pieces of many records, not a read per record; a key another handle changes
+// meanwhile is followed (the record is met once, at its new place, with its new bytes), and a
+// walk begun after another handle's change sees it.
+TEST(Orders, ALongWalkInAnOrderReadsThePiecesOfTheTableAndFollowsAnotherHandlesChanges) {
+  test::ScratchFolder dir;
+  constexpr int kRecords = 3000;
+  const auto nameOf = [](int i) { return "N" + PadL(std::to_string(i * 7919 % kRecords), 6, '0'); };
+  WorkArea::create(dir.file("People"), {{"Name", 'C', 10, 0}, {"Phone", 'C', 10, 0}});
+  {
+    auto a = WorkArea::open(dir.file("People"), "People", {false, false});
+    for (int i = 0; i < kRecords; ++i) {
+      ASSERT_TRUE(a->appendBlank());
+      a->put("Name", nameOf(i));  // name order is not record order
+    }
+    indexOn(*a, "Name", "Name");
+  }
+  CountingFiles files;
+  auto walker = WorkArea::open(dir.file("People"), "W", {true, true, &files});
+  files.headerSize = walker->table().headerSize();
+  walker->setOrder("Name");
+  auto other = WorkArea::open(dir.file("People"), "O", {true, false});
+  other->setOrder("Name");
+  const auto walk = [&](const std::function<void(int step)>& during) {
+    std::vector<std::pair<std::string, std::string>> seen;
+    const WorkArea::WalkScope inOneGo(*walker);
+    for (walker->goTop(); !walker->eof(); walker->skip()) {
+      seen.emplace_back(walker->get("Name").text(), walker->get("Phone").text());
+      during(int(seen.size()));
+    }
+    return seen;
+  };
+
+  // The record of "N002000" is read before the change, and moves to the end of the order during it.
+  ASSERT_TRUE(other->seek(Value("N002000")));
+  const uint32_t moved = other->recNo();
+  files.recordReads = 0;
+  const auto first = walk([&](int step) {
+    if (step != 1500) return;
+    ASSERT_TRUE(other->rlock());
+    other->put("Name", Value("Z"));
+    other->unlock();
+  });
+  EXPECT_LT(files.recordReads, 400);
+  ASSERT_EQ(first.size(), size_t(kRecords));
+  for (size_t i = 1; i < first.size(); ++i) ASSERT_LT(first[i - 1].first, first[i].first) << i;
+  EXPECT_EQ(std::count_if(first.begin(), first.end(), [](const auto& p) { return p.first == "N002000"; }), 0);
+  EXPECT_EQ(RTrim(first.back().first), "Z");
+
+  other->goTo(moved + 1);
+  ASSERT_TRUE(other->rlock());
+  other->put("Phone", Value("5550101"));
+  other->unlock();
+  const auto second = walk([](int) {});
+  EXPECT_EQ(std::count_if(second.begin(), second.end(), [](const auto& p) { return RTrim(p.second) == "5550101"; }), 1);
 }
 
 // A build takes keys of fields joined with "+" (and the condition "!Empty(field)") straight from
