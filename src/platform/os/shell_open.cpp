@@ -1,5 +1,6 @@
 #include "platform/os/shell_open.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
 #include <cstdlib>
@@ -20,7 +21,8 @@ bool openWithDesktop(const QString& target) {
 }
 
 void openWithDesktop(const QString& target, std::function<void()> failed) {
-  auto* opener = new QProcess;
+  // Owned by the application until it ends, so one still running at the end is not lost.
+  auto* opener = new QProcess(QCoreApplication::instance());
   opener->setProgram(QStringLiteral("xdg-open"));
   opener->setArguments({target});
   opener->setStandardOutputFile(QProcess::nullDevice());
