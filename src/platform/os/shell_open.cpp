@@ -1,5 +1,6 @@
 #include "platform/os/shell_open.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
 #include <cstdlib>
@@ -32,7 +33,8 @@ bool openWithDesktop(const QString& target) {
 
 void openWithDesktop(const QString& target, std::function<void()> failed) {
   const QString program = openerProgram();
-  auto* opener = new QProcess;
+  // Owned by the application until it ends, so one still running at the end is not lost.
+  auto* opener = new QProcess(QCoreApplication::instance());
   opener->setProgram(program);
   opener->setArguments({target});
   opener->setStandardOutputFile(QProcess::nullDevice());
@@ -74,15 +76,12 @@ std::string environment(const char* name) {
   return value ? value : "";
 }
 
-// Whether `program` (a name or a path) is an executable file, looked up on PATH like a shell.
+// Whether `program` (a name or a path) is an executable file; a name is looked for as the opener
+// itself is, in the absolute entries of PATH.
 bool onPath(const std::string& program) {
   if (program.empty()) return false;
   if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
-  for (const std::string& folder : split(environment("PATH"), ':')) {
-    const std::string file = folder + "/" + program;
-    if (::access(file.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(file)) return true;
-  }
-  return false;
+  return !findOnPath(program).empty();
 }
 
 // Whether a desktop application list names a program for web pages.

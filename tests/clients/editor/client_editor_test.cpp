@@ -322,8 +322,10 @@ TEST_F(ClientEditorWindow, AFieldBothChangedIsAskedOnTheScreen) {
   });
   EXPECT_TRUE(UPDATECLIENTDATABASE(nullptr, true, nullptr, "SMTH0001"));
   uninstallCommonServices();
-  EXPECT_NE(question.find("5552223333"), std::string::npos) << question;
-  EXPECT_NE(question.find("5550001111"), std::string::npos) << question;
+  // The field as the editor captions it, the numbers in its picture.
+  EXPECT_NE(question.find("Changed the Home Phone of"), std::string::npos) << question;
+  EXPECT_NE(question.find("Yours:  (555) 222-3333"), std::string::npos) << question;
+  EXPECT_NE(question.find("Theirs:  (555) 000-1111"), std::string::npos) << question;
   EXPECT_NE(notice.find("City"), std::string::npos) << notice;
   dataTables().closeAll();
   EXPECT_EQ(runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +

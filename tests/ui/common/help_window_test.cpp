@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -128,7 +129,9 @@ TEST_F(HelpTest, WithABrowserThePageGoesToTheOpener) {
   clock.start();
   while (!std::filesystem::exists(asked) && clock.elapsed() < 30000) QTest::qWait(20);
   EXPECT_EQ(test::ScratchFolder::read(asked), "file://" + (pages.path() / "index.html").string() + "\n");
-  QTest::qWait(50);
+  // The opener ends having shown the page: no help window of our own.
+  EXPECT_TRUE(QTest::qWaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }, 30000));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(helpWindow(), nullptr) << "the browser shows it";
 }
 
