@@ -115,7 +115,7 @@ void setViewOperation(std::string_view name, int view, ViewOperation operation) 
   // every view's edit is installed through here, and refused here with the clink.
   if (operation)
     operation = [edit = std::string(name), op = std::move(operation)](int column, const OperationArgs& a, std::string* io) {
-      if (settings().IsViewOnly && changesTheDay(edit, a)) {
+      if (settingsInstalled() && settings().IsViewOnly && changesTheDay(edit, a)) {
         CLINK();
         return false;
       }
