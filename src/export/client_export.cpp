@@ -126,6 +126,8 @@ long writeClientExport(WorkArea& clients, const Settings& settings, const std::f
                        FileFormat format, bool suppressHeader, const std::function<void(long)>& progress) {
   const ClientExportLayout layout(clients, settings);
   long count = 0;
+  // The export is made in one go: the order's entries and the records are read in blocks.
+  const WorkArea::WalkScope inOneGo(clients);
   if (format == FileFormat::Csv) {
     CsvOutput out(path);
     if (!suppressHeader) out.write(layout.csvHeader());

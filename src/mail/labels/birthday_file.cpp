@@ -28,6 +28,7 @@ void birthdayScan(tables::WorkArea& clients, int month, const Settings& s,
     const tables::Value v = clients.get(field);
     return v.isDate() && !v.date().isEmpty() && v.date().month() == month;
   };
+  const tables::WorkArea::WalkScope inOneGo(clients);
   for (clients.goTop(); !clients.eof(); clients.skip()) {
     if (bornIn(dob) || bornIn(spouseDob))
       for (const std::string& text : birthdayLines(currentClientRecord(clients), month, s)) line(text);
