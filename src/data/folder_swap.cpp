@@ -23,10 +23,12 @@ namespace {
 constexpr const char* kClaimFile = "Vantrel.Lck";
 constexpr const char* kJournalDraft = "Vantrel.Sw$";
 constexpr const char* kStagingPrefix = ".swap-";
-// What a swap replaces: the client and schedule tables with their memo and index files, and the
-// settings file. A journal naming anything else is none this program wrote.
-constexpr const char* const kSwappable[] = {"Clients.DBF", "Clients.FPT", "Clients.CDX", "VTLData.DBF",
-                                            "VTLData.FPT", "VTLData.CDX", "Vantrel.Ini"};
+// What a swap replaces: the client and schedule tables with their memo files (FoxPro's, or dBase
+// III's where the office's tables came with those) and index files, and the settings file. A journal
+// naming anything else is none this program wrote.
+constexpr const char* const kSwappable[] = {"Clients.DBF", "Clients.FPT", "Clients.DBT", "Clients.CDX",
+                                            "VTLData.DBF", "VTLData.FPT", "VTLData.DBT", "VTLData.CDX",
+                                            "Vantrel.Ini"};
 constexpr size_t kLargestJournal = 64 * 1024;
 // How deep a staging folder goes: its files, and the folder of the files a swap set aside.
 constexpr int kStagingDepth = 3;

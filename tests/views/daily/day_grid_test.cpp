@@ -100,10 +100,10 @@ TEST_F(DayGridTest, CursorKeepsToFirstRowsAndOpenRows) {
   EXPECT_EQ(browse()->cargo, 32);
   EXPECT_EQ(LASTMOTION(), -1);
 
-  // End goes to a closed row: the cursor comes back to the last open row, the entry's first row
-  // above it, not its continuation.
+  // End heads for a closed row: the cursor comes to rest on the last open row, the entry's first
+  // row above it, not its continuation, and a later snap leaves it there.
   key(Qt::Key_End);
-  EXPECT_EQ(browse()->cargo, 33);
+  EXPECT_EQ(browse()->cargo, 32);
   SNAP_TO_START(ev::kLbDown);
   EXPECT_EQ(browse()->cargo, 32);
 }
