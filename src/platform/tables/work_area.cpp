@@ -97,14 +97,14 @@ void WorkArea::refresh() {
   if (!eof_) load(recno_);
 }
 
-uint32_t WorkArea::walkOrder(IndexOrder& o, uint32_t r, bool forward) {
-  while (r != 0) {
+uint32_t WorkArea::walkOrder(IndexOrder& o, uint32_t r, bool forward, bool landing) {
+  for (bool first = landing; r != 0; first = false) {
     // An entry past the records the header counts (an inconsistent file) names no record.
     if (r <= knownCount_ || r <= recCount()) {
       load(r);
       // A record met through an entry it has left for a later one (a station adding or changing
       // it wrote the record and has yet to move the entry) is met again where its key now is.
-      if (visible() && !o.movedOn(*this, forward)) return r;
+      if (visible() && (first || !o.movedOn(*this, forward))) return r;
     }
     r = forward ? o.next(r, *this) : o.prev(r, *this);
   }
@@ -923,7 +923,7 @@ bool WorkArea::seekOnce(const Value& key, bool soft, bool last) {
     setEof();
     return false;
   }
-  const uint32_t r = walkOrder(*o, res.recno, !last);
+  const uint32_t r = walkOrder(*o, res.recno, !last, true);
   if (r == 0) {
     found_ = false;
     setEof();

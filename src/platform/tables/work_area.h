@@ -350,7 +350,9 @@ class WorkArea final : public RecordContext {
   // The sum of the attached files' order generations (see IndexFile::orderGeneration).
   uint64_t orderGenerations() const;
   // Loads the first visible record from `r` on in the order's direction; 0 when there is none.
-  uint32_t walkOrder(IndexOrder& o, uint32_t r, bool forward);
+  // `landing`: the walk starts at the entry a seek landed on, whose record is taken even when its
+  // key has moved on, so that the seeker sees an index that no longer fits its table.
+  uint32_t walkOrder(IndexOrder& o, uint32_t r, bool forward, bool landing = false);
   // Within a walk scope: the entry of the active order after the one of record `from`, from the
   // block read ahead (read anew when the walk is elsewhere or the block is used up); 0 at the end.
   uint32_t nextAhead(IndexOrder& o, uint32_t from);
