@@ -38,11 +38,17 @@ class DateRangeDialogsInTheProgram : public ::testing::Test {
                                              " --name '" + name + "'");
     return found.find_first_of("0123456789") != std::string::npos;
   }
-  // Opens the File menu and presses `keys` in it; the window titled `title` that opens.
+  // Opens the File menu and presses `keys` in it; the window titled `title` that opens. Keys that
+  // move on to another menu of the bar can outrun that menu's keyboard grab on a loaded display and
+  // land on the main window instead: the menus are then closed and the keys pressed again.
   std::string open(const std::string& keys, const std::string& title) {
-    screen.xdotool("windowactivate --sync " + main);
-    screen.openMenu(program->pid(), main, 20, 8, 1, keys);
-    const std::string dialog = screen.window(program->pid(), title, 60);
+    std::string dialog;
+    for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
+      if (attempt > 0) screen.key("Escape Escape Escape");
+      screen.xdotool("windowactivate --sync " + main);
+      screen.openMenu(program->pid(), main, 20, 8, 1, keys);
+      dialog = screen.window(program->pid(), title, 30);
+    }
     if (!dialog.empty()) screen.focused(dialog);
     return dialog;
   }
