@@ -677,16 +677,7 @@ void BROWSEDATABASEFILE(Size aSize, const std::string& cTitle, tables::WorkArea*
   browse->setObjectName("oBrowse");
   setFontName(browse, "10.Courier");
   // Rows are record numbers, deleted records included.
-  browse->lastPosition = [&table] { return int(table.recCount()); };
-  browse->skip = [&table](int n, Browse& b) {
-    const int last = int(table.recCount());
-    const int to = std::clamp(b.cargo + n, 1, std::max(last, 1));
-    const int moved = to - b.cargo;
-    b.cargo = to;
-    return moved;
-  };
-  browse->goTop = [](Browse& b) { b.cargo = 1; };
-  browse->goBottom = [&table](Browse& b) { b.cargo = std::max(int(table.recCount()), 1); };
+  browse->setRows([&table] { return int(table.recCount()); });
   const int widths[] = {85, 85, 400};
   for (size_t i = 0; i < table.fieldCount(); ++i) {
     auto column = std::make_unique<BrowseColumn>();

@@ -70,22 +70,8 @@ struct LookUp {
   void makeList(QWidget* parent, Pos pos, Size size) {
     list = new Browse(parent, pos, size);
     list->setObjectName("oBrowser");
-    list->lastPosition = [this] { return rows.size(); };
-    list->skip = [this](int n, Browse& b) {
-      const int to = std::clamp(b.cargo + n, 1, std::max(1, rows.size()));
-      const int moved = to - b.cargo;
-      b.cargo = to;
-      if (rows.size() > 0) clients.goTo(rows.record(to));
-      return moved;
-    };
-    list->goTop = [this](Browse& b) {
-      b.cargo = 1;
-      if (rows.size() > 0) clients.goTo(rows.record(1));
-    };
-    list->goBottom = [this](Browse& b) {
-      b.cargo = std::max(1, rows.size());
-      if (rows.size() > 0) clients.goTo(rows.record(b.cargo));
-    };
+    // The client table stands on the cursor's client.
+    list->setRows([this] { return rows.size(); }, [this](int row) { clients.goTo(rows.record(row)); });
     list->addColumn(CLIENTCOLUMN());
     showCurrent();
     list->rightClick = [this](Pos at, int row) {

@@ -84,15 +84,7 @@ void AppointmentEditor::CLIENTLOOKUP() {
   listFrame_->setGeometry(at(110, h - 40 - 194, 260, 194, h));
   list_ = new Browse(listFrame_, Pos{2, 2}, Size{256, 190});
   list_->setObjectName("ClientLookUpList");
-  list_->lastPosition = [this] { return static_cast<int>(listRows_.size()); };
-  list_->skip = [this](int n, Browse& b) {
-    const int to = std::clamp(b.cargo + n, 1, std::max(1, static_cast<int>(listRows_.size())));
-    const int moved = to - b.cargo;
-    b.cargo = to;
-    return moved;
-  };
-  list_->goTop = [](Browse& b) { b.cargo = 1; };
-  list_->goBottom = [this](Browse& b) { b.cargo = std::max(1, static_cast<int>(listRows_.size())); };
+  list_->setRows([this] { return static_cast<int>(listRows_.size()); });
   list_->addColumn(CLIENTCOLUMN());
   list_->itemSelected = [this] { lookUpPick(); };
   list_->itemMarked = [this] { lookUpMoved(); };

@@ -189,6 +189,21 @@ void Browse::applyColumnLooks() {
   verticalHeader()->setDefaultSectionSize(height);
 }
 
+void Browse::setRows(std::function<int()> count, std::function<void(int row)> rested) {
+  const auto land = [count, rested](Browse& b, int row) {
+    const int rows = count();
+    const int to = std::clamp(row, 1, std::max(1, rows));
+    const int moved = to - b.cargo;
+    b.cargo = to;
+    if (rested && rows > 0) rested(to);
+    return moved;
+  };
+  lastPosition = count;
+  skip = [land](int n, Browse& b) { return land(b, b.cargo + n); };
+  goTop = [land](Browse& b) { land(b, 1); };
+  goBottom = [land, count](Browse& b) { land(b, count()); };
+}
+
 int Browse::moveCursorBy(int n) {
   if (!skip) return 0;
   int done = skip(n, *this);

@@ -79,6 +79,11 @@ class Browse : public QTableView {
   std::function<void(Browse& browse)> goBottom;
   std::function<int()> lastPosition;
 
+  // Makes the row source rows 1 to count() (read anew at every move), kept by the cargo alone: the
+  // cursor stays within them, on row 1 while there is none. `rested`, when given, is told the
+  // cursor's row after every move while there are rows (to bring a table along, for one).
+  void setRows(std::function<int()> count, std::function<void(int row)> rested = {});
+
   // Notifications (see above).
   std::function<bool(int code)> navigate;
   std::function<void()> itemMarked;

@@ -194,15 +194,7 @@ void FindRun::build(bool direct) {
     if (!rows_->problem().empty())
       ALERTBOX(parent_, couldNotReadText("the " + settings().cClientLabel + " List", rows_->problem()), 1777, "WahWah.Wav");
     Browse* b = c_.oBrowser;
-    b->lastPosition = [this] { return rows_->count(); };
-    b->skip = [this](int n, Browse& br) {
-      const int to = std::clamp(br.cargo + n, 1, std::max(1, rows_->count()));
-      const int moved = to - br.cargo;
-      br.cargo = to;
-      return moved;
-    };
-    b->goTop = [](Browse& br) { br.cargo = 1; };
-    b->goBottom = [this](Browse& br) { br.cargo = std::max(1, rows_->count()); };
+    b->setRows([this] { return rows_->count(); });
     b->addColumn(CLIENTCOLUMN());
     b->itemMarked = [this] { browseMoved(); };
     b->itemSelected = [this] {

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +199,45 @@ TEST(BrowseCursor, UpAndDownKeysKeepTheCursorCellsColumn) {
   QTest::keyClick(&browse, Qt::Key_Up);
   EXPECT_EQ(browse.cargo, 2);
   EXPECT_EQ(browse.colPos, 2);
+}
+
+// Rows kept by the cargo alone: every move stays within the rows counted at that moment, lands on
+// row 1 when there are none, and tells where it came to rest only while there are rows.
+TEST(BrowseRows, MovesStayWithinTheRowsCountedAtEachMove) {
+  QWidget top;
+  Browse browse(&top, {0, 0}, {200, 100});
+  auto column = std::make_unique<BrowseColumn>();
+  column->data = [](int row) { return std::to_string(row); };
+  browse.addColumn(std::move(column));
+  int rows = 5;
+  std::vector<int> rested;
+  browse.setRows([&rows] { return rows; }, [&rested](int row) { rested.push_back(row); });
+  browse.refreshAll();
+
+  struct Step {
+    int rows;
+    std::function<int()> move;  // the rows moved
+    int moved, cargo;
+    bool told;
+  };
+  const Step steps[] = {
+      {5, [&] { return browse.moveCursorBy(3); }, 3, 4, true},
+      {5, [&] { return browse.moveCursorBy(10); }, 1, 5, true},
+      {3, [&] { return browse.moveCursorBy(0); }, -2, 3, true},  // the rows went down to 3
+      {3, [&] { browse.moveToTop(); return 0; }, 0, 1, true},
+      {8, [&] { browse.moveToBottom(); return 0; }, 0, 8, true},
+      {8, [&] { return browse.moveCursorBy(-20); }, -7, 1, true},
+      {0, [&] { browse.moveToBottom(); return 0; }, 0, 1, false},
+      {0, [&] { return browse.moveCursorBy(4); }, 0, 1, false},
+  };
+  for (const Step& s : steps) {
+    rows = s.rows;
+    rested.clear();
+    EXPECT_EQ(s.move(), s.moved) << "rows " << s.rows << " cargo " << s.cargo;
+    EXPECT_EQ(browse.cargo, s.cargo);
+    EXPECT_EQ(rested, s.told ? std::vector<int>{s.cargo} : std::vector<int>{});
+    EXPECT_EQ(browse.lastPosition(), s.rows);
+  }
 }
 
 }  // namespace
