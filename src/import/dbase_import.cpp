@@ -99,15 +99,7 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<Value>& r
     if (given(t, v)) r.text[static_cast<size_t>(t)] = importPhone(valueText(v), s.cDefault_Area_Code);
   if (given(12, v)) r.text[12] = importEMail(valueText(v), s.aEMailField);
   if (given(13, v)) r.dob = dateOf(v);
-  if (given(14, v)) {
-    const std::string id = AllTrim(valueText(v));
-    if (id.size() > 8)
-      r.refusal = "the " + s.cClientLabel + " Code \"" + id + "\" is longer than 8 characters";
-    else
-      r.text[14] = PadL(id, 8, '0');
-  } else {
-    newImportCode(ctx, r, clients, kDBaseCodeStrip);
-  }
+  takeImportCode(ctx, r, clients, given(14, v) ? std::optional(valueText(v)) : std::nullopt, "Code", kDBaseCodeStrip);
   const bool repurposed = !s.aSpouseFields.empty() || !s.cSpouseDate.empty();
   if (s.Show_Spouse_Data || repurposed) {
     if (given(15, v)) r.text[15] = PadR(Left(valueText(v), fieldWidth(clients, "SpouseFN")), fieldWidth(clients, "SpouseFN"));

@@ -435,26 +435,45 @@ void runCsvImport(const ImportContext& ctx, const std::string& fileName, CsvFile
 
 // ---- the file choice and the mapping dialog ----
 
+namespace {
+
+std::string clientFileInUseText() { return settings().cClientLabel + " File is in Use!"; }
+
+// The client table, locked whole for an import; none, once the user is told the file is in use,
+// when another station holds it.
+tables::WorkArea* lockClientsForImport() {
+  tables::WorkArea* clients = dataTables().find(kClientAlias);
+  if (clients && clients->flock()) return clients;
+  ERRORMESSAGE(clientFileInUseText());
+  return nullptr;
+}
+
+// The locked client table once the file is chosen (the choice may have had the tables opened
+// anew), in code order; none, with the lock given back, when no file was chosen.
+tables::WorkArea* clientsForChosenFile(const std::string& path) {
+  tables::WorkArea* clients = dataTables().find(kClientAlias);
+  if (path.empty() || !clients) {
+    if (clients) clients->unlock();
+    return nullptr;
+  }
+  clients->setOrder("ClientCode");
+  return clients;
+}
+
+}  // namespace
+
 void IMPORTCSVFILE(QWidget*) {
   const Settings& s = settings();
   QPointer<QWidget> focusBefore = QApplication::focusWidget();
-  const std::string inUse = s.cClientLabel + " File is in Use!";
-  tables::WorkArea* clients = dataTables().find(kClientAlias);
-  if (!clients || !clients->flock()) {
-    ERRORMESSAGE(inUse);
-    return;
-  }
+  tables::WorkArea* clients = lockClientsForImport();
+  if (!clients) return;
   if (!lIsComments()) lIsComments() = clients->fieldIndex("Comments") >= 0;
   if (!lIsPrefPhone()) lIsPrefPhone() = clients->fieldIndex("PrefPhone") >= 0;
 
   BackgroundThreadsStopped paused;
   const std::string path = importFileChooser()(focusBefore, " Import " + s.cClientLabel + " Data");
-  clients = dataTables().find(kClientAlias);
-  if (path.empty() || !clients) {
-    if (clients) clients->unlock();
-    return;
-  }
-  clients->setOrder("ClientCode");
+  clients = clientsForChosenFile(path);
+  if (!clients) return;
   CsvFile file;
   std::string error;
   if (!file.open(path, CsvEncoding::Detect, &error)) {
@@ -530,23 +549,15 @@ std::unique_ptr<tables::WorkArea> openSourceTable(const std::string& path, const
 void IMPORTDBASEFILE() {
   const Settings& s = settings();
   QPointer<QWidget> focusBefore = QApplication::focusWidget();
-  const std::string inUse = s.cClientLabel + " File is in Use!";
-  tables::WorkArea* clients = dataTables().find(kClientAlias);
-  if (!clients || !clients->flock()) {
-    ERRORMESSAGE(inUse);
-    return;
-  }
+  tables::WorkArea* clients = lockClientsForImport();
+  if (!clients) return;
   BackgroundThreadsStopped paused;
   const std::string path =
       importTableChooser()(focusBefore, " Import " + s.cClientLabel + " Data", {anyCaseFilter("dBase Files", "*.DBF")});
-  clients = dataTables().find(kClientAlias);
-  if (path.empty() || !clients) {
-    if (clients) clients->unlock();
-    return;
-  }
-  clients->setOrder("ClientCode");
+  clients = clientsForChosenFile(path);
+  if (!clients) return;
   if (!clients->flock()) {
-    ERRORMESSAGE(inUse);
+    ERRORMESSAGE(clientFileInUseText());
     return;
   }
   std::unique_ptr<tables::WorkArea> source = openSourceTable(path, "ImportFile");

@@ -349,15 +349,8 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
   if (mapped(kPrefPhone, v)) r.text[kPrefPhone] = AllTrim(v);
   if (mapped(12, v)) r.text[12] = importEMail(v, s.aEMailField);
   if (mapped(13, v)) r.dob = CTOD(AllTrim(v));
-  if (mapped(14, v) && !AllTrim(v).empty()) {
-    const std::string id = AllTrim(v);
-    if (id.size() > 8)
-      r.refusal = "the " + s.cClientLabel + " ID \"" + id + "\" is longer than 8 characters";
-    else
-      r.text[14] = PadL(id, 8, '0');
-  } else {
-    newImportCode(ctx, r, clients, kCsvCodeStrip);
-  }
+  takeImportCode(ctx, r, clients, mapped(14, v) && !AllTrim(v).empty() ? std::optional(v) : std::nullopt, "ID",
+                 kCsvCodeStrip);
   const bool userFields = !s.aSpouseFields.empty() || !s.cSpouseDate.empty();
   const bool spouse1 = s.Show_Spouse_Data || (userFields && !s.aSpouseFields.empty());
   const bool spouse2 = s.Show_Spouse_Data || (userFields && s.aSpouseFields.size() >= 2);
@@ -530,6 +523,16 @@ void newImportCode(const ImportContext& ctx, ImportRecord& r, WorkArea& clients,
     r.text[14] = *code;
   else
     r.refusal = "every code for the name \"" + name + "\" is taken";
+}
+
+void takeImportCode(const ImportContext& ctx, ImportRecord& r, WorkArea& clients, const std::optional<std::string>& read,
+                    std::string_view word, std::string_view strip) {
+  if (!read) return newImportCode(ctx, r, clients, strip);
+  const std::string id = AllTrim(*read);
+  if (id.size() > 8)
+    r.refusal = "the " + settings().cClientLabel + " " + std::string(word) + " \"" + id + "\" is longer than 8 characters";
+  else
+    r.text[14] = PadL(id, 8, '0');
 }
 
 // ---- duplicates and merge ----

@@ -154,6 +154,10 @@ std::optional<std::string> CLIENTCODE(tables::WorkArea& clients, std::string_vie
 // The code of a record without one of its own, as GETIMPORTDATA makes it: within a run holding
 // the table, counted on from the prefix's last code; sets the record's refusal when none is free.
 void newImportCode(const ImportContext& ctx, ImportRecord& r, tables::WorkArea& clients, std::string_view strip);
+// The record's code: the one read (blanks around it trimmed) padded with zeros to 8 places, refused
+// when longer (the refusal calls it the client's `word`, "Code" or "ID"); a new one when none was read.
+void takeImportCode(const ImportContext& ctx, ImportRecord& r, tables::WorkArea& clients,
+                    const std::optional<std::string>& read, std::string_view word, std::string_view strip);
 
 // The name key of an import record as the client table's Name tag keys a client.
 std::string importNameKey(const ImportRecord& r);

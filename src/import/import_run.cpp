@@ -60,6 +60,20 @@ std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFo
   return target.string();
 }
 
+std::string clientSafetyCopy() {
+  tables::WorkArea& shared = dataTables().select(kClientAlias);
+  shared.setDeletedHidden(true);
+  shared.setOrder("ClientCode");
+  return writeSafetyCopy(shared, USERDATAPATH());
+}
+
+bool takeClientTableWhole() {
+  dataTables().closeAll();
+  if (OPENEXCLUSIVE(kClientTable, kClientAlias)) return true;
+  OPENSYSTEMDATAFILES();
+  return false;
+}
+
 ImportResult runImport(const ImportContext& mapping, const std::string& fileName, const ImportSource& next,
                        int total, ImportMethod method, const ImportProgress& progress, SafetyCopy copy) {
   const Settings& s = settings();
@@ -69,17 +83,10 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
   ctx.captions.clear();
   ImportResult result;
   tables::Workspace& ws = dataTables();
-  if (copy == SafetyCopy::Always || method == ImportMethod::Overwrite) {
-    tables::WorkArea& shared = ws.select(kClientAlias);
-    shared.setDeletedHidden(true);
-    shared.setOrder("ClientCode");
-    result.safetyCopy = writeSafetyCopy(shared, USERDATAPATH());
-  }
-  // Every lock goes with the tables; then the client table is taken whole, or nothing is changed.
-  ws.closeAll();
-  if (!OPENEXCLUSIVE(kClientTable, kClientAlias)) {
+  if (copy == SafetyCopy::Always || method == ImportMethod::Overwrite) result.safetyCopy = clientSafetyCopy();
+  // The client table is taken whole, or nothing is changed.
+  if (!takeClientTableWhole()) {
     result.status = ImportResult::Status::TableInUse;
-    OPENSYSTEMDATAFILES();
     return result;
   }
   if (progress.start) progress.start(total);

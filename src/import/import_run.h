@@ -53,6 +53,11 @@ std::string importCountsLine(const ImportResult& result);
 // "Pre-Import" folder of `userFolder`; a second copy within one second gets "-2", "-3", ...
 // Returns the table's path. Throws tables::TableError or std::filesystem errors.
 std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFolder);
+// That copy of the client table the stations share, in code order, in the user's folder.
+std::string clientSafetyCopy();
+// Closes every table, and with them every lock, and opens the client table alone and whole; false,
+// with the system's tables open again, when another station has it open.
+bool takeClientTableWhole();
 
 // The run, for Append or Overwrite. `fileName` is the source's full name as the user chose it.
 ImportResult IMPORTDATA(const ImportContext& ctx, const std::string& fileName, CsvFile& file,

@@ -112,16 +112,9 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
   LacerteResult result;
   tables::Workspace& ws = dataTables();
   if (method == ImportMethod::Overwrite) {
-    {
-      WorkArea& shared = ws.select(kClientAlias);
-      shared.setDeletedHidden(true);
-      shared.setOrder("ClientCode");
-      result.safetyCopy = writeSafetyCopy(shared, USERDATAPATH());
-    }
-    ws.closeAll();
-    if (!OPENEXCLUSIVE(kClientTable, kClientAlias)) {
+    result.safetyCopy = clientSafetyCopy();
+    if (!takeClientTableWhole()) {
       result.status = ImportResult::Status::TableInUse;
-      OPENSYSTEMDATAFILES();
       return result;
     }
   }

@@ -127,6 +127,38 @@ TEST_F(TableImportWindows, DBaseTableMappedByKeyAndAppended) {
   EXPECT_EQ(readBack(), "LNN00001 Ann Lee Troy\nSMTH0001 John Smith Albany\n");
 }
 
+// Another station holding the client file keeps either import out before any file is asked for;
+// a file choice left empty gives the lock back.
+TEST_F(TableImportWindows, ImportsNeedTheWholeClientFileAndGiveItBackWhenNoFileIsChosen) {
+  importFileChooser() = [this](QWidget*, const std::string& title) {
+    chooserTitle = title;
+    return chosen;
+  };
+  struct Entry {
+    const char* name;
+    void (*run)();
+  };
+  for (const Entry& e : {Entry{"csv", [] { IMPORTCSVFILE(); }}, Entry{"dBase", [] { IMPORTDBASEFILE(); }}}) {
+    SCOPED_TRACE(e.name);
+    {
+      auto other = tables::WorkArea::open(folder.file("Clients.DBF"), "OtherStation", {.shared = true});
+      ASSERT_TRUE(other->flock());
+      chooserTitle.clear();
+      notice.clear();
+      catchNotice();
+      e.run();
+      EXPECT_EQ(notice, "Client File is in Use!");
+      EXPECT_EQ(chooserTitle, "");
+    }
+    chosen.clear();
+    e.run();
+    EXPECT_EQ(chooserTitle, " Import Client Data");
+    EXPECT_FALSE(clientTableLocked());
+  }
+  importFileChooser() = nullptr;
+  EXPECT_EQ(readBack(), "SMTH0001 John Smith \n");
+}
+
 TEST_F(TableImportWindows, AFileThatIsNoTableIsRefusedAndTheTableLeftUnlocked) {
   chosen = folder.write("notes.DBF", "just some text, not a table\r\n").string();
   catchNotice();
