@@ -78,14 +78,11 @@ std::unique_ptr<CdxFile> CdxFile::create(std::unique_ptr<idx::IndexIo> io) {
 
 std::unique_ptr<CdxFile> CdxFile::open(const std::filesystem::path& path, bool shared,
                                        idx::OpenMode mode) {
-  std::unique_ptr<CdxFile> f(new CdxFile(idx::openIndexFile(path, mode), shared,
-                                         mode == idx::OpenMode::ReadOnly));
-  f->loadAtOpen();
-  return f;
+  return open(idx::openIndexFile(path, mode), shared, mode == idx::OpenMode::ReadOnly);
 }
 
-std::unique_ptr<CdxFile> CdxFile::open(std::unique_ptr<idx::IndexIo> io, bool shared) {
-  std::unique_ptr<CdxFile> f(new CdxFile(std::move(io), shared, false));
+std::unique_ptr<CdxFile> CdxFile::open(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly) {
+  std::unique_ptr<CdxFile> f(new CdxFile(std::move(io), shared, readOnly));
   f->loadAtOpen();
   return f;
 }

@@ -194,7 +194,7 @@ class CdxFile : public idx::LockedIndex {
                                        idx::OpenMode mode = idx::OpenMode::ReadWrite);
   // For tests: any file layer.
   static std::unique_ptr<CdxFile> create(std::unique_ptr<idx::IndexIo> io);
-  static std::unique_ptr<CdxFile> open(std::unique_ptr<idx::IndexIo> io, bool shared);
+  static std::unique_ptr<CdxFile> open(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly = false);
 
   // Tags by order number (1-based, order of creation).
   int tagCount();

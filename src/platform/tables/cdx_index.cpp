@@ -24,9 +24,8 @@ bool sameTag(const cdx::TagDefinition& a, const cdx::TagDefinition& b) {
 }  // namespace
 
 CdxOrder::CdxOrder(CdxIndex& index, cdx::CdxTag& tag, KeyMaker keys, WorkArea& area)
-    : ExpressionOrder(tag.name(), std::move(keys), tag.definition().unique || tag.definition().candidate(), area),
-      index_(&index),
-      tag_(&tag) {
+    : TreeOrder(tag.name(), std::move(keys), tag.definition().unique || tag.definition().candidate(), area, tag),
+      index_(&index) {
   setCandidate(tag.definition().candidate());
 }
 
@@ -104,14 +103,14 @@ void CdxIndex::syncOrders() {
     cdx::CdxTag* tag = file_->tag(i);
     std::unique_ptr<CdxOrder> kept;
     for (auto& o : orders_)
-      if (o && o->tag_ == tag) kept = std::move(o);
+      if (o && o->tree_ == tag) kept = std::move(o);
     // A tag written anew with the same name and definition (a repair, or another station's
     // rebuild) keeps its order: whoever holds the order across the rewrite holds a live one, now
     // over the new tree.
     for (auto& o : orders_)
-      if (!kept && o && sameTag(o->tag_->definition(), tag->definition())) {
+      if (!kept && o && sameTag(o->tree_->definition(), tag->definition())) {
         kept = std::move(o);
-        kept->tag_ = tag;
+        kept->tree_ = tag;
         kept->cursor_.clear();
         tag->setTrail(idx::trailByte(kept->keys().shape().type));
       }

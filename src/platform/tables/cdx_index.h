@@ -25,9 +25,10 @@ struct TagRequest {
   bool unique = false;
 };
 
-class CdxOrder final : public ExpressionOrder {
+// One tag of the file; the tag it reads is replaced when the tag is written anew.
+class CdxOrder final : public TreeOrder<cdx::CdxTag, cdx::TagCursor> {
  public:
-  cdx::CdxTag& tag() { return *tag_; }
+  cdx::CdxTag& tag() { return *tree_; }
   CdxIndex& index() { return *index_; }
   IndexFile& indexFile() override;
 
@@ -35,32 +36,16 @@ class CdxOrder final : public ExpressionOrder {
   friend class CdxIndex;
   CdxOrder(CdxIndex& index, cdx::CdxTag& tag, KeyMaker keys, WorkArea& area);
 
-  bool treeFirst() override { return tag_->first(cursor_); }
-  bool treeLast() override { return tag_->last(cursor_); }
-  bool treeSeek(std::string_view key, std::uint32_t recno) override { return tag_->seek(key, cursor_, recno); }
-  bool treeNext() override { return tag_->next(cursor_); }
-  bool treePrev() override { return tag_->prev(cursor_); }
-  int treeStepIfFresh(bool forward) override { return tag_->stepIfFresh(cursor_, forward); }
   std::size_t treeRun(bool forward, std::size_t max, idx::KeyBlock& out) override {
     if (forward)
-      return tag_->file().readBlock(cursor_, out, [&](cdx::TagCursor& c, idx::KeyBlock& entries) {
-        return tag_->nextRun(c, max, entries);
+      return tree_->file().readBlock(cursor_, out, [&](cdx::TagCursor& c, idx::KeyBlock& entries) {
+        return tree_->nextRun(c, max, entries);
       });
-    return tag_->file().readRun(cursor_, max, out, [&](cdx::TagCursor& c) { return tag_->prev(c); });
+    return tree_->file().readRun(cursor_, max, out, [&](cdx::TagCursor& c) { return tree_->prev(c); });
   }
-  bool treeValid() const override { return cursor_.valid(); }
-  void treeForget() override { cursor_.clear(); }
-  const std::string& treeKey() const override { return cursor_.key; }
-  std::uint32_t treeRecno() const override { return cursor_.recno; }
-  void treeInsert(std::string_view key, std::uint32_t recno) override { tag_->insert(key, recno); }
-  bool treeRemove(std::string_view key, std::uint32_t recno) override { return tag_->remove(key, recno); }
-  void treeVerify() override { tag_->verify(); }
-  idx::LockedIndex& treeFile() override { return tag_->file(); }
-  bool treeContains(std::string_view key) override { return tag_->containsKey(key); }
+  idx::LockedIndex& treeFile() override { return tree_->file(); }
 
   CdxIndex* index_;
-  cdx::CdxTag* tag_;
-  cdx::TagCursor cursor_;
 };
 
 class CdxIndex final : public IndexFile {

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/tables/dbf_file.h"
@@ -185,6 +186,34 @@ class ExpressionOrder : public IndexOrder {
     std::string key;
   };
   std::unordered_map<std::uint32_t, Before> before_;
+};
+
+// An order over one B-tree with the cursor API of the index files (first, last, seek, next, prev,
+// stepIfFresh, insert, remove, containsKey, verify): its tree calls go to that tree with the
+// order's own cursor.
+template <class Tree, class Cursor>
+class TreeOrder : public ExpressionOrder {
+ protected:
+  TreeOrder(std::string name, KeyMaker keys, bool unique, WorkArea& area, Tree& tree)
+      : ExpressionOrder(std::move(name), std::move(keys), unique, area), tree_(&tree) {}
+
+  bool treeFirst() override { return tree_->first(cursor_); }
+  bool treeLast() override { return tree_->last(cursor_); }
+  bool treeSeek(std::string_view key, std::uint32_t recno) override { return tree_->seek(key, cursor_, recno); }
+  bool treeNext() override { return tree_->next(cursor_); }
+  bool treePrev() override { return tree_->prev(cursor_); }
+  int treeStepIfFresh(bool forward) override { return tree_->stepIfFresh(cursor_, forward); }
+  bool treeValid() const override { return cursor_.valid(); }
+  void treeForget() override { cursor_.clear(); }
+  const std::string& treeKey() const override { return cursor_.key; }
+  std::uint32_t treeRecno() const override { return cursor_.recno; }
+  void treeInsert(std::string_view key, std::uint32_t recno) override { tree_->insert(key, recno); }
+  bool treeRemove(std::string_view key, std::uint32_t recno) override { return tree_->remove(key, recno); }
+  void treeVerify() override { tree_->verify(); }
+  bool treeContains(std::string_view key) override { return tree_->containsKey(key); }
+
+  Tree* tree_;
+  Cursor cursor_;
 };
 
 // Rebuilds every index file attached to the work area from the table's current records

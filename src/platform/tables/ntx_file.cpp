@@ -256,36 +256,18 @@ bool NtxFile::fillCursor(NtxCursor& c) {
   return true;
 }
 
-bool NtxFile::descendLeftmost(NtxCursor& c, std::uint32_t from) {
+bool NtxFile::descendEdge(NtxCursor& c, std::uint32_t from, bool rightmost) {
   for (int depth = 0; depth < 40; ++depth) {
     const Page& p = page(from);
-    if (p.leaf()) {
-      if (p.count() == 0) {
-        c.clear();
-        return false;
-      }
-      c.path.emplace_back(from, 0);
-      return fillCursor(c);
+    if (p.leaf() && p.count() == 0) {
+      c.clear();
+      return false;
     }
-    c.path.emplace_back(from, 0);
-    from = p.child[0];
-  }
-  throw CorruptIndexError("index file " + name() + ": tree too deep");
-}
-
-bool NtxFile::descendRightmost(NtxCursor& c, std::uint32_t from) {
-  for (int depth = 0; depth < 40; ++depth) {
-    const Page& p = page(from);
-    if (p.leaf()) {
-      if (p.count() == 0) {
-        c.clear();
-        return false;
-      }
-      c.path.emplace_back(from, p.count() - 1);
-      return fillCursor(c);
-    }
-    c.path.emplace_back(from, p.count());
-    from = p.child[p.count()];
+    // The last entry of a leaf; above it, the child after the last key.
+    const int i = !rightmost ? 0 : p.leaf() ? p.count() - 1 : p.count();
+    c.path.emplace_back(from, i);
+    if (p.leaf()) return fillCursor(c);
+    from = p.child[i];
   }
   throw CorruptIndexError("index file " + name() + ": tree too deep");
 }
@@ -293,14 +275,14 @@ bool NtxFile::descendRightmost(NtxCursor& c, std::uint32_t from) {
 bool NtxFile::first(NtxCursor& c) {
   return read([&] {
     c.clear();
-    return descendLeftmost(c, root_);
+    return descendEdge(c, root_, false);
   });
 }
 
 bool NtxFile::last(NtxCursor& c) {
   return read([&] {
     c.clear();
-    return descendRightmost(c, root_);
+    return descendEdge(c, root_, true);
   });
 }
 
@@ -308,25 +290,32 @@ bool NtxFile::seek(std::string_view key, NtxCursor& c, std::uint32_t recno) {
   return read([&] {
     key = key.substr(0, static_cast<std::size_t>(def_.keyLength));
     std::vector<std::pair<std::uint32_t, int>> path;
-    std::size_t best = 0;  // path length up to the deepest candidate
-    std::uint32_t off = root_;
-    for (int depth = 0;; ++depth) {
-      if (depth > 40) throw CorruptIndexError("index file " + name() + ": tree too deep");
-      const Page& p = page(off);
-      const int i = lowerBound(p, key, recno, recno != 0);
-      path.emplace_back(off, i);
-      if (i < p.count()) best = path.size();
-      if (p.leaf()) break;
-      off = p.child[i];
-    }
-    if (best == 0) {
+    if (!lowerPath(key, recno, recno != 0, path)) {
       c.clear();
       return false;
     }
-    path.resize(best);
     c.path = std::move(path);
     return fillCursor(c);
   });
+}
+
+bool NtxFile::lowerPath(std::string_view key, std::uint32_t recno, bool withRecno,
+                        std::vector<std::pair<std::uint32_t, int>>& path) {
+  path.clear();
+  std::size_t best = 0;  // path length up to the deepest candidate
+  std::uint32_t off = root_;
+  for (int depth = 0;; ++depth) {
+    if (depth > 40) throw CorruptIndexError("index file " + name() + ": tree too deep");
+    const Page& p = page(off);
+    const int i = lowerBound(p, key, recno, withRecno);
+    path.emplace_back(off, i);
+    if (i < p.count()) best = path.size();
+    if (p.leaf()) break;
+    off = p.child[i];
+  }
+  if (best == 0) return false;
+  path.resize(best);
+  return true;
 }
 
 bool NtxFile::refind(NtxCursor& c, bool& exact) {
@@ -335,24 +324,12 @@ bool NtxFile::refind(NtxCursor& c, bool& exact) {
   // Position on the first entry >= (key, recno); past the end leaves the cursor empty but keeps
   // the path to the end for prev().
   std::vector<std::pair<std::uint32_t, int>> path;
-  std::size_t best = 0;
-  std::uint32_t off = root_;
-  for (int depth = 0;; ++depth) {
-    if (depth > 40) throw CorruptIndexError("index file " + name() + ": tree too deep");
-    const Page& p = page(off);
-    const int i = lowerBound(p, key, recno, true);
-    path.emplace_back(off, i);
-    if (i < p.count()) best = path.size();
-    if (p.leaf()) break;
-    off = p.child[i];
-  }
-  if (best == 0) {
-    exact = false;
-    c.path = std::move(path);  // the leaf position just past the last entry
+  const bool found = lowerPath(key, recno, true, path);
+  c.path = std::move(path);
+  if (!found) {
+    exact = false;  // the path is the leaf position just past the last entry
     return false;
   }
-  path.resize(best);
-  c.path = std::move(path);
   fillCursor(c);
   exact = c.key == key && c.recno == recno;
   return true;
@@ -373,7 +350,7 @@ bool NtxFile::next(NtxCursor& c) {
     const Page& p = page(off);
     if (!p.leaf()) {
       c.path.back().second = i + 1;
-      return descendLeftmost(c, p.child[i + 1]);
+      return descendEdge(c, p.child[i + 1], false);
     }
     if (i + 1 < p.count()) {
       c.path.back().second = i + 1;
@@ -400,7 +377,7 @@ bool NtxFile::prev(NtxCursor& c) {
     }
     auto [off, i] = c.path.back();
     const Page& p = page(off);
-    if (!p.leaf()) return descendRightmost(c, p.child[i]);
+    if (!p.leaf()) return descendEdge(c, p.child[i], true);
     if (i > 0) {
       c.path.back().second = i - 1;
       return fillCursor(c);

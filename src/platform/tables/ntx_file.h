@@ -108,8 +108,12 @@ class NtxFile : public idx::LockedIndex {
               bool withRecno) const;
   int lowerBound(const Page& p, std::string_view key, std::uint32_t recno, bool withRecno) const;
   bool fillCursor(NtxCursor& c);
-  bool descendLeftmost(NtxCursor& c, std::uint32_t from);
-  bool descendRightmost(NtxCursor& c, std::uint32_t from);
+  // Appends the way from `from` down to its first entry (its last with `rightmost`).
+  bool descendEdge(NtxCursor& c, std::uint32_t from, bool rightmost);
+  // The way from the root to the first entry >= (key, recno), by key alone without `withRecno`;
+  // false when every entry is smaller, with the way down to the last leaf's end in `path`.
+  bool lowerPath(std::string_view key, std::uint32_t recno, bool withRecno,
+                 std::vector<std::pair<std::uint32_t, int>>& path);
   bool refind(NtxCursor& c, bool& exact);
   void rebalance(std::vector<std::pair<std::uint32_t, int>>& path);
   void verifyPage(std::uint32_t off, int depth, int& leafDepth, std::string& lastKey,

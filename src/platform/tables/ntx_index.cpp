@@ -15,8 +15,7 @@ std::string orderName(const std::filesystem::path& path) {
 }  // namespace
 
 NtxOrder::NtxOrder(std::string name, std::unique_ptr<ntx::NtxFile> file, KeyMaker keys, WorkArea& area)
-    : ExpressionOrder(std::move(name), std::move(keys), file->definition().unique, area),
-      file_(std::move(file)) {}
+    : TreeOrder(std::move(name), std::move(keys), file->definition().unique, area, *file), file_(std::move(file)) {}
 
 std::unique_ptr<NtxIndex> NtxIndex::create(const std::filesystem::path& path, WorkArea& area,
                                            std::string_view keyExpr, std::string_view forExpr,

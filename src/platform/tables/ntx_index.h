@@ -13,7 +13,8 @@
 
 namespace vt::tables {
 
-class NtxOrder final : public ExpressionOrder {
+// The file's one order, over the tree the order owns.
+class NtxOrder final : public TreeOrder<ntx::NtxFile, ntx::NtxCursor> {
  public:
   ntx::NtxFile& file() { return *file_; }
   IndexFile& indexFile() override { return *index_; }
@@ -22,28 +23,13 @@ class NtxOrder final : public ExpressionOrder {
   friend class NtxIndex;
   NtxOrder(std::string name, std::unique_ptr<ntx::NtxFile> file, KeyMaker keys, WorkArea& area);
 
-  bool treeFirst() override { return file_->first(cursor_); }
-  bool treeLast() override { return file_->last(cursor_); }
-  bool treeSeek(std::string_view key, std::uint32_t recno) override { return file_->seek(key, cursor_, recno); }
-  bool treeNext() override { return file_->next(cursor_); }
-  bool treePrev() override { return file_->prev(cursor_); }
-  int treeStepIfFresh(bool forward) override { return file_->stepIfFresh(cursor_, forward); }
   std::size_t treeRun(bool forward, std::size_t max, idx::KeyBlock& out) override {
     return file_->readRun(cursor_, max, out,
                           [&](ntx::NtxCursor& c) { return forward ? file_->next(c) : file_->prev(c); });
   }
-  bool treeValid() const override { return cursor_.valid(); }
-  void treeForget() override { cursor_.clear(); }
-  const std::string& treeKey() const override { return cursor_.key; }
-  std::uint32_t treeRecno() const override { return cursor_.recno; }
-  void treeInsert(std::string_view key, std::uint32_t recno) override { file_->insert(key, recno); }
-  bool treeRemove(std::string_view key, std::uint32_t recno) override { return file_->remove(key, recno); }
-  void treeVerify() override { file_->verify(); }
   idx::LockedIndex& treeFile() override { return *file_; }
-  bool treeContains(std::string_view key) override { return file_->containsKey(key); }
 
   std::unique_ptr<ntx::NtxFile> file_;
-  ntx::NtxCursor cursor_;
   IndexFile* index_ = nullptr;
 };
 
