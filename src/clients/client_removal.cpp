@@ -80,15 +80,12 @@ bool deleteClientRecord(WorkArea& clients, WorkArea& schedule, bool lIsNewClient
 }
 
 bool ISFILELOCKED(WorkArea& clients, const ClientStoreHooks& given) {
-  const ClientStoreHooks defaults = ClientStoreHooks::program();
-  const ClientStoreHooks& h = given;
-  const auto& pause = h.pause ? h.pause : defaults.pause;
-  const auto& trace = h.trace ? h.trace : defaults.trace;
-  const auto& debugging = h.debugging ? h.debugging : defaults.debugging;
+  TryHooks h = given;
+  h.fillEmpty();
   for (int tries = 1; tries <= kClientTries; ++tries) {
     if (clients.flock()) return true;
-    if (debugging()) trace("* Client File Not Locked, Retrying...", "RG+/N");
-    pause(kClientPauseHundredths);
+    if (h.debugging()) h.trace("* Client File Not Locked, Retrying...", "RG+/N");
+    h.pause(kClientPauseHundredths);
   }
   return false;
 }

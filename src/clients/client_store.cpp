@@ -1,13 +1,8 @@
 #include "clients/client_store.h"
 
-#include <chrono>
 #include <functional>
 #include <map>
-#include <thread>
 
-#include "app/debug_console.h"
-#include "app/prefs.h"
-#include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
 #include "clients/client_editor_state.h"
@@ -156,12 +151,7 @@ std::string conflictQuestion(const ClientConflict& c) {
 
 ClientStoreHooks ClientStoreHooks::program() {
   ClientStoreHooks h;
-  h.pause = [](int hundredths) { std::this_thread::sleep_for(std::chrono::milliseconds(hundredths * 10)); };
-  h.clink = [] {
-    if (prefs().Play_Sounds) PLAYSOUND("Update.Wav");
-  };
-  h.trace = [](const std::string& line, const std::string& colour) { DEBUG(line, colour); };
-  h.debugging = [] { return static_cast<bool>(runState().Debugging); };
+  h.fillEmpty();
   h.alert = [](const std::string& message) { ALERTBOX(clientEditorState().oWindow, message, 1004, "Whistle.Wav"); };
   h.exportClient = [](bool isNew) { CLIENTEXCHANGEEXPORT(isNew); };
   h.keepMine = [](const ClientConflict& c) {
@@ -187,11 +177,8 @@ std::string noCodeLeftText() {
 }
 
 ClientStore::ClientStore(WorkArea& clients, ClientStoreHooks hooks) : clients_(clients), hooks_(std::move(hooks)) {
-  ClientStoreHooks defaults = ClientStoreHooks::program();
-  if (!hooks_.pause) hooks_.pause = defaults.pause;
-  if (!hooks_.clink) hooks_.clink = defaults.clink;
-  if (!hooks_.trace) hooks_.trace = defaults.trace;
-  if (!hooks_.debugging) hooks_.debugging = defaults.debugging;
+  hooks_.fillEmpty();
+  const ClientStoreHooks defaults = ClientStoreHooks::program();
   if (!hooks_.alert) hooks_.alert = defaults.alert;
   if (!hooks_.exportClient) hooks_.exportClient = defaults.exportClient;
   if (!hooks_.keepMine) hooks_.keepMine = defaults.keepMine;

@@ -27,6 +27,7 @@
 
 #include "clients/client_names.h"
 #include "core/date.h"
+#include "data/try_hooks.h"
 #include "platform/tables/value.h"
 
 namespace vt::tables {
@@ -79,14 +80,7 @@ struct ClientForm {
   std::optional<ClientSnapshot> loaded;
 };
 
-struct ClientStoreHooks {
-  // Waits the given hundredths of a second.
-  std::function<void(int hundredths)> pause;
-  // CLINK.
-  std::function<void()> clink;
-  // A line on the debug console (written only while it is open), and whether it is open.
-  std::function<void(const std::string& text, const std::string& colour)> trace;
-  std::function<bool()> debugging;
+struct ClientStoreHooks : TryHooks {
   // The alert box on the editor window, icon 1004, "Whistle.Wav".
   std::function<void(const std::string& text)> alert;
   // CLIENTEXCHANGEEXPORT(lIsNewClient) for the record just written.

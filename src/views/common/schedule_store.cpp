@@ -1,16 +1,10 @@
 #include "views/common/schedule_store.h"
 
-#include "app/debug_console.h"
-#include "app/prefs.h"
-#include "app/run_context.h"
 #include "app/services.h"
 #include "core/xstring.h"
 #include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
 #include "views/common/table_seek.h"
-
-#include <chrono>
-#include <thread>
 
 namespace vt {
 
@@ -29,12 +23,7 @@ std::string memoText(const Value& v) { return v.isText() ? v.text() : std::strin
 
 StoreHooks StoreHooks::program() {
   StoreHooks h;
-  h.pause = [](int hundredths) { std::this_thread::sleep_for(std::chrono::milliseconds(hundredths * 10)); };
-  h.clink = [] {
-    if (prefs().Play_Sounds) PLAYSOUND("Update.Wav");
-  };
-  h.trace = [](const std::string& text, const std::string& colour) { DEBUG(text, colour); };
-  h.debugging = [] { return static_cast<bool>(runState().Debugging); };
+  h.fillEmpty();
   h.alert = [](const std::string& text) { ALERTBOX(nullptr, text, 1004, "Whistle.Wav"); };
   return h;
 }
@@ -42,12 +31,8 @@ StoreHooks StoreHooks::program() {
 std::string dayKey(std::string_view personCode, Date date) { return PadR(personCode, 8) + DTOS(date); }
 
 ScheduleStore::ScheduleStore(WorkArea& schedule, StoreHooks hooks) : schedule_(schedule), hooks_(std::move(hooks)) {
-  StoreHooks defaults = StoreHooks::program();
-  if (!hooks_.pause) hooks_.pause = defaults.pause;
-  if (!hooks_.clink) hooks_.clink = defaults.clink;
-  if (!hooks_.trace) hooks_.trace = defaults.trace;
-  if (!hooks_.debugging) hooks_.debugging = defaults.debugging;
-  if (!hooks_.alert) hooks_.alert = defaults.alert;
+  hooks_.fillEmpty();
+  if (!hooks_.alert) hooks_.alert = StoreHooks::program().alert;
 }
 
 void ScheduleStore::pause(int hundredths) { hooks_.pause(hundredths); }

@@ -14,6 +14,7 @@
 // cue and the trace are hooks, so that tests count the tries instead of waiting for them.
 
 #include "core/date.h"
+#include "data/try_hooks.h"
 #include "views/common/column_loader.h"
 
 #include <functional>
@@ -27,19 +28,11 @@ class WorkArea;
 
 namespace vt {
 
-struct StoreHooks {
-  // Waits the given hundredths of a second.
-  std::function<void(int hundredths)> pause;
-  // CLINK, the cue of a failed try.
-  std::function<void()> clink;
-  // A line on the debug console, and whether the console is open.
-  std::function<void(const std::string& text, const std::string& colour)> trace;
-  std::function<bool()> debugging;
+struct StoreHooks : TryHooks {
   // The alert that no record could be made for a new day.
   std::function<void(const std::string& text)> alert;
 
-  // Hooks left empty do what the program does: sleep, play "Update.Wav", write to the debug
-  // console while it is open, and show the alert box.
+  // Hooks left empty do what the program does (for the alert, show the alert box).
   static StoreHooks program();
 };
 
