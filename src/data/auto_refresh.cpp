@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <exception>
 
 #include "app/debug_console.h"
@@ -16,7 +15,9 @@
 #include "app/quit.h"
 #include "app/run_context.h"
 #include "app/settings.h"
+#include "app/system_log.h"
 #include "data/data_files.h"
+#include "data/process_worker.h"
 #include "data/table_defs.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/folder.h"
@@ -28,15 +29,6 @@ namespace vt {
 namespace {
 
 constexpr auto kQuarterSecond = std::chrono::milliseconds(250);
-
-std::string timeOfDay() {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-  return text;
-}
 
 // Opens a table of the data folder on the calling thread's work areas, with its compound index in
 // the given order. Without a usable index the table stays in natural order (days are then found
@@ -53,8 +45,8 @@ tables::WorkArea* openWithIndex(const char* table, const char* alias, size_t ord
   return &area;
 }
 
-std::unique_ptr<AutoRefresher>& theRefresher() {
-  static std::unique_ptr<AutoRefresher> refresher;
+ProcessWorker<AutoRefresher>& theRefresher() {
+  static ProcessWorker<AutoRefresher> refresher;
   return refresher;
 }
 
@@ -175,7 +167,7 @@ std::uint64_t AutoRefresher::reloadsBegun() const {
 
 void AutoRefresher::trace(const std::string& what, const char* colour) {
   if (!runState().Debugging) return;
-  DEBUG(what + timeOfDay() + " in View " + std::to_string(prefs().nCurrentView.load()), colour);
+  DEBUG(what + currentTimeText() + " in View " + std::to_string(prefs().nCurrentView.load()), colour);
 }
 
 void AutoRefresher::Execute() {
@@ -288,19 +280,17 @@ void AutoRefresher::closeTables() {
 }
 
 AutoRefresher* createAutoRefresher(std::unique_ptr<RefreshReloader> reloader) {
-  std::unique_ptr<AutoRefresher>& r = theRefresher();
-  if (r || !settings().lIsAutoRefresh) return r.get();
-  r = std::make_unique<AutoRefresher>(std::move(reloader));
-  r->Init(false);
-  r->start();
-  // The quit routine ends the process at once: the thread must be over by then.
-  quitHooks().autoRefreshStop = AUTOREFRESHSTOP;
-  return r.get();
+  const auto make = [&] {
+    auto r = std::make_unique<AutoRefresher>(std::move(reloader));
+    r->Init(false);
+    return r;
+  };
+  return theRefresher().create(settings().lIsAutoRefresh, make, quitHooks().autoRefreshStop, AUTOREFRESHSTOP);
 }
 
 AutoRefresher* oAutoRefresher() { return theRefresher().get(); }
 
-void destroyAutoRefresher() { theRefresher().reset(); }
+void destroyAutoRefresher() { theRefresher().destroy(); }
 
 void AUTOREFRESHSTOP() {
   AutoRefresher* r = oAutoRefresher();

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include "app/debug_console.h"
 #include "app/prefs.h"
@@ -17,10 +16,12 @@
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "app/system_log.h"
 #include "core/csv_record.h"
 #include "core/date.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
+#include "data/process_worker.h"
 #include "data/schedule_repair.h"
 #include "data/table_defs.h"
 #include "platform/tables/cdx_index.h"
@@ -44,21 +45,12 @@ constexpr int kLockPauseHundredths = 300;
 std::atomic<int> exchangeStops{0};
 std::atomic<int> exchangeStarts{0};
 
-std::string timeOfDay() {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-  return text;
-}
-
 void trace(const std::string& text, const char* colour) {
   if (runState().Debugging) DEBUG(text, colour);
 }
 
-std::unique_ptr<ClientExchange>& theExchange() {
-  static std::unique_ptr<ClientExchange> exchange;
+ProcessWorker<ClientExchange>& theExchange() {
+  static ProcessWorker<ClientExchange> exchange;
   return exchange;
 }
 
@@ -216,7 +208,7 @@ void ClientExchange::join() {
 
 void ClientExchange::Execute() {
   pthread_setname_np(pthread_self(), "ClientExchange");
-  trace("Client Exchange Started at " + timeOfDay(), "G+/N");
+  trace("Client Exchange Started at " + currentTimeText(), "G+/N");
   dataTables().closeAll();
   const bool zipCodes = OPENZIPCODEFILE();
   WorkArea* clients = nullptr;
@@ -239,13 +231,13 @@ void ClientExchange::Execute() {
     if (lActive) Wait();
   }
   dataTables().closeAll();
-  trace("Client Exchange Terminated at " + timeOfDay(), "R+/N");
+  trace("Client Exchange Terminated at " + currentTimeText(), "R+/N");
   nStatus_ = 0;
 }
 
 void ClientExchange::poll(WorkArea& clients, WorkArea* zipCodes) {
   const fs::path folder = clientExchangeFolderPath();
-  trace("Client Exchange Polling \"" + folder.string() + "/\" at " + timeOfDay(), "BG+/N");
+  trace("Client Exchange Polling \"" + folder.string() + "/\" at " + currentTimeText(), "BG+/N");
   std::vector<fs::path> files;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
@@ -293,7 +285,7 @@ void ClientExchange::mergeFile(const fs::path& file, WorkArea& clients, WorkArea
     const std::string what = "Refused File " + file.string() + ": " + problem;
     trace("VTX: " + what, "R+/N");
     if (log) {
-      std::fputs((DTOC(Date::today()) + " @ " + timeOfDay() + ": " + what + "\r\n").c_str(), log);
+      std::fputs((DTOC(Date::today()) + " @ " + currentTimeText() + ": " + what + "\r\n").c_str(), log);
       std::fflush(log);
     }
     return;
@@ -336,7 +328,7 @@ void ClientExchange::mergeFile(const fs::path& file, WorkArea& clients, WorkArea
       }
     }
     if (log) {
-      const std::string line = AllTrim(DTOC(Date::today()) + " @ " + timeOfDay() + ": " + action + " " + label +
+      const std::string line = AllTrim(DTOC(Date::today()) + " @ " + currentTimeText() + ": " + action + " " + label +
                                        " #" + code + " from " + file.string());
       std::fputs((line + "\r\n").c_str(), log);
       std::fflush(log);
@@ -405,18 +397,13 @@ void ClientExchange::mergeRecord(const std::vector<std::string>& r, WorkArea& cl
 }
 
 ClientExchange* createClientExchange(ClientExchangeHooks hooks) {
-  std::unique_ptr<ClientExchange>& x = theExchange();
-  if (x || !settings().lIsClientExchange) return x.get();
-  x = std::make_unique<ClientExchange>(std::move(hooks));
-  x->start();
-  // The quit routine ends the process at once: the run must be over by then.
-  quitHooks().autoExchangeStop = AUTOEXCHANGESTOP;
-  return x.get();
+  const auto make = [&] { return std::make_unique<ClientExchange>(std::move(hooks)); };
+  return theExchange().create(settings().lIsClientExchange, make, quitHooks().autoExchangeStop, AUTOEXCHANGESTOP);
 }
 
 ClientExchange* oClientExchange() { return theExchange().get(); }
 
-void destroyClientExchange() { theExchange().reset(); }
+void destroyClientExchange() { theExchange().destroy(); }
 
 void AUTOEXCHANGESTOP() {
   ++exchangeStops;

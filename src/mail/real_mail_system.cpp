@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 
 #include "app/branding.h"
@@ -14,6 +13,7 @@
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "app/settings_text.h"
+#include "app/system_log.h"
 #include "core/xstring.h"
 #include "mail/mail_system.h"
 #include "mail/mail_text.h"
@@ -35,15 +35,6 @@ using mail::SmtpSession;
 
 constexpr int kCurlFailedInit = 2;
 constexpr int kCurlBadArgument = 43;
-
-std::string timeOfDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buffer[16];
-  std::strftime(buffer, sizeof buffer, "%H:%M:%S", &local);
-  return buffer;
-}
 
 void notice(const std::string& text) {
   if (auto& f = mailHooks().notice) f(text);
@@ -107,7 +98,7 @@ class RealMailSystem final : public MailSystem {
       return false;
     }
     session_ = std::move(session);
-    DEBUG("SMTP: Library Attached at " + timeOfDay() + ".", "G+/N");
+    DEBUG("SMTP: Library Attached at " + currentTimeText() + ".", "G+/N");
     return true;
   }
 
@@ -130,7 +121,7 @@ class RealMailSystem final : public MailSystem {
   void smtpClose() override {
     if (session_) session_->close();
     session_.reset();
-    DEBUG("SMTP: Library Released at " + timeOfDay() + ".");
+    DEBUG("SMTP: Library Released at " + currentTimeText() + ".");
   }
 
   bool smtpSendHtml(const SmtpHtmlMail& m) override {
