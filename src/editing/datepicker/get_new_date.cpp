@@ -1,7 +1,6 @@
 #include "editing/datepicker/get_new_date.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QPointer>
 #include <memory>
 #include <string>
@@ -66,26 +65,10 @@ void buildMonth() {
   Dialog* window = p.window;
   window->setUpdatesEnabled(false);
   p.sheet = monthSheet(p.anchor, p.chosen);
-  const Date start = p.sheet.monthStart;
-  setStaticText(p.caption, monthName(start.month()) + ", " + std::to_string(start.year()));
-  for (int k = 1; k <= kMonthCells; ++k) {
-    const MonthCell& c = p.sheet.cells[size_t(k - 1)];
-    ClickStatic* label = cell(k);
-    setStaticText(label, std::to_string(c.date.day()));
-    setFrameOf(label, 1);
-    setColour(label, c.colour);
-    if (c.inMonth) {
-      label->cargo = c.date.dayNumber();
-      label->lbDown = [label](Pos) { CALENDARSELECTDATE(label); };
-      setHoverSense(label, {true, 12, c.colour == 3 ? 3 : 12});
-    } else {
-      label->lbDown = nullptr;
-      setHoverSense(label, {});
-    }
-  }
-  p.prior->setHelpText(priorArrowTip(start));
-  p.next->setHelpText(nextArrowTip(start));
-  showMonthAndYear();
+  showMonthSheet(p, p.sheet, [&p](ClickStatic* label, int n) {
+    label->cargo = p.sheet.cells[size_t(n - 1)].date.dayNumber();
+    label->lbDown = [label](Pos) { CALENDARSELECTDATE(label); };
+  });
   window->setUpdatesEnabled(true);
   window->update();
   BUTTONSENSE();
@@ -232,67 +215,16 @@ std::unique_ptr<Dialog> buildWindow(QWidget* parent, std::string_view title, Hov
   QWidget* panel = makeStatic(window->drawingArea(), {8, 10}, {199, 249}, st::kRaisedBox);
   setFrameLook(panel, 12);
   hover->watch(panel);
-
-  QWidget* captionFrame = makeStatic(panel, {5, 219}, {189, 26}, st::kRecessedBox);
-  setFrameLook(captionFrame, 13);
-  p.caption = new ClickStatic(captionFrame, {1, 1}, {187, 24}, st::kText, {}, st::kCenter | st::kVCenter);
-  p.caption->setObjectName("PickerCaption");
-  setFontName(p.caption, "10.Arial Bold");
-  setColour(p.caption, 0);
-  setBackground(p.caption, 9);
-  p.caption->setAutoFillBackground(true);
-  p.caption->setHelpText("Click to Jump to Today's Date");
+  MonthPanelLook look;
+  look.captionName = "PickerCaption";
+  look.dayName = "PickerDay";
+  look.captionHeight = 26;
+  look.ruleColour = -1;
+  look.watch = [hover](QWidget* w) { hover->watch(w); };
+  static_cast<MonthPanel&>(p) = buildMonthPanel(panel, look);
   p.caption->lbDown = [](Pos) { CALENDARHOME(); };
-  hover->watch(p.caption);
-
-  for (int i = 1; i <= 7; ++i) {
-    auto* header = static_cast<QLabel*>(
-        makeStatic(panel, {26 * i - 16, 197}, {23, 21}, st::kText, weekdayName(i).substr(0, 3), st::kCenter));
-    setFontName(header, "7.Arial");
-    header->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    hover->watch(header);
-  }
-  auto line = [panel](Pos pos) {
-    QWidget* rule = makeStatic(panel, pos, {183, 1}, st::kText);
-    setBackground(rule, -1);
-    rule->setAutoFillBackground(true);
-    return rule;
-  };
-  hover->watch(line({8, 193}));
-  line({8, 36});
-
-  for (int k = 1; k <= kMonthCells; ++k) {
-    const int c = (k - 1) % 7 + 1;
-    const int r = (k - 1) / 7;
-    QWidget* frame = makeStatic(panel, {26 * c - 16, 167 - 25 * r}, {23, 21}, st::kText);
-    setFrameLook(frame, 1);
-    auto* label = new ClickStatic(frame, {3, 2}, {17, 17}, st::kText, {}, st::kCenter | st::kVCenter);
-    label->setObjectName(QStringLiteral("PickerDay%1").arg(k));
-    setFontName(label, "8.Arial Bold");
-    hover->watch(label);
-    p.days[k - 1] = label;
-  }
-
-  auto button = [panel, hover](Pos framePos, Size frameSize, Pos pos, Size size, const char* text, const char* font,
-                               int options) {
-    QWidget* frame = makeStatic(panel, framePos, frameSize, st::kText);
-    setFrameLook(frame, 1);
-    auto* b = new ClickStatic(frame, pos, size, st::kText, text, options);
-    setFontName(b, font);
-    setColour(b, 8);
-    setHoverSense(b, {true, 12, 9});
-    hover->watch(b);
-    return b;
-  };
-  // 174 and 175: the double angle quotes of the program's code page.
-  p.prior = button({10, 9}, {23, 21}, {3, 3}, {17, 17}, "\xAE", "12.Arial Bold", st::kCenter | st::kVCenter);
-  p.oSelectMonthButton = button({35, 9}, {80, 21}, {2, 3}, {76, 16}, "", "8.Arial Bold", st::kCenter);
-  p.oSelectYearButton = button({117, 9}, {50, 21}, {2, 3}, {46, 16}, "", "8.Arial Bold", st::kCenter);
-  p.next = button({169, 9}, {21, 21}, {3, 3}, {17, 17}, "\xAF", "12.Arial Bold", st::kCenter | st::kVCenter);
   p.oSelectMonthButton->setHelpText("Select Target Month");
   p.oSelectYearButton->setHelpText("Select Target Year");
-  for (ClickStatic* b : {p.oSelectMonthButton, p.oSelectYearButton})
-    b->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
 
   p.prior->lbDown = [](Pos) { arrow(P().prior, -1); };
   p.next->lbDown = [](Pos) { arrow(P().next, 1); };

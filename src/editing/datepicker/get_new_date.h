@@ -16,6 +16,7 @@
 
 #include "core/date.h"
 #include "platform/gui/geometry.h"
+#include "editing/datepicker/month_panel.h"
 #include "views/common/month_grid.h"
 
 class QWidget;
@@ -30,14 +31,8 @@ bool GETNEWDATE(QWidget* parent, SLEPic* field, const std::string& title = {});
 bool GETNEWDATE(QWidget* parent, Date& target, const std::string& title = {});
 
 // The open picker, for tests: its controls and state (nullptr when no picker is open).
-struct DatePickerParts {
+struct DatePickerParts : MonthPanel {
   Dialog* window = nullptr;
-  ClickStatic* caption = nullptr;
-  ClickStatic* days[kMonthCells] = {};
-  ClickStatic* prior = nullptr;
-  ClickStatic* next = nullptr;
-  ClickStatic* oSelectMonthButton = nullptr;
-  ClickStatic* oSelectYearButton = nullptr;
   MonthSheet sheet;  // the shown month and the marked cell
   Date anchor;
   Date chosen;

@@ -1,7 +1,6 @@
 #include "views/daily/month_calendar.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QPointer>
 #include <QVariant>
 #include <optional>
@@ -55,27 +54,10 @@ void redrawMonth() {
   // magenta of a day once selected, the grey of a day of another month).
   BUTTONSENSE();
   gCal.sheet = monthSheet(gCal.anchor, scheduleDate());
-  const Date start = gCal.sheet.monthStart;
-  setStaticText(gCal.caption, monthName(start.month()) + ", " + std::to_string(start.year()));
-  for (int n = 1; n <= kMonthCells; ++n) {
-    const MonthCell& c = gCal.sheet.cells[size_t(n - 1)];
-    ClickStatic* b = cell(n);
-    setStaticText(b, std::to_string(c.date.day()));
-    setFrameLook(b->parentWidget(), 1);
-    setColour(b, c.colour);
-    if (c.inMonth) {
-      b->cargo = n;
-      b->lbDown = [n](Pos) { CALENDARSELECTDATE(n); };
-      setSense(b, {true, 12, c.colour == 3 ? 3 : 12});
-    } else {
-      b->lbDown = nullptr;
-      setSense(b, {});
-    }
-  }
-  gCal.prior->setHelpText(priorArrowTip(start));
-  gCal.next->setHelpText(nextArrowTip(start));
-  setStaticText(gCal.month, monthName(start.month()));
-  setStaticText(gCal.year, std::to_string(start.year()));
+  showMonthSheet(gCal, gCal.sheet, [](ClickStatic* b, int n) {
+    b->cargo = n;
+    b->lbDown = [n](Pos) { CALENDARSELECTDATE(n); };
+  });
   panel->setUpdatesEnabled(true);
   panel->update();
 }
@@ -171,14 +153,14 @@ void chooseCalendarMonth(int item) {
   if (!built() || item < 1 || item > 12) return;
   CLICK();
   changeMonthBy(monthMenuChange(gCal.sheet.monthStart, item));
-  setStaticText(gCal.month, monthName(gCal.sheet.monthStart.month()));
+  setStaticText(gCal.oSelectMonthButton, monthName(gCal.sheet.monthStart.month()));
 }
 
 void chooseCalendarYear(int item) {
   if (!built() || item < 1 || item > 11) return;
   CLICK();
   changeMonthBy(yearMenuChange(item));
-  setStaticText(gCal.year, std::to_string(gCal.sheet.monthStart.year()));
+  setStaticText(gCal.oSelectYearButton, std::to_string(gCal.sheet.monthStart.year()));
 }
 
 int cellColour(int n) { return built() && n >= 1 && n <= kMonthCells ? colourOf(cell(n)) : 0; }
@@ -197,83 +179,37 @@ void MAKECALENDAR(QWidget* parent) {
   QWidget* panel = makeStatic(parent, {w - 207, h - 256}, {199, 249}, st::kRaisedBox);
   setFrameLook(panel, 12);
   panel->setObjectName("oCalendarPanel");
-  gCal.panel = panel;
   gPanel = panel;
   watch(panel);
 
-  QWidget* captionFrame = makeStatic(panel, {5, 219}, {189, 25}, st::kRecessedBox);
-  setFrameLook(captionFrame, 13);
-  gCal.caption = new ClickStatic(captionFrame, {1, 1}, {187, 23}, st::kText, {}, st::kCenter | st::kVCenter);
-  gCal.caption->setObjectName("oCalendarCaption");
-  setFontName(gCal.caption, "10.Arial Bold");
-  setColour(gCal.caption, 0);
-  setBackground(gCal.caption, 9);
-  gCal.caption->setAutoFillBackground(true);
-  gCal.caption->setHelpText("Click to Jump to Today's Date");
+  MonthPanelLook look;
+  look.captionName = "oCalendarCaption";
+  look.dayName = "CalendarDay";
+  look.watch = watch;
+  static_cast<MonthPanel&>(gCal) = buildMonthPanel(panel, look);
   gCal.caption->lbDown = [](Pos) { CALENDARHOME(); };
-  watch(gCal.caption);
-
-  for (int k = 1; k <= 7; ++k) {
-    QWidget* header = makeStatic(panel, {26 * k - 16, 197}, {23, 21}, st::kText, weekdayName(k).substr(0, 3),
-                                 st::kCenter);
-    setFontName(header, "7.Arial");
-    static_cast<QLabel*>(header)->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    watch(header);
-  }
-  QWidget* upperRule = makeStatic(panel, {8, 193}, {183, 1}, st::kText);
-  setBackground(upperRule, 1);
-  upperRule->setAutoFillBackground(true);
-  watch(upperRule);
-
-  for (int n = 1; n <= kMonthCells; ++n) {
-    const int c = (n - 1) % 7 + 1;
-    const int r = (n - 1) / 7;
-    QWidget* frame = makeStatic(panel, {26 * c - 16, 167 - 25 * r}, {23, 21}, st::kText);
-    setFrameLook(frame, 1);
-    auto* b = new ClickStatic(frame, {3, 2}, {17, 17}, st::kText, {}, st::kCenter | st::kVCenter);
-    b->setObjectName(QStringLiteral("CalendarDay%1").arg(n));
-    setFontName(b, "8.Arial Bold");
-    watch(b);
-    gCal.days[n - 1] = b;
-  }
-  QWidget* lowerRule = makeStatic(panel, {8, 36}, {183, 1}, st::kText);
-  setBackground(lowerRule, 1);
-  lowerRule->setAutoFillBackground(true);
-
-  auto button = [panel](Pos framePos, Size frameSize, Pos pos, Size size, const char* text, const char* font,
-                        int options, const char* help) {
-    QWidget* frame = makeStatic(panel, framePos, frameSize, st::kText);
-    setFrameLook(frame, 1);
-    auto* b = new ClickStatic(frame, pos, size, st::kText, text, options);
-    setFontName(b, font);
-    setColour(b, 8);
-    b->setHelpText(help);
-    setSense(b, {true, 12, 9});
-    watch(b);
-    return b;
-  };
-  gCal.prior = button({10, 9}, {23, 21}, {3, 3}, {17, 17}, "\xAE", "12.Arial Bold", st::kCenter | st::kVCenter,
-                      "Move to Prior Month");
-  gCal.month = button({35, 9}, {80, 21}, {2, 3}, {76, 16}, "", "8.Arial Bold", st::kCenter, "Select Calendar Month");
-  gCal.next = button({169, 9}, {21, 21}, {3, 3}, {17, 17}, "\xAF", "12.Arial Bold", st::kCenter | st::kVCenter,
-                     "Move to Next Month");
-  gCal.year = button({117, 9}, {50, 21}, {2, 3}, {46, 16}, "", "8.Arial Bold", st::kCenter, "Select Calendar Year");
-  for (ClickStatic* b : {gCal.month, gCal.year}) b->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+  // The arrows' tips until the first redraw puts the months' names in them.
+  gCal.prior->setHelpText("Move to Prior Month");
+  gCal.next->setHelpText("Move to Next Month");
+  gCal.oSelectMonthButton->setHelpText("Select Calendar Month");
+  gCal.oSelectYearButton->setHelpText("Select Calendar Year");
 
   gCal.prior->lbDown = [](Pos) { arrow(-1); };
   gCal.next->lbDown = [](Pos) { arrow(1); };
-  for (ClickStatic* b : {gCal.prior, gCal.next, gCal.month, gCal.year}) {
+  for (ClickStatic* b : {gCal.prior, gCal.next, gCal.oSelectMonthButton, gCal.oSelectYearButton}) {
     b->lbUp = [b](Pos) { RAISEBUTTON(b); };
     b->rbUp = b->lbUp;
   }
   auto monthPopUp = [](Pos pos) {
-    popUp(gCal.month, monthPopUpItems(gCal.sheet.monthStart), chooseCalendarMonth, pos);
+    popUp(gCal.oSelectMonthButton, monthPopUpItems(gCal.sheet.monthStart), chooseCalendarMonth, pos);
   };
-  auto yearPopUp = [](Pos pos) { popUp(gCal.year, yearPopUpItems(gCal.sheet.monthStart), chooseCalendarYear, pos); };
-  gCal.month->lbDown = monthPopUp;
-  gCal.month->rbDown = monthPopUp;
-  gCal.year->lbDown = yearPopUp;
-  gCal.year->rbDown = yearPopUp;
+  auto yearPopUp = [](Pos pos) {
+    popUp(gCal.oSelectYearButton, yearPopUpItems(gCal.sheet.monthStart), chooseCalendarYear, pos);
+  };
+  gCal.oSelectMonthButton->lbDown = monthPopUp;
+  gCal.oSelectMonthButton->rbDown = monthPopUp;
+  gCal.oSelectYearButton->lbDown = yearPopUp;
+  gCal.oSelectYearButton->rbDown = yearPopUp;
 
   gCal.anchor = scheduleDate();
   redrawMonth();
@@ -311,8 +247,8 @@ void CALENDARHOME() {
     loadShownDay();
     changeMonthTo(today);
   }
-  setStaticText(gCal.month, monthName(gCal.sheet.monthStart.month()));
-  setStaticText(gCal.year, std::to_string(gCal.sheet.monthStart.year()));
+  setStaticText(gCal.oSelectMonthButton, monthName(gCal.sheet.monthStart.month()));
+  setStaticText(gCal.oSelectYearButton, std::to_string(gCal.sheet.monthStart.year()));
 }
 
 void installMonthCalendar() {

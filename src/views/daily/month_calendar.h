@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/date.h"
+#include "editing/datepicker/month_panel.h"
 #include "views/common/month_grid.h"
 
 class QWidget;
@@ -26,14 +27,7 @@ void CALENDARHOME();
 void installMonthCalendar();
 
 // The calendar's controls and state, for tests (null members before MAKECALENDAR).
-struct MonthCalendarParts {
-  QWidget* panel = nullptr;
-  ClickStatic* caption = nullptr;
-  ClickStatic* days[kMonthCells] = {};
-  ClickStatic* prior = nullptr;
-  ClickStatic* next = nullptr;
-  ClickStatic* month = nullptr;
-  ClickStatic* year = nullptr;
+struct MonthCalendarParts : MonthPanel {
   MonthSheet sheet;  // the shown month, its cells and nSelectedButton
   Date anchor;       // dCalendarAnchor
 };

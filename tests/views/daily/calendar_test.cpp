@@ -104,8 +104,8 @@ class CalendarTest : public DailyWindowTest {
 TEST_F(CalendarTest, ShowsTheMonthOfTheShownDay) {
   EXPECT_EQ(staticText(cal().caption), "December, 2026");
   EXPECT_EQ(cal().caption->helpText(), "Click to Jump to Today's Date");
-  EXPECT_EQ(staticText(cal().month), "December");
-  EXPECT_EQ(staticText(cal().year), "2026");
+  EXPECT_EQ(staticText(cal().oSelectMonthButton), "December");
+  EXPECT_EQ(staticText(cal().oSelectYearButton), "2026");
   EXPECT_EQ(cal().prior->helpText(), "Move to November");
   EXPECT_EQ(cal().next->helpText(), "Move to January");
   const int n = cellOf(monday());
@@ -161,8 +161,8 @@ TEST_F(CalendarTest, ArrowsAndPopUpsOnlyBrowse) {
   EXPECT_EQ(staticText(cal().caption), "January, 2028");
   chooseCalendarMonth(12);
   EXPECT_EQ(staticText(cal().caption), "December, 2028");
-  EXPECT_EQ(staticText(cal().month), "December");
-  EXPECT_EQ(staticText(cal().year), "2028");
+  EXPECT_EQ(staticText(cal().oSelectMonthButton), "December");
+  EXPECT_EQ(staticText(cal().oSelectYearButton), "2028");
   EXPECT_EQ(currentPosition().Schedule_Date, monday());
 
   // The shown date brought back: the month of the shown day, then a move within it.
