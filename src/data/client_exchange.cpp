@@ -24,6 +24,7 @@
 #include "data/process_worker.h"
 #include "data/schedule_repair.h"
 #include "data/table_defs.h"
+#include "data/try_hooks.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/work_area.h"
@@ -138,11 +139,12 @@ std::string exchangeFileProblem(std::string_view bytes) {
 }
 
 ClientExchangeHooks ClientExchangeHooks::program() {
+  // The waits between lock tries and the clink of a failed one are a store's.
+  TryHooks tries;
+  tries.fillEmpty();
   ClientExchangeHooks h;
-  h.sleep = [](int hundredths) { std::this_thread::sleep_for(std::chrono::milliseconds(hundredths * 10)); };
-  h.clink = [] {
-    if (prefs().Play_Sounds) PLAYSOUND("Update.Wav");
-  };
+  h.sleep = tries.pause;
+  h.clink = tries.clink;
   h.chimes = [] {
     if (prefs().Play_Sounds) PLAYSOUND("Chimes.Wav");
   };
