@@ -138,10 +138,45 @@ std::unique_ptr<ChildProcess> ProgramOnDisplay::start(
   return std::make_unique<ChildProcess>(argv, env, data_.path());
 }
 
+bool ProgramOnDisplay::makeTables() {
+  auto first = start();
+  const bool shown = waitUntil([&] { return event("main window shown"); }, 90);
+  first->stop(SIGTERM);
+  return shown;
+}
+
+ProgramOnDisplay::Running ProgramOnDisplay::startToDailyView(
+    const std::vector<std::pair<std::string, std::string>>& extraEnv, const std::vector<std::string>& arguments) {
+  clearEvents();
+  Running running{start(extraEnv, arguments), {}};
+  running.main = mainWindow(running.process->pid());
+  return running;
+}
+
+std::string ProgramOnDisplay::mainWindow(pid_t pid) const {
+  if (!waitUntil([&] { return event("daily view"); }, 90)) return "";
+  return window(pid, "Vantrel Appointment Manager");
+}
+
+bool ProgramOnDisplay::passConfigurationPrompt(pid_t pid) const {
+  const std::string alert = window(pid, "An Important Message");
+  if (alert.empty() || !pressUntilGone(alert, "Return")) return false;
+  const std::string editor = window(pid, "Configuration File");
+  if (editor.empty() || !pressUntilGone(editor, "Escape")) return false;
+  return waitUntil([&] { return event("daily view"); }, 90);
+}
+
 std::string ProgramOnDisplay::events() const { return ScratchFolder::read(log()); }
 
 bool ProgramOnDisplay::event(const std::string& what) const {
   return events().find(" " + what + "\n") != std::string::npos;
+}
+
+long ProgramOnDisplay::eventCount(const std::string& what) const {
+  const std::string all = events(), line = " " + what + "\n";
+  long n = 0;
+  for (size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1)) ++n;
+  return n;
 }
 
 void ProgramOnDisplay::clearEvents() const { fs::remove(log()); }
@@ -170,6 +205,20 @@ bool ProgramOnDisplay::focused(const std::string& window, int seconds) const {
                                   return focus == window;
                                 },
                                 seconds);
+}
+
+bool ProgramOnDisplay::showing(const std::string& id) const {
+  // Whole ids only: another window's id may end in this one's digits.
+  return ("\n" + xdotool("search --onlyvisible --name ''")).find("\n" + id + "\n") != std::string::npos;
+}
+
+bool ProgramOnDisplay::pressUntilGone(const std::string& id, const std::string& keys) const {
+  for (int tries = 0; tries < 6; ++tries) {
+    xdotool("windowfocus --sync " + id);
+    key(keys);
+    if (waitUntil([&] { return !showing(id); }, 5)) return true;
+  }
+  return false;
 }
 
 void ProgramOnDisplay::type(const std::string& text) const { xdotool("type --delay 30 '" + text + "'"); }

@@ -56,9 +56,28 @@ class ProgramOnDisplay {
   // Starts the program in the data folder with `arguments`; `extraEnv` is added to the environment.
   std::unique_ptr<ChildProcess> start(const std::vector<std::pair<std::string, std::string>>& extraEnv = {},
                                       const std::vector<std::string>& arguments = {});
+  // The first start of the data folder, which makes the tables, ended once its main window shows;
+  // false when it did not show.
+  bool makeTables();
+  // The program running with its daily view shown.
+  struct Running {
+    std::unique_ptr<ChildProcess> process;
+    std::string main;  // the main window's id; "" when the daily view or its window did not show
+  };
+  // Clears the milestone lines, starts the program as start() does and waits for its daily view.
+  Running startToDailyView(const std::vector<std::pair<std::string, std::string>>& extraEnv = {},
+                           const std::vector<std::string>& arguments = {});
+  // The main window of `pid` once the daily view shows ("" when it does not within 90 s).
+  std::string mainWindow(pid_t pid) const;
+  // The first start of an office that has not been configured: the message that says so answered
+  // and the configuration editor left with Escape; false unless the daily view shows after that.
+  bool passConfigurationPrompt(pid_t pid) const;
+
   // The program's milestone lines so far.
   std::string events() const;
   bool event(const std::string& what) const;
+  // How often the milestone `what` has been noted so far.
+  long eventCount(const std::string& what) const;
   void clearEvents() const;
 
   // Runs xdotool on the display; what it printed.
@@ -77,6 +96,11 @@ class ProgramOnDisplay {
   // Whether the display's keyboard focus comes to `window` (an id as window() gives it) within
   // `seconds`: a window shows before the keys typed go to it.
   bool focused(const std::string& window, int seconds = 30) const;
+  // Whether window `id` shows now.
+  bool showing(const std::string& id) const;
+  // Gives `id` the keyboard and presses `keys`, again while the window stays (a key that came
+  // before the window took the focus is lost); true once it has gone.
+  bool pressUntilGone(const std::string& id, const std::string& keys) const;
   // Types into the focused control; presses keys (xdotool key names).
   void type(const std::string& text) const;
   void key(const std::string& keys) const;
