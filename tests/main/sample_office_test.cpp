@@ -127,10 +127,8 @@ TEST(SampleOffice, OpensOnTheDayViewAndF1ShowsTheHelpInTheBrowserOrInItsOwnWindo
 
   {
     // No configuration prompt stands before the day view of the sample office.
-    auto program = screen.start({{"PATH", browser}});
-    ASSERT_TRUE(test::waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-    const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
-    ASSERT_FALSE(main.empty());
+    auto [program, main] = screen.startToDailyView({{"PATH", browser}});
+    ASSERT_FALSE(main.empty()) << screen.events();
     screen.xdotool("windowfocus --sync " + main);
     screen.key("F1");
     // The opener's shell makes the file before its printf writes the line into it.
@@ -149,11 +147,8 @@ TEST(SampleOffice, OpensOnTheDayViewAndF1ShowsTheHelpInTheBrowserOrInItsOwnWindo
   {
     // When nothing opens the page (no browser on the desktop, or the opener finds none), the
     // program's own help window shows the contents.
-    screen.clearEvents();
-    auto program = screen.start({{"PATH", noBrowser}});
-    ASSERT_TRUE(test::waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-    const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
-    ASSERT_FALSE(main.empty());
+    auto [program, main] = screen.startToDailyView({{"PATH", noBrowser}});
+    ASSERT_FALSE(main.empty()) << screen.events();
     screen.xdotool("windowfocus --sync " + main);
     screen.key("F1");
     const std::string help = screen.window(program->pid(), "Vantrel Help");

@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include "platform/tables/work_area.h"
+#include "client_database_button.h"
 #include "program_on_display.h"
 #include "run_command.h"
 
@@ -45,26 +46,13 @@ class ClientFieldsInTheProgram : public ::testing::Test {
   // Starts the program once to make the tables, then again, and opens the client editor from
   // the client database button.
   std::unique_ptr<ChildProcess> openEditor(const std::function<void()>& beforeSecondStart) {
-    {
-      auto first = screen.start();
-      EXPECT_TRUE(waitUntil([&] { return event("main window shown"); }, 90)) << log();
-      first->stop(SIGTERM);
-    }
+    EXPECT_TRUE(screen.makeTables()) << log();
     beforeSecondStart();
-    screen.clearEvents();
-    auto program = screen.start();
-    EXPECT_TRUE(waitUntil([&] { return event("daily view"); }, 90)) << log();
-    const std::string id = screen.window(program->pid(), "Vantrel");
-    EXPECT_FALSE(id.empty());
-    screen.xdotool("windowactivate --sync " + id);
-    runCommand("sleep 0.3");
-    for (int tries = 0; tries < 6 && !event("client editor shown"); ++tries) {
-      screen.xdotool("mousemove --window " + id + " 144 46 click 1");
-      waitUntil([&] { return event("client editor shown"); }, 10);
-    }
-    EXPECT_TRUE(event("client editor shown")) << log();
+    auto [program, main] = screen.startToDailyView();
+    EXPECT_FALSE(main.empty()) << log();
+    EXPECT_TRUE(openClientDatabase(screen, main)) << log();
     EXPECT_TRUE(screen.focused(screen.window(program->pid(), "Add a Client Record"))) << log();
-    return program;
+    return std::move(program);
   }
 
   // Clicks the second page's tab (the editor is 480 high: the tabs stand 58 to 80 from its top)

@@ -32,9 +32,7 @@ class ExportsOnDisplay : public ::testing::Test {
     ASSERT_TRUE(screen.ready());
     screen.data().write("Vantrel.Ini",
                         "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\nPDAExport=Yes\r\n");
-    auto first = screen.start();  // it makes the tables
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
-    first->stop(SIGTERM);
+    ASSERT_TRUE(screen.makeTables()) << screen.events();
     auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
     tables::openStructuralIndex(*clients);
     for (auto [id, firstName, last, city] : {std::tuple{"SMTH0001", "John", "Smith", "Boston"},
@@ -48,10 +46,9 @@ class ExportsOnDisplay : public ::testing::Test {
     }
   }
   void startProgram() {
-    screen.clearEvents();
-    program = screen.start();
-    ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-    main = screen.window(program->pid(), "Vantrel Appointment Manager");
+    auto running = screen.startToDailyView();
+    program = std::move(running.process);
+    main = running.main;
     ASSERT_FALSE(main.empty()) << screen.events();
   }
   // File, Data Exchange (the fourth item for the administrator), then `keys` in its submenu,

@@ -37,12 +37,6 @@ class PrintedDayInTheProgram : public ::testing::Test {
                         "Person=Ann Lee;LEEA\r\n");
   }
   std::string log() const { return screen.events(); }
-  // The first start makes the tables.
-  void firstStart() {
-    auto first = screen.start();
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << log();
-    first->stop(SIGTERM);
-  }
   // John Smith on file, and booked at 8:00 for 40 minutes in Ann Lee's day (today unless told).
   void bookTheDay() {
     {
@@ -81,7 +75,7 @@ class PrintedDayInTheProgram : public ::testing::Test {
 };
 
 TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
-  firstStart();
+  ASSERT_TRUE(screen.makeTables()) << log();  // the first start makes the tables
   bookTheDay();
   std::filesystem::create_directories(screen.data().path() / "printed");
   // The desktop's opener records the link it is handed.
@@ -92,10 +86,8 @@ TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
   ::chmod(screen.data().file("bin/xdg-open").c_str(), 0755);
   const std::string path = screen.data().file("bin").string() + ":" + std::getenv("PATH");
 
-  screen.clearEvents();
-  auto program = screen.start({{"VT_PRINT_PDF", (screen.data().path() / "printed").string() + "/"}, {"PATH", path}});
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  auto [program, main] =
+      screen.startToDailyView({{"VT_PRINT_PDF", (screen.data().path() / "printed").string() + "/"}, {"PATH", path}});
   ASSERT_FALSE(main.empty()) << log();
   screen.screenshot("printed-day-daily-view.png");
 
@@ -146,7 +138,7 @@ TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
 // The week window: "Print Weekly Schedule", first in its Print menu, and its print button (211)
 // print the shown week of the person.
 TEST_F(PrintedDayInTheProgram, TheWeekWindowPrintsTheShownWeekFromItsMenuAndItsButton) {
-  firstStart();
+  ASSERT_TRUE(screen.makeTables()) << log();  // the first start makes the tables
   bookTheDay();
   // Whatever weekday today is, the shown working week holds some of these days.
   for (int d = -6; d <= 7; ++d)

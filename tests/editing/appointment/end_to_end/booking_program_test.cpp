@@ -35,11 +35,7 @@ TEST(BookingInTheProgram, EnterOnAFreeRowTypeAheadAndSave) {
   ProgramOnDisplay screen{VT_VANTREL};
   ASSERT_TRUE(screen.ready());
   screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\n");
-  {
-    auto first = screen.start();  // it makes the tables
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
-    first->stop(SIGTERM);
-  }
+  ASSERT_TRUE(screen.makeTables()) << screen.events();
   {
     auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
     tables::openStructuralIndex(*clients);
@@ -51,10 +47,7 @@ TEST(BookingInTheProgram, EnterOnAFreeRowTypeAheadAndSave) {
       clients->unlock();
     }
   }
-  screen.clearEvents();
-  auto program = screen.start();
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  auto [program, main] = screen.startToDailyView();
   ASSERT_FALSE(main.empty()) << screen.events();
 
   // Enter on the first row (8:00) opens the editor; "smi" finds John Smith; Alt+S saves.

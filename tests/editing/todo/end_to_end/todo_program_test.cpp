@@ -41,11 +41,7 @@ TEST(ToDoListInTheProgram, AnItemAddedThroughTheButtonIsThereAfterARestart) {
   ProgramOnDisplay screen{VT_VANTREL};
   ASSERT_TRUE(screen.ready());
   screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\nShowToDo=Yes\r\n");
-  {
-    auto first = screen.start();  // it makes the tables
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
-    first->stop(SIGTERM);
-  }
+  ASSERT_TRUE(screen.makeTables()) << screen.events();
   const auto table = screen.data().file("VTLToDo.DBF");
   ASSERT_TRUE(std::filesystem::exists(table));
 
@@ -63,10 +59,7 @@ TEST(ToDoListInTheProgram, AnItemAddedThroughTheButtonIsThereAfterARestart) {
   const auto buttonDot = [&](const std::string& main) { return pixel(screen, main, 307, 50); };
   const std::string item = "Call the lab about Smith";
   {
-    screen.clearEvents();
-    auto program = screen.start();
-    ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-    const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+    auto [program, main] = screen.startToDailyView();
     ASSERT_FALSE(main.empty()) << screen.events();
     screen.screenshotWindow(main, "todo-daily-view.png");
     EXPECT_NE(buttonDot(main), kRedDot);
@@ -93,10 +86,7 @@ TEST(ToDoListInTheProgram, AnItemAddedThroughTheButtonIsThereAfterARestart) {
     program->stop(SIGTERM);
   }
   // Started anew, the list shows the item; closing it keeps it stored.
-  screen.clearEvents();
-  auto program = screen.start();
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  auto [program, main] = screen.startToDailyView();
   ASSERT_FALSE(main.empty()) << screen.events();
   screen.screenshotWindow(main, "todo-daily-view-with-item.png");
   EXPECT_TRUE(waitUntil([&] { return buttonDot(main) == kRedDot; }, 30)) << buttonDot(main);

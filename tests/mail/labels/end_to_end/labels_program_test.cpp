@@ -62,11 +62,6 @@ class LabelsInTheProgram : public ::testing::Test {
       clients->unlock();
     }
   }
-  void firstStart() {
-    auto first = screen.start();
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << log();
-    first->stop(SIGTERM);
-  }
   std::filesystem::path birthdayFile() const {
     for (const auto& e : std::filesystem::directory_iterator(screen.data().path()))
       if (e.path().filename().string().ends_with(" Birthday File.Txt")) return e.path();
@@ -77,14 +72,11 @@ class LabelsInTheProgram : public ::testing::Test {
 };
 
 TEST_F(LabelsInTheProgram, OneClientsSheetAndTheBirthdayFileFromThePrintMenu) {
-  firstStart();  // it makes the tables
+  ASSERT_TRUE(screen.makeTables()) << log();
   addClient();
   const auto printed = screen.data().path() / "printed";
   std::filesystem::create_directories(printed);
-  screen.clearEvents();
-  auto program = screen.start({{"VT_PRINT_PDF", printed.string() + "/"}});
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  auto [program, main] = screen.startToDailyView({{"VT_PRINT_PDF", printed.string() + "/"}});
   ASSERT_FALSE(main.empty()) << log();
 
   // The Print menu (the fourth title of the menu bar), then the keys that pick an item.
@@ -127,16 +119,14 @@ TEST_F(LabelsInTheProgram, OneClientsSheetAndTheBirthdayFileFromThePrintMenu) {
 // "Print Mailing Labels (All Clients)": Print All, By Last Name; two sheets, and the label records
 // stay in the user's folder.
 TEST_F(LabelsInTheProgram, AllClientsLabelsSortedByLastName) {
-  firstStart();
+  ASSERT_TRUE(screen.makeTables()) << log();
   addOffice();
   const auto printed = screen.data().path() / "printed";
   const auto user = screen.data().path() / "user";
   std::filesystem::create_directories(printed);
   std::filesystem::create_directories(user);
-  screen.clearEvents();
-  auto program = screen.start({{"VT_PRINT_PDF", printed.string() + "/"}, {"XDG_DATA_HOME", user.string()}});
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  auto [program, main] =
+      screen.startToDailyView({{"VT_PRINT_PDF", printed.string() + "/"}, {"XDG_DATA_HOME", user.string()}});
   ASSERT_FALSE(main.empty()) << log();
 
   screen.openMenu(program->pid(), main, 176, 8, 1, "Down Down Down Down Return");

@@ -18,15 +18,10 @@ class DateRangeDialogsInTheProgram : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(screen.ready());
     screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\n");
-    {
-      auto first = screen.start();  // it makes the tables
-      ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
-      first->stop(SIGTERM);
-    }
-    screen.clearEvents();
-    program = screen.start();
-    ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-    main = screen.window(program->pid(), "Vantrel Appointment Manager");
+    ASSERT_TRUE(screen.makeTables()) << screen.events();
+    auto running = screen.startToDailyView();
+    program = std::move(running.process);
+    main = running.main;
     ASSERT_FALSE(main.empty()) << screen.events();
   }
   void TearDown() override {

@@ -71,11 +71,7 @@ TEST(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose
   for (const char* day : {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"})
     ini += std::string("OfficeHours ") + day + "=08:00-18:00\r\n";
   screen.data().write("Vantrel.Ini", ini);
-  {
-    auto first = screen.start();  // it makes the tables
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
-    first->stop(SIGTERM);
-  }
+  ASSERT_TRUE(screen.makeTables()) << screen.events();
   const Date today = Date::today();
   {
     auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
@@ -104,12 +100,9 @@ TEST(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose
   const auto table = screen.data().file("VTLData.DBF");
   ASSERT_EQ(daysWithTheClient(table), (std::set<Date>{today}));
 
-  screen.clearEvents();
-  auto program = screen.start();
-  const pid_t pid = program->pid();
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-  const std::string main = screen.window(pid, "Vantrel Appointment Manager");
+  auto [program, main] = screen.startToDailyView();
   ASSERT_FALSE(main.empty()) << screen.events();
+  const pid_t pid = program->pid();
   screen.screenshot("repeat-daily-view.png");
 
   // The grid's first row, where the appointment stands, inside the main window.

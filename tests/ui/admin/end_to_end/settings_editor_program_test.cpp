@@ -31,19 +31,6 @@ class SettingsEditorInTheProgram : public ::testing::Test {
     };
     return {value("WIDTH"), value("HEIGHT")};
   }
-  bool showing(const std::string& id) const {
-    return screen.xdotool("search --onlyvisible --name ''").find(id + "\n") != std::string::npos;
-  }
-  // Gives `id` the keyboard and presses `keys`, again while the window stays (a key that came
-  // before the window took the focus is lost); true once it has gone.
-  bool pressUntilGone(const std::string& id, const std::string& keys) const {
-    for (int tries = 0; tries < 6; ++tries) {
-      screen.xdotool("windowfocus --sync " + id);
-      screen.key(keys);
-      if (waitUntil([&] { return !showing(id); }, 5)) return true;
-    }
-    return false;
-  }
   // The users the shared list holds, as the schedule table's hidden record keeps them.
   std::string listedUsers() const {
     auto days = tables::WorkArea::open(screen.data().file("VTLData.DBF"), "Days", {.shared = true, .readOnly = true});
@@ -62,10 +49,10 @@ TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitN
     const std::string alert = screen.window(first->pid(), "An Important Message");
     ASSERT_FALSE(alert.empty()) << log();
     screen.screenshot("settings-first-start.png");
-    ASSERT_TRUE(pressUntilGone(alert, "Return"));
+    ASSERT_TRUE(screen.pressUntilGone(alert, "Return"));
     const std::string editor = screen.window(first->pid(), "Configuration File");
     ASSERT_FALSE(editor.empty()) << log();
-    ASSERT_TRUE(pressUntilGone(editor, "Escape"));
+    ASSERT_TRUE(screen.pressUntilGone(editor, "Escape"));
     ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 60)) << log();
     first->stop(SIGTERM);
   }
@@ -73,13 +60,10 @@ TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitN
   EXPECT_EQ(settingsBefore, "SystemAdministrator=&Administrator&\r\nCompanyName=Harbour Street\r\n")
       << "leaving the editor without a change writes nothing";
 
-  screen.clearEvents();
-  auto program = screen.start();
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
+  auto [program, main] = screen.startToDailyView();
+  ASSERT_FALSE(main.empty()) << log();
   EXPECT_EQ(screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) + " --name 'An Important'"), "")
       << "the configuration message comes on the first start only";
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
-  ASSERT_FALSE(main.empty());
   EXPECT_NE(listedUsers().find(";"), std::string::npos) << "the running program's user is listed";
 
   // The configuration button: the eighth on the strip under the menu bar (this office has no
@@ -111,7 +95,7 @@ TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitN
   const std::string question = screen.window(program->pid(), "User Action Confirmation");
   ASSERT_FALSE(question.empty()) << log();
   screen.screenshot("settings-restart-question.png");
-  ASSERT_TRUE(pressUntilGone(question, "q"));
+  ASSERT_TRUE(screen.pressUntilGone(question, "q"));
   EXPECT_EQ(program->waitExit(60000), 0) << log();
 
   const std::string settings = ScratchFolder::read(screen.data().file("Vantrel.Ini"));
