@@ -247,12 +247,14 @@ std::set<std::string> ProgramOnDisplay::shownWindows(pid_t pid) const {
   return ids;
 }
 
-std::string ProgramOnDisplay::newWindow(pid_t pid, const std::set<std::string>& known) const {
+std::string ProgramOnDisplay::newWindow(pid_t pid, const std::set<std::string>& known,
+                                        const std::string& name) const {
   std::string found;
   waitUntil(
       [&] {
         for (const std::string& id : shownWindows(pid))
-          if (!known.count(id)) found = id;
+          if (!known.count(id) && (name.empty() || xdotool("getwindowname " + id).find(name) != std::string::npos))
+            found = id;
         return !found.empty();
       },
       90);

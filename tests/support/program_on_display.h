@@ -88,8 +88,10 @@ class ProgramOnDisplay {
   // How many windows of `pid` show now, and their ids.
   long windowsShown(pid_t pid) const;
   std::set<std::string> shownWindows(pid_t pid) const;
-  // The one window of `pid` that shows besides `known`, once one does ("" after 90 s).
-  std::string newWindow(pid_t pid, const std::set<std::string>& known) const;
+  // The one window of `pid` that shows besides `known`, once one does ("" after 90 s). With a
+  // `name`, only a window whose title holds it counts: a nameless pop-up that shows for a moment
+  // (a tip, a menu) is not the window looked for.
+  std::string newWindow(pid_t pid, const std::set<std::string>& known, const std::string& name = {}) const;
   // Clicks `button` (1 left, 3 right) at (x, y) in `window` of `pid`, waits up to 30 s for the menu
   // it opens to show, then presses `keys` (xdotool key names) unless empty.
   void openMenu(pid_t pid, const std::string& window, int x, int y, int button, const std::string& keys = {}) const;

@@ -12,14 +12,7 @@ ViewChoice weekView(const std::string& title) { return {"Down Down Return", "wee
 ViewChoice groupView(const std::string& title) { return {"Down Down Down Return", "group view", title}; }
 
 ViewInTheProgram::ViewInTheProgram(std::string program)
-    : screen(std::move(program), ProgramOnDisplay::WindowManager::Openbox) {}
-
-void ViewInTheProgram::SetUp() { ASSERT_TRUE(screen.ready()); }
-
-bool ViewInTheProgram::office(const std::string& settings) {
-  screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\n" + settings);
-  return screen.makeTables();
-}
+    : InTheProgram(std::move(program), ProgramOnDisplay::WindowManager::Openbox) {}
 
 std::string ViewInTheProgram::openView(pid_t pid, const ViewChoice& view) const {
   const std::string main = screen.mainWindow(pid);

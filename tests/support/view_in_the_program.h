@@ -1,15 +1,14 @@
 #pragma once
 // The week and the group view in the running program, on a display of their own with a window
-// manager: an office's data folder, the program started on it, the view chosen from the File
-// menu, and the stored days read back by python3-dbf, an independent reader of the table.
+// manager: the view chosen from the File menu, and the stored days read back by python3-dbf, an
+// independent reader of the table.
 
-#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <string>
 
 #include "core/date.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
 
 namespace vt::test {
 
@@ -23,24 +22,17 @@ struct ViewChoice {
 ViewChoice weekView(const std::string& title);
 ViewChoice groupView(const std::string& title);
 
-class ViewInTheProgram : public ::testing::Test {
+class ViewInTheProgram : public InTheProgram {
  protected:
   // `program`: the program's executable.
   explicit ViewInTheProgram(std::string program);
-  void SetUp() override;
 
-  // The office's settings written (an administrator first, then `settings`) and its tables made by
-  // a first start; false when that start did not show its main window.
-  bool office(const std::string& settings);
   // Once the daily view of `pid` shows, the view chosen from the File menu; the view's window ("" when
   // it did not show).
   std::string openView(pid_t pid, const ViewChoice& view) const;
   // The days stored for `day` (of `person` only, unless empty), one line each, sorted: the python
   // expression `shown` over the record `r` and its entries `e` (the fields of each entry).
   std::string storedDays(const std::string& shown, Date day, const std::string& person = {}) const;
-  std::string log() const { return screen.events(); }
-
-  ProgramOnDisplay screen;
 };
 
 }  // namespace vt::test

@@ -10,26 +10,19 @@
 
 #include "platform/tables/work_area.h"
 #include "client_database_button.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
 #include "run_command.h"
 
 namespace vt::test {
 namespace {
 
-class ClientEditorInTheProgram : public ::testing::Test {
+class ClientEditorInTheProgram : public InTheProgram {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(screen.ready());
-    screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\n");
-  }
-  bool event(const std::string& what) const { return screen.event(what); }
-  std::string log() const { return screen.events(); }
-
-  ProgramOnDisplay screen{VT_VANTREL};
+  ClientEditorInTheProgram() : InTheProgram(VT_VANTREL) {}
 };
 
 TEST_F(ClientEditorInTheProgram, AddsTwoClientsFromTheClientDatabaseButton) {
-  ASSERT_TRUE(screen.makeTables()) << log();  // the first start makes the tables
+  ASSERT_TRUE(office("")) << log();  // the first start makes the tables
   auto [program, main] = screen.startToDailyView();
   ASSERT_FALSE(main.empty()) << log();
   ASSERT_TRUE(openClientDatabase(screen, main)) << log();

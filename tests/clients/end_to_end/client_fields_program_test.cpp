@@ -9,7 +9,7 @@
 
 #include "platform/tables/work_area.h"
 #include "client_database_button.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
 #include "run_command.h"
 
 namespace vt::test {
@@ -19,11 +19,9 @@ using tables::FieldDef;
 using tables::Value;
 using tables::WorkArea;
 
-class ClientFieldsInTheProgram : public ::testing::Test {
+class ClientFieldsInTheProgram : public InTheProgram {
  protected:
-  void SetUp() override { ASSERT_TRUE(screen.ready()); }
-  bool event(const std::string& what) const { return screen.event(what); }
-  std::string log() const { return screen.events(); }
+  ClientFieldsInTheProgram() : InTheProgram(VT_VANTREL) {}
 
   struct Place {
     const char* zip;
@@ -78,13 +76,10 @@ class ClientFieldsInTheProgram : public ::testing::Test {
                       "\")\nt.open()\nfor r in t: print(\"|\".join([r.lastname.strip(), r.address2.strip(), "
                       "r.city.strip(), r.state.strip(), r.zipcode.strip(), ascii(r.userdata)]))' 2>&1");
   }
-
-  ProgramOnDisplay screen{VT_VANTREL};
 };
 
 TEST_F(ClientFieldsInTheProgram, UnitedStatesPostalCodeFillsCityAndState) {
-  screen.data().write("Vantrel.Ini",
-                      "SystemAdministrator=&Administrator&\r\nClientField=1=Referred By;C\r\n");
+  settings("ClientField=1=Referred By;C\r\n");
   auto program = openEditor([&] {
     supply("ZipCode", "City", "State", {{"10010", "New York", "NY"}, {"10011", "Chelsea", "NY"}});
   });
@@ -113,8 +108,7 @@ TEST_F(ClientFieldsInTheProgram, UnitedStatesPostalCodeFillsCityAndState) {
 }
 
 TEST_F(ClientFieldsInTheProgram, UnitedKingdomPostCodeFillsTownAndCounty) {
-  screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nCountry=UnitedKingdom\r\n"
-                                     "ClientField=1=Referred By;C\r\n");
+  settings("Country=UnitedKingdom\r\nClientField=1=Referred By;C\r\n");
   auto program = openEditor([&] {
     supply("UZipCode", "Town", "County",
            {{"GU21", "Woking", "Surrey"}, {"GU21", "Bisley", "Berkshire"}, {"GU22", "Pyrford", "Surrey"}});

@@ -22,6 +22,7 @@
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
 #include "client_database_button.h"
+#include "print_folder.h"
 #include "program_on_display.h"
 #include "run_command.h"
 #include "views/common/day_record.h"
@@ -185,17 +186,16 @@ TEST(ClientLookUpsInTheProgram, SlotMenuPrintsTheBookedClientsEnvelope) {
                              "SMTH0001" + F + "1" + F + "40" + F + F + "ANN\x92" "12/01/09" + F + F + F + " " + F + T;
     ASSERT_EQ(ScheduleStore(*days).storeDay("LEEA0000", Date::today(), text, nullptr), StoreOutcome::Stored);
   }
-  const fs::path printed = screen.data().path() / "printed";
-  fs::create_directories(printed);
-  auto [program, main] = office.start({{"VT_PRINT_PDF", printed.string() + "/"}});
+  const PrintFolder print(screen.data().path() / "printed");
+  auto [program, main] = office.start({print.env()});
   ASSERT_FALSE(main.empty()) << office.log();
 
   // The slot menu of the appointment's row, its tenth entry after Edit: "Print an Envelope".
   screen.openMenu(program->pid(), main, 250, 107, 3);
   screen.screenshotWindow(main, "envelope-daily-view.png");
   screen.key("Down Down Down Down Down Down Down Down Down Down Return");
-  const fs::path job = printed / "Print 0001.pdf";
-  ASSERT_TRUE(waitUntil([&] { return fs::exists(job) && pdfPageCount(job) > 0; }, 60)) << office.log();
+  ASSERT_TRUE(print.printed(1)) << office.log();
+  const fs::path job = print.job(1);
   program->stop(SIGTERM);
   if (const char* keep = std::getenv("VT_SCREENSHOTS"))
     runCommand("pdftoppm -r 40 -png -singlefile '" + job.string() + "' " + (fs::path(keep) / "envelope").string());

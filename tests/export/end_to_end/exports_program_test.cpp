@@ -14,7 +14,7 @@
 #include "core/date.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
 #include "run_command.h"
 #include "views/common/day_record.h"
 
@@ -24,15 +24,13 @@ namespace {
 using tables::Value;
 using tables::WorkArea;
 
-class ExportsOnDisplay : public ::testing::Test {
+class ExportsOnDisplay : public InTheProgram {
  protected:
   explicit ExportsOnDisplay(ProgramOnDisplay::WindowManager manager = ProgramOnDisplay::WindowManager::None)
-      : screen(VT_VANTREL, manager) {}
+      : InTheProgram(VT_VANTREL, manager) {}
   void SetUp() override {
-    ASSERT_TRUE(screen.ready());
-    screen.data().write("Vantrel.Ini",
-                        "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\nPDAExport=Yes\r\n");
-    ASSERT_TRUE(screen.makeTables()) << screen.events();
+    InTheProgram::SetUp();
+    ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\nPDAExport=Yes\r\n")) << log();
     auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
     tables::openStructuralIndex(*clients);
     for (auto [id, firstName, last, city] : {std::tuple{"SMTH0001", "John", "Smith", "Boston"},
@@ -98,7 +96,6 @@ class ExportsOnDisplay : public ::testing::Test {
     return runCommand(std::string("/usr/bin/python3 " VT_EXPORT_CHECK " ") + kind + " '" + file.string() + "' 2>&1");
   }
 
-  ProgramOnDisplay screen;
   std::unique_ptr<ChildProcess> program;
   std::string main;
 };

@@ -11,7 +11,7 @@
 #include "core/xstring.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
 #include "views/common/day_record.h"
 
 namespace vt::test {
@@ -31,11 +31,13 @@ std::string storedDay(const std::filesystem::path& table, const std::string& per
   return {};
 }
 
-TEST(BookingInTheProgram, EnterOnAFreeRowTypeAheadAndSave) {
-  ProgramOnDisplay screen{VT_VANTREL};
-  ASSERT_TRUE(screen.ready());
-  screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\n");
-  ASSERT_TRUE(screen.makeTables()) << screen.events();
+class BookingInTheProgram : public InTheProgram {
+ protected:
+  BookingInTheProgram() : InTheProgram(VT_VANTREL) {}
+};
+
+TEST_F(BookingInTheProgram, EnterOnAFreeRowTypeAheadAndSave) {
+  ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\n")) << log();
   {
     auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
     tables::openStructuralIndex(*clients);

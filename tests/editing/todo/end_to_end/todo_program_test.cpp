@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
 #include "run_command.h"
 
 namespace vt::test {
@@ -37,11 +37,13 @@ std::string pixel(const ProgramOnDisplay& screen, const std::string& id, int x, 
                     std::to_string(x) + "," + std::to_string(y) + "}]' info: 2>/dev/null");
 }
 
-TEST(ToDoListInTheProgram, AnItemAddedThroughTheButtonIsThereAfterARestart) {
-  ProgramOnDisplay screen{VT_VANTREL};
-  ASSERT_TRUE(screen.ready());
-  screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\nShowToDo=Yes\r\n");
-  ASSERT_TRUE(screen.makeTables()) << screen.events();
+class ToDoListInTheProgram : public InTheProgram {
+ protected:
+  ToDoListInTheProgram() : InTheProgram(VT_VANTREL) {}
+};
+
+TEST_F(ToDoListInTheProgram, AnItemAddedThroughTheButtonIsThereAfterARestart) {
+  ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\nShowToDo=Yes\r\n")) << log();
   const auto table = screen.data().file("VTLToDo.DBF");
   ASSERT_TRUE(std::filesystem::exists(table));
 

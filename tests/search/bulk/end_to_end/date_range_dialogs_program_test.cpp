@@ -8,17 +8,17 @@
 #include <set>
 #include <string>
 
-#include "program_on_display.h"
+#include "in_the_program.h"
 
 namespace vt::test {
 namespace {
 
-class DateRangeDialogsInTheProgram : public ::testing::Test {
+class DateRangeDialogsInTheProgram : public InTheProgram {
  protected:
+  DateRangeDialogsInTheProgram() : InTheProgram(VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox) {}
   void SetUp() override {
-    ASSERT_TRUE(screen.ready());
-    screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\n");
-    ASSERT_TRUE(screen.makeTables()) << screen.events();
+    InTheProgram::SetUp();
+    ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\n")) << log();
     auto running = screen.startToDailyView();
     program = std::move(running.process);
     main = running.main;
@@ -67,7 +67,6 @@ class DateRangeDialogsInTheProgram : public ::testing::Test {
     return true;
   }
 
-  ProgramOnDisplay screen{VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox};
   std::unique_ptr<ChildProcess> program;
   std::string main;
 };

@@ -9,19 +9,19 @@
 #include <string>
 
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
 #include "run_command.h"
 
 namespace vt::test {
 namespace {
 
-class SettingsEditorInTheProgram : public ::testing::Test {
+class SettingsEditorInTheProgram : public InTheProgram {
  protected:
+  SettingsEditorInTheProgram() : InTheProgram(VT_VANTREL) {}
   void SetUp() override {
-    ASSERT_TRUE(screen.ready());
-    screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nCompanyName=Harbour Street\r\n");
+    InTheProgram::SetUp();
+    settings("CompanyName=Harbour Street\r\n");
   }
-  std::string log() const { return screen.events(); }
   // The size of window `id` as xdotool reports it.
   std::pair<int, int> size(const std::string& id) const {
     const std::string geometry = screen.xdotool("getwindowgeometry --shell " + id);
@@ -38,8 +38,6 @@ class SettingsEditorInTheProgram : public ::testing::Test {
       if (days->get("AcctID").text().starts_with("%UsrName")) return days->get("Schedule").text();
     return "(no list)";
   }
-
-  ProgramOnDisplay screen{VT_VANTREL};
 };
 
 TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitNow) {

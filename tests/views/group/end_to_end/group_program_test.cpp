@@ -16,6 +16,7 @@
 #include "pdf_text.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
+#include "print_folder.h"
 #include "view_in_the_program.h"
 
 namespace vt::test {
@@ -28,15 +29,6 @@ class GroupViewInTheProgram : public ViewInTheProgram {
     ViewInTheProgram::SetUp();
     std::filesystem::copy(VT_DEMO_OFFICE, screen.data().path(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::create_directories(screen.data().path() / "printed");
-  }
-  std::filesystem::path job(int n) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "Print %04d.pdf", n);
-    return screen.data().path() / "printed" / name;
-  }
-  bool printed(int n) const {
-    return waitUntil([&] { return std::filesystem::exists(job(n)) && pdfPageCount(job(n)) > 0; }, 60);
   }
   // The location code of a person's stored day of today, as python3-dbf reads it ("" without one).
   std::string storedLocation(const std::string& person) const {
@@ -50,6 +42,7 @@ class GroupViewInTheProgram : public ViewInTheProgram {
     if (!screen.passConfigurationPrompt(pid)) return "";
     return openView(pid, groupView("Partners Schedule for"));
   }
+  const PrintFolder print{screen.data().path() / "printed"};
   // How often the group's slot menu has shown.
   long slotMenusShown() const { return screen.eventCount("group slot menu"); }
   // The starts of a person's lunch breaks on one day, as python3-dbf reads the stored day.
@@ -59,7 +52,7 @@ class GroupViewInTheProgram : public ViewInTheProgram {
 };
 
 TEST_F(GroupViewInTheProgram, HeaderLocationPrintsAndEscape) {
-  auto program = screen.start({{"VT_PRINT_PDF", (screen.data().path() / "printed").string() + "/"}});
+  auto program = screen.start({print.env()});
   const std::string group = openGroupView(program->pid());
   ASSERT_FALSE(group.empty()) << log();
   screen.screenshot("group-view.png");
@@ -73,11 +66,11 @@ TEST_F(GroupViewInTheProgram, HeaderLocationPrintsAndEscape) {
 
   // Print, first item: "Print Group Schedule"; then the print button, the eleventh on the strip.
   screen.openMenu(program->pid(), group, 160, 8, 1, "Down Return");
-  ASSERT_TRUE(printed(1)) << log();
+  ASSERT_TRUE(print.printed(1)) << log();
   screen.xdotool("mousemove --window " + group + " 411 45 click 1");
-  ASSERT_TRUE(printed(2)) << log();
+  ASSERT_TRUE(print.printed(2)) << log();
   for (int n : {1, 2}) {
-    const std::string sheet = pdfText(job(n));
+    const std::string sheet = pdfText(print.job(n));
     for (const char* shown : {"Partners Schedule for", "Anna Berg", "Carl Diaz", "Eva Fischer", "(Riverside Branch)"})
       EXPECT_NE(sheet.find(shown), std::string::npos) << n << ": " << shown << "\n" << sheet;
   }

@@ -63,7 +63,7 @@ TEST_F(WeekCursorInTheProgram, PageDownOntoTheTaskThatEndsAtClosingAndEnterEditT
   for (int tries = 0; tries < 5 && editor.empty(); ++tries) {
     screen.xdotool("windowfocus --sync " + week);
     screen.key("Return");
-    editor = screen.newWindow(pid, before);
+    editor = screen.newWindow(pid, before, "Schedule a");
   }
   ASSERT_FALSE(editor.empty()) << log();
   const std::string title = screen.xdotool("getwindowname " + editor);
