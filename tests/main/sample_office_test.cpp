@@ -127,8 +127,10 @@ TEST(SampleOffice, OpensOnTheDayViewAndF1ShowsTheHelpInTheBrowserOrInItsOwnWindo
 
   {
     // No configuration prompt stands before the day view of the sample office.
-    auto [program, main] = screen.startToDailyView({{"PATH", browser}});
-    ASSERT_FALSE(main.empty()) << screen.events();
+    auto program = screen.start({{"PATH", browser}});
+    ASSERT_TRUE(test::waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
+    const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+    ASSERT_FALSE(main.empty());
     screen.xdotool("windowfocus --sync " + main);
     screen.key("F1");
     // The opener's shell makes the file before its printf writes the line into it.
@@ -147,8 +149,11 @@ TEST(SampleOffice, OpensOnTheDayViewAndF1ShowsTheHelpInTheBrowserOrInItsOwnWindo
   {
     // When nothing opens the page (no browser on the desktop, or the opener finds none), the
     // program's own help window shows the contents.
-    auto [program, main] = screen.startToDailyView({{"PATH", noBrowser}});
-    ASSERT_FALSE(main.empty()) << screen.events();
+    screen.clearEvents();
+    auto program = screen.start({{"PATH", noBrowser}});
+    ASSERT_TRUE(test::waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
+    const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+    ASSERT_FALSE(main.empty());
     screen.xdotool("windowfocus --sync " + main);
     screen.key("F1");
     const std::string help = screen.window(program->pid(), "Vantrel Help");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include "run_command.h"
@@ -195,6 +196,14 @@ std::string ProgramOnDisplay::window(pid_t pid, const std::string& name, int sec
       },
       seconds);
   return found.find_first_not_of("0123456789") == std::string::npos ? found : std::string();
+}
+
+bool ProgramOnDisplay::shows(pid_t pid, const std::string& name) const {
+  // xdotool's warnings (a window that went while it looked) come on lines of their own.
+  std::istringstream lines(xdotool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" + name + "'"));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return true;
+  return false;
 }
 
 bool ProgramOnDisplay::focused(const std::string& window, int seconds) const {

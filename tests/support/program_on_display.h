@@ -85,6 +85,8 @@ class ProgramOnDisplay {
   // The first visible window of `pid` whose name holds `name` ("" when none shows within `seconds`;
   // long by default, as a first start on a loaded machine makes its tables first).
   std::string window(pid_t pid, const std::string& name, int seconds = 90) const;
+  // Whether a window of `pid` whose name holds `name` shows now.
+  bool shows(pid_t pid, const std::string& name) const;
   // How many windows of `pid` show now, and their ids.
   long windowsShown(pid_t pid) const;
   std::set<std::string> shownWindows(pid_t pid) const;

@@ -87,11 +87,7 @@ class ExportsOnDisplay : public InTheProgram {
     days->unlock();
   }
   // Whether a window of the program whose name holds `name` shows.
-  bool shows(const std::string& name) const {
-    const std::string found = screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) +
-                                             " --name '" + name + "'");
-    return found.find_first_of("0123456789") != std::string::npos;
-  }
+  bool shows(const std::string& name) const { return screen.shows(program->pid(), name); }
   std::string check(const char* kind, const std::filesystem::path& file) const {
     return runCommand(std::string("/usr/bin/python3 " VT_EXPORT_CHECK " ") + kind + " '" + file.string() + "' 2>&1");
   }

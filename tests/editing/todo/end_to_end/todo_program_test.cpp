@@ -98,11 +98,7 @@ TEST_F(ToDoListInTheProgram, AnItemAddedThroughTheButtonIsThereAfterARestart) {
   screen.xdotool("windowfocus --sync " + list);
   screen.key("alt+c");
   // The list is stored before its window goes.
-  ASSERT_TRUE(waitUntil([&] {
-    const std::string shown = screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) +
-                                             " --name 'To-Do List for'");
-    return shown.find_first_of("0123456789") == std::string::npos;
-  }, 30));
+  ASSERT_TRUE(waitUntil([&] { return !screen.shows(program->pid(), "To-Do List for"); }, 30));
   EXPECT_EQ(storedItems(table), std::vector<std::string>{item + "\r\nbefore Friday"});
   program->stop(SIGTERM);
 }

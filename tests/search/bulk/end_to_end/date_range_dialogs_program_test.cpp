@@ -28,11 +28,7 @@ class DateRangeDialogsInTheProgram : public InTheProgram {
     if (program) program->stop(SIGTERM);
   }
   bool running() const { return program->waitExit(0) == -1; }
-  bool shows(const std::string& name) const {
-    const std::string found = screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) +
-                                             " --name '" + name + "'");
-    return found.find_first_of("0123456789") != std::string::npos;
-  }
+  bool shows(const std::string& name) const { return screen.shows(program->pid(), name); }
   // Opens the File menu and presses `keys` in it; the window titled `title` that opens. Keys that
   // move on to another menu of the bar can outrun that menu's keyboard grab on a loaded display and
   // land on the main window instead: the menus are then closed and the keys pressed again.

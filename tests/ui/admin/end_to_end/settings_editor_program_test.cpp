@@ -60,8 +60,7 @@ TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitN
 
   auto [program, main] = screen.startToDailyView();
   ASSERT_FALSE(main.empty()) << log();
-  EXPECT_EQ(screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) + " --name 'An Important'"), "")
-      << "the configuration message comes on the first start only";
+  EXPECT_FALSE(screen.shows(program->pid(), "An Important")) << "the configuration message comes on the first start only";
   EXPECT_NE(listedUsers().find(";"), std::string::npos) << "the running program's user is listed";
 
   // The configuration button: the eighth on the strip under the menu bar (this office has no
@@ -71,11 +70,7 @@ TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitN
   for (int tries = 0; tries < 6 && editor.empty(); ++tries) {
     screen.xdotool("windowfocus --sync " + main);
     screen.xdotool("mousemove --window " + main + " " + std::to_string(9 + 7 * 39 + 18) + " 46 click 1");
-    waitUntil([&] {
-      editor = screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) + " --name 'Configuration File'");
-      editor = editor.substr(0, editor.find('\n'));
-      return !editor.empty();
-    }, 10);
+    editor = screen.window(program->pid(), "Configuration File", 10);
   }
   ASSERT_FALSE(editor.empty()) << log();
   EXPECT_NE(screen.xdotool("getwindowname " + editor).find("Vantrel Configuration File:  "), std::string::npos);
