@@ -218,6 +218,23 @@ class PeriodExportsInTheProgram : public ExportsOnDisplay {
     ASSERT_TRUE(waitUntil([&] { return !shows(title_); }, 60)) << screen.events();
     ASSERT_TRUE(running());
   }
+  // The dialog that Data Exchange's item `downs` opens, twice: everything pressed, then "Cancel";
+  // everything pressed again, then the export into `file`. `pictures` starts the pictures' names.
+  void cancelThenExport(int downs, int tabStops, const std::vector<Place>& choices, const std::filesystem::path& file,
+                        const std::string& pictures) {
+    std::string dialog = openFromDataExchange(downs, title_);
+    ASSERT_FALSE(dialog.empty()) << screen.events();
+    screen.screenshot(pictures + "-open.png");
+    tabAndPressEverything(dialog, tabStops, choices, pictures + "-pressed.png");
+    click(dialog, kCancel);
+    ASSERT_TRUE(waitUntil([&] { return !shows(title_); }, 30));
+    ASSERT_TRUE(running());
+
+    dialog = openFromDataExchange(downs, title_);
+    ASSERT_FALSE(dialog.empty()) << screen.events();
+    tabAndPressEverything(dialog, tabStops, choices, pictures + "-pressed-again.png");
+    exportTo(dialog, file, pictures + "-done.png");
+  }
 
   std::string title_, saveTitle_;
 };
@@ -232,20 +249,7 @@ TEST_F(PeriodExportsInTheProgram, AppointmentExportSurvivesEveryFieldAndButtonAn
   // the check box on and off again, then dBase and back to comma separated.
   const std::vector<Place> choices{{340, 80}, {340, 80}, {320, 101}, {320, 61}};
 
-  // First round: everything pressed, then "Cancel".
-  std::string dialog = openFromDataExchange(5, title_);
-  ASSERT_FALSE(dialog.empty()) << screen.events();
-  screen.screenshot("period-export-appointments-open.png");
-  tabAndPressEverything(dialog, 5, choices, "period-export-appointments-pressed.png");
-  click(dialog, kCancel);
-  ASSERT_TRUE(waitUntil([&] { return !shows(title_); }, 30));
-  ASSERT_TRUE(running());
-
-  // Second round: everything pressed, then the period's end by the mouse and "Export Now".
-  dialog = openFromDataExchange(5, title_);
-  ASSERT_FALSE(dialog.empty()) << screen.events();
-  tabAndPressEverything(dialog, 5, choices, "period-export-appointments-pressed-again.png");
-  exportTo(dialog, folder / "appointments.txt", "period-export-appointments-done.png");
+  ASSERT_NO_FATAL_FAILURE(cancelThenExport(5, 5, choices, folder / "appointments.txt", "period-export-appointments"));
   const std::string rows = check("csv", folder / "appointments.txt");
   EXPECT_NE(rows.find("\"SMTH0001\""), std::string::npos) << rows;
   EXPECT_NE(rows.find("Bring the X-rays"), std::string::npos) << rows;
@@ -261,18 +265,7 @@ TEST_F(PeriodExportsInTheProgram, MailMergeSurvivesEveryFieldAndButtonAndWritesI
   // Tab stops: the two dates, "Export Now", "Cancel". Choices: dBase, then comma separated.
   const std::vector<Place> choices{{320, 92}, {320, 66}};
 
-  std::string dialog = openFromDataExchange(6, title_);
-  ASSERT_FALSE(dialog.empty()) << screen.events();
-  screen.screenshot("period-mail-merge-open.png");
-  tabAndPressEverything(dialog, 4, choices, "period-mail-merge-pressed.png");
-  click(dialog, kCancel);
-  ASSERT_TRUE(waitUntil([&] { return !shows(title_); }, 30));
-  ASSERT_TRUE(running());
-
-  dialog = openFromDataExchange(6, title_);
-  ASSERT_FALSE(dialog.empty()) << screen.events();
-  tabAndPressEverything(dialog, 4, choices, "period-mail-merge-pressed-again.png");
-  exportTo(dialog, folder / "merge.txt", "period-mail-merge-done.png");
+  ASSERT_NO_FATAL_FAILURE(cancelThenExport(6, 4, choices, folder / "merge.txt", "period-mail-merge"));
   const std::string rows = check("csv", folder / "merge.txt");
   EXPECT_NE(rows.find("John Smith"), std::string::npos) << rows;
   program->stop(SIGTERM);
