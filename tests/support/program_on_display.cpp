@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include "run_command.h"
@@ -138,10 +139,45 @@ std::unique_ptr<ChildProcess> ProgramOnDisplay::start(
   return std::make_unique<ChildProcess>(argv, env, data_.path());
 }
 
+bool ProgramOnDisplay::makeTables() {
+  auto first = start();
+  const bool shown = waitUntil([&] { return event("main window shown"); }, 90);
+  first->stop(SIGTERM);
+  return shown;
+}
+
+ProgramOnDisplay::Running ProgramOnDisplay::startToDailyView(
+    const std::vector<std::pair<std::string, std::string>>& extraEnv, const std::vector<std::string>& arguments) {
+  clearEvents();
+  Running running{start(extraEnv, arguments), {}};
+  running.main = mainWindow(running.process->pid());
+  return running;
+}
+
+std::string ProgramOnDisplay::mainWindow(pid_t pid) const {
+  if (!waitUntil([&] { return event("daily view"); }, 90)) return "";
+  return window(pid, "Vantrel Appointment Manager");
+}
+
+bool ProgramOnDisplay::passConfigurationPrompt(pid_t pid) const {
+  const std::string alert = window(pid, "An Important Message");
+  if (alert.empty() || !pressUntilGone(alert, "Return")) return false;
+  const std::string editor = window(pid, "Configuration File");
+  if (editor.empty() || !pressUntilGone(editor, "Escape")) return false;
+  return waitUntil([&] { return event("daily view"); }, 90);
+}
+
 std::string ProgramOnDisplay::events() const { return ScratchFolder::read(log()); }
 
 bool ProgramOnDisplay::event(const std::string& what) const {
   return events().find(" " + what + "\n") != std::string::npos;
+}
+
+long ProgramOnDisplay::eventCount(const std::string& what) const {
+  const std::string all = events(), line = " " + what + "\n";
+  long n = 0;
+  for (size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1)) ++n;
+  return n;
 }
 
 void ProgramOnDisplay::clearEvents() const { fs::remove(log()); }
@@ -162,6 +198,14 @@ std::string ProgramOnDisplay::window(pid_t pid, const std::string& name, int sec
   return found.find_first_not_of("0123456789") == std::string::npos ? found : std::string();
 }
 
+bool ProgramOnDisplay::shows(pid_t pid, const std::string& name) const {
+  // xdotool's warnings (a window that went while it looked) come on lines of their own.
+  std::istringstream lines(xdotool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" + name + "'"));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return true;
+  return false;
+}
+
 bool ProgramOnDisplay::focused(const std::string& window, int seconds) const {
   return !window.empty() && waitUntil(
                                 [&] {
@@ -170,6 +214,20 @@ bool ProgramOnDisplay::focused(const std::string& window, int seconds) const {
                                   return focus == window;
                                 },
                                 seconds);
+}
+
+bool ProgramOnDisplay::showing(const std::string& id) const {
+  // Whole ids only: another window's id may end in this one's digits.
+  return ("\n" + xdotool("search --onlyvisible --name ''")).find("\n" + id + "\n") != std::string::npos;
+}
+
+bool ProgramOnDisplay::pressUntilGone(const std::string& id, const std::string& keys) const {
+  for (int tries = 0; tries < 6; ++tries) {
+    xdotool("windowfocus --sync " + id);
+    key(keys);
+    if (waitUntil([&] { return !showing(id); }, 5)) return true;
+  }
+  return false;
 }
 
 void ProgramOnDisplay::type(const std::string& text) const { xdotool("type --delay 30 '" + text + "'"); }
@@ -198,12 +256,14 @@ std::set<std::string> ProgramOnDisplay::shownWindows(pid_t pid) const {
   return ids;
 }
 
-std::string ProgramOnDisplay::newWindow(pid_t pid, const std::set<std::string>& known) const {
+std::string ProgramOnDisplay::newWindow(pid_t pid, const std::set<std::string>& known,
+                                        const std::string& name) const {
   std::string found;
   waitUntil(
       [&] {
         for (const std::string& id : shownWindows(pid))
-          if (!known.count(id)) found = id;
+          if (!known.count(id) && (name.empty() || xdotool("getwindowname " + id).find(name) != std::string::npos))
+            found = id;
         return !found.empty();
       },
       90);

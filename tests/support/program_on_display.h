@@ -56,9 +56,28 @@ class ProgramOnDisplay {
   // Starts the program in the data folder with `arguments`; `extraEnv` is added to the environment.
   std::unique_ptr<ChildProcess> start(const std::vector<std::pair<std::string, std::string>>& extraEnv = {},
                                       const std::vector<std::string>& arguments = {});
+  // The first start of the data folder, which makes the tables, ended once its main window shows;
+  // false when it did not show.
+  bool makeTables();
+  // The program running with its daily view shown.
+  struct Running {
+    std::unique_ptr<ChildProcess> process;
+    std::string main;  // the main window's id; "" when the daily view or its window did not show
+  };
+  // Clears the milestone lines, starts the program as start() does and waits for its daily view.
+  Running startToDailyView(const std::vector<std::pair<std::string, std::string>>& extraEnv = {},
+                           const std::vector<std::string>& arguments = {});
+  // The main window of `pid` once the daily view shows ("" when it does not within 90 s).
+  std::string mainWindow(pid_t pid) const;
+  // The first start of an office that has not been configured: the message that says so answered
+  // and the configuration editor left with Escape; false unless the daily view shows after that.
+  bool passConfigurationPrompt(pid_t pid) const;
+
   // The program's milestone lines so far.
   std::string events() const;
   bool event(const std::string& what) const;
+  // How often the milestone `what` has been noted so far.
+  long eventCount(const std::string& what) const;
   void clearEvents() const;
 
   // Runs xdotool on the display; what it printed.
@@ -66,17 +85,26 @@ class ProgramOnDisplay {
   // The first visible window of `pid` whose name holds `name` ("" when none shows within `seconds`;
   // long by default, as a first start on a loaded machine makes its tables first).
   std::string window(pid_t pid, const std::string& name, int seconds = 90) const;
+  // Whether a window of `pid` whose name holds `name` shows now.
+  bool shows(pid_t pid, const std::string& name) const;
   // How many windows of `pid` show now, and their ids.
   long windowsShown(pid_t pid) const;
   std::set<std::string> shownWindows(pid_t pid) const;
-  // The one window of `pid` that shows besides `known`, once one does ("" after 90 s).
-  std::string newWindow(pid_t pid, const std::set<std::string>& known) const;
+  // The one window of `pid` that shows besides `known`, once one does ("" after 90 s). With a
+  // `name`, only a window whose title holds it counts: a nameless pop-up that shows for a moment
+  // (a tip, a menu) is not the window looked for.
+  std::string newWindow(pid_t pid, const std::set<std::string>& known, const std::string& name = {}) const;
   // Clicks `button` (1 left, 3 right) at (x, y) in `window` of `pid`, waits up to 30 s for the menu
   // it opens to show, then presses `keys` (xdotool key names) unless empty.
   void openMenu(pid_t pid, const std::string& window, int x, int y, int button, const std::string& keys = {}) const;
   // Whether the display's keyboard focus comes to `window` (an id as window() gives it) within
   // `seconds`: a window shows before the keys typed go to it.
   bool focused(const std::string& window, int seconds = 30) const;
+  // Whether window `id` shows now.
+  bool showing(const std::string& id) const;
+  // Gives `id` the keyboard and presses `keys`, again while the window stays (a key that came
+  // before the window took the focus is lost); true once it has gone.
+  bool pressUntilGone(const std::string& id, const std::string& keys) const;
   // Types into the focused control; presses keys (xdotool key names).
   void type(const std::string& text) const;
   void key(const std::string& keys) const;

@@ -12,29 +12,14 @@ std::string doubledAmpersands(const std::string& text) { return StrTran(text, "&
 
 }  // namespace
 
-int timeColumnBase(bool largeFontPref) { return largeFontPref ? 135 : 100; }
-
 GroupLayout groupLayout(Size desktop, int members, bool useLargeFonts, bool largeFontPref, bool debugging) {
-  GroupLayout l;
-  const int x = debugging ? desktop.w * 40 / 100 : 0;
-  l.windowPos = {x, 0};
-  // While the console takes the left of the screen the window keeps to the rest of it.
-  l.window = {desktop.w - x, desktop.h};
-  l.frame = {l.window.w - 20, l.window.h - (useLargeFonts ? 113 : 103)};
-  l.grid = {l.frame.w - 12, l.frame.h - 80};
-  const int n = members > 0 ? members : 1;
-  l.columnWidth = (l.grid.w - timeColumnBase(largeFontPref) - 16) / n;
-  l.timeColumnWidth = l.grid.w - l.columnWidth * n - 16;
-  return l;
+  const ViewLayout l = viewLayout(desktop, useLargeFonts, debugging);
+  const ColumnWidths w = splitColumns(columnRoom(l), timeColumnBase(largeFontPref), members);
+  return {l, w.column, w.timeColumn};
 }
 
 ColumnWidths switchedWidths(ColumnWidths now, int oldMembers, int newMembers, int timeBase) {
-  const int total = now.timeColumn + oldMembers * now.column;
-  const int n = newMembers > 0 ? newMembers : 1;
-  ColumnWidths w;
-  w.column = (total - timeBase) / n;
-  w.timeColumn = total - w.column * n;
-  return w;
+  return splitColumns(now.timeColumn + oldMembers * now.column, timeBase, newMembers);
 }
 
 int activeGroupIn(int activeGroup, int groupCount) {

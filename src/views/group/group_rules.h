@@ -8,30 +8,21 @@
 
 #include "core/date.h"
 #include "platform/gui/geometry.h"
+#include "views/common/ui/view_layout.h"
 
 namespace vt::group {
 
 // The sizes of SETUPGROUPVIEW, from the desktop's available area.
-struct GroupLayout {
-  Pos windowPos;       // from the desktop's lower-left corner
-  Size window;         // W x H, less the console's room while debugging
-  Size frame;          // the grid frame: W - 20 x H - 103 (H - 113 with large fonts)
-  Size grid;           // the browse before it is fitted to whole rows
+struct GroupLayout : ViewLayout {
   int columnWidth;     // nColumnWidth
   int timeColumnWidth; // nTimeColumnWidth
 };
-// useLargeFonts is the screen's large-font mode (the frame's height), largeFontPref the user's
-// preference lUseLargeFont (the time column's base width, 135 or 100).
+// largeFontPref is the user's preference lUseLargeFont (the time column's base width, 135 or 100).
 GroupLayout groupLayout(Size desktop, int members, bool useLargeFonts, bool largeFontPref, bool debugging);
-int timeColumnBase(bool largeFontPref);
 
 // The widths after a change from one member count to another: the total of the time column and
 // the member columns is kept, the member columns share what the time column's base leaves, and the
 // time column takes the remainder.
-struct ColumnWidths {
-  int timeColumn;
-  int column;
-};
 ColumnWidths switchedWidths(ColumnWidths now, int oldMembers, int newMembers, int timeBase);
 
 // nActiveGroup within the groups: 0 or past the end gives 1.

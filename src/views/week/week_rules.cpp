@@ -28,23 +28,16 @@ std::vector<Date> changeWeekDates(Date weekStart, int step) {
 }
 
 WeekLayout weekLayout(Size desktop, int dayCount, bool useLargeFonts, bool largeFontPref, bool debugging) {
-  WeekLayout l;
-  const int x = debugging ? desktop.w * 40 / 100 : 0;
-  l.windowPos = {x, 0};
-  // While the console takes the left of the screen the window keeps to the rest of it.
-  l.window = {desktop.w - x, desktop.h};
-  l.frame = {l.window.w - 20, l.window.h - (useLargeFonts ? 113 : 103)};
-  l.grid = {l.frame.w - 12, l.frame.h - 80};
-  const int days = dayCount > 0 ? dayCount : 1;
-  l.dataColWidth = (l.grid.w - (largeFontPref ? 151 : 116)) / days;
-  l.timeColWidth = l.grid.w - 16 - l.dataColWidth * days;
-  return l;
+  const ViewLayout l = viewLayout(desktop, useLargeFonts, debugging);
+  const ColumnWidths w = splitColumns(columnRoom(l), timeColumnBase(largeFontPref), dayCount);
+  return {l, w.column, w.timeColumn};
 }
 
 void fitTimeColumn(WeekLayout& l, int dayCount, int needed) {
   if (needed <= l.timeColWidth || dayCount < 1) return;
-  l.dataColWidth = (l.grid.w - 16 - needed) / dayCount;
-  l.timeColWidth = l.grid.w - 16 - l.dataColWidth * dayCount;
+  const ColumnWidths w = splitColumns(columnRoom(l), needed, dayCount);
+  l.dataColWidth = w.column;
+  l.timeColWidth = w.timeColumn;
 }
 
 std::string weekTitle(const std::string& systemName, const std::string& personName, Date firstDay) {

@@ -9,6 +9,7 @@
 
 #include "core/date.h"
 #include "platform/gui/geometry.h"
+#include "views/common/ui/view_layout.h"
 
 namespace vt::week {
 
@@ -26,16 +27,11 @@ int dayColumnOf(const std::vector<Date>& days, Date date);
 std::vector<Date> changeWeekDates(Date weekStart, int step);
 
 // The sizes of SETUPWEEKLYVIEW, from the desktop's available area.
-struct WeekLayout {
-  Pos windowPos;      // from the desktop's lower-left corner
-  Size window;        // W x H, less the console's room while debugging
-  Size frame;         // the grid frame: W - 20 x H - 103 (H - 113 with large fonts)
-  Size grid;          // the browse before it is fitted to whole rows
+struct WeekLayout : ViewLayout {
   int dataColWidth;   // nDataColWidth
   int timeColWidth;   // nTimeColWidth
 };
-// useLargeFonts is the screen's large-font mode (the frame's height), largeFontPref the user's
-// preference lUseLargeFont (the columns' widths).
+// largeFontPref is the user's preference lUseLargeFont (the columns' widths).
 WeekLayout weekLayout(Size desktop, int dayCount, bool useLargeFonts, bool largeFontPref, bool debugging);
 
 // The time column made wide enough for its labels (`needed` pixels, measured in its font), the day

@@ -9,47 +9,23 @@
 #include <signal.h>
 
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
+#include "client_database_button.h"
+#include "in_the_program.h"
 #include "run_command.h"
 
 namespace vt::test {
 namespace {
 
-class ClientEditorInTheProgram : public ::testing::Test {
+class ClientEditorInTheProgram : public InTheProgram {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(screen.ready());
-    screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\n");
-  }
-  bool event(const std::string& what) const { return screen.event(what); }
-  std::string log() const { return screen.events(); }
-
-  ProgramOnDisplay screen{VT_VANTREL};
+  ClientEditorInTheProgram() : InTheProgram(VT_VANTREL) {}
 };
 
 TEST_F(ClientEditorInTheProgram, AddsTwoClientsFromTheClientDatabaseButton) {
-  {
-    // The first start makes the tables.
-    auto first = screen.start();
-    ASSERT_TRUE(waitUntil([&] { return event("main window shown"); }, 90)) << log();
-    first->stop(SIGTERM);
-  }
-  screen.clearEvents();
-  auto program = screen.start();
-  ASSERT_TRUE(waitUntil([&] { return event("daily view"); }, 90)) << log();
-
-  // The client database button: the fourth on the button strip under the menu bar.
-  const std::string id = screen.window(program->pid(), "Vantrel");
-  ASSERT_FALSE(id.empty());
-  screen.xdotool("windowactivate --sync " + id);
-  runCommand("sleep 0.3");
-  // Its centre: 6 + 3 + 3 x 39 + 18 from the left; the strip's buttons stand 22 below the menu bar.
-  // A click that came before the strip was laid out is given again.
-  for (int tries = 0; tries < 6 && !event("client editor shown"); ++tries) {
-    screen.xdotool("mousemove --window " + id + " 144 46 click 1");
-    waitUntil([&] { return event("client editor shown"); }, 10);
-  }
-  ASSERT_TRUE(event("client editor shown")) << log();
+  ASSERT_TRUE(office("")) << log();  // the first start makes the tables
+  auto [program, main] = screen.startToDailyView();
+  ASSERT_FALSE(main.empty()) << log();
+  ASSERT_TRUE(openClientDatabase(screen, main)) << log();
   const std::string editor = screen.window(program->pid(), "Add a Client Record");
   screen.screenshot("client-editor-add.png");
 

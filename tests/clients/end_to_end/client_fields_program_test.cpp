@@ -8,7 +8,8 @@
 #include <signal.h>
 
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
+#include "client_database_button.h"
+#include "in_the_program.h"
 #include "run_command.h"
 
 namespace vt::test {
@@ -18,11 +19,9 @@ using tables::FieldDef;
 using tables::Value;
 using tables::WorkArea;
 
-class ClientFieldsInTheProgram : public ::testing::Test {
+class ClientFieldsInTheProgram : public InTheProgram {
  protected:
-  void SetUp() override { ASSERT_TRUE(screen.ready()); }
-  bool event(const std::string& what) const { return screen.event(what); }
-  std::string log() const { return screen.events(); }
+  ClientFieldsInTheProgram() : InTheProgram(VT_VANTREL) {}
 
   struct Place {
     const char* zip;
@@ -45,26 +44,13 @@ class ClientFieldsInTheProgram : public ::testing::Test {
   // Starts the program once to make the tables, then again, and opens the client editor from
   // the client database button.
   std::unique_ptr<ChildProcess> openEditor(const std::function<void()>& beforeSecondStart) {
-    {
-      auto first = screen.start();
-      EXPECT_TRUE(waitUntil([&] { return event("main window shown"); }, 90)) << log();
-      first->stop(SIGTERM);
-    }
+    EXPECT_TRUE(screen.makeTables()) << log();
     beforeSecondStart();
-    screen.clearEvents();
-    auto program = screen.start();
-    EXPECT_TRUE(waitUntil([&] { return event("daily view"); }, 90)) << log();
-    const std::string id = screen.window(program->pid(), "Vantrel");
-    EXPECT_FALSE(id.empty());
-    screen.xdotool("windowactivate --sync " + id);
-    runCommand("sleep 0.3");
-    for (int tries = 0; tries < 6 && !event("client editor shown"); ++tries) {
-      screen.xdotool("mousemove --window " + id + " 144 46 click 1");
-      waitUntil([&] { return event("client editor shown"); }, 10);
-    }
-    EXPECT_TRUE(event("client editor shown")) << log();
+    auto [program, main] = screen.startToDailyView();
+    EXPECT_FALSE(main.empty()) << log();
+    EXPECT_TRUE(openClientDatabase(screen, main)) << log();
     EXPECT_TRUE(screen.focused(screen.window(program->pid(), "Add a Client Record"))) << log();
-    return program;
+    return std::move(program);
   }
 
   // Clicks the second page's tab (the editor is 480 high: the tabs stand 58 to 80 from its top)
@@ -90,13 +76,10 @@ class ClientFieldsInTheProgram : public ::testing::Test {
                       "\")\nt.open()\nfor r in t: print(\"|\".join([r.lastname.strip(), r.address2.strip(), "
                       "r.city.strip(), r.state.strip(), r.zipcode.strip(), ascii(r.userdata)]))' 2>&1");
   }
-
-  ProgramOnDisplay screen{VT_VANTREL};
 };
 
 TEST_F(ClientFieldsInTheProgram, UnitedStatesPostalCodeFillsCityAndState) {
-  screen.data().write("Vantrel.Ini",
-                      "SystemAdministrator=&Administrator&\r\nClientField=1=Referred By;C\r\n");
+  settings("ClientField=1=Referred By;C\r\n");
   auto program = openEditor([&] {
     supply("ZipCode", "City", "State", {{"10010", "New York", "NY"}, {"10011", "Chelsea", "NY"}});
   });
@@ -125,8 +108,7 @@ TEST_F(ClientFieldsInTheProgram, UnitedStatesPostalCodeFillsCityAndState) {
 }
 
 TEST_F(ClientFieldsInTheProgram, UnitedKingdomPostCodeFillsTownAndCounty) {
-  screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nCountry=UnitedKingdom\r\n"
-                                     "ClientField=1=Referred By;C\r\n");
+  settings("Country=UnitedKingdom\r\nClientField=1=Referred By;C\r\n");
   auto program = openEditor([&] {
     supply("UZipCode", "Town", "County",
            {{"GU21", "Woking", "Surrey"}, {"GU21", "Bisley", "Berkshire"}, {"GU22", "Pyrford", "Surrey"}});

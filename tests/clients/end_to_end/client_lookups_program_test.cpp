@@ -21,6 +21,8 @@
 #include "pdf_text.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
+#include "client_database_button.h"
+#include "print_folder.h"
 #include "program_on_display.h"
 #include "run_command.h"
 #include "views/common/day_record.h"
@@ -54,12 +56,7 @@ class Office {
   std::string log() const { return screen.events(); }
 
   // The first start makes the tables.
-  void makeTables() {
-    auto first = screen.start();
-    EXPECT_TRUE(waitUntil([&] { return event("main window shown"); }, 90)) << log();
-    first->stop(SIGTERM);
-    screen.clearEvents();
-  }
+  void makeTables() { EXPECT_TRUE(screen.makeTables()) << log(); }
   void store(std::initializer_list<StoredClient> clients) {
     auto table = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
     tables::openStructuralIndex(*table);
@@ -73,22 +70,14 @@ class Office {
     }
     table->unlock();
   }
-  std::unique_ptr<ChildProcess> start(const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    auto program = screen.start(env);
-    EXPECT_TRUE(waitUntil([&] { return event("daily view"); }, 90)) << log();
-    return program;
+  ProgramOnDisplay::Running start(const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    auto running = screen.startToDailyView(env);
+    EXPECT_FALSE(running.main.empty()) << log();
+    return running;
   }
-  // Opens the client editor from the client database button; the editor's window.
-  std::string openEditor(pid_t pid) {
-    const std::string main = screen.window(pid, "Vantrel");
-    EXPECT_FALSE(main.empty());
-    screen.xdotool("windowactivate --sync " + main);
-    // A click that came before the button strip was laid out is given again.
-    for (int tries = 0; tries < 6 && !event("client editor shown"); ++tries) {
-      screen.xdotool("mousemove --window " + main + " 144 46 click 1");
-      waitUntil([&] { return event("client editor shown"); }, 10);
-    }
-    EXPECT_TRUE(event("client editor shown")) << log();
+  // Opens the client editor from the client database button of `main`; the editor's window.
+  std::string openEditor(pid_t pid, const std::string& main) {
+    EXPECT_TRUE(openClientDatabase(screen, main)) << log();
     return screen.window(pid, "Client Record");
   }
   // The visible windows of `pid`.
@@ -99,15 +88,6 @@ class Office {
       if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) found.push_back(id);
     std::sort(found.begin(), found.end());
     return found;
-  }
-  bool pressUntilGone(const std::string& id, const std::string& keys) const {
-    auto showing = [&] { return screen.xdotool("search --onlyvisible --name ''").find(id + "\n") != std::string::npos; };
-    for (int tries = 0; tries < 6; ++tries) {
-      screen.xdotool("windowfocus --sync " + id);
-      screen.key(keys);
-      if (waitUntil([&] { return !showing(); }, 5)) return true;
-    }
-    return false;
   }
   std::string title(const std::string& id) const {
     std::string t = screen.xdotool("getwindowname " + id);
@@ -134,9 +114,9 @@ TEST(ClientLookUpsInTheProgram, LookUpListPicksTheClientAndRightClickShowsItsCar
   office.store({{"ADMS0001", "Ann", "Adams", "1 Bay Road", "Salem", "MA", "01970"},
                 {"SMTH0001", "John", "Smith", "12 Elm Street", "Boston", "MA", "02134"},
                 {"SMTH0002", "Mary", "Smith", "40 Oak Lane", "Quincy", "MA", "02169"}});
-  auto program = office.start();
+  auto [program, main] = office.start();
   const pid_t pid = program->pid();
-  const std::string editor = office.openEditor(pid);
+  const std::string editor = office.openEditor(pid, main);
   ASSERT_FALSE(editor.empty()) << office.log();
   ProgramOnDisplay& screen = office.screen;
   screen.screenshotWindow(editor, "lookups-editor.png");
@@ -193,16 +173,8 @@ TEST(ClientLookUpsInTheProgram, SlotMenuPrintsTheBookedClientsEnvelope) {
   {
     // The first start asks for the configuration once.
     auto first = screen.start();
-    // A first start makes the tables before it asks: on a loaded machine that takes a while.
-    const std::string alert = screen.window(first->pid(), "An Important Message", 90);
-    ASSERT_FALSE(alert.empty()) << office.log();
-    ASSERT_TRUE(office.pressUntilGone(alert, "Return"));
-    const std::string configuration = screen.window(first->pid(), "Configuration File");
-    ASSERT_FALSE(configuration.empty()) << office.log();
-    ASSERT_TRUE(office.pressUntilGone(configuration, "Escape"));
-    ASSERT_TRUE(waitUntil([&] { return office.event("daily view"); }, 90)) << office.log();
+    ASSERT_TRUE(screen.passConfigurationPrompt(first->pid())) << office.log();
     first->stop(SIGTERM);
-    screen.clearEvents();
   }
   office.store({{"SMTH0001", "John", "Smith", "12 Elm Street", "Boston", "MA", "02134"}});
   {
@@ -214,18 +186,16 @@ TEST(ClientLookUpsInTheProgram, SlotMenuPrintsTheBookedClientsEnvelope) {
                              "SMTH0001" + F + "1" + F + "40" + F + F + "ANN\x92" "12/01/09" + F + F + F + " " + F + T;
     ASSERT_EQ(ScheduleStore(*days).storeDay("LEEA0000", Date::today(), text, nullptr), StoreOutcome::Stored);
   }
-  const fs::path printed = screen.data().path() / "printed";
-  fs::create_directories(printed);
-  auto program = office.start({{"VT_PRINT_PDF", printed.string() + "/"}});
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  const PrintFolder print(screen.data().path() / "printed");
+  auto [program, main] = office.start({print.env()});
   ASSERT_FALSE(main.empty()) << office.log();
 
   // The slot menu of the appointment's row, its tenth entry after Edit: "Print an Envelope".
   screen.openMenu(program->pid(), main, 250, 107, 3);
   screen.screenshotWindow(main, "envelope-daily-view.png");
   screen.key("Down Down Down Down Down Down Down Down Down Down Return");
-  const fs::path job = printed / "Print 0001.pdf";
-  ASSERT_TRUE(waitUntil([&] { return fs::exists(job) && pdfPageCount(job) > 0; }, 60)) << office.log();
+  ASSERT_TRUE(print.printed(1)) << office.log();
+  const fs::path job = print.job(1);
   program->stop(SIGTERM);
   if (const char* keep = std::getenv("VT_SCREENSHOTS"))
     runCommand("pdftoppm -r 40 -png -singlefile '" + job.string() + "' " + (fs::path(keep) / "envelope").string());
@@ -260,10 +230,10 @@ TEST(ClientLookUpsInTheProgram, SavedClientTravelsToAnotherOfficeThroughTheExcha
   fs::create_directories(in);
   sending.makeTables();
   receiving.makeTables();
-  auto receiver = receiving.start();
-  auto sender = sending.start();
+  auto receiver = receiving.start().process;
+  auto [sender, senderMain] = sending.start();
 
-  const std::string editor = sending.openEditor(sender->pid());
+  const std::string editor = sending.openEditor(sender->pid(), senderMain);
   ASSERT_FALSE(editor.empty()) << sending.log();
   ProgramOnDisplay& screen = sending.screen;
   screen.type("John");

@@ -14,7 +14,7 @@
 #include "core/date.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
 #include "run_command.h"
 #include "views/common/day_record.h"
 
@@ -24,17 +24,13 @@ namespace {
 using tables::Value;
 using tables::WorkArea;
 
-class ExportsOnDisplay : public ::testing::Test {
+class ExportsOnDisplay : public InTheProgram {
  protected:
   explicit ExportsOnDisplay(ProgramOnDisplay::WindowManager manager = ProgramOnDisplay::WindowManager::None)
-      : screen(VT_VANTREL, manager) {}
+      : InTheProgram(VT_VANTREL, manager) {}
   void SetUp() override {
-    ASSERT_TRUE(screen.ready());
-    screen.data().write("Vantrel.Ini",
-                        "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\nPDAExport=Yes\r\n");
-    auto first = screen.start();  // it makes the tables
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
-    first->stop(SIGTERM);
+    InTheProgram::SetUp();
+    ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\nPDAExport=Yes\r\n")) << log();
     auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
     tables::openStructuralIndex(*clients);
     for (auto [id, firstName, last, city] : {std::tuple{"SMTH0001", "John", "Smith", "Boston"},
@@ -48,10 +44,9 @@ class ExportsOnDisplay : public ::testing::Test {
     }
   }
   void startProgram() {
-    screen.clearEvents();
-    program = screen.start();
-    ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-    main = screen.window(program->pid(), "Vantrel Appointment Manager");
+    auto running = screen.startToDailyView();
+    program = std::move(running.process);
+    main = running.main;
     ASSERT_FALSE(main.empty()) << screen.events();
   }
   // File, Data Exchange (the fourth item for the administrator), then `keys` in its submenu,
@@ -92,16 +87,11 @@ class ExportsOnDisplay : public ::testing::Test {
     days->unlock();
   }
   // Whether a window of the program whose name holds `name` shows.
-  bool shows(const std::string& name) const {
-    const std::string found = screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) +
-                                             " --name '" + name + "'");
-    return found.find_first_of("0123456789") != std::string::npos;
-  }
+  bool shows(const std::string& name) const { return screen.shows(program->pid(), name); }
   std::string check(const char* kind, const std::filesystem::path& file) const {
     return runCommand(std::string("/usr/bin/python3 " VT_EXPORT_CHECK " ") + kind + " '" + file.string() + "' 2>&1");
   }
 
-  ProgramOnDisplay screen;
   std::unique_ptr<ChildProcess> program;
   std::string main;
 };
@@ -228,6 +218,23 @@ class PeriodExportsInTheProgram : public ExportsOnDisplay {
     ASSERT_TRUE(waitUntil([&] { return !shows(title_); }, 60)) << screen.events();
     ASSERT_TRUE(running());
   }
+  // The dialog that Data Exchange's item `downs` opens, twice: everything pressed, then "Cancel";
+  // everything pressed again, then the export into `file`. `pictures` starts the pictures' names.
+  void cancelThenExport(int downs, int tabStops, const std::vector<Place>& choices, const std::filesystem::path& file,
+                        const std::string& pictures) {
+    std::string dialog = openFromDataExchange(downs, title_);
+    ASSERT_FALSE(dialog.empty()) << screen.events();
+    screen.screenshot(pictures + "-open.png");
+    tabAndPressEverything(dialog, tabStops, choices, pictures + "-pressed.png");
+    click(dialog, kCancel);
+    ASSERT_TRUE(waitUntil([&] { return !shows(title_); }, 30));
+    ASSERT_TRUE(running());
+
+    dialog = openFromDataExchange(downs, title_);
+    ASSERT_FALSE(dialog.empty()) << screen.events();
+    tabAndPressEverything(dialog, tabStops, choices, pictures + "-pressed-again.png");
+    exportTo(dialog, file, pictures + "-done.png");
+  }
 
   std::string title_, saveTitle_;
 };
@@ -242,20 +249,7 @@ TEST_F(PeriodExportsInTheProgram, AppointmentExportSurvivesEveryFieldAndButtonAn
   // the check box on and off again, then dBase and back to comma separated.
   const std::vector<Place> choices{{340, 80}, {340, 80}, {320, 101}, {320, 61}};
 
-  // First round: everything pressed, then "Cancel".
-  std::string dialog = openFromDataExchange(5, title_);
-  ASSERT_FALSE(dialog.empty()) << screen.events();
-  screen.screenshot("period-export-appointments-open.png");
-  tabAndPressEverything(dialog, 5, choices, "period-export-appointments-pressed.png");
-  click(dialog, kCancel);
-  ASSERT_TRUE(waitUntil([&] { return !shows(title_); }, 30));
-  ASSERT_TRUE(running());
-
-  // Second round: everything pressed, then the period's end by the mouse and "Export Now".
-  dialog = openFromDataExchange(5, title_);
-  ASSERT_FALSE(dialog.empty()) << screen.events();
-  tabAndPressEverything(dialog, 5, choices, "period-export-appointments-pressed-again.png");
-  exportTo(dialog, folder / "appointments.txt", "period-export-appointments-done.png");
+  ASSERT_NO_FATAL_FAILURE(cancelThenExport(5, 5, choices, folder / "appointments.txt", "period-export-appointments"));
   const std::string rows = check("csv", folder / "appointments.txt");
   EXPECT_NE(rows.find("\"SMTH0001\""), std::string::npos) << rows;
   EXPECT_NE(rows.find("Bring the X-rays"), std::string::npos) << rows;
@@ -271,18 +265,7 @@ TEST_F(PeriodExportsInTheProgram, MailMergeSurvivesEveryFieldAndButtonAndWritesI
   // Tab stops: the two dates, "Export Now", "Cancel". Choices: dBase, then comma separated.
   const std::vector<Place> choices{{320, 92}, {320, 66}};
 
-  std::string dialog = openFromDataExchange(6, title_);
-  ASSERT_FALSE(dialog.empty()) << screen.events();
-  screen.screenshot("period-mail-merge-open.png");
-  tabAndPressEverything(dialog, 4, choices, "period-mail-merge-pressed.png");
-  click(dialog, kCancel);
-  ASSERT_TRUE(waitUntil([&] { return !shows(title_); }, 30));
-  ASSERT_TRUE(running());
-
-  dialog = openFromDataExchange(6, title_);
-  ASSERT_FALSE(dialog.empty()) << screen.events();
-  tabAndPressEverything(dialog, 4, choices, "period-mail-merge-pressed-again.png");
-  exportTo(dialog, folder / "merge.txt", "period-mail-merge-done.png");
+  ASSERT_NO_FATAL_FAILURE(cancelThenExport(6, 4, choices, folder / "merge.txt", "period-mail-merge"));
   const std::string rows = check("csv", folder / "merge.txt");
   EXPECT_NE(rows.find("John Smith"), std::string::npos) << rows;
   program->stop(SIGTERM);

@@ -17,7 +17,8 @@
 #include "pdf_text.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
+#include "print_folder.h"
 #include "run_command.h"
 #include "views/common/day_record.h"
 #include "views/common/schedule_store.h"
@@ -28,21 +29,9 @@ namespace {
 using tables::Value;
 using tables::WorkArea;
 
-class PrintedDayInTheProgram : public ::testing::Test {
+class PrintedDayInTheProgram : public InTheProgram {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(screen.ready());
-    screen.data().write("Vantrel.Ini",
-                        "SystemAdministrator=&Administrator&\r\nCompanyName=Lee Family Practice\r\n"
-                        "Person=Ann Lee;LEEA\r\n");
-  }
-  std::string log() const { return screen.events(); }
-  // The first start makes the tables.
-  void firstStart() {
-    auto first = screen.start();
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << log();
-    first->stop(SIGTERM);
-  }
+  PrintedDayInTheProgram() : InTheProgram(VT_VANTREL) {}
   // John Smith on file, and booked at 8:00 for 40 minutes in Ann Lee's day (today unless told).
   void bookTheDay() {
     {
@@ -68,22 +57,13 @@ class PrintedDayInTheProgram : public ::testing::Test {
                              F + F + " " + F + T;
     ASSERT_EQ(ScheduleStore(*days).storeDay("LEEA0000", day, text, nullptr), StoreOutcome::Stored);
   }
-  std::filesystem::path job(int n) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "Print %04d.pdf", n);
-    return screen.data().path() / "printed" / name;
-  }
-  bool printed(int n) const {
-    return waitUntil([&] { return std::filesystem::exists(job(n)) && pdfPageCount(job(n)) > 0; }, 60);
-  }
 
-  ProgramOnDisplay screen{VT_VANTREL};
+  const PrintFolder print{screen.data().path() / "printed"};
 };
 
 TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
-  firstStart();
+  ASSERT_TRUE(office("CompanyName=Lee Family Practice\r\nPerson=Ann Lee;LEEA\r\n")) << log();
   bookTheDay();
-  std::filesystem::create_directories(screen.data().path() / "printed");
   // The desktop's opener records the link it is handed.
   const auto opened = screen.data().file("opened.txt");
   std::filesystem::create_directories(screen.data().path() / "bin");
@@ -92,24 +72,21 @@ TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
   ::chmod(screen.data().file("bin/xdg-open").c_str(), 0755);
   const std::string path = screen.data().file("bin").string() + ":" + std::getenv("PATH");
 
-  screen.clearEvents();
-  auto program = screen.start({{"VT_PRINT_PDF", (screen.data().path() / "printed").string() + "/"}, {"PATH", path}});
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  auto [program, main] = screen.startToDailyView({print.env(), {"PATH", path}});
   ASSERT_FALSE(main.empty()) << log();
   screen.screenshot("printed-day-daily-view.png");
 
   // Print menu (the fourth title of the menu bar): "Print Daily Schedule", then "Print Daily Summary".
   auto printMenu = [&](const std::string& keys) { screen.openMenu(program->pid(), main, 176, 8, 1, keys); };
   printMenu("Down Return");
-  ASSERT_TRUE(printed(1)) << log();
+  ASSERT_TRUE(print.printed(1)) << log();
   printMenu("Down Down Return");
-  ASSERT_TRUE(printed(2)) << log();
-  const std::string sheet = pdfText(job(1));
+  ASSERT_TRUE(print.printed(2)) << log();
+  const std::string sheet = pdfText(print.job(1));
   for (const char* shown : {"Daily Schedule for Ann Lee", "Smith, John", "Booked By ANN on 12/01/09", "(Work)",
                             "(Note: Bring the X-rays)", ", Page 1"})
     EXPECT_NE(sheet.find(shown), std::string::npos) << shown << "\n" << sheet;
-  const std::string summary = pdfText(job(2));
+  const std::string summary = pdfText(print.job(2));
   EXPECT_NE(summary.find("Consultation"), std::string::npos) << summary;
   EXPECT_NE(summary.find("(617) 555-0102 (Work)"), std::string::npos) << summary;
 
@@ -124,8 +101,8 @@ TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
     screen.key(keys + "Return");
   };
   slotMenu(9, "printed-day-slot-menu.png");
-  ASSERT_TRUE(printed(3)) << log();
-  const std::string client = pdfText(job(3));
+  ASSERT_TRUE(print.printed(3)) << log();
+  const std::string client = pdfText(print.job(3));
   for (const char* shown : {"John Smith", "Bus. Phone: (617) 555-0102", "Comments: ", "Prefers mornings."})
     EXPECT_NE(client.find(shown), std::string::npos) << shown << "\n" << client;
 
@@ -146,16 +123,15 @@ TEST_F(PrintedDayInTheProgram, PrintMenuAndTheAppointmentsRow) {
 // The week window: "Print Weekly Schedule", first in its Print menu, and its print button (211)
 // print the shown week of the person.
 TEST_F(PrintedDayInTheProgram, TheWeekWindowPrintsTheShownWeekFromItsMenuAndItsButton) {
-  firstStart();
+  ASSERT_TRUE(office("CompanyName=Lee Family Practice\r\nPerson=Ann Lee;LEEA\r\n")) << log();
   bookTheDay();
   // Whatever weekday today is, the shown working week holds some of these days.
   for (int d = -6; d <= 7; ++d)
     if (d != 0) bookJohnSmith(Date::today() + d);
-  std::filesystem::create_directories(screen.data().path() / "printed");
   screen.data().write("UserData/" + GETUSERNAME() + ".CFG", "Vantrel Preferences 1\r\nRestore_View N 2\r\n");
 
   screen.clearEvents();
-  auto program = screen.start({{"VT_PRINT_PDF", (screen.data().path() / "printed").string() + "/"}});
+  auto program = screen.start({print.env()});
   ASSERT_TRUE(waitUntil([&] { return screen.event("week view"); }, 90)) << log();
   const std::string week = screen.window(program->pid(), "Schedule of Ann Lee");
   ASSERT_FALSE(week.empty()) << log();
@@ -165,12 +141,12 @@ TEST_F(PrintedDayInTheProgram, TheWeekWindowPrintsTheShownWeekFromItsMenuAndItsB
   screen.openMenu(program->pid(), week, 131, 8, 1);
   screen.screenshot("printed-week-print-menu.png");
   screen.key("Down Return");
-  ASSERT_TRUE(printed(1)) << log();
+  ASSERT_TRUE(print.printed(1)) << log();
   // The print button, the last but one of the left side's buttons here (no groups, no to-do list).
   screen.xdotool("mousemove --window " + week + " 382 40 click 1");
-  ASSERT_TRUE(printed(2)) << log();
+  ASSERT_TRUE(print.printed(2)) << log();
   for (int n : {1, 2}) {
-    const std::string sheet = pdfText(job(n));
+    const std::string sheet = pdfText(print.job(n));
     for (const char* shown : {"Schedule of Ann Lee for the Week Beginning", "Smith, John", "Page 1"})
       EXPECT_NE(sheet.find(shown), std::string::npos) << n << ": " << shown << "\n" << sheet;
   }

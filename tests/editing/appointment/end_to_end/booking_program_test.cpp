@@ -11,7 +11,7 @@
 #include "core/xstring.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
 #include "views/common/day_record.h"
 
 namespace vt::test {
@@ -31,15 +31,13 @@ std::string storedDay(const std::filesystem::path& table, const std::string& per
   return {};
 }
 
-TEST(BookingInTheProgram, EnterOnAFreeRowTypeAheadAndSave) {
-  ProgramOnDisplay screen{VT_VANTREL};
-  ASSERT_TRUE(screen.ready());
-  screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\n");
-  {
-    auto first = screen.start();  // it makes the tables
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
-    first->stop(SIGTERM);
-  }
+class BookingInTheProgram : public InTheProgram {
+ protected:
+  BookingInTheProgram() : InTheProgram(VT_VANTREL) {}
+};
+
+TEST_F(BookingInTheProgram, EnterOnAFreeRowTypeAheadAndSave) {
+  ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\n")) << log();
   {
     auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
     tables::openStructuralIndex(*clients);
@@ -51,10 +49,7 @@ TEST(BookingInTheProgram, EnterOnAFreeRowTypeAheadAndSave) {
       clients->unlock();
     }
   }
-  screen.clearEvents();
-  auto program = screen.start();
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  auto [program, main] = screen.startToDailyView();
   ASSERT_FALSE(main.empty()) << screen.events();
 
   // Enter on the first row (8:00) opens the editor; "smi" finds John Smith; Alt+S saves.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
 #include "run_command.h"
 
 namespace vt::test {
@@ -37,15 +37,13 @@ std::string pixel(const ProgramOnDisplay& screen, const std::string& id, int x, 
                     std::to_string(x) + "," + std::to_string(y) + "}]' info: 2>/dev/null");
 }
 
-TEST(ToDoListInTheProgram, AnItemAddedThroughTheButtonIsThereAfterARestart) {
-  ProgramOnDisplay screen{VT_VANTREL};
-  ASSERT_TRUE(screen.ready());
-  screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\nShowToDo=Yes\r\n");
-  {
-    auto first = screen.start();  // it makes the tables
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
-    first->stop(SIGTERM);
-  }
+class ToDoListInTheProgram : public InTheProgram {
+ protected:
+  ToDoListInTheProgram() : InTheProgram(VT_VANTREL) {}
+};
+
+TEST_F(ToDoListInTheProgram, AnItemAddedThroughTheButtonIsThereAfterARestart) {
+  ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\nShowToDo=Yes\r\n")) << log();
   const auto table = screen.data().file("VTLToDo.DBF");
   ASSERT_TRUE(std::filesystem::exists(table));
 
@@ -63,10 +61,7 @@ TEST(ToDoListInTheProgram, AnItemAddedThroughTheButtonIsThereAfterARestart) {
   const auto buttonDot = [&](const std::string& main) { return pixel(screen, main, 307, 50); };
   const std::string item = "Call the lab about Smith";
   {
-    screen.clearEvents();
-    auto program = screen.start();
-    ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-    const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+    auto [program, main] = screen.startToDailyView();
     ASSERT_FALSE(main.empty()) << screen.events();
     screen.screenshotWindow(main, "todo-daily-view.png");
     EXPECT_NE(buttonDot(main), kRedDot);
@@ -93,10 +88,7 @@ TEST(ToDoListInTheProgram, AnItemAddedThroughTheButtonIsThereAfterARestart) {
     program->stop(SIGTERM);
   }
   // Started anew, the list shows the item; closing it keeps it stored.
-  screen.clearEvents();
-  auto program = screen.start();
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  auto [program, main] = screen.startToDailyView();
   ASSERT_FALSE(main.empty()) << screen.events();
   screen.screenshotWindow(main, "todo-daily-view-with-item.png");
   EXPECT_TRUE(waitUntil([&] { return buttonDot(main) == kRedDot; }, 30)) << buttonDot(main);
@@ -106,11 +98,7 @@ TEST(ToDoListInTheProgram, AnItemAddedThroughTheButtonIsThereAfterARestart) {
   screen.xdotool("windowfocus --sync " + list);
   screen.key("alt+c");
   // The list is stored before its window goes.
-  ASSERT_TRUE(waitUntil([&] {
-    const std::string shown = screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) +
-                                             " --name 'To-Do List for'");
-    return shown.find_first_of("0123456789") == std::string::npos;
-  }, 30));
+  ASSERT_TRUE(waitUntil([&] { return !screen.shows(program->pid(), "To-Do List for"); }, 30));
   EXPECT_EQ(storedItems(table), std::vector<std::string>{item + "\r\nbefore Friday"});
   program->stop(SIGTERM);
 }

@@ -15,7 +15,8 @@
 #include "pdf_text.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
+#include "print_folder.h"
 #include "run_command.h"
 
 namespace vt::test {
@@ -24,15 +25,14 @@ namespace {
 using tables::Value;
 using tables::WorkArea;
 
-class LabelsInTheProgram : public ::testing::Test {
+class LabelsInTheProgram : public InTheProgram {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(screen.ready());
-    screen.data().write("Vantrel.Ini",
-                        "SystemAdministrator=&Administrator&\r\nCompanyName=Lee Family Practice\r\n"
-                        "Person=Ann Lee;LEEA\r\nPrintBirthdayReminder\r\n");
+  LabelsInTheProgram() : InTheProgram(VT_VANTREL) {}
+  // The office's tables made by a first start.
+  bool office() {
+    return InTheProgram::office(
+        "CompanyName=Lee Family Practice\r\nPerson=Ann Lee;LEEA\r\nPrintBirthdayReminder\r\n");
   }
-  std::string log() const { return screen.events(); }
   // John Smith, born in the coming month.
   void addClient() {
     auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
@@ -62,29 +62,18 @@ class LabelsInTheProgram : public ::testing::Test {
       clients->unlock();
     }
   }
-  void firstStart() {
-    auto first = screen.start();
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << log();
-    first->stop(SIGTERM);
-  }
   std::filesystem::path birthdayFile() const {
     for (const auto& e : std::filesystem::directory_iterator(screen.data().path()))
       if (e.path().filename().string().ends_with(" Birthday File.Txt")) return e.path();
     return {};
   }
-
-  ProgramOnDisplay screen{VT_VANTREL};
 };
 
 TEST_F(LabelsInTheProgram, OneClientsSheetAndTheBirthdayFileFromThePrintMenu) {
-  firstStart();  // it makes the tables
+  ASSERT_TRUE(office()) << log();
   addClient();
-  const auto printed = screen.data().path() / "printed";
-  std::filesystem::create_directories(printed);
-  screen.clearEvents();
-  auto program = screen.start({{"VT_PRINT_PDF", printed.string() + "/"}});
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  const PrintFolder print(screen.data().path() / "printed");
+  auto [program, main] = screen.startToDailyView({print.env()});
   ASSERT_FALSE(main.empty()) << log();
 
   // The Print menu (the fourth title of the menu bar), then the keys that pick an item.
@@ -97,8 +86,8 @@ TEST_F(LabelsInTheProgram, OneClientsSheetAndTheBirthdayFileFromThePrintMenu) {
   screen.screenshotWindow(find, "labels-find-client.png");
   screen.xdotool("windowfocus --sync " + find);
   screen.key("Return");
-  const auto sheet = printed / "Print 0001.pdf";
-  ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(sheet) && pdfPageCount(sheet) > 0; }, 60)) << log();
+  ASSERT_TRUE(print.printed(1)) << log();
+  const auto sheet = print.job(1);
   EXPECT_EQ(pdfPageCount(sheet), 1);
   const std::string text = pdfText(sheet);
   size_t names = 0;
@@ -127,16 +116,12 @@ TEST_F(LabelsInTheProgram, OneClientsSheetAndTheBirthdayFileFromThePrintMenu) {
 // "Print Mailing Labels (All Clients)": Print All, By Last Name; two sheets, and the label records
 // stay in the user's folder.
 TEST_F(LabelsInTheProgram, AllClientsLabelsSortedByLastName) {
-  firstStart();
+  ASSERT_TRUE(office()) << log();
   addOffice();
-  const auto printed = screen.data().path() / "printed";
+  const PrintFolder print(screen.data().path() / "printed");
   const auto user = screen.data().path() / "user";
-  std::filesystem::create_directories(printed);
   std::filesystem::create_directories(user);
-  screen.clearEvents();
-  auto program = screen.start({{"VT_PRINT_PDF", printed.string() + "/"}, {"XDG_DATA_HOME", user.string()}});
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
+  auto [program, main] = screen.startToDailyView({print.env(), {"XDG_DATA_HOME", user.string()}});
   ASSERT_FALSE(main.empty()) << log();
 
   screen.openMenu(program->pid(), main, 176, 8, 1, "Down Down Down Down Return");
@@ -146,7 +131,7 @@ TEST_F(LabelsInTheProgram, AllClientsLabelsSortedByLastName) {
   screen.xdotool("windowfocus --sync " + run);
   screen.key("a");
   screen.key("l");
-  const auto pdf = printed / "Print 0001.pdf";
+  const auto pdf = print.job(1);
   ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(pdf) && pdfPageCount(pdf) == 2; }, 90)) << log();
   const std::string text = pdfText(pdf);
   for (const char* shown : {"Client01 Adams", "Client45 Adams", "45 Elm Street", "Boston, MA"})

@@ -8,36 +8,27 @@
 #include <set>
 #include <string>
 
-#include "program_on_display.h"
+#include "in_the_program.h"
 
 namespace vt::test {
 namespace {
 
-class DateRangeDialogsInTheProgram : public ::testing::Test {
+class DateRangeDialogsInTheProgram : public InTheProgram {
  protected:
+  DateRangeDialogsInTheProgram() : InTheProgram(VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox) {}
   void SetUp() override {
-    ASSERT_TRUE(screen.ready());
-    screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\n");
-    {
-      auto first = screen.start();  // it makes the tables
-      ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
-      first->stop(SIGTERM);
-    }
-    screen.clearEvents();
-    program = screen.start();
-    ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-    main = screen.window(program->pid(), "Vantrel Appointment Manager");
+    InTheProgram::SetUp();
+    ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\n")) << log();
+    auto running = screen.startToDailyView();
+    program = std::move(running.process);
+    main = running.main;
     ASSERT_FALSE(main.empty()) << screen.events();
   }
   void TearDown() override {
     if (program) program->stop(SIGTERM);
   }
   bool running() const { return program->waitExit(0) == -1; }
-  bool shows(const std::string& name) const {
-    const std::string found = screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) +
-                                             " --name '" + name + "'");
-    return found.find_first_of("0123456789") != std::string::npos;
-  }
+  bool shows(const std::string& name) const { return screen.shows(program->pid(), name); }
   // Opens the File menu and presses `keys` in it; the window titled `title` that opens. Keys that
   // move on to another menu of the bar can outrun that menu's keyboard grab on a loaded display and
   // land on the main window instead: the menus are then closed and the keys pressed again.
@@ -72,7 +63,6 @@ class DateRangeDialogsInTheProgram : public ::testing::Test {
     return true;
   }
 
-  ProgramOnDisplay screen{VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox};
   std::unique_ptr<ChildProcess> program;
   std::string main;
 };

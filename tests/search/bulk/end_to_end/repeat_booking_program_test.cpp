@@ -14,7 +14,7 @@
 #include "core/xstring.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
 #include "run_command.h"
 #include "views/common/day_record.h"
 
@@ -62,20 +62,18 @@ int cursorTop(const ProgramOnDisplay& screen, const std::string& main) {
   return -1;
 }
 
-TEST(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose) {
-  ProgramOnDisplay screen{VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox};
-  ASSERT_TRUE(screen.ready());
+class RepeatBookingInTheProgram : public InTheProgram {
+ protected:
+  RepeatBookingInTheProgram() : InTheProgram(VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox) {}
+};
+
+TEST_F(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose) {
   // Every day a working day with office hours, so that the four weeks ahead take the booking
   // whatever day today is.
-  std::string ini = "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\nWorkDays=YYYYYYY\r\n";
+  std::string ini = "Person=Ann Lee;LEEA\r\nWorkDays=YYYYYYY\r\n";
   for (const char* day : {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"})
     ini += std::string("OfficeHours ") + day + "=08:00-18:00\r\n";
-  screen.data().write("Vantrel.Ini", ini);
-  {
-    auto first = screen.start();  // it makes the tables
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
-    first->stop(SIGTERM);
-  }
+  ASSERT_TRUE(office(ini)) << log();
   const Date today = Date::today();
   {
     auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
@@ -104,12 +102,9 @@ TEST(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose
   const auto table = screen.data().file("VTLData.DBF");
   ASSERT_EQ(daysWithTheClient(table), (std::set<Date>{today}));
 
-  screen.clearEvents();
-  auto program = screen.start();
-  const pid_t pid = program->pid();
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-  const std::string main = screen.window(pid, "Vantrel Appointment Manager");
+  auto [program, main] = screen.startToDailyView();
   ASSERT_FALSE(main.empty()) << screen.events();
+  const pid_t pid = program->pid();
   screen.screenshot("repeat-daily-view.png");
 
   // The grid's first row, where the appointment stands, inside the main window.

@@ -9,19 +9,19 @@
 #include <string>
 
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
+#include "in_the_program.h"
 #include "run_command.h"
 
 namespace vt::test {
 namespace {
 
-class SettingsEditorInTheProgram : public ::testing::Test {
+class SettingsEditorInTheProgram : public InTheProgram {
  protected:
+  SettingsEditorInTheProgram() : InTheProgram(VT_VANTREL) {}
   void SetUp() override {
-    ASSERT_TRUE(screen.ready());
-    screen.data().write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nCompanyName=Harbour Street\r\n");
+    InTheProgram::SetUp();
+    settings("CompanyName=Harbour Street\r\n");
   }
-  std::string log() const { return screen.events(); }
   // The size of window `id` as xdotool reports it.
   std::pair<int, int> size(const std::string& id) const {
     const std::string geometry = screen.xdotool("getwindowgeometry --shell " + id);
@@ -31,19 +31,6 @@ class SettingsEditorInTheProgram : public ::testing::Test {
     };
     return {value("WIDTH"), value("HEIGHT")};
   }
-  bool showing(const std::string& id) const {
-    return screen.xdotool("search --onlyvisible --name ''").find(id + "\n") != std::string::npos;
-  }
-  // Gives `id` the keyboard and presses `keys`, again while the window stays (a key that came
-  // before the window took the focus is lost); true once it has gone.
-  bool pressUntilGone(const std::string& id, const std::string& keys) const {
-    for (int tries = 0; tries < 6; ++tries) {
-      screen.xdotool("windowfocus --sync " + id);
-      screen.key(keys);
-      if (waitUntil([&] { return !showing(id); }, 5)) return true;
-    }
-    return false;
-  }
   // The users the shared list holds, as the schedule table's hidden record keeps them.
   std::string listedUsers() const {
     auto days = tables::WorkArea::open(screen.data().file("VTLData.DBF"), "Days", {.shared = true, .readOnly = true});
@@ -51,8 +38,6 @@ class SettingsEditorInTheProgram : public ::testing::Test {
       if (days->get("AcctID").text().starts_with("%UsrName")) return days->get("Schedule").text();
     return "(no list)";
   }
-
-  ProgramOnDisplay screen{VT_VANTREL};
 };
 
 TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitNow) {
@@ -62,10 +47,10 @@ TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitN
     const std::string alert = screen.window(first->pid(), "An Important Message");
     ASSERT_FALSE(alert.empty()) << log();
     screen.screenshot("settings-first-start.png");
-    ASSERT_TRUE(pressUntilGone(alert, "Return"));
+    ASSERT_TRUE(screen.pressUntilGone(alert, "Return"));
     const std::string editor = screen.window(first->pid(), "Configuration File");
     ASSERT_FALSE(editor.empty()) << log();
-    ASSERT_TRUE(pressUntilGone(editor, "Escape"));
+    ASSERT_TRUE(screen.pressUntilGone(editor, "Escape"));
     ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 60)) << log();
     first->stop(SIGTERM);
   }
@@ -73,13 +58,9 @@ TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitN
   EXPECT_EQ(settingsBefore, "SystemAdministrator=&Administrator&\r\nCompanyName=Harbour Street\r\n")
       << "leaving the editor without a change writes nothing";
 
-  screen.clearEvents();
-  auto program = screen.start();
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << log();
-  EXPECT_EQ(screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) + " --name 'An Important'"), "")
-      << "the configuration message comes on the first start only";
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
-  ASSERT_FALSE(main.empty());
+  auto [program, main] = screen.startToDailyView();
+  ASSERT_FALSE(main.empty()) << log();
+  EXPECT_FALSE(screen.shows(program->pid(), "An Important")) << "the configuration message comes on the first start only";
   EXPECT_NE(listedUsers().find(";"), std::string::npos) << "the running program's user is listed";
 
   // The configuration button: the eighth on the strip under the menu bar (this office has no
@@ -89,11 +70,7 @@ TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitN
   for (int tries = 0; tries < 6 && editor.empty(); ++tries) {
     screen.xdotool("windowfocus --sync " + main);
     screen.xdotool("mousemove --window " + main + " " + std::to_string(9 + 7 * 39 + 18) + " 46 click 1");
-    waitUntil([&] {
-      editor = screen.xdotool("search --all --onlyvisible --pid " + std::to_string(program->pid()) + " --name 'Configuration File'");
-      editor = editor.substr(0, editor.find('\n'));
-      return !editor.empty();
-    }, 10);
+    editor = screen.window(program->pid(), "Configuration File", 10);
   }
   ASSERT_FALSE(editor.empty()) << log();
   EXPECT_NE(screen.xdotool("getwindowname " + editor).find("Vantrel Configuration File:  "), std::string::npos);
@@ -111,7 +88,7 @@ TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitN
   const std::string question = screen.window(program->pid(), "User Action Confirmation");
   ASSERT_FALSE(question.empty()) << log();
   screen.screenshot("settings-restart-question.png");
-  ASSERT_TRUE(pressUntilGone(question, "q"));
+  ASSERT_TRUE(screen.pressUntilGone(question, "q"));
   EXPECT_EQ(program->waitExit(60000), 0) << log();
 
   const std::string settings = ScratchFolder::read(screen.data().file("Vantrel.Ini"));

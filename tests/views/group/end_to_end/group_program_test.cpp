@@ -16,98 +16,43 @@
 #include "pdf_text.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
-#include "run_command.h"
+#include "print_folder.h"
+#include "view_in_the_program.h"
 
 namespace vt::test {
 namespace {
 
-class GroupViewInTheProgram : public ::testing::Test {
+class GroupViewInTheProgram : public ViewInTheProgram {
  protected:
+  GroupViewInTheProgram() : ViewInTheProgram(VT_VANTREL) {}
   void SetUp() override {
-    ASSERT_TRUE(screen.ready());
+    ViewInTheProgram::SetUp();
     std::filesystem::copy(VT_DEMO_OFFICE, screen.data().path(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::create_directories(screen.data().path() / "printed");
-  }
-  std::string log() const { return screen.events(); }
-  bool showing(const std::string& id) const {
-    return screen.xdotool("search --onlyvisible --name ''").find(id + "\n") != std::string::npos;
-  }
-  bool pressUntilGone(const std::string& id, const std::string& keys) const {
-    for (int tries = 0; tries < 6; ++tries) {
-      screen.xdotool("windowfocus --sync " + id);
-      screen.key(keys);
-      if (waitUntil([&] { return !showing(id); }, 5)) return true;
-    }
-    return false;
-  }
-  std::filesystem::path job(int n) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "Print %04d.pdf", n);
-    return screen.data().path() / "printed" / name;
-  }
-  bool printed(int n) const {
-    return waitUntil([&] { return std::filesystem::exists(job(n)) && pdfPageCount(job(n)) > 0; }, 60);
   }
   // The location code of a person's stored day of today, as python3-dbf reads it ("" without one).
   std::string storedLocation(const std::string& person) const {
-    screen.data().write("location.py",
-                        "import dbf,sys\n"
-                        "t=dbf.Table(sys.argv[1],codepage='cp437');t.open()\n"
-                        "for r in t:\n"
-                        " if r.acctid.strip()==sys.argv[2] and r.apptdate==sys.argv[3]:\n"
-                        "  k=[x for x in (r.schedule or '').split('\\u00ab') if x.startswith('\\u00a3')]\n"
-                        "  print(k[0][1:] if k else '')\n");
-    std::string out = runCommand("/usr/bin/python3 '" + screen.data().file("location.py").string() + "' '" +
-                                 screen.data().file("VTLData.DBF").string() + "' " + person + " " +
-                                 DTOS(Date::today()));
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
+    return storedDays("next((x[1:] for x in (r.schedule or '').split('\\u00ab') if x.startswith('\\u00a3')), '')",
+                      Date::today(), person);
   }
 
   // The program's first start passed (its configuration question answered and the editor
   // closed), then File, third item: "Group View". The group window's id ("" when it did not show).
   std::string openGroupView(pid_t pid) const {
-    const std::string alert = screen.window(pid, "An Important Message");
-    if (alert.empty() || !pressUntilGone(alert, "Return")) return "";
-    const std::string editor = screen.window(pid, "Configuration File");
-    if (editor.empty() || !pressUntilGone(editor, "Escape")) return "";
-    if (!waitUntil([&] { return screen.event("daily view"); }, 90)) return "";
-    const std::string main = screen.window(pid, "Vantrel Appointment Manager");
-    if (main.empty()) return "";
-    screen.openMenu(pid, main, 20, 8, 1, "Down Down Down Return");
-    if (!waitUntil([&] { return screen.event("group view"); }, 60)) return "";
-    return screen.window(pid, "Partners Schedule for");
+    if (!screen.passConfigurationPrompt(pid)) return "";
+    return openView(pid, groupView("Partners Schedule for"));
   }
+  const PrintFolder print{screen.data().path() / "printed"};
   // How often the group's slot menu has shown.
-  long slotMenusShown() const {
-    const std::string events = screen.events();
-    long n = 0;
-    for (size_t at = events.find(" group slot menu"); at != std::string::npos; at = events.find(" group slot menu", at + 1))
-      ++n;
-    return n;
-  }
+  long slotMenusShown() const { return screen.eventCount("group slot menu"); }
   // The starts of a person's lunch breaks on one day, as python3-dbf reads the stored day.
   std::string storedLunches(const std::string& person, Date day) const {
-    screen.data().write("lunches.py",
-                        "import dbf,sys\n"
-                        "t=dbf.Table(sys.argv[1],codepage='cp437');t.open()\n"
-                        "for r in t:\n"
-                        " if r.acctid.strip()==sys.argv[2] and r.apptdate==sys.argv[3]:\n"
-                        "  e=[x.split('\\u2502') for x in (r.schedule or '').split('\\u00ab') if '\\u2502' in x]\n"
-                        "  print(' '.join(f[0] for f in e if f[1]=='%Break01'))\n");
-    std::string out = runCommand("/usr/bin/python3 '" + screen.data().file("lunches.py").string() + "' '" +
-                                 screen.data().file("VTLData.DBF").string() + "' " + person + " " + DTOS(day));
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
+    return storedDays("' '.join(f[0] for f in e if f[1]=='%Break01')", day, person);
   }
-
-  ProgramOnDisplay screen{VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox};
 };
 
 TEST_F(GroupViewInTheProgram, HeaderLocationPrintsAndEscape) {
-  auto program = screen.start({{"VT_PRINT_PDF", (screen.data().path() / "printed").string() + "/"}});
+  auto program = screen.start({print.env()});
   const std::string group = openGroupView(program->pid());
   ASSERT_FALSE(group.empty()) << log();
   screen.screenshot("group-view.png");
@@ -121,11 +66,11 @@ TEST_F(GroupViewInTheProgram, HeaderLocationPrintsAndEscape) {
 
   // Print, first item: "Print Group Schedule"; then the print button, the eleventh on the strip.
   screen.openMenu(program->pid(), group, 160, 8, 1, "Down Return");
-  ASSERT_TRUE(printed(1)) << log();
+  ASSERT_TRUE(print.printed(1)) << log();
   screen.xdotool("mousemove --window " + group + " 411 45 click 1");
-  ASSERT_TRUE(printed(2)) << log();
+  ASSERT_TRUE(print.printed(2)) << log();
   for (int n : {1, 2}) {
-    const std::string sheet = pdfText(job(n));
+    const std::string sheet = pdfText(print.job(n));
     for (const char* shown : {"Partners Schedule for", "Anna Berg", "Carl Diaz", "Eva Fischer", "(Riverside Branch)"})
       EXPECT_NE(sheet.find(shown), std::string::npos) << n << ": " << shown << "\n" << sheet;
   }
@@ -196,34 +141,21 @@ TEST_F(GroupViewInTheProgram, RightClickInsertsALunchAndRepeatsItWeekly) {
   program->stop(SIGTERM);
 }
 
-// Each member's stored day of today as python3-dbf reads it: "person=start:key/length ...".
-std::string storedToday(const ProgramOnDisplay& screen) {
-  screen.data().write("entries.py",
-                      "import dbf,sys\n"
-                      "t=dbf.Table(sys.argv[1],codepage='cp437');t.open()\n"
-                      "for r in t:\n"
-                      " if r.apptdate!=sys.argv[2]: continue\n"
-                      " e=[x.split('\\u2502') for x in (r.schedule or '').split('\\u00ab') if '\\u2502' in x]\n"
-                      " print(r.acctid.strip()+'='+' '.join(f[0]+':'+f[1]+'/'+f[3] for f in e))\n");
-  return runCommand("/usr/bin/python3 '" + screen.data().file("entries.py").string() + "' '" +
-                    screen.data().file("VTLData.DBF").string() + "' " + DTOS(Date::today()) + " | sort");
-}
+class GroupEditingInTheProgram : public ViewInTheProgram {
+ protected:
+  GroupEditingInTheProgram() : ViewInTheProgram(VT_VANTREL) {}
+  // Each member's stored day of today as python3-dbf reads it: "person=start:key/length ..." a line.
+  std::string storedToday() const {
+    return storedDays("r.acctid.strip()+'='+' '.join(f[0]+':'+f[1]+'/'+f[3] for f in e)", Date::today());
+  }
+};
 
 // Enter on a free row of member B opens the appointment editor for B; closed by the window manager
 // it stores nothing; a few letters find the client and Alt+S books the row: B's stored day holds
 // the booking, A's none. Delete on it asks the clear question; Yes clears it from B's stored day. A
 // group task from the slot menu on that row is stored in both members' days.
-TEST(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksForBDeleteClearsAndTheSlotMenuBooksAGroupTask) {
-  ProgramOnDisplay screen{VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox};
-  ASSERT_TRUE(screen.ready());
-  screen.data().write("Vantrel.Ini",
-                      "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\nPerson=Bob Diaz;DIAZ\r\n"
-                      "Group=Front Desk=LEEA,DIAZ\r\n");
-  {
-    auto first = screen.start();  // it makes the tables
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
-    first->stop(SIGTERM);
-  }
+TEST_F(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksForBDeleteClearsAndTheSlotMenuBooksAGroupTask) {
+  ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\nPerson=Bob Diaz;DIAZ\r\nGroup=Front Desk=LEEA,DIAZ\r\n")) << log();
   {
     auto clients = tables::WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
     tables::openStructuralIndex(*clients);
@@ -237,13 +169,8 @@ TEST(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksForBDeleteClearsAndThe
   }
   screen.clearEvents();
   auto program = screen.start();
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-  const std::string main = screen.window(program->pid(), "Vantrel Appointment Manager");
-  ASSERT_FALSE(main.empty()) << screen.events();
-  screen.openMenu(program->pid(), main, 20, 8, 1, "Down Down Down Return");
-  ASSERT_TRUE(waitUntil([&] { return screen.event("group view"); }, 60)) << screen.events();
-  const std::string group = screen.window(program->pid(), "Front Desk Schedule for");
-  ASSERT_FALSE(group.empty()) << screen.events();
+  const std::string group = openView(program->pid(), groupView("Front Desk Schedule for"));
+  ASSERT_FALSE(group.empty()) << log();
 
   // A click on member B's third row (08:40), then Enter.
   auto openEditor = [&] {
@@ -258,7 +185,7 @@ TEST(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksForBDeleteClearsAndThe
   };
   // Closed by the window manager (Alt+F4) after typing: a cancel, nothing stored.
   std::string editor = openEditor();
-  ASSERT_FALSE(editor.empty()) << screen.events();
+  ASSERT_FALSE(editor.empty()) << log();
   screen.xdotool("windowfocus --sync " + editor);
   screen.type("smi");
   for (int tries = 0; tries < 3 && !editor.empty(); ++tries) {
@@ -269,18 +196,18 @@ TEST(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksForBDeleteClearsAndThe
   }
   screen.screenshot("group-wm-closed.png");
   EXPECT_TRUE(editor.empty()) << "the window manager closed the editor";
-  EXPECT_EQ(storedToday(screen).find("SMTH0001"), std::string::npos) << storedToday(screen);
+  EXPECT_EQ(storedToday().find("SMTH0001"), std::string::npos) << storedToday();
 
   editor = openEditor();
   screen.screenshot("group-enter.png");
-  ASSERT_FALSE(editor.empty()) << screen.events();
+  ASSERT_FALSE(editor.empty()) << log();
   screen.xdotool("windowfocus --sync " + editor);
   screen.type("smi");
   screen.screenshot("group-booking-editor.png");
   screen.key("alt+s");
   std::string stored;
-  EXPECT_TRUE(waitUntil([&] { return (stored = storedToday(screen)).find("DIAZ0000=520:SMTH0001/") == 0; }, 60))
-      << stored << screen.events();
+  EXPECT_TRUE(waitUntil([&] { return (stored = storedToday()).find("DIAZ0000=520:SMTH0001/") == 0; }, 60))
+      << stored << log();
   EXPECT_EQ(stored.find("LEEA0000=5"), std::string::npos) << "nothing booked for member A: " << stored;
   screen.screenshot("group-booked.png");
 
@@ -291,39 +218,32 @@ TEST(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksForBDeleteClearsAndThe
     screen.key("Delete");
     question = screen.window(program->pid(), "User Action Confirmation");
   }
-  ASSERT_FALSE(question.empty()) << screen.events();
+  ASSERT_FALSE(question.empty()) << log();
   screen.screenshot("group-clear-question.png");
   screen.xdotool("windowfocus --sync " + question);
   screen.key("y");
-  EXPECT_TRUE(waitUntil([&] { return storedToday(screen).find("SMTH0001") == std::string::npos; }, 60))
-      << storedToday(screen) << screen.events();
-  EXPECT_NE(storedToday(screen).find("DIAZ0000="), std::string::npos) << "B's day stays, now empty";
+  EXPECT_TRUE(waitUntil([&] { return storedToday().find("SMTH0001") == std::string::npos; }, 60))
+      << storedToday() << log();
+  EXPECT_NE(storedToday().find("DIAZ0000="), std::string::npos) << "B's day stays, now empty";
 
   // A right click on the same row, the slot menu's "Insert a Group Task" (its third item): the task
   // editor over the group window; saved, the task stands in both members' stored days.
-  auto menusShown = [&] {
-    const std::string events = screen.events();
-    long n = 0;
-    for (size_t at = events.find(" group slot menu"); at != std::string::npos; at = events.find(" group slot menu", at + 1))
-      ++n;
-    return n;
-  };
   std::string task;
   for (int tries = 0; tries < 5 && task.empty(); ++tries) {
-    const long menus = menusShown();
+    const long menus = screen.eventCount("group slot menu");
     screen.xdotool("mousemove --window " + group + " 960 180 click 3");
-    if (!waitUntil([&] { return menusShown() > menus; }, 10)) continue;
+    if (!waitUntil([&] { return screen.eventCount("group slot menu") > menus; }, 10)) continue;
     screen.key("Down Down Return");
     task = screen.window(program->pid(), "Schedule a Group Task");
   }
-  ASSERT_FALSE(task.empty()) << screen.events();
+  ASSERT_FALSE(task.empty()) << log();
   screen.xdotool("windowfocus --sync " + task);
   screen.type("Staff meeting");
   screen.screenshot("group-task-editor.png");
   screen.key("alt+s");
-  EXPECT_TRUE(waitUntil([&] { return storedToday(screen) == "DIAZ0000=520:%Task003/20\nLEEA0000=520:%Task003/20\n"; },
+  EXPECT_TRUE(waitUntil([&] { return storedToday() == "DIAZ0000=520:%Task003/20\nLEEA0000=520:%Task003/20"; },
                         60))
-      << storedToday(screen) << screen.events();
+      << storedToday() << log();
   screen.screenshot("group-task-stored.png");
   program->stop(SIGTERM);
 }

@@ -11,10 +11,9 @@
 #include "core/date.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
-#include "program_on_display.h"
-#include "run_command.h"
 #include "views/common/day_record.h"
 #include "views/common/schedule_store.h"
+#include "view_in_the_program.h"
 
 namespace vt::test {
 namespace {
@@ -22,33 +21,19 @@ namespace {
 const std::string T(1, dayrec::kTokenEnd);
 const std::string F(1, dayrec::kFieldEnd);
 
-// The person's stored day as python3-dbf reads it: "start:key/length" per entry, then after " | "
-// the entries' notes.
-std::string storedEntries(const ProgramOnDisplay& screen, const std::string& person, Date day) {
-  screen.data().write("entries.py",
-                      "import dbf,sys\n"
-                      "t=dbf.Table(sys.argv[1],codepage='cp437');t.open()\n"
-                      "for r in t:\n"
-                      " if r.acctid.strip()==sys.argv[2] and r.apptdate==sys.argv[3]:\n"
-                      "  e=[x.split('\\u2502') for x in (r.schedule or '').split('\\u00ab') if '\\u2502' in x]\n"
-                      "  print(' '.join(f[0]+':'+f[1]+'/'+f[3] for f in e)+' | '+' '.join(f[4] for f in e))\n");
-  std::string out = runCommand("/usr/bin/python3 '" + screen.data().file("entries.py").string() + "' '" +
-                               screen.data().file("VTLData.DBF").string() + "' " + person + " " + DTOS(day));
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-TEST(WeekCursorInTheProgram, PageDownOntoTheTaskThatEndsAtClosingAndEnterEditThatTask) {
-  ProgramOnDisplay screen{VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox};
-  ASSERT_TRUE(screen.ready());
-  screen.data().write("Vantrel.Ini",
-                      "SystemAdministrator=&Administrator&\r\nPerson=Ann Lee;LEEA\r\n"
-                      "Normal Office Hours = 8:00 - 18:00\r\nFriday Office Hours = 8:00 - 17:00\r\n");
-  {
-    auto first = screen.start();  // it makes the tables
-    ASSERT_TRUE(waitUntil([&] { return screen.event("main window shown"); }, 90)) << screen.events();
-    first->stop(SIGTERM);
+class WeekCursorInTheProgram : public ViewInTheProgram {
+ protected:
+  WeekCursorInTheProgram() : ViewInTheProgram(VT_VANTREL) {}
+  // The person's stored day as python3-dbf reads it: "start:key/length" per entry, then after " | "
+  // the entries' notes.
+  std::string storedEntries(const std::string& person, Date day) const {
+    return storedDays("' '.join(f[0]+':'+f[1]+'/'+f[3] for f in e)+' | '+' '.join(f[4] for f in e)", day, person);
   }
+};
+
+TEST_F(WeekCursorInTheProgram, PageDownOntoTheTaskThatEndsAtClosingAndEnterEditThatTask) {
+  ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\nNormal Office Hours = 8:00 - 18:00\r\nFriday Office Hours = 8:00 - 17:00\r\n"))
+      << log();
   // Friday of this week: a 40-minute task at 16:20, its last row the one before closing time.
   const Date today = Date::today();
   const Date friday = today - today.dow() + 6;
@@ -61,18 +46,13 @@ TEST(WeekCursorInTheProgram, PageDownOntoTheTaskThatEndsAtClosingAndEnterEditTha
     const std::string day = dayrec::stampToken("36000.00") + T + dayrec::locationToken(1) + T + task + T;
     ASSERT_EQ(store.storeDay("LEEA0000", friday, day, nullptr), StoreOutcome::Stored);
   }
-  ASSERT_EQ(storedEntries(screen, "LEEA0000", friday).substr(0, 18), "980:%Task026/40 | ");
+  ASSERT_EQ(storedEntries("LEEA0000", friday).substr(0, 18), "980:%Task026/40 | ");
 
   screen.clearEvents();
   auto program = screen.start();
   const pid_t pid = program->pid();
-  ASSERT_TRUE(waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
-  const std::string main = screen.window(pid, "Vantrel Appointment Manager");
-  ASSERT_FALSE(main.empty()) << screen.events();
-  screen.openMenu(pid, main, 20, 8, 1, "Down Down Return");  // File, "Weekly View"
-  ASSERT_TRUE(waitUntil([&] { return screen.event("week view"); }, 60)) << screen.events();
-  const std::string week = screen.window(pid, "Schedule of Ann Lee for the Week");
-  ASSERT_FALSE(week.empty()) << screen.events();
+  const std::string week = openView(pid, weekView("Schedule of Ann Lee for the Week"));
+  ASSERT_FALSE(week.empty()) << log();
 
   // Friday's column (the last), then Page Down twice: past the task into the closing hours.
   screen.xdotool("windowfocus --sync " + week);
@@ -83,9 +63,9 @@ TEST(WeekCursorInTheProgram, PageDownOntoTheTaskThatEndsAtClosingAndEnterEditTha
   for (int tries = 0; tries < 5 && editor.empty(); ++tries) {
     screen.xdotool("windowfocus --sync " + week);
     screen.key("Return");
-    editor = screen.newWindow(pid, before);
+    editor = screen.newWindow(pid, before, "Schedule a");
   }
-  ASSERT_FALSE(editor.empty()) << screen.events();
+  ASSERT_FALSE(editor.empty()) << log();
   const std::string title = screen.xdotool("getwindowname " + editor);
   screen.screenshot("week-enter-on-the-task.png");
   EXPECT_NE(title.find("Schedule a Task on Friday at 04:20pm"), std::string::npos) << title;
@@ -95,9 +75,9 @@ TEST(WeekCursorInTheProgram, PageDownOntoTheTaskThatEndsAtClosingAndEnterEditTha
   // The saved description shows in the stored day; the day holds the one task over its own rows
   // and nothing inside it.
   std::string stored;
-  EXPECT_TRUE(waitUntil([&] { return (stored = storedEntries(screen, "LEEA0000", friday)).find("today") != std::string::npos; },
+  EXPECT_TRUE(waitUntil([&] { return (stored = storedEntries("LEEA0000", friday)).find("today") != std::string::npos; },
                         60))
-      << stored << "\n" << screen.events();
+      << stored << "\n" << log();
   EXPECT_EQ(stored.substr(0, stored.find(" | ")), "980:%Task026/40") << stored;
   screen.screenshot("week-after-saving.png");
   program->stop(SIGTERM);
