@@ -13,21 +13,21 @@ namespace {
 using tables::Value;
 using tables::WorkArea;
 
-bool hasField(const WorkArea& area, std::string_view name) {
-  for (size_t i = 0; i < area.fieldCount(); ++i)
-    if (Upper(area.field(static_cast<int>(i)).name) == Upper(name)) return true;
-  return false;
+// A field's value by name, nil when the table has no such field or stands at its end. The name
+// is matched in place (a record of a report or label run asks for twenty of them).
+Value fieldValue(const WorkArea& area, std::string_view name) {
+  if (area.eof()) return {};
+  const int i = area.fieldIndex(name);
+  return i < 0 ? Value() : area.get(i);
 }
 
 std::string text(const WorkArea& area, std::string_view name) {
-  if (area.eof() || !hasField(area, name)) return {};
-  const Value v = area.get(name);
+  const Value v = fieldValue(area, name);
   return v.isText() ? v.text() : std::string();
 }
 
 Date date(const WorkArea& area, std::string_view name) {
-  if (area.eof() || !hasField(area, name)) return {};
-  const Value v = area.get(name);
+  const Value v = fieldValue(area, name);
   return v.isDate() ? v.date() : Date();
 }
 
@@ -59,7 +59,7 @@ ClientRecord currentClientRecord(const WorkArea& c) {
   r.spouseDob = date(c, "SpouseDOB");
   r.spouseFirst = text(c, "SpouseFN");
   r.spouseLast = text(c, "SpouseLN");
-  r.hasComments = hasField(c, "Comments");
+  r.hasComments = c.fieldIndex("Comments") >= 0;
   r.comments = text(c, "Comments");
   r.userData = text(c, "UserData");
   return r;
