@@ -1,29 +1,28 @@
 #pragma once
-// Real table files that count the reads of a table's records (reads of a .DBF file at or past
-// `headerSize`): a test shows with it that a walk reads the table in pieces, not a record at a
-// time. The files it hands out are read with pread, as on a share the engine does not map.
+// Real table files that count the reads of records (reads past a table's header). Each read goes
+// through the wrapper, so a work area over them reads with pread as on a network share.
 
 #include <cstdint>
 #include <memory>
 
-#include "forwarding_file.h"
 #include "platform/tables/file.h"
+#include "forwarding_file.h"
 
-namespace vt::test {
+namespace vt::tables {
 
-class CountingFiles final : public tables::FileOpener {
+class CountingFiles final : public FileOpener {
  public:
   int recordReads = 0;
   uint64_t headerSize = UINT64_MAX;
-  std::unique_ptr<tables::File> open(const std::filesystem::path& p, tables::FileAccess a) override {
-    return std::make_unique<Counted>(tables::openFile(p, a), *this);
+  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
+    return std::make_unique<Counted>(openFile(p, a), *this);
   }
-  std::unique_ptr<tables::File> create(const std::filesystem::path& p) override { return tables::createFile(p); }
+  std::unique_ptr<File> create(const std::filesystem::path& p) override { return createFile(p); }
 
  private:
-  class Counted final : public ForwardingFile {
+  class Counted final : public test::ForwardingFile {
    public:
-    Counted(std::unique_ptr<tables::File> f, CountingFiles& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
+    Counted(std::unique_ptr<File> f, CountingFiles& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
     size_t readAt(uint64_t o, void* b, size_t n) override {
       if (path().extension() == ".DBF" && o >= owner_.headerSize) ++owner_.recordReads;
       return inner().readAt(o, b, n);
@@ -34,4 +33,4 @@ class CountingFiles final : public tables::FileOpener {
   };
 };
 
-}  // namespace vt::test
+}  // namespace vt::tables

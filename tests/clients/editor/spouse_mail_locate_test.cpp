@@ -20,6 +20,7 @@ namespace {
 
 using tables::Value;
 using tables::WorkArea;
+using tables::CountingFiles;
 
 TEST(SpouseAndMailRows, WidthsByTypeAndPicture) {
   struct Case {
