@@ -1,15 +1,15 @@
 // The client editor's e-mail search at office size: a search that misses reads every one of
-// 50,000 clients, in the name order the editor keeps the table in. The reference is the same
-// scan in the table's natural order (record after record, no index), the floor of any scan.
-// After the runs the program prints the name-order time divided by the natural-order time.
+// 50,000 clients, in the name order the editor keeps the table in. The floor is the same scan in
+// the table's natural order (record after record, no index); the twin is SQLite walking the same
+// clients by a name index in the same folder, each address lowered and searched. After the runs,
+// interleaved, the program prints the ratios.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 
@@ -20,6 +20,8 @@
 #include "data/data_files.h"
 #include "data/table_defs.h"
 #include "platform/tables/work_area.h"
+#include "../support/ratio_reporter.h"
+#include "../support/sqlite_twin.h"
 
 using namespace vt;
 
@@ -27,19 +29,14 @@ namespace {
 
 constexpr int kClients = 50000;
 
-// Milliseconds per search of each order; printed with their ratio when the program ends, when
-// the data folder is removed as well.
-struct Ratio {
-  std::map<std::string, double> ms;
-  std::filesystem::path folder;
-  ~Ratio() {
-    if (ms.count("name") && ms.count("natural") && ms["natural"] > 0)
-      std::printf("e-mail miss over %d clients: name order %.1f ms, natural order %.1f ms, ratio %.2f\n", kClients,
-                  ms["name"], ms["natural"], ms["name"] / ms["natural"]);
+// The data folder, removed when the program ends.
+struct Folder {
+  std::filesystem::path path;
+  ~Folder() {
     std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
   }
-} ratio;
+} dataFolder;
 
 // A data folder with 50,000 clients, every one with an e-mail address; opened as the program
 // opens it.
@@ -48,7 +45,7 @@ tables::WorkArea& clients() {
     const auto folder = std::filesystem::temp_directory_path() / ("vt_clients_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     runState().cDataPathName = folder.string();
-    ratio.folder = folder;
+    dataFolder.path = folder;
     Settings s;
     s.IsSystemAdmin = true;
     s.lVerifyZipCodes = false;
@@ -77,25 +74,57 @@ tables::WorkArea& clients() {
 }
 
 
-void run(benchmark::State& state, size_t order, const char* name) {
+void run(benchmark::State& state, size_t order) {
   tables::WorkArea& table = clients();
   table.setOrder(order);
-  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     const uint32_t hit = findClientByEMail(table, "nobody@nowhere.example");
     if (hit != 0) state.SkipWithError("found a client");
     benchmark::DoNotOptimize(hit);
   }
-  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
   table.setOrder(2);
   state.SetItemsProcessed(state.iterations() * kClients);
-  if (state.iterations() > 0) ratio.ms[name] = elapsed.count() / static_cast<double>(state.iterations());
 }
 
-void BM_EMailMissNameOrder(benchmark::State& state) { run(state, 2, "name"); }
-void BM_EMailMissNaturalOrder(benchmark::State& state) { run(state, 0, "natural"); }
+void BM_EMailMiss_Ours(benchmark::State& state) { run(state, 2); }
+void BM_EMailMiss_Floor(benchmark::State& state) { run(state, 0); }
+
+// The same clients in SQLite with the name tag's key as an index, walked in that order.
+void BM_EMailMiss_Sqlite(benchmark::State& state) {
+  tables::WorkArea& table = clients();
+  const auto path = dataFolder.path / "reference.sqlite";
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  bench::sqliteExec(db, "pragma journal_mode=wal; pragma synchronous=normal;");
+  table.setOrder(0);
+  bench::loadIntoSqlite(db, table, "clients",
+                        {{"ClientID", "id"}, {"FirstName", "first"}, {"LastName", "last"}, {"EMail", "email"}});
+  table.setOrder(2);
+  bench::sqliteExec(db, "create index byname on clients(upper(substr(rtrim(last) || ', ' || first, 1, 24)))");
+  sqlite3_stmt* find = nullptr;
+  sqlite3_prepare_v2(db,
+                     "select rowid from clients where instr(lower(email), ?) > 0 "
+                     "order by upper(substr(rtrim(last) || ', ' || first, 1, 24)) limit 1",
+                     -1, &find, nullptr);
+  for (auto _ : state) {
+    sqlite3_bind_text(find, 1, "nobody@nowhere.example", -1, SQLITE_STATIC);
+    if (sqlite3_step(find) == SQLITE_ROW) state.SkipWithError("found a client");
+    sqlite3_reset(find);
+  }
+  sqlite3_finalize(find);
+  sqlite3_close(db);
+  std::filesystem::remove(path);
+  state.SetItemsProcessed(state.iterations() * kClients);
+}
 
 }  // namespace
 
-BENCHMARK(BM_EMailMissNameOrder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EMailMissNaturalOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EMailMiss_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_EMailMiss_Floor)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_EMailMiss_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+int main(int argc, char** argv) {
+  vt::bench::runPaired(argc, argv);
+  return 0;
+}

@@ -2,7 +2,7 @@
 // asks for (a seek on the client-code tag of a 50,000-client table), and the index rebuild that
 // the first station to find an index file missing runs (50,000 clients, 100,000 day records).
 // SQLite does the same work on the same rows in the same process as the reference: a file
-// database in WAL mode, prepared statements.
+// database in WAL mode, prepared statements. Run interleaved; the ratios are printed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include "data/data_files.h"
 #include "data/lookups.h"
 #include "platform/tables/work_area.h"
+#include "../support/ratio_reporter.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ std::vector<std::string> randomKeys() {
   return keys;
 }
 
-void BM_ClientNameBySeek(benchmark::State& state) {
+void BM_ClientName_Ours(benchmark::State& state) {
   office();
   vt::resetDataFilesState();
   vt::OPENSYSTEMDATAFILES(true);
@@ -160,9 +161,9 @@ void BM_ClientNameBySeek(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   vt::dataTables().closeAll();
 }
-BENCHMARK(BM_ClientNameBySeek);
+BENCHMARK(BM_ClientName_Ours);
 
-void BM_ClientNameSqlite(benchmark::State& state) {
+void BM_ClientName_Sqlite(benchmark::State& state) {
   Reference ref;
   ref.exec("create index byid on clients(id)");
   sqlite3_stmt* q = ref.prepare("select last, first from clients where id = ?");
@@ -182,15 +183,15 @@ void BM_ClientNameSqlite(benchmark::State& state) {
   sqlite3_finalize(q);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ClientNameSqlite);
+BENCHMARK(BM_ClientName_Sqlite);
 
-void BM_CreateClientIndex50k(benchmark::State& state) {
+void BM_ClientIndex50k_Ours(benchmark::State& state) {
   office();
   for (auto _ : state) vt::CREATECLIENTINDEX();
 }
-BENCHMARK(BM_CreateClientIndex50k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClientIndex50k_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ClientIndexSqlite50k(benchmark::State& state) {
+void BM_ClientIndex50k_Sqlite(benchmark::State& state) {
   Reference ref;
   for (auto _ : state) {
     ref.exec("create index a on clients(id); create index b on clients(upper(last||', '||first));"
@@ -200,10 +201,10 @@ void BM_ClientIndexSqlite50k(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ClientIndexSqlite50k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClientIndex50k_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What the schedule rebuild does in SQLite terms: incomplete days removed, then the two indexes.
-void BM_ScheduleIndexSqlite100k(benchmark::State& state) {
+void BM_ScheduleIndex100k_Sqlite(benchmark::State& state) {
   Reference ref;
   sqlite3_stmt* purge = ref.prepare("delete from days where acctid = '' or apptdate = '' or schedule = ''");
   for (auto _ : state) {
@@ -216,12 +217,17 @@ void BM_ScheduleIndexSqlite100k(benchmark::State& state) {
   }
   sqlite3_finalize(purge);
 }
-BENCHMARK(BM_ScheduleIndexSqlite100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScheduleIndex100k_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_CreateScheduleIndex100k(benchmark::State& state) {
+void BM_ScheduleIndex100k_Ours(benchmark::State& state) {
   office();
   for (auto _ : state) vt::CREATESCHEDULEINDEX();
 }
-BENCHMARK(BM_CreateScheduleIndex100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScheduleIndex100k_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  vt::bench::runPaired(argc, argv);
+  return 0;
+}

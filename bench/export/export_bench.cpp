@@ -1,12 +1,18 @@
 // The exports at an office's size: 50,000 clients to a CSV file and to a dBase table, and a year
 // of appointments (about 52,000 rows) picked from 100,000 day records to a CSV file. Each beside
-// the same pass without writing, so the cost of the output shows apart from the reading.
+// the same pass without writing, so the cost of the output shows apart from the reading. The CSV
+// exports have a SQLite twin on the same folder: the same rows in a file database, read in the same
+// order through an index (the clients by name, the period's days by date and person with each
+// entry's client by its code) and written as CSV lines. Run interleaved; the ratios are printed at
+// the end.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/run_context.h"
 #include "app/settings.h"
@@ -16,6 +22,8 @@
 #include "views/common/schedule_scan.h"
 #include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
+#include "../support/ratio_reporter.h"
+#include "../support/sqlite_twin.h"
 
 namespace {
 
@@ -112,10 +120,10 @@ void clientExport(benchmark::State& state, ex::FileFormat format) {
   state.counters["clients"] = double(n);
 }
 
-void BM_ClientExportCsv(benchmark::State& state) { clientExport(state, ex::FileFormat::Csv); }
-BENCHMARK(BM_ClientExportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_ClientExportCsv_Ours(benchmark::State& state) { clientExport(state, ex::FileFormat::Csv); }
+BENCHMARK(BM_ClientExportCsv_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 void BM_ClientExportDbf(benchmark::State& state) { clientExport(state, ex::FileFormat::Dbf); }
-BENCHMARK(BM_ClientExportDbf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClientExportDbf)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 // The same pass building each CSV record, written nowhere.
 void BM_ClientScanOnly(benchmark::State& state) {
@@ -128,7 +136,7 @@ void BM_ClientScanOnly(benchmark::State& state) {
     for (clients.goTop(); !clients.eof(); clients.skip()) bytes += layout.csvRecord(clients).size();
   benchmark::DoNotOptimize(bytes);
 }
-BENCHMARK(BM_ClientScanOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClientScanOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 const vt::Date kYearStart = kFirstDay + 3650;
 const vt::Date kYearEnd = kYearStart + 364;
@@ -143,10 +151,10 @@ void appointmentExport(benchmark::State& state, ex::FileFormat format) {
   state.counters["rows"] = double(n);
 }
 
-void BM_AppointmentExportCsvYear(benchmark::State& state) { appointmentExport(state, ex::FileFormat::Csv); }
-BENCHMARK(BM_AppointmentExportCsvYear)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_AppointmentExportCsvYear_Ours(benchmark::State& state) { appointmentExport(state, ex::FileFormat::Csv); }
+BENCHMARK(BM_AppointmentExportCsvYear_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 void BM_AppointmentExportDbfYear(benchmark::State& state) { appointmentExport(state, ex::FileFormat::Dbf); }
-BENCHMARK(BM_AppointmentExportDbfYear)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppointmentExportDbfYear)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 // The same scan and row building, written nowhere.
 void BM_AppointmentScanOnlyYear(benchmark::State& state) {
@@ -162,6 +170,150 @@ void BM_AppointmentScanOnlyYear(benchmark::State& state) {
   benchmark::DoNotOptimize(bytes);
   state.counters["rows"] = double(n);
 }
-BENCHMARK(BM_AppointmentScanOnlyYear)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppointmentScanOnlyYear)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+// ---- the SQLite twin ----
+
+// One CSV field, quoted, quotes doubled; a comma or the line's end after it.
+void csvField(std::string& line, const char* text, int bytes, bool last) {
+  line += '"';
+  for (int i = 0; i < bytes; ++i) {
+    if (text[i] == '"') line += '"';
+    line += text[i];
+  }
+  line += last ? "\"\r\n" : "\",";
+}
+
+void csvField(std::string& line, const std::string& text, bool last = false) {
+  csvField(line, text.data(), int(text.size()), last);
+}
+
+// The office's clients and days in a SQLite file database beside the tables, made once from them:
+// every client column as text with indexes on the name and the code, the days with an index on
+// (date, person).
+struct Reference {
+  sqlite3* db = nullptr;
+  std::vector<std::string> columns;
+  Reference() {
+    Office& o = office();
+    const fs::path path = o.folder / "reference.sqlite";
+    fs::remove(path);
+    sqlite3_open(path.c_str(), &db);
+    vt::bench::sqliteExec(db, "pragma journal_mode=wal; pragma synchronous=normal;");
+    WorkArea& clients = o.clients();
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (size_t i = 0; i < clients.fieldCount(); ++i) {
+      columns.push_back(clients.field(int(i)).name);
+      fields.emplace_back(columns.back(), columns.back());
+    }
+    clients.setOrder(0);
+    vt::bench::loadIntoSqlite(db, clients, "clients", fields);
+    WorkArea& days = o.schedule();
+    days.setOrder(0);
+    vt::bench::loadIntoSqlite(db, days, "days", {{"AcctID", "acct"}, {"ApptDate", "date"}, {"Schedule", "schedule"}});
+    vt::bench::sqliteExec(db, "create index byname on clients(upper(LastName || FirstName));"
+                          "create unique index bycode on clients(ClientID); create index bydate on days(date, acct)");
+  }
+  ~Reference() { sqlite3_close(db); }
+};
+
+Reference& reference() {
+  static Reference r;
+  return r;
+}
+
+// Every client in name order, each column a quoted CSV field.
+void BM_ClientExportCsv_Sqlite(benchmark::State& state) {
+  Reference& ref = reference();
+  std::string select = "select ";
+  for (size_t i = 0; i < ref.columns.size(); ++i) select += (i ? ", " : "") + ref.columns[i];
+  sqlite3_stmt* st = vt::bench::sqlitePrepare(ref.db, select + " from clients order by upper(LastName || FirstName)");
+  const fs::path out = office().folder / "clients-twin.txt";
+  long n = 0;
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(out.c_str(), "wb");
+    std::string line;
+    for (size_t i = 0; i < ref.columns.size(); ++i) csvField(line, ref.columns[i], i + 1 == ref.columns.size());
+    std::fwrite(line.data(), 1, line.size(), file);
+    n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      line.clear();
+      const int count = sqlite3_column_count(st);
+      for (int c = 0; c < count; ++c)
+        csvField(line, reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c),
+                 c + 1 == count);
+      std::fwrite(line.data(), 1, line.size(), file);
+      ++n;
+    }
+    sqlite3_reset(st);
+    std::fclose(file);
+  }
+  sqlite3_finalize(st);
+  state.counters["clients"] = double(n);
+}
+BENCHMARK(BM_ClientExportCsv_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+// The year's days in (date, person) order, each entry's client by its code, a CSV line of the
+// appointment's and the client's columns written for each client found.
+void BM_AppointmentExportCsvYear_Sqlite(benchmark::State& state) {
+  Reference& ref = reference();
+  sqlite3_stmt* days =
+      vt::bench::sqlitePrepare(ref.db, "select acct, date, schedule from days where date between ? and ? "
+                                       "order by date, acct");
+  sqlite3_stmt* client =
+      vt::bench::sqlitePrepare(ref.db, "select FirstName, LastName, DayPhone, BusPhone, CellPhone from clients "
+                                       "where ClientID = ?");
+  const std::string from = vt::DTOS(kYearStart), to = vt::DTOS(kYearEnd);
+  const fs::path out = office().folder / "appts-twin.txt";
+  long n = 0;
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(out.c_str(), "wb");
+    n = 0;
+    sqlite3_bind_text(days, 1, from.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(days, 2, to.c_str(), -1, SQLITE_STATIC);
+    std::string line;
+    while (sqlite3_step(days) == SQLITE_ROW) {
+      const std::string person = reinterpret_cast<const char*>(sqlite3_column_text(days, 0));
+      const std::string date = reinterpret_cast<const char*>(sqlite3_column_text(days, 1));
+      const std::string_view text(static_cast<const char*>(sqlite3_column_blob(days, 2)),
+                                  size_t(sqlite3_column_bytes(days, 2)));
+      const vt::dayrec::DayRecord record = vt::dayrec::parseDayRecord(text);
+      for (const vt::dayrec::DayEntry& e : record.entries) {
+        if (e.key.empty() || e.key.find('%') != std::string::npos) continue;
+        sqlite3_bind_text(client, 1, e.key.c_str(), -1, SQLITE_STATIC);
+        if (sqlite3_step(client) == SQLITE_ROW) {
+          line.clear();
+          csvField(line, date);
+          csvField(line, std::to_string(e.start / 60) + ":" + std::to_string(e.start % 60));
+          csvField(line, std::to_string(e.length));
+          csvField(line, person);
+          csvField(line, "Main");
+          csvField(line, e.key);
+          for (int c = 0; c < 5; ++c)
+            csvField(line, reinterpret_cast<const char*>(sqlite3_column_text(client, c)),
+                     sqlite3_column_bytes(client, c), false);
+          csvField(line, std::to_string(e.typeCode));
+          csvField(line, e.statusCode);
+          csvField(line, e.bookedBy);
+          csvField(line, e.notes, true);
+          std::fwrite(line.data(), 1, line.size(), file);
+          ++n;
+        }
+        sqlite3_reset(client);
+      }
+    }
+    sqlite3_reset(days);
+    std::fclose(file);
+  }
+  sqlite3_finalize(days);
+  sqlite3_finalize(client);
+  state.counters["rows"] = double(n);
+}
+BENCHMARK(BM_AppointmentExportCsvYear_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  vt::bench::runPaired(argc, argv);
+  return 0;
+}

@@ -137,7 +137,12 @@ struct Office {
     run((root / "onfile.csv").string(), ImportMethod::Overwrite);
     dataTables().closeAll();
   }
-  ~Office() { fs::remove_all(root); }
+  // The tables are closed before their folder goes: on a FUSE mount a file removed while open is
+  // only renamed, and the folder would never empty.
+  ~Office() {
+    dataTables().closeAll();
+    fs::remove_all(root);
+  }
 
   static void openIn(const fs::path& folder, bool first) {
     dataTables().closeAll();

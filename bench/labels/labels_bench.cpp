@@ -1,7 +1,8 @@
 // The mailing-label run's preparation over an office of 50,000 clients: the narrow copy of the
 // client records with its name (or postal-code) index, beside the same work on SQLite (a table of
 // the nine columns made from the clients and an index on the same key); and the birthday merge
-// file's scan of the whole client table.
+// file's scan of the whole client table, beside SQLite scanning the same clients for the month's
+// dates of birth in the same folder.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -11,6 +12,7 @@
 
 #include "../support/client_table.h"
 #include "../support/ratio_reporter.h"
+#include "../support/sqlite_twin.h"
 #include "app/settings.h"
 #include "data/client_record.h"
 #include "mail/labels/birthday_file.h"
@@ -53,25 +55,12 @@ void BM_SortedCopy_Sqlite(benchmark::State& state) {
   std::filesystem::remove(path);
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db,
-               "pragma journal_mode=off; pragma synchronous=off;"
-               "create table clients(first text, last text, a1 text, a2 text, city text, state text, zip text,"
-               " sfirst text, slast text); begin",
-               nullptr, nullptr, nullptr);
-  sqlite3_stmt* add = nullptr;
-  sqlite3_prepare_v2(db, "insert into clients values(?,?,?,?,?,?,?,?,?)", -1, &add, nullptr);
+  bench::sqliteExec(db, "pragma journal_mode=off; pragma synchronous=off;");
   auto clients = tables::WorkArea::open(table, "Clients", {true, true});
-  const char* fields[] = {"FirstName", "LastName", "Address1", "Address2", "City", "State", "ZipCode", "SpouseFN", "SpouseLN"};
-  for (clients->goTop(); !clients->eof(); clients->skip()) {
-    for (int f = 0; f < 9; ++f) {
-      const std::string v = clients->get(fields[f]).text();
-      sqlite3_bind_text(add, f + 1, v.c_str(), -1, SQLITE_TRANSIENT);
-    }
-    sqlite3_step(add);
-    sqlite3_reset(add);
-  }
-  sqlite3_finalize(add);
-  sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+  bench::loadIntoSqlite(db, *clients, "clients",
+                        {{"FirstName", "first"}, {"LastName", "last"}, {"Address1", "a1"}, {"Address2", "a2"},
+                         {"City", "city"}, {"State", "state"}, {"ZipCode", "zip"}, {"SpouseFN", "sfirst"},
+                         {"SpouseLN", "slast"}});
   for (auto _ : state) {
     sqlite3_exec(db,
                  "drop table if exists copy; create table copy as select * from clients;"
@@ -136,7 +125,7 @@ std::filesystem::path birthdayTable() {
 }
 
 // The birthday file's scan: every client read, the lines of those born in the month made.
-void BM_BirthdayScan(benchmark::State& state) {
+void BM_BirthdayScan_Ours(benchmark::State& state) {
   auto clients = tables::WorkArea::open(birthdayTable(), "Clients", {true, true});
   clients->setDeletedHidden(true);
   const Settings s;
@@ -148,7 +137,49 @@ void BM_BirthdayScan(benchmark::State& state) {
   }
   state.counters["lines"] = double(lines);
 }
-BENCHMARK(BM_BirthdayScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirthdayScan_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// SQLite: the same clients' name, address and dates of birth (as dBase keeps dates, YYYYMMDD), the
+// table scanned for the month in either date, a line of the names and address made for each hit.
+void BM_BirthdayScan_Sqlite(benchmark::State& state) {
+  const auto path = workFolder() / "birthdays.sqlite";
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  bench::sqliteExec(db, "pragma journal_mode=wal; pragma synchronous=normal;");
+  {
+    auto clients = tables::WorkArea::open(birthdayTable(), "Clients", {true, true});
+    bench::loadIntoSqlite(db, *clients, "clients",
+                          {{"FirstName", "first"}, {"LastName", "last"}, {"Address1", "a1"}, {"Address2", "a2"},
+                           {"City", "city"}, {"State", "state"}, {"ZipCode", "zip"}, {"SpouseFN", "sfirst"},
+                           {"SpouseLN", "slast"}, {"DOB", "dob"}, {"SpouseDOB", "sdob"}});
+  }
+  sqlite3_stmt* scan = nullptr;
+  sqlite3_prepare_v2(db,
+                     "select first, last, a1, a2, city, state, zip, sfirst, slast, dob, sdob from clients"
+                     " where substr(dob, 5, 2) = ?1 or substr(sdob, 5, 2) = ?1",
+                     -1, &scan, nullptr);
+  size_t lines = 0;
+  for (auto _ : state) {
+    lines = 0;
+    sqlite3_bind_text(scan, 1, "03", -1, SQLITE_STATIC);
+    while (sqlite3_step(scan) == SQLITE_ROW) {
+      std::string line;
+      for (int c = 0; c < 11; ++c) {
+        line += reinterpret_cast<const char*>(sqlite3_column_text(scan, c));
+        line += ',';
+      }
+      lines += !line.empty();
+    }
+    sqlite3_reset(scan);
+    benchmark::DoNotOptimize(lines);
+  }
+  sqlite3_finalize(scan);
+  sqlite3_close(db);
+  std::filesystem::remove(path);
+  state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_BirthdayScan_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "mail/reminder_list.h"
 #include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
+#include "../support/ratio_reporter.h"
 
 namespace {
 
@@ -124,17 +125,17 @@ Office& office() {
   return o;
 }
 
-void BM_ReminderListTwoWeeks(benchmark::State& state) {
+void BM_ReminderListTwoWeeks_Ours(benchmark::State& state) {
   office();
   size_t n = 0;
   for (auto _ : state) n = vt::GETREMINDERARRAY(kFrom, kTo, vt::kEMailRun).size();
   state.counters["reminders"] = double(n);
 }
-BENCHMARK(BM_ReminderListTwoWeeks)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReminderListTwoWeeks_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same reading on SQLite: the period's days in (date, person) order, each entry's client by
 // its key, the entries of clients with an address kept.
-void BM_ReminderListTwoWeeksSqlite(benchmark::State& state) {
+void BM_ReminderListTwoWeeks_Sqlite(benchmark::State& state) {
   sqlite3* db = office().db;
   sqlite3_stmt* days = nullptr;
   sqlite3_stmt* client = nullptr;
@@ -163,6 +164,11 @@ void BM_ReminderListTwoWeeksSqlite(benchmark::State& state) {
   sqlite3_finalize(client);
   state.counters["reminders"] = double(n);
 }
-BENCHMARK(BM_ReminderListTwoWeeksSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReminderListTwoWeeks_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  vt::bench::runPaired(argc, argv);
+  return 0;
+}

@@ -22,6 +22,7 @@
 #include "print/group_sheet.h"
 #include "print/report_fonts.h"
 #include "print/week_sheet.h"
+#include "../support/ratio_reporter.h"
 
 namespace {
 
@@ -248,3 +249,8 @@ void BM_GroupSheetToAPdfFile(benchmark::State& state) {
 BENCHMARK(BM_GroupSheetToAPdfFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  vt::bench::runPaired(argc, argv);
+  return 0;
+}

@@ -1,8 +1,8 @@
 #pragma once
 // A console reporter for benchmarks that come in pairs, `BM_<work>_Ours` beside its reference
 // `BM_<work>_Sqlite` (or `BM_<work>_Floor`, or `BM_<work>_Daily` for the daily view's twin of a
-// view's work): after the runs it prints our time divided by the
-// reference's for each pair (the median where there are repetitions), and for each bound given by
+// view's work): after the runs it prints our time divided by the reference's for each pair, real
+// time and CPU time (the medians where there are repetitions), and for each bound given by
 // name (a benchmark at most so many times another of the same run) the ratio and whether it holds.
 // Run with --benchmark_enable_random_interleaving so that the load of a shared machine falls on both
 // sides of a pair alike.
@@ -40,7 +40,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const std::string& args = r.run_name.args;
         const std::string work =
             name.substr(0, at) + name.substr(at + std::string(side).size()) + (args.empty() ? "" : "/" + args);
-        times_[work][side] = r.GetAdjustedRealTime();
+        times_[work][side] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
         unit_[work] = benchmark::GetTimeUnitString(r.time_unit);
       }
     }
@@ -66,20 +66,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return failed;
   }
   void printRatios() const {
-    std::printf("\n%-34s %14s %14s %8s\n", "work", "ours", "reference", "ratio");
+    std::printf("\n%-40s %14s %14s %8s %14s %14s %8s\n", "work", "ours real", "reference", "ratio", "ours CPU",
+                "reference", "ratio");
     for (const auto& [work, sides] : times_) {
       const auto ours = sides.find("_Ours");
       if (ours == sides.end()) continue;
+      const char* unit = unit_.at(work).c_str();
       for (const auto& [side, t] : sides) {
         if (side == "_Ours") continue;
-        std::printf("%-34s %11.2f %s %11.2f %s %8.2f\n", (work + " vs " + side.substr(1)).c_str(), ours->second,
-                    unit_.at(work).c_str(), t, unit_.at(work).c_str(), ours->second / t);
+        std::printf("%-40s %11.2f %-2s %11.2f %-2s %8.2f %11.2f %-2s %11.2f %-2s %8.2f\n",
+                    (work + " vs " + side.substr(1)).c_str(), ours->second.real, unit, t.real, unit,
+                    ours->second.real / t.real, ours->second.cpu, unit, t.cpu, unit, ours->second.cpu / t.cpu);
       }
     }
   }
 
  private:
-  std::map<std::string, std::map<std::string, double>> times_;
+  struct Times {
+    double real = 0, cpu = 0;
+  };
+  std::map<std::string, std::map<std::string, Times>> times_;
   std::map<std::string, std::string> unit_;
   std::map<std::string, double> byName_;  // seconds
 

@@ -87,7 +87,15 @@ bool unicodeToCp437(char32_t ch, unsigned char& byte) {
 std::string toUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
-  for (unsigned char b : text) appendUtf8(out, kToUnicode[b]);
+  // The code page's lower half is ASCII: runs of it are taken as they are (an export converts
+  // every record it writes).
+  for (size_t i = 0; i < text.size();) {
+    size_t ascii = i;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    out.append(text.data() + i, ascii - i);
+    if (ascii < text.size()) appendUtf8(out, kToUnicode[static_cast<unsigned char>(text[ascii++])]);
+    i = ascii;
+  }
   return out;
 }
 

@@ -20,15 +20,6 @@ std::string_view trimmed(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : trimmed(text)) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
 
 // Adds one unit in the last place of a string of decimal digits (and a leading '0' to carry into).
 void incrementDigits(std::string& digits) {
@@ -72,6 +63,19 @@ std::string csvDate(Date d) {
   return DTOC(d, format);
 }
 
+void appendCsvText(std::string& line, std::string_view text, bool last) {
+  const std::string_view t = trimmed(text);
+  line.reserve(line.size() + t.size() + 4);
+  line += '"';
+  for (size_t at = 0; at < t.size();) {
+    const size_t quote = std::min(t.find('"', at), t.size());
+    line.append(t.data() + at, quote - at);
+    if (quote < t.size()) line += "\"\"";
+    at = quote + 1;
+  }
+  line += last ? "\"\r\n" : "\",";
+}
+
 std::string CSVFIELD(const Value& value, bool last, EmptyDate emptyDate) {
   std::string field;
   switch (value.type()) {
@@ -80,8 +84,8 @@ std::string CSVFIELD(const Value& value, bool last, EmptyDate emptyDate) {
       break;
     case Value::Type::Text:
     case Value::Type::Memo:
-      field = vt::quoted(value.text());  // not std::quoted, which <filesystem> brings in
-      break;
+      appendCsvText(field, value.text(), last);
+      return field;
     case Value::Type::Logical:
       field = value.logical() ? "Yes" : "No";
       break;

@@ -33,6 +33,10 @@ enum class EmptyDate { Nothing, BlankText };
 // Any other value is written as an empty text.
 std::string CSVFIELD(const Value& value, bool last = false, EmptyDate emptyDate = EmptyDate::Nothing);
 
+// CSVFIELD of a text appended to `line`: a record's fields are added one after another without
+// a string of their own each.
+void appendCsvText(std::string& line, std::string_view text, bool last = false);
+
 // A date as CSVFIELD writes it: the office's date order, the year in four digits.
 std::string csvDate(Date d);
 

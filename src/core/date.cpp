@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace vt {
@@ -163,9 +164,35 @@ int defaultDateEpoch(int currentYear) { return currentYear - 95; }
 
 void setDateEpoch(int year) { g_epoch.store(year); }
 
+namespace {
+
+// The local calendar year, read from the clock once a year: every date a reader takes from a
+// text asks for the epoch, and the local time costs far more than the clock. The year and the
+// moment it ends are kept together, so every thread sees a pair that belongs together.
+int currentYear() {
+  static std::atomic<std::uint64_t> kept{0};  // the end of the year (time_t) << 16 | the year
+  const std::time_t now = std::time(nullptr);
+  const std::uint64_t k = kept.load(std::memory_order_relaxed);
+  if (k != 0 && now >= 0 && static_cast<std::uint64_t>(now) < (k >> 16)) return static_cast<int>(k & 0xFFFF);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int year = local.tm_year + 1900;
+  std::tm next{};
+  next.tm_year = local.tm_year + 1;
+  next.tm_mon = 0;
+  next.tm_mday = 1;
+  next.tm_isdst = -1;
+  const std::time_t ends = std::mktime(&next);
+  if (ends > now && year > 0 && year < 0x10000)
+    kept.store(static_cast<std::uint64_t>(ends) << 16 | static_cast<std::uint64_t>(year), std::memory_order_relaxed);
+  return year;
+}
+
+}  // namespace
+
 int dateEpoch() {
   int e = g_epoch.load();
-  return e != 0 ? e : defaultDateEpoch(Date::today().year());
+  return e != 0 ? e : defaultDateEpoch(currentYear());
 }
 
 int expandYear(int twoDigitYear, int epoch) {
@@ -177,24 +204,31 @@ int expandYear(int twoDigitYear, int epoch) {
 
 std::string DTOC(Date d, const DateFormat& format) {
   if (d.isEmpty()) return format.emptyText();
-  char buf[32];
-  int y = format.century ? d.year() : d.year() % 100;
-  const char* yfmt = format.century ? "%04d" : "%02d";
-  char ys[8];
-  std::snprintf(ys, sizeof ys, yfmt, y);
-  char s = format.separator;
+  // Written digit by digit: exports and lists format a date for every row.
+  const auto digits = [](std::string& out, int n, int width) {
+    char buf[8];
+    for (int i = width - 1; i >= 0; --i, n /= 10) buf[i] = static_cast<char>('0' + n % 10);
+    out.append(buf, static_cast<size_t>(width));
+  };
+  const auto year = [&](std::string& out) {
+    if (format.century) digits(out, d.year(), 4);
+    else digits(out, d.year() % 100, 2);
+  };
+  std::string out;
+  out.reserve(10);
+  const char s = format.separator;
   switch (format.order) {
     case DateFormat::Order::MonthFirst:
-      std::snprintf(buf, sizeof buf, "%02d%c%02d%c%s", d.month(), s, d.day(), s, ys);
+      digits(out, d.month(), 2), out += s, digits(out, d.day(), 2), out += s, year(out);
       break;
     case DateFormat::Order::DayFirst:
-      std::snprintf(buf, sizeof buf, "%02d%c%02d%c%s", d.day(), s, d.month(), s, ys);
+      digits(out, d.day(), 2), out += s, digits(out, d.month(), 2), out += s, year(out);
       break;
     case DateFormat::Order::YearFirst:
-      std::snprintf(buf, sizeof buf, "%s%c%02d%c%02d", ys, s, d.month(), s, d.day());
+      year(out), out += s, digits(out, d.month(), 2), out += s, digits(out, d.day(), 2);
       break;
   }
-  return buf;
+  return out;
 }
 
 Date CTOD(std::string_view text, const DateFormat& format, int epoch) {

@@ -13,23 +13,20 @@ namespace {
 using tables::Value;
 using tables::WorkArea;
 
-bool hasField(const WorkArea& area, std::string_view name) {
-  for (size_t i = 0; i < area.fieldCount(); ++i)
-    if (Upper(area.field(static_cast<int>(i)).name) == Upper(name)) return true;
-  return false;
-}
+// A field's value by its position (-1: the table has no such field), nil at the table's end.
+Value fieldValue(const WorkArea& area, int field) { return area.eof() || field < 0 ? Value() : area.get(field); }
 
-std::string text(const WorkArea& area, std::string_view name) {
-  if (area.eof() || !hasField(area, name)) return {};
-  const Value v = area.get(name);
+std::string text(const WorkArea& area, int field) {
+  const Value v = fieldValue(area, field);
   return v.isText() ? v.text() : std::string();
 }
 
-Date date(const WorkArea& area, std::string_view name) {
-  if (area.eof() || !hasField(area, name)) return {};
-  const Value v = area.get(name);
+Date date(const WorkArea& area, int field) {
+  const Value v = fieldValue(area, field);
   return v.isDate() ? v.date() : Date();
 }
+
+std::string text(const WorkArea& area, std::string_view name) { return text(area, area.fieldIndex(name)); }
 
 }  // namespace
 
@@ -40,30 +37,53 @@ std::string lastNameFirst(std::string_view firstName, std::string_view lastName,
   return last + ", " + (shortForm ? Left(first, 1) + "." : first);
 }
 
-ClientRecord currentClientRecord(const WorkArea& c) {
+ClientRecordReader::ClientRecordReader(const WorkArea& c)
+    : clientId_(c.fieldIndex("ClientID")),
+      firstName_(c.fieldIndex("FirstName")),
+      lastName_(c.fieldIndex("LastName")),
+      address1_(c.fieldIndex("Address1")),
+      address2_(c.fieldIndex("Address2")),
+      city_(c.fieldIndex("City")),
+      state_(c.fieldIndex("State")),
+      zipCode_(c.fieldIndex("ZipCode")),
+      dayPhone_(c.fieldIndex("DayPhone")),
+      busPhone_(c.fieldIndex("BusPhone")),
+      cellPhone_(c.fieldIndex("CellPhone")),
+      fax_(c.fieldIndex("Fax")),
+      email_(c.fieldIndex("EMail")),
+      dob_(c.fieldIndex("DOB")),
+      spouseDob_(c.fieldIndex("SpouseDOB")),
+      spouseFirst_(c.fieldIndex("SpouseFN")),
+      spouseLast_(c.fieldIndex("SpouseLN")),
+      comments_(c.fieldIndex("Comments")),
+      userData_(c.fieldIndex("UserData")) {}
+
+ClientRecord ClientRecordReader::read(const WorkArea& c) const {
   ClientRecord r;
-  r.clientId = text(c, "ClientID");
-  r.firstName = text(c, "FirstName");
-  r.lastName = text(c, "LastName");
-  r.address1 = text(c, "Address1");
-  r.address2 = text(c, "Address2");
-  r.city = text(c, "City");
-  r.state = text(c, "State");
-  r.zipCode = text(c, "ZipCode");
-  r.dayPhone = text(c, "DayPhone");
-  r.busPhone = text(c, "BusPhone");
-  r.cellPhone = text(c, "CellPhone");
-  r.fax = text(c, "Fax");
-  r.email = text(c, "EMail");
-  r.dob = date(c, "DOB");
-  r.spouseDob = date(c, "SpouseDOB");
-  r.spouseFirst = text(c, "SpouseFN");
-  r.spouseLast = text(c, "SpouseLN");
-  r.hasComments = hasField(c, "Comments");
-  r.comments = text(c, "Comments");
-  r.userData = text(c, "UserData");
+  r.clientId = text(c, clientId_);
+  r.firstName = text(c, firstName_);
+  r.lastName = text(c, lastName_);
+  r.address1 = text(c, address1_);
+  r.address2 = text(c, address2_);
+  r.city = text(c, city_);
+  r.state = text(c, state_);
+  r.zipCode = text(c, zipCode_);
+  r.dayPhone = text(c, dayPhone_);
+  r.busPhone = text(c, busPhone_);
+  r.cellPhone = text(c, cellPhone_);
+  r.fax = text(c, fax_);
+  r.email = text(c, email_);
+  r.dob = date(c, dob_);
+  r.spouseDob = date(c, spouseDob_);
+  r.spouseFirst = text(c, spouseFirst_);
+  r.spouseLast = text(c, spouseLast_);
+  r.hasComments = comments_ >= 0;
+  r.comments = text(c, comments_);
+  r.userData = text(c, userData_);
   return r;
 }
+
+ClientRecord currentClientRecord(const WorkArea& c) { return ClientRecordReader(c).read(c); }
 
 std::optional<ClientRecord> findClientRecord(WorkArea& clients, std::string_view clientId) {
   if (Trim(clientId).empty()) return std::nullopt;

@@ -30,6 +30,19 @@ std::string lastNameFirst(std::string_view firstName, std::string_view lastName,
 // The record the work area stands on; empty fields at its end.
 ClientRecord currentClientRecord(const tables::WorkArea& clients);
 
+// The same for a run over many records of one table (a label run, a birthday scan): the columns
+// are looked up by name once, when the reader is made, not for every record.
+class ClientRecordReader {
+ public:
+  explicit ClientRecordReader(const tables::WorkArea& clients);
+  ClientRecord read(const tables::WorkArea& clients) const;
+
+ private:
+  int clientId_, firstName_, lastName_, address1_, address2_, city_, state_, zipCode_;
+  int dayPhone_, busPhone_, cellPhone_, fax_, email_, dob_, spouseDob_, spouseFirst_, spouseLast_;
+  int comments_, userData_;
+};
+
 // The client whose ClientID is `clientId`, sought on the client-code tag of `clients` without
 // changing its controlling order; the table then stands on that client (at its end when none).
 std::optional<ClientRecord> findClientRecord(tables::WorkArea& clients, std::string_view clientId);

@@ -7,7 +7,6 @@
 #include "core/xstring.h"
 #include "data/lookups.h"
 #include "mail/appointment_time.h"
-#include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 #include "views/common/column_settings.h"
 #include "views/common/schedule_column.h"
@@ -28,7 +27,10 @@ std::vector<const CustomField*> customColumns(const Settings& s) {
 }
 
 std::string textOf(const tables::WorkArea& area, std::string_view name) {
-  return area.fieldIndex(name) < 0 ? std::string() : tables::fieldText(area, name);
+  const int i = area.fieldIndex(name);
+  if (i < 0) return {};
+  const tables::Value v = area.get(i);
+  return v.isText() ? v.text() : std::string();
 }
 
 int widthOf(const tables::WorkArea& area, std::string_view name, int otherwise) {
@@ -59,17 +61,20 @@ class StandardLayout final : public AppointmentRowWriter {
 
   std::string csvRow(const AppointmentValues& v, const tables::WorkArea& clients) const override {
     const Settings& s = settings();
-    const EmptyDate blank = EmptyDate::BlankText;
-    const auto field = [&](const std::string& text) { return CSVFIELD(Value(text), false, blank); };
-    std::string row = field(csvDate(v.date)) + field(APPOINTMENTTIME(v.start)) + field(v.length) +
-                      field(v.personName) + field(LOCATIONNAME(v.locationPosition)) + field(v.clientCode) +
-                      field(textOf(clients, "FirstName")) + field(textOf(clients, "LastName")) +
-                      field(textOf(clients, "DayPhone")) + field(textOf(clients, "BusPhone")) +
-                      field(textOf(clients, "CellPhone")) + field(APPTTYPENAME(v.typePosition)) +
-                      field(dispositionOf(s, v.status)) + field(bookedByUser(v.bookedBy)) +
-                      bookingDateField(bookingDateText(v.bookedBy));
-    for (const CustomField* f : customColumns(s)) row += field(customValue(v.customValues, f->position));
-    return row + CSVFIELD(Value(v.notes), true, blank);
+    std::string row;
+    row.reserve(256 + v.notes.size());
+    for (const std::string& text :
+         {csvDate(v.date), APPOINTMENTTIME(v.start), v.length, v.personName, LOCATIONNAME(v.locationPosition),
+          v.clientCode})
+      appendCsvText(row, text);
+    for (const char* name : {"FirstName", "LastName", "DayPhone", "BusPhone", "CellPhone"})
+      appendCsvText(row, textOf(clients, name));
+    for (const std::string& text : {APPTTYPENAME(v.typePosition), dispositionOf(s, v.status), bookedByUser(v.bookedBy)})
+      appendCsvText(row, text);
+    row += bookingDateField(bookingDateText(v.bookedBy));
+    for (const CustomField* f : customColumns(s)) appendCsvText(row, customValue(v.customValues, f->position));
+    appendCsvText(row, v.notes, true);
+    return row;
   }
 
   std::vector<tables::FieldDef> dbfFields(const tables::WorkArea& clients) const override {

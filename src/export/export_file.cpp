@@ -18,18 +18,26 @@ CsvOutput::~CsvOutput() {
 }
 
 void CsvOutput::write(std::string_view codePageRecord) {
-  const std::string utf8 = toUtf8(codePageRecord);
-  out_.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+  // Records are gathered and written in large pieces: a write of each costs a system call.
+  held_ += toUtf8(codePageRecord);
+  if (held_.size() >= kHeldBytes) flush();
+}
+
+void CsvOutput::flush() {
+  out_.write(held_.data(), static_cast<std::streamsize>(held_.size()));
+  held_.clear();
   if (!out_) throw ExportError("cannot write " + path_.string());
 }
 
 void CsvOutput::finish() {
+  flush();
   out_.close();
   if (out_.fail()) throw ExportError("cannot write " + path_.string());
   done_ = true;
 }
 
 void CsvOutput::discard() {
+  held_.clear();
   if (out_.is_open()) out_.close();
   std::error_code ec;
   fs::remove(path_, ec);

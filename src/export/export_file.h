@@ -38,8 +38,12 @@ class CsvOutput {
   void discard();
 
  private:
+  static constexpr size_t kHeldBytes = size_t(64) << 10;
+  void flush();
+
   std::filesystem::path path_;
   std::ofstream out_;
+  std::string held_;  // records written but not yet handed to the file
   bool done_ = false;
 };
 

@@ -81,6 +81,9 @@ TEST(Date, BothFormatsBothWays) {
       {DateFormat::american(), "03/04/26", 2026, 3, 4},
       {DateFormat::dayFirst(), "21/12/2009", 2009, 12, 21},
       {DateFormat::dayFirst(), "03/04/2026", 2026, 4, 3},
+      {{DateFormat::Order::YearFirst, true, '-'}, "2009-12-21", 2009, 12, 21},
+      {{DateFormat::Order::YearFirst, false, '.'}, "26.03.04", 2026, 3, 4},
+      {{DateFormat::Order::DayFirst, true, '.'}, "05.01.0987", 987, 1, 5},
   };
   for (const auto& c : cases) {
     Date d = Date::fromYmd(c.y, c.m, c.d);

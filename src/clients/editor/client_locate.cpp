@@ -65,6 +65,9 @@ uint32_t findClientByEMail(WorkArea& clients, std::string_view text, uint32_t af
   const std::string wanted = Lower(text);
   const int column = clients.fieldIndex("EMail");
   if (column < 0 || wanted.empty()) return 0;
+  // The search reads the clients in one go: the order's entries and the records come in blocks
+  // (on a share, a read each would cost a round trip).
+  const WorkArea::WalkScope inOneGo(clients);
   if (after == 0) {
     clients.goTop();
   } else {

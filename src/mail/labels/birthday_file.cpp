@@ -28,10 +28,11 @@ void birthdayScan(tables::WorkArea& clients, int month, const Settings& s,
     const tables::Value v = clients.get(field);
     return v.isDate() && !v.date().isEmpty() && v.date().month() == month;
   };
+  const ClientRecordReader reader(clients);
   const tables::WorkArea::WalkScope inOneGo(clients);
   for (clients.goTop(); !clients.eof(); clients.skip()) {
     if (bornIn(dob) || bornIn(spouseDob))
-      for (const std::string& text : birthdayLines(currentClientRecord(clients), month, s)) line(text);
+      for (const std::string& text : birthdayLines(reader.read(clients), month, s)) line(text);
     if (step) step();
   }
 }

@@ -16,7 +16,10 @@ Date dayOf(tables::WorkArea& schedule) { return STOD(tables::fieldText(schedule,
 long scanAppointments(tables::WorkArea& schedule, tables::WorkArea& clients, Date start, Date end,
                       const std::function<void(const FoundAppointment&)>& fn) {
   long count = 0;
+  // The days are walked in one go, and the clients of their entries are looked up in one go too:
+  // on a share read with pread, what the look-ups read of the client table serves the next ones.
   const tables::WorkArea::WalkScope inOneGo(schedule);
+  const tables::WorkArea::WalkScope lookUpsInOneGo(clients);
   schedule.seek(tables::Value(DTOS(start)), true);
   for (; !schedule.eof(); schedule.skip()) {
     const Date day = dayOf(schedule);

@@ -8,7 +8,10 @@
 #include "clients/editor/client_locator.h"
 #include "clients/editor/spouse_email_rows.h"
 #include "core/xstring.h"
+#include "counting_files.h"
+#include "data/table_defs.h"
 #include "editor_fixture.h"
+#include "platform/tables/cdx_index.h"
 #include "platform/gui/keys.h"
 #include "ui/common/window_helpers.h"
 
@@ -17,6 +20,7 @@ namespace {
 
 using tables::Value;
 using tables::WorkArea;
+using tables::CountingFiles;
 
 TEST(SpouseAndMailRows, WidthsByTypeAndPicture) {
   struct Case {
@@ -45,6 +49,45 @@ TEST(SpouseAndMailRows, RepurposedMailColumnValues) {
   EXPECT_EQ(std::get<Date>(emailFieldValue(stored, "D")), d);
   EXPECT_EQ(std::get<double>(emailFieldValue(" 1234.50", "N")), 1234.5);
   EXPECT_EQ(std::get<std::string>(emailFieldValue("ann@x.com   ", "C")), "ann@x.com");
+}
+
+// An e-mail search over a large client table in name order, read with pread as on a share, reads
+// the records in pieces, not one read each; it still finds the one client the text names, and a
+// search that follows a hit goes on after it.
+TEST(MailSearch, ReadsALargeTableInPiecesAndFindsItsClient) {
+  ScratchFolder dir;
+  constexpr int kClients = 3000;
+  const auto table = dir.file("Clients.DBF");
+  WorkArea::create(table, clientFields({30, 25, 40, 40, 25, 50, 30, 25, 0, 0}));
+  {
+    auto build = WorkArea::open(table, "Build", {false, false});
+    for (int i = 0; i < kClients; ++i) {
+      ASSERT_TRUE(build->appendBlank());
+      build->put("ClientID", Value("C" + PadL(std::to_string(i), 7, '0')));
+      build->put("LastName", Value("Name" + PadL(std::to_string(i * 7919 % kClients), 5, '0')));
+      build->put("EMail", Value(i == 1234 || i == 2345 ? "Wanted" + std::to_string(i) + "@Example.com"
+                                                       : "client" + std::to_string(i) + "@example.com"));
+    }
+    std::vector<tables::TagRequest> tags;
+    for (const TagSpec& t : clientTags()) tags.push_back({t.name, t.key, t.condition, t.unique});
+    tables::indexOn(*build, tags);
+  }
+  CountingFiles files;
+  auto clients = WorkArea::open(table, "Clients", {true, false, &files});
+  files.headerSize = clients->table().headerSize();
+  clients->setOrder("Name");
+
+  files.recordReads = 0;
+  EXPECT_EQ(findClientByEMail(*clients, "nobody@nowhere.example"), 0u);
+  EXPECT_LT(files.recordReads, kClients / 8);
+
+  // Client 2345 is Name00055 and comes before client 1234, Name01046.
+  const uint32_t first = findClientByEMail(*clients, "wanted");
+  ASSERT_EQ(first, 2346u);
+  EXPECT_EQ(Trim(clients->get("ClientID").text()), "C0002345");
+  EXPECT_EQ(findClientByEMail(*clients, "WANTED", first), 1235u);
+  EXPECT_EQ(findClientByEMail(*clients, "wanted", 1235), 0u);
+  EXPECT_EQ(clients->orderNumber(), 2u);
 }
 
 class Locating : public EditorFixture {
