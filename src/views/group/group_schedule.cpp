@@ -36,7 +36,7 @@ namespace {
 // A move of the cursor's entry, when the group's rule allows it.
 void moveIf(int direction, const char* name, const char* what) {
   if (OKTOMOVE(direction))
-    runViewOperationOrRefuse(name, 3, cursorColumn(), what);
+    runViewOperationOrRefuse(name, 3, parts().cursorColumn(), what);
   else
     CLINK();
 }
@@ -47,8 +47,8 @@ bool runKey(DailyKey action) {
   if (action == DailyKey::None) return false;
   RefreshPaused paused;
   GroupParts& p = parts();
-  const int c = cursorColumn();
-  const SlotRecord slot = cursorSlot();
+  const int c = parts().cursorColumn();
+  const SlotRecord slot = parts().cursorSlot();
   switch (action) {
     case DailyKey::None:
     case DailyKey::MoveLeft:
@@ -61,7 +61,7 @@ bool runKey(DailyKey action) {
       DING();
       return true;
     case DailyKey::PressFind: GROUPBUTTONMANAGER(p.buttons.find); return true;
-    case DailyKey::PressClientData: GROUPBUTTONMANAGER(p.buttons.info); return true;
+    case DailyKey::PressClientData: GROUPBUTTONMANAGER(p.buttons.clientData); return true;
     case DailyKey::ActiveUsers:
       if (tables::WorkArea* schedule = dataTables().find(kScheduleAlias)) DISPLAYACTIVEUSERS(*schedule, GroupWindow);
       return true;
@@ -110,7 +110,7 @@ void showMarks() {
 
 }  // namespace
 
-ScheduleColumn* shownColumn(int c) { return column(c); }
+ScheduleColumn* shownColumn(int c) { return parts().column(c); }
 
 void reloadGroup(int mode) {
   if (parts().window) LOADGROUPSCHEDULE(mode);
@@ -119,7 +119,7 @@ void reloadGroup(int mode) {
 ShownGroup shownGroupNow() {
   ShownGroup shown;
   shown.group = prefs().nActiveGroup;
-  for (int c = 1; ScheduleColumn* col = column(c); ++c) {
+  for (int c = 1; ScheduleColumn* col = parts().column(c); ++c) {
     shown.members.push_back(*col);
     shown.headers.push_back({personOf(c), col->location, col->locationLocked, col->dayLocked});
   }
@@ -127,7 +127,7 @@ ShownGroup shownGroupNow() {
 }
 
 void PDAGROUP() {
-  makeCursorMemberCurrent(cursorColumn());
+  makeCursorMemberCurrent(parts().cursorColumn());
   runDailyOperation("PDAEXPORT");
 }
 
@@ -157,7 +157,7 @@ QWidget* GROUPSCHEDULE(QWidget* oLastWindow) {
     LOADGROUPSCHEDULE(1);
     target = FINDGROUP(pos.Person_Code);
   }
-  JUMPTOAPPT(target, nLastPeriod);
+  parts().JUMPTOAPPT(target, nLastPeriod);
   p.window->show();
   // After Esc the main procedure hands the group window back to itself: it stays shown.
   if (oLastWindow && oLastWindow != p.window) oLastWindow->hide();
@@ -171,15 +171,15 @@ QWidget* GROUPSCHEDULE(QWidget* oLastWindow) {
   loop.window = p.window;
   loop.hooks = &groupViewHooks();
   loop.claimedKeys = {ALT("D"), ALT("F"), ALT("I")};
-  loop.moveToHour = MOVETOCURRENTHOUR;
-  loop.cursorFacts = cursorFacts;
+  loop.moveToHour = [](int hour) { parts().MOVETOCURRENTHOUR(hour); };
+  loop.cursorFacts = [] { return parts().cursorFacts(); };
   loop.runKey = runKey;
   loop.showMarks = showMarks;
   runViewLoop(loop);
 
   AUTOREFRESHPAUSE();
-  nLastPeriod = cursorRow();
-  makeCursorMemberCurrent(cursorColumn());
+  nLastPeriod = parts().cursorRow();
+  makeCursorMemberCurrent(parts().cursorColumn());
   UPDATEPERSONMENU();
   return p.window;
 }

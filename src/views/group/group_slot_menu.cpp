@@ -37,9 +37,9 @@ SlotMenuRunner runnerFor(int c, int row) {
   r.column = c;
   r.row = row;
   r.window = GroupWindow;
-  r.data = [c] { return column(c); };
+  r.data = [c] { return parts().column(c); };
   r.before = [c, row] {
-    if (cursorColumn() != c || cursorRow() != row) JUMPTOAPPT(c, row);
+    if (parts().cursorColumn() != c || parts().cursorRow() != row) parts().JUMPTOAPPT(c, row);
     makeCursorMemberCurrent(c);
   };
   r.find = [](const std::string& key) { GROUPBUTTONMANAGER(parts().buttons.find, key); };
@@ -49,14 +49,14 @@ SlotMenuRunner runnerFor(int c, int row) {
 }  // namespace
 
 SlotMenuFacts groupSlotFacts(int c) {
-  const ScheduleColumn* col = column(c);
-  SlotMenuFacts f = columnSlotFacts(3, c, "GroupWindow", col, cursorRow(), col ? LOCKSTATUS(c) : 0,
+  const ScheduleColumn* col = parts().column(c);
+  SlotMenuFacts f = columnSlotFacts(3, c, "GroupWindow", col, parts().cursorRow(), col ? parts().LOCKSTATUS(c) : 0,
                                     groupPasteBuffer().label(settings().cClientLabel));
   f.date = currentPosition().Schedule_Date;
   f.addAppointmentShortcut = false;
   f.groupTask = true;
   // The move rule only where its items may be offered: on a locked day it would clink.
-  if (col && !f.viewOnly && !f.key.empty() && f.lockStatus < 2 && f.showShortcuts && c == cursorColumn()) {
+  if (col && !f.viewOnly && !f.key.empty() && f.lockStatus < 2 && f.showShortcuts && c == parts().cursorColumn()) {
     f.mayMoveUp = OKTOMOVE(2);
     f.mayMoveDown = OKTOMOVE(4);
   }
@@ -73,20 +73,20 @@ void SLOTOPTIONS(Pos pos, int c, int clickedRow, bool shift) {
   Browse* b = p.browse;
   if (!b) return;
   // The time column only dings; the cursor stays.
-  if (c < 1 || !column(c)) return void(DING());
+  if (c < 1 || !parts().column(c)) return void(DING());
   CLICK();
   b->colPos = c + 1;
   if (clickedRow >= 1) b->moveCursorBy(clickedRow - b->cargo);
   // A closed row opens no menu; the jump puts the cursor on the nearest row inside the hours.
-  const bool closed = cursorSlot().closed;
-  JUMPTOCELL(c + 1);
+  const bool closed = parts().cursorSlot().closed;
+  parts().JUMPTOCELL(c + 1);
   // The member becomes the current person, by name as well as by code, so that the repeat
   // booking, titles and printouts name the person whose day it is.
   makeCursorMemberCurrent(c);
   if (closed) return;
-  const SlotRecord& slot = cursorSlot();
+  const SlotRecord& slot = parts().cursorSlot();
   // Shift on a booked row of a user who may edit presses the client-data button.
-  if (shift && !settings().IsViewOnly && !slot.isFree()) return GROUPBUTTONMANAGER(p.buttons.info);
+  if (shift && !settings().IsViewOnly && !slot.isFree()) return GROUPBUTTONMANAGER(p.buttons.clientData);
   const MenuModel model = groupSlotMenu(c);
   if (model.items.empty()) return;
   Menu menu;

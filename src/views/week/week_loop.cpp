@@ -35,10 +35,10 @@ namespace {
 
 // A move of the cursor's entry, when the week's rule allows it.
 void moveIf(int kind, const char* name, const char* what, OperationArgs args = {}) {
-  const int c = cursorColumn();
+  const int c = parts().cursorColumn();
   if (runViewOperation("OKTOMOVE", 2, c, {std::to_string(kind)}))
     runViewOperationOrRefuse(name, 2, c, what, args);
-  else if (LOCKSTATUS(c) < 2)  // on a locked day the rule has clinked already
+  else if (parts().LOCKSTATUS(c) < 2)  // on a locked day the rule has clinked already
     CLINK();
 }
 
@@ -48,8 +48,8 @@ bool runKey(DailyKey action) {
   if (action == DailyKey::None) return false;
   RefreshPaused paused;
   WeekParts& p = parts();
-  const int c = cursorColumn();
-  const SlotRecord slot = cursorSlot();
+  const int c = parts().cursorColumn();
+  const SlotRecord slot = parts().cursorSlot();
   switch (action) {
     case DailyKey::None:
     case DailyKey::DumpPasteBuffer: return false;  // not a row of the week's table
@@ -60,7 +60,7 @@ bool runKey(DailyKey action) {
         showWeek(weekStartOf(date));
         DING();
       }
-      JUMPTOAPPT(dayColumnOf(p.days, date), cursorRow());
+      parts().JUMPTOAPPT(dayColumnOf(p.days, date), parts().cursorRow());
       if (p.browse) p.browse->setFocus();
       return true;
     }
@@ -117,7 +117,7 @@ void showMarks() {
 
 std::vector<Date> shownDays() { return parts().days; }
 
-ScheduleColumn* shownColumn(int c) { return column(c); }
+ScheduleColumn* shownColumn(int c) { return parts().column(c); }
 
 void reloadWeek(int mode) {
   if (parts().window) LOADWEEKLYSCHEDULE(mode);
@@ -141,7 +141,7 @@ QWidget* WEEKLYSCHEDULE(QWidget* oLastWindow) {
     showWeek(weekStartOf(pos.Schedule_Date));
   }
   if (Menu* persons = oPersonMenu()) persons->itemSelected = [](int item) { week::SELECTPERSON(item); };
-  JUMPTOAPPT(dayColumnOf(p.days, pos.Schedule_Date), nLastPeriod);
+  parts().JUMPTOAPPT(dayColumnOf(p.days, pos.Schedule_Date), nLastPeriod);
   p.window->show();
   // After Esc the main procedure hands the week window back to itself: it stays shown.
   if (oLastWindow && oLastWindow != p.window) oLastWindow->hide();
@@ -155,15 +155,15 @@ QWidget* WEEKLYSCHEDULE(QWidget* oLastWindow) {
   loop.window = p.window;
   loop.hooks = &weekViewHooks();
   loop.claimedKeys = {ALT("D"), ALT("F"), ALT("I")};
-  loop.moveToHour = MOVETOCURRENTHOUR;
-  loop.cursorFacts = cursorFacts;
+  loop.moveToHour = [](int hour) { parts().MOVETOCURRENTHOUR(hour); };
+  loop.cursorFacts = [] { return parts().cursorFacts(); };
   loop.runKey = runKey;
   loop.showMarks = showMarks;
   runViewLoop(loop);
 
   AUTOREFRESHPAUSE();
-  if (!p.days.empty()) pos.Schedule_Date = p.days[size_t(cursorColumn() - 1)];
-  nLastPeriod = cursorRow();
+  if (!p.days.empty()) pos.Schedule_Date = p.days[size_t(parts().cursorColumn() - 1)];
+  nLastPeriod = parts().cursorRow();
   return p.window;
 }
 

@@ -34,9 +34,9 @@ SlotMenuRunner runnerFor(int c, int row) {
   r.column = c;
   r.row = row;
   r.window = WeekWindow;
-  r.data = [c] { return column(c); };
+  r.data = [c] { return parts().column(c); };
   r.find = [c](const std::string& key) {
-    const ScheduleColumn* col = column(c);
+    const ScheduleColumn* col = parts().column(c);
     WEEKBUTTONMANAGER(parts().buttons.find, key, col ? col->date : Date());
   };
   r.other = [](const std::string& name, const OperationArgs& args) {
@@ -53,8 +53,8 @@ SlotMenuRunner runnerFor(int c, int row) {
 }  // namespace
 
 SlotMenuFacts weekSlotFacts(int c) {
-  const ScheduleColumn* col = column(c);
-  SlotMenuFacts f = columnSlotFacts(2, c, "WeekWindow", col, cursorRow(), col ? LOCKSTATUS(c) : 0,
+  const ScheduleColumn* col = parts().column(c);
+  SlotMenuFacts f = columnSlotFacts(2, c, "WeekWindow", col, parts().cursorRow(), col ? parts().LOCKSTATUS(c) : 0,
                                     weekPasteBuffer().label(settings().cClientLabel));
   f.statusForEveryAppointment = true;
   // The move rule only where the items may be offered: on a locked day it would clink.
@@ -77,14 +77,14 @@ void SLOTOPTIONS(Pos pos, int c, int clickedRow, bool shift) {
   Browse* b = p.browse;
   if (!b) return;
   // The time column only dings; the cursor stays.
-  if (c < 1 || !column(c)) return void(DING());
+  if (c < 1 || !parts().column(c)) return void(DING());
   b->colPos = c + 1;
   b->moveCursorBy(clickedRow - b->cargo);
   // A closed row opens no menu; the jump puts the cursor on the nearest row inside the hours.
-  const bool closed = cursorSlot().closed;
-  JUMPTOCELL(c + 1);
+  const bool closed = parts().cursorSlot().closed;
+  parts().JUMPTOCELL(c + 1);
   if (closed) return;
-  const SlotRecord& slot = cursorSlot();
+  const SlotRecord& slot = parts().cursorSlot();
   // Shift on a booked row presses the client-data button, for every user.
   if (shift && !slot.isFree()) return WEEKBUTTONMANAGER(p.buttons.clientData);
   const MenuModel model = weekSlotMenu(c);
