@@ -24,6 +24,7 @@
 #include "views/common/ui/main_menu.h"
 #include "views/common/ui/main_window.h"
 #include "views/common/ui/slot_summary_window.h"
+#include "views/common/ui/column_window_loop.h"
 #include "views/group/group_parts.h"
 #include "views/group/group_rules.h"
 
@@ -41,72 +42,29 @@ void moveIf(int direction, const char* name, const char* what) {
     CLINK();
 }
 
-// Carries out a key's row; false when the key goes on to its control. The refresh stays paused
-// while it runs.
-bool runKey(DailyKey action) {
-  if (action == DailyKey::None) return false;
-  RefreshPaused paused;
+// The group's own rows: the jump to another date, the paste buffer on the debug console, the
+// find of the cursor's client; no moves to a neighbouring column.
+std::optional<bool> ownKey(DailyKey action, const SlotRecord& slot) {
   GroupParts& p = parts();
-  const int c = parts().cursorColumn();
-  const SlotRecord slot = parts().cursorSlot();
   switch (action) {
-    case DailyKey::None:
     case DailyKey::MoveLeft:
-    case DailyKey::MoveRight: return false;  // not rows of the group's table
+    case DailyKey::MoveRight: return false;
     case DailyKey::JumpToDate:
       if (!GETSCHEDULEDATE()) return false;
       showGroupName();
       LOADGROUPSCHEDULE(1);
-      if (p.browse) p.browse->setFocus();
+      p.focusBrowse();
       DING();
       return true;
-    case DailyKey::PressFind: GROUPBUTTONMANAGER(p.buttons.find); return true;
-    case DailyKey::PressClientData: GROUPBUTTONMANAGER(p.buttons.clientData); return true;
-    case DailyKey::ActiveUsers:
-      if (tables::WorkArea* schedule = dataTables().find(kScheduleAlias)) DISPLAYACTIVEUSERS(*schedule, GroupWindow);
-      return true;
-    case DailyKey::Help: oHelpSystem().showContents(); return true;
-    case DailyKey::Clink: CLINK(); return true;
-    case DailyKey::MoveUp: moveIf(2, "MOVEAPPOINTMENTUP", "Move Up"); return true;
-    case DailyKey::MoveDown: moveIf(4, "MOVEAPPOINTMENTDOWN", "Move Down"); return true;
-    case DailyKey::Stretch: moveIf(4, "STRETCHAPPOINTMENT", "Stretch"); return true;
-    case DailyKey::Compress: runViewOperationOrRefuse("COMPRESSAPPOINTMENT", 3, c, "Shorten"); return true;
     case DailyKey::DumpPasteBuffer:
-      runViewOperationOrRefuse("CUTANDPASTE", 3, c, "Cut and Paste", {"99"});
-      return true;
-    case DailyKey::Clear: runViewOperationOrRefuse("CLEARAPPOINTMENT", 3, c, "Clear"); return true;
-    case DailyKey::Cut: runViewOperationOrRefuse("CUTANDPASTE", 3, c, "Cut and Paste", {"1"}); return true;
-    case DailyKey::Copy: runViewOperationOrRefuse("CUTANDPASTE", 3, c, "Cut and Paste", {"2"}); return true;
-    case DailyKey::Paste: runViewOperationOrRefuse("CUTANDPASTE", 3, c, "Cut and Paste", {"3"}); return true;
-    case DailyKey::ClipAddress:
-      CLICK();
-      CLIPADDRESS(slot);
-      return true;
-    case DailyKey::Summary:
-      CLICK();
-      displaySlotSummary(GroupWindow, slot);
-      return true;
-    case DailyKey::Mail:
-      CLICK();
-      SENDCLIENTMAIL(slot, GroupWindow);
-      return true;
-    case DailyKey::PrintClient:
-      CLICK();
-      PRINTCLIENTDATA(slot);
-      return true;
-    case DailyKey::UpdateClient:
-      CLICK();
-      UPDATECLIENTDATABASE(GroupWindow, true, slot.key);
+      runViewOperationOrRefuse("CUTANDPASTE", 3, p.cursorColumn(), "Cut and Paste", {"99"});
       return true;
     case DailyKey::FindClient: GROUPBUTTONMANAGER(p.buttons.find, slot.key); return true;
+    default: return std::nullopt;
   }
-  return false;
 }
 
-void showMarks() {
-  GroupParts& p = parts();
-  if (p.browse) showScrollMarks(p.scrollMarks, *p.browse, LastAppointment());
-}
+bool runKey(DailyKey action) { return runColumnKey(parts(), action, {ownKey, moveIf}); }
 
 }  // namespace
 
@@ -157,29 +115,10 @@ QWidget* GROUPSCHEDULE(QWidget* oLastWindow) {
     LOADGROUPSCHEDULE(1);
     target = FINDGROUP(pos.Person_Code);
   }
-  parts().JUMPTOAPPT(target, nLastPeriod);
-  p.window->show();
-  // After Esc the main procedure hands the group window back to itself: it stays shown.
-  if (oLastWindow && oLastWindow != p.window) oLastWindow->hide();
-  p.firstCall = false;
-  if (p.browse) p.browse->setFocus();
-  AUTOREFRESHRESUME();
-  noteProcessEvent("group view");
-
-  ViewLoop loop;
-  loop.view = 3;
-  loop.window = p.window;
-  loop.hooks = &groupViewHooks();
-  loop.claimedKeys = {ALT("D"), ALT("F"), ALT("I")};
-  loop.moveToHour = [](int hour) { parts().MOVETOCURRENTHOUR(hour); };
-  loop.cursorFacts = [] { return parts().cursorFacts(); };
-  loop.runKey = runKey;
-  loop.showMarks = showMarks;
-  runViewLoop(loop);
-
-  AUTOREFRESHPAUSE();
-  nLastPeriod = parts().cursorRow();
-  makeCursorMemberCurrent(parts().cursorColumn());
+  p.JUMPTOAPPT(target, nLastPeriod);
+  runColumnWindow(p, oLastWindow, groupViewHooks(), "group view", runKey);
+  nLastPeriod = p.cursorRow();
+  makeCursorMemberCurrent(p.cursorColumn());
   UPDATEPERSONMENU();
   return p.window;
 }
