@@ -14,7 +14,6 @@ class QMenuBar;
 
 namespace vt {
 
-struct SlotMenuFacts;
 
 namespace group {
 
@@ -71,14 +70,11 @@ void installGroupEdits();
 
 // The slot menu (group_slot_menu.cpp): the facts of member column c on the cursor row, its model
 // with the group's runner, the right press, and its installation as view 3's "SLOTOPTIONS".
-SlotMenuFacts groupSlotFacts(int c);
 MenuModel groupSlotMenu(int c);
 void SLOTOPTIONS(Pos pos, int c, int clickedRow, bool shift);
-void installGroupSlotMenu();
 
 // The set-up of the window (group_window.cpp).
 void SETUPGROUPVIEW();
-void CREATEMENUSYSTEM(QMenuBar* bar);
 // The group's Print menu: the shared Print-menu builder with the group's flags.
 MenuModel groupPrintMenuModel(const MenuFacts& f);
 // The member columns of the active group put in place: aPersonNumber, headers, loads in mode 0.

@@ -34,6 +34,7 @@
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/main_menu.h"
 #include "views/common/ui/main_window.h"
+#include "views/common/ui/view_slot_menu.h"
 #include "views/group/group_rules.h"
 
 namespace vt::group {
@@ -134,7 +135,7 @@ void SETUPGROUPVIEW() {
   p.timeColumnWidth = l.timeColumnWidth;
   p.timeBase = timeColumnBase(largeFont);
   installGroupEdits();
-  installGroupSlotMenu();
+  installSlotOptions(3, SLOTOPTIONS);
 
   // COLUMNHEADERS: the time header and nGroupMaximum member headers, hidden until placed.
   const int maximum = std::max(s.nGroupMaximum, count);

@@ -13,7 +13,6 @@ class QMenuBar;
 
 namespace vt {
 
-struct SlotMenuFacts;
 
 namespace week {
 
@@ -54,14 +53,11 @@ PasteBuffer& weekPasteBuffer();
 // The week's slot menu (week_slot_menu.cpp): the facts of the cursor's cell in day column c, the
 // menu model built from them, SLOTOPTIONS of a right press (column 0: the time column; shift: the
 // Shift key was held) and its installation as view 2's "SLOTOPTIONS".
-SlotMenuFacts weekSlotFacts(int c);
 MenuModel weekSlotMenu(int c);
 void SLOTOPTIONS(Pos pos, int c, int clickedRow, bool shift);
-void installWeekSlotMenu();
 
 // The set-up of the window (week_window.cpp).
 void SETUPWEEKLYVIEW();
-void CREATEMENUSYSTEM(QMenuBar* bar);
 // The week's Print menu: the shared Print-menu builder with the week's flags.
 MenuModel weekPrintMenuModel(const MenuFacts& f);
 

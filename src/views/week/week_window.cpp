@@ -35,6 +35,7 @@
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/main_menu.h"
 #include "views/common/ui/main_window.h"
+#include "views/common/ui/view_slot_menu.h"
 #include "views/week/week_rules.h"
 
 namespace vt::week {
@@ -104,7 +105,7 @@ void SETUPWEEKLYVIEW() {
   p.columnWidth = l.dataColWidth;
   p.timeColumnWidth = l.timeColWidth;
   installWeekEdits();
-  installWeekSlotMenu();
+  installSlotOptions(2, SLOTOPTIONS);
 
   ColumnWindowPlan plan;
   plan.geometry = {l.windowPos, l.window, l.frame, l.grid};
