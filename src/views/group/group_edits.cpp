@@ -4,9 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/settings.h"
 #include "editing/task/task_editor.h"
-#include "ui/common/display.h"
 #include "views/common/column_edit.h"
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/slot_edits.h"

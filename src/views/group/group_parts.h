@@ -14,7 +14,6 @@ class QMenuBar;
 
 namespace vt {
 
-
 namespace group {
 
 // The group's window: one column per possible member (nGroupMaximum), the active group's members

@@ -6,19 +6,9 @@
 #include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
 #include "views/group/group_parts.h"
 
-#include <cstdlib>
-
-#include "app/prefs.h"
-#include "app/process_events.h"
 #include "app/run_context.h"
 #include "app/settings.h"
-#include "platform/gui/menu.h"
-#include "ui/common/display.h"
-#include "ui/common/sound_cues.h"
-#include "ui/common/window_helpers.h"
-#include "views/common/column_edit.h"
 #include "views/common/ui/daily_later.h"
-#include "views/common/ui/slot_menu.h"
 #include "views/common/ui/view_slot_menu.h"
 
 namespace vt::group {

@@ -6,39 +6,29 @@
 #include "views/group/group_parts.h"
 
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 #include <QTimer>
-#include <algorithm>
 
 #include "app/branding.h"
 #include "app/debug_console.h"
 #include "app/prefs.h"
-#include "app/quit.h"
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "core/qt_text.h"
-#include "data/auto_refresh.h"
 #include "data/lookups.h"
 #include "editing/datepicker/get_new_date.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/widgets.h"
-#include "print/day_sheet.h"
 #include "print/print_job.h"
 #include "ui/common/display.h"
-#include "ui/common/message_boxes.h"
 #include "ui/common/sound_cues.h"
-#include "ui/common/window_helpers.h"
-#include "views/common/column_edit.h"
 #include "views/common/navigation_rules.h"
-#include "views/common/schedule_cursor.h"
 #include "views/common/ui/button_strip.h"
 #include "views/common/ui/column_window_build.h"
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/main_window.h"
-#include "views/common/ui/slot_summary_window.h"
 #include "views/group/group_rules.h"
 #include "views/group/group_schedule.h"
 

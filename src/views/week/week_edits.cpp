@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 
-#include "app/settings.h"
-#include "ui/common/display.h"
 #include "ui/common/sound_cues.h"
 #include "views/common/column_edit.h"
 #include "views/common/ui/daily_later.h"

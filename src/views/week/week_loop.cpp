@@ -3,28 +3,15 @@
 #include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
 #include "views/week/week_view.h"
 
-#include <algorithm>
-
-#include "app/prefs.h"
-#include "app/process_events.h"
 #include "app/run_context.h"
-#include "app/settings.h"
-#include "app/user_list.h"
-#include "data/auto_refresh.h"
-#include "data/data_files.h"
-#include "data/table_defs.h"
-#include "platform/gui/events.h"
-#include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 #include "ui/common/display.h"
 #include "ui/common/sound_cues.h"
-#include "ui/common/window_helpers.h"
+#include "views/common/ui/column_window_loop.h"
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/main_menu.h"
 #include "views/common/ui/main_window.h"
-#include "views/common/ui/slot_summary_window.h"
 #include "views/common/ui/view_loop.h"
-#include "views/common/ui/column_window_loop.h"
 #include "views/week/week_parts.h"
 #include "views/week/week_rules.h"
 

@@ -13,7 +13,6 @@ class QMenuBar;
 
 namespace vt {
 
-
 namespace week {
 
 // The week's window: one column per working day of the shown week (all of them in use).

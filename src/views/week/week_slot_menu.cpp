@@ -6,18 +6,8 @@
 #include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
 #include "views/week/week_parts.h"
 
-#include <cstdlib>
-
-#include "app/prefs.h"
 #include "app/settings.h"
-#include "platform/gui/menu.h"
-#include "ui/common/display.h"
-#include "ui/common/sound_cues.h"
-#include "ui/common/window_helpers.h"
-#include "views/common/column_edit.h"
 #include "views/common/ui/daily_later.h"
-#include "views/common/ui/slot_menu.h"
-#include "views/common/ui/slot_summary_window.h"
 #include "views/common/ui/view_slot_menu.h"
 
 namespace vt::week {

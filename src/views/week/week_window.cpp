@@ -7,34 +7,21 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QIcon>
-#include <QLabel>
-#include <QLayout>
 #include <QMenuBar>
-#include <optional>
 
 #include "app/prefs.h"
-#include "app/quit.h"
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "core/qt_text.h"
-#include "data/lookups.h"
-#include "data/todo_list.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/fonts.h"
 #include "platform/gui/menu.h"
-#include "platform/gui/resources.h"
-#include "platform/gui/widgets.h"
 #include "print/day_sheet.h"
 #include "ui/common/display.h"
-#include "ui/common/message_boxes.h"
 #include "ui/common/sound_cues.h"
-#include "ui/common/window_helpers.h"
-#include "views/common/schedule_cursor.h"
 #include "views/common/ui/column_window_build.h"
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/main_menu.h"
-#include "views/common/ui/main_window.h"
 #include "views/common/ui/view_slot_menu.h"
 #include "views/week/week_rules.h"
 
