@@ -135,7 +135,7 @@ TEST(GroupSwitch, TheLowerScrollMarkIsBlankAtTheEndOfTheDay) {
   int lastRow = 0, cargo = 0;
   script.steps.push_back([&](EventLoop&) {
     Browse* grid = GroupWindow->findChild<Browse*>("oGroupBrowser");
-    group::JUMPTOCELL(2, 1);
+    group::parts().JUMPTOCELL(2, 1);
     grid->moveToTop();
     return keyEvent(key::kHome, grid);
   });

@@ -163,7 +163,7 @@ TEST(GroupView, ChosenFromTheFileMenuItShowsTheMembersAndHandsTheMemberBack) {
     EXPECT_EQ(grid->column(3)->colors(9), (std::pair<long, long>{1, 0}));
     EXPECT_EQ(group::shownColumn(3)->location, 2);
     // Down on the entry's first row lands on the row after it.
-    group::JUMPTOAPPT(2, 7);
+    group::parts().JUMPTOAPPT(2, 7);
     return keyEvent(key::kDown, grid);
   });
   script.steps.push_back([&](EventLoop&) {
@@ -177,11 +177,11 @@ TEST(GroupView, ChosenFromTheFileMenuItShowsTheMembersAndHandsTheMemberBack) {
     first->rows[0].closed = first->rows[1].closed = true;
     grid->moveToTop();
     grid->stabilize();
-    group::JUMPTOCELL(2, 1);
+    group::parts().JUMPTOCELL(2, 1);
     clickCell(grid, 2, 1);
     afterClosedClick = grid->cargo;
     // Leave from member C's column at row 5 by the daily view's button.
-    group::JUMPTOAPPT(3, 5);
+    group::parts().JUMPTOAPPT(3, 5);
     QTest::mouseClick(groupButton(205), Qt::LeftButton);
     EXPECT_EQ(prefs().nCurrentView, 1);
     return nothing();
@@ -322,20 +322,20 @@ TEST(GroupView, HeadersLockLocateClearAndPrintAMembersDay) {
   const std::string b = "DIAZ0000 20240304";
   script.steps.push_back([&](EventLoop&) {
     ClickStatic* header = group::parts().headers.headers[1];
-    group::ALTHEADERACTION(header, 1);
+    group::parts().ALTHEADERACTION(header, 1);
     locked = storedDays(start.data);
     lockedFree = freeBackgrounds(*group::shownColumn(2));
-    group::ALTHEADERACTION(header, 1);
+    group::parts().ALTHEADERACTION(header, 1);
     unlocked = storedDays(start.data);
     unlockedFree = freeBackgrounds(*group::shownColumn(2));
     // A locked location: no client appointments, free rows drawn as closed.
-    group::JUMPTOCELL(3);
-    group::SELECTLOCATION(header, 3);
+    group::parts().JUMPTOCELL(3);
+    group::parts().SELECTLOCATION(header, 3);
     relocated = storedDays(start.data);
     relocatedFree = freeBackgrounds(*group::shownColumn(2));
-    lockStatus = group::LOCKSTATUS(2);
+    lockStatus = group::parts().LOCKSTATUS(2);
     // The appointment already on the day moves up there; not once the day is locked.
-    group::JUMPTOAPPT(2, 7);
+    group::parts().JUMPTOAPPT(2, 7);
     movesAtLockedLocation = group::OKTOMOVE(2);
     group::shownColumn(2)->dayLocked = true;
     movesOnLockedDay = group::OKTOMOVE(2);
@@ -344,18 +344,18 @@ TEST(GroupView, HeadersLockLocateClearAndPrintAMembersDay) {
     EXPECT_EQ(store.storeDay("DIAZ0000", monday, dayText("37000.00", 1, entry(480, "C0000002", 20)), nullptr),
               StoreOutcome::Stored);
     const size_t alertsBefore = start.alerts.size();
-    group::SELECTLOCATION(header, 2);
+    group::parts().SELECTLOCATION(header, 2);
     staleAlerts = start.alerts.size() - alertsBefore;
     stale = storedDays(start.data);
     staleLocation = group::shownColumn(2)->location;
     // The member's day summary, printed from the header; the member becomes current.
-    group::ALTHEADERACTION(header, 2.5);
+    group::parts().ALTHEADERACTION(header, 2.5);
     printedPerson = currentPosition().Person_Code;
     if (std::filesystem::exists(pdf)) printedText = test::pdfText(pdf);
     // "Clear Entire Day", answered "Yes".
     commonServices().isConfirmed = [](const ConfirmRequest&) { return true; };
-    group::ALTHEADERACTION(header, 1);
-    group::ALTHEADERACTION(header, 3);
+    group::parts().ALTHEADERACTION(header, 1);
+    group::parts().ALTHEADERACTION(header, 3);
     cleared = storedDays(start.data);
     prefs().nCurrentView = 1;
     return nothing();
@@ -467,8 +467,8 @@ TEST(GroupView, TwentyMembersAndAPersonInNoGroup) {
     lastHeaderRight = currentPos(last->parentWidget()).x + currentSize(last->parentWidget()).w;
     frameWidth = currentSize(group::parts().frame).w;
     // Every member's column and header answers at the last one too.
-    group::JUMPTOCELL(21);
-    group::ALTHEADERACTION(last, 1);
+    group::parts().JUMPTOCELL(21);
+    group::parts().ALTHEADERACTION(last, 1);
     prefs().nCurrentView = 1;
     return nothing();
   });
@@ -499,7 +499,7 @@ TEST(GroupView, TwentyMembersAndAPersonInNoGroup) {
 
 // The key `code` on member column c's row, as the group's loop takes it.
 AppEvent pressOn(int c, int row, int code) {
-  group::JUMPTOAPPT(c, row);
+  group::parts().JUMPTOAPPT(c, row);
   return keyEvent(code, groupGrid());
 }
 
@@ -794,7 +794,7 @@ TEST(GroupView, SlotMenuActsOnThePressedMembersDay) {
   bool resultsShown = false;
   script.steps.push_back([&](EventLoop&) {
     Browse* grid = groupGrid();
-    group::JUMPTOAPPT(1, 6);
+    group::parts().JUMPTOAPPT(1, 6);
     start.sounds->clear();
     dailyOperationTrail().clear();
     group::SLOTOPTIONS({5, 5}, 0, 9, false);
@@ -809,9 +809,9 @@ TEST(GroupView, SlotMenuActsOnThePressedMembersDay) {
     // The second row of B's three-row entry: the entry's menu, dismissed; B is the current person.
     currentPosition().Person_Code = "BERG0000";
     currentPosition().Person_Name = "Anna Berg";
-    group::JUMPTOAPPT(2, 7);
+    group::parts().JUMPTOAPPT(2, 7);
     expected = group::groupSlotMenu(2).captions();
-    group::JUMPTOAPPT(1, 3);
+    group::parts().JUMPTOAPPT(1, 3);
     recordNextPopUp(popUp);
     group::SLOTOPTIONS({40, 40}, 2, 8, false);
     secondRowCargo = grid->cargo;
@@ -829,7 +829,7 @@ TEST(GroupView, SlotMenuActsOnThePressedMembersDay) {
     // A free row of B: Insert Lunch; then its forward submenu, Weekly, 1 Month (its question
     // answered yes).
     commonServices().isConfirmed = [](const ConfirmRequest&) { return true; };
-    group::JUMPTOAPPT(2, 13);
+    group::parts().JUMPTOAPPT(2, 13);
     itemOf(group::groupSlotMenu(2), "Insert Lunch")->action();
     bWithBreak = storedEntries(start.data)[b];
     const MenuModel lunch = group::groupSlotMenu(2);
@@ -851,7 +851,7 @@ TEST(GroupView, SlotMenuActsOnThePressedMembersDay) {
       }
     }
     // The lunch's Clear chosen after the cursor went to member A: B's lunch is cleared.
-    group::JUMPTOAPPT(1, 3);
+    group::parts().JUMPTOAPPT(1, 3);
     itemOf(lunch, "Clear Lunch\t[Delete]")->action();
     const auto days = storedEntries(start.data);
     bCleared = days.at(b);
@@ -1014,7 +1014,7 @@ TEST(GroupView, PrintMenuCalendarExportAndPrintingPreview) {
     menus["picture"] = group::groupPrintMenuModel(f).captions();
 
     // The day sheet of the cursor's member (Eva Fox), who stays current.
-    group::JUMPTOAPPT(3, 7);
+    group::parts().JUMPTOAPPT(3, 7);
     group::groupPrintMenuModel(MenuFacts::current()).item("Print Daily Schedule")->action();
     sheet = test::pdfText(pdf);
     personAfterPrint = currentPosition().Person_Code;
@@ -1025,7 +1025,7 @@ TEST(GroupView, PrintMenuCalendarExportAndPrintingPreview) {
     const std::filesystem::path vcs = start.own.path() / "member.VCS";
     saveFileDialogAnswer() = [vcs](const SaveFileRequest&) { return std::optional<std::filesystem::path>(vcs); };
     test::whenModal([](QWidget* box) { test::clickButton(box, "~Start"); });
-    group::JUMPTOAPPT(1, 12);
+    group::parts().JUMPTOAPPT(1, 12);
     dataExchangeMenuModel(MenuFacts::current()).item("Export Schedule Events to VCal File")->action();
     calendar = test::ScratchFolder::read(vcs);
     personAfterExport = currentPosition().Person_Code;
@@ -1102,7 +1102,7 @@ TEST(GroupView, AGroupTaskFromTheEditorIsStoredInEveryMembersDay) {
   script.steps.push_back([&](EventLoop&) {
     // Forty minutes from 12:00 in member A's column meet B's and C's entries at 12:20.
     beforeTaken = storedEntries(start.data);
-    group::JUMPTOAPPT(1, 13);
+    group::parts().JUMPTOAPPT(1, 13);
     test::inSteps([] { return openTaskEditor() && openTaskEditor()->oTaskWindow->isVisible(); },
                   {[&] {
                      for (char ch : std::string("Staff meeting")) test::pressKey(openTaskEditor()->oTaskWindow, ch);
@@ -1115,7 +1115,7 @@ TEST(GroupView, AGroupTaskFromTheEditorIsStoredInEveryMembersDay) {
     whistles = played(*start.sounds, "Whistle.Wav") - whistlesBefore;
     cursorAfterTaken = {groupGrid()->colPos, groupGrid()->cargo};
     afterTaken = storedEntries(start.data);
-    group::JUMPTOAPPT(2, 13);
+    group::parts().JUMPTOAPPT(2, 13);
     test::inSteps([] { return openTaskEditor() && openTaskEditor()->oTaskWindow->isVisible(); },
                   {[&] {
                      title = openTaskEditor()->oTaskWindow->title();
@@ -1192,7 +1192,7 @@ TEST(GroupView, ClaimedEntriesAndLockedDaysWithstandTheKeysAndSeparatorsAreStore
   std::map<std::string, std::string> before;
   std::vector<std::pair<std::string, std::string>> afterClaimKeys;
   auto onCell = [&](const Case& k) {
-    group::JUMPTOAPPT(k.column, k.row);
+    group::parts().JUMPTOAPPT(k.column, k.row);
     if (k.key != 0) return keyEvent(k.key, groupGrid());
     QTest::mouseClick(groupButton(202), Qt::LeftButton);
     return nothing();

@@ -232,7 +232,7 @@ TEST(WeekEdits, KeysAndButtonsChangeTheStoredDaysAndAnotherStationsChangeIsKept)
     // Thursday: a break, then the day locked from its header; edits and moves are refused.
     cursorTo(4, 6);
     runViewOperation("INSERTBREAK", 2, 4, {"1"});
-    week::ALTHEADERACTION(nullptr, 1);
+    week::parts().ALTHEADERACTION(nullptr, 1);
     EXPECT_EQ(peer.day(monday + 3), "locked 6:%Break01/60");
     lockedThursday = peer.text(monday + 3);
     start.alerts.clear();

@@ -106,15 +106,15 @@ TEST(WeekHeaders, LockAndClearTheDayOfAHeader) {
   bool lockTicked = false;
   steps.push_back([&](EventLoop&) {
     ClickStatic* header = week::parts().headers.headers[2];
-    week::ALTHEADERACTION(header, 1);
+    week::parts().ALTHEADERACTION(header, 1);
     locked = storedDays(start.data);
-    week::ALTHEADERACTION(header, 1);
+    week::parts().ALTHEADERACTION(header, 1);
     unlocked = storedDays(start.data);
-    week::ALTHEADERACTION(header, 3);  // the question is answered "No"
+    week::parts().ALTHEADERACTION(header, 3);  // the question is answered "No"
     declined = storedDays(start.data);
     commonServices().isConfirmed = [](const ConfirmRequest&) { return true; };
-    week::ALTHEADERACTION(header, 1);
-    week::ALTHEADERACTION(header, 3);
+    week::parts().ALTHEADERACTION(header, 1);
+    week::parts().ALTHEADERACTION(header, 3);
     cleared = storedDays(start.data);
     // The header's pop-up moves the cursor to its day; leaving hands that day back.
     test::whenReady([] { return QApplication::activePopupWidget() != nullptr; },
@@ -124,7 +124,7 @@ TEST(WeekHeaders, LockAndClearTheDayOfAHeader) {
                         if (a->text() == "Lock Schedule Day") lockTicked = a->isChecked();
                       menu->close();
                     });
-    week::CHANGELOCATION(header, {5, 5});
+    week::parts().CHANGELOCATION(header, {5, 5});
     cursorAfterPopUp = week::parts().browse->colPos;
     prefs().nCurrentView = 1;
     return nothing();

@@ -4,9 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/settings.h"
 #include "editing/task/task_editor.h"
-#include "ui/common/display.h"
 #include "views/common/column_edit.h"
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/slot_edits.h"
@@ -15,19 +13,6 @@
 namespace vt::group {
 
 namespace {
-
-void skipRows(int rows) {
-  if (Browse* b = parts().browse) {
-    b->moveCursorBy(rows);
-    b->stabilize();
-  }
-}
-
-std::string memberName(int c) {
-  const int p = personOf(c);
-  const auto& persons = settings().aPersonList;
-  return p >= 1 && p <= int(persons.size()) ? persons[size_t(p - 1)].name : std::string();
-}
 
 int argInt(const OperationArgs& args, size_t i) { return i < args.size() ? std::atoi(args[i].c_str()) : 0; }
 
@@ -40,19 +25,9 @@ PasteBuffer& groupPasteBuffer() {
 
 // The cell of member column c on the cursor row.
 EditCell groupCell(int c) {
-  GroupParts& p = parts();
-  EditCell cell;
-  cell.column = column(c);
-  cell.context = cell.column ? &p.allColumns[size_t(c - 1)].context : nullptr;
-  cell.row = cursorRow();
-  cell.parent = GroupWindow;
-  cell.parentName = "GroupWindow";
-  cell.editorColumn = c;
+  EditCell cell = parts().editCell(c);
   cell.personName = memberName(c);
   cell.buffer = &groupPasteBuffer();
-  for (const ViewColumn& m : memberColumns()) cell.shown.push_back(m.column);
-  cell.redraw = [] { parts().view.redrawAll(); };
-  cell.skip = skipRows;
   // The task editor's changes are stored without the check; a paste a lock refuses was understood.
   cell.flags.checkAfterTaskEditor = false;
   cell.flags.availabilityTrace = "Verifying Group Slot Availability";
@@ -65,7 +40,7 @@ EditCell groupCell(int c) {
 void INSERTTASK(int c, bool wholeGroup) {
   if (!wholeGroup) return INSERTTASK(groupCell(c));
   std::vector<EditCell> members;
-  for (int m = 1; m <= parts().members; ++m) members.push_back(groupCell(m));
+  for (int m = 1; m <= parts().columnsInUse; ++m) members.push_back(groupCell(m));
   INSERTGROUPTASK(groupCell(c), members);
 }
 
@@ -79,8 +54,8 @@ void installGroupEdits() {
                      return OKTOMOVE(argInt(a, 0));
                    }));
   // The task editor's group path: the active group's members, and the cursor on a taken cell.
-  taskGroupHooks().memberCount = [] { return parts().members; };
-  taskGroupHooks().moveCursor = [](int c, int row) { JUMPTOAPPT(c, row); };
+  taskGroupHooks().memberCount = [] { return parts().columnsInUse; };
+  taskGroupHooks().moveCursor = [](int c, int row) { parts().JUMPTOAPPT(c, row); };
 }
 
 }  // namespace vt::group

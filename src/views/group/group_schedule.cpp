@@ -3,27 +3,15 @@
 #include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
 #include "views/group/group_schedule.h"
 
-#include <algorithm>
-
 #include "app/prefs.h"
-#include "app/process_events.h"
 #include "app/run_context.h"
 #include "app/settings.h"
-#include "app/user_list.h"
-#include "data/auto_refresh.h"
-#include "data/data_files.h"
-#include "data/table_defs.h"
-#include "platform/gui/events.h"
-#include "platform/gui/keys.h"
-#include "platform/gui/menu.h"
 #include "print/group_sheet.h"
 #include "ui/common/display.h"
 #include "ui/common/sound_cues.h"
-#include "ui/common/window_helpers.h"
+#include "views/common/ui/column_window_loop.h"
 #include "views/common/ui/daily_later.h"
-#include "views/common/ui/main_menu.h"
 #include "views/common/ui/main_window.h"
-#include "views/common/ui/slot_summary_window.h"
 #include "views/group/group_parts.h"
 #include "views/group/group_rules.h"
 
@@ -36,81 +24,38 @@ namespace {
 // A move of the cursor's entry, when the group's rule allows it.
 void moveIf(int direction, const char* name, const char* what) {
   if (OKTOMOVE(direction))
-    runViewOperationOrRefuse(name, 3, cursorColumn(), what);
+    runViewOperationOrRefuse(name, 3, parts().cursorColumn(), what);
   else
     CLINK();
 }
 
-// Carries out a key's row; false when the key goes on to its control. The refresh stays paused
-// while it runs.
-bool runKey(DailyKey action) {
-  if (action == DailyKey::None) return false;
-  RefreshPaused paused;
+// The group's own rows: the jump to another date, the paste buffer on the debug console, the
+// find of the cursor's client; no moves to a neighbouring column.
+std::optional<bool> ownKey(DailyKey action, const SlotRecord& slot) {
   GroupParts& p = parts();
-  const int c = cursorColumn();
-  const SlotRecord slot = cursorSlot();
   switch (action) {
-    case DailyKey::None:
     case DailyKey::MoveLeft:
-    case DailyKey::MoveRight: return false;  // not rows of the group's table
+    case DailyKey::MoveRight: return false;
     case DailyKey::JumpToDate:
       if (!GETSCHEDULEDATE()) return false;
       showGroupName();
       LOADGROUPSCHEDULE(1);
-      if (p.browse) p.browse->setFocus();
+      p.focusBrowse();
       DING();
       return true;
-    case DailyKey::PressFind: GROUPBUTTONMANAGER(p.buttons.find); return true;
-    case DailyKey::PressClientData: GROUPBUTTONMANAGER(p.buttons.info); return true;
-    case DailyKey::ActiveUsers:
-      if (tables::WorkArea* schedule = dataTables().find(kScheduleAlias)) DISPLAYACTIVEUSERS(*schedule, GroupWindow);
-      return true;
-    case DailyKey::Help: oHelpSystem().showContents(); return true;
-    case DailyKey::Clink: CLINK(); return true;
-    case DailyKey::MoveUp: moveIf(2, "MOVEAPPOINTMENTUP", "Move Up"); return true;
-    case DailyKey::MoveDown: moveIf(4, "MOVEAPPOINTMENTDOWN", "Move Down"); return true;
-    case DailyKey::Stretch: moveIf(4, "STRETCHAPPOINTMENT", "Stretch"); return true;
-    case DailyKey::Compress: runViewOperationOrRefuse("COMPRESSAPPOINTMENT", 3, c, "Shorten"); return true;
     case DailyKey::DumpPasteBuffer:
-      runViewOperationOrRefuse("CUTANDPASTE", 3, c, "Cut and Paste", {"99"});
-      return true;
-    case DailyKey::Clear: runViewOperationOrRefuse("CLEARAPPOINTMENT", 3, c, "Clear"); return true;
-    case DailyKey::Cut: runViewOperationOrRefuse("CUTANDPASTE", 3, c, "Cut and Paste", {"1"}); return true;
-    case DailyKey::Copy: runViewOperationOrRefuse("CUTANDPASTE", 3, c, "Cut and Paste", {"2"}); return true;
-    case DailyKey::Paste: runViewOperationOrRefuse("CUTANDPASTE", 3, c, "Cut and Paste", {"3"}); return true;
-    case DailyKey::ClipAddress:
-      CLICK();
-      CLIPADDRESS(slot);
-      return true;
-    case DailyKey::Summary:
-      CLICK();
-      displaySlotSummary(GroupWindow, slot);
-      return true;
-    case DailyKey::Mail:
-      CLICK();
-      SENDCLIENTMAIL(slot, GroupWindow);
-      return true;
-    case DailyKey::PrintClient:
-      CLICK();
-      PRINTCLIENTDATA(slot);
-      return true;
-    case DailyKey::UpdateClient:
-      CLICK();
-      UPDATECLIENTDATABASE(GroupWindow, true, slot.key);
+      runViewOperationOrRefuse("CUTANDPASTE", 3, p.cursorColumn(), "Cut and Paste", {"99"});
       return true;
     case DailyKey::FindClient: GROUPBUTTONMANAGER(p.buttons.find, slot.key); return true;
+    default: return std::nullopt;
   }
-  return false;
 }
 
-void showMarks() {
-  GroupParts& p = parts();
-  if (p.browse) showScrollMarks(p.scrollMarks, *p.browse, LastAppointment());
-}
+bool runKey(DailyKey action) { return runColumnKey(parts(), action, {ownKey, moveIf}); }
 
 }  // namespace
 
-ScheduleColumn* shownColumn(int c) { return column(c); }
+ScheduleColumn* shownColumn(int c) { return parts().column(c); }
 
 void reloadGroup(int mode) {
   if (parts().window) LOADGROUPSCHEDULE(mode);
@@ -119,7 +64,7 @@ void reloadGroup(int mode) {
 ShownGroup shownGroupNow() {
   ShownGroup shown;
   shown.group = prefs().nActiveGroup;
-  for (int c = 1; ScheduleColumn* col = column(c); ++c) {
+  for (int c = 1; ScheduleColumn* col = parts().column(c); ++c) {
     shown.members.push_back(*col);
     shown.headers.push_back({personOf(c), col->location, col->locationLocked, col->dayLocked});
   }
@@ -127,7 +72,7 @@ ShownGroup shownGroupNow() {
 }
 
 void PDAGROUP() {
-  makeCursorMemberCurrent(cursorColumn());
+  makeCursorMemberCurrent(parts().cursorColumn());
   runDailyOperation("PDAEXPORT");
 }
 
@@ -157,29 +102,10 @@ QWidget* GROUPSCHEDULE(QWidget* oLastWindow) {
     LOADGROUPSCHEDULE(1);
     target = FINDGROUP(pos.Person_Code);
   }
-  JUMPTOAPPT(target, nLastPeriod);
-  p.window->show();
-  // After Esc the main procedure hands the group window back to itself: it stays shown.
-  if (oLastWindow && oLastWindow != p.window) oLastWindow->hide();
-  p.firstCall = false;
-  if (p.browse) p.browse->setFocus();
-  AUTOREFRESHRESUME();
-  noteProcessEvent("group view");
-
-  ViewLoop loop;
-  loop.view = 3;
-  loop.window = p.window;
-  loop.hooks = &groupViewHooks();
-  loop.claimedKeys = {ALT("D"), ALT("F"), ALT("I")};
-  loop.moveToHour = MOVETOCURRENTHOUR;
-  loop.cursorFacts = cursorFacts;
-  loop.runKey = runKey;
-  loop.showMarks = showMarks;
-  runViewLoop(loop);
-
-  AUTOREFRESHPAUSE();
-  nLastPeriod = cursorRow();
-  makeCursorMemberCurrent(cursorColumn());
+  p.JUMPTOAPPT(target, nLastPeriod);
+  runColumnWindow(p, oLastWindow, groupViewHooks(), "group view", runKey);
+  nLastPeriod = p.cursorRow();
+  makeCursorMemberCurrent(p.cursorColumn());
   UPDATEPERSONMENU();
   return p.window;
 }

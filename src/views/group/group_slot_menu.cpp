@@ -6,102 +6,60 @@
 #include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
 #include "views/group/group_parts.h"
 
-#include <cstdlib>
-
-#include "app/prefs.h"
-#include "app/process_events.h"
 #include "app/run_context.h"
 #include "app/settings.h"
-#include "platform/gui/menu.h"
-#include "ui/common/display.h"
-#include "ui/common/sound_cues.h"
-#include "ui/common/window_helpers.h"
-#include "views/common/column_edit.h"
 #include "views/common/ui/daily_later.h"
-#include "views/common/ui/slot_menu.h"
 #include "views/common/ui/view_slot_menu.h"
 
 namespace vt::group {
 
 namespace {
 
-int argInt(const OperationArgs& args, size_t i) { return i < args.size() ? std::atoi(args[i].c_str()) : 0; }
-
 // The runner of a menu built on member column c at grid row `row`: every item acts on that cell
 // and that member, wherever the cursor went in between. Repeat booking copies into later days of
 // the member (the shown day is not among them), so the group is not reloaded; the removal dialog
 // takes the member of the cursor's column, which is this one.
 SlotMenuRunner runnerFor(int c, int row) {
-  ColumnSlotRunner r;
-  r.view = 3;
-  r.column = c;
-  r.row = row;
-  r.window = GroupWindow;
-  r.data = [c] { return column(c); };
+  ColumnSlotRunner r = columnSlotRunner(parts(), c, row);
   r.before = [c, row] {
-    if (cursorColumn() != c || cursorRow() != row) JUMPTOAPPT(c, row);
+    if (parts().cursorColumn() != c || parts().cursorRow() != row) parts().JUMPTOAPPT(c, row);
     makeCursorMemberCurrent(c);
   };
   r.find = [](const std::string& key) { GROUPBUTTONMANAGER(parts().buttons.find, key); };
   return columnSlotRunner(std::move(r));
 }
 
-}  // namespace
-
 SlotMenuFacts groupSlotFacts(int c) {
-  const ScheduleColumn* col = column(c);
-  SlotMenuFacts f = columnSlotFacts(3, c, "GroupWindow", col, cursorRow(), col ? LOCKSTATUS(c) : 0,
-                                    groupPasteBuffer().label(settings().cClientLabel));
+  SlotMenuFacts f = columnSlotFacts(parts(), c, groupPasteBuffer().label(settings().cClientLabel));
   f.date = currentPosition().Schedule_Date;
   f.addAppointmentShortcut = false;
   f.groupTask = true;
   // The move rule only where its items may be offered: on a locked day it would clink.
-  if (col && !f.viewOnly && !f.key.empty() && f.lockStatus < 2 && f.showShortcuts && c == cursorColumn()) {
+  if (parts().column(c) && offersMoves(f) && c == parts().cursorColumn()) {
     f.mayMoveUp = OKTOMOVE(2);
     f.mayMoveDown = OKTOMOVE(4);
   }
   return f;
 }
 
-MenuModel groupSlotMenu(int c) {
-  const SlotMenuFacts f = groupSlotFacts(c);
-  return slotMenuModel(f, runnerFor(c, f.row));
+// The pressed member becomes the current person, by name as well as by code, so that the repeat
+// booking, titles and printouts name the person whose day it is. Shift on a booked row presses the
+// client-data button for a user who may edit.
+SlotPress slotPress() {
+  return {.facts = groupSlotFacts,
+          .runner = runnerFor,
+          .clickAtPress = true,
+          .afterJump = makeCursorMemberCurrent,
+          .shiftNeedsEditRights = true,
+          .note = "group slot menu"};
 }
+
+}  // namespace
+
+MenuModel groupSlotMenu(int c) { return columnSlotMenu(slotPress(), c); }
 
 void SLOTOPTIONS(Pos pos, int c, int clickedRow, bool shift) {
-  GroupParts& p = parts();
-  Browse* b = p.browse;
-  if (!b) return;
-  // The time column only dings; the cursor stays.
-  if (c < 1 || !column(c)) return void(DING());
-  CLICK();
-  b->colPos = c + 1;
-  if (clickedRow >= 1) b->moveCursorBy(clickedRow - b->cargo);
-  // A closed row opens no menu; the jump puts the cursor on the nearest row inside the hours.
-  const bool closed = cursorSlot().closed;
-  JUMPTOCELL(c + 1);
-  // The member becomes the current person, by name as well as by code, so that the repeat
-  // booking, titles and printouts name the person whose day it is.
-  makeCursorMemberCurrent(c);
-  if (closed) return;
-  const SlotRecord& slot = cursorSlot();
-  // Shift on a booked row of a user who may edit presses the client-data button.
-  if (shift && !settings().IsViewOnly && !slot.isFree()) return GROUPBUTTONMANAGER(p.buttons.info);
-  const MenuModel model = groupSlotMenu(c);
-  if (model.items.empty()) return;
-  Menu menu;
-  MenuModel shown = model;
-  shown.clickOnOpen = false;  // the press has clicked already
-  fillMenu(menu, shown);
-  noteProcessEvent("group slot menu");
-  menu.popUpPreselected(b, pos, 1);
-}
-
-void installGroupSlotMenu() {
-  setViewOperation("SLOTOPTIONS", 3, ViewOperation([](int c, const OperationArgs& a, std::string*) {
-                     SLOTOPTIONS({argInt(a, 0), argInt(a, 1)}, c, argInt(a, 2), ISSHIFTKEY());
-                     return true;
-                   }));
+  columnSlotOptions(parts(), pos, c, clickedRow, shift, slotPress());
 }
 
 }  // namespace vt::group

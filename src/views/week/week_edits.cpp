@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 
-#include "app/settings.h"
-#include "ui/common/display.h"
 #include "ui/common/sound_cues.h"
 #include "views/common/column_edit.h"
 #include "views/common/ui/daily_later.h"
@@ -16,27 +14,10 @@ namespace vt::week {
 
 namespace {
 
-void skipRows(int rows) {
-  if (Browse* b = parts().browse) {
-    b->moveCursorBy(rows);
-    b->stabilize();
-  }
-}
-
 // The cell of day column c on the cursor row.
 EditCell weekCell(int c) {
-  WeekParts& p = parts();
-  EditCell cell;
-  cell.column = column(c);
-  cell.context = contextOf(c);
-  cell.row = cursorRow();
-  cell.parent = WeekWindow;
-  cell.parentName = "WeekWindow";
-  cell.editorColumn = c;
+  EditCell cell = parts().editCell(c);
   cell.buffer = &weekPasteBuffer();
-  for (const auto& col : p.columns) cell.shown.push_back(col.get());
-  cell.redraw = [] { parts().view.redrawAll(); };
-  cell.skip = skipRows;
   cell.flags.checkAfterTaskEditor = true;
   cell.flags.availabilityTrace = "Verifying Weekly Slot Availability";
   cell.flags.lockedPasteAnswersTrue = true;
@@ -53,20 +34,21 @@ PasteBuffer& weekPasteBuffer() {
 }
 
 bool OKTOMOVE(int c, int kind) {
-  ScheduleColumn* own = column(c);
+  WeekParts& p = parts();
+  ScheduleColumn* own = p.column(c);
   if (!own) return false;
-  if (LOCKSTATUS(c) > 1) {
+  if (p.LOCKSTATUS(c) > 1) {
     CLINK();
     return false;
   }
-  const ColumnSettings& s = parts().settings;
-  const int row = cursorRow();
+  const ColumnSettings& s = p.settings;
+  const int row = p.cursorRow();
   switch (kind) {
     case 2: return mayMoveEntry(*own, s, row, 1, false);
     case 4: return mayMoveEntry(*own, s, row, 2, false);
     case 1:
     case 3: {
-      const ScheduleColumn* target = column(kind == 1 ? c - 1 : c + 1);
+      const ScheduleColumn* target = p.column(kind == 1 ? c - 1 : c + 1);
       return target && mayMoveEntryToColumn(*own, *target, s, row);
     }
     default: return false;
@@ -75,7 +57,7 @@ bool OKTOMOVE(int c, int kind) {
 
 void MOVEAPPOINTMENTDAY(int c, int step) {
   const int target = step > 0 ? c + 1 : c - 1;
-  if (!column(c) || !column(target)) return void(CLINK());
+  if (!parts().column(c) || !parts().column(target)) return void(CLINK());
   const DayMove moved = MOVEAPPOINTMENTDAY(weekCell(c), weekCell(target));
   // The cursor follows the entry to the day it was stored on.
   if (moved != DayMove::Moved && moved != DayMove::SourceRefused) return;

@@ -6,37 +6,20 @@
 #include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
 #include "views/week/week_parts.h"
 
-#include <cstdlib>
-
-#include "app/prefs.h"
 #include "app/settings.h"
-#include "platform/gui/menu.h"
-#include "ui/common/display.h"
-#include "ui/common/sound_cues.h"
-#include "ui/common/window_helpers.h"
-#include "views/common/column_edit.h"
 #include "views/common/ui/daily_later.h"
-#include "views/common/ui/slot_menu.h"
-#include "views/common/ui/slot_summary_window.h"
 #include "views/common/ui/view_slot_menu.h"
 
 namespace vt::week {
 
 namespace {
 
-int argInt(const OperationArgs& args, size_t i) { return i < args.size() ? std::atoi(args[i].c_str()) : 0; }
-
 // The runner of a menu of day column c whose entry stands on `row`: the week's operations on that
 // column, the client services with the week window as owner.
 SlotMenuRunner runnerFor(int c, int row) {
-  ColumnSlotRunner r;
-  r.view = 2;
-  r.column = c;
-  r.row = row;
-  r.window = WeekWindow;
-  r.data = [c] { return column(c); };
+  ColumnSlotRunner r = columnSlotRunner(parts(), c, row);
   r.find = [c](const std::string& key) {
-    const ScheduleColumn* col = column(c);
+    const ScheduleColumn* col = parts().column(c);
     WEEKBUTTONMANAGER(parts().buttons.find, key, col ? col->date : Date());
   };
   r.other = [](const std::string& name, const OperationArgs& args) {
@@ -50,15 +33,11 @@ SlotMenuRunner runnerFor(int c, int row) {
   return columnSlotRunner(std::move(r));
 }
 
-}  // namespace
-
 SlotMenuFacts weekSlotFacts(int c) {
-  const ScheduleColumn* col = column(c);
-  SlotMenuFacts f = columnSlotFacts(2, c, "WeekWindow", col, cursorRow(), col ? LOCKSTATUS(c) : 0,
-                                    weekPasteBuffer().label(settings().cClientLabel));
+  SlotMenuFacts f = columnSlotFacts(parts(), c, weekPasteBuffer().label(settings().cClientLabel));
   f.statusForEveryAppointment = true;
   // The move rule only where the items may be offered: on a locked day it would clink.
-  if (col && !f.viewOnly && !f.key.empty() && f.lockStatus < 2 && f.showShortcuts) {
+  if (parts().column(c) && offersMoves(f)) {
     f.mayMoveUp = OKTOMOVE(c, 2);
     f.mayMoveDown = OKTOMOVE(c, 4);
     f.mayMoveLeft = OKTOMOVE(c, 1);
@@ -67,38 +46,20 @@ SlotMenuFacts weekSlotFacts(int c) {
   return f;
 }
 
-MenuModel weekSlotMenu(int c) {
-  const SlotMenuFacts f = weekSlotFacts(c);
-  return slotMenuModel(f, runnerFor(c, f.row));
+// Shift on a booked row presses the client-data button, for every user.
+SlotPress slotPress() {
+  SlotPress press;
+  press.facts = weekSlotFacts;
+  press.runner = runnerFor;
+  return press;
 }
+
+}  // namespace
+
+MenuModel weekSlotMenu(int c) { return columnSlotMenu(slotPress(), c); }
 
 void SLOTOPTIONS(Pos pos, int c, int clickedRow, bool shift) {
-  WeekParts& p = parts();
-  Browse* b = p.browse;
-  if (!b) return;
-  // The time column only dings; the cursor stays.
-  if (c < 1 || !column(c)) return void(DING());
-  b->colPos = c + 1;
-  b->moveCursorBy(clickedRow - b->cargo);
-  // A closed row opens no menu; the jump puts the cursor on the nearest row inside the hours.
-  const bool closed = cursorSlot().closed;
-  JUMPTOCELL(c + 1);
-  if (closed) return;
-  const SlotRecord& slot = cursorSlot();
-  // Shift on a booked row presses the client-data button, for every user.
-  if (shift && !slot.isFree()) return WEEKBUTTONMANAGER(p.buttons.clientData);
-  const MenuModel model = weekSlotMenu(c);
-  if (model.items.empty()) return;
-  Menu menu;
-  fillMenu(menu, model);
-  menu.popUp(b, pos, 1);
-}
-
-void installWeekSlotMenu() {
-  setViewOperation("SLOTOPTIONS", 2, ViewOperation([](int c, const OperationArgs& a, std::string*) {
-                     SLOTOPTIONS({argInt(a, 0), argInt(a, 1)}, c, argInt(a, 2), ISSHIFTKEY());
-                     return true;
-                   }));
+  columnSlotOptions(parts(), pos, c, clickedRow, shift, slotPress());
 }
 
 }  // namespace vt::week

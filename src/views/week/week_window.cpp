@@ -7,100 +7,44 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QIcon>
-#include <QLabel>
-#include <QLayout>
 #include <QMenuBar>
-#include <optional>
 
 #include "app/prefs.h"
-#include "app/quit.h"
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "core/qt_text.h"
-#include "data/lookups.h"
-#include "data/todo_list.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/fonts.h"
 #include "platform/gui/menu.h"
-#include "platform/gui/resources.h"
-#include "platform/gui/widgets.h"
 #include "print/day_sheet.h"
 #include "ui/common/display.h"
-#include "ui/common/message_boxes.h"
 #include "ui/common/sound_cues.h"
-#include "ui/common/window_helpers.h"
-#include "views/common/schedule_cursor.h"
-#include "views/common/ui/button_strip.h"
+#include "views/common/ui/column_window_build.h"
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/main_menu.h"
-#include "views/common/ui/main_window.h"
+#include "views/common/ui/view_slot_menu.h"
 #include "views/week/week_rules.h"
 
 namespace vt::week {
 
 namespace {
 
-ClickStatic* MAKEWEEKBUTTON(QWidget* strip, int side, int id, int icon, const std::string& help,
-                            std::optional<Size> iconSize = std::nullopt) {
-  ClickStatic* b = MAKEMAINBUTTON(strip, side, id, icon, help, iconSize,
-                                  [](ClickStatic* button) { WEEKBUTTONMANAGER(button); });
-  b->rbDown = [b](Pos pos) { WEEKRBUTTONMANAGER(b, pos); };
-  return b;
-}
-
-void makeButtons(WeekParts& p) {
-  const Settings& s = settings();
-  const std::string shortName = systemShortName();
-  const std::string dot = "\xFA";
-  QWidget* bar = p.buttonBar;
-  WeekButtons& b = p.buttons;
-  b.list.push_back(MAKEWEEKBUTTON(bar, 1, 201, 1001, "Edit Highlighted Appointment"));
-  b.list.push_back(MAKEWEEKBUTTON(bar, 1, 202, 1002, "Clear Highlighted Appointment"));
-  b.list.push_back(MAKEWEEKBUTTON(bar, 1, 204, 1004, "View/Update " + s.cClientLabel + " Database"));
-  b.clientData = MAKEWEEKBUTTON(bar, 1, 209, 1007, "Display " + s.cClientLabel + " Data");
-  b.list.push_back(MAKEWEEKBUTTON(bar, 1, 205, 1003, "Restore Daily View"));
-  if (!s.aGroupNames.empty())
-    b.list.push_back(MAKEWEEKBUTTON(bar, 1, 219, 1019, "Display Day's Schedule for " + s.cProfession + " Groups"));
-  b.list.push_back(MAKEWEEKBUTTON(bar, 1, 206, 1012, "Move to Prior Week,|Right" + dot + "Click for Calendar"));
-  b.list.push_back(MAKEWEEKBUTTON(bar, 1, 207, 1011, "Move to Current Week|Right" + dot + "Click for Calendar"));
-  b.list.push_back(MAKEWEEKBUTTON(bar, 1, 208, 1013, "Move to Next Week,|Right" + dot + "Click for Calendar"));
-  b.find = MAKEWEEKBUTTON(bar, 1, 216, 1008, "Find a Scheduled Appointment");
-  b.print = MAKEWEEKBUTTON(bar, 1, 211, 2001, "Print Weekly Schedule", Size{32, 32});
-  PrintButton[1] = b.print;
-  ClickStatic* lastLeft = b.print;
-  if (s.Show_ToDo_List) {
-    b.toDo = MAKEWEEKBUTTON(bar, 1, 123, TODOLISTICON(), "\"To Do\" List for " + runState().cUserName);
-    ToDoButton[1] = b.toDo;
-    lastLeft = b.toDo;
-  }
-  if (s.IsSystemAdmin) {
-    b.list.push_back(MAKEWEEKBUTTON(bar, 1, 210, 1888, "Change " + shortName + " Configuration"));
-    lastLeft = b.list.back();
-  }
-  const int x = titleFieldStart(lastLeft, b.print);
-  const int g = b.print->width() + 8;
-  auto* title = static_cast<QLabel*>(makeStatic(bar, {x, 2}, {bar->width() - x - g - 3, bar->height() - 8},
-                                                st::kText, currentPosition().Person_Name, st::kCenter | st::kVCenter));
-  title->setObjectName("oWeekTitle");
-  setForeground(title, clr::kDarkBlue);
-  setFontName(title, "12.Arial Bold");
-  b.title = title;
-  b.list.push_back(MAKEWEEKBUTTON(bar, -1, 299, 1999, "Quit " + shortName));
-}
-
-void makeHeaders(WeekParts& p) {
-  const Settings& s = settings();
-  p.scrollMarks = ADDFRAMESPACER(p.frame);
-  p.headers = makeHeaderStrip(p.frame, p.timeColWidth, p.dataColWidth, int(p.days.size()),
-                              s.lShowHeaderLocation ? 44 : 38);
-  for (size_t i = 0; i < p.headers.headers.size(); ++i) {
-    ClickStatic* header = p.headers.headers[i];
-    const int c = int(i) + 1;
-    header->setHelpText(dayHeaderTip(p.days[i]));
-    header->lbDown = [c](Pos) { JUMPTOCELL(c + 1); };
-    header->rbDown = [header](Pos pos) { CHANGELOCATION(header, pos); };
-  }
+ViewStripPlan stripPlan() {
+  ViewStripPlan plan;
+  if (const Settings& s = settings(); !s.aGroupNames.empty())
+    plan.steps.push_back({219, 1019, "Display Day's Schedule for " + s.cProfession + " Groups"});
+  // The week steps open the calendar on a right press.
+  const std::string calendar = "|Right\xFA" "Click for Calendar";
+  plan.steps.push_back({206, 1012, "Move to Prior Week," + calendar});
+  plan.steps.push_back({207, 1011, "Move to Current Week" + calendar});
+  plan.steps.push_back({208, 1013, "Move to Next Week," + calendar});
+  plan.printHelp = "Print Weekly Schedule";
+  plan.title = currentPosition().Person_Name;
+  plan.titleName = "oWeekTitle";
+  plan.titleColour = clr::kDarkBlue;
+  plan.press = [](ClickStatic* button) { WEEKBUTTONMANAGER(button); };
+  plan.rightPress = WEEKRBUTTONMANAGER;
+  return plan;
 }
 
 }  // namespace
@@ -114,16 +58,8 @@ MenuModel weekPrintMenuModel(const MenuFacts& f) {
   };
   flags.nonScheduledReport = true;
   flags.mailReminders = "Send E\xFAMail Reminders";
-  flags.printDay = [](const std::string& name) {
-    ScheduleColumn* col = column(cursorColumn());
-    if (!col) return;
-    currentPosition().Schedule_Date = col->date;
-    if (name == "PRINTDAILYSCHEDULE")
-      PRINTDAILYSCHEDULE(col->location, *col);
-    else
-      PRINTDAILYSUMMARY(col->location, *col);
-  };
-  flags.printClient = [] { PRINTCLIENTDATA(cursorSlot()); };
+  flags.printDay = [](const std::string& name) { parts().printCursorDay(name); };
+  flags.printClient = [] { PRINTCLIENTDATA(parts().cursorSlot()); };
   return printMenuModel(f, flags);
 }
 
@@ -153,88 +89,34 @@ void SETUPWEEKLYVIEW() {
     for (const TimePeriod& t : aTimePeriods()) widest = std::max(widest, metrics.horizontalAdvance(toQt(t.label)));
     fitTimeColumn(l, count, widest + 8);
   }
-  p.dataColWidth = l.dataColWidth;
-  p.timeColWidth = l.timeColWidth;
+  p.columnWidth = l.dataColWidth;
+  p.timeColumnWidth = l.timeColWidth;
   installWeekEdits();
-  installWeekSlotMenu();
+  installSlotOptions(2, SLOTOPTIONS);
 
-  auto* window = new MainWindowFrame;
-  window->setObjectName("WeekWindow");
-  const Size client = clientSizeOf(l.window);
-  window->setFixedSize(client.w, client.h);
-  setPosAndSize(window, l.windowPos, l.window);
-  setBackground(window, -2);
-  setBackground(window->drawingArea(), -2);
-  if (hasPicture(1000)) window->setWindowIcon(QIcon(picture(1000)));
-  window->onClose = [] { SYSTEMQUIT(); };
-  p.window = window;
-  WeekWindow = window;
-
-  QMenuBar* bar = window->menuBar();
-  CREATEMENUSYSTEM(bar);
-  bar->setFixedHeight(bar->sizeHint().height());
-  window->drawingArea()->setFixedSize(client.w, client.h - bar->height());
-  window->layout()->activate();
-  QWidget* area = window->drawingArea();
-
-  p.buttonBar = MAINBUTTONBAR(area);
-  makeButtons(p);
-
-  p.frame = makeStatic(area, {6, 8}, l.frame, st::kRaisedBox);
-  p.frame->setObjectName("oWeekFrame");
-  setBackground(p.frame, -2);
-  QWidget* line = makeStatic(p.frame, {8, l.frame.h - 65}, {l.frame.w - 16, 1}, st::kRecessedBox);
-  line->setObjectName("oHeaderLine");
-
-  p.locationLineSize = LOCATIONLINESIZE(p.dataColWidth);
-  makeHeaders(p);
-
-  auto* browse = new Browse(p.frame, {6, 9}, l.grid);
-  browse->setObjectName("oWeekBrowser");
-  browse->cursorMode = 2;
-  browse->cargo = 1;
-  attachScheduleRows(browse);
-  browse->navigate = [](int code) { return SNAP_TO_START(int(GridEvent::Navigate), code); };
-  browse->itemMarked = [] { SNAP_TO_START(int(GridEvent::ItemMarked)); };
-  browse->wheel = [](int distance) { SNAP_TO_START(int(GridEvent::Wheel), distance); };
-  browse->itemSelected = [] {
-    CLICK();
-    runViewOperationOrRefuse("EDITMANAGER", 2, cursorColumn(), "Edit");
-  };
-  browse->rightClick = [browse](Pos at, int row) {
-    runViewOperationOrRefuse("SLOTOPTIONS", 2, std::max(0, browse->rightClickColumn - 1), "Slot Menu",
-                             {std::to_string(at.x), std::to_string(at.y), std::to_string(row)});
-  };
-  p.browse = browse;
-  oWeekBrowser = browse;
-  const bool largeFont = prefs().lUseLargeFont;
-  browse->addColumn(makeTimeColumn(p.timeColWidth, largeFont));
-
-  p.settings = ColumnSettings::from(s);
-  p.settings.unknownClientLabel = s.cClientLabel;
-  for (int c = 1; c <= count; ++c) {
-    auto col = std::make_unique<ScheduleColumn>();
-    col->personCode = pos.Person_Code;
-    col->date = p.days[size_t(c - 1)];
-    col->rows.assign(size_t(LastAppointment()), SlotRecord{});
+  ColumnWindowPlan plan;
+  plan.geometry = {l.windowPos, l.window, l.frame, l.grid};
+  plan.menus = CREATEMENUSYSTEM;
+  plan.strip = stripPlan();
+  plan.headerCount = count;
+  plan.prepareHeader = [&p](ClickStatic* header, int c) { header->setHelpText(dayHeaderTip(p.days[size_t(c - 1)])); };
+  plan.columnCount = count;
+  plan.prepareColumn = [&p, &pos](ScheduleColumn& col, int c) {
+    col.personCode = pos.Person_Code;
+    col.date = p.days[size_t(c - 1)];
     // The header's first location: the stored location code's place in the list.
-    col->location = p.settings.locationItem(LOCATIONOFTHEDAY(col->date));
-    auto view = std::make_unique<ColumnOfView>(p.view, c);
-    ColumnContext context{&p.settings, &p.store, view.get(), &p.clients, {}};
-    p.viewColumns.push_back({col.get(), view.get(), context});
-    p.columns.push_back(std::move(col));
-    p.columnViews.push_back(std::move(view));
-  }
-  reloadColumns(p.viewColumns, 0, p.view);
-  for (int c = 1; c <= count; ++c)
-    browse->addColumn(makeSlotColumn("XbpWeekColumn", p.dataColWidth, largeFont, "12.Arial", [c] { return column(c); }));
-  ADJUSTBROWSERSIZE(p.frame, browse);
-  SETWEEKWINDOWTITLE();
-  browse->show();
-  browse->colPos = 2;
-  browse->stabilize();
-  browse->refreshAll();
-  if (ColumnRefresher* refresher = theColumnRefresher()) refresher->setView(2, &p.view);
+    col.location = p.settings.locationItem(LOCATIONOFTHEDAY(col.date));
+  };
+  plan.load = [&p, count] {
+    p.columnsInUse = count;
+    p.reload(0);
+    return count;
+  };
+  const bool largeFont = prefs().lUseLargeFont;
+  plan.slotColumn = [&p, largeFont](int c) {
+    return makeSlotColumn("XbpWeekColumn", p.columnWidth, largeFont, "12.Arial", [c] { return parts().column(c); });
+  };
+  buildColumnWindow(p, plan);
 }
 
 }  // namespace vt::week

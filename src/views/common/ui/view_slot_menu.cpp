@@ -3,11 +3,18 @@
 #include "data/time_grid.h"  // before Qt: Qt defines SLOT as a macro
 #include "views/common/ui/view_slot_menu.h"
 
+#include <cstdlib>
+
 #include "app/prefs.h"
+#include "app/process_events.h"
 #include "app/settings.h"
+#include "platform/gui/menu.h"
 #include "ui/common/sound_cues.h"
+#include "ui/common/window_helpers.h"
 #include "views/common/schedule_column.h"
+#include "views/common/ui/column_window.h"
 #include "views/common/ui/daily_later.h"
+#include "views/common/ui/main_window.h"
 #include "views/common/ui/slot_summary_window.h"
 
 namespace vt {
@@ -74,6 +81,65 @@ SlotMenuRunner columnSlotRunner(ColumnSlotRunner r) {
       runDailyOperation(name, args);
     }
   };
+}
+
+SlotMenuFacts columnSlotFacts(const ColumnWindow& w, int c, const std::string& pasteLabel) {
+  const ScheduleColumn* col = w.column(c);
+  return columnSlotFacts(w.viewNumber, c, w.windowName, col, w.cursorRow(), col ? w.LOCKSTATUS(c) : 0, pasteLabel);
+}
+
+ColumnSlotRunner columnSlotRunner(ColumnWindow& w, int c, int row) {
+  ColumnSlotRunner r;
+  r.view = w.viewNumber;
+  r.column = c;
+  r.row = row;
+  r.window = w.window;
+  r.data = [&w, c] { return w.column(c); };
+  return r;
+}
+
+bool offersMoves(const SlotMenuFacts& f) {
+  return !f.viewOnly && !f.key.empty() && f.lockStatus < 2 && f.showShortcuts;
+}
+
+MenuModel columnSlotMenu(const SlotPress& press, int c) {
+  const SlotMenuFacts f = press.facts(c);
+  return slotMenuModel(f, press.runner(c, f.row));
+}
+
+void columnSlotOptions(ColumnWindow& w, Pos pos, int c, int clickedRow, bool shift, const SlotPress& press) {
+  Browse* b = w.browse;
+  if (!b) return;
+  // The time column only dings; the cursor stays.
+  if (c < 1 || !w.column(c)) return void(DING());
+  if (press.clickAtPress) CLICK();
+  b->colPos = c + 1;
+  if (clickedRow >= 1) b->moveCursorBy(clickedRow - b->cargo);
+  // A closed row opens no menu; the jump puts the cursor on the nearest row inside the hours.
+  const bool closed = w.cursorSlot().closed;
+  w.JUMPTOCELL(c + 1);
+  if (press.afterJump) press.afterJump(c);
+  if (closed) return;
+  const SlotRecord& slot = w.cursorSlot();
+  if (shift && !slot.isFree() && !(press.shiftNeedsEditRights && settings().IsViewOnly))
+    return w.pressButton(w.buttons.clientData);
+  MenuModel model = columnSlotMenu(press, c);
+  if (model.items.empty()) return;
+  if (press.clickAtPress) model.clickOnOpen = false;  // the press has clicked already
+  Menu menu;
+  fillMenu(menu, model);
+  if (!press.note) return void(menu.popUp(b, pos, 1));
+  noteProcessEvent(press.note);
+  menu.popUpPreselected(b, pos, 1);
+}
+
+void installSlotOptions(int view, std::function<void(Pos pos, int c, int clickedRow, bool shift)> options) {
+  auto arg = [](const OperationArgs& args, size_t i) { return i < args.size() ? std::atoi(args[i].c_str()) : 0; };
+  setViewOperation("SLOTOPTIONS", view,
+                   ViewOperation([options = std::move(options), arg](int c, const OperationArgs& a, std::string*) {
+                     options({arg(a, 0), arg(a, 1)}, c, arg(a, 2), ISSHIFTKEY());
+                     return true;
+                   }));
 }
 
 }  // namespace vt

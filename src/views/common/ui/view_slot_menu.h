@@ -6,12 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "platform/gui/geometry.h"
 #include "views/common/ui/slot_menu.h"
 
 class QWidget;
 
 namespace vt {
 
+class ColumnWindow;
 struct ScheduleColumn;
 
 // The facts of `row` of `column` (null: a free row of nothing) in column `columnNumber` of view
@@ -35,5 +37,36 @@ struct ColumnSlotRunner {
 // The view's edits by name on its column; the find, summary and client-editor items with the
 // view's window; anything else through `other` (by default the operation of that name).
 SlotMenuRunner columnSlotRunner(ColumnSlotRunner r);
+
+// The same for column c of a window of columns: the facts of its cursor row (the paste buffer's
+// label given), and the runner of an item on its row `row` with the window's view and window.
+SlotMenuFacts columnSlotFacts(const ColumnWindow& w, int c, const std::string& pasteLabel);
+ColumnSlotRunner columnSlotRunner(ColumnWindow& w, int c, int row);
+// The move items are offered at all: an entry, a user who may edit, the shortcuts shown, a day not
+// locked (where the move rule would clink).
+bool offersMoves(const SlotMenuFacts& f);
+
+// A view's slot menu, and how its right press differs.
+struct SlotPress {
+  // The facts of column c's cursor row, and the runner of the items of a menu on column c, row.
+  std::function<SlotMenuFacts(int c)> facts;
+  std::function<SlotMenuRunner(int c, int row)> runner;
+  // The press clicks at once, and the menu opens without a click of its own.
+  bool clickAtPress = false;
+  // After the jump to the pressed cell (the group makes the pressed member current).
+  std::function<void(int c)> afterJump;
+  // Shift on a booked row presses the client-data button only for a user who may edit.
+  bool shiftNeedsEditRights = false;
+  // The menu opens with its first item preselected, and notes `note` in the event log first.
+  const char* note = nullptr;
+};
+// The slot menu of column c's cursor row.
+MenuModel columnSlotMenu(const SlotPress& press, int c);
+// SLOTOPTIONS of a right press at `pos` on grid row `clickedRow` (below 1: the cursor's row) of
+// column c (0: the time column, which only dings); shift: the Shift key was held. A closed row
+// opens no menu; the cursor goes to the nearest row inside the hours.
+void columnSlotOptions(ColumnWindow& w, Pos pos, int c, int clickedRow, bool shift, const SlotPress& press);
+// Installs `options` as the window's view's "SLOTOPTIONS" (args x, y, row; shift from the keyboard).
+void installSlotOptions(int view, std::function<void(Pos pos, int c, int clickedRow, bool shift)> options);
 
 }  // namespace vt
