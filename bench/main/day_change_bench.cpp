@@ -110,7 +110,7 @@ void BM_NextWeek(benchmark::State& state) {
     vt::WeekWindow->repaint();
     ++shown;
   }
-  state.SetItemsProcessed(state.iterations() * vt::week::dayCount());
+  state.SetItemsProcessed(state.iterations() * vt::week::parts().columnsInUse);
 }
 BENCHMARK(BM_NextWeek)->Unit(benchmark::kMillisecond);
 

@@ -41,8 +41,8 @@ void BM_NextGroupDay(benchmark::State& state) {
     vt::GroupWindow->repaint();
     ++shown;
   }
-  state.SetItemsProcessed(state.iterations() * vt::group::parts().members);
-  state.counters["members"] = vt::group::parts().members;
+  state.SetItemsProcessed(state.iterations() * vt::group::parts().columnsInUse);
+  state.counters["members"] = vt::group::parts().columnsInUse;
 }
 BENCHMARK(BM_NextGroupDay)->Unit(benchmark::kMillisecond);
 
@@ -64,25 +64,25 @@ void BM_GroupTaskShown(benchmark::State& state) {
   vt::CurrentPosition& pos = vt::currentPosition();
   pos.Schedule_Date = vt::Date::today() - 200;
   vt::group::LOADGROUPSCHEDULE(1);
-  const int members = vt::group::parts().members;
+  const int members = vt::group::parts().columnsInUse;
   const vt::ColumnSettings settings = vt::ColumnSettings::from(vt::settings());
   int row = 7;
   vt::setDailyOperation("EDITATASK", [&](const vt::OperationArgs&, std::string*) {
     for (int m = 1; m <= members; ++m) {
-      vt::ScheduleColumn* column = vt::group::column(m);
+      vt::ScheduleColumn* column = vt::group::parts().column(m);
       vt::clearEntry(*column, row == 7 ? 8 : 7);
       vt::task::saveTaskRows(*column, settings, {row, vt::task::taskKey(row), "Staff meeting", "", 40, "bench"});
     }
     return true;
   });
   for (auto _ : state) {
-    vt::group::JUMPTOAPPT(1, row);
+    vt::group::parts().JUMPTOAPPT(1, row);
     vt::group::INSERTTASK(1, true);
     vt::GroupWindow->repaint();
     row = row == 7 ? 8 : 7;
   }
   vt::installTaskEditor();
-  const vt::ScheduleColumn* last = vt::group::column(members);
+  const vt::ScheduleColumn* last = vt::group::parts().column(members);
   if (last->rows[size_t(row == 7 ? 7 : 6)].key.rfind("%Task", 0) != 0) state.SkipWithError("the task was not stored");
   state.counters["members"] = members;
 }

@@ -59,8 +59,8 @@ Place setUp() {
   vt::GroupWindow->show();
   QApplication::processEvents();
   place.member = 2;
-  place.groupRow = appointmentRow(*vt::group::column(place.member));
-  vt::group::JUMPTOAPPT(place.member, place.groupRow);
+  place.groupRow = appointmentRow(*vt::group::parts().column(place.member));
+  vt::group::parts().JUMPTOAPPT(place.member, place.groupRow);
   return place;
 }
 
