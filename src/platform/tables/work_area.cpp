@@ -96,7 +96,7 @@ uint32_t WorkArea::walkOrder(IndexOrder& o, uint32_t r, bool forward, bool landi
   for (bool first = landing; r != 0; first = false) {
     // An entry past the records the header counts (an inconsistent file) names no record.
     if (r <= knownCount_ || r <= recCount()) {
-      load(r);
+      loadInOrder(r);
       // A record met through an entry it has left for a later one (a station adding or changing
       // it wrote the record and has yet to move the entry) is met again where its key now is.
       if (visible() && (first || !o.movedOn(*this, forward))) return r;
@@ -241,36 +241,29 @@ void WorkArea::loadAhead(uint32_t recno) {
 }
 
 void WorkArea::loadVisited(uint32_t recno) {
-  // A walk of a few steps (a list of twenty names) reads the records it shows, one read each; a
-  // long one (a report, an export over the table in name order) meets most pieces of the table
-  // many times, so it reads each piece once and takes its records from there. The pieces are as
-  // fresh as the index blocks beside them: another handle's change of a key moves the index's
-  // change counter, which each block's read looks at, and then the pieces are read anew.
-  constexpr uint32_t kVisitsBeforePieces = 256;
-  constexpr size_t kPieceBytes = size_t(64) << 10, kPiecesAtMost = size_t(64) << 20;
-  if (table_->file().readsInPlace() || ++visitedAhead_ <= kVisitsBeforePieces) return load(recno);
-  const uint64_t changes = indexChangesSeen();
-  if (changes != piecesChanges_ || piecesBytes_ > kPiecesAtMost) {
-    piecesAhead_.clear();
-    piecesBytes_ = 0;
-    piecesChanges_ = changes;
-  }
-  const uint32_t size = table_->recordSize();
-  const uint32_t perPiece = uint32_t(std::max<size_t>(1, kPieceBytes / size));
-  const uint32_t piece = (recno - 1) / perPiece, first = piece * perPiece + 1;
-  std::string& bytes = piecesAhead_[piece];
-  if (size_t(recno - first + 1) * size > bytes.size()) {
-    // Read anew up to the records the header counts now (the piece may have been cut there).
-    piecesBytes_ -= bytes.size();
-    bytes.resize(size_t(std::min(perPiece, knownCount_ - first + 1)) * size);
-    const uint64_t at = table_->headerSize() + uint64_t(first - 1) * size;
-    if (table_->file().readAt(at, bytes.data(), bytes.size()) != bytes.size()) {
-      piecesAhead_.erase(piece);
-      return load(recno);
+  // A walk of a few steps (a list of twenty names) reads the pages of the records it shows; a
+  // long one (a report, an export over the table in name order) meets most pages of the table
+  // many times, and reads sixteen at once. The pages are as fresh as the scope's look at the
+  // stamp and the index blocks beside them: another handle's change of a key moves the index's
+  // change counter, which each block's read looks at, and then the pages are read anew.
+  constexpr uint32_t kVisitsBeforeWidePieces = 256;
+  if (table_->file().readsInPlace()) return load(recno);
+  if (!kept_) kept_ = std::make_unique<KeptRecords>(table_->headerSize(), table_->recordSize());
+  if (!keptLooked_) {
+    keptLooked_ = true;
+    // A table held exclusively changes through this work area alone, which drops its pages.
+    if (options_.shared) {
+      const DbfFile::HeaderLook look = table_->lookAtHeader();
+      keptStamp_ = look.stamp;
+      knownCount_ = look.count;
     }
-    piecesBytes_ += bytes.size();
   }
-  record_.assign(bytes, size_t(recno - first) * size, size);
+  kept_->readUnder(keptStamp_, indexChangesSeen());
+  const bool wide = ++visitedAhead_ > kVisitsBeforeWidePieces;
+  std::string_view bytes = kept_->find(recno);
+  if (bytes.empty()) bytes = kept_->read(table_->file(), recno, knownCount_, wide);
+  if (bytes.empty()) return load(recno);
+  record_.assign(bytes);
   recno_ = recno;
   eof_ = false;
   fromRun_ = false;
@@ -289,9 +282,13 @@ void WorkArea::dropAhead() {
   runCount_ = 0;
   fromRun_ = false;
   memosAhead_.reset();
-  piecesAhead_.clear();
-  piecesBytes_ = 0;
+  keptLooked_ = false;
   visitedAhead_ = 0;
+}
+
+void WorkArea::dropRead() {
+  dropAhead();
+  kept_.reset();
 }
 
 void WorkArea::skipBackward() {

@@ -53,7 +53,7 @@ std::vector<IndexFile*> WorkArea::indexFiles() const {
 
 template <class F>
 void WorkArea::changeRecord(std::string updated, F&& write) {
-  dropAhead();
+  dropRead();
   // The orders whose entries the change moves. Their index files are marked as being changed
   // before the record is written, so that a crash or a failed write between the record and its
   // entries leaves an index the next open rebuilds rather than one that silently disagrees.
@@ -250,6 +250,7 @@ void WorkArea::writeChanged(const std::string& updated) {
 }
 
 void WorkArea::commitAppended(std::string updated) {
+  dropRead();
   std::unique_ptr<IndexChanges> marks = std::move(appendMarks_);
   try {
     RawRecord after(*table_);
@@ -324,7 +325,7 @@ bool WorkArea::appendRecord(const std::string& record, bool lockNew) {
 }
 
 bool WorkArea::addRecord(const std::string& record, bool lockNew, std::unique_ptr<IndexChanges>& marks) {
-  dropAhead();
+  dropRead();
   bool headerLocked = false;
   for (int i = 0; i < kHeaderLockTries && !headerLocked; ++i) {
     headerLocked = table_->lockHeader();
