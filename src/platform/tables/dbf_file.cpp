@@ -1,5 +1,6 @@
 #include "platform/tables/dbf_file.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <random>
 #include <set>
 
@@ -36,6 +38,17 @@ constexpr size_t kHeldLimit = size_t(8) << 20;
 // Where the change stamp lies in the header (see DbfFile::lookAtHeader).
 constexpr uint64_t kStampOffset = 16;
 
+// The process id, asked once and again in a forked child.
+std::atomic<pid_t> gPid{0};
+
+pid_t processId() {
+  static std::once_flag once;
+  std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, [] { gPid.store(::getpid()); }); });
+  pid_t pid = gPid.load(std::memory_order_relaxed);
+  if (pid == 0) gPid.store(pid = ::getpid());
+  return pid;
+}
+
 // A stamp no other write of one gives, in this process or another: a random start, the process
 // id (a forked child goes on from its parent's count) and a count, through a bijective mix.
 uint64_t freshStamp() {
@@ -44,7 +57,7 @@ uint64_t freshStamp() {
     return (uint64_t(device()) << 32) ^ device() ^ uint64_t(std::time(nullptr));
   }();
   static std::atomic<uint64_t> count{0};
-  uint64_t z = start + uint64_t(::getpid()) * 0xD1B54A32D192ED03ull +
+  uint64_t z = start + uint64_t(processId()) * 0xD1B54A32D192ED03ull +
                (count.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ull;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -559,7 +572,8 @@ uint32_t DbfFile::appendRecords(std::string_view records) {
   count_ = count + added;
   countKnown_ = !mode_.shared;
   modified_ = true;
-  if (mode_.shared) stampChange();
+  // No new stamp: a reader keeps no record past the count it read, so records added after it are
+  // read from the file in any case.
   writeHeldIfLarge();
   return count + added;
 }

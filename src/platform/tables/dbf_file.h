@@ -102,11 +102,12 @@ class DbfFile {
   // exclusively and this handle read or wrote it before).
   uint32_t recordCount();
   // The change stamp: eight of the header bytes dBase leaves reserved for multi-user use (16 to
-  // 23), given a new value after every write of records through a shared handle (a record or a
-  // part of one, an append, a truncation) and in a pack's fresh copy, so that a handle keeping
-  // records it read earlier learns with one small read whether another one changed the table
-  // since. Values are unique, not ordered: readers only compare them. Tables of other programs
-  // hold zeros or whatever those keep there; their writes leave the stamp as it was.
+  // 23), given a new value after every write of a record through a shared handle (a record or a
+  // part of one, a truncation; an append adds records past any count read before) and in a pack's
+  // fresh copy, so that a handle keeping records it read earlier learns with one small read
+  // whether another one changed them since. Values are unique, not ordered: readers only compare
+  // them. Tables of other programs hold zeros or whatever those keep there; their writes leave
+  // the stamp as it was.
   struct HeaderLook {
     uint32_t count = 0;
     uint64_t stamp = 0;

@@ -28,9 +28,9 @@ void KeptRecords::readUnder(uint64_t stamp, uint64_t indexChanges) {
 }
 
 std::string_view KeptRecords::find(uint32_t recno) {
-  const auto at = pieceOfPage_.find((recno - 1) / pageRecords_);
-  if (at == pieceOfPage_.end()) return {};
-  Piece& p = pieces_[at->second];
+  const uint32_t id = pieceOf((recno - 1) / pageRecords_);
+  if (id == kNone) return {};
+  Piece& p = pieces_[id];
   const uint64_t index = uint64_t(recno - 1) - uint64_t(p.firstPage) * pageRecords_;
   if (index >= p.records) return {};  // cut at the end of the table as it was then
   p.used = true;
@@ -47,7 +47,7 @@ std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, b
   // Pieces over the same pages make way (a single page within the wide piece, or the piece cut
   // at an earlier end of the table).
   for (uint32_t page = firstPage; page < firstPage + span; ++page)
-    if (const auto at = pieceOfPage_.find(page); at != pieceOfPage_.end()) evict(at->second);
+    if (const uint32_t old = pieceOf(page); old != kNone) evict(old);
   const size_t size = size_t(records) * recordSize_;
   makeRoom(size);
   uint32_t id = 0;
@@ -69,6 +69,7 @@ std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, b
   p.pages = pages;
   p.records = records;
   p.used = true;
+  if (pieceOfPage_.size() < firstPage + pages) pieceOfPage_.resize(firstPage + pages, kNone);
   for (uint32_t page = firstPage; page < firstPage + pages; ++page) pieceOfPage_[page] = id;
   bytes_ += size;
   return std::string_view(p.bytes).substr(size_t(recno - firstRecord) * recordSize_, recordSize_);
@@ -76,7 +77,7 @@ std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, b
 
 void KeptRecords::evict(uint32_t id) {
   Piece& p = pieces_[id];
-  for (uint32_t page = p.firstPage; page < p.firstPage + p.pages; ++page) pieceOfPage_.erase(page);
+  for (uint32_t page = p.firstPage; page < p.firstPage + p.pages; ++page) pieceOfPage_[page] = kNone;
   bytes_ -= p.bytes.size();
   std::string().swap(p.bytes);
   p.pages = 0;

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vt::tables {
@@ -50,6 +49,7 @@ class KeptRecords {
     bool used = false;
     std::string bytes;
   };
+  uint32_t pieceOf(uint32_t page) const { return page < pieceOfPage_.size() ? pieceOfPage_[page] : kNone; }
   void evict(uint32_t id);
   // Evicts pieces until `more` bytes fit under the bound.
   void makeRoom(size_t more);
@@ -62,7 +62,10 @@ class KeptRecords {
   uint64_t indexChanges_ = 0;
   std::vector<Piece> pieces_;
   std::vector<uint32_t> free_;
-  std::unordered_map<uint32_t, uint32_t> pieceOfPage_;
+  // The piece holding each page (kNone where none does), by page number: a thousandth of the
+  // table's size at most, and one look where a map would take several.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> pieceOfPage_;
   size_t bytes_ = 0;
   size_t hand_ = 0;
 };

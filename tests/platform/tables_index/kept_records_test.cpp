@@ -10,6 +10,8 @@
 
 #include "core/xstring.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/file.h"
+#include "platform/tables/kept_records.h"
 #include "platform/tables/work_area.h"
 #include "counting_files.h"
 #include "scratch_folder.h"
@@ -97,6 +99,46 @@ TEST(KeptRecords, AListFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitSh
       EXPECT_NE(truth, seen);
     }
   }
+}
+
+// The pages kept stay under their bound: the piece the clock hand finds unused since it last
+// passed goes, one used meanwhile stays; a page holds no record past the count it was read up to,
+// and a new stamp or index change drops every page.
+TEST(KeptRecords, PagesStayUnderTheirBoundAndGoWhenTheStampMoves) {
+  test::ScratchFolder dir;
+  constexpr uint32_t kHeader = 64, kSize = 100, kPerPage = 4096 / kSize;
+  std::string bytes(kHeader, 'h');
+  for (uint32_t r = 1; r <= 10 * kPerPage; ++r) bytes += PadR(std::to_string(r), kSize, '.');
+  createFile(dir.file("T.DBF"))->writeAt(0, bytes.data(), bytes.size());
+  auto file = openFile(dir.file("T.DBF"), FileAccess::ReadOnly);
+  const auto recordOf = [&](uint32_t r) { return bytes.substr(kHeader + (r - 1) * kSize, kSize); };
+  const auto firstOfPage = [&](uint32_t page) { return page * kPerPage + 1; };
+
+  KeptRecords kept(kHeader, kSize, 3 * kPerPage * kSize);
+  kept.readUnder(7, 0);
+  for (uint32_t page = 0; page < 3; ++page)
+    EXPECT_EQ(kept.read(*file, firstOfPage(page) + 1, 10 * kPerPage, false), recordOf(firstOfPage(page) + 1));
+  EXPECT_EQ(kept.find(firstOfPage(1) + 5), recordOf(firstOfPage(1) + 5));
+  ASSERT_FALSE(kept.read(*file, firstOfPage(3), 10 * kPerPage, false).empty());  // the first page goes
+  EXPECT_TRUE(kept.find(firstOfPage(0)).empty());
+  EXPECT_FALSE(kept.find(firstOfPage(1)).empty());  // used again since the hand passed it
+  ASSERT_FALSE(kept.read(*file, firstOfPage(4), 10 * kPerPage, false).empty());
+  EXPECT_FALSE(kept.find(firstOfPage(1)).empty());
+  EXPECT_TRUE(kept.find(firstOfPage(2)).empty());
+  EXPECT_LE(kept.bytes(), size_t(3 * kPerPage * kSize));
+
+  // Read when the table ended at record 3 of page 6: records after it are not taken from there.
+  const uint32_t last = firstOfPage(6) + 2;
+  EXPECT_EQ(kept.read(*file, last, last, false), recordOf(last));
+  EXPECT_TRUE(kept.find(last + 1).empty());
+  EXPECT_EQ(kept.read(*file, last + 1, 10 * kPerPage, false), recordOf(last + 1));
+
+  kept.readUnder(7, 1);
+  EXPECT_TRUE(kept.find(last).empty());
+  EXPECT_EQ(kept.bytes(), 0u);
+  ASSERT_FALSE(kept.read(*file, last, 10 * kPerPage, false).empty());
+  kept.readUnder(8, 1);
+  EXPECT_TRUE(kept.find(last).empty());
 }
 
 }  // namespace
