@@ -1,6 +1,10 @@
 #include "platform/tables/dbf_file.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <random>
 #include <set>
 
 #include "core/xstring.h"
@@ -29,7 +35,45 @@ constexpr uint32_t kBacklinkSize = 263;
 constexpr char kEofByte = 0x1A;
 // Held writes of a table and its memo file are written out once they grow past this.
 constexpr size_t kHeldLimit = size_t(8) << 20;
+// Where the change stamp lies in the header (see DbfFile::lookAtHeader).
+constexpr uint64_t kStampOffset = 16;
 
+// The process id, asked once and again in a forked child.
+std::atomic<pid_t> gPid{0};
+
+pid_t processId() {
+  static std::once_flag once;
+  std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, [] { gPid.store(::getpid()); }); });
+  pid_t pid = gPid.load(std::memory_order_relaxed);
+  if (pid == 0) gPid.store(pid = ::getpid());
+  return pid;
+}
+
+// A stamp no other write of one gives, in this process or another: a random start, the process
+// id (a forked child goes on from its parent's count) and a count, through a bijective mix.
+uint64_t freshStamp() {
+  static const uint64_t start = [] {
+    std::random_device device;
+    return (uint64_t(device()) << 32) ^ device() ^ uint64_t(std::time(nullptr));
+  }();
+  static std::atomic<uint64_t> count{0};
+  uint64_t z = start + uint64_t(processId()) * 0xD1B54A32D192ED03ull +
+               (count.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return z == 0 ? 1 : z;  // zero is what a table no shared handle wrote holds
+}
+
+void putLE64(unsigned char* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+uint64_t getLE64(const unsigned char* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
 
 bool isFoxVersion(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB; }
 // A currency value in ten-thousandths, rounded from its decimal digits (the number times 10,000 as
@@ -180,6 +224,7 @@ void DbfFile::createLike(const std::filesystem::path& path, DbfFile& source) {
   source.file_->readExact(0, h.data(), source.headerSize_, "table header");
   putLE32(&h[4], 0);
   todayYmd(&h[1]);
+  putLE64(&h[kStampOffset], freshStamp());  // a copy that replaces the table is not taken for it
   h[source.headerSize_] = kEofByte;
   auto file = source.files_->create(path);
   file->writeAt(0, h.data(), h.size());
@@ -473,6 +518,20 @@ uint32_t DbfFile::recordCount() {
   return count_;
 }
 
+DbfFile::HeaderLook DbfFile::lookAtHeader() {
+  unsigned char b[kStampOffset + 8 - 4];
+  file_->readExact(4, b, sizeof b, "table header");
+  count_ = getLE32(b);
+  countKnown_ = !mode_.shared;
+  return {count_, getLE64(b + kStampOffset - 4)};
+}
+
+void DbfFile::stampChange() {
+  unsigned char b[8];
+  putLE64(b, freshStamp());
+  file_->writeAt(kStampOffset, b, sizeof b);
+}
+
 void DbfFile::readRecord(uint32_t recno, std::string& buffer) {
   buffer.resize(recordSize_);
   const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_;
@@ -489,6 +548,8 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   if (recno == 0 || offset + bytes.size() > recordSize_) throw TableError(TableErrc::BadValue, "record write out of range");
   file_->writeAt(headerSize_ + uint64_t(recno - 1) * recordSize_ + offset, bytes.data(), bytes.size());
   modified_ = true;
+  // A handle that holds the table alone leaves the stamp: no other one reads it meanwhile.
+  if (mode_.shared) stampChange();
   writeHeldIfLarge();
 }
 
@@ -511,6 +572,8 @@ uint32_t DbfFile::appendRecords(std::string_view records) {
   count_ = count + added;
   countKnown_ = !mode_.shared;
   modified_ = true;
+  // No new stamp: a reader keeps no record past the count it read, so records added after it are
+  // read from the file in any case.
   writeHeldIfLarge();
   return count + added;
 }
@@ -528,6 +591,7 @@ void DbfFile::truncateTo(uint32_t count) {
   file_->writeAt(end, &eof, 1);
   file_->truncate(end + 1);
   modified_ = true;
+  stampChange();
 }
 
 std::string DbfFile::blankRecord() const {

@@ -101,6 +101,20 @@ class DbfFile {
   // The record count as the header holds it now (read from the file, unless the table is open
   // exclusively and this handle read or wrote it before).
   uint32_t recordCount();
+  // The change stamp: eight of the header bytes dBase leaves reserved for multi-user use (16 to
+  // 23), given a new value after every write of a record through a shared handle (a record or a
+  // part of one, a truncation; an append adds records past any count read before) and in a pack's
+  // fresh copy, so that a handle keeping records it read earlier learns with one small read
+  // whether another one changed them since. Values are unique, not ordered: readers only compare
+  // them. Tables of other programs hold zeros or whatever those keep there; their writes leave
+  // the stamp as it was.
+  struct HeaderLook {
+    uint32_t count = 0;
+    uint64_t stamp = 0;
+  };
+  // The record count and the change stamp as the header holds them now, in one read.
+  HeaderLook lookAtHeader();
+
   // Reads record `recno` (1-based) into `buffer`; TableError(CorruptHeader) when the file ends
   // before it.
   void readRecord(uint32_t recno, std::string& buffer);
@@ -179,6 +193,8 @@ class DbfFile {
   // failure nothing is held any more and the count is read again from the header.
   void writeHeldOut(bool stop);
   void writeHeldIfLarge();
+  // Gives the change stamp a new value (after the write it follows has reached the file).
+  void stampChange();
 
   std::filesystem::path path_;
   OpenMode mode_;

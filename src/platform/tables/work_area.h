@@ -4,10 +4,10 @@
 // whole-table operations (locate, pack, zap, copy to, append from, copy structure).
 //
 // Every work area has its own file handles, so two work areas of one table conflict on locks
-// exactly as two stations do. Nothing is cached across operations: moving to a record reads it
-// from the file, the record count is read from the header, and a lock re-reads the locked
-// record, so a shared work area sees what others appended or changed. A work area belongs to
-// one thread.
+// exactly as two stations do. Outside a walk made in one go nothing is cached across operations:
+// moving to a record reads it from the file, the record count is read from the header, and a lock
+// re-reads the locked record, so a shared work area sees what others appended or changed. A work
+// area belongs to one thread.
 //
 // Field writes (put, delete, recall) go to the file at once, unless a WorkArea::PutScope lasts:
 // then they change the record buffer, and the record and its index entries are written once, at
@@ -19,9 +19,12 @@
 // whether another handle changed the index, and in natural order read the records in runs. The
 // walk then sees the table as it was when each block was read, as if it had been made in that
 // moment; a lock still reads its record again, and a write of the work area's own starts the
-// blocks afresh. Where each read of the table is a system call (a network share), a long walk in
-// an order reads the table in pieces of many records and keeps them until the scope ends or an
-// index block shows a change another handle made: it sees a record as it was when its piece was
+// blocks afresh. Where each read of the table is a system call (a network share), a walk in an
+// order reads the table in pages of records (a long walk sixteen pages at once) and keeps them
+// across walks, up to a bound (see KeptRecords): each walk looks once at the table's change
+// stamp, which every change of a record by a shared handle moves, and the pages go when it moved,
+// when an index block shows a change another handle made, and at the work area's own writes. A
+// walk thus sees every change committed before it began, and a record as it was when its page was
 // read.
 
 #include <cstdint>
@@ -32,11 +35,11 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/expression.h"
+#include "platform/tables/kept_records.h"
 #include "platform/tables/memo_file.h"
 #include "platform/tables/order.h"
 #include "platform/tables/record_context.h"
@@ -359,11 +362,16 @@ class WorkArea final : public RecordContext {
   // Within a walk scope: loads record `recno` (one the header counts) from the run read ahead.
   void loadAhead(uint32_t recno);
   // Within a walk scope in an order: loads record `recno` (one the header counts), on a file each
-  // read of which is a system call from the piece of the table holding it once the walk is long.
+  // read of which is a system call from the kept page of the table holding it.
   void loadVisited(uint32_t recno);
+  // Loads a record met in an order: from the kept pages within a walk scope.
+  void loadInOrder(uint32_t recno) { walkScopes_ > 0 ? loadVisited(recno) : load(recno); }
   // The index changes this work area's index files found made by other handles, all told.
   uint64_t indexChangesSeen() const;
+  // Forgets what the walk scope read ahead (the kept pages stay, for the next scope to look at).
   void dropAhead();
+  // Forgets the kept pages too: the work area's own change, which the pages may not hold.
+  void dropRead();
   // Tests the records from the current one on until one meets the locate condition.
   bool locateFromHere();
 
@@ -398,12 +406,11 @@ class WorkArea final : public RecordContext {
   // The current record came from the run: its memos are read in runs too.
   bool fromRun_ = false;
   mutable std::unique_ptr<MemoReadAhead> memosAhead_;
-  // A long walk in an order on a file read with pread: the pieces of the table it read, by piece
-  // number, kept while the index shows no change by another handle (`piecesChanges_`); and the
-  // records the walk visited so far.
-  std::unordered_map<uint32_t, std::string> piecesAhead_;
-  size_t piecesBytes_ = 0;
-  uint64_t piecesChanges_ = 0;
+  // Walks in an order on a file read with pread: the pages of the table they read, the change
+  // stamp the scope found (looked at once per scope) and the records the walk visited so far.
+  std::unique_ptr<KeptRecords> kept_;
+  uint64_t keptStamp_ = 0;
+  bool keptLooked_ = false;
   uint32_t visitedAhead_ = 0;
   // Buffered writes (see PutScope): `stored_` is the record as the file holds it while `pending_`.
   int putScopes_ = 0;

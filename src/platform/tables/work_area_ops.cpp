@@ -121,7 +121,7 @@ void WorkArea::rebuildIndexes() {
 void WorkArea::pack() {
   requireExclusive("pack");
   commit();
-  dropAhead();
+  dropRead();
   if (!anyDeleted(*table_)) {
     // Nothing to remove: the table stays as it is, without a copy (old memo blocks stay too);
     // its indexes are rebuilt in place, marked as being changed meanwhile.
@@ -178,7 +178,7 @@ void WorkArea::pack() {
 void WorkArea::zap() {
   requireExclusive("zap");
   commit();
-  dropAhead();
+  dropRead();
   IndexChanges marks(indexFiles());
   table_->truncateTo(0);
   if (table_->hasMemo()) table_->memo()->clear();

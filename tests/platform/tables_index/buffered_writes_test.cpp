@@ -25,14 +25,17 @@ namespace {
 
 const char* kNameKey = R"(Upper(PadR(IIf(Empty(LastName),"",Trim(LastName)+", ")+FirstName,24)))";
 
-// Counts the writes into each file it opened, by file name.
+// Counts the writes into each file it opened, by file name; not the change stamp a shared
+// handle gives a table after each write of it (header bytes 16 to 23): the tests count the writes
+// of records, memos and headers.
 class CountingFiles final : public FileOpener {
  public:
   class Counted final : public test::ForwardingFile {
    public:
     Counted(std::unique_ptr<File> f, int& writes) : ForwardingFile(std::move(f)), writes_(writes) {}
     void writeAt(uint64_t o, const void* d, size_t n) override {
-      ++writes_;
+      const bool stamp = o == 16 && n == 8 && Upper(path().extension().string()) == ".DBF";
+      if (!stamp) ++writes_;
       ForwardingFile::writeAt(o, d, n);
     }
 

@@ -16,7 +16,7 @@
 #include "platform/tables/ntx_index.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
-#include "forwarding_file.h"
+#include "counting_files.h"
 #include "scratch_folder.h"
 
 namespace vt::tables {
@@ -420,30 +420,6 @@ TEST(Orders, OpeningATableAttachesItsStructuralIndexOnce) {
 
 namespace vt::tables {
 namespace {
-
-// Real files that count the reads of records (past a table's header).
-class CountingFiles final : public FileOpener {
- public:
-  int recordReads = 0;
-  uint64_t headerSize = UINT64_MAX;
-  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
-    return std::make_unique<Counted>(openFile(p, a), *this);
-  }
-  std::unique_ptr<File> create(const std::filesystem::path& p) override { return createFile(p); }
-
- private:
-  class Counted final : public test::ForwardingFile {
-   public:
-    Counted(std::unique_ptr<File> f, CountingFiles& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
-    size_t readAt(uint64_t o, void* b, size_t n) override {
-      if (path().extension() == ".DBF" && o >= owner_.headerSize) ++owner_.recordReads;
-      return inner().readAt(o, b, n);
-    }
-
-   private:
-    CountingFiles& owner_;
-  };
-};
 
 // A key walk reads the index alone: from where a seek lands, every entry in key order with its
 // key bytes, across blocks of entries, records marked deleted among them; it stops when told and

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
+#include "counting_files.h"
 #include "scratch_folder.h"
 
 namespace vt::tables {
@@ -113,6 +116,110 @@ TEST(TwoProcesses, SeekerFindsWhatTheWriterCommitted) {
     last = a->get("Name").text();
   }
   EXPECT_EQ(n, 300);
+}
+
+// The child's work for a reader that keeps the pages it read: a phone (no key) set, a record
+// deleted and a record appended in turn, each on a record of its own, one line on `out` after
+// each commit ("P name phone", "D name", "A name"), and the next change only once the reader
+// answered on `go`, so that it has read the pages of the next record before that changes.
+int changer(const std::filesystem::path& table, FILE* out, int go) {
+  try {
+    auto a = WorkArea::open(table, "T", {true, false});
+    a->setOrder("Name");
+    for (int i = 0; i < 150; ++i) {
+      char answer = 0;
+      if (i > 0 && ::read(go, &answer, 1) != 1) return 5;
+      const std::string n = name('N', i * 4);
+      if (i % 3 == 2) {
+        if (!a->appendBlank()) return 3;
+        a->put("Name", name('A', i));
+        a->unlock();
+        std::fprintf(out, "A %s\n", name('A', i).c_str());
+      } else {
+        if (!a->seek(Value(n)) || !a->rlock()) return 4;
+        if (i % 3 == 0)
+          a->put("Phone", Value("P" + std::to_string(i)));
+        else
+          a->deleteRecord();
+        a->unlock();
+        std::fprintf(out, i % 3 == 0 ? "P %s P%d\n" : "D %s\n", n.c_str(), i);
+      }
+      std::fflush(out);
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "changer: %s\n", e.what());
+    return 1;
+  }
+}
+
+// A reader whose every read is a pread lists twenty names after each of the child's commits, as a
+// list fills its rows in one go: each list shows the commit before it, also where only the
+// record changed (the reader keeps the pages it read, the changed record among them, from one
+// list to the next).
+TEST(TwoProcesses, AListBegunAfterACommitShowsIt) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("T"), {{"Name", 'C', 24, 0}, {"Phone", 'C', 10, 0}});
+  {
+    auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+    for (int i = 0; i < 600; ++i) {
+      ASSERT_TRUE(a->appendBlank());
+      a->put("Name", name('N', i));
+    }
+    indexOn(*a, "Upper(Name)", "Name");
+  }
+  CountingFiles files;
+  auto reader = WorkArea::open(dir.file("T"), "T", {true, true, &files});
+  reader->setOrder("Name");
+  reader->setDeletedHidden(true);
+  const auto listFrom = [&](const std::string& from) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    const WorkArea::WalkScope inOneGo(*reader);
+    reader->seek(Value(from), true);
+    for (int i = 0; i < 20 && !reader->eof(); ++i, reader->skip())
+      rows.emplace_back(AllTrim(reader->get("Name").text()), AllTrim(reader->get("Phone").text()));
+    return rows;
+  };
+  ASSERT_EQ(listFrom(name('N', 0)).size(), 20u);
+  int fds[2], go[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::close(go[1]);
+    ::_exit(changer(dir.file("T"), ::fdopen(fds[1], "w"), go[0]));
+  }
+  ::close(fds[1]);
+  ::close(go[0]);
+  FILE* in = ::fdopen(fds[0], "r");
+  char line[128];
+  int commits = 0;
+  while (std::fgets(line, sizeof line, in) != nullptr) {
+    // No ASSERT here: the child waits for every answer, so the loop runs to the end.
+    char kind = 0;
+    char which[64] = {}, phone[64] = {};
+    EXPECT_GE(std::sscanf(line, "%c %63s %63s", &kind, which, phone), 2) << line;
+    const auto rows = listFrom(which);
+    if (rows.empty())
+      ADD_FAILURE() << "nothing listed after " << line;
+    else if (kind == 'D')
+      EXPECT_NE(rows.front().first, which) << line;
+    else
+      EXPECT_EQ(rows.front(), std::make_pair(std::string(which), std::string(kind == 'P' ? phone : ""))) << line;
+    // The child waits for an answer before each change but the first (none after its last).
+    if (++commits < 150) {
+      EXPECT_EQ(::write(go[1], "+", 1), 1);
+    }
+  }
+  std::fclose(in);
+  ::close(go[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(commits, 150);
 }
 
 // One station's random work on the table: appends, key changes, deletes and recalls of its own

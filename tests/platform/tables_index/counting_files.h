@@ -1,0 +1,36 @@
+#pragma once
+// Real table files that count the reads of records (reads past a table's header). Each read goes
+// through the wrapper, so a work area over them reads with pread as on a network share.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/tables/file.h"
+#include "forwarding_file.h"
+
+namespace vt::tables {
+
+class CountingFiles final : public FileOpener {
+ public:
+  int recordReads = 0;
+  uint64_t headerSize = UINT64_MAX;
+  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
+    return std::make_unique<Counted>(openFile(p, a), *this);
+  }
+  std::unique_ptr<File> create(const std::filesystem::path& p) override { return createFile(p); }
+
+ private:
+  class Counted final : public test::ForwardingFile {
+   public:
+    Counted(std::unique_ptr<File> f, CountingFiles& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
+    size_t readAt(uint64_t o, void* b, size_t n) override {
+      if (path().extension() == ".DBF" && o >= owner_.headerSize) ++owner_.recordReads;
+      return inner().readAt(o, b, n);
+    }
+
+   private:
+    CountingFiles& owner_;
+  };
+};
+
+}  // namespace vt::tables

@@ -1,0 +1,145 @@
+// Walks in an order over a table read with pread keep the pages they read from one walk to the
+// next: a list filled again reads no record, and a list begun after another handle's commit shows
+// that commit, whether it moved an index entry or not.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/xstring.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/file.h"
+#include "platform/tables/kept_records.h"
+#include "platform/tables/work_area.h"
+#include "counting_files.h"
+#include "scratch_folder.h"
+
+namespace vt::tables {
+namespace {
+
+constexpr int kRecords = 2000;
+
+// Name order is not record order.
+std::string nameOf(int i) { return "N" + PadL(std::to_string(i * 7919 % kRecords), 6, '0'); }
+
+// Up to twenty names with their phones from where a soft seek of `prefix` lands, in one go, as a
+// list fills its rows.
+std::vector<std::string> listFrom(WorkArea& a, const std::string& prefix) {
+  std::vector<std::string> rows;
+  const WorkArea::WalkScope inOneGo(a);
+  a.seek(Value(prefix), true);
+  for (int i = 0; i < 20 && !a.eof(); ++i, a.skip())
+    rows.push_back(RTrim(a.get("Name").text()) + " " + RTrim(a.get("Phone").text()));
+  return rows;
+}
+
+TEST(KeptRecords, AListFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitShowsIt) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("People"), {{"Name", 'C', 10, 0}, {"Phone", 'C', 10, 0}});
+  {
+    auto a = WorkArea::open(dir.file("People"), "People", {false, false});
+    for (int i = 0; i < kRecords; ++i) {
+      ASSERT_TRUE(a->appendBlank());
+      a->put("Name", nameOf(i));
+    }
+    indexOn(*a, "Name", "Name");
+  }
+  CountingFiles files;
+  auto reader = WorkArea::open(dir.file("People"), "R", {true, true, &files});
+  files.headerSize = reader->table().headerSize();
+  reader->setOrder("Name");
+  reader->setDeletedHidden(true);
+  auto other = WorkArea::open(dir.file("People"), "O", {true, false});
+  other->setOrder("Name");
+  const std::string prefix = "N0010";
+
+  const auto first = listFrom(*reader, prefix);
+  ASSERT_EQ(first.size(), 20u);
+  EXPECT_GT(files.recordReads, 0);
+  files.recordReads = 0;
+  EXPECT_EQ(listFrom(*reader, prefix), first);
+  EXPECT_EQ(files.recordReads, 0);
+
+  const auto changeRecordOf = [&](const char* name, const std::function<void()>& change) {
+    ASSERT_TRUE(other->seek(Value(name)));
+    ASSERT_TRUE(other->rlock());
+    change();
+    other->unlock();
+  };
+  struct Commit {
+    const char* what;
+    std::function<void()> make;
+    bool changesTheList;
+  };
+  const Commit commits[] = {
+      {"a field that is no key", [&] { changeRecordOf("N001003", [&] { other->put("Phone", Value("5550101")); }); }, true},
+      {"a delete", [&] { changeRecordOf("N001005", [&] { other->deleteRecord(); }); }, true},
+      {"a recall", [&] { changeRecordOf("N001005", [&] { other->recall(); }); }, true},
+      {"an append",
+       [&] {
+         ASSERT_TRUE(other->appendBlank());
+         other->put("Name", Value("N0010005"));
+         other->unlock();
+       },
+       true},
+      {"the index written anew", [&] { ASSERT_TRUE(other->rebuildIndexesFromTable()); }, false},
+  };
+  for (const Commit& c : commits) {
+    SCOPED_TRACE(c.what);
+    const auto seen = listFrom(*reader, prefix);
+    c.make();
+    auto fresh = WorkArea::open(dir.file("People"), "F", {true, true});
+    fresh->setOrder("Name");
+    fresh->setDeletedHidden(true);
+    const auto truth = listFrom(*fresh, prefix);
+    EXPECT_EQ(listFrom(*reader, prefix), truth);
+    if (c.changesTheList) {
+      EXPECT_NE(truth, seen);
+    }
+  }
+}
+
+// The pages kept stay under their bound: the piece the clock hand finds unused since it last
+// passed goes, one used meanwhile stays; a page holds no record past the count it was read up to,
+// and a new stamp or index change drops every page.
+TEST(KeptRecords, PagesStayUnderTheirBoundAndGoWhenTheStampMoves) {
+  test::ScratchFolder dir;
+  constexpr uint32_t kHeader = 64, kSize = 100, kPerPage = 4096 / kSize;
+  std::string bytes(kHeader, 'h');
+  for (uint32_t r = 1; r <= 10 * kPerPage; ++r) bytes += PadR(std::to_string(r), kSize, '.');
+  createFile(dir.file("T.DBF"))->writeAt(0, bytes.data(), bytes.size());
+  auto file = openFile(dir.file("T.DBF"), FileAccess::ReadOnly);
+  const auto recordOf = [&](uint32_t r) { return bytes.substr(kHeader + (r - 1) * kSize, kSize); };
+  const auto firstOfPage = [&](uint32_t page) { return page * kPerPage + 1; };
+
+  KeptRecords kept(kHeader, kSize, 3 * kPerPage * kSize);
+  kept.readUnder(7, 0);
+  for (uint32_t page = 0; page < 3; ++page)
+    EXPECT_EQ(kept.read(*file, firstOfPage(page) + 1, 10 * kPerPage, false), recordOf(firstOfPage(page) + 1));
+  EXPECT_EQ(kept.find(firstOfPage(1) + 5), recordOf(firstOfPage(1) + 5));
+  ASSERT_FALSE(kept.read(*file, firstOfPage(3), 10 * kPerPage, false).empty());  // the first page goes
+  EXPECT_TRUE(kept.find(firstOfPage(0)).empty());
+  EXPECT_FALSE(kept.find(firstOfPage(1)).empty());  // used again since the hand passed it
+  ASSERT_FALSE(kept.read(*file, firstOfPage(4), 10 * kPerPage, false).empty());
+  EXPECT_FALSE(kept.find(firstOfPage(1)).empty());
+  EXPECT_TRUE(kept.find(firstOfPage(2)).empty());
+  EXPECT_LE(kept.bytes(), size_t(3 * kPerPage * kSize));
+
+  // Read when the table ended at record 3 of page 6: records after it are not taken from there.
+  const uint32_t last = firstOfPage(6) + 2;
+  EXPECT_EQ(kept.read(*file, last, last, false), recordOf(last));
+  EXPECT_TRUE(kept.find(last + 1).empty());
+  EXPECT_EQ(kept.read(*file, last + 1, 10 * kPerPage, false), recordOf(last + 1));
+
+  kept.readUnder(7, 1);
+  EXPECT_TRUE(kept.find(last).empty());
+  EXPECT_EQ(kept.bytes(), 0u);
+  ASSERT_FALSE(kept.read(*file, last, 10 * kPerPage, false).empty());
+  kept.readUnder(8, 1);
+  EXPECT_TRUE(kept.find(last).empty());
+}
+
+}  // namespace
+}  // namespace vt::tables
