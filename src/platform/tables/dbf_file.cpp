@@ -340,8 +340,8 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
     t->file_.reset();
     if (attempt == 3) throw TableError(TableErrc::SharingViolation, t->path_.string() + " is being replaced");
   }
-  if (!mode.shared && !mode.readOnly) {
-    // This handle alone writes the table: it may keep writes back (see holdWrites).
+  if (!mode.readOnly) {
+    // While this handle alone writes the table it may keep writes back (see holdWrites).
     auto behind = std::make_unique<WriteBehindFile>(std::move(t->file_));
     t->behind_ = behind.get();
     t->file_ = std::move(behind);
@@ -834,10 +834,13 @@ bool DbfFile::structuralIndexFlag() {
 }
 
 void DbfFile::holdWrites() {
-  if (!behind_) return;
+  if (!behind_ || behind_->holding()) return;
   // Both memo layouts keep their header (the next free block) in the first 512 bytes.
   if (memoBehind_) memoBehind_->hold(512);
   behind_->hold(headerSize_);
+  // A shared handle holds the table only while its file lock keeps other writers out: its memos
+  // go where its last one ended, as on a table open exclusively.
+  if (mode_.shared && memo_) memo_->setSoleWriter(true);
 }
 
 void DbfFile::writeHeld() {
@@ -845,7 +848,9 @@ void DbfFile::writeHeld() {
 }
 
 void DbfFile::releaseWrites() {
-  if (behind_) writeHeldOut(true);
+  if (!behind_) return;
+  writeHeldOut(true);
+  if (mode_.shared && memo_) memo_->setSoleWriter(false);
 }
 
 void DbfFile::writeHeldIfLarge() {
@@ -862,7 +867,7 @@ void DbfFile::writeHeldOut(bool stop) {
     if (memoBehind_) memoBehind_->discard();
     behind_->discard();
     countKnown_ = false;
-    if (memo_) memo_->setSoleWriter(true);  // its end is read again from its header
+    if (memo_) memo_->setSoleWriter(!mode_.shared);  // its end is read again from its header
     throw;
   }
 }

@@ -172,11 +172,12 @@ class DbfFile {
   // Writes the last-update date into the header (done on close after any write).
   void touch();
 
-  // A handle that holds the table exclusively may keep its writes (records, header, memos) in
-  // memory and write them in a few large writes (see WriteBehindFile): from holdWrites() on,
-  // until releaseWrites(), which writes the memo file first and the table then, each header
-  // last; so do writeHeld() and the held bytes growing large, which go on holding. Until then
-  // a crash leaves both files as the last of these writes left them. No-ops on other handles.
+  // A handle that holds the table (open exclusively, or shared with its file lock held, which the
+  // caller sees to) may keep its writes (records, header, memos) in memory and write them in a
+  // few large writes (see WriteBehindFile): from holdWrites() on, until releaseWrites(), which
+  // writes the memo file first and the table then, each header last; so do writeHeld() and the
+  // held bytes growing large, which go on holding. Until then a crash leaves both files as the
+  // last of these writes left them, and other handles read them so. No-ops on read-only handles.
   void holdWrites();
   void writeHeld();
   void releaseWrites();
@@ -201,8 +202,8 @@ class DbfFile {
   FileOpener* files_ = nullptr;
   std::unique_ptr<File> file_;
   std::unique_ptr<MemoFile> memo_;
-  // The table file and the memo file as this handle writes them when it holds the table
-  // exclusively (null otherwise); they belong to file_ and memo_.
+  // The table file and the memo file as this handle writes them (null on a read-only handle);
+  // they belong to file_ and memo_.
   WriteBehindFile* behind_ = nullptr;
   WriteBehindFile* memoBehind_ = nullptr;
   std::vector<FieldInfo> fields_;

@@ -163,7 +163,7 @@ LockedIndex::WriteScope::~WriteScope() noexcept(false) {
   if (std::exception_ptr error = f_.endWrite(unwinding); error && !unwinding) std::rethrow_exception(error);
 }
 
-LockedIndex::ChangeScope::ChangeScope(LockedIndex& f, bool repair) : f_(f) {
+LockedIndex::ChangeScope::ChangeScope(LockedIndex& f, bool repair, bool holdPages) : f_(f) {
   f_.repairing_ = repair;
   try {
     f_.beginWrite();
@@ -179,15 +179,22 @@ LockedIndex::ChangeScope::ChangeScope(LockedIndex& f, bool repair) : f_(f) {
     (void)f_.endWrite(true);
     throw;
   }
+  // Only the outermost change holds pages back: a nested one ends inside it.
+  holds_ = holdPages && f_.writeDepth_ == 1;
+  if (holds_) f_.holdPages_ = true;
 }
 
 LockedIndex::ChangeScope::~ChangeScope() {
-  if (!done_) (void)f_.endWrite(true);
+  if (done_) return;
+  if (holds_) f_.holdPages_ = false;
+  (void)f_.endWrite(true);
 }
 
 void LockedIndex::ChangeScope::finish() {
   done_ = true;
-  if (std::exception_ptr error = f_.endWrite(false)) std::rethrow_exception(error);
+  std::exception_ptr error = f_.endWrite(false);
+  if (holds_) f_.holdPages_ = false;
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace vt::idx

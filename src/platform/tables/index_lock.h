@@ -51,9 +51,12 @@ class LockedIndex {
   // cleared by finish(). Ended without finish() (an error, or the process ends) the mark stays and
   // the next open rebuilds the index. With `repair`, a mark left before is no error: needed()
   // tells whether it is still there once the lock is held (another station may have repaired).
+  // With `holdPages` the pages the change writes are kept and written at its end even on a shared
+  // file: other handles cannot read them before, since the mark moved the change counter and they
+  // then wait for the lock this scope holds (a batch of a table whose file lock is held).
   class ChangeScope {
    public:
-    explicit ChangeScope(LockedIndex& f, bool repair = false);
+    explicit ChangeScope(LockedIndex& f, bool repair = false, bool holdPages = false);
     ~ChangeScope();
     ChangeScope(const ChangeScope&) = delete;
     ChangeScope& operator=(const ChangeScope&) = delete;
@@ -65,6 +68,7 @@ class LockedIndex {
     LockedIndex& f_;
     bool needed_ = false;
     bool done_ = false;
+    bool holds_ = false;
   };
 
   // Whether the file was found with the mark of an unfinished change.
@@ -177,15 +181,17 @@ class LockedIndex {
   void markStale() { stale_ = true; }
   // A change is under way (its mark is on the disk): header writes keep the mark set.
   bool changing() const { return dirty_; }
-  // Inside a change of a file no other handle may open (not shared): its pages may be written
-  // once, at the change's end, since nobody can read them before and a crash meanwhile leaves
-  // the change's mark for the next open to rebuild the file.
-  bool heldAlone() const { return !shared_ && writeDepth_ > 0; }
+  // Inside a change of a file no other handle may open (not shared), or of a change scope that
+  // holds its pages: its pages may be written once, at the change's end, since nobody can read
+  // them before and a crash meanwhile leaves the change's mark for the next open to rebuild the
+  // file.
+  bool heldAlone() const { return writeDepth_ > 0 && (!shared_ || holdPages_); }
 
   std::unique_ptr<IndexIo> io_;
   bool shared_;
   bool readOnly_;
   bool unfinished_ = false;
+  bool holdPages_ = false;
 
  private:
   struct Restart {};

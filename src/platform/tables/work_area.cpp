@@ -403,6 +403,13 @@ bool WorkArea::flock() {
 
 void WorkArea::unlock() {
   commit();
+  if (slicing_) {
+    // Other handles may write again: what the batch held goes to the files first, and the rest
+    // of the batch writes as it would without the file lock.
+    slicing_ = false;
+    endSlice();
+    table_->releaseWrites();
+  }
   if (fileLocked_) {
     table_->unlockFile();
     fileLocked_ = false;

@@ -27,6 +27,7 @@
 // walk thus sees every change committed before it began, and a record as it was when its page was
 // read.
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -60,7 +61,8 @@ struct OpenOptions {
 // locked) for its whole length; see LockedIndex::ChangeScope. Without finish() the marks stay.
 class IndexChanges {
  public:
-  explicit IndexChanges(const std::vector<IndexFile*>& files);
+  // `holdPages`: their pages are written at the end (see LockedIndex::ChangeScope).
+  explicit IndexChanges(const std::vector<IndexFile*>& files, bool holdPages = false);
   ~IndexChanges();
   IndexChanges(const IndexChanges&) = delete;
   IndexChanges& operator=(const IndexChanges&) = delete;
@@ -145,9 +147,9 @@ class WorkArea final : public RecordContext {
   // record, locks or unlocks, appends, reads an order or the table, or closes the work area. The
   // record is then written once (the bytes that changed: in one write when the record or the
   // table is held), and each order's entry moves once, and only when its key changed. On a table
-  // open exclusively an append made in a scope enters its keys at the commit, once, with the final
-  // values (the index files stay marked as being changed until then, so a crash in between leaves
-  // them to be rebuilt). A put outside any scope is a commit of its own. Scopes nest; the
+  // open exclusively (or held in slices, see Batch) an append made in a scope enters its keys at
+  // the commit, once, with the final values (the index files stay marked as being changed until
+  // then, so a crash in between leaves them to be rebuilt). A put outside any scope is a commit of its own. Scopes nest; the
   // outermost one commits at its end (also when left by an exception; a failure then is dropped
   // in favour of the exception already on its way).
   class PutScope {
@@ -177,9 +179,18 @@ class WorkArea final : public RecordContext {
   // the marks are cleared (see DbfFile::holdWrites). A change that fails leaves the mark for the
   // next open to rebuild the indexes, as a single change does. A crash before the end leaves the
   // files as the last of those writes left them, with the marks: the batch's latest records may
-  // be missing, and the next open rebuilds the indexes from the records there are. On a shared
-  // table the batch changes nothing (the mark holds the index's lock, and other handles would
-  // wait on it meanwhile).
+  // be missing, and the next open rebuilds the indexes from the records there are.
+  //
+  // On a shared table whose file lock the work area holds (no other handle may write it), the
+  // batch does the same in slices: a slice ends after kSliceChanges changes or kSliceTime,
+  // whichever comes first, at the start of the next change; its end writes what it held (the
+  // header, with the record count and a new change stamp, last) and clears the marks. Other
+  // handles meanwhile read the table as the last slice left it, and a look-up in an index waits
+  // for the slice to end (the mark holds the index's lock), so they wait one slice at most and
+  // never see a slice in part. Releasing the file lock ends the slice and the holding. On a
+  // shared table without the file lock the batch changes nothing.
+  static constexpr int kSliceChanges = 1000;
+  static constexpr std::chrono::milliseconds kSliceTime{100};
   class Batch {
    public:
     explicit Batch(WorkArea& area);
@@ -337,6 +348,10 @@ class WorkArea final : public RecordContext {
   void abandonBatch();
   // Opens the batch's marks before its first change.
   void beginBatchChange();
+  // Before a change on a shared table held in slices: ends the slice when it is due.
+  void sliceIfDue();
+  // Writes what the slice held and clears its marks; the batch goes on holding.
+  void endSlice();
   // The end of the outermost batch (see Batch::finish).
   void endBatch();
   void skipForward();
@@ -349,7 +364,7 @@ class WorkArea final : public RecordContext {
   // runs it once more.
   template <class F>
   auto repairingIndexes(F&& f) -> decltype(f());
-  std::unique_ptr<IndexChanges> markIndexes(const std::vector<IndexFile*>& files);
+  std::unique_ptr<IndexChanges> markIndexes(const std::vector<IndexFile*>& files, bool holdPages = false);
   // The sum of the attached files' order generations (see IndexFile::orderGeneration).
   uint64_t orderGenerations() const;
   // Loads the first visible record from `r` on in the order's direction; 0 when there is none.
@@ -422,6 +437,10 @@ class WorkArea final : public RecordContext {
   std::unique_ptr<IndexChanges> appendMarks_;
   int batches_ = 0;
   std::unique_ptr<IndexChanges> batchMarks_;
+  // A batch on a shared table held by the file lock: it writes in slices (see Batch).
+  bool slicing_ = false;
+  int sliceChanges_ = 0;
+  std::chrono::steady_clock::time_point sliceStart_;
 };
 
 // Releases every lock of a work area when the scope ends, also when a write throws.

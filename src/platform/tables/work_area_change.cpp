@@ -21,8 +21,9 @@ constexpr int kHeaderLockTries = 100;
 constexpr auto kHeaderLockPause = std::chrono::milliseconds(2);
 }  // namespace
 
-std::unique_ptr<IndexChanges> WorkArea::markIndexes(const std::vector<IndexFile*>& files) {
-  std::unique_ptr<IndexChanges> marks = repairingIndexes([&] { return std::make_unique<IndexChanges>(files); });
+std::unique_ptr<IndexChanges> WorkArea::markIndexes(const std::vector<IndexFile*>& files, bool holdPages) {
+  std::unique_ptr<IndexChanges> marks =
+      repairingIndexes([&] { return std::make_unique<IndexChanges>(files, holdPages); });
   // Held now, each file is as it will stay until the marks go: orders are bound to its tags.
   for (IndexFile* f : files) f->refreshOrders();
   return marks;
@@ -34,8 +35,9 @@ uint64_t WorkArea::orderGenerations() const {
   return sum;
 }
 
-IndexChanges::IndexChanges(const std::vector<IndexFile*>& files) {
-  for (IndexFile* f : files) scopes_.push_back(std::make_unique<idx::LockedIndex::ChangeScope>(f->lockedFile()));
+IndexChanges::IndexChanges(const std::vector<IndexFile*>& files, bool holdPages) {
+  for (IndexFile* f : files)
+    scopes_.push_back(std::make_unique<idx::LockedIndex::ChangeScope>(f->lockedFile(), false, holdPages));
 }
 
 IndexChanges::~IndexChanges() = default;
@@ -53,6 +55,7 @@ std::vector<IndexFile*> WorkArea::indexFiles() const {
 
 template <class F>
 void WorkArea::changeRecord(std::string updated, F&& write) {
+  sliceIfDue();
   dropRead();
   // The orders whose entries the change moves. Their index files are marked as being changed
   // before the record is written, so that a crash or a failed write between the record and its
@@ -268,7 +271,14 @@ void WorkArea::commitAppended(std::string updated) {
 }
 
 WorkArea::Batch::Batch(WorkArea& area) : area_(area) {
-  if (area_.batches_++ == 0 && !area_.options_.shared && !area_.options_.readOnly) area_.table_->holdWrites();
+  if (area_.batches_++ > 0 || area_.options_.readOnly) return;
+  if (area_.options_.shared) {
+    if (!area_.fileLocked_) return;
+    area_.commit();  // a change made before the batch is not part of its first slice
+    area_.slicing_ = true;
+    area_.sliceChanges_ = 0;
+  }
+  area_.table_->holdWrites();
 }
 
 void WorkArea::Batch::finish() {
@@ -288,6 +298,7 @@ WorkArea::Batch::~Batch() {
 
 void WorkArea::endBatch() {
   if (--batches_ > 0) return;
+  slicing_ = false;
   // The records and memos reach the files before the marks go: should they not, the marks stay.
   const std::unique_ptr<IndexChanges> marks = std::move(batchMarks_);
   table_->releaseWrites();
@@ -295,8 +306,26 @@ void WorkArea::endBatch() {
 }
 
 void WorkArea::beginBatchChange() {
-  if (batches_ == 0 || batchMarks_ || indexes_.empty() || options_.shared) return;
-  batchMarks_ = markIndexes(indexFiles());
+  if (batches_ == 0 || batchMarks_ || indexes_.empty() || (options_.shared && !slicing_)) return;
+  batchMarks_ = markIndexes(indexFiles(), slicing_);
+}
+
+void WorkArea::sliceIfDue() {
+  if (!slicing_) return;
+  // A slice ends only between changes: an append made in a put scope keeps its own marks open
+  // until its commit.
+  if (!appendMarks_ && sliceChanges_ > 0 &&
+      (sliceChanges_ >= kSliceChanges || std::chrono::steady_clock::now() - sliceStart_ >= kSliceTime))
+    endSlice();
+  if (sliceChanges_++ == 0) sliceStart_ = std::chrono::steady_clock::now();
+}
+
+void WorkArea::endSlice() {
+  sliceChanges_ = 0;
+  // As at a batch's end: the records, then the header, then the index pages and the marks.
+  const std::unique_ptr<IndexChanges> marks = std::move(batchMarks_);
+  table_->writeHeld();
+  if (marks) marks->finish();
 }
 
 void WorkArea::abandonBatch() { batchMarks_.reset(); }
@@ -306,7 +335,10 @@ void WorkArea::abandonBatch() { batchMarks_.reset(); }
 bool WorkArea::appendBlank() {
   requireWritable();
   commit();
-  if (putScopes_ == 0 || options_.shared || indexes_.empty()) return appendRecord(table_->blankRecord(), true);
+  // A shared table held in slices takes the keys at the commit too, so that no slice ends
+  // between the blank record and its values.
+  if (putScopes_ == 0 || (options_.shared && !slicing_) || indexes_.empty())
+    return appendRecord(table_->blankRecord(), true);
   // The keys wait for the record's final values (see PutScope).
   std::unique_ptr<IndexChanges> marks;
   if (!addRecord(table_->blankRecord(), true, marks)) return false;
@@ -325,6 +357,7 @@ bool WorkArea::appendRecord(const std::string& record, bool lockNew) {
 }
 
 bool WorkArea::addRecord(const std::string& record, bool lockNew, std::unique_ptr<IndexChanges>& marks) {
+  sliceIfDue();
   dropRead();
   bool headerLocked = false;
   for (int i = 0; i < kHeaderLockTries && !headerLocked; ++i) {

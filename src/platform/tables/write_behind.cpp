@@ -1,6 +1,7 @@
 #include "platform/tables/write_behind.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -43,8 +44,22 @@ void WriteBehindFile::writeHeld() {
     // of the file.
     for (const auto& [at, bytes] : runs)
       if (at >= headerBytes_) inner_->writeAt(at, bytes.data(), bytes.size());
+    // The header's runs (a table's date, record count and change stamp) go in one write, the
+    // bytes between them as the file holds them, so that a reader never finds the new count
+    // beside the old stamp.
+    uint64_t from = UINT64_MAX, to = 0;
     for (const auto& [at, bytes] : runs)
-      if (at < headerBytes_) inner_->writeAt(at, bytes.data(), bytes.size());
+      if (at < headerBytes_) {
+        from = std::min(from, at);
+        to = std::max<uint64_t>(to, at + bytes.size());
+      }
+    if (from < to) {
+      std::string header(size_t(to - from), '\0');
+      if (from < innerSize_) inner_->readAt(from, header.data(), size_t(std::min(to, innerSize_) - from));
+      for (const auto& [at, bytes] : runs)
+        if (at < headerBytes_) std::memcpy(header.data() + (at - from), bytes.data(), bytes.size());
+      inner_->writeAt(from, header.data(), header.size());
+    }
   } catch (...) {
     holding_ = false;
     throw;

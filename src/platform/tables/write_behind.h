@@ -1,8 +1,10 @@
 #pragma once
-// A file of a table held exclusively whose writes may be kept in memory for a while and then
+// A file of a table held against other writers (open exclusively, or a shared table whose file
+// lock this handle holds) whose writes may be kept in memory for a while and then
 // written in a few large writes: a run of appends (an import) otherwise costs a handful of small
-// writes per record. Nothing else can read the file meanwhile (the table is held), and every
-// read through this handle sees the bytes held as if they were written.
+// writes per record. Nothing else writes the file meanwhile (the table is held), other handles
+// read it as the last writeHeld() left it, and every read through this handle sees the bytes
+// held as if they were written.
 //
 // While writes are held they collect as runs of bytes by offset; writeHeld() writes the runs
 // beyond the header first, in offset order, and the header's runs last, so that a crash or a
@@ -53,6 +55,10 @@ class WriteBehindFile final : public File {
   void unlock(uint64_t offset, uint64_t length) override { inner_->unlock(offset, length); }
   const std::filesystem::path& path() const override { return inner_->path(); }
   bool readsInPlace() const override { return inner_->readsInPlace(); }
+  // Seen in place only while nothing is held: held bytes are read through readAt.
+  MappedBytes mapped(uint64_t offset, size_t n) override {
+    return holding_ ? MappedBytes{} : inner_->mapped(offset, n);
+  }
   bool stillNamed(const std::filesystem::path& name) override { return inner_->stillNamed(name); }
 
  private:

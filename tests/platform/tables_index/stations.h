@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -17,6 +20,7 @@
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/file.h"
 #include "platform/tables/work_area.h"
+#include "run_command.h"
 #include "scratch_folder.h"
 
 namespace vt::tables {
@@ -69,6 +73,43 @@ class Tripwires final : public FileOpener {
     Tripwires& owner_;
   };
 };
+
+// Each tag's entries as the CDX checker reads them, against the records as python3-dbf reads
+// them: "code|name|recno" lines for every record, and each tag holding exactly its records' keys.
+inline void expectTagsAgreeWithRecords(const test::ScratchFolder& dir) {
+  const std::string rows = test::runCommand(
+      "/usr/bin/python3 -c 'import dbf\nt=dbf.Table(\"" + dir.file("T.DBF").string() +
+      "\")\nt.open()\nfor i,r in enumerate(t): print(r.code.strip()+\"|\"+r.name.strip().upper()+\"|\"+str(i+1))'");
+  std::set<std::pair<std::string, uint32_t>> codes, names;
+  std::istringstream in(rows);
+  for (std::string line; std::getline(in, line);) {
+    const size_t a = line.find('|'), b = line.rfind('|');
+    ASSERT_NE(a, b) << line;
+    const uint32_t recno = uint32_t(std::stoul(line.substr(b + 1)));
+    codes.insert({line.substr(0, a), recno});
+    names.insert({line.substr(a + 1, b - a - 1), recno});
+  }
+  ASSERT_FALSE(codes.empty()) << rows;
+  const std::string dump = test::runCommand(
+      "/usr/bin/python3 " + (test::sourceDir() / "tests/platform/tables_index/fixtures/cdx_check.py").string() +
+      " dump " + dir.file("T.CDX").string());
+  std::map<std::string, std::set<std::pair<std::string, uint32_t>>> tags;
+  std::string tag;
+  std::istringstream d(dump);
+  for (std::string line; std::getline(d, line);) {
+    ASSERT_EQ(line.find("FAULT"), std::string::npos) << line;
+    if (line.rfind("TAG ", 0) == 0) {
+      tag = line.substr(4, line.find(' ', 4) - 4);
+      continue;
+    }
+    const size_t blank = line.find(' ');
+    std::string key;
+    for (size_t i = 0; i + 1 < blank; i += 2) key += char(std::stoi(line.substr(i, 2), nullptr, 16));
+    tags[tag].insert({Trim(key), uint32_t(std::stoul(line.substr(blank + 1)))});
+  }
+  EXPECT_EQ(tags["CODE"], codes);
+  EXPECT_EQ(tags["NAME"], names);
+}
 
 // Runs `body` in a child process and returns its exit status (-1 when it did not exit).
 inline int inChild(const std::function<int()>& body) {
