@@ -67,9 +67,12 @@ class IndexChanges {
   IndexChanges(const IndexChanges&) = delete;
   IndexChanges& operator=(const IndexChanges&) = delete;
   void finish();
+  // Whether `file` is among the files marked (until finish()).
+  bool holds(const IndexFile* file) const;
 
  private:
   std::vector<std::unique_ptr<idx::LockedIndex::ChangeScope>> scopes_;
+  std::vector<const IndexFile*> files_;
 };
 
 class WorkArea final : public RecordContext {

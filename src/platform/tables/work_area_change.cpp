@@ -24,8 +24,10 @@ constexpr auto kHeaderLockPause = std::chrono::milliseconds(2);
 std::unique_ptr<IndexChanges> WorkArea::markIndexes(const std::vector<IndexFile*>& files, bool holdPages) {
   std::unique_ptr<IndexChanges> marks =
       repairingIndexes([&] { return std::make_unique<IndexChanges>(files, holdPages); });
-  // Held now, each file is as it will stay until the marks go: orders are bound to its tags.
-  for (IndexFile* f : files) f->refreshOrders();
+  // Held now, each file is as it will stay until the marks go: orders are bound to its tags (a
+  // file the batch holds marked was bound when the batch marked it).
+  for (IndexFile* f : files)
+    if (!batchMarks_ || !batchMarks_->holds(f)) f->refreshOrders();
   return marks;
 }
 
@@ -36,13 +38,20 @@ uint64_t WorkArea::orderGenerations() const {
 }
 
 IndexChanges::IndexChanges(const std::vector<IndexFile*>& files, bool holdPages) {
-  for (IndexFile* f : files)
+  for (IndexFile* f : files) {
     scopes_.push_back(std::make_unique<idx::LockedIndex::ChangeScope>(f->lockedFile(), false, holdPages));
+    files_.push_back(f);
+  }
+}
+
+bool IndexChanges::holds(const IndexFile* file) const {
+  return std::find(files_.begin(), files_.end(), file) != files_.end();
 }
 
 IndexChanges::~IndexChanges() = default;
 
 void IndexChanges::finish() {
+  files_.clear();
   for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) (*it)->finish();
   scopes_.clear();
 }
