@@ -1,6 +1,7 @@
 #include "import/import_pipeline.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -241,10 +242,16 @@ std::string importEMail(std::string_view v, const EMailField& e) {
 }
 
 std::string importCodePrefix(std::string_view name, std::string_view strip) {
+  // Four characters are all it takes: the name is read only as far as they go.
+  std::array<bool, 256> stripped{};
+  for (char c : strip) stripped[static_cast<unsigned char>(c)] = true;
   std::string prefix;
-  for (char c : Upper(name))
-    if (strip.find(c) == std::string_view::npos) prefix += c;
-  return PadR(Left(prefix, 4), 4, '0');
+  for (size_t i = 0; i < name.size() && prefix.size() < 4; ++i) {
+    const auto c = static_cast<char>(upperByte(static_cast<unsigned char>(name[i])));
+    if (!stripped[static_cast<unsigned char>(c)]) prefix += c;
+  }
+  prefix.resize(4, '0');
+  return prefix;
 }
 
 std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, int from, std::string_view strip,

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/date.h"
@@ -67,7 +68,7 @@ struct ImportContext {
   // While a run holds the client table alone, only the run adds codes: per code prefix the
   // counter below which every code is taken, so a new code need not count again from 1.
   bool tableHeld = false;
-  mutable std::map<std::string, int> takenBelow;
+  mutable std::unordered_map<std::string, int> takenBelow;
   // Records from this number on were added by the run holding the table (0: none known); a run
   // deletes no record, so a code of theirs is never a retired client's.
   uint32_t addedFrom = 0;

@@ -131,7 +131,9 @@ std::string PROPER(std::string_view text, long width) {
   // Two trailing blanks let the word rules below match at the very end as well.
   out += "  ";
   replaceAll(out, "'S ", "'s ");
-  for (const auto& r : kSmallWords) replaceAll(out, r.from, r.to);
+  // A small word stands between two blanks: a text of one word has none.
+  if (out.find(' ') < out.size() - 2)
+    for (const auto& r : kSmallWords) replaceAll(out, r.from, r.to);
   return PadR(out, w);
 }
 
@@ -150,7 +152,10 @@ std::string TEXTPARSER(std::string_view text, std::string_view strip) {
   t += ' ';
   if (startsWith(t, "O'") || startsWith(t, "Mc")) t = t.substr(0, 2) + PROPER(std::string_view(t).substr(2));
 
-  for (bool again = true; again;) {
+  // Every rule but "'S" needs a blank before the blank just added, and every edge rule a blank:
+  // a text of one word (most names, towns and every telephone number) skips them.
+  const bool oneWord = t.find(' ') == t.size() - 1;
+  for (bool again = !oneWord || t.find("'S") != std::string::npos; again;) {
     again = false;
     for (const auto& r : kAbbreviations) {
       if (replaceAll(t, r.from, r.to)) {
@@ -160,7 +165,7 @@ std::string TEXTPARSER(std::string_view text, std::string_view strip) {
     }
   }
   t = AllTrim(t);
-  applyFirstEdgeRule(t);
+  if (t.find(' ') != std::string::npos) applyFirstEdgeRule(t);
 
   // A single trailing character is an initial or a unit: "John Q." (a lone character too).
   const size_t lastBlank = RAt(" ", t);
