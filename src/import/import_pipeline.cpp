@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <functional>
 
@@ -255,7 +254,9 @@ std::string importCodePrefix(std::string_view name, std::string_view strip) {
 }
 
 std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, int from, std::string_view strip,
-                                      uint32_t live) {
+                                      uint32_t live, bool* openAbove) {
+  bool open = true;  // no code of the prefix met above the free one (yet)
+  if (openAbove) *openAbove = false;
   const std::string prefix = importCodePrefix(name, strip);
   const uint32_t kept = clients.recNo();
   const size_t order = clients.orderNumber();
@@ -270,7 +271,10 @@ std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, 
     if (counter.size() != 4 || !std::all_of(counter.begin(), counter.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return false;  // letters sort after the digits: no counter follows
     const int n = std::stoi(std::string(counter));
-    if (n > next) return false;
+    if (n > next) {
+      open = false;
+      return false;
+    }
     if (n == next) ++next;
     return true;
   };
@@ -291,6 +295,7 @@ std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, 
     });
     clients.setOrder(order);
     if (next > 9999) return std::nullopt;
+    if (openAbove) *openAbove = open;
     return prefix + PadL(std::to_string(next), 4, '0');
   }
   clients.seek(start, true);
@@ -457,9 +462,14 @@ std::string addressLines(std::string_view text) {
 // leaves as it was.
 std::string essence(std::string_view text) {
   std::string out;
-  for (char c : text)
-    if (std::isalnum(static_cast<unsigned char>(c)) || (static_cast<unsigned char>(c) >= 128 && c != '\x8D'))
-      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 'a' && b <= 'z')
+      out += static_cast<char>(b - 32);
+    else if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || (b >= 128 && c != '\x8D'))
+      out += c;
+  }
   return out;
 }
 
@@ -523,14 +533,40 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
 void newImportCode(const ImportContext& ctx, ImportRecord& r, WorkArea& clients, std::string_view strip) {
   const std::string name = r.text[2] + r.text[1];
   const std::string prefix = importCodePrefix(name, strip);
-  const int from = ctx.tableHeld ? ctx.takenBelow[prefix] : 1;
-  const std::optional<std::string> code = CLIENTCODE(clients, name, from, strip, ctx.tableHeld ? ctx.addedFrom : 0);
-  if (code && ctx.tableHeld) ctx.takenBelow[prefix] = std::stoi(code->substr(4));
+  ImportContext::CodeCounter* counter = ctx.tableHeld ? &ctx.codeCounters[prefix] : nullptr;
+  if (counter && counter->openAbove && counter->takenBelow <= 9999) {
+    // Nothing of the prefix stands at or above it: the code is free without a look.
+    r.text[14] = prefix + PadL(std::to_string(counter->takenBelow), 4, '0');
+    return;
+  }
+  bool openAbove = false;
+  const std::optional<std::string> code =
+      CLIENTCODE(clients, name, counter ? counter->takenBelow : 1, strip, counter ? ctx.addedFrom : 0, &openAbove);
+  if (code && counter) *counter = {std::stoi(code->substr(4)), openAbove};
   if (code)
     r.text[14] = *code;
   else
     r.refusal = "every code for the name \"" + name + "\" is taken";
 }
+
+namespace {
+
+// A run holding the table stored a client under `code`: a counter it takes is taken.
+void codeStored(const ImportContext& ctx, std::string_view code) {
+  if (!ctx.tableHeld || code.size() != 8) return;
+  const auto it = ctx.codeCounters.find(std::string(code.substr(0, 4)));
+  if (it == ctx.codeCounters.end()) return;
+  const std::string_view digits = code.substr(4);
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return;
+  const int n = std::stoi(std::string(digits));
+  ImportContext::CodeCounter& counter = it->second;
+  if (n == counter.takenBelow)
+    ++counter.takenBelow;
+  else if (n > counter.takenBelow)
+    counter.openAbove = false;
+}
+
+}  // namespace
 
 void takeImportCode(const ImportContext& ctx, ImportRecord& r, WorkArea& clients, const std::optional<std::string>& read,
                     std::string_view word, std::string_view strip) {
@@ -584,6 +620,7 @@ void MERGEIMPORTDATA(const ImportContext& ctx, const ImportRecord& r, bool isNew
     if (!clients.appendBlank())
       throw tables::TableError(tables::TableErrc::LockFailed, "the client table took no new record");
     putText(clients, "ClientID", r[14]);
+    codeStored(ctx, r[14]);
   }
   fillText(clients, "FirstName", r[1]);
   fillText(clients, "LastName", r[2]);

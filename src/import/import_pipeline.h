@@ -66,9 +66,15 @@ struct ImportContext {
   bool lIsComments = true;
   bool lIsPrefPhone = true;
   // While a run holds the client table alone, only the run adds codes: per code prefix the
-  // counter below which every code is taken, so a new code need not count again from 1.
+  // counter below which every code is taken, so a new code need not count again from 1, and
+  // whether the last look found no code of the prefix above it (`openAbove`): the run then takes
+  // that counter without looking again, until it stores a code of the prefix at or above it.
   bool tableHeld = false;
-  mutable std::unordered_map<std::string, int> takenBelow;
+  struct CodeCounter {
+    int takenBelow = 0;
+    bool openAbove = false;
+  };
+  mutable std::unordered_map<std::string, CodeCounter> codeCounters;
   // Records from this number on were added by the run holding the table (0: none known); a run
   // deletes no record, so a code of theirs is never a retired client's.
   uint32_t addedFrom = 0;
@@ -150,8 +156,10 @@ std::string importCodePrefix(std::string_view name, std::string_view strip = kCs
 // and a walk over the prefix's codes, from counter `from` on, every counter below it being taken);
 // nothing when all 9999 are taken. Keeps the current record. Records numbered `live` or higher
 // are known not to be deleted (0: none known).
+// `openAbove`, when given, tells whether no code of the prefix stands above the code returned.
 std::optional<std::string> CLIENTCODE(tables::WorkArea& clients, std::string_view name, int from = 1,
-                                      std::string_view strip = kCsvCodeStrip, uint32_t live = 0);
+                                      std::string_view strip = kCsvCodeStrip, uint32_t live = 0,
+                                      bool* openAbove = nullptr);
 // The code of a record without one of its own, as GETIMPORTDATA makes it: within a run holding
 // the table, counted on from the prefix's last code; sets the record's refusal when none is free.
 void newImportCode(const ImportContext& ctx, ImportRecord& r, tables::WorkArea& clients, std::string_view strip);

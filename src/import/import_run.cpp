@@ -79,7 +79,7 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
   const Settings& s = settings();
   ImportContext ctx = mapping;
   ctx.tableHeld = true;
-  ctx.takenBelow.clear();
+  ctx.codeCounters.clear();
   ctx.captions.clear();
   ImportResult result;
   tables::Workspace& ws = dataTables();

@@ -117,6 +117,26 @@ TEST_F(ImportRun, AppendMergesDuplicatesAndSkipsEmptyLines) {
   EXPECT_NE(none.safetyCopy, r.safetyCopy);
 }
 
+// Within one run the free codes of a prefix are taken in order: a gap on file first, a code made
+// for a row that is then skipped again, and a code read from the file is never made twice.
+TEST_F(ImportRun, ARunTakesEachFreeCodeOfAPrefixOnceAndInOrder) {
+  appendClients(dataTables().select(kClientAlias), {{"SMTH0003", "X", "Smith"}});
+  ctx.aMapping[14] = 5;
+  const ImportResult r = run("First,Last,Phone,City,ID\r\n"
+                             "john,smith,,,\r\n"          // the gap on file
+                             "ann,smith,,,\r\n"           // past the code on file
+                             ",smith,,,\r\n"              // skipped: its code stays free
+                             "bob,smith,,,SMTH0006\r\n"   // a code of the file's own
+                             "cy,smith,,,\r\n"            // the one the skipped row left
+                             "dan,smith,,,\r\n"           // past the file's own
+                             "eve,smith,,,\r\n",
+                             ImportMethod::Append);
+  EXPECT_EQ(r.added, 6);
+  EXPECT_EQ(clients(), (std::vector<std::string>{"SMTH0001 John Smith", "SMTH0002 John Smith", "SMTH0003 X Smith",
+                                                 "SMTH0004 Ann Smith", "SMTH0005 Cy Smith", "SMTH0006 Bob Smith",
+                                                 "SMTH0007 Dan Smith", "SMTH0008 Eve Smith"}));
+}
+
 TEST_F(ImportRun, ARetiredClientsCodeIsFreeAgainAndTheIndexesAgreeWithTheTable) {
   WorkArea& c = dataTables().select(kClientAlias);
   appendClients(c, {{"LNN00001", "Ann", "Lee"}});
