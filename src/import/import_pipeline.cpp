@@ -494,10 +494,14 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
   };
   const std::optional<std::string> address = read(3);
   const bool split = address && address->find_first_of("\r\n\x8D") != std::string::npos;
-  for (const auto& [target, column] : kTexts) {
+  // A run holding the table has the widths read once; the table cannot change meanwhile.
+  if (ctx.tableHeld && ctx.noteWidths.empty())
+    for (const auto& text : kTexts) ctx.noteWidths.push_back(fieldWidth(clients, text.second));
+  for (size_t i = 0; i < std::size(kTexts); ++i) {
+    const auto& [target, column] = kTexts[i];
     std::string& value = r.text[static_cast<size_t>(target)];
     const std::optional<std::string> asRead = target == 4 && split ? std::nullopt : read(target);
-    const int width = fieldWidth(clients, column);
+    const int width = ctx.tableHeld ? ctx.noteWidths[i] : fieldWidth(clients, column);
     const std::string trimmed = RTrim(value);
     if (width > 0 && static_cast<int>(trimmed.size()) > width) {
       const std::string shown = asRead ? *asRead : trimmed;

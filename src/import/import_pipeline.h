@@ -88,6 +88,8 @@ struct ImportContext {
   // The captions of the targets by number (see importTargetCaptions), made at the first note of a
   // run that has none yet: a run notes changes under their captions for many rows.
   mutable std::vector<std::string> captions;
+  // The widths of the text fields the report compares, read once by a run holding the table.
+  mutable std::vector<int> noteWidths;
   std::string caption(int target) const;
   // Fills the map from a chosen column per row of importFieldMap.
   void setColumns(const std::vector<ImportTarget>& rows, const std::vector<int>& columns);

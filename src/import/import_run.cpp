@@ -81,6 +81,7 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
   ctx.tableHeld = true;
   ctx.codeCounters.clear();
   ctx.captions.clear();
+  ctx.noteWidths.clear();
   ImportResult result;
   tables::Workspace& ws = dataTables();
   if (copy == SafetyCopy::Always || method == ImportMethod::Overwrite) result.safetyCopy = clientSafetyCopy();
