@@ -15,7 +15,7 @@ void LockedIndex::beginRead(bool locked) {
       trimCache();
       return;
     }
-    if (locked || stale_ || counterMoved()) {
+    if (locked || stale_ || (!(holdLook_ && looked_) && counterMoved())) {
       io_->lockShared();
       readLocked_ = true;
       if (stale_ || counterMoved()) {
@@ -23,6 +23,7 @@ void LockedIndex::beginRead(bool locked) {
         reloadChecked();
       }
     }
+    looked_ = holdLook_;
     trimCache();
   } catch (...) {
     endRead();

@@ -77,6 +77,16 @@ class LockedIndex {
   // handle: true when the file carries no mark of an unfinished change (any more), false when it
   // does (it is then refused as before) or a read or change of this handle is under way.
   bool reloadUnlessMarked();
+  // A look at the change counter that lasts as long as a walk made in one go (see
+  // WorkArea::WalkScope): while held, the first read compares the counter and later reads answered
+  // from cached pages alone keep to what it found, as the entries of one block do; a seek per
+  // step of a report costs no read of the header then. A read that must take a page from the disk
+  // still looks again under the shared lock (and starts again from fresh pages when the counter
+  // moved), and a change always looks.
+  void holdLook(bool on) {
+    holdLook_ = on;
+    looked_ = false;
+  }
   // How often this handle found the file changed by another one and read it anew: what a walk
   // read of the table beside the index stays as the index has it while this count stays.
   std::uint64_t changesSeen() const { return changesSeen_; }
@@ -221,6 +231,8 @@ class LockedIndex {
   bool dirty_ = false;
   bool stale_ = false;
   bool repairing_ = false;
+  bool holdLook_ = false;
+  bool looked_ = false;
   std::uint64_t changesSeen_ = 0;
 };
 

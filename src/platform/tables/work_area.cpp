@@ -275,6 +275,10 @@ uint64_t WorkArea::indexChangesSeen() const {
   return seen;
 }
 
+void WorkArea::holdIndexLooks(bool on) {
+  for (const auto& f : indexes_) f->lockedFile().holdLook(on);
+}
+
 void WorkArea::dropAhead() {
   keysAhead_.clear();
   keyAt_ = 0;
@@ -429,6 +433,7 @@ bool WorkArea::isLocked(uint32_t recno) const { return fileLocked_ || locks_.cou
 
 void WorkArea::addIndex(std::unique_ptr<IndexFile> index) {
   commit();
+  if (walkScopes_ > 0) index->lockedFile().holdLook(true);
   for (auto& attached : indexes_) {
     std::error_code ec;
     if (attached->path() == index->path() || fs::equivalent(attached->path(), index->path(), ec)) {

@@ -15,17 +15,19 @@
 // as the sharing protocol asks.
 //
 // A walk made in one go (a listing, a report, a copy) may hold a WorkArea::WalkScope: while it
-// lasts, forward skips take the active order's entries in blocks, each read with one look at
-// whether another handle changed the index, and in natural order read the records in runs. The
-// walk then sees the table as it was when each block was read, as if it had been made in that
-// moment; a lock still reads its record again, and a write of the work area's own starts the
-// blocks afresh. Where each read of the table is a system call (a network share), a walk in an
-// order reads the table in pages of records (a long walk sixteen pages at once) and keeps them
-// across walks, up to a bound (see KeptRecords): each walk looks once at the table's change
-// stamp, which every change of a record by a shared handle moves, and the pages go when it moved,
-// when an index block shows a change another handle made, and at the work area's own writes. A
-// walk thus sees every change committed before it began, and a record as it was when its page was
-// read.
+// lasts, forward skips take the active order's entries in blocks, and in natural order read the
+// records in runs. The index files look at their change counters once for the scope rather than
+// at every block or seek (a report that seeks each line's client reads no index header per line),
+// and again whenever a page must come from the disk, which is then read under the lock, fresh
+// (see idx::LockedIndex::holdLook). The walk thus sees the table as it was when it began or when
+// the index last read from the disk, as if it had been made in that moment; a lock still reads
+// its record again, and a write of the work area's own starts the blocks afresh. Where each read
+// of the table is a system call (a network share), a walk in an order reads the table in pages of
+// records (a long walk sixteen pages at once) and keeps them across walks, up to a bound (see
+// KeptRecords): each walk looks once at the table's change stamp, which every change of a record
+// by a shared handle moves, and the pages go when it moved, when an index read shows a change
+// another handle made, and at the work area's own writes. A walk thus sees every change committed
+// before it began, and a record as it was when its page was read.
 
 #include <chrono>
 #include <cstdint>
@@ -108,9 +110,14 @@ class WorkArea final : public RecordContext {
   // Skips forward in blocks while the scope lasts (see the top of this file). Scopes nest.
   class WalkScope {
    public:
-    explicit WalkScope(WorkArea& area) : area_(area) { ++area_.walkScopes_; }
+    explicit WalkScope(WorkArea& area) : area_(area) {
+      if (area_.walkScopes_++ == 0) area_.holdIndexLooks(true);
+    }
     ~WalkScope() {
-      if (--area_.walkScopes_ == 0) area_.dropAhead();
+      if (--area_.walkScopes_ == 0) {
+        area_.holdIndexLooks(false);
+        area_.dropAhead();
+      }
     }
     WalkScope(const WalkScope&) = delete;
     WalkScope& operator=(const WalkScope&) = delete;
@@ -383,6 +390,9 @@ class WorkArea final : public RecordContext {
   // read of which is a system call from the kept page of the table holding it.
   void loadVisited(uint32_t recno);
   // Loads a record met in an order: from the kept pages within a walk scope.
+  // Lets each index file look at its change counter once for the walk scope (see
+  // idx::LockedIndex::holdLook).
+  void holdIndexLooks(bool on);
   void loadInOrder(uint32_t recno) { walkScopes_ > 0 ? loadVisited(recno) : load(recno); }
   // The index changes this work area's index files found made by other handles, all told.
   uint64_t indexChangesSeen() const;

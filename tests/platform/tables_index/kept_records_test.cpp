@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,17 +36,21 @@ std::vector<std::string> listFrom(WorkArea& a, const std::string& prefix) {
   return rows;
 }
 
+// People numbered 0 to kRecords - 1, each with its number for a phone, in a name order.
+void createPeople(const test::ScratchFolder& dir) {
+  WorkArea::create(dir.file("People"), {{"Name", 'C', 10, 0}, {"Phone", 'C', 10, 0}});
+  auto a = WorkArea::open(dir.file("People"), "People", {false, false});
+  for (int i = 0; i < kRecords; ++i) {
+    ASSERT_TRUE(a->appendBlank());
+    a->put("Name", nameOf(i));
+    a->put("Phone", std::to_string(i));
+  }
+  indexOn(*a, "Name", "Name");
+}
+
 TEST(KeptRecords, AListFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitShowsIt) {
   test::ScratchFolder dir;
-  WorkArea::create(dir.file("People"), {{"Name", 'C', 10, 0}, {"Phone", 'C', 10, 0}});
-  {
-    auto a = WorkArea::open(dir.file("People"), "People", {false, false});
-    for (int i = 0; i < kRecords; ++i) {
-      ASSERT_TRUE(a->appendBlank());
-      a->put("Name", nameOf(i));
-    }
-    indexOn(*a, "Name", "Name");
-  }
+  createPeople(dir);
   CountingFiles files;
   auto reader = WorkArea::open(dir.file("People"), "R", {true, true, &files});
   files.headerSize = reader->table().headerSize();
@@ -99,6 +104,55 @@ TEST(KeptRecords, AListFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitSh
       EXPECT_NE(truth, seen);
     }
   }
+}
+
+// The read system calls this process has made so far.
+long readCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long value = 0;
+  while (io >> name >> value)
+    if (name == "syscr:") return value;
+  return -1;
+}
+
+// A report that looks up each line's record by key (a client per appointment) makes its seeks in
+// one walk scope: once the pages are kept, the seeks read nothing from the files, not even the
+// index's header, and a scope begun after another handle moved a key finds it where it is now.
+TEST(KeptRecords, SeeksInOneWalkReadNoFileAndOneBegunAfterAKeyMovedFindsIt) {
+  test::ScratchFolder dir;
+  createPeople(dir);
+  auto reader = WorkArea::open(dir.file("People"), "R", {true, true});
+  reader->setOrder("Name");
+  const auto phonesOf = [&](const std::vector<std::string>& names) {
+    std::string phones;
+    const WorkArea::WalkScope inOneGo(*reader);
+    for (const std::string& name : names)
+      phones += (reader->seek(Value(name)) ? RTrim(reader->get("Phone").text()) : "-") + ",";
+    return phones;
+  };
+  std::vector<std::string> names;
+  std::string truth;
+  for (int i = 0; i < kRecords; i += 7) {
+    names.push_back(nameOf(i));
+    truth += std::to_string(i) + ",";
+  }
+  ASSERT_EQ(phonesOf(names), truth);
+  const long before = readCalls();
+  ASSERT_GE(before, 0);
+  EXPECT_EQ(phonesOf(names), truth);
+  EXPECT_LE(readCalls() - before, 8) << names.size() << " seeks";
+
+  auto other = WorkArea::open(dir.file("People"), "O", {true, false});
+  other->setOrder("Name");
+  ASSERT_TRUE(other->seek(Value(nameOf(7))));
+  ASSERT_TRUE(other->rlock());
+  other->put("Name", Value("MOVED"));
+  other->unlock();
+  std::string moved = truth;
+  moved.replace(moved.find(",7,") + 1, 1, "-");
+  EXPECT_EQ(phonesOf(names), moved);
+  EXPECT_EQ(phonesOf({"MOVED"}), "7,");
 }
 
 // The pages kept stay under their bound: the piece the clock hand finds unused since it last
