@@ -1,6 +1,8 @@
 // Index work at office size, against SQLite doing the same work in the same process: building
 // the five client tags over 50,000 clients and the two schedule tags over 100,000 day records,
-// exact seeks, a typed name prefix followed by 20 skips, and an append that maintains every tag.
+// exact seeks, a typed name prefix followed by 20 skips, and an append that maintains every tag;
+// beside them a batch of appends on the shared table held by its file lock, against the same
+// batch on the table open exclusively (`BM_SharedBatchAppend_Floor`).
 // After the runs the program prints our time divided by SQLite's for each pair; the runs are
 // interleaved in random order, so each benchmark builds what it needs itself.
 //
@@ -324,6 +326,40 @@ void BM_AppendClient_Sqlite(benchmark::State& state) {
   sqlite3_finalize(ins);
 }
 BENCHMARK(BM_AppendClient_Sqlite)->Iterations(3000);
+
+// A run of appends in one batch, as an import makes it: on the indexed table shared with its
+// file lock held (written in slices that other stations can read between) beside the floor, the
+// same batch on the table open exclusively. Each run starts from a fresh copy of the table.
+void batchAppend(benchmark::State& state, bool shared) {
+  indexedClients();
+  std::mt19937 rng(5);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const char* ext : {".DBF", ".FPT", ".CDX"})
+      std::filesystem::copy_file((folder() / "Clients").string() + ext, (folder() / "BatchClients").string() + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+    auto a = WorkArea::open(folder() / "BatchClients", "Clients", {shared, false});
+    openStructuralIndex(*a);
+    if (shared && !a->flock()) state.SkipWithError("no file lock");
+    state.ResumeTiming();
+    {
+      WorkArea::Batch batch(*a);
+      for (int i = 0; i < 5000; ++i) {
+        Client c = clients()[rng() % kClients];
+        c.id = "B" + std::to_string(rng());
+        const WorkArea::PutScope once(*a);
+        a->appendBlank();
+        putClient(*a, c);
+      }
+      batch.finish();
+    }
+    a->unlock();
+  }
+}
+void BM_SharedBatchAppend_Ours(benchmark::State& state) { batchAppend(state, true); }
+void BM_SharedBatchAppend_Floor(benchmark::State& state) { batchAppend(state, false); }
+BENCHMARK(BM_SharedBatchAppend_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_SharedBatchAppend_Floor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 // ---- day records ----
 
