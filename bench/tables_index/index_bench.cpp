@@ -304,8 +304,12 @@ void BM_AppendClient_Ours(benchmark::State& state) {
   for (auto _ : state) {
     Client c = clients()[rng() % kClients];
     c.id = "N" + std::to_string(rng());
-    a.appendBlank();
-    putClient(a, c);
+    {
+      // As the client store saves a new client: its values written with the record, at once.
+      const WorkArea::PutScope oneWrite(a);
+      a.appendBlank();
+      putClient(a, c);
+    }
     a.unlock();
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Real table files that count the reads of records (reads past a table's header). Each read goes
-// through the wrapper, so a work area over them reads with pread as on a network share.
+// Real table files that count the reads of records (reads past a table's header) and the writes
+// of the change stamp (header bytes 16 to 23). Each read goes through the wrapper, so a work area
+// over them reads with pread as on a network share.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@ namespace vt::tables {
 class CountingFiles final : public FileOpener {
  public:
   int recordReads = 0;
+  int stampWrites = 0;
   uint64_t headerSize = UINT64_MAX;
   std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
     return std::make_unique<Counted>(openFile(p, a), *this);
@@ -26,6 +28,10 @@ class CountingFiles final : public FileOpener {
     size_t readAt(uint64_t o, void* b, size_t n) override {
       if (path().extension() == ".DBF" && o >= owner_.headerSize) ++owner_.recordReads;
       return inner().readAt(o, b, n);
+    }
+    void writeAt(uint64_t o, const void* d, size_t n) override {
+      if (path().extension() == ".DBF" && o == 16 && n == 8) ++owner_.stampWrites;
+      inner().writeAt(o, d, n);
     }
 
    private:

@@ -142,6 +142,7 @@ Date dateFromJulian(int32_t jd) { return jd <= 0 ? Date() : Date::fromDayNumber(
 }  // namespace
 
 DbfFile::~DbfFile() {
+  stampOwed();
   try {
     if (modified_ && !mode_.readOnly) touch();
   } catch (...) {
@@ -530,6 +531,17 @@ void DbfFile::stampChange() {
   unsigned char b[8];
   putLE64(b, freshStamp());
   file_->writeAt(kStampOffset, b, sizeof b);
+  stampOwed_ = false;
+}
+
+void DbfFile::stampOwed() noexcept {
+  if (!stampOwed_) return;
+  try {
+    stampChange();
+  } catch (...) {
+    // Another station's kept records then miss the change until the table's next one; the
+    // records themselves are written.
+  }
 }
 
 void DbfFile::readRecord(uint32_t recno, std::string& buffer) {
@@ -543,13 +555,16 @@ void DbfFile::writeRecord(uint32_t recno, std::string_view buffer) {
   writeRecordPart(recno, 0, buffer);
 }
 
-void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes) {
+void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes, bool underLock) {
   if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
   if (recno == 0 || offset + bytes.size() > recordSize_) throw TableError(TableErrc::BadValue, "record write out of range");
   file_->writeAt(headerSize_ + uint64_t(recno - 1) * recordSize_ + offset, bytes.data(), bytes.size());
   modified_ = true;
   // A handle that holds the table alone leaves the stamp: no other one reads it meanwhile.
-  if (mode_.shared) stampChange();
+  if (mode_.shared && underLock)
+    stampOwed_ = true;
+  else if (mode_.shared)
+    stampChange();
   writeHeldIfLarge();
 }
 
@@ -802,6 +817,7 @@ bool DbfFile::lockRecord(uint32_t recno) {
 
 void DbfFile::unlockRecord(uint32_t recno) {
   if (!mode_.shared || fileLocked_) return;
+  stampOwed();
   file_->unlock(kLockBase - recno, 1);
 }
 
@@ -813,6 +829,7 @@ bool DbfFile::lockFile() {
 
 void DbfFile::unlockFile() {
   if (!mode_.shared) return;
+  stampOwed();
   file_->unlock(kLockBase - kFileLockSize + 1, kFileLockSize);
   fileLocked_ = false;
 }

@@ -103,7 +103,8 @@ class DbfFile {
   uint32_t recordCount();
   // The change stamp: eight of the header bytes dBase leaves reserved for multi-user use (16 to
   // 23), given a new value after every write of a record through a shared handle (a record or a
-  // part of one, a truncation; an append adds records past any count read before) and in a pack's
+  // part of one, a truncation; an append adds records past any count read before; writes made
+  // under a lock move it once, as the lock goes: see writeRecordPart) and in a pack's
   // fresh copy, so that a handle keeping records it read earlier learns with one small read
   // whether another one changed them since. Values are unique, not ordered: readers only compare
   // them. Tables of other programs hold zeros or whatever those keep there; their writes leave
@@ -119,8 +120,11 @@ class DbfFile {
   // before it.
   void readRecord(uint32_t recno, std::string& buffer);
   void writeRecord(uint32_t recno, std::string_view buffer);
-  // Writes a part of a record (one field, or the deleted mark) at `offset` within it.
-  void writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes);
+  // Writes a part of a record (one field, or the deleted mark) at `offset` within it. Through a
+  // shared handle the change stamp moves after it: at once, or, `underLock` (the writer holds a
+  // lock of the record or the table), once for all the writes made under it, when this handle
+  // next releases a lock or closes: other stations take a change as made when its lock goes.
+  void writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes, bool underLock = false);
   // Appends `buffer` as a new record after the count the header holds now and returns its
   // number. The caller holds the header lock (or the table exclusively).
   uint32_t appendRecord(std::string_view buffer);
@@ -196,6 +200,9 @@ class DbfFile {
   void writeHeldIfLarge();
   // Gives the change stamp a new value (after the write it follows has reached the file).
   void stampChange();
+  // Writes the stamp the writes made under a lock owe, before the lock goes. A failure leaves it
+  // owed for the next release or the close: the lock is released in any case.
+  void stampOwed() noexcept;
 
   std::filesystem::path path_;
   OpenMode mode_;
@@ -216,6 +223,7 @@ class DbfFile {
   uint32_t recordSize_ = 0;
   bool fileLocked_ = false;
   bool modified_ = false;
+  bool stampOwed_ = false;  // see writeRecordPart
   // The record count, kept while the table is open exclusively (see recordCount).
   uint32_t count_ = 0;
   bool countKnown_ = false;

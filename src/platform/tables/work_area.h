@@ -25,9 +25,10 @@
 // of the table is a system call (a network share), a walk in an order reads the table in pages of
 // records (a long walk sixteen pages at once) and keeps them across walks, up to a bound (see
 // KeptRecords): each walk looks once at the table's change stamp, which every change of a record
-// by a shared handle moves, and the pages go when it moved, when an index read shows a change
-// another handle made, and at the work area's own writes. A walk thus sees every change committed
-// before it began, and a record as it was when its page was read.
+// by a shared handle moves (one made under a lock as the lock goes), and the pages go when it
+// moved, when an index read shows a change another handle made, and at the work area's own
+// writes. A walk thus sees every change committed before it began, and a record as it was when
+// its page was read.
 
 #include <chrono>
 #include <cstdint>

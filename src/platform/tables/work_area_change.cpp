@@ -168,11 +168,13 @@ void WorkArea::put(int index, const Value& value) {
   std::string updated = record_;
   table_->encode(updated, index, value);  // may write memo data; throws before touching the record
   changeRecord(std::move(updated), [&](const std::string& u) {
-    table_->writeRecordPart(recno_, f.offset, std::string_view(u).substr(f.offset, size_t(f.width)));
+    const bool held = recordHeld();
+    table_->writeRecordPart(recno_, f.offset, std::string_view(u).substr(f.offset, size_t(f.width)), held);
     if (f.varLengthBit >= 0)  // a varchar's length bit lives in _NullFlags
       for (const FieldInfo& flags : table_->fields())
         if (flags.type == '0')
-          table_->writeRecordPart(recno_, flags.offset, std::string_view(u).substr(flags.offset, size_t(flags.width)));
+          table_->writeRecordPart(recno_, flags.offset, std::string_view(u).substr(flags.offset, size_t(flags.width)),
+                                  held);
   });
 }
 
@@ -193,7 +195,7 @@ void WorkArea::setDeletedMark(char mark) {
   }
   std::string updated = record_;
   updated[0] = mark;
-  changeRecord(std::move(updated), [&](const std::string&) { table_->writeRecordPart(recno_, 0, std::string(1, mark)); });
+  changeRecord(std::move(updated), [&](const std::string&) { table_->writeRecordPart(recno_, 0, std::string(1, mark), recordHeld()); });
 }
 
 void WorkArea::deleteRecord() { setDeletedMark('*'); }
@@ -256,9 +258,10 @@ void WorkArea::writeChanged(const std::string& updated) {
   changed(0, 1);
   for (const FieldInfo& f : table_->fields()) changed(f.offset, uint32_t(f.width));
   if (spans.empty()) return;
-  if (recordHeld()) spans = {{spans.front().from, spans.back().to}};
+  const bool held = recordHeld();
+  if (held) spans = {{spans.front().from, spans.back().to}};
   for (const Span& sp : spans)
-    table_->writeRecordPart(recno_, sp.from, std::string_view(updated).substr(sp.from, sp.to - sp.from));
+    table_->writeRecordPart(recno_, sp.from, std::string_view(updated).substr(sp.from, sp.to - sp.from), held);
 }
 
 void WorkArea::commitAppended(std::string updated) {

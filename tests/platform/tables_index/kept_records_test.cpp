@@ -155,6 +155,34 @@ TEST(KeptRecords, SeeksInOneWalkReadNoFileAndOneBegunAfterAKeyMovedFindsIt) {
   EXPECT_EQ(phonesOf({"MOVED"}), "7,");
 }
 
+// Puts made under a record's lock move the stamp once, as the lock goes, and a list begun then
+// shows all of them; a put made without a lock moves it at once.
+TEST(KeptRecords, PutsUnderALockMoveTheStampOnceAsTheLockGoes) {
+  test::ScratchFolder dir;
+  createPeople(dir);
+  auto reader = WorkArea::open(dir.file("People"), "R", {true, true});
+  reader->setOrder("Name");
+  const std::string prefix = "N0010";
+  ASSERT_EQ(listFrom(*reader, prefix).front(), "N001000 1000");
+  CountingFiles files;
+  auto writer = WorkArea::open(dir.file("People"), "W", {true, false, &files});
+  writer->setOrder("Name");
+  ASSERT_TRUE(writer->seek(Value("N001000")));
+  ASSERT_TRUE(writer->rlock());
+  writer->put("Phone", Value("5550100"));
+  writer->put("Phone", Value("5550101"));
+  writer->deleteRecord();
+  writer->recall();
+  EXPECT_EQ(files.stampWrites, 0);
+  writer->unlock();
+  EXPECT_EQ(files.stampWrites, 1);
+  EXPECT_EQ(listFrom(*reader, prefix).front(), "N001000 5550101");
+
+  writer->put("Phone", Value("5550102"));
+  EXPECT_EQ(files.stampWrites, 2);
+  EXPECT_EQ(listFrom(*reader, prefix).front(), "N001000 5550102");
+}
+
 // The pages kept stay under their bound: the piece the clock hand finds unused since it last
 // passed goes, one used meanwhile stays; a page holds no record past the count it was read up to,
 // and a new stamp or index change drops every page.
