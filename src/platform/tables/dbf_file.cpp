@@ -861,13 +861,23 @@ void DbfFile::holdWrites() {
 }
 
 void DbfFile::writeHeld() {
-  if (behind_) writeHeldOut(false);
+  if (!behind_) return;
+  stampHeld();
+  writeHeldOut(false);
 }
 
 void DbfFile::releaseWrites() {
   if (!behind_) return;
+  stampHeld();
   writeHeldOut(true);
   if (mode_.shared && memo_) memo_->setSoleWriter(false);
+}
+
+void DbfFile::stampHeld() {
+  // Other handles read what the held writes leave as they reach the file, lock or no lock (a batch
+  // of a shared table ends its slices so): the stamp those writes owe goes with them, in the same
+  // write of the header.
+  if (behind_->holding()) stampOwed();
 }
 
 void DbfFile::writeHeldIfLarge() {

@@ -203,6 +203,8 @@ class DbfFile {
   // Writes the stamp the writes made under a lock owe, before the lock goes. A failure leaves it
   // owed for the next release or the close: the lock is released in any case.
   void stampOwed() noexcept;
+  // Before held writes go to the file: pays the stamp they owe.
+  void stampHeld();
 
   std::filesystem::path path_;
   OpenMode mode_;

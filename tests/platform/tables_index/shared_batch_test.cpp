@@ -148,6 +148,32 @@ TEST(SharedBatch, OtherHandlesSeeTheTableAsTheLastSliceLeftIt) {
   expectTagsAgreeWithRecords(dir);
 }
 
+// A record the batch changed without moving a key (a memo) is seen by a walk that kept the pages
+// it read before: the batch's end moves the table's change stamp, though its file lock stays.
+TEST(SharedBatch, AWalkAfterTheBatchSeesTheRecordsItChangedThoughTheFileLockStays) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, kBefore);
+  auto b = WorkArea::open(dir.file("T"), "T", {true, false});
+  const auto notes = [&] {
+    const WorkArea::WalkScope walk(*b);
+    b->setOrder("Name");
+    std::string all;
+    for (b->goTop(); !b->eof(); b->skip()) all += b->get("Notes").text() + "|";
+    return all;
+  };
+  EXPECT_EQ(notes(), std::string(kBefore, '|'));
+  auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+  ASSERT_TRUE(a->flock());
+  {
+    WorkArea::Batch batch(*a);
+    a->goTo(1);
+    const WorkArea::PutScope once(*a);
+    a->put("Notes", Value("changed"));
+  }
+  EXPECT_EQ(notes(), "changed" + std::string(kBefore, '|'));
+  a->unlock();
+}
+
 TEST(SharedBatch, AStationKilledInASliceLeavesAnIndexTheNextOpenRebuildsWithEveryRecord) {
   test::ScratchFolder dir;
   makeIndexedTable(dir, kBefore);
