@@ -27,13 +27,15 @@ constexpr int kBefore = 10;  // owner 9's records, there before the batch
 constexpr int kRun = 1500;   // more than a slice takes
 
 // Appends owner 1's records `from` to `to`, each with a name and a memo in one put scope, as an
-// import does. False when an append was refused.
+// import does. Their names are not those of owner 9's records, so a look-up by name finds the
+// batch's own record also when a slice ended after a few of them. False when an append was
+// refused.
 bool appendRun(WorkArea& a, int from, int to) {
   for (int i = from; i <= to; ++i) {
     const WorkArea::PutScope once(a);
     if (!a.appendBlank()) return false;
     a.put("Code", Value(code(1, i)));
-    a.put("Name", Value("name " + std::to_string(i)));
+    a.put("Name", Value("batch " + std::to_string(i)));
     a.put("Notes", Value("note " + std::to_string(i)));
   }
   return true;
@@ -52,7 +54,7 @@ std::string lookWhole(WorkArea& b, uint32_t& seen) {
     if (!b.seek(Value(code(1, last))) || b.recNo() != count) return "the last record's code is not found" + at;
     if (b.get("Notes").text() != "note " + std::to_string(last)) return "the last record's memo is wrong" + at;
     b.setOrder("Name");
-    if (!b.seek(Value(PadR("NAME " + std::to_string(last), 24))) || b.recNo() != count)
+    if (!b.seek(Value(PadR("BATCH " + std::to_string(last), 24))) || b.recNo() != count)
       return "the last record's name is not found" + at;
   }
   b.setOrder("Code");
