@@ -31,7 +31,9 @@ bool takeTablesExclusively(const std::vector<std::pair<std::string, std::string>
 
 void createStagedTable(const fs::path& path, tables::WorkArea& live, const std::vector<tables::FieldDef>& fields) {
   tables::MemoFile* memo = live.table().memo();
-  if (memo && memo->kind() != tables::MemoKind::Fpt)
+  const uint8_t version = live.table().version();
+  const bool ownLayout = version == 0x30 || version == 0x31 || version == 0x32;
+  if (!ownLayout || (memo && memo->kind() != tables::MemoKind::Fpt))
     tables::DbfFile::createLike(path, live.table());
   else
     tables::WorkArea::create(path, fields);

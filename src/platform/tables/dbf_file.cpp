@@ -136,8 +136,14 @@ FieldDef completed(FieldDef f, const std::filesystem::path& p) {
   return f;
 }
 
-// Julian day number of a Visual FoxPro datetime; our Date is a Julian day number too.
-Date dateFromJulian(int32_t jd) { return jd <= 0 ? Date() : Date::fromDayNumber(jd); }
+// Julian day number of a Visual FoxPro datetime; our Date is a Julian day number too. A day no
+// date field can hold (eight blanks another program left there, a day past 9999-12-31) is the
+// empty date, as those bytes are in a D field.
+Date dateFromJulian(int32_t jd) {
+  static const long first = Date::fromYmd(1, 1, 1).dayNumber();
+  static const long last = Date::fromYmd(9999, 12, 31).dayNumber();
+  return jd < first || jd > last ? Date() : Date::fromDayNumber(jd);
+}
 
 }  // namespace
 

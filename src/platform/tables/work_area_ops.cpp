@@ -98,9 +98,10 @@ Value convertFor(const Value& v, const FieldInfo& target) {
 
 // A number, date or logical field defined alike in both tables goes over as its bytes: a wide
 // number field (more digits than a double holds) and a currency field (its 8-byte count of
-// ten-thousandths) keep them exactly.
+// ten-thousandths) keep them exactly. A currency field's count means the same whatever decimals
+// byte the table that holds it has (other programs write 0 there too).
 bool sameBytes(const FieldInfo& from, const FieldInfo& to) {
-  return from.type == to.type && from.width == to.width && from.decimals == to.decimals &&
+  return from.type == to.type && from.width == to.width && (from.decimals == to.decimals || from.type == 'Y') &&
          std::string_view("NFDLYIBT").find(from.type) != std::string_view::npos;
 }
 

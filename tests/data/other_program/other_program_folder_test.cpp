@@ -179,6 +179,9 @@ TEST_F(OtherProgramFolder, StartImportFindRepairAndLabelsWork) {
                                                     "vtldata.dbf", "vtldata.fpt"}));
   EXPECT_EQ(indexMark("clients.dbf"), 1);
   EXPECT_EQ(indexMark("vtldata.dbf"), 1);
+  // Both stay FoxPro 2 tables, which the other program opens (a Visual FoxPro header it does not).
+  for (const char* table : {"clients.dbf", "vtldata.dbf"})
+    EXPECT_EQ(static_cast<unsigned char>(ScratchFolder::read(folder.file(table))[0]), 0xF5) << table;
   WorkArea& days = schedule();
   ASSERT_TRUE(days.seek(Value("ROBROE00" + DTOS(today + 2))));
   EXPECT_NE(days.get("Schedule").text().find("ADAM0001"), std::string::npos);

@@ -1,6 +1,6 @@
 // Values at the edge of what a field can hold: number fields wider than a double's digits and
-// currency fields are written exactly and copied byte for byte, and a dBase III memo refuses the
-// byte that ends it.
+// currency fields are written exactly and copied byte for byte, a datetime no date can hold reads
+// empty, and a dBase III memo refuses the byte that ends it.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/tables/expression.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "run_command.h"
@@ -128,6 +129,80 @@ TEST(WideValues, CurrencyValuesAreStoredFromTheirDigitsAndKeptByteForByte) {
   const std::string read = test::runCommand("/usr/bin/python3 -c 'import dbf\nt=dbf.Table(\"" +
                                             dir.file("COPY.DBF").string() + "\")\nt.open()\nprint([str(r.amount) for r in t])'");
   EXPECT_EQ(read, "[\'442168114499.1691\', \'-12345.6789\', \'785413857210.0987\']\n");
+}
+
+// Another program's currency field whose decimals byte is not 4 holds the same count of
+// ten-thousandths: a copy and an append take its eight bytes, also where a double does not hold
+// the count (5.5e11 and up) or the count does not fit back through one (9.2e14).
+TEST(WideValues, ACurrencyFieldWithAnotherDecimalsByteIsCopiedByItsBytes) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("MONEY.DBF"), {{"AMOUNT", 'Y', 8, 4}});
+  WorkArea::create(dir.file("INTO.DBF"), {{"AMOUNT", 'Y', 8, 4}});
+  const int64_t counts[] = {5500000000000001, 9200000000000000123, -9200000000000000123, 1};
+  {
+    auto a = WorkArea::open(dir.file("MONEY"), "M", {false, false});
+    for (size_t n = 0; n < std::size(counts); ++n) ASSERT_TRUE(a->appendBlank());
+  }
+  {
+    std::string bytes = test::ScratchFolder::read(dir.file("MONEY.DBF"));
+    bytes[32 + 17] = 0;  // the field's decimals byte
+    const size_t first = size_t(static_cast<unsigned char>(bytes[8])) | size_t(static_cast<unsigned char>(bytes[9])) << 8;
+    for (size_t n = 0; n < std::size(counts); ++n) std::memcpy(&bytes[first + n * 9 + 1], &counts[n], 8);
+    std::ofstream(dir.file("MONEY.DBF"), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  auto a = WorkArea::open(dir.file("MONEY"), "M", {true, true});
+  ASSERT_EQ(a->field(0).decimals, 0);
+  a->copyTo(dir.file("COPY"));
+  auto into = WorkArea::open(dir.file("INTO"), "I", {false, false});
+  EXPECT_EQ(into->appendFrom(dir.file("MONEY")), std::size(counts));
+  auto copy = WorkArea::open(dir.file("COPY"), "C", {false, false});
+  for (uint32_t n = 1; n <= std::size(counts); ++n) {
+    EXPECT_EQ(fieldBytes(*copy, n, "AMOUNT"), fieldBytes(*a, n, "AMOUNT")) << "copy of record " << n;
+    EXPECT_EQ(fieldBytes(*into, n, "AMOUNT"), fieldBytes(*a, n, "AMOUNT")) << "append of record " << n;
+  }
+}
+
+// A datetime field whose day is none a date can hold (eight blanks another program left there, a
+// day past 9999-12-31) reads as the empty date, as a D field does, and DTOS() of it is eight blanks.
+TEST(WideValues, ADatetimeFieldOfBlanksOrPastTheLastDateReadsEmpty) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("STAMPS.DBF"), {{"AT", 'T', 8, 0}});
+  const long last = Date::fromYmd(9999, 12, 31).dayNumber();
+  struct Row {
+    std::string bytes;
+    const char* dtos;
+  };
+  const auto day = [](long number, uint32_t ms) {
+    std::string b(8, '\0');
+    const uint32_t n = uint32_t(number);
+    std::memcpy(&b[0], &n, 4);
+    std::memcpy(&b[4], &ms, 4);
+    return b;
+  };
+  const Row rows[] = {{std::string(8, ' '), "        "},
+                      {day(last + 1, 0), "        "},
+                      {day(0x7FFFFFFF, 0), "        "},
+                      {day(Date::fromYmd(1, 1, 1).dayNumber() - 1, 0), "        "},
+                      {day(last, 86399999), "99991231"},
+                      {day(Date::fromYmd(1, 1, 1).dayNumber(), 0), "00010101"}};
+  {
+    auto a = WorkArea::open(dir.file("STAMPS"), "S", {false, false});
+    for (size_t n = 0; n < std::size(rows); ++n) ASSERT_TRUE(a->appendBlank());
+  }
+  {
+    std::string bytes = test::ScratchFolder::read(dir.file("STAMPS.DBF"));
+    const size_t first = size_t(static_cast<unsigned char>(bytes[8])) | size_t(static_cast<unsigned char>(bytes[9])) << 8;
+    for (size_t n = 0; n < std::size(rows); ++n) bytes.replace(first + n * 9 + 1, 8, rows[n].bytes);
+    std::ofstream(dir.file("STAMPS.DBF"), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  auto a = WorkArea::open(dir.file("STAMPS"), "S", {true, true});
+  const Expression dtos = Expression::parse("DTOS(AT)");
+  for (uint32_t n = 1; n <= std::size(rows); ++n) {
+    a->goTo(n);
+    const bool empty = std::string(rows[n - 1].dtos) == "        ";
+    EXPECT_EQ(a->get("AT").date().isEmpty(), empty) << "record " << n;
+    EXPECT_EQ(dtos.evaluate(*a), Value(std::string(rows[n - 1].dtos))) << "record " << n;
+  }
 }
 
 TEST(WideValues, ADbaseThreeMemoRefusesItsEndByteAndWritesNothing) {
