@@ -3,12 +3,11 @@
 #include "core/xstring.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vt::dayrec {
 
 namespace {
-
-long readNumber(std::string_view field) { return std::lround(Val(field)); }
 
 // A start written as zero in any spelling a number takes: blanks around it, a sign, a decimal
 // point (" 0", "+0", "0.0", "00").
@@ -34,6 +33,15 @@ void appendCleaned(std::string& out, std::string_view text) {
 void appendNumber(std::string& out, long n) { out += std::to_string(n); }
 
 }  // namespace
+
+long readNumber(std::string_view field) {
+  const double whole = std::trunc(Val(field));
+  // Beyond what a long holds (only a damaged text says so): the nearest end of the range.
+  constexpr double kLimit = 9.2e18;
+  if (!(whole < kLimit)) return std::numeric_limits<long>::max();
+  if (!(whole > -kLimit)) return std::numeric_limits<long>::min();
+  return static_cast<long>(whole);
+}
 
 TokenKind tokenKind(std::string_view token) {
   if (token.empty()) return TokenKind::Unknown;

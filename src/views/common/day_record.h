@@ -76,6 +76,11 @@ void forEachToken(std::string_view text, Fn&& fn) {
 // the n-th field end; the empty text beyond the last field.
 std::string_view entryField(std::string_view token, int n);
 
+// A number field of a day (start, type code, length, the location's code) as a whole number: the
+// integer part of what is written, so that a hand-written "39.5" is 39 and "1.5" is 1, never the
+// next number up. Only writing rounds.
+long readNumber(std::string_view field);
+
 DayEntry parseEntry(std::string_view token);
 // The token of an entry without its token end: nine fields, each followed by byte 179. Bytes 174
 // and 179 inside a field would end the token or the field early, so they are written as blanks:

@@ -11,8 +11,6 @@
 #include "core/xstring.h"
 #include "views/common/day_record.h"
 
-#include <cmath>
-
 namespace vt {
 
 using dayrec::KeyKind;
@@ -270,7 +268,7 @@ DayReadResult readDayIntoColumn(ScheduleColumn& column, std::string_view text, c
       case dayrec::TokenKind::Stamp: column.rememberedStamp = std::string(token.substr(1)); break;
       case dayrec::TokenKind::Location:
         result.locationRead = true;
-        setColumnLocation(column, s, s.locationItem(std::lround(Val(token.substr(1)))), true);
+        setColumnLocation(column, s, s.locationItem(dayrec::readNumber(token.substr(1))), true);
         clearColumn(column, s, column.columnColor());
         break;
       case dayrec::TokenKind::Lock:

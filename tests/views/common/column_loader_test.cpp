@@ -133,6 +133,26 @@ TEST_F(LoaderTest, BadSlotTracesShowTheEntryAsStored) {
   EXPECT_EQ(column.rows[0].key, "DOEJ0001");
 }
 
+// A day edited by hand with fractions: 39.5 minutes on the 20-minute grid is one row, type 1.5 is
+// type 1 and location 1.5 location 1; the save writes whole intervals.
+TEST_F(LoaderTest, HandWrittenFractionsAreReadAsTheirIntegerPart) {
+  std::string item = entry(480, "SMTH0001", 1, 40);
+  const std::string typeAndLength = test::F + "1" + test::F + "40";
+  item.replace(item.find(typeAndLength), typeAndLength.size(), test::F + "1.5" + test::F + "39.5");
+  std::string day = header("36000.00", 1) + item;
+  day.replace(day.find(dayrec::locationToken(1)), 2, dayrec::locationToken(1) + ".5");
+  putDay(day);
+  loadColumn(column, 1, {}, context);
+  EXPECT_EQ(column.location, 1);
+  EXPECT_EQ(column.rows[0].key, "SMTH0001");
+  EXPECT_EQ(column.rows[0].typeIndex, 1);
+  EXPECT_EQ(column.rows[0].length, 39);
+  EXPECT_EQ(column.rows[1].key, "");
+  clock = 50000.5;
+  EXPECT_EQ(saveColumn(column, context), StoreOutcome::Stored);
+  EXPECT_EQ(storedDay(), header("50000.50", 1) + entry(480, "SMTH0001", 1, 20));
+}
+
 TEST_F(LoaderTest, SaveStoresAFreshStampAndDoesNotReadItsOwnChangeBack) {
   putDay(stored);
   loadColumn(column, 1, {}, context);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vt::dayrec {
 namespace {
 
@@ -57,6 +59,23 @@ TEST(DayRecord, TokenKindsByFirstByteAndStartField) {
       {"Z", TokenKind::Unknown},
   };
   for (const Case& c : cases) EXPECT_EQ(tokenKind(c.token), c.kind) << c.token;
+}
+
+// Numbers written by hand with a fraction are read as their integer part, whatever field they are
+// in; only writing rounds.
+TEST(DayRecord, HandWrittenFractionsReadAsTheirIntegerPart) {
+  struct Case {
+    std::string written;
+    long read;
+  } cases[] = {{"39.5", 39}, {"1.5", 1}, {"2.99", 2}, {" 40 ", 40}, {"-1.5", -1}, {"0.5", 0}, {"", 0},
+               {"99999999999999999999", std::numeric_limits<long>::max()}};
+  for (const Case& c : cases) {
+    const DayEntry e = parseEntry("480" + F + "SMTH0001" + F + c.written + F + c.written + F);
+    EXPECT_EQ(e.typeCode, c.read) << c.written;
+    EXPECT_EQ(e.length, c.read) << c.written;
+    const std::string location = std::string(1, kLocationMark) + c.written + T;
+    EXPECT_EQ(parseDayRecord(location).locationCode, c.read) << c.written;
+  }
 }
 
 TEST(DayRecord, WholeRecordSkipsEmptyAndUnknownTokens) {
