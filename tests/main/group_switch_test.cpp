@@ -13,6 +13,7 @@
 #include "view_script.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/click_static.h"
+#include "platform/gui/colors.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/tables/work_area.h"
@@ -32,11 +33,13 @@ using test::keyEvent;
 using test::nothing;
 using Script = test::ViewScript<GroupViewHooks>;
 
-// What a header shows: its lines, whether each fits the header, and its tip.
+// What a header shows: its lines, whether each fits the header, its tip, and the contrast of its
+// text on its background.
 struct Shown {
   QStringList lines;
   bool fits = true;
   std::string tip;
+  double contrast = 0;
 };
 Shown shownHeader(int c) {
   Shown s;
@@ -45,7 +48,17 @@ Shown shownHeader(int c) {
   const QFontMetrics fm(h->font());
   for (const QString& line : s.lines) s.fits = s.fits && fm.horizontalAdvance(line) <= h->contentsRect().width();
   s.tip = h->helpText();
+  s.contrast = contrastRatio(h->palette().color(QPalette::WindowText), h->palette().color(QPalette::Window));
   return s;
+}
+
+// The daily view set up; its first wait goes on to the group view.
+void setUpGoingToTheGroupView(Script& script) {
+  script.steps.push_back([](EventLoop&) {
+    prefs().nCurrentView = 3;
+    return nothing();
+  });
+  DAILYSCHEDULE(nullptr);
 }
 
 TEST(GroupSwitch, EveryHeaderIsCaptionedAgainWholeOrCutAtItsEnd) {
@@ -66,11 +79,7 @@ TEST(GroupSwitch, EveryHeaderIsCaptionedAgainWholeOrCutAtItsEnd) {
             "Location=1=Main Office;1\r\nLocation=2=Riverside Branch;4\r\nNormal Office Hours = 8:00 - 17:00\r\n";
   start.data.write("Vantrel.Ini", office);
   Script script(groupViewHooks(), 3);
-  script.steps.push_back([](EventLoop&) {
-    prefs().nCurrentView = 3;
-    return nothing();
-  });
-  DAILYSCHEDULE(nullptr);
+  setUpGoingToTheGroupView(script);
   const Date monday = Date::fromYmd(2024, 3, 4);
   auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
   ScheduleStore store(*other);
@@ -111,6 +120,8 @@ TEST(GroupSwitch, EveryHeaderIsCaptionedAgainWholeOrCutAtItsEnd) {
   EXPECT_EQ(three[1].lines.join(QStringLiteral("/")).toStdString(), "Person 1/(Riverside Branch)");
   EXPECT_EQ(three[2].lines.join(QStringLiteral("/")).toStdString(), "Person 3/(Riverside Branch)");
   for (const Shown& s : three) EXPECT_TRUE(s.fits);
+  // A location's colour that stands out too little on the header gives way to black or white.
+  for (const Shown& s : three) EXPECT_GE(s.contrast, 4.5) << s.lines.join(QStringLiteral("/")).toStdString();
 }
 
 TEST(GroupSwitch, TheLowerScrollMarkIsBlankAtTheEndOfTheDay) {
@@ -121,11 +132,7 @@ TEST(GroupSwitch, TheLowerScrollMarkIsBlankAtTheEndOfTheDay) {
                    "Group=Pair=BERG,DIAZ\r\nInterval=10\r\nDayStart=6:00\r\nDayEnd=22:00\r\n"
                    "Normal Office Hours = 6:00 - 22:00\r\n");
   Script script(groupViewHooks(), 3);
-  script.steps.push_back([](EventLoop&) {
-    prefs().nCurrentView = 3;
-    return nothing();
-  });
-  DAILYSCHEDULE(nullptr);
+  setUpGoingToTheGroupView(script);
   auto marks = [] {
     auto* upper = GroupWindow->findChild<QLabel*>("oUpperScrollMark");
     auto* lower = GroupWindow->findChild<QLabel*>("oLowerScrollMark");
@@ -155,6 +162,54 @@ TEST(GroupSwitch, TheLowerScrollMarkIsBlankAtTheEndOfTheDay) {
   EXPECT_EQ(atStart, " *");
   EXPECT_GT(cargo, lastRow - 3) << "the cursor went to the day's end";
   EXPECT_EQ(atEnd, "* ") << "the last row is shown";
+}
+
+// The cursor on a row free in the group shown, inside an entry of the member the next group shows
+// in its column: after the switch, between groups of the same size and of other sizes alike, it
+// rests on that entry's first row. The members' days carry one stamp, so no load finds its column's
+// stamp changed.
+TEST(GroupSwitch, TheCursorRestsOnAnEntrysFirstRowAfterEverySwitch) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  start.data.write("Vantrel.Ini",
+                   "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\nPerson=Carl Diaz;DIAZ\r\n"
+                   "Person=Eva Fox;FOX\r\nPerson=Gus Gray;GRAY\r\nPerson=Hal Hill;HILL\r\n"
+                   "Group=One=BERG,DIAZ\r\nGroup=Two=FOX,GRAY\r\nGroup=Three=BERG,DIAZ,HILL\r\n"
+                   "Normal Office Hours = 8:00 - 17:00\r\n");
+  Script script(groupViewHooks(), 3);
+  setUpGoingToTheGroupView(script);
+  const Date monday = Date::fromYmd(2024, 3, 4);
+  currentPosition().Schedule_Date = monday;
+  auto other = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+  ScheduleStore store(*other);
+  // Rows of 20 minutes from 08:00: Eva Fox's entry on rows 10 to 12, Anna Berg's on rows 9 to 11.
+  const std::string F(1, dayrec::kFieldEnd);
+  auto day = [&](long first, const std::string& key) {
+    return dayrec::stampToken("36000.00") + T + dayrec::locationToken(1) + T + std::to_string(first) + F + key + F +
+           "1" + F + "60" + F + F + F + F + F + " " + F + T;
+  };
+  for (const char* member : {"DIAZ0000", "GRAY0000", "HILL0000"})
+    ASSERT_EQ(store.storeDay(member, monday, dayrec::stampToken("36000.00") + T + dayrec::locationToken(1) + T, nullptr),
+              StoreOutcome::Stored);
+  ASSERT_EQ(store.storeDay("FOX00000", monday, day(660, "C0000001"), nullptr), StoreOutcome::Stored);
+  ASSERT_EQ(store.storeDay("BERG0000", monday, day(640, "C0000002"), nullptr), StoreOutcome::Stored);
+
+  std::vector<int> rows;
+  script.steps.push_back([&](EventLoop&) {
+    Browse* grid = GroupWindow->findChild<Browse*>("oGroupBrowser");
+    // Row 12 is free in group One's first column (Anna Berg); in group Two Eva Fox's entry covers it.
+    group::parts().JUMPTOAPPT(1, 12);
+    rows.push_back(grid->cargo);
+    group::SELECTGROUP(2);
+    rows.push_back(grid->cargo);
+    // Row 10 is Eva Fox's first row; in group Three (three members) Anna Berg's entry covers it.
+    group::SELECTGROUP(3);
+    rows.push_back(grid->cargo);
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  GROUPSCHEDULE(MainWindow);
+  EXPECT_EQ(rows, (std::vector<int>{12, 10, 9}));
 }
 
 }  // namespace

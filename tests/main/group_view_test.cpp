@@ -31,6 +31,7 @@
 #include "data/auto_refresh.h"
 #include "gui_driver.h"
 #include "main/startup.h"
+#include "menu_race.h"
 #include "pdf_text.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/click_static.h"
@@ -1255,6 +1256,59 @@ TEST(GroupView, ClaimedEntriesAndLockedDaysWithstandTheKeysAndSeparatorsAreStore
   EXPECT_EQ(cAfterCut, "640:C0000002/20 | 640:C0000002/20") << "a cut on a locked day leaves the entry";
   EXPECT_EQ(days.count(b) ? days.at(b) : "(none)", "600:C0000001/40 780:C0000001/40") << "B reads back with its entries";
   EXPECT_EQ(notesStored, "Bring  forms  and\xF7 receipts");
+}
+
+// Every item of the group's slot menu and of a member header's pop-up, chosen after another
+// station booked the rows it would use (or changed the member's day) and the group read its days
+// again, stores nothing and tells the user; chosen with nothing changed in between, it runs
+// (menu_race.h).
+TEST(GroupView, AnItemChosenAfterTheRefreshShowedAnotherStationsEntryStoresNothing) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  GroupOffice office;
+  auto& [start, script, otherArea, other] = office;
+  installCommonOperations();
+  ScheduleStore& station = office.started();
+  const Date monday = currentPosition().Schedule_Date;
+  settingsForUpdate().Show_Confirmations = true;
+  settingsForUpdate().Confirm_Deletes = true;
+
+  // Rows of 20 minutes from 08:00.
+  const std::vector<test::MenuRaceCase> cases = test::raceCases(
+      [](int row) { return 480 + 20L * (row - 1); }, {.breaks = false, .groupTask = true, .headers = true});
+  int stamps = 0;
+  std::vector<std::string> started;
+  test::MenuRace race;
+  race.store = [&](int offset, const std::string& entries) {
+    EXPECT_EQ(station.storeDay("DIAZ0000", monday + offset, dayText(std::to_string(40000 + ++stamps) + ".00", 1, entries),
+                               nullptr),
+              StoreOutcome::Stored);
+  };
+  race.show = [] {
+    group::parts().reload(1);
+    group::parts().JUMPTOAPPT(2, 20);
+    runViewOperation("CUTANDPASTE", 3, 2, {"2"});  // the copy the paste items offer
+    group::parts().JUMPTOAPPT(2, 10);
+  };
+  race.slotMenu = [] { return group::groupSlotMenu(2); };
+  race.openHeaderMenu = [] { group::parts().CHANGELOCATION(group::parts().headerOf(2), {5, 5}); };
+  race.refresh = [] { group::parts().reload(2); };
+  race.stored = [&] {
+    std::string days;
+    for (const char* member : {"BERG0000", "DIAZ0000", "FOX00000"})
+      days += station.readDay(member, monday).value_or("(none)") + "\n";
+    return days;
+  };
+  test::toldByAlerts(race, start.alerts);
+  race.started = &started;
+
+  script.steps.push_back([&](EventLoop&) {
+    commonServices().isConfirmed = [](const ConfirmRequest&) { return true; };
+    test::recordStarts(started, group::shownColumn);
+    runMenuRace(race, cases);
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  GROUPSCHEDULE(MainWindow);
 }
 
 }  // namespace

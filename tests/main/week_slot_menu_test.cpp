@@ -16,12 +16,16 @@
 #include "daily_start.h"
 #include "gui_driver.h"
 #include "main/startup.h"
+#include "menu_race.h"
+#include "view_script.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/events.h"
 #include "platform/gui/menu.h"
 #include "run_command.h"
 #include "ui/common/display.h"
+#include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
+#include "views/common/schedule_store.h"
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/main_menu.h"
 #include "views/common/ui/slot_menu.h"
@@ -194,6 +198,67 @@ TEST(WeekSlotMenu, RightPressesAndItemsActOnThePressedDay) {
   EXPECT_EQ(next, steps.size());
   dailyViewHooks() = {};
   weekViewHooks() = {};
+}
+
+// Every item of the week's slot menu and of its day header's pop-up, chosen after another station
+// booked the rows it would use (or changed its day) and the week read its days again, stores nothing
+// and tells the user; chosen with nothing changed in between, it runs (menu_race.h).
+TEST(WeekSlotMenu, AnItemChosenAfterTheRefreshShowedAnotherStationsEntryStoresNothing) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  start.data.write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\n"
+                                  "Location=Main Office;1\r\nLocation=Annex;4\r\nBreak=Lunch;60;3\r\n"
+                                  "NormalOfficeHours=08:00-18:00\r\n");
+  const Date tuesday = Date::fromYmd(2024, 3, 5);
+  test::ViewScript<WeekViewHooks> script(weekViewHooks(), 2);
+  script.steps.push_back([&](EventLoop&) {
+    oFileSystemMenu()->action(2)->trigger();
+    return nothing();
+  });
+  installCommonOperations();
+  DAILYSCHEDULE(nullptr);
+  currentPosition().Schedule_Date = tuesday;
+  auto otherArea = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+  ScheduleStore station(*otherArea);
+
+  // Rows of 20 minutes from 08:00.
+  const std::vector<test::MenuRaceCase> cases =
+      test::raceCases([](int row) { return 480 + 20L * (row - 1); }, {.dayMoves = true, .headers = true});
+  const std::string T(1, dayrec::kTokenEnd);
+  int stamps = 0;
+  std::vector<std::string> started;
+  test::MenuRace race;
+  race.store = [&](int offset, const std::string& entries) {
+    const std::string text = dayrec::stampToken(std::to_string(40000 + ++stamps) + ".00") + T +
+                             dayrec::locationToken(1) + T + entries;
+    EXPECT_EQ(station.storeDay("BERG0000", tuesday + offset, text, nullptr), StoreOutcome::Stored);
+  };
+  race.show = [] {
+    week::parts().reload(1);
+    cursorTo(2, 20);
+    runViewOperation("CUTANDPASTE", 2, 2, {"2"});  // the copy the paste items offer
+    cursorTo(2, 10);
+  };
+  race.slotMenu = [] { return week::weekSlotMenu(2); };
+  race.openHeaderMenu = [] { week::parts().CHANGELOCATION(week::parts().headerOf(2), {5, 5}); };
+  race.refresh = [] { week::parts().reload(2); };
+  race.stored = [&] {
+    std::string days;
+    for (int offset : {-1, 0, 1}) days += station.readDay("BERG0000", tuesday + offset).value_or("(none)") + "\n";
+    return days;
+  };
+  test::toldByAlerts(race, start.alerts);
+  race.started = &started;
+
+  script.steps.push_back([&](EventLoop&) {
+    commonServices().isConfirmed = [](const ConfirmRequest&) { return true; };
+    test::recordStarts(started, week::shownColumn);
+    runMenuRace(race, cases);
+    prefs().nCurrentView = 1;
+    return nothing();
+  });
+  prefs().nCurrentView = 2;
+  WEEKLYSCHEDULE(MainWindow);
 }
 
 }  // namespace

@@ -81,23 +81,29 @@ QColor readableOn(const QColor& fg, const QColor& bg) {
 
 namespace {
 
-void setRole(QWidget* widget, long number, std::initializer_list<QPalette::ColorRole> roles) {
-  QColor color = colorOf(number);
+void setRole(QWidget* widget, const QColor& color, std::initializer_list<QPalette::ColorRole> roles) {
   if (!color.isValid()) return;
   QPalette palette = widget->palette();
   for (auto role : roles) palette.setColor(role, color);
   widget->setPalette(palette);
 }
 
+constexpr std::initializer_list<QPalette::ColorRole> kTextRoles = {QPalette::WindowText, QPalette::Text,
+                                                                   QPalette::ButtonText};
+
 }  // namespace
 
-void setForeground(QWidget* widget, long number) {
-  setRole(widget, number, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText});
+void setForeground(QWidget* widget, long number) { setRole(widget, colorOf(number), kTextRoles); }
+
+void setReadableForeground(QWidget* widget, long number) {
+  const QColor color = colorOf(number);
+  if (!color.isValid()) return;
+  setRole(widget, readableOn(color, widget->palette().color(QPalette::Window)), kTextRoles);
 }
 
 void setBackground(QWidget* widget, long number) {
   widget->setAutoFillBackground(true);
-  setRole(widget, number, {QPalette::Window, QPalette::Base, QPalette::Button});
+  setRole(widget, colorOf(number), {QPalette::Window, QPalette::Base, QPalette::Button});
 }
 
 }  // namespace vt

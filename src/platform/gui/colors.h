@@ -50,6 +50,9 @@ QColor readableOn(const QColor& fg, const QColor& bg);
 
 // Sets a widget's text (foreground) or background colour by number.
 void setForeground(QWidget* widget, long number);
+// The text colour by number as readableOn gives it on the widget's background: a caption in a
+// colour that keeps too little contrast there shows in black or white instead.
+void setReadableForeground(QWidget* widget, long number);
 void setBackground(QWidget* widget, long number);
 
 }  // namespace vt

@@ -98,10 +98,20 @@ std::string Menu::itemCaption(int item) const {
   return a ? fromQt(a->property("vtCaption").toString()) : std::string();
 }
 
+namespace {
+
+// A tick shows in a box; an item without its tick shows no empty box, unless it was given one.
+void tick(QAction* a, bool on) {
+  if (on) a->setCheckable(true);
+  a->setChecked(on);
+  if (!on && !a->property("vtBox").toBool()) a->setCheckable(false);
+}
+
+}  // namespace
+
 void Menu::setItemAttributes(int item, int attributes) {
   if (QAction* a = action(item)) {
-    if (attributes & mia::kChecked) a->setCheckable(true);
-    a->setChecked(attributes & mia::kChecked);
+    tick(a, attributes & mia::kChecked);
     a->setEnabled(!(attributes & mia::kDisabled));
   }
 }
@@ -113,14 +123,14 @@ int Menu::itemAttributes(int item) const {
 }
 
 void Menu::checkItem(int item, bool on) {
-  if (QAction* a = action(item)) {
-    if (on) a->setCheckable(true);
-    a->setChecked(on);
-  }
+  if (QAction* a = action(item)) tick(a, on);
 }
 
 void Menu::setItemCheckable(int item) {
-  if (QAction* a = action(item)) a->setCheckable(true);
+  if (QAction* a = action(item)) {
+    a->setProperty("vtBox", true);
+    a->setCheckable(true);
+  }
 }
 
 bool Menu::isItemChecked(int item) const {

@@ -37,6 +37,14 @@ std::string badSlotTrace(const ScheduleColumn& column, const BadSlot& bad, int i
          bad.start + " " + std::to_string(rows) + " " + bad.key;
 }
 
+// Shows what is stored, so that nothing unsaved looks saved.
+void showAsStored(ScheduleColumn& column, const ColumnContext& c) {
+  if (c.store->readDay(column.personCode, column.date))
+    loadColumn(column, 5, {}, c);
+  else
+    showMissingDay(column, c);
+}
+
 }  // namespace
 
 double wallClockSeconds() {
@@ -114,12 +122,15 @@ StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& c) {
     view.saveRefused(outcome, std::string(kDayChangedElsewhereText));
   else if (outcome == StoreOutcome::Locked)
     view.saveRefused(outcome, std::string(kDayRecordLockedText));
-  // Show what is stored, so that nothing unsaved looks saved.
-  if (c.store->readDay(column.personCode, column.date))
-    loadColumn(column, 5, {}, c);
-  else
-    showMissingDay(column, c);
+  showAsStored(column, c);
   return outcome;
+}
+
+bool stillOffered(const OfferedDay& offered, ScheduleColumn& column, const ColumnContext& c) {
+  if (offered.shownIn(column)) return true;
+  c.view->saveRefused(StoreOutcome::Stale, std::string(kDayChangedElsewhereText));
+  showAsStored(column, c);
+  return false;
 }
 
 }  // namespace vt

@@ -96,6 +96,29 @@ void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const 
 // through this on the GUI thread.
 void showReadDay(const ScheduleColumn& column, const DayReadResult& read, int mode, const ColumnContext& context);
 
+// The version of a column's day something was offered on (a slot menu or a header menu built, a
+// question asked): the person, the date and the stored text the column showed then.
+struct OfferedDay {
+  std::string personCode;
+  Date date;
+  std::string version;
+  bool stored = false;
+
+  OfferedDay() = default;
+  explicit OfferedDay(const ScheduleColumn& column)
+      : personCode(column.personCode), date(column.date), version(column.shownVersion), stored(column.dayStored) {}
+  bool shownIn(const ScheduleColumn& column) const {
+    return column.personCode == personCode && column.date == date && column.dayStored == stored &&
+           column.shownVersion == version;
+  }
+};
+
+// What was offered on `offered` may act on the column only while the column still shows that
+// version: its rows are the ones the offer was made from. Otherwise the day was read again in the
+// meantime, because another station changed it: the user is told as a store that found the day
+// changed is told, the day is shown as stored, nothing is written, and the answer is false.
+bool stillOffered(const OfferedDay& offered, ScheduleColumn& column, const ColumnContext& context);
+
 // SAVEDAILYSCHEDULE for one column: packs it with a fresh stamp, recolours its rows and stores it.
 // Stored: the stamp is remembered. Stale or Locked: the view is told and the column reloaded as
 // stored. NoRecord: the store has told the user; the column is reloaded as stored.

@@ -221,7 +221,7 @@ void showDailyLocation() {
   if (!gLocationHeader || !column) return;
   setStaticText(gLocationHeader, locationHeaderCaption(column->date, LOCATIONNAME(column->location),
                                                        settings().lShowHeaderLocation));
-  setForeground(gLocationHeader, LOCATIONCOLOR(column->location));
+  setReadableForeground(gLocationHeader, LOCATIONCOLOR(column->location));
   gLocationHeader->update();
   if (Menu* menu = oLocationMenu())
     for (int i = 1; i < menu->numItems(); ++i) menu->checkItem(i, i == column->location);

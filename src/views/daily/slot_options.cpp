@@ -11,6 +11,7 @@
 #include "ui/common/window_helpers.h"
 #include "views/common/column_edit.h"
 #include "views/common/daily_schedule.h"
+#include "views/common/ui/slot_summary_window.h"
 #include "views/daily/daily_edits.h"
 #include "views/daily/day_grid.h"
 #include "views/daily/main_button_bar.h"
@@ -24,8 +25,7 @@ namespace {
 
 int argInt(const OperationArgs& args, size_t i) { return i < args.size() ? std::atoi(args[i].c_str()) : 0; }
 
-void runNamed(bool click, const std::string& name, const OperationArgs& args) {
-  if (click) CLICK();
+void runNamed(const std::string& name, const OperationArgs& args) {
   if (name == "CLEARAPPOINTMENT") return CLEARAPPOINTMENT();
   if (name == "MOVEAPPOINTMENTUP") return MOVEAPPOINTMENTUP();
   if (name == "MOVEAPPOINTMENTDOWN") return MOVEAPPOINTMENTDOWN();
@@ -39,6 +39,21 @@ void runNamed(bool click, const std::string& name, const OperationArgs& args) {
     return;
   }
   runDailyOperation(name, args);
+}
+
+// The daily view's runner of a menu built on `offered`, the day as the menu was built on it, and
+// `slot`, the entry it was built on.
+SlotMenuRunner runnerFor(const OfferedDay& offered, const SlotRecord& slot) {
+  return [offered, slot](bool click, const std::string& name, const OperationArgs& args) {
+    if (click) CLICK();
+    ScheduleColumn* column = dailyColumn();
+    const ColumnContext* context = dailyContext();
+    if (!column || !context) return;
+    if (actsOnTheDay(name) && !stillOffered(offered, *column, *context)) return;
+    // The summary shows the entry the menu was built on, whatever the row holds now.
+    if (name == "DISPLAYCLIENTSUMMARY") return displaySlotSummary(MainWindow, slot);
+    runNamed(name, args);
+  };
 }
 
 }  // namespace
@@ -68,7 +83,13 @@ SlotMenuFacts dailySlotFacts(int row) {
   return f;
 }
 
-MenuModel dailySlotMenu(int row) { return slotMenuModel(dailySlotFacts(row), runNamed); }
+MenuModel dailySlotMenu(int row) {
+  const ScheduleColumn* column = dailyColumn();
+  static const SlotRecord none;
+  const SlotRecord& slot =
+      column && row >= 1 && row <= static_cast<int>(column->rows.size()) ? column->rows[size_t(row - 1)] : none;
+  return slotMenuModel(dailySlotFacts(row), runnerFor(column ? OfferedDay(*column) : OfferedDay(), slot));
+}
 
 void SLOTOPTIONS(Pos pos, int clickedRow) {
   Browse* browse = dayBrowse();

@@ -85,7 +85,7 @@ void GroupParts::showHeader(int c) {
   const bool withLocation = vt::settings().lShowHeaderLocation;
   showHeaderCaption(header, memberHeaderCaption(name, location, withLocation, locationLineSize),
                     withLocation ? name + " (" + location + ")" : name, memberHeaderTip(name));
-  setForeground(header, LOCATIONCOLOR(col->location));
+  setReadableForeground(header, LOCATIONCOLOR(col->location));
   header->update();
 }
 

@@ -159,8 +159,11 @@ int SELECTGROUP(int g) {
   if (p.window) p.window->setWindowTitle(toQt(GROUPPAGETITLE()));
   showGroupName();
   Browse* b = p.browse;
+  // The rows under the cursor are now another member's: the cursor rests where it may, whether or
+  // not the loads found a day to redraw.
   if (newCount == oldCount || !b) {
     pointColumnsAtMembers(newCount);
+    settleCursor(p.grid(), p.cursorColumn());
     if (b) b->refreshAll();
     return g;
   }
@@ -180,6 +183,7 @@ int SELECTGROUP(int g) {
   pointColumnsAtMembers(newCount);
   for (int c = 1; c <= newCount; ++c) b->addColumn(GROUPCOLUMN(c, p.columnWidth, prefs().lUseLargeFont));
   b->colPos = std::clamp(b->colPos, 2, std::max(2, b->columnCount()));
+  settleCursor(p.grid(), p.cursorColumn());
   b->setUpdatesEnabled(true);
   b->refreshAll();
   b->show();

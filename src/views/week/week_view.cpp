@@ -66,7 +66,7 @@ void WeekParts::showHeader(int c) {
   const std::string whole = StrTran(dayHeaderCaption(col->date, location, withLocation, int(location.size()) + 2),
                                     "\r\n", " ");
   showHeaderCaption(header, caption, whole, dayHeaderTip(col->date));
-  setForeground(header, LOCATIONCOLOR(col->location));
+  setReadableForeground(header, LOCATIONCOLOR(col->location));
   SETSTYLE(header, 14);
   header->update();
 }

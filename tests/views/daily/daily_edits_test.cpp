@@ -3,6 +3,7 @@
 // and breaks; a claim spares the entry from every edit; and a day changed at another station is
 // never overwritten.
 #include "daily_fixture.h"
+#include "menu_race.h"
 
 #include "app/services.h"
 #include "views/common/column_edit.h"
@@ -227,6 +228,42 @@ TEST_F(DailyEditsTest, ChangesAtTwoStationsAreNeverLostSilently) {
   cursor(10);
   MOVEAPPOINTMENTDOWN();
   EXPECT_EQ(stored(), (V{std::to_string(at(11)) + " SMTH0001 20"}));
+}
+
+// Every item of the daily slot menu, chosen after another station booked the rows it would use and
+// the refresh showed it, stores nothing and tells the user; chosen with nothing changed in between,
+// it runs (menu_race.h).
+TEST_F(DailyEditsTest, AnItemChosenAfterTheRefreshShowedAnotherStationsEntryStoresNothing) {
+  settingsForUpdate().Show_Confirmations = true;
+  settingsForUpdate().lEZClaimExport = true;
+  columnSettings = ColumnSettings::from(settings());
+  show("");
+  auto otherTable = tables::WorkArea::open(folder.file("VTLData.DBF"), "Other");
+  ScheduleStore station(*otherTable);
+
+  const std::vector<MenuRaceCase> cases = raceCases(at, {.claim = true});
+  int stamps = 0;
+  V started;
+  recordStarts(started, [this](int) { return &column; });
+  MenuRace race;
+  race.store = [&](int offset, const std::string& entries) {
+    const std::string text = dayrec::stampToken(std::to_string(46000 + ++stamps) + ".00") + T +
+                             dayrec::locationToken(1) + T + entries;
+    EXPECT_EQ(station.storeDay("SMITH000", monday() + offset, text, nullptr), StoreOutcome::Stored);
+  };
+  race.show = [this] {
+    LOADDAILYSCHEDULE(1);
+    cursor(20);
+    cutAndPaste(2);  // the copy the paste item offers
+    cursor(10);
+  };
+  race.slotMenu = [] { return dailySlotMenu(10); };
+  race.refresh = [] { LOADDAILYSCHEDULE(2); };
+  race.stored = [&station] { return station.readDay("SMITH000", monday()).value_or("(none)"); };
+  race.told = [this] { return view.refusals; };
+  race.forget = [this] { view.refusals.clear(); };
+  race.started = &started;
+  runMenuRace(race, cases);
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ class GridView : public ColumnView {
   void showDayLock(bool) override {}
   void cue(Cue) override {}
   void trace(const std::string&, const std::string&) override {}
-  void saveRefused(StoreOutcome, const std::string&) override {}
+  void saveRefused(StoreOutcome, const std::string& text) override { refusals.push_back(text); }
+  // What the user was told of refused stores.
+  std::vector<std::string> refusals;
 };
 
 inline Settings officeSettings() {

@@ -144,6 +144,13 @@ class NavigationTest : public DailyWindowTest {
       if (oPersonMenu()->isItemChecked(i)) out.push_back(i);
     return out;
   }
+  // The items that show a box for a tick, ticked or not.
+  std::vector<int> boxedPersons() const {
+    std::vector<int> out;
+    for (int i = 1; i <= oPersonMenu()->numItems(); ++i)
+      if (oPersonMenu()->action(i)->isCheckable()) out.push_back(i);
+    return out;
+  }
   static void press(QWidget* w, Qt::MouseButton b) { QTest::mousePress(w, b, {}, w->rect().center()); }
   static void release(QWidget* w, Qt::MouseButton b) { QTest::mouseRelease(w, b, {}, w->rect().center()); }
   // The stored text of a day, as an independent dBase reader sees it.
@@ -241,6 +248,7 @@ TEST_F(NavigationTest, PersonBoxStepsAndKeepsOneTick) {
   EXPECT_EQ(clicks(), 1);
   EXPECT_EQ(currentPosition().Person_Code, "SMITH000");
   EXPECT_EQ(tickedPersons(), (std::vector<int>{1}));
+  EXPECT_EQ(boxedPersons(), (std::vector<int>{1})) << "one box, on the shown person";
   EXPECT_EQ(int(prefs().nCurrentPerson), 1);
   EXPECT_EQ(box->text(), "Ann Smith");
 }

@@ -193,6 +193,7 @@ ColumnHeaderView ColumnWindow::headerView() {
   v.view = &view;
   v.settings = &settings;
   v.column = [this](int c) { return column(c); };
+  v.context = [this](int c) { return contextOf(c); };
   v.cursorColumn = [this] { return cursorColumn(); };
   v.clearColumn = [this](int c, int colour, bool all) { return CLEARCOLUMN(c, colour, all); };
   v.save = [this](int c) { SAVEDAILYSCHEDULE(c); };

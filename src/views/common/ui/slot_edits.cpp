@@ -261,8 +261,9 @@ void INSERTTASK(const EditCell& c) { insertEntry(c, "EDITATASK"); }
 
 namespace {
 
-// A member's view during a group task's stores: everything goes to the view but a refusal, which
-// is kept, so that the refused members are told once after the run.
+// A column's view during a store whose refusal is told later: everything goes to the view but a
+// refusal, which is kept (a group task tells the refused members once after the run; a move to
+// another day tells after it has put the entry back on its own day).
 class RefusalsKept final : public ColumnView {
  public:
   explicit RefusalsKept(ColumnView& view) : view_(view) {}
@@ -274,8 +275,18 @@ class RefusalsKept final : public ColumnView {
   void showDayLock(bool locked) override { view_.showDayLock(locked); }
   void cue(Cue cue) override { view_.cue(cue); }
   void trace(const std::string& text, const std::string& colour) override { view_.trace(text, colour); }
-  void saveRefused(StoreOutcome, const std::string&) override { refused = true; }
+  void saveRefused(StoreOutcome outcome, const std::string& text) override {
+    refused = true;
+    refusal = outcome;
+    told = text;
+  }
+  // The kept refusal told to the view now.
+  void tell() {
+    if (refused) view_.saveRefused(refusal, told);
+  }
   bool refused = false;
+  StoreOutcome refusal = StoreOutcome::Stored;
+  std::string told;
 
  private:
   ColumnView& view_;
@@ -373,10 +384,15 @@ DayMove MOVEAPPOINTMENTDAY(const EditCell& from, const EditCell& to) {
     CLINK();
     return DayMove::NotMoved;
   }
-  // The destination first: until it is stored the entry's stored place is its own day.
-  if (saveColumn(*to.column, *to.context) != StoreOutcome::Stored) {
+  // The destination first: until it is stored the entry's stored place is its own day. A refusal
+  // is told once the entry stands on its own day again, so it never shows on neither.
+  RefusalsKept kept(*to.context->view);
+  ColumnContext destination = *to.context;
+  destination.view = &kept;
+  if (saveColumn(*to.column, destination) != StoreOutcome::Stored) {
     std::copy(before.begin(), before.end(), from.column->rows.begin() + (from.row - 1));
     redraw(from);
+    kept.tell();
     return DayMove::DestinationRefused;
   }
   if (const auto& pause = slotEditHooks().pause)

@@ -236,6 +236,15 @@ struct Builder {
 
 }  // namespace
 
+bool actsOnTheDay(const std::string& name) {
+  for (const char* edit : {"EDITMANAGER", "CLEARAPPOINTMENT", "MOVEAPPOINTMENTUP", "MOVEAPPOINTMENTDOWN",
+                           "MOVEAPPOINTMENTDAY", "STRETCHAPPOINTMENT", "COMPRESSAPPOINTMENT", "CUTANDPASTE",
+                           "INSERTAPPOINTMENT", "INSERTTASK", "INSERTBREAK", "CHANGEAPPOINTMENTSTATUS",
+                           "SUBMITEZCLAIM", "SCHEDULEFORWARD", "REQUESTEMAILCONFIRM"})
+    if (name == edit) return true;
+  return false;
+}
+
 std::string STATUSMENUTITLE(std::string_view statusCode, const Settings& s) {
   // A cleared status is stored as one blank: it reads as no status.
   if (Empty(statusCode)) return "Appointment Status";

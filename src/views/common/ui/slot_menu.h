@@ -55,6 +55,11 @@ struct SlotMenuFacts {
 // Runs a named operation of the view: the click first when asked.
 using SlotMenuRunner = std::function<void(bool click, const std::string& name, const OperationArgs& args)>;
 
+// The items that act on the day of the menu's column as they run: its rows and entry, the day a
+// move goes to, the entry repeated forward or named in a confirmation mail. Each runs only on the
+// day it was offered for (stillOffered, column_loader.h); the others act on the client alone.
+bool actsOnTheDay(const std::string& name);
+
 // STATUSMENUTITLE: the title of the status submenu for a status code.
 std::string STATUSMENUTITLE(std::string_view statusCode, const Settings& s);
 // The follow-up items ("1 Week: <date>", ...) and their separator; nothing for an empty list. Each

@@ -21,13 +21,9 @@ namespace vt {
 
 namespace {
 
+// The view's own edits of the cell; the repeat booking and the mail are the program's.
 bool isColumnEdit(const std::string& name) {
-  for (const char* edit : {"EDITMANAGER", "CLEARAPPOINTMENT", "MOVEAPPOINTMENTUP", "MOVEAPPOINTMENTDOWN",
-                           "MOVEAPPOINTMENTDAY", "STRETCHAPPOINTMENT", "COMPRESSAPPOINTMENT", "CUTANDPASTE",
-                           "INSERTAPPOINTMENT", "INSERTTASK", "INSERTBREAK", "CHANGEAPPOINTMENTSTATUS",
-                           "SUBMITEZCLAIM"})
-    if (name == edit) return true;
-  return false;
+  return actsOnTheDay(name) && name != "SCHEDULEFORWARD" && name != "REQUESTEMAILCONFIRM";
 }
 
 }  // namespace
@@ -63,10 +59,9 @@ SlotMenuRunner columnSlotRunner(ColumnSlotRunner r) {
     if (click) CLICK();
     const ScheduleColumn* column = r.data ? r.data() : nullptr;
     if (!column) return;
+    if (actsOnTheDay(name) && r.stillOffered && !r.stillOffered(name, args)) return;
     if (r.before) r.before();
-    static const SlotRecord none;
-    const SlotRecord& slot =
-        r.row >= 1 && r.row <= int(column->rows.size()) ? column->rows[size_t(r.row - 1)] : none;
+    const SlotRecord& slot = r.offered;
     if (isColumnEdit(name)) {
       runViewOperationOrRefuse(name, r.view, r.column, name.c_str(), args);
     } else if (name == "BUTTONMANAGER") {
@@ -95,6 +90,23 @@ ColumnSlotRunner columnSlotRunner(ColumnWindow& w, int c, int row) {
   r.row = row;
   r.window = w.window;
   r.data = [&w, c] { return w.column(c); };
+  // The days the menu is offered on: its column's, and those a day move may go to.
+  std::vector<std::pair<int, OfferedDay>> days;
+  for (int d : {c - 1, c, c + 1})
+    if (const ScheduleColumn* col = w.column(d)) days.emplace_back(d, OfferedDay(*col));
+  r.stillOffered = [&w, c, days](const std::string& name, const OperationArgs& args) {
+    auto offeredIn = [&w, &days](int d) {
+      ScheduleColumn* col = w.column(d);
+      const ColumnContext* context = w.contextOf(d);
+      for (const auto& [n, offered] : days)
+        if (n == d && col && context) return stillOffered(offered, *col, *context);
+      return true;
+    };
+    if (!offeredIn(c)) return false;
+    return name != "MOVEAPPOINTMENTDAY" || offeredIn(c + (!args.empty() && args[0] == "-1" ? -1 : 1));
+  };
+  if (const ScheduleColumn* col = w.column(c); col && row >= 1 && row <= int(col->rows.size()))
+    r.offered = col->rows[size_t(row - 1)];
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gui/geometry.h"
+#include "views/common/schedule_column.h"
 #include "views/common/ui/slot_menu.h"
 
 class QWidget;
@@ -14,7 +15,6 @@ class QWidget;
 namespace vt {
 
 class ColumnWindow;
-struct ScheduleColumn;
 
 // The facts of `row` of `column` (null: a free row of nothing) in column `columnNumber` of view
 // `view`: the user, the shortcuts preference, today, the owning window's name, the paste buffer's
@@ -29,6 +29,12 @@ struct ColumnSlotRunner {
   int row = 0;
   QWidget* window = nullptr;                         // owns the summary and the client editor
   std::function<ScheduleColumn*()> data;              // the column, as it is when the item runs
+  // Whether an item that acts on the day may still run: the days it acts on are the versions the
+  // menu was built on (else the user has been told and nothing may be stored).
+  std::function<bool(const std::string& name, const OperationArgs& args)> stillOffered;
+  // The entry as the menu was built on it: the information items show and look up this one,
+  // whatever the row holds after the day was read again.
+  SlotRecord offered;
   std::function<void()> before;                       // before each item (the group puts the cell back)
   std::function<void(const std::string& key)> find;   // the view's find button with the client code
   // The repeat booking and the other operations reached by name; true when it did something.
@@ -39,7 +45,8 @@ struct ColumnSlotRunner {
 SlotMenuRunner columnSlotRunner(ColumnSlotRunner r);
 
 // The same for column c of a window of columns: the facts of its cursor row (the paste buffer's
-// label given), and the runner of an item on its row `row` with the window's view and window.
+// label given), and the runner of an item on its row `row` with the window's view and window. The
+// runner keeps the days of column c and of its neighbours as they are now, when the menu is built.
 SlotMenuFacts columnSlotFacts(const ColumnWindow& w, int c, const std::string& pasteLabel);
 ColumnSlotRunner columnSlotRunner(ColumnWindow& w, int c, int row);
 // The move items are offered at all: an entry, a user who may edit, the shortcuts shown, a day not

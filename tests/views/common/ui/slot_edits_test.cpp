@@ -272,15 +272,16 @@ TEST_F(SlotEditsTest, AMoveToTheNextDayStoresTheDestinationFirstAndNeverLosesThe
   EXPECT_EQ(peerDay(1), "");
   EXPECT_EQ(peerDay(2), "12:%Task012/60") << "a task keeps its key on another day";
 
-  // Another station books Monday meanwhile: the move back is refused there, told, Monday shown
-  // as stored, and the entry stays on Tuesday in memory and in the store.
+  // Another station books Monday meanwhile: the move back is refused there, Monday shown as
+  // stored, and the entry stays on Tuesday in memory and in the store; it is drawn there again
+  // before the user is told, so that the notice never stands over a grid without it.
   storeElsewhere(1, day("45001.00", entry(20, "DOEJ0001", 20)));
   events.clear();
   EXPECT_EQ(MOVEAPPOINTMENTDAY(cell(2, 12), cell(1, 12)), DayMove::DestinationRefused);
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0], "store 12/14/26");
-  EXPECT_EQ(events[1].rfind("told: This Day Was Changed at Another Station!", 0), 0u) << events[1];
-  EXPECT_EQ(events[2], "redraw");
+  EXPECT_EQ(events[1], "redraw");
+  EXPECT_EQ(events[2].rfind("told: This Day Was Changed at Another Station!", 0), 0u) << events[2];
   EXPECT_EQ(shape(1), "20:DOEJ0001/20");
   EXPECT_EQ(shape(2), "12:%Task012/60");
   EXPECT_EQ(peerDay(1), "20:DOEJ0001/20");
