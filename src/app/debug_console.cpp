@@ -70,6 +70,14 @@ std::string programFile() {
 
 std::string volumeText(std::uint64_t serial) { return PadL(std::to_string(serial), 10); }
 
+// The console window, new and shown; only DEBUGONOFF calls it, when a window can be made here.
+DebugConsoleWindow* DEBUGWINDOW() {
+  auto* window =
+      new DebugConsoleWindow(debugConsoleModel(), toQt(" " + debugConsoleShortName()() + " Background Viewer"));
+  window->show();
+  return window;
+}
+
 }  // namespace
 
 std::uint8_t consoleAttribute(std::string_view pair) {
@@ -190,12 +198,7 @@ void DEBUGONOFF(bool onlyOpen) {
     gKeyPressed.notify_all();  // a trace waiting for a key returns
     if (gWindow) delete gWindow.data();
   } else {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && onGuiThread()) {
-      auto* window = new DebugConsoleWindow(
-          debugConsoleModel(), toQt(" " + debugConsoleShortName()() + " Background Viewer"));
-      gWindow = window;
-      window->show();
-    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && onGuiThread()) gWindow = DEBUGWINDOW();
     rs.Debugging = true;
     DEBUG("UserName=" + rs.cUserName, "RG+/N", true);
     DEBUG("Operating System=" +

@@ -269,7 +269,9 @@ PeriodFields buildPeriod(Dialog& dialog, Date startValue, Date endValue, Date st
                         SLEPic* comparedWith) {
     auto* field = new SLEPic(area, pos, {80, 20});
     field->setObjectName(name);
-    field->SetPicture("@D");
+    field->model().DataType = 'D';
+    field->SetPicture("99/99/9999");
+    field->model().HoldFormat = true;
     field->Create();
     field->SetData(value);
     setFontName(field, "11.Arial");

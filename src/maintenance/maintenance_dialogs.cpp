@@ -296,7 +296,9 @@ void PURGEDATEVALID(PurgeForm& f, SLEPic* oField, int nWhich, int nStatus) {
 SLEPic* purgeDateField(PurgeForm& f, Pos pos, const char* name, Date value, int nWhich) {
   auto* field = new SLEPic(f.dialog->drawingArea(), pos, {90, 20});
   field->setObjectName(name);
-  field->SetPicture("@D");
+  field->model().DataType = 'D';
+  field->SetPicture("99/99/9999");
+  field->model().HoldFormat = true;
   field->Create();
   field->SetData(value);
   QObject::connect(field, &SLEPic::inputFocusLost, f.dialog,

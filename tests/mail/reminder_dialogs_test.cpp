@@ -28,6 +28,13 @@
 namespace vt::test {
 namespace {
 
+// A date as the dialog's date fields show it: their template gives the year four digits.
+std::string fieldText(Date d) {
+  DateFormat format = dateFormat();
+  format.century = true;
+  return DTOC(d, format);
+}
+
 QWidget* shown(const char* name) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->objectName() == name) return w;
@@ -131,8 +138,8 @@ TEST_F(ReminderRunTest, TheDialogProposesTheWeeksAndEscTouchesNothing) {
   EXPECT_EQ(title, "  Generate E\xC2\xB7Mail Appointment Reminders");
   EXPECT_EQ(size, (Size{375, 175}));
   EXPECT_FALSE(startEnabled);
-  EXPECT_EQ(from, DTOC(range.from));
-  EXPECT_EQ(to, DTOC(range.to));
+  EXPECT_EQ(from, fieldText(range.from));
+  EXPECT_EQ(to, fieldText(range.to));
   EXPECT_TRUE(mail->calls.empty());
   EXPECT_EQ(autoExchangeStops(), stops);
   EXPECT_EQ(autoExchangeStarts(), starts);
@@ -164,7 +171,7 @@ TEST_F(ReminderRunTest, LeavingTheDateFieldsChecksThem) {
     d->findChild<QPushButton*>("oCancelButton")->click();
   });
   SENDREMINDERS(kEMailRun);
-  EXPECT_EQ(seen, (std::vector<std::string>{DTOC(range.to + 20), "start", "kept", "1", "Update.Wav"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{fieldText(range.to + 20), "start", "kept", "1", "Update.Wav"}));
   EXPECT_EQ(autoExchangeStops(), stops);
 }
 

@@ -277,8 +277,8 @@ void AppointmentEditor::build(const SlotRecord& slot) {
     });
   }
 
-  buildLengths();
-  buildComments(slot.notes);
+  DISPLAYTIMESLOTS();
+  COMMENTSBOX(slot.notes);
   if (s.nApptFields > 0) PLACEAPPTFIELDS(box_, slot.customValues);
 
   cancel_ = new QPushButton(viewOnly_ ? QString("OK") : caption("~Cancel"), this);
@@ -307,7 +307,7 @@ void AppointmentEditor::build(const SlotRecord& slot) {
   }
 }
 
-void AppointmentEditor::buildLengths() {
+void AppointmentEditor::DISPLAYTIMESLOTS() {
   const int h = box_->height();
   auto* group = new QGroupBox("Length of Appt.", box_);
   group->setGeometry(at(8, h - 234, 95, 160, h));
@@ -335,7 +335,7 @@ void AppointmentEditor::buildLengths() {
   }
 }
 
-void AppointmentEditor::buildComments(const std::string& text) {
+void AppointmentEditor::COMMENTSBOX(const std::string& text) {
   const int h = box_->height();
   auto* group = new QGroupBox("Comments", box_);
   group->setGeometry(at(110, h - 234, 260, 160, h));
@@ -448,7 +448,7 @@ long AppointmentEditor::checkTypeLen() {
   return c.length;
 }
 
-void AppointmentEditor::checkTypeFee() {
+void AppointmentEditor::CHECKAPPTTYPEFEE() {
   const int line = type_->currentIndex();
   if (line < 0 || line >= static_cast<int>(typeMap_.size())) return;
   if (settings().nApptFeeField > 0) setApptFieldFee(typeMap_[static_cast<size_t>(line)].fee);
@@ -466,7 +466,7 @@ void AppointmentEditor::setRadioButtonFocus(bool click) {
 void AppointmentEditor::typeChosen(int) {
   CLICK();
   apptLength_ = checkTypeLen();
-  checkTypeFee();
+  CHECKAPPTTYPEFEE();
 }
 
 bool AppointmentEditor::eventFilter(QObject* watched, QEvent* event) {

@@ -76,14 +76,14 @@ class AppointmentEditor : public QDialog {
   friend class ClientField;
 
   void build(const SlotRecord& slot);
-  void buildLengths();
-  void buildComments(const std::string& text);
+  void DISPLAYTIMESLOTS();
+  void COMMENTSBOX(const std::string& text);
   void clientKey(FindKey key);
   void applyFieldState(const FindField& f);
   bool clientAtEnd() const;
   void checkForClient();
   long checkTypeLen();
-  void checkTypeFee();
+  void CHECKAPPTTYPEFEE();
   void setRadioButtonFocus(bool click);
   void typeChosen(int line);
   void trySave();

@@ -48,6 +48,7 @@ QColor colorOf(long number) {
   switch (number) {
     case clr::kWhite: return QColor(255, 255, 255);
     case clr::kBlack: return QColor(0, 0, 0);
+    case clr::kDefaultText: return QApplication::palette().color(QPalette::WindowText);
     case clr::kBackground: return QApplication::palette().color(QPalette::Window);
     case clr::kToolTipText: return QApplication::palette().color(QPalette::ToolTipText);
     default: return QColor();
@@ -84,7 +85,15 @@ namespace {
 void setRole(QWidget* widget, const QColor& color, std::initializer_list<QPalette::ColorRole> roles) {
   if (!color.isValid()) return;
   QPalette palette = widget->palette();
-  for (auto role : roles) palette.setColor(role, color);
+  if (number == clr::kDefaultText) {
+    // The standard look in every state, the disabled one included.
+    const QPalette standard = QApplication::palette(widget);
+    for (auto role : roles)
+      for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, role, standard.color(group, role));
+  } else {
+    for (auto role : roles) palette.setColor(role, color);
+  }
   widget->setPalette(palette);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Colour numbers as the program's dialogs name them: a small palette (-2 white, -1 black, 0 the
-// background, 1 blue ... 15 pale grey), one system colour (-56, the tool-tip text) and RGB numbers
+// Colour numbers as the program's dialogs name them: a small palette (-3 the default text colour,
+// -2 white, -1 black, 0 the background, 1 blue ... 15 pale grey), one system colour (-56, the
+// tool-tip text) and RGB numbers
 // (16777216 + red + 256 x green + 65536 x blue). One table maps them to Qt.
 
 #include <QColor>
@@ -10,6 +11,7 @@ class QWidget;
 namespace vt {
 
 namespace clr {
+inline constexpr long kDefaultText = -3;
 inline constexpr long kWhite = -2;
 inline constexpr long kBlack = -1;
 inline constexpr long kBackground = 0;
@@ -48,7 +50,8 @@ double contrastRatio(const QColor& a, const QColor& b);
 // than 4.5:1).
 QColor readableOn(const QColor& fg, const QColor& bg);
 
-// Sets a widget's text (foreground) or background colour by number.
+// Sets a widget's text (foreground) or background colour by number. The default text colour gives
+// each role back the colour the application's palette has for the widget, whatever was set before.
 void setForeground(QWidget* widget, long number);
 // The text colour by number as readableOn gives it on the widget's background: a caption in a
 // colour that keeps too little contrast there shows in black or white instead.

@@ -136,9 +136,16 @@ std::string numberTextForEditing(std::string_view text, std::string_view picture
   return formatNumberTemplate(readNumber(text, punct, currency, hasFunction(parts, '(')), parts.mask, punct);
 }
 
-std::string formatDate(Date value, std::string_view /*picture*/) {
-  // A date always takes the program's date format; a date template only repeats its layout.
-  return DTOC(value);
+std::string formatDate(Date value, std::string_view picture) {
+  // A date takes the program's date order and separator. A date template says how many digits the
+  // year has ("99/99/9999" four, "99/99/99" two), so that the text fills the template's positions
+  // and a four-digit year typed over it is shown and read back whole.
+  DateFormat format = dateFormat();
+  const std::string mask = splitPicture(picture).mask;
+  const auto digits = std::count(mask.begin(), mask.end(), '9');
+  if (digits == 8) format.century = true;
+  else if (digits == 6) format.century = false;
+  return DTOC(value, format);
 }
 
 std::string formatLogical(bool value, std::string_view picture, const RegionalSettings& r) {

@@ -48,6 +48,7 @@ std::string formatNumber(double value, std::string_view picture, const RegionalS
 // the function letters "(", "B", "C", "X" and "Z" added; other texts as they are.
 std::string numberTextForEditing(std::string_view text, std::string_view picture, NumberPunct punct,
                                  std::string_view currency);
+// A date in the program's date format, its year as wide as the picture's date template has it.
 std::string formatDate(Date value, std::string_view picture);
 std::string formatLogical(bool value, std::string_view picture, const RegionalSettings& r);
 // A text through a picture: "!" upper-cases, "@R" inserts the template's literals, without "@R"

@@ -4,6 +4,7 @@
 // operations they call on each other. Private to the group view.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,9 @@ void installGroupEdits();
 MenuModel groupSlotMenu(int c);
 void SLOTOPTIONS(Pos pos, int c, int clickedRow, bool shift);
 
-// The set-up of the window (group_window.cpp).
+// The set-up of the window (group_window.cpp), with its button maker.
+ClickStatic* MAKEGROUPBUTTON(QWidget* strip, int side, int id, int icon, const std::string& helpText,
+                             std::optional<Size> iconSize = std::nullopt);
 void SETUPGROUPVIEW();
 // The group's Print menu: the shared Print-menu builder with the group's flags.
 MenuModel groupPrintMenuModel(const MenuFacts& f);

@@ -41,7 +41,7 @@ ViewStripPlan stripPlan() {
   plan.titleName = "oGroupNameLabel";
   plan.titleColour = 9;
   plan.press = [](ClickStatic* button) { GROUPBUTTONMANAGER(button); };
-  plan.rightPress = GROUPRBUTTONMANAGER;
+  plan.makeButton = MAKEGROUPBUTTON;
   return plan;
 }
 
@@ -53,6 +53,12 @@ int positionOfPerson(const std::string& code) {
 }
 
 }  // namespace
+
+ClickStatic* MAKEGROUPBUTTON(QWidget* strip, int side, int id, int icon, const std::string& helpText,
+                             std::optional<Size> iconSize) {
+  return makeViewButton(strip, side, id, icon, helpText, iconSize,
+                        [](ClickStatic* button) { GROUPBUTTONMANAGER(button); }, GROUPRBUTTONMANAGER);
+}
 
 // A member column over Group_Data[r][c]: the column keeps its member column number c.
 std::unique_ptr<BrowseColumn> GROUPCOLUMN(int c, int width, bool largeFont) {

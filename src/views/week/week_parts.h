@@ -3,6 +3,8 @@
 // controls, the shown week, one schedule column per working day) and the operations they call on
 // each other. Private to the week view.
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,7 +57,11 @@ PasteBuffer& weekPasteBuffer();
 MenuModel weekSlotMenu(int c);
 void SLOTOPTIONS(Pos pos, int c, int clickedRow, bool shift);
 
-// The set-up of the window (week_window.cpp).
+// The set-up of the window (week_window.cpp): the browse column of day column c, its button
+// maker and the one-time build.
+std::unique_ptr<BrowseColumn> DAYCOLUMN(int c, int width, bool largeFont);
+ClickStatic* MAKEWEEKBUTTON(QWidget* strip, int side, int id, int icon, const std::string& helpText,
+                            std::optional<Size> iconSize = std::nullopt);
 void SETUPWEEKLYVIEW();
 // The week's Print menu: the shared Print-menu builder with the week's flags.
 MenuModel weekPrintMenuModel(const MenuFacts& f);

@@ -43,11 +43,17 @@ ViewStripPlan stripPlan() {
   plan.titleName = "oWeekTitle";
   plan.titleColour = clr::kDarkBlue;
   plan.press = [](ClickStatic* button) { WEEKBUTTONMANAGER(button); };
-  plan.rightPress = WEEKRBUTTONMANAGER;
+  plan.makeButton = MAKEWEEKBUTTON;
   return plan;
 }
 
 }  // namespace
+
+ClickStatic* MAKEWEEKBUTTON(QWidget* strip, int side, int id, int icon, const std::string& helpText,
+                            std::optional<Size> iconSize) {
+  return makeViewButton(strip, side, id, icon, helpText, iconSize,
+                        [](ClickStatic* button) { WEEKBUTTONMANAGER(button); }, WEEKRBUTTONMANAGER);
+}
 
 MenuModel weekPrintMenuModel(const MenuFacts& f) {
   PrintMenuFlags flags;
@@ -70,6 +76,11 @@ void CREATEMENUSYSTEM(QMenuBar* bar) {
   if (Menu* persons = oPersonMenu()) addToMenuBar(bar, *persons);
   if (print) addToMenuBar(bar, *print);
   if (Menu* help = oMainHelpMenu()) addToMenuBar(bar, *help);
+}
+
+// A day column over Weekly_Data[r][c]: the column keeps its day column number c.
+std::unique_ptr<BrowseColumn> DAYCOLUMN(int c, int width, bool largeFont) {
+  return makeSlotColumn("XbpWeekColumn", width, largeFont, "12.Arial", [c] { return parts().column(c); });
 }
 
 void SETUPWEEKLYVIEW() {
@@ -113,9 +124,7 @@ void SETUPWEEKLYVIEW() {
     return count;
   };
   const bool largeFont = prefs().lUseLargeFont;
-  plan.slotColumn = [&p, largeFont](int c) {
-    return makeSlotColumn("XbpWeekColumn", p.columnWidth, largeFont, "12.Arial", [c] { return parts().column(c); });
-  };
+  plan.slotColumn = [&p, largeFont](int c) { return DAYCOLUMN(c, p.columnWidth, largeFont); };
   buildColumnWindow(p, plan);
 }
 

@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include "../export_fixture.h"
 #include "data/background_threads.h"
 #include "platform/gui/colors.h"
+#include "platform/gui/events.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/widgets.h"
 #include "ui/common/notices.h"
@@ -75,6 +77,19 @@ class ExportDialogTest : public ExportTest {
       if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
         modal->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
       act(modal);
+    });
+    timer->start();
+  }
+
+  // Runs `act` from inside the dialog's loop once the loop has handed on every input it took.
+  static void whenHandled(std::function<void()> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+      if (EventLoop* loop = EventLoop::innermost(); loop && loop->pending()) return;
+      timer->stop();
+      timer->deleteLater();
+      act();
     });
     timer->start();
   }
@@ -223,6 +238,52 @@ TEST_F(ExportDialogTest, LeavingTheEndFieldComparesWithTheStartFieldOnScreen) {
   EXPECT_EQ(pinkAfterLeaving, (std::vector<bool>{true, false}));
   EXPECT_EQ(refilled, "12/30/2009");  // the last stored day
   EXPECT_EQ(outcome, "Export File Created!");
+}
+
+// The period typed in full, four-digit years and all, in the program's two-digit date format:
+// both exports write the rows of the typed days and no others, in particular none of the days of
+// the same dates twenty years apart that a cut year would read.
+TEST_F(ExportDialogTest, TypedFourDigitYearsGiveTheRowsOfTheTypedDays) {
+  setDateFormat(DateFormat::american());
+  for (int y : {2020, 2026})
+    for (int d : {15, 16, 17}) addDay("JANEDOE0", Date::fromYmd(y, 12, d), day({dayrec::locationToken(2), entry(600, "SMITJOHN")}));
+  // The keys join the dialog's own loop, which hands them to the field.
+  const auto type = [](SLEPic* field, const char* digits) {
+    field->setFocus();
+    QTest::keyClicks(field, digits);
+  };
+  struct Case {
+    const char* dialog;
+    void (*run)();
+    const char* done;
+  } cases[] = {{"ExportAppointmentData", EXPORTAPPOINTMENTDATA, "Export File Created!"},
+               {"MailMergeExport", MAILMERGEEXPORT, "Mail Merge File Created!"}};
+  for (const Case& c : cases) {
+    const auto target = folder.file(std::string(c.dialog) + ".dbf");
+    saveFileDialogAnswer() = [&](const SaveFileRequest&) { return std::optional(target); };
+    std::string shownStart, shownEnd;
+    whenShown(c.dialog, [&](QWidget* dialog) {
+      QApplication::setActiveWindow(dialog);
+      EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+      find<QRadioButton>("oDBFFile")->click();
+      type(find<SLEPic>("oStartDate"), "12152026");
+      whenHandled([&] {
+        shownStart = find<SLEPic>("oStartDate")->text().toStdString();
+        type(find<SLEPic>("oEndDate"), "12162026");
+        whenHandled([&] {
+          shownEnd = find<SLEPic>("oEndDate")->text().toStdString();
+          find<QPushButton>("oStartButton")->click();
+        });
+      });
+    });
+    c.run();
+    EXPECT_EQ(shownStart, "12/15/2026") << c.dialog;
+    EXPECT_EQ(shownEnd, "12/16/2026") << c.dialog;
+    EXPECT_EQ(outcome, c.done) << c.dialog;
+    const std::string rows = pythonDbf(target);
+    for (const char* date : {"20261215", "20261216"}) EXPECT_NE(rows.find(date), std::string::npos) << c.dialog << " " << date;
+    for (const char* date : {"20261217", "20201215", "20201216"}) EXPECT_EQ(rows.find(date), std::string::npos) << c.dialog << " " << date;
+  }
 }
 
 TEST_F(ExportDialogTest, PeriodFieldCheck) {

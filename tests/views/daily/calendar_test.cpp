@@ -2,9 +2,11 @@
 // daily column over a real schedule table: day clicks load, arrows and pop-ups only browse.
 #include "daily_fixture.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include "platform/gui/click_static.h"
+#include "platform/gui/colors.h"
 #include "platform/gui/widgets.h"
 #include "platform/os/sound_output.h"
 #include "views/common/month_grid.h"
@@ -208,6 +210,41 @@ TEST_F(CalendarTest, EveryRedrawColoursEachCellForItsOwnMonth) {
   EXPECT_EQ(cellsAsSheet(), "");
   UPDATECALENDARDATE(Date::fromYmd(2027, 4, 20));
   EXPECT_EQ(cellsAsSheet(), "");
+}
+
+// What the user sees after a run of day steps, clicks and month changes: one pink day, the shown
+// one, and every day that was marked before drawn in the plain text colour again.
+TEST_F(CalendarTest, OnlyTheShownDayIsDrawnMarkedAfterASequenceOfSteps) {
+  const QColor pink = colorOf(clr::kPink);
+  const QColor plain = QApplication::palette(cal().days[0]).color(QPalette::WindowText);
+  const auto drawn = [this](int n) { return cal().days[size_t(n - 1)]->palette().color(QPalette::WindowText); };
+  // The days drawn pink, and any day of the shown month drawn in neither pink nor the plain colour.
+  const auto marks = [&] {
+    std::string out;
+    for (int n = 1; n <= kMonthCells; ++n) {
+      const MonthCell& c = cal().sheet.cells[size_t(n - 1)];
+      if (drawn(n) == pink) out += " " + std::to_string(c.date.day());
+      else if (c.inMonth && drawn(n) != plain) out += " odd:" + std::to_string(c.date.day());
+    }
+    return out;
+  };
+  const auto shown = [] { return " " + std::to_string(currentPosition().Schedule_Date.day()); };
+  ASSERT_EQ(marks(), " 14");
+  for (int step = 0; step < 5; ++step) {
+    SKIPADAY(1);
+    EXPECT_EQ(marks(), shown()) << "after day step " << step + 1;
+  }
+  for (int day : {15, 17, 18}) {
+    press(cal().days[size_t(cellOf(Date::fromYmd(2026, 12, day)) - 1)]);
+    ASSERT_EQ(currentPosition().Schedule_Date, Date::fromYmd(2026, 12, day));
+    EXPECT_EQ(marks(), " " + std::to_string(day));
+  }
+  press(cal().next);  // January holds no shown day
+  EXPECT_EQ(marks(), "");
+  UPDATECALENDARDATE(Date::fromYmd(2027, 1, 20));
+  EXPECT_EQ(marks(), " 20");
+  UPDATECALENDARDATE(Date::fromYmd(2026, 12, 18));
+  EXPECT_EQ(marks(), " 18");
 }
 
 TEST_F(CalendarTest, JumpToToday) {

@@ -38,9 +38,7 @@ void makeStripButtons(ColumnWindow& w, const ViewStripPlan& plan) {
   QWidget* bar = w.buttonBar;
   ViewButtons& b = w.buttons;
   auto make = [&](int side, int id, int icon, const std::string& help, std::optional<Size> iconSize = std::nullopt) {
-    ClickStatic* button = MAKEMAINBUTTON(bar, side, id, icon, help, iconSize, plan.press);
-    button->rbDown = [button, right = plan.rightPress](Pos pos) { right(button, pos); };
-    return button;
+    return plan.makeButton(bar, side, id, icon, help, iconSize);
   };
   b.list.push_back(make(1, 201, 1001, "Edit Highlighted Appointment"));
   b.list.push_back(make(1, 202, 1002, "Clear Highlighted Appointment"));
@@ -109,6 +107,16 @@ Browse* makeBrowse(ColumnWindow& w, const ColumnWindowPlan& plan) {
 }
 
 }  // namespace
+
+ClickStatic* makeViewButton(QWidget* strip, int side, int id, int icon, const std::string& helpText,
+                            std::optional<Size> iconSize, ButtonPress press,
+                            std::function<void(ClickStatic* button, Pos pos)> rightPress) {
+  ClickStatic* button = MAKEMAINBUTTON(strip, side, id, icon, helpText, iconSize, std::move(press));
+  button->rbDown = [button, right = std::move(rightPress)](Pos pos) {
+    if (right) right(button, pos);
+  };
+  return button;
+}
 
 void buildColumnWindow(ColumnWindow& w, const ColumnWindowPlan& plan) {
   const ColumnWindowGeometry& g = plan.geometry;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,16 @@ struct StripButton {
   std::string help;
 };
 
+// A view's button maker (MAKEWEEKBUTTON, MAKEGROUPBUTTON): a button on the strip (side 1 the next
+// place from the left, -1 the right end) whose presses go to that view's button managers.
+using ViewButtonMaker = std::function<ClickStatic*(QWidget* strip, int side, int id, int icon,
+                                                   const std::string& helpText, std::optional<Size> iconSize)>;
+// What the views' makers share: the strip's button with its left press to `press` and its right
+// press to `rightPress`; a release raises it.
+ClickStatic* makeViewButton(QWidget* strip, int side, int id, int icon, const std::string& helpText,
+                            std::optional<Size> iconSize, ButtonPress press,
+                            std::function<void(ClickStatic* button, Pos pos)> rightPress);
+
 // The strip of a column window: 201, 202, 204, 209, 205, then the view's own steps, 216, 211,
 // the to-do button when shown, 210 for an administrator, the title field and the quit button.
 struct ViewStripPlan {
@@ -38,7 +49,7 @@ struct ViewStripPlan {
   std::string titleName;
   int titleColour = 0;
   ButtonPress press;              // the view's button manager
-  std::function<void(ClickStatic* button, Pos pos)> rightPress;
+  ViewButtonMaker makeButton;     // the view's button maker
 };
 
 // The window's place and sizes: its outer size, the grid frame and the browse before it is fitted
