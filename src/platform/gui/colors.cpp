@@ -82,15 +82,17 @@ QColor readableOn(const QColor& fg, const QColor& bg) {
 
 namespace {
 
-void setRole(QWidget* widget, const QColor& color, std::initializer_list<QPalette::ColorRole> roles) {
+// `standard`: the colour is the default text colour, given back as the palette's own in every state.
+void setRole(QWidget* widget, const QColor& color, std::initializer_list<QPalette::ColorRole> roles,
+             bool standard = false) {
   if (!color.isValid()) return;
   QPalette palette = widget->palette();
-  if (number == clr::kDefaultText) {
+  if (standard) {
     // The standard look in every state, the disabled one included.
-    const QPalette standard = QApplication::palette(widget);
+    const QPalette own = QApplication::palette(widget);
     for (auto role : roles)
       for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, role, standard.color(group, role));
+        palette.setColor(group, role, own.color(group, role));
   } else {
     for (auto role : roles) palette.setColor(role, color);
   }
@@ -102,7 +104,9 @@ constexpr std::initializer_list<QPalette::ColorRole> kTextRoles = {QPalette::Win
 
 }  // namespace
 
-void setForeground(QWidget* widget, long number) { setRole(widget, colorOf(number), kTextRoles); }
+void setForeground(QWidget* widget, long number) {
+  setRole(widget, colorOf(number), kTextRoles, number == clr::kDefaultText);
+}
 
 void setReadableForeground(QWidget* widget, long number) {
   const QColor color = colorOf(number);
@@ -112,7 +116,8 @@ void setReadableForeground(QWidget* widget, long number) {
 
 void setBackground(QWidget* widget, long number) {
   widget->setAutoFillBackground(true);
-  setRole(widget, colorOf(number), {QPalette::Window, QPalette::Base, QPalette::Button});
+  setRole(widget, colorOf(number), {QPalette::Window, QPalette::Base, QPalette::Button},
+          number == clr::kDefaultText);
 }
 
 }  // namespace vt
