@@ -23,7 +23,8 @@ std::function<void(QWidget*, const NotSentList&)>& notSentViewer() {
     MemoEditorRequest r;
     r.oParent = owner;
     r.cTitle = list.title;
-    r.cHeading = list.heading;
+    r.cHeading = list.heading + "\r\nSave Keeps the List in a Text File; Ctrl+P or the Right-Click Menu Prints It.";
+    r.lWordWrap = true;
     for (const std::string& line : list.lines) r.cText += (r.cText.empty() ? "" : "\r\n") + line;
     r.aSize = Size{620, 360};
     r.lAllowPrint = true;

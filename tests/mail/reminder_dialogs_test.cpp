@@ -334,7 +334,8 @@ TEST_F(ReminderRunTest, EveryAddressAServerTakesGetsItsReminderAndTheOthersAreNa
                              "Al Gone <gone@example.com>  " + day +
                              " 12:30pm: refused: the server answered \"550 5.1.1 No such mailbox here\"\r\n";
   EXPECT_EQ(title, "  Reminders Not Sent");
-  EXPECT_EQ(heading, "These Patients Got No Reminder: Please Mail Them by Hand");
+  EXPECT_EQ(heading, "These Patients Got No Reminder: Please Mail Them by Hand\n"
+                     "Save Keeps the List in a Text File; Ctrl+P or the Right-Click Menu Prints It.");
   EXPECT_EQ(alerts, std::vector<std::string>{});
   EXPECT_EQ(ScratchFolder::read(saved), listed);
   const std::string printed = pdfText(pdf);
