@@ -30,18 +30,27 @@ std::string holds(unsigned char c) {
   return std::string("the address holds \"") + static_cast<char>(c) + "\"";
 }
 
+// The position of the quote that closes the one at `open`; npos when none does.
+size_t closingQuote(std::string_view text, size_t open) {
+  for (size_t i = open + 1; i < text.size(); ++i) {
+    if (text[i] == '\\') ++i;
+    else if (text[i] == '"') return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 size_t findUnquoted(std::string_view text, char c, size_t from) {
-  bool quoted = false;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (quoted && text[i] == '\\') {
-      ++i;
-    } else if (text[i] == '"') {
-      quoted = !quoted;
-    } else if (!quoted && text[i] == c && i >= from) {
-      return i;
+    // A quote that nothing closes is an ordinary character.
+    if (text[i] == '"') {
+      if (const size_t close = closingQuote(text, i); close != std::string_view::npos) {
+        i = close;
+        continue;
+      }
     }
+    if (text[i] == c && i >= from) return i;
   }
   return std::string_view::npos;
 }
@@ -58,11 +67,9 @@ std::string mailAddressProblem(std::string_view address) {
   size_t at = 0;
   if (address.front() == '"') {
     // A quoted local part: any printable character, a quote or backslash only after a backslash.
-    size_t i = 1;
-    for (; i < address.size() && address[i] != '"'; ++i)
-      if (address[i] == '\\') ++i;
-    if (i >= address.size()) return "the address has a quotation mark that is not closed";
-    at = i + 1;
+    const size_t close = closingQuote(address, 0);
+    if (close == std::string_view::npos) return "the address has a quotation mark that is not closed";
+    at = close + 1;
     if (at >= address.size() || address[at] != '@')
       return "the address has text between its closing quotation mark and the \"@\"";
   } else {

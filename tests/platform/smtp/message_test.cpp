@@ -59,6 +59,9 @@ TEST(MailAddress, SplitsNameAndAddress) {
   EXPECT_EQ(splitMailAddress("Ann <\"a<b>\"@x.org>").address, "\"a<b>\"@x.org");
   EXPECT_EQ(splitMailAddress("Ann <\"a<b>\"@x.org>").name, "Ann");
   EXPECT_EQ(splitMailAddressList("<\"a;b\"@x.org>;c@x.org").size(), 2u);
+  // A quote that nothing closes quotes nothing.
+  EXPECT_EQ(splitMailAddress("Ann \"Bo <a@x.org>").address, "a@x.org");
+  EXPECT_EQ(splitMailAddressList("Ann \"Bo <a@x.org>;c@x.org").size(), 2u);
   const auto list = splitMailAddressList(std::string("<a@x.org>;;") + '\0' + "; B <b@x.org>");
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1].name, "B");
