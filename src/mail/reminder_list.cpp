@@ -25,7 +25,9 @@ std::string mailAddressFault(std::string_view email) {
   if (address.empty()) return "there is no address";
   // The address test's own refusals, in its order.
   if (address.find('@') == std::string::npos) return "the address has no \"@\"";
-  if (splitCollapsing(address, "@").size() > 2) return "the address has more than one \"@\"";
+  if (splitCollapsing(address, "@").size() > 2)
+    return address.find_first_of(";,") != std::string::npos ? "the field holds more than one address"
+                                                            : "the address has more than one \"@\"";
   return "the address has no \".\" after its \"@\"";
 }
 

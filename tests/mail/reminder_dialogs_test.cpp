@@ -510,7 +510,7 @@ TEST_F(AnnouncementTest, EveryAddressAServerTakesIsInTheList) {
   ASSERT_EQ(notSent.size(), 1u);
   EXPECT_EQ(notSent[0].title, "Announcement Not Sent");
   EXPECT_EQ(notSent[0].lines,
-            (std::vector<std::string>{"Bad Addr <bad@x.org; evil@y.org>: not sent, the address has more than one \"@\"",
+            (std::vector<std::string>{"Bad Addr <bad@x.org; evil@y.org>: not sent, the field holds more than one address",
                                       "Bo Blank <bo blank@example.com>: not sent, the address holds a blank"}));
 }
 
