@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/xstring.h"
+#include "platform/smtp/mail_address.h"
 
 namespace vt {
 
@@ -193,8 +194,9 @@ std::string SMTP_ADDRESS(std::string_view address) {
 std::string SMTP_ADDRESS(std::string_view address, std::string_view supportBeginning) {
   std::string t = AllTrim(address);
   if (t.empty()) return t;
-  size_t lt = t.find('<');
-  if (lt != std::string::npos && t.find('>') != std::string::npos)
+  // A "<" or ">" inside the quotes of an address's local part is no display name's end.
+  size_t lt = mail::findUnquoted(t, '<');
+  if (lt != std::string::npos && mail::findUnquoted(t, '>') != std::string::npos)
     return t.substr(0, lt) + Lower(t.substr(lt));
   if (holdsSupportAddress(t, supportBeginning)) return std::string(kSupportDisplayName) + " <" + Lower(t) + ">";
   return "<" + Lower(t) + ">";

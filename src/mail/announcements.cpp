@@ -12,10 +12,13 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "app/settings_reader.h"
+#include "clients/client_names.h"
+#include "core/xstring.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
 #include "mail/mail_system.h"
 #include "mail/mail_text.h"
+#include "mail/not_sent_list.h"
 #include "mail/reminder_list.h"
 #include "mail/reminder_text.h"
 #include "platform/gui/colors.h"
@@ -159,17 +162,30 @@ void SENDEMAILANNOUNCEMENTS() {
 
     const std::string subject = "News from " + s.Company_Name;
     BroadcastResult result;
+    // Every client with an address the broadcast does not reach, with why.
+    std::vector<std::string> notSent;
+    std::vector<std::string> waiting;  // the clients of the block being filled
     if (const auto content = announcementText(*file, &dialog)) {
       const auto transmit = [&](const std::string& recipients, const char* caption) {
         setStaticText(text, caption);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         ++result.blocks;
-        if (SENDANEMAIL(recipients, subject, *content)) ++result.sent;
+        if (SENDANEMAIL(recipients, subject, *content)) {
+          ++result.sent;
+        } else {
+          for (const std::string& who : waiting) notSent.push_back(who + ": not sent, the mail program did not take the message");
+        }
+        waiting.clear();
       };
       RecipientBlocks blocks(testAddress);
       for (clients.goTop(); !clients.eof(); clients.skip()) {
-        if (const auto address = usableMailAddress(tables::fieldText(clients, "EMail"))) {
+        const std::string email = tables::fieldText(clients, "EMail");
+        const std::optional<std::string> address = usableMailAddress(email);
+        if (!address && !AllTrim(email).empty())
+          notSent.push_back(AllTrim(CLIENTNAME(clients)) + " <" + AllTrim(email) + ">: not sent, " + mailAddressFault(email));
+        if (address) {
           ++result.recipients;
+          waiting.push_back(AllTrim(CLIENTNAME(clients)) + " <" + *address + ">");
           if (const auto full = blocks.add(*address)) {
             transmit(*full, "Transmitting Block of 50 Recipients...");
             mailPause(500);
@@ -190,6 +206,9 @@ void SENDEMAILANNOUNCEMENTS() {
         WHISTLE();
         mailPause(300);
       }
+      if (!notSent.empty() && notSentViewer())
+        notSentViewer()(&dialog, {"Announcement Not Sent",
+                                  "These " + s.cClientLabel + "s Got No Announcement: Please Mail Them by Hand", notSent});
     } else {
       HOURGLASSCURSOR(&dialog, false);
     }

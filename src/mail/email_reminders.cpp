@@ -56,18 +56,21 @@ std::string reminderMessage(const ReminderEntry& entry, tables::WorkArea& client
 
 namespace {
 
-// The entries from `first` on whose clients have a usable address, one line each.
-std::vector<std::string> unreached(const ReminderList& list, size_t first, tables::WorkArea& clients) {
-  std::vector<std::string> lines;
-  for (size_t i = first; i < list.size(); ++i) {
-    const ReminderEntry& entry = list[i];
-    if (!seekClient(clients, entry.clientCode)) continue;
-    const std::optional<std::string> address = usableMailAddress(tables::fieldText(clients, "EMail"));
-    if (!address) continue;
-    lines.push_back(AllTrim(CLIENTNAME(clients)) + " <" + *address + ">  " + DTOC(entry.date) + " " +
-                    APPOINTMENTSTARTTIME(entry.start));
-  }
-  return lines;
+// One line of the list of entries that got no message: who, at which address, which appointment,
+// and why.
+std::string notSentLine(const ReminderEntry& entry, tables::WorkArea& clients, const std::string& why) {
+  const std::string when = DTOC(entry.date) + " " + APPOINTMENTSTARTTIME(entry.start);
+  if (!seekClient(clients, entry.clientCode))
+    return settings().cClientLabel + " #" + RTrim(entry.clientCode) + "  " + when + ": " + why;
+  const std::string email = tables::fieldText(clients, "EMail");
+  const std::string address = usableMailAddress(email).value_or(AllTrim(email));
+  return AllTrim(CLIENTNAME(clients)) + " <" + address + ">  " + when + ": " + why;
+}
+
+// The entries from `first` on, none of which was tried.
+void notTried(const ReminderList& list, size_t first, tables::WorkArea& clients, const std::string& why,
+              std::vector<std::string>& lines) {
+  for (size_t i = first; i < list.size(); ++i) lines.push_back(notSentLine(list[i], clients, why));
 }
 
 }  // namespace
@@ -87,7 +90,8 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
   } else if (SocMapiIsLoggedOn() == 0) {
     if (const int logon = SocMapiLogon(); logon != 0) {
       NOTIFYERROR(logon);
-      result.notReached = unreached(list, 0, dataTables().select(kClientAlias));
+      notTried(list, 0, dataTables().select(kClientAlias), "not sent, the mail program refused the log-on",
+               result.notSent);
       mailCheckDataPath();
       result.stopped = true;
       return result;
@@ -115,17 +119,21 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
     const ReminderEntry& entry = list[index];
     if (!seekClient(clients, entry.clientCode)) {
       ++result.skipped;
+      result.notSent.push_back(notSentLine(entry, clients, "not sent, the record is gone"));
       continue;
     }
-    const std::optional<std::string> address = usableMailAddress(tables::fieldText(clients, "EMail"));
+    const std::string email = tables::fieldText(clients, "EMail");
+    const std::optional<std::string> address = usableMailAddress(email);
     if (!address) {
       ++result.skipped;
+      result.notSent.push_back(notSentLine(entry, clients, "not sent, " + mailAddressFault(email)));
       continue;
     }
     const std::string subject = "Appointment Reminder for " + DTOC(entry.date);
     const bool asHtml = smtp && s.lUseHTMLEMail;
     const std::string message = reminderMessage(entry, clients, templateText, asHtml);
     bool sent = false;
+    std::string refusal;
     if (smtp && s.lUseHTMLEMail) {
       // Without a private folder the message is not written anywhere others could read it.
       if (!htmlFile.empty() && writePrivateMailFile(htmlFile, message)) {
@@ -136,6 +144,9 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
         m.htmlFile = htmlFile.string();
         m.ownConnection = false;
         sent = SMTP_SENDHTML(m);
+        if (!sent) refusal = mailSystem().lastSendFailure();
+      } else {
+        refusal = "the message could not be written to a private file";
       }
     } else if (smtp) {
       SmtpTextMail m;
@@ -145,14 +156,17 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
       m.text = message;
       m.ownConnection = false;
       sent = SMTP_SENDTEXT(m);
+      if (!sent) refusal = mailSystem().lastSendFailure();
     } else if (const int code = SocMapiPostMail(*address, subject, message, {}, 0); code != 0) {
       NOTIFYERROR(code);
+      refusal = AllTrim(notifyErrorText(code));
     } else {
       sent = true;
     }
     if (!sent) {
       result.stopped = true;
-      result.notReached = unreached(list, index, clients);
+      result.notSent.push_back(notSentLine(entry, clients, refusal.empty() ? "refused" : "refused: " + refusal));
+      notTried(list, index + 1, clients, "not tried, sending stopped at the refusal", result.notSent);
       break;
     }
     ++result.sent;

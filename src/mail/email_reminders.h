@@ -27,9 +27,9 @@ struct ReminderSendResult {
   int sent = 0;
   int skipped = 0;
   bool stopped = false;
-  // When the run stopped: each client it did not reach, the refused one first, as
-  // "Name <address>  date time" (code-page text), so the office can mail them by hand.
-  std::vector<std::string> notReached;
+  // Each entry that got no message, in list order, as "Name <address>  date time: why"
+  // (code-page text), so the office can mail them by hand.
+  std::vector<std::string> notSent;
   bool allSent() const { return !stopped && sent == total; }
 };
 

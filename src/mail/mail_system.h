@@ -68,6 +68,10 @@ class MailSystem {
   virtual void notifyError(int code) = 0;
   // A message box with the text and an OK button (the start-up's messages).
   virtual void messageBox(const std::string& text) = 0;
+
+  // Why the last SMTP message that was not sent was refused, in the words of its notice (empty
+  // when nothing was refused, or the words are not known).
+  virtual std::string lastSendFailure() const { return {}; }
 };
 
 // The process-wide mail system (the real transports unless a test installed its own).

@@ -221,6 +221,7 @@ class RealMailSystem final : public MailSystem {
 
   void notifyError(int code) override { showPlainMessageBox(notifyErrorText(code)); }
   void messageBox(const std::string& text) override { showPlainMessageBox(text); }
+  std::string lastSendFailure() const override { return lastFailure_; }
 
  private:
   static SmtpResult badArgument(const std::string& problem) {
@@ -232,8 +233,9 @@ class RealMailSystem final : public MailSystem {
     return m.recipientName.empty() ? AllTrim(m.recipient) : m.recipientName;
   }
 
-  static bool refused(const std::string& who, const std::string& tracePrefix, const SmtpResult& r) {
-    notice(smtpSendFailureText(who, smtpFailureWords(r.code, r.reply, r.text)));
+  bool refused(const std::string& who, const std::string& tracePrefix, const SmtpResult& r) {
+    lastFailure_ = smtpFailureWords(r.code, r.reply, r.text);
+    notice(smtpSendFailureText(who, lastFailure_));
     DEBUG(tracePrefix + std::to_string(r.code) + ": " + MEMOTRIM(r.text), "R+/N");
     return false;
   }
@@ -252,6 +254,7 @@ class RealMailSystem final : public MailSystem {
   }
 
   std::unique_ptr<SmtpSession> session_;
+  std::string lastFailure_;
 };
 
 }  // namespace

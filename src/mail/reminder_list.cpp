@@ -19,6 +19,18 @@ std::optional<std::string> usableMailAddress(std::string_view email) {
   return address;
 }
 
+std::string mailAddressFault(std::string_view email) {
+  std::string address(email);
+  if (ISVALIDEMAIL(&address)) return mail::mailAddressProblem(address);
+  if (address.empty()) return "there is no address";
+  // The address test's own refusals, in its order.
+  if (address.find('@') == std::string::npos) return "the address has no \"@\"";
+  if (splitCollapsing(address, "@").size() > 2)
+    return address.find_first_of(";,") != std::string::npos ? "the field holds more than one address"
+                                                            : "the address has more than one \"@\"";
+  return "the address has no \".\" after its \"@\"";
+}
+
 std::string reminderGreeting(std::string_view firstName, std::string_view lastName) {
   if (AllTrim(lastName).empty()) return {};
   std::string name = AllTrim(firstName);
@@ -41,8 +53,8 @@ ReminderList GETREMINDERARRAY(tables::WorkArea& schedule, tables::WorkArea& clie
   std::string lastPerson;
   std::string personName;
   scanAppointments(schedule, clients, from, to, [&](const FoundAppointment& found) {
-    const bool hasAddress = usableMailAddress(tables::fieldText(clients, "EMail")).has_value();
-    if (runType == kEMailRun ? !hasAddress : eMailFilter && hasAddress) return;
+    const std::string email = tables::fieldText(clients, "EMail");
+    if (runType == kEMailRun ? AllTrim(email).empty() : eMailFilter && usableMailAddress(email)) return;
     if (found.personCode != lastPerson || personName.empty()) {
       lastPerson = found.personCode;
       personName = PERSONNAME(found.personCode, 3);

@@ -36,6 +36,9 @@ inline constexpr int kEMailRun = 2;
 // address test and is one bare address; nothing otherwise (a blank, a list, a display name, a
 // second "@"...).
 std::optional<std::string> usableMailAddress(std::string_view email);
+// Why a mailing cannot use the column's address, in words ("the address holds a blank"); empty
+// when it can.
+std::string mailAddressFault(std::string_view email);
 
 // The name a reminder mail greets with: empty without a last name, else the trimmed first name,
 // cut before its last blank when it ends in a full stop ("John Q." greets John; "J." nobody).
@@ -43,8 +46,8 @@ std::string reminderGreeting(std::string_view firstName, std::string_view lastNa
 
 // Every client appointment from `from` to `to` (an empty From starts at the first stored day; an
 // empty To finds nothing) in date, person and row order, of every status. An e-mail run keeps the
-// clients with a usable address; a post-card run keeps all, or with `eMailFilter` only those
-// without one. Entries whose client is gone are left out. `schedule` is left in its `ByAcct`
+// clients with an address, usable or not (the sending names those it cannot use); a post-card run
+// keeps all, or with `eMailFilter` only those without a usable one. Entries whose client is gone are left out. `schedule` is left in its `ByAcct`
 // order; `clients` stands where the last seek left it.
 ReminderList GETREMINDERARRAY(tables::WorkArea& schedule, tables::WorkArea& clients, Date from, Date to,
                               int runType, bool eMailFilter = false);

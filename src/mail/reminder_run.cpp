@@ -14,6 +14,7 @@
 #include "editing/datepicker/get_new_date.h"
 #include "mail/email_reminders.h"
 #include "mail/mail_system.h"
+#include "mail/not_sent_list.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/events.h"
 #include "platform/gui/fonts.h"
@@ -22,7 +23,6 @@
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
 #include "ui/common/current_view.h"
-#include "ui/common/memo_editor.h"
 #include "ui/common/notices.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
@@ -80,14 +80,17 @@ void steps(ReminderRunState& run, Date from, Date to) {
   setMessage(run, "Generating\r\nMessages...", clr::kDarkBlue, "14.Arial Bold");
   DING();
   const ReminderSendResult result = SENDEMAILREMINDERS(list);
-  if (result.sent == result.total) {
+  const std::string count = std::to_string(result.sent) + " of " + std::to_string(result.total) + " Sent";
+  if (result.allSent()) {
     setMessage(run, "Messages\r\nSent!", clr::kDarkGreen, "14.Arial Bold");
     DING();
   } else {
-    setMessage(run, "Sending Stopped\r\n" + std::to_string(result.sent) + " of " + std::to_string(result.total) + " Sent",
-               clr::kDarkRed, "14.Arial Bold");
+    setMessage(run, (result.stopped ? "Sending Stopped\r\n" : "Messages\r\n") + count, clr::kDarkRed, "14.Arial Bold");
     WAHWAH();
-    if (!result.notReached.empty() && unreachedClientsViewer()) unreachedClientsViewer()(run.oDialog, result.notReached);
+    if (!result.notSent.empty() && notSentViewer())
+      notSentViewer()(run.oDialog, {"Reminders Not Sent",
+                                    "These " + settings().cClientLabel + "s Got No Reminder: Please Mail Them by Hand",
+                                    result.notSent});
   }
   mailPause(300);
 }
@@ -109,22 +112,6 @@ void work(ReminderRunState& run, Date from, Date to) {
 }  // namespace
 
 ReminderRunState* reminderRun() { return openRun(); }
-
-std::function<void(QWidget*, const std::vector<std::string>&)>& unreachedClientsViewer() {
-  static std::function<void(QWidget*, const std::vector<std::string>&)> viewer =
-      [](QWidget* owner, const std::vector<std::string>& lines) {
-        MemoEditorRequest r;
-        r.oParent = owner;
-        r.cTitle = "Reminders Not Sent";
-        r.cHeading = "These " + settings().cClientLabel + "s Got No Reminder: Please Mail Them by Hand";
-        for (const std::string& line : lines) r.cText += (r.cText.empty() ? "" : "\r\n") + line;
-        r.aSize = Size{560, 360};
-        r.lAllowPrint = true;
-        r.nIcon = 1888;
-        MEMOEDITOR(r);
-      };
-  return viewer;
-}
 
 std::function<void(const ReminderList&)>& postCardPrinter() {
   static std::function<void(const ReminderList&)> printer = [](const ReminderList& list) {

@@ -54,10 +54,6 @@ std::function<void(const ReminderList&)>& postCardPrinter();
 void PRINTPOSTCARDS(const ReminderList& list);
 std::vector<ReminderList>& postCardRuns();
 
-// Shows the clients a stopped e-mail run did not reach, one line each (default: a window that lists
-// them and prints them, so the office can mail them by hand).
-std::function<void(QWidget* owner, const std::vector<std::string>& lines)>& unreachedClientsViewer();
-
 // The whole run; 1 post cards, 2 e-mail.
 void SENDREMINDERS(int runType = kPostCardRun);
 

@@ -14,6 +14,10 @@
 #include "gui_driver.h"
 #include "mail/announcements.h"
 #include "mail/mail_text.h"
+#include "mail/not_sent_list.h"
+#include "pdf_text.h"
+#include "print/memo_printout.h"
+#include "ui/common/memo_commands.h"
 #include "mail/reminder_run.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/file_dialogs.h"
@@ -96,11 +100,11 @@ class ReminderRunTest : public ReminderTest {
     };
     stops = autoExchangeStops();
     starts = autoExchangeStarts();
-    savedViewer = unreachedClientsViewer();
-    unreachedClientsViewer() = [this](QWidget*, const std::vector<std::string>& lines) { unreached.push_back(lines); };
+    savedViewer = notSentViewer();
+    notSentViewer() = [this](QWidget*, const NotSentList& list) { unreached.push_back(list.lines); };
   }
   void TearDown() override {
-    unreachedClientsViewer() = savedViewer;
+    notSentViewer() = savedViewer;
     postCardRuns().clear();
     ReminderTest::TearDown();
   }
@@ -113,7 +117,7 @@ class ReminderRunTest : public ReminderTest {
   ReminderRange range;
   std::string outcome;
   int stops = 0, starts = 0;
-  std::function<void(QWidget*, const std::vector<std::string>&)> savedViewer;
+  std::function<void(QWidget*, const NotSentList&)> savedViewer;
   std::vector<std::vector<std::string>> unreached;
 };
 
@@ -186,7 +190,7 @@ TEST_F(ReminderRunTest, AStoppedRunSaysHowManyWentAndEverythingIsRestarted) {
     leaveFromAndStart(shown("SendReminders"));
   });
   // The clients the run did not reach are listed for the office to mail by hand.
-  unreachedClientsViewer() = savedViewer;
+  notSentViewer() = savedViewer;
   std::string listed;
   whenReady([] { return shown("MemoEditor") != nullptr; }, [&] {
     QWidget* list = shown("MemoEditor");
@@ -196,9 +200,9 @@ TEST_F(ReminderRunTest, AStoppedRunSaysHowManyWentAndEverythingIsRestarted) {
   });
   SENDREMINDERS(kEMailRun);
   const std::string day = DTOC(range.from + 1);
-  EXPECT_EQ(listed, "John Smith <smith@x.org>  " + day + " 11:00am\n"
-                    "John Q. Public <q@x.org>  " + day + " 12:00pm\n"
-                    "John Smith <smith@x.org>  " + day + " 1:00pm");
+  EXPECT_EQ(listed, "John Smith <smith@x.org>  " + day + " 11:00am: refused\n"
+                    "John Q. Public <q@x.org>  " + day + " 12:00pm: not tried, sending stopped at the refusal\n"
+                    "John Smith <smith@x.org>  " + day + " 1:00pm: not tried, sending stopped at the refusal");
   EXPECT_EQ(outcome, "Sending Stopped\r\n2 of 5 Sent");
   EXPECT_EQ(mail->htmlMails.size(), 3u);
   EXPECT_EQ(mail->calls.back(), "SMTP_CLOSE");
@@ -275,6 +279,75 @@ TEST_F(ReminderRunTest, RemindersArriveAtTheMailServer) {
   EXPECT_NE(summary.find("Dear John,"), std::string::npos) << summary;
   EXPECT_NE(summary.find("in our <b><font color=\"#000080\">Main Office</font></b>."), std::string::npos) << summary;
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(privateMailFolder()) / "eReminder.HTML"));
+}
+
+// Every address a mail server takes gets its reminder, whatever its local part holds; an address no
+// server takes and one the server refuses are named with why, in a list that is printed and saved.
+TEST_F(ReminderRunTest, EveryAddressAServerTakesGetsItsReminderAndTheOthersAreNamed) {
+  SmtpPeer::Options options;
+  options.rejectRecipients = {"gone@example.com"};
+  SmtpPeer peer(options);
+  ASSERT_TRUE(peer.running());
+  s.cSMTPServer = "127.0.0.1";
+  s.nSMTPPort = peer.port();
+  apply();
+  auto recorder = installMailSystem(makeRealMailSystem());
+  addClient("OBRS0001", "Stella", "O'Brien", "Stella.O'Brien@Example.com");
+  addClient("PLUS0001", "Ann", "Plus", "ann+clinic@example.com");
+  addClient("BLNK0001", "Bo", "Blank", "bo blank@example.com");
+  addClient("DOTS0001", "Jo", "Dots", "j.q.dots@example.com");
+  addClient("QUOT0001", "Max", "Power", "\"max power\"@example.com");
+  addClient("GONE0002", "Al", "Gone", "gone@example.com");
+  addDay("ROBROE00", range.from + 2,
+         {dayrec::locationToken(1), entry(600, "OBRS0001"), entry(630, "PLUS0001"), entry(660, "BLNK0001"),
+          entry(690, "DOTS0001"), entry(720, "QUOT0001"), entry(750, "GONE0002")});
+  ScratchFolder out;
+  const std::filesystem::path pdf = out.file("list.pdf");
+  const std::filesystem::path saved = out.file("Reminders Not Sent.Txt");
+  setenv("VT_PRINT_PDF", pdf.c_str(), 1);
+  memoPrinter() = printMemoLines;
+  saveFileDialogAnswer() = [&](const SaveFileRequest&) { return std::optional<std::filesystem::path>(saved); };
+  notSentViewer() = savedViewer;
+  std::string title, heading;
+  whenReady([] { return active("SendReminders"); }, [&] { leaveFromAndStart(shown("SendReminders")); });
+  whenReady([] { return shown("MemoEditor") != nullptr; }, [&] {
+    QWidget* list = shown("MemoEditor");
+    title = fromQt(list->windowTitle());
+    heading = staticText(list->findChild<QWidget*>("oHeadingText"));
+    screenshot(list, "RemindersNotSent-addresses");
+    pressKey(list, CTRL("P"));
+    whenReady([&] { return std::filesystem::exists(pdf) || !alerts.empty(); },
+              [list] { list->findChild<QPushButton*>("oSaveMemoButton")->click(); });
+  });
+  SENDREMINDERS(kEMailRun);
+  unsetenv("VT_PRINT_PDF");
+  memoPrinter() = nullptr;
+  saveFileDialogAnswer() = nullptr;
+
+  EXPECT_EQ(outcome, "Sending Stopped\r\n4 of 6 Sent");
+  ASSERT_TRUE(peer.waitForMessages(4));
+  const auto got = peer.messages();
+  std::vector<std::string> recipients;
+  for (const auto& m : got) recipients.insert(recipients.end(), m.recipients.begin(), m.recipients.end());
+  EXPECT_EQ(recipients, (std::vector<std::string>{"stella.o'brien@example.com", "ann+clinic@example.com",
+                                                  "j.q.dots@example.com", "\"max power\"@example.com"}));
+  ASSERT_EQ(got.size(), 4u);
+  const std::string summary = mailSummary(got[0].file);
+  EXPECT_NE(summary.find("\nto: stella.o'brien@example.com\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Dear Stella,"), std::string::npos) << summary;
+
+  const std::string day = DTOC(range.from + 2);
+  const std::string listed = "Bo Blank <bo blank@example.com>  " + day + " 11:00am: not sent, the address holds a blank\r\n"
+                             "Al Gone <gone@example.com>  " + day +
+                             " 12:30pm: refused: the server answered \"550 5.1.1 No such mailbox here\"\r\n";
+  EXPECT_EQ(title, "  Reminders Not Sent");
+  EXPECT_EQ(heading, "These Patients Got No Reminder: Please Mail Them by Hand\n"
+                     "Save Keeps the List in a Text File; Ctrl+P or the Right-Click Menu Prints It.");
+  EXPECT_EQ(alerts, std::vector<std::string>{});
+  EXPECT_EQ(ScratchFolder::read(saved), listed);
+  const std::string printed = pdfText(pdf);
+  EXPECT_NE(printed.find("Bo Blank <bo blank@example.com>"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("No such mailbox here"), std::string::npos) << printed;
 }
 
 // A mail server that fails: a refused connection, a connection dropped during a message's data,
@@ -361,11 +434,22 @@ class AnnouncementTest : public ReminderTest {
       pauses.push_back(n);
       if (QWidget* d = shown("GenerateAnnouncements"); d && n == 500) screenshot(d, "GenerateAnnouncements-block");
     };
+    savedViewer = notSentViewer();
+    notSentViewer() = [this](QWidget*, const NotSentList& list) { notSent.push_back(list); };
   }
   void TearDown() override {
     openFileDialogAnswer() = nullptr;
+    notSentViewer() = savedViewer;
     ReminderTest::TearDown();
   }
+  void sendNow() {
+    whenReady([] { return shown("GenerateAnnouncements") != nullptr; },
+              [] { shown("GenerateAnnouncements")->findChild<QPushButton*>("oSendButton")->click(); });
+    SENDEMAILANNOUNCEMENTS();
+  }
+
+  std::function<void(QWidget*, const NotSentList&)> savedViewer;
+  std::vector<NotSentList> notSent;
 
   std::optional<std::filesystem::path> chosen = folder.file("Announcements/Spring News (draft).HTM");
   std::string asked;
@@ -416,6 +500,25 @@ TEST_F(AnnouncementTest, BlocksOfFiftyAndATestCopy) {
   EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 500), 1);
   EXPECT_EQ(played().back(), "Ding.Wav");
   EXPECT_EQ(clients().recNo(), record);
+}
+
+// Every address a mail server takes is in the broadcast's list; one it cannot take is named with
+// why at the end.
+TEST_F(AnnouncementTest, EveryAddressAServerTakesIsInTheList) {
+  addClient("OBRS0001", "Stella", "O'Brien", "stella.o'brien@example.com");
+  addClient("PLUS0001", "Ann", "Plus", "ann+news@example.com");
+  addClient("BLNK0001", "Bo", "Blank", "bo blank@example.com");
+  sendNow();
+  ASSERT_EQ(mail->posts.size(), 2u);
+  const std::string all = mail->posts[0].recipients + ";" + mail->posts[1].recipients + ";";
+  EXPECT_NE(all.find(";BCC:stella.o'brien@example.com;"), std::string::npos) << all;
+  EXPECT_NE(all.find(";BCC:ann+news@example.com;"), std::string::npos) << all;
+  EXPECT_EQ(std::count(all.begin(), all.end(), '@'), 2 + 53);
+  ASSERT_EQ(notSent.size(), 1u);
+  EXPECT_EQ(notSent[0].title, "Announcement Not Sent");
+  EXPECT_EQ(notSent[0].lines,
+            (std::vector<std::string>{"Bad Addr <bad@x.org; evil@y.org>: not sent, the field holds more than one address",
+                                      "Bo Blank <bo blank@example.com>: not sent, the address holds a blank"}));
 }
 
 TEST_F(AnnouncementTest, EscCancelAndUnreadableFilesSendNothing) {

@@ -51,13 +51,15 @@ TEST_F(ReminderListTest, EveryClientAppointmentInDatePersonAndRowOrder) {
   const size_t byAcct = schedule().orderNumber();
   EXPECT_EQ(show(GETREMINDERARRAY(kJan10, kJan23, kEMailRun)),
             "20100110 ROBROE00 NOLN0001 600 2 [Rob Roe] []\n"
+            "20100111 ANNLEE00 BAD00001 510 1 [Ann Lee] [Bad]\n"
             "20100111 ANNLEE00 SMTH0001 540 1 [Ann Lee] [John]\n"
             "20100111 JANEDOE0 SMTH0001 480 2 [Jane Doe] [John]\n"
             "20100111 JANEDOE0 QPUB0001 720 2 [Jane Doe] [John]\n"
             "20100111 JANEDOE0 SMTH0001 780 2 [Jane Doe] [John]\n"
             "20100112 ROBROE00 QPUB0001 930 0 [Rob Roe] [John]\n");
   EXPECT_EQ(schedule().orderNumber(), byAcct);
-  // Post cards: everybody, or with the filter those the e-mail run leaves out.
+  // An e-mail run keeps every client with an address, usable or not, for the sending to name; post
+  // cards go to everybody, or with the filter to those no mail can reach.
   EXPECT_EQ(GETREMINDERARRAY(kJan10, kJan23, kPostCardRun).size(), 8u);
   EXPECT_EQ(show(GETREMINDERARRAY(kJan10, kJan23, kPostCardRun, true)),
             "20100111 ANNLEE00 BAD00001 510 1 [Ann Lee] []\n"
@@ -153,9 +155,9 @@ TEST_F(EMailReminderTest, ARefusedMessageStopsTheRun) {
                              "SMTP_CLOSE"}));
   EXPECT_EQ(pauses, (std::vector<int>{25, 25}));
   // The refused client and the ones after it, for the office to mail by hand.
-  EXPECT_EQ(r.notReached, (std::vector<std::string>{"Cher <cher@x.org>  01/11/10 8:00am",
-                                                    "John Smith <smith@x.org>  01/11/10 8:00am",
-                                                    "John Q. Public <q@x.org>  01/11/10 8:00am"}));
+  EXPECT_EQ(r.notSent, (std::vector<std::string>{"Cher <cher@x.org>  01/11/10 8:00am: refused",
+                                                 "John Smith <smith@x.org>  01/11/10 8:00am: not tried, sending stopped at the refusal",
+                                                 "John Q. Public <q@x.org>  01/11/10 8:00am: not tried, sending stopped at the refusal"}));
 }
 
 TEST_F(EMailReminderTest, TransportAndFormChoices) {
@@ -187,7 +189,8 @@ TEST_F(EMailReminderTest, TransportAndFormChoices) {
   mail->logonResult = 2;
   const ReminderSendResult refused = SENDEMAILREMINDERS(one);
   EXPECT_TRUE(refused.stopped);
-  EXPECT_EQ(refused.notReached, std::vector<std::string>{"John Smith <smith@x.org>  01/11/10 8:00am"});
+  EXPECT_EQ(refused.notSent,
+            std::vector<std::string>{"John Smith <smith@x.org>  01/11/10 8:00am: not sent, the mail program refused the log-on"});
   EXPECT_EQ(mail->calls, (std::vector<std::string>{"SocMapiIsLoggedOn", "SocMapiLogon", "NOTIFYERROR 2"}));
 }
 
@@ -202,7 +205,11 @@ TEST_F(EMailReminderTest, GoneClientsAndUnusableAddressesAreSkipped) {
   EXPECT_EQ(r.sent, 3);
   EXPECT_EQ(r.skipped, 2);
   EXPECT_FALSE(r.stopped);
+  EXPECT_FALSE(r.allSent());
   EXPECT_EQ(mail->textMails.size(), 3u);
+  // Each is named with why, for the office to mail by hand.
+  EXPECT_EQ(r.notSent, (std::vector<std::string>{"Client #GONE0001  01/11/10 8:00am: not sent, the record is gone",
+                                                 "Bad Addr <bad@@x.org>  01/11/10 8:00am: not sent, the address has more than one \"@\""}));
 }
 
 // ---- the confirmation request ----

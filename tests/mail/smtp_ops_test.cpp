@@ -127,7 +127,7 @@ TEST_F(SmtpOps, FailuresShowTheirNoticeAndAreFalse) {
   useServer(peer);
   EXPECT_FALSE(SMTP_SENDTEXT(text("gone@x.org", "Refused")));
   EXPECT_FALSE(SMTP_SENDTEXT(text("a@x.org", "Line\r\nBcc: evil@x.org")));
-  EXPECT_FALSE(SMTP_SENDTEXT(text("Front Desk <-a@x.org>", "Option")));
+  EXPECT_FALSE(SMTP_SENDTEXT(text("Front Desk <a b@x.org>", "Blank")));
   ASSERT_EQ(notices.size(), 3u);
   EXPECT_EQ(notices[0],
             "SMTP: The Message to gone@x.org Was Not Sent:\nthe server answered \"550 5.1.1 No such mailbox here\".");

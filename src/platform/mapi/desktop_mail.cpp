@@ -72,7 +72,7 @@ Recipients parseRecipients(std::string_view text) {
   Recipients out;
   size_t start = 0;
   while (start <= text.size()) {
-    size_t end = text.find(';', start);
+    size_t end = mail::findUnquoted(text, ';', start);
     if (end == std::string_view::npos) end = text.size();
     std::string entry = mail::trimmed(text.substr(start, end - start));
     start = end + 1;
@@ -100,7 +100,11 @@ std::vector<std::string> xdgEmailArguments(const Recipients& recipients, const s
   if (!subject.empty()) args.insert(args.end(), {"--subject", subject});
   if (!body.empty()) args.insert(args.end(), {"--body", body});
   if (!attachment.empty()) args.insert(args.end(), {"--attach", attachment});
-  args.insert(args.end(), recipients.to.begin(), recipients.to.end());
+  // An address may begin with "-": it goes after "--to" then, never where an option could stand.
+  for (const std::string& to : recipients.to) {
+    if (to.front() == '-') args.push_back("--to");
+    args.push_back(to);
+  }
   return args;
 }
 

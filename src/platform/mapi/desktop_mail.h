@@ -31,7 +31,8 @@ struct Recipients {
 Recipients parseRecipients(std::string_view text);
 
 // The arguments after the program name: "--utf8", "--bcc" a…, "--subject" s (left out when
-// empty), "--body" b (left out when empty), "--attach" f (when given), then the addresses.
+// empty), "--body" b (left out when empty), "--attach" f (when given), then the addresses (one
+// that begins with "-" after "--to").
 std::vector<std::string> xdgEmailArguments(const Recipients& recipients, const std::string& subject,
                                            const std::string& body, const std::string& attachment);
 

@@ -16,35 +16,90 @@ bool hasControlCharacter(std::string_view text) {
   return false;
 }
 
-bool isPlainMailAddress(std::string_view address) {
-  if (address.empty() || address.front() == '-') return false;
-  size_t ats = 0;
-  for (unsigned char c : address) {
-    if (c <= 32 || c == 127) return false;
-    switch (c) {
-      case ';': case ',': case '<': case '>': case '"': case '\'': case ':': case '`':
-        return false;
-      case '@':
-        ++ats;
-        break;
-      default:
-        break;
-    }
-  }
-  if (ats != 1) return false;
-  const size_t at = address.find('@');
-  return at > 0 && at + 1 < address.size();
+namespace {
+
+// The characters a local part may hold outside quotes besides letters, digits and dots; bytes
+// beyond ASCII are let through as before (addresses of internationalised mailboxes).
+bool isAtomCharacter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 128 ||
+         std::string_view("!#$%&'*+-/=?^_`{|}~").find(static_cast<char>(c)) != std::string_view::npos;
 }
+
+std::string holds(unsigned char c) {
+  if (c == ' ') return "the address holds a blank";
+  return std::string("the address holds \"") + static_cast<char>(c) + "\"";
+}
+
+// The position of the quote that closes the one at `open`; npos when none does.
+size_t closingQuote(std::string_view text, size_t open) {
+  for (size_t i = open + 1; i < text.size(); ++i) {
+    if (text[i] == '\\') ++i;
+    else if (text[i] == '"') return i;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+size_t findUnquoted(std::string_view text, char c, size_t from) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    // A quote that nothing closes is an ordinary character.
+    if (text[i] == '"') {
+      if (const size_t close = closingQuote(text, i); close != std::string_view::npos) {
+        i = close;
+        continue;
+      }
+    }
+    if (text[i] == c && i >= from) return i;
+  }
+  return std::string_view::npos;
+}
+
+size_t rfindUnquoted(std::string_view text, char c) {
+  size_t last = std::string_view::npos;
+  for (size_t at = findUnquoted(text, c); at != std::string_view::npos; at = findUnquoted(text, c, at + 1)) last = at;
+  return last;
+}
+
+std::string mailAddressProblem(std::string_view address) {
+  if (address.empty()) return "the address is empty";
+  if (hasControlCharacter(address)) return "the address holds a control character";
+  size_t at = 0;
+  if (address.front() == '"') {
+    // A quoted local part: any printable character, a quote or backslash only after a backslash.
+    const size_t close = closingQuote(address, 0);
+    if (close == std::string_view::npos) return "the address has a quotation mark that is not closed";
+    at = close + 1;
+    if (at >= address.size() || address[at] != '@')
+      return "the address has text between its closing quotation mark and the \"@\"";
+  } else {
+    for (; at < address.size() && address[at] != '@'; ++at) {
+      const unsigned char c = static_cast<unsigned char>(address[at]);
+      if (c != '.' && !isAtomCharacter(c)) return holds(c);
+    }
+    if (at == address.size()) return "the address has no \"@\"";
+    if (at == 0) return "the address has nothing before the \"@\"";
+  }
+  if (at + 1 == address.size()) return "the address has nothing after the \"@\"";
+  for (size_t i = at + 1; i < address.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(address[i]);
+    if (c == '@') return "the address has more than one \"@\"";
+    if (std::string_view(" ;,<>\"':`").find(static_cast<char>(c)) != std::string_view::npos) return holds(c);
+  }
+  return {};
+}
+
+bool isPlainMailAddress(std::string_view address) { return mailAddressProblem(address).empty(); }
 
 MailAddress splitMailAddress(std::string_view text) {
   const std::string t = trimmed(text);
-  const size_t open = t.rfind('<');
+  const size_t open = rfindUnquoted(t, '<');
   if (open == std::string::npos) return {"", t};
-  const size_t close = t.find('>', open);
+  const size_t close = findUnquoted(t, '>', open);
   MailAddress result;
   result.address = t.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
   // The display name stands before the first "<" ("<<ann@x.org>" has none).
-  std::string name = trimmed(std::string_view(t).substr(0, t.find('<')));
+  std::string name = trimmed(std::string_view(t).substr(0, findUnquoted(t, '<')));
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
   result.name = name;
   return result;
@@ -54,7 +109,7 @@ std::vector<MailAddress> splitMailAddressList(std::string_view text) {
   std::vector<MailAddress> out;
   size_t start = 0;
   while (start <= text.size()) {
-    size_t end = text.find(';', start);
+    size_t end = findUnquoted(text, ';', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string entry = trimmed(text.substr(start, end - start));
     if (!entry.empty() && entry != std::string(1, '\0')) out.push_back(splitMailAddress(entry));

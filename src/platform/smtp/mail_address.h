@@ -1,8 +1,8 @@
 #pragma once
 // The address rules both mail transports share. An address handed on to a mail server or to the
-// desktop's mail program is one bare address ("ann@example.org"); everything else is refused
-// before anything leaves the program, so that text from a client record can never become a
-// further recipient, a header line or a command-line option.
+// desktop's mail program is one bare address ("ann@example.org", "stella.o'brien@example.org",
+// "\"ann smith\"@example.org"); everything else is refused before anything leaves the program, so
+// that text from a client record can never become a further recipient or a header line.
 
 #include <string>
 #include <string_view>
@@ -10,9 +10,19 @@
 
 namespace vt::mail {
 
-// One bare address: not empty, no blank, control character, ";", ",", "<", ">", quote or ":",
-// no leading "-", and exactly one "@" with text on both sides.
+// One bare address: a local part as a mail server takes it (characters such as ' + = / ? ^ { } ~
+// and dots, or a text in double quotes, where blanks and any printable character may stand), one
+// "@", and a domain without blanks, "@", ";", ",", "<", ">", quotes, ":" or "`". No control
+// character anywhere, in quotes or not.
 bool isPlainMailAddress(std::string_view address);
+
+// Why the text is not one bare address, in words ("the address has no \"@\""); empty when it is.
+std::string mailAddressProblem(std::string_view address);
+
+// The first (or last) `c` in the text that stands outside double quotes (where a backslash
+// escapes the next character); npos when there is none.
+size_t findUnquoted(std::string_view text, char c, size_t from = 0);
+size_t rfindUnquoted(std::string_view text, char c);
 
 // The text without the blanks and tabs around it.
 std::string trimmed(std::string_view text);

@@ -213,8 +213,8 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
     dialog.status = 1;
   });
   save->setObjectName("oSaveMemoButton");
-  save->setProperty("helpLink", QStringLiteral("Save Changes"));
-  save->setEnabled(false);
+  save->setProperty("helpLink", r.cSaveUnchanged.empty() ? QStringLiteral("Save Changes") : toQt(r.cSaveUnchanged));
+  save->setEnabled(!r.cSaveUnchanged.empty());
   QPushButton* cancel = makePushButton(area, {area->width() - 100, 13}, {70, 30}, "Cancel", [&] {
     CLICK();
     dialog.status = -1;
@@ -235,6 +235,10 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
     QObject::connect(alert, &QCheckBox::clicked, alert, [alert, save] { SWITCHALERT(alert, save); });
   }
 
+  const auto checkForChanges = [&] {
+    CHECKFORCHANGES(memo, save, alert, r.nAlert);
+    if (!r.cSaveUnchanged.empty()) save->setEnabled(true);
+  };
   memo->setFocus();
   auto isMemo = [memo](QWidget* w) { return w == memo || w == memo->viewport(); };
   dialog.exec([&](AppEvent& e) {
@@ -246,7 +250,7 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
       else if (k == CTRL("S")) dialog.status = 1;
       else if (k == ALT("S")) {
         // Save's own key: never a letter typed into the text, and nothing while Save is disabled.
-        CHECKFORCHANGES(memo, save, alert, r.nAlert);
+        checkForChanges();
         if (save->isEnabled()) save->click();
       }
       else if (k == CTRL("R")) memo->undo();
@@ -272,7 +276,7 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
     if (!consumed) EventLoop::handle(e);
     // A character the code page cannot hold is not saved as "?" without a word.
     if (dialog.status > 0 && !KEEPSCODEPAGE(memo, &dialog)) dialog.status = 0;
-    if (dialog.status == 0) CHECKFORCHANGES(memo, save, alert, r.nAlert);
+    if (dialog.status == 0) checkForChanges();
   });
 
   r.aPos = currentPos(&dialog);

@@ -39,6 +39,9 @@ struct MemoEditorRequest {
   // The settings file: the SMTP password shows masked, and a value left masked keeps the stored
   // one when saved.
   bool maskSecrets = false;
+  // Save is offered before any change, with this help text (a list the user keeps in a file);
+  // empty: Save waits for a change and says "Save Changes".
+  std::string cSaveUnchanged;
 };
 
 bool MEMOEDITOR(MemoEditorRequest& request);

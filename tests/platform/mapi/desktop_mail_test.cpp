@@ -21,8 +21,11 @@ TEST(DesktopMail, RecipientTextBecomesArguments) {
   EXPECT_EQ(xdgEmailArguments(r, "", "", ""), (Args{"--utf8", "--bcc", "b@x.org", "--bcc", "c@x.org", "a@x.org", "d@x.org"}));
   EXPECT_EQ(xdgEmailArguments(parseRecipients("a@x.org"), "S", "B", "/f"),
             (Args{"--utf8", "--subject", "S", "--body", "B", "--attach", "/f", "a@x.org"}));
-  for (const char* bad : {"-a@x.org", "mailto:a@x.org?attach=n.txt", "a@x.org;BCC:--help@x.org", "a b@x.org",
-                          "Ann\n <a@x.org>"})
+  // An address that begins with "-" is a value of an option, never an option of its own.
+  EXPECT_EQ(xdgEmailArguments(parseRecipients("-a@x.org;BCC:--help@x.org;o'brien@x.org"), "", "", ""),
+            (Args{"--utf8", "--bcc", "--help@x.org", "--to", "-a@x.org", "o'brien@x.org"}));
+  EXPECT_EQ(parseRecipients("\"a;b\"@x.org;c@x.org").to, (Args{"\"a;b\"@x.org", "c@x.org"}));
+  for (const char* bad : {"mailto:a@x.org?attach=n.txt", "a b@x.org", "Ann\n <a@x.org>", "a@x.org;BCC:<--help>"})
     EXPECT_FALSE(parseRecipients(bad).valid) << bad;
 }
 
@@ -48,7 +51,7 @@ TEST(DesktopMail, HandsOverExactlyWhatWasTyped) {
 }
 
 TEST(DesktopMail, RefusedAddressesNeverReachTheProgram) {
-  for (const char* bad : {"-a@x.org", "mailto:a@x.org?attach=n.txt", ""}) {
+  for (const char* bad : {"a b@x.org", "mailto:a@x.org?attach=n.txt", ""}) {
     test::RecordingMailer mailer;
     EXPECT_EQ(SocMapiPostMail(bad, "S", "B", "", 0), 25) << bad;
     EXPECT_FALSE(mailer.ran()) << bad;
@@ -117,15 +120,19 @@ TEST(DesktopMail, RealXdgEmailBuildsTheMailtoUri) {
   const std::string old = std::getenv("PATH");
   ::setenv("PATH", "/usr/bin:/bin", 1);
   ::setenv("MAILER", mailerPath.c_str(), 1);
+  const auto decodedUri = [&] {
+    const std::string uri = test::ScratchFolder::read(uriFile);
+    return test::runCommand("/usr/bin/python3 -c 'import sys,urllib.parse as u; print(u.unquote(sys.argv[1]))' '" +
+                            uri + "'");
+  };
   EXPECT_EQ(SocMapiPostMail("a@x.org;BCC:b@x.org", "Caf\xC3\xA9 & more", "Hello\nThere", attachment.string(), 0), 0);
+  EXPECT_EQ(decodedUri(), "mailto:a@x.org?bcc=b@x.org&subject=Caf\xC3\xA9 & more&body=Hello\r\nThere&attach=" +
+                              attachment.string() + "\n");
+  // An apostrophe stays in its address; an address that begins with "-" is taken as one.
+  EXPECT_EQ(SocMapiPostMail("o'brien@x.org;-a@x.org", "S", "B", "", 0), 0);
+  EXPECT_EQ(decodedUri(), "mailto:o'brien@x.org?subject=S&body=B&to=-a@x.org\n");
   ::unsetenv("MAILER");
   ::setenv("PATH", old.c_str(), 1);
-  const std::string uri = test::ScratchFolder::read(uriFile);
-  const std::string decoded = test::runCommand(
-      "/usr/bin/python3 -c 'import sys,urllib.parse as u; print(u.unquote(sys.argv[1]))' '" + uri + "'");
-  EXPECT_EQ(decoded, "mailto:a@x.org?bcc=b@x.org&subject=Caf\xC3\xA9 & more&body=Hello\r\nThere&attach=" +
-                         attachment.string() + "\n")
-      << uri;
 }
 
 }  // namespace

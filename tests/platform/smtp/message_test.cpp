@@ -12,16 +12,40 @@ namespace {
 TEST(MailAddress, OnlyABareAddressIsPlain) {
   struct Case {
     const char* text;
-    bool plain;
+    const char* problem;  // empty: plain
   } cases[] = {
-      {"ann@example.org", true},       {"a.b+c@x.org", true},         {"", false},
-      {"ann", false},                  {"@x.org", false},             {"ann@", false},
-      {"a@b@x.org", false},            {"-a@x.org", false},           {"a b@x.org", false},
-      {"a@x.org;b@x.org", false},      {"a@x.org,b@x.org", false},    {"<a@x.org>", false},
-      {"\"a\"@x.org", false},          {"mailto:a@x.org", false},     {"a@x.org\r\nBcc: e@x.org", false},
-      {"a\t@x.org", false},            {"mailto:a@x.org?attach=n.txt", false},
+      // Every local part a mail server takes, quoted ones included.
+      {"ann@example.org", ""},
+      {"a.b+c@x.org", ""},
+      {"stella.o'brien@example.com", ""},
+      {"-a@x.org", ""},
+      {"!#$%&'*+-/=?^_`{|}~@x.org", ""},
+      {"\"ann smith\"@x.org", ""},
+      {"\"a;b<c>,\\\"d\"@x.org", ""},
+      {"", "the address is empty"},
+      {"ann", "the address has no \"@\""},
+      {"@x.org", "the address has nothing before the \"@\""},
+      {"ann@", "the address has nothing after the \"@\""},
+      {"a@b@x.org", "the address has more than one \"@\""},
+      {"a b@x.org", "the address holds a blank"},
+      {"a@x.org;b@x.org", "the address holds \";\""},
+      {"a@x.org,b@x.org", "the address holds \",\""},
+      {"<a@x.org>", "the address holds \"<\""},
+      {"a(b)@x.org", "the address holds \"(\""},
+      {"mailto:a@x.org", "the address holds \":\""},
+      {"a@x'y.org", "the address holds \"'\""},
+      {"\"ann@x.org", "the address has a quotation mark that is not closed"},
+      {"\"ann\"x@x.org", "the address has text between its closing quotation mark and the \"@\""},
+      // Nothing that could end a command or a header line, in quotes or not.
+      {"a@x.org\r\nBcc: e@x.org", "the address holds a control character"},
+      {"\"a\r\nRCPT TO:<e@x.org>\"@x.org", "the address holds a control character"},
+      {"a\t@x.org", "the address holds a control character"},
+      {"mailto:a@x.org?attach=n.txt", "the address holds \":\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(isPlainMailAddress(c.text), c.plain) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(mailAddressProblem(c.text), c.problem) << c.text;
+    EXPECT_EQ(isPlainMailAddress(c.text), *c.problem == 0) << c.text;
+  }
 }
 
 TEST(MailAddress, SplitsNameAndAddress) {
@@ -31,6 +55,13 @@ TEST(MailAddress, SplitsNameAndAddress) {
   EXPECT_EQ(splitMailAddress("<<ann@x.org>").name, "");
   EXPECT_EQ(splitMailAddress("  a@x.org ").address, "a@x.org");
   EXPECT_EQ(splitMailAddress("\"Smith, Ann\" <a@x.org>").name, "Smith, Ann");
+  // Brackets and semicolons inside a quoted local part belong to the address.
+  EXPECT_EQ(splitMailAddress("Ann <\"a<b>\"@x.org>").address, "\"a<b>\"@x.org");
+  EXPECT_EQ(splitMailAddress("Ann <\"a<b>\"@x.org>").name, "Ann");
+  EXPECT_EQ(splitMailAddressList("<\"a;b\"@x.org>;c@x.org").size(), 2u);
+  // A quote that nothing closes quotes nothing.
+  EXPECT_EQ(splitMailAddress("Ann \"Bo <a@x.org>").address, "a@x.org");
+  EXPECT_EQ(splitMailAddressList("Ann \"Bo <a@x.org>;c@x.org").size(), 2u);
   const auto list = splitMailAddressList(std::string("<a@x.org>;;") + '\0' + "; B <b@x.org>");
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1].name, "B");
