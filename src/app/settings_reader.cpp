@@ -12,6 +12,7 @@
 #include "app/prefs.h"
 #include "app/run_context.h"
 #include "app/services.h"
+#include "platform/tables/folder.h"
 #include "app/settings_reader_internal.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"
@@ -100,6 +101,14 @@ bool configureSettings(Settings& s, ConfigureContext& ctx) {
   s = Settings{};
   s.lRequestEConfirm = !findInFolder(ctx.cDataPathName, "EConfirm.Txt").empty();
   std::filesystem::path file = findInFolder(ctx.cDataPathName, kSettingsFileName);
+  // A link or pipe under the settings file's name is refused: a pipe would hold the start for
+  // ever, a link would read another account's file as the office's settings.
+  const std::filesystem::path named = file.empty() ? ctx.cDataPathName / kSettingsFileName : file;
+  if (tables::holdsOtherThanFile(named)) {
+    CLOSELOADING_ALERT(ctx.loadingSplash);
+    ALERTBOX(nullptr, nonRegularFileText(named) + "|Contact Your System Administrator.", 1777, "WahWah.Wav");
+    return false;
+  }
   if (file.empty()) {
     CLOSELOADING_ALERT(ctx.loadingSplash);
     ALERTBOX(nullptr, missingSettingsFileText(ctx.cDataPathName, ctx.lIsLocalMode), 1777,
@@ -107,8 +116,7 @@ bool configureSettings(Settings& s, ConfigureContext& ctx) {
     return false;
   }
   std::string text;
-  if (std::ifstream in(file, std::ios::binary); in)
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  tables::readRegularFile(file, text);
   applySettingsText(s, ctx, text);
   completeSettings(s, ctx);
   return true;

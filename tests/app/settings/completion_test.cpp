@@ -9,6 +9,7 @@
 #include "app/prefs.h"
 #include "app/run_context.h"
 #include "app/services.h"
+#include "planted.h"
 #include "scratch_folder.h"
 #include "settings_fixture.h"
 
@@ -308,6 +309,37 @@ TEST(SettingsConfigure, MissingFileShowsTheAlertAndStops) {
   EXPECT_EQ(missingSettingsFileText("/srv/office", true),
             "Cannot Find the System Configuration File|on Path \"/srv/office\"!|Contact Your "
             "System Administrator.");
+}
+
+// Another account's link or pipe under the settings file's name: refused with its name at once,
+// nothing read through it.
+TEST(SettingsConfigure, ALinkOrPipeAtTheSettingsFileIsRefused) {
+  test::ScratchFolder outside;
+  const std::filesystem::path theirs = outside.write("theirs.ini", "Interval=30\r\n");
+  const struct {
+    const char* what;
+    std::function<bool(const std::filesystem::path&)> plant;
+  } plants[] = {
+      {"a link", [&](const auto& p) { std::filesystem::create_symlink(theirs, p); return true; }},
+      {"a link pointing nowhere", [&](const auto& p) { std::filesystem::create_symlink(outside.file("x"), p); return true; }},
+      {"a pipe", [](const auto& p) { return test::plantPipe(p); }},
+  };
+  for (const auto& c : plants) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder data;
+    const std::filesystem::path file = data.file("Vantrel.Ini");
+    ASSERT_TRUE(c.plant(file));
+    AlertRecorder recorder;
+    auto r = test::makeReading("Ann");
+    r->ctx.cDataPathName = data.path();
+    bool configured = true;
+    EXPECT_TRUE(test::endsWithin(20, {file}, [&] { configured = configureSettings(r->s, r->ctx); }));
+    EXPECT_FALSE(configured);
+    ASSERT_EQ(recorder.alerts.size(), 1u);
+    EXPECT_EQ(recorder.alerts[0].text, nonRegularFileText(file) + "|Contact Your System Administrator.");
+    EXPECT_EQ(test::ScratchFolder::read(theirs), "Interval=30\r\n");
+    EXPECT_FALSE(std::filesystem::exists(outside.file("x")));
+  }
 }
 
 TEST(SettingsConfigure, ReadsTheFileOfTheDataFolderWhateverItsCase) {
