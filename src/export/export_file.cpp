@@ -24,7 +24,11 @@ CsvOutput::CsvOutput(fs::path path) : path_(std::move(path)) {
 }
 
 CsvOutput::~CsvOutput() {
-  if (!done_) discard();
+  // Given up on an error: the draft goes, and a file the name held before is kept whole.
+  if (!done_) {
+    held_.clear();
+    if (file_) file_->discard();
+  }
 }
 
 void CsvOutput::write(std::string_view codePageRecord) {
@@ -54,6 +58,11 @@ void CsvOutput::finish() {
 void CsvOutput::discard() {
   held_.clear();
   if (file_) file_->discard();
+  // Nothing to export: no file is left under the name (only a regular file is ever removed).
+  if (!tables::holdsOtherThanFile(path_)) {
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
   done_ = true;
 }
 

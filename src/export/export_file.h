@@ -31,13 +31,13 @@ enum class FileFormat { Csv = 1, Dbf = 2 };
 class CsvOutput {
  public:
   explicit CsvOutput(std::filesystem::path path);
-  ~CsvOutput();  // removes the file unless finish() succeeded
+  ~CsvOutput();  // drops the draft unless finish() succeeded; a file the name held is kept
   CsvOutput(const CsvOutput&) = delete;
   CsvOutput& operator=(const CsvOutput&) = delete;
 
   void write(std::string_view codePageRecord);
   void finish();
-  void discard();
+  void discard();  // nothing to export: the draft goes, and so does a file of the name
 
  private:
   static constexpr size_t kHeldBytes = size_t(64) << 10;
