@@ -531,14 +531,17 @@ void SettingsReader::applyLine(std::string_view rawLine) {
   // "Person=1" must not be taken by an earlier statement.
   if (line.key.substr(0, line.key.find('=')).find("SMTP") != std::string::npos) {
     setSmtp(*this, line);
+    ++reading.statements;
     return;
   }
   for (const Statement& st : statements()) {
     if (!matches(st, line.key)) continue;
     if (st.guard && !st.guard(s)) continue;
     st.apply(*this, line);
+    ++reading.statements;
     return;
   }
+  reading.notRead.push_back(line.text);
 }
 
 }  // namespace vt

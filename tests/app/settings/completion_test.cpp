@@ -342,6 +342,29 @@ TEST(SettingsConfigure, ALinkOrPipeAtTheSettingsFileIsRefused) {
   }
 }
 
+// A settings file of which no line is a statement (damaged, or another file under the name):
+// the user is told which lines were not read, and the program starts with its defaults. One
+// statement read is a settings file: its other lines pass in silence.
+TEST(SettingsConfigure, AFileWithoutAnyStatementSaysWhichLinesWereNotRead) {
+  test::ScratchFolder data;
+  const auto file = data.write("Vantrel.Ini", "PK\x03\x04\x14garbage\x01\r\n* a comment\r\nhello there\r\n" +
+                                                 std::string(60, 'x') + "\r\nfour\r\nfive\r\n");
+  AlertRecorder recorder;
+  auto r = test::makeReading("Ann");
+  r->ctx.cDataPathName = data.path();
+  ASSERT_TRUE(configureSettings(r->s, r->ctx));
+  ASSERT_EQ(recorder.alerts.size(), 1u);
+  EXPECT_EQ(recorder.alerts[0].text, "No Statement Was Read from|\"" + file.string() + "\".|Not Read: PK???garbage?|"
+                                     "Not Read: hello there|Not Read: " + std::string(40, 'x') + "...|"
+                                     "and 2 More Lines.|The Program Starts with Its Defaults.");
+  EXPECT_EQ(r->s.Schedule_Interval, Settings{}.Schedule_Interval);
+
+  data.write("Vantrel.Ini", "hello there\r\nInterval=30\r\n");
+  recorder.alerts.clear();
+  ASSERT_TRUE(configureSettings(r->s, r->ctx));
+  EXPECT_TRUE(recorder.alerts.empty());
+}
+
 TEST(SettingsConfigure, ReadsTheFileOfTheDataFolderWhateverItsCase) {
   test::ScratchFolder data;
   data.write("VANTREL.INI", "Interval=30\r\nPERSON=Ann Berg\r\n");
