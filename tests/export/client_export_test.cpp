@@ -203,8 +203,11 @@ TEST_F(ClientExportTest, ALinkOrPipeUnderAnExportsNameIsRefusedAndNothingOutside
     // A regular file of the name is replaced (the claim file appended to), and nothing else stays.
     const fs::path target = folder.file(w.name);
     folder.write(w.name, "\"old\"\r\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_TRUE(w.write(target)) << w.what;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << w.what << " keeps the mode of the file it replaces";
     EXPECT_NE(ScratchFolder::read(target), "\"old\"\r\n");
     for (const auto& e : fs::directory_iterator(folder.path()))
       EXPECT_NE(e.path().filename().string().front(), '.') << "a draft left: " << e.path();

@@ -171,8 +171,11 @@ FileInPlace::FileInPlace(fs::path target, unsigned mode) : target_(std::move(tar
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) return;
   draft_ = pattern;
-  // mkstemp makes the file 0600; the draft gets the mode an ordinary new file would have.
-  ::fchmod(fd_, static_cast<mode_t>(mode) & ~processUmask());
+  // mkstemp makes the file 0600; the draft gets the mode of the file it replaces, or the one an
+  // ordinary new file would have.
+  struct stat old {};
+  const bool replaces = ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  ::fchmod(fd_, replaces ? old.st_mode & 07777 : static_cast<mode_t>(mode) & ~processUmask());
 }
 
 FileInPlace::~FileInPlace() {

@@ -55,8 +55,9 @@ bool holdsOtherThanFile(const std::filesystem::path& path);
 
 // A file written whole under a name of its own beside `target` and put in its place by one
 // rename, so that the target is never opened: a link or pipe planted at its name is replaced,
-// never written through, and the old file stays whole until the new one is. The draft is made
-// with `mode` less the umask; it is removed again unless commit() succeeds.
+// never written through, and the old file stays whole until the new one is. The draft takes the
+// mode of the regular file it replaces, else `mode` less the umask; it is removed again unless
+// commit() succeeds.
 class FileInPlace {
  public:
   explicit FileInPlace(std::filesystem::path target, unsigned mode = 0666);
