@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -189,11 +190,12 @@ void endProcess(int code) {
   std::_Exit(code);
 }
 
+// A file of the user's own folder, the user's alone (an error report holds the data the fault met).
 bool writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << bytes;
-  return static_cast<bool>(out.flush());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool written = ::fchmod(fd, 0600) == 0 && writeWholeFile(fd, bytes);
+  return ::close(fd) == 0 && written;
 }
 
 std::string semicolonsTo(std::string text, char to) {
@@ -445,7 +447,9 @@ bool ERRORLOG(const ErrorRecord& error, int /*skip: the chain already starts whe
   const std::string path = errorLogPath();
   int fd = -1;
   for (int failures = 0; fd < 0;) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The log holds the settings and the data the fault met: the user's own folder, the user's alone.
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) ::fchmod(fd, 0600);  // also a log an older version left open to others
     if (fd < 0 && ++failures > 999) {
       askBox({"Program Error Message", "Unable to open error log file", ErrorIcon::Critical,
               {"OK"}});

@@ -92,8 +92,10 @@ Prefs& prefs() {
 
 NamedValues readNamedValues(const fs::path& file) {
   NamedValues values;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return values;
+  // Only a regular file is read: a pipe planted under the name would hold the start for ever.
+  std::string bytes;
+  if (!tables::readRegularFile(file, bytes)) return values;
+  std::istringstream in(bytes);
   std::string line;
   if (!std::getline(in, line)) return values;
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -138,7 +140,8 @@ bool writePreferences(const fs::path& file, const Prefs& p) {
   for (const auto& pref : kNumberPrefs) out << pref.name << " N " << int(p.*pref.member) << "\r\n";
   for (const auto& pref : kLogicalPrefs)
     out << pref.name << " L " << (bool(p.*pref.member) ? 'T' : 'F') << "\r\n";
-  return replaceFileWhole(file, out.str());
+  // The user's own choices, in the office's folder: no other account reads them.
+  return replaceFileWhole(file, out.str(), 0600);
 }
 
 }  // namespace vt

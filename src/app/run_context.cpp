@@ -11,6 +11,7 @@
 
 #include "app/debug_console.h"
 #include "app/prefs.h"
+#include "app/services.h"
 #include "core/xstring.h"
 #include "platform/tables/folder.h"
 #include "text/normalise.h"
@@ -83,8 +84,7 @@ std::string GETUSERNAME() { return PROPER(systemLoginName()); }
 
 std::string USERDATAPATH(std::string_view name) {
   fs::path folder = userDirectoryPath();
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  tables::makePrivateFolder(folder);
   if (name.empty()) return folder.string();
   return (folder / name).string();
 }
@@ -168,10 +168,8 @@ void configureRunContext(const RunEnvironment& env) {
   rs.cDataPathName = env.dataFolder.string();
   rs.cUserName = PROPER(env.loginName);
   rs.cUserDirectory = env.userDirectory.string();
-  {
-    std::error_code ec;  // a folder that cannot be made is the writers' problem, not the start's
-    fs::create_directories(env.userDirectory, ec);
-  }
+  // A folder that cannot be made is the writers' problem, not the start's.
+  tables::makePrivateFolder(env.userDirectory);
   rs.lIsNovellNetwork = false;
   rs.nVolumeSerialData = env.volumeSerialData;
   rs.nVolumeSerialLocal = env.volumeSerialLocal;
@@ -198,6 +196,10 @@ void configureRunContext(const RunEnvironment& env) {
   std::error_code ec;
   if (keys() == StartKeys::Shift && fs::remove(rs.cUserConfigFile, ec) && !ec) {
     DEBUG("- User Preferences Reset", "R+/N");
+  } else if (tables::holdsOtherThanFile(rs.cUserConfigFile)) {
+    // Another account's link or pipe under the user's name: the start goes on with the defaults,
+    // and the next save puts a file of the user's own in its place.
+    ALERTBOX(nullptr, nonRegularFileText(rs.cUserConfigFile));
   } else {
     loaded = readNamedValues(rs.cUserConfigFile);
   }

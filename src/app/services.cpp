@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/tables/folder.h"
+
 namespace vt {
 
 CommonServices& commonServices() {
@@ -25,6 +27,19 @@ bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap, const std:
   if (auto& f = commonServices().isConfirmed) return f(request);
   std::fprintf(stderr, "%s\n", text.c_str());
   return false;
+}
+
+std::string nonRegularFileText(const std::filesystem::path& path) {
+  return "\"" + path.string() + "\"|Is a Link or Not a Regular File.|Nothing Was Written or Read There.";
+}
+
+bool mayWriteChosenFile(QWidget* owner, const std::filesystem::path& path, const std::string& question) {
+  if (tables::holdsOtherThanFile(path)) {
+    ALERTBOX(owner, nonRegularFileText(path));
+    return false;
+  }
+  std::error_code ec;
+  return !std::filesystem::exists(path, ec) || ISCONFIRMED(nullptr, question, 3001, "Ahew.Wav");
 }
 
 QWidget* LOADING_ALERT() {

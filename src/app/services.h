@@ -7,6 +7,7 @@
 // which is what a headless tool or a unit test without a GUI gets. Tests install recorders.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +53,15 @@ void ALERTBOX(QWidget* owner, const std::string& text, int bitmap = 1777,
 bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap = 3001,
                  const std::string& wave = "Ahem.Wav",
                  const std::vector<std::string>& captions = {"Yes", "No"});
+
+// A name where a file of the program's was to be written or read and something else stands: a
+// link another account planted there (also one that points nowhere), a pipe or a folder.
+std::string nonRegularFileText(const std::filesystem::path& path);
+// Whether a file the user chose to write may go under `path`: something other than a regular file
+// there is refused with an alert that names it; an existing file is replaced only when the user
+// answers `question` with the first button.
+bool mayWriteChosenFile(QWidget* owner, const std::filesystem::path& path, const std::string& question);
+
 QWidget* LOADING_ALERT();
 void CLOSELOADING_ALERT(QWidget* box);
 void PLAYSOUND(const std::string& wave);

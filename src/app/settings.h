@@ -264,6 +264,7 @@ struct Settings {
   std::string cSMTPLogin;
   std::string cSMTPPassword;  // never traced, logged or shown
   int nSMTPPort = 0;
+  bool lSMTPWithoutTLS = false;  // a relay without log-in may take mail in clear ("SMTP Without TLS=Yes")
   bool lUseHTMLEMail = true;
   std::string cEMailTestAddress = "Vantrel Test <mailtest@example.com>";
 

@@ -10,6 +10,7 @@
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"
+#include "platform/tables/folder.h"
 #include "text/normalise.h"
 
 namespace vt {
@@ -171,11 +172,11 @@ void completeSettings(Settings& s, ConfigureContext& ctx) {
       !ctx.cUserDirectory.empty()) {
     std::string folder = (ctx.cUserDirectory / "Daily Backups").string() + "/";
     s.cBackUpPath = folder;
-    if (!isExistingFolder(folder)) {
-      std::error_code ec;
-      std::filesystem::create_directories(folder, ec);
-      trace(ctx, "Backup Path \"" + folder + "\" Created!");
-    }
+    // The default folder is the user's own, closed to other accounts (also one an older
+    // version made open); a folder the user names keeps the mode it has.
+    const bool existed = isExistingFolder(folder);
+    tables::makePrivateFolder(folder);
+    if (!existed) trace(ctx, "Backup Path \"" + folder + "\" Created!");
   }
 
   s.lRemove_Appointments = s.lRemove_Appointments || s.IsSystemAdmin;

@@ -12,6 +12,7 @@
 #include "app/prefs.h"
 #include "app/run_context.h"
 #include "app/services.h"
+#include "platform/tables/folder.h"
 #include "app/settings_reader_internal.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"
@@ -46,7 +47,7 @@ void forEachLine(std::string_view text, F&& f) {
 
 }  // namespace
 
-void applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text) {
+SettingsTextReading applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text) {
   std::string replaced;
   static constexpr std::string_view placeholder = "&Administrator&";
   if (text.find(placeholder) != std::string_view::npos) {
@@ -58,6 +59,18 @@ void applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text
   // read without moving the list and its index again and again.
   reader.expectLines(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   forEachLine(text, [&](std::string_view line) { reader.applyLine(line); });
+  return reader.reading;
+}
+
+std::string settingsNotReadText(const std::filesystem::path& file, const std::vector<std::string>& notRead) {
+  std::string text = "No Statement Was Read from|\"" + file.string() + "\".|";
+  for (size_t i = 0; i < notRead.size() && i < 3; ++i) {
+    std::string shown;
+    for (unsigned char c : notRead[i].substr(0, 40)) shown += (c >= 32 && c < 127 && c != '|') ? char(c) : '?';
+    text += "Not Read: " + shown + (notRead[i].size() > 40 ? "..." : "") + "|";
+  }
+  if (notRead.size() > 3) text += "and " + std::to_string(notRead.size() - 3) + " More Lines.|";
+  return text + "The Program Starts with Its Defaults.";
 }
 
 namespace {
@@ -100,6 +113,14 @@ bool configureSettings(Settings& s, ConfigureContext& ctx) {
   s = Settings{};
   s.lRequestEConfirm = !findInFolder(ctx.cDataPathName, "EConfirm.Txt").empty();
   std::filesystem::path file = findInFolder(ctx.cDataPathName, kSettingsFileName);
+  // A link or pipe under the settings file's name is refused: a pipe would hold the start for
+  // ever, a link would read another account's file as the office's settings.
+  const std::filesystem::path named = file.empty() ? ctx.cDataPathName / kSettingsFileName : file;
+  if (tables::holdsOtherThanFile(named)) {
+    CLOSELOADING_ALERT(ctx.loadingSplash);
+    ALERTBOX(nullptr, nonRegularFileText(named) + "|Contact Your System Administrator.", 1777, "WahWah.Wav");
+    return false;
+  }
   if (file.empty()) {
     CLOSELOADING_ALERT(ctx.loadingSplash);
     ALERTBOX(nullptr, missingSettingsFileText(ctx.cDataPathName, ctx.lIsLocalMode), 1777,
@@ -107,9 +128,12 @@ bool configureSettings(Settings& s, ConfigureContext& ctx) {
     return false;
   }
   std::string text;
-  if (std::ifstream in(file, std::ios::binary); in)
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  applySettingsText(s, ctx, text);
+  tables::readRegularFile(file, text);
+  // A file of which nothing could be read (damaged, or not a settings file at all) is said, with
+  // the lines that were not read, instead of a start with the defaults in silence.
+  const SettingsTextReading reading = applySettingsText(s, ctx, text);
+  if (reading.statements == 0 && !reading.notRead.empty())
+    ALERTBOX(nullptr, settingsNotReadText(file, reading.notRead), 1777, "WahWah.Wav");
   completeSettings(s, ctx);
   return true;
 }

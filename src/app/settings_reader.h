@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/settings.h"
 
@@ -49,9 +50,20 @@ struct ConfigureContext {
 
 inline constexpr const char* kSettingsFileName = "Vantrel.Ini";
 
+// What a settings text gave: how many lines were read as statements, and the lines that were not
+// (neither a statement nor a comment), trimmed, in file order.
+struct SettingsTextReading {
+  size_t statements = 0;
+  std::vector<std::string> notRead;
+};
+
 // Applies one settings text to `s` (statements only, no completion). The text holds the whole
 // file; "&Administrator&" stands for the current user.
-void applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text);
+SettingsTextReading applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text);
+
+// The alert for a settings file of which no line was read as a statement: the file and the first
+// lines not read (shown printable and short); the program starts with its defaults.
+std::string settingsNotReadText(const std::filesystem::path& file, const std::vector<std::string>& notRead);
 
 // The completion after the last statement.
 void completeSettings(Settings& s, ConfigureContext& ctx);

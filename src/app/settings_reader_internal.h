@@ -45,6 +45,7 @@ class SettingsReader {
 
   Settings& s;
   ConfigureContext& ctx;
+  SettingsTextReading reading;
 
  private:
   // The person read so far whose code (upper case) is `code`, if any: one look-up, however many

@@ -132,7 +132,8 @@ void setCompanyAddress(Settings& s, const Line& l) {
 void setSmtp(SettingsReader& r, const Line& l) {
   Settings& s = r.s;
   const std::string name = l.key.substr(0, l.key.find('='));
-  if (has(name, "SERVER")) s.cSMTPServer = Lower(settingValue(l.key));
+  if (has(name, "WITHOUTTLS")) s.lSMTPWithoutTLS = onOff(l);
+  else if (has(name, "SERVER")) s.cSMTPServer = Lower(settingValue(l.key));
   else if (has(name, "FROM")) s.cSMTPFrom = SMTP_ADDRESS(lineValue(l));
   else if (has(name, "REPLY")) s.cSMTPReplyTo = SMTP_ADDRESS(lineValue(l));
   else if (has(name, "COPY")) s.cSMTPCopy = SMTP_ADDRESS(lineValue(l));
@@ -530,14 +531,17 @@ void SettingsReader::applyLine(std::string_view rawLine) {
   // "Person=1" must not be taken by an earlier statement.
   if (line.key.substr(0, line.key.find('=')).find("SMTP") != std::string::npos) {
     setSmtp(*this, line);
+    ++reading.statements;
     return;
   }
   for (const Statement& st : statements()) {
     if (!matches(st, line.key)) continue;
     if (st.guard && !st.guard(s)) continue;
     st.apply(*this, line);
+    ++reading.statements;
     return;
   }
+  reading.notRead.push_back(line.text);
 }
 
 }  // namespace vt

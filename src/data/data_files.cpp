@@ -1,5 +1,7 @@
 #include "data/data_files.h"
 
+#include <unistd.h>
+
 #include <QStandardPaths>
 #include <algorithm>
 #include <cstdio>
@@ -88,6 +90,7 @@ const std::string kRule(65, '\xC4');
 // The error code of the calling thread's last failed OPENDBFFILE.
 thread_local tables::TableErrc lastOpenError = tables::TableErrc::Io;
 thread_local int lastOpenOsError = 0;
+thread_local std::string lastOpenFailure;  // the engine's words: the file and what is wrong with it
 const char* kPermissions = "Contact Your Network Administrator and|Review Shared Folder Permissions.";
 
 // Shows a fatal message and ends the program; returns only when a test's hook returned.
@@ -279,6 +282,7 @@ bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, 
   } catch (const TableError& e) {
     lastOpenError = e.code();
     lastOpenOsError = e.osError();
+    lastOpenFailure = e.what();
     traceOpenFailure(file, alias, lShared, lReadOnly, driver, e);
     return false;
   }
@@ -440,6 +444,43 @@ void attachCheckedIndex(WorkArea& area, std::string_view table, size_t order) {
   }
 }
 
+// A table, memo or index file too damaged to open: no matter of folder permissions. A damaged
+// index file is set aside where this station may write the folder, and the next pass builds it
+// afresh from the table (Busy); otherwise, and for a damaged table or memo file, the user is told
+// which file is damaged (Ended).
+OpenPass damagedFilePass(std::string_view table, const std::string& failure) {
+  const std::string words = Upper(failure);
+  const std::string index = withExtension(table, ".CDX");
+  if (words.find(Upper(index)) != std::string::npos) {
+    if (!settings().IsViewOnly && ::access(dataFolder().c_str(), W_OK) == 0) {
+      DEBUG("Index " + index + " is damaged (" + failure + "); rebuilding it", "R+/N");
+      eraseDataFile(table, ".CDX");
+      return OpenPass::Busy;
+    }
+    fatal(damagedFolderText("\"" + index + "\" Is Damaged."));
+    return OpenPass::Ended;
+  }
+  const std::string memo = withExtension(table, ".FPT");
+  const bool memoDamaged = words.find(Upper(memo)) != std::string::npos;
+  fatal(damagedFolderText("\"" + (memoDamaged ? memo : withExtension(table, ".DBF")) + "\" Is Damaged."));
+  return OpenPass::Ended;
+}
+
+bool damaged(tables::TableErrc code) {
+  return code == tables::TableErrc::CorruptHeader || code == tables::TableErrc::CorruptMemo;
+}
+
+// The table's index attached as attachCheckedIndex does, a damaged one handled as above.
+OpenPass attachIndexOrRebuild(WorkArea& area, std::string_view table, size_t order) {
+  try {
+    attachCheckedIndex(area, table, order);
+    return OpenPass::Opened;
+  } catch (const TableError& e) {
+    if (!damaged(e.code())) throw;
+    return damagedFilePass(table, e.what());
+  }
+}
+
 OpenPass openSharedTable(std::string_view table, std::string_view alias, const std::string& cannotOpen) {
   if (OPENDBFFILE(true, "", table, alias)) return OpenPass::Opened;
   if (isBusy(lastOpenError, lastOpenOsError)) return OpenPass::Busy;
@@ -448,6 +489,7 @@ OpenPass openSharedTable(std::string_view table, std::string_view alias, const s
     fatal(damagedFolderText("\"" + withExtension(table, ".FPT") + "\" Is Missing."));
     return OpenPass::Ended;
   }
+  if (damaged(lastOpenError)) return damagedFilePass(table, lastOpenFailure);
   fatal(cannotOpen);
   return OpenPass::Ended;
 }
@@ -502,12 +544,13 @@ OpenPass openDataFilesOnce(bool first) {
 
   if (OpenPass p = openSharedTable(kClientTable, kClientAlias, cannotOpenClientsText()); p != OpenPass::Opened) return p;
   WorkArea& clients = ws.select(kClientAlias);
-  attachCheckedIndex(clients, kClientTable, 2);
+  if (OpenPass p = attachIndexOrRebuild(clients, kClientTable, 2); p != OpenPass::Opened) return p;
   clients.goTop();
 
   if (OpenPass p = openSharedTable(kScheduleTable, kScheduleAlias, cannotOpenScheduleText()); p != OpenPass::Opened)
     return p;
-  attachCheckedIndex(ws.select(kScheduleAlias), kScheduleTable, 1);
+  if (OpenPass p = attachIndexOrRebuild(ws.select(kScheduleAlias), kScheduleTable, 1); p != OpenPass::Opened)
+    return p;
 
   if (s.Show_ToDo_List) ws.open(dataFile(withExtension(kToDoTable, ".DBF")), kToDoAlias).setDeletedHidden(true);
 

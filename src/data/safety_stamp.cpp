@@ -23,7 +23,8 @@ std::string safetyStampNow() {
 
 std::string freeSafetyStamp(const fs::path& folder, std::initializer_list<std::string_view> prefixes,
                             const std::string& stamp, std::initializer_list<std::string_view> extensions) {
-  fs::create_directories(folder);
+  // The copies are the user's own: the folder is closed to every other account.
+  if (!tables::makePrivateFolder(folder)) fs::create_directories(folder);
   auto taken = [&](const std::string& candidate) {
     for (std::string_view prefix : prefixes)
       for (std::string_view ext : extensions)

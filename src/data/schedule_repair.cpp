@@ -121,6 +121,8 @@ fs::path writeSafetyCopy(const fs::path& folder, double seconds) {
     target += ext;
     fs::copy_file(file, target, fs::copy_options::overwrite_existing);
   }
+  // A copy takes the shared table's mode; in the user's own folder it is the user's alone.
+  tables::keepFilesPrivate(folder);
   return base;
 }
 
@@ -194,6 +196,7 @@ RepairResult Repair::run() {
           workTable_ = makePrivateFolder(h_.workFolder) / (std::string(kWorkTable) + ".DBF");
           result_.workTable = workTable_;
           WorkArea::create(workTable_, scheduleFields());
+          tables::keepFilesPrivate(workTable_.parent_path());
           return &dataTables().open(workTable_, kWorkTable, tables::OpenOptions{false, false});
         },
         static_cast<WorkArea*>(nullptr));

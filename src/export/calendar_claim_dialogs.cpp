@@ -28,6 +28,7 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
+#include "platform/tables/folder.h"
 #include "platform/tables/work_area.h"
 #include "text/dates.h"
 #include "ui/common/current_view.h"
@@ -173,8 +174,7 @@ void PDAEXPORT() {
   if (dialog.status == 1) {
     const SaveFileRequest request{" Export " + s.cClientLabel + " Data", "Calendar Exchange Files", "*.VCS", "VCS"};
     const std::optional<std::filesystem::path> chosen = saveFileDialog(&dialog, request, here.Person_Name + ".VCS");
-    if (chosen && (!std::filesystem::exists(*chosen) ||
-                   ISCONFIRMED(nullptr, "Overwrite \"" + chosen->string() + "\"", 3001, "Ahew.Wav"))) {
+    if (chosen && mayWriteChosenFile(&dialog, *chosen, "Overwrite \"" + chosen->string() + "\"")) {
       tables::WorkArea& schedule = dataTables().select(kScheduleAlias);
       tables::WorkArea& clients = dataTables().select(kClientAlias);
       const std::vector<exporting::VCalEvent> events = exporting::collectVCalEvents(
@@ -288,7 +288,10 @@ bool SENTTOEZCLAIM(const std::string& clientCode, Date date, const std::string& 
     };
     written = exporting::appendClaimLine(s.cClientExchangeFolder, line, tries,
                                          [](const std::string& text) { DEBUG(text); }, s.cClientLabel, clientCode);
-    if (!written) ALERTBOX(&dialog, "Could Not Update EZClaim File!");
+    const std::filesystem::path claimFile = std::filesystem::path(s.cClientExchangeFolder) / exporting::kClaimFileName;
+    if (!written)
+      ALERTBOX(&dialog, tables::holdsOtherThanFile(claimFile) ? nonRegularFileText(claimFile)
+                                                                : std::string("Could Not Update EZClaim File!"));
   }
   modal.end();
   return written;

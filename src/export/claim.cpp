@@ -4,9 +4,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "core/csv_record.h"
 #include "core/xstring.h"
 #include "export/appointment_export.h"
+#include "platform/tables/folder.h"
 
 namespace vt::exporting {
 
@@ -44,15 +47,13 @@ std::string claimLine(std::string_view clientCode, Date date, const std::array<s
 bool appendClaimLine(const std::string& folder, std::string_view line, const ClaimTries& tries,
                      const std::function<void(const std::string&)>& trace, std::string_view clientLabel,
                      std::string_view clientCode) {
-  const std::string path = folder + "/Vantrel.AXF";
+  const std::string path = folder + "/" + kClaimFileName;
   const std::string about = " for " + std::string(clientLabel) + " Code " + std::string(clientCode) + ".";
   for (int attempt = 1; !AllTrim(folder).empty() && attempt <= tries.attempts; ++attempt) {
-    bool created = true;
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST) {
-      created = false;
-      fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    }
+    // Never through a link planted under the name, and never a pipe: either is refused at once.
+    bool created = false;
+    const int fd = tables::openSharedFile(path, O_WRONLY | O_APPEND, false, &created);
+    if (fd < 0 && tables::holdsOtherThanFile(path)) break;
     if (fd >= 0) {
       bool written = false;
       if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -28,10 +28,13 @@ struct ClaimTries {
   std::function<void()> failedTry;  // the clink and the pause
 };
 
+// The claim file's name in its folder.
+inline constexpr const char* kClaimFileName = "Vantrel.AXF";
+
 // WRITETOEZCLAIM's writing: appends `line` to "<folder>/Vantrel.AXF" in one write under a lock on
 // the whole file, creating the file only when none exists (a station that loses that race opens
 // the other's file on its next try). A create, open or lock refused is a failed try. An empty
-// folder is refused at once. `trace` gets "Created ..."/"Updated ..." or the failure.
+// folder is refused at once, and so is a link or pipe under the file's name. `trace` gets "Created ..."/"Updated ..." or the failure.
 bool appendClaimLine(const std::string& folder, std::string_view line, const ClaimTries& tries,
                      const std::function<void(const std::string&)>& trace, std::string_view clientLabel,
                      std::string_view clientCode);

@@ -179,9 +179,7 @@ void runExport(ExportForm& f, const std::string& title, const std::string& progr
                                 csv ? "*.TXT" : "*.DBF", "dbf"};
   const std::optional<std::filesystem::path> chosen = saveFileDialog(f.dialog, request);
   if (!chosen) return;
-  if (std::filesystem::exists(*chosen) &&
-      !ISCONFIRMED(nullptr, "Overwrite \"" + chosen->filename().string() + "\"", 3001, "Ahew.Wav"))
-    return;
+  if (!mayWriteChosenFile(f.dialog, *chosen, "Overwrite \"" + chosen->filename().string() + "\"")) return;
 
   BackgroundThreadsStopped threads;
   Dialog& dialog = *f.dialog;

@@ -1,5 +1,10 @@
 #include "export/export_file.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/services.h"
 #include "core/codepage.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -8,13 +13,22 @@ namespace vt::exporting {
 
 namespace fs = std::filesystem;
 
+void refuseNonRegularTarget(const fs::path& path) {
+  if (tables::holdsOtherThanFile(path)) throw ExportError(nonRegularFileText(path));
+}
+
 CsvOutput::CsvOutput(fs::path path) : path_(std::move(path)) {
-  out_.open(path_, std::ios::binary | std::ios::trunc);
-  if (!out_) throw ExportError("cannot create " + path_.string());
+  refuseNonRegularTarget(path_);
+  file_ = std::make_unique<tables::FileInPlace>(path_);
+  if (file_->fd() < 0) throw ExportError("cannot create " + path_.string());
 }
 
 CsvOutput::~CsvOutput() {
-  if (!done_) discard();
+  // Given up on an error: the draft goes, and a file the name held before is kept whole.
+  if (!done_) {
+    held_.clear();
+    if (file_) file_->discard();
+  }
 }
 
 void CsvOutput::write(std::string_view codePageRecord) {
@@ -24,29 +38,40 @@ void CsvOutput::write(std::string_view codePageRecord) {
 }
 
 void CsvOutput::flush() {
-  out_.write(held_.data(), static_cast<std::streamsize>(held_.size()));
+  std::string_view rest = held_;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(file_->fd(), rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw ExportError("cannot write " + path_.string());
+    rest.remove_prefix(static_cast<size_t>(n));
+  }
   held_.clear();
-  if (!out_) throw ExportError("cannot write " + path_.string());
 }
 
 void CsvOutput::finish() {
   flush();
-  out_.close();
-  if (out_.fail()) throw ExportError("cannot write " + path_.string());
+  // Whatever stands under the name now is replaced, never written through.
+  if (!file_->commit()) throw ExportError("cannot write " + path_.string());
   done_ = true;
 }
 
 void CsvOutput::discard() {
   held_.clear();
-  if (out_.is_open()) out_.close();
-  std::error_code ec;
-  fs::remove(path_, ec);
+  if (file_) file_->discard();
+  // Nothing to export: no file is left under the name (only a regular file is ever removed).
+  if (!tables::holdsOtherThanFile(path_)) {
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
   done_ = true;
 }
 
 DbfOutput::DbfOutput(fs::path path, const std::vector<tables::FieldDef>& fields) : path_(std::move(path)) {
   // A table that cannot be created (a folder that is not there, a table open here or at another
   // station under that name) is left as it is; only a table created here is removed again.
+  // The engine makes the table without following a link and empties only a regular file; a link
+  // or pipe under the name is refused before, with its name.
+  refuseNonRegularTarget(path_);
   try {
     tables::WorkArea::create(path_, fields, tables::realFiles(), tables::TableLayout::DBase3);
   } catch (const tables::TableError& e) {

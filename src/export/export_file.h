@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/tables/dbf_file.h"
+#include "platform/tables/folder.h"
 
 namespace vt::exporting {
 
@@ -25,30 +26,32 @@ class ExportError : public std::runtime_error {
 enum class FileFormat { Csv = 1, Dbf = 2 };
 
 // A CSV file for people's other programs: records come in the program's code page and are
-// written as UTF-8 without byte-order mark. An existing file of the name is replaced.
+// written as UTF-8 without byte-order mark. The file is written beside its name and put in place
+// when finished, replacing an existing file of the name; a link or pipe there is refused.
 class CsvOutput {
  public:
   explicit CsvOutput(std::filesystem::path path);
-  ~CsvOutput();  // removes the file unless finish() succeeded
+  ~CsvOutput();  // drops the draft unless finish() succeeded; a file the name held is kept
   CsvOutput(const CsvOutput&) = delete;
   CsvOutput& operator=(const CsvOutput&) = delete;
 
   void write(std::string_view codePageRecord);
   void finish();
-  void discard();
+  void discard();  // nothing to export: the draft goes, and so does a file of the name
 
  private:
   static constexpr size_t kHeldBytes = size_t(64) << 10;
   void flush();
 
   std::filesystem::path path_;
-  std::ofstream out_;
+  std::unique_ptr<tables::FileInPlace> file_;
   std::string held_;  // records written but not yet handed to the file
   bool done_ = false;
 };
 
 // A dBase III table (version 0x03, no memo), opened exclusively; records are filled in a buffer
-// and appended with one write each. Texts longer than their field are cut to it.
+// and appended with one write each. Texts longer than their field are cut to it. A link or pipe
+// under the name is refused.
 class DbfOutput {
  public:
   DbfOutput(std::filesystem::path path, const std::vector<tables::FieldDef>& fields);
@@ -67,6 +70,10 @@ class DbfOutput {
   std::string record_;
   bool done_ = false;
 };
+
+// Refuses (ExportError naming it) a name where something other than a regular file stands: a
+// link another account planted, also one pointing nowhere, or a pipe.
+void refuseNonRegularTarget(const std::filesystem::path& path);
 
 // The path with ".dbf" added when the name has none (what the save dialog does for both formats).
 std::filesystem::path withDefaultExtension(const std::filesystem::path& chosen);

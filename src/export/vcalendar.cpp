@@ -4,11 +4,13 @@
 #include <fstream>
 #include <system_error>
 
+#include "app/system_log.h"
 #include "clients/client_names.h"
 #include "core/codepage.h"
 #include "core/xstring.h"
 #include "data/lookups.h"
 #include "platform/tables/field_text.h"
+#include "platform/tables/folder.h"
 #include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
 
@@ -111,14 +113,10 @@ std::string vcalendarText(std::string_view productName, const std::vector<VCalEv
 bool writeVCalFile(const std::filesystem::path& path, std::string_view productName,
                    const std::vector<VCalEvent>& events) {
   const std::string bytes = toUtf8(vcalendarText(productName, events));
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out && out.flush()) return true;
-  }
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  return false;
+  // Written beside the name and put in its place: a link or pipe planted there is never opened.
+  if (tables::holdsOtherThanFile(path)) return false;
+  tables::FileInPlace file(path);
+  return file.fd() >= 0 && writeWholeFile(file.fd(), bytes) && file.commit();
 }
 
 }  // namespace vt::exporting

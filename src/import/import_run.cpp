@@ -12,6 +12,7 @@
 #include "data/data_files.h"
 #include "data/safety_stamp.h"
 #include "data/table_defs.h"
+#include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "platform/tables/workspace.h"
@@ -57,6 +58,7 @@ std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFo
   fs::path target = freeSafetyName(folder, "Clients", safetyStampNow());
   target += ".DBF";
   clients.copyTo(target);
+  tables::keepFilesPrivate(folder);
   return target.string();
 }
 

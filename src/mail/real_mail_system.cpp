@@ -81,6 +81,7 @@ class RealMailSystem final : public MailSystem {
     mail::SmtpOptions o;
     o.server = s.cSMTPServer;
     o.port = s.nSMTPPort;
+    o.allowClearRelay = s.lSMTPWithoutTLS;
     if (!s.cSMTPLogin.empty()) {
       o.login = s.cSMTPLogin;
       o.password = s.cSMTPPassword;
@@ -268,7 +269,10 @@ std::string smtpFailureWords(int code, const std::string& reply, const std::stri
     case 52: case 55: case 56: return "the server closed the connection";   // nothing, send, receive
     case 8: return "the server's answer could not be understood";           // weird reply
     case 67: return "the server refused the log-in";                        // login denied
-    case 64: return "the server offers no encrypted connection, which a log-in needs";
+    case 64:  // no STARTTLS offered
+      return "the server offers no encrypted connection (STARTTLS), and mail goes only encrypted; "
+             "a relay of this machine without a log-in may take it in clear when the settings file "
+             "says \"SMTP Without TLS=Yes\"";
     case 43: {                                                              // refused before sending
       const size_t detail = libraryText.find(": ");
       if (detail != std::string::npos) return libraryText.substr(detail + 2);

@@ -13,6 +13,7 @@
 #include "maintenance/work_folder.h"
 #include "maintenance/zip_files.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 
 namespace vt {
@@ -123,6 +124,10 @@ BackupOutcome writeBackupArchive(const BackupJob& job) {
     // names a file that does not exist, and no archive is made.
     const fs::path settingsFile = fileInFolder(job.dataFolder, kSettingsFileName);
     const fs::path settingsCopy = work.file("Vantrel.INI");
+    if (tables::holdsOtherThanFile(settingsFile)) {
+      out.problem = "\"" + settingsFile.string() + "\" is not a regular file (a link or a pipe); it was not read";
+      return out;
+    }
     if (fs::exists(settingsFile)) copyWholeFile(settingsFile, settingsCopy);
     files.push_back(settingsCopy.string());
 
@@ -177,7 +182,7 @@ std::vector<std::string> purgeOldArchives(const fs::path& folder, int retention,
 LocalCopyOutcome makeLocalCopy(const LocalCopyJob& job) {
   LocalCopyOutcome out;
   try {
-    fs::create_directories(job.userFolder);
+    if (!tables::makePrivateFolder(job.userFolder)) fs::create_directories(job.userFolder);
     PrivateFolder work(job.userFolder, ".local-copy-");
     struct Table {
       WorkArea* area;
@@ -203,6 +208,7 @@ LocalCopyOutcome makeLocalCopy(const LocalCopyJob& job) {
       if (old.filename() != kSettingsFileName) fs::remove(old);
       fs::rename(work.file(kSettingsFileName), job.userFolder / kSettingsFileName);
     }
+    tables::keepFilesPrivate(job.userFolder);
     out.copied = true;
   } catch (const tables::TableError& e) {
     out.problem = e.what();

@@ -10,6 +10,7 @@
 #include "data/safety_stamp.h"
 #include "data/table_defs.h"
 #include "maintenance/work_folder.h"
+#include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 
 namespace vt {
@@ -145,6 +146,7 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
       out.logFile = job.safetyFolder / ("Repair-" + stamp + ".Txt");
       writeRepairLog(out.logFile, out.errorLog);
     }
+    tables::keepFilesPrivate(job.safetyFolder);
 
     checkpoint(job, "swap");
     swapInTables(*claim, staging, {kClientTable, kScheduleTable}, {job.step, job.rename});

@@ -1,6 +1,8 @@
 #include "maintenance/work_folder.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -8,6 +10,8 @@
 #include <fstream>
 #include <system_error>
 #include <vector>
+
+#include "platform/tables/folder.h"
 
 namespace vt {
 
@@ -52,17 +56,27 @@ bool folderHolds(const fs::path& folder, std::string_view name) {
 }
 
 bool copyWholeFile(const fs::path& from, const fs::path& to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) return false;
+  // Only a regular file is read: a pipe planted under a fixed name would hold the copy for ever.
+  const int in = tables::openRegularFile(from, O_RDONLY);
+  if (in < 0) return false;
   bool ok = true;
   {
     std::ofstream out(to, std::ios::binary | std::ios::trunc);
     std::vector<char> buffer(1 << 16);
-    while (ok && in) {
-      in.read(buffer.data(), std::streamsize(buffer.size()));
-      if (in.gcount() > 0) ok = bool(out.write(buffer.data(), in.gcount()));
+    for (;;) {
+      const ssize_t n = ::read(in, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      if (!out.write(buffer.data(), n)) {
+        ok = false;
+        break;
+      }
     }
-    ok = ok && in.eof() && out.flush();
+    ::close(in);
+    ok = ok && out.flush();
   }
   if (ok) return true;
   std::error_code ec;

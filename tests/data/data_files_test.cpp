@@ -409,6 +409,38 @@ TEST_F(DataFiles, AFolderMissingATableButHoldingItsOtherFilesIsDamagedAndLeftAlo
   EXPECT_TRUE(OPENSYSTEMDATAFILES());
 }
 
+// A damaged index file or memo file: a station that may write rebuilds the index and starts; one
+// that may only view is told which file is damaged, not to look at the folder's permissions.
+TEST_F(DataFiles, ADamagedIndexIsRebuiltWhereTheStationMayWriteAndNamedWhereItMayNot) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  dataTables().closeAll();
+  const std::string garbage(2048, '\x5A');
+  for (const char* index : {"Clients.CDX", "VTLData.CDX"}) {
+    SCOPED_TRACE(index);
+    alerts.clear();
+    folder.write(index, garbage);
+    s.IsViewOnly = true;
+    apply();
+    EXPECT_FALSE(OPENSYSTEMDATAFILES());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "The Data Folder Is Damaged!|\"" + std::string(index) + "\" Is Damaged.|Contact Your System Administrator.");
+    EXPECT_EQ(ScratchFolder::read(folder.file(index)), garbage);
+    alerts.clear();
+    s.IsViewOnly = false;
+    apply();
+    EXPECT_TRUE(OPENSYSTEMDATAFILES());
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_NE(ScratchFolder::read(folder.file(index)), garbage);
+    dataTables().closeAll();
+  }
+  // A table cut inside its header is named.
+  alerts.clear();
+  std::filesystem::resize_file(folder.file("Clients.DBF"), 20);
+  EXPECT_FALSE(OPENSYSTEMDATAFILES());
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], "The Data Folder Is Damaged!|\"Clients.DBF\" Is Damaged.|Contact Your System Administrator.");
+}
+
 TEST_F(DataFiles, ExclusiveReopenRefusesWhileAnotherStationHasTheTable) {
   ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   {

@@ -1,6 +1,10 @@
 #include "export/client_export.h"
 
+#include "app/services.h"
+#include "export/claim.h"
+#include "export/vcalendar.h"
 #include "export_fixture.h"
+#include "planted.h"
 
 namespace vt::test {
 namespace {
@@ -136,6 +140,77 @@ TEST_F(ClientExportTest, AFileThatCannotBeWrittenLeavesNothing) {
     const auto path = folder.file("missing/clients.txt");
     EXPECT_THROW(writeClientExport(clients(), s, path, f, false), exporting::ExportError);
     EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
+// Links and pipes another account planted under an export's name or the claim file's: each is
+// refused at once with its name, nothing is written where a link points, and no write waits on a
+// pipe. A regular file under the name is replaced whole, and no draft is left beside it.
+TEST_F(ClientExportTest, ALinkOrPipeUnderAnExportsNameIsRefusedAndNothingOutsideIsWritten) {
+  namespace fs = std::filesystem;
+  addThree();
+  tables::WorkArea& table = clients();  // the writers run on a thread of their own
+  ScratchFolder outside;
+  const fs::path own = outside.write("own.txt", "the user's own file");
+  const struct {
+    const char* what;
+    std::function<bool(const fs::path&)> plant;
+  } plants[] = {
+      {"a link to a file", [&](const fs::path& p) { fs::create_symlink(own, p); return true; }},
+      {"a link pointing nowhere", [&](const fs::path& p) { fs::create_symlink(outside.file("new.txt"), p); return true; }},
+      {"a pipe", [](const fs::path& p) { return plantPipe(p); }},
+  };
+  const struct {
+    const char* what;
+    const char* name;
+    std::function<bool(const fs::path&)> write;  // true: written
+  } writers[] = {
+      {"CSV export", "export.txt", [&](const fs::path& p) { return writeClientExport(table, s, p, FileFormat::Csv, false) > 0; }},
+      {"dBase export", "export.dbf", [&](const fs::path& p) { return writeClientExport(table, s, p, FileFormat::Dbf, false) > 0; }},
+      {"calendar file", "Anna Berg.VCS", [](const fs::path& p) { return exporting::writeVCalFile(p, "Vantrel", {}); }},
+      {"claim file", exporting::kClaimFileName, [](const fs::path& p) {
+         int tries = 0;
+         const bool written = exporting::appendClaimLine(p.parent_path().string(), "\"A\"\r\n",
+                                                         {3, [&tries] { ++tries; }}, {}, "Client", "A");
+         EXPECT_EQ(tries, 0) << "refused at once, not tried again";
+         return written;
+       }},
+  };
+  for (const auto& w : writers) {
+    for (const auto& p : plants) {
+      SCOPED_TRACE(std::string(w.what) + " at " + p.what);
+      const fs::path target = folder.file(w.name);
+      ASSERT_TRUE(p.plant(target));
+      bool written = true;
+      std::string refusal;
+      EXPECT_TRUE(endsWithin(20, {target}, [&] {
+        try {
+          written = w.write(target);
+        } catch (const exporting::ExportError& e) {
+          written = false;
+          refusal = e.what();
+        }
+      }));
+      EXPECT_FALSE(written);
+      if (std::string(w.what).find("export") != std::string::npos) {
+        EXPECT_EQ(refusal, nonRegularFileText(target));
+      }
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(target))) << "what was planted is left as it was";
+      EXPECT_EQ(ScratchFolder::read(own), "the user's own file");
+      EXPECT_FALSE(fs::exists(outside.file("new.txt")));
+      fs::remove(target);
+    }
+    // A regular file of the name is replaced (the claim file appended to), and nothing else stays.
+    const fs::path target = folder.file(w.name);
+    folder.write(w.name, "\"old\"\r\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(w.write(target)) << w.what;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << w.what << " keeps the mode of the file it replaces";
+    EXPECT_NE(ScratchFolder::read(target), "\"old\"\r\n");
+    for (const auto& e : fs::directory_iterator(folder.path()))
+      EXPECT_NE(e.path().filename().string().front(), '.') << "a draft left: " << e.path();
   }
 }
 

@@ -47,11 +47,12 @@ class MailFixture : public ::testing::Test {
     mailHooks() = savedHooks_;
   }
   void install() { installSettings(s); }
-  // Mail goes to the peer.
+  // Mail goes to the peer, a relay of this machine that may take it in clear.
   void useServer(const SmtpPeer& peer) {
     ASSERT_TRUE(peer.running());
     s.cSMTPServer = "127.0.0.1";
     s.nSMTPPort = peer.port();
+    s.lSMTPWithoutTLS = true;
     install();
   }
 

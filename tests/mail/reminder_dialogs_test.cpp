@@ -260,6 +260,7 @@ TEST_F(ReminderRunTest, RemindersArriveAtTheMailServer) {
   ASSERT_TRUE(peer.running());
   s.cSMTPServer = "127.0.0.1";
   s.nSMTPPort = peer.port();
+  s.lSMTPWithoutTLS = true;
   apply();
   auto recorder = installMailSystem(makeRealMailSystem());
   addDay("ROBROE00", range.from + 2, {dayrec::locationToken(1), entry(600, "SMTH0001"), entry(630, "QPUB0001")});
@@ -394,6 +395,7 @@ TEST_F(ReminderRunTest, AFailingMailServerIsToldInWordsNamingTheClient) {
     ASSERT_TRUE(peer->running());
     s.cSMTPServer = "127.0.0.1";
     s.nSMTPPort = peer->port();
+    s.lSMTPWithoutTLS = true;
     apply();
     if (c.gone) peer.reset();  // nothing listens on that port any more
     whenReady([] { return active("SendReminders"); }, [&] { leaveFromAndStart(shown("SendReminders")); });

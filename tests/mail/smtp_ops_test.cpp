@@ -14,6 +14,10 @@ namespace {
 using test::SmtpPeer;
 using Strings = std::vector<std::string>;
 
+constexpr const char* kNoTlsWords =
+    "the server offers no encrypted connection (STARTTLS), and mail goes only encrypted; a relay of "
+    "this machine without a log-in may take it in clear when the settings file says \"SMTP Without TLS=Yes\".";
+
 class SmtpOps : public test::MailFixture {
  protected:
   static SmtpTextMail text(const std::string& to, const std::string& subject, bool own = true) {
@@ -144,6 +148,28 @@ TEST_F(SmtpOps, FailuresShowTheirNoticeAndAreFalse) {
   EXPECT_EQ(peer.messages()[0].data.find("evil"), std::string::npos);
 }
 
+// A server that offers no STARTTLS gets nothing, unless the settings allow a relay in clear.
+TEST_F(SmtpOps, MailGoesInClearOnlyWhereTheSettingsAllowIt) {
+  SmtpPeer plain;
+  useServer(plain);
+  s.lSMTPWithoutTLS = false;
+  install();
+  EXPECT_FALSE(SMTP_CONNECT());
+  SMTP_CLOSE();
+  EXPECT_FALSE(SMTP_SENDTEXT(text("a@x.org", "Refused")));
+  EXPECT_EQ(notices, (Strings{std::string("SMTP: Could Not Connect to 127.0.0.1:\n") + kNoTlsWords,
+                              std::string("SMTP: Could Not Connect to 127.0.0.1:\n") + kNoTlsWords}));
+  EXPECT_TRUE(plain.messages().empty());
+
+  notices.clear();
+  s.lSMTPWithoutTLS = true;
+  install();
+  EXPECT_TRUE(SMTP_SENDTEXT(text("a@x.org", "Allowed")));
+  ASSERT_TRUE(plain.waitForMessages(1));
+  EXPECT_FALSE(plain.messages()[0].tls);
+  EXPECT_TRUE(notices.empty());
+}
+
 TEST_F(SmtpOps, LoginNeedsStartTlsAndTheSecretStaysSecret) {
   // No STARTTLS offered: the connection fails before any AUTH.
   {
@@ -155,8 +181,7 @@ TEST_F(SmtpOps, LoginNeedsStartTlsAndTheSecretStaysSecret) {
     EXPECT_FALSE(SMTP_CONNECT());
     SMTP_CLOSE();
     EXPECT_EQ(plain.authLog(), "");
-    EXPECT_EQ(notices, Strings{"SMTP: Could Not Connect to 127.0.0.1:\n"
-                               "the server offers no encrypted connection, which a log-in needs."});
+    EXPECT_EQ(notices, Strings{std::string("SMTP: Could Not Connect to 127.0.0.1:\n") + kNoTlsWords});
   }
   if (!SmtpPeer::canMakeCertificate()) GTEST_SKIP() << "openssl is not installed";
   SmtpPeer peer(SmtpPeer::Options{true, "ann", "Pw-7741", {}, {}});

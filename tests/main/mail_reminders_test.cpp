@@ -43,7 +43,7 @@ TEST(MailReminders, ThePrintMenuSendsTheRemindersToTheMailServer) {
   test::DailyStart start;
   start.data.write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\n"
                                   "SMTP Server=127.0.0.1\r\nSMTP Port=" + std::to_string(peer.port()) +
-                                      "\r\nSMTP From=Front Desk <desk@office.test>\r\n");
+                                      "\r\nSMTP From=Front Desk <desk@office.test>\r\nSMTP Without TLS=Yes\r\n");
   installMailServices();
   std::string outcome;
   const MailHooks savedHooks = mailHooks();

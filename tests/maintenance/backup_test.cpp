@@ -4,6 +4,7 @@
 
 #include "maintenance/zip_files.h"
 #include "maintenance_fixture.h"
+#include "planted.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/table_error.h"
 
@@ -107,6 +108,27 @@ TEST_F(Backup, NoSettingsFileOrNoMemoFieldsShapeTheArchive) {
   EXPECT_FALSE(fs::exists(none.archive));
   EXPECT_EQ(none.problem, "no settings file");
   EXPECT_TRUE(fs::is_empty(temp.path()));
+}
+
+// A link or pipe another account planted under the settings file's name: the backup is refused
+// with its name at once, nothing is read through it, and no archive is written.
+TEST_F(Backup, ALinkOrPipeAtTheSettingsFileIsRefused) {
+  ScratchFolder outside;
+  const fs::path theirs = outside.write("theirs.ini", "SMTP Password=theirs\r\n");
+  const fs::path settingsFile = folder.file("Vantrel.Ini");
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "a pipe" : "a link");
+    fs::remove(settingsFile);
+    if (pipe) ASSERT_TRUE(plantPipe(settingsFile));
+    else fs::create_symlink(theirs, settingsFile);
+    BackupOutcome out;
+    const BackupJob j = job();  // the tables of this thread; the backup runs on another
+    EXPECT_TRUE(endsWithin(20, {settingsFile}, [&] { out = writeBackupArchive(j); }));
+    EXPECT_FALSE(out.archived);
+    EXPECT_NE(out.problem.find("\"" + settingsFile.string() + "\" is not a regular file"), std::string::npos) << out.problem;
+    EXPECT_TRUE(fs::is_empty(backups.path()));
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+  }
 }
 
 TEST(Retention, ArchivesOlderThanTheRetentionGoByTheirFileDate) {

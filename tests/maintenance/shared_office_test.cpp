@@ -10,8 +10,13 @@
 #include <csignal>
 #include <functional>
 
+#include "app/run_context.h"
+#include "app/settings_reader.h"
 #include "core/xstring.h"
 #include "data/folder_swap.h"
+#include "data/schedule_repair.h"
+#include "import/import_run.h"
+#include "maintenance/backup.h"
 #include "maintenance/load_switch.h"
 #include "maintenance/purge.h"
 #include "maintenance/rebuild.h"
@@ -80,6 +85,22 @@ std::map<std::string, std::string> tree(const fs::path& folder) {
     else all[name] = e.is_regular_file() ? ScratchFolder::read(e.path()) : "<folder>";
   }
   return all;
+}
+
+// Every file and folder below `folder` that another account could read or enter (files not 0600,
+// folders not 0700), with its mode.
+std::vector<std::string> notTheUsersAlone(const fs::path& folder) {
+  std::vector<std::string> open;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    struct stat st {};
+    ::lstat(e.path().c_str(), &st);
+    if ((st.st_mode & 0777) != (S_ISDIR(st.st_mode) ? 0700u : 0600u)) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%o", unsigned(st.st_mode & 07777));
+      open.push_back(e.path().lexically_relative(folder).string() + " " + mode);
+    }
+  }
+  return open;
 }
 
 class SharedOffice : public OfficeTest {
@@ -220,6 +241,84 @@ TEST_F(SharedOffice, AfterEachMaintenanceJobEveryFileIsTheGroupsAndTheOtherAccou
   // and the claim file among them.
   EXPECT_TRUE(fs::is_directory(folder.file("Pre-Restore")));
   EXPECT_TRUE(fs::exists(folder.file("Vantrel.Lck")));
+}
+
+// What a station keeps in the user's own folder (the program folder, the default backup folder,
+// the copies a repair, rebuild, import or local copy leaves) is closed to every other account under
+// Debian's umask 022; a backup folder the user chose keeps its own mode, its archive the user's.
+TEST_F(SharedOffice, TheUsersOwnFolderIsTheUsersAloneWhateverTheUmask) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as an account of the office";
+  ScratchFolder home;    // the administrator's XDG data folder
+  ScratchFolder chosen;  // a backup folder of the administrator's choice, open to read
+  for (const fs::path& p : {home.path(), chosen.path()}) {
+    ASSERT_EQ(::chown(p.c_str(), kAdministrator, kAdministrator), 0);
+    ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+  }
+  shareTheFolder();
+  const fs::path data = folder.path();
+  fs::path archive;
+  const bool done = asAccount(kAdministrator, [&] {
+    ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    const fs::path own = USERDATAPATH();
+    Settings completed = s;
+    completed.IsSystemAdmin = true;
+    completed.SuppressBackup = false;
+    completed.cBackUpPath.clear();
+    ConfigureContext ctx;
+    ctx.cDataPathName = data;
+    ctx.cUserDirectory = own;
+    completeSettings(completed, ctx);
+    apply();
+    resetDataFilesState();
+    if (!OPENSYSTEMDATAFILES(true)) return false;
+    const auto step = [](const char* what, bool ok) {
+      if (!ok) std::fprintf(stderr, "%s failed\n", what);
+      return ok;
+    };
+    bool ok = step("default backup", writeBackupArchive(backupJob(completed.cBackUpPath)).archived);
+    ok = step("chosen backup", writeBackupArchive(backupJob(chosen.path())).archived) && ok;
+    ok = step("import copy", !writeSafetyCopy(clients(), own.string()).empty()) && ok;
+    LocalCopyJob local;
+    local.clients = &clients();
+    local.schedule = &schedule();
+    local.dataFolder = data;
+    local.userFolder = own;
+    ok = step("local copy", makeLocalCopy(local).copied) && ok;
+    dataTables().closeAll();
+    RebuildJob rebuild;
+    rebuild.dataFolder = data;
+    rebuild.safetyFolder = own / "Pre-Repair";
+    rebuild.stamp = "20240305-101";
+    ok = step("rebuild", rebuildSystemDatabases(rebuild).status == RebuildOutcome::Status::Rebuilt) && ok;
+    resetDataFilesState();
+    if (!OPENSYSTEMDATAFILES(true)) return false;
+    RepairHooks repair;
+    repair.openConsole = [] {};
+    repair.trace = [](const std::string&, const std::string&, bool) {};
+    repair.ding = repair.gong = [] {};
+    repair.alert = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+    repair.stopExchange = repair.startExchange = repair.reloadView = [] {};
+    ok = step("repair", repairScheduleTable(repair).outcome == RepairOutcome::Rebuilt) && ok;
+    dataTables().closeAll();
+    return ok;
+  });
+  EXPECT_TRUE(done);
+  const fs::path own = home.file("Vantrel");
+  for (const char* made : {"Daily Backups", "Pre-Repair", "Pre-Import", "Clients.DBF", "VTLData.DBF"})
+    EXPECT_TRUE(fs::exists(own / made)) << made;
+  EXPECT_EQ(notTheUsersAlone(own), std::vector<std::string>{});
+  struct stat st {};
+  ASSERT_EQ(::stat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(chosen.path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u) << "a folder the user chose keeps its mode";
+  int archives = 0;
+  for (const auto& e : fs::directory_iterator(chosen.path())) {
+    ++archives;
+    ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << e.path();
+  }
+  EXPECT_EQ(archives, 1);
 }
 
 // Journals another account could plant: each is refused whole, nothing outside the data folder

@@ -4,12 +4,14 @@
 #include <fstream>
 
 #include "app/settings.h"
+#include "app/system_log.h"
 #include "core/codepage.h"
 #include "core/xstring.h"
 #include "data/background_threads.h"
 #include "data/client_record.h"
 #include "data/data_files.h"
 #include "mail/labels/label_text.h"
+#include "platform/tables/folder.h"
 
 namespace vt::labels {
 
@@ -38,9 +40,19 @@ void birthdayScan(tables::WorkArea& clients, int month, const Settings& s,
 }
 
 bool writeBirthdayFile(const std::filesystem::path& path, int month, const std::function<void()>& step) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  auto writeLine = [&out](const std::string& line) { out << toUtf8(RTrim(line)) << "\r\n"; };
+  // Written beside the name and put in its place: a link or pipe planted there is never opened.
+  if (tables::holdsOtherThanFile(path)) return false;
+  tables::FileInPlace file(path);
+  if (file.fd() < 0) return false;
+  std::string out;
+  bool written = true;
+  auto writeLine = [&out, &written, &file](const std::string& line) {
+    out += toUtf8(RTrim(line)) + "\r\n";
+    if (out.size() >= (size_t(64) << 10)) {
+      written = written && writeWholeFile(file.fd(), out);
+      out.clear();
+    }
+  };
   writeLine(birthdayHeader());
   {
     BackgroundThreadsStopped stopped;
@@ -50,8 +62,7 @@ bool writeBirthdayFile(const std::filesystem::path& path, int month, const std::
     const Settings& s = settings();
     if (tables::WorkArea* clients = dataTables().find("Clients")) birthdayScan(*clients, month, s, writeLine, step);
   }
-  out.close();
-  return static_cast<bool>(out);
+  return written && writeWholeFile(file.fd(), out) && file.commit();
 }
 
 }  // namespace vt::labels

@@ -120,9 +120,7 @@ void BIRTHDAYREMINDERS() {
   std::optional<std::filesystem::path> chosen =
       saveFileDialog(owner, {title, "Text", "*.Txt", "Txt"}, name + " Birthday File");
   if (!chosen || chosen->empty()) return;
-  std::error_code ec;
-  if (std::filesystem::exists(*chosen, ec) && !ISCONFIRMED(nullptr, "Overwrite Existing File?", 3001, "Ahew.Wav"))
-    return;
+  if (!mayWriteChosenFile(owner, *chosen, "Overwrite Existing File?")) return;
   tables::WorkArea* clients = dataTables().find(kClientAlias);
   bool written = false;
   {

@@ -218,11 +218,12 @@ void SmtpSession::configureCommon() {
     if (!options_.loginOptions.empty())
       curl().setopt(c, CURLOPT_LOGIN_OPTIONS, options_.loginOptions.c_str());
   }
-  // A log-in never goes in clear; without one the mail is still encrypted whenever the server
-  // offers STARTTLS, and a handshake or certificate that fails ends the session (libcurl does not
-  // fall back to clear text after a failed handshake).
-  curl().setopt(c, CURLOPT_USE_SSL,
-                   static_cast<long>(options_.login.empty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+  // Reminders carry clients' names and times: the session is encrypted or does not happen, unless
+  // the office allowed a relay in clear, and then only without a log-in. Even so the mail is
+  // encrypted whenever the relay offers STARTTLS, and a handshake or certificate that fails ends
+  // the session (libcurl does not fall back to clear text after a failed handshake).
+  const bool clearAllowed = options_.allowClearRelay && options_.login.empty();
+  curl().setopt(c, CURLOPT_USE_SSL, static_cast<long>(clearAllowed ? CURLUSESSL_TRY : CURLUSESSL_ALL));
   curl().setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl().setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options_.caFile.empty()) curl().setopt(c, CURLOPT_CAINFO, options_.caFile.c_str());

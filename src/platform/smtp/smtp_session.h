@@ -23,6 +23,10 @@ struct SmtpOptions {
   int port = 0;           // 0: 25; 465: TLS from the start
   std::string login;      // empty: no log-in
   std::string password;
+  // Mail goes only over an encrypted connection (STARTTLS, or TLS from the start): a server that
+  // offers none is refused. True lets a relay without a log-in take the mail in clear when it
+  // offers no encryption (a relay of the machine itself); a log-in is never sent in clear.
+  bool allowClearRelay = false;
   std::string caFile;     // a certificate file to trust instead of the system's; empty: the system's
   std::string loginOptions;  // libcurl's log-in options, such as "AUTH=LOGIN"; empty: the best offered
   std::string logFile;    // the session log (appended); empty: none

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -138,6 +139,101 @@ bool makeSharedFolder(const fs::path& folder) {
     ::close(fd);
   }
   return true;
+}
+
+bool readRegularFile(const fs::path& path, std::string& bytes) {
+  bytes.clear();
+  const int fd = openRegularFile(path, O_RDONLY);
+  if (fd < 0) return false;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      bytes.clear();
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool holdsOtherThanFile(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+FileInPlace::FileInPlace(fs::path target, unsigned mode) : target_(std::move(target)) {
+  std::string pattern = (target_.parent_path() / ("." + target_.filename().string() + ".XXXXXX")).string();
+  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd_ < 0) return;
+  draft_ = pattern;
+  // mkstemp makes the file 0600; the draft gets the mode of the file it replaces, or the one an
+  // ordinary new file would have.
+  struct stat old {};
+  const bool replaces = ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  ::fchmod(fd_, replaces ? old.st_mode & 07777 : static_cast<mode_t>(mode) & ~processUmask());
+}
+
+FileInPlace::~FileInPlace() {
+  if (!done_) discard();
+}
+
+bool FileInPlace::commit() {
+  if (done_ || draft_.empty()) return false;
+  const bool closed = fd_ < 0 || ::close(fd_) == 0;
+  fd_ = -1;
+  if (!closed || ::rename(draft_.c_str(), target_.c_str()) != 0) {
+    discard();
+    return false;
+  }
+  done_ = true;
+  return true;
+}
+
+void FileInPlace::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!draft_.empty()) ::unlink(draft_.c_str());
+  done_ = true;
+}
+
+namespace {
+
+// Takes group and others' rights from the file or folder open as `fd` when it is this account's.
+void makePrivate(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) return;
+  if ((st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 07700);
+}
+
+}  // namespace
+
+bool makePrivateFolder(const fs::path& folder) {
+  std::error_code ec;
+  if (folder.empty()) return false;
+  if (!fs::is_directory(folder, ec)) {
+    const fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder && !fs::is_directory(parent, ec) && !makePrivateFolder(parent))
+      return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && !fs::is_directory(folder, ec)) return false;
+  }
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  makePrivate(fd);
+  if (fd >= 0) ::close(fd);
+  return true;
+}
+
+void keepFilesPrivate(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const int fd = openRegularFile(it->path(), O_RDONLY);
+    makePrivate(fd);
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 }  // namespace vt::tables

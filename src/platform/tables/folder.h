@@ -4,6 +4,7 @@
 // create keep the spelling they are given.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace vt::tables {
@@ -42,5 +43,49 @@ int openRegularFile(const std::filesystem::path& path, int flags);
 // exclusively and shared like its folder; an existing one only when it is a regular file, emptied
 // first when `truncate`. `made` (when given) tells which. -1 with errno set as above otherwise.
 int openSharedFile(const std::filesystem::path& path, int flags, bool truncate = false, bool* made = nullptr);
+
+// Reads the regular file `path` whole, not through a link and never waiting on a pipe; false
+// (`bytes` empty) when it is missing, something else or unreadable.
+bool readRegularFile(const std::filesystem::path& path, std::string& bytes);
+
+// Whether something other than a regular file stands at `path`: a symbolic link (also one that
+// points nowhere), a pipe, a folder or a device. A name the program writes a file under is refused
+// then, whatever the link points at.
+bool holdsOtherThanFile(const std::filesystem::path& path);
+
+// A file written whole under a name of its own beside `target` and put in its place by one
+// rename, so that the target is never opened: a link or pipe planted at its name is replaced,
+// never written through, and the old file stays whole until the new one is. The draft takes the
+// mode of the regular file it replaces, else `mode` less the umask; it is removed again unless
+// commit() succeeds.
+class FileInPlace {
+ public:
+  explicit FileInPlace(std::filesystem::path target, unsigned mode = 0666);
+  ~FileInPlace();
+  FileInPlace(const FileInPlace&) = delete;
+  FileInPlace& operator=(const FileInPlace&) = delete;
+  // The draft, open for writing; -1 when none could be made (errno tells why).
+  int fd() const { return fd_; }
+  const std::filesystem::path& draft() const { return draft_; }
+  // Closes the draft (when still open) and renames it over the target; false when either failed.
+  bool commit();
+  // Closes the draft and removes it.
+  void discard();
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path draft_;
+  int fd_ = -1;
+  bool done_ = false;
+};
+
+// The user's own folders and files, which no other account of the machine may read: backups and
+// copies of the tables, the settings with the mail password. Makes `folder` (and any missing folder
+// above it) 0700 whatever the umask, and takes group and others' rights from it when it exists and
+// is this account's; true when it exists afterwards.
+bool makePrivateFolder(const std::filesystem::path& folder);
+// Takes group and others' rights from every regular file directly in `folder` that is this
+// account's (files made by code that follows the umask: table copies, logs).
+void keepFilesPrivate(const std::filesystem::path& folder);
 
 }  // namespace vt::tables

@@ -22,6 +22,18 @@ constexpr uint64_t kAllocLockOffset = 0;  // the header's first byte guards bloc
   throw TableError(TableErrc::CorruptMemo, f.path().string() + ": " + what);
 }
 
+// The header's next free block runs ahead of the file's end only by the memos other stations are
+// writing at that moment; one far beyond is a damaged header, and a write there would grow the
+// file by that much. Nothing is written then.
+constexpr uint64_t kFarPastTheEnd = uint64_t(256) << 20;
+
+uint32_t checkedNextFree(File& f, uint32_t next, uint32_t blockSize) {
+  if (uint64_t(next) * blockSize > f.size() + kFarPastTheEnd)
+    corrupt(f, "the header's next free block " + std::to_string(next) +
+                   " lies far past the end of the file; the memo file needs a repair");
+  return next;
+}
+
 // Takes the allocation lock for the life of the object.
 class AllocLock {
  public:
@@ -86,7 +98,7 @@ class FptFile final : public MemoFile {
   uint32_t nextFreeBlock() override {
     unsigned char h[4];
     f_->readExact(0, h, 4, "memo header");
-    return std::max(getBE32(h), (kHeaderSize + blockSize_ - 1) / blockSize_);
+    return std::max(checkedNextFree(*f_, getBE32(h), blockSize_), (kHeaderSize + blockSize_ - 1) / blockSize_);
   }
 
   void setNextFreeBlock(uint32_t block) override {
@@ -121,7 +133,7 @@ class FptFile final : public MemoFile {
     if (next == 0) {
       lock.emplace(*f_);
       f_->readExact(0, h, 4, "memo header");
-      next = getBE32(h);
+      next = checkedNextFree(*f_, getBE32(h), blockSize_);
       const uint32_t firstFree = (kHeaderSize + blockSize_ - 1) / blockSize_;
       // Never trust a header pointer that lies inside the header or short of the real end.
       const uint64_t endBlock = (f_->size() + blockSize_ - 1) / blockSize_;
@@ -238,7 +250,7 @@ class DbtFile final : public MemoFile {
   uint32_t nextFreeBlock() override {
     unsigned char h[4];
     f_->readExact(0, h, 4, "memo header");
-    return std::max<uint32_t>(getLE32(h), 1);
+    return std::max<uint32_t>(checkedNextFree(*f_, getLE32(h), blockSize_), 1);
   }
 
   void setNextFreeBlock(uint32_t block) override {
@@ -258,7 +270,8 @@ class DbtFile final : public MemoFile {
     unsigned char h[4];
     f_->readExact(0, h, 4, "memo header");
     const uint64_t endBlock = (f_->size() + blockSize_ - 1) / blockSize_;
-    uint32_t next = uint32_t(std::max<uint64_t>({getLE32(h), 1, std::min<uint64_t>(endBlock, 0xFFFFFFFFu)}));
+    uint32_t next = uint32_t(
+        std::max<uint64_t>({checkedNextFree(*f_, getLE32(h), blockSize_), 1, std::min<uint64_t>(endBlock, 0xFFFFFFFFu)}));
     buf.resize(size_t(need) * blockSize_, '\0');
     f_->writeAt(uint64_t(next) * blockSize_, buf.data(), buf.size());
     putLE32(h, next + need);

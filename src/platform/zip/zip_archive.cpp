@@ -118,15 +118,15 @@ struct Reader {
   }
 };
 
-// A file of `folder` that does not exist yet, created empty for writing with the ordinary
-// permissions (the process's file-creation mask applies); -1 when none could be made.
-int createUniqueFile(const fs::path& folder, const std::string& stem, fs::path& made) {
+// A file of `folder` that does not exist yet, created empty for writing with `mode` (the process's
+// file-creation mask applies); -1 when none could be made.
+int createUniqueFile(const fs::path& folder, const std::string& stem, fs::path& made, mode_t mode) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[17];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
     made = folder / ("." + stem + "." + suffix + ".part");
-    int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -256,7 +256,9 @@ bool createArchive(const fs::path& archive, const std::vector<ArchiveInput>& fil
   fs::path folder = archive.parent_path();
   if (folder.empty()) folder = ".";
   fs::path temporary;
-  int fd = createUniqueFile(folder, archive.filename().string(), temporary);
+  // An archive holds every table and the settings with the mail password: it is the user's alone,
+  // also in a folder others may read (the library keeps the mode of the file it replaces).
+  int fd = createUniqueFile(folder, archive.filename().string(), temporary, 0600);
   if (fd < 0) {
     error(report, archive.string(), std::strerror(errno));
     return false;
@@ -336,7 +338,7 @@ bool extractArchive(const fs::path& archive, const fs::path& target, const Repor
       return false;
     }
     fs::path temporary;
-    int fd = createUniqueFile(target, bare, temporary);
+    int fd = createUniqueFile(target, bare, temporary, 0666);
     if (fd < 0) {
       error(report, name, std::strerror(errno));
       return false;

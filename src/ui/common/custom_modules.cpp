@@ -1,6 +1,7 @@
 #include "ui/common/custom_modules.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <filesystem>
 
 #include "app/run_context.h"
@@ -34,11 +35,12 @@ void RUNCUSTOMMODULE(std::string_view cModule, std::string_view cFunction,
   const std::string shownPath = customModulePath(cModule);
   const std::filesystem::path file = customModuleFile(runState().cDataPathName, cModule);
   // Only a module that is itself a file of the data folder runs: a symbolic link could make every
-  // station load a library from anywhere.
-  std::error_code ec;
-  const bool plainFile = !file.empty() && std::filesystem::symlink_status(file, ec).type() ==
-                                              std::filesystem::file_type::regular;
-  void* handle = plainFile ? ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+  // station load a library from anywhere, and a file every account may write could be made to
+  // run anything at every station.
+  struct stat st {};
+  const bool plainFile = !file.empty() && ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool othersMayWrite = plainFile && (st.st_mode & S_IWOTH) != 0;
+  void* handle = plainFile && !othersMayWrite ? ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
   ModuleFunction function = nullptr;
   if (handle) {
     // Reading the symbol through a union-free cast is how POSIX hands out functions.
@@ -46,7 +48,7 @@ void RUNCUSTOMMODULE(std::string_view cModule, std::string_view cFunction,
   }
   if (!function) {
     if (handle) ::dlclose(handle);
-    ERRORMESSAGE("Could Not Load \"" + shownPath + "\"");
+    ERRORMESSAGE("Could Not Load \"" + shownPath + "\"" + (othersMayWrite ? "\nEvery Account May Change It." : ""));
     return;
   }
   const CustomModuleThreads& threads = customModuleThreads();

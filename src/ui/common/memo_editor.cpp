@@ -12,6 +12,7 @@
 
 #include "app/run_context.h"
 #include "app/services.h"
+#include "platform/tables/folder.h"
 #include "app/settings.h"
 #include "app/settings_reader.h"
 #include "app/system_log.h"
@@ -37,9 +38,11 @@ constexpr const char* kCargo = "vtCargo";
 // The key that stands in for the user-name key of the old keyboards: Ctrl+Shift+U.
 constexpr int kUserNameKey = key::kCtrl + key::kShift + 21;
 
+// Only a regular file is read (a pipe under the name would never end); anything else reads empty.
 std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  tables::readRegularFile(path, bytes);
+  return bytes;
 }
 
 void replaceAll(std::string& text, std::string_view what, std::string_view with) {
@@ -129,8 +132,9 @@ namespace {
 bool writableTarget(const std::string& path, unsigned& mode) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const auto status = fs::status(path, ec);
   mode = 0644;
+  if (tables::holdsOtherThanFile(path)) return false;  // a link or pipe is refused, never replaced
+  const auto status = fs::status(path, ec);
   if (ec || !fs::exists(status)) return true;  // a missing file is created
   constexpr auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
   if (!fs::is_regular_file(status) || (status.permissions() & writable) == fs::perms::none) return false;

@@ -166,6 +166,9 @@ TEST_F(ErrorHandlerTest, ButtonsFollowTheErrorsRightsAndTheChoiceDecides) {
       EXPECT_EQ(boxes.back().text,
                 "Error log was written to the file " + programFolder.file("VantrelError.Log").string());
       EXPECT_EQ(consoleLines().back(), "Errorsys 3");
+      // The log holds what the fault met: the user's alone, whatever the umask.
+      EXPECT_EQ(std::filesystem::status(programFolder.file("VantrelError.Log")).permissions(),
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
   }
   // A warning shows the warning icon, anything below it the information icon.

@@ -1,7 +1,11 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "app/debug_console.h"
 #include "app/prefs.h"
+#include "app/services.h"
+#include "planted.h"
 #include "runctx_fixture.h"
 
 namespace vt {
@@ -126,6 +130,46 @@ TEST_F(RunContextTest, PreferencesAreRestoredAndShiftResetsThem) {
   configureRunContext(environment({"/DEBUG"}, StartKeys::Shift));
   EXPECT_EQ(consoleLines().back(), "Program Directory=" + runState().cUserDirectory);
   EXPECT_EQ(int(prefs().nCurrentView), 1);
+}
+
+// Another account's link or pipe at the user's preference file: the start tells it and goes on
+// with the defaults at once, reads nothing through the link, and the next save puts a file of the
+// user's own, readable by no one else, in its place.
+TEST_F(RunContextTest, ALinkOrPipeAtThePreferenceFileIsRefusedAndReplacedByTheUsersOwn) {
+  ScratchFolder outside;
+  const std::filesystem::path theirs = outside.write("theirs.CFG", "Vantrel Preferences 1\r\nRestore_View N 3\r\n");
+  const std::filesystem::path file = data.path() / "UserData" / "Ann.CFG";
+  std::vector<std::string> alerts;
+  const auto savedAlert = commonServices().alertBox;
+  commonServices().alertBox = [&alerts](const AlertRequest& a) { alerts.push_back(a.text); };
+  const mode_t oldMask = ::umask(022);
+  const struct {
+    const char* what;
+    std::function<bool()> plant;
+  } plants[] = {
+      {"a link", [&] { std::filesystem::create_symlink(theirs, file); return true; }},
+      {"a link pointing nowhere", [&] { std::filesystem::create_symlink(outside.file("new.CFG"), file); return true; }},
+      {"a pipe", [&] { return test::plantPipe(file); }},
+  };
+  for (const auto& p : plants) {
+    SCOPED_TRACE(p.what);
+    alerts.clear();
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(p.plant());
+    EXPECT_TRUE(test::endsWithin(20, {file}, [&] { configureRunContext(environment()); }));
+    EXPECT_EQ(alerts, std::vector<std::string>{nonRegularFileText(file)});
+    EXPECT_EQ(int(prefs().nCurrentView), 1);
+    ASSERT_TRUE(writePreferences(file, prefs()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ScratchFolder::read(theirs), "Vantrel Preferences 1\r\nRestore_View N 3\r\n");
+    EXPECT_FALSE(std::filesystem::exists(outside.file("new.CFG")));
+    std::filesystem::remove(file);
+  }
+  ::umask(oldMask);
+  commonServices().alertBox = savedAlert;
 }
 
 TEST_F(RunContextTest, DeveloperModeOnlyForStationsListedInTheLocalFile) {

@@ -9,6 +9,7 @@
 #include "app/prefs.h"
 #include "app/run_context.h"
 #include "app/services.h"
+#include "planted.h"
 #include "scratch_folder.h"
 #include "settings_fixture.h"
 
@@ -308,6 +309,60 @@ TEST(SettingsConfigure, MissingFileShowsTheAlertAndStops) {
   EXPECT_EQ(missingSettingsFileText("/srv/office", true),
             "Cannot Find the System Configuration File|on Path \"/srv/office\"!|Contact Your "
             "System Administrator.");
+}
+
+// Another account's link or pipe under the settings file's name: refused with its name at once,
+// nothing read through it.
+TEST(SettingsConfigure, ALinkOrPipeAtTheSettingsFileIsRefused) {
+  test::ScratchFolder outside;
+  const std::filesystem::path theirs = outside.write("theirs.ini", "Interval=30\r\n");
+  const struct {
+    const char* what;
+    std::function<bool(const std::filesystem::path&)> plant;
+  } plants[] = {
+      {"a link", [&](const auto& p) { std::filesystem::create_symlink(theirs, p); return true; }},
+      {"a link pointing nowhere", [&](const auto& p) { std::filesystem::create_symlink(outside.file("x"), p); return true; }},
+      {"a pipe", [](const auto& p) { return test::plantPipe(p); }},
+  };
+  for (const auto& c : plants) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder data;
+    const std::filesystem::path file = data.file("Vantrel.Ini");
+    ASSERT_TRUE(c.plant(file));
+    AlertRecorder recorder;
+    auto r = test::makeReading("Ann");
+    r->ctx.cDataPathName = data.path();
+    bool configured = true;
+    EXPECT_TRUE(test::endsWithin(20, {file}, [&] { configured = configureSettings(r->s, r->ctx); }));
+    EXPECT_FALSE(configured);
+    ASSERT_EQ(recorder.alerts.size(), 1u);
+    EXPECT_EQ(recorder.alerts[0].text, nonRegularFileText(file) + "|Contact Your System Administrator.");
+    EXPECT_EQ(test::ScratchFolder::read(theirs), "Interval=30\r\n");
+    EXPECT_FALSE(std::filesystem::exists(outside.file("x")));
+  }
+}
+
+// A settings file of which no line is a statement (damaged, or another file under the name):
+// the user is told which lines were not read, and the program starts with its defaults. One
+// statement read is a settings file: its other lines pass in silence.
+TEST(SettingsConfigure, AFileWithoutAnyStatementSaysWhichLinesWereNotRead) {
+  test::ScratchFolder data;
+  const auto file = data.write("Vantrel.Ini", "PK\x03\x04\x14garbage\x01\r\n* a comment\r\nhello there\r\n" +
+                                                 std::string(60, 'x') + "\r\nfour\r\nfive\r\n");
+  AlertRecorder recorder;
+  auto r = test::makeReading("Ann");
+  r->ctx.cDataPathName = data.path();
+  ASSERT_TRUE(configureSettings(r->s, r->ctx));
+  ASSERT_EQ(recorder.alerts.size(), 1u);
+  EXPECT_EQ(recorder.alerts[0].text, "No Statement Was Read from|\"" + file.string() + "\".|Not Read: PK???garbage?|"
+                                     "Not Read: hello there|Not Read: " + std::string(40, 'x') + "...|"
+                                     "and 2 More Lines.|The Program Starts with Its Defaults.");
+  EXPECT_EQ(r->s.Schedule_Interval, Settings{}.Schedule_Interval);
+
+  data.write("Vantrel.Ini", "hello there\r\nInterval=30\r\n");
+  recorder.alerts.clear();
+  ASSERT_TRUE(configureSettings(r->s, r->ctx));
+  EXPECT_TRUE(recorder.alerts.empty());
 }
 
 TEST(SettingsConfigure, ReadsTheFileOfTheDataFolderWhateverItsCase) {

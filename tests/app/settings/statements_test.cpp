@@ -138,6 +138,8 @@ TEST(SettingsStatements, TableOfSingleStatements) {
       {"SMTP Password= s3cr3t ", [](const Settings& s) { return s.cSMTPPassword == "s3cr3t"; }},
       {"SMTP Port=587", [](const Settings& s) { return s.nSMTPPort == 587; }},
       {"SMTP Port=-3", [](const Settings& s) { return s.nSMTPPort == 0; }},
+      {"SMTP Without TLS=Yes", [](const Settings& s) { return s.lSMTPWithoutTLS && s.nSMTPPort == 0; }},
+      {"SMTP Without TLS=No", [](const Settings& s) { return !s.lSMTPWithoutTLS; }},
       {"SMTP Whatever=1\nSMTPPortable=9",
        [](const Settings& s) { return s.nSMTPPort == 9 && s.cSMTPServer.empty(); }},
       {"HTMLEMail=Off", [](const Settings& s) { return !s.lUseHTMLEMail; }},

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "../export_fixture.h"
+#include "app/services.h"
 #include "data/background_threads.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/events.h"
@@ -198,6 +199,26 @@ TEST_F(ExportDialogTest, CancelledSaveDialogAndEscTouchNoThread) {
   MAILMERGEEXPORT();
   EXPECT_TRUE(pauses.empty());
   EXPECT_EQ(autoExchangeStops(), stopsBefore);
+}
+
+// A link another account planted under the chosen name, also one pointing nowhere: the user is
+// told it is there, with its name, instead of being asked to overwrite; nothing is written.
+TEST_F(ExportDialogTest, ALinkUnderTheChosenNameIsNamedAndNothingIsWritten) {
+  ScratchFolder outside;
+  const auto target = folder.file("merge.txt");
+  std::filesystem::create_symlink(outside.file("profile"), target);
+  alerts.clear();
+  saveFileDialogAnswer() = [&](const SaveFileRequest&) { return std::optional(target); };
+  whenShown("MailMergeExport", [&](QWidget* dialog) {
+    find<QPushButton>("oStartButton")->click();
+    pressEsc(dialog);  // the refusal leaves the dialog open
+  });
+  MAILMERGEEXPORT();
+  EXPECT_EQ(alerts, std::vector<std::string>{nonRegularFileText(target)});
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(autoExchangeStops(), stopsBefore);
+  EXPECT_TRUE(std::filesystem::is_symlink(target));
+  EXPECT_FALSE(std::filesystem::exists(outside.file("profile")));
 }
 
 TEST_F(ExportDialogTest, MailMergeOverAnEmptyPeriodSaysSoAndLeavesNoFile) {

@@ -28,6 +28,7 @@ SmtpOptions optionsFor(const SmtpPeer& peer) {
   o.port = peer.port();
   o.extraHeaders = {"AppName: Vantrel Appointment Manager"};
   o.connectTimeoutSeconds = 20;
+  o.allowClearRelay = true;  // the peer is a relay of this machine
   return o;
 }
 

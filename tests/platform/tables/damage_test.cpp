@@ -85,6 +85,29 @@ TEST(Damage, BrokenTablesGiveTypedErrors) {
   }
 }
 
+// A memo file whose header names a next free block far past its end: the next memo written is
+// refused with a typed error, and the file does not grow to that block.
+TEST(Damage, AMemoHeaderPointingFarPastTheEndIsRefusedAndTheFileKeepsItsSize) {
+  test::ScratchFolder dir;
+  makeTable(dir);
+  const auto size = std::filesystem::file_size(dir.file("T.FPT"));
+  patch(dir.file("T.FPT"), 0, "\x7F\xFF\xFF\xF0");  // block 2^31 - 16 of 64 bytes: near 128 GiB
+  auto t = WorkArea::open(dir.file("T"));
+  t->goTop();
+  ASSERT_TRUE(t->rlock());
+  try {
+    t->put("NOTES", Value(std::string(5000, 'n')));  // longer than its blocks: a new place is taken
+    t->unlock();
+    ADD_FAILURE() << "the write went to the lying header's block";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.code(), TableErrc::CorruptMemo);
+    EXPECT_NE(std::string(e.what()).find("needs a repair"), std::string::npos) << e.what();
+  }
+  t.reset();
+  EXPECT_EQ(std::filesystem::file_size(dir.file("T.FPT")), size);
+  EXPECT_EQ(test::ScratchFolder::read(dir.file("T.FPT")).substr(0, 4), "\x7F\xFF\xFF\xF0");
+}
+
 TEST(Damage, MutatedHeadersNeverCrash) {
   test::ScratchFolder dir;
   makeTable(dir);

@@ -106,5 +106,14 @@ TEST_F(CustomModules, WhatCannotBeLoadedIsNamedAndTouchesNoThread) {
   EXPECT_FALSE(std::filesystem::exists(log));
 }
 
+TEST_F(CustomModules, AModuleEveryAccountMayWriteIsRefusedAndSaysSo) {
+  std::filesystem::copy_file(VT_TEST_MODULE, data.file("Open.so"));
+  std::filesystem::permissions(data.file("Open.so"), std::filesystem::perms::others_write, std::filesystem::perm_options::add);
+  const std::string notice = noticeDuring([&] { RUNCUSTOMMODULE("Open", "Record", "ARG"); });
+  EXPECT_EQ(notice, "Could Not Load \"" + data.path().string() + "/Open.so\"\nEvery Account May Change It.");
+  EXPECT_TRUE(steps.empty());
+  EXPECT_FALSE(std::filesystem::exists(log));
+}
+
 }  // namespace
 }  // namespace vt
