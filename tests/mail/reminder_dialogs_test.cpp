@@ -291,6 +291,7 @@ TEST_F(ReminderRunTest, EveryAddressAServerTakesGetsItsReminderAndTheOthersAreNa
   ASSERT_TRUE(peer.running());
   s.cSMTPServer = "127.0.0.1";
   s.nSMTPPort = peer.port();
+  s.lSMTPWithoutTLS = true;
   apply();
   auto recorder = installMailSystem(makeRealMailSystem());
   addClient("OBRS0001", "Stella", "O'Brien", "Stella.O'Brien@Example.com");

@@ -86,7 +86,7 @@ TEST(SmtpSession, FailuresCarryLibcurlCodesAndNothingIsSent) {
   EXPECT_NE(r.text.find("550"), std::string::npos) << r.text;
   r = session.send(note("ann@x.org", "Hi\r\nBcc: evil@x.org"));
   EXPECT_EQ(r.code, -43) << r.text;
-  r = session.send(note("-x@x.org", "Option"));
+  r = session.send(note("ann@x.org>\r\nRCPT TO:<evil@x.org", "Smuggled"));
   EXPECT_EQ(r.code, -43) << r.text;
   r = session.send(note("ann@x.org", "Still fine"));
   EXPECT_TRUE(r.ok()) << r.text;
