@@ -445,7 +445,7 @@ class WorkArea final : public RecordContext {
    public:
     void begin(uint32_t first, uint64_t changes) {
       order_.assign(1, first);
-      set_.clear();
+      if (inSet_ > 0) set_.clear();
       inSet_ = 0;
       changes_ = changes;
     }
