@@ -214,8 +214,9 @@ void WorkArea::skipForward() {
     if (keysOrder_ != activeOrder_ || keysAfter_ != recno_) listed_.begin(recno_, indexChangesSeen());
     for (uint32_t r = nextAhead(*o, recno_); r != 0; r = nextAhead(*o, r)) {
       if (r > knownCount_ && r > recCount()) continue;
-      if (listed_.changedSince(indexChangesSeen()) && listed_.has(r)) continue;
+      // The record is read even when it is passed over: the next block goes on from it.
       loadVisited(r);
+      if (listed_.changedSince(indexChangesSeen()) && listed_.has(r)) continue;
       if (visible() && !beingAdded(*o, &keysAhead_[keyAt_ - 1].key, r)) {
         listed_.add(r);
         return;
