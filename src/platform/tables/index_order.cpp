@@ -240,7 +240,8 @@ bool ExpressionOrder::blankKey(std::string_view key) {
     blank.set(1, area_.table().blankRecord());
     blankKey_ = keys_.included(blank) ? keys_.keyOf(blank) : std::string();
   }
-  return !blankKey_->empty() && key == *blankKey_;
+  // Most keys differ from it in their first byte.
+  return !blankKey_->empty() && !key.empty() && key[0] == (*blankKey_)[0] && key == *blankKey_;
 }
 
 const std::string* ExpressionOrder::keyAt(std::uint32_t recno) {
