@@ -285,6 +285,19 @@ class PosixFile final : public File {
 
   bool readsInPlace() const override { return mappable_.load(std::memory_order_relaxed); }
 
+  void prefetch(const uint64_t* offsets, size_t count, size_t n) override {
+    const std::shared_ptr<MappedView> view = currentView();
+    if (!view || view->damaged.load(std::memory_order_acquire)) return;
+    const uint64_t size = view->size.load(std::memory_order_acquire);
+    constexpr size_t kLine = 64;
+    for (size_t i = 0; i < count; ++i) {
+      if (offsets[i] + n > size) continue;
+      const char* at = view->base + offsets[i];
+      for (size_t k = 0; k < n; k += kLine) __builtin_prefetch(at + k);
+      __builtin_prefetch(at + n - 1);
+    }
+  }
+
   bool stillNamed(const std::filesystem::path& name) override {
     struct stat mine {};
     struct stat named {};

@@ -50,6 +50,13 @@ class File {
     (void)n;
     return {};
   }
+  // Asks for the `n` bytes at each of `offsets` to be brought near the processor, for reads that
+  // follow soon (a walk's next records); nothing where reads are not served from a mapping.
+  virtual void prefetch(const uint64_t* offsets, size_t count, size_t n) {
+    (void)offsets;
+    (void)count;
+    (void)n;
+  }
   // Whether reads are served from the file's mapping, so that a small read costs no system call;
   // false where every read is a pread (a network share, a wrapper), and a walk then reads the
   // records it visits in pieces of many records.

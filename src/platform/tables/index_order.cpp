@@ -227,12 +227,25 @@ bool ExpressionOrder::matches(const Value& key, const RecordContext& record) {
   return keyOf(record).compare(0, k.size(), k) == 0;
 }
 
-bool ExpressionOrder::movedOn(const RecordContext& record, bool forward, const std::string* key) {
-  if (!key && !(treeValid() && treeRecno() == record.recordNumber())) return false;
+bool ExpressionOrder::movedOn(const RecordContext& record, bool forward) {
+  if (!(treeValid() && treeRecno() == record.recordNumber())) return false;
   if (!keys_.included(record)) return false;
   const std::string now = keys_.keyOf(record);
-  const std::string& entry = key ? *key : treeKey();
-  return forward ? now > entry : now < entry;
+  return forward ? now > treeKey() : now < treeKey();
+}
+
+bool ExpressionOrder::blankKey(std::string_view key) {
+  if (!blankKey_) {
+    RawRecord blank(area_.table());
+    blank.set(1, area_.table().blankRecord());
+    blankKey_ = keys_.included(blank) ? keys_.keyOf(blank) : std::string();
+  }
+  // Most keys differ from it in their first byte.
+  return !blankKey_->empty() && !key.empty() && key[0] == (*blankKey_)[0] && key == *blankKey_;
+}
+
+const std::string* ExpressionOrder::keyAt(std::uint32_t recno) {
+  return treeValid() && treeRecno() == recno ? &treeKey() : nullptr;
 }
 
 // Asked only for a record whose entry moves (or a new one), so a key the tree holds is another

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -119,7 +120,9 @@ class ExpressionOrder : public IndexOrder {
   std::uint32_t prev(std::uint32_t recno, const RecordContext& current) override;
   SeekResult seek(const Value& key, bool last = false) override;
   bool matches(const Value& key, const RecordContext& record) override;
-  bool movedOn(const RecordContext& record, bool forward, const std::string* key = nullptr) override;
+  bool movedOn(const RecordContext& record, bool forward) override;
+  bool blankKey(std::string_view key) override;
+  const std::string* keyAt(std::uint32_t recno) override;
   void walkKeys(const Value& from, const KeyVisit& visit) override;
   std::size_t entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
                            idx::KeyBlock& out) override;
@@ -186,6 +189,8 @@ class ExpressionOrder : public IndexOrder {
     std::string key;
   };
   std::unordered_map<std::uint32_t, Before> before_;
+  // A blank record's key, made at the first question (empty when a blank record has no entry).
+  std::optional<std::string> blankKey_;
 };
 
 // An order over one B-tree with the cursor API of the index files (first, last, seek, next, prev,

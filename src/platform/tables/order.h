@@ -69,14 +69,25 @@ class IndexOrder {
   virtual std::size_t entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
                                    idx::KeyBlock& out) = 0;
 
-  // Whether `record`, as read now, has left the entry `key` (the entry the last step landed on
-  // when no key is given) for one further on in the walk's direction: another station wrote the
-  // record after its entry was read and moves the entry next, so a walk meets the record there.
-  virtual bool movedOn(const RecordContext& record, bool forward, const std::string* key = nullptr) {
+  // Whether `record`, as read now, has left the entry the last step landed on for one further on
+  // in the walk's direction: another station wrote the record after its entry was read and moves
+  // the entry next, so a walk meets the record there.
+  virtual bool movedOn(const RecordContext& record, bool forward) {
     (void)record;
     (void)forward;
+    return false;
+  }
+
+  // Whether `key` is the key a blank record has in this order: the entry an append enters before
+  // the record's values are written.
+  virtual bool blankKey(std::string_view key) {
     (void)key;
     return false;
+  }
+  // The key of the entry the last step landed on, when it is the entry of record `recno`.
+  virtual const std::string* keyAt(std::uint32_t recno) {
+    (void)recno;
+    return nullptr;
   }
 
   // Maintenance. recordChanging is called before a change is written (also delete and recall),

@@ -40,7 +40,7 @@ void WorkArea::create(const fs::path& file, const std::vector<FieldDef>& fields,
 
 WorkArea::WorkArea(std::unique_ptr<DbfFile> table, std::string alias, OpenOptions options)
     : table_(std::move(table)), alias_(std::move(alias)), options_(options) {
-  record_ = table_->blankRecord();
+  record_ = blank_ = table_->blankRecord();
 }
 
 WorkArea::~WorkArea() {
@@ -83,7 +83,7 @@ void WorkArea::load(uint32_t recno) {
 
 void WorkArea::setEof() {
   recno_ = recCount() + 1;
-  record_ = table_->blankRecord();
+  record_ = blank_;
   eof_ = true;
 }
 
@@ -93,17 +93,37 @@ void WorkArea::refresh() {
 }
 
 uint32_t WorkArea::walkOrder(IndexOrder& o, uint32_t r, bool forward, bool landing) {
+  // Within a walk scope a walk begins here: the forward skips read their blocks from this entry.
+  if (walkScopes_ > 0) keysAfter_ = 0;
   for (bool first = landing; r != 0; first = false) {
     // An entry past the records the header counts (an inconsistent file) names no record.
     if (r <= knownCount_ || r <= recCount()) {
       loadInOrder(r);
-      // A record met through an entry it has left for a later one (a station adding or changing
-      // it wrote the record and has yet to move the entry) is met again where its key now is.
-      if (visible() && (first || !o.movedOn(*this, forward))) return r;
+      // A walk in one go takes each record at the entry it meets (see skipForward); a step on
+      // its own passes over a record met through an entry it has left for a later one (a
+      // station adding or changing it wrote the record and has yet to move the entry), which it
+      // meets again where its key now is.
+      if (visible() && (first || ((walkScopes_ > 0 || !o.movedOn(*this, forward)) && !beingAdded(o, o.keyAt(r), r))))
+        return r;
     }
     r = forward ? o.next(r, *this) : o.prev(r, *this);
   }
   return 0;
+}
+
+bool WorkArea::beingAdded(IndexOrder& o, const std::string* key, uint32_t recno) {
+  // A station appending a record enters its blank key and holds the record's lock until its
+  // values are written and its entries moved; a record with a blank key nobody holds is one of
+  // the table's own.
+  if (!key || !o.blankKey(*key) || fileLocked_ || locks_.count(recno) > 0) return false;
+  File& file = table_->file();
+  const uint64_t lockAt = DbfFile::kLockBase - recno;
+  if (!file.tryLock(lockAt, 1, false)) return true;
+  file.unlock(lockAt, 1);
+  // Its station may have written it since the kept page it came from was read: the walk lists it
+  // as it is now.
+  if (kept_) load(recno);
+  return false;
 }
 
 bool WorkArea::rebuildIndexesFromTable() {
@@ -186,10 +206,20 @@ void WorkArea::skipForward() {
       if (walkOrder(*o, o->next(recno_, *this), true) == 0) setEof();
       return;
     }
+    // The walk takes each record at the entry it meets, so a record whose key another station
+    // changed meanwhile is listed where the blocks read so far have it, at its old key or its new
+    // one. Blocks read from the same state of the index hold one entry per record; once a block
+    // shows another handle's change, an entry may be the new place of a record listed before,
+    // and such a record is not listed again.
+    if (keysOrder_ != activeOrder_ || keysAfter_ != recno_) listed_.begin(recno_, indexChangesSeen());
     for (uint32_t r = nextAhead(*o, recno_); r != 0; r = nextAhead(*o, r)) {
-      if (r <= knownCount_ || r <= recCount()) {
-        loadVisited(r);
-        if (visible() && !o->movedOn(*this, true, &keysAhead_[keyAt_ - 1].key)) return;
+      if (r > knownCount_ && r > recCount()) continue;
+      // The record is read even when it is passed over: the next block goes on from it.
+      loadVisited(r);
+      if (listed_.changedSince(indexChangesSeen()) && listed_.has(r)) continue;
+      if (visible() && !beingAdded(*o, &keysAhead_[keyAt_ - 1].key, r)) {
+        listed_.add(r);
+        return;
       }
     }
     return setEof();
@@ -217,9 +247,22 @@ uint32_t WorkArea::nextAhead(IndexOrder& o, uint32_t from) {
     keyAt_ = 0;
     keysOrder_ = activeOrder_;
     o.entriesAfter(from, *this, block, keysAhead_);
+    prefetchAhead();
   }
   keysAfter_ = keyAt_ < keysAhead_.size() ? keysAhead_[keyAt_++].recno : 0;
   return keysAfter_;
+}
+
+void WorkArea::prefetchAhead() {
+  // The records of a block lie scattered over the table: asked for together, their reads from
+  // memory overlap instead of waiting one after the other.
+  File& file = table_->file();
+  if (!file.readsInPlace()) return;
+  const uint64_t size = table_->recordSize();
+  aheadOffsets_.clear();
+  for (const idx::KeyEntry& e : keysAhead_)
+    if (e.recno <= knownCount_) aheadOffsets_.push_back(table_->headerSize() + uint64_t(e.recno - 1) * size);
+  file.prefetch(aheadOffsets_.data(), aheadOffsets_.size(), size);
 }
 
 void WorkArea::loadAhead(uint32_t recno) {

@@ -21,7 +21,10 @@
 // and again whenever a page must come from the disk, which is then read under the lock, fresh
 // (see idx::LockedIndex::holdLook). The walk thus sees the table as it was when it began or when
 // the index last read from the disk, as if it had been made in that moment; a lock still reads
-// its record again, and a write of the work area's own starts the blocks afresh. Where each read
+// its record again, and a write of the work area's own starts the blocks afresh. The walk lists
+// each record at the entry it meets it by, so one whose key another station changes during the
+// walk is listed once, at its old key or its new one; one another station is adding (its entry
+// still the blank record's, its lock held) is passed over. Where each read
 // of the table is a system call (a network share), a walk in an order reads the table in pages of
 // records (a long walk sixteen pages at once) and keeps them across walks, up to a bound (see
 // KeptRecords): each walk looks once at the table's change stamp, which every change of a record
@@ -39,6 +42,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/tables/dbf_file.h"
@@ -378,6 +382,9 @@ class WorkArea final : public RecordContext {
   std::unique_ptr<IndexChanges> markIndexes(const std::vector<IndexFile*>& files, bool holdPages = false);
   // The sum of the attached files' order generations (see IndexFile::orderGeneration).
   uint64_t orderGenerations() const;
+  // Whether record `recno`, met in order `o` through the entry of `key`, is one another station
+  // is adding: the entry has a blank record's key and another handle holds the record's lock.
+  bool beingAdded(IndexOrder& o, const std::string* key, uint32_t recno);
   // Loads the first visible record from `r` on in the order's direction; 0 when there is none.
   // `landing`: the walk starts at the entry a seek landed on, whose record is taken even when its
   // key has moved on, so that the seeker sees an index that no longer fits its table.
@@ -385,6 +392,8 @@ class WorkArea final : public RecordContext {
   // Within a walk scope: the entry of the active order after the one of record `from`, from the
   // block read ahead (read anew when the walk is elsewhere or the block is used up); 0 at the end.
   uint32_t nextAhead(IndexOrder& o, uint32_t from);
+  // On a mapped table: asks for the records of the block read ahead to be brought to the processor.
+  void prefetchAhead();
   // Within a walk scope: loads record `recno` (one the header counts) from the run read ahead.
   void loadAhead(uint32_t recno);
   // Within a walk scope in an order: loads record `recno` (one the header counts), on a file each
@@ -408,6 +417,7 @@ class WorkArea final : public RecordContext {
   std::string alias_;
   OpenOptions options_;
   std::string record_;
+  std::string blank_;
   uint32_t recno_ = 0;
   // The record count last read from the header. A shared table never shrinks (pack and zap need
   // it exclusively), so records up to this count exist; beyond it the header is read again.
@@ -429,6 +439,32 @@ class WorkArea final : public RecordContext {
   size_t keyAt_ = 0;
   size_t keysOrder_ = 0;
   uint32_t keysAfter_ = 0;
+  // The records a walk in one go listed since it began, and the count of other handles' index
+  // changes seen then (see skipForward).
+  class Listed {
+   public:
+    void begin(uint32_t first, uint64_t changes) {
+      order_.assign(1, first);
+      if (inSet_ > 0) set_.clear();
+      inSet_ = 0;
+      changes_ = changes;
+    }
+    bool changedSince(uint64_t changes) const { return changes != changes_; }
+    void add(uint32_t recno) { order_.push_back(recno); }
+    // Looked up only once a change was seen, so the walks that see none keep no set.
+    bool has(uint32_t recno) {
+      for (; inSet_ < order_.size(); ++inSet_) set_.insert(order_[inSet_]);
+      return set_.count(recno) > 0;
+    }
+
+   private:
+    std::vector<uint32_t> order_;
+    std::unordered_set<uint32_t> set_;
+    size_t inSet_ = 0;
+    uint64_t changes_ = 0;
+  };
+  Listed listed_;
+  std::vector<uint64_t> aheadOffsets_;
   std::string runAhead_;
   uint32_t runFirst_ = 0;
   uint32_t runCount_ = 0;

@@ -55,6 +55,9 @@ class WriteBehindFile final : public File {
   void unlock(uint64_t offset, uint64_t length) override { inner_->unlock(offset, length); }
   const std::filesystem::path& path() const override { return inner_->path(); }
   bool readsInPlace() const override { return inner_->readsInPlace(); }
+  void prefetch(const uint64_t* offsets, size_t count, size_t n) override {
+    if (!holding_) inner_->prefetch(offsets, count, n);
+  }
   // Seen in place only while nothing is held: held bytes are read through readAt.
   MappedBytes mapped(uint64_t offset, size_t n) override {
     return holding_ ? MappedBytes{} : inner_->mapped(offset, n);

@@ -252,9 +252,10 @@ TEST(SharedFolder, IndexWalksWhileThreeStationsAppendStayInOrder) {
   EXPECT_GT(keyWalks, 1);
 }
 
-// Walks in key order while four stations add records and write their codes: a record is listed
-// only at the key it holds, so the listing stays in key order. (A record met while its code was
-// still blank is listed there, and again at its code once written: it moved past the walk.)
+// Walks in key order while four stations add records and write their codes: each record is
+// listed once, and never at its blank code while the station adding it still writes it; a walk
+// step by step lists a record only at the key it holds, so its listing stays in key order (a walk
+// in one go lists a record at the entry it meets it by, which may still be its old one).
 TEST(SharedFolder, KeyOrderWalksWhileFourStationsAddCodedRecordsListEachRecordAtItsKey) {
   test::ScratchFolder dir;
   makeIndexedTable(dir, 10);
@@ -272,7 +273,7 @@ TEST(SharedFolder, KeyOrderWalksWhileFourStationsAddCodedRecordsListEachRecordAt
     std::pair<std::string, std::uint32_t> last;
     const auto meet = [&] {
       std::pair<std::string, std::uint32_t> at{walker->get("Code").text(), walker->recNo()};
-      if (at <= last) ++backwards;
+      if (at <= last && walks % 2 == 0) ++backwards;
       const auto [it, first] = seen.emplace(at.second, at.first);
       if (!first) (Empty(it->second) && !Empty(at.first) ? blankFirst : twice) += 1;
       last = std::move(at);
@@ -287,9 +288,95 @@ TEST(SharedFolder, KeyOrderWalksWhileFourStationsAddCodedRecordsListEachRecordAt
     ++walks;
   }
   EXPECT_TRUE(children.finish());
-  std::printf("%d walks over %ld records, %d records met blank and again at their code\n", walks, visited, blankFirst);
   EXPECT_EQ(backwards, 0) << "in " << walks << " walks over " << visited << " records";
   EXPECT_EQ(twice, 0) << "in " << walks << " walks over " << visited << " records";
+  EXPECT_EQ(blankFirst, 0) << "in " << walks << " walks over " << visited << " records";
+}
+
+// A station renaming the table's records to a later name beside the old one ("NAME 105" to
+// "NAME 1055", then "NAME 10555", ...), one record after another, until `stop` exists.
+int renamer(const std::filesystem::path& table, uint32_t records, const std::filesystem::path& stop) {
+  try {
+    auto a = WorkArea::open(table, "T", {true, false});
+    for (int round = 0; round < 12; ++round)
+      for (uint32_t r = 1; r <= records; ++r) {
+        if (std::filesystem::exists(stop)) return 0;
+        a->goTo(r);
+        if (!a->rlock()) continue;
+        a->put("Name", Value(Trim(a->get("Name").text()) + "5"));
+        a->unlock();
+      }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "renamer: %s\n", e.what());
+    return 1;
+  }
+}
+
+// A station adding records as the client store does, each written with its values in one go.
+int scopedAppender(const std::filesystem::path& table, int owner, const std::filesystem::path& stop) {
+  try {
+    auto a = WorkArea::open(table, "T", {true, false});
+    for (int i = 1; i <= 100000 && !std::filesystem::exists(stop); ++i) {
+      {
+        const WorkArea::PutScope oneWrite(*a);
+        if (!a->appendBlank()) continue;
+        a->put("Code", Value(code(owner, i)));
+        a->put("Name", Value("added " + code(owner, i)));
+      }
+      a->unlock();
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "scoped appender %d: %s\n", owner, e.what());
+    return 1;
+  }
+}
+
+// Walks in one go in name order while stations add records (value by value, and in one write)
+// and another renames records to later names close by: every record the table had before is
+// listed exactly once, an added one at most once, and none with a blank name.
+TEST(SharedFolder, WalksInOneGoDuringAppendsAndRenamesListEachRecordOnce) {
+  test::ScratchFolder dir;
+  constexpr uint32_t kRecords = 600;
+  makeIndexedTable(dir, int(kRecords));
+  Children children(dir);
+  children.start([&] { return renamer(dir.file("T"), kRecords, children.stopFile()); });
+  children.start([&] { return appender(dir.file("T"), 1, children.stopFile()); });
+  children.start([&] { return scopedAppender(dir.file("T"), 2, children.stopFile()); });
+  auto walker = WorkArea::open(dir.file("T"), "W", {true, true});
+  walker->setOrder("Name");
+  const auto budget = std::chrono::seconds(3 * stressScale());
+  const auto start = std::chrono::steady_clock::now();
+  int walks = 0, missed = 0, twice = 0, blank = 0;
+  std::string firstFault;
+  while (std::chrono::steady_clock::now() - start < budget || walks < 20) {
+    std::map<std::uint32_t, int> listed;
+    {
+      const WorkArea::WalkScope inOneGo(*walker);
+      for (walker->goTop(); !walker->eof(); walker->skip()) {
+        if (++listed[walker->recNo()] == 2) {
+          ++twice;
+          if (firstFault.empty()) firstFault = "record " + std::to_string(walker->recNo()) + " listed twice";
+        }
+        if (Empty(walker->get("Name").text())) {
+          ++blank;
+          if (firstFault.empty()) firstFault = "record " + std::to_string(walker->recNo()) + " listed blank";
+        }
+      }
+    }
+    for (uint32_t r = 1; r <= kRecords; ++r)
+      if (listed.count(r) == 0) {
+        ++missed;
+        if (firstFault.empty()) firstFault = "record " + std::to_string(r) + " not listed";
+      }
+    ++walks;
+  }
+  EXPECT_TRUE(children.finish());
+  const std::string in = "in " + std::to_string(walks) + " walks; the first: " + firstFault;
+  EXPECT_EQ(missed, 0) << in;
+  EXPECT_EQ(twice, 0) << in;
+  EXPECT_EQ(blank, 0) << in;
 }
 
 
