@@ -547,7 +547,11 @@ void DbfFile::stampOwed() noexcept {
 void DbfFile::readRecord(uint32_t recno, std::string& buffer) {
   buffer.resize(recordSize_);
   const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_;
-  if (recno == 0 || file_->readAt(at, buffer.data(), recordSize_) != recordSize_)
+  // Through a shared handle another station may be writing the record meanwhile.
+  const size_t got = recno == 0 ? 0
+                     : mode_.shared ? file_->readSteady(at, buffer.data(), recordSize_)
+                                    : file_->readAt(at, buffer.data(), recordSize_);
+  if (got != recordSize_)
     corrupt(path_, "record " + std::to_string(recno) + " is cut short");
 }
 
@@ -558,6 +562,9 @@ void DbfFile::writeRecord(uint32_t recno, std::string_view buffer) {
 void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes, bool underLock) {
   if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
   if (recno == 0 || offset + bytes.size() > recordSize_) throw TableError(TableErrc::BadValue, "record write out of range");
+  // The first write under a lock moves the stamp before it too: should this station be killed
+  // before the lock goes, the stamp has still moved past what other stations kept.
+  if (mode_.shared && underLock && !stampOwed_) stampChange();
   file_->writeAt(headerSize_ + uint64_t(recno - 1) * recordSize_ + offset, bytes.data(), bytes.size());
   modified_ = true;
   // A handle that holds the table alone leaves the stamp: no other one reads it meanwhile.

@@ -104,7 +104,8 @@ class DbfFile {
   // The change stamp: eight of the header bytes dBase leaves reserved for multi-user use (16 to
   // 23), given a new value after every write of a record through a shared handle (a record or a
   // part of one, a truncation; an append adds records past any count read before; writes made
-  // under a lock move it once, as the lock goes: see writeRecordPart) and in a pack's
+  // under a lock move it before the first of them and once more as the lock goes: see
+  // writeRecordPart) and in a pack's
   // fresh copy, so that a handle keeping records it read earlier learns with one small read
   // whether another one changed them since. Values are unique, not ordered: readers only compare
   // them. Tables of other programs hold zeros or whatever those keep there; their writes leave
@@ -123,7 +124,9 @@ class DbfFile {
   // Writes a part of a record (one field, or the deleted mark) at `offset` within it. Through a
   // shared handle the change stamp moves after it: at once, or, `underLock` (the writer holds a
   // lock of the record or the table), once for all the writes made under it, when this handle
-  // next releases a lock or closes: other stations take a change as made when its lock goes.
+  // next releases a lock or closes (other stations take a change as made when its lock goes), and
+  // once before the first of them, so that a station killed while it holds the lock leaves the
+  // stamp moved.
   void writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes, bool underLock = false);
   // Appends `buffer` as a new record after the count the header holds now and returns its
   // number. The caller holds the header lock (or the table exclusively).

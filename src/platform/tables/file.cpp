@@ -378,6 +378,23 @@ void File::readExact(uint64_t offset, void* buffer, size_t n, const char* what) 
                      path().string() + ": " + what + " is cut short");
 }
 
+size_t File::readSteady(uint64_t offset, void* buffer, size_t n) {
+  // Two reads agree when no write fell within both; a writer that keeps rewriting the bytes still
+  // leaves them alone for most of the time, so a few rounds end it. Should they not, the last
+  // read is taken (it is then as good as one read always was).
+  constexpr int kRounds = 1000;
+  thread_local std::string again;
+  size_t got = readAt(offset, buffer, n);
+  for (int round = 0; round < kRounds && got > 0; ++round) {
+    again.resize(got);
+    const size_t more = readAt(offset, again.data(), got);
+    if (more == got && std::memcmp(again.data(), buffer, got) == 0) break;
+    std::memcpy(buffer, again.data(), more);
+    got = more;
+  }
+  return got;
+}
+
 FileOpener& realFiles() {
   struct Real final : FileOpener {
     std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override { return openFile(p, a); }

@@ -407,7 +407,8 @@ class WorkArea final : public RecordContext {
   std::unique_ptr<DbfFile> table_;
   std::string alias_;
   OpenOptions options_;
-  std::string record_;
+  // Mutable: a field read that met a memo another station was writing reads the record again.
+  mutable std::string record_;
   uint32_t recno_ = 0;
   // The record count last read from the header. A shared table never shrinks (pack and zap need
   // it exclusively), so records up to this count exist; beyond it the header is read again.
@@ -433,12 +434,13 @@ class WorkArea final : public RecordContext {
   uint32_t runFirst_ = 0;
   uint32_t runCount_ = 0;
   // The current record came from the run: its memos are read in runs too.
-  bool fromRun_ = false;
+  mutable bool fromRun_ = false;
   mutable std::unique_ptr<MemoReadAhead> memosAhead_;
   // Walks in an order on a file read with pread: the pages of the table they read, the change
   // stamp the scope found (looked at once per scope) and the records the walk visited so far.
   std::unique_ptr<KeptRecords> kept_;
   uint64_t keptStamp_ = 0;
+  KeptRecords::Clock::time_point keptAt_;
   bool keptLooked_ = false;
   uint32_t visitedAhead_ = 0;
   // Buffered writes (see PutScope): `stored_` is the record as the file holds it while `pending_`.
