@@ -25,10 +25,11 @@
 // of the table is a system call (a network share), a walk in an order reads the table in pages of
 // records (a long walk sixteen pages at once) and keeps them across walks, up to a bound (see
 // KeptRecords): each walk looks once at the table's change stamp, which every change of a record
-// by a shared handle moves (one made under a lock as the lock goes), and the pages go when it
-// moved, when an index read shows a change another handle made, and at the work area's own
-// writes. A walk thus sees every change committed before it began, and a record as it was when
-// its page was read.
+// by a shared handle moves (one made under a lock as the lock goes), and at its record count, and
+// the pages go when either moved, when an index read shows a change another handle made, at the
+// work area's own writes, and a second after their read. A walk thus sees every change committed
+// before it began (another program's, which moves no stamp, a second after it at the latest), and
+// a record as it was when its page was read.
 
 #include <chrono>
 #include <cstdint>
@@ -197,8 +198,9 @@ class WorkArea final : public RecordContext {
   // whichever comes first, at the start of the next change; its end writes what it held (the
   // header, with the record count and a new change stamp, last) and clears the marks. Other
   // handles meanwhile read the table as the last slice left it, and a look-up in an index waits
-  // for the slice to end (the mark holds the index's lock), so they wait one slice at most and
-  // never see a slice in part. Releasing the file lock ends the slice and the holding. On a
+  // for the slice to end (the mark holds the index's lock; a slice's end lets the handles waiting
+  // for it in before the next slice takes the lock again), so they wait one slice, or two when they
+  // came just as one ended, and never see a slice in part. Releasing the file lock ends the slice and the holding. On a
   // shared table without the file lock the batch changes nothing.
   static constexpr int kSliceChanges = 1000;
   static constexpr std::chrono::milliseconds kSliceTime{100};

@@ -343,7 +343,11 @@ void WorkArea::endSlice() {
   // As at a batch's end: the records, then the header, then the index pages and the marks.
   const std::unique_ptr<IndexChanges> marks = std::move(batchMarks_);
   table_->writeHeld();
-  if (marks) marks->finish();
+  if (!marks) return;
+  marks->finish();
+  // The next change takes the index locks again at once: a look-up of another station that waited
+  // for this slice's end gets in first.
+  for (auto& f : indexes_) f->lockedFile().letWaitersIn();
 }
 
 void WorkArea::abandonBatch() { batchMarks_.reset(); }
