@@ -379,17 +379,24 @@ void File::readExact(uint64_t offset, void* buffer, size_t n, const char* what) 
 }
 
 size_t File::readSteady(uint64_t offset, void* buffer, size_t n) {
-  // Two reads agree when no write fell within both; a writer that keeps rewriting the bytes still
-  // leaves them alone for most of the time, so a few rounds end it. Should they not, the last
-  // read is taken (it is then as good as one read always was).
+  // A copy cut by a write differs from the next one, unless the writer stood still in the middle
+  // of its write all along (a write of a record takes a fraction of a microsecond). A writer that
+  // keeps rewriting the bytes still leaves them alone most of the time, so a few rounds end it;
+  // should they not, the last read is taken, as one read always was.
   constexpr int kRounds = 1000;
-  thread_local std::string again;
+  // A record's second read goes to the stack; a run of records to a buffer of the thread's.
+  char small[4096];
+  thread_local std::string large;
+  char* again = small;
+  if (n > sizeof small) {
+    large.resize(n);
+    again = large.data();
+  }
   size_t got = readAt(offset, buffer, n);
   for (int round = 0; round < kRounds && got > 0; ++round) {
-    again.resize(got);
-    const size_t more = readAt(offset, again.data(), got);
-    if (more == got && std::memcmp(again.data(), buffer, got) == 0) break;
-    std::memcpy(buffer, again.data(), more);
+    const size_t more = readAt(offset, again, got);
+    if (more == got && std::memcmp(again, buffer, got) == 0) break;
+    std::memcpy(buffer, again, more);
     got = more;
   }
   return got;
