@@ -61,6 +61,16 @@ class DbfFile {
   static constexpr uint64_t kLockBase = 0x7FFFFFFE;
   static constexpr uint64_t kFileLockSize = 0x07FFFFFF;
   static constexpr uint64_t kOpenLockOffset = 0x7FFFFFFF;
+  // A write of record n through a shared handle holds a lock of the byte kWriteMarkBase + n while
+  // it lasts (a write of held records, the whole range): a reader that takes a shared lock of the
+  // records' bytes there never copies a record in the middle of such a write, even when the
+  // writer stops between the two pages a record spans. Beyond the offsets other dBase programs
+  // lock, which end below 4 GiB.
+  static constexpr uint64_t kWriteMarkBase = uint64_t(1) << 32;
+  // Reads `n` bytes at `offset` (records from `first` on, of `recordSize` bytes each) as no write
+  // of a shared handle is under way there (see kWriteMarkBase), a single record also until two
+  // reads agree (see File::readSteady); returns the number read. For handles others may write.
+  static size_t readRecordsWhole(File& file, uint32_t first, uint64_t offset, void* buffer, size_t n, size_t recordSize);
 
   ~DbfFile();
   DbfFile(const DbfFile&) = delete;

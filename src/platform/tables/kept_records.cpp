@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
 
 namespace vt::tables {
@@ -73,7 +74,8 @@ std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, b
   Piece& p = pieces_[id];
   p.bytes.resize(size);
   const uint64_t at = headerSize_ + (firstRecord - 1) * recordSize_;
-  if ((othersWrite_ ? file.readSteady(at, p.bytes.data(), size) : file.readAt(at, p.bytes.data(), size)) != size) {
+  if ((othersWrite_ ? DbfFile::readRecordsWhole(file, uint32_t(firstRecord), at, p.bytes.data(), size, recordSize_)
+                    : file.readAt(at, p.bytes.data(), size)) != size) {
     std::string().swap(p.bytes);
     free_.push_back(id);
     return {};

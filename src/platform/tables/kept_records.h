@@ -36,7 +36,7 @@ class KeptRecords {
   using Clock = std::chrono::steady_clock;
 
   // Records of `recordSize` bytes, the first at `headerSize` in the file. `othersWrite`: other
-  // handles may write the table while a piece is read (see File::readSteady).
+  // handles may write the table while a piece is read (see DbfFile::readRecordsWhole).
   KeptRecords(uint32_t headerSize, uint32_t recordSize, bool othersWrite, size_t bytesAtMost = kBytesAtMost);
 
   // What the pieces are read under: the table's change stamp and record count, the index changes

@@ -230,7 +230,8 @@ void WorkArea::loadAhead(uint32_t recno) {
     runAhead_.resize(size_t(n) * size);
     const uint64_t at = table_->headerSize() + uint64_t(recno - 1) * size;
     runCount_ = 0;
-    const size_t got = options_.shared ? table_->file().readSteady(at, runAhead_.data(), runAhead_.size())
+    const size_t got = options_.shared ? DbfFile::readRecordsWhole(table_->file(), recno, at, runAhead_.data(),
+                                                                   runAhead_.size(), size)
                                        : table_->file().readAt(at, runAhead_.data(), runAhead_.size());
     if (got != runAhead_.size()) return load(recno);
     runFirst_ = recno;
