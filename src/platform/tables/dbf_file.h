@@ -14,7 +14,8 @@
 // Locks use FoxPro's offsets for tables with a compound index: record n at 0x7FFFFFFE - n, the
 // header (record 0, taken for an append) at 0x7FFFFFFE, the whole file as the 0x07FFFFFF bytes
 // ending there. Opening the table takes a lock on the byte 0x7FFFFFFF: shared opens a read lock,
-// exclusive a write lock, so an exclusive open and a shared one refuse each other.
+// exclusive a write lock, so an exclusive open and a shared one refuse each other. While a shared
+// handle writes record n it holds a write lock of the byte 4 GiB + n (see kWriteMarkBase).
 
 #include <cstdint>
 #include <filesystem>
