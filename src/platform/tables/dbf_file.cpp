@@ -75,6 +75,28 @@ uint64_t getLE64(const unsigned char* p) {
   return v;
 }
 
+}  // namespace
+
+// A lock of `length` bytes at `offset` held while it lives (nothing when `length` is 0).
+struct WriteMark {
+  File& file;
+  uint64_t offset, length;
+  WriteMark(File& f, uint64_t at, uint64_t n, bool exclusive) : file(f), offset(at), length(n) {
+    if (length > 0) file.lockWait(offset, length, exclusive);
+  }
+  ~WriteMark() {
+    try {
+      if (length > 0) file.unlock(offset, length);
+    } catch (...) {
+      // the lock goes with the handle at the latest
+    }
+  }
+  WriteMark(const WriteMark&) = delete;
+  WriteMark& operator=(const WriteMark&) = delete;
+};
+
+namespace {
+
 bool isFoxVersion(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB; }
 // A currency value in ten-thousandths, rounded from its decimal digits (the number times 10,000 as
 // a double is off by one unit for 16 significant digits); INT64_MIN when it does not fit.
@@ -550,10 +572,27 @@ void DbfFile::stampOwed() noexcept {
   }
 }
 
+size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, void* buffer, size_t n,
+                                 size_t recordSize) {
+  // A record within one page is read until two reads agree (a write stopping in the middle of a
+  // page's copy is rare enough for them to see it). One that spans pages waits for the writes
+  // under way as well, as a writer may stop between the pages; a run of records waits for them
+  // and is read once.
+  constexpr uint64_t kPage = 4096;
+  if (offset / kPage == (offset + n - 1) / kPage) return file.readSteady(offset, buffer, n);
+  const uint64_t records = (n + recordSize - 1) / std::max<size_t>(1, recordSize);
+  const WriteMark reading(file, kWriteMarkBase + first, records, false);
+  return n <= recordSize ? file.readSteady(offset, buffer, n) : file.readAt(offset, buffer, n);
+}
+
 void DbfFile::readRecord(uint32_t recno, std::string& buffer) {
   buffer.resize(recordSize_);
   const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_;
-  if (recno == 0 || file_->readAt(at, buffer.data(), recordSize_) != recordSize_)
+  // Through a shared handle another station may be writing the record meanwhile.
+  const size_t got = recno == 0 ? 0
+                     : mode_.shared ? readRecordsWhole(*file_, recno, at, buffer.data(), recordSize_, recordSize_)
+                                    : file_->readAt(at, buffer.data(), recordSize_);
+  if (got != recordSize_)
     corrupt(path_, "record " + std::to_string(recno) + " is cut short");
 }
 
@@ -564,7 +603,14 @@ void DbfFile::writeRecord(uint32_t recno, std::string_view buffer) {
 void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes, bool underLock) {
   if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
   if (recno == 0 || offset + bytes.size() > recordSize_) throw TableError(TableErrc::BadValue, "record write out of range");
-  file_->writeAt(headerSize_ + uint64_t(recno - 1) * recordSize_ + offset, bytes.data(), bytes.size());
+  // The first write under a lock moves the stamp before it too: should this station be killed
+  // before the lock goes, the stamp has still moved past what other stations kept.
+  if (mode_.shared && underLock && !stampOwed_) stampChange();
+  {
+    const bool held = behind_ && behind_->holding();
+    const WriteMark writing(*file_, kWriteMarkBase + recno, mode_.shared && !held ? 1 : 0, true);
+    file_->writeAt(headerSize_ + uint64_t(recno - 1) * recordSize_ + offset, bytes.data(), bytes.size());
+  }
   modified_ = true;
   // A handle that holds the table alone leaves the stamp: no other one reads it meanwhile.
   if (mode_.shared && underLock)
@@ -892,6 +938,8 @@ void DbfFile::writeHeldIfLarge() {
 }
 
 void DbfFile::writeHeldOut(bool stop) {
+  // The held records go out in a few large writes, all of them marked as under way.
+  const WriteMark writing(*file_, kWriteMarkBase, mode_.shared ? kWriteMarkBase : 0, true);
   try {
     // The memos first: a record written must never lead to a memo that is not.
     if (memoBehind_) stop ? memoBehind_->release() : memoBehind_->writeHeld();

@@ -14,7 +14,8 @@
 // Locks use FoxPro's offsets for tables with a compound index: record n at 0x7FFFFFFE - n, the
 // header (record 0, taken for an append) at 0x7FFFFFFE, the whole file as the 0x07FFFFFF bytes
 // ending there. Opening the table takes a lock on the byte 0x7FFFFFFF: shared opens a read lock,
-// exclusive a write lock, so an exclusive open and a shared one refuse each other.
+// exclusive a write lock, so an exclusive open and a shared one refuse each other. While a shared
+// handle writes record n it holds a write lock of the byte 4 GiB + n (see kWriteMarkBase).
 
 #include <cstdint>
 #include <filesystem>
@@ -61,6 +62,16 @@ class DbfFile {
   static constexpr uint64_t kLockBase = 0x7FFFFFFE;
   static constexpr uint64_t kFileLockSize = 0x07FFFFFF;
   static constexpr uint64_t kOpenLockOffset = 0x7FFFFFFF;
+  // A write of record n through a shared handle holds a lock of the byte kWriteMarkBase + n while
+  // it lasts (a write of held records, the whole range): a reader that takes a shared lock of the
+  // records' bytes there never copies a record in the middle of such a write, even when the
+  // writer stops between the two pages a record spans. Beyond the offsets other dBase programs
+  // lock, which end below 4 GiB.
+  static constexpr uint64_t kWriteMarkBase = uint64_t(1) << 32;
+  // Reads `n` bytes at `offset` (records from `first` on, of `recordSize` bytes each) as no write
+  // of a shared handle is under way there (see kWriteMarkBase), a single record also until two
+  // reads agree (see File::readSteady); returns the number read. For handles others may write.
+  static size_t readRecordsWhole(File& file, uint32_t first, uint64_t offset, void* buffer, size_t n, size_t recordSize);
 
   ~DbfFile();
   DbfFile(const DbfFile&) = delete;
@@ -104,7 +115,8 @@ class DbfFile {
   // The change stamp: eight of the header bytes dBase leaves reserved for multi-user use (16 to
   // 23), given a new value after every write of a record through a shared handle (a record or a
   // part of one, a truncation; an append adds records past any count read before; writes made
-  // under a lock move it once, as the lock goes: see writeRecordPart) and in a pack's
+  // under a lock move it before the first of them and once more as the lock goes: see
+  // writeRecordPart) and in a pack's
   // fresh copy, so that a handle keeping records it read earlier learns with one small read
   // whether another one changed them since. Values are unique, not ordered: readers only compare
   // them. Tables of other programs hold zeros or whatever those keep there; their writes leave
@@ -123,7 +135,9 @@ class DbfFile {
   // Writes a part of a record (one field, or the deleted mark) at `offset` within it. Through a
   // shared handle the change stamp moves after it: at once, or, `underLock` (the writer holds a
   // lock of the record or the table), once for all the writes made under it, when this handle
-  // next releases a lock or closes: other stations take a change as made when its lock goes.
+  // next releases a lock or closes (other stations take a change as made when its lock goes), and
+  // once before the first of them, so that a station killed while it holds the lock leaves the
+  // stamp moved.
   void writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes, bool underLock = false);
   // Appends `buffer` as a new record after the count the header holds now and returns its
   // number. The caller holds the header lock (or the table exclusively).

@@ -391,6 +391,30 @@ void File::readExact(uint64_t offset, void* buffer, size_t n, const char* what) 
                      path().string() + ": " + what + " is cut short");
 }
 
+size_t File::readSteady(uint64_t offset, void* buffer, size_t n) {
+  // A copy cut by a write differs from the next one, unless the writer stood still in the middle
+  // of its write all along (a write of a record takes a fraction of a microsecond). A writer that
+  // keeps rewriting the bytes still leaves them alone most of the time, so a few rounds end it;
+  // should they not, the last read is taken, as one read always was.
+  constexpr int kRounds = 1000;
+  // A record's second read goes to the stack; a run of records to a buffer of the thread's.
+  char small[4096];
+  thread_local std::string large;
+  char* again = small;
+  if (n > sizeof small) {
+    large.resize(n);
+    again = large.data();
+  }
+  size_t got = readAt(offset, buffer, n);
+  for (int round = 0; round < kRounds && got > 0; ++round) {
+    const size_t more = readAt(offset, again, got);
+    if (more == got && std::memcmp(again, buffer, got) == 0) break;
+    std::memcpy(buffer, again, more);
+    got = more;
+  }
+  return got;
+}
+
 FileOpener& realFiles() {
   struct Real final : FileOpener {
     std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override { return openFile(p, a); }

@@ -5,6 +5,9 @@ namespace vt::idx {
 namespace {
 
 constexpr std::uint64_t kLockByte = 0x7FFFFFF0;
+// A handle that finds the lock taken holds a shared lock here while it waits for it, so that a
+// writer letting the lock go between two runs of changes can tell and wait for it (letWaitersIn).
+constexpr std::uint64_t kWaitByte = kLockByte - 1;
 
 class EngineIndexIo final : public IndexIo {
  public:
@@ -20,12 +23,29 @@ class EngineIndexIo final : public IndexIo {
   }
   std::uint64_t size() override { return file_->size(); }
   void truncate(std::uint64_t size) override { file_->truncate(size); }
-  void lockShared() override { file_->lockWait(kLockByte, 1, false); }
-  void lockExclusive() override { file_->lockWait(kLockByte, 1, true); }
+  void lockShared() override { take(false); }
+  void lockExclusive() override { take(true); }
   void unlock() override { file_->unlock(kLockByte, 1); }
+  void letWaitersIn() override {
+    // A waiter lets its wait byte go once it has the lock.
+    if (!file_->tryLock(kWaitByte, 1, true)) file_->lockWait(kWaitByte, 1, true);
+    file_->unlock(kWaitByte, 1);
+  }
   const std::string& name() const override { return name_; }
 
  private:
+  void take(bool exclusive) {
+    if (file_->tryLock(kLockByte, 1, exclusive)) return;
+    file_->lockWait(kWaitByte, 1, false);
+    try {
+      file_->lockWait(kLockByte, 1, exclusive);
+    } catch (...) {
+      file_->unlock(kWaitByte, 1);
+      throw;
+    }
+    file_->unlock(kWaitByte, 1);
+  }
+
   std::unique_ptr<tables::File> file_;
   std::string name_;
 };

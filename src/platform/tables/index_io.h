@@ -51,6 +51,10 @@ class IndexIo {
   virtual void lockShared() = 0;
   virtual void lockExclusive() = 0;
   virtual void unlock() = 0;
+  // Called by a handle that has just let the lock go and is about to take it again: waits until
+  // the handles that were waiting for the lock meanwhile have had it (see
+  // LockedIndex::letWaitersIn).
+  virtual void letWaitersIn() {}
   virtual const std::string& name() const = 0;
 };
 

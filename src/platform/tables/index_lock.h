@@ -87,6 +87,13 @@ class LockedIndex {
     holdLook_ = on;
     looked_ = false;
   }
+  // Lets the handles that wait for the index lock take it before this one takes it again: a
+  // writer whose run of changes goes on (a batch between two slices) calls it when it has let
+  // the lock go, so that a look-up of another station waits for one slice, not for many. Does
+  // nothing while this handle holds the lock.
+  void letWaitersIn() {
+    if (shared_ && readDepth_ == 0 && writeDepth_ == 0) io_->letWaitersIn();
+  }
   // How often this handle found the file changed by another one and read it anew: what a walk
   // read of the table beside the index stays as the index has it while this count stays.
   std::uint64_t changesSeen() const { return changesSeen_; }

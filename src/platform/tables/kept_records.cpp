@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
 
 namespace vt::tables {
@@ -14,17 +15,29 @@ constexpr size_t kPageBytes = 4096;
 constexpr uint32_t kWidePages = 16;
 }  // namespace
 
-KeptRecords::KeptRecords(uint32_t headerSize, uint32_t recordSize, size_t bytesAtMost)
+KeptRecords::KeptRecords(uint32_t headerSize, uint32_t recordSize, bool othersWrite, size_t bytesAtMost)
     : headerSize_(headerSize),
       recordSize_(recordSize),
       pageRecords_(uint32_t(std::max<size_t>(1, kPageBytes / std::max<uint32_t>(1, recordSize)))),
-      bytesAtMost_(bytesAtMost) {}
+      bytesAtMost_(bytesAtMost),
+      othersWrite_(othersWrite) {}
 
-void KeptRecords::readUnder(uint64_t stamp, uint64_t indexChanges) {
-  if (stamp == stamp_ && indexChanges == indexChanges_) return;
-  clear();
-  stamp_ = stamp;
-  indexChanges_ = indexChanges;
+void KeptRecords::readUnder(const Look& look) {
+  if (look.stamp != look_.stamp || look.count != look_.count || look.indexChanges != look_.indexChanges) {
+    clear();
+  } else if (bytes_ > 0 && look.now - oldest_ >= kTrustedFor) {
+    const Clock::time_point before = look.now - kTrustedFor;
+    oldest_ = look.now;
+    for (uint32_t id = 0; id < pieces_.size(); ++id) {
+      if (pieces_[id].pages == 0) continue;
+      if (pieces_[id].read <= before)
+        evict(id);
+      else
+        oldest_ = std::min(oldest_, pieces_[id].read);
+    }
+  }
+  if (bytes_ == 0) oldest_ = look.now;
+  look_ = look;
 }
 
 std::string_view KeptRecords::find(uint32_t recno) {
@@ -60,7 +73,9 @@ std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, b
   }
   Piece& p = pieces_[id];
   p.bytes.resize(size);
-  if (file.readAt(headerSize_ + (firstRecord - 1) * recordSize_, p.bytes.data(), size) != size) {
+  const uint64_t at = headerSize_ + (firstRecord - 1) * recordSize_;
+  if ((othersWrite_ ? DbfFile::readRecordsWhole(file, uint32_t(firstRecord), at, p.bytes.data(), size, recordSize_)
+                    : file.readAt(at, p.bytes.data(), size)) != size) {
     std::string().swap(p.bytes);
     free_.push_back(id);
     return {};
@@ -69,6 +84,7 @@ std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, b
   p.pages = pages;
   p.records = records;
   p.used = true;
+  p.read = look_.now;
   if (pieceOfPage_.size() < firstPage + pages) pieceOfPage_.resize(firstPage + pages, kNone);
   for (uint32_t page = firstPage; page < firstPage + pages; ++page) pieceOfPage_[page] = id;
   bytes_ += size;

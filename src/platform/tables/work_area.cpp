@@ -273,7 +273,10 @@ void WorkArea::loadAhead(uint32_t recno) {
     runAhead_.resize(size_t(n) * size);
     const uint64_t at = table_->headerSize() + uint64_t(recno - 1) * size;
     runCount_ = 0;
-    if (table_->file().readAt(at, runAhead_.data(), runAhead_.size()) != runAhead_.size()) return load(recno);
+    const size_t got = options_.shared ? DbfFile::readRecordsWhole(table_->file(), recno, at, runAhead_.data(),
+                                                                   runAhead_.size(), size)
+                                       : table_->file().readAt(at, runAhead_.data(), runAhead_.size());
+    if (got != runAhead_.size()) return load(recno);
     runFirst_ = recno;
     runCount_ = n;
   }
@@ -291,7 +294,7 @@ void WorkArea::loadVisited(uint32_t recno) {
   // change counter, which each block's read looks at, and then the pages are read anew.
   constexpr uint32_t kVisitsBeforeWidePieces = 256;
   if (table_->file().readsInPlace()) return load(recno);
-  if (!kept_) kept_ = std::make_unique<KeptRecords>(table_->headerSize(), table_->recordSize());
+  if (!kept_) kept_ = std::make_unique<KeptRecords>(table_->headerSize(), table_->recordSize(), options_.shared);
   if (!keptLooked_) {
     keptLooked_ = true;
     // A table held exclusively changes through this work area alone, which drops its pages.
@@ -300,8 +303,9 @@ void WorkArea::loadVisited(uint32_t recno) {
       keptStamp_ = look.stamp;
       knownCount_ = look.count;
     }
+    keptAt_ = KeptRecords::Clock::now();
   }
-  kept_->readUnder(keptStamp_, indexChangesSeen());
+  kept_->readUnder({keptStamp_, knownCount_, indexChangesSeen(), keptAt_});
   const bool wide = ++visitedAhead_ > kVisitsBeforeWidePieces;
   std::string_view bytes = kept_->find(recno);
   if (bytes.empty()) bytes = kept_->read(table_->file(), recno, knownCount_, wide);
@@ -397,14 +401,23 @@ Value WorkArea::get(int index) const {
   if (index < 0 || size_t(index) >= fieldCount())
     throw TableError(TableErrc::NoSuchField, alias_ + ": field position " + std::to_string(index + 1));
   const char type = table_->fields()[size_t(index)].type;
-  if (fromRun_ && !eof_ && table_->hasMemo() && (type == 'M' || type == 'G' || type == 'P')) {
-    // A walk in natural order made in one go: the memos lie in record order too.
-    if (!memosAhead_) memosAhead_ = std::make_unique<MemoReadAhead>(*table_->memo(), size_t(256) << 10);
-    uint32_t memoType = kMemoTypeText;
-    std::string text(memosAhead_->read(table_->memoBlock(record_, index), &memoType));
-    if (type == 'M' && memoType == kMemoTypeText) table_->codePage().toProgram(text);
-    return Value(std::move(text));
+  try {
+    if (fromRun_ && !eof_ && table_->hasMemo() && (type == 'M' || type == 'G' || type == 'P')) {
+      // A walk in natural order made in one go: the memos lie in record order too.
+      if (!memosAhead_) memosAhead_ = std::make_unique<MemoReadAhead>(*table_->memo(), size_t(256) << 10);
+      uint32_t memoType = kMemoTypeText;
+      std::string text(memosAhead_->read(table_->memoBlock(record_, index), &memoType));
+      if (type == 'M' && memoType == kMemoTypeText) table_->codePage().toProgram(text);
+      return Value(std::move(text));
+    }
+    return table_->decode(record_, index);
+  } catch (const TableError& e) {
+    if (e.code() != TableErrc::CorruptMemo || !options_.shared || eof_ || pending_) throw;
   }
+  // The record was kept or read while another station wrote it (or its memo, as another program
+  // may do in place): it is read again, and its memo with it, before the memo is called damaged.
+  table_->readRecord(recno_, record_);
+  fromRun_ = false;
   return table_->decode(record_, index);
 }
 

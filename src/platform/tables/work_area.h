@@ -28,10 +28,11 @@
 // of the table is a system call (a network share), a walk in an order reads the table in pages of
 // records (a long walk sixteen pages at once) and keeps them across walks, up to a bound (see
 // KeptRecords): each walk looks once at the table's change stamp, which every change of a record
-// by a shared handle moves (one made under a lock as the lock goes), and the pages go when it
-// moved, when an index read shows a change another handle made, and at the work area's own
-// writes. A walk thus sees every change committed before it began, and a record as it was when
-// its page was read.
+// by a shared handle moves (one made under a lock as the lock goes), and at its record count, and
+// the pages go when either moved, when an index read shows a change another handle made, at the
+// work area's own writes, and a second after their read. A walk thus sees every change committed
+// before it began (another program's, which moves no stamp, a second after it at the latest), and
+// a record as it was when its page was read.
 
 #include <chrono>
 #include <cstdint>
@@ -201,8 +202,9 @@ class WorkArea final : public RecordContext {
   // whichever comes first, at the start of the next change; its end writes what it held (the
   // header, with the record count and a new change stamp, last) and clears the marks. Other
   // handles meanwhile read the table as the last slice left it, and a look-up in an index waits
-  // for the slice to end (the mark holds the index's lock), so they wait one slice at most and
-  // never see a slice in part. Releasing the file lock ends the slice and the holding. On a
+  // for the slice to end (the mark holds the index's lock; a slice's end lets the handles waiting
+  // for it in before the next slice takes the lock again), so they wait one slice, or two when they
+  // came just as one ended, and never see a slice in part. Releasing the file lock ends the slice and the holding. On a
   // shared table without the file lock the batch changes nothing.
   static constexpr int kSliceChanges = 1000;
   static constexpr std::chrono::milliseconds kSliceTime{100};
@@ -416,7 +418,8 @@ class WorkArea final : public RecordContext {
   std::unique_ptr<DbfFile> table_;
   std::string alias_;
   OpenOptions options_;
-  std::string record_;
+  // Mutable: a field read that met a memo another station was writing reads the record again.
+  mutable std::string record_;
   std::string blank_;
   uint32_t recno_ = 0;
   // The record count last read from the header. A shared table never shrinks (pack and zap need
@@ -469,12 +472,13 @@ class WorkArea final : public RecordContext {
   uint32_t runFirst_ = 0;
   uint32_t runCount_ = 0;
   // The current record came from the run: its memos are read in runs too.
-  bool fromRun_ = false;
+  mutable bool fromRun_ = false;
   mutable std::unique_ptr<MemoReadAhead> memosAhead_;
   // Walks in an order on a file read with pread: the pages of the table they read, the change
   // stamp the scope found (looked at once per scope) and the records the walk visited so far.
   std::unique_ptr<KeptRecords> kept_;
   uint64_t keptStamp_ = 0;
+  KeptRecords::Clock::time_point keptAt_;
   bool keptLooked_ = false;
   uint32_t visitedAhead_ = 0;
   // Buffered writes (see PutScope): `stored_` is the record as the file holds it while `pending_`.

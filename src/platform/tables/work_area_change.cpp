@@ -149,24 +149,30 @@ void WorkArea::put(int index, const Value& value) {
   const FieldInfo& f = field(index);
   requireWritable();
   requireRecord();
-  if (putScopes_ > 0) {
-    if (!pending_) stored_ = record_;
-    const bool memo = f.type == 'M' || f.type == 'G' || f.type == 'P' || f.type == 'V';
-    if (memo && table_->memoBlock(record_, index) != 0 && table_->memoBlock(record_, index) == table_->memoBlock(stored_, index)) {
-      // The stored record's memo stays as it is until the commit: the new one goes to new blocks,
-      // so that a station killed before the commit leaves the record whole in its old version.
-      std::string fresh = record_;
+  const bool memo = f.type == 'M' || f.type == 'G' || f.type == 'P' || f.type == 'V';
+  // Stores the value into `into` (memo data are written at once; throws before touching it). The
+  // memo of the record as stored stays as it is: the new one goes to new blocks, so that a station
+  // killed before the commit leaves the record whole in its old version, and another station that
+  // kept the record, or is reading it, never meets its new memo beside its old fields.
+  const auto encodeInto = [&](std::string& into, const std::string& stored) {
+    if (memo && table_->memoBlock(into, index) != 0 && table_->memoBlock(into, index) == table_->memoBlock(stored, index) &&
+        (putScopes_ > 0 || options_.shared)) {
+      std::string fresh = into;
       table_->setMemoBlock(fresh, index, 0);
       table_->encode(fresh, index, value);
-      record_ = std::move(fresh);
+      into = std::move(fresh);
     } else {
-      table_->encode(record_, index, value);  // may write memo data; throws before touching the record
+      table_->encode(into, index, value);
     }
+  };
+  if (putScopes_ > 0) {
+    if (!pending_) stored_ = record_;
+    encodeInto(record_, stored_);
     pending_ = true;
     return;
   }
   std::string updated = record_;
-  table_->encode(updated, index, value);  // may write memo data; throws before touching the record
+  encodeInto(updated, record_);
   changeRecord(std::move(updated), [&](const std::string& u) {
     const bool held = recordHeld();
     table_->writeRecordPart(recno_, f.offset, std::string_view(u).substr(f.offset, size_t(f.width)), held);
@@ -337,7 +343,11 @@ void WorkArea::endSlice() {
   // As at a batch's end: the records, then the header, then the index pages and the marks.
   const std::unique_ptr<IndexChanges> marks = std::move(batchMarks_);
   table_->writeHeld();
-  if (marks) marks->finish();
+  if (!marks) return;
+  marks->finish();
+  // The next change takes the index locks again at once: a look-up of another station that waited
+  // for this slice's end gets in first.
+  for (auto& f : indexes_) f->lockedFile().letWaitersIn();
 }
 
 void WorkArea::abandonBatch() { batchMarks_.reset(); }

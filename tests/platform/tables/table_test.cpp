@@ -144,10 +144,21 @@ TEST(Table, MemoSizesAtBlockBoundaries) {
   }
 }
 
-TEST(Table, ReplacedMemoKeepsItsBlocksWhenItFits) {
+// On a table held alone; on a shared one another station may be reading the record or keep it, so
+// the memo goes to new blocks.
+TEST(Table, ReplacedMemoKeepsItsBlocksWhenItFitsAndNoOtherStationReadsIt) {
   test::ScratchFolder dir;
   WorkArea::create(dir.file("Memos"), {{"TEXT", 'M', 4, 0}});
-  auto t = WorkArea::open(dir.file("Memos"));
+  {
+    auto shared = WorkArea::open(dir.file("Memos"));
+    ASSERT_TRUE(shared->appendBlank());
+    shared->put("TEXT", Value(std::string(100, 'a')));
+    const auto size = std::filesystem::file_size(dir.file("Memos.FPT"));
+    shared->put("TEXT", Value(std::string(100, 'b')));
+    EXPECT_EQ(std::filesystem::file_size(dir.file("Memos.FPT")), size + 2 * 64);
+    EXPECT_EQ(shared->get("TEXT").text(), std::string(100, 'b'));
+  }
+  auto t = WorkArea::open(dir.file("Memos"), "Memos", {false, false});
   ASSERT_TRUE(t->appendBlank());
   t->put("TEXT", Value(std::string(100, 'a')));  // two blocks
   const auto sizeAfterFirst = std::filesystem::file_size(dir.file("Memos.FPT"));

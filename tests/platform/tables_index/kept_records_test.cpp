@@ -155,9 +155,10 @@ TEST(KeptRecords, SeeksInOneWalkReadNoFileAndOneBegunAfterAKeyMovedFindsIt) {
   EXPECT_EQ(phonesOf({"MOVED"}), "7,");
 }
 
-// Puts made under a record's lock move the stamp once, as the lock goes, and a list begun then
+// Puts made under a record's lock move the stamp before the first of them (a station killed
+// while it holds the lock leaves it moved) and once more as the lock goes, and a list begun then
 // shows all of them; a put made without a lock moves it at once.
-TEST(KeptRecords, PutsUnderALockMoveTheStampOnceAsTheLockGoes) {
+TEST(KeptRecords, PutsUnderALockMoveTheStampAtTheFirstAndAsTheLockGoes) {
   test::ScratchFolder dir;
   createPeople(dir);
   auto reader = WorkArea::open(dir.file("People"), "R", {true, true});
@@ -170,23 +171,25 @@ TEST(KeptRecords, PutsUnderALockMoveTheStampOnceAsTheLockGoes) {
   ASSERT_TRUE(writer->seek(Value("N001000")));
   ASSERT_TRUE(writer->rlock());
   writer->put("Phone", Value("5550100"));
+  EXPECT_EQ(files.stampWrites, 1);
   writer->put("Phone", Value("5550101"));
   writer->deleteRecord();
   writer->recall();
-  EXPECT_EQ(files.stampWrites, 0);
-  writer->unlock();
   EXPECT_EQ(files.stampWrites, 1);
+  writer->unlock();
+  EXPECT_EQ(files.stampWrites, 2);
   EXPECT_EQ(listFrom(*reader, prefix).front(), "N001000 5550101");
 
   writer->put("Phone", Value("5550102"));
-  EXPECT_EQ(files.stampWrites, 2);
+  EXPECT_EQ(files.stampWrites, 3);
   EXPECT_EQ(listFrom(*reader, prefix).front(), "N001000 5550102");
 }
 
 // The pages kept stay under their bound: the piece the clock hand finds unused since it last
-// passed goes, one used meanwhile stays; a page holds no record past the count it was read up to,
-// and a new stamp or index change drops every page.
-TEST(KeptRecords, PagesStayUnderTheirBoundAndGoWhenTheStampMoves) {
+// passed goes, one used meanwhile stays; a page holds no record past the count it was read up to;
+// a new stamp, record count or index change drops every page, and a look a second after a page
+// was read drops that page.
+TEST(KeptRecords, PagesStayUnderTheirBoundAndGoWhenTheStampMovesOrTheirTimeIsUp) {
   test::ScratchFolder dir;
   constexpr uint32_t kHeader = 64, kSize = 100, kPerPage = 4096 / kSize;
   std::string bytes(kHeader, 'h');
@@ -196,8 +199,9 @@ TEST(KeptRecords, PagesStayUnderTheirBoundAndGoWhenTheStampMoves) {
   const auto recordOf = [&](uint32_t r) { return bytes.substr(kHeader + (r - 1) * kSize, kSize); };
   const auto firstOfPage = [&](uint32_t page) { return page * kPerPage + 1; };
 
-  KeptRecords kept(kHeader, kSize, 3 * kPerPage * kSize);
-  kept.readUnder(7, 0);
+  KeptRecords kept(kHeader, kSize, true, 3 * kPerPage * kSize);
+  const KeptRecords::Clock::time_point t0 = KeptRecords::Clock::now();
+  kept.readUnder({7, 10 * kPerPage, 0, t0});
   for (uint32_t page = 0; page < 3; ++page)
     EXPECT_EQ(kept.read(*file, firstOfPage(page) + 1, 10 * kPerPage, false), recordOf(firstOfPage(page) + 1));
   EXPECT_EQ(kept.find(firstOfPage(1) + 5), recordOf(firstOfPage(1) + 5));
@@ -215,12 +219,29 @@ TEST(KeptRecords, PagesStayUnderTheirBoundAndGoWhenTheStampMoves) {
   EXPECT_TRUE(kept.find(last + 1).empty());
   EXPECT_EQ(kept.read(*file, last + 1, 10 * kPerPage, false), recordOf(last + 1));
 
-  kept.readUnder(7, 1);
-  EXPECT_TRUE(kept.find(last).empty());
+  const auto keptAfter = [&](const KeptRecords::Look& look) {
+    kept.readUnder({7, 10 * kPerPage, 0, t0});
+    if (kept.find(last).empty()) {
+      EXPECT_FALSE(kept.read(*file, last, 10 * kPerPage, false).empty());
+    }
+    kept.readUnder(look);
+    return !kept.find(last).empty();
+  };
+  using std::chrono::milliseconds;
+  EXPECT_TRUE(keptAfter({7, 10 * kPerPage, 0, t0 + KeptRecords::kTrustedFor - milliseconds(1)}));
+  EXPECT_FALSE(keptAfter({7, 10 * kPerPage, 1, t0}));
   EXPECT_EQ(kept.bytes(), 0u);
+  EXPECT_FALSE(keptAfter({8, 10 * kPerPage, 0, t0}));
+  EXPECT_FALSE(keptAfter({7, 10 * kPerPage + 1, 0, t0}));  // another program's append, its old stamp written back
+  EXPECT_FALSE(keptAfter({7, 10 * kPerPage, 0, t0 + KeptRecords::kTrustedFor}));
+  // A page read later than another stays when the other's time is up.
+  kept.readUnder({7, 10 * kPerPage, 0, t0});
   ASSERT_FALSE(kept.read(*file, last, 10 * kPerPage, false).empty());
-  kept.readUnder(8, 1);
+  kept.readUnder({7, 10 * kPerPage, 0, t0 + milliseconds(500)});
+  ASSERT_FALSE(kept.read(*file, firstOfPage(1), 10 * kPerPage, false).empty());
+  kept.readUnder({7, 10 * kPerPage, 0, t0 + KeptRecords::kTrustedFor + milliseconds(100)});
   EXPECT_TRUE(kept.find(last).empty());
+  EXPECT_FALSE(kept.find(firstOfPage(1)).empty());
 }
 
 }  // namespace

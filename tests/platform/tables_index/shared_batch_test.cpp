@@ -6,16 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/xstring.h"
+#include "platform/tables/file.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
 #include "stations.h"
@@ -174,6 +181,58 @@ TEST(SharedBatch, AWalkAfterTheBatchSeesTheRecordsItChangedThoughTheFileLockStay
   }
   EXPECT_EQ(notes(), "changed" + std::string(kBefore, '|'));
   a->unlock();
+}
+
+// A look-up of another station during a long batch gets in at the end of the slice it waits for
+// or the next one, however soon the batch goes on: slice ends are seen as the header's change
+// stamp moving, and no look-up spans more than two of them.
+TEST(SharedBatch, ALookUpWaitsForTwoSlicesAtMost) {
+  using Clock = std::chrono::steady_clock;
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, kBefore);
+  auto b = WorkArea::open(dir.file("T"), "T", {true, true});
+  b->setOrder("Code");
+  std::atomic<bool> done{false};
+  std::mutex m;
+  std::vector<Clock::time_point> sliceEnds;
+  std::thread watcher([&] {
+    auto header = openFile(dir.file("T.DBF"), FileAccess::ReadOnly);
+    char stamp[8] = {}, last[8] = {};
+    header->readExact(16, last, 8, "table header");
+    while (!done) {
+      header->readExact(16, stamp, 8, "table header");
+      if (std::equal(stamp, stamp + 8, last)) continue;
+      std::copy(stamp, stamp + 8, last);
+      const std::lock_guard<std::mutex> hold(m);
+      sliceEnds.push_back(Clock::now());
+    }
+  });
+  std::thread writer([&] {
+    auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+    if (a->flock()) {
+      WorkArea::Batch batch(*a);
+      const Clock::time_point until = Clock::now() + std::chrono::milliseconds(2500);
+      for (int i = 1; Clock::now() < until && appendRun(*a, i, i + 49); i += 50) {
+      }
+      batch.finish();
+      a->unlock();
+    }
+    done = true;
+  });
+  std::vector<std::pair<Clock::time_point, Clock::time_point>> lookUps;
+  while (!done) {
+    const Clock::time_point start = Clock::now();
+    EXPECT_TRUE(b->seek(Value(code(9, 1))));
+    lookUps.emplace_back(start, Clock::now());
+  }
+  writer.join();
+  watcher.join();
+  ASSERT_GT(sliceEnds.size(), 5u);
+  size_t most = 0;
+  for (const auto& [start, end] : lookUps)
+    most = std::max<size_t>(most, std::upper_bound(sliceEnds.begin(), sliceEnds.end(), end) -
+                                      std::lower_bound(sliceEnds.begin(), sliceEnds.end(), start));
+  EXPECT_LE(most, 2u) << lookUps.size() << " look-ups over " << sliceEnds.size() << " slices";
 }
 
 TEST(SharedBatch, AStationKilledInASliceLeavesAnIndexTheNextOpenRebuildsWithEveryRecord) {

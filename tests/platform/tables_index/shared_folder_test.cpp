@@ -438,7 +438,11 @@ TEST(SharedFolder, AChangeKilledBetweenTheRecordAndItsEntryIsRebuiltAtTheNextOpe
               auto a = WorkArea::open(dir.file("T"), "T", {true, false, &files});
               a->goTo(3);
               if (!a->rlock()) return 3;
-              files.onWrite = [](const File&, uint64_t) { ::_exit(0); };
+              // After the record's write (the change stamp in the header moves before it).
+              files.headerSize = a->table().headerSize();
+              files.onWrite = [&files](const File&, uint64_t offset) {
+                if (offset >= files.headerSize) ::_exit(0);
+              };
               a->put("Code", Value(code(1, 1)));
               return 2;
             }),

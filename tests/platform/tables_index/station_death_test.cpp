@@ -40,7 +40,11 @@ void killMidChange(const test::ScratchFolder& dir, uint32_t recno, const std::st
               auto a = WorkArea::open(dir.file("T"), "T", {true, false, &files});
               a->goTo(recno);
               if (!a->rlock()) return 3;
-              files.onWrite = [](const File&, uint64_t) { ::_exit(0); };
+              // After the record's write (the change stamp in the header moves before it).
+              files.headerSize = a->table().headerSize();
+              files.onWrite = [&files](const File&, uint64_t offset) {
+                if (offset >= files.headerSize) ::_exit(0);
+              };
               a->put("Code", Value(newCode));
               return 2;
             }),

@@ -1,0 +1,264 @@
+// A station reads records while another writes them: it never takes a record another station was
+// writing in the middle of that write (fields of two versions, a memo reference half old), never
+// calls a healthy memo file damaged, and never shows a kept record older than another writer's
+// change for longer than the kept pages are trusted: not after another program's append that
+// writes back the header it read, another program's change in place, or a station killed before
+// its lock went.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/xstring.h"
+#include "platform/tables/file.h"
+#include "platform/tables/kept_records.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+#include "stations.h"
+
+namespace vt::tables {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Client i as the filling station writes it, version v: a long name and long address lines, so
+// that a copy of the record takes long enough to meet a write, and the code once more at the
+// record's end.
+std::string clientName(int i, int v) { return PadR("client " + std::to_string(i) + " v" + std::to_string(v), 200, '.'); }
+std::string clientNote(int i, int v) { return "note " + std::to_string(i) + " v" + std::to_string(v); }
+
+constexpr int kAddressLines = 12;
+std::string addressLine(int n) { return "Line" + std::to_string(n); }
+
+void makeClients(const test::ScratchFolder& dir) {
+  std::vector<FieldDef> fields = {{"Code", 'C', 8, 0}, {"Name", 'C', 200, 0}, {"Notes", 'M', 4, 0}};
+  for (int n = 1; n <= kAddressLines; ++n) fields.push_back({addressLine(n), 'C', 250, 0});
+  fields.push_back({"Tail", 'C', 8, 0});
+  WorkArea::create(dir.file("C"), fields);
+  auto a = WorkArea::open(dir.file("C"), "C", {false, false});
+  indexOn(*a, "Code", "Code");
+}
+
+// What is wrong with the current record ("" when it is blank, as just appended, or whole).
+std::string partWritten(WorkArea& a) {
+  const std::string c = AllTrim(a.get("Code").text());
+  const std::string name = a.get("Name").text(), tail = AllTrim(a.get("Tail").text()), notes = a.get("Notes").text();
+  if (c.empty() && AllTrim(name).empty() && tail.empty() && notes.empty()) return {};
+  const int i = c.size() == 7 ? std::atoi(c.c_str() + 1) : -1;
+  for (int v = 1; v <= 2; ++v)
+    if (c == code(1, i) && tail == c && name == clientName(i, v) && notes == clientNote(i, v)) return {};
+  return "record " + std::to_string(a.recNo()) + ": " + c + "|" + RTrim(name) + "|" + notes + "|" + tail;
+}
+
+// Another station adds clients the usual way, each appended and filled in one put scope, and
+// gives every third one a new name and memo, until `until`.
+int fillClients(const std::filesystem::path& table, Clock::time_point until) {
+  auto a = WorkArea::open(table, "C", {true, false});
+  if (!openStructuralIndex(*a)) return 2;
+  for (int i = 1; Clock::now() < until; ++i) {
+    {
+      const WorkArea::PutScope once(*a);
+      if (!a->appendBlank()) return 3;
+      a->put("Code", Value(code(1, i)));
+      a->put("Name", Value(clientName(i, 1)));
+      a->put("Notes", Value(clientNote(i, 1)));
+      for (int n = 1; n <= kAddressLines; ++n) a->put(addressLine(n), Value(clientName(i, 1)));
+      a->put("Tail", Value(code(1, i)));
+    }
+    a->unlock();
+    if (i % 3 == 0) {
+      const uint32_t recno = a->recNo() - 1;
+      a->goTo(recno);
+      if (!a->rlock()) continue;
+      const int j = std::atoi(AllTrim(a->get("Code").text()).c_str() + 1);
+      {
+        const WorkArea::PutScope once(*a);
+        a->put("Name", Value(clientName(j, 2)));
+        a->put("Notes", Value(clientNote(j, 2)));
+      }
+      a->unlock();
+    }
+  }
+  return 0;
+}
+
+TEST(ReadingBesideAWriter, TheNewestRecordsReadWhileAnotherStationFillsThemAreWhole) {
+  test::ScratchFolder dir;
+  makeClients(dir);
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(2500);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int status = 1;
+    try {
+      status = fillClients(dir.file("C"), until);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "filling station: %s\n", e.what());
+    }
+    ::_exit(status);
+  }
+  auto b = WorkArea::open(dir.file("C"), "C", {true, true});
+  ASSERT_TRUE(openStructuralIndex(*b));
+  b->setOrder("Code");
+  long reads = 0, torn = 0, corrupt = 0;
+  std::string firstFault;
+  const auto check = [&] {
+    ++reads;
+    try {
+      if (std::string fault = partWritten(*b); !fault.empty()) {
+        ++torn;
+        if (firstFault.empty()) firstFault = fault;
+      }
+    } catch (const TableError& e) {
+      ++corrupt;
+      if (firstFault.empty()) firstFault = e.what();
+    }
+  };
+  while (Clock::now() < until) {
+    // By number, as a station that counts the records and shows the last ones, and in the code
+    // order from the end within one walk, as a list does.
+    const uint32_t count = b->recCount();
+    for (uint32_t r = count > 3 ? count - 3 : 1; r <= count; ++r) {
+      b->goTo(r);
+      check();
+    }
+    const WorkArea::WalkScope inOneGo(*b);
+    b->goBottom();
+    for (int i = 0; i < 4 && !b->bof(); ++i, b->skip(-1)) check();
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(reads, 1000);
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads; first: " << firstFault;
+  EXPECT_EQ(corrupt, 0) << "of " << reads << " reads; first: " << firstFault;
+}
+
+// People 1 to 30 with a code (the one tag), a name, a phone and a memo.
+void makePeople(const test::ScratchFolder& dir) {
+  WorkArea::create(dir.file("P"),
+                   {{"Code", 'C', 8, 0}, {"Name", 'C', 24, 0}, {"Phone", 'C', 12, 0}, {"Notes", 'M', 4, 0}});
+  auto a = WorkArea::open(dir.file("P"), "P", {false, false});
+  indexOn(*a, "Code", "Code");
+  for (int i = 1; i <= 30; ++i) {
+    ASSERT_TRUE(a->appendBlank());
+    a->put("Code", Value(code(9, i)));
+    a->put("Name", Value("name " + std::to_string(i)));
+  }
+}
+
+std::unique_ptr<WorkArea> openPeople(const test::ScratchFolder& dir, bool readOnly) {
+  auto a = WorkArea::open(dir.file("P"), "P", {true, readOnly});
+  if (!openStructuralIndex(*a)) throw TableError(TableErrc::FileNotFound, "P.CDX");
+  a->setOrder("Code");
+  return a;
+}
+
+// The first person's phone and memo in a list of twenty in code order, filled in one go.
+std::string firstRow(WorkArea& a) {
+  const WorkArea::WalkScope inOneGo(a);
+  std::string first;
+  int rows = 0;
+  for (a.goTop(); rows < 20 && !a.eof(); a.skip(), ++rows)
+    if (rows == 0) first = AllTrim(a.get("Phone").text()) + "|" + a.get("Notes").text();
+  return first;
+}
+
+// Raw bytes of another program's own handle of the table file.
+struct OtherProgram {
+  std::unique_ptr<File> file;
+  explicit OtherProgram(const std::filesystem::path& table) : file(openFile(table, FileAccess::ReadWrite)) {}
+  std::string read(uint64_t at, size_t n) {
+    std::string b(n, '\0');
+    file->readExact(at, b.data(), n, "table");
+    return b;
+  }
+  void write(uint64_t at, const std::string& bytes) { file->writeAt(at, bytes.data(), bytes.size()); }
+};
+
+// The first row of the first list `reader` begins once the kept pages' time is up after `change`
+// (the lists begun before may show the change or not).
+std::string firstRowOnceTheBoundIsPast(WorkArea& reader, Clock::time_point change) {
+  while (Clock::now() - change < KeptRecords::kTrustedFor) firstRow(reader);
+  return firstRow(reader);
+}
+
+// Another program that appends writes back the header it read at its open, with the change stamp
+// it found there: the station's kept pages still go, the record count having moved.
+TEST(ReadingBesideAWriter, AnotherProgramsAppendWithTheHeaderItReadLetsNoKeptPageStay) {
+  test::ScratchFolder dir;
+  makePeople(dir);
+  OtherProgram other(dir.file("P.DBF"));
+  auto reader = openPeople(dir, true);
+  const uint32_t headerSize = reader->table().headerSize(), recordSize = reader->table().recordSize();
+  const std::string header = other.read(0, 32);
+  ASSERT_EQ(firstRow(*reader), "|");
+
+  auto station = openPeople(dir, false);
+  station->goTo(1);
+  ASSERT_TRUE(station->rlock());
+  station->put("Phone", Value("5550101"));
+  station->unlock();
+
+  const uint32_t count = 30;
+  other.write(headerSize + uint64_t(count) * recordSize, other.read(headerSize, recordSize) + "\x1A");
+  std::string old = header;
+  old[4] = char(count + 1);
+  other.write(0, old);
+  ASSERT_EQ(reader->recCount(), count + 1);
+  EXPECT_EQ(firstRow(*reader), "5550101|");
+}
+
+// Another program changes a record in place and moves no stamp; a station killed while it held a
+// record's lock never moved it as the lock goes. Lists begun a second (kTrustedFor) later show
+// both.
+TEST(ReadingBesideAWriter, ChangesThatMoveNoStampAtTheEndAreShownOnceTheKeptPagesTimeIsUp) {
+  test::ScratchFolder dir;
+  makePeople(dir);
+  auto reader = openPeople(dir, true);
+  ASSERT_EQ(firstRow(*reader), "|");
+  OtherProgram other(dir.file("P.DBF"));
+  const int phone = reader->table().fieldIndex("Phone");
+  other.write(reader->table().headerSize() + reader->table().fields()[size_t(phone)].offset, PadR("5550102", 12));
+  EXPECT_EQ(firstRowOnceTheBoundIsPast(*reader, Clock::now()), "5550102|");
+
+  ASSERT_EQ(inChild([&] {
+              auto a = openPeople(dir, false);
+              a->goTo(1);
+              if (!a->rlock()) return 2;
+              a->put("Phone", Value("5550103"));
+              ::_exit(0);  // killed before the unlock
+            }),
+            0);
+  EXPECT_EQ(firstRowOnceTheBoundIsPast(*reader, Clock::now()), "5550103|");
+}
+
+// A station that kept a record's page while another changes its fields and memo with plain puts
+// shows the record as one version, its memo with its fields.
+TEST(ReadingBesideAWriter, AKeptRecordShowsItsOwnMemoAfterAPlainPutOfANewOne) {
+  test::ScratchFolder dir;
+  makePeople(dir);
+  auto writer = openPeople(dir, false);
+  writer->goTo(1);
+  writer->put("Notes", Value("first"));
+  auto reader = openPeople(dir, true);
+  const WorkArea::WalkScope held(*reader);
+  ASSERT_EQ(firstRow(*reader), "|first");
+  ASSERT_TRUE(writer->rlock());
+  writer->put("Phone", Value("5550104"));
+  writer->put("Notes", Value("later"));
+  writer->unlock();
+  const std::string row = firstRow(*reader);
+  EXPECT_TRUE(row == "|first" || row == "5550104|later") << row;
+}
+
+}  // namespace
+}  // namespace vt::tables
