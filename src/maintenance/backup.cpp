@@ -8,6 +8,7 @@
 #include <regex>
 #include <system_error>
 
+#include "app/services.h"
 #include "app/settings_reader.h"
 #include "data/table_defs.h"
 #include "maintenance/work_folder.h"
@@ -126,6 +127,7 @@ BackupOutcome writeBackupArchive(const BackupJob& job) {
     const fs::path settingsCopy = work.file("Vantrel.INI");
     if (tables::holdsOtherThanFile(settingsFile)) {
       out.problem = "\"" + settingsFile.string() + "\" is not a regular file (a link or a pipe); it was not read";
+      out.userText = nonRegularFileText(settingsFile);
       return out;
     }
     if (fs::exists(settingsFile)) copyWholeFile(settingsFile, settingsCopy);

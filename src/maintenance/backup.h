@@ -57,6 +57,7 @@ struct BackupOutcome {
   std::filesystem::path archive;  // the name, also when it could not be written
   std::filesystem::path twin;     // the mail's twin, when one was made
   std::string problem;            // why not, for the trace
+  std::string userText;           // why not, for the user, when the user or an administrator can mend it
 };
 
 // Work copies, archive "Clients.DBF"[, "Clients.FPT"], "VTLData.DBF", "VTLData.FPT",

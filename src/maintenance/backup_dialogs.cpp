@@ -185,6 +185,7 @@ void SYSTEMBACKUP(bool lAtQuit) {
       showMessage(oMessage, "Could Not Create Backup!", clr::kDarkRed, "14.Arial Bold");
       WHISTLE();
       pause(600);
+      if (!outcome.userText.empty()) ALERTBOX(box.get(), outcome.userText);
     } else {
       if (s.MakeALocalCopy && run.nVolumeSerialData != run.nVolumeSerialLocal) MAKEALOCALCOPY();
       if (s.nBackupRetention > 0) PURGEOLDFILES(oMessage, s.cBackUpPath, outcome.archive.string());

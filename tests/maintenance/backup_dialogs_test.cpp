@@ -211,6 +211,19 @@ TEST_F(Maintenance, AFailedArchiveSkipsLocalCopyPurgeAndMailAndRestartsTheThread
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "Whistle.Wav"), 1);
 }
 
+// A link planted at the settings file: besides the failure, the user is told which file is at fault.
+TEST_F(Maintenance, ABackupRefusedAtALinkedSettingsFileNamesTheFile) {
+  ScratchFolder outside;
+  const fs::path settingsFile = folder.file("Vantrel.Ini");
+  fs::remove(settingsFile);
+  fs::create_symlink(outside.write("theirs.ini", "x\r\n"), settingsFile);
+  SYSTEMBACKUP(false);
+  EXPECT_EQ(messages.back(), "Could Not Create Backup!");
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_EQ(alerts.back(), "\"" + settingsFile.string() + "\"|Is a Link or Not a Regular File.|Nothing Was Written or Read There.");
+  EXPECT_TRUE(archives().empty());
+}
+
 TEST_F(Maintenance, TheLocalCopyFollowsABackupSilentlyAndDingsFromTheMenu) {
   s.MakeALocalCopy = true;
   apply();

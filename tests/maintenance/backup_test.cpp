@@ -126,6 +126,7 @@ TEST_F(Backup, ALinkOrPipeAtTheSettingsFileIsRefused) {
     EXPECT_TRUE(endsWithin(20, {settingsFile}, [&] { out = writeBackupArchive(j); }));
     EXPECT_FALSE(out.archived);
     EXPECT_NE(out.problem.find("\"" + settingsFile.string() + "\" is not a regular file"), std::string::npos) << out.problem;
+    EXPECT_EQ(out.userText, "\"" + settingsFile.string() + "\"|Is a Link or Not a Regular File.|Nothing Was Written or Read There.");
     EXPECT_TRUE(fs::is_empty(backups.path()));
     EXPECT_TRUE(fs::is_empty(temp.path()));
   }

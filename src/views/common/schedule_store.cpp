@@ -2,6 +2,7 @@
 
 #include "app/services.h"
 #include "core/xstring.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
 #include "views/common/table_seek.h"
@@ -26,6 +27,10 @@ StoreHooks StoreHooks::program() {
   h.fillEmpty();
   h.alert = [](const std::string& text) { ALERTBOX(nullptr, text, 1004, "Whistle.Wav"); };
   return h;
+}
+
+std::string damagedMemoText(const std::filesystem::path& memo) {
+  return "\"" + memo.filename().string() + "\" Is Damaged!|Nothing Was Stored.|Repair Databases (File, Database Maintenance)|Will Mend It.";
 }
 
 std::string dayKey(std::string_view personCode, Date date) { return PadR(personCode, 8) + DTOS(date); }
@@ -110,6 +115,19 @@ StoreOutcome ScheduleStore::replaceDay(std::string_view personCode, Date date, s
 
 StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date date, std::string_view text,
                                            const std::string* expectedVersion, bool mustExist) {
+  try {
+    return updateDay(personCode, date, text, expectedVersion, mustExist);
+  } catch (const tables::TableError& e) {
+    if (e.code() != tables::TableErrc::CorruptMemo) throw;
+    trace(e.what(), "R+/N");
+    std::filesystem::path memo = schedule_.path();
+    hooks_.alert(damagedMemoText(memo.replace_extension(".FPT")));
+    return StoreOutcome::NoRecord;
+  }
+}
+
+StoreOutcome ScheduleStore::updateDay(std::string_view personCode, Date date, std::string_view text,
+                                      const std::string* expectedVersion, bool mustExist) {
   const std::string key = dayKey(personCode, date);
   schedule_.setDeletedHidden(true);
   for (int tries = 1; tries <= kScheduleTries; ++tries) {

@@ -17,6 +17,7 @@
 #include "data/try_hooks.h"
 #include "views/common/column_loader.h"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,7 +30,7 @@ class WorkArea;
 namespace vt {
 
 struct StoreHooks : TryHooks {
-  // The alert that no record could be made for a new day.
+  // The alert that no record could be made for a new day, or that the memo file is damaged.
   std::function<void(const std::string& text)> alert;
 
   // Hooks left empty do what the program does (for the alert, show the alert box).
@@ -40,6 +41,10 @@ inline constexpr int kScheduleTries = 20;
 inline constexpr int kSchedulePauseHundredths = 50;
 inline constexpr std::string_view kCannotAddText =
     "New Schedule Records Cannot Be Added|to the Database at this Time!|Please Try Again Later.";
+
+// A memo file too damaged to take the day (its header points far past its end): nothing is
+// stored, and the repair of the databases writes the file afresh.
+std::string damagedMemoText(const std::filesystem::path& memo);
 
 class ScheduleStore : public DayStore {
  public:
@@ -55,7 +60,8 @@ class ScheduleStore : public DayStore {
 
   // UPDATESCHEDULE: stores the text as the person's day record for the date. With an expected
   // version (the whole text the caller read) only while the stored day is still that text; with
-  // mustExist only into an existing record (Stale when there is none).
+  // mustExist only into an existing record (Stale when there is none). A damaged memo file stores
+  // nothing: the user is told which file and how to mend it (NoRecord).
   StoreOutcome UPDATESCHEDULE(std::string_view personCode, Date date, std::string_view text,
                               const std::string* expectedVersion = nullptr, bool mustExist = false);
   // SCHEDULERECORDRECALLED: makes a retired record the current, locked, live record (one lock try).
@@ -75,6 +81,8 @@ class ScheduleStore : public DayStore {
 
  private:
   bool seekKey(std::string_view key);
+  StoreOutcome updateDay(std::string_view personCode, Date date, std::string_view text,
+                         const std::string* expectedVersion, bool mustExist);
   StoreOutcome writeLocked(std::string_view text, const std::string* expectedVersion);
   // Retires the record just taken for a new day whose write failed; never throws.
   void retireTaken() noexcept;

@@ -485,6 +485,34 @@ TEST_P(StoreTest, AWriteThatFailsLeavesNoHalfMadeRecord) {
   EXPECT_EQ(records().size(), before.size() + 1);
 }
 
+// A memo header that points far past the file's end (damage): no day is stored there, the file
+// keeps its size, the user is told which file is damaged and how to mend it, and nothing stays locked.
+TEST_P(StoreTest, AMemoFileWhoseHeaderLiesStoresNothingAndNamesTheFile) {
+  ASSERT_EQ(store.UPDATESCHEDULE("SMITH000", day, text1), StoreOutcome::Stored);
+  const std::filesystem::path memo = folder.file("VTLData.FPT");
+  {
+    std::fstream f(memo, std::ios::in | std::ios::out | std::ios::binary);
+    f.write("\x7F\xFF\xFF\xF0", 4);  // block 2^31 - 16: near 128 GiB
+  }
+  const auto size = std::filesystem::file_size(memo);
+  const auto before = records();
+  const std::string big = header("36200.00", 1) + entry(480, "BIGDAY01", 1, 20, std::string(5000, 'x'));
+  for (const char* person : {"SMITH000", "JONES000"}) {  // a stored day, a new one
+    SCOPED_TRACE(person);
+    log.alerts.clear();
+    EXPECT_EQ(store.UPDATESCHEDULE(person, day, big), StoreOutcome::NoRecord);
+    EXPECT_EQ(log.alerts, (std::vector<std::string>{"\"VTLData.FPT\" Is Damaged!|Nothing Was Stored.|"
+                                                    "Repair Databases (File, Database Maintenance)|Will Mend It."}));
+    EXPECT_EQ(std::filesystem::file_size(memo), size);
+    EXPECT_TRUE(area->lockedRecords().empty());
+    EXPECT_FALSE(area->fileLocked());
+  }
+  std::vector<std::string> live;
+  for (const std::string& r : records())
+    if (r[18] == '-') live.push_back(r);
+  EXPECT_EQ(live, before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, StoreTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& param) {
                            return param.param ? "Indexed" : "Unindexed";

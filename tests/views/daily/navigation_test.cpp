@@ -2,8 +2,11 @@
 // move-day strip, the Location menu and the jump to an appointment on a real schedule table.
 #include "daily_fixture.h"
 
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+
+#include <algorithm>
 
 #include "platform/gui/click_static.h"
 #include "platform/gui/widgets.h"
@@ -12,6 +15,7 @@
 #include "run_command.h"
 #include "text/dates.h"
 #include "ui/common/display.h"
+#include "views/common/column_loader.h"
 #include "views/daily/daily_navigation.h"
 #include "views/daily/main_button_bar.h"
 #include "views/common/ui/main_menu.h"
@@ -321,6 +325,45 @@ TEST_F(NavigationTest, LocationHeaderAndLockStoredEachTime) {
   EXPECT_EQ(LOCKSTATUS(), 0);
   EXPECT_EQ(storedByPeer("SMITH000", monday()).find("locked!"), std::string::npos);
   EXPECT_EQ(clicks(), 2);
+}
+
+// The Location menu is opened, another station changes the day and the refresh shows it, then an
+// item is chosen: nothing is stored and the user is told. With nothing changed meanwhile it runs.
+TEST_F(NavigationTest, ALocationItemChosenAfterTheRefreshShowedAnotherStationsDayStoresNothing) {
+  build(plainDay());
+  Menu* locations = oLocationMenu();
+  const std::string changedText(kDayChangedElsewhereText);
+  int stamps = 0;
+  auto storeAt = [&](int location) {
+    const std::string text = dayrec::stampToken(std::to_string(45300 + ++stamps) + ".00") + T + dayrec::locationToken(location) + T;
+    ASSERT_EQ(store->storeDay("SMITH000", monday(), text, nullptr), StoreOutcome::Stored);
+  };
+  for (const int item : {2, 5}) {  // Annex, Lock Schedule Day
+    for (const bool changed : {false, true}) {
+      SCOPED_TRACE(std::to_string(item) + (changed ? ", the day changed meanwhile" : ", nothing changed"));
+      storeAt(1);
+      LOADDAILYSCHEDULE(1);
+      locations->qmenu()->popup(QPoint(0, 0));
+      locations->qmenu()->close();
+      if (changed) {
+        storeAt(3);
+        LOADDAILYSCHEDULE(2);  // the refresh
+      }
+      const std::string before = storedByPeer("SMITH000", monday());
+      view.refusals.clear();
+      locations->action(item)->trigger();
+      const auto told = std::count(view.refusals.begin(), view.refusals.end(), changedText);
+      if (changed) {
+        EXPECT_EQ(storedByPeer("SMITH000", monday()), before);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(column.location, 3);
+        EXPECT_FALSE(column.dayLocked);
+      } else {
+        EXPECT_NE(storedByPeer("SMITH000", monday()), before) << "the item ran";
+        EXPECT_EQ(told, 0);
+      }
+    }
+  }
 }
 
 class HiddenLocationTest : public NavigationTest {
