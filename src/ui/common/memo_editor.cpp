@@ -32,7 +32,6 @@ namespace vt {
 
 namespace {
 
-constexpr const char* kAdministratorMark = "&Administrator&";
 constexpr const char* kCargo = "vtCargo";
 // The key that stands in for the user-name key of the old keyboards: Ctrl+Shift+U.
 constexpr int kUserNameKey = key::kCtrl + key::kShift + 21;
@@ -187,7 +186,8 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
     stored = readWhole(*r.cFile);
     text = stored;
   }
-  replaceAll(text, kAdministratorMark, runState().cUserName);
+  // Placeholders such as "&Administrator&" are shown and saved as written: the settings reader
+  // puts the user in at each start, so the file goes on naming whoever runs the program.
   if (r.maskSecrets) text = maskSettingsSecrets(text);
 
   Size room = r.aSize;
