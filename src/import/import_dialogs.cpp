@@ -2,6 +2,7 @@
 #include "import/import_report.h"
 
 #include "import/dbase_import.h"
+#include "platform/gui/file_dialogs.h"
 #include "import/lacerte_import.h"
 
 #include <QApplication>
@@ -242,6 +243,7 @@ std::function<std::string(QWidget*, const std::string&)>& importFileChooser() {
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters({"CSV Export Files (*.CSV *.csv)", "Text Files (*.TXT *.txt)"});
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        startFileDialogIn(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
         return dialog.selectedFiles().front().toStdString();
       };
@@ -402,6 +404,7 @@ std::string chooseImportTable(QWidget* owner, const std::string& title, const st
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   // The filters' names say what they show; their any-case patterns are no reading matter.
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  startFileDialogIn(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
   return dialog.selectedFiles().front().toStdString();
 }
