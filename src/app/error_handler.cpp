@@ -295,12 +295,11 @@ void resolveCallChain(ErrorRecord& error) {
       break;
     }
   if (first == names.size()) {
-    // The raiser has no name here: skip the error machinery's own frames.
+    // The raiser is not found by its name: skip the error machinery's own frames; the next frame
+    // is the raiser when it has no name, else the caller the optimiser folded the raiser into.
     first = 0;
-    while (first < names.size() && (names[first].function.empty() ||
-                                     names[first].function.find("RuntimeError") != std::string::npos))
-      ++first;
-    ++first;  // the raiser
+    while (first < names.size() && names[first].function.find("RuntimeError") != std::string::npos) ++first;
+    if (first < names.size() && names[first].function.empty()) ++first;
   }
   for (size_t i = first; i < names.size(); ++i) {
     const auto& n = names[i];
