@@ -301,7 +301,7 @@ void SettingsReader::ADDCUSTOMFIELD(int kind, const std::string& line) {
     if (type == "$") {
       f.type = "N";
       if (f.picture.empty()) {
-        f.picture = "@$ 999,999.99";
+        f.picture = std::string("@$ 999,999.99");
         f.displayLength = 11;
       } else if (f.picture[0] != '@') {
         f.picture = "@$ " + f.picture;

@@ -223,10 +223,14 @@ std::string Str(double value, int width, int decimals) {
   const size_t nonZero = whole.find_first_not_of('0');
   whole = nonZero == std::string::npos ? std::string("0") : whole.substr(nonZero);
   if (whole.size() <= size_t(decimals)) whole.insert(0, size_t(decimals) + 1 - whole.size(), '0');
-  std::string text = whole;
-  if (decimals > 0) text.insert(text.size() - size_t(decimals), ".");
   // A value that rounds to zero is written without its sign.
-  if (value < 0 && nonZero != std::string::npos) text.insert(0, "-");
+  std::string text = value < 0 && nonZero != std::string::npos ? "-" : "";
+  const size_t wholeDigits = whole.size() - size_t(decimals);
+  text.append(whole, 0, wholeDigits);
+  if (decimals > 0) {
+    text += '.';
+    text.append(whole, wholeDigits);
+  }
   if (static_cast<int>(text.size()) > width) return std::string(static_cast<size_t>(width), '*');
   return PadL(text, static_cast<size_t>(width));
 }

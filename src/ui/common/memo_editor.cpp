@@ -42,8 +42,16 @@ std::string readWhole(const std::string& path) {
 }
 
 void replaceAll(std::string& text, std::string_view what, std::string_view with) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
+  if (what.empty() || text.find(what) == std::string::npos) return;
+  std::string out;
+  size_t from = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
+    out.append(text, from, at - from);
+    out.append(with);
+    from = at + what.size();
+  }
+  out.append(text, from);
+  text = std::move(out);
 }
 
 // Text for the edit control: CR LF line breaks become the control's own.
