@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include "core/xstring.h"
 #include "platform/gui/click_static.h"
 #include "platform/gui/widgets.h"
 #include "platform/os/sound_output.h"
