@@ -62,7 +62,8 @@ BENCHMARK(BM_NewClientDuplicateTest)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  installSettings(Settings{});
+  const Settings defaults;
+  installSettings(defaults);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

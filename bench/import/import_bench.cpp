@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/run_context.h"
+#include "core/xstring.h"
 #include "app/settings.h"
 #include "core/csv_record.h"
 #include "data/data_files.h"

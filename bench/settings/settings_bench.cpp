@@ -79,7 +79,11 @@ std::string personsText(int persons) {
     text += "Person=Person Number " + std::to_string(i) + ";P" + std::to_string(i) + "\r\n";
     if (i % 100 == 0) {
       text += "Group=Team " + std::to_string(i / 100) + "=";
-      for (int m = i - 99; m <= i - 90; ++m) text += "P" + std::to_string(m) + ";";
+      for (int m = i - 99; m <= i - 90; ++m) {
+        text += 'P';
+        text += std::to_string(m);
+        text += ';';
+      }
       text += "\r\n";
     }
   }

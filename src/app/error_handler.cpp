@@ -67,9 +67,11 @@ struct FrameName {
 };
 
 // Names the frames through the binary utilities' address resolver, which knows local functions
-// and source lines; where it is missing, the dynamic symbol table gives the exported names.
-std::vector<FrameName> nameFrames(const std::vector<void*>& frames) {
-  std::vector<FrameName> names(frames.size());
+// and source lines; where it is missing, the dynamic symbol table gives the exported names. A
+// frame whose code the optimiser folded together from several functions gives one level for each,
+// the innermost first, as the resolver unfolds them.
+std::vector<std::vector<FrameName>> nameFrames(const std::vector<void*>& frames) {
+  std::vector<std::vector<FrameName>> names(frames.size(), std::vector<FrameName>(1));
   std::map<std::string, std::vector<size_t>> byObject;
   std::vector<std::uintptr_t> offsets(frames.size());
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -81,7 +83,7 @@ std::vector<FrameName> nameFrames(const std::vector<void*>& frames) {
     if (info.dli_sname) {
       int status = 0;
       char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-      names[i].function = bareFunctionName(status == 0 && demangled ? demangled : info.dli_sname);
+      names[i][0].function = bareFunctionName(status == 0 && demangled ? demangled : info.dli_sname);
       std::free(demangled);
     }
     std::string object = info.dli_fname;
@@ -89,21 +91,32 @@ std::vector<FrameName> nameFrames(const std::vector<void*>& frames) {
     byObject[object].push_back(i);
   }
   for (const auto& [object, indexes] : byObject) {
-    QStringList arguments{"-f", "-C", "-e", QString::fromStdString(object)};
+    // -a starts each address's answer with the address, -i unfolds the inlined levels.
+    QStringList arguments{"-a", "-f", "-i", "-C", "-e", QString::fromStdString(object)};
     for (size_t i : indexes) arguments << QStringLiteral("0x%1").arg(offsets[i], 0, 16);
     QProcess resolver;
     resolver.start(QStringLiteral("addr2line"), arguments);
     if (!resolver.waitForFinished(callChainResolveWaitMs()) || resolver.exitCode() != 0) continue;
     const QStringList lines = QString::fromLocal8Bit(resolver.readAllStandardOutput()).split('\n');
-    for (size_t k = 0; k < indexes.size() && 2 * k + 1 < static_cast<size_t>(lines.size()); ++k) {
-      const std::string function = lines[2 * k].toStdString();
+    size_t k = 0;  // the answer being read, for indexes[k - 1]
+    std::vector<FrameName> levels;
+    const auto keep = [&] {
+      if (k > 0 && k <= indexes.size() && !levels.empty()) names[indexes[k - 1]] = levels;
+      levels.clear();
+    };
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+      if (lines[l].startsWith(QStringLiteral("0x"))) {
+        keep();
+        ++k;
+        continue;
+      }
+      if (lines[l].isEmpty() || l + 1 >= lines.size()) continue;
+      const std::string function = lines[l].toStdString();
+      const QString where = lines[++l];
       if (function == "??") continue;
-      FrameName& name = names[indexes[k]];
-      name.function = bareFunctionName(function);
-      const QString where = lines[2 * k + 1];
-      const int line = where.mid(where.lastIndexOf(':') + 1).section(' ', 0, 0).toInt();
-      name.line = line;
+      levels.push_back({bareFunctionName(function), where.mid(where.lastIndexOf(':') + 1).section(' ', 0, 0).toInt()});
     }
+    keep();
   }
   return names;
 }
@@ -285,7 +298,8 @@ ErrorRecord tableErrorRecord(const tables::TableError& error, std::source_locati
 
 void resolveCallChain(ErrorRecord& error) {
   if (error.frames.empty() || error.callChain.empty()) return;
-  const auto names = nameFrames(error.frames);
+  std::vector<FrameName> names;
+  for (const auto& levels : nameFrames(error.frames)) names.insert(names.end(), levels.begin(), levels.end());
   error.frames.clear();
   // The first frames are this constructor and the raising function, which is already the first
   // level; the callers follow up to the program's entry.
@@ -297,12 +311,11 @@ void resolveCallChain(ErrorRecord& error) {
       break;
     }
   if (first == names.size()) {
-    // The raiser has no name here: skip the error machinery's own frames.
+    // The raiser is not found by its name: skip the error machinery's own frames; the next frame
+    // is the raiser when it has no name, else the caller the optimiser folded the raiser into.
     first = 0;
-    while (first < names.size() && (names[first].function.empty() ||
-                                     names[first].function.find("RuntimeError") != std::string::npos))
-      ++first;
-    ++first;  // the raiser
+    while (first < names.size() && names[first].function.find("RuntimeError") != std::string::npos) ++first;
+    if (first < names.size() && names[first].function.empty()) ++first;
   }
   for (size_t i = first; i < names.size(); ++i) {
     const auto& n = names[i];

@@ -299,9 +299,9 @@ void SettingsReader::ADDCUSTOMFIELD(int kind, const std::string& line) {
     f.field6 = AllTrim(fieldOf(def, 5));
     f.field7 = AllTrim(fieldOf(def, 6));
     if (type == "$") {
-      f.type = "N";
+      f.type = std::string("N");
       if (f.picture.empty()) {
-        f.picture = "@$ 999,999.99";
+        f.picture = std::string("@$ 999,999.99");
         f.displayLength = 11;
       } else if (f.picture[0] != '@') {
         f.picture = "@$ " + f.picture;

@@ -123,7 +123,7 @@ std::vector<std::pair<std::string, Value>> spouseColumns(const SpouseValues& val
     if (auto t = spouseColumnText(values.second, s.aSpouseFields[1].picture)) columns.emplace_back("SpouseLN", Value(*t));
   if (!s.cSpouseDate.empty()) {
     const Date* d = std::get_if<Date>(&values.date);
-    columns.emplace_back("SpouseDOB", Value(d ? *d : Date()));
+    columns.emplace_back("SpouseDOB", d ? *d : Date());  // the value made in place
   }
   return columns;
 }

@@ -31,7 +31,7 @@ void retire(WorkArea& clients) {
 // "1,234": the count as "999,999" formats it, without leading blanks.
 std::string countText(int count) {
   std::string digits = std::to_string(count);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), 1, ',');
   return digits;
 }
 

@@ -53,13 +53,22 @@ std::string PadR(std::string_view s, size_t width, char fill) {
 
 std::string PadL(std::string_view s, size_t width, char fill) {
   if (s.size() >= width) return std::string(s.substr(0, width));
-  return std::string(width - s.size(), fill) + std::string(s);
+  std::string out;
+  out.reserve(width);
+  out.append(width - s.size(), fill);
+  out.append(s);
+  return out;
 }
 
 std::string PadC(std::string_view s, size_t width, char fill) {
   if (s.size() >= width) return std::string(s.substr(0, width));
-  size_t left = (width - s.size()) / 2;
-  return std::string(left, fill) + std::string(s) + std::string(width - s.size() - left, fill);
+  const size_t left = (width - s.size()) / 2;
+  std::string out;
+  out.reserve(width);
+  out.append(left, fill);
+  out.append(s);
+  out.append(width - s.size() - left, fill);
+  return out;
 }
 
 std::string RTrim(std::string_view s) {
@@ -196,7 +205,8 @@ std::string Str(double value, int width, int decimals) {
   std::string whole;
   const int shift = d.exponent + decimals;
   if (shift >= 0) {
-    whole = d.digits + std::string(static_cast<size_t>(shift), '0');
+    whole = d.digits;
+    whole.append(static_cast<size_t>(shift), '0');
   } else {
     const long keep = long(d.digits.size()) + shift;
     const bool up = keep >= 0 && keep < long(d.digits.size()) && d.digits[size_t(keep)] >= '5';
@@ -213,10 +223,14 @@ std::string Str(double value, int width, int decimals) {
   const size_t nonZero = whole.find_first_not_of('0');
   whole = nonZero == std::string::npos ? std::string("0") : whole.substr(nonZero);
   if (whole.size() <= size_t(decimals)) whole.insert(0, size_t(decimals) + 1 - whole.size(), '0');
-  std::string text = whole;
-  if (decimals > 0) text.insert(text.size() - size_t(decimals), ".");
   // A value that rounds to zero is written without its sign.
-  if (value < 0 && nonZero != std::string::npos) text.insert(0, "-");
+  std::string text = value < 0 && nonZero != std::string::npos ? "-" : "";
+  const size_t wholeDigits = whole.size() - size_t(decimals);
+  text.append(whole, 0, wholeDigits);
+  if (decimals > 0) {
+    text += '.';
+    text.append(whole, wholeDigits);
+  }
   if (static_cast<int>(text.size()) > width) return std::string(static_cast<size_t>(width), '*');
   return PadL(text, static_cast<size_t>(width));
 }
@@ -277,7 +291,9 @@ std::vector<std::string> wrapLines(std::string_view text, size_t width) {
         line.clear();
         trimmed.clear();
       }
-      line = trimmed.empty() ? std::string(word) : trimmed + ' ' + std::string(word);
+      line = trimmed;
+      if (!line.empty()) line += ' ';
+      line.append(word);
     }
     lines.push_back(Trim(line));
     if (end == std::string_view::npos) break;

@@ -8,6 +8,29 @@
 
 namespace vt {
 
+// A text followed by a string the expression has just made ("<" + Lower(t) + ">"): the pieces are
+// appended, never inserted at the front of the made one. The same result;
+// the standard library's insert at the front makes the optimiser of GCC 12 report overlaps that
+// cannot happen.
+inline std::string operator+(const char* lhs, std::string&& rhs) {
+  std::string out;
+  out.reserve(std::char_traits<char>::length(lhs) + rhs.size());
+  out.append(lhs);
+  out.append(rhs);
+  return out;
+}
+inline std::string operator+(char lhs, std::string&& rhs) {
+  std::string out;
+  out.reserve(1 + rhs.size());
+  out.push_back(lhs);
+  out.append(rhs);
+  return out;
+}
+inline std::string operator+(std::string&& lhs, std::string&& rhs) {
+  lhs.append(rhs);
+  return std::move(lhs);
+}
+
 std::string PadR(std::string_view s, size_t width, char fill = ' ');
 std::string PadL(std::string_view s, size_t width, char fill = ' ');
 std::string PadC(std::string_view s, size_t width, char fill = ' ');

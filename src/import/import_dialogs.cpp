@@ -2,6 +2,7 @@
 #include "import/import_report.h"
 
 #include "import/dbase_import.h"
+#include "platform/gui/file_dialogs.h"
 #include "import/lacerte_import.h"
 
 #include <QApplication>
@@ -126,6 +127,7 @@ std::optional<std::vector<int>> mapColumns(const MappingLayout& layout, const st
   QWidget* page2 = nullptr;
   QTabWidget* tabs = nullptr;
   int pageHeight = H - layout.rowsLess;
+  int rowsTop = pageHeight;  // the rows are placed down from here
   if (!layout.customPage) {
     page1 = makeStatic(&box, {8, layout.rowsY}, {W - 25, pageHeight}, st::kGroupBox);
   } else {
@@ -137,15 +139,18 @@ std::optional<std::vector<int>> mapColumns(const MappingLayout& layout, const st
     tabs->addTab(page1, toQt("Standard " + s.cClientLabel + " Fields"));
     tabs->addTab(page2, toQt("Custom " + s.cClientLabel + " Fields"));
     tabs->show();
-    // The pages' height is known only once the tab row is: the rows are placed from it.
+    // The pages' height is known only once the tab row is. The rows' drop counts from the top of
+    // the tab row, which stands inside the pages' height: so the last row (Comments) stays clear
+    // of the page's frame.
+    rowsTop = pageHeight;
     pageHeight -= tabs->tabBar()->sizeHint().height() + 2;
     page1->resize(W - 29, pageHeight);
     page2->resize(W - 29, pageHeight);
   }
 
   std::vector<QComboBox*> combos;
-  int R1 = pageHeight - layout.firstRowDrop;
-  int R2 = pageHeight - layout.firstRowDrop;
+  int R1 = rowsTop - layout.firstRowDrop;
+  int R2 = rowsTop - layout.firstRowDrop;
   for (size_t i = 0; i < rows.size(); ++i) {
     QWidget* page = rows[i].customPosition > 0 && page2 ? page2 : page1;
     combos.push_back(MAPFIELD(rows[i], page, page == page1 ? R1 : R2, columns, chosen[i]));
@@ -242,6 +247,7 @@ std::function<std::string(QWidget*, const std::string&)>& importFileChooser() {
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters({"CSV Export Files (*.CSV *.csv)", "Text Files (*.TXT *.txt)"});
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        startFileDialogIn(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
         return dialog.selectedFiles().front().toStdString();
       };
@@ -402,6 +408,7 @@ std::string chooseImportTable(QWidget* owner, const std::string& title, const st
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   // The filters' names say what they show; their any-case patterns are no reading matter.
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  startFileDialogIn(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
   return dialog.selectedFiles().front().toStdString();
 }

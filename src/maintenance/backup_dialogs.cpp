@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/gui/file_dialogs.h"
 #include "app/configure.h"
 #include "app/debug_console.h"
 #include "app/quit.h"
@@ -118,7 +119,7 @@ std::string chooseZipArchive(const std::string& title, const std::string& filter
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters({toQt(filterName) + " (*.Zip *.zip *.ZIP)"});
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  if (!folder.empty()) dialog.setDirectory(toQt(folder));
+  startFileDialogIn(dialog, folder);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
   return fromQt(dialog.selectedFiles().front());
 }

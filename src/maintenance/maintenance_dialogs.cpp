@@ -344,7 +344,7 @@ void PURGECALENDARDAYS() {
 
   bool confirmed = false;
   Date from, to;
-  while (!confirmed && waitForChoice(f, ALT("S"), false) > 0) {
+  while (!confirmed && waitForChoice(f, ALT("S"), true) > 0) {
     // Both dates are checked again: a field may still hold the focus with a changed text.
     from = dateOf(f.from);
     to = dateOf(f.to);
@@ -367,7 +367,7 @@ void PURGECALENDARDAYS() {
     setButtonText(f.go, "~Yes");
     f.go->setEnabled(true);
     giveFocus(f.cancel);
-    if (waitForChoice(f, ALT("Y"), false) > 0) {
+    if (waitForChoice(f, ALT("Y"), true) > 0) {
       setStaticText(message, purgeRunningText(from, to));
       f.go->hide();
       f.cancel->hide();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <random>
 
+#include "core/xstring.h"
 #include "platform/zip/zip_archive.h"
 #include "text/pieces.h"
 

@@ -137,6 +137,13 @@ bool CLOSEPRINTER(const PresentationSpace& ps) {
   return written;
 }
 
+void discardPrintJob(const PresentationSpace& ps) {
+  if (!ps || !ps->isOpen()) return;
+  ps->discard();
+  checkDataPath();
+  PRINTINGICON(false);
+}
+
 void PRINTINGICON(bool show) {
   IndicatorState& state = indicator();
   if (state.animation) state.animation->stop();

@@ -83,6 +83,9 @@ std::shared_ptr<PrintSurface> PRINTERPS(Printer printer, bool landscape = false,
 // document was written; false when there was no open job (nothing happens) or it failed (the
 // user is told why). A report plays its DING only on true.
 bool CLOSEPRINTER(const PresentationSpace& ps);
+// Ends the job as CLOSEPRINTER does, but throws its document away: a job the user cancelled before
+// anything was printed makes no page and no file.
+void discardPrintJob(const PresentationSpace& ps);
 // Shows (true) or hides (false) the printing indicator over the Print button of the current view.
 // A second show replaces the first, stopping its animation; hiding when nothing shows is harmless.
 void PRINTINGICON(bool show);
@@ -125,6 +128,12 @@ class PrintJob {
     if (!ps_ || closed_) return false;
     closed_ = true;
     return CLOSEPRINTER(ps_);
+  }
+  // discardPrintJob once, in place of close.
+  void discard() {
+    if (!ps_ || closed_) return;
+    closed_ = true;
+    discardPrintJob(ps_);
   }
 
  private:

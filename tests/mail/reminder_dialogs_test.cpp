@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "core/qt_text.h"
+#include "core/xstring.h"
 #include "data/background_threads.h"
 #include "gui_driver.h"
 #include "mail/announcements.h"

@@ -6,6 +6,7 @@
 
 #include "app/settings_text.h"
 #include "core/date.h"
+#include "core/xstring.h"
 #include "mail/appointment_time.h"
 #include "mail/mail_text.h"
 #include "mail/reminder_list.h"

@@ -23,6 +23,7 @@
 #include "app/prefs.h"
 #include "app/settings.h"
 #include "core/date.h"
+#include "core/xstring.h"
 #include "core/qt_text.h"
 #include "daily_start.h"
 #include "view_script.h"

@@ -12,6 +12,7 @@
 #include "core/qt_text.h"
 #include "data/background_threads.h"
 #include "gui_driver.h"
+#include "platform/gui/keys.h"
 #include "mail/mail_recorder.h"
 #include "mail/mail_system.h"
 #include "maintenance/backup_dialogs.h"
@@ -103,6 +104,10 @@ TEST_F(MaintenanceDialogs, PurgeStartAndYesRemoveLastYearAndCancelChangesNothing
   });
   PURGECALENDARDAYS();
   EXPECT_EQ(reloads, std::vector<int>{1});
+  // Esc at the choice cancels as the Cancel button does.
+  whenModal([](QWidget* dialog) { pressKey(dialog, key::kEsc); });
+  PURGECALENDARDAYS();
+  EXPECT_EQ(reloads, (std::vector<int>{1, 1}));
   ASSERT_NE(dataTables().find(kScheduleAlias), nullptr);
   dataTables().closeAll();
   EXPECT_EQ(folderBytes(folder.path()), before);
@@ -122,7 +127,7 @@ TEST_F(MaintenanceDialogs, PurgeStartAndYesRemoveLastYearAndCancelChangesNothing
   });
   PURGECALENDARDAYS();
   EXPECT_EQ(asked, purgeQuestionText(Date::fromYmd(lastYear, 1, 1), Date::fromYmd(lastYear, 12, 31)));
-  EXPECT_EQ(reloads, (std::vector<int>{1, 1}));
+  EXPECT_EQ(reloads, (std::vector<int>{1, 1, 1}));
   const std::string found = readTable(folder.file("VTLData.DBF"), "acctid apptdate");
   EXPECT_EQ(found.find(std::to_string(lastYear)), std::string::npos) << found;
   EXPECT_NE(found.find("JONES|" + year(lastYear + 1, "0101")), std::string::npos) << found;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "../data/data_fixture.h"
+#include "core/xstring.h"
 #include "data/table_defs.h"
 #include "maintenance/backup.h"
 

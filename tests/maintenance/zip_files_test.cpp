@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "core/xstring.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/xstring.h"
 #include "app/services.h"
 #include "data/time_grid.h"
 #include "print/print_job.h"

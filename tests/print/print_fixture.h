@@ -31,7 +31,8 @@ class PrintFixture : public ::testing::Test {
     commonServices().alertBox = [this](const AlertRequest& r) { alerts_.push_back(r.text); };
     savedRun_ = runState();
     runState().cDataPathName = data_.path().string();
-    installSettings(Settings{});
+    const Settings defaults;
+    installSettings(defaults);
     std::filesystem::create_directories(pdfFolder());
     setenv("VT_PRINT_PDF", (pdfFolder().string() + "/").c_str(), 1);
     resetPrintSeams();

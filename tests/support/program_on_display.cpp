@@ -85,7 +85,8 @@ ProgramOnDisplay::ProgramOnDisplay(std::string program, WindowManager manager) :
                                  "exec Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>" + displayFile.string()},
         std::vector<std::pair<std::string, std::string>>{});
     if (!waitUntil([&] { return !ScratchFolder::read(displayFile).empty(); }, 30)) continue;
-    std::string display = ":" + ScratchFolder::read(displayFile);
+    std::string display = ":";
+    display += ScratchFolder::read(displayFile);
     display.erase(display.find_last_not_of("\n ") + 1);
     const bool answers = runCommand("xprop -display " + display + " -root _NET_SUPPORTING_WM_CHECK 2>&1")
                              .find("unable to open display") == std::string::npos;
@@ -218,7 +219,9 @@ bool ProgramOnDisplay::focused(const std::string& window, int seconds) const {
 
 bool ProgramOnDisplay::showing(const std::string& id) const {
   // Whole ids only: another window's id may end in this one's digits.
-  return ("\n" + xdotool("search --onlyvisible --name ''")).find("\n" + id + "\n") != std::string::npos;
+  std::string listed = "\n";
+  listed += xdotool("search --onlyvisible --name ''");
+  return listed.find("\n" + id + "\n") != std::string::npos;
 }
 
 bool ProgramOnDisplay::pressUntilGone(const std::string& id, const std::string& keys) const {

@@ -39,8 +39,10 @@ std::filesystem::path ScratchFolder::write(const std::string& name, const std::s
 
 bool mappedHere(const std::filesystem::path& path) {
   std::ifstream maps("/proc/self/maps");
+  std::string mapped = " ";  // a line ends with a blank and the mapped file's path
+  mapped += path.string();
   for (std::string line; std::getline(maps, line);)
-    if (line.ends_with(" " + path.string())) return true;
+    if (line.ends_with(mapped)) return true;
   return false;
 }
 

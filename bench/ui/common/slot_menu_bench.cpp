@@ -44,7 +44,7 @@ SlotMenuFacts appointmentFacts(bool week) {
   f.row = 12;
   f.key = "SMTH0001";
   f.length = 60;
-  f.statusCode = "C";
+  f.statusCode = std::string("C");
   f.today = f.date = Date::fromYmd(2026, 12, 14);
   f.location = 1;
   f.mayMoveUp = f.mayMoveDown = true;

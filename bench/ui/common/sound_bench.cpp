@@ -37,7 +37,12 @@ struct DataFolder {
     path = fs::temp_directory_path() / ("vt-bench-sounds-" + std::to_string(::getpid()) + "-" +
                                         std::to_string(files) + waveName.substr(0, 1));
     fs::create_directories(path);
-    for (int i = 0; i < files; ++i) std::ofstream(path / ("C" + std::to_string(i) + ".VTX")) << "x";
+    for (int i = 0; i < files; ++i) {
+      std::string name = "C";
+      name += std::to_string(i);
+      name += ".VTX";
+      std::ofstream(path / name) << "x";
+    }
     if (!waveName.empty()) std::ofstream(path / waveName) << "RIFF";
     previous = fs::current_path();
     fs::current_path(path);

@@ -354,7 +354,8 @@ QComboBox* placeTownList(QWidget* page, int y) {
   return towns;
 }
 
-bool ISGOODZIP(std::string& code) {
+bool ISGOODZIP(std::string& code, bool* filledAddress) {
+  if (filledAddress) *filledAddress = false;
   ClientEditorControls* c = openClientEditor();
   const Settings& s = settings();
   const CountryMode mode = countryMode(s);
@@ -366,6 +367,7 @@ bool ISGOODZIP(std::string& code) {
   if (!r.good) return false;
   code = r.code;
   if (!r.filled || !c) return true;
+  if (filledAddress) *filledAddress = true;
   switch (mode) {
     case CountryMode::Australia:
       showPlaces(c->oSuburbList, r.places, r.city);

@@ -107,8 +107,9 @@ QWidget* PLACEZIPCODEGET(QWidget* page, int y);
 // The town list (United Kingdom).
 QComboBox* placeTownList(QWidget* page, int y);
 // The postal-code check of the open editor: true when `code` is good (it may be completed from
-// the table); fills the city, state and lists of the editor for a changed code.
-bool ISGOODZIP(std::string& code);
+// the table); fills the city, state and lists of the editor for a changed code. `filledAddress`,
+// when given, tells whether this check filled them.
+bool ISGOODZIP(std::string& code, bool* filledAddress = nullptr);
 // Puts the county of the chosen town into the county field.
 void SETUKCOUNTY(QComboBox* towns);
 // Fills the suburb or town list of the open editor for a loaded client's code and shows the

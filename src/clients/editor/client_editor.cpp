@@ -3,6 +3,7 @@
 
 #include "clients/editor/client_editor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QIcon>
@@ -25,6 +26,7 @@
 #include "clients/editor/client_lookups.h"
 #include "clients/editor/client_locate.h"
 #include "clients/editor/custom_fields_page.h"
+#include "clients/editor/field_marks.h"
 #include "clients/editor/field_checks.h"
 #include "clients/editor/spouse_email_rows.h"
 #include "editing/datepicker/get_new_date.h"
@@ -360,9 +362,48 @@ void buildButtons(EditorRun& run, QWidget* area, int height, ClientEditorState& 
   (void)height;
 }
 
+// The first field of either page that still shows a refused value; nothing when none does.
+QWidget* firstRefusedField(const ClientEditorControls& c) {
+  for (QWidget* page : {c.oPage1, c.oPage2}) {
+    if (!page) continue;
+    for (QWidget* w : page->findChildren<QWidget*>())
+      if (w->isVisibleTo(page) && fieldMarked(w)) return w;
+  }
+  return nullptr;
+}
+
+// Brings the page of `field` to the front and puts the cursor into it.
+void showField(const ClientEditorControls& c, QWidget* field) {
+  const int page = c.oPage2 && c.oPage2->isAncestorOf(field) ? 1 : 0;
+  if (auto* tabs = c.oWindow->findChild<QTabBar*>("oTabs"); tabs && tabs->currentIndex() != page)
+    tabs->setCurrentIndex(page);
+  field->setFocus(Qt::OtherFocusReason);
+}
+
+// A save refused before it begins: a field holds a value its check did not accept. Alt+S saves
+// without leaving the field the cursor is in, so that field is checked here as leaving it would.
+bool refusedFieldStopsSave(const ClientEditorControls& c) {
+  if (auto* f = qobject_cast<SLEPic*>(QApplication::focusWidget()); f && c.oWindow->isAncestorOf(f)) {
+    if (const auto& check = f->model().RangeBlock) check(f->EditBuffer(), f->model());
+  }
+  QWidget* refused = firstRefusedField(c);
+  if (!refused) return false;
+  showField(c, refused);
+  const std::string text = saveFailedText("A Field Shown in Pink Was Not Accepted:|Correct or Empty It, Then Save Again.");
+  ClientEditorHooks& hooks = clientEditorHooks();
+  if (hooks.store.alert) hooks.store.alert(text);
+  else ClientStoreHooks::program().alert(text);
+  showField(c, refused);
+  return true;
+}
+
 // Duplicate question, save, print; the loop's status afterwards.
 void runSaveSequence(EditorRun& run, ClientEditorState& state) {
   ClientEditorHooks& hooks = clientEditorHooks();
+  if (refusedFieldStopsSave(run.c)) {
+    state.nStatus = 0;
+    return;
+  }
   const int answer = state.lIsNewClient ? hooks.isDuplicate() : 1;
   if (answer < 0) {
     state.nStatus = GETRESET();

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabBar>
 #include <QThread>
 
 #include "app/branding.h"
@@ -232,6 +234,12 @@ int GETRESET() {
   if (state.lClientFieldsInUse && c->oPage2) {
     c->oPage2->hide();
     c->oPage1->show();
+    // The tab bar names the page it shows, without the tick and the focus move of a user's pick.
+    if (auto* tabs = c->oWindow->findChild<QTabBar*>("oTabs")) {
+      const QSignalBlocker quiet(tabs);
+      tabs->setCurrentIndex(0);
+    }
+    state.nCurrentTab = 1;
   }
   for (SLEPic* f : {c->oFirstName, c->oLastName, c->oAddress1, c->oAddress2, c->oCity}) clear(f);
   for (QComboBox* list : {c->oTownList, c->oSuburbList}) {

@@ -84,7 +84,7 @@ void enableSave(ClientEditorControls& c, const ClientEditorState& state) {
     if (auto* icon = c.oComments->findChild<QWidget*>("notesIcon")) icon->setEnabled(true);
 }
 
-FieldCheckContext contextOf(ClientEditorControls* c) {
+FieldCheckContext contextOf(ClientEditorControls* c, bool* zipFilledAddress) {
   const Settings& s = settings();
   FieldCheckContext context;
   context.stateCodes = s.cState_Codes;
@@ -98,7 +98,7 @@ FieldCheckContext contextOf(ClientEditorControls* c) {
           "R+/N");
     return stateInCodeList(state, s.cState_Codes);
   };
-  context.goodZip = [](std::string& code) { return ISGOODZIP(code); };
+  context.goodZip = [zipFilledAddress](std::string& code) { return ISGOODZIP(code, zipFilledAddress); };
   return context;
 }
 
@@ -200,9 +200,10 @@ bool SLEVALID(SLEPic* f, double id) {
   }
 
   bool zipAccepted = false;
+  bool zipFilledAddress = false;
   if (m.OrgDataType == 'C') {
     const FieldCheck check = checkFieldText(id, valueKind(value) == 'C' ? std::get<std::string>(value) : m.EditBuffer(),
-                                            contextOf(c));
+                                            contextOf(c, &zipFilledAddress));
     if (!check.accepted) {
       if (sameId(id, 3)) {
         if (!s.lIsUnitedKingdom && c->oState) c->oState->Clear();
@@ -212,7 +213,9 @@ bool SLEVALID(SLEPic* f, double id) {
       refuse(f);
       return false;
     }
-    zipAccepted = check.zipAccepted;
+    // The cursor skips the city and state only when the look-up has just filled them; a code
+    // taken by its picture alone leaves them for the user, the next fields in the tab order.
+    zipAccepted = check.zipAccepted && zipFilledAddress;
     f->SetData(FieldValue(check.text));
   } else if (m.OrgDataType == 'D') {
     f->SetData(FieldValue(CTOD(AllTrim(m.EditBuffer()))));

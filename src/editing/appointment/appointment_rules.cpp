@@ -253,7 +253,7 @@ bool saveApptData(std::vector<SlotRecord>& rows, int row, const Booking& b, cons
       ClientFacts facts;
       bool known = w.clients && w.clients->find(b.client.code, facts);
       s.text = DURATION(b.client.code, b.length, first.statusCode, b.typePosition, *w.column, known ? &facts : nullptr);
-      if (s.text.empty()) s.text = " ";
+      if (s.text.empty()) s.text.assign(1, ' ');
     }
     if (++r > last) return true;
   }

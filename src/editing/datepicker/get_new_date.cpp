@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "core/xstring.h"
 #include "platform/gui/click_static.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/events.h"

@@ -82,8 +82,8 @@ bool saveTaskRows(ScheduleColumn& column, const ColumnSettings& s, const TaskEnt
       slot.bookedBy = entry.userName;
     } else {
       slot.length = 1 - i;
-      slot.notes = " ";
-      slot.bookedBy = " ";
+      slot.notes.assign(1, ' ');
+      slot.bookedBy.assign(1, ' ');
     }
   }
   for (; r <= last && column.rows[static_cast<size_t>(r - 1)].length < 0; ++r) {

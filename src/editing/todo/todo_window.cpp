@@ -36,7 +36,7 @@ QString entryText(const std::string& item) { return toQt(toDoEntry(item)); }
 
 // Text for the edit field: CR LF line breaks become the field's own.
 QString toEditText(std::string text) {
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.replace(at, 2, "\n");
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
   return toQt(text);
 }
 

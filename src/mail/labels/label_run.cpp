@@ -212,7 +212,8 @@ void PRINTMAILINGLABELS() {
   EventLoop loop(&dialog);
 
   ask(run, loop, 'A', 'R');
-  if (run.IsCancelled) return;  // the job closes without a page
+  // Cancelled at a question: nothing was printed, and no empty page or file is left either.
+  if (run.IsCancelled) return job.discard();
   setStaticText(run.oMessage, "How Do You Want to Sort the Labels?");
   setButton(run.oButtons[0], "By ~Last Name", "Click Here to Sort Labels By Last Name");
   setButton(run.oButtons[1], "By ~Zipcode", "Click Here to Sort Labels By Zipcode");
@@ -222,7 +223,7 @@ void PRINTMAILINGLABELS() {
     run.GetNextEvent = false;
   };
   ask(run, loop, 'L', 'Z');
-  if (run.IsCancelled) return;
+  if (run.IsCancelled) return job.discard();
 
   // Organizing: the sorted copy and the label record table.
   run.oButtons[0]->hide();

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
@@ -289,6 +290,14 @@ void EventLoop::handle(const AppEvent& event) {
   if (event.number == ev::kClose) {
     target->close();
     return;
+  }
+  // Enter on a push button that has the focus presses it, wherever the button stands: Qt would
+  // press only the buttons of its own dialogs so.
+  if (event.number == ev::kKeyboard && event.mp1 == key::kEnter) {
+    if (auto* button = qobject_cast<QPushButton*>(target); button && button->isEnabled()) {
+      button->click();
+      return;
+    }
   }
   if (event.original) {
     std::unique_ptr<QEvent> copy(event.original->clone());

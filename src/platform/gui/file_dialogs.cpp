@@ -47,6 +47,7 @@ std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFi
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    startFileDialogIn(dialog);
     // Either case matches, so that a file saved as "clients.dbf" shows under "*.DBF" too.
     const QString pattern = QString::fromStdString(request.pattern);
     const QString patterns = pattern == pattern.toLower() ? pattern : pattern + " " + pattern.toLower();
@@ -59,6 +60,10 @@ std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFi
   if (!chosen || chosen->empty() || chosen->filename().empty()) return std::nullopt;
   if (!chosen->has_extension() && !request.defaultExtension.empty()) *chosen += "." + request.defaultExtension;
   return chosen;
+}
+
+void startFileDialogIn(QFileDialog& dialog, const std::filesystem::path& folder) {
+  dialog.setDirectory(folder.empty() ? QDir::currentPath() : QString::fromStdString(folder.string()));
 }
 
 std::function<std::optional<std::filesystem::path>(const OpenFileRequest&)>& openFileDialogAnswer() {
@@ -82,7 +87,7 @@ std::optional<std::filesystem::path> openFileDialog(QWidget* owner, const OpenFi
       filters << QString::fromStdString(name) + " (" + p + " " + p.toLower() + ")";
     }
     dialog.setNameFilters(filters);
-    if (!request.folder.empty()) dialog.setDirectory(QString::fromStdString(request.folder.string()));
+    startFileDialogIn(dialog, request.folder);
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     QDir::setCurrent(folder);
     if (accepted) chosen = std::filesystem::path(dialog.selectedFiles().first().toStdString());

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+class QFileDialog;
+
 namespace vt {
 
 struct SaveFileRequest {
@@ -44,6 +46,10 @@ struct OpenFileRequest {
 // The chosen existing file, or nothing when the dialog was cancelled or gave an empty name. The
 // current folder is the same afterwards.
 std::optional<std::filesystem::path> openFileDialog(QWidget* owner, const OpenFileRequest& request);
+
+// Points a file dialog at `folder`, or at the current folder when none is given: a dialog left
+// alone would start wherever the last one the user took ended.
+void startFileDialogIn(QFileDialog& dialog, const std::filesystem::path& folder = {});
 
 // Tests answer the open dialog here (unset: the real dialog).
 std::function<std::optional<std::filesystem::path>(const OpenFileRequest&)>& openFileDialogAnswer();

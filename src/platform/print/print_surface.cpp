@@ -51,6 +51,12 @@ bool PrintSurface::end() {
   return finish();
 }
 
+void PrintSurface::discard() {
+  if (!open_) return;
+  open_ = false;
+  abandon();
+}
+
 bool PrintSurface::newPage() {
   if (!open_) return false;
   return startNewPage();

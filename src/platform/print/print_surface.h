@@ -124,6 +124,9 @@ class PrintSurface {
   // Ends the document. False when the output failed (the file could not be written, the printer
   // went away); `errorText()` then says why. Ending twice does nothing the second time.
   bool end();
+  // Ends the document without its output: a job the user cancelled before anything was printed
+  // leaves no page behind, neither on a printer nor as a file.
+  void discard();
   // Begins a new page. False when the device refused.
   bool newPage();
   const std::string& errorText() const { return error_; }
@@ -187,6 +190,8 @@ class PrintSurface {
   virtual void fontChanged() {}
   virtual bool startNewPage() = 0;
   virtual bool finish() = 0;
+  // Ends the document so that none of it comes out; the surfaces that keep nothing just end.
+  virtual void abandon() { finish(); }
 
  private:
   bool open_ = false;

@@ -90,6 +90,8 @@ bool RecordingSurface::startNewPage() {
   return true;
 }
 
+void RecordingSurface::abandon() { record("discard"); }
+
 bool RecordingSurface::finish() {
   record("end");
   if (failEnd_.empty()) return true;

@@ -56,6 +56,7 @@ class RecordingSurface : public PrintSurface {
   void fontChanged() override;
   bool startNewPage() override;
   bool finish() override;
+  void abandon() override;
 
  private:
   void record(std::string line);

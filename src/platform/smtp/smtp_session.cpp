@@ -135,8 +135,10 @@ std::string SmtpSession::url() const {
   const bool implicitTls = options_.port == 465;
   std::string url = implicitTls ? "smtps://" : "smtp://";
   url += options_.server;
-  if (options_.server.find(':') == std::string::npos || options_.port > 0)
-    url += ":" + std::to_string(options_.port > 0 ? options_.port : 25);
+  if (options_.server.find(':') == std::string::npos || options_.port > 0) {
+    url += ':';
+    url += std::to_string(options_.port > 0 ? options_.port : 25);
+  }
   return url;
 }
 

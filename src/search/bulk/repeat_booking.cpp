@@ -118,7 +118,7 @@ std::string RESULTSTEXT(long minute, Date date) {
 
 std::string eventCount(long n) {
   std::string digits = std::to_string(n < 0 ? -n : n);
-  for (long at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  for (long at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), 1, ',');
   return n < 0 ? "-" + digits : digits;
 }
 

@@ -78,6 +78,10 @@ std::string reportDetailText(std::string_view city, std::string_view state, std:
   return text;
 }
 
+std::string allBookedText() {
+  return "Every " + settings().cClientLabel + " Has an Appointment Booked from Today On.";
+}
+
 fs::path clientReportWorkTable() { return fs::path(runState().cUserDirectory) / "TempFile"; }
 
 long printClientApptReport(PrintSurface& ps, tables::WorkArea& clients, tables::WorkArea& schedule,
@@ -126,6 +130,11 @@ long printClientApptReport(PrintSurface& ps, tables::WorkArea& clients, tables::
                  reportDetailText(work->get("City").text(), work->get("State").text(), work->get("DayPhone").text(),
                                   work->get("BusPhone").text(), picture));
       ++printed;
+    }
+    // A page that lists nobody says why, under its heading, rather than coming out blank.
+    if (printed == 0) {
+      row = PRINTTITLES(ps, size, fonts, page, title, today);
+      PRINTOUTAT(ps, PrintPoint{100, row}, allBookedText(), fonts[2]);
     }
   }
   return printed;

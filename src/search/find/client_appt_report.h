@@ -23,9 +23,12 @@ class WorkArea;
 std::string reportDetailText(std::string_view city, std::string_view state, std::string_view dayPhone,
                              std::string_view busPhone, std::string_view phonePicture);
 
+// The line a report prints under its heading when every client is booked from today on.
+std::string allBookedText();
+
 // The report on an open presentation space: the work table at `workTable` (no extension) is made,
 // filled from `clients`, marked from `schedule` (whose order and position are put back) and
-// erased again. Returns the number of clients printed.
+// erased again. Returns the number of clients printed (with none, the page says so).
 long printClientApptReport(PrintSurface& ps, tables::WorkArea& clients, tables::WorkArea& schedule,
                            const std::filesystem::path& workTable, Date today = Date::today());
 

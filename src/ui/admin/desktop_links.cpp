@@ -1,5 +1,6 @@
 #include "ui/admin/desktop_links.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileDialog>
@@ -8,12 +9,17 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "platform/gui/file_dialogs.h"
 #include "app/branding.h"
 #include "app/configure.h"
+#include "app/services.h"
 #include "app/system_log.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
+#include "platform/mapi/desktop_mail.h"
+#include "platform/os/shell_open.h"
 #include "ui/common/file_helpers.h"
+#include "ui/common/mail_program_notice.h"
 #include "ui/common/sound_cues.h"
 
 namespace vt::admin {
@@ -63,6 +69,7 @@ std::string defaultChooser(QWidget* owner) {
   QFileDialog dialog(owner, QStringLiteral(" Navigate to the Shared Vantrel Folder on Your Network"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
+  startFileDialogIn(dialog);
   // The settings file in any letter case.
   dialog.setNameFilter(QStringLiteral("Network Folders ([Vv][Aa][Nn][Tt][Rr][Ee][Ll].[Ii][Nn][Ii])"));
   dialog.selectFile(QStringLiteral("Vantrel.Ini"));
@@ -73,8 +80,11 @@ std::string defaultChooser(QWidget* owner) {
 
 }  // namespace
 
-std::function<void(const std::string&)>& linkOpener() {
-  static std::function<void(const std::string&)> open = [](const std::string& target) { SHELLOPENFILE(target, 3); };
+std::function<bool(const std::string&)>& linkOpener() {
+  static std::function<bool(const std::string&)> open = [](const std::string& target) {
+    if (Lower(target).starts_with("mailto:")) return mapi::openMailLink(target) == mapi::kSuccess;
+    return webBrowserAvailable() && openWithDesktop(toQt(target));
+  };
   return open;
 }
 
@@ -87,7 +97,21 @@ void OPENWEBPAGE(int) {
   CLICK();
   const std::string page = AllTrim(branding().System_WebPage);
   const std::string lower = Lower(page);
-  if (lower.starts_with("http://") || lower.starts_with("https://")) linkOpener()(page);
+  if (!lower.starts_with("http://") && !lower.starts_with("https://")) {
+    ALERTBOX(QApplication::activeWindow(), noWebPageText());
+    return;
+  }
+  if (!linkOpener()(page)) ALERTBOX(QApplication::activeWindow(), noBrowserText(page));
+}
+
+std::string noWebPageText() { return "No Home Page Address Is Set for " + branding().System_ShortName + "."; }
+
+std::string noBrowserText(const std::string& page) {
+  return "No Web Browser Was Found to Open the Home Page:|" + page;
+}
+
+std::string noSupportAddressText() {
+  return "No Support Address Is Set for " + branding().System_ShortName + ".";
 }
 
 std::string supportMailLink(const std::string& address) {
@@ -97,7 +121,14 @@ std::string supportMailLink(const std::string& address) {
 
 void SENDEMAIL() {
   CLICK();
-  linkOpener()(supportMailLink(branding().System_EMail));
+  const std::string address = AllTrim(branding().System_EMail);
+  QWidget* owner = QApplication::activeWindow();
+  if (address.empty()) {
+    ALERTBOX(owner, noSupportAddressText());
+    return;
+  }
+  // With no mail program to take the message the user gets the address to write from elsewhere.
+  if (!linkOpener()(supportMailLink(address))) noMailProgramNotice()(owner, address);
 }
 
 std::string WINFOLDERS(const std::string& folderName) {

@@ -10,18 +10,25 @@ class QWidget;
 
 namespace vt::admin {
 
-// What opens a web address or a "mailto:" link (default: SHELLOPENFILE). Tests record.
-std::function<void(const std::string& target)>& linkOpener();
+// What opens a web address or a "mailto:" link; false when nothing took it (no web browser, no
+// mail program). Default: the desktop's opener. Tests record.
+std::function<bool(const std::string& target)>& linkOpener();
 
 // Asks for the settings file of the shared data folder; returns its full name, empty when the
 // dialog was cancelled. Tests answer in its place.
 std::function<std::string(QWidget* owner)>& settingsFileChooser();
 
 // Plays the click and opens the branding's web page; the page number does not change what opens.
-// Nothing opens unless the page is an http or https address.
+// Nothing opens unless the page is an http or https address; without one, or without a browser to
+// show it, the user is told.
 void OPENWEBPAGE(int page = 1);
 // Plays the click and opens a new mail to the support address with the product's name as subject.
+// Without an address the user is told; without a mail program the user gets the address to copy.
 void SENDEMAIL();
+// What the user is told when there is no page, no browser or no support address.
+std::string noWebPageText();
+std::string noBrowserText(const std::string& page);
+std::string noSupportAddressText();
 // The link SENDEMAIL opens for a support address.
 std::string supportMailLink(const std::string& address);
 

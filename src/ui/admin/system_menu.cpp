@@ -33,7 +33,7 @@ MenuItemModel separator() { return {Kind::Separator, {}, 0, {}, nullptr}; }
 // 1 234 567 as "1,234,567".
 std::string withThousands(long n) {
   std::string digits = std::to_string(n < 0 ? -n : n);
-  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
+  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), 1, ',');
   return (n < 0 ? "-" : "") + digits;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -52,6 +54,9 @@ void showHelpWindow(const std::string& title, const std::string& page) {
     // Links to other help pages stay in the window; a web address goes to the browser.
     browser->setOpenExternalLinks(true);
     layout->addWidget(browser);
+    // Esc closes the help as it closes the program's other windows.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), window, nullptr, nullptr, Qt::WindowShortcut);
+    QObject::connect(esc, &QShortcut::activated, window.data(), &QWidget::close);
   } else {
     browser = window->findChild<QTextBrowser*>(QStringLiteral("oHelpText"));
   }

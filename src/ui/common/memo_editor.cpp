@@ -33,7 +33,6 @@ namespace vt {
 
 namespace {
 
-constexpr const char* kAdministratorMark = "&Administrator&";
 constexpr const char* kCargo = "vtCargo";
 // The key that stands in for the user-name key of the old keyboards: Ctrl+Shift+U.
 constexpr int kUserNameKey = key::kCtrl + key::kShift + 21;
@@ -46,8 +45,16 @@ std::string readWhole(const std::string& path) {
 }
 
 void replaceAll(std::string& text, std::string_view what, std::string_view with) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
+  if (what.empty() || text.find(what) == std::string::npos) return;
+  std::string out;
+  size_t from = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
+    out.append(text, from, at - from);
+    out.append(with);
+    from = at + what.size();
+  }
+  out.append(text, from);
+  text = std::move(out);
 }
 
 // Text for the edit control: CR LF line breaks become the control's own.
@@ -191,7 +198,8 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
     stored = readWhole(*r.cFile);
     text = stored;
   }
-  replaceAll(text, kAdministratorMark, runState().cUserName);
+  // Placeholders such as "&Administrator&" are shown and saved as written: the settings reader
+  // puts the user in at each start, so the file goes on naming whoever runs the program.
   if (r.maskSecrets) text = maskSettingsSecrets(text);
 
   Size room = r.aSize;

@@ -99,6 +99,7 @@ void alertBox(const AlertRequest& request) {
     AppEvent e = loop.next(request.timeoutHundredths);
     if (e.number == ev::kNone) break;  // the pause passed without any event
     if (e.number == ev::kKeyboard && e.target == ok && e.mp1 == key::kEnter) closed = true;
+    else if (e.number == ev::kKeyboard && e.mp1 == key::kEsc) box.onClose();  // Esc asks to close
     else EventLoop::handle(e);
   }
   modal.end();

@@ -103,7 +103,7 @@ void GetEngine::layOut(const Value& value) {
   } else if (mask_.empty()) {
     switch (type_) {
       case 'N': mask_ = numberMask(value.number()); break;
-      case 'L': mask_ = "Y"; break;
+      case 'L': mask_.assign(1, 'Y'); break;
       default: mask_ = std::string(value.text().size(), functions_.find('!') != std::string::npos ? '!' : 'X'); break;
     }
   }

@@ -437,8 +437,9 @@ std::string PictureFieldModel::ChkKey(int key) {
   }
 
   std::string placed = TestPic(key, p);
-  if (IsUpperCase) text_ = RTrim(Upper(text_));
-  else if (IsLowerCase) text_ = RTrim(Lower(text_));
+  // A blank typed into the text stays: the next key goes after it, as in "DR WHO".
+  if (IsUpperCase) text_ = Upper(text_);
+  else if (IsLowerCase) text_ = Lower(text_);
   int at = Cursor();
   AdvCursorPos(at);
   SetCursor(at);
@@ -698,6 +699,25 @@ Date readFieldDate(std::string_view text, const DateFormat& format, int epoch, D
   return CTOD(text, format, epoch);
 }
 
+namespace {
+
+// The message for a text that reads as no date. A month and year that read well with the first
+// day in place of the typed one mean the day is not in that month (February 30, June 31): the
+// user is told so rather than that the text could not be read.
+std::string missingDayText(const std::string& t, int dayAt) {
+  if (dayAt > 0 && len(t) >= dayAt + 1) {
+    std::string firstDay = t;
+    firstDay.replace(static_cast<size_t>(dayAt - 1), 2, "01");
+    const Date month = readFieldDate(firstDay);
+    if (!month.isEmpty())
+      return "Bad date format! There Is No Day " + AllTrim(SubStr(t, dayAt, 2)) + " in " +
+             monthName(month.month()) + " " + std::to_string(month.year()) + ".";
+  }
+  return "Bad date format! Unable to parse.";
+}
+
+}  // namespace
+
 bool SLEVALIDATEDATE(PictureFieldModel& field) {
   const std::string t = field.EditBuffer();
   if (t.find_first_of("0123456789") == std::string::npos) return true;
@@ -737,7 +757,7 @@ bool SLEVALIDATEDATE(PictureFieldModel& field) {
     }
   }
   if (acceptable && readFieldDate(t).isEmpty()) {
-    show("Bad date format! Unable to parse.");
+    show(missingDayText(t, dayAt));
     return false;
   }
   return acceptable;

@@ -40,7 +40,7 @@ RegionalSettings RegionalSettings::forDateFormat(const DateFormat& format) {
 
 RegionalSettings regionalSettingsFor(const Settings& s) {
   RegionalSettings r = RegionalSettings::forDateFormat(s.dateFormat());
-  if (s.lIsUnitedKingdom) r.currencySymbol = "\x9c";  // the pound sign of the code page
+  if (s.lIsUnitedKingdom) r.currencySymbol = std::string("\x9c");  // the pound sign of the code page
   return r;
 }
 

@@ -176,7 +176,7 @@ void stretchEntry(ScheduleColumn& column, const ColumnSettings& s, int row, Clie
   if (n < 1 || row + n > lastRow(column)) return;
   SlotRecord& first = column.rows[at(row)];
   first.length += s.interval;
-  if (n > 1 && s.showApptTags) column.rows[at(row + n - 1)].text = " ";
+  if (n > 1 && s.showApptTags) column.rows[at(row + n - 1)].text.assign(1, ' ');
   SlotRecord& added = column.rows[at(row + n)];
   added.text = s.showApptTags ? entryTag(first, first.length, first.statusCode, s, clients) : " ";
   added.key = first.key;
@@ -321,7 +321,7 @@ EditCue insertBreak(ScheduleColumn& column, const ColumnSettings& s, int row, in
     }
     if (!r.isFree()) return EditCue::Whistle;
   }
-  char digits[8];
+  char digits[16];  // room for any int
   std::snprintf(digits, sizeof digits, "%02d", position);
   std::string key = "%Break" + std::string(digits);
   std::string label = s.breakLabel(position);
@@ -332,7 +332,7 @@ EditCue insertBreak(ScheduleColumn& column, const ColumnSettings& s, int row, in
     r.key = key;
     r.typeIndex = 0;
     r.length = i == 0 ? minutes : -i;
-    r.notes = " ";
+    r.notes.assign(1, ' ');
     r.bookedBy = i == 0 ? std::string(userName) : std::string(" ");
   }
   inserted = n > 0;

@@ -162,7 +162,7 @@ class EntryPlacer {
     dayrec::DayEntry e = dayrec::parseEntry(token);
     // The trace names the entry as stored: an empty key stays empty there.
     const std::string storedKey = e.key;
-    if (e.key.empty()) e.key = dayrec::kMissingKey;
+    if (e.key.empty()) e.key = std::string(dayrec::kMissingKey);
     // The row comes from the start as written: a hand-edited "9.5" is 9.5 minutes, not 10.
     const std::string_view startField = dayrec::entryField(token, 1);
     const double exactStart = Val(startField);

@@ -322,6 +322,20 @@ TEST_F(EditorChecks, PostalCodeFillsCityAndStateAndMovesOn) {
   EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr));
 }
 
+// Without the postal-code table a code is taken by its picture and fills nothing: leaving it goes
+// on to the state beside it as the tab order says, not past the empty state to the telephone.
+TEST_F(EditorChecks, ACodeThatFillsNothingLeavesTheCursorOnTheState) {
+  std::string focused;
+  then([&] {
+    typeAndLeave(ed().oZipCode, "62701", ed().oState, [&] {
+      if (QWidget* f = QApplication::focusWidget()) focused = f->objectName().toStdString();
+      pressKey(ed().oWindow, key::kEsc);
+    });
+  });
+  EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr));
+  EXPECT_EQ(focused, "oState");
+}
+
 TEST_F(EditorChecks, ShortTelephoneIsRefusedAndThePreferenceFollowsTheTelephones) {
   then([&] {
     typeAndLeave(ed().oDayPhone, "5551234", ed().oBusPhone, [&] {

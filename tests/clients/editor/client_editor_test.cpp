@@ -233,6 +233,48 @@ TEST_F(ClientEditorWindow, SaveSequence) {
   EXPECT_EQ(field("ClientID"), "JONS0001");
 }
 
+// A field its check refused is never stored: Save puts the cursor into it and says why, and so
+// does Alt+S from a field holding a text that was never checked. Mended, the client is stored.
+TEST_F(ClientEditorWindow, AFieldTheCheckRefusedStopsTheSave) {
+  std::vector<std::string> focused;
+  std::vector<uint32_t> counts;
+  const auto note = [&] {
+    QWidget* f = QApplication::focusWidget();
+    focused.push_back(f ? f->objectName().toStdString() : std::string());
+    counts.push_back(clients().recCount());
+  };
+  then([&] {
+    type(ed().oFirstName, "Ann");
+    type(ed().oLastName, "Lee");
+    type(ed().oState, "SP");  // no such state: refused
+    ed().oFirstName->setFocus();
+    clickButton(ed().oWindow, "~Save");
+    then([&] {
+      note();
+      type(ed().oState, "IL");
+      ed().oZipCode->setFocus();
+      ed().oZipCode->SetData(FieldValue(std::string("12")));  // too short, and not yet left
+      pressKey(ed().oWindow, ALT("S"));
+      then([&] {
+        note();
+        type(ed().oZipCode, "62701");
+        type(ed().oState, "IL");  // the refused code emptied the state
+        clickButton(ed().oWindow, "~Save");
+        then([&] { pressKey(ed().oWindow, key::kEsc); });
+      });
+    });
+  });
+  EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr));
+  EXPECT_EQ(focused, (std::vector<std::string>{"oState", "oZipCode"}));
+  EXPECT_EQ(counts, (std::vector<uint32_t>{2, 2}));
+  const std::string told = saveFailedText("A Field Shown in Pink Was Not Accepted:|Correct or Empty It, Then Save Again.");
+  EXPECT_EQ(alerts, (std::vector<std::string>{told, told}));
+  ASSERT_EQ(clients().recCount(), 3u);
+  clients().goTo(3);
+  EXPECT_EQ(field("LastName"), "Lee");
+  EXPECT_EQ(field("State"), "IL");
+}
+
 TEST_F(ClientEditorWindow, SaveAndCloseLeavesTheTableOnTheNewClient) {
   then([&] {
     type(ed().oFirstName, "John");

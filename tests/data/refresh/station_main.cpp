@@ -72,9 +72,14 @@ struct ShownDay {
 std::string entriesOf(const vt::ScheduleColumn& column, const vt::ColumnSettings& s) {
   std::string out;
   for (size_t r = 0; r < column.rows.size(); ++r)
-    if (column.rows[r].length > 0)
-      out += (out.empty() ? "" : " ") + std::to_string(s.dayStart + s.interval * long(r)) + ":" + column.rows[r].key +
-             "/" + std::to_string(column.rows[r].length);
+    if (column.rows[r].length > 0) {
+      if (!out.empty()) out += ' ';
+      out += std::to_string(s.dayStart + s.interval * long(r));
+      out += ':';
+      out += column.rows[r].key;
+      out += '/';
+      out += std::to_string(column.rows[r].length);
+    }
   return out;
 }
 

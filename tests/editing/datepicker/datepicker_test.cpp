@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/prefs.h"
+#include "core/xstring.h"
 #include "editing/datepicker/get_new_date.h"
 #include "gui_driver.h"
 #include "platform/gui/click_static.h"

@@ -279,7 +279,7 @@ TEST_F(LabelRun, EscapeOrCancelAtAQuestionClosesTheJobWithoutAPage) {
     PRINTMAILINGLABELS();
     ASSERT_TRUE(surface);
     EXPECT_TRUE(surface->texts().empty());
-    EXPECT_EQ(surface->operations().back(), "end");
+    EXPECT_EQ(surface->operations().back(), "discard");
     EXPECT_EQ(labelRun(), nullptr);
   }
   EXPECT_TRUE(lookedUp);

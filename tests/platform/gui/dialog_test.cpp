@@ -1,7 +1,10 @@
 // A small dialog built through the layer, on the offscreen platform: controls where the layer put
 // them, captions as given, menus, and the dialog's own event loop.
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -11,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -20,6 +24,7 @@
 
 #include "gui_driver.h"
 #include "platform/gui/events.h"
+#include "platform/gui/file_dialogs.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/resources.h"
@@ -138,6 +143,22 @@ TEST(Dialog, LoopSeesKeysFirstAndButtonsRunWhenPassedOn) {
   EXPECT_EQ(seen[2].number, ev::kLbUp);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(lastAppEventNumber(), ev::kLbUp);
+}
+
+// Enter typed on the push button that has the focus presses it, as a click would; a disabled
+// button stays unpressed.
+TEST(Dialog, EnterOnTheFocusedButtonPressesIt) {
+  Dialog dialog(nullptr, {100, 100}, {300, 150}, "Enter");
+  QPushButton* off = makePushButton(&dialog, {10, 50}, {80, 24}, "~Off", [&] { dialog.status = 3; });
+  QPushButton* start = makePushButton(&dialog, {10, 10}, {80, 24}, "~Start", [&] { dialog.status = 1; });
+  off->setEnabled(false);
+  start->setFocusPolicy(Qt::StrongFocus);
+  QTimer::singleShot(0, &dialog, [&] {
+    postAppEvent(ev::kKeyboard, key::kEnter, off);
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Return);
+  });
+  EXPECT_EQ(dialog.exec([](AppEvent& e) { EventLoop::handle(e); }), 1);
 }
 
 TEST(Dialog, TypedKeysAndClicksComeThroughTheLoop) {
@@ -355,6 +376,35 @@ TEST(Dialog, EventsPostedFromAnotherThreadReachTheLoop) {
   AppEvent e = loop.next(200);
   EXPECT_EQ(e.number, ev::kKeyboard);
   EXPECT_EQ(e.mp1, 'q');
+}
+
+// Each file dialog starts in its own folder (the one it is given, else the current folder), not
+// where the last dialog the user took ended.
+TEST(FileDialogs, EachStartsInItsOwnFolder) {
+  QTemporaryDir elsewhere;
+  QFile(elsewhere.filePath("Notice.HTM")).open(QIODevice::WriteOnly);
+  std::vector<QString> startedIn;
+  const auto takeFirstFile = [&](QWidget* w) {
+    auto* d = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    startedIn.push_back(d->directory().absolutePath());
+    d->selectFile(elsewhere.filePath("Notice.HTM"));
+    QMetaObject::invokeMethod(d, "accept");
+  };
+  const auto cancel = [&](QWidget* w) {
+    auto* d = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    startedIn.push_back(d->directory().absolutePath());
+    d->reject();
+  };
+  test::whenModal(takeFirstFile);
+  EXPECT_TRUE(openFileDialog(nullptr, {"Broadcast", {{"Hypertext Files", "*.HTM"}}, elsewhere.path().toStdString()}).has_value());
+  test::whenModal(cancel);
+  EXPECT_FALSE(openFileDialog(nullptr, {"Other", {{"Text Files", "*.TXT"}}, {}}).has_value());
+  test::whenModal(cancel);
+  EXPECT_FALSE(saveFileDialog(nullptr, SaveFileRequest{"Save", "Text Files", "*.TXT", "TXT"}).has_value());
+  const QString here = QDir::currentPath();
+  EXPECT_EQ(startedIn, (std::vector<QString>{QDir(elsewhere.path()).absolutePath(), here, here}));
 }
 
 TEST(Menu, ItemsByPositionWithAttributes) {

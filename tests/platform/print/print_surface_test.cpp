@@ -191,6 +191,24 @@ TEST_F(PdfSurface, AJobThatWaitsForItsFirstDrawingSendsNothingWhenNothingIsDrawn
   EXPECT_NE(test::pdfText(drawn).find("Drawn"), std::string::npos);
 }
 
+// A discarded job leaves no file, whether its document had started (a PDF file starts at once)
+// or was still waiting for its first drawing.
+TEST_F(PdfSurface, ADiscardedJobLeavesNoFile) {
+  for (const bool waits : {false, true}) {
+    SCOPED_TRACE(waits ? "waiting for its first drawing" : "started at once");
+    const auto file = folder_.path() / "discarded.pdf";
+    {
+      auto printer = makePdfPrinter(file.string());
+      setPrinterForm(*printer, false, false);
+      QtPrintSurface ps(std::move(printer), waits);
+      ASSERT_TRUE(ps.begin());
+      ps.discard();
+      EXPECT_FALSE(ps.isOpen());
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+}
+
 TEST(PdfTarget, AFolderTakesNumberedFiles) {
   test::ScratchFolder folder;
   const std::string target = folder.path().string() + "/";

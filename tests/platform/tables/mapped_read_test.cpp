@@ -69,9 +69,11 @@ long touchedKilobytes(const std::filesystem::path& path) {
   std::ifstream smaps("/proc/self/smaps");
   long kilobytes = 0;
   bool ours = false;
+  std::string mapped = " ";  // a mapping's line ends with a blank and the file's path
+  mapped += path.string();
   for (std::string line; std::getline(smaps, line);) {
     const std::string first = line.substr(0, line.find(' '));
-    if (first.empty() || first.back() != ':') ours = line.ends_with(" " + path.string());
+    if (first.empty() || first.back() != ':') ours = line.ends_with(mapped);
     else if (ours && first == "Rss:") kilobytes += std::stol(line.substr(first.size()));
   }
   return kilobytes;

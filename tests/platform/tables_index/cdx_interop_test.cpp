@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/tables/cdx_file.h"
+#include "core/xstring.h"
 #include "platform/tables/index_key.h"
 #include "platform/tables/ntx_file.h"
 #include "run_command.h"

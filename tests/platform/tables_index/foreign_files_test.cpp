@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/tables/cdx_index.h"
+#include "core/xstring.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "run_command.h"

@@ -150,7 +150,7 @@ TEST(KeptRecords, SeeksInOneWalkReadNoFileAndOneBegunAfterAKeyMovedFindsIt) {
   other->put("Name", Value("MOVED"));
   other->unlock();
   std::string moved = truth;
-  moved.replace(moved.find(",7,") + 1, 1, "-");
+  moved[moved.find(",7,") + 1] = '-';
   EXPECT_EQ(phonesOf(names), moved);
   EXPECT_EQ(phonesOf({"MOVED"}), "7,");
 }

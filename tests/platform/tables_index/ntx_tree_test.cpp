@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/tables/index_key.h"
+#include "core/xstring.h"
 #include "platform/tables/ntx_file.h"
 #include "scratch_folder.h"
 

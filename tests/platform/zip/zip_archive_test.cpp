@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "core/xstring.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../data/data_fixture.h"
+#include "core/xstring.h"
 #include "core/date.h"
 #include "data/table_defs.h"
 #include "data/time_grid.h"

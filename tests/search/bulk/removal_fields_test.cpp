@@ -12,7 +12,8 @@ namespace {
 class RemovalFieldsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    installSettings(Settings{});
+    const Settings defaults;
+    installSettings(defaults);
     setDateFormat({DateFormat::Order::MonthFirst, true, '/'});
     for (PictureFieldModel* f : {&from, &to}) {
       f->DataType = 'D';

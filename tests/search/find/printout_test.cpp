@@ -172,6 +172,17 @@ TEST_F(ReportTest, OnlyClientsWithNothingFromTodayOnAreListed) {
   EXPECT_FALSE(workFilesLeft());
 }
 
+TEST_F(ReportTest, EveryClientBookedGivesAPageThatSaysSo) {
+  addClient("TODY0001", "Tina", "Today", "Troy", "NY", "", "");
+  addDay("JANEDOE0", today, day({entry(600, "TODY0001")}));
+  RecordingSurface ps;
+  EXPECT_EQ(printClientApptReport(ps, clients(), schedule(), work(), today), 0);
+  const auto texts = ps.texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Every Client Has an Appointment Booked from Today On."), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Clients Without Future Appointments"), texts.end());
+  EXPECT_FALSE(workFilesLeft());
+}
+
 TEST_F(ReportTest, EveryOtherFiveLinesLieOnAShadedBandOnEachPage) {
   for (int i = 0; i < 60; ++i) {
     char id[9];

@@ -75,7 +75,10 @@ class AboutBoxTest : public ::testing::Test {
     installBranding(b);
     runState().lIsNovellNetwork = false;
     runState().lIsLocalMode = true;
-    admin::linkOpener() = [this](const std::string& target) { opened.push_back(target); };
+    admin::linkOpener() = [this](const std::string& target) {
+      opened.push_back(target);
+      return taken;
+    };
     admin::quickUpdateHooks() = {[this](QWidget* p) { hooks.push_back("send" + std::string(p->isVisible() ? " open" : "")); },
                                  [this](QWidget* p) { hooks.push_back("apply" + std::string(p->isVisible() ? " open" : "")); }};
   }
@@ -84,7 +87,8 @@ class AboutBoxTest : public ::testing::Test {
     admin::linkOpener() = savedOpener;
     uninstallCommonServices();
   }
-  std::function<void(const std::string&)> savedOpener = admin::linkOpener();
+  std::function<bool(const std::string&)> savedOpener = admin::linkOpener();
+  bool taken = true;  // whether the opener takes what it is given
 
   std::vector<std::string> opened, hooks;
 };

@@ -8,9 +8,11 @@
 
 #include "app/branding.h"
 #include "app/run_context.h"
+#include "app/services.h"
 #include "platform/os/sound_output.h"
 #include "scratch_folder.h"
 #include "ui/common/common_services.h"
+#include "ui/common/mail_program_notice.h"
 
 namespace vt {
 namespace {
@@ -19,7 +21,10 @@ class DesktopLinksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     installCommonServices(std::make_shared<RecordingSoundOutput>());
-    admin::linkOpener() = [this](const std::string& target) { opened.push_back(target); };
+    admin::linkOpener() = [this](const std::string& target) {
+      opened.push_back(target);
+      return taken;
+    };
     runState().cDataPathName = std::filesystem::current_path().string();
   }
   void TearDown() override {
@@ -51,7 +56,8 @@ class DesktopLinksTest : public ::testing::Test {
 
   test::ScratchFolder desktop, data, settingsHome;
   std::vector<std::string> opened;
-  std::function<void(const std::string&)> savedOpener = admin::linkOpener();
+  std::function<bool(const std::string&)> savedOpener = admin::linkOpener();
+  bool taken = true;  // whether the opener takes what it is given
   std::function<std::string(QWidget*)> savedChooser = admin::settingsFileChooser();
 };
 
@@ -102,7 +108,18 @@ TEST_F(DesktopLinksTest, WebPageAndSupportMail) {
   admin::SENDEMAIL();
   EXPECT_EQ(opened, (std::vector<std::string>{"https://vantrel.example/", "https://vantrel.example/",
                                               "mailto:help%20desk@vantrel.example?subject=Vantrel%20Appointment%20Manager"}));
-  opened.clear();
+}
+
+// Nothing happening is never silent: a page that is no web address, no browser, no support
+// address and no mail program are each told.
+TEST_F(DesktopLinksTest, WhatCannotOpenIsTold) {
+  std::vector<std::string> told;
+  commonServices().alertBox = [&told](const AlertRequest& r) { told.push_back(r.text); };
+  std::vector<std::string> copied;
+  auto savedNotice = noMailProgramNotice();
+  noMailProgramNotice() = [&copied](QWidget*, const std::string& address) { copied.push_back(address); };
+  Branding b;
+  b.System_ShortName = "Vantrel";
   for (const std::string page : {"file:/etc/passwd", "/usr/bin/xterm", ""}) {
     b.System_WebPage = page;
     installBranding(b);
@@ -111,7 +128,21 @@ TEST_F(DesktopLinksTest, WebPageAndSupportMail) {
   b.System_EMail = "";
   installBranding(b);
   admin::SENDEMAIL();
-  EXPECT_EQ(opened, std::vector<std::string>{"mailto:?subject=Vantrel%20Appointment%20Manager"});
+  EXPECT_TRUE(opened.empty());
+  const std::string noPage = "No Home Page Address Is Set for Vantrel.";
+  EXPECT_EQ(told, (std::vector<std::string>{noPage, noPage, noPage, "No Support Address Is Set for Vantrel."}));
+
+  told.clear();
+  taken = false;  // no browser, no mail program
+  b.System_WebPage = "https://vantrel.example/";
+  b.System_EMail = "help@vantrel.example";
+  installBranding(b);
+  admin::OPENWEBPAGE(1);
+  admin::SENDEMAIL();
+  noMailProgramNotice() = savedNotice;
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(told, std::vector<std::string>{"No Web Browser Was Found to Open the Home Page:|https://vantrel.example/"});
+  EXPECT_EQ(copied, std::vector<std::string>{"help@vantrel.example"});
 }
 
 }  // namespace

@@ -73,16 +73,20 @@ class SystemConfigureTest : public ::testing::Test {
 };
 
 TEST_F(SystemConfigureTest, SaveLogsOnceAndQuitNowEndsWithoutAsking) {
-  data.write("Vantrel.Ini", "COUNTRY=CANADA\r\nADMINISTRATOR=&Administrator&\r\n");
+  // The placeholder of the administrator stays as written, in a statement and in a comment, so
+  // that the file does not pin the administrator to the account that saved it.
+  data.write("Vantrel.Ini", "; &Administrator& is whoever runs the program\r\nCOUNTRY=CANADA\r\n"
+                            "ADMINISTRATOR=&Administrator&\r\n");
   answer = true;  // "Quit Now"
   const std::string shown = runEditor(true, [](QPlainTextEdit* memo) {
     memo->moveCursor(QTextCursor::End);
     memo->insertPlainText("SYSTEM_LOG=YES\n\n   ");
   });
   EXPECT_EQ(title, "  Vantrel Configuration File:  Ann");
-  EXPECT_EQ(shown, "COUNTRY=CANADA\nADMINISTRATOR=Ann\n");
+  EXPECT_EQ(shown, "; &Administrator& is whoever runs the program\nCOUNTRY=CANADA\nADMINISTRATOR=&Administrator&\n");
   EXPECT_EQ(test::ScratchFolder::read(data.path() / "Vantrel.Ini"),
-            "COUNTRY=CANADA\r\nADMINISTRATOR=Ann\r\nSYSTEM_LOG=YES\r\n");  // the file's final line end is kept
+            "; &Administrator& is whoever runs the program\r\nCOUNTRY=CANADA\r\nADMINISTRATOR=&Administrator&\r\n"
+            "SYSTEM_LOG=YES\r\n");  // the file's final line end is kept
   const std::string lines = log();
   EXPECT_NE(lines.find("by Ann: Updated System Configuration\r\n"), std::string::npos) << lines;
   EXPECT_EQ(lines.find("Updated System Configuration"), lines.rfind("Updated System Configuration"));

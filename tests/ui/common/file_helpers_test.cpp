@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "core/xstring.h"
 #include "platform/os/shell_open.h"
 #include "scratch_folder.h"
 

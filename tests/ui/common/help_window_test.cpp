@@ -119,6 +119,15 @@ TEST_F(HelpTest, WithoutABrowserTheHelpWindowShowsAtOnce) {
   EXPECT_FALSE(std::filesystem::exists(desktop.file("asked.txt"))) << "the opener was not started";
 }
 
+TEST_F(HelpTest, EscClosesTheHelpWindow) {
+  showHelpWindow("Vantrel", "index.html");
+  QWidget* window = helpWindow();
+  ASSERT_NE(window, nullptr);
+  QApplication::setActiveWindow(window);
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(HelpTest, WithABrowserThePageGoesToTheOpener) {
   program("firefox");
   const auto asked = desktop.file("asked.txt");

@@ -159,7 +159,7 @@ TEST_F(MemoEditorTest, CloseBoxLeavesTheFileAsItWas) {
     postAppEvent(ev::kClose, 0, box);
   });
   EXPECT_FALSE(MEMOEDITOR(r));
-  EXPECT_EQ(shown, "ADMINISTRATOR=Ann\nVIEWONLY=Ann;Bob\n  ");
+  EXPECT_EQ(shown, "ADMINISTRATOR=&Administrator&\nVIEWONLY=&Administrator&;Bob\n  ");
   EXPECT_EQ(test::ScratchFolder::read(*r.cFile), bytes);
   EXPECT_TRUE(r.aPos.has_value());
 }
@@ -198,7 +198,7 @@ TEST_F(MemoEditorTest, SaveWaitsForAChangeAndBytesComeBackAsTheyWere) {
   EXPECT_TRUE(disabledFirst);
   EXPECT_TRUE(enabledAfter);
   EXPECT_EQ(test::ScratchFolder::read(*r.cFile),
-            "NAME=\xDB\x8D\xAE Office\r\nADMINISTRATOR=Ann\r\nEND=1");
+            "NAME=\xDB\x8D\xAE Office\r\nADMINISTRATOR=&Administrator&\r\nEND=1");
 }
 
 // A letter the code page cannot hold (typed or pasted) is not saved as "?" unseen: the editor

@@ -137,7 +137,7 @@ TEST_F(Boxes, ConfirmationSizesItselfByItsText) {
   }
 }
 
-TEST_F(Boxes, AlertShowsItsTextAndEndsOnEnterClickOrClose) {
+TEST_F(Boxes, AlertShowsItsTextAndEndsOnEnterClickCloseOrEsc) {
   struct Case {
     const char* what;
     std::function<void(QWidget*)> act;
@@ -146,6 +146,7 @@ TEST_F(Boxes, AlertShowsItsTextAndEndsOnEnterClickOrClose) {
       {"Enter", [](QWidget* b) { test::pressKey(b, key::kEnter); }, {"Ahem.Wav"}},
       {"click", [](QWidget* b) { test::clickButton(b, "OK"); }, {"Ahem.Wav", "Click.Wav"}},
       {"close", [](QWidget* b) { b->close(); }, {"Ahem.Wav", "Click.Wav"}},
+      {"Esc", [](QWidget* b) { test::pressKey(b, key::kEsc); }, {"Ahem.Wav", "Click.Wav"}},
   };
   for (const auto& c : cases) {
     sound_->clear();

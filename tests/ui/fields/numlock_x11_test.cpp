@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ui/fields/numlock.h"
+#include "core/xstring.h"
 
 namespace vt {
 namespace {

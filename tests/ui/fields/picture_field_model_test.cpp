@@ -436,7 +436,10 @@ TEST(KeystrokeEngine, CaseFlags) {
   runKeyCases({
       {"upper without template inserts", "@!", 'C', "ac", {2, 2}, false, chars("b"), "ABC", 3},
       {"upper keeps trailing blanks without template", "@!", 'C', "", {1, 1}, true, chars("ab "), "AB ", 4},
-      {"upper drops trailing blanks with template", "@! XXXX", 'C', "", {1, 1}, true, chars("ab "), "AB", 3},
+      {"upper keeps a typed blank with template", "@! XXXX", 'C', "", {1, 1}, true, chars("ab "), "AB ", 4},
+      {"blanks between words of an X template", "@! XXXXXXXX", 'C', "", {1, 1}, true, chars("Dr Who"), "DR WHO", 7},
+      {"blanks in an X template without case", "XXXXXXXX", 'C', "", {1, 1}, true, chars("Dr  Who"), "Dr  Who", 8},
+      {"lower keeps a blank", "@\\ XXXXXX", 'C', "", {1, 1}, true, chars("A B"), "a b", 4},
       {"lower", "@\\ XXX", 'C', "", {1, 1}, true, chars("ABC"), "abc", 4},
       {"@K replaces at the first position", "@K 999", 'C', "123", {1, 1}, true, chars("4"), "4", 2},
   });

@@ -26,7 +26,7 @@ inline RegionalSettings continentalRegion() {
   RegionalSettings r;
   r.decimalPoint = ',';
   r.thousandsSeparator = '.';
-  r.currencySymbol = "\x9c";
+  r.currencySymbol = std::string("\x9c");
   r.dateSeparator = '.';
   r.dateOrder = '2';
   r.fourDigitYears = true;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "core/xstring.h"
 #include "platform/gui/click_static.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/widgets.h"

@@ -1,5 +1,6 @@
 #include "platform/print/printer/qt_print_surface.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPrinter>
@@ -199,6 +200,17 @@ void QtPrintSurface::paintPicture(const QImage& picture, PrintPoint lowerLeft, P
 }
 
 bool QtPrintSurface::startNewPage() { return drawing() && printer_->newPage(); }
+
+void QtPrintSurface::abandon() {
+  if (!started_) return;  // nothing went to the printer or the file yet
+  if (printer_->outputFormat() == QPrinter::PdfFormat) {
+    painter_.end();
+    QFile::remove(printer_->outputFileName());
+    return;
+  }
+  printer_->abort();
+  painter_.end();
+}
 
 bool QtPrintSurface::finish() {
   if (!started_) return !failed_;  // nothing was drawn, nothing is sent; or the start failed (told)

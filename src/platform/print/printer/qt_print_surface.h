@@ -45,6 +45,7 @@ class QtPrintSurface : public PrintSurface {
   void fontChanged() override;
   bool startNewPage() override;
   bool finish() override;
+  void abandon() override;
 
  private:
   QPointF toDevice(PrintPoint p) const;

@@ -107,6 +107,11 @@ bool scheduleDateDialog() {
           dialog.status = -1;
           return;
         }
+        // A date that does not exist is told, and the dialog stays for a correction.
+        if (!SLEVALIDATEDATE(field->model())) {
+          giveFocus(field);
+          return;
+        }
         ASSUMECURRENTYEAR(field->model(), today());
         field->refresh();
         dialog.status = 1;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "app/services.h"
 #include "app/settings.h"
 #include "gui_driver.h"
 #include "platform/gui/geometry.h"
@@ -53,8 +54,26 @@ TEST_F(DateJumpTest, EnterTakesATypedDateOtherThanTheShownOne) {
   EXPECT_EQ(currentPosition().Schedule_Date, Date::fromYmd(2026, 12, 31));
 }
 
-TEST_F(DateJumpTest, ADateTheFieldRefusesNeverBecomesTheShownDate) {
-  EXPECT_FALSE(jump("13452026"));
+// A date that does not exist is told and the dialog stays open for a correction; only Esc or a
+// good date ends it.
+TEST_F(DateJumpTest, ADateThatDoesNotExistIsToldAndTheDialogStays) {
+  std::vector<std::string> told;
+  commonServices().alertBox = [&told](const AlertRequest& r) { told.push_back(r.text); };
+  bool stillOpen = false;
+  test::whenModal([&stillOpen](QWidget* dialog) {
+    std::vector<std::function<void()>> steps;
+    for (char c : std::string("02302027")) steps.push_back([dialog, c] { test::pressKey(dialog, c); });
+    steps.push_back([dialog] { test::pressKey(dialog, key::kEnter); });
+    steps.push_back([dialog, &stillOpen] {
+      stillOpen = dialog->isVisible();
+      test::pressKey(dialog, key::kEsc);
+    });
+    test::inSteps([] { return true; }, steps);
+  });
+  EXPECT_FALSE(GETSCHEDULEDATE());
+  commonServices().alertBox = nullptr;
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(told, std::vector<std::string>{"Bad date format! There Is No Day 30 in February 2027."});
   EXPECT_EQ(currentPosition().Schedule_Date, shown);
 }
 
