@@ -120,9 +120,9 @@ bool WorkArea::beingAdded(IndexOrder& o, const std::string* key, uint32_t recno)
   const uint64_t lockAt = DbfFile::kLockBase - recno;
   if (!file.tryLock(lockAt, 1, false)) return true;
   file.unlock(lockAt, 1);
-  // Its station may have written it since the kept page it came from was read: the walk lists it
-  // as it is now.
-  if (kept_) load(recno);
+  // Its station may have written it, and let it go, since the walk read it (from the file or a
+  // kept page) while it was still blank: the walk lists it as it is now.
+  load(recno);
   return false;
 }
 
