@@ -632,7 +632,9 @@ void MERGEIMPORTDATA(const ImportContext& ctx, const ImportRecord& r, bool isNew
   fillText(clients, "LastName", r[2], isNew);
   fillText(clients, "Address1", r[3], isNew);
   fillText(clients, "Address2", r[4], isNew);
-  if (fieldEmpty(clients, "Address1") && !fieldEmpty(clients, "Address2")) {
+  // A new record's second line is blank when the row gave none: nothing to move up.
+  const bool secondLine = !isNew || !r[4].empty();
+  if (secondLine && fieldEmpty(clients, "Address1") && !fieldEmpty(clients, "Address2")) {
     clients.put("Address1", clients.get("Address2"));
     clients.put("Address2", TValue(" "));
   }
@@ -647,7 +649,7 @@ void MERGEIMPORTDATA(const ImportContext& ctx, const ImportRecord& r, bool isNew
     fillText(clients, "SpouseFN", RTrim(r[15]), isNew);
     fillText(clients, "SpouseLN", RTrim(r[16]), isNew);
     fillDate(clients, "SpouseDOB", r.spouseDob, isNew);
-    if (ctx.lIsComments && hasField(clients, "Comments") && fieldEmpty(clients, "Comments") && !r[18].empty())
+    if (ctx.lIsComments && !r[18].empty() && hasField(clients, "Comments") && fieldEmpty(clients, "Comments"))
       clients.put("Comments", TValue(r[18]));
     return;
   }
@@ -658,7 +660,7 @@ void MERGEIMPORTDATA(const ImportContext& ctx, const ImportRecord& r, bool isNew
     if (s.Show_Spouse_Data || s.aSpouseFields.size() >= 2) fillText(clients, "SpouseLN", RTrim(r[16]), isNew);
     if (s.Show_Spouse_Data || !s.cSpouseDate.empty()) fillDate(clients, "SpouseDOB", r.spouseDob, isNew);
   }
-  if (ctx.lIsComments && hasField(clients, "Comments") && fieldEmpty(clients, "Comments") && !r[18].empty())
+  if (ctx.lIsComments && !r[18].empty() && hasField(clients, "Comments") && fieldEmpty(clients, "Comments"))
     clients.put("Comments", TValue(StrTran(r[18], std::string(1, '\x8D'), "\r\n")));
   if (s.nClientFields > 0 && hasField(clients, "UserData")) {
     // A merged client keeps its values when the import brought none.
