@@ -71,16 +71,18 @@ bool fieldEmpty(WorkArea& clients, std::string_view name) {
   return fieldEmpty(clients, index);
 }
 
-void fillText(WorkArea& clients, std::string_view name, const std::string& value) {
+// Gives an empty field the value; a record just appended is blank, so its fields are not read
+// for the look.
+void fillText(WorkArea& clients, std::string_view name, const std::string& value, bool blankRecord) {
   if (value.empty()) return;
   const int index = clients.fieldIndex(name);
-  if (index >= 0 && fieldEmpty(clients, index)) putText(clients, index, value);
+  if (index >= 0 && (blankRecord || fieldEmpty(clients, index))) putText(clients, index, value);
 }
 
-void fillDate(WorkArea& clients, std::string_view name, Date value) {
+void fillDate(WorkArea& clients, std::string_view name, Date value, bool blankRecord) {
   if (value.isEmpty()) return;
   const int index = clients.fieldIndex(name);
-  if (index >= 0 && fieldEmpty(clients, index)) clients.put(index, TValue(value));
+  if (index >= 0 && (blankRecord || fieldEmpty(clients, index))) clients.put(index, TValue(value));
 }
 
 // Notes a value whose characters the code page could not all hold: `value` is the field as the
@@ -626,37 +628,39 @@ void MERGEIMPORTDATA(const ImportContext& ctx, const ImportRecord& r, bool isNew
     putText(clients, "ClientID", r[14]);
     codeStored(ctx, r[14]);
   }
-  fillText(clients, "FirstName", r[1]);
-  fillText(clients, "LastName", r[2]);
-  fillText(clients, "Address1", r[3]);
-  fillText(clients, "Address2", r[4]);
-  if (fieldEmpty(clients, "Address1") && !fieldEmpty(clients, "Address2")) {
+  fillText(clients, "FirstName", r[1], isNew);
+  fillText(clients, "LastName", r[2], isNew);
+  fillText(clients, "Address1", r[3], isNew);
+  fillText(clients, "Address2", r[4], isNew);
+  // A new record's second line is blank when the row gave none: nothing to move up.
+  const bool secondLine = !isNew || !r[4].empty();
+  if (secondLine && fieldEmpty(clients, "Address1") && !fieldEmpty(clients, "Address2")) {
     clients.put("Address1", clients.get("Address2"));
     clients.put("Address2", TValue(" "));
   }
   static constexpr std::pair<const char*, int> kTexts[] = {{"City", 5},      {"State", 6},     {"ZipCode", 7},
                                                           {"DayPhone", 8},  {"BusPhone", 9},  {"CellPhone", 10},
                                                           {"Fax", 11},      {"EMail", 12}};
-  for (const auto& [field, target] : kTexts) fillText(clients, field, r[target]);
-  fillDate(clients, "DOB", r.dob);
+  for (const auto& [field, target] : kTexts) fillText(clients, field, r[target], isNew);
+  fillDate(clients, "DOB", r.dob, isNew);
   if (ctx.kind == ImportKind::DBase) {
     // The dBase import fills the spouse fields whatever the settings say, stores comments as they
     // come, and has no preferred telephone or custom values.
-    fillText(clients, "SpouseFN", RTrim(r[15]));
-    fillText(clients, "SpouseLN", RTrim(r[16]));
-    fillDate(clients, "SpouseDOB", r.spouseDob);
-    if (ctx.lIsComments && hasField(clients, "Comments") && fieldEmpty(clients, "Comments") && !r[18].empty())
+    fillText(clients, "SpouseFN", RTrim(r[15]), isNew);
+    fillText(clients, "SpouseLN", RTrim(r[16]), isNew);
+    fillDate(clients, "SpouseDOB", r.spouseDob, isNew);
+    if (ctx.lIsComments && !r[18].empty() && hasField(clients, "Comments") && fieldEmpty(clients, "Comments"))
       clients.put("Comments", TValue(r[18]));
     return;
   }
-  if (ctx.lIsPrefPhone) fillText(clients, "PREFPHONE", r[kPrefPhone]);
+  if (ctx.lIsPrefPhone) fillText(clients, "PREFPHONE", r[kPrefPhone], isNew);
   const bool userFields = !s.aSpouseFields.empty() || !s.cSpouseDate.empty();
   if (s.Show_Spouse_Data || userFields) {
-    if (s.Show_Spouse_Data || !s.aSpouseFields.empty()) fillText(clients, "SpouseFN", RTrim(r[15]));
-    if (s.Show_Spouse_Data || s.aSpouseFields.size() >= 2) fillText(clients, "SpouseLN", RTrim(r[16]));
-    if (s.Show_Spouse_Data || !s.cSpouseDate.empty()) fillDate(clients, "SpouseDOB", r.spouseDob);
+    if (s.Show_Spouse_Data || !s.aSpouseFields.empty()) fillText(clients, "SpouseFN", RTrim(r[15]), isNew);
+    if (s.Show_Spouse_Data || s.aSpouseFields.size() >= 2) fillText(clients, "SpouseLN", RTrim(r[16]), isNew);
+    if (s.Show_Spouse_Data || !s.cSpouseDate.empty()) fillDate(clients, "SpouseDOB", r.spouseDob, isNew);
   }
-  if (ctx.lIsComments && hasField(clients, "Comments") && fieldEmpty(clients, "Comments") && !r[18].empty())
+  if (ctx.lIsComments && !r[18].empty() && hasField(clients, "Comments") && fieldEmpty(clients, "Comments"))
     clients.put("Comments", TValue(StrTran(r[18], std::string(1, '\x8D'), "\r\n")));
   if (s.nClientFields > 0 && hasField(clients, "UserData")) {
     // A merged client keeps its values when the import brought none.

@@ -218,6 +218,13 @@ TEST_F(ImportTable, FindsDuplicatesAndFillsEmptyFields) {
   EXPECT_EQ(RTrim(c.get("Address1").text()), "Suite 9.");  // the second line moves up
   EXPECT_EQ(c.get("Address2").text().substr(0, 1), " ");
   EXPECT_EQ(c.get("UserData").text(), "");  // no user value: kept
+  // A new client whose row gives only the second address line has it as the first.
+  const ImportRecord lone = convert(byName, {"ann", "jones", "5550001111", "", "a note", "", "Apt 2"});
+  MERGEIMPORTDATA(byName, lone, true, c);
+  EXPECT_EQ(RTrim(c.get("LastName").text()), RTrim(lone[2]));
+  EXPECT_EQ(RTrim(c.get("Address1").text()), RTrim(lone[4]));
+  EXPECT_EQ(RTrim(c.get("Address2").text()), "");
+  EXPECT_EQ(c.get("Comments").text(), "a note");
   // By code: merged whatever the name, appended when the code is new.
   const ImportContext byCode = mapped({1, 2, 14});
   const ImportRecord other = convert(byCode, {"Other", "Person", "SMTH0002"});
