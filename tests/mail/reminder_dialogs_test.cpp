@@ -83,6 +83,14 @@ void pressEsc(QWidget* target) {
 
 class ReminderRunTest : public ReminderTest {
  protected:
+  // Mail goes to `peer`, a relay of this machine that takes it in clear, through the real mail system.
+  auto sendThroughLocalRelay(const SmtpPeer& peer) {
+    s.cSMTPServer = "127.0.0.1";
+    s.nSMTPPort = peer.port();
+    s.lSMTPWithoutTLS = true;
+    apply();
+    return installMailSystem(makeRealMailSystem());
+  }
   void SetUp() override {
     ReminderTest::SetUp();
     s.cClientLabel = "Patient";
@@ -259,11 +267,7 @@ TEST_F(ReminderRunTest, NothingFoundAndPostCards) {
 TEST_F(ReminderRunTest, RemindersArriveAtTheMailServer) {
   SmtpPeer peer;
   ASSERT_TRUE(peer.running());
-  s.cSMTPServer = "127.0.0.1";
-  s.nSMTPPort = peer.port();
-  s.lSMTPWithoutTLS = true;
-  apply();
-  auto recorder = installMailSystem(makeRealMailSystem());
+  auto recorder = sendThroughLocalRelay(peer);
   addDay("ROBROE00", range.from + 2, {dayrec::locationToken(1), entry(600, "SMTH0001"), entry(630, "QPUB0001")});
   whenReady([] { return active("SendReminders"); }, [&] {
     leaveFromAndStart(shown("SendReminders"));
@@ -290,11 +294,7 @@ TEST_F(ReminderRunTest, EveryAddressAServerTakesGetsItsReminderAndTheOthersAreNa
   options.rejectRecipients = {"gone@example.com"};
   SmtpPeer peer(options);
   ASSERT_TRUE(peer.running());
-  s.cSMTPServer = "127.0.0.1";
-  s.nSMTPPort = peer.port();
-  s.lSMTPWithoutTLS = true;
-  apply();
-  auto recorder = installMailSystem(makeRealMailSystem());
+  auto recorder = sendThroughLocalRelay(peer);
   addClient("OBRS0001", "Stella", "O'Brien", "Stella.O'Brien@Example.com");
   addClient("PLUS0001", "Ann", "Plus", "ann+clinic@example.com");
   addClient("BLNK0001", "Bo", "Blank", "bo blank@example.com");
