@@ -21,6 +21,19 @@ function(vt_library name)
   target_link_libraries(${name} PUBLIC vt_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# vt_modules_beside(NAME): copies of the program's own modules (printer library, sound player) beside
+# the program NAME. A release build opens them only from beside the running program, so its tests
+# and benchmarks that print or play need their copies there.
+function(vt_modules_beside name)
+  foreach(module vt_printer vt_sound_qt)
+    if(TARGET ${module})
+      add_dependencies(${name} ${module})
+      add_custom_command(TARGET ${name} POST_BUILD
+                         COMMAND "${CMAKE_COMMAND}" -E copy_if_different "$<TARGET_FILE:${module}>" "$<TARGET_FILE_DIR:${name}>")
+    endif()
+  endforeach()
+endfunction()
+
 # vt_test(NAME SOURCES ... DEPS ... [GUI]): one GoogleTest executable, discovered by CTest.
 # GUI tests get a main() that creates the QApplication once, on the offscreen platform.
 function(vt_test name)
@@ -30,6 +43,9 @@ function(vt_test name)
     target_link_libraries(${name} PRIVATE vt_test_support vt_test_main_qt ${ARG_DEPS} GTest::gtest)
   else()
     target_link_libraries(${name} PRIVATE vt_test_support ${ARG_DEPS} GTest::gtest_main)
+  endif()
+  if(NOT VT_MODULES_FROM_BUILD)
+    vt_modules_beside(${name})
   endif()
   include(GoogleTest)
   gtest_discover_tests(${name}
@@ -53,14 +69,12 @@ function(vt_test_unmapped name)
 endfunction()
 
 # vt_bench(NAME SOURCES ... DEPS ... [PRINTS]): one Google Benchmark program. One that PRINTS gets
-# a copy of the printer library beside it, where a release build looks for it.
+# copies of the program's modules beside it, where a release build looks for them.
 function(vt_bench name)
   cmake_parse_arguments(ARG "PRINTS" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   if(ARG_PRINTS)
-    add_dependencies(${name} vt_printer)
-    add_custom_command(TARGET ${name} POST_BUILD
-                       COMMAND "${CMAKE_COMMAND}" -E copy_if_different "$<TARGET_FILE:vt_printer>" "$<TARGET_FILE_DIR:${name}>")
+    vt_modules_beside(${name})
   endif()
 endfunction()

@@ -30,7 +30,10 @@ bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap, const std:
 }
 
 std::string nonRegularFileText(const std::filesystem::path& path) {
-  return "\"" + path.string() + "\"|Is a Link or Not a Regular File.|Nothing Was Written or Read There.";
+  std::string text = "\"";
+  text += path.string();
+  text += "\"|Is a Link or Not a Regular File.|Nothing Was Written or Read There.";
+  return text;
 }
 
 bool mayWriteChosenFile(QWidget* owner, const std::filesystem::path& path, const std::string& question) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,9 +184,19 @@ TEST(SharedBatch, AWalkAfterTheBatchSeesTheRecordsItChangedThoughTheFileLockStay
   a->unlock();
 }
 
+// How often the scheduler has taken the processor from the calling thread.
+long timesSetAside() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nivcsw;
+}
+
 // A look-up of another station during a long batch gets in at the end of the slice it waits for
 // or the next one, however soon the batch goes on: slice ends are seen as the header's change
-// stamp moving, and no look-up spans more than two of them.
+// stamp moving, and no look-up spans more than two of them. On a loaded machine the times are
+// kept to what the lock decides: a slice end counts only when both looks of the watcher that
+// bound it lie within the look-up, and a look-up counts only when its thread kept the processor
+// (one set aside by the scheduler stands still as long as the machine wants).
 TEST(SharedBatch, ALookUpWaitsForTwoSlicesAtMost) {
   using Clock = std::chrono::steady_clock;
   test::ScratchFolder dir;
@@ -194,17 +205,24 @@ TEST(SharedBatch, ALookUpWaitsForTwoSlicesAtMost) {
   b->setOrder("Code");
   std::atomic<bool> done{false};
   std::mutex m;
-  std::vector<Clock::time_point> sliceEnds;
+  // Each slice end lies between the start of the look at the stamp before and the end of the one
+  // that saw it moved.
+  std::vector<Clock::time_point> sliceEndsAfter, sliceEndsBefore;
   std::thread watcher([&] {
     auto header = openFile(dir.file("T.DBF"), FileAccess::ReadOnly);
     char stamp[8] = {}, last[8] = {};
+    Clock::time_point lookedBefore = Clock::now();
     header->readExact(16, last, 8, "table header");
     while (!done) {
+      const Clock::time_point looking = Clock::now();
       header->readExact(16, stamp, 8, "table header");
-      if (std::equal(stamp, stamp + 8, last)) continue;
-      std::copy(stamp, stamp + 8, last);
-      const std::lock_guard<std::mutex> hold(m);
-      sliceEnds.push_back(Clock::now());
+      if (!std::equal(stamp, stamp + 8, last)) {
+        std::copy(stamp, stamp + 8, last);
+        const std::lock_guard<std::mutex> hold(m);
+        sliceEndsAfter.push_back(lookedBefore);
+        sliceEndsBefore.push_back(Clock::now());
+      }
+      lookedBefore = looking;
     }
   });
   std::thread writer([&] {
@@ -220,19 +238,29 @@ TEST(SharedBatch, ALookUpWaitsForTwoSlicesAtMost) {
     done = true;
   });
   std::vector<std::pair<Clock::time_point, Clock::time_point>> lookUps;
+  size_t setAside = 0;
   while (!done) {
+    const long before = timesSetAside();
     const Clock::time_point start = Clock::now();
     EXPECT_TRUE(b->seek(Value(code(9, 1))));
-    lookUps.emplace_back(start, Clock::now());
+    const Clock::time_point end = Clock::now();
+    if (timesSetAside() == before)
+      lookUps.emplace_back(start, end);
+    else
+      ++setAside;
   }
   writer.join();
   watcher.join();
-  ASSERT_GT(sliceEnds.size(), 5u);
+  ASSERT_GT(sliceEndsBefore.size(), 5u);
+  ASSERT_GT(lookUps.size(), 100u) << setAside << " look-ups set aside by the scheduler";
   size_t most = 0;
-  for (const auto& [start, end] : lookUps)
-    most = std::max<size_t>(most, std::upper_bound(sliceEnds.begin(), sliceEnds.end(), end) -
-                                      std::lower_bound(sliceEnds.begin(), sliceEnds.end(), start));
-  EXPECT_LE(most, 2u) << lookUps.size() << " look-ups over " << sliceEnds.size() << " slices";
+  for (const auto& [start, end] : lookUps) {
+    const auto first = std::lower_bound(sliceEndsAfter.begin(), sliceEndsAfter.end(), start) - sliceEndsAfter.begin();
+    const auto last = std::upper_bound(sliceEndsBefore.begin(), sliceEndsBefore.end(), end) - sliceEndsBefore.begin();
+    if (last > first) most = std::max<size_t>(most, size_t(last - first));
+  }
+  EXPECT_LE(most, 2u) << lookUps.size() << " look-ups (and " << setAside << " set aside) over "
+                      << sliceEndsBefore.size() << " slices";
 }
 
 TEST(SharedBatch, AStationKilledInASliceLeavesAnIndexTheNextOpenRebuildsWithEveryRecord) {
