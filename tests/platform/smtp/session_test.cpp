@@ -102,6 +102,8 @@ struct AuthCase {
   const char* used;
 };
 
+void PrintTo(const AuthCase& c, std::ostream* os) { *os << c.used << " (no " << c.excluded << ")"; }
+
 class SmtpAuth : public ::testing::TestWithParam<AuthCase> {};
 
 TEST_P(SmtpAuth, StartTlsThenAuthAndTheLogHoldsNoSecret) {
@@ -134,7 +136,8 @@ TEST_P(SmtpAuth, StartTlsThenAuthAndTheLogHoldsNoSecret) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mechanisms, SmtpAuth,
-                         ::testing::Values(AuthCase{"LOGIN", "PLAIN"}, AuthCase{"PLAIN", "LOGIN"}));
+                         ::testing::Values(AuthCase{"LOGIN", "PLAIN"}, AuthCase{"PLAIN", "LOGIN"}),
+                         [](const ::testing::TestParamInfo<AuthCase>& c) { return std::string(c.param.used); });
 
 TEST(SmtpSession, ALoginNeedsTlsAndTheRightPassword) {
   // A server that offers no STARTTLS: nothing is said about the login.
