@@ -127,7 +127,12 @@ Size desktopSize() {
   return {r.width(), r.height()};
 }
 
-int titleBarWidth(const QString& title) { return titleTextWidth(title) + 5 * kTitleHeight; }
+int titleBarWidth(const QString& title) {
+  // A window manager may draw the face at the screen's own resolution where Qt takes 96 dots per
+  // inch, and without Qt's rounding of each letter: a sixteenth more covers both.
+  const int text = titleTextWidth(title);
+  return text + text / 16 + 5 * kTitleHeight;
+}
 
 void fitWidthToTitle(QWidget* window) {
   if (!framed(window) || window->minimumWidth() != window->maximumWidth()) return;

@@ -51,9 +51,9 @@ Size currentSize(const QWidget* widget);
 // The size of the desktop (the primary screen's available area).
 Size desktopSize();
 
-// The drawing-area width a window needs for `title` to show whole in its title bar: the text, and
-// a title bar's height each for the window icon and the minimise, maximise and close buttons, and
-// one more for the margins around the text. Window managers draw those buttons on a window of
+// The drawing-area width a window needs for `title` to show whole in its title bar: the text (see
+// titleTextWidth) and a sixteenth more, and a title bar's height each for the window icon and the
+// minimise, maximise and close buttons, and one more for the margins around the text. Window managers draw those buttons on a window of
 // fixed size too.
 int titleBarWidth(const QString& title);
 

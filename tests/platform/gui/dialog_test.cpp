@@ -129,6 +129,10 @@ TEST(Dialog, ANarrowWindowIsWideEnoughForItsTitle) {
     return std::max(QFontMetrics(own).horizontalAdvance(QString::fromLatin1(title)),
                     QFontMetrics(sans).horizontalAdvance(QString::fromLatin1(title)));
   };
+  // Measured under the window manager we test with, on a screen of 100 dots per inch: the text
+  // there is drawn about 3% wider than Qt measures it, and the icon, the buttons and the margins
+  // take about 110 pixels.
+  auto needed = [&](const char* title) { return titleText(title) * 103 / 100 + 110; };
   const Size desk = desktopSize();
   struct Case {
     Size size;
@@ -138,6 +142,7 @@ TEST(Dialog, ANarrowWindowIsWideEnoughForItsTitle) {
       {{235, 80}, "  Jump to a Specific Date", false},
       {{375, 175}, "  Purge a Range of Days From the Schedule Database", false},
       {{300, 414}, "  Find a Scheduled Appointment", false},
+      {{400, 315}, "  Schedule an Appointment on Wednesday at 9:00am", false},
       {{308, 365}, " Submit Claim for Ms Alexandra Papadopoulou-Richardson", true},
   };
   for (const Case& c : cases) {
@@ -150,7 +155,7 @@ TEST(Dialog, ANarrowWindowIsWideEnoughForItsTitle) {
     dialog.show();
     test::pump(10);
 
-    EXPECT_GE(dialog.width(), titleText(c.title) + 5 * kTitleHeight) << c.title;
+    EXPECT_GE(dialog.width(), needed(c.title)) << c.title;
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << c.title;
     EXPECT_EQ(dialog.height(), made.h) << c.title;
     EXPECT_EQ(layoutWidth(&dialog), made.w) << c.title;
