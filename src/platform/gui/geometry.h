@@ -53,8 +53,8 @@ Size desktopSize();
 
 // The drawing-area width a window needs for `title` to show whole in its title bar: the text (see
 // titleTextWidth) and a sixteenth more, and a title bar's height each for the window icon and the
-// minimise, maximise and close buttons, and one more for the margins around the text. Window managers draw those buttons on a window of
-// fixed size too.
+// minimise, maximise and close buttons, and one more for the margins around the text. Window
+// managers draw those buttons on a window of fixed size too.
 int titleBarWidth(const QString& title);
 
 // Widens a framed window of fixed size whose title would be cut, to titleBarWidth of its title but
