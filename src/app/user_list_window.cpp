@@ -12,6 +12,7 @@
 #include "app/user_list.h"
 #include "core/qt_text.h"
 #include "platform/gui/fonts.h"
+#include "platform/gui/geometry.h"
 
 namespace vt {
 
@@ -56,9 +57,10 @@ UserListWindow::UserListWindow(tables::WorkArea& schedule, const std::string& sh
     accept();
   });
   fill(text);
+  fitWidthToTitle(this);
 
   if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - QPoint(width / 2, kHeight / 2));
+    move(screen->availableGeometry().center() - QPoint(this->width() / 2, kHeight / 2));
 
   idle_.setSingleShot(false);
   idle_.setInterval(kIdleMilliseconds);

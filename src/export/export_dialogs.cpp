@@ -127,11 +127,11 @@ void buildForm(ExportForm& f, int bitmap, const char* promptText, int promptX, P
 
   f.csv = new QRadioButton("Comma Separated Text File (CSV)", area);
   f.csv->setObjectName("oCSVFile");
-  setPosAndSize(f.csv, csvPos, {currentSize(area).w - csvPos.x - 4, 24});
+  setPosAndSize(f.csv, csvPos, {layoutSize(area).w - csvPos.x - 4, 24});
   f.csv->setChecked(true);
   f.dbf = new QRadioButton("dBase Standard File (DBF)", area);
   f.dbf->setObjectName("oDBFFile");
-  setPosAndSize(f.dbf, dbfPos, {currentSize(area).w - dbfPos.x - 4, 24});
+  setPosAndSize(f.dbf, dbfPos, {layoutSize(area).w - dbfPos.x - 4, 24});
   for (QRadioButton* r : {f.csv, f.dbf}) r->setFocusPolicy(Qt::NoFocus);
   if (headerPos) {
     f.noHeaders = makeCheckBox(area, *headerPos, {195, 16}, "Suppress Header Information");
@@ -183,7 +183,7 @@ void runExport(ExportForm& f, const std::string& title, const std::string& progr
 
   BackgroundThreadsStopped threads;
   Dialog& dialog = *f.dialog;
-  const Size size = currentSize(&dialog);
+  const Size size = layoutSize(&dialog);
   QWidget* group = makeStatic(dialog.drawingArea(), {120, size.h - 145}, {size.w - 143, 100}, st::kGroupBox);
   setForeground(group, clr::kDarkBlue);
   group->setAutoFillBackground(true);  // drawn over the fields and choices it replaces

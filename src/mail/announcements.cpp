@@ -87,7 +87,7 @@ void SENDEMAILANNOUNCEMENTS() {
   dialog.setMinimumSize(dialog.size());
   dialog.setMaximumSize(dialog.size());
   QWidget* area = dialog.drawingArea();
-  const Size inner = currentSize(area);
+  const Size inner = layoutSize(area);
   QWidget* box = makeStatic(area, {20, 48}, {54, 58}, st::kGroupBox);
   makePictureStatic(box, {7, 5}, {40, 40}, st::kIcon, 1075);
   QWidget* text = makeStatic(area, {80, 55}, {inner.w - 95, 35}, st::kText,

@@ -436,7 +436,7 @@ void QUICKDUMP(QuickForm& f, Date dStart, const std::string& cMonth) {
   HourGlassIcon hourGlass(icon);
   hourGlass.Start();
   f.months->setEnabled(false);
-  QWidget* text = messageText(&dialog, {70, 5}, {currentSize(&dialog).w - 80, 40}, "Extracting Data from" + CRLF() + cMonth,
+  QWidget* text = messageText(&dialog, {70, 5}, {layoutSize(&dialog).w - 80, 40}, "Extracting Data from" + CRLF() + cMonth,
                               st::kCenter | st::kWordBreak, "12.ArialBold", clr::kDarkRed);
   text->setObjectName("oText");
   pause(300);

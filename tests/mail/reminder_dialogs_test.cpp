@@ -140,7 +140,7 @@ TEST_F(ReminderRunTest, TheDialogProposesTheWeeksAndEscTouchesNothing) {
     QWidget* d = shown("SendReminders");
     screenshot(d, "SendReminders");
     title = d->windowTitle().toStdString();
-    size = currentSize(d);
+    size = layoutSize(d);
     startEnabled = d->findChild<QPushButton*>("oStartButton")->isEnabled();
     from = d->findChild<SLEPic*>("oStartDate")->text().toStdString();
     to = d->findChild<SLEPic*>("oEndDate")->text().toStdString();

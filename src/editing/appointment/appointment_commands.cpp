@@ -161,6 +161,7 @@ bool AppointmentEditor::clientAlert() {
     box.done(0);
   });
   connect(notes, &QPushButton::clicked, &box, [&] { editClientNotes(&box); });
+  fitWidthToTitle(&box);
   // The keys: I, C (and Alt+A), N, Esc.
   struct Keys : QObject {
     QPushButton *ignore, *cancel, *notes;

@@ -14,6 +14,7 @@
 #include "platform/gui/browse.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/fonts.h"
+#include "platform/gui/geometry.h"
 #include "platform/gui/resources.h"
 #include "platform/tables/work_area.h"
 #include "ui/common/sound_cues.h"
@@ -299,6 +300,7 @@ void AppointmentEditor::build(const SlotRecord& slot) {
   });
 
   if (slot.length == 0) apptLength_ = checkTypeLen();
+  fitWidthToTitle(this);
 
   // Centred on the desktop.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -67,7 +67,7 @@ void AppointmentEditor::CLIENTLOOKUP() {
   cancel_->setToolTip(toQt("Close " + s.cClientLabel + " Browser"));
   addNew_ = new QPushButton(caption("~Add New"), this);
   addNew_->setObjectName("AddNewButton");
-  addNew_->setGeometry(at(400 / 2 - 50, 8, 100, 30, height()));
+  addNew_->setGeometry(at(width() / 2 - 50, 8, 100, 30, height()));
   QFont bold = font();
   bold.setBold(true);
   addNew_->setFont(bold);

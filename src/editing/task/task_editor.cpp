@@ -84,7 +84,7 @@ std::unique_ptr<Dialog> TASKWINDOW(QWidget* parent, const ScheduleColumn* column
 // EDITBOX: the group box that holds the fields.
 QWidget* EDITBOX(QWidget* drawingArea) {
   // The dialog is its own drawing area: its outer size less the frame and title bar.
-  const Size area = drawingArea->isWindow() ? clientSizeOf(currentSize(drawingArea)) : currentSize(drawingArea);
+  const Size area = drawingArea->isWindow() ? clientSizeOf(layoutSize(drawingArea)) : currentSize(drawingArea);
   QWidget* box = makeStatic(drawingArea, {7, 40}, {area.w - 14, area.h - 40}, st::kGroupBox);
   box->setObjectName("TaskEditBox");
   return box;

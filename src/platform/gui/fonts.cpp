@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QThreadPool>
 #include <QWidget>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cctype>
 #include <charconv>
@@ -63,6 +65,16 @@ QFont desktopFont(std::string_view face, int pointSize, bool bold, bool italic) 
 }
 
 void installDefaultFont() { QApplication::setFont(*fontFromName(kDefaultFontName)); }
+
+int titleTextWidth(const QString& title) {
+  QFont own = QApplication::font();
+  own.setBold(true);
+  QFont desktop(QStringLiteral("sans"));
+  if (own.pixelSize() > 0) desktop.setPixelSize(own.pixelSize());
+  else desktop.setPointSizeF(own.pointSizeF());
+  desktop.setBold(true);
+  return std::max(QFontMetrics(own).horizontalAdvance(title), QFontMetrics(desktop).horizontalAdvance(title));
+}
 
 namespace {
 

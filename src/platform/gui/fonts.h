@@ -46,6 +46,12 @@ inline constexpr const char* kDefaultFontName = "8.Arial";
 
 // Makes kDefaultFontName the application's default font (at start, before any window).
 void installDefaultFont();
+
+// How wide `title` is drawn in a window's title bar, as near as the program can tell: Qt knows no
+// window manager's title font, so the text is measured in the desktop's sans-serif face in bold at
+// the size of the application's font (what the window managers we meet draw by default) and in the
+// application's own font in bold, and the wider of the two counts.
+int titleTextWidth(const QString& title);
 // Reads the machine's font configuration (its files and the caches of the installed faces) on a
 // thread of its own, from the first line of the program: it is most of what reading the font list
 // costs, and it needs no application object. Once, before the QApplication.

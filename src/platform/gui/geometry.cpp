@@ -2,9 +2,14 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/gui/fonts.h"
 
 namespace vt {
 
@@ -14,6 +19,11 @@ namespace {
 // whenever the parent's height changes.
 constexpr const char* kPosX = "vtPosX";
 constexpr const char* kPosY = "vtPosY";
+// The width a window was widened by for its title; its controls stand half that to the right.
+constexpr const char* kAddedWidth = "vtAddedWidth";
+
+int addedWidth(const QWidget* window) { return window ? window->property(kAddedWidth).toInt() : 0; }
+int contentShift(const QWidget* parent) { return addedWidth(parent) / 2; }
 
 class BottomAnchor : public QObject {
  public:
@@ -30,7 +40,7 @@ class BottomAnchor : public QObject {
         if (!w || w->isWindow()) continue;
         QVariant x = w->property(kPosX), y = w->property(kPosY);
         if (!x.isValid() || !y.isValid()) continue;
-        w->move(x.toInt(), parent->height() - y.toInt() - w->height());
+        w->move(x.toInt() + contentShift(parent), parent->height() - y.toInt() - w->height());
       }
     }
     return false;
@@ -83,7 +93,7 @@ void setPosAndSize(QWidget* widget, Pos pos, Size size) {
   QWidget* parent = widget->parentWidget();
   widget->setProperty(kPosX, pos.x);
   widget->setProperty(kPosY, pos.y);
-  widget->setGeometry(toQtRect(pos, size, parent ? parent->height() : size.h));
+  widget->setGeometry(toQtRect(pos, size, parent ? parent->height() : size.h).translated(contentShift(parent), 0));
   if (parent) ensureAnchor(parent);
 }
 
@@ -104,7 +114,7 @@ Pos currentPos(const QWidget* widget) {
   if (x.isValid() && y.isValid()) return {x.toInt(), y.toInt()};
   const QWidget* parent = widget->parentWidget();
   int parentHeight = parent ? parent->height() : widget->height();
-  return {widget->x(), parentHeight - widget->y() - widget->height()};
+  return {widget->x() - contentShift(parent), parentHeight - widget->y() - widget->height()};
 }
 
 Size currentSize(const QWidget* widget) {
@@ -116,5 +126,45 @@ Size desktopSize() {
   const QRect r = desktopRect();
   return {r.width(), r.height()};
 }
+
+int titleBarWidth(const QString& title) {
+  // A window manager may draw the face at the screen's own resolution where Qt takes 96 dots per
+  // inch, and without Qt's rounding of each letter: a sixteenth more covers both.
+  const int text = titleTextWidth(title);
+  return text + text / 16 + 5 * kTitleHeight;
+}
+
+void fitWidthToTitle(QWidget* window) {
+  if (!framed(window) || window->minimumWidth() != window->maximumWidth()) return;
+  const QRect desk = desktopRect();
+  const int width = std::min(titleBarWidth(window->windowTitle()), desk.width() - 2 * kFrameWidth);
+  const int added = width - window->width();
+  if (added <= 0) return;
+  const QRect was = window->geometry();
+  const bool centred = std::abs(was.center().x() - desk.center().x()) <= 1;
+  window->setFixedWidth(width);
+  if (!window->layout()) {
+    const int before = contentShift(window);
+    window->setProperty(kAddedWidth, addedWidth(window) + added);
+    const int shift = contentShift(window) - before;
+    for (QObject* child : window->children()) {
+      auto* w = qobject_cast<QWidget*>(child);
+      if (!w || w->isWindow()) continue;
+      const QVariant x = w->property(kPosX);
+      w->move(x.isValid() ? x.toInt() + contentShift(window) : w->x() + shift, w->y());
+    }
+  }
+  if (!window->testAttribute(Qt::WA_Moved)) return;  // the window system places it when it shows
+  const int left = std::clamp(centred ? was.x() - added / 2 : was.x(), desk.left() + kFrameWidth,
+                              desk.left() + desk.width() - kFrameWidth - width);
+  window->setGeometry(left, was.y(), width, was.height());
+}
+
+Size layoutSize(const QWidget* widget) {
+  const Size size = currentSize(widget);
+  return {size.w - addedWidth(widget), size.h};
+}
+
+int layoutWidth(const QWidget* widget) { return widget->width() - addedWidth(widget); }
 
 }  // namespace vt

@@ -10,6 +10,7 @@
 
 class QWidget;
 class QRect;
+class QString;
 
 namespace vt {
 
@@ -49,5 +50,25 @@ Size currentSize(const QWidget* widget);
 
 // The size of the desktop (the primary screen's available area).
 Size desktopSize();
+
+// The drawing-area width a window needs for `title` to show whole in its title bar: the text (see
+// titleTextWidth) and a sixteenth more, and a title bar's height each for the window icon and the
+// minimise, maximise and close buttons, and one more for the margins around the text. Window
+// managers draw those buttons on a window of fixed size too.
+int titleBarWidth(const QString& title);
+
+// Widens a framed window of fixed size whose title would be cut, to titleBarWidth of its title but
+// never wider than the desktop; a window that is wide enough, or not of fixed size, stays as it is.
+// The controls keep their places to each other: a window without a layout gets the added width
+// half on each side of them (also controls the layer places later), a layout spreads them. A window
+// that stands centred on the desktop stays centred; another keeps its left edge while it fits on
+// the desktop.
+void fitWidthToTitle(QWidget* window);
+
+// What a window's controls are laid out in, for code that places them from the window's size:
+// currentSize (outer size) or the drawing area's width, less what fitWidthToTitle added. For any
+// other widget its currentSize and its width.
+Size layoutSize(const QWidget* widget);
+int layoutWidth(const QWidget* widget);
 
 }  // namespace vt

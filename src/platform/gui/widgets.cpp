@@ -57,9 +57,13 @@ Dialog::Dialog(QWidget* owner, Pos pos, Size outerSize, std::string_view title)
   Size client = clientSizeOf(outerSize);
   setFixedSize(client.w, client.h);
   setPosAndSize(this, pos, outerSize);
+  fitWidthToTitle(this);
 }
 
-void Dialog::setTitle(std::string_view title) { setWindowTitle(toQt(title)); }
+void Dialog::setTitle(std::string_view title) {
+  setWindowTitle(toQt(title));
+  fitWidthToTitle(this);
+}
 
 std::string Dialog::title() const { return fromQt(windowTitle()); }
 

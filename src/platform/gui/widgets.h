@@ -45,8 +45,9 @@ void setClassName(QObject* object, const char* name);
 // A button caption: "~" marks the hotkey letter, a literal "&" stays one.
 QString buttonCaption(std::string_view caption);
 
-// A top-level dialog. Its size is the outer size; controls go on drawingArea(). The close box
-// (when shown) calls `onClose`; without one it closes the window.
+// A top-level dialog of fixed size. Its size is the outer size; controls go on drawingArea(). A
+// title that would be cut widens it (fitWidthToTitle), the controls standing in the middle of the
+// added width. The close box (when shown) calls `onClose`; without one it closes the window.
 class Dialog : public QWidget {
  public:
   Dialog(QWidget* owner, Pos pos, Size outerSize, std::string_view title = {});

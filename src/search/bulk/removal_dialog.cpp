@@ -120,7 +120,7 @@ int REMOVEAPPOINTMENTS(int mode, std::string_view clientCode) {
   dialog.setObjectName("RemoveAppointments");
   dialog.setCloseBox(false);
   QWidget* area = dialog.drawingArea();
-  const int areaWidth = area->width();
+  const int areaWidth = layoutWidth(area);
 
   QWidget* frame = makeStatic(area, {25, 30}, {87, 98}, st::kGroupBox);
   makePictureStatic(frame, {3, 4}, {80, 84}, st::kBitmap, 3010);

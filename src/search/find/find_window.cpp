@@ -138,7 +138,7 @@ void FindRun::build(bool direct) {
   c_.oWindow = w;
   QWidget* area = w->drawingArea();
   setFontName(area, "10.Arial");
-  const int W = area->width();
+  const int W = layoutWidth(area);
 
   QWidget* nameFrame = makeStatic(area, {8, 334}, {275, 45}, st::kGroupBox, s.cClientLabel + " Name");
   c_.oClientName = qobject_cast<QLineEdit*>(makeSLE(nameFrame, {8, 8}, {257, 20}));

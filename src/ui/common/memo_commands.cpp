@@ -209,7 +209,7 @@ void CONTEXTMENU(Pos aPos, QPlainTextEdit* oMemo, int& nMemoStatus, Dialog* oWin
 }
 
 void MEMOSEARCH(QPlainTextEdit* oMemo, Dialog* oWindow) {
-  const int x = oWindow->drawingArea()->width() / 2;
+  const int x = layoutWidth(oWindow->drawingArea()) / 2;
   TextBoxStyle labelStyle;
   labelStyle.font = "10.Arial";
   labelStyle.foreground = 1;

@@ -227,7 +227,7 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
   save->setObjectName("oSaveMemoButton");
   save->setProperty("helpLink", r.cSaveUnchanged.empty() ? QStringLiteral("Save Changes") : toQt(r.cSaveUnchanged));
   save->setEnabled(!r.cSaveUnchanged.empty());
-  QPushButton* cancel = makePushButton(area, {area->width() - 100, 13}, {70, 30}, "Cancel", [&] {
+  QPushButton* cancel = makePushButton(area, {layoutWidth(area) - 100, 13}, {70, 30}, "Cancel", [&] {
     CLICK();
     dialog.status = -1;
   });
@@ -238,7 +238,7 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
   if (r.nAlert > 0) {
     const std::string label = settings().cClientLabel;
     const int width = GETDISPLAYLENGTH(area, "Set " + label + " Account Alert");
-    alert = makeCheckBox(area, {(area->width() - width) / 2, 20}, {width, 16},
+    alert = makeCheckBox(area, {(layoutWidth(area) - width) / 2, 20}, {width, 16},
                          label + " Alert In Effect", r.nAlert == 2);
     alert->setObjectName("oClientAlert");
     alert->setFocusPolicy(Qt::TabFocus);

@@ -111,7 +111,7 @@ QLabel* TEXTBOX(QWidget* parent, int x, int y, Size size, std::string_view text,
 }
 
 QWidget* footNoticePanel(QWidget* parent, const char* name) {
-  QWidget* panel = makeStatic(parent, {parent->width() / 2 - 140, 15}, {280, 34}, st::kGroupBox);
+  QWidget* panel = makeStatic(parent, {layoutWidth(parent) / 2 - 140, 15}, {280, 34}, st::kGroupBox);
   panel->setObjectName(name);
   panel->show();
   return panel;

@@ -13,6 +13,7 @@
 #include "app/user_list.h"
 #include "app/user_list_window.h"
 #include "core/qt_text.h"
+#include "platform/gui/geometry.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
 
@@ -54,11 +55,13 @@ TEST_F(UserListWindowTest, ShowsTheListAndFollowsTheCount) {
   login("Ann", 1111);
   UserListWindow w(*schedule, "Vantrel");
   EXPECT_EQ(fromQt(w.windowTitle()), "  Active Vantrel Users");
-  EXPECT_EQ(w.width(), 225);
+  // Laid out 225 wide, in the middle of what its title needs.
+  EXPECT_EQ(layoutWidth(&w), 225);
+  const int shift = (w.width() - 225) / 2;
   EXPECT_EQ(w.height(), 305);
   EXPECT_EQ(fromQt(w.groupBox()->title()), "1 Active User");
   EXPECT_EQ(shown(w), std::vector<std::string>{"Ann (1111)"});
-  EXPECT_EQ(w.closeButton()->geometry(), QRect(120, 272, 80, 25));
+  EXPECT_EQ(w.closeButton()->geometry(), QRect(120 + shift, 272, 80, 25));
   EXPECT_EQ(fromQt(w.closeButton()->text()), "&Close");
   EXPECT_EQ(w.closeButton()->property("helpLink").toString().toStdString(), "Click to Close");
   EXPECT_EQ(fromQt(w.closeButton()->statusTip()), "Click to Close");
@@ -81,7 +84,7 @@ TEST_F(UserListWindowTest, ShowsTheListAndFollowsTheCount) {
 TEST_F(UserListWindowTest, ManyUsersWidenTheWindowAndShowTheScrollBar) {
   for (int i = 0; i < 16; ++i) login("User" + std::to_string(i), 1000u + static_cast<unsigned>(i));
   UserListWindow w(*schedule, "Vantrel");
-  EXPECT_EQ(w.width(), 260);
+  EXPECT_EQ(layoutWidth(&w), 260);
   EXPECT_EQ(fromQt(w.groupBox()->title()), "16 Active Users");
   EXPECT_EQ(w.list()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }

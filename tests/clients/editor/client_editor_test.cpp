@@ -98,7 +98,7 @@ TEST_F(ClientEditorWindow, UpdateModeOnAClient) {
   apply();
   then([&] {
     EXPECT_EQ(ed().oWindow->title(), "  Vantrel: Update Client Record (SMTH-0001)");
-    EXPECT_EQ(currentSize(ed().oWindow), (Size{400, 480}));
+    EXPECT_EQ(layoutSize(ed().oWindow), (Size{400, 480}));
     EXPECT_EQ(dings(), 1);
     EXPECT_EQ(ed().oFirstName->EditBuffer().substr(0, 4), "John");
     EXPECT_EQ(buttonText(ed().oSaveButton), "~Update");

@@ -166,7 +166,8 @@ namespace {
 struct WindowSeen {
   std::string title, text;
   bool closeBox = true, fixed = false, modal = false;
-  QRect frame;
+  Pos framePos;
+  Size frameSize;
   double minimum = 0, maximum = 0, counter = 0;
   int pictureNumber = 0;
 };
@@ -185,8 +186,9 @@ class BirthdayWindowWatch : public QObject {
       seen.closeBox = w->windowFlags().testFlag(Qt::WindowCloseButtonHint);
       seen.fixed = w->minimumSize() == w->maximumSize();
       seen.modal = w->windowModality() == Qt::ApplicationModal;
-      seen.frame = w->findChild<QWidget*>("BirthdayFileProgress")->geometry();
       const auto* bar = w->findChild<ProgressBar*>("BirthdayFileProgress");
+      seen.framePos = currentPos(bar);
+      seen.frameSize = currentSize(bar);
       seen.minimum = bar->minimum();
       seen.maximum = bar->maximum();
       seen.counter = bar->counter();
@@ -242,8 +244,9 @@ TEST_F(BirthdayFile, TheRunOffersTheMonthsFileAndShowsItsProgressUntilDone) {
   EXPECT_EQ(first.minimum, 1);
   EXPECT_EQ(first.maximum, 2);
   EXPECT_EQ(first.counter, 1);
-  // 120, 25 from the lower left of a 392 x 89 drawing area: 240 x 17.
-  EXPECT_EQ(first.frame, QRect(120, 89 - 25 - 17, 240, 17));
+  // 120, 25 from the lower left of the drawing area: 240 x 17.
+  EXPECT_EQ(first.framePos, (Pos{120, 25}));
+  EXPECT_EQ(first.frameSize, (Size{240, 17}));
 
   EXPECT_EQ(pauses, (std::vector<int>{300}));
   ASSERT_EQ(done.size(), 1u);

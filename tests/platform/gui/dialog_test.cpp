@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -111,6 +114,68 @@ TEST(Dialog, StaysWhereItWasPlacedWithOrWithoutACloseBox) {
     EXPECT_EQ(currentSize(&dialog), (Size{400, 153})) << closeBox;
     EXPECT_EQ(bool(dialog.windowFlags() & Qt::WindowCloseButtonHint), closeBox);
   }
+}
+
+// Window managers draw an icon and three buttons in the title bar of a window of fixed size too.
+// A narrow window is as wide as its title needs beside them, its controls in the middle of the
+// added width; a window wide enough stays as it was made.
+TEST(Dialog, ANarrowWindowIsWideEnoughForItsTitle) {
+  QFont own = QApplication::font();
+  own.setBold(true);
+  QFont sans(QStringLiteral("sans"));
+  sans.setPixelSize(QApplication::font().pixelSize());
+  sans.setBold(true);
+  auto titleText = [&](const char* title) {
+    return std::max(QFontMetrics(own).horizontalAdvance(QString::fromLatin1(title)),
+                    QFontMetrics(sans).horizontalAdvance(QString::fromLatin1(title)));
+  };
+  // Measured under the window manager we test with, on a screen of 100 dots per inch: the text
+  // there is drawn about 3% wider than Qt measures it, and the icon, the buttons and the margins
+  // take about 110 pixels.
+  auto needed = [&](const char* title) { return titleText(title) * 103 / 100 + 110; };
+  const Size desk = desktopSize();
+  struct Case {
+    Size size;
+    const char* title;
+    bool titleLater;  // given by setTitle once the controls stand
+  } cases[] = {
+      {{235, 80}, "  Jump to a Specific Date", false},
+      {{375, 175}, "  Purge a Range of Days From the Schedule Database", false},
+      {{300, 414}, "  Find a Scheduled Appointment", false},
+      {{400, 315}, "  Schedule an Appointment on Wednesday at 9:00am", false},
+      {{308, 365}, " Submit Claim for Ms Alexandra Papadopoulou-Richardson", true},
+  };
+  for (const Case& c : cases) {
+    Dialog dialog(nullptr, {(desk.w - c.size.w) / 2, (desk.h - c.size.h) / 2}, c.size,
+                  c.titleLater ? "  Short" : c.title);
+    const Size made = clientSizeOf(c.size);
+    QWidget* frame = makeStatic(&dialog, {8, 8}, {made.w - 16, 40}, st::kGroupBox);
+    if (c.titleLater) dialog.setTitle(c.title);
+    QPushButton* button = makePushButton(&dialog, {made.w - 96, 60}, {80, 25}, "OK");
+    dialog.show();
+    test::pump(10);
+
+    EXPECT_GE(dialog.width(), needed(c.title)) << c.title;
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << c.title;
+    EXPECT_EQ(dialog.height(), made.h) << c.title;
+    EXPECT_EQ(layoutWidth(&dialog), made.w) << c.title;
+    // The controls keep their margins to each other and stand in the middle.
+    const int left = frame->x(), right = dialog.width() - frame->geometry().right() - 1;
+    EXPECT_LE(std::abs(left - right), 1) << c.title << " " << left << " " << right;
+    EXPECT_EQ(frame->geometry().right() - button->geometry().right(), 8) << c.title;
+    EXPECT_EQ(currentPos(frame), (Pos{8, 8})) << c.title;
+    // A window placed in the middle of the desktop stays there.
+    const Pos at = currentPos(&dialog);
+    EXPECT_LE(std::abs(at.x - (desk.w - currentSize(&dialog).w) / 2), 1) << c.title;
+  }
+
+  // Wide enough already: as made.
+  Dialog fits(nullptr, {100, 100}, {400, 135}, "  An Important Message from Vantrel");
+  EXPECT_EQ(currentSize(&fits), (Size{400, 135}));
+  EXPECT_EQ(currentPos(&fits), (Pos{100, 100}));
+  // Never wider than the desktop.
+  Dialog wide(nullptr, {0, 0}, {200, 100}, std::string(300, 'W'));
+  EXPECT_EQ(currentSize(&wide).w, desk.w);
 }
 
 TEST(Dialog, LoopSeesKeysFirstAndButtonsRunWhenPassedOn) {

@@ -26,6 +26,7 @@
 #include "data/table_defs.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/fonts.h"
+#include "platform/gui/geometry.h"
 #include "platform/gui/widgets.h"
 #include "platform/tables/work_area.h"
 #include "ui/common/sound_cues.h"
@@ -151,8 +152,9 @@ void showSummaryWindow(QWidget* owner, const SummaryContent& content) {
   int height = summaryHeight(displayLines(edit));
   edit->setGeometry(10, 0, 280, height - 29);
   window.setFixedSize(300, height - 29);
+  fitWidthToTitle(&window);
   QRect desk = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1280, 1024);
-  window.move(desk.right() - 300 - 25, desk.top() + 25);
+  window.move(desk.right() - window.width() - 25, desk.top() + 25);
   DING();
 
   edit->setContextMenuPolicy(Qt::CustomContextMenu);

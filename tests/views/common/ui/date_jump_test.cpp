@@ -96,8 +96,10 @@ TEST_F(DateJumpTest, APickInTheCalendarIsTakenAtOnce) {
 
 TEST_F(DateJumpTest, TheDialogOpensWhereItWasLastClosed) {
   Pos first, moved{31, 47}, second;
+  Size size;
   test::whenModal([&](QWidget* dialog) {
     first = currentPos(dialog);
+    size = currentSize(dialog);
     setPos(dialog, moved);
     test::pressKey(dialog, key::kEsc);
   });
@@ -107,7 +109,7 @@ TEST_F(DateJumpTest, TheDialogOpensWhereItWasLastClosed) {
     test::pressKey(dialog, key::kEsc);
   });
   EXPECT_FALSE(GETSCHEDULEDATE());
-  EXPECT_EQ(first, CENTERPOS({235, 80}, desktopSize()));
+  EXPECT_EQ(first, CENTERPOS(size, desktopSize()));
   EXPECT_EQ(second, moved);
 }
 
