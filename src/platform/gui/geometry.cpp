@@ -134,8 +134,44 @@ int titleBarWidth(const QString& title) {
   return text + text / 16 + 5 * kTitleHeight;
 }
 
+namespace {
+
+int titleFitsDeferred = 0;
+
+// Fits its window's title once, after the window's first paint.
+class TitleFitAfterPaint : public QObject {
+ public:
+  explicit TitleFitAfterPaint(QWidget* window) : QObject(window) {
+    setObjectName(kName);
+    window->installEventFilter(this);
+  }
+  static constexpr const char* kName = "vtTitleFitAfterPaint";
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched == parent()) {
+      auto* window = static_cast<QWidget*>(parent());
+      window->removeEventFilter(this);
+      // Not within the paint: the new width is painted next.
+      QMetaObject::invokeMethod(window, [window] { fitWidthToTitle(window); }, Qt::QueuedConnection);
+      deleteLater();
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+TitleFitAtFirstPaint::TitleFitAtFirstPaint() { ++titleFitsDeferred; }
+TitleFitAtFirstPaint::~TitleFitAtFirstPaint() { --titleFitsDeferred; }
+
 void fitWidthToTitle(QWidget* window) {
   if (!framed(window) || window->minimumWidth() != window->maximumWidth()) return;
+  if (titleFitsDeferred > 0) {
+    if (!window->findChild<QObject*>(TitleFitAfterPaint::kName, Qt::FindDirectChildrenOnly))
+      new TitleFitAfterPaint(window);
+    return;
+  }
   const QRect desk = desktopRect();
   const int width = std::min(titleBarWidth(window->windowTitle()), desk.width() - 2 * kFrameWidth);
   const int added = width - window->width();

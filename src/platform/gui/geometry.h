@@ -65,6 +65,18 @@ int titleBarWidth(const QString& title);
 // the desktop.
 void fitWidthToTitle(QWidget* window);
 
+// While one stands, the windows built fit their titles when they are first painted, not at once:
+// for a window that may close unpainted (the loading notice closes before the start's first
+// pass of the event loop), as measuring a title is the first use of the fonts, which waits for
+// the font list.
+class TitleFitAtFirstPaint {
+ public:
+  TitleFitAtFirstPaint();
+  ~TitleFitAtFirstPaint();
+  TitleFitAtFirstPaint(const TitleFitAtFirstPaint&) = delete;
+  TitleFitAtFirstPaint& operator=(const TitleFitAtFirstPaint&) = delete;
+};
+
 // What a window's controls are laid out in, for code that places them from the window's size:
 // currentSize (outer size) or the drawing area's width, less what fitWidthToTitle added. For any
 // other widget its currentSize and its width.

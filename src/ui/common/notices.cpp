@@ -16,6 +16,7 @@
 #include "core/xstring.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/fonts.h"
+#include "platform/gui/geometry.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
 #include "ui/common/message_boxes.h"
@@ -133,6 +134,9 @@ bool ISLARGEFONTS() {
 
 Dialog* loadingAlert() {
   const Size size{277, 256};
+  // On most starts the main window stands before the event loop first runs, and this notice
+  // closes unpainted: its title is measured only if it is painted.
+  const TitleFitAtFirstPaint whenPainted;
   auto* box = new Dialog(nullptr, CENTERPOS(size, desktopSize()), size,
                          "  Loading " + systemShortName() + "...");
   box->setObjectName("LoadingAlert");

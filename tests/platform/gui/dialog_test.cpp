@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -176,6 +177,18 @@ TEST(Dialog, ANarrowWindowIsWideEnoughForItsTitle) {
   // Never wider than the desktop.
   Dialog wide(nullptr, {0, 0}, {200, 100}, std::string(300, 'W'));
   EXPECT_EQ(currentSize(&wide).w, desk.w);
+
+  // Built while fitting waits for the first paint: as made until it is painted, then fitted.
+  const char* title = "  Loading Riverside Physiotherapy and Sports Clinic...";
+  std::optional<Dialog> notice;
+  {
+    const TitleFitAtFirstPaint whenPainted;
+    notice.emplace(nullptr, Pos{100, 100}, Size{277, 256}, title);
+    notice->show();
+  }
+  EXPECT_EQ(notice->width(), clientSizeOf({277, 256}).w);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return notice->width() >= needed(title); }, 5000)) << notice->width();
+  EXPECT_EQ(layoutWidth(&*notice), clientSizeOf({277, 256}).w);
 }
 
 TEST(Dialog, LoopSeesKeysFirstAndButtonsRunWhenPassedOn) {
