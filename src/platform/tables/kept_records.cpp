@@ -27,6 +27,8 @@ KeptRecords::KeptRecords(uint32_t headerSize, uint32_t recordSize, Pieces pieces
 void KeptRecords::readUnder(const Look& look) {
   if (look.stamp != look_.stamp || look.count != look_.count || look.indexChanges != look_.indexChanges) {
     clear();
+  } else if (look.now == look_.now) {
+    return;  // a walk asks at every record it visits
   } else if (bytes_ > 0 && look.now - oldest_ >= kTrustedFor) {
     // The pieces whose time is up within the next quarter of it go too, so that a walk that
     // keeps reading pieces looks over them all four times in that time, not at each look.

@@ -80,7 +80,8 @@ class KeptRecords {
     std::string bytes;
   };
   uint32_t pieceOf(uint32_t unit) const { return unit < pieceOfUnit_.size() ? pieceOfUnit_[unit] : kNone; }
-  uint32_t unitOf(uint32_t recno) const { return (recno - 1) / unitRecords_; }
+  // Without a division where a unit is a record: a walk asks this twice per record.
+  uint32_t unitOf(uint32_t recno) const { return unitRecords_ == 1 ? recno - 1 : (recno - 1) / unitRecords_; }
   void evict(uint32_t id);
   // Evicts pieces until `more` bytes fit under the bound.
   void makeRoom(size_t more);
