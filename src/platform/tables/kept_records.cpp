@@ -134,10 +134,12 @@ void KeptRecords::makeRoom(size_t more) {
 }
 
 void KeptRecords::clear() {
+  // The pieces go one by one, and the table of units keeps its length: a walk of a few steps after
+  // another handle's change would otherwise fill it anew up to the last record it meets.
+  for (uint32_t id = 0; id < pieces_.size(); ++id)
+    if (pieces_[id].units != 0) evict(id);
   pieces_.clear();
   free_.clear();
-  pieceOfUnit_.clear();
-  bytes_ = 0;
   hand_ = 0;
 }
 
