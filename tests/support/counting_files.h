@@ -1,7 +1,8 @@
 #pragma once
 // Real table files that count the reads of records (reads past a table's header) and the writes
 // of the change stamp (header bytes 16 to 23). Each read goes through the wrapper, so a work area
-// over them reads with pread as on a network share.
+// over them reads with pread as on a network share; with `inPlace` they say that their reads are
+// served from a mapping where the real file's are, and a work area reads as on a local disk.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@ class CountingFiles final : public FileOpener {
   int recordReads = 0;
   int stampWrites = 0;
   uint64_t headerSize = UINT64_MAX;
+  bool inPlace = false;
   std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
     return std::make_unique<Counted>(openFile(p, a), *this);
   }
@@ -29,6 +31,7 @@ class CountingFiles final : public FileOpener {
       if (path().extension() == ".DBF" && o >= owner_.headerSize) ++owner_.recordReads;
       return inner().readAt(o, b, n);
     }
+    bool readsInPlace() const override { return owner_.inPlace && inner().readsInPlace(); }
     void writeAt(uint64_t o, const void* d, size_t n) override {
       if (path().extension() == ".DBF" && o == 16 && n == 8) ++owner_.stampWrites;
       inner().writeAt(o, d, n);

@@ -25,6 +25,7 @@ class ForwardingFile : public tables::File {
 
  protected:
   tables::File& inner() { return *f_; }
+  const tables::File& inner() const { return *f_; }
 
  private:
   std::unique_ptr<tables::File> f_;

@@ -33,6 +33,12 @@ bool readsForcedUnmapped() {
 
 namespace {
 
+// A copy cut by a write differs from the next one, unless the writer stood still in the middle of
+// its write all along (a write of a record takes a fraction of a microsecond). A writer that keeps
+// rewriting the bytes still leaves them alone most of the time, so a few rounds of a steady read
+// (File::readSteady) end it; should they not, the last read is taken, as one read always was.
+constexpr int kSteadyRounds = 1000;
+
 [[noreturn]] void ioError(const std::string& what, const std::filesystem::path& p, int err) {
   throw TableError(TableErrc::Io, what + " " + p.string() + ": " + std::strerror(err), err);
 }
@@ -229,6 +235,12 @@ class PosixFile final : public File {
     return done;
   }
 
+  size_t readSteady(uint64_t offset, void* buffer, size_t n) override {
+    if (mappable_ && n > 0 && readsMapped())
+      if (const auto done = readMapped(offset, buffer, n, true)) return *done;
+    return File::readSteady(offset, buffer, n);
+  }
+
   void writeAt(uint64_t offset, const void* data, size_t n) override {
     size_t done = 0;
     const auto* in = static_cast<const char*>(data);
@@ -347,14 +359,18 @@ class PosixFile final : public File {
     return view;
   }
 
-  // The read from the file's mapping; nothing when it must be a pread.
-  std::optional<size_t> readMapped(uint64_t offset, void* buffer, size_t n) {
+  // The read from the file's mapping; nothing when it must be a pread. `steady`: copied again
+  // until the copy and the mapping agree (see File::readSteady).
+  std::optional<size_t> readMapped(uint64_t offset, void* buffer, size_t n, bool steady = false) {
     uint64_t size = 0;
     const std::shared_ptr<MappedView> view = viewOver(offset, n, size);
     if (!view) return std::nullopt;
     if (offset >= size) return 0;
     const size_t length = static_cast<size_t>(std::min<uint64_t>(n, size - offset));
-    std::memcpy(buffer, view->base + offset, length);
+    const char* at = view->base + offset;
+    std::memcpy(buffer, at, length);
+    for (int round = 0; steady && round < kSteadyRounds && std::memcmp(buffer, at, length) != 0; ++round)
+      std::memcpy(buffer, at, length);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (!view->damaged.load(std::memory_order_acquire)) return length;
     return std::nullopt;  // the file shrank under the mapping
@@ -392,11 +408,6 @@ void File::readExact(uint64_t offset, void* buffer, size_t n, const char* what) 
 }
 
 size_t File::readSteady(uint64_t offset, void* buffer, size_t n) {
-  // A copy cut by a write differs from the next one, unless the writer stood still in the middle
-  // of its write all along (a write of a record takes a fraction of a microsecond). A writer that
-  // keeps rewriting the bytes still leaves them alone most of the time, so a few rounds end it;
-  // should they not, the last read is taken, as one read always was.
-  constexpr int kRounds = 1000;
   // A record's second read goes to the stack; a run of records to a buffer of the thread's.
   char small[4096];
   thread_local std::string large;
@@ -406,7 +417,7 @@ size_t File::readSteady(uint64_t offset, void* buffer, size_t n) {
     again = large.data();
   }
   size_t got = readAt(offset, buffer, n);
-  for (int round = 0; round < kRounds && got > 0; ++round) {
+  for (int round = 0; round < kSteadyRounds && got > 0; ++round) {
     const size_t more = readAt(offset, again, got);
     if (more == got && std::memcmp(again, buffer, got) == 0) break;
     std::memcpy(buffer, again, more);

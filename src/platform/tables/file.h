@@ -85,8 +85,9 @@ class File {
   void readExact(uint64_t offset, void* buffer, size_t n, const char* what);
   // Reads up to n bytes at offset as readAt does, as another handle may be writing them: a copy
   // that overlapped such a write can hold part of the old bytes and part of the new, so the bytes
-  // are read again until two reads in a row agree. Returns the number read.
-  size_t readSteady(uint64_t offset, void* buffer, size_t n);
+  // are read again until two reads in a row agree (from a mapping, the second read is a
+  // comparison in place). Returns the number read.
+  virtual size_t readSteady(uint64_t offset, void* buffer, size_t n);
 };
 
 enum class FileAccess { ReadOnly, ReadWrite };

@@ -8,28 +8,34 @@
 namespace vt::tables {
 
 namespace {
-// A page holds the records of about this many bytes: a read of it costs what a read of one record
+// A page holds the records of about this many bytes: a pread of it costs what a pread of one record
 // costs, and a list's neighbours often share one.
 constexpr size_t kPageBytes = 4096;
 // A long walk reads this many pages at once.
 constexpr uint32_t kWidePages = 16;
 }  // namespace
 
-KeptRecords::KeptRecords(uint32_t headerSize, uint32_t recordSize, bool othersWrite, size_t bytesAtMost)
+KeptRecords::KeptRecords(uint32_t headerSize, uint32_t recordSize, Pieces pieces, bool othersWrite,
+                         size_t bytesAtMost)
     : headerSize_(headerSize),
       recordSize_(recordSize),
       pageRecords_(uint32_t(std::max<size_t>(1, kPageBytes / std::max<uint32_t>(1, recordSize)))),
+      unitRecords_(pieces == Pieces::Records ? 1 : pageRecords_),
       bytesAtMost_(bytesAtMost),
       othersWrite_(othersWrite) {}
 
 void KeptRecords::readUnder(const Look& look) {
   if (look.stamp != look_.stamp || look.count != look_.count || look.indexChanges != look_.indexChanges) {
     clear();
+  } else if (look.now == look_.now) {
+    return;  // a walk asks at every record it visits
   } else if (bytes_ > 0 && look.now - oldest_ >= kTrustedFor) {
-    const Clock::time_point before = look.now - kTrustedFor;
+    // The pieces whose time is up within the next quarter of it go too, so that a walk that
+    // keeps reading pieces looks over them all four times in that time, not at each look.
+    const Clock::time_point before = look.now - kTrustedFor + kTrustedFor / 4;
     oldest_ = look.now;
     for (uint32_t id = 0; id < pieces_.size(); ++id) {
-      if (pieces_[id].pages == 0) continue;
+      if (pieces_[id].units == 0) continue;
       if (pieces_[id].read <= before)
         evict(id);
       else
@@ -41,26 +47,40 @@ void KeptRecords::readUnder(const Look& look) {
 }
 
 std::string_view KeptRecords::find(uint32_t recno) {
-  const uint32_t id = pieceOf((recno - 1) / pageRecords_);
+  const uint32_t id = pieceOf(unitOf(recno));
   if (id == kNone) return {};
   Piece& p = pieces_[id];
-  const uint64_t index = uint64_t(recno - 1) - uint64_t(p.firstPage) * pageRecords_;
+  const uint64_t index = uint64_t(recno - 1) - uint64_t(p.firstUnit) * unitRecords_;
   if (index >= p.records) return {};  // cut at the end of the table as it was then
   p.used = true;
   return std::string_view(p.bytes).substr(size_t(index) * recordSize_, recordSize_);
 }
 
+bool KeptRecords::prefetch(uint32_t recno) const {
+  const uint32_t id = pieceOf(unitOf(recno));
+  if (id == kNone) return false;
+  const Piece& p = pieces_[id];
+  const uint64_t index = uint64_t(recno - 1) - uint64_t(p.firstUnit) * unitRecords_;
+  if (index >= p.records) return false;
+  const char* at = p.bytes.data() + size_t(index) * recordSize_;
+  constexpr size_t kLine = 64;
+  for (size_t k = 0; k < recordSize_; k += kLine) __builtin_prefetch(at + k);
+  __builtin_prefetch(at + recordSize_ - 1);
+  return true;
+}
+
 std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, bool wide) {
   if (recno == 0 || recno > count) return {};
-  const uint32_t span = wide ? kWidePages : 1;
-  const uint32_t firstPage = (recno - 1) / pageRecords_ / span * span;
-  const uint64_t firstRecord = uint64_t(firstPage) * pageRecords_ + 1;
-  const uint32_t records = uint32_t(std::min<uint64_t>(uint64_t(span) * pageRecords_, count - firstRecord + 1));
-  const uint32_t pages = (records + pageRecords_ - 1) / pageRecords_;
-  // Pieces over the same pages make way (a single page within the wide piece, or the piece cut
+  // The piece's units, whole pages for a wide one (a multiple of the unit either way).
+  const uint32_t span = wide ? kWidePages * pageRecords_ / unitRecords_ : 1;
+  const uint32_t firstUnit = unitOf(recno) / span * span;
+  const uint64_t firstRecord = uint64_t(firstUnit) * unitRecords_ + 1;
+  const uint32_t records = uint32_t(std::min<uint64_t>(uint64_t(span) * unitRecords_, count - firstRecord + 1));
+  const uint32_t units = (records + unitRecords_ - 1) / unitRecords_;
+  // Pieces over the same units make way (a single unit within the wide piece, or the piece cut
   // at an earlier end of the table).
-  for (uint32_t page = firstPage; page < firstPage + span; ++page)
-    if (const uint32_t old = pieceOf(page); old != kNone) evict(old);
+  for (uint32_t unit = firstUnit; unit < firstUnit + span; ++unit)
+    if (const uint32_t old = pieceOf(unit); old != kNone) evict(old);
   const size_t size = size_t(records) * recordSize_;
   makeRoom(size);
   uint32_t id = 0;
@@ -80,23 +100,23 @@ std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, b
     free_.push_back(id);
     return {};
   }
-  p.firstPage = firstPage;
-  p.pages = pages;
+  p.firstUnit = firstUnit;
+  p.units = units;
   p.records = records;
   p.used = true;
   p.read = look_.now;
-  if (pieceOfPage_.size() < firstPage + pages) pieceOfPage_.resize(firstPage + pages, kNone);
-  for (uint32_t page = firstPage; page < firstPage + pages; ++page) pieceOfPage_[page] = id;
+  if (pieceOfUnit_.size() < firstUnit + units) pieceOfUnit_.resize(firstUnit + units, kNone);
+  for (uint32_t unit = firstUnit; unit < firstUnit + units; ++unit) pieceOfUnit_[unit] = id;
   bytes_ += size;
   return std::string_view(p.bytes).substr(size_t(recno - firstRecord) * recordSize_, recordSize_);
 }
 
 void KeptRecords::evict(uint32_t id) {
   Piece& p = pieces_[id];
-  for (uint32_t page = p.firstPage; page < p.firstPage + p.pages; ++page) pieceOfPage_[page] = kNone;
+  for (uint32_t unit = p.firstUnit; unit < p.firstUnit + p.units; ++unit) pieceOfUnit_[unit] = kNone;
   bytes_ -= p.bytes.size();
   std::string().swap(p.bytes);
-  p.pages = 0;
+  p.units = 0;
   p.used = false;
   free_.push_back(id);
 }
@@ -105,7 +125,7 @@ void KeptRecords::makeRoom(size_t more) {
   while (bytes_ > 0 && bytes_ + more > bytesAtMost_) {
     hand_ = hand_ < pieces_.size() ? hand_ : 0;
     Piece& p = pieces_[hand_++];
-    if (p.pages == 0) continue;
+    if (p.units == 0) continue;
     if (p.used)
       p.used = false;
     else
@@ -114,10 +134,12 @@ void KeptRecords::makeRoom(size_t more) {
 }
 
 void KeptRecords::clear() {
+  // The pieces go one by one, and the table of units keeps its length: a walk of a few steps after
+  // another handle's change would otherwise fill it anew up to the last record it meets.
+  for (uint32_t id = 0; id < pieces_.size(); ++id)
+    if (pieces_[id].units != 0) evict(id);
   pieces_.clear();
   free_.clear();
-  pieceOfPage_.clear();
-  bytes_ = 0;
   hand_ = 0;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The records a work area keeps where every read of its table is a system call (a network
-// share): pieces of the table file, a page of about 4 KB each, or sixteen pages read at once for
-// a long walk, kept up to a bound and evicted by a clock (a piece used since the hand last passed
-// it stays for another round).
+// The records a work area keeps from one walk made in one go to the next: pieces of the table
+// file, kept up to a bound and evicted by a clock (a piece used since the hand last passed it
+// stays for another round). Where every read of the table is a system call (a network share) a
+// piece is a page of about 4 KB; where reads are served from the file's mapping it is a single
+// record, as a copy of a page of records would cost many records' copies there, and a lock, a
+// page of records rarely lying within one page of the file (see DbfFile::readRecordsWhole). A
+// long walk reads sixteen pages at once either way.
 //
 // The pieces are as fresh as the look under which they were read: the table's change stamp and
 // record count (see DbfFile::lookAtHeader) and the count of index changes the work area found
@@ -35,9 +38,13 @@ class KeptRecords {
   static constexpr std::chrono::seconds kTrustedFor{1};
   using Clock = std::chrono::steady_clock;
 
+  // What a piece read for a walk of a few steps holds (see the top of this file).
+  enum class Pieces { Pages, Records };
+
   // Records of `recordSize` bytes, the first at `headerSize` in the file. `othersWrite`: other
   // handles may write the table while a piece is read (see DbfFile::readRecordsWhole).
-  KeptRecords(uint32_t headerSize, uint32_t recordSize, bool othersWrite, size_t bytesAtMost = kBytesAtMost);
+  KeptRecords(uint32_t headerSize, uint32_t recordSize, Pieces pieces, bool othersWrite,
+              size_t bytesAtMost = kBytesAtMost);
 
   // What the pieces are read under: the table's change stamp and record count, the index changes
   // seen, and the time of the look. Drops every piece when one of the first three moved, and the
@@ -52,23 +59,29 @@ class KeptRecords {
   // The bytes of record `recno` when a kept piece holds them (empty otherwise); they stay valid
   // until the next call of this object.
   std::string_view find(uint32_t recno);
-  // Reads the piece holding record `recno` (a page, or sixteen when `wide`) from `file`, up to
-  // record `count` (the records the header counts), keeps it and returns the record's bytes;
-  // empty when the file gives less than that.
+  // Asks for the bytes of record `recno` to be brought near the processor, for a find that follows
+  // soon (a walk's next records); false when no kept piece holds them.
+  bool prefetch(uint32_t recno) const;
+  // Reads the piece holding record `recno` (a page or a record, sixteen pages when `wide`) from
+  // `file`, up to record `count` (the records the header counts), keeps it and returns the
+  // record's bytes; empty when the file gives less than that.
   std::string_view read(File& file, uint32_t recno, uint32_t count, bool wide);
   void clear();
   size_t bytes() const { return bytes_; }
 
  private:
+  // A piece covers whole units: a page's records, or a single record (see Pieces).
   struct Piece {
-    uint32_t firstPage = 0;
-    uint32_t pages = 0;    // 0: a free slot
-    uint32_t records = 0;  // the records it holds (fewer than its pages hold at the table's end)
+    uint32_t firstUnit = 0;
+    uint32_t units = 0;    // 0: a free slot
+    uint32_t records = 0;  // the records it holds (fewer than its units hold at the table's end)
     bool used = false;
     Clock::time_point read;  // the time of the look it was read under
     std::string bytes;
   };
-  uint32_t pieceOf(uint32_t page) const { return page < pieceOfPage_.size() ? pieceOfPage_[page] : kNone; }
+  uint32_t pieceOf(uint32_t unit) const { return unit < pieceOfUnit_.size() ? pieceOfUnit_[unit] : kNone; }
+  // Without a division where a unit is a record: a walk asks this twice per record.
+  uint32_t unitOf(uint32_t recno) const { return unitRecords_ == 1 ? recno - 1 : (recno - 1) / unitRecords_; }
   void evict(uint32_t id);
   // Evicts pieces until `more` bytes fit under the bound.
   void makeRoom(size_t more);
@@ -76,6 +89,7 @@ class KeptRecords {
   uint32_t headerSize_;
   uint32_t recordSize_;
   uint32_t pageRecords_;
+  uint32_t unitRecords_;
   size_t bytesAtMost_;
   bool othersWrite_;
   Look look_;
@@ -83,10 +97,10 @@ class KeptRecords {
   Clock::time_point oldest_;
   std::vector<Piece> pieces_;
   std::vector<uint32_t> free_;
-  // The piece holding each page (kNone where none does), by page number: a thousandth of the
+  // The piece holding each unit (kNone where none does), by unit number: a hundredth of the
   // table's size at most, and one look where a map would take several.
   static constexpr uint32_t kNone = UINT32_MAX;
-  std::vector<uint32_t> pieceOfPage_;
+  std::vector<uint32_t> pieceOfUnit_;
   size_t bytes_ = 0;
   size_t hand_ = 0;
 };

@@ -256,12 +256,14 @@ uint32_t WorkArea::nextAhead(IndexOrder& o, uint32_t from) {
 void WorkArea::prefetchAhead() {
   // The records of a block lie scattered over the table: asked for together, their reads from
   // memory overlap instead of waiting one after the other.
+  // Those kept from an earlier walk are asked for where they are kept.
   File& file = table_->file();
   if (!file.readsInPlace()) return;
   const uint64_t size = table_->recordSize();
   aheadOffsets_.clear();
   for (const idx::KeyEntry& e : keysAhead_)
-    if (e.recno <= knownCount_) aheadOffsets_.push_back(table_->headerSize() + uint64_t(e.recno - 1) * size);
+    if (e.recno <= knownCount_ && !(kept_ && kept_->prefetch(e.recno)))
+      aheadOffsets_.push_back(table_->headerSize() + uint64_t(e.recno - 1) * size);
   file.prefetch(aheadOffsets_.data(), aheadOffsets_.size(), size);
 }
 
@@ -287,14 +289,20 @@ void WorkArea::loadAhead(uint32_t recno) {
 }
 
 void WorkArea::loadVisited(uint32_t recno) {
-  // A walk of a few steps (a list of twenty names) reads the pages of the records it shows; a
-  // long one (a report, an export over the table in name order) meets most pages of the table
-  // many times, and reads sixteen at once. The pages are as fresh as the scope's look at the
-  // stamp and the index blocks beside them: another handle's change of a key moves the index's
-  // change counter, which each block's read looks at, and then the pages are read anew.
+  // A walk of a few steps (a list of twenty names) reads the records it shows (on a file read with
+  // pread, their pages); a long one (a report, an export over the table in name order) meets most
+  // pages of the table many times, and reads sixteen at once. They are as fresh as the scope's
+  // look at the stamp and the index blocks beside them: another handle's change of a key moves
+  // the index's change counter, which each block's read looks at, and then they are read anew.
+  // A table held exclusively is read where its mapping serves it: nothing else writes it, so a
+  // record costs a copy there.
   constexpr uint32_t kVisitsBeforeWidePieces = 256;
-  if (table_->file().readsInPlace()) return load(recno);
-  if (!kept_) kept_ = std::make_unique<KeptRecords>(table_->headerSize(), table_->recordSize(), options_.shared);
+  File& file = table_->file();
+  if (!options_.shared && file.readsInPlace()) return load(recno);
+  if (!kept_)
+    kept_ = std::make_unique<KeptRecords>(table_->headerSize(), table_->recordSize(),
+                                          file.readsInPlace() ? KeptRecords::Pieces::Records : KeptRecords::Pieces::Pages,
+                                          options_.shared);
   if (!keptLooked_) {
     keptLooked_ = true;
     // A table held exclusively changes through this work area alone, which drops its pages.
@@ -308,7 +316,7 @@ void WorkArea::loadVisited(uint32_t recno) {
   kept_->readUnder({keptStamp_, knownCount_, indexChangesSeen(), keptAt_});
   const bool wide = ++visitedAhead_ > kVisitsBeforeWidePieces;
   std::string_view bytes = kept_->find(recno);
-  if (bytes.empty()) bytes = kept_->read(table_->file(), recno, knownCount_, wide);
+  if (bytes.empty()) bytes = kept_->read(file, recno, knownCount_, wide);
   if (bytes.empty()) return load(recno);
   record_.assign(bytes);
   recno_ = recno;

@@ -24,15 +24,18 @@
 // its record again, and a write of the work area's own starts the blocks afresh. The walk lists
 // each record at the entry it meets it by, so one whose key another station changes during the
 // walk is listed once, at its old key or its new one; one another station is adding (its entry
-// still the blank record's, its lock held) is passed over. Where each read
-// of the table is a system call (a network share), a walk in an order reads the table in pages of
-// records (a long walk sixteen pages at once) and keeps them across walks, up to a bound (see
-// KeptRecords): each walk looks once at the table's change stamp, which every change of a record
-// by a shared handle moves (one made under a lock as the lock goes), and at its record count, and
-// the pages go when either moved, when an index read shows a change another handle made, at the
-// work area's own writes, and a second after their read. A walk thus sees every change committed
-// before it began (another program's, which moves no stamp, a second after it at the latest), and
-// a record as it was when its page was read.
+// still the blank record's, its lock held) is passed over.
+//
+// A walk in an order keeps the records it read across walks, up to a bound (see KeptRecords):
+// where each read of the table is a system call (a network share) it reads them in pages of
+// records, else one by one, a long walk sixteen pages at once either way (a table held
+// exclusively and served from its mapping is read there, at no cost worth keeping). Each walk
+// looks once at the table's change stamp, which every change of a record by a shared handle moves
+// (one made under a lock as the lock goes), and at its record count, and the records go when
+// either moved, when an index read shows a change another handle made, at the work area's own
+// writes, and a second after their read. A walk thus sees every change committed before it began
+// (another program's, which moves no stamp, a second after it at the latest), and a record as it
+// was when it was read.
 
 #include <chrono>
 #include <cstdint>
@@ -398,8 +401,8 @@ class WorkArea final : public RecordContext {
   void prefetchAhead();
   // Within a walk scope: loads record `recno` (one the header counts) from the run read ahead.
   void loadAhead(uint32_t recno);
-  // Within a walk scope in an order: loads record `recno` (one the header counts), on a file each
-  // read of which is a system call from the kept page of the table holding it.
+  // Within a walk scope in an order: loads record `recno` (one the header counts) from the records
+  // kept of a shared table (see KeptRecords), reading it there when they lack it.
   void loadVisited(uint32_t recno);
   // Loads a record met in an order: from the kept pages within a walk scope.
   // Lets each index file look at its change counter once for the walk scope (see
@@ -474,8 +477,8 @@ class WorkArea final : public RecordContext {
   // The current record came from the run: its memos are read in runs too.
   mutable bool fromRun_ = false;
   mutable std::unique_ptr<MemoReadAhead> memosAhead_;
-  // Walks in an order on a file read with pread: the pages of the table they read, the change
-  // stamp the scope found (looked at once per scope) and the records the walk visited so far.
+  // Walks in an order: the records of the table they read, the change stamp the scope found
+  // (looked at once per scope) and the records the walk visited so far.
   std::unique_ptr<KeptRecords> kept_;
   uint64_t keptStamp_ = 0;
   KeptRecords::Clock::time_point keptAt_;

@@ -1,6 +1,6 @@
-// Walks in an order over a table read with pread keep the pages they read from one walk to the
-// next: a list filled again reads no record, and a list begun after another handle's commit shows
-// that commit, whether it moved an index entry or not.
+// Walks in an order over a shared table keep the records they read from one walk to the next
+// (read with pread, their pages): a list filled again reads no record, and a list begun after
+// another handle's commit shows that commit, whether it moved an index entry or not.
 
 #include <gtest/gtest.h>
 
@@ -48,10 +48,12 @@ void createPeople(const test::ScratchFolder& dir) {
   indexOn(*a, "Name", "Name");
 }
 
-TEST(KeptRecords, AListFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitShowsIt) {
+// Where the table's reads are system calls and where they are served from its mapping.
+void listFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitShowsIt(bool inPlace) {
   test::ScratchFolder dir;
   createPeople(dir);
   CountingFiles files;
+  files.inPlace = inPlace;
   auto reader = WorkArea::open(dir.file("People"), "R", {true, true, &files});
   files.headerSize = reader->table().headerSize();
   reader->setOrder("Name");
@@ -104,6 +106,14 @@ TEST(KeptRecords, AListFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitSh
       EXPECT_NE(truth, seen);
     }
   }
+}
+
+TEST(KeptRecords, AListFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitShowsIt) {
+  listFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitShowsIt(false);
+}
+
+TEST(KeptRecords, AListFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitShowsItWhereReadsAreInPlace) {
+  listFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitShowsIt(true);
 }
 
 // The read system calls this process has made so far.
@@ -199,7 +209,7 @@ TEST(KeptRecords, PagesStayUnderTheirBoundAndGoWhenTheStampMovesOrTheirTimeIsUp)
   const auto recordOf = [&](uint32_t r) { return bytes.substr(kHeader + (r - 1) * kSize, kSize); };
   const auto firstOfPage = [&](uint32_t page) { return page * kPerPage + 1; };
 
-  KeptRecords kept(kHeader, kSize, true, 3 * kPerPage * kSize);
+  KeptRecords kept(kHeader, kSize, KeptRecords::Pieces::Pages, true, 3 * kPerPage * kSize);
   const KeptRecords::Clock::time_point t0 = KeptRecords::Clock::now();
   kept.readUnder({7, 10 * kPerPage, 0, t0});
   for (uint32_t page = 0; page < 3; ++page)
