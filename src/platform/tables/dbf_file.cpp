@@ -516,7 +516,11 @@ int DbfFile::fieldIndex(std::string_view name) const {
     }
     return true;
   };
-  const auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  // (Not std::isalnum, a call that asks the locale.)
+  const auto plain = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+  };
   if (name.size() <= 10 && !name.empty() && plain(name.front()) && plain(name.back())) {
     for (size_t i = 0; i < fields_.size(); ++i)
       if (sameName(fields_[i].name, name)) return int(i);

@@ -21,6 +21,7 @@ KeptRecords::KeptRecords(uint32_t headerSize, uint32_t recordSize, Pieces pieces
       recordSize_(recordSize),
       pageRecords_(uint32_t(std::max<size_t>(1, kPageBytes / std::max<uint32_t>(1, recordSize)))),
       unitRecords_(pieces == Pieces::Records ? 1 : pageRecords_),
+      recordUnits_(unitRecords_ == 1),
       bytesAtMost_(bytesAtMost),
       othersWrite_(othersWrite) {}
 
@@ -46,26 +47,28 @@ void KeptRecords::readUnder(const Look& look) {
   look_ = look;
 }
 
+bool KeptRecords::keepsAllUnder(const Look& look) const {
+  if (bytes_ == 0) return true;
+  if (look.stamp != look_.stamp || look.count != look_.count || look.indexChanges != look_.indexChanges) return false;
+  return look.now == look_.now || look.now - oldest_ < kTrustedFor;
+}
+
 std::string_view KeptRecords::find(uint32_t recno) {
-  const uint32_t id = pieceOf(unitOf(recno));
-  if (id == kNone) return {};
-  Piece& p = pieces_[id];
-  const uint64_t index = uint64_t(recno - 1) - uint64_t(p.firstUnit) * unitRecords_;
-  if (index >= p.records) return {};  // cut at the end of the table as it was then
-  p.used = true;
-  return std::string_view(p.bytes).substr(size_t(index) * recordSize_, recordSize_);
+  uint64_t index = 0;
+  const Unit* u = unitOf(recno, index);
+  if (!u) return {};
+  used_[u->piece] = 1;
+  return std::string_view(u->at + size_t(index) * recordSize_, recordSize_);
 }
 
 bool KeptRecords::prefetch(uint32_t recno) const {
-  const uint32_t id = pieceOf(unitOf(recno));
-  if (id == kNone) return false;
-  const Piece& p = pieces_[id];
-  const uint64_t index = uint64_t(recno - 1) - uint64_t(p.firstUnit) * unitRecords_;
-  if (index >= p.records) return false;
-  const char* at = p.bytes.data() + size_t(index) * recordSize_;
-  constexpr size_t kLine = 64;
-  for (size_t k = 0; k < recordSize_; k += kLine) __builtin_prefetch(at + k);
-  __builtin_prefetch(at + recordSize_ - 1);
+  uint64_t index = 0;
+  const Unit* u = unitOf(recno, index);
+  if (!u) return false;
+  // Its first line: a walk copies the record whole, and the processor brings the lines after it
+  // as the copy reaches them. Asking for every line of twenty records at once holds up the walk
+  // until the requests find room.
+  __builtin_prefetch(u->at + size_t(index) * recordSize_);
   return true;
 }
 
@@ -73,20 +76,21 @@ std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, b
   if (recno == 0 || recno > count) return {};
   // The piece's units, whole pages for a wide one (a multiple of the unit either way).
   const uint32_t span = wide ? kWidePages * pageRecords_ / unitRecords_ : 1;
-  const uint32_t firstUnit = unitOf(recno) / span * span;
+  const uint32_t firstUnit = (recno - 1) / unitRecords_ / span * span;
   const uint64_t firstRecord = uint64_t(firstUnit) * unitRecords_ + 1;
   const uint32_t records = uint32_t(std::min<uint64_t>(uint64_t(span) * unitRecords_, count - firstRecord + 1));
   const uint32_t units = (records + unitRecords_ - 1) / unitRecords_;
   // Pieces over the same units make way (a single unit within the wide piece, or the piece cut
   // at an earlier end of the table).
-  for (uint32_t unit = firstUnit; unit < firstUnit + span; ++unit)
-    if (const uint32_t old = pieceOf(unit); old != kNone) evict(old);
+  for (uint32_t unit = firstUnit; unit < firstUnit + span && unit < units_.size(); ++unit)
+    if (units_[unit].at) evict(units_[unit].piece);
   const size_t size = size_t(records) * recordSize_;
   makeRoom(size);
   uint32_t id = 0;
   if (free_.empty()) {
     id = uint32_t(pieces_.size());
     pieces_.emplace_back();
+    used_.push_back(0);
   } else {
     id = free_.back();
     free_.pop_back();
@@ -96,40 +100,41 @@ std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, b
   const uint64_t at = headerSize_ + (firstRecord - 1) * recordSize_;
   if ((othersWrite_ ? DbfFile::readRecordsWhole(file, uint32_t(firstRecord), at, p.bytes.data(), size, recordSize_)
                     : file.readAt(at, p.bytes.data(), size)) != size) {
-    std::string().swap(p.bytes);
+    std::vector<char>().swap(p.bytes);
     free_.push_back(id);
     return {};
   }
   p.firstUnit = firstUnit;
   p.units = units;
-  p.records = records;
-  p.used = true;
   p.read = look_.now;
-  if (pieceOfUnit_.size() < firstUnit + units) pieceOfUnit_.resize(firstUnit + units, kNone);
-  for (uint32_t unit = firstUnit; unit < firstUnit + units; ++unit) pieceOfUnit_[unit] = id;
+  used_[id] = 1;
+  if (units_.size() < firstUnit + units) units_.resize(firstUnit + units);
+  const size_t unitBytes = size_t(unitRecords_) * recordSize_;
+  for (uint32_t k = 0; k < units; ++k)
+    units_[firstUnit + k] = {p.bytes.data() + k * unitBytes, id, std::min(unitRecords_, records - k * unitRecords_)};
   bytes_ += size;
-  return std::string_view(p.bytes).substr(size_t(recno - firstRecord) * recordSize_, recordSize_);
+  return std::string_view(p.bytes.data() + size_t(recno - firstRecord) * recordSize_, recordSize_);
 }
 
 void KeptRecords::evict(uint32_t id) {
   Piece& p = pieces_[id];
-  for (uint32_t unit = p.firstUnit; unit < p.firstUnit + p.units; ++unit) pieceOfUnit_[unit] = kNone;
+  for (uint32_t unit = p.firstUnit; unit < p.firstUnit + p.units; ++unit) units_[unit] = Unit{};
   bytes_ -= p.bytes.size();
-  std::string().swap(p.bytes);
+  std::vector<char>().swap(p.bytes);
   p.units = 0;
-  p.used = false;
+  used_[id] = 0;
   free_.push_back(id);
 }
 
 void KeptRecords::makeRoom(size_t more) {
   while (bytes_ > 0 && bytes_ + more > bytesAtMost_) {
     hand_ = hand_ < pieces_.size() ? hand_ : 0;
-    Piece& p = pieces_[hand_++];
-    if (p.units == 0) continue;
-    if (p.used)
-      p.used = false;
+    const uint32_t id = uint32_t(hand_++);
+    if (pieces_[id].units == 0) continue;
+    if (used_[id])
+      used_[id] = 0;
     else
-      evict(uint32_t(hand_ - 1));
+      evict(id);
   }
 }
 
@@ -139,6 +144,7 @@ void KeptRecords::clear() {
   for (uint32_t id = 0; id < pieces_.size(); ++id)
     if (pieces_[id].units != 0) evict(id);
   pieces_.clear();
+  used_.clear();
   free_.clear();
   hand_ = 0;
 }

@@ -56,6 +56,8 @@ class KeptRecords {
     Clock::time_point now;
   };
   void readUnder(const Look& look);
+  // Whether readUnder(look) would keep every piece: the bytes find gave stay where they are.
+  bool keepsAllUnder(const Look& look) const;
   // The bytes of record `recno` when a kept piece holds them (empty otherwise); they stay valid
   // until the next call of this object.
   std::string_view find(uint32_t recno);
@@ -74,14 +76,24 @@ class KeptRecords {
   struct Piece {
     uint32_t firstUnit = 0;
     uint32_t units = 0;    // 0: a free slot
-    uint32_t records = 0;  // the records it holds (fewer than its units hold at the table's end)
-    bool used = false;
     Clock::time_point read;  // the time of the look it was read under
-    std::string bytes;
+    std::vector<char> bytes;  // its place stays when the table of pieces grows
   };
-  uint32_t pieceOf(uint32_t unit) const { return unit < pieceOfUnit_.size() ? pieceOfUnit_[unit] : kNone; }
-  // Without a division where a unit is a record: a walk asks this twice per record.
-  uint32_t unitOf(uint32_t recno) const { return unitRecords_ == 1 ? recno - 1 : (recno - 1) / unitRecords_; }
+  // What a walk asks of a unit, twice per record it visits, in one look: where the unit's
+  // first record lies, and the records it holds (fewer than a unit's at the table's end).
+  struct Unit {
+    const char* at = nullptr;  // null: no piece holds it
+    uint32_t piece = 0;
+    uint32_t records = 0;
+  };
+  const Unit* unitOf(uint32_t recno, uint64_t& index) const {
+    // Without a division where a unit is a record. (Asked as unitRecords_ == 1, the compiler
+    // divides either way, a division by one giving the same.)
+    const uint32_t unit = recordUnits_ ? recno - 1 : (recno - 1) / unitRecords_;
+    if (recno == 0 || unit >= units_.size() || !units_[unit].at) return nullptr;
+    index = uint64_t(recno - 1) - uint64_t(unit) * unitRecords_;
+    return index < units_[unit].records ? &units_[unit] : nullptr;
+  }
   void evict(uint32_t id);
   // Evicts pieces until `more` bytes fit under the bound.
   void makeRoom(size_t more);
@@ -90,17 +102,20 @@ class KeptRecords {
   uint32_t recordSize_;
   uint32_t pageRecords_;
   uint32_t unitRecords_;
+  bool recordUnits_;
   size_t bytesAtMost_;
   bool othersWrite_;
   Look look_;
   // No piece kept was read before this.
   Clock::time_point oldest_;
   std::vector<Piece> pieces_;
+  // Whether each piece was used since the clock's hand last passed it, by piece, apart from the
+  // pieces: a walk marks it at every record, and this table stays near the processor.
+  std::vector<uint8_t> used_;
   std::vector<uint32_t> free_;
-  // The piece holding each unit (kNone where none does), by unit number: a hundredth of the
-  // table's size at most, and one look where a map would take several.
-  static constexpr uint32_t kNone = UINT32_MAX;
-  std::vector<uint32_t> pieceOfUnit_;
+  // Each unit by number, held by a piece or not: a walk's look at a record reads one entry here
+  // and then the record. Sixteen bytes a unit, up to the last unit a piece held.
+  std::vector<Unit> units_;
   size_t bytes_ = 0;
   size_t hand_ = 0;
 };

@@ -76,6 +76,7 @@ uint32_t WorkArea::recCount() { return knownCount_ = table_->recordCount(); }
 
 void WorkArea::load(uint32_t recno) {
   table_->readRecord(recno, record_);
+  viewed_ = nullptr;
   recno_ = recno;
   eof_ = false;
   fromRun_ = false;
@@ -84,6 +85,7 @@ void WorkArea::load(uint32_t recno) {
 void WorkArea::setEof() {
   recno_ = recCount() + 1;
   record_ = blank_;
+  viewed_ = nullptr;
   eof_ = true;
 }
 
@@ -283,6 +285,7 @@ void WorkArea::loadAhead(uint32_t recno) {
     runCount_ = n;
   }
   record_.assign(runAhead_, size_t(recno - runFirst_) * size, size);
+  viewed_ = nullptr;
   recno_ = recno;
   eof_ = false;
   fromRun_ = true;
@@ -313,12 +316,18 @@ void WorkArea::loadVisited(uint32_t recno) {
     }
     keptAt_ = KeptRecords::Clock::now();
   }
-  kept_->readUnder({keptStamp_, knownCount_, indexChangesSeen(), keptAt_});
+  // The current record may be one of the kept ones: it is copied out before any of them can go.
+  const KeptRecords::Look look{keptStamp_, knownCount_, indexChangesSeen(), keptAt_};
+  if (viewed_ && !kept_->keepsAllUnder(look)) own();
+  kept_->readUnder(look);
   const bool wide = ++visitedAhead_ > kVisitsBeforeWidePieces;
   std::string_view bytes = kept_->find(recno);
-  if (bytes.empty()) bytes = kept_->read(file, recno, knownCount_, wide);
+  if (bytes.empty()) {
+    own();
+    bytes = kept_->read(file, recno, knownCount_, wide);
+  }
   if (bytes.empty()) return load(recno);
-  record_.assign(bytes);
+  viewed_ = bytes.data();
   recno_ = recno;
   eof_ = false;
   fromRun_ = false;
@@ -346,6 +355,7 @@ void WorkArea::dropAhead() {
 }
 
 void WorkArea::dropRead() {
+  own();
   dropAhead();
   kept_.reset();
 }
@@ -403,7 +413,7 @@ void WorkArea::requireExclusive(const char* what) const {
   requireWritable();
 }
 
-bool WorkArea::deleted() const { return !eof_ && !record_.empty() && record_[0] == '*'; }
+bool WorkArea::deleted() const { return !eof_ && !rec().empty() && rec()[0] == '*'; }
 
 Value WorkArea::get(int index) const {
   if (index < 0 || size_t(index) >= fieldCount())
@@ -414,17 +424,18 @@ Value WorkArea::get(int index) const {
       // A walk in natural order made in one go: the memos lie in record order too.
       if (!memosAhead_) memosAhead_ = std::make_unique<MemoReadAhead>(*table_->memo(), size_t(256) << 10);
       uint32_t memoType = kMemoTypeText;
-      std::string text(memosAhead_->read(table_->memoBlock(record_, index), &memoType));
+      std::string text(memosAhead_->read(table_->memoBlock(rec(), index), &memoType));
       if (type == 'M' && memoType == kMemoTypeText) table_->codePage().toProgram(text);
       return Value(std::move(text));
     }
-    return table_->decode(record_, index);
+    return table_->decode(rec(), index);
   } catch (const TableError& e) {
     if (e.code() != TableErrc::CorruptMemo || !options_.shared || eof_ || pending_) throw;
   }
   // The record was kept or read while another station wrote it (or its memo, as another program
   // may do in place): it is read again, and its memo with it, before the memo is called damaged.
   table_->readRecord(recno_, record_);
+  viewed_ = nullptr;
   fromRun_ = false;
   return table_->decode(record_, index);
 }

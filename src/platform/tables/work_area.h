@@ -423,6 +423,19 @@ class WorkArea final : public RecordContext {
   OpenOptions options_;
   // Mutable: a field read that met a memo another station was writing reads the record again.
   mutable std::string record_;
+  // Where a walk in one go found the current record among the kept ones, its bytes are read there
+  // rather than copied (`record_` is then out of date): a list reads a few fields of each record,
+  // a copy would bring every line of it to the processor. A change, or anything that lets kept
+  // records go, copies it to `record_` first (see own).
+  mutable const char* viewed_ = nullptr;
+  std::string_view rec() const { return viewed_ ? std::string_view(viewed_, table_->recordSize()) : std::string_view(record_); }
+  std::string& own() const {
+    if (viewed_) {
+      record_.assign(viewed_, table_->recordSize());
+      viewed_ = nullptr;
+    }
+    return record_;
+  }
   std::string blank_;
   uint32_t recno_ = 0;
   // The record count last read from the header. A shared table never shrinks (pack and zap need

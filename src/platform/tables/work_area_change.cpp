@@ -149,6 +149,7 @@ void WorkArea::put(int index, const Value& value) {
   const FieldInfo& f = field(index);
   requireWritable();
   requireRecord();
+  own();
   const bool memo = f.type == 'M' || f.type == 'G' || f.type == 'P' || f.type == 'V';
   // Stores the value into `into` (memo data are written at once; throws before touching it). The
   // memo of the record as stored stays as it is: the new one goes to new blocks, so that a station
@@ -193,6 +194,7 @@ void WorkArea::put(std::string_view name, const Value& value) {
 void WorkArea::setDeletedMark(char mark) {
   requireWritable();
   requireRecord();
+  own();
   if (putScopes_ > 0) {
     if (!pending_) stored_ = record_;
     pending_ = true;
@@ -226,7 +228,7 @@ WorkArea::PutScope::~PutScope() noexcept(false) {
 void WorkArea::commit() {
   if (!pending_) return;
   pending_ = false;
-  std::string updated = std::move(record_);
+  std::string updated = std::move(own());
   record_ = std::move(stored_);
   stored_.clear();
   if (appendPending_) {
@@ -240,7 +242,7 @@ void WorkArea::commit() {
 
 void WorkArea::discard() {
   if (!pending_) return;
-  record_ = stored_;
+  own() = stored_;
   commit();  // an append made in the scope still enters its keys
 }
 
@@ -423,6 +425,7 @@ bool WorkArea::addRecord(const std::string& record, bool lockNew, std::unique_pt
     load(recno);  // read back: another station may have changed it meanwhile
   } else {
     record_ = record;
+    viewed_ = nullptr;
     recno_ = recno;
     eof_ = false;
     fromRun_ = false;

@@ -165,6 +165,7 @@ void WorkArea::pack() {
   const std::unique_ptr<DbfFile> old = std::move(table_);
   table_ = std::move(packed);
   record_ = table_->blankRecord();
+  viewed_ = nullptr;
   locks_.clear();
   fileLocked_ = false;
   recno_ = 0;
@@ -277,7 +278,7 @@ uint32_t WorkArea::copyRecords(const fs::path& target, const RecordTest& conditi
       const FieldInfo& from = table_->fields()[size_t(s)];
       const FieldInfo& to = dst->fields()[size_t(d)];
       if (sameBytes(from, to))
-        rec.replace(to.offset, size_t(to.width), record_, from.offset, size_t(from.width));
+        rec.replace(to.offset, size_t(to.width), WorkArea::rec(), from.offset, size_t(from.width));
       else if (memos && isMemoType(to.type))
         encodeMemo(*dst, rec, d, get(s), *memos);
       else
@@ -332,7 +333,7 @@ uint32_t WorkArea::appendFromWith(const fs::path& file, const Expression* expres
       const FieldInfo& from = src->table().fields()[size_t(s)];
       const FieldInfo& to = table_->fields()[size_t(d)];
       if (sameBytes(from, to))
-        rec.replace(to.offset, size_t(to.width), src->record_, from.offset, size_t(from.width));
+        rec.replace(to.offset, size_t(to.width), src->rec(), from.offset, size_t(from.width));
       else
         table_->encode(rec, d, convertFor(src->get(s), to));
     }

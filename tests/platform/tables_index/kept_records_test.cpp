@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -114,6 +115,55 @@ TEST(KeptRecords, AListFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitSh
 
 TEST(KeptRecords, AListFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitShowsItWhereReadsAreInPlace) {
   listFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitShowsIt(true);
+}
+
+// A list leaves its work area on a record it read among the kept ones, in place: a change made
+// there writes that record with its own values, also after another handle's commit and a walk
+// that let the kept records go, and the list filled again shows the change.
+void aChangeWhereAListEndedWritesThatRecord(bool inPlace) {
+  test::ScratchFolder dir;
+  createPeople(dir);
+  CountingFiles files;
+  files.inPlace = inPlace;
+  auto reader = WorkArea::open(dir.file("People"), "R", {true, false, &files});
+  files.headerSize = reader->table().headerSize();
+  reader->setOrder("Name");
+  auto other = WorkArea::open(dir.file("People"), "O", {true, false});
+  other->setOrder("Name");
+  const std::string prefix = "N0010";
+  ASSERT_EQ(listFrom(*reader, prefix).size(), 20u);
+  ASSERT_EQ(listFrom(*reader, prefix).size(), 20u);  // from the kept records
+  ASSERT_FALSE(reader->eof());
+  const std::string name = reader->get("Name").text();
+
+  ASSERT_TRUE(other->seek(Value("N001003")));
+  ASSERT_TRUE(other->rlock());
+  other->put("Phone", Value("5550103"));
+  other->unlock();
+  {
+    // A walk that meets the new stamp lets the kept records go, and comes back.
+    const WorkArea::WalkScope inOneGo(*reader);
+    reader->skip();
+    reader->skip(-1);
+  }
+  EXPECT_EQ(reader->get("Name").text(), name);
+  // Without a lock, which would read the record again.
+  reader->put("Phone", Value("5550777"));
+  EXPECT_EQ(reader->get("Name").text(), name);
+
+  auto fresh = WorkArea::open(dir.file("People"), "F", {true, true});
+  fresh->setOrder("Name");
+  ASSERT_TRUE(fresh->seek(Value(RTrim(name))));
+  EXPECT_EQ(RTrim(fresh->get("Phone").text()), "5550777");
+  const auto rows = listFrom(*reader, prefix);
+  EXPECT_EQ(rows, listFrom(*fresh, prefix));
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "N001003 5550103"), rows.end());
+}
+
+TEST(KeptRecords, AChangeWhereAListEndedWritesThatRecord) { aChangeWhereAListEndedWritesThatRecord(false); }
+
+TEST(KeptRecords, AChangeWhereAListEndedWritesThatRecordWhereReadsAreInPlace) {
+  aChangeWhereAListEndedWritesThatRecord(true);
 }
 
 // The read system calls this process has made so far.
@@ -234,8 +284,11 @@ TEST(KeptRecords, PagesStayUnderTheirBoundAndGoWhenTheStampMovesOrTheirTimeIsUp)
     if (kept.find(last).empty()) {
       EXPECT_FALSE(kept.read(*file, last, 10 * kPerPage, false).empty());
     }
+    const bool keepsAll = kept.keepsAllUnder(look);
     kept.readUnder(look);
-    return !kept.find(last).empty();
+    const bool keeps = !kept.find(last).empty();
+    EXPECT_EQ(keepsAll, keeps);
+    return keeps;
   };
   using std::chrono::milliseconds;
   EXPECT_TRUE(keptAfter({7, 10 * kPerPage, 0, t0 + KeptRecords::kTrustedFor - milliseconds(1)}));
