@@ -48,6 +48,7 @@ int CdxTag::lowerBound(const Node& n, const Target& t) const {
 
 std::vector<CdxTag::Step> CdxTag::descend(const Target& t) {
   std::vector<Step> path;
+  path.reserve(4);  // the depth of a tree of a hundred thousand keys, in one allocation
   std::uint32_t off = root_;
   for (int depth = 0;; ++depth) {
     if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep (a loop?)");

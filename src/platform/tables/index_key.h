@@ -12,6 +12,7 @@
 //    are DTOS text.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,13 @@ class KeyBlock {
   void cutTo(std::size_t n) { size_ = n; }
   void add(std::string_view key, std::uint32_t recno) {
     if (size_ == rows_.size()) rows_.emplace_back();
-    rows_[size_].key.assign(key);
+    // The keys of one index have one length: a row kept from an earlier block takes the bytes in
+    // place (assign goes through the general replace).
+    std::string& into = rows_[size_].key;
+    if (into.size() == key.size() && !key.empty())
+      std::memcpy(into.data(), key.data(), key.size());
+    else
+      into.assign(key);
     rows_[size_].recno = recno;
     ++size_;
   }
