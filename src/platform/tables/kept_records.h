@@ -58,8 +58,9 @@ class KeptRecords {
   void readUnder(const Look& look);
   // Whether readUnder(look) would keep every piece: the bytes find gave stay where they are.
   bool keepsAllUnder(const Look& look) const;
-  // The bytes of record `recno` when a kept piece holds them (empty otherwise); they stay valid
-  // until the next call of this object.
+  // The bytes of record `recno` when a kept piece holds them (empty otherwise). They stay where
+  // they are while its piece stays: through finds and prefetches, and a readUnder that keeps
+  // every piece; read and clear may let any piece go.
   std::string_view find(uint32_t recno);
   // Asks for the bytes of record `recno` to be brought near the processor, for a find that follows
   // soon (a walk's next records); false when no kept piece holds them.

@@ -357,17 +357,48 @@ std::string_view MemoReadAhead::read(uint32_t block, uint32_t* type) {
   if (block == 0) return {};
   const uint64_t at = uint64_t(block) * memo_.blockSize();
   if (at < kHeaderSize) corrupt(memo_.file(), "memo block " + std::to_string(block) + " inside the header");
-  cover(at, at + 8, block);
-  const auto* h = reinterpret_cast<const unsigned char*>(window_.data() + (at - start_));
+  // Memos in record order follow one another, past the blocks of those written again since. A
+  // memo elsewhere costs a read of its own, not a run: a pass over a table whose memos were
+  // mostly written again would otherwise read a run for nearly every memo, and one memo that
+  // happens to lie a little after another is no sign of a return to order.
+  constexpr uint64_t kOnward = uint64_t(64) << 10;
+  const bool follows = !anyRead_ || (at >= lastEnd_ && at - lastEnd_ < kOnward);
+  runOn_ = follows && followed_;
+  const auto* h = reinterpret_cast<const unsigned char*>(cover(at, at + 8, block).data());
   const uint32_t len = getBE32(h + 4);
   if (type) *type = getBE32(h);
-  cover(at, at + 8 + uint64_t(len), block);
-  return window_.substr(at - start_ + 8, len);
+  const std::string_view memo = cover(at, at + 8 + uint64_t(len), block).substr(8);
+  lastEnd_ = at + 8 + uint64_t(len);
+  anyRead_ = true;
+  followed_ = follows;
+  return memo;
 }
 
-void MemoReadAhead::cover(uint64_t from, uint64_t to, uint32_t block) {
-  if (from >= start_ && to <= start_ + window_.size()) return;
+std::string_view MemoReadAhead::cover(uint64_t from, uint64_t to, uint32_t block) {
+  if (from >= start_ && to <= start_ + window_.size()) return window_.substr(from - start_, to - from);
+  if (from >= aloneStart_ && to <= aloneStart_ + alone_.size())
+    return std::string_view(alone_).substr(from - aloneStart_, to - from);
   File& f = memo_.file();
+  // Reads `want` bytes from `from` into `into` (a length past `largest` only where the file has
+  // it: a damaged length asks for gigabytes).
+  const auto readFrom = [&](std::string& into, size_t want, size_t largest) {
+    if (to - from > largest && to > f.size())
+      corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
+    into.resize(want);
+    into.resize(f.readAt(from, into.data(), into.size()));
+    if (into.size() < to - from) {
+      if (to - from <= 8) corrupt(f, "memo block " + std::to_string(block) + " past the end");
+      corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
+    }
+    return std::string_view(into).substr(0, to - from);
+  };
+  // A memo out of the pass's order is read alone (a mapping is looked through at any place for
+  // nothing), with what may follow it up to a page: most memos are shorter.
+  constexpr size_t kAloneBytes = 4096;
+  if (!inPlace_ && !runOn_) {
+    aloneStart_ = from;
+    return readFrom(alone_, size_t(std::max<uint64_t>(kAloneBytes, to - from)), kAloneBytes);
+  }
   const size_t want = size_t(std::max<uint64_t>(run_, to - from));
   start_ = from;
   if (inPlace_) {
@@ -376,19 +407,14 @@ void MemoReadAhead::cover(uint64_t from, uint64_t to, uint32_t block) {
     mapped_ = f.mapped(from, std::max<size_t>(want, size_t(64) << 20));
     if (mapped_.bytes().size() >= to - from) {
       window_ = mapped_.bytes();
-      return;
+      return window_.substr(0, to - from);
     }
     mapped_ = MappedBytes();
   }
-  if (to - from > run_ && to > f.size())
-    corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
-  copy_.resize(want);
-  copy_.resize(f.readAt(from, copy_.data(), copy_.size()));
+  window_ = {};  // copy_ may move
+  readFrom(copy_, want, run_);
   window_ = copy_;
-  if (start_ + window_.size() < to) {
-    if (to - from <= 8) corrupt(f, "memo block " + std::to_string(block) + " past the end");
-    corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
-  }
+  return window_.substr(0, to - from);
 }
 
 MemoAppender::MemoAppender(MemoFile& memo, size_t runBytes) : memo_(memo), run_(runBytes) {

@@ -69,7 +69,10 @@ class MemoFile {
 
 // Reads the memos of a pass over the whole table: the memo file is read in large runs, and a
 // memo inside the run read last costs no read of its own (memos written in record order lie one
-// after another). The same checks as MemoFile::read.
+// after another). A memo written again since lies elsewhere (a changed memo goes to new blocks
+// at the end of the file): a memo is read alone unless it and the one before it each follow
+// shortly after the memo read before them, and the run stays where the pass goes on. The same
+// checks as MemoFile::read.
 //
 // In place (`inPlace`), the memos are handed out straight from the file's mapping where the file
 // has one, without a copy; intact() then tells whether everything handed out so far was the
@@ -83,8 +86,9 @@ class MemoReadAhead {
   bool intact() const { return intact_ && (mapped_.empty() || mapped_.intact()); }
 
  private:
-  // Makes the window hold [from, to) of the file.
-  void cover(uint64_t from, uint64_t to, uint32_t block);
+  // The bytes [from, to) of the file, from the run or the memo read alone (reading either
+  // anew where neither holds them); valid until the next call.
+  std::string_view cover(uint64_t from, uint64_t to, uint32_t block);
 
   MemoFile& memo_;
   size_t run_;
@@ -94,6 +98,12 @@ class MemoReadAhead {
   std::string copy_;       // window_'s bytes when read with readAt
   MappedBytes mapped_;     // window_'s bytes when seen in place
   uint64_t start_ = 0;     // file offset of window_[0]
+  std::string alone_;      // the bytes from `aloneStart_` of a memo read alone
+  uint64_t aloneStart_ = 0;
+  uint64_t lastEnd_ = 0;   // where the memo read last ends
+  bool anyRead_ = false;
+  bool followed_ = true;   // the memo read last followed the one before it
+  bool runOn_ = true;      // the memo being read goes on where the pass reads in runs
   std::string single_;     // memos of the kinds read whole
 };
 

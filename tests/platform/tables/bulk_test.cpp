@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <numeric>
+#include <random>
+#include <vector>
 
 #include "core/xstring.h"
 #include "platform/tables/cdx_index.h"
@@ -12,6 +16,7 @@
 #include "platform/tables/sequential_scan.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
+#include "counting_files.h"
 #include "scratch_folder.h"
 #include "test_support.h"
 
@@ -82,6 +87,56 @@ TEST(Bulk, SequentialScanReadsWhatTheWorkAreaReads) {
     ADD_FAILURE() << "a memo past the end was read";
   } catch (const TableError& e) {
     EXPECT_EQ(e.code(), TableErrc::CorruptMemo);
+  }
+}
+
+// A shared table's changed memo goes to new blocks at the end of the file, so after a while of
+// use a pass in record order meets the memos in another order. It reads each such memo on its
+// own, not a run from it for each: about the memo file once, where it read a run per memo
+// (tens of times the file). Some memos are longer than a read of one.
+TEST(Bulk, APassOverMemosWrittenAgainInAnotherOrderReadsTheFileAboutOnce) {
+  test::ScratchFolder dir;
+  constexpr int kCount = 400;
+  const auto textOf = [](int i, int round) {
+    return std::string(size_t(i % 37 == 0 ? 6000 : 1000), char('a' + (i + round) % 26)) + std::to_string(i);
+  };
+  WorkArea::create(dir.file("S"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}});
+  {
+    auto t = WorkArea::open(dir.file("S"), "S", {false, false});
+    for (int i = 1; i <= kCount; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("NOTES", Value(textOf(i, 0)));
+    }
+  }
+  {
+    auto t = WorkArea::open(dir.file("S"), "S", {true, false});
+    std::vector<int> order(kCount);
+    std::iota(order.begin(), order.end(), 1);
+    std::shuffle(order.begin(), order.end(), std::mt19937(11));
+    for (int i : order) {
+      t->goTo(uint32_t(i));
+      ASSERT_TRUE(t->rlock());
+      t->put("NOTES", Value(textOf(i, 1)));
+      t->unlock();
+    }
+  }
+  const uint64_t memoFile = std::filesystem::file_size(dir.file("S.FPT"));
+  CountingFiles files;
+  auto t = WorkArea::open(dir.file("S"), "S", {true, true, &files});
+  {
+    SequentialScan scan(t->table(), size_t(64) << 10);
+    int n = 0;
+    while (scan.next()) ASSERT_EQ(std::string(scan.memoText(1)), textOf(++n, 1)) << n;
+    EXPECT_EQ(n, kCount);
+    EXPECT_LT(files.memoBytesRead, 3 * memoFile) << "a pass reading memos with runs";
+  }
+  files.memoBytesRead = 0;
+  {
+    const WorkArea::WalkScope inOneGo(*t);
+    int n = 0;
+    for (t->goTop(); !t->eof(); t->skip()) ASSERT_EQ(t->get("NOTES").text(), textOf(++n, 1)) << n;
+    EXPECT_EQ(n, kCount);
+    EXPECT_LT(files.memoBytesRead, 3 * memoFile) << "a walk in one go";
   }
 }
 
