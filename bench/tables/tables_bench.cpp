@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -119,8 +120,8 @@ BENCHMARK(BM_ScanFieldsOnlyInOneGo)->Unit(benchmark::kMillisecond);
 // that is nowhere, so every text is searched to its end), through the read-only bulk path.
 const std::string kNeedle = "#CLNT0042";
 
-void BM_FindInEveryMemo_Ours(benchmark::State& state) {
-  auto t = WorkArea::open(bigTable(), "S", {true, true});
+void findInEveryMemo(benchmark::State& state, const fs::path& table) {
+  auto t = WorkArea::open(table, "S", {true, true});
   size_t found = 0;
   for (auto _ : state) {
     SequentialScan scan(t->table());
@@ -130,7 +131,43 @@ void BM_FindInEveryMemo_Ours(benchmark::State& state) {
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
   benchmark::DoNotOptimize(found);
 }
+void BM_FindInEveryMemo_Ours(benchmark::State& state) { findInEveryMemo(state, bigTable()); }
 BENCHMARK(BM_FindInEveryMemo_Ours)->Unit(benchmark::kMillisecond);
+
+// The same table after a while of use: every memo written again by a station, in another order
+// than the records' (a shared table's changed memo goes to new blocks at the end of the file), so
+// that the pass meets the memos out of order. Built once from a copy of the big table; the
+// updates measured below go on in it, and leave the big table in record order.
+const std::vector<uint32_t>& writtenAgainOrder() {
+  static const std::vector<uint32_t> order = [] {
+    std::vector<uint32_t> o(kRecords);
+    for (int i = 0; i < kRecords; ++i) o[size_t(i)] = uint32_t(i + 1);
+    std::shuffle(o.begin(), o.end(), std::mt19937(9));
+    return o;
+  }();
+  return order;
+}
+
+const fs::path& usedTable() {
+  static fs::path p = [] {
+    const fs::path file = folder().path / "Used.DBF";
+    for (const char* ext : {".DBF", ".FPT"})
+      fs::copy_file(fs::path(bigTable()).replace_extension(ext), fs::path(file).replace_extension(ext),
+                    fs::copy_options::overwrite_existing);
+    auto t = WorkArea::open(file, "U", {true, false});
+    for (uint32_t r : writtenAgainOrder()) {
+      t->goTo(r);
+      if (!t->rlock()) std::abort();
+      t->put(2, Value(memoText(int(r))));
+      t->unlock();
+    }
+    return file;
+  }();
+  return p;
+}
+
+void BM_FindInEveryMemoWrittenAgain_Ours(benchmark::State& state) { findInEveryMemo(state, usedTable()); }
+BENCHMARK(BM_FindInEveryMemoWrittenAgain_Ours)->Unit(benchmark::kMillisecond);
 
 // The floor: one memchr pass over the same texts already in memory.
 void BM_FindInEveryMemo_Floor(benchmark::State& state) {
@@ -155,13 +192,13 @@ void BM_ScanFieldsOnly(benchmark::State& state) {
 BENCHMARK(BM_ScanFieldsOnly)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateRecord_Ours(benchmark::State& state) {
-  auto t = WorkArea::open(bigTable());
+  auto t = WorkArea::open(usedTable());
   std::mt19937 rng(7);
   int n = 0;
   for (auto _ : state) {
     t->goTo(1 + rng() % kRecords);
     if (!t->rlock()) state.SkipWithError("lock refused");
-    t->put(2, Value(memoText(++n)));  // same size: the memo keeps its blocks
+    t->put(2, Value(memoText(++n)));  // as long as the text it replaces
     t->put(1, Value("20250101"));
     t->unlock();
   }
@@ -255,8 +292,31 @@ void BM_ScanReadingEveryMemo_Sqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanReadingEveryMemo_Sqlite)->Unit(benchmark::kMillisecond);
 
-void BM_FindInEveryMemo_Sqlite(benchmark::State& state) {
-  Sqlite s(bigSqlite());
+// The same data after every row's text was written again, in the order of the table above.
+const fs::path& usedSqlite() {
+  static fs::path p = [] {
+    const fs::path file = folder().path / "used.sqlite";
+    fs::copy_file(bigSqlite(), file, fs::copy_options::overwrite_existing);
+    Sqlite s(file);
+    sqlite3_exec(s.db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st;
+    sqlite3_prepare_v2(s.db, "UPDATE s SET schedule=? WHERE rowid=?", -1, &st, nullptr);
+    for (uint32_t r : writtenAgainOrder()) {
+      const std::string m = memoText(int(r));
+      sqlite3_bind_text(st, 1, m.c_str(), int(m.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int(st, 2, int(r));
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
+    return file;
+  }();
+  return p;
+}
+
+void findInEveryMemoSqlite(benchmark::State& state, const fs::path& db) {
+  Sqlite s(db);
   sqlite3_stmt* st;
   sqlite3_prepare_v2(s.db, "SELECT count(*) FROM s WHERE schedule LIKE ?", -1, &st, nullptr);
   const std::string pattern = "%" + kNeedle + "%";
@@ -270,10 +330,13 @@ void BM_FindInEveryMemo_Sqlite(benchmark::State& state) {
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
   benchmark::DoNotOptimize(found);
 }
+void BM_FindInEveryMemo_Sqlite(benchmark::State& state) { findInEveryMemoSqlite(state, bigSqlite()); }
 BENCHMARK(BM_FindInEveryMemo_Sqlite)->Unit(benchmark::kMillisecond);
+void BM_FindInEveryMemoWrittenAgain_Sqlite(benchmark::State& state) { findInEveryMemoSqlite(state, usedSqlite()); }
+BENCHMARK(BM_FindInEveryMemoWrittenAgain_Sqlite)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateRecord_Sqlite(benchmark::State& state) {
-  Sqlite s(bigSqlite());
+  Sqlite s(usedSqlite());
   sqlite3_stmt* st;
   sqlite3_prepare_v2(s.db, "UPDATE s SET schedule=?, apptdate='20250101' WHERE rowid=?", -1, &st, nullptr);
   std::mt19937 rng(7);
