@@ -251,23 +251,31 @@ struct Sqlite {
   ~Sqlite() { sqlite3_close(db); }
 };
 
+// Runs `sql` once for each of kRecords rows in one transaction, `bind(st, i)` giving row i's values.
+template <class Bind>
+void eachRowInOneTransaction(sqlite3* db, const char* sql, Bind bind) {
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  for (int i = 0; i < kRecords; ++i) {
+    bind(st, i);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 const fs::path& bigSqlite() {
   static fs::path p = [] {
     fs::path file = folder().path / "sched.sqlite";
     Sqlite s(file);
-    sqlite3_exec(s.db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st;
-    sqlite3_prepare_v2(s.db, "INSERT INTO s VALUES(?,?,?)", -1, &st, nullptr);
-    for (int i = 0; i < kRecords; ++i) {
+    eachRowInOneTransaction(s.db, "INSERT INTO s VALUES(?,?,?)", [](sqlite3_stmt* st, int i) {
       std::string a = "PERSON" + std::to_string(i % 20), d = DTOS(Date::fromYmd(2024, 1, 1).addDays(i / 20)), m = memoText(i);
       sqlite3_bind_text(st, 1, a.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 2, d.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 3, m.c_str(), int(m.size()), SQLITE_TRANSIENT);
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
+    });
     return file;
   }();
   return p;
@@ -298,18 +306,12 @@ const fs::path& usedSqlite() {
     const fs::path file = folder().path / "used.sqlite";
     fs::copy_file(bigSqlite(), file, fs::copy_options::overwrite_existing);
     Sqlite s(file);
-    sqlite3_exec(s.db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st;
-    sqlite3_prepare_v2(s.db, "UPDATE s SET schedule=? WHERE rowid=?", -1, &st, nullptr);
-    for (uint32_t r : writtenAgainOrder()) {
+    eachRowInOneTransaction(s.db, "UPDATE s SET schedule=? WHERE rowid=?", [](sqlite3_stmt* st, int i) {
+      const uint32_t r = writtenAgainOrder()[size_t(i)];
       const std::string m = memoText(int(r));
       sqlite3_bind_text(st, 1, m.c_str(), int(m.size()), SQLITE_TRANSIENT);
       sqlite3_bind_int(st, 2, int(r));
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
+    });
     return file;
   }();
   return p;
