@@ -22,6 +22,7 @@ KeptRecords::KeptRecords(uint32_t headerSize, uint32_t recordSize, Pieces pieces
       pageRecords_(uint32_t(std::max<size_t>(1, kPageBytes / std::max<uint32_t>(1, recordSize)))),
       unitRecords_(pieces == Pieces::Records ? 1 : pageRecords_),
       recordUnits_(unitRecords_ == 1),
+      spansMask_(spansOf(0, recordSize)),
       bytesAtMost_(bytesAtMost),
       othersWrite_(othersWrite) {}
 
@@ -61,14 +62,25 @@ std::string_view KeptRecords::find(uint32_t recno) {
   return std::string_view(u->at + size_t(index) * recordSize_, recordSize_);
 }
 
-bool KeptRecords::prefetch(uint32_t recno) const {
+bool KeptRecords::prefetch(uint32_t recno, uint64_t spans) const {
   uint64_t index = 0;
   const Unit* u = unitOf(recno, index);
   if (!u) return false;
-  // Its first line: a walk copies the record whole, and the processor brings the lines after it
-  // as the copy reaches them. Asking for every line of twenty records at once holds up the walk
-  // until the requests find room.
-  __builtin_prefetch(u->at + size_t(index) * recordSize_);
+  const char* at = u->at + size_t(index) * recordSize_;
+  // The record's spans asked for, each with its last byte (the record need not begin a line).
+  // Asking for every line of twenty records at once holds the walk up until the requests find
+  // room, where a list reads a field or two.
+  for (uint64_t left = spans & spansMask_; left != 0; left &= left - 1) {
+    const int k = __builtin_ctzll(left);
+    const size_t from = size_t(k) * kSpan;
+    if (k == 63) {
+      for (size_t b = from; b < recordSize_; b += kSpan) __builtin_prefetch(at + b);
+      __builtin_prefetch(at + recordSize_ - 1);
+      break;
+    }
+    __builtin_prefetch(at + from);
+    __builtin_prefetch(at + std::min<size_t>(recordSize_, from + kSpan) - 1);
+  }
   return true;
 }
 

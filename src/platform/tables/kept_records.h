@@ -19,6 +19,7 @@
 // unstamped: a piece is therefore trusted for kTrustedFor at most after its read, and read anew
 // by the first walk after that.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -63,8 +64,14 @@ class KeptRecords {
   // every piece; read and clear may let any piece go.
   std::string_view find(uint32_t recno);
   // Asks for the bytes of record `recno` to be brought near the processor, for a find that follows
-  // soon (a walk's next records); false when no kept piece holds them.
-  bool prefetch(uint32_t recno) const;
+  // soon (a walk's next records): those of the spans of kSpan bytes whose bits `spans` has (the
+  // last bit standing for the rest of the record). False when no kept piece holds them.
+  static constexpr size_t kSpan = 64;
+  static uint64_t spansOf(size_t offset, size_t width) {
+    const size_t first = std::min<size_t>(offset / kSpan, 63), last = std::min<size_t>((offset + width - 1) / kSpan, 63);
+    return (last == 63 ? ~uint64_t(0) : (uint64_t(2) << last) - 1) & ~((uint64_t(1) << first) - 1);
+  }
+  bool prefetch(uint32_t recno, uint64_t spans = ~uint64_t(0)) const;
   // Reads the piece holding record `recno` (a page or a record, sixteen pages when `wide`) from
   // `file`, up to record `count` (the records the header counts), keeps it and returns the
   // record's bytes; empty when the file gives less than that.
@@ -104,6 +111,7 @@ class KeptRecords {
   uint32_t pageRecords_;
   uint32_t unitRecords_;
   bool recordUnits_;
+  uint64_t spansMask_;  // the spans a record has
   size_t bytesAtMost_;
   bool othersWrite_;
   Look look_;

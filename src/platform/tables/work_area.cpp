@@ -264,7 +264,7 @@ void WorkArea::prefetchAhead() {
   const uint64_t size = table_->recordSize();
   aheadOffsets_.clear();
   for (const idx::KeyEntry& e : keysAhead_)
-    if (e.recno <= knownCount_ && !(kept_ && kept_->prefetch(e.recno)))
+    if (e.recno <= knownCount_ && !(kept_ && kept_->prefetch(e.recno, spansWanted_ | spansRead_)))
       aheadOffsets_.push_back(table_->headerSize() + uint64_t(e.recno - 1) * size);
   file.prefetch(aheadOffsets_.data(), aheadOffsets_.size(), size);
 }
@@ -352,6 +352,10 @@ void WorkArea::dropAhead() {
   memosAhead_.reset();
   keptLooked_ = false;
   visitedAhead_ = 0;
+  if (spansRead_ != 0) {
+    spansWanted_ = spansRead_ | 1;
+    spansRead_ = 0;
+  }
 }
 
 void WorkArea::dropRead() {
@@ -418,7 +422,9 @@ bool WorkArea::deleted() const { return !eof_ && !rec().empty() && rec()[0] == '
 Value WorkArea::get(int index) const {
   if (index < 0 || size_t(index) >= fieldCount())
     throw TableError(TableErrc::NoSuchField, alias_ + ": field position " + std::to_string(index + 1));
-  const char type = table_->fields()[size_t(index)].type;
+  const FieldInfo& f = table_->fields()[size_t(index)];
+  if (walkScopes_ > 0) spansRead_ |= KeptRecords::spansOf(f.offset, size_t(f.width));
+  const char type = f.type;
   try {
     if (fromRun_ && !eof_ && table_->hasMemo() && (type == 'M' || type == 'G' || type == 'P')) {
       // A walk in natural order made in one go: the memos lie in record order too.

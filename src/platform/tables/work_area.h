@@ -497,6 +497,11 @@ class WorkArea final : public RecordContext {
   KeptRecords::Clock::time_point keptAt_;
   bool keptLooked_ = false;
   uint32_t visitedAhead_ = 0;
+  // The parts of a record the walks read, as KeptRecords::spansOf gives them: those the last walk
+  // read (the deleted mark at least) and this one's so far. A walk asks for these parts of its
+  // next records ahead.
+  uint64_t spansWanted_ = 1;
+  mutable uint64_t spansRead_ = 0;
   // Buffered writes (see PutScope): `stored_` is the record as the file holds it while `pending_`.
   int putScopes_ = 0;
   bool pending_ = false;

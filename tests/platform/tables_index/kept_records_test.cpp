@@ -307,5 +307,25 @@ TEST(KeptRecords, PagesStayUnderTheirBoundAndGoWhenTheStampMovesOrTheirTimeIsUp)
   EXPECT_FALSE(kept.find(firstOfPage(1)).empty());
 }
 
+// A walk asks ahead for the parts of its next records that it reads: the spans of a field's bytes,
+// the last standing for the rest of a long record.
+TEST(KeptRecords, TheSpansOfAFieldAreThoseItsBytesLieIn) {
+  struct Case {
+    size_t offset, width;
+    uint64_t spans;
+  };
+  const Case cases[] = {
+      {0, 1, 0b1},                                  // the deleted mark
+      {1, 8, 0b1},                                  // a code beside it
+      {60, 10, 0b11},                               // across two spans
+      {64, 64, 0b10},                               // one whole span
+      {100, 200, 0b11110},                          // several
+      {4000, 200, uint64_t(3) << 62},               // into the rest of a long record
+      {5000, 10, uint64_t(1) << 63},                // within the rest
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KeptRecords::spansOf(c.offset, c.width), c.spans) << c.offset << "+" << c.width;
+}
+
 }  // namespace
 }  // namespace vt::tables
