@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,15 +50,23 @@ void createPeople(const test::ScratchFolder& dir) {
   indexOn(*a, "Name", "Name");
 }
 
+// The people opened shared in name order through `files`, which count its record reads; their
+// reads are system calls, or served from the mapping where `inPlace`.
+std::unique_ptr<WorkArea> openCounted(const test::ScratchFolder& dir, CountingFiles& files, bool inPlace,
+                                      bool readOnly) {
+  files.inPlace = inPlace;
+  auto area = WorkArea::open(dir.file("People"), "R", {true, readOnly, &files});
+  files.headerSize = area->table().headerSize();
+  area->setOrder("Name");
+  return area;
+}
+
 // Where the table's reads are system calls and where they are served from its mapping.
 void listFilledAgainReadsNoRecordAndOneAfterAnotherHandlesCommitShowsIt(bool inPlace) {
   test::ScratchFolder dir;
   createPeople(dir);
   CountingFiles files;
-  files.inPlace = inPlace;
-  auto reader = WorkArea::open(dir.file("People"), "R", {true, true, &files});
-  files.headerSize = reader->table().headerSize();
-  reader->setOrder("Name");
+  auto reader = openCounted(dir, files, inPlace, true);
   reader->setDeletedHidden(true);
   auto other = WorkArea::open(dir.file("People"), "O", {true, false});
   other->setOrder("Name");
@@ -124,10 +133,7 @@ void aChangeWhereAListEndedWritesThatRecord(bool inPlace) {
   test::ScratchFolder dir;
   createPeople(dir);
   CountingFiles files;
-  files.inPlace = inPlace;
-  auto reader = WorkArea::open(dir.file("People"), "R", {true, false, &files});
-  files.headerSize = reader->table().headerSize();
-  reader->setOrder("Name");
+  auto reader = openCounted(dir, files, inPlace, false);
   auto other = WorkArea::open(dir.file("People"), "O", {true, false});
   other->setOrder("Name");
   const std::string prefix = "N0010";
