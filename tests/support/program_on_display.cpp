@@ -273,12 +273,34 @@ std::string ProgramOnDisplay::newWindow(pid_t pid, const std::set<std::string>& 
   return found;
 }
 
+void ProgramOnDisplay::click(const std::string& window, int x, int y, int button) const {
+  xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click " +
+          std::to_string(button));
+  windowManagerCaughtUp();
+}
+
+void ProgramOnDisplay::windowManagerCaughtUp() const {
+  // The manager holds every click in a window until it has given that window the focus, then
+  // passes it on; keys are not held. A key pressed after a click can thus reach the program
+  // before the click does when the manager is slow to run: Enter opened the editor of the row
+  // the cursor was on, not of the row clicked. The manager deals with events in their order, so
+  // once it has carried out a request sent now (one desktop more, then as many as before), it has
+  // passed the click on.
+  if (!windowManager_) return;
+  std::string count = xdotool("get_num_desktops");
+  count.erase(count.find_last_not_of("\n ") + 1);
+  if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos) return;
+  for (const std::string& n : {std::to_string(std::stoi(count) + 1), count}) {
+    xdotool("set_num_desktops " + n);
+    waitUntil([&] { return xdotool("get_num_desktops").substr(0, n.size() + 1) == n + "\n"; }, 30);
+  }
+}
+
 void ProgramOnDisplay::openMenu(pid_t pid, const std::string& window, int x, int y, int button,
                                 const std::string& keys) const {
   const long before = windowsShown(pid);
   xdotool("windowfocus --sync " + window);
-  xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click " +
-          std::to_string(button));
+  click(window, x, y, button);
   waitUntil([&] { return windowsShown(pid) > before; }, 30);
   if (!keys.empty()) key(keys);
 }

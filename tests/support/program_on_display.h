@@ -94,6 +94,9 @@ class ProgramOnDisplay {
   // `name`, only a window whose title holds it counts: a nameless pop-up that shows for a moment
   // (a tip, a menu) is not the window looked for.
   std::string newWindow(pid_t pid, const std::set<std::string>& known, const std::string& name = {}) const;
+  // Clicks `button` (1 left, 3 right) at (x, y) in `window`; once it returns, the program has the
+  // click before any key pressed after it.
+  void click(const std::string& window, int x, int y, int button = 1) const;
   // Clicks `button` (1 left, 3 right) at (x, y) in `window` of `pid`, waits up to 30 s for the menu
   // it opens to show, then presses `keys` (xdotool key names) unless empty.
   void openMenu(pid_t pid, const std::string& window, int x, int y, int button, const std::string& keys = {}) const;
@@ -119,6 +122,8 @@ class ProgramOnDisplay {
 
  private:
   std::filesystem::path log() const { return home_.path() / "events.log"; }
+  // Returns once the window manager has dealt with every event before the call.
+  void windowManagerCaughtUp() const;
 
   std::string program_;
   ScratchFolder home_;

@@ -58,7 +58,7 @@ class ClientFieldsInTheProgram : public InTheProgram {
   void fillFirstFieldOfPage2(pid_t pid, const std::string& text) {
     const std::string editor = screen.window(pid, "Add a Client Record");
     ASSERT_FALSE(editor.empty());
-    screen.xdotool("mousemove --window " + editor + " 230 69 click 1");
+    screen.click(editor, 230, 69);
     screen.type(text);
   }
 

@@ -122,12 +122,12 @@ TEST(ClientLookUpsInTheProgram, LookUpListPicksTheClientAndRightClickShowsItsCar
   screen.screenshotWindow(editor, "lookups-editor.png");
 
   // The look-up button right of the "Client LookUp" field opens the list of clients in name order.
-  screen.xdotool("mousemove --window " + editor + " 347 24 click 1");
+  screen.click(editor, 347, 24);
   ASSERT_TRUE(waitUntil([&] { return office.event("client look-up shown"); }, 20)) << office.log();
 
   // A right-click on Ann Adams's row shows her card over the list; a key sends it away.
   const std::vector<std::string> before = office.windows(pid);
-  screen.xdotool("mousemove --window " + editor + " 200 88 click 3");
+  screen.click(editor, 200, 88, 3);
   std::vector<std::string> card;
   ASSERT_TRUE(waitUntil([&] {
     const std::vector<std::string> now = office.windows(pid);

@@ -120,7 +120,7 @@ TEST_F(ExportsInTheProgram, ClientsAsCsvAndAsDbf) {
   // dBase: the DBF choice, then a name typed without extension gets ".dbf".
   dialog = dataExchange("Down Down Down Down Return", "Export Client Data");
   ASSERT_FALSE(dialog.empty()) << screen.events();
-  screen.xdotool("mousemove --window " + dialog + " 192 101 click 1");
+  screen.click(dialog, 192, 101);
   screen.screenshotWindow(dialog, "export-clients-dbf-chosen.png");
   screen.key("Return");
   saveAs("Client Extract File", "export-clients-save-dbf.png", folder / "clients");
@@ -186,8 +186,7 @@ class PeriodExportsInTheProgram : public ExportsOnDisplay {
   }
   bool running() const { return program->waitExit(0) == -1; }
   void click(const std::string& window, Place at) {
-    screen.xdotool("mousemove --window " + window + " " + std::to_string(at.x) + " " + std::to_string(at.y) +
-                   " click 1");
+    screen.click(window, at.x, at.y);
   }
   // Tab around the whole dialog twice, every field entered and left, then the choices and the
   // check box clicked; the program must still be there and the dialog still open.

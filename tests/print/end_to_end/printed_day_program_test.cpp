@@ -143,7 +143,7 @@ TEST_F(PrintedDayInTheProgram, TheWeekWindowPrintsTheShownWeekFromItsMenuAndItsB
   screen.key("Down Return");
   ASSERT_TRUE(print.printed(1)) << log();
   // The print button, the last but one of the left side's buttons here (no groups, no to-do list).
-  screen.xdotool("mousemove --window " + week + " 382 40 click 1");
+  screen.click(week, 382, 40);
   ASSERT_TRUE(print.printed(2)) << log();
   for (int n : {1, 2}) {
     const std::string sheet = pdfText(print.job(n));

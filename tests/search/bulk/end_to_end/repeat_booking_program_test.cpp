@@ -115,8 +115,7 @@ TEST_F(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClo
   const auto bookAndClose = [&](const std::string& close) {
     const std::set<std::string> before = screen.shownWindows(pid);
     screen.xdotool("windowactivate --sync " + main);
-    screen.xdotool("mousemove --window " + main + " " + std::to_string(kRowX) + " " + std::to_string(kRowY) +
-                   " click 3");
+    screen.click(main, kRowX, kRowY, 3);
     const std::string menu = screen.newWindow(pid, before);
     screen.screenshot("repeat-slot-menu-" + close + ".png");
     ASSERT_FALSE(menu.empty()) << "the slot menu did not open";
@@ -143,7 +142,7 @@ TEST_F(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClo
 
     // The menu bar's first title opens its menu at the first click.
     const std::set<std::string> now = screen.shownWindows(pid);
-    screen.xdotool("mousemove --window " + main + " 20 8 click 1");
+    screen.click(main, 20, 8);
     const std::string titleMenu = screen.newWindow(pid, now);
     EXPECT_FALSE(titleMenu.empty()) << close << ": the menu bar takes no mouse";
     // The first Esc closes the menu and leaves the menu bar selected, the second leaves the bar.

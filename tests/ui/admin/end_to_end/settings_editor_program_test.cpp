@@ -69,7 +69,7 @@ TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitN
   std::string editor;
   for (int tries = 0; tries < 6 && editor.empty(); ++tries) {
     screen.xdotool("windowfocus --sync " + main);
-    screen.xdotool("mousemove --window " + main + " " + std::to_string(9 + 7 * 39 + 18) + " 46 click 1");
+    screen.click(main, 9 + 7 * 39 + 18, 46);
     editor = screen.window(program->pid(), "Configuration File", 10);
   }
   ASSERT_FALSE(editor.empty()) << log();
@@ -78,11 +78,11 @@ TEST_F(SettingsEditorInTheProgram, FirstStartThenConfigurationButtonSaveAndQuitN
   // A line at the end of the text, then Save.
   const auto [width, height] = size(editor);
   ASSERT_GT(height, 100);
-  screen.xdotool("mousemove --window " + editor + " 200 150 click 1");
+  screen.click(editor, 200, 150);
   screen.key("ctrl+End Return");
   screen.type("CompanyPhone=(217) 555-0100");
   screen.screenshot("settings-editor.png");
-  screen.xdotool("mousemove --window " + editor + " 65 " + std::to_string(height - 28) + " click 1");
+  screen.click(editor, 65, height - 28);
 
   // The restart question; "Quit Now" by its first letter.
   const std::string question = screen.window(program->pid(), "User Action Confirmation");

@@ -67,7 +67,7 @@ TEST_F(GroupViewInTheProgram, HeaderLocationPrintsAndEscape) {
   // Print, first item: "Print Group Schedule"; then the print button, the eleventh on the strip.
   screen.openMenu(program->pid(), group, 160, 8, 1, "Down Return");
   ASSERT_TRUE(print.printed(1)) << log();
-  screen.xdotool("mousemove --window " + group + " 411 45 click 1");
+  screen.click(group, 411, 45);
   ASSERT_TRUE(print.printed(2)) << log();
   for (int n : {1, 2}) {
     const std::string sheet = pdfText(print.job(n));
@@ -95,15 +95,13 @@ TEST_F(GroupViewInTheProgram, RightClickInsertsALunchAndRepeatsItWeekly) {
   Date day = Date::today() + 1;
   while (day.dow() == 1 || day.dow() == 7) day = day + 1;
   const std::string title = screen.xdotool("getwindowname " + group);
-  screen.xdotool("mousemove --window " + group + " 333 45 click 1");
+  screen.click(group, 333, 45);
   ASSERT_TRUE(waitUntil([&] { return screen.xdotool("getwindowname " + group) != title; }, 30)) << log();
 
   // The time column, then Carl Diaz's column at 12:00: only the second opens a menu.
   constexpr int kRowY = 345, kTimeX = 60, kCarlX = 680;
-  screen.xdotool("mousemove --window " + group + " " + std::to_string(kTimeX) + " " + std::to_string(kRowY) +
-                 " click 3");
-  screen.xdotool("mousemove --window " + group + " " + std::to_string(kCarlX) + " " + std::to_string(kRowY) +
-                 " click 3");
+  screen.click(group, kTimeX, kRowY, 3);
+  screen.click(group, kCarlX, kRowY, 3);
   ASSERT_TRUE(waitUntil([&] { return slotMenusShown() == 1; }, 30)) << log();
   screen.screenshot("group-slot-menu-free-row.png");
   // "Add Appointment" preselected; "Insert a Non·Client Task", "Insert a Group Task", "Insert Lunch".
@@ -115,8 +113,7 @@ TEST_F(GroupViewInTheProgram, RightClickInsertsALunchAndRepeatsItWeekly) {
   // The lunch's menu: the last item is its forward submenu; the follow-ups (1, 2, 4 and 52 weeks)
   // and Daily stand before Weekly.
   const std::set<std::string> before = screen.shownWindows(pid);
-  screen.xdotool("mousemove --window " + group + " " + std::to_string(kCarlX) + " " + std::to_string(kRowY) +
-                 " click 3");
+  screen.click(group, kCarlX, kRowY, 3);
   ASSERT_TRUE(waitUntil([&] { return slotMenusShown() == 2; }, 30)) << log();
   screen.key("Up Right");
   waitUntil([&] { return screen.shownWindows(pid).size() > before.size() + 1; }, 10);
@@ -176,7 +173,7 @@ TEST_F(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksForBDeleteClearsAndT
   auto openEditor = [&] {
     std::string editor;
     for (int tries = 0; tries < 5 && editor.empty(); ++tries) {
-      screen.xdotool("mousemove --window " + group + " 960 180 click 1");
+      screen.click(group, 960, 180);
       screen.xdotool("windowfocus --sync " + group);
       screen.key("Return");
       editor = screen.window(program->pid(), "Schedule an Appointment for Bob Diaz");
@@ -206,7 +203,7 @@ TEST_F(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksForBDeleteClearsAndT
   screen.screenshot("group-booking-editor.png");
   screen.key("alt+s");
   std::string stored;
-  EXPECT_TRUE(waitUntil([&] { return (stored = storedToday()).find("DIAZ0000=520:SMTH0001/") == 0; }, 60))
+  ASSERT_TRUE(waitUntil([&] { return (stored = storedToday()).find("DIAZ0000=520:SMTH0001/") == 0; }, 60))
       << stored << log();
   EXPECT_EQ(stored.find("LEEA0000=5"), std::string::npos) << "nothing booked for member A: " << stored;
   screen.screenshot("group-booked.png");
@@ -231,7 +228,7 @@ TEST_F(GroupEditingInTheProgram, EnterOnMemberBsFreeRowBooksForBDeleteClearsAndT
   std::string task;
   for (int tries = 0; tries < 5 && task.empty(); ++tries) {
     const long menus = screen.eventCount("group slot menu");
-    screen.xdotool("mousemove --window " + group + " 960 180 click 3");
+    screen.click(group, 960, 180, 3);
     if (!waitUntil([&] { return screen.eventCount("group slot menu") > menus; }, 10)) continue;
     screen.key("Down Down Return");
     task = screen.window(program->pid(), "Schedule a Group Task");
