@@ -51,7 +51,7 @@ bool readWasRefused(int error) { return error == ELOOP || error == EINVAL || err
 bool refusedPrivateFolder(int error) { return error == ELOOP || error == EPERM; }
 
 std::string notOwnFolderText(const std::filesystem::path& folder) {
-  return "\"" + folder.string() + "\"|Is a Link or Another Account's Folder.|Nothing of Yours Was Written There.";
+  return "\"" + folder.string() + "\"|Is a Link or Another Account's Folder,|Not a Folder of Your Own.|Contact Your System Administrator.";
 }
 
 bool mayWriteChosenFile(QWidget* owner, const std::filesystem::path& path, const std::string& question) {
