@@ -29,14 +29,18 @@ bool takeTablesExclusively(const std::vector<std::pair<std::string, std::string>
   return true;
 }
 
-void createStagedTable(const fs::path& path, tables::WorkArea& live, const std::vector<tables::FieldDef>& fields) {
+bool inProgramLayout(tables::WorkArea& live) {
   tables::MemoFile* memo = live.table().memo();
   const uint8_t version = live.table().version();
-  const bool ownLayout = version == 0x30 || version == 0x31 || version == 0x32;
-  if (!ownLayout || (memo && memo->kind() != tables::MemoKind::Fpt))
-    tables::DbfFile::createLike(path, live.table());
-  else
+  const bool visualFoxPro = version == 0x30 || version == 0x31 || version == 0x32;
+  return visualFoxPro && (!memo || memo->kind() == tables::MemoKind::Fpt);
+}
+
+void createStagedTable(const fs::path& path, tables::WorkArea& live, const std::vector<tables::FieldDef>& fields) {
+  if (inProgramLayout(live))
     tables::WorkArea::create(path, fields);
+  else
+    tables::DbfFile::createLike(path, live.table());
 }
 
 void swapInTables(const SwapClaim& claim, const SwapStaging& staging, const std::vector<std::string>& tables,

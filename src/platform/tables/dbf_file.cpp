@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "core/xstring.h"
 #include "platform/tables/code_page_mark.h"
@@ -80,12 +82,27 @@ uint64_t getLE64(const unsigned char* p) {
 
 }  // namespace
 
-// A lock of `length` bytes at `offset` held while it lives (nothing when `length` is 0).
+// A lock of `length` bytes at `offset` held while it lives (nothing when `length` is 0). A writer
+// holds a mark for the moment of one write; a mark held on longer (another program's lock on
+// those bytes, a station stopped in the middle) is waited for about as long as a record lock is
+// tried, then the write or read is refused as a record lock is: TableError(LockFailed).
 struct WriteMark {
+  static constexpr std::chrono::seconds kLongestWait{10};
   File& file;
   uint64_t offset, length;
   WriteMark(File& f, uint64_t at, uint64_t n, bool exclusive) : file(f), offset(at), length(n) {
-    if (length > 0) file.lockWait(offset, length, exclusive);
+    if (length == 0 || file.tryLock(offset, length, exclusive)) return;
+    const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+    std::chrono::microseconds pause{100};
+    do {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        const std::string which = length == 1 ? "record " + std::to_string(offset - DbfFile::kWriteMarkBase) + " is"
+                                              : "its records are";
+        throw TableError(TableErrc::LockFailed, file.path().string() + ": " + which + " in use at another station");
+      }
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::microseconds{5000});
+    } while (!file.tryLock(offset, length, exclusive));
   }
   ~WriteMark() {
     try {
