@@ -43,12 +43,12 @@ inline void makeIndexedTable(const test::ScratchFolder& dir, int records = 0) {
 }
 
 // Real files; `onWrite` runs after every write of a table file, `onRecordRead` before every read
-// past a table's header and `beforeLockWait` before every lock of a table file waited for (a
-// write mark), so a test can end a child process, or hold it, at a chosen point.
+// past a table's header and `beforeLock` before every lock of a table file is asked for (a write
+// mark, say), so a test can end a child process, or hold it, at a chosen point.
 class Tripwires final : public FileOpener {
  public:
   std::function<void(const File&, uint64_t offset)> onWrite;
-  std::function<void(uint64_t offset)> beforeLockWait;
+  std::function<void(uint64_t offset, bool exclusive)> beforeLock;
   std::function<void(const File&, uint64_t offset)> onRecordRead;
   uint64_t headerSize = 0;
   std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
@@ -66,8 +66,12 @@ class Tripwires final : public FileOpener {
       if (owner_.onRecordRead && o >= owner_.headerSize && path().extension() == ".DBF") owner_.onRecordRead(*this, o);
       return inner().readAt(o, b, n);
     }
+    bool tryLock(uint64_t o, uint64_t l, bool e) override {
+      if (owner_.beforeLock && path().extension() == ".DBF") owner_.beforeLock(o, e);
+      return inner().tryLock(o, l, e);
+    }
     void lockWait(uint64_t o, uint64_t l, bool e) override {
-      if (owner_.beforeLockWait && path().extension() == ".DBF") owner_.beforeLockWait(o);
+      if (owner_.beforeLock && path().extension() == ".DBF") owner_.beforeLock(o, e);
       inner().lockWait(o, l, e);
     }
     void writeAt(uint64_t o, const void* d, size_t n) override {

@@ -159,8 +159,8 @@ TEST(WalksBesideOtherStations, ARecordWrittenUnderAnotherStationsLockIsShownAsWr
     // The walk of the other station runs just before the record's write (as its write mark is
     // taken), and again after it while the lock is still held.
     bool held = false;
-    files.beforeLockWait = [&](uint64_t offset) {
-      if (offset != DbfFile::kWriteMarkBase + kRecord || held) return;
+    files.beforeLock = [&](uint64_t offset, bool exclusive) {
+      if (offset != DbfFile::kWriteMarkBase + kRecord || !exclusive || held) return;
       held = true;
       turns.childSays('w');
       turns.childHears();
