@@ -48,7 +48,8 @@ std::string csvNumber(double n);
 // How the bytes of a file read for reading records are taken.
 enum class CsvEncoding {
   CodePage,  // as they stand (the program's own exchange files)
-  Detect,    // UTF-8 when the whole file is valid UTF-8, else Windows-1252; converted to the code page
+  Detect,    // UTF-8 when the whole file is valid UTF-8 (a byte-order mark before it dropped), else
+             // Windows-1252; converted to the code page
 };
 
 // A character of a file read with Detect that the code page could not hold as it stood: the
@@ -63,8 +64,12 @@ class CsvFile {
   CsvFile() = default;  // a closed file: reads as end of file
   explicit CsvFile(std::string_view bytes, CsvEncoding encoding = CsvEncoding::CodePage);
 
-  // Reads the whole file. False (and `error` set) when it cannot be read; the file is then closed.
+  // Reads the whole file. False (and `error` set) when it cannot be read, or when it is read with
+  // Detect and holds UTF-16 text (refusedAsUtf16); the file is then closed.
   bool open(const std::filesystem::path& path, CsvEncoding encoding, std::string* error = nullptr);
+  // The last open refused the file as UTF-16 text: two bytes a character, which no reading of
+  // single bytes takes (a spreadsheet's "Unicode Text").
+  bool refusedAsUtf16() const { return utf16_; }
 
   bool isOpen() const { return open_; }
   // The next byte, or -1 at the end (also for a closed file).
@@ -91,6 +96,7 @@ class CsvFile {
   size_t pos_ = 0;
   bool open_ = false;
   bool utf8_ = false;
+  bool utf16_ = false;
   std::vector<CsvSubstitution> substituted_;
 };
 
