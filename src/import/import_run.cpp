@@ -9,6 +9,7 @@
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "data/client_states.h"
 #include "data/data_files.h"
 #include "data/safety_stamp.h"
 #include "data/table_defs.h"
@@ -46,7 +47,7 @@ std::vector<std::string> importReportLines(const ImportResult& r, const std::str
       line += n.what;
     } else {
       line += n.field + " \"" + n.read + "\" " + n.what;
-      if (!n.stored.empty()) line += " to \"" + n.stored + "\"";
+      if (!n.stored.empty() && n.stored != n.read) line += " to \"" + n.stored + "\"";
     }
     lines.push_back(line);
   }
@@ -84,6 +85,8 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
   ctx.codeCounters.clear();
   ctx.captions.clear();
   ctx.noteWidths.clear();
+  // Looked up while the postal-code table is open: the run closes it with the other tables.
+  ctx.knownStates = clientStates(s);
   ImportResult result;
   tables::Workspace& ws = dataTables();
   if (copy == SafetyCopy::Always || method == ImportMethod::Overwrite) result.safetyCopy = clientSafetyCopy();
