@@ -249,7 +249,7 @@ std::string importCodePrefix(std::string_view name, std::string_view strip) {
   for (char c : strip) stripped[static_cast<unsigned char>(c)] = true;
   std::string prefix;
   for (size_t i = 0; i < name.size() && prefix.size() < 4; ++i) {
-    const auto c = static_cast<char>(upperByte(static_cast<unsigned char>(name[i])));
+    const auto c = static_cast<char>(capitalByte(static_cast<unsigned char>(name[i])));
     if (!stripped[static_cast<unsigned char>(c)]) prefix += c;
   }
   prefix.resize(4, '0');
