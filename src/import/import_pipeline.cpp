@@ -700,10 +700,4 @@ bool ISNEWCLIENT(WorkArea& clients, std::string_view phone, std::string_view fir
   return isNew;
 }
 
-std::string importCount(long n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), 1, ',');
-  return (n < 0 ? "-" : "") + digits;
-}
-
 }  // namespace vt

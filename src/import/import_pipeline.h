@@ -190,7 +190,4 @@ void MERGEIMPORTDATA(const ImportContext& ctx, const ImportRecord& r, bool isNew
 bool ISNEWCLIENT(tables::WorkArea& clients, std::string_view phone, std::string_view firstName,
                  std::string_view lastName, Date dob);
 
-// A count as the picture "9,999,999" shows it, without leading blanks.
-std::string importCount(long n);
-
 }  // namespace vt

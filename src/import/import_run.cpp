@@ -17,6 +17,7 @@
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "platform/tables/workspace.h"
+#include "text/format.h"
 
 namespace vt {
 
@@ -34,8 +35,8 @@ std::string shortName(const std::string& fileName) {
 std::string importCountsLine(const ImportResult& r) {
   long changed = 0;
   for (const ImportNote& n : r.notes) changed += !n.field.empty();
-  return importCount(r.added) + " Added, " + importCount(r.merged) + " Merged, " + importCount(r.skipped) +
-         " Skipped, " + importCount(changed) + " Value" + (changed == 1 ? "" : "s") + " Changed";
+  return countText(r.added) + " Added, " + countText(r.merged) + " Merged, " + countText(r.skipped) +
+         " Skipped, " + countText(changed) + " Value" + (changed == 1 ? "" : "s") + " Changed";
 }
 
 std::vector<std::string> importReportLines(const ImportResult& r, const std::string& fileName) {
@@ -167,7 +168,7 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
     result.status = ImportResult::Status::WriteFailed;
     result.failure = e.what();
   }
-  result.message = importCount(result.added + result.merged) + " " + s.cClientLabel + " Records Imported from\r\n" +
+  result.message = countText(result.added + result.merged) + " " + s.cClientLabel + " Records Imported from\r\n" +
                    shortName(fileName);
   ws.closeAll();
   OPENSYSTEMDATAFILES();
