@@ -76,11 +76,11 @@ void appendCsvText(std::string& line, std::string_view text, bool last) {
   line += last ? "\"\r\n" : "\",";
 }
 
-std::string CSVFIELD(const Value& value, bool last, EmptyDate emptyDate) {
+std::string CSVFIELD(const Value& value, bool last) {
   std::string field;
   switch (value.type()) {
     case Value::Type::Date:
-      if (!value.date().isEmpty() || emptyDate == EmptyDate::BlankText) field = csvDate(value.date());
+      if (!value.date().isEmpty()) field = csvDate(value.date());
       break;
     case Value::Type::Text:
     case Value::Type::Memo:

@@ -19,19 +19,16 @@
 
 namespace vt {
 
-// What an empty date becomes in a field: nothing (the shared writer: mail-merge, claim and
-// exchange files) or the date format's blank picture (the client and appointment exports).
-enum class EmptyDate { Nothing, BlankText };
-
 // One field of a record followed by its terminator ("," or, for the last field, CR LF):
-// - a date in the current date order with a four-digit year, unquoted;
+// - a date in the current date order with a four-digit year, unquoted; the empty date an empty
+//   field, as spreadsheets read it (never the date format's blank picture);
 // - a text or memo trimmed of leading and trailing blanks, in double quotes; a double quote
 //   inside is doubled so that every reader gets the value back; a memo keeps its CR LF;
 // - a logical as Yes or No;
 // - a number with four decimals, rounded half away from zero on its decimal value ("12.5000",
 //   "-3.0000"; never "-0.0000"), written whole however wide it is.
 // Any other value is written as an empty text.
-std::string CSVFIELD(const Value& value, bool last = false, EmptyDate emptyDate = EmptyDate::Nothing);
+std::string CSVFIELD(const Value& value, bool last = false);
 
 // CSVFIELD of a text appended to `line`: a record's fields are added one after another without
 // a string of their own each.
