@@ -58,9 +58,7 @@ std::string csvNumber(double n) {
 
 std::string csvDate(Date d) {
   // Spreadsheets read a two-digit year as this century's: a 1940 birth date would come back as 2040.
-  DateFormat format = dateFormat();
-  format.century = true;
-  return DTOC(d, format);
+  return fullYearDate(d);
 }
 
 void appendCsvText(std::string& line, std::string_view text, bool last) {

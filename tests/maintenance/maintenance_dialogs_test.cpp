@@ -126,7 +126,8 @@ TEST_F(MaintenanceDialogs, PurgeStartAndYesRemoveLastYearAndCancelChangesNothing
               });
   });
   PURGECALENDARDAYS();
-  EXPECT_EQ(asked, purgeQuestionText(Date::fromYmd(lastYear, 1, 1), Date::fromYmd(lastYear, 12, 31)));
+  const std::string y = std::to_string(lastYear);
+  EXPECT_EQ(asked, "Are You Sure You Want to Purge Schedule Days Between 01/01/" + y + " and 12/31/" + y + "?");
   EXPECT_EQ(reloads, (std::vector<int>{1, 1, 1}));
   const std::string found = readTable(folder.file("VTLData.DBF"), "acctid apptdate");
   EXPECT_EQ(found.find(std::to_string(lastYear)), std::string::npos) << found;
