@@ -184,6 +184,12 @@ TEST_F(MaintenanceDialogs, TheRebuildAsksTwiceThenRebuildsAndReloads) {
   EXPECT_TRUE(fs::exists(fileInFolder(folder.path(), "VTLData.CDX")));
   EXPECT_EQ(readTable(folder.file("VTLData.DBF"), "acctid apptdate"), "SMITH|20091221\nSMITH|20091222\n");
   EXPECT_FALSE(fs::is_empty(fs::path(USERDATAPATH()) / "Pre-Repair"));
+  // The end says that it is done and what it did.
+  const long clients = dataTables().select(kClientAlias).recCount();
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_EQ(alerts.back(), "The Databases Have Been Rebuilt!|" + std::to_string(clients) + " Client Record" +
+                               (clients == 1 ? "" : "s") + " and 2 Schedule Records Were Kept.|No Record Was Left "
+                               "Out.|The Safety Copies Are in|" + (fs::path(USERDATAPATH()) / "Pre-Repair").string());
 }
 
 TEST_F(MaintenanceDialogs, TheQuickUpdateDialogChecksTheAddressBeforeGo) {

@@ -126,6 +126,11 @@ TEST_F(RebuildPurge, RebuildDropsDeadAndUnreadableRecordsAndNamesEachInTheLog) {
   EXPECT_EQ(clientCodes(folder.file("Clients.DBF")), clientsAfter);
   EXPECT_EQ(clientCodes(folder.file("Pre-Repair/Clients-20240305-101.DBF")), clientsAfter);
   EXPECT_EQ(clientsBefore.size(), 5u);
+  // The end's word: done, what was kept, what was left out and where the log and copies are.
+  EXPECT_EQ(rebuildDoneText(out, "Patient"),
+            "The Databases Have Been Rebuilt!|4 Patient Records and 3 Schedule Records Were Kept.|2 Unreadable Schedule "
+            "Records Were Left Out; the Repair Log Repair-20240305-101.Txt Lists Them.|The Safety Copies Are in|" +
+                folder.file("Pre-Repair").string());
   // One tick per schedule record visited and per record appended to either table.
   EXPECT_EQ(ticks, 9 + 3 + 4);
   EXPECT_EQ(maximum, (5 + 9) * 2);
