@@ -1,5 +1,7 @@
 #include "data/client_states.h"
 
+#include <algorithm>
+
 #include "app/settings.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"

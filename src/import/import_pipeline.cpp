@@ -536,10 +536,12 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
     const bool unknownState = target == 6 && ctx.knownStates && !value.empty() &&
                               std::find(ctx.knownStates->begin(), ctx.knownStates->end(), value) ==
                                   ctx.knownStates->end();
-    if (!same(target, *asRead, value))
-      note(target, *asRead, AllTrim(value), AllTrim(value).empty() ? "left empty" : unknownState ? "changed; not a known state" : "changed");
-    else if (unknownState)
+    if (!same(target, *asRead, value)) {
+      const std::string what = AllTrim(value).empty() ? "left empty" : "changed";
+      note(target, *asRead, AllTrim(value), unknownState ? what + "; not a known state" : what);
+    } else if (unknownState) {
       note(target, *asRead, value, "stored, but not a known state");
+    }
   }
   static constexpr std::pair<int, const char*> kDates[] = {{13, "DOB"}, {17, "SpouseDOB"}};
   for (const auto& [target, column] : kDates) {

@@ -91,7 +91,8 @@ TEST(ImportConversion, TelephonesPostalCodesAndCodePrefixes) {
   // without its accent (an accented vowel is a vowel).
   for (const auto& [name, prefix, dbase] :
        {std::tuple{"Lef\x8Avre" "Anne", "LFVR", "LFVR"}, std::tuple{"C\x93t\x82" "Luc", "CT\x90L", "CT\x90L"},
-        std::tuple{"M\x81ller" "Hans", "M\x9ALL", "M\x9ALL"}, std::tuple{"\xA4\xA3\xA4" "ez", "\xA5\xA5Z0", "\xA5\xA5Z0"},
+        std::tuple{"M\x81ller" "Hans", "M\x9ALL", "M\x9ALL"},
+        std::tuple{"\xA4\xA3\xA4" "ez", "\xA5\xA5Z0", "\xA5\xA5Z0"},
         std::tuple{"Stra\xE1" "e", "STRS", "STRS"}, std::tuple{"\x87" "a.", "\x80" "000", "\x80" ".00"}}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(importCodePrefix(name), prefix);

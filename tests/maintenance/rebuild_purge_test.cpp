@@ -216,7 +216,8 @@ TEST(PurgeDates, TheRangeAndWhatItKeeps) {
   EXPECT_FALSE(purgeRangeValid(from, Date()));
   // The period as it was typed, the years in four digits, whatever the date format.
   setDateFormat(DateFormat::american());
-  EXPECT_EQ(purgeQuestionText(from, to), "Are You Sure You Want to Purge Schedule Days Between 01/01/2009 and 12/31/2009?");
+  EXPECT_EQ(purgeQuestionText(from, to),
+            "Are You Sure You Want to Purge Schedule Days Between 01/01/2009 and 12/31/2009?");
   EXPECT_EQ(purgeRunningText(from, to), "Purging Schedule Days Between 01/01/2009 and 12/31/2009");
 }
 

@@ -211,7 +211,8 @@ TEST_F(Boxes, ANoticeOverItsWindowStandsOverThatWindow) {
     Pos expected;
   } cases[] = {
       {"a window at the desktop's left", &left, {100, (desk.h - 500) / 2 + (500 - 153) / 2}},
-      {"a narrow window at its right edge: on the desktop", &right, {desk.w - 400, (desk.h - 200) / 2 + (200 - 153) / 2}},
+      {"a narrow window at its right edge: on the desktop", &right,
+       {desk.w - 400, (desk.h - 200) / 2 + (200 - 153) / 2}},
       {"no window", nullptr, CENTERPOS({400, 153}, desk)},
   };
   for (const Case& c : cases) {
