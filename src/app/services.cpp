@@ -13,14 +13,27 @@ CommonServices& commonServices() {
   return services;
 }
 
-void ALERTBOX(QWidget* owner, const std::string& text, int bitmap, const std::string& wave,
-              int timeoutHundredths, int frameType) {
-  AlertRequest request{owner, text, bitmap, wave, timeoutHundredths, frameType};
+namespace {
+
+void alert(const AlertRequest& request) {
   if (auto& f = commonServices().alertBox) {
     f(request);
     return;
   }
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", request.text.c_str());
+}
+
+}  // namespace
+
+void ALERTBOX(QWidget* owner, const std::string& text, int bitmap, const std::string& wave,
+              int timeoutHundredths, int frameType) {
+  alert({owner, text, bitmap, wave, timeoutHundredths, frameType});
+}
+
+void alertOverWindow(QWidget* owner, const std::string& text, int bitmap, const std::string& wave) {
+  AlertRequest request{owner, text, bitmap, wave};
+  request.overOwner = true;
+  alert(request);
 }
 
 bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap, const std::string& wave,

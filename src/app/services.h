@@ -23,6 +23,9 @@ struct AlertRequest {
   std::string wave = "Ahem.Wav";
   int timeoutHundredths = 0;  // 0: wait until the user closes the box
   int frameType = 3;
+  // Centred over the owner's window rather than the desktop: a notice that belongs to one window
+  // where several may stand side by side.
+  bool overOwner = false;
 };
 
 struct ConfirmRequest {
@@ -50,6 +53,8 @@ CommonServices& commonServices();
 
 void ALERTBOX(QWidget* owner, const std::string& text, int bitmap = 1777,
               const std::string& wave = "Ahem.Wav", int timeoutHundredths = 0, int frameType = 3);
+// ALERTBOX centred over `owner`'s window (AlertRequest::overOwner).
+void alertOverWindow(QWidget* owner, const std::string& text, int bitmap = 1777, const std::string& wave = "Ahem.Wav");
 bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap = 3001,
                  const std::string& wave = "Ahem.Wav",
                  const std::vector<std::string>& captions = {"Yes", "No"});

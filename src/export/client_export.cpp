@@ -101,23 +101,22 @@ ClientExportLayout::ClientExportLayout(const WorkArea& clients, const Settings& 
 
 std::string ClientExportLayout::csvHeader() const {
   std::string line;
-  for (const Column& c : columns_) line += CSVFIELD(Value(c.header), false, EmptyDate::BlankText);
+  for (const Column& c : columns_) line += CSVFIELD(Value(c.header), false);
   // The custom columns stand in the file whenever custom fields are defined, so every record has
   // the header's column count; a table without custom values gives them empty.
-  for (const CustomField& c : customs_) line += CSVFIELD(Value(upperName(c.caption)), false, EmptyDate::BlankText);
-  line += CSVFIELD(Value("COMMENTS"), true, EmptyDate::BlankText);
+  for (const CustomField& c : customs_) line += CSVFIELD(Value(upperName(c.caption)), false);
+  line += CSVFIELD(Value("COMMENTS"), true);
   return line;
 }
 
 std::string ClientExportLayout::csvRecord(const WorkArea& clients) const {
   std::string line;
   for (const Column& c : columns_)
-    line += CSVFIELD(asCsvValue(clients.get(c.field), clients.field(c.field).type), false, EmptyDate::BlankText);
+    line += CSVFIELD(asCsvValue(clients.get(c.field), clients.field(c.field).type), false);
   const std::string custom = hasCustomData_ ? textOf(clients, userDataField_) : std::string();
   for (const CustomField& c : customs_)
-    line += CSVFIELD(Value(customPiece(custom, c.position)), false, EmptyDate::BlankText);
-  line += CSVFIELD(Value::memo(hasComments_ ? textOf(clients, commentsField_) : std::string()), true,
-                   EmptyDate::BlankText);
+    line += CSVFIELD(Value(customPiece(custom, c.position)), false);
+  line += CSVFIELD(Value::memo(hasComments_ ? textOf(clients, commentsField_) : std::string()), true);
   return line;
 }
 

@@ -78,11 +78,16 @@ TEST_F(ClientExportTest, CsvFileIsUtf8AndReadsBackWhole) {
   EXPECT_EQ(writeClientExport(clients(), s, path, FileFormat::Csv, false), 3);
   expectGolden(path, "clients.csv");
   const std::string rows = pythonCsv(path);
-  // Name order; blank date text for a missing birth date; the two-line note with its quote.
+  // Name order; an empty field for a missing date, as a spreadsheet reads it; the two-line note
+  // with its quote.
   EXPECT_NE(rows.find("\"VISITS\", \"COMMENTS\"]"), std::string::npos) << rows;
   EXPECT_NE(rows.find("\"M\\u00fcller\""), std::string::npos) << rows;
   EXPECT_NE(rows.find("\"First line\\r\\nSays \\\"hello\\\", twice\"]"), std::string::npos) << rows;
-  EXPECT_NE(rows.find("\"  /  /    \""), std::string::npos) << rows;
+  std::string jane = "[\"DOEJANE0\", \"Jane\", \"Doe\"";
+  for (int column = 4; column <= 18; ++column) jane += ", \"\"";  // DAYPHONE to SPOUSEDOB
+  jane += ", \"No\", \"\", \"\"]";
+  EXPECT_NE(rows.find(jane), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("/  /"), std::string::npos) << rows;
   EXPECT_LT(rows.find("\"DOEJANE0\""), rows.find("\"MULLHANS\""));
   EXPECT_LT(rows.find("\"MULLHANS\""), rows.find("\"SMITJOHN\""));
 
@@ -98,7 +103,7 @@ TEST_F(ClientExportTest, BirthDatesKeepTheirCenturyUnderATwoDigitYearFormat) {
   EXPECT_EQ(writeClientExport(clients(), s, path, FileFormat::Csv, false), 2);
   const std::string rows = pythonCsv(path);
   EXPECT_NE(rows.find("\"06/23/1940\""), std::string::npos) << rows;
-  EXPECT_NE(rows.find("\"  /  /    \""), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("/  /"), std::string::npos) << rows;
 }
 
 TEST_F(ClientExportTest, DbaseTableReplacesSpouseColumnsAndAddsCustomFields) {
