@@ -92,17 +92,24 @@ struct WriteMark {
   uint64_t offset, length;
   WriteMark(File& f, uint64_t at, uint64_t n, bool exclusive) : file(f), offset(at), length(n) {
     if (length == 0 || file.tryLock(offset, length, exclusive)) return;
+    // A station's write lasts microseconds: the first tries only let it run, the later ones wait
+    // longer and longer, up to a millisecond.
     const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
-    std::chrono::microseconds pause{100};
-    do {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        const std::string which = length == 1 ? "record " + std::to_string(offset - DbfFile::kWriteMarkBase) + " is"
-                                              : "its records are";
-        throw TableError(TableErrc::LockFailed, file.path().string() + ": " + which + " in use at another station");
+    std::chrono::microseconds pause{20};
+    for (int tries = 1;; ++tries) {
+      if (tries <= 16) {
+        std::this_thread::yield();
+      } else {
+        if (std::chrono::steady_clock::now() >= deadline) {
+          const std::string which = length == 1 ? "record " + std::to_string(offset - DbfFile::kWriteMarkBase) + " is"
+                                                : "its records are";
+          throw TableError(TableErrc::LockFailed, file.path().string() + ": " + which + " in use at another station");
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds{1000});
       }
-      std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, std::chrono::microseconds{5000});
-    } while (!file.tryLock(offset, length, exclusive));
+      if (file.tryLock(offset, length, exclusive)) return;
+    }
   }
   ~WriteMark() {
     try {
