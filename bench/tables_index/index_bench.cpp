@@ -260,7 +260,9 @@ void BM_ExactSeek_Sqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_ExactSeek_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// A list of names filled from a typed prefix, in one go as the program's lists fill their rows.
+// A list of names from a typed prefix: a seek, then the name and a skip twenty times, each skip on
+// its own, as the appointment editor's client field steps through the names (no walk scope), on
+// the shared table. The same in one go, as a walk scope makes it (a report, an export).
 void prefixSeekSkip20(benchmark::State& state, bool inOneGo) {
   WorkArea& a = indexedClients();
   std::mt19937 rng(2);
@@ -275,13 +277,12 @@ void prefixSeekSkip20(benchmark::State& state, bool inOneGo) {
     }
   }
 }
-void BM_PrefixSeekSkip20_Ours(benchmark::State& state) { prefixSeekSkip20(state, true); }
+void BM_PrefixSeekSkip20_Ours(benchmark::State& state) { prefixSeekSkip20(state, false); }
 BENCHMARK(BM_PrefixSeekSkip20_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
-// The same, each skip on its own (a user stepping through a list).
-void BM_PrefixSeekSkip20StepByStep(benchmark::State& state) { prefixSeekSkip20(state, false); }
-BENCHMARK(BM_PrefixSeekSkip20StepByStep)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_PrefixSeekSkip20InOneGo_Ours(benchmark::State& state) { prefixSeekSkip20(state, true); }
+BENCHMARK(BM_PrefixSeekSkip20InOneGo_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_PrefixSeekSkip20_Sqlite(benchmark::State& state) {
+void prefixSeekSkip20Sqlite(benchmark::State& state) {
   sqlite3* db = indexedSql();
   sqlite3_stmt* st = prepare(db, std::string("SELECT clientid FROM clients WHERE ") + kSqlNameKey +
                                      " >= ? ORDER BY " + kSqlNameKey + " LIMIT 20");
@@ -294,7 +295,10 @@ void BM_PrefixSeekSkip20_Sqlite(benchmark::State& state) {
   }
   sqlite3_finalize(st);
 }
+void BM_PrefixSeekSkip20_Sqlite(benchmark::State& state) { prefixSeekSkip20Sqlite(state); }
 BENCHMARK(BM_PrefixSeekSkip20_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_PrefixSeekSkip20InOneGo_Sqlite(benchmark::State& state) { prefixSeekSkip20Sqlite(state); }
+BENCHMARK(BM_PrefixSeekSkip20InOneGo_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // ---- appends ----
 
@@ -480,7 +484,9 @@ BENCHMARK(BM_DaySeek_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace
 
 int main(int argc, char** argv) {
-  vt::bench::runPaired(argc, argv);
+  // The list a user types a prefix into, step by step as the program takes it: at most a fifth of
+  // SQLite's time on a local disk.
+  vt::bench::runPaired(argc, argv, {{"BM_PrefixSeekSkip20_Ours", "BM_PrefixSeekSkip20_Sqlite", 0.2}});
   std::error_code ec;
   std::filesystem::remove_all(folder(), ec);
   return 0;

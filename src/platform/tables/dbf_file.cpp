@@ -594,6 +594,15 @@ void DbfFile::stampChange() {
   putLE64(b, freshStamp());
   file_->writeAt(kStampOffset, b, sizeof b);
   stampOwed_ = false;
+  // A stamp held back with the writes reaches the file later; its time is not this one.
+  if (!behind_ || !behind_->holding()) stampMovedAt_ = std::chrono::steady_clock::now();
+}
+
+void DbfFile::stampBeforeWrite() {
+  // Within half a second of this handle's last move, every reader that took that stamp still
+  // reads under the marks (see readRecordsWhole).
+  constexpr std::chrono::milliseconds kLately{500};
+  if (std::chrono::steady_clock::now() - stampMovedAt_ >= kLately) stampChange();
 }
 
 void DbfFile::stampOwed() noexcept {
@@ -609,19 +618,22 @@ void DbfFile::stampOwed() noexcept {
 size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, void* buffer, size_t n,
                                  size_t recordSize) {
   // A station writing records holds their write marks; a read that holds them shared never meets
-  // such a write half done. Taking them costs two system calls, so a record within one page is
-  // copied and compared with the file instead, and only where that first comparison disagreed (a
-  // write was under way) does this handle read under the marks, every record for a while: a
-  // station that keeps writing could otherwise stall half way through a write across both the
-  // copy and its comparison. A record that spans pages, and a run of records, always go under the
-  // marks, as a writer may stop between the pages.
+  // such a write half done. Taking them costs two system calls, many times the copy of a record
+  // from a mapping, so there a single record (and a run within one page) is copied and compared
+  // with the file instead, between two looks at the table's change stamp. A station moves the
+  // stamp after every record write, and before it too unless it moved it within the last half
+  // second (see stampBeforeWrite); so a write under way while the copy was taken either moved the
+  // stamp between the two looks, or moved it less than a second and a half before, or stalled
+  // for half a second. A stamp seen moving, like a comparison that disagreed, sends this handle's
+  // reads under the marks for a second. A run of records across pages, and every read where a
+  // read is a system call anyway, go under the marks at once.
   //
-  // Neither sees a write of another program, which takes no marks, when it stalls across both
-  // reads, or a record such a program writes in parts, read between two of them; nor a station's
-  // write that stalls across both reads before any copy of this handle disagreed.
+  // This does not see a write of another program, which takes no marks and moves no stamp, that
+  // stalls across both copies, or a record such a program writes in parts, read between two of
+  // them; nor a station's write that stalls for half a second in the middle.
   constexpr std::chrono::seconds kMarkedReadsFor{1};
-  const bool onePage = offset / kPage == (offset + n - 1) / kPage;
-  if (onePage) {
+  const bool steady = n <= recordSize || offset / kPage == (offset + n - 1) / kPage;
+  if (steady && file.readsInPlace()) {
     bool marked = file.readsMarkedUntil != File::Clock::time_point{};
     if (marked && File::Clock::now() >= file.readsMarkedUntil) {
       file.readsMarkedUntil = {};
@@ -629,14 +641,16 @@ size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, vo
     }
     if (!marked) {
       bool settled = true;
-      const size_t got = file.readSteady(offset, buffer, n, &settled);
-      if (settled) return got;
+      File::Watch stamp{kStampOffset};
+      const size_t got = file.readSteady(offset, buffer, n, &settled, &stamp);
+      if (settled && stamp.before == file.stampSeen && stamp.after == stamp.before) return got;
+      file.stampSeen = stamp.after;
       file.readsMarkedUntil = File::Clock::now() + kMarkedReadsFor;
     }
   }
   const uint64_t records = (n + recordSize - 1) / std::max<size_t>(1, recordSize);
   const WriteMark reading(file, kWriteMarkBase + first, records, false);
-  return n <= recordSize || onePage ? file.readSteady(offset, buffer, n) : file.readAt(offset, buffer, n);
+  return steady ? file.readSteady(offset, buffer, n) : file.readAt(offset, buffer, n);
 }
 
 void DbfFile::readRecord(uint32_t recno, std::string& buffer) {
@@ -660,6 +674,7 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   const bool held = behind_ && behind_->holding();
   {
     const WriteMark writing(*file_, kWriteMarkBase + recno, mode_.shared && !held ? 1 : 0, true);
+    if (mode_.shared && !held) stampBeforeWrite();
     const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_ + offset;
     if (!held && !bytes.empty() && at / kPage != (at + bytes.size() - 1) / kPage)
       writeNoted(recno, at, bytes);
@@ -672,7 +687,7 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   // take that copy for the record afterwards. Held writes owe it until they go out (a handle that
   // holds the table exclusively leaves it: no other one reads it meanwhile).
   if (mode_.shared && held)
-    stampOwed_ = true;
+    stampOwed_ = heldRewrites_ = true;
   else if (mode_.shared)
     stampChange();
   writeHeldIfLarge();
@@ -700,9 +715,10 @@ void DbfFile::putBackCutWrites() noexcept {
     const bool shared = mode_.shared;
     const int putBack = journal_->recover(*file_, !shared, [&](uint32_t recno, bool on) {
       if (!shared) return;
-      if (on)
+      if (on) {
         file_->lockWait(kWriteMarkBase + recno, 1, true);
-      else
+        stampBeforeWrite();
+      } else
         file_->unlock(kWriteMarkBase + recno, 1);
     });
     if (putBack > 0 && shared) stampChange();
@@ -1035,6 +1051,14 @@ void DbfFile::writeHeldOut(bool stop) {
   // The held records go out in a few large writes, all of them marked as under way.
   const WriteMark writing(*file_, kWriteMarkBase, mode_.shared ? kWriteMarkBase : 0, true);
   try {
+    // Records other handles may be reading are about to change: the stamp moves before them as
+    // well as with the header after them (see readRecordsWhole).
+    if (mode_.shared && heldRewrites_) {
+      unsigned char b[8];
+      putLE64(b, freshStamp());
+      behind_->writeThrough(kStampOffset, b, sizeof b);
+      heldRewrites_ = false;
+    }
     // The memos first: a record written must never lead to a memo that is not.
     if (memoBehind_) stop ? memoBehind_->release() : memoBehind_->writeHeld();
     stop ? behind_->release() : behind_->writeHeld();

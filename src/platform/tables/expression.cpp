@@ -102,7 +102,19 @@ bool isEmptyValue(const Value& v) {
 #define VT_ARGS const Context &c, const Args &a
 Value arg(const Context& c, const Args& a, size_t i) { return eval(c, *a[i]); }
 
-Value fUpper(VT_ARGS) { return Upper(textArg(c, arg(c, a, 0), "Upper")); }
+// The text functions change their argument's own text where they can: a key expression is
+// evaluated for every record a step meets, and each copy of a name is an allocation.
+std::string& ownText(const Context& c, Value& v, const char* fn) {
+  std::string* s = v.textToChange();
+  if (!s) textArg(c, v, fn);  // names the type it got
+  return *s;
+}
+
+Value fUpper(VT_ARGS) {
+  Value v = arg(c, a, 0);
+  for (char& ch : ownText(c, v, "Upper")) ch = static_cast<char>(upperByte(static_cast<unsigned char>(ch)));
+  return v;
+}
 Value fLower(VT_ARGS) { return Lower(textArg(c, arg(c, a, 0), "Lower")); }
 
 Value pad(const Context& c, const Args& a, const char* fn, std::string (*how)(std::string_view, size_t, char)) {
@@ -115,7 +127,16 @@ Value pad(const Context& c, const Args& a, const char* fn, std::string (*how)(st
   }
   return how(asPadText(v), size_t(n), fill);
 }
-Value fPadR(VT_ARGS) { return pad(c, a, "PadR", PadR); }
+Value fPadR(VT_ARGS) {
+  if (a.size() == 2) {
+    Value v = arg(c, a, 0);
+    if (std::string* t = v.textToChange()) {
+      t->resize(size_t(count(numArg(c, arg(c, a, 1), "PadR"))), ' ');
+      return v;
+    }
+  }
+  return pad(c, a, "PadR", PadR);
+}
 Value fPadL(VT_ARGS) { return pad(c, a, "PadL", PadL); }
 Value fPadC(VT_ARGS) { return pad(c, a, "PadC", PadC); }
 Value fLeft(VT_ARGS) { return Left(textArg(c, arg(c, a, 0), "Left"), count(numArg(c, arg(c, a, 1), "Left"))); }
@@ -128,7 +149,14 @@ Value fSubStr(VT_ARGS) {
   long n = a.size() > 2 ? count(numArg(c, arg(c, a, 2), "SubStr")) : -1;
   return SubStr(s, start, n);
 }
-Value fTrim(VT_ARGS) { return Trim(textArg(c, arg(c, a, 0), "Trim")); }
+Value fTrim(VT_ARGS) {
+  Value v = arg(c, a, 0);
+  std::string& t = ownText(c, v, "Trim");
+  size_t n = t.size();
+  while (n > 0 && t[n - 1] == ' ') --n;
+  t.resize(n);
+  return v;
+}
 Value fLTrim(VT_ARGS) { return LTrim(textArg(c, arg(c, a, 0), "LTrim")); }
 Value fAllTrim(VT_ARGS) { return AllTrim(textArg(c, arg(c, a, 0), "AllTrim")); }
 Value fIIf(VT_ARGS) {
@@ -271,7 +299,7 @@ int compareValues(const Context& c, const Value& l, const Value& r, bool exact) 
   fail(c.text, "lists cannot be compared");
 }
 
-Value arithmetic(const Context& c, Op op, const Value& l, const Value& r) {
+Value arithmetic(const Context& c, Op op, Value l, const Value& r) {
   if (l.isNumber() && r.isNumber()) {
     double a = l.number(), b = r.number();
     switch (op) {
@@ -284,7 +312,11 @@ Value arithmetic(const Context& c, Op op, const Value& l, const Value& r) {
     }
   }
   if (l.isText() && r.isText()) {
-    if (op == Op::Add) return l.text() + r.text();
+    if (op == Op::Add) {
+      std::string joined = std::move(*l.textToChange());
+      joined += r.text();
+      return joined;
+    }
     if (op == Op::Sub) {  // trailing blanks of the left text move to the end
       std::string t = Trim(l.text());
       return t + r.text() + std::string(l.text().size() - t.size(), ' ');
@@ -347,7 +379,7 @@ Value eval(const Context& c, const Node& n) {
         case Op::Contains:
           if (!l.isText() || !r.isText()) fail(c.text, "$ needs two texts");
           return r.text().find(l.text()) != std::string::npos;
-        default: return arithmetic(c, n.op, l, r);
+        default: return arithmetic(c, n.op, std::move(l), r);
       }
     }
   }

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
@@ -214,6 +215,7 @@ class PosixFile final : public File {
     bool shared = false;
     if (mappable_ && ::fstat(fd_, &st) == 0)
       view_ = MappedViews::instance().viewFor(fd_, st, uint64_t(st.st_size), &shared);
+    fast_.store(view_.get(), std::memory_order_release);
     if (shared) preadsLeft_ = 0;
   }
   ~PosixFile() override { ::close(fd_); }
@@ -235,10 +237,10 @@ class PosixFile final : public File {
     return done;
   }
 
-  size_t readSteady(uint64_t offset, void* buffer, size_t n, bool* settled) override {
+  size_t readSteady(uint64_t offset, void* buffer, size_t n, bool* settled, Watch* watch) override {
     if (mappable_ && n > 0 && readsMapped())
-      if (const auto done = readMapped(offset, buffer, n, true, settled)) return *done;
-    return File::readSteady(offset, buffer, n, settled);
+      if (const auto done = readMapped(offset, buffer, n, true, settled, watch)) return *done;
+    return File::readSteady(offset, buffer, n, settled, watch);
   }
 
   void writeAt(uint64_t offset, const void* data, size_t n) override {
@@ -353,27 +355,51 @@ class PosixFile final : public File {
         return nullptr;
       }
       std::lock_guard lock(viewMutex_);
+      // The view replaced stays mapped while the handle lives: a read may still be in it.
+      if (view_) retired_.push_back(std::move(view_));
       view_ = view;
+      fast_.store(view_.get(), std::memory_order_release);
     }
     view->size.store(size, std::memory_order_release);
     return view;
   }
 
+  // The mapping for a read of [offset, offset + n), as viewOver, without counting a reference:
+  // the views this handle took stay mapped until it closes. Most reads find the current view
+  // holding their bytes and take neither the lock nor a reference.
+  const MappedView* viewForRead(uint64_t offset, size_t n, uint64_t& size) {
+    if (const MappedView* view = fast_.load(std::memory_order_acquire)) {
+      size = view->size.load(std::memory_order_acquire);
+      if (offset + n <= size && !view->damaged.load(std::memory_order_acquire)) return view;
+    }
+    return viewOver(offset, n, size).get();
+  }
+
   // The read from the file's mapping; nothing when it must be a pread. `steady`: copied again
   // until the copy and the mapping agree (see File::readSteady).
   std::optional<size_t> readMapped(uint64_t offset, void* buffer, size_t n, bool steady = false,
-                                   bool* settled = nullptr) {
+                                   bool* settled = nullptr, Watch* watch = nullptr) {
     uint64_t size = 0;
-    const std::shared_ptr<MappedView> view = viewOver(offset, n, size);
+    const MappedView* view = viewForRead(offset, n, size);
     if (!view) return std::nullopt;
     if (offset >= size) return 0;
+    if (watch && watch->at + sizeof watch->before > size) return std::nullopt;
     const size_t length = static_cast<size_t>(std::min<uint64_t>(n, size - offset));
     const char* at = view->base + offset;
+    // The watched bytes are read before the copy and after it, as other processes write them.
+    if (watch) {
+      std::memcpy(&watch->before, view->base + watch->at, sizeof watch->before);
+      std::atomic_thread_fence(std::memory_order_acquire);
+    }
     std::memcpy(buffer, at, length);
     int round = 0;
     for (; steady && round < kSteadyRounds && std::memcmp(buffer, at, length) != 0; ++round)
       std::memcpy(buffer, at, length);
     if (settled) *settled = round == 0;
+    if (watch) {
+      std::atomic_thread_fence(std::memory_order_acquire);
+      std::memcpy(&watch->after, view->base + watch->at, sizeof watch->after);
+    }
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (!view->damaged.load(std::memory_order_acquire)) return length;
     return std::nullopt;  // the file shrank under the mapping
@@ -400,6 +426,8 @@ class PosixFile final : public File {
   std::atomic<int> preadsLeft_{kPreadsBeforeMapping};
   std::mutex viewMutex_;
   std::shared_ptr<MappedView> view_;
+  std::vector<std::shared_ptr<MappedView>> retired_;
+  std::atomic<const MappedView*> fast_{nullptr};
 };
 
 }  // namespace
@@ -410,7 +438,11 @@ void File::readExact(uint64_t offset, void* buffer, size_t n, const char* what) 
                      path().string() + ": " + what + " is cut short");
 }
 
-size_t File::readSteady(uint64_t offset, void* buffer, size_t n, bool* settled) {
+size_t File::readSteady(uint64_t offset, void* buffer, size_t n, bool* settled, Watch* watch) {
+  if (watch) {
+    watch->before = 0;
+    readAt(watch->at, &watch->before, sizeof watch->before);
+  }
   // A record's second read goes to the stack; a run of records to a buffer of the thread's.
   char small[4096];
   thread_local std::string large;
@@ -428,6 +460,10 @@ size_t File::readSteady(uint64_t offset, void* buffer, size_t n, bool* settled) 
     got = more;
   }
   if (settled) *settled = round == 0;
+  if (watch) {
+    watch->after = 0;
+    readAt(watch->at, &watch->after, sizeof watch->after);
+  }
   return got;
 }
 

@@ -88,13 +88,20 @@ class File {
   // that overlapped such a write can hold part of the old bytes and part of the new, so the bytes
   // are read again until two reads in a row agree (from a mapping, the second read is a
   // comparison in place). Returns the number read; `settled` (when given) tells whether the first
-  // two reads agreed, that is, whether no write was seen under way.
-  virtual size_t readSteady(uint64_t offset, void* buffer, size_t n, bool* settled = nullptr);
+  // two reads agreed, that is, whether no write was seen under way. `watch` (when given) has the
+  // eight bytes at watch->at read just before the copy and again just after it.
+  struct Watch {
+    uint64_t at = 0;
+    uint64_t before = 0, after = 0;
+  };
+  virtual size_t readSteady(uint64_t offset, void* buffer, size_t n, bool* settled = nullptr, Watch* watch = nullptr);
 
   // Until then the records read through this handle are read under the write marks: a copy of one
-  // met a write under way (see DbfFile::readRecordsWhole).
+  // met a write under way, or the table's change stamp moved (see DbfFile::readRecordsWhole).
   using Clock = std::chrono::steady_clock;
   Clock::time_point readsMarkedUntil{};
+  // The change stamp this handle's record reads last found (see DbfFile::readRecordsWhole).
+  uint64_t stampSeen = 0;
 };
 
 enum class FileAccess { ReadOnly, ReadWrite };

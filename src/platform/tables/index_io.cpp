@@ -32,6 +32,7 @@ class EngineIndexIo final : public IndexIo {
     file_->unlock(kWaitByte, 1);
   }
   const std::string& name() const override { return name_; }
+  bool readsInPlace() const override { return file_->readsInPlace(); }
 
  private:
   void take(bool exclusive) {

@@ -56,6 +56,8 @@ class IndexIo {
   // LockedIndex::letWaitersIn).
   virtual void letWaitersIn() {}
   virtual const std::string& name() const = 0;
+  // Whether a small read costs no system call (the file is read from its mapping).
+  virtual bool readsInPlace() const { return false; }
 };
 
 enum class OpenMode { ReadWrite, ReadOnly };

@@ -94,6 +94,16 @@ class LockedIndex {
   void letWaitersIn() {
     if (shared_ && readDepth_ == 0 && writeDepth_ == 0) io_->letWaitersIn();
   }
+  // Whether no change of another handle began since this handle last read the file, where a look
+  // at the change counter costs no system call (the file is read from its mapping, or no other
+  // handle may write it); false where it would cost one, and when a change began. Every change of
+  // a record's key moves the counter before the record is written (see markDirty), so a record
+  // read after the last read of this file and before such a look holds the keys the file has.
+  bool unchangedSinceRead() {
+    if (!shared_) return true;
+    if (stale_ || !io_->readsInPlace()) return false;
+    return !counterMoved();
+  }
   // How often this handle found the file changed by another one and read it anew: what a walk
   // read of the table beside the index stays as the index has it while this count stays.
   std::uint64_t changesSeen() const { return changesSeen_; }

@@ -231,6 +231,10 @@ bool ExpressionOrder::matches(const Value& key, const RecordContext& record) {
 
 bool ExpressionOrder::movedOn(const RecordContext& record, bool forward) {
   if (!(treeValid() && treeRecno() == record.recordNumber())) return false;
+  // Where it costs no system call, a look at the index file's change counter tells that no
+  // station began a change since the step read the tree: the record read since holds the key of
+  // the entry, and the key need not be made (a step of a list spends most of its time there).
+  if (treeFile().unchangedSinceRead()) return false;
   if (!keys_.included(record)) return false;
   const std::string now = keys_.keyOf(record);
   return forward ? now > treeKey() : now < treeKey();

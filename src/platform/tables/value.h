@@ -55,6 +55,9 @@ class Value {
   DateTime dateTime() const;
   bool logical() const;
   const ValueList& list() const;
+  // The text of a text value, to change in place (an evaluation's own value); null for another
+  // type.
+  std::string* textToChange() { return std::get_if<std::string>(&v_); }
 
   friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 

@@ -82,6 +82,31 @@ void WorkArea::load(uint32_t recno) {
   fromRun_ = false;
 }
 
+void WorkArea::loadStep(uint32_t recno) {
+  // Where every read is a system call (a network share), a step reads the page of records around
+  // its record once and takes its neighbours from there while the table's change stamp stands
+  // still and for a second at most, as a walk in one go keeps the records it read: one look at the
+  // header a step instead of two reads of the record (see DbfFile::readRecordsWhole). A record
+  // this handle holds locked, and every record of a table it holds or a mapping serves, is read
+  // from the file.
+  File& file = table_->file();
+  if (!options_.shared || file.readsInPlace() || fileLocked_ || locks_.count(recno) > 0) return load(recno);
+  if (!kept_)
+    kept_ = std::make_unique<KeptRecords>(table_->headerSize(), table_->recordSize(), KeptRecords::Pieces::Pages,
+                                          options_.shared);
+  const DbfFile::HeaderLook look = table_->lookAtHeader();
+  knownCount_ = look.count;
+  own();
+  kept_->readUnder({look.stamp, look.count, indexChangesSeen(), KeptRecords::Clock::now()});
+  std::string_view bytes = kept_->find(recno);
+  if (bytes.empty()) bytes = kept_->read(file, recno, knownCount_, false);
+  if (bytes.empty()) return load(recno);
+  record_.assign(bytes);
+  recno_ = recno;
+  eof_ = false;
+  fromRun_ = false;
+}
+
 void WorkArea::setEof() {
   recno_ = recCount() + 1;
   record_ = blank_;
@@ -266,7 +291,7 @@ void WorkArea::skipForward() {
     if (walkScopes_ > 0)
       loadAhead(r);
     else
-      load(r);
+      loadStep(r);
     if (visible()) return;
   }
 }

@@ -419,7 +419,10 @@ class WorkArea final : public RecordContext {
   // Lets each index file look at its change counter once for the walk scope (see
   // idx::LockedIndex::holdLook).
   void holdIndexLooks(bool on);
-  void loadInOrder(uint32_t recno) { walkScopes_ > 0 ? loadVisited(recno) : load(recno); }
+  void loadInOrder(uint32_t recno) { walkScopes_ > 0 ? loadVisited(recno) : loadStep(recno); }
+  // Loads a record a step (outside a walk scope) meets: from the pages kept of a table read with
+  // a system call a read, under a look at its header.
+  void loadStep(uint32_t recno);
   // The index changes this work area's index files found made by other handles, all told.
   uint64_t indexChangesSeen() const;
   // Forgets what the walk scope read ahead (the kept pages stay, for the next scope to look at).

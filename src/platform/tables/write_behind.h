@@ -37,15 +37,22 @@ class WriteBehindFile final : public File {
   void writeHeld();
   // Forgets what is held and stops holding: the file stays as the last write left it.
   void discard();
+  // Writes at once, held writes or not (bytes a held write also covers go out with it later).
+  void writeThrough(uint64_t offset, const void* data, size_t n) { inner_->writeAt(offset, data, n); }
   bool holding() const { return holding_; }
   // The bytes held now.
   size_t heldBytes() const { return held_; }
 
   size_t readAt(uint64_t offset, void* buffer, size_t n) override;
   // While writes are held nothing else writes the file, and the held bytes are read as they are.
-  size_t readSteady(uint64_t offset, void* buffer, size_t n, bool* settled) override {
-    if (!holding_) return inner_->readSteady(offset, buffer, n, settled);
+  size_t readSteady(uint64_t offset, void* buffer, size_t n, bool* settled, Watch* watch) override {
+    if (!holding_) return inner_->readSteady(offset, buffer, n, settled, watch);
     if (settled) *settled = true;
+    if (watch) {
+      watch->before = watch->after = 0;
+      readAt(watch->at, &watch->before, sizeof watch->before);
+      watch->after = watch->before;
+    }
     return readAt(offset, buffer, n);
   }
   void writeAt(uint64_t offset, const void* data, size_t n) override;

@@ -223,7 +223,8 @@ TEST(KeptRecords, SeeksInOneWalkReadNoFileAndOneBegunAfterAKeyMovedFindsIt) {
 
 // Every put moves the stamp after its write, under a record's lock or not, so that a list begun
 // after it shows it even while the writer still holds the lock (a list that kept the record before
-// the write must not take that copy); the lock's end moves nothing more.
+// the write must not take that copy); the lock's end moves nothing more. (A put after half a
+// second without one moves it before its write as well.)
 TEST(KeptRecords, EveryPutMovesTheStampAfterItsWriteLockOrNot) {
   test::ScratchFolder dir;
   createPeople(dir);
@@ -236,19 +237,23 @@ TEST(KeptRecords, EveryPutMovesTheStampAfterItsWriteLockOrNot) {
   writer->setOrder("Name");
   ASSERT_TRUE(writer->seek(Value("N001000")));
   ASSERT_TRUE(writer->rlock());
-  writer->put("Phone", Value("5550100"));
-  EXPECT_EQ(files.stampWrites, 1);
+  const auto movesBy = [&](const std::function<void()>& change, int least, int most) {
+    const int before = files.stampWrites;
+    change();
+    EXPECT_GE(files.stampWrites - before, least);
+    EXPECT_LE(files.stampWrites - before, most);
+  };
+  movesBy([&] { writer->put("Phone", Value("5550100")); }, 1, 2);
   EXPECT_EQ(listFrom(*reader, prefix).front(), "N001000 5550100");
-  writer->put("Phone", Value("5550101"));
-  writer->deleteRecord();
-  writer->recall();
-  EXPECT_EQ(files.stampWrites, 4);
+  movesBy([&] {
+    writer->put("Phone", Value("5550101"));
+    writer->deleteRecord();
+    writer->recall();
+  }, 3, 6);
   EXPECT_EQ(listFrom(*reader, prefix).front(), "N001000 5550101");
-  writer->unlock();
-  EXPECT_EQ(files.stampWrites, 4);
+  movesBy([&] { writer->unlock(); }, 0, 0);
 
-  writer->put("Phone", Value("5550102"));
-  EXPECT_EQ(files.stampWrites, 5);
+  movesBy([&] { writer->put("Phone", Value("5550102")); }, 1, 2);
   EXPECT_EQ(listFrom(*reader, prefix).front(), "N001000 5550102");
 }
 

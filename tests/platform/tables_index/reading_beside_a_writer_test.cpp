@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,11 +62,11 @@ std::string partWritten(WorkArea& a) {
 }
 
 // Another station adds clients the usual way, each appended and filled in one put scope, and
-// gives every third one a new name and memo, until `until`.
-int fillClients(const std::filesystem::path& table, Clock::time_point until) {
+// gives every third one a new name and memo, until `stop` is set.
+int fillClients(const std::filesystem::path& table, const std::atomic<int>& stop) {
   auto a = WorkArea::open(table, "C", {true, false});
   if (!openStructuralIndex(*a)) return 2;
-  for (int i = 1; Clock::now() < until; ++i) {
+  for (int i = 1; stop.load() == 0; ++i) {
     {
       const WorkArea::PutScope once(*a);
       if (!a->appendBlank()) return 3;
@@ -93,13 +96,17 @@ int fillClients(const std::filesystem::path& table, Clock::time_point until) {
 TEST(ReadingBesideAWriter, TheNewestRecordsReadWhileAnotherStationFillsThemAreWhole) {
   test::ScratchFolder dir;
   makeClients(dir);
-  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(2500);
+  // The filling station goes on until the reader has read enough, however slowly a loaded
+  // machine lets both run.
+  void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* stop = new (shared) std::atomic<int>(0);
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     int status = 1;
     try {
-      status = fillClients(dir.file("C"), until);
+      status = fillClients(dir.file("C"), *stop);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "filling station: %s\n", e.what());
     }
@@ -122,7 +129,10 @@ TEST(ReadingBesideAWriter, TheNewestRecordsReadWhileAnotherStationFillsThemAreWh
       if (firstFault.empty()) firstFault = e.what();
     }
   };
-  while (Clock::now() < until) {
+  constexpr long kEnough = 5000;
+  const Clock::time_point least = Clock::now() + std::chrono::milliseconds(2500);
+  const Clock::time_point most = least + std::chrono::seconds(60);
+  while ((Clock::now() < least || reads < kEnough) && Clock::now() < most) {
     // By number, as a station that counts the records and shows the last ones, and in the code
     // order from the end within one walk, as a list does.
     const uint32_t count = b->recCount();
@@ -134,10 +144,12 @@ TEST(ReadingBesideAWriter, TheNewestRecordsReadWhileAnotherStationFillsThemAreWh
     b->goBottom();
     for (int i = 0; i < 4 && !b->bof(); ++i, b->skip(-1)) check();
   }
+  stop->store(1);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::munmap(shared, sizeof(std::atomic<int>));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_GT(reads, 1000);
+  EXPECT_GE(reads, kEnough);
   EXPECT_EQ(torn, 0) << "of " << reads << " reads; first: " << firstFault;
   EXPECT_EQ(corrupt, 0) << "of " << reads << " reads; first: " << firstFault;
 }

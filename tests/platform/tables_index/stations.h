@@ -18,6 +18,7 @@
 #include "core/xstring.h"
 #include "forwarding_file.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
 #include "platform/tables/work_area.h"
 #include "run_command.h"
@@ -43,8 +44,9 @@ inline void makeIndexedTable(const test::ScratchFolder& dir, int records = 0) {
 }
 
 // Real files; `onWrite` runs after every write of a table file, `onRecordRead` before every read
-// past a table's header and `beforeLock` before every lock of a table file is asked for (a write
-// mark, say), so a test can end a child process, or hold it, at a chosen point.
+// that reaches past `headerSize` and before the write marks a read of records takes, and
+// `beforeLock` before every lock of a table file is asked for (a write mark, say), so a test can
+// end a child process, or hold it, at a chosen point.
 class Tripwires final : public FileOpener {
  public:
   std::function<void(const File&, uint64_t offset)> onWrite;
@@ -63,15 +65,15 @@ class Tripwires final : public FileOpener {
    public:
     Wired(std::unique_ptr<File> f, Tripwires& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
     size_t readAt(uint64_t o, void* b, size_t n) override {
-      if (owner_.onRecordRead && o >= owner_.headerSize && path().extension() == ".DBF") owner_.onRecordRead(*this, o);
+      if (owner_.onRecordRead && o + n > owner_.headerSize && path().extension() == ".DBF") owner_.onRecordRead(*this, o);
       return inner().readAt(o, b, n);
     }
     bool tryLock(uint64_t o, uint64_t l, bool e) override {
-      if (owner_.beforeLock && path().extension() == ".DBF") owner_.beforeLock(o, e);
+      beforeLocking(o, e);
       return inner().tryLock(o, l, e);
     }
     void lockWait(uint64_t o, uint64_t l, bool e) override {
-      if (owner_.beforeLock && path().extension() == ".DBF") owner_.beforeLock(o, e);
+      beforeLocking(o, e);
       inner().lockWait(o, l, e);
     }
     void writeAt(uint64_t o, const void* d, size_t n) override {
@@ -80,6 +82,13 @@ class Tripwires final : public FileOpener {
     }
 
    private:
+    void beforeLocking(uint64_t o, bool e) {
+      if (path().extension() != ".DBF") return;
+      if (owner_.beforeLock) owner_.beforeLock(o, e);
+      // A read of records under their write marks: the read's turn comes before the marks, which
+      // would keep the station a test lets write meanwhile waiting for it.
+      if (owner_.onRecordRead && !e && o >= DbfFile::kWriteMarkBase) owner_.onRecordRead(*this, o);
+    }
     Tripwires& owner_;
   };
 };
