@@ -181,7 +181,8 @@ void textWindows(benchmark::State& state) { measureStarts(state, VT_TEXT_WINDOW,
 
 // Pairs, each run in repetitions interleaved with the others (one start per repetition, the
 // medians compared): the plain start against a bare Qt Widgets window, by wall time and by CPU
-// time, against the window with text, and the start with "/load:" against the plain start.
+// time, against the window with text (bound: at most 1.2 times; the program exits 1 when it does
+// not hold), and the start with "/load:" against the plain start.
 void registerPairs() {
   struct Run {
     const char* name;
@@ -208,6 +209,7 @@ void registerPairs() {
 
 int main(int argc, char** argv) {
   registerPairs();
-  vt::bench::runPaired(argc, argv);
-  return 0;
+  const int failed =
+      vt::bench::runPaired(argc, argv, {{"BM_StartToTextWindow_Ours", "BM_StartToTextWindow_Floor", 1.2}});
+  return failed == 0 ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // The backup and the restore of an office of 50,000 clients and 100,000 day records (aims: under
-// 8 s and 4 s): the backup beside the zip tool archiving the same data folder (`zip -r`, aim:
-// within 1.2 times), interleaved, and the archive step alone beside the zip tool storing the same
-// files (aim: within 1.5 times).
+// 8 s and 4 s): the backup beside the zip tool archiving the same data folder (`zip -r`, bound:
+// at most 0.8 times, the ratio printed at the end), interleaved, and the archive step alone beside
+// the zip tool storing the same files (aim: within 1.5 times). The program exits 1 when the bound
+// does not hold.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -133,6 +134,5 @@ BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime
 }  // namespace
 
 int main(int argc, char** argv) {
-  vt::bench::runPaired(argc, argv);
-  return 0;
+  return vt::bench::runPaired(argc, argv, {{"BM_Backup_Ours", "BM_Backup_Floor", 0.8}}) == 0 ? 0 : 1;
 }

@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #include "core/opened_library.h"
 
@@ -39,6 +43,7 @@ struct Libzip {
   decltype(&::zip_open) open = nullptr;
   decltype(&::zip_set_file_compression) setFileCompression = nullptr;
   decltype(&::zip_source_file) sourceFile = nullptr;
+  decltype(&::zip_source_function) sourceFunction = nullptr;
   decltype(&::zip_source_free) sourceFree = nullptr;
   decltype(&::zip_stat_index) statIndex = nullptr;
   decltype(&::zip_stat_init) statInit = nullptr;
@@ -65,6 +70,7 @@ const Libzip& libzip() {
     lib.find(z.open, "zip_open");
     lib.find(z.setFileCompression, "zip_set_file_compression");
     lib.find(z.sourceFile, "zip_source_file");
+    lib.find(z.sourceFunction, "zip_source_function");
     lib.find(z.sourceFree, "zip_source_free");
     lib.find(z.statIndex, "zip_stat_index");
     lib.find(z.statInit, "zip_stat_init");
@@ -73,6 +79,200 @@ const Libzip& libzip() {
     return z;
   }();
   return library;
+}
+
+// zlib, which libzip brings along, for the entries this layer compresses itself.
+struct Zlib {
+  int (*deflateStart)(z_streamp, int, int, int, int, int, const char*, int) = nullptr;
+  int (*deflateSetDictionary)(z_streamp, const Bytef*, uInt) = nullptr;
+  int (*deflate)(z_streamp, int) = nullptr;
+  int (*deflateEnd)(z_streamp) = nullptr;
+  uLong (*deflateBound)(z_streamp, uLong) = nullptr;
+  uLong (*crc32)(uLong, const Bytef*, uInt) = nullptr;
+  uLong (*crc32Combine)(uLong, uLong, z_off64_t) = nullptr;
+  bool loaded = false;
+};
+
+const Zlib& zlib() {
+  static const Zlib library = [] {
+    static OpenedLibrary lib("libz.so.1");
+    Zlib z;
+    lib.find(z.deflateStart, "deflateInit2_");
+    lib.find(z.deflateSetDictionary, "deflateSetDictionary");
+    lib.find(z.deflate, "deflate");
+    lib.find(z.deflateEnd, "deflateEnd");
+    lib.find(z.deflateBound, "deflateBound");
+    lib.find(z.crc32, "crc32");
+    lib.find(z.crc32Combine, "crc32_combine64");
+    z.loaded = lib.loaded();
+    return z;
+  }();
+  return library;
+}
+
+// The level the zip tool uses by default: its archives and ours come out alike in size.
+constexpr int kDeflateLevel = 6;
+// A file is deflated in pieces of this size, side by side on several threads; each piece starts
+// with the window of the bytes before it as its dictionary, so the archive is as small as one
+// deflated in one go. The pieces are joined into one stream (each but the last ends on a byte
+// boundary with an empty stored block, the last with the final block).
+constexpr size_t kPiece = size_t(1) << 20;
+constexpr size_t kWindow = size_t(32) << 10;
+// A larger file is left to libzip, which deflates it as it reads, in little memory.
+constexpr std::uint64_t kLargestDeflatedInMemory = std::uint64_t(256) << 20;
+
+// An entry deflated ahead, handed to libzip as data already compressed.
+struct Deflated {
+  std::string data;  // the raw deflate stream
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+  std::time_t modified = 0;
+  std::uint32_t mode = 0;  // the file's type and permissions, as the archive records them
+  size_t read = 0;
+};
+
+// Reads `size` bytes at `offset` of `fd` into `to`; false when the file ends before.
+bool readAt(int fd, char* to, size_t size, std::uint64_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, to, size, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    to += n;
+    size -= size_t(n);
+    offset += std::uint64_t(n);
+  }
+  return true;
+}
+
+// Deflates `length` bytes at `data` as one piece of a stream, the `window` bytes before them as
+// its dictionary, into `out` (with `scratch` as room to work in); false when zlib fails.
+bool deflatePiece(const char* data, size_t window, size_t length, bool last, std::vector<char>& scratch,
+                  std::string& out) {
+  const Zlib& z = zlib();
+  z_stream s{};
+  const int started =
+      z.deflateStart(&s, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, ZLIB_VERSION, int(sizeof s));
+  if (started != Z_OK) return false;
+  bool ok = window == 0 ||
+            z.deflateSetDictionary(&s, reinterpret_cast<const Bytef*>(data - window), uInt(window)) == Z_OK;
+  // Room for the whole piece at once, and for the empty stored block that closes a piece.
+  const size_t room = z.deflateBound(&s, uLong(length)) + 16;
+  if (scratch.size() < room) scratch.resize(room);
+  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+  s.avail_in = uInt(length);
+  s.next_out = reinterpret_cast<Bytef*>(scratch.data());
+  s.avail_out = uInt(room);
+  if (ok) {
+    const int result = z.deflate(&s, last ? Z_FINISH : Z_SYNC_FLUSH);
+    ok = (last ? result == Z_STREAM_END : result == Z_OK) && s.avail_in == 0;
+  }
+  if (ok) out.assign(scratch.data(), room - s.avail_out);
+  z.deflateEnd(&s);
+  return ok;
+}
+
+// The file deflated in memory, its pieces read and deflated on up to four threads; false when it
+// could not be read whole (or is larger than is deflated in memory) or zlib failed.
+bool deflateFile(const fs::path& file, Deflated& d) {
+  if (!zlib().loaded) return false;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > kLargestDeflatedInMemory) {
+    ::close(fd);
+    return false;
+  }
+  // A file that grows while it is read keeps the size it had when it was opened.
+  const size_t size = size_t(st.st_size);
+  d.size = size;
+  d.modified = st.st_mtime;
+  d.mode = std::uint32_t(st.st_mode);
+  const size_t pieces = std::max<size_t>(1, (size + kPiece - 1) / kPiece);
+  std::vector<std::string> out(pieces);
+  std::vector<uLong> crcs(pieces);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  const auto work = [&] {
+    std::vector<char> in(std::min(size, kWindow + kPiece)), scratch;
+    for (size_t i; !failed && (i = next++) < pieces;) {
+      const size_t begin = i * kPiece, end = std::min(size, begin + kPiece);
+      const size_t from = begin > kWindow ? begin - kWindow : 0;
+      if (!readAt(fd, in.data(), end - from, from) ||
+          !deflatePiece(in.data() + (begin - from), begin - from, end - begin, end == size, scratch, out[i])) {
+        failed = true;
+        break;
+      }
+      crcs[i] = zlib().crc32(0, reinterpret_cast<const Bytef*>(in.data() + (begin - from)), uInt(end - begin));
+    }
+  };
+  const size_t helpers = std::min<size_t>(pieces, std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4)) - 1;
+  std::vector<std::thread> threads;
+  try {
+    for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones started and this one do the rest.
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+  ::close(fd);
+  if (failed) return false;
+  uLong crc = crcs[0];
+  size_t total = out[0].size();
+  for (size_t i = 1; i < pieces; ++i) {
+    crc = zlib().crc32Combine(crc, crcs[i], z_off64_t(std::min(kPiece, size - i * kPiece)));
+    total += out[i].size();
+  }
+  d.crc = std::uint32_t(crc);
+  d.data.reserve(total);
+  for (const std::string& piece : out) d.data += piece;
+  return true;
+}
+
+// libzip's view of a deflated entry: its bytes as already compressed, with their checksum and size,
+// so libzip stores them as they are.
+zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  Deflated& d = *static_cast<Deflated*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN: d.read = 0; return 0;
+    case ZIP_SOURCE_READ: {
+      const size_t n = std::min<size_t>(length, d.data.size() - d.read);
+      std::memcpy(data, d.data.data() + d.read, n);
+      d.read += n;
+      return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_STAT: {
+      if (length < sizeof(zip_stat_t)) return -1;
+      zip_stat_t* st = static_cast<zip_stat_t*>(data);
+      libzip().statInit(st);
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
+      st->size = d.size;
+      st->comp_size = d.data.size();
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->crc = d.crc;
+      st->mtime = d.modified;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+      // What libzip records of a file it reads itself: made on Unix, with the file's mode.
+      if (length < sizeof(zip_file_attributes_t)) return -1;
+      zip_file_attributes_t* a = static_cast<zip_file_attributes_t*>(data);
+      a->valid |= ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+      a->host_system = ZIP_OPSYS_UNIX;
+      a->external_file_attributes = d.mode << 16;
+      return sizeof(zip_file_attributes_t);
+    }
+    case ZIP_SOURCE_ERROR: {
+      if (length < 2 * sizeof(int)) return -1;
+      std::memset(data, 0, 2 * sizeof(int));
+      return 2 * sizeof(int);
+    }
+    case ZIP_SOURCE_FREE: return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return ZIP_SOURCE_SUPPORTS_READABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_GET_FILE_ATTRIBUTES) |
+             ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_SUPPORTS);
+    default: return -1;
+  }
 }
 
 void say(const Report& report, int type, const std::string& text) {
@@ -279,15 +479,23 @@ bool createArchive(const fs::path& archive, const std::vector<ArchiveInput>& fil
     fs::remove(temporary, ec);
     return false;
   };
+  // Each file is deflated ahead where it can be, on several threads; libzip stores those bytes as
+  // they are and deflates the others itself as it writes the archive. They live until it is
+  // written.
+  std::vector<std::unique_ptr<Deflated>> deflated;
   for (const ArchiveInput& in : files) {
-    zip_source_t* source = libzip().sourceFile(za, in.file.c_str(), 0, -1);
+    auto ahead = std::make_unique<Deflated>();
+    const bool isAhead = deflateFile(in.file, *ahead);
+    zip_source_t* source = isAhead ? libzip().sourceFunction(za, deflatedSource, ahead.get())
+                                   : libzip().sourceFile(za, in.file.c_str(), 0, -1);
     if (!source) return fail(in.file.string(), libzip().strerror(za));
+    if (isAhead) deflated.push_back(std::move(ahead));
     zip_int64_t index = libzip().fileAdd(za, in.name.c_str(), source, ZIP_FL_ENC_GUESS | ZIP_FL_OVERWRITE);
     if (index < 0) {
       libzip().sourceFree(source);
       return fail(in.file.string(), libzip().strerror(za));
     }
-    libzip().setFileCompression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+    if (!isAhead) libzip().setFileCompression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
   }
   if (libzip().close(za) != 0) return fail(archive.string(), libzip().strerror(za));
   std::error_code ec;

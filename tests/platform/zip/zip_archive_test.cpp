@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <random>
 
 #include "core/xstring.h"
 #include "run_command.h"
@@ -79,6 +80,51 @@ TEST(ZipArchive, MakesAnOrdinaryArchiveOfBareNamesInListOrder) {
   EXPECT_EQ(entries[0].name, "B.DBF");
   EXPECT_EQ(entries[0].size, 300004u);
   EXPECT_TRUE(testArchive(archive));
+}
+
+// Files of several megabytes are deflated in pieces side by side and joined into one stream: every
+// size around a piece's end (and none at all) comes back byte for byte through unzip, Python and
+// our own reader, with the right checksum, and packs as small as deflating it in one go would.
+TEST(ZipArchive, LargeFilesComeBackWholeAndCompressed) {
+  ScratchFolder dir;
+  constexpr size_t kMiB = size_t(1) << 20;
+  std::mt19937 random(95);
+  std::string records;  // a table: records that repeat with small changes, then noise
+  while (records.size() < 3 * kMiB + 12345)
+    records += "C" + std::to_string(records.size() % 99991) + " SMITH JOHN 555-0100   ";
+  std::string noise(kMiB / 2, '\0');
+  for (char& c : noise) c = char(random());
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"Empty.DBF", ""},
+      {"One.DBF", "x"},
+      {"Piece.DBF", records.substr(0, kMiB)},
+      {"PieceAndOne.DBF", records.substr(0, kMiB + 1)},
+      {"Table.DBF", records + noise + records.substr(0, 70000)},
+  };
+  std::vector<ArchiveInput> inputs;
+  for (const auto& [name, bytes] : files) inputs.push_back({dir.write(name, bytes), name});
+  const fs::path archive = dir.file("Big.Zip");
+  Messages m;
+  ASSERT_TRUE(createArchive(archive, inputs, m.report()));
+  EXPECT_TRUE(m.all.empty());
+
+  int status = -1;
+  test::runCommand("unzip -tq " + shellWord(archive), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(python(R"(import zipfile, sys, zlib, os
+z = zipfile.ZipFile(sys.argv[1])
+for i in z.infolist():
+    data = z.read(i)
+    same = data == open(os.path.join(os.path.dirname(sys.argv[1]), i.filename), 'rb').read()
+    c = zlib.compressobj(6, zlib.DEFLATED, -15)
+    whole = len(c.compress(data) + c.flush())
+    print(i.filename, i.compress_type, same, zlib.crc32(data) == i.CRC, i.compress_size <= whole * 1.01 + 64)
+)", archive),
+            "Empty.DBF 8 True True True\nOne.DBF 8 True True True\nPiece.DBF 8 True True True\n"
+            "PieceAndOne.DBF 8 True True True\nTable.DBF 8 True True True\n");
+  ScratchFolder out;
+  ASSERT_TRUE(extractArchive(archive, out.path()));
+  for (const auto& [name, bytes] : files) EXPECT_EQ(ScratchFolder::read(out.file(name)), bytes) << name;
 }
 
 TEST(ZipArchive, AMissingFileOrAnUnwritableFolderLeavesNoArchiveAndKeepsAnOldOne) {
