@@ -427,10 +427,21 @@ Value WorkArea::get(int index) const {
   const char type = f.type;
   try {
     if (fromRun_ && !eof_ && table_->hasMemo() && (type == 'M' || type == 'G' || type == 'P')) {
-      // A walk in natural order made in one go: the memos lie in record order too.
-      if (!memosAhead_) memosAhead_ = std::make_unique<MemoReadAhead>(*table_->memo(), size_t(256) << 10);
+      // A walk in natural order made in one go: the memos of the records of the run read ahead are
+      // read ahead by their place in the memo file.
+      if (!memosAhead_)
+        memosAhead_ = std::make_unique<MemoReadAhead>(
+            *table_->memo(), [this](const std::vector<int>& fields, size_t records, std::vector<uint32_t>& blocks) {
+              const uint32_t size = table_->recordSize();
+              for (uint32_t r = recno_; r >= runFirst_ && r < runFirst_ + runCount_ && records > 0; ++r) {
+                const std::string_view ahead = std::string_view(runAhead_).substr(size_t(r - runFirst_) * size, size);
+                if (deletedHidden_ && ahead[0] == '*') continue;
+                --records;
+                for (const int memoField : fields) blocks.push_back(table_->memoBlock(ahead, memoField));
+              }
+            });
       uint32_t memoType = kMemoTypeText;
-      std::string text(memosAhead_->read(table_->memoBlock(rec(), index), &memoType));
+      std::string text(memosAhead_->read(table_->memoBlock(rec(), index), index, &memoType));
       if (type == 'M' && memoType == kMemoTypeText) table_->codePage().toProgram(text);
       return Value(std::move(text));
     }
@@ -644,6 +655,7 @@ bool WorkArea::locate(const Expression& condition) {
     // In natural order the records are tested in one pass of large reads; a match is read
     // again through the work area (it may have changed since) and tested once more.
     SequentialScan scan(*table_);
+    if (!deletedHidden_) scan.readMemosOf([](uint32_t, std::string_view) { return true; });
     while (scan.next()) {
       if ((deletedHidden_ && scan.isDeleted()) || !locateCondition_.test(scan)) continue;
       goTo(scan.recordNumber());

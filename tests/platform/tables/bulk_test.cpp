@@ -91,52 +91,83 @@ TEST(Bulk, SequentialScanReadsWhatTheWorkAreaReads) {
 }
 
 // A shared table's changed memo goes to new blocks at the end of the file, so after a while of
-// use a pass in record order meets the memos in another order. It reads each such memo on its
-// own, not a run from it for each: about the memo file once, where it read a run per memo
-// (tens of times the file). Some memos are longer than a read of one.
-TEST(Bulk, APassOverMemosWrittenAgainInAnotherOrderReadsTheFileAboutOnce) {
-  test::ScratchFolder dir;
-  constexpr int kCount = 400;
+// use a pass in record order meets the memos in another order. The pass reads them ahead by their
+// place in the file: memos in record order in runs of many; memos written again in about record
+// order (each day saved near its date, twice) in runs too, about the live memos once, where it read
+// one memo a read; memos written again in any order one a read, never a run for each (tens of times
+// the file). Some memos are longer than a read of one. The same for a pass through the bulk path
+// and for a walk in one go.
+TEST(Bulk, APassOverMemosReadsThemAheadByTheirPlaceInTheFile) {
+  constexpr int kCount = 2000;
   const auto textOf = [](int i, int round) {
     return std::string(size_t(i % 37 == 0 ? 6000 : 1000), char('a' + (i + round) % 26)) + std::to_string(i);
   };
-  WorkArea::create(dir.file("S"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}});
-  {
-    auto t = WorkArea::open(dir.file("S"), "S", {false, false});
-    for (int i = 1; i <= kCount; ++i) {
-      ASSERT_TRUE(t->appendBlank());
-      t->put("NOTES", Value(textOf(i, 0)));
+  // The order of a round of saves: record order, each moved by up to `jitter` records.
+  const auto savedInOrder = [](unsigned seed, int jitter) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> shift(-jitter, jitter);
+    std::vector<std::pair<int, int>> keyed;
+    for (int i = 1; i <= kCount; ++i) keyed.emplace_back(i + shift(rng), i);
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int> order;
+    for (const auto& k : keyed) order.push_back(k.second);
+    return order;
+  };
+  std::vector<int> shuffled(kCount);
+  std::iota(shuffled.begin(), shuffled.end(), 1);
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+  const struct {
+    const char* what;
+    std::vector<std::vector<int>> rounds;  // the saves after the first, round by round
+    int readsAtMost;
+  } cases[] = {
+      {"in record order", {}, kCount / 100},
+      {"written again twice in about record order", {savedInOrder(1, 150), savedInOrder(2, 150)}, kCount / 20},
+      {"written again in any order", {shuffled}, kCount + kCount / 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder dir;
+    WorkArea::create(dir.file("S"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}});
+    {
+      auto t = WorkArea::open(dir.file("S"), "S", {false, false});
+      for (int i = 1; i <= kCount; ++i) {
+        ASSERT_TRUE(t->appendBlank());
+        t->put("NOTES", Value(textOf(i, 0)));
+      }
     }
-  }
-  {
-    auto t = WorkArea::open(dir.file("S"), "S", {true, false});
-    std::vector<int> order(kCount);
-    std::iota(order.begin(), order.end(), 1);
-    std::shuffle(order.begin(), order.end(), std::mt19937(11));
-    for (int i : order) {
-      t->goTo(uint32_t(i));
-      ASSERT_TRUE(t->rlock());
-      t->put("NOTES", Value(textOf(i, 1)));
-      t->unlock();
+    const int last = int(c.rounds.size());
+    {
+      auto t = WorkArea::open(dir.file("S"), "S", {true, false});
+      for (int round = 1; round <= last; ++round)
+        for (int i : c.rounds[size_t(round - 1)]) {
+          t->goTo(uint32_t(i));
+          ASSERT_TRUE(t->rlock());
+          t->put("NOTES", Value(textOf(i, round)));
+          t->unlock();
+        }
     }
-  }
-  const uint64_t memoFile = std::filesystem::file_size(dir.file("S.FPT"));
-  CountingFiles files;
-  auto t = WorkArea::open(dir.file("S"), "S", {true, true, &files});
-  {
-    SequentialScan scan(t->table(), size_t(64) << 10);
-    int n = 0;
-    while (scan.next()) ASSERT_EQ(std::string(scan.memoText(1)), textOf(++n, 1)) << n;
-    EXPECT_EQ(n, kCount);
-    EXPECT_LT(files.memoBytesRead, 3 * memoFile) << "a pass reading memos with runs";
-  }
-  files.memoBytesRead = 0;
-  {
-    const WorkArea::WalkScope inOneGo(*t);
-    int n = 0;
-    for (t->goTop(); !t->eof(); t->skip()) ASSERT_EQ(t->get("NOTES").text(), textOf(++n, 1)) << n;
-    EXPECT_EQ(n, kCount);
-    EXPECT_LT(files.memoBytesRead, 3 * memoFile) << "a walk in one go";
+    const uint64_t memoFile = std::filesystem::file_size(dir.file("S.FPT"));
+    CountingFiles files;
+    auto t = WorkArea::open(dir.file("S"), "S", {true, true, &files});
+    {
+      SequentialScan scan(t->table(), size_t(64) << 10);
+      int n = 0;
+      while (scan.next()) ASSERT_EQ(std::string(scan.memoText(1)), textOf(++n, last)) << n;
+      EXPECT_EQ(n, kCount);
+      EXPECT_LT(files.memoBytesRead, 3 * memoFile) << "a pass through the bulk path";
+      EXPECT_LE(files.memoReads, c.readsAtMost) << "a pass through the bulk path";
+    }
+    files.memoBytesRead = 0;
+    files.memoReads = 0;
+    {
+      const WorkArea::WalkScope inOneGo(*t);
+      int n = 0;
+      for (t->goTop(); !t->eof(); t->skip()) ASSERT_EQ(t->get("NOTES").text(), textOf(++n, last)) << n;
+      EXPECT_EQ(n, kCount);
+      EXPECT_LT(files.memoBytesRead, 3 * memoFile) << "a walk in one go";
+      EXPECT_LE(files.memoReads, c.readsAtMost) << "a walk in one go";
+    }
   }
 }
 
