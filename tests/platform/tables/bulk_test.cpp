@@ -1,10 +1,12 @@
 // The bulk paths: a read-only pass over a whole table in large reads gives what a work area
-// gives record by record, and pack copies in large runs (or not at all when nothing is deleted).
+// gives record by record, and pack copies in large runs (or not at all when nothing is deleted and
+// the memo file holds the records' memos alone, in record order).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <numeric>
 #include <random>
@@ -22,6 +24,9 @@
 
 using namespace vt;
 using namespace vt::tables;
+using vt::tables::testing::dumpTable;
+using vt::tables::testing::peerScript;
+using vt::tables::testing::run;
 
 namespace {
 
@@ -216,4 +221,114 @@ TEST(Bulk, PackCopiesInRunsAndLeavesAnUndeletedTableAlone) {
   EXPECT_EQ(test::ScratchFolder::read(dir.file("P.FPT")), before);
   EXPECT_EQ(t->recCount(), kept);
   for (size_t o = 1; o <= t->orderCount(); ++o) dynamic_cast<ExpressionOrder&>(*t->order(o)).check();
+}
+
+// A shared table's changed memo goes to new blocks at the end of the file and leaves the old ones
+// behind. A pack with no record to remove writes the memo file anew all the same, in the table's
+// own memo layout: the live memos alone, one after another in record order, each whole, and
+// another dBase reader reads the table as before.
+TEST(Bulk, APackWithNothingDeletedLeavesTheMemoFileHoldingTheLiveMemosAlone) {
+  struct Case {
+    const char* what;
+    const char* pythonType;  // the table made by python3-dbf in this layout; ours when null
+    const char* memoFile;
+    uint32_t blockSize;
+    uint32_t firstBlock;
+    uint32_t memoHeader;  // bytes a memo takes besides its text
+  };
+  const Case cases[] = {
+      {"our own tables", nullptr, "T.FPT", 64, 8, 8},
+      {"FoxPro 2, blocks of 128", "fp", "T.FPT", 128, 4, 8},
+      {"dBase III", "db3", "T.DBT", 512, 1, 2},
+  };
+  constexpr int kRecords = 150;
+  const auto textOf = [](int record, int round, size_t length) {
+    std::string s = "r" + std::to_string(record) + " v" + std::to_string(round) + " ";
+    s.resize(length, char('a' + (record + round) % 26));
+    return s;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder dir;
+    if (c.pythonType) {
+      int status = 0;
+      const std::string out = run("/usr/bin/python3 -c \"import dbf, sys; t = dbf.Table(sys.argv[1], "
+                                  "'name C(10); notes M; more M', dbf_type=sys.argv[2]); t.open(dbf.READ_WRITE); "
+                                  "t.close()\" " + dir.file("T.DBF").string() + " " + c.pythonType + " 2>&1",
+                                  &status);
+      ASSERT_EQ(status, 0) << out;
+    } else {
+      WorkArea::create(dir.file("T"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}, {"MORE", 'M', 4, 0}});
+    }
+    // Each record's texts as last written; the lengths change by turns: equal, shorter, longer.
+    std::vector<std::array<std::string, 2>> texts(kRecords + 1);
+    {
+      auto t = WorkArea::open(dir.file("T"), "T", {false, false});
+      for (int i = 1; i <= kRecords; ++i) {
+        ASSERT_TRUE(t->appendBlank());
+        t->put("NAME", Value("N" + std::to_string(i)));
+        texts[i] = {textOf(i, 0, size_t(200 + i * 37 % 1500)), i % 4 == 0 ? std::string() : textOf(i, 0, 90)};
+        t->put("NOTES", Value(texts[i][0]));
+        t->put("MORE", Value(texts[i][1]));
+      }
+    }
+    {
+      auto t = WorkArea::open(dir.file("T"), "T", {true, false});
+      std::mt19937 rng(5);
+      for (int round = 1; round <= 9; ++round) {
+        std::vector<int> order(kRecords);
+        std::iota(order.begin(), order.end(), 1);
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int i : order) {
+          const size_t was = texts[i][0].size();
+          const size_t length = round % 3 == 1 ? was : round % 3 == 2 ? std::max<size_t>(20, was / 3) : was * 3 % 4000 + 30;
+          texts[i][0] = textOf(i, round, length);
+          t->goTo(uint32_t(i));
+          ASSERT_TRUE(t->rlock());
+          t->put("NOTES", Value(texts[i][0]));
+          if (i % 5 == round % 5) {
+            texts[i][1] = texts[i][1].empty() ? textOf(i, round, 300) : std::string();
+            t->put("MORE", Value(texts[i][1]));
+          }
+          t->unlock();
+        }
+      }
+    }
+    uint64_t liveBlocks = 0;
+    for (int i = 1; i <= kRecords; ++i)
+      for (const std::string& text : texts[i])
+        if (!text.empty()) liveBlocks += (text.size() + c.memoHeader + c.blockSize - 1) / c.blockSize;
+    const uint64_t bound = uint64_t(c.firstBlock + liveBlocks) * c.blockSize + 4096;
+    ASSERT_GT(std::filesystem::file_size(dir.file(c.memoFile)), 3 * bound) << "the rewrites left blocks behind";
+    {
+      auto t = WorkArea::open(dir.file("T"), "T", {false, false});
+      t->pack();
+      EXPECT_EQ(t->recCount(), uint32_t(kRecords));
+    }
+    const std::string memoFile = test::ScratchFolder::read(dir.file(c.memoFile));
+    EXPECT_LE(memoFile.size(), bound);
+    EXPECT_EQ(memoFile.size() % c.blockSize, 0u);
+    if (c.blockSize != 512) {
+      EXPECT_EQ((uint8_t(memoFile[6]) << 8) | uint8_t(memoFile[7]), int(c.blockSize)) << "the block size kept";
+    }
+    auto t = WorkArea::open(dir.file("T"), "T", {true, true});
+    SequentialScan scan(t->table());
+    uint32_t last = 0;
+    int n = 0;
+    while (scan.next()) {
+      ++n;
+      for (int f = 0; f < 2; ++f) {
+        EXPECT_EQ(std::string(scan.memoText(1 + f)), texts[n][f]) << n << " " << f;
+        const uint32_t block = t->table().memoBlock(scan.record(), 1 + f);
+        if (block == 0) continue;
+        EXPECT_GT(block, last) << "the memos in record order";
+        last = block;
+      }
+    }
+    EXPECT_EQ(n, kRecords);
+    int status = 0;
+    const std::string peer = run("/usr/bin/python3 " + peerScript() + " dump " + dir.file("T.DBF").string() + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << peer;
+    EXPECT_EQ(peer, dumpTable(dir.file("T")));
+  }
 }
