@@ -4,6 +4,7 @@
 
 #include "data/data_files.h"
 #include "maintenance/work_folder.h"
+#include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 
 namespace vt {
@@ -33,10 +34,14 @@ void createStagedTable(const fs::path& path, tables::WorkArea& live, const std::
   tables::MemoFile* memo = live.table().memo();
   const uint8_t version = live.table().version();
   const bool ownLayout = version == 0x30 || version == 0x31 || version == 0x32;
-  if (!ownLayout || (memo && memo->kind() != tables::MemoKind::Fpt))
+  if (!ownLayout || (memo && memo->kind() != tables::MemoKind::Fpt)) {
     tables::DbfFile::createLike(path, live.table());
-  else
-    tables::WorkArea::create(path, fields);
+    return;
+  }
+  tables::WorkArea::create(path, fields);
+  // The (empty) memo file made anew with the block size the table's has.
+  const fs::path memoFile = tables::siblingWithExtension(path, ".FPT");
+  if (memo && fs::exists(memoFile)) tables::MemoFile::create(memoFile, tables::MemoKind::Fpt, memo->blockSize());
 }
 
 void swapInTables(const SwapClaim& claim, const SwapStaging& staging, const std::vector<std::string>& tables,

@@ -25,8 +25,9 @@ tables::WorkArea::RecordTest fixCountTest(std::function<void()> tick);
 bool takeTablesExclusively(const std::vector<std::pair<std::string, std::string>>& tables);
 
 // Creates the empty table a rewrite fills in place of `live`: with `fields`, in the program's own
-// layout; a table in another dBase program's layout (dBase III or IV, FoxPro 2) keeps its own
-// header, fields and memo kind, so that program still reads the rewritten table.
+// layout, its memo file with the block size of `live`'s; a table in another dBase program's layout
+// (dBase III or IV, FoxPro 2) keeps its own header, fields and memo kind, so that program still
+// reads the rewritten table.
 void createStagedTable(const std::filesystem::path& path, tables::WorkArea& live,
                        const std::vector<tables::FieldDef>& fields);
 
