@@ -365,14 +365,23 @@ std::string_view MemoReadAhead::read(uint32_t block, int field, uint32_t* type) 
   if (block == 0) return {};
   const uint64_t at = uint64_t(block) * memo_.blockSize();
   if (at < kHeaderSize) corrupt(memo_.file(), "memo block " + std::to_string(block) + " inside the header");
+  if (std::find(fields_.begin(), fields_.end(), field) == fields_.end()) {
+    fields_.push_back(field);
+    memos_.clear();  // asked for again with this field's memos
+    ahead_.clear();
+  }
   if (inPlace_) {
-    // A mapping is looked through at any place for nothing.
+    // A mapping is looked through at any place for nothing; the memos the pass comes to next are
+    // asked for meanwhile, their bytes lying anywhere.
+    prefetchAfter(block);
     if (const std::optional<std::string_view> h = inPlace(at, at + 8)) {
       if (h->size() == 8) {
         const auto* p = reinterpret_cast<const unsigned char*>(h->data());
         const uint32_t memoType = getBE32(p);
         const uint32_t len = getBE32(p + 4);
         if (const std::optional<std::string_view> whole = inPlace(at, at + 8 + uint64_t(len)); whole && !whole->empty()) {
+          lengths_ += len;
+          ++taken_;
           if (type) *type = memoType;
           return whole->substr(8);
         }
@@ -380,10 +389,6 @@ std::string_view MemoReadAhead::read(uint32_t block, int field, uint32_t* type) 
       return readAlone(at, block, type);
     }
     inPlace_ = false;  // the file has no mapping: read in runs
-  }
-  if (std::find(fields_.begin(), fields_.end(), field) == fields_.end()) {
-    fields_.push_back(field);
-    memos_.clear();  // asked for again with this field's memos
   }
   const auto find = [&]() -> const Memo* {
     const auto it = std::lower_bound(memos_.begin(), memos_.end(), block,
@@ -398,6 +403,36 @@ std::string_view MemoReadAhead::read(uint32_t block, int field, uint32_t* type) 
   if (!m) return readAlone(at, block, type);  // one the runs did not hold whole: damaged, or cut short
   if (type) *type = m->type;
   return m->data;
+}
+
+void MemoReadAhead::prefetchAfter(uint32_t block) {
+  // Where the pass reads the memo the list has next, the list goes on; elsewhere (the pass read
+  // memos the list left out, or none) it is asked for anew from the pass's current record.
+  constexpr size_t kLooked = 8, kDistance = 16, kAtATime = 8;
+  size_t at = aheadAt_;
+  while (at < ahead_.size() && at < aheadAt_ + kLooked && ahead_[at] != block) ++at;
+  if (at < ahead_.size() && ahead_[at] == block) {
+    aheadAt_ = at + 1;
+  } else {
+    ahead_.clear();
+    if (upcoming_) upcoming_(fields_, kRecordsAhead, ahead_);
+    aheadAt_ = !ahead_.empty() && ahead_[0] == block ? 1 : 0;
+    prefetched_ = aheadAt_;
+  }
+  // Those that follow the memo before them closely the processor fetches by itself; the others
+  // are asked for a few at a time.
+  prefetched_ = std::max(prefetched_, aheadAt_);
+  if (prefetched_ >= std::min(ahead_.size(), aheadAt_ + kDistance - kAtATime)) return;
+  const uint64_t bs = memo_.blockSize();
+  const uint64_t usual = 8 + (taken_ == 0 ? 0 : lengths_ / taken_);
+  uint64_t offsets[kAtATime];
+  size_t count = 0;
+  for (const size_t end = std::min(ahead_.size(), prefetched_ + kAtATime); prefetched_ < end; ++prefetched_) {
+    const uint64_t offset = uint64_t(ahead_[prefetched_]) * bs;
+    const uint64_t before = prefetched_ == 0 ? 0 : uint64_t(ahead_[prefetched_ - 1]) * bs;
+    if (offset >= kHeaderSize && !(offset > before && offset - before <= usual + 4096)) offsets[count++] = offset;
+  }
+  if (count > 0) memo_.file().prefetch(offsets, count, size_t(usual));
 }
 
 std::optional<std::string_view> MemoReadAhead::inPlace(uint64_t from, uint64_t to) {

@@ -90,8 +90,9 @@ class MemoFile {
 // read a memo at a time.
 //
 // In place (`inPlace`), the memos are handed out straight from the file's mapping where the file
-// has one, without a copy; intact() then tells whether everything handed out so far was the
-// file's bytes (see MappedBytes::intact).
+// has one, without a copy, the memos of the next records asked for meanwhile (see File::prefetch);
+// intact() then tells whether everything handed out so far was the file's bytes (see
+// MappedBytes::intact).
 class MemoReadAhead {
  public:
   // Appends to `blocks` the blocks of `fields` (0 where there is no memo) of each of the pass's
@@ -125,6 +126,9 @@ class MemoReadAhead {
   void gather(uint32_t block);
   // Finds the memo at `block` whole in `run`, taking it among the memos to hand out.
   bool take(Run& run, uint32_t block);
+  // In place: asks for the bytes of the memos the pass reads after the one at `block` to be
+  // brought near the processor (see File::prefetch).
+  void prefetchAfter(uint32_t block);
   Run* runHolding(uint64_t at);
   std::string_view readAlone(uint64_t at, uint32_t block, uint32_t* type);
   // The bytes [from, to) through the mapping, when the file has one.
@@ -142,6 +146,9 @@ class MemoReadAhead {
   std::vector<Memo> memos_;             // of the records asked for last, by block
   std::vector<uint32_t> wanted_;
   std::vector<uint32_t> missing_;
+  std::vector<uint32_t> ahead_;  // in place: the memos the pass reads next, in its order
+  size_t aheadAt_ = 0;           // the next of them
+  size_t prefetched_ = 0;        // those before this were asked for
   uint64_t lengths_ = 0;  // of the memos taken so far
   uint64_t taken_ = 0;
   std::string alone_;
