@@ -143,6 +143,7 @@ struct Office {
   ~Office() {
     if (db) sqlite3_close(db);
     if (usedDb) sqlite3_close(usedDb);
+    usedHeld.reset();
     vt::dataTables().closeAll();
     fs::remove_all(folder);
   }
@@ -168,6 +169,8 @@ struct Office {
       together.finish();
     }
     used = where / "VTLData.DBF";
+    // Held open as the program holds its schedule, as the office's own table is.
+    usedHeld = WorkArea::open(used, "UsedSchedule", {true, false});
     return used;
   }
 
@@ -200,6 +203,7 @@ struct Office {
   sqlite3* db = nullptr;
   sqlite3* usedDb = nullptr;
   fs::path used;
+  std::unique_ptr<WorkArea> usedHeld;
 };
 
 std::unique_ptr<Office>& officeSlot() {
