@@ -56,6 +56,35 @@ static QImage warning(int size = 48) {
   return img;
 }
 
+// The databases: a stack of three discs, for the maintenance window and its notices (a notice,
+// not a question).
+static QImage databases(int size = 48) {
+  QImage img = canvas(size, size);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor body(40, 130, 110), top(120, 200, 180), edge = body.darker(160);
+  const double left = 8, right = size - 8, rim = 6;
+  const double y0 = 8, y1 = size - 8;
+  QPainterPath side;
+  side.moveTo(left, y0);
+  side.lineTo(left, y1);
+  side.arcTo(QRectF(left, y1 - rim, right - left, 2 * rim), 180, 180);
+  side.lineTo(right, y0);
+  side.closeSubpath();
+  p.setPen(QPen(edge, 2));
+  p.setBrush(body);
+  p.drawPath(side);
+  // The seams between the discs.
+  p.setBrush(Qt::NoBrush);
+  for (int i = 1; i <= 2; ++i) {
+    const double y = y0 + (y1 - y0) * i / 3.0;
+    p.drawArc(QRectF(left, y - rim, right - left, 2 * rim), 180 * 16, 180 * 16);
+  }
+  p.setBrush(top);
+  p.drawEllipse(QRectF(left, y0 - rim, right - left, 2 * rim));
+  return img;
+}
+
 static QImage stopSign(int size = 48) {
   QImage img = canvas(size, size);
   QPainter p(&img);
@@ -307,7 +336,7 @@ int main(int argc, char** argv) {
   gRoot = argc > 1 ? QString(argv[1]) : QStringLiteral(".");
   save(calendarPage(32, 32, true), "pictures", 1000);
   save(badge(QColor(40, 100, 200), "i"), "pictures", 1004);
-  save(badge(QColor(30, 150, 60), "?"), "pictures", 1014);
+  save(databases(), "pictures", 1014);
   save(warning(), "pictures", 1018);
   save(notes(true), "pictures", 1200);
   save(notes(false), "pictures", 1250);

@@ -4,11 +4,10 @@
 #include "app/branding.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "app/debug_console.h"
+#include "app/services.h"
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
 
@@ -88,16 +87,12 @@ Branding parseBranding(std::string_view text) {
 }
 
 void VAR_CONFIGURE(const std::filesystem::path& startFolder) {
-  std::string text;
-  const std::filesystem::path file = findInFolder(startFolder, kBrandingFileName);
-  if (!file.empty()) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    text = bytes.str();
-  }
-  brandingForUpdate() = parseBranding(text);
+  // Read as the settings file is: a link, pipe or huge file under the name is refused and said,
+  // and the start goes on with the defaults.
+  const FolderFileText file = readFolderFile(startFolder, kBrandingFileName);
+  brandingForUpdate() = parseBranding(file.text);
   debugConsoleShortName() = [] { return branding().System_ShortName; };
+  if (file.refused()) ALERTBOX(nullptr, unreadFileText(file.file, file.error));
 }
 
 }  // namespace vt

@@ -46,8 +46,9 @@ Branding parseBranding(std::string_view text);
 std::vector<std::string> brandingLines(std::string_view text);
 
 // Creates the values with their defaults and applies the branding file of `startFolder` (its
-// name matched without regard to case; a missing or unreadable file changes nothing). The short
-// name then titles the console and the boxes.
+// name matched without regard to case; a missing or unreadable file changes nothing, and a link,
+// pipe or huge file under the name is refused with an alert). The short name then titles the
+// console and the boxes.
 void VAR_CONFIGURE(const std::filesystem::path& startFolder);
 
 }  // namespace vt

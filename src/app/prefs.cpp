@@ -1,9 +1,11 @@
 #include "app/prefs.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -90,11 +92,16 @@ Prefs& prefs() {
   return p;
 }
 
-NamedValues readNamedValues(const fs::path& file) {
+NamedValues readNamedValues(const fs::path& file, int* error) {
   NamedValues values;
-  // Only a regular file is read: a pipe planted under the name would hold the start for ever.
+  // Only a regular file of a sensible size is read: a pipe planted under the name would hold the
+  // start for ever, a huge file would be read whole at every start.
   std::string bytes;
-  if (!tables::readRegularFile(file, bytes)) return values;
+  if (error) *error = 0;
+  if (!tables::readRegularFile(file, bytes)) {
+    if (error && errno != ENOENT) *error = errno;
+    return values;
+  }
   std::istringstream in(bytes);
   std::string line;
   if (!std::getline(in, line)) return values;
@@ -133,15 +140,25 @@ Prefs prefsFromNamedValues(const NamedValues& values, bool developerMode) {
 }
 
 bool writePreferences(const fs::path& file, const Prefs& p) {
-  // "UserData" is the office's: every station's user saves there.
-  tables::makeSharedFolder(file.parent_path());
+  // "UserData" is the office's: every station's user saves there. It is opened without following
+  // a link and the file written relative to it, so that a link another account puts in the
+  // folder's place never takes the user's file elsewhere.
+  const fs::path userData = file.parent_path();
+  const fs::path dataFolder = userData.has_parent_path() ? userData.parent_path() : fs::path(".");
+  const int data = ::open(dataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (data < 0) return false;
+  const int folder = tables::makeSharedFolderAt(data, userData.filename().string(), dataFolder);
+  ::close(data);
+  if (folder < 0) return false;
   std::ostringstream out;
   out << kFileMark << "\r\n";
   for (const auto& pref : kNumberPrefs) out << pref.name << " N " << int(p.*pref.member) << "\r\n";
   for (const auto& pref : kLogicalPrefs)
     out << pref.name << " L " << (bool(p.*pref.member) ? 'T' : 'F') << "\r\n";
   // The user's own choices, in the office's folder: no other account reads them.
-  return replaceFileWhole(file, out.str(), 0600);
+  const bool written = replaceFileWhole(folder, file.filename().string(), out.str(), 0600);
+  ::close(folder);
+  return written;
 }
 
 }  // namespace vt

@@ -55,7 +55,9 @@ struct NamedValue {
 // Upper-cased name -> value. Empty for a missing, unreadable or foreign file.
 using NamedValues = std::map<std::string, NamedValue>;
 
-NamedValues readNamedValues(const std::filesystem::path& file);
+// `error` (when given) is set to why the file was not read (errno of tables::readRegularFile: a
+// link, pipe or folder, a file past a few megabytes), 0 when it was or none is there.
+NamedValues readNamedValues(const std::filesystem::path& file, int* error = nullptr);
 
 // The eleven preferences from the loaded values: each takes its value when one of its name and
 // type exists, else its default; a view outside 1..3 and a person or group below 1 become 1.

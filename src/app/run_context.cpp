@@ -168,8 +168,10 @@ void configureRunContext(const RunEnvironment& env) {
   rs.cDataPathName = env.dataFolder.string();
   rs.cUserName = PROPER(env.loginName);
   rs.cUserDirectory = env.userDirectory.string();
-  // A folder that cannot be made is the writers' problem, not the start's.
-  tables::makePrivateFolder(env.userDirectory);
+  // A folder that cannot be made is the writers' problem, not the start's; one that is a link or
+  // another account's is said at once (every copy the user makes would land there).
+  if (!tables::makePrivateFolder(env.userDirectory) && refusedPrivateFolder(errno))
+    ALERTBOX(nullptr, notOwnFolderText(env.userDirectory));
   rs.lIsNovellNetwork = false;
   rs.nVolumeSerialData = env.volumeSerialData;
   rs.nVolumeSerialLocal = env.volumeSerialLocal;
@@ -196,12 +198,13 @@ void configureRunContext(const RunEnvironment& env) {
   std::error_code ec;
   if (keys() == StartKeys::Shift && fs::remove(rs.cUserConfigFile, ec) && !ec) {
     DEBUG("- User Preferences Reset", "R+/N");
-  } else if (tables::holdsOtherThanFile(rs.cUserConfigFile)) {
-    // Another account's link or pipe under the user's name: the start goes on with the defaults,
-    // and the next save puts a file of the user's own in its place.
-    ALERTBOX(nullptr, nonRegularFileText(rs.cUserConfigFile));
   } else {
-    loaded = readNamedValues(rs.cUserConfigFile);
+    // Another account's link or pipe under the user's name, or a file far too large to be the
+    // user's preferences: the start goes on with the defaults, and the next save puts a file of
+    // the user's own in its place.
+    int error = 0;
+    loaded = readNamedValues(rs.cUserConfigFile, &error);
+    if (readWasRefused(error)) ALERTBOX(nullptr, unreadFileText(rs.cUserConfigFile, error));
   }
   prefs() = prefsFromNamedValues(loaded, rs.IsKelvo);
 }

@@ -1,6 +1,8 @@
 #include "app/services.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/tables/folder.h"
 
@@ -11,14 +13,27 @@ CommonServices& commonServices() {
   return services;
 }
 
-void ALERTBOX(QWidget* owner, const std::string& text, int bitmap, const std::string& wave,
-              int timeoutHundredths, int frameType) {
-  AlertRequest request{owner, text, bitmap, wave, timeoutHundredths, frameType};
+namespace {
+
+void alert(const AlertRequest& request) {
   if (auto& f = commonServices().alertBox) {
     f(request);
     return;
   }
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", request.text.c_str());
+}
+
+}  // namespace
+
+void ALERTBOX(QWidget* owner, const std::string& text, int bitmap, const std::string& wave,
+              int timeoutHundredths, int frameType) {
+  alert({owner, text, bitmap, wave, timeoutHundredths, frameType});
+}
+
+void alertOverWindow(QWidget* owner, const std::string& text, int bitmap, const std::string& wave) {
+  AlertRequest request{owner, text, bitmap, wave};
+  request.overOwner = true;
+  alert(request);
 }
 
 bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap, const std::string& wave,
@@ -34,6 +49,22 @@ std::string nonRegularFileText(const std::filesystem::path& path) {
   text += path.string();
   text += "\"|Is a Link or Not a Regular File.|Nothing Was Written or Read There.";
   return text;
+}
+
+std::string unreadFileText(const std::filesystem::path& path, int error) {
+  if (error == ELOOP || error == EINVAL) return nonRegularFileText(path);
+  std::string text = "\"" + path.string() + "\"|";
+  if (error == EFBIG)
+    return text + "Is Larger Than " + std::to_string(tables::kLargestTextFile >> 20) + " MB.|It Was Not Read.";
+  return text + "Could Not Be Read (" + std::strerror(error) + ").";
+}
+
+bool readWasRefused(int error) { return error == ELOOP || error == EINVAL || error == EFBIG; }
+
+bool refusedPrivateFolder(int error) { return error == ELOOP || error == EPERM; }
+
+std::string notOwnFolderText(const std::filesystem::path& folder) {
+  return "\"" + folder.string() + "\"|Is a Link or Another Account's Folder,|Not a Folder of Your Own.|Contact Your System Administrator.";
 }
 
 bool mayWriteChosenFile(QWidget* owner, const std::filesystem::path& path, const std::string& question) {

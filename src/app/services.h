@@ -23,6 +23,9 @@ struct AlertRequest {
   std::string wave = "Ahem.Wav";
   int timeoutHundredths = 0;  // 0: wait until the user closes the box
   int frameType = 3;
+  // Centred over the owner's window rather than the desktop: a notice that belongs to one window
+  // where several may stand side by side.
+  bool overOwner = false;
 };
 
 struct ConfirmRequest {
@@ -50,6 +53,8 @@ CommonServices& commonServices();
 
 void ALERTBOX(QWidget* owner, const std::string& text, int bitmap = 1777,
               const std::string& wave = "Ahem.Wav", int timeoutHundredths = 0, int frameType = 3);
+// ALERTBOX centred over `owner`'s window (AlertRequest::overOwner).
+void alertOverWindow(QWidget* owner, const std::string& text, int bitmap = 1777, const std::string& wave = "Ahem.Wav");
 bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap = 3001,
                  const std::string& wave = "Ahem.Wav",
                  const std::vector<std::string>& captions = {"Yes", "No"});
@@ -57,6 +62,18 @@ bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap = 3001,
 // A name where a file of the program's was to be written or read and something else stands: a
 // link another account planted there (also one that points nowhere), a pipe or a folder.
 std::string nonRegularFileText(const std::filesystem::path& path);
+// Why a file of a folder was not read, from the reason tables::readRegularFile gave (errno): a
+// link, pipe or folder as above, a file too large to be one of the program's, or the system's words.
+std::string unreadFileText(const std::filesystem::path& path, int error);
+// Whether that reason is a refusal the user is told of (a link, pipe, folder or device, a file too
+// large), as opposed to a file that is missing or merely cannot be read.
+bool readWasRefused(int error);
+// A folder that was to be the user's own alone (tables::makePrivateFolder) and is a link or
+// another account's.
+std::string notOwnFolderText(const std::filesystem::path& folder);
+// Whether the reason tables::makePrivateFolder gave (errno) is such a folder, as opposed to one
+// that could not be made.
+bool refusedPrivateFolder(int error);
 // Whether a file the user chose to write may go under `path`: something other than a regular file
 // there is refused with an alert that names it; an existing file is replaced only when the user
 // answers `question` with the first button.

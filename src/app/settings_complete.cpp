@@ -3,10 +3,12 @@
 // client exchange, administrator adjustments and the default backup folder.
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
+#include "app/services.h"
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"
@@ -171,12 +173,17 @@ void completeSettings(Settings& s, ConfigureContext& ctx) {
   if (s.IsSystemAdmin && !s.SuppressBackup && s.cBackUpPath.empty() &&
       !ctx.cUserDirectory.empty()) {
     std::string folder = (ctx.cUserDirectory / "Daily Backups").string() + "/";
-    s.cBackUpPath = folder;
     // The default folder is the user's own, closed to other accounts (also one an older
-    // version made open); a folder the user names keeps the mode it has.
+    // version made open); a folder the user names keeps the mode it has. One that is a link or
+    // another account's holds no backup: the office's data would be that account's to read.
     const bool existed = isExistingFolder(folder);
-    tables::makePrivateFolder(folder);
-    if (!existed) trace(ctx, "Backup Path \"" + folder + "\" Created!");
+    if (tables::makePrivateFolder(folder) || !refusedPrivateFolder(errno)) {
+      s.cBackUpPath = folder;
+      if (!existed) trace(ctx, "Backup Path \"" + folder + "\" Created!");
+    } else {
+      trace(ctx, "Backup Path \"" + folder + "\" Refused: a Link or Another Account's Folder", "R+/N");
+      ALERTBOX(nullptr, notOwnFolderText(folder));
+    }
   }
 
   s.lRemove_Appointments = s.lRemove_Appointments || s.IsSystemAdmin;

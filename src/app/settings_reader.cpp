@@ -1,6 +1,7 @@
 #include "app/settings_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -98,6 +99,29 @@ std::filesystem::path findInFolder(const std::filesystem::path& folder, std::str
   return findEntry(folder, name, false);
 }
 
+bool FolderFileText::refused() const { return present() && readWasRefused(error); }
+
+FolderFileText readFolderFile(const std::filesystem::path& folder, std::string_view name) {
+  FolderFileText out;
+  // Whatever stands under the name counts, a link that points nowhere and a pipe included: the
+  // reader refuses it, and the user hears which file it was.
+  const auto standsThere = [](const std::filesystem::path& p) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(p, ignored));
+  };
+  std::error_code ec;
+  const std::filesystem::path exact = folder / std::string(name);
+  if (standsThere(exact)) out.file = exact;
+  const std::string wanted = Upper(name);
+  for (std::filesystem::directory_iterator it(folder, ec), end; out.file.empty() && !ec && it != end; it.increment(ec))
+    if (Upper(it->path().filename().string()) == wanted) out.file = it->path();
+  if (out.file.empty()) return out;
+  if (!tables::readRegularFile(out.file, out.text)) out.error = errno;
+  // Gone between the look and the read: nothing stands there.
+  if (out.error == ENOENT) out = FolderFileText{};
+  return out;
+}
+
 std::filesystem::path findFolderIn(const std::filesystem::path& folder, std::string_view name) {
   return findEntry(folder, name, true);
 }
@@ -112,26 +136,26 @@ std::string missingSettingsFileText(const std::filesystem::path& folder, bool lo
 bool configureSettings(Settings& s, ConfigureContext& ctx) {
   s = Settings{};
   s.lRequestEConfirm = !findInFolder(ctx.cDataPathName, "EConfirm.Txt").empty();
-  std::filesystem::path file = findInFolder(ctx.cDataPathName, kSettingsFileName);
-  // A link or pipe under the settings file's name is refused: a pipe would hold the start for
-  // ever, a link would read another account's file as the office's settings.
-  const std::filesystem::path named = file.empty() ? ctx.cDataPathName / kSettingsFileName : file;
-  if (tables::holdsOtherThanFile(named)) {
+  // A link, pipe or huge file under the settings file's name is refused: a pipe would hold the
+  // start for ever, a link would read another account's file as the office's settings, and a
+  // file of gigabytes would be read whole at every start.
+  const FolderFileText settingsFile = readFolderFile(ctx.cDataPathName, kSettingsFileName);
+  const std::filesystem::path& file = settingsFile.file;
+  if (settingsFile.refused()) {
     CLOSELOADING_ALERT(ctx.loadingSplash);
-    ALERTBOX(nullptr, nonRegularFileText(named) + "|Contact Your System Administrator.", 1777, "WahWah.Wav");
+    ALERTBOX(nullptr, unreadFileText(file, settingsFile.error) + "|Contact Your System Administrator.", 1777,
+             "WahWah.Wav");
     return false;
   }
-  if (file.empty()) {
+  if (!settingsFile.present()) {
     CLOSELOADING_ALERT(ctx.loadingSplash);
     ALERTBOX(nullptr, missingSettingsFileText(ctx.cDataPathName, ctx.lIsLocalMode), 1777,
              "WahWah.Wav");
     return false;
   }
-  std::string text;
-  tables::readRegularFile(file, text);
   // A file of which nothing could be read (damaged, or not a settings file at all) is said, with
   // the lines that were not read, instead of a start with the defaults in silence.
-  const SettingsTextReading reading = applySettingsText(s, ctx, text);
+  const SettingsTextReading reading = applySettingsText(s, ctx, settingsFile.text);
   if (reading.statements == 0 && !reading.notRead.empty())
     ALERTBOX(nullptr, settingsNotReadText(file, reading.notRead), 1777, "WahWah.Wav");
   completeSettings(s, ctx);

@@ -89,6 +89,20 @@ std::filesystem::path findInFolder(const std::filesystem::path& folder, std::str
 // A folder inside `folder`, its name matched the same way; empty when there is none.
 std::filesystem::path findFolderIn(const std::filesystem::path& folder, std::string_view name);
 
+// A text file the folder gives (the settings and branding files, the mail templates), its name
+// matched without regard to case whatever stands there, read whole through the safe reader: never
+// through a link, never from a pipe, folder or device, never past tables::kLargestTextFile.
+struct FolderFileText {
+  std::filesystem::path file;  // what stands under the name; empty when nothing does
+  std::string text;            // the bytes when read, else empty
+  int error = 0;               // why it was not read (errno of tables::readRegularFile); 0 when read
+  bool present() const { return !file.empty(); }
+  // Refused: a link, pipe, folder or device, or too large. The user is told (unreadFileText);
+  // a file that merely cannot be read counts as an empty one.
+  bool refused() const;
+};
+FolderFileText readFolderFile(const std::filesystem::path& folder, std::string_view name);
+
 // The settings text with the value of every SMTP password statement masked, for showing or
 // sending the file.
 std::string maskSettingsSecrets(std::string_view text);

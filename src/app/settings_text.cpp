@@ -220,6 +220,18 @@ bool ISVALIDEMAIL(std::string* address) {
   return at != std::string::npos && dot != std::string::npos && at < dot;
 }
 
+bool hasMailAddressForm(std::string_view text) {
+  const size_t at = text.rfind('@');
+  return at != std::string_view::npos && text.find('.', at) != std::string_view::npos;
+}
+
+std::string clientMailAddress(std::string_view text) {
+  std::string address;
+  for (char c : text)
+    if (c != ' ') address += c;
+  return Lower(address);
+}
+
 bool isExistingFolder(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_directory(path, ec);

@@ -66,6 +66,10 @@ inline constexpr std::string_view kSupportDisplayName = "Vantrel Technical Suppo
 bool ISVALIDEMAIL(std::string_view text);
 // The same on a variable, which is left trimmed and lower-cased whatever the answer.
 bool ISVALIDEMAIL(std::string* address);
+// A client's e-mail column, as the client editor and the imports take it: an address has an "@"
+// with a "." after the last one, and is kept lower case without blanks.
+bool hasMailAddressForm(std::string_view text);
+std::string clientMailAddress(std::string_view text);
 
 // Whether the path names an existing folder (an empty path names none).
 bool isExistingFolder(const std::string& path);

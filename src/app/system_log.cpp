@@ -58,25 +58,29 @@ bool writeWholeFile(int fd, std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+bool writeInPlace(tables::FileInPlace& out, std::string_view bytes, unsigned mode) {
+  const bool written = out.fd() >= 0 && ::fchmod(out.fd(), static_cast<mode_t>(mode)) == 0 && writeWholeFile(out.fd(), bytes);
+  if (!written) {
+    out.discard();
+    return false;
+  }
+  return out.commit();
+}
+
+}  // namespace
+
 bool replaceFileWhole(const std::filesystem::path& file, std::string_view bytes, unsigned mode) {
-  std::error_code ec;
-  // A temporary name of its own (stations sharing the folder may write at the same moment, with
-  // the same process number), then one rename: the file is always whole.
-  std::string pattern = file.string() + ".XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  const std::filesystem::path temp = pattern;
-  const bool written = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && writeWholeFile(fd, bytes);
-  if (::close(fd) != 0 || !written) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  // A name of its own beside the file (stations sharing the folder may write at the same moment,
+  // with the same process number), then one rename: the file is always whole.
+  tables::FileInPlace out(file);
+  return writeInPlace(out, bytes, mode);
+}
+
+bool replaceFileWhole(int folder, const std::string& name, std::string_view bytes, unsigned mode) {
+  tables::FileInPlace out(folder, name);
+  return writeInPlace(out, bytes, mode);
 }
 
 std::string systemLogLine(std::string_view text) {

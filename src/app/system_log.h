@@ -29,5 +29,7 @@ bool writeWholeFile(int fd, std::string_view bytes);
 // `mode`), which is then renamed over it. False when anything failed; the file is then untouched.
 bool replaceFileWhole(const std::filesystem::path& file, std::string_view bytes,
                       unsigned mode = 0644);
+// The same for the file `name` of the folder open as `folder`.
+bool replaceFileWhole(int folder, const std::string& name, std::string_view bytes, unsigned mode);
 
 }  // namespace vt

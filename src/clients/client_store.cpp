@@ -163,8 +163,9 @@ ClientStoreHooks ClientStoreHooks::program() {
 
 std::string clientCodePrefix(std::string_view firstName, std::string_view lastName) {
   std::string kept;
-  for (char c : Upper(std::string(lastName) + std::string(firstName)))
-    if (!isPunctuation(c)) kept += c;
+  for (char c : std::string(lastName) + std::string(firstName))
+    if (const auto capital = static_cast<char>(capitalByte(static_cast<unsigned char>(c))); !isPunctuation(capital))
+      kept += capital;
   return PadR(Left(kept, 4), 4, '0');
 }
 

@@ -58,9 +58,7 @@ std::string csvNumber(double n) {
 
 std::string csvDate(Date d) {
   // Spreadsheets read a two-digit year as this century's: a 1940 birth date would come back as 2040.
-  DateFormat format = dateFormat();
-  format.century = true;
-  return DTOC(d, format);
+  return fullYearDate(d);
 }
 
 void appendCsvText(std::string& line, std::string_view text, bool last) {
@@ -76,11 +74,11 @@ void appendCsvText(std::string& line, std::string_view text, bool last) {
   line += last ? "\"\r\n" : "\",";
 }
 
-std::string CSVFIELD(const Value& value, bool last, EmptyDate emptyDate) {
+std::string CSVFIELD(const Value& value, bool last) {
   std::string field;
   switch (value.type()) {
     case Value::Type::Date:
-      if (!value.date().isEmpty() || emptyDate == EmptyDate::BlankText) field = csvDate(value.date());
+      if (!value.date().isEmpty()) field = csvDate(value.date());
       break;
     case Value::Type::Text:
     case Value::Type::Memo:
@@ -185,10 +183,23 @@ bool readRecord(CsvFile& file, std::vector<std::string>& fields, size_t expected
   return fields.size() > 1;
 }
 
+// UTF-16 text: a UTF-16 byte-order mark, or a zero byte beside each of the first two characters.
+bool isUtf16Text(std::string_view b) {
+  const auto at = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
+  if (b.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) return true;
+  if (b.size() < 4) return false;
+  const bool little = at(0) && !at(1) && at(2) && !at(3);
+  const bool big = !at(0) && at(1) && !at(2) && at(3);
+  return little || big;
+}
+
 }  // namespace
 
 CsvFile::CsvFile(std::string_view bytes, CsvEncoding encoding) : open_(true) {
   if (encoding == CsvEncoding::Detect) {
+    // A spreadsheet's "CSV UTF-8" begins with a byte-order mark, which is no part of the first
+    // column's name.
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     utf8_ = isValidUtf8(bytes);
     bytes_ = csvTextToCodePage(bytes, utf8_, &substituted_);
   } else {
@@ -206,6 +217,11 @@ bool CsvFile::open(const std::filesystem::path& path, CsvEncoding encoding, std:
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) {
     if (error) *error = "cannot read " + path.string();
+    return false;
+  }
+  if (encoding == CsvEncoding::Detect && isUtf16Text(bytes)) {
+    utf16_ = true;
+    if (error) *error = path.string() + " is UTF-16 text";
     return false;
   }
   *this = CsvFile(bytes, encoding);

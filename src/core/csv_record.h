@@ -19,19 +19,16 @@
 
 namespace vt {
 
-// What an empty date becomes in a field: nothing (the shared writer: mail-merge, claim and
-// exchange files) or the date format's blank picture (the client and appointment exports).
-enum class EmptyDate { Nothing, BlankText };
-
 // One field of a record followed by its terminator ("," or, for the last field, CR LF):
-// - a date in the current date order with a four-digit year, unquoted;
+// - a date in the current date order with a four-digit year, unquoted; the empty date an empty
+//   field, as spreadsheets read it (never the date format's blank picture);
 // - a text or memo trimmed of leading and trailing blanks, in double quotes; a double quote
 //   inside is doubled so that every reader gets the value back; a memo keeps its CR LF;
 // - a logical as Yes or No;
 // - a number with four decimals, rounded half away from zero on its decimal value ("12.5000",
 //   "-3.0000"; never "-0.0000"), written whole however wide it is.
 // Any other value is written as an empty text.
-std::string CSVFIELD(const Value& value, bool last = false, EmptyDate emptyDate = EmptyDate::Nothing);
+std::string CSVFIELD(const Value& value, bool last = false);
 
 // CSVFIELD of a text appended to `line`: a record's fields are added one after another without
 // a string of their own each.
@@ -48,7 +45,8 @@ std::string csvNumber(double n);
 // How the bytes of a file read for reading records are taken.
 enum class CsvEncoding {
   CodePage,  // as they stand (the program's own exchange files)
-  Detect,    // UTF-8 when the whole file is valid UTF-8, else Windows-1252; converted to the code page
+  Detect,    // UTF-8 when the whole file is valid UTF-8 (a byte-order mark before it dropped), else
+             // Windows-1252; converted to the code page
 };
 
 // A character of a file read with Detect that the code page could not hold as it stood: the
@@ -63,8 +61,12 @@ class CsvFile {
   CsvFile() = default;  // a closed file: reads as end of file
   explicit CsvFile(std::string_view bytes, CsvEncoding encoding = CsvEncoding::CodePage);
 
-  // Reads the whole file. False (and `error` set) when it cannot be read; the file is then closed.
+  // Reads the whole file. False (and `error` set) when it cannot be read, or when it is read with
+  // Detect and holds UTF-16 text (refusedAsUtf16); the file is then closed.
   bool open(const std::filesystem::path& path, CsvEncoding encoding, std::string* error = nullptr);
+  // The last open refused the file as UTF-16 text: two bytes a character, which no reading of
+  // single bytes takes (a spreadsheet's "Unicode Text").
+  bool refusedAsUtf16() const { return utf16_; }
 
   bool isOpen() const { return open_; }
   // The next byte, or -1 at the end (also for a closed file).
@@ -91,6 +93,7 @@ class CsvFile {
   size_t pos_ = 0;
   bool open_ = false;
   bool utf8_ = false;
+  bool utf16_ = false;
   std::vector<CsvSubstitution> substituted_;
 };
 

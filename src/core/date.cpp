@@ -231,6 +231,12 @@ std::string DTOC(Date d, const DateFormat& format) {
   return out;
 }
 
+std::string fullYearDate(Date d) {
+  DateFormat format = dateFormat();
+  format.century = true;
+  return DTOC(d, format);
+}
+
 Date CTOD(std::string_view text, const DateFormat& format, int epoch) {
   std::vector<std::string> parts;
   std::string cur;

@@ -85,6 +85,9 @@ int expandYear(int twoDigitYear, int epoch);
 
 // The date in the given format; the empty date is the format's blank picture.
 std::string DTOC(Date d, const DateFormat& format = dateFormat());
+// The date in the current format's order and separator, its year in four digits whatever the
+// format says: as the program's date fields show a date, and as a spreadsheet reads it back.
+std::string fullYearDate(Date d);
 // Reads a date typed in the given format: one or two digit day and month, two or four digit
 // year, any non-digit as separator. An invalid or incomplete date gives the empty date.
 Date CTOD(std::string_view text, const DateFormat& format = dateFormat(), int epoch = dateEpoch());

@@ -39,6 +39,19 @@ unsigned char lowerByte(unsigned char c) {
   return c;
 }
 
+unsigned char capitalByte(unsigned char c) {
+  // Code page 437's small letters without a capital of their own, from 0x83 on, by their letter.
+  static constexpr struct {
+    unsigned char small;
+    char letter;
+  } kPlain[] = {{0x83, 'A'}, {0x85, 'A'}, {0x88, 'E'}, {0x89, 'E'}, {0x8A, 'E'}, {0x8B, 'I'}, {0x8C, 'I'},
+                {0x8D, 'I'}, {0x93, 'O'}, {0x95, 'O'}, {0x96, 'U'}, {0x97, 'U'}, {0x98, 'Y'}, {0xA0, 'A'},
+                {0xA1, 'I'}, {0xA2, 'O'}, {0xA3, 'U'}, {0xE1, 'S'}};
+  for (auto p : kPlain)
+    if (p.small == c) return static_cast<unsigned char>(p.letter);
+  return upperByte(c);
+}
+
 bool isAlphaByte(unsigned char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
   return (c >= 0x80 && c <= 0xA5);

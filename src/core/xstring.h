@@ -42,6 +42,10 @@ std::string Upper(std::string_view s);
 std::string Lower(std::string_view s);
 unsigned char upperByte(unsigned char c);
 unsigned char lowerByte(unsigned char c);
+// A letter as a text kept in capitals (a client code) writes it: the code page's own capital
+// ("\x82" e-acute gives "\x90"), or for a small letter the code page has no capital of (e-grave,
+// o-circumflex, a-acute, sharp s...) the capital of the letter without its accent. Other bytes stay.
+unsigned char capitalByte(unsigned char c);
 bool isAlphaByte(unsigned char c);
 std::string Left(std::string_view s, long n);
 std::string Right(std::string_view s, long n);

@@ -454,7 +454,17 @@ OpenPass damagedFilePass(std::string_view table, const std::string& failure) {
   if (words.find(Upper(index)) != std::string::npos) {
     if (!settings().IsViewOnly && ::access(dataFolder().c_str(), W_OK) == 0) {
       DEBUG("Index " + index + " is damaged (" + failure + "); rebuilding it", "R+/N");
-      eraseDataFile(table, ".CDX");
+      // Only under the table's exclusive open, as a table is created: other stations may still
+      // hold the damaged index open, and one erased under them would take their next changes
+      // into a file that is gone. While one does, the pass waits like any other for a busy table.
+      dataTables().closeAll();
+      try {
+        const std::unique_ptr<WorkArea> area = openForIndexing(table);
+        eraseDataFile(table, ".CDX");
+        buildTableIndex(*area, table);
+      } catch (const TableError& e) {
+        if (!isBusy(e)) throw;
+      }
       return OpenPass::Busy;
     }
     fatal(damagedFolderText("\"" + index + "\" Is Damaged."));

@@ -61,17 +61,11 @@ class Dir {
 Dir openFolder(const fs::path& folder) { return Dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
 
 // The folder `name` of the folder `at`, never through a link (ELOOP or ENOTDIR then).
-Dir openFolderAt(int at, const std::string& name) {
-  return Dir(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
+Dir openFolderAt(int at, const std::string& name) { return Dir(tables::openFolderAt(at, name)); }
 
 // The same, made when missing, shared like the data folder.
 Dir makeFolderAt(int at, const std::string& name, const fs::path& dataFolder) {
-  const bool made = ::mkdirat(at, name.c_str(), 0777) == 0;
-  if (!made && errno != EEXIST) return Dir();
-  Dir folder = openFolderAt(at, name);
-  if (made && folder) tables::shareFolderLikeFolder(folder.fd(), dataFolder);
-  return folder;
+  return Dir(tables::makeSharedFolderAt(at, name, dataFolder));
 }
 
 bool presentAt(int at, const std::string& name) {

@@ -1,8 +1,11 @@
 #include "data/safety_stamp.h"
 
+#include <cerrno>
 #include <cmath>
+#include <system_error>
 #include <ctime>
 
+#include "app/services.h"
 #include "platform/tables/folder.h"
 
 namespace vt {
@@ -21,10 +24,18 @@ std::string safetyStampNow() {
                      local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec);
 }
 
+void makeCopiesFolder(const fs::path& folder) {
+  // The copies are the user's own: the folder is closed to every other account, and one that is a
+  // link or another account's is never written into.
+  if (tables::makePrivateFolder(folder)) return;
+  const int error = errno;
+  throw fs::filesystem_error(refusedPrivateFolder(error) ? "the folder is a link or another account's folder" : "the folder cannot be made",
+                             folder, std::error_code(error, std::generic_category()));
+}
+
 std::string freeSafetyStamp(const fs::path& folder, std::initializer_list<std::string_view> prefixes,
                             const std::string& stamp, std::initializer_list<std::string_view> extensions) {
-  // The copies are the user's own: the folder is closed to every other account.
-  if (!tables::makePrivateFolder(folder)) fs::create_directories(folder);
+  makeCopiesFolder(folder);
   auto taken = [&](const std::string& candidate) {
     for (std::string_view prefix : prefixes)
       for (std::string_view ext : extensions)

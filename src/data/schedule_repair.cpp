@@ -11,6 +11,7 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "data/auto_refresh.h"
 #include "data/client_exchange.h"
 #include "data/data_files.h"
+#include "data/folder_swap.h"
 #include "data/safety_stamp.h"
 #include "data/table_defs.h"
 #include "platform/tables/folder.h"
@@ -89,7 +91,9 @@ std::optional<std::string> ownUnsharedFileText(const fs::path& file) {
 }
 
 bool isOwnUnsharedFile(const fs::path& file) { return ownUnsharedFileText(file).has_value(); }
-const char* const kScheduleExtensions[] = {".DBF", ".FPT", ".CDX"};
+// The schedule table's files: the table, its memo file (FoxPro's, or dBase III's where the
+// office's table came with one) and its index.
+const char* const kScheduleExtensions[] = {".DBF", ".FPT", ".DBT", ".CDX"};
 
 double wallClock() {
   std::time_t t = std::time(nullptr);
@@ -126,15 +130,31 @@ fs::path writeSafetyCopy(const fs::path& folder, double seconds) {
   return base;
 }
 
-// Puts the safety copy back in place of the schedule files.
+// Puts the safety copy back in place of the schedule files as the other maintenance jobs put
+// their results in place: copied into a staging folder of the data folder, where the new files
+// get the folder's group and shared mode (the copy itself is the user's alone), then swapped in
+// under the folder's own names by one journalled swap that follows no link. What the failed
+// rebuild left goes with the staging folder, a file the copy lacks (an index built meanwhile)
+// included. Throws std::filesystem::filesystem_error.
 void restoreSafetyCopy(const fs::path& base) {
+  std::unique_ptr<SwapClaim> claim = SwapClaim::take(dataFolder());
+  if (!claim)
+    throw fs::filesystem_error("another repair or restore of the data folder is under way", dataFolder(),
+                               std::make_error_code(std::errc::device_or_resource_busy));
+  SwapStaging staging(*claim, "repair");
+  std::vector<SwapFile> files;
   for (const char* ext : kScheduleExtensions) {
     fs::path source = base;
     source += ext;
-    fs::path target = dataFolder() / (std::string(kScheduleTable) + ext);
-    tables::removeAnyCase(target);
-    if (fs::exists(source)) fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+    const std::string name = std::string(kScheduleTable) + ext;
+    const fs::path current = tables::resolveCase(dataFolder() / name);
+    std::error_code ec;
+    const bool copied = fs::exists(source, ec);
+    if (copied) fs::copy_file(source, staging.file(name));
+    if (copied || fs::exists(fs::symlink_status(current, ec)))
+      files.push_back({current.filename().string(), copied ? name : std::string()});
   }
+  commitSwap(*claim, staging, staging.path() / "old", files);
 }
 
 class Repair {
@@ -296,12 +316,15 @@ bool Repair::rebuild() {
   } catch (const std::exception& e) {
     trace(e.what(), "R+/N");
     dataTables().closeAll();
+    bool restored = true;
     try {
       restoreSafetyCopy(result_.safetyCopy);
     } catch (const std::exception& again) {
       trace(again.what(), "R+/N");
+      restored = false;
     }
-    finish(RepairOutcome::RebuildFailed, repairRestoredText(result_.safetyCopy));
+    finish(RepairOutcome::RebuildFailed,
+           restored ? repairRestoredText(result_.safetyCopy) : repairNotRestoredText(result_.safetyCopy));
     return false;
   }
   return true;
@@ -390,6 +413,11 @@ std::string repairSafetyCopyText(const fs::path& folder) {
 
 std::string repairRestoredText(const fs::path& copy) {
   return "The Schedule Could Not Be Rebuilt!|It Was Put Back From the Safety Copy|" + copy.string();
+}
+
+std::string repairNotRestoredText(const fs::path& copy) {
+  return "The Schedule Could Not Be Rebuilt|Nor Put Back From the Safety Copy|" + copy.string() +
+         "|Put the Copy Back Before Anyone Works On!";
 }
 
 }  // namespace vt

@@ -58,6 +58,7 @@ enum class RepairOutcome {
   TableInUse,        // another station has the table open: nothing changed, the copy is kept
   SafetyCopyFailed,  // the safety copy could not be written: nothing changed
   RebuildFailed,     // the rebuild failed part way: the table was put back from the safety copy
+                     // (or, when even that failed, the user was told to put it back)
 };
 
 struct RepairResult {
@@ -85,5 +86,6 @@ std::string repairTableInUseText();
 std::string repairWorkTableText(const std::filesystem::path& table);
 std::string repairSafetyCopyText(const std::filesystem::path& folder);
 std::string repairRestoredText(const std::filesystem::path& copy);
+std::string repairNotRestoredText(const std::filesystem::path& copy);
 
 }  // namespace vt

@@ -23,7 +23,6 @@ using tables::WorkArea;
 
 constexpr size_t kKeyWidth = 16;
 constexpr size_t kLineWidth = 40;
-constexpr size_t kTitleWidth = 27;
 constexpr int kMinPos = -999;
 constexpr int kMaxPos = 9999;
 
@@ -120,7 +119,7 @@ std::string toDoTitle(std::string_view text) {
     const size_t blank = line.substr(0, kLineWidth + 1).find_last_of(' ');
     line = line.substr(0, blank != std::string_view::npos && blank > 0 ? blank : kLineWidth);
   }
-  return PadR(line, kLineWidth).substr(0, kTitleWidth);
+  return RTrim(line);
 }
 
 std::string toDoEntry(std::string_view text) { return std::string(1, static_cast<char>(249)) + toDoTitle(text); }

@@ -42,7 +42,8 @@ inline constexpr Size kToDoWindowSize{300, 310};
 Pos centredToDoPos(Size desktop);
 
 // The title of an item: its first line laid out at 40 characters (a line break ends a line, a word
-// that would run past 40 begins the next one, a longer word is cut at 40), its first 27 characters.
+// that would run past 40 begins the next one, a longer word is cut at 40), without trailing
+// blanks. The list shows as much of it as its width holds.
 std::string toDoTitle(std::string_view text);
 // A list entry: the bullet (character 249) and the title.
 std::string toDoEntry(std::string_view text);

@@ -52,7 +52,7 @@ std::string dispositionOf(const Settings& s, std::string_view status) {
 // with its four-digit year like every other date of the file.
 std::string bookingDateField(const std::string& text) {
   const Date d = CTOD(AllTrim(text));
-  return CSVFIELD(Value(d.isEmpty() ? text : csvDate(d)), false, EmptyDate::BlankText);
+  return CSVFIELD(Value(d.isEmpty() ? text : csvDate(d)), false);
 }
 
 class StandardLayout final : public AppointmentRowWriter {

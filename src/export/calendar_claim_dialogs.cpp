@@ -101,7 +101,10 @@ void PDAEXPORT() {
   const auto dateField = [&](Pos pos, const char* name, Date value, const char* pickTitle) {
     auto* field = new SLEPic(area, pos, {90, 20});
     field->setObjectName(name);
-    field->SetPicture("@D");
+    // The year in four digits, as in the program's other period fields.
+    field->model().DataType = 'D';
+    field->SetPicture("99/99/9999");
+    field->model().HoldFormat = true;
     field->Create();
     field->SetData(value);
     setFontName(field, "11.Arial");
@@ -172,7 +175,7 @@ void PDAEXPORT() {
     }
   }
   if (dialog.status == 1) {
-    const SaveFileRequest request{" Export " + s.cClientLabel + " Data", "Calendar Exchange Files", "*.VCS", "VCS"};
+    const SaveFileRequest request{" Calendar Exchange File", "Calendar Exchange Files", "*.VCS", "VCS"};
     const std::optional<std::filesystem::path> chosen = saveFileDialog(&dialog, request, here.Person_Name + ".VCS");
     if (chosen && mayWriteChosenFile(&dialog, *chosen, "Overwrite \"" + chosen->string() + "\"")) {
       tables::WorkArea& schedule = dataTables().select(kScheduleAlias);

@@ -1,6 +1,8 @@
 #include "export/client_export.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "core/csv_record.h"
 #include "core/date.h"
@@ -34,6 +36,24 @@ std::string textOf(const WorkArea& clients, int field) {
   return v.isText() ? v.text() : std::string();
 }
 
+// The dBase III field a client field of another dBase program's type is written as: numbers
+// (integer, currency, double, float) as N (a double that declares no decimals with six), a
+// datetime as its day, a further memo as C 254 like the comments. Nothing for a type no dBase III
+// field holds (pictures, general and binary fields).
+std::optional<FieldDef> dBaseThreeField(const tables::FieldInfo& f) {
+  const std::string name = upperName(f.name);
+  switch (f.type) {
+    case 'C': case 'L': return FieldDef{name, f.type, f.width, 0};
+    case 'D': case 'T': return FieldDef{name, 'D', 8, 0};
+    case 'N': case 'F': return FieldDef{name, 'N', f.width, f.decimals};
+    case 'I': return FieldDef{name, 'N', 11, 0};
+    case 'Y': return FieldDef{name, 'N', 19, 4};
+    case 'B': return FieldDef{name, 'N', 19, f.decimals > 0 ? std::min(f.decimals, 15) : 6};
+    case 'M': return FieldDef{name, 'C', 254, 0};
+    default: return std::nullopt;
+  }
+}
+
 FieldDef customDbfField(const CustomField& c) {
   char name[16];
   std::snprintf(name, sizeof name, "USERFLD_%02d", c.position);
@@ -54,10 +74,14 @@ ClientExportLayout::ClientExportLayout(const WorkArea& clients, const Settings& 
   for (int i = 0; i < static_cast<int>(clients.fieldCount()); ++i) {
     if (i == commentsField_ || i == userDataField_) continue;
     const tables::FieldInfo& f = clients.field(i);
+    if (f.type == '0') continue;  // the table's own record of empty values, no field of the office's
     Column c;
     c.field = i;
     c.header = upperName(f.name);
-    c.dbf = {upperName(f.name), f.type, f.type == 'D' ? 8 : f.width, f.decimals};
+    const std::optional<FieldDef> dbf = dBaseThreeField(f);
+    c.inDbf = dbf.has_value();
+    if (dbf) c.dbf = *dbf;
+    else leftOutOfDbf_.push_back(c.header);
     if (c.header == "EMAIL" && s.aEMailField.pictureSet) c.header = upperName(s.aEMailField.caption);
     if (c.header == "SPOUSEFN") {
       if (spouseFields) c.header = upperName(s.aSpouseFields[0].caption), c.dbf.name = "USER_SP_FN";
@@ -77,29 +101,29 @@ ClientExportLayout::ClientExportLayout(const WorkArea& clients, const Settings& 
 
 std::string ClientExportLayout::csvHeader() const {
   std::string line;
-  for (const Column& c : columns_) line += CSVFIELD(Value(c.header), false, EmptyDate::BlankText);
+  for (const Column& c : columns_) line += CSVFIELD(Value(c.header), false);
   // The custom columns stand in the file whenever custom fields are defined, so every record has
   // the header's column count; a table without custom values gives them empty.
-  for (const CustomField& c : customs_) line += CSVFIELD(Value(upperName(c.caption)), false, EmptyDate::BlankText);
-  line += CSVFIELD(Value("COMMENTS"), true, EmptyDate::BlankText);
+  for (const CustomField& c : customs_) line += CSVFIELD(Value(upperName(c.caption)), false);
+  line += CSVFIELD(Value("COMMENTS"), true);
   return line;
 }
 
 std::string ClientExportLayout::csvRecord(const WorkArea& clients) const {
   std::string line;
   for (const Column& c : columns_)
-    line += CSVFIELD(asCsvValue(clients.get(c.field), c.dbf.type), false, EmptyDate::BlankText);
+    line += CSVFIELD(asCsvValue(clients.get(c.field), clients.field(c.field).type), false);
   const std::string custom = hasCustomData_ ? textOf(clients, userDataField_) : std::string();
   for (const CustomField& c : customs_)
-    line += CSVFIELD(Value(customPiece(custom, c.position)), false, EmptyDate::BlankText);
-  line += CSVFIELD(Value::memo(hasComments_ ? textOf(clients, commentsField_) : std::string()), true,
-                   EmptyDate::BlankText);
+    line += CSVFIELD(Value(customPiece(custom, c.position)), false);
+  line += CSVFIELD(Value::memo(hasComments_ ? textOf(clients, commentsField_) : std::string()), true);
   return line;
 }
 
 std::vector<FieldDef> ClientExportLayout::dbfFields() const {
   std::vector<FieldDef> fields;
-  for (const Column& c : columns_) fields.push_back(c.dbf);
+  for (const Column& c : columns_)
+    if (c.inDbf) fields.push_back(c.dbf);
   for (const CustomField& c : customs_) fields.push_back(customDbfField(c));
   fields.push_back({"COMMENTS", 'C', 254, 0});
   return fields;
@@ -107,8 +131,13 @@ std::vector<FieldDef> ClientExportLayout::dbfFields() const {
 
 void ClientExportLayout::fillDbf(const WorkArea& clients, DbfOutput& out) const {
   for (const Column& c : columns_) {
+    if (!c.inDbf) continue;
     const tables::Value v = clients.get(c.field);
-    if (!v.isNil()) out.set(c.dbf.name, v);
+    if (v.isNil()) continue;
+    if (v.isDateTime()) out.set(c.dbf.name, tables::Value(v.date()));
+    else if (v.isText() && c.dbf.type == 'C' && clients.field(c.field).type == 'M')
+      out.set(c.dbf.name, tables::Value(Trim(v.text().substr(0, 254))));
+    else out.set(c.dbf.name, v);
   }
   const std::string custom = hasCustomData_ ? textOf(clients, userDataField_) : std::string();
   for (const CustomField& c : customs_) {
@@ -122,9 +151,19 @@ void ClientExportLayout::fillDbf(const WorkArea& clients, DbfOutput& out) const 
   out.set("COMMENTS", tables::Value(Trim(comments.substr(0, 254))));
 }
 
+std::string leftOutFieldsText(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  const bool one = names.size() == 1;
+  return std::string(one ? "This Field Was Left Out of the dBase File:|" : "These Fields Were Left Out of the dBase File:|") +
+         list + (one ? "|No dBase III Field Holds Its Kind of Data." : "|No dBase III Field Holds Their Kind of Data.");
+}
+
 long writeClientExport(WorkArea& clients, const Settings& settings, const std::filesystem::path& path,
-                       FileFormat format, bool suppressHeader, const std::function<void(long)>& progress) {
+                       FileFormat format, bool suppressHeader, const std::function<void(long)>& progress,
+                       std::vector<std::string>* leftOut) {
   const ClientExportLayout layout(clients, settings);
+  if (leftOut) *leftOut = format == FileFormat::Dbf ? layout.leftOutOfDbf() : std::vector<std::string>{};
   long count = 0;
   // The export is made in one go: the order's entries and the records are read in blocks.
   const WorkArea::WalkScope inOneGo(clients);

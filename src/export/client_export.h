@@ -26,8 +26,12 @@ class ClientExportLayout {
   std::string csvHeader() const;
   // One client's CSV record (code page), CR LF included.
   std::string csvRecord(const tables::WorkArea& clients) const;
-  // OPENDBFILE's structure.
+  // OPENDBFILE's structure. A field another dBase program added keeps its place in dBase III terms
+  // (a number as N, a datetime as D, a memo as C 254 like the comments); one of a type no dBase
+  // III field holds is left out.
   std::vector<tables::FieldDef> dbfFields() const;
+  // The names of the client fields the dBase table leaves out.
+  const std::vector<std::string>& leftOutOfDbf() const { return leftOutOfDbf_; }
   // Fills one table record from the current client.
   void fillDbf(const tables::WorkArea& clients, DbfOutput& out) const;
 
@@ -36,19 +40,26 @@ class ClientExportLayout {
     int field = -1;          // in the client table
     std::string header;      // CSV header name
     tables::FieldDef dbf;    // the table field
+    bool inDbf = true;       // false: no dBase III field holds its type
   };
   std::vector<Column> columns_;            // client-table fields in table order
   std::vector<CustomField> customs_;       // entries with a position
+  std::vector<std::string> leftOutOfDbf_;
   bool hasComments_ = false;
   bool hasCustomData_ = false;             // `UserData` and `nClientFields` > 0
   int commentsField_ = -1;
   int userDataField_ = -1;
 };
 
+// The notice that names the client fields a dBase table left out.
+std::string leftOutFieldsText(const std::vector<std::string>& names);
+
 // EXTRACT's writing part: every client from the top of the table in its current order; returns
 // the number of clients written. `progress` is called after each. ExportError when the file
-// cannot be created or written; nothing is left behind then.
+// cannot be created or written; nothing is left behind then. `leftOut` (when given) receives the
+// client fields a dBase table leaves out.
 long writeClientExport(tables::WorkArea& clients, const Settings& settings, const std::filesystem::path& path,
-                       FileFormat format, bool suppressHeader, const std::function<void(long)>& progress = {});
+                       FileFormat format, bool suppressHeader, const std::function<void(long)>& progress = {},
+                       std::vector<std::string>* leftOut = nullptr);
 
 }  // namespace vt::exporting

@@ -227,8 +227,8 @@ void runExport(ExportForm& f, const std::string& title, const std::string& progr
   }
   if (bar) bar->destroy();
   if (count < 0) {
-    std::error_code ec;
-    std::filesystem::remove(*chosen, ec);  // the writers leave nothing; a throw past them neither
+    // The writers leave nothing of their own, and a file the name held before stays whole: it may
+    // be the user's, or a table in use that the export refused to replace.
     setForeground(message, clr::kDarkRed);
     setStaticText(message, kFailed);
     message->setToolTip(QString::fromStdString(failure));
@@ -349,12 +349,18 @@ void EXPORTCLIENTDATA(QWidget*) {
     clients.setOrder("Name");
     const long total = long(clients.recCount());
     const bool noHeaders = f.noHeaders->isChecked();
+    std::vector<std::string> leftOut;
+    bool written = false;
     runExport(f, " Client Extract File", "Exporting " + s.cClientLabel + " Data...", "Client Export File Created!", "",
               200, [&](const std::filesystem::path& path, ProgressBar* bar) {
-                return writeClientExport(clients, s, path, FileFormat(f.fileType), noHeaders, [bar](long) {
+                const long count = writeClientExport(clients, s, path, FileFormat(f.fileType), noHeaders, [bar](long) {
                   if (bar) bar->increment();
-                });
+                }, &leftOut);
+                written = true;
+                return count;
               }, total);
+    // Fields another dBase program added in a type no dBase III field holds are said, by name.
+    if (written && !leftOut.empty()) ALERTBOX(&dialog, leftOutFieldsText(leftOut));
   }
   clients.setOrder(order);
   if (record > 0 && record <= clients.recCount()) clients.goTo(record);

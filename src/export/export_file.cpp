@@ -1,5 +1,6 @@
 #include "export/export_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,29 +67,48 @@ void CsvOutput::discard() {
   done_ = true;
 }
 
+namespace {
+
+// Whether a table of that name is open here or at another station: its open lock is held.
+bool tableInUse(const fs::path& path) {
+  const int fd = tables::openRegularFile(path, O_RDONLY);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(tables::DbfFile::kOpenLockOffset);
+  lock.l_len = 1;
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+}  // namespace
+
 DbfOutput::DbfOutput(fs::path path, const std::vector<tables::FieldDef>& fields) : path_(std::move(path)) {
-  // A table that cannot be created (a folder that is not there, a table open here or at another
-  // station under that name) is left as it is; only a table created here is removed again.
-  // The engine makes the table without following a link and empties only a regular file; a link
-  // or pipe under the name is refused before, with its name.
+  // The table is made beside its name and put in place when finished, as the CSV file is: a file
+  // another account put under the name is replaced, never written into (it would keep that
+  // account's ownership and mode), and a failed export leaves the old file whole. A link or pipe
+  // under the name is refused with its name; a table of that name that is open here or at another
+  // station (in any letter case) is left as it is.
   refuseNonRegularTarget(path_);
+  replaced_ = tables::resolveCase(path_);
+  if (tableInUse(replaced_)) throw ExportError(replaced_.string() + " is open and cannot be replaced");
+  draft_ = std::make_unique<tables::FileInPlace>(path_);
+  if (draft_->fd() < 0) throw ExportError("cannot create " + path_.string());
   try {
-    tables::WorkArea::create(path_, fields, tables::realFiles(), tables::TableLayout::DBase3);
+    tables::WorkArea::create(draft_->draft(), fields, tables::realFiles(), tables::TableLayout::DBase3);
+    table_ = tables::DbfFile::open(draft_->draft(), tables::OpenMode{false, false});
   } catch (const tables::TableError& e) {
-    done_ = true;
-    throw ExportError(e.what());
-  }
-  try {
-    table_ = tables::DbfFile::open(path_, tables::OpenMode{false, false});
-  } catch (const tables::TableError& e) {
-    discard();
+    dropDraft();
     throw ExportError(e.what());
   }
   record_ = table_->blankRecord();
 }
 
 DbfOutput::~DbfOutput() {
-  if (!done_) discard();
+  // Given up on an error: the draft goes, and a file the name held before is kept whole.
+  if (!done_) dropDraft();
 }
 
 void DbfOutput::set(std::string_view field, const tables::Value& value) {
@@ -121,14 +141,29 @@ void DbfOutput::finish() {
   } catch (const tables::TableError& e) {
     throw ExportError(e.what());
   }
+  if (!draft_->commit()) throw ExportError("cannot write " + path_.string());
+  done_ = true;
+  // What belonged to the table replaced goes: its memo files, and the table itself where it was
+  // spelt otherwise. The export has no memo file of its own.
+  std::error_code ec;
+  for (const fs::path& table : {replaced_, path_})
+    for (const char* memo : {".FPT", ".DBT"}) tables::removeAnyCase(tables::siblingWithExtension(table, memo));
+  if (replaced_ != path_) fs::remove(replaced_, ec);
+}
+
+void DbfOutput::dropDraft() {
+  table_.reset();
+  if (draft_) draft_->discard();
   done_ = true;
 }
 
 void DbfOutput::discard() {
-  table_.reset();
-  std::error_code ec;
-  fs::remove(path_, ec);
-  done_ = true;
+  dropDraft();
+  // Nothing to export: no table is left under the name (only a regular file is ever removed).
+  if (!tables::holdsOtherThanFile(path_)) {
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
 }
 
 fs::path withDefaultExtension(const fs::path& chosen) {

@@ -49,23 +49,28 @@ class CsvOutput {
   bool done_ = false;
 };
 
-// A dBase III table (version 0x03, no memo), opened exclusively; records are filled in a buffer
-// and appended with one write each. Texts longer than their field are cut to it. A link or pipe
-// under the name is refused.
+// A dBase III table (version 0x03, no memo), written beside its name and put in place when
+// finished, replacing an existing file of the name; records are filled in a buffer and appended
+// with one write each. Texts longer than their field are cut to it. A link or pipe under the
+// name is refused, and so is a table of that name open here or at another station.
 class DbfOutput {
  public:
   DbfOutput(std::filesystem::path path, const std::vector<tables::FieldDef>& fields);
-  ~DbfOutput();  // removes the table unless finish() succeeded
+  ~DbfOutput();  // drops the draft unless finish() succeeded; a file the name held is kept
   DbfOutput(const DbfOutput&) = delete;
   DbfOutput& operator=(const DbfOutput&) = delete;
 
   void set(std::string_view field, const tables::Value& value);
   void append();  // the filled record; the next one starts blank
   void finish();
-  void discard();
+  void discard();  // nothing to export: the draft goes, and so does a file of the name
 
  private:
+  void dropDraft();
+
   std::filesystem::path path_;
+  std::filesystem::path replaced_;  // the table of the name in any letter case, or path_
+  std::unique_ptr<tables::FileInPlace> draft_;
   std::unique_ptr<tables::DbfFile> table_;
   std::string record_;
   bool done_ = false;

@@ -486,7 +486,11 @@ void IMPORTCSVFILE(QWidget*) {
   if (!file.open(path, CsvEncoding::Detect, &error)) {
     // A file that cannot be read ends the import as if none had been chosen.
     clients->unlock();
-    ALERTBOX(focusBefore, "The File " + path + " Could Not Be Opened");
+    if (file.refusedAsUtf16())
+      ALERTBOX(focusBefore, "The File " + path + " Is Unicode Text (UTF-16),|Which the Import Cannot Read.|"
+                            "Save It as \"CSV UTF-8\" and Import That File.");
+    else
+      ALERTBOX(focusBefore, "The File " + path + " Could Not Be Opened");
     return;
   }
   std::vector<std::string> columns;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/settings.h"
+#include "app/settings_text.h"
 #include "core/codepage.h"
 #include "core/xstring.h"
 #include "platform/tables/table_error.h"
@@ -239,7 +240,7 @@ std::string importZipCode(std::string_view value, bool unitedKingdom) {
 std::string importEMail(std::string_view v, const EMailField& e) {
   if (e.pictureSet && e.picture.find("@R") != std::string::npos) return STRIPCHAR(v, STRIPCHAR(Upper(e.picture), "@R9A!#X "));
   if (e.pictureSet) return TEXTPARSER(v);
-  return Lower(STRIPCHAR(v, " "));
+  return clientMailAddress(v);
 }
 
 std::string importCodePrefix(std::string_view name, std::string_view strip) {
@@ -248,7 +249,7 @@ std::string importCodePrefix(std::string_view name, std::string_view strip) {
   for (char c : strip) stripped[static_cast<unsigned char>(c)] = true;
   std::string prefix;
   for (size_t i = 0; i < name.size() && prefix.size() < 4; ++i) {
-    const auto c = static_cast<char>(upperByte(static_cast<unsigned char>(name[i])));
+    const auto c = static_cast<char>(capitalByte(static_cast<unsigned char>(name[i])));
     if (!stripped[static_cast<unsigned char>(c)]) prefix += c;
   }
   prefix.resize(4, '0');
@@ -487,10 +488,12 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
     r.notes.push_back({0, ctx.caption(target), asRead, stored, std::move(what), target, {}});
   };
   // Names, addresses and towns are compared as they are written: the formaliser's edits of case,
-  // full stops and abbreviations are changes the office should see. Telephone numbers, postal
-  // codes, states and e-mail addresses by their letters and digits: their punctuation and case are
-  // the pictures' business.
-  const auto same = [](int target, const std::string& a, const std::string& b) {
+  // full stops and abbreviations are changes the office should see. An e-mail address too, but
+  // for its case. Telephone numbers, postal codes and states by their letters and digits: their
+  // punctuation and case are the pictures' business, as an e-mail column's with a picture of its own.
+  const bool mailColumn = !settings().aEMailField.pictureSet;
+  const auto same = [&](int target, const std::string& a, const std::string& b) {
+    if (target == 12 && mailColumn) return Lower(AllTrim(a)) == b;
     const bool asWritten = target <= 5 || target == 15 || target == 16;
     return asWritten ? blanksShrunk(a) == blanksShrunk(b) : essence(a) == essence(b);
   };
@@ -524,8 +527,21 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
       if (lines != blanksShrunk(both)) note(3, lines, both, "changed");
       continue;
     }
-    if (!same(target, *asRead, value))
-      note(target, *asRead, AllTrim(value), AllTrim(value).empty() ? "left empty" : "changed");
+    if (target == 12 && mailColumn && !value.empty() && !hasMailAddressForm(value)) {
+      // Mail sent there would go nowhere; the client editor refuses it too.
+      note(target, *asRead, "", "left empty: not an e-mail address");
+      value.clear();
+      continue;
+    }
+    const bool unknownState = target == 6 && ctx.knownStates && !value.empty() &&
+                              std::find(ctx.knownStates->begin(), ctx.knownStates->end(), value) ==
+                                  ctx.knownStates->end();
+    if (!same(target, *asRead, value)) {
+      const std::string what = AllTrim(value).empty() ? "left empty" : "changed";
+      note(target, *asRead, AllTrim(value), unknownState ? what + "; not a known state" : what);
+    } else if (unknownState) {
+      note(target, *asRead, value, "stored, but not a known state");
+    }
   }
   static constexpr std::pair<int, const char*> kDates[] = {{13, "DOB"}, {17, "SpouseDOB"}};
   for (const auto& [target, column] : kDates) {
@@ -684,12 +700,6 @@ bool ISNEWCLIENT(WorkArea& clients, std::string_view phone, std::string_view fir
   }
   clients.setOrder(order);
   return isNew;
-}
-
-std::string importCount(long n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), 1, ',');
-  return (n < 0 ? "-" : "") + digits;
 }
 
 }  // namespace vt

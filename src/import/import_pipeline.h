@@ -90,6 +90,9 @@ struct ImportContext {
   mutable std::vector<std::string> captions;
   // The widths of the text fields the report compares, read once by a run holding the table.
   mutable std::vector<int> noteWidths;
+  // The states the client editor takes (see clientStates), looked up by a run before it holds
+  // the table; a state outside them is stored as read and named in the report. Nothing: no check.
+  std::optional<std::vector<std::string>> knownStates;
   std::string caption(int target) const;
   // Fills the map from a chosen column per row of importFieldMap.
   void setColumns(const std::vector<ImportTarget>& rows, const std::vector<int>& columns);
@@ -128,9 +131,10 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
                            tables::WorkArea& clients, const std::vector<std::string>* asRead = nullptr);
 // Notes on `r` every value the conversion changed in its letters or digits, and settles values
 // too long for their column: an e-mail address, a telephone number or a postal code cut short
-// would name someone else, so it is left empty; another text is cut. `read` gives a target's
-// source value (nothing when the target was not read). The address's two lines are compared
-// with the one value they came from.
+// would name someone else, so it is left empty; another text is cut. An e-mail column's value
+// that is no address is left empty too, and a state the client editor would refuse is noted as
+// stored. `read` gives a target's source value (nothing when the target was not read). The
+// address's two lines are compared with the one value they came from.
 void noteImportChanges(const ImportContext& ctx, ImportRecord& r, tables::WorkArea& clients,
                        const std::function<std::optional<std::string>(int target)>& read);
 // The caption of a target as the mapping dialog shows it.
@@ -185,8 +189,5 @@ void MERGEIMPORTDATA(const ImportContext& ctx, const ImportRecord& r, bool isNew
 // are given and equal, else true only when both the first and the last name differ.
 bool ISNEWCLIENT(tables::WorkArea& clients, std::string_view phone, std::string_view firstName,
                  std::string_view lastName, Date dob);
-
-// A count as the picture "9,999,999" shows it, without leading blanks.
-std::string importCount(long n);
 
 }  // namespace vt

@@ -9,6 +9,7 @@
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "data/client_states.h"
 #include "data/data_files.h"
 #include "data/safety_stamp.h"
 #include "data/table_defs.h"
@@ -16,6 +17,7 @@
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "platform/tables/workspace.h"
+#include "text/format.h"
 
 namespace vt {
 
@@ -33,8 +35,8 @@ std::string shortName(const std::string& fileName) {
 std::string importCountsLine(const ImportResult& r) {
   long changed = 0;
   for (const ImportNote& n : r.notes) changed += !n.field.empty();
-  return importCount(r.added) + " Added, " + importCount(r.merged) + " Merged, " + importCount(r.skipped) +
-         " Skipped, " + importCount(changed) + " Value" + (changed == 1 ? "" : "s") + " Changed";
+  return countText(r.added) + " Added, " + countText(r.merged) + " Merged, " + countText(r.skipped) +
+         " Skipped, " + countText(changed) + " Value" + (changed == 1 ? "" : "s") + " Changed";
 }
 
 std::vector<std::string> importReportLines(const ImportResult& r, const std::string& fileName) {
@@ -46,7 +48,7 @@ std::vector<std::string> importReportLines(const ImportResult& r, const std::str
       line += n.what;
     } else {
       line += n.field + " \"" + n.read + "\" " + n.what;
-      if (!n.stored.empty()) line += " to \"" + n.stored + "\"";
+      if (!n.stored.empty() && n.stored != n.read) line += " to \"" + n.stored + "\"";
     }
     lines.push_back(line);
   }
@@ -84,6 +86,8 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
   ctx.codeCounters.clear();
   ctx.captions.clear();
   ctx.noteWidths.clear();
+  // Looked up while the postal-code table is open: the run closes it with the other tables.
+  ctx.knownStates = clientStates(s);
   ImportResult result;
   tables::Workspace& ws = dataTables();
   if (copy == SafetyCopy::Always || method == ImportMethod::Overwrite) result.safetyCopy = clientSafetyCopy();
@@ -164,7 +168,7 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
     result.status = ImportResult::Status::WriteFailed;
     result.failure = e.what();
   }
-  result.message = importCount(result.added + result.merged) + " " + s.cClientLabel + " Records Imported from\r\n" +
+  result.message = countText(result.added + result.merged) + " " + s.cClientLabel + " Records Imported from\r\n" +
                    shortName(fileName);
   ws.closeAll();
   OPENSYSTEMDATAFILES();

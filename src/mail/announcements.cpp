@@ -45,8 +45,10 @@ std::string quoted(const std::string& title) { return "\"" + title + "\""; }
 
 // The file's text, or the alert and nothing.
 std::optional<std::string> announcementText(const std::filesystem::path& file, QWidget* owner) {
-  std::optional<std::string> text = readMailFile(file);
-  if (!text) ALERTBOX(owner, kAnnouncementUnreadable);
+  int error = 0;
+  std::optional<std::string> text = readMailFile(file, &error);
+  // A link, pipe or huge file is named as such; nothing is read through it.
+  if (!text) ALERTBOX(owner, readWasRefused(error) ? unreadFileText(file, error) : std::string(kAnnouncementUnreadable));
   return text;
 }
 

@@ -45,8 +45,13 @@ void REQUESTEMAILCONFIRM(Date date, int row, int locationPosition, const std::op
     ALERTBOX(window, "No E-Mail Address on File for|" + CLIENTNAME(clients) + "!");
     return;
   }
-  const std::filesystem::path file = findInFolder(runState().cDataPathName, kConfirmTemplate);
-  const std::string templateText = file.empty() ? std::string() : readMailFile(file).value_or(std::string());
+  const MailTemplate mailTemplate = readMailTemplate(runState().cDataPathName, kConfirmTemplate);
+  if (mailTemplate.refused()) {
+    // Nothing is read through another account's link (or from a pipe, or a huge file).
+    ALERTBOX(window, mailTemplate.refusal);
+    return;
+  }
+  const std::string& templateText = mailTemplate.text;
   if (templateText.empty()) {
     ALERTBOX(window, "E-Mail Confirmation Template Not Found!");
     return;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/run_context.h"
+#include "app/services.h"
 #include "app/settings.h"
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
@@ -34,10 +35,10 @@ ReminderValues reminderValues(const ReminderEntry& entry) {
   return v;
 }
 
-std::string reminderTemplate() {
-  const std::filesystem::path file = findInFolder(runState().cDataPathName, kReminderTemplate);
-  if (file.empty()) return {};
-  return cutMailTemplate(readMailFile(file).value_or(std::string()));
+MailTemplate reminderTemplate() {
+  MailTemplate t = readMailTemplate(runState().cDataPathName, kReminderTemplate);
+  t.text = cutMailTemplate(t.text);
+  return t;
 }
 
 std::string reminderMessage(const ReminderEntry& entry, tables::WorkArea& clients, std::string_view templateText,
@@ -79,8 +80,18 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
   const Settings& s = settings();
   ReminderSendResult result;
   result.total = int(list.size());
+  const MailTemplate mailTemplate = reminderTemplate();
+  if (mailTemplate.refused()) {
+    // Another account's link (or a pipe, or a huge file) under the template's name: nothing is
+    // read through it and nothing is sent; the office hears which file to mend.
+    ALERTBOX(nullptr, mailTemplate.refusal);
+    notTried(list, 0, dataTables().select(kClientAlias),
+             std::string("not sent, the template \"") + kReminderTemplate + "\" was refused", result.notSent);
+    result.stopped = true;
+    return result;
+  }
+  const std::string& templateText = mailTemplate.text;
   const bool smtp = ISSMTP();
-  const std::string templateText = reminderTemplate();
 
   std::filesystem::path htmlFile;
   if (smtp) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mail/mail_text.h"
 #include "mail/reminder_list.h"
 #include "mail/reminder_text.h"
 
@@ -38,8 +39,9 @@ struct ReminderSendResult {
 // whole name and the location wording.
 ReminderValues reminderValues(const ReminderEntry& entry);
 
-// The office's template from the data folder, cut at its notes; empty when there is none.
-std::string reminderTemplate();
+// The office's template from the data folder, cut at its notes: an empty text when there is none;
+// refused, with the alert's text, when a link, pipe or huge file stands under its name.
+MailTemplate reminderTemplate();
 
 // The message of one entry: the filled template when there is one, else the built-in HTML or
 // plain wording as `lUseHTMLEMail` says. `asHtml` says whether values go into HTML (escaped).

@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 #include "app/quit.h"
+#include "app/services.h"
+#include "app/settings_reader.h"
 #include "core/codepage.h"
 #include "core/csv_record.h"
+#include "platform/tables/folder.h"
 
 namespace vt {
 
@@ -28,11 +31,7 @@ bool writePrivateMailFile(const std::filesystem::path& path, std::string_view by
   return ::close(fd) == 0 && done == bytes.size();
 }
 
-std::optional<std::string> readMailFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+std::string mailFileText(std::string bytes) {
   if (isValidUtf8(bytes)) return bytes;
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
@@ -50,6 +49,25 @@ std::optional<std::string> readMailFile(const std::filesystem::path& path) {
     }
   }
   return out;
+}
+
+std::optional<std::string> readMailFile(const std::filesystem::path& path, int* error) {
+  // The safe reader: never through a link, never from a pipe, never a file of gigabytes.
+  std::string bytes;
+  if (error) *error = 0;
+  if (!tables::readRegularFile(path, bytes)) {
+    if (error) *error = errno;
+    return std::nullopt;
+  }
+  return mailFileText(std::move(bytes));
+}
+
+MailTemplate readMailTemplate(const std::filesystem::path& folder, std::string_view name) {
+  const FolderFileText file = readFolderFile(folder, name);
+  MailTemplate t;
+  if (file.refused()) t.refusal = unreadFileText(file.file, file.error);
+  else if (!file.text.empty()) t.text = mailFileText(file.text);
+  return t;
 }
 
 namespace {

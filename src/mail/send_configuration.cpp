@@ -4,11 +4,12 @@
 #include <QPointer>
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 
 #include "app/branding.h"
 #include "app/configure.h"
 #include "app/run_context.h"
+#include "app/services.h"
 #include "app/settings.h"
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
@@ -30,16 +31,21 @@ constexpr const char* kEmphasisOpen = "<font SIZE=\"3\" COLOR=\"#0000CC\" face=\
 constexpr const char* kEmphasisClose = "</b></font><br>";
 
 // The masked copy of the settings file in the private folder; its path even when the settings
-// file is missing (the transport then reports the missing attachment).
-std::filesystem::path maskedSettingsCopy(const std::filesystem::path& folder) {
+// file is missing (the transport then reports the missing attachment). Nothing, after the alert,
+// when a link, pipe or huge file stands under the settings file's name: another account's file
+// never goes out as the office's settings.
+std::optional<std::filesystem::path> maskedSettingsCopy(const std::filesystem::path& folder) {
   const std::filesystem::path copy = folder / kSettingsFileName;
   std::error_code ec;
   std::filesystem::remove(copy, ec);
-  const std::filesystem::path original = findInFolder(runState().cDataPathName, kSettingsFileName);
-  if (original.empty()) return copy;
-  std::ifstream in(original, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !writePrivateMailFile(copy, maskSettingsSecrets(text))) std::filesystem::remove(copy, ec);
+  const FolderFileText original = readFolderFile(runState().cDataPathName, kSettingsFileName);
+  if (original.refused()) {
+    ALERTBOX(nullptr, unreadFileText(original.file, original.error));
+    return std::nullopt;
+  }
+  if (!original.present()) return copy;
+  if (original.error != 0 || !writePrivateMailFile(copy, maskSettingsSecrets(original.text)))
+    std::filesystem::remove(copy, ec);
   return copy;
 }
 
@@ -65,7 +71,9 @@ void SENDCONFIGURATION(QWidget* window) {
     ERRORMESSAGE("Could Not Make a Private Folder for the Message!");
     return;
   }
-  const std::filesystem::path attachment = maskedSettingsCopy(folder);
+  const std::optional<std::filesystem::path> masked = maskedSettingsCopy(folder);
+  if (!masked) return;
+  const std::filesystem::path& attachment = *masked;
   const bool smtp = ISSMTP();
   const std::string support = AllTrim(branding().System_EMail);
 

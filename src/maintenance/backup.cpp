@@ -10,7 +10,9 @@
 
 #include "app/services.h"
 #include "app/settings_reader.h"
+#include "data/safety_stamp.h"
 #include "data/table_defs.h"
+#include "maintenance/table_rewrite.h"
 #include "maintenance/work_folder.h"
 #include "maintenance/zip_files.h"
 #include "platform/tables/cdx_index.h"
@@ -73,6 +75,28 @@ void moveTableFiles(const fs::path& from, const fs::path& to, const std::string&
   }
 }
 
+// The archive's copy of a table: the records of `area` that pass `test`, in the table's own
+// layout. A table another dBase program made (dBase III with its ".DBT" memos, FoxPro 2) is
+// copied as such, so that the restore gives that program back a table it reads.
+void copyKeepingLayout(WorkArea& area, const fs::path& file, const WorkArea::RecordTest& test) {
+  if (inProgramLayout(area)) {
+    copyTableRecords(area, file, test);
+    return;
+  }
+  tables::DbfFile::createLike(file, area.table());
+  auto copy = WorkArea::open(file, "", tables::OpenOptions{false, false, nullptr, false});
+  copy->appendFrom(area.path(), test);
+}
+
+// The memo file of a work copy, whichever kind its table has; empty when it has none.
+fs::path memoOf(const fs::path& table) {
+  for (const char* ext : {".FPT", ".DBT"}) {
+    const fs::path memo = fs::path(table).replace_extension(ext);
+    if (fs::exists(memo)) return memo;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string backupDateText(Date d) {
@@ -115,12 +139,13 @@ BackupOutcome writeBackupArchive(const BackupJob& job) {
   BackupOutcome out;
   try {
     PrivateFolder work(job.tempRoot, "vantrel-backup-");
-    copyTableRecords(*job.clients, work.file("Clients.DBF"), backupClientRecord);
-    copyTableRecords(*job.schedule, work.file("VTLData.DBF"), backupScheduleRecord);
-    std::vector<std::string> files{work.file("Clients.DBF").string()};
-    if (fs::exists(work.file("Clients.FPT"))) files.push_back(work.file("Clients.FPT").string());
-    files.push_back(work.file("VTLData.DBF").string());
-    files.push_back(work.file("VTLData.FPT").string());
+    copyKeepingLayout(*job.clients, work.file("Clients.DBF"), backupClientRecord);
+    copyKeepingLayout(*job.schedule, work.file("VTLData.DBF"), backupScheduleRecord);
+    std::vector<std::string> files;
+    for (const char* table : {"Clients.DBF", "VTLData.DBF"}) {
+      files.push_back(work.file(table).string());
+      if (const fs::path memo = memoOf(work.file(table)); !memo.empty()) files.push_back(memo.string());
+    }
     // The settings file as it is now, under the name the archive gives it. Without it the list
     // names a file that does not exist, and no archive is made.
     const fs::path settingsFile = fileInFolder(job.dataFolder, kSettingsFileName);
@@ -184,7 +209,7 @@ std::vector<std::string> purgeOldArchives(const fs::path& folder, int retention,
 LocalCopyOutcome makeLocalCopy(const LocalCopyJob& job) {
   LocalCopyOutcome out;
   try {
-    if (!tables::makePrivateFolder(job.userFolder)) fs::create_directories(job.userFolder);
+    makeCopiesFolder(job.userFolder);
     PrivateFolder work(job.userFolder, ".local-copy-");
     struct Table {
       WorkArea* area;

@@ -61,7 +61,8 @@ struct BackupOutcome {
 };
 
 // Work copies, archive "Clients.DBF"[, "Clients.FPT"], "VTLData.DBF", "VTLData.FPT",
-// "Vantrel.INI"; the work copies go with their folder on every path. A missing settings file
+// "Vantrel.INI"; each table keeps its own layout, so a dBase III table comes with its ".DBT"
+// memo file in place of the ".FPT". The work copies go with their folder on every path. A missing settings file
 // makes no archive. Table errors of the copies are caught and reported as the problem.
 BackupOutcome writeBackupArchive(const BackupJob& job);
 

@@ -253,7 +253,8 @@ void FIXDATABASES() {
   }
   if (focusBefore) giveFocus(focusBefore);
   if (out.status != RebuildOutcome::Status::Rebuilt) return;
-  GONG();
+  // The gong ends the rebuild, with the word of what it did.
+  ALERTBOX(CURRENTWINDOW(), rebuildDoneText(out, settings().cClientLabel), 1014, "Gong.Wav");
   if (!out.errorLog.empty()) PRINTERRORLOG(out.errorLog);
 }
 

@@ -57,11 +57,12 @@ PurgeOutcome purgeScheduleDays(const PurgeJob& job) {
 }
 
 std::string purgeQuestionText(Date from, Date to) {
-  return "Are You Sure You Want to Purge Schedule Days Between " + DTOC(from) + " and " + DTOC(to) + "?";
+  return "Are You Sure You Want to Purge Schedule Days Between " + fullYearDate(from) + " and " + fullYearDate(to) +
+         "?";
 }
 
 std::string purgeRunningText(Date from, Date to) {
-  return "Purging Schedule Days Between " + DTOC(from) + " and " + DTOC(to);
+  return "Purging Schedule Days Between " + fullYearDate(from) + " and " + fullYearDate(to);
 }
 
 }  // namespace vt

@@ -12,11 +12,11 @@
 #include "maintenance/work_folder.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
+#include "text/format.h"
 
 namespace vt {
 
 namespace fs = std::filesystem;
-using tables::Value;
 using tables::WorkArea;
 
 namespace {
@@ -49,7 +49,7 @@ void copyScheduleRecords(WorkArea& schedule, WorkArea& copy, const RebuildJob& j
       date = Trim(schedule.get("ApptDate").text());
       const bool live = !schedule.deleted();
       if (live && !person.empty() && !date.empty()) {
-        const Value day = schedule.get("Schedule");
+        const tables::Value day = schedule.get("Schedule");
         if (!day.text().empty()) {
           if (!copy.appendBlank()) throw tables::TableError(tables::TableErrc::Io, "TempFile: no record could be appended");
           copy.put("AcctID", schedule.get("AcctID"));
@@ -82,6 +82,20 @@ bool FILEERRORHANDLER(const std::string& cPersonCode, const std::string& cApptDa
   if (job.trace) job.trace(recordNumberText(recordNumber) + ". " + line, "R+/N");
   if (job.clink) job.clink();
   return true;
+}
+
+std::string rebuildDoneText(const RebuildOutcome& out, const std::string& clientLabel) {
+  const long left = static_cast<long>(out.errorLog.size());
+  std::string text = "The Databases Have Been Rebuilt!|" + countText(out.clients) + " " + clientLabel + " Record" +
+                     PLURAL(out.clients) + " and " + countText(out.days) + " Schedule Record" + PLURAL(out.days) +
+                     " Were Kept.|";
+  if (left == 0)
+    text += "No Record Was Left Out.";
+  else
+    text += countText(left) + " Unreadable Schedule Record" + PLURAL(left) + (left == 1 ? " Was" : " Were") +
+            " Left Out; the Repair Log " + out.logFile.filename().string() + " Lists " + (left == 1 ? "It." : "Them.");
+  // The folder on a line of its own: a path does not wrap.
+  return text + "|The Safety Copies Are in|" + out.clientCopy.parent_path().string();
 }
 
 void writeRepairLog(const fs::path& file, const std::vector<std::string>& aErrorLog) {

@@ -65,6 +65,10 @@ inline std::string rebuildFailedText(const std::string& problem) {
   return problem.empty() ? std::string(kRebuildFailedText) : std::string(kRebuildFailedText) + "|" + problem;
 }
 
+// What the end of a rebuild tells: done, what the tables hold now, what was left out and where the
+// safety copies and the repair log are.
+std::string rebuildDoneText(const RebuildOutcome& out, const std::string& clientLabel);
+
 // The repair log as a text file, one line per entry ending "; Record Deleted!".
 void writeRepairLog(const std::filesystem::path& file, const std::vector<std::string>& aErrorLog);
 

@@ -11,6 +11,7 @@
 #include "data/folder_swap.h"
 #include "maintenance/work_folder.h"
 #include "maintenance/zip_files.h"
+#include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "platform/zip/zip_archive.h"
@@ -22,7 +23,10 @@ using tables::WorkArea;
 
 namespace {
 
-const char* const kRestorable[] = {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT", "Vantrel.Ini"};
+// What a backup archive holds: each table with its memo file (FoxPro's, or dBase III's for a
+// table of that layout) and the settings file.
+const char* const kRestorable[] = {"Clients.DBF", "Clients.FPT", "Clients.DBT", "VTLData.DBF",
+                                   "VTLData.FPT", "VTLData.DBT", "Vantrel.Ini"};
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -99,6 +103,44 @@ std::pair<std::string, std::string> firstRefusedEntry(const std::vector<zip::Arc
   return {};
 }
 
+bool standsIn(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(folder / name, ec));
+}
+
+// What the swap replaces: each staged table under the folder's own name for it, its memo file
+// under the table's own spelling ("clients.dbf" takes "clients.dbt"), and every other file of
+// that table (a memo file of the other kind, one spelled otherwise, the index file built for the
+// table that goes), which goes to the safety folder with the files replaced; the settings file
+// under the folder's name for it.
+std::vector<SwapFile> restoredFiles(const fs::path& staging, const fs::path& dataFolder) {
+  std::vector<SwapFile> files;
+  for (const char* table : {"Clients", "VTLData"}) {
+    const fs::path fresh = fileInFolder(staging, std::string(table) + ".DBF");
+    if (!fs::exists(fresh)) continue;
+    const fs::path current = fileInFolder(dataFolder, std::string(table) + ".DBF");
+    const std::string tableName = standsIn(dataFolder, current.filename().string()) ? current.filename().string()
+                                                                                  : fresh.filename().string();
+    files.push_back({tableName, fresh.filename().string()});
+    for (const char* ext : {".FPT", ".DBT", ".CDX"}) {
+      const std::string name = tables::withExtensionLike(tableName, ext).string();
+      const fs::path freshFile = fileInFolder(staging, std::string(table) + ext);
+      const bool staged = std::string_view(ext) != ".CDX" && fs::exists(freshFile);
+      // Every spelling of the file the folder holds goes; the staged one comes in under the
+      // table's own.
+      for (const fs::directory_entry& e : fs::directory_iterator(dataFolder)) {
+        const std::string held = e.path().filename().string();
+        if (lower(held) == lower(name) && (held != name || !staged)) files.push_back({held, {}});
+      }
+      if (staged) files.push_back({name, freshFile.filename().string()});
+    }
+  }
+  const fs::path freshSettings = fileInFolder(staging, kSettingsFileName);
+  if (fs::exists(freshSettings))
+    files.push_back({fileInFolder(dataFolder, kSettingsFileName).filename().string(), freshSettings.filename().string()});
+  return files;
+}
+
 // A name for the folder of the files a restore replaces, "Pre-Restore/<yyyymmdd>-<seconds>" in the
 // data folder ("-2", "-3", ... when taken); the swap makes it.
 fs::path freeSafetyFolder(const fs::path& dataFolder) {
@@ -163,22 +205,7 @@ RestoreOutcome restoreArchiveFiles(const RestoreJob& job) {
       if (!openStagedTable(fileInFolder(staging.path(), table), staged, problem))
         return fail(RestoreOutcome::Status::BadArchive, std::string(table) + ": " + problem);
 
-    // What is replaced: every staged file, the memo file of a table that is replaced, and the
-    // two tables' index files, which were built for the tables that go.
-    std::vector<SwapFile> files;
-    for (const char* name : kRestorable) {
-      const fs::path fresh = fileInFolder(staging.path(), name);
-      const bool isStaged = fs::exists(fresh);
-      const fs::path current = fileInFolder(job.dataFolder, name);
-      const bool tableReplaced = lower(fs::path(name).extension().string()) == ".fpt" &&
-                                 folderHolds(staging.path(), fs::path(name).stem().string() + ".DBF");
-      if (isStaged || (tableReplaced && fs::exists(current)))
-        files.push_back({current.filename().string(), isStaged ? fresh.filename().string() : std::string()});
-    }
-    for (const char* index : {"VTLData.CDX", "Clients.CDX"}) {
-      const fs::path cdx = fileInFolder(job.dataFolder, index);
-      if (fs::exists(cdx)) files.push_back({cdx.filename().string(), {}});
-    }
+    const std::vector<SwapFile> files = restoredFiles(staging.path(), job.dataFolder);
     out.safetyFolder = freeSafetyFolder(job.dataFolder);
     try {
       commitSwap(*claim, staging, out.safetyFolder, files, {job.step, job.rename});

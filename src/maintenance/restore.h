@@ -6,9 +6,11 @@
 // claim; every entry of the archive is judged (an absolute name, "..", a link, a device, a size
 // that does not match refuses the whole archive) and the archive tested whole; only the tables,
 // their memo files and the settings file are extracted, into a staging folder inside the data
-// folder, and opened there; then one journalled swap (data/folder_swap.h) moves the files they
-// replace, with the two tables' index files, to a "Pre-Restore" safety folder and the staged ones
-// in (the next open builds the index files again). A failure puts every file back; a kill at any
+// folder, and opened there; then one journalled swap (data/folder_swap.h) moves every file of a
+// table it replaces (the table, its memo file of either kind, its index file) and the settings file
+// to a "Pre-Restore" safety folder and the staged ones in, each table under the folder's own name
+// for it and its memo file under the table's own spelling (the next open builds the index files
+// again). A failure puts every file back; a kill at any
 // step leaves a journal the next start finishes from.
 
 #include <filesystem>

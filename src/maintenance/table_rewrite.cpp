@@ -30,16 +30,21 @@ bool takeTablesExclusively(const std::vector<std::pair<std::string, std::string>
   return true;
 }
 
-void createStagedTable(const fs::path& path, tables::WorkArea& live, const std::vector<tables::FieldDef>& fields) {
+bool inProgramLayout(tables::WorkArea& live) {
   tables::MemoFile* memo = live.table().memo();
   const uint8_t version = live.table().version();
-  const bool ownLayout = version == 0x30 || version == 0x31 || version == 0x32;
-  if (!ownLayout || (memo && memo->kind() != tables::MemoKind::Fpt)) {
+  const bool visualFoxPro = version == 0x30 || version == 0x31 || version == 0x32;
+  return visualFoxPro && (!memo || memo->kind() == tables::MemoKind::Fpt);
+}
+
+void createStagedTable(const fs::path& path, tables::WorkArea& live, const std::vector<tables::FieldDef>& fields) {
+  if (!inProgramLayout(live)) {
     tables::DbfFile::createLike(path, live.table());
     return;
   }
   tables::WorkArea::create(path, fields);
   // The (empty) memo file made anew with the block size the table's has.
+  tables::MemoFile* memo = live.table().memo();
   const fs::path memoFile = tables::siblingWithExtension(path, ".FPT");
   if (memo && fs::exists(memoFile)) tables::MemoFile::create(memoFile, tables::MemoKind::Fpt, memo->blockSize());
 }

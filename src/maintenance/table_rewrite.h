@@ -24,6 +24,9 @@ tables::WorkArea::RecordTest fixCountTest(std::function<void()> tick);
 // open (the caller reopens the tables).
 bool takeTablesExclusively(const std::vector<std::pair<std::string, std::string>>& tables);
 
+// Whether `live` is in the program's own layout (Visual FoxPro, FoxPro memos), as opposed to
+// another dBase program's (dBase III or IV, FoxPro 2) that a copy must keep.
+bool inProgramLayout(tables::WorkArea& live);
 // Creates the empty table a rewrite fills in place of `live`: with `fields`, in the program's own
 // layout, its memo file with the block size of `live`'s; a table in another dBase program's layout
 // (dBase III or IV, FoxPro 2) keeps its own header, fields and memo kind, so that program still

@@ -75,6 +75,12 @@ std::string SHOWDOLLARS(std::string_view amount) {
   return n == 0 ? std::string("$0.00") : SHOWDOLLARS(n);
 }
 
+std::string countText(long n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), 1, ',');
+  return (n < 0 ? "-" : "") + digits;
+}
+
 std::string PLURAL(double count, std::string_view singular, std::string_view plural) {
   return std::string(count == 1 ? singular : plural);
 }

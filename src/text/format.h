@@ -32,6 +32,9 @@ std::string SHOWDOLLARS(double amount);
 std::string SHOWDOLLARS(std::string_view amount);
 inline std::string SHOWDOLLARS(const char* amount) { return SHOWDOLLARS(std::string_view(amount)); }
 
+// A count as the picture "9,999,999" shows it, without leading blanks: "1,234".
+std::string countText(long n);
+
 // `singular` when count is 1, else `plural`; PLURAL(n) alone is the ending "s" or nothing.
 std::string PLURAL(double count, std::string_view singular = {}, std::string_view plural = "s");
 

@@ -1,5 +1,6 @@
 #include "text/normalise.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/xstring.h"
@@ -80,6 +81,41 @@ constexpr EdgeRule kEdgeRules[] = {
     {Where::End, " S.E.", " SE"},       {Where::End, " S.W.", " SW"},     {Where::Everywhere, " Ne ", " NE "},
     {Where::Everywhere, " Nw ", " NW "}, {Where::Everywhere, " Se ", " SE "}, {Where::Everywhere, " Sw ", " SW "}};
 
+bool isLetter(char c) { return upperByte(static_cast<unsigned char>(c)) != lowerByte(static_cast<unsigned char>(c)); }
+
+// "'S" becomes "'s" ("Ann'S Way", "It'S"), except after a name's one-letter prefix: O'Sullivan
+// and D'Souza keep their capital, also as a part of a double name ("Byrne-O'Sullivan"). True
+// when something was lowered.
+bool lowerPossessives(std::string& text) {
+  bool lowered = false;
+  for (size_t p = text.find("'S"); p != std::string::npos; p = text.find("'S", p + 2)) {
+    const bool prefix = p >= 1 && isLetter(text[p - 1]) && (p == 1 || !isLetter(text[p - 2]));
+    if (prefix) continue;
+    text[p + 1] = 's';
+    lowered = true;
+  }
+  return lowered;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// PROPER keeps the small words lower case; after a house number an article begins the street's
+// name or is the unit's letter ("12 The Crescent", "1 A St."), so it gets its capital back. The
+// other small words join numbers ("12 and 14", "2 to 4") and stay as they are.
+void capitaliseAfterNumbers(std::string& text) {
+  static constexpr std::string_view kArticles[] = {" a ", " an ", " the "};
+  for (size_t p = text.find(' '); p != std::string::npos; p = text.find(' ', p + 1)) {
+    size_t start = p;
+    while (start > 0 && isDigit(text[start - 1])) --start;
+    if (start == p || (start > 0 && text[start - 1] != ' ')) continue;
+    const size_t end = text.find(' ', p + 1);
+    if (end == std::string::npos) break;
+    const std::string_view word = std::string_view(text).substr(p, end - p + 1);
+    if (std::find(std::begin(kArticles), std::end(kArticles), word) != std::end(kArticles))
+      text[p + 1] = static_cast<char>(upperByte(static_cast<unsigned char>(text[p + 1])));
+  }
+}
+
 void applyFirstEdgeRule(std::string& text) {
   for (const auto& r : kEdgeRules) {
     switch (r.where) {
@@ -155,10 +191,11 @@ std::string TEXTPARSER(std::string_view text, std::string_view strip) {
   // Every rule but "'S" needs a blank before the blank just added, and every edge rule a blank:
   // a text of one word (most names, towns and every telephone number) skips them.
   const bool oneWord = t.find(' ') == t.size() - 1;
+  if (!oneWord) capitaliseAfterNumbers(t);
   for (bool again = !oneWord || t.find("'S") != std::string::npos; again;) {
     again = false;
     for (const auto& r : kAbbreviations) {
-      if (replaceAll(t, r.from, r.to)) {
+      if (r.from == "'S" ? lowerPossessives(t) : replaceAll(t, r.from, r.to)) {
         again = true;
         break;
       }

@@ -23,7 +23,9 @@ std::string PROPER(std::string_view text, long width);
 // form occurs in `strip` (pass upper-case letters), street and name abbreviations (St., Ave.,
 // Lane, Road, Court, Blvd., II, III, IV, Jr.), post-office and rural-route prefixes (P.O., P.O.
 // Box, RR), compass suffixes (NE, NW, SE, SW), and a full stop after a single trailing character
-// ("John Q."). "" for an empty or blank text.
+// ("John Q."). A name's one-letter prefix keeps the capital after it ("O'Sullivan-Byrne",
+// "D'Souza"), a possessive's "s" is lower case ("Ann's Way"), and an article after a house
+// number keeps its capital ("1 A St.", "12 The Crescent"). "" for an empty or blank text.
 std::string TEXTPARSER(std::string_view text, std::string_view strip = {});
 
 // A block of free text cleaned for storing: end-of-file marks removed, every run of blanks made

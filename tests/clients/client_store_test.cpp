@@ -76,7 +76,10 @@ TEST_F(ClientSave, CodesFromNamesAndTheFirstFreeCounter) {
   ClientStore store(clients(), hooks());
   for (const Case& c : {Case{"John", "Smith", "SMTH0001"}, Case{"Ali", "Eva", "VL000001"},
                         Case{"ACME Co", "", "CMC00001"}, Case{"Aeiou", "O'E-au", "00000001"},
-                        Case{"j@y", "k.(l)", "KLJY0001"}, Case{"Yves", "Ryan", "RYNY0001"}}) {
+                        Case{"j@y", "k.(l)", "KLJY0001"}, Case{"Yves", "Ryan", "RYNY0001"},
+                        // Capitals whatever the letters: the code page's own, else without the accent.
+                        Case{"Anne", "Lef\x8Avre", "LFVR0001"}, Case{"Luc", "C\x93t\x82", "CT\x90L0001"},
+                        Case{"Hans", "M\x81ller", "M\x9ALL0001"}}) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(store.NEWCLIENTCODE(c.first, c.last), c.code);
   }

@@ -441,6 +441,28 @@ TEST_F(DataFiles, ADamagedIndexIsRebuiltWhereTheStationMayWriteAndNamedWhereItMa
   EXPECT_EQ(alerts[0], "The Data Folder Is Damaged!|\"Clients.DBF\" Is Damaged.|Contact Your System Administrator.");
 }
 
+// A damaged index another station still has open is not erased under it: this station waits, as
+// for any table in use, and rebuilds the index once it holds the table alone.
+TEST_F(DataFiles, ADamagedIndexIsRebuiltOnlyOnceNoOtherStationHoldsTheTable) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  dataTables().closeAll();
+  const std::string garbage(2048, '\x5A');
+  folder.write("VTLData.CDX", garbage);
+  auto other = WorkArea::open(folder.file("VTLData.DBF"), "Other", tables::OpenOptions{true, false, nullptr, false});
+  std::vector<std::string> whileHeld;
+  dataFilesPause() = [&](int hundredths) {
+    openPauses.push_back(hundredths);
+    whileHeld.push_back(ScratchFolder::read(folder.file("VTLData.CDX")));
+    if (openPauses.size() == 3) other.reset();  // the other station closes the table
+  };
+  EXPECT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_TRUE(alerts.empty());
+  ASSERT_GE(whileHeld.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(whileHeld[i], garbage) << "erased while held, at pause " << i;
+  EXPECT_NE(ScratchFolder::read(folder.file("VTLData.CDX")), garbage);
+  EXPECT_EQ(dataTables().select("Schedule").orderCount(), 2u);
+}
+
 TEST_F(DataFiles, ExclusiveReopenRefusesWhileAnotherStationHasTheTable) {
   ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   {

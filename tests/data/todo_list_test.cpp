@@ -29,21 +29,22 @@ TEST(ToDoTitles, FirstLineAtFortyCharacters) {
     std::string text;
     std::string title;
   };
+  // The whole first line, as far as 40 characters take it: the list shows what its width holds.
   const Case cases[] = {
-      {line39 + "\r\nsecond", std::string(27, 'c')},
-      {w20 + " " + w25, w20 + std::string(7, ' ')},
-      {"\r\nsecond line", std::string(27, ' ')},
-      {"", std::string(27, ' ')},
-      {"Call the bank", "Call the bank" + std::string(14, ' ')},
-      {std::string(50, 'x'), std::string(27, 'x')},
-      {std::string(40, 'y') + " z", std::string(27, 'y')},
+      {line39 + "\r\nsecond", line39},
+      {w20 + " " + w25, w20},
+      {"\r\nsecond line", ""},
+      {"", ""},
+      {"Call the bank", "Call the bank"},
+      {"Call the bank about the standing order", "Call the bank about the standing order"},
+      {std::string(50, 'x'), std::string(40, 'x')},
+      {std::string(40, 'y') + " z", std::string(40, 'y')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(toDoTitle(c.text), c.title);
   }
-  EXPECT_EQ(toDoEntry("Call"), std::string(1, char(249)) + "Call" + std::string(23, ' '));
-  EXPECT_EQ(toDoEntry("Call").size(), 28u);
+  EXPECT_EQ(toDoEntry("Call"), std::string(1, char(249)) + "Call");
 }
 
 TEST(ToDoTitles, CentredPosition) { EXPECT_EQ(centredToDoPos({1024, 768}), (Pos{362, 229})); }

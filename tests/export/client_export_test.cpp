@@ -1,5 +1,8 @@
 #include "export/client_export.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/services.h"
 #include "export/claim.h"
 #include "export/vcalendar.h"
@@ -75,11 +78,16 @@ TEST_F(ClientExportTest, CsvFileIsUtf8AndReadsBackWhole) {
   EXPECT_EQ(writeClientExport(clients(), s, path, FileFormat::Csv, false), 3);
   expectGolden(path, "clients.csv");
   const std::string rows = pythonCsv(path);
-  // Name order; blank date text for a missing birth date; the two-line note with its quote.
+  // Name order; an empty field for a missing date, as a spreadsheet reads it; the two-line note
+  // with its quote.
   EXPECT_NE(rows.find("\"VISITS\", \"COMMENTS\"]"), std::string::npos) << rows;
   EXPECT_NE(rows.find("\"M\\u00fcller\""), std::string::npos) << rows;
   EXPECT_NE(rows.find("\"First line\\r\\nSays \\\"hello\\\", twice\"]"), std::string::npos) << rows;
-  EXPECT_NE(rows.find("\"  /  /    \""), std::string::npos) << rows;
+  std::string jane = "[\"DOEJANE0\", \"Jane\", \"Doe\"";
+  for (int column = 4; column <= 18; ++column) jane += ", \"\"";  // DAYPHONE to SPOUSEDOB
+  jane += ", \"No\", \"\", \"\"]";
+  EXPECT_NE(rows.find(jane), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("/  /"), std::string::npos) << rows;
   EXPECT_LT(rows.find("\"DOEJANE0\""), rows.find("\"MULLHANS\""));
   EXPECT_LT(rows.find("\"MULLHANS\""), rows.find("\"SMITJOHN\""));
 
@@ -95,7 +103,7 @@ TEST_F(ClientExportTest, BirthDatesKeepTheirCenturyUnderATwoDigitYearFormat) {
   EXPECT_EQ(writeClientExport(clients(), s, path, FileFormat::Csv, false), 2);
   const std::string rows = pythonCsv(path);
   EXPECT_NE(rows.find("\"06/23/1940\""), std::string::npos) << rows;
-  EXPECT_NE(rows.find("\"  /  /    \""), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("/  /"), std::string::npos) << rows;
 }
 
 TEST_F(ClientExportTest, DbaseTableReplacesSpouseColumnsAndAddsCustomFields) {
@@ -127,6 +135,77 @@ TEST_F(ClientExportTest, DbaseTableReplacesSpouseColumnsAndAddsCustomFields) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("\"First line\\r\\nSays \\\"hello\\\", twice\"]"), std::string::npos) << out;
+}
+
+// A client table another dBase program gave fields of its own kinds (a currency, a datetime, an
+// integer, a double, a float, a second memo, a picture): the dBase table holds each in dBase III
+// terms and leaves the picture out, naming it; python3-dbf reads every value.
+TEST_F(ClientExportTest, FieldsAnotherProgramAddedAreWrittenInDBaseThreeTermsOrLeftOutAndNamed) {
+  const std::filesystem::path table = folder.file("other.dbf");
+  ScratchFolder scripts;
+  const std::string made = runCommand(
+      "/usr/bin/python3 '" +
+      scripts
+          .write("make.py",
+                 "import datetime, dbf, sys\n"
+                 "t = dbf.Table(sys.argv[1], 'ClientID C(8); FirstName C(30); LastName C(25); Comments M; Fee Y; "
+                 "Seen T; Visits I; Balance B; Rate F(8,2); Notes2 M; Photo G', dbf_type='vfp', codepage='cp437')\n"
+                 "t.open(dbf.READ_WRITE)\n"
+                 "t.append({'clientid': 'SMITJOHN', 'firstname': 'John', 'lastname': 'Smith', 'comments': 'Likes mornings',"
+                 " 'fee': 12.5, 'seen': datetime.datetime(2024, 3, 5, 14, 30), 'visits': 42, 'balance': -1234.56,"
+                 " 'rate': 7.25, 'notes2': 'second memo ' + 'x' * 300, 'photo': b'PNG'})\n"
+                 "t.append({'clientid': 'DOEJANE0', 'firstname': 'Jane', 'lastname': 'Doe'})\n"
+                 "t.close()\n")
+          .string() +
+      "' '" + table.string() + "' 2>&1");
+  ASSERT_EQ(made, "");
+  auto other = tables::WorkArea::open(table, "Other", tables::OpenOptions{true, true});
+  const auto path = folder.file("export.dbf");
+  std::vector<std::string> leftOut;
+  EXPECT_EQ(writeClientExport(*other, s, path, FileFormat::Dbf, false, {}, &leftOut), 2);
+  EXPECT_EQ(leftOut, std::vector<std::string>{"PHOTO"});
+  EXPECT_EQ(exporting::leftOutFieldsText(leftOut),
+            "This Field Was Left Out of the dBase File:|PHOTO|No dBase III Field Holds Its Kind of Data.");
+  const std::string out = pythonDbf(path);
+  EXPECT_NE(out.find("\"version\": 3,"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"fields\": [[\"CLIENTID\", \"C\", 8, 0], [\"FIRSTNAME\", \"C\", 30, 0], "
+                     "[\"LASTNAME\", \"C\", 25, 0], [\"FEE\", \"N\", 19, 4], [\"SEEN\", \"D\", 8, 0], "
+                     "[\"VISITS\", \"N\", 11, 0], [\"BALANCE\", \"N\", 19, 6], [\"RATE\", \"N\", 8, 2], "
+                     "[\"NOTES2\", \"C\", 254, 0], [\"COMMENTS\", \"C\", 254, 0]]"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[\"SMITJOHN\", \"John\", \"Smith\", 12.5, \"20240305\", 42.0, -1234.56, 7.25, \"second memo " +
+                     std::string(254 - 12, 'x') + "\", \"Likes mornings\"]"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[\"DOEJANE0\", \"Jane\", \"Doe\", 0.0, null, 0.0, 0.0,"), std::string::npos) << out;
+  // Nothing is left out of a table in the program's own layout, nor of a CSV file.
+  EXPECT_EQ(writeClientExport(clients(), s, path, FileFormat::Dbf, false, {}, &leftOut), 0);
+  EXPECT_TRUE(leftOut.empty());
+  EXPECT_EQ(writeClientExport(*other, s, folder.file("export.txt"), FileFormat::Csv, false, {}, &leftOut), 2);
+  EXPECT_TRUE(leftOut.empty());
+}
+
+// An export over a file another account put under the name (open to all, with its set-id bits):
+// the export is the user's own, in the user's default mode, never the planted file's.
+TEST_F(ClientExportTest, AnExportOverAnotherAccountsFileTakesTheUsersOwnMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant another account's file";
+  addThree();
+  const mode_t oldMask = ::umask(022);
+  for (FileFormat format : {FileFormat::Csv, FileFormat::Dbf}) {
+    SCOPED_TRACE(format == FileFormat::Csv ? "CSV" : "dBase");
+    const auto path = folder.write("planted.out", "another account's file");
+    ASSERT_EQ(::chown(path.c_str(), 4101, 4101), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 06777), 0);
+    EXPECT_EQ(writeClientExport(clients(), s, path, format, false), 3);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_NE(ScratchFolder::read(path), "another account's file");
+    std::filesystem::remove(path);
+  }
+  ::umask(oldMask);
 }
 
 TEST_F(ClientExportTest, AFileThatCannotBeWrittenLeavesNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/csv_record.h"
+#include "scratch_folder.h"
 
 namespace vt {
 namespace {
@@ -122,6 +123,41 @@ TEST(CsvReader, TakesUtf8OrWindows1252IntoTheCodePage) {
   CsvFile own("M\x81ller,x\n");
   READCSVLINE(own, f);
   EXPECT_EQ(f[0], "M\x81ller");
+}
+
+// A spreadsheet's "CSV UTF-8" begins with a byte-order mark, which is no part of the first
+// column's name; its "Unicode Text" is UTF-16, which is refused as what it is.
+TEST(CsvReader, DropsAUtf8MarkAndRefusesUtf16) {
+  Fields f;
+  CsvFile marked("\xEF\xBB\xBF" "First Name,Last Name\r\n", CsvEncoding::Detect);
+  EXPECT_TRUE(marked.wasUtf8());
+  READCSVLINE(marked, f);
+  EXPECT_EQ(f, (Fields{"First Name", "Last Name"}));
+  // The program's own files keep every byte.
+  CsvFile own("\xEF\xBB\xBF" "a,b\r\n");
+  READCSVLINE(own, f);
+  EXPECT_EQ(f[0], "\xEF\xBB\xBF" "a");
+
+  test::ScratchFolder folder;
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool utf16;
+  } cases[] = {{"UTF-16LE with its mark", std::string("\xFF\xFE" "F\0i\0,\0x\0", 10), true},
+               {"UTF-16BE with its mark", std::string("\xFE\xFF" "\0F\0i\0,\0x", 10), true},
+               {"UTF-16LE without a mark", std::string("F\0i\0,\0x\0", 8), true},
+               {"UTF-8", "Fi,x\r\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = folder.write("list.csv", c.bytes);
+    CsvFile file;
+    std::string error;
+    EXPECT_EQ(file.open(path, CsvEncoding::Detect, &error), !c.utf16);
+    EXPECT_EQ(file.refusedAsUtf16(), c.utf16);
+    if (c.utf16) {
+      EXPECT_NE(error.find("UTF-16"), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace

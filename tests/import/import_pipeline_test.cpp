@@ -1,5 +1,7 @@
 // The field map, the conversion of source records, client codes, the duplicate test and merge.
 
+#include <tuple>
+
 #include "../data/data_fixture.h"
 #include "core/xstring.h"
 #include "data/table_defs.h"
@@ -85,9 +87,17 @@ TEST(ImportConversion, TelephonesPostalCodesAndCodePrefixes) {
   EXPECT_EQ(importCodePrefix("EauIo"), "0000");
   EXPECT_EQ(importCodePrefix("3M"), "3M00");
   EXPECT_EQ(importCodePrefix("O'Brien-Lee"), "BRNL");
-  EXPECT_EQ(importCount(0), "0");
-  EXPECT_EQ(importCount(1234), "1,234");
-  EXPECT_EQ(importCount(1234567), "1,234,567");
+  // A code is in capitals whatever the letters: the code page's own capitals, else the letter
+  // without its accent (an accented vowel is a vowel).
+  for (const auto& [name, prefix, dbase] :
+       {std::tuple{"Lef\x8Avre" "Anne", "LFVR", "LFVR"}, std::tuple{"C\x93t\x82" "Luc", "CT\x90L", "CT\x90L"},
+        std::tuple{"M\x81ller" "Hans", "M\x9ALL", "M\x9ALL"},
+        std::tuple{"\xA4\xA3\xA4" "ez", "\xA5\xA5Z0", "\xA5\xA5Z0"},
+        std::tuple{"Stra\xE1" "e", "STRS", "STRS"}, std::tuple{"\x87" "a.", "\x80" "000", "\x80" ".00"}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(importCodePrefix(name), prefix);
+    EXPECT_EQ(importCodePrefix(name, kDBaseCodeStrip), dbase);
+  }
 }
 
 class ImportTable : public DataFolderTest {

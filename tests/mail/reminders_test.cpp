@@ -1,6 +1,10 @@
 // The reminder list on real tables, the reminder messages, and the e-mail reminders and the
 // confirmation request on a recording mail system.
+#include <cerrno>
+#include <functional>
 #include <sstream>
+
+#include "app/services.h"
 
 #include "data/lookups.h"
 #include "mail/confirmation_request.h"
@@ -8,6 +12,7 @@
 #include "mail/reminder_list.h"
 #include "platform/tables/work_area.h"
 #include "ui/common/mail_program_notice.h"
+#include "planted.h"
 #include "reminder_fixture.h"
 
 namespace vt::test {
@@ -77,7 +82,7 @@ class ReminderMessageTest : public ReminderListTest {
  protected:
   std::string message(const ReminderEntry& e, bool asHtml = false) {
     EXPECT_TRUE(seekClient(clients(), e.clientCode));
-    return reminderMessage(e, clients(), reminderTemplate(), asHtml);
+    return reminderMessage(e, clients(), reminderTemplate().text, asHtml);
   }
   static void expectGolden(const std::string& actual, const std::string& name) {
     const auto path = sourceDir() / "tests/mail/golden" / name;
@@ -212,6 +217,51 @@ TEST_F(EMailReminderTest, GoneClientsAndUnusableAddressesAreSkipped) {
                                                  "Bad Addr <bad@@x.org>  01/11/10 8:00am: not sent, the address has more than one \"@\""}));
 }
 
+// The files another account can plant under a template's name, as plantedFiles() gives them, and
+// once more the link under the name in other letters.
+std::vector<std::pair<const char*, PlantedFile>> plantedTemplates(const char* name, const char* lowerName) {
+  std::vector<std::pair<const char*, PlantedFile>> plants;
+  for (const PlantedFile& p : plantedFiles()) plants.emplace_back(name, p);
+  plants.emplace_back(lowerName, plantedFiles().front());
+  return plants;
+}
+
+constexpr const char* kSecret = "Ann's private notes: account 4711, password hunter2";
+
+TEST_F(EMailReminderTest, APlantedTemplateIsNeitherReadNorSentAndTheOfficeIsTold) {
+  ScratchFolder home;
+  const std::filesystem::path secret = home.write("notes.txt", kSecret);
+  mail->smtp = true;
+  s.lUseHTMLEMail = false;
+  apply();
+  for (const auto& [name, p] : plantedTemplates("ERemind.Txt", "eremind.txt")) {
+    SCOPED_TRACE(std::string(p.what) + " at " + name);
+    const std::filesystem::path file = folder.file(name);
+    ASSERT_TRUE(p.plant(file, secret));
+    alerts.clear();
+    mail->calls.clear();
+    ReminderSendResult r;
+    EXPECT_TRUE(endsWithinHere(20, {file}, [&] { r = SENDEMAILREMINDERS(five()); }));
+    // No connection, no message: nothing of the private file, nor the built-in wording the office
+    // did not choose.
+    EXPECT_TRUE(mail->calls.empty()) << mail->calls.front();
+    EXPECT_TRUE(mail->textMails.empty());
+    EXPECT_EQ(r.sent, 0);
+    EXPECT_TRUE(r.stopped);
+    ASSERT_EQ(r.notSent.size(), 5u);
+    EXPECT_EQ(r.notSent[0], "John Smith <smith@x.org>  01/11/10 8:00am: not sent, the template \"ERemind.Txt\" was refused");
+    EXPECT_EQ(alerts, std::vector<std::string>{unreadFileText(file, p.error)});
+    std::filesystem::remove(file);
+  }
+  EXPECT_EQ(ScratchFolder::read(secret), kSecret);
+  EXPECT_FALSE(std::filesystem::exists(home.file("gone")));
+  // The office's own template is read as before.
+  writeFile("ERemind.Txt", "Dear %FIRSTNAME, see you %APPTDATE.");
+  EXPECT_TRUE(SENDEMAILREMINDERS(five()).allSent());
+  ASSERT_EQ(mail->textMails.size(), 5u);
+  EXPECT_EQ(mail->textMails[0].text, "Dear John, see you Monday,  January 11, 2010.");
+}
+
 // ---- the confirmation request ----
 
 class ConfirmationTest : public ReminderListTest {
@@ -282,6 +332,23 @@ TEST_F(ConfirmationTest, FilledTemplateGoesToTheMailProgram) {
   EXPECT_EQ(mail->posts[2].text, "");
   EXPECT_EQ(played().back(), "Whistle.Wav");
   EXPECT_EQ(told, std::vector<std::string>{"smith@x.org"});
+}
+
+TEST_F(ConfirmationTest, APlantedTemplateIsNeitherReadNorSentAndTheUserIsTold) {
+  ScratchFolder home;
+  const std::filesystem::path secret = home.write("notes.txt", kSecret);
+  std::filesystem::remove(folder.file("EConfirm.Txt"));
+  for (const auto& [name, p] : plantedTemplates("EConfirm.Txt", "econfirm.txt")) {
+    SCOPED_TRACE(std::string(p.what) + " at " + name);
+    const std::filesystem::path file = folder.file(name);
+    ASSERT_TRUE(p.plant(file, secret));
+    alerts.clear();
+    EXPECT_TRUE(endsWithinHere(20, {file}, [&] { request("SMTH0001"); }));
+    EXPECT_TRUE(mail->calls.empty()) << mail->calls.front();
+    EXPECT_EQ(alerts, std::vector<std::string>{unreadFileText(file, p.error)});
+    std::filesystem::remove(file);
+  }
+  EXPECT_TRUE(mail->posts.empty());
 }
 
 }  // namespace

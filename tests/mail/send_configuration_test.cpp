@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "mail/mail_recorder.h"
 #include "mail/send_configuration.h"
 #include "gui_driver.h"
@@ -20,6 +22,8 @@
 #include "platform/gui/widgets.h"
 #include "platform/smtp/mail_message.h"
 #include "smtp_peer.h"
+#include "planted.h"
+#include "app/services.h"
 
 namespace vt {
 namespace {
@@ -173,6 +177,33 @@ TEST_F(SendConfiguration, HandOverAndItsRefusals) {
   EXPECT_EQ(mail->boxes, Strings{"MAPI Login Failure!     "});
   EXPECT_EQ(panel(), nullptr);
   EXPECT_EQ(dataPathChecks, 3);
+}
+
+// A link to another account's file (or a link that points nowhere, a pipe, a file of gigabytes)
+// under the settings file's name: nothing is read through it and nothing is sent; the user is told.
+TEST_F(SendConfiguration, APlantedSettingsFileIsNeitherReadNorSent) {
+  test::ScratchFolder home;
+  const std::filesystem::path secret = home.write("private.ini", "SMTP Password = Their-Own-Secret\r\n");
+  std::vector<std::string> alerts;
+  const auto savedAlert = commonServices().alertBox;
+  commonServices().alertBox = [&](const AlertRequest& a) { alerts.push_back(a.text); };
+  RecordingMailSystem::Installed mail;
+  mail->smtp = true;
+  for (const test::PlantedFile& p : test::plantedFiles()) {
+    SCOPED_TRACE(p.what);
+    const std::filesystem::path file = dataDir.file("Vantrel.Ini");
+    std::filesystem::remove(file);
+    ASSERT_TRUE(p.plant(file, secret));
+    alerts.clear();
+    mail->calls.clear();
+    EXPECT_TRUE(test::endsWithinHere(20, {file}, [&] { SENDCONFIGURATION(window.get()); }));
+    EXPECT_TRUE(mail->calls.empty()) << mail->calls.front();
+    EXPECT_EQ(alerts, std::vector<std::string>{unreadFileText(file, p.error)});
+    EXPECT_EQ(panel(), nullptr);
+  }
+  commonServices().alertBox = savedAlert;
+  EXPECT_TRUE(mail->htmlMails.empty());
+  EXPECT_EQ(test::ScratchFolder::read(secret), "SMTP Password = Their-Own-Secret\r\n");
 }
 
 TEST_F(SendConfiguration, ArrivesAtARealServerWithTheMaskedSettings) {

@@ -39,6 +39,7 @@
 #include "views/common/ui/main_menu.h"
 #include "views/common/ui/date_jump.h"
 #include "views/common/navigation_rules.h"
+#include "views/daily/daily_edits.h"
 #include "views/daily/daily_navigation.h"
 #include "views/daily/month_calendar.h"
 #include "text/dates.h"
@@ -345,6 +346,43 @@ TEST(DailyView, AltDLoadsAndShowsTheTypedDay) {
   EXPECT_EQ(selectedCell, DTOC(typed));
   EXPECT_EQ(stepped, stepWorkingDay(typed, 1, settings().Working_Days));
   EXPECT_EQ(steppedLoaded, stepped);
+}
+
+// Another station stored the day after this one read it: the break inserted here is not stored,
+// and the notice stands over the day view's own window (another station's may stand beside it).
+TEST(DailyView, ADayChangedAtAnotherStationIsToldOverTheViewsOwnWindow) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  start.data.write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\n"
+                                  "Location=Main Office;1\r\nBreak=Lunch;60;3\r\nWorkDays=YYYYYYY\r\n"
+                                  "NormalOfficeHours=08:00-18:00\r\nTimeOut=0\r\n");
+  ScriptedEvents events;
+  const Date today = Date::today();
+  const std::string T(1, dayrec::kTokenEnd);
+  const std::string theirs = dayrec::stampToken("45296.37") + T + dayrec::locationToken(1) + T + "600" + '\xB3' +
+                             "C0000001" + '\xB3' + "1" + '\xB3' + "40" + '\xB3' + '\xB3' + '\xB3' + '\xB3' + '\xB3' +
+                             " " + '\xB3' + T;
+  std::string stored;
+  events.steps = {
+      [&](EventLoop& loop) {
+        auto schedule = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+        EXPECT_EQ(ScheduleStore(*schedule).storeDay("BERG0000", today, theirs, nullptr), StoreOutcome::Stored);
+        start.alerts.clear();
+        INSERTBREAK(1);  // the slot menu's first break
+        return idle(loop);
+      },
+      [&](EventLoop& loop) {
+        auto schedule = tables::WorkArea::open(start.data.path() / "VTLData.DBF", "Other", {});
+        stored = ScheduleStore(*schedule).readDay("BERG0000", today).value_or("(none)");
+        return leave(loop);
+      },
+  };
+  DAILYSCHEDULE(nullptr);
+  ASSERT_EQ(start.alerts.size(), 1u);
+  EXPECT_EQ(start.alerts[0].text.rfind("This Day Was Changed at Another Station!", 0), 0u) << start.alerts[0].text;
+  EXPECT_EQ(start.alerts[0].owner, MainWindow.data());
+  EXPECT_TRUE(start.alerts[0].overOwner);
+  EXPECT_EQ(stored, theirs) << "the other station's day stands";
 }
 
 TEST(DailyView, AViewOnlyUserWithLargeFontsAndGroups) {

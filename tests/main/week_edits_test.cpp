@@ -269,6 +269,10 @@ TEST(WeekEdits, KeysAndButtonsChangeTheStoredDaysAndAnotherStationsChangeIsKept)
     EXPECT_EQ(start.alerts.size(), 1u);
     const std::string told = start.alerts.empty() ? "" : start.alerts[0].text;
     EXPECT_EQ(told.rfind("This Day Was Changed at Another Station!", 0), 0u) << told;
+    if (!start.alerts.empty()) {
+      EXPECT_EQ(start.alerts[0].owner, WeekWindow.data());
+      EXPECT_TRUE(start.alerts[0].overOwner) << "over the week's own window";
+    }
     EXPECT_EQ(peer.day(monday + 4), "6:%Break01/60 17:C0000009/20") << "the other station's change stands";
     EXPECT_EQ(week::shownColumn(5)->rows.at(16).key, "C0000009") << "the day shown as stored";
     EXPECT_EQ(weekGrid()->cargo, 6);

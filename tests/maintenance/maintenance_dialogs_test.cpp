@@ -126,7 +126,8 @@ TEST_F(MaintenanceDialogs, PurgeStartAndYesRemoveLastYearAndCancelChangesNothing
               });
   });
   PURGECALENDARDAYS();
-  EXPECT_EQ(asked, purgeQuestionText(Date::fromYmd(lastYear, 1, 1), Date::fromYmd(lastYear, 12, 31)));
+  const std::string y = std::to_string(lastYear);
+  EXPECT_EQ(asked, "Are You Sure You Want to Purge Schedule Days Between 01/01/" + y + " and 12/31/" + y + "?");
   EXPECT_EQ(reloads, (std::vector<int>{1, 1, 1}));
   const std::string found = readTable(folder.file("VTLData.DBF"), "acctid apptdate");
   EXPECT_EQ(found.find(std::to_string(lastYear)), std::string::npos) << found;
@@ -183,6 +184,12 @@ TEST_F(MaintenanceDialogs, TheRebuildAsksTwiceThenRebuildsAndReloads) {
   EXPECT_TRUE(fs::exists(fileInFolder(folder.path(), "VTLData.CDX")));
   EXPECT_EQ(readTable(folder.file("VTLData.DBF"), "acctid apptdate"), "SMITH|20091221\nSMITH|20091222\n");
   EXPECT_FALSE(fs::is_empty(fs::path(USERDATAPATH()) / "Pre-Repair"));
+  // The end says that it is done and what it did.
+  const long clients = dataTables().select(kClientAlias).recCount();
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_EQ(alerts.back(), "The Databases Have Been Rebuilt!|" + std::to_string(clients) + " Client Record" +
+                               (clients == 1 ? "" : "s") + " and 2 Schedule Records Were Kept.|No Record Was Left "
+                               "Out.|The Safety Copies Are in|" + (fs::path(USERDATAPATH()) / "Pre-Repair").string());
 }
 
 TEST_F(MaintenanceDialogs, TheQuickUpdateDialogChecksTheAddressBeforeGo) {

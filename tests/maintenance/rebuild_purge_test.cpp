@@ -128,6 +128,11 @@ TEST_F(RebuildPurge, RebuildDropsDeadAndUnreadableRecordsAndNamesEachInTheLog) {
   EXPECT_EQ(clientCodes(folder.file("Clients.DBF")), clientsAfter);
   EXPECT_EQ(clientCodes(folder.file("Pre-Repair/Clients-20240305-101.DBF")), clientsAfter);
   EXPECT_EQ(clientsBefore.size(), 5u);
+  // The end's word: done, what was kept, what was left out and where the log and copies are.
+  EXPECT_EQ(rebuildDoneText(out, "Patient"),
+            "The Databases Have Been Rebuilt!|4 Patient Records and 3 Schedule Records Were Kept.|2 Unreadable Schedule "
+            "Records Were Left Out; the Repair Log Repair-20240305-101.Txt Lists Them.|The Safety Copies Are in|" +
+                folder.file("Pre-Repair").string());
   // One tick per schedule record visited and per record appended to either table.
   EXPECT_EQ(ticks, 9 + 3 + 4);
   EXPECT_EQ(maximum, (5 + 9) * 2);
@@ -211,8 +216,11 @@ TEST(PurgeDates, TheRangeAndWhatItKeeps) {
   EXPECT_FALSE(purgeRangeValid(to, from));
   EXPECT_FALSE(purgeRangeValid(Date(), to));
   EXPECT_FALSE(purgeRangeValid(from, Date()));
+  // The period as it was typed, the years in four digits, whatever the date format.
+  setDateFormat(DateFormat::american());
   EXPECT_EQ(purgeQuestionText(from, to),
-            "Are You Sure You Want to Purge Schedule Days Between " + DTOC(from) + " and " + DTOC(to) + "?");
+            "Are You Sure You Want to Purge Schedule Days Between 01/01/2009 and 12/31/2009?");
+  EXPECT_EQ(purgeRunningText(from, to), "Purging Schedule Days Between 01/01/2009 and 12/31/2009");
 }
 
 TEST_F(RebuildPurge, PurgeRemovesTheRangeBothEndsIncludedAndKeepsOtherDaysByteForByte) {

@@ -35,15 +35,16 @@ constexpr gid_t kOffice = 4100;        // the office's group
 constexpr uid_t kAdministrator = 4101;  // two accounts of it, each with a group of its own
 constexpr uid_t kReceptionist = 4102;
 
-// Runs `work` in a child process as `account` (the office group its second group, the umask 022)
-// and answers whether it ended with true; false when it failed or was killed.
-bool asAccount(uid_t account, const std::function<bool()>& work) {
+// Runs `work` in a child process as `account` (the office group its second group, the umask
+// Debian's 022 unless given) and answers whether it ended with true; false when it failed or was
+// killed.
+bool asAccount(uid_t account, const std::function<bool()>& work, mode_t umask = 022) {
   dataTables().closeAll();
   const pid_t child = ::fork();
   if (child == 0) {
     const gid_t groups[] = {kOffice};
     if (::setgroups(1, groups) != 0 || ::setgid(account) != 0 || ::setuid(account) != 0) ::_exit(2);
-    ::umask(022);
+    ::umask(umask);
     bool done = false;
     try {
       done = work();
@@ -241,6 +242,65 @@ TEST_F(SharedOffice, AfterEachMaintenanceJobEveryFileIsTheGroupsAndTheOtherAccou
   // and the claim file among them.
   EXPECT_TRUE(fs::is_directory(folder.file("Pre-Restore")));
   EXPECT_TRUE(fs::exists(folder.file("Vantrel.Lck")));
+}
+
+// A repair of the schedule whose rebuild fails part way, on the office's folder (2770, tables
+// 0660): the schedule comes back from the safety copy, which is the user's alone, as the office's
+// files again, in the folder's group and shared mode, and the other account opens it and saves.
+TEST_F(SharedOffice, AFailedRepairGivesTheScheduleBackToTheWholeOffice) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two accounts of one group";
+  const struct {
+    mode_t umask;
+    mode_t mode;  // what the schedule's files come back with
+  } cases[] = {{007, 0660}, {022, 0664}};
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("umask " + std::to_string(c.umask));
+    shareTheFolder();
+    const std::string before = ScratchFolder::read(folder.file("VTLData.DBF"));
+    ScratchFolder home;  // the administrator's own folder: the work table and the safety copy
+    ASSERT_EQ(::chown(home.path().c_str(), kAdministrator, kAdministrator), 0);
+    const bool repaired = asAccount(
+        kAdministrator,
+        [&] {
+          apply();
+          resetDataFilesState();
+          if (!OPENSYSTEMDATAFILES(true)) return false;
+          RepairHooks h;
+          h.openConsole = [] {};
+          // The work table's memo file goes just before the rebuild: the rebuild fails after the
+          // table was emptied, and the safety copy must give it back.
+          h.trace = [&](const std::string& text, const std::string&, bool) {
+            if (text != "Recreating Schedule...") return;
+            for (const auto& e : fs::directory_iterator(home.path()))
+              if (e.path().filename().string().rfind("Repair-", 0) == 0) fs::remove(e.path() / "NewSched.FPT");
+          };
+          h.ding = h.gong = [] {};
+          std::vector<std::string> told;
+          h.alert = [&](const std::string& text) { told.push_back(text); };
+          h.stopExchange = h.startExchange = h.reloadView = [] {};
+          h.tempFolder = h.workFolder = home.path();
+          h.safetyFolder = home.file("Pre-Repair");
+          const RepairResult r = repairScheduleTable(h);
+          dataTables().closeAll();
+          for (const std::string& t : told) std::fprintf(stderr, "%s\n", t.c_str());
+          return r.outcome == RepairOutcome::RebuildFailed && told == std::vector<std::string>{repairRestoredText(r.safetyCopy)};
+        },
+        c.umask);
+    EXPECT_TRUE(repaired);
+    EXPECT_EQ(ScratchFolder::read(folder.file("VTLData.DBF")), before);
+    for (const char* name : {"VTLData.DBF", "VTLData.FPT", "VTLData.CDX"}) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(folder.file(name).c_str(), &st), 0) << name;
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+      EXPECT_EQ(st.st_gid, kOffice) << name;
+      EXPECT_EQ(st.st_mode & 07777, c.mode) << name;
+    }
+    EXPECT_EQ(notTheOfficesToWrite(folder.path()), std::vector<std::string>{});
+    const std::string date = "202402" + std::to_string(10 + ++round);
+    EXPECT_TRUE(receptionistStartsAndSaves(date));
+    EXPECT_TRUE(saved(date));
+  }
 }
 
 // What a station keeps in the user's own folder (the program folder, the default backup folder,

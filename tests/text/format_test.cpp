@@ -50,6 +50,9 @@ TEST(SmallTexts, TrimLenTabCrlfPlural) {
   };
   for (const auto& c : plurals) EXPECT_EQ(vt::PLURAL(c.n, c.singular, c.plural), c.out) << c.n;
   EXPECT_EQ(vt::PLURAL(1), "");
+  EXPECT_EQ(vt::countText(0), "0");
+  EXPECT_EQ(vt::countText(1234), "1,234");
+  EXPECT_EQ(vt::countText(1234567), "1,234,567");
   EXPECT_EQ(vt::PLURAL(3), "s");
 }
 

@@ -77,8 +77,26 @@ TEST(TextParser, Table) {
       {"apt 5", "", "Apt 5."},
       {"mary smith jr", "", "Mary Smith Jr."},
       {"mcdonald jr", "", "McDonald Jr"},  // the rebuilt "Mc" name loses the blank " Jr " needs
-      {"o'shea", "", "O'shea"},
+      // A capital after a name's one-letter prefix stays, in each part of a double name; the
+      // possessive's "s" goes lower case.
+      {"o'shea", "", "O'Shea"},
       {"o'brien's", "", "O'Brien's"},
+      {"O'Sullivan-Byrne", "", "O'Sullivan-Byrne"},
+      {"byrne-o'sullivan", "", "Byrne-O'Sullivan"},
+      {"McDonald-O'Hara", "", "McDonald-O'Hara"},
+      {"mcdonald-o'sullivan", "", "McDonald-O'Sullivan"},
+      {"o'sullivan mcdonald", "", "O'Sullivan McDonald"},
+      {"d'souza", "", "D'Souza"},
+      {"d'angelo", "", "D'Angelo"},
+      {"ann's way", "", "Ann's Way"},
+      {"it's", "", "It's"},
+      // An article after a house number begins the street's name, or is the unit's letter; the
+      // other small words join numbers.
+      {"1 A St", "", "1 A St."},
+      {"12 the crescent", "", "12 The Crescent"},
+      {"14 a", "", "14 A."},
+      {"12 and 14 high st", "", "12 and 14 High St."},
+      {"walk to the park", "", "Walk to the Park"},
       {"maria de la cruz", "", "Maria De Lane Cruz"},  // the rules apply to names just as to addresses
       {"(555) 123-4567", "()- ", "5551234567"},
       {"(555) 123-4567", "()-./[]", "555 1234567"},

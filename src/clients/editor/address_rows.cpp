@@ -264,26 +264,6 @@ ZipLookup placesOfZipCode(std::string_view code, CountryMode mode, WorkArea* tab
   return r.good ? r : ZipLookup{};
 }
 
-bool stateOnPostalTable(std::string_view state, WorkArea& table) {
-  if (table.orderCount() < 2) return false;
-  const size_t order = table.orderNumber();
-  table.setOrder(2);
-  const bool found = table.seek(Value(std::string(state))) && column(table, "State") == state;
-  table.setOrder(order);
-  return found;
-}
-
-bool stateInCodeList(std::string_view state, std::string_view codes) {
-  if (state.empty()) return false;
-  size_t start = 0;
-  while (start <= codes.size()) {
-    const size_t end = std::min(codes.find(';', start), codes.size());
-    if (AllTrim(codes.substr(start, end - start)) == state) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 std::vector<std::string>& aTownCounties() {
   static std::vector<std::string> counties;
   return counties;

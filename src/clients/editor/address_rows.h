@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/client_states.h"
 #include "platform/gui/geometry.h"
 
 class QComboBox;
@@ -91,10 +92,6 @@ ZipLookup lookUpZipCode(std::string code, CountryMode mode, std::string_view zip
                         bool changed);
 // The places of a code as the lists hold them, for a loaded client (nothing when not on file).
 ZipLookup placesOfZipCode(std::string_view code, CountryMode mode, tables::WorkArea* table);
-// Whether `state` is a whole code on the tag State of the postal-code table.
-bool stateOnPostalTable(std::string_view state, tables::WorkArea& table);
-// Whether `state` is one of the ";"-separated codes of `codes`.
-bool stateInCodeList(std::string_view state, std::string_view codes);
 
 // The county of each town of the town list; rebuilt with the list.
 std::vector<std::string>& aTownCounties();

@@ -10,6 +10,7 @@
 
 #include "app/debug_console.h"
 #include "app/settings.h"
+#include "app/settings_text.h"
 #include "clients/client_editor_state.h"
 #include "clients/editor/address_rows.h"
 #include "clients/editor/client_editor_p.h"
@@ -33,13 +34,6 @@ std::string withoutLeading(std::string_view text, std::string_view characters) {
   size_t start = 0;
   while (start < text.size() && characters.find(text[start]) != std::string_view::npos) ++start;
   return std::string(text.substr(start));
-}
-
-std::string mailAddress(std::string_view text) { return Lower(withoutCharacters(text, " ")); }
-
-bool emailForm(std::string_view text) {
-  const size_t at = text.rfind('@');
-  return at != std::string_view::npos && text.find('.', at) != std::string_view::npos;
 }
 
 bool isEmptyValue(const FieldValue& v) {
@@ -134,8 +128,8 @@ FieldCheck checkFieldText(double id, std::string_view text, const FieldCheckCont
   if (sameId(id, 42) && static_cast<int>(s.size()) == phoneLength(1)) return r;
   if (sameId(id, 5)) {
     if (context.emailRepurposed) return r;
-    if (context.leavingForEmailSearch || emailForm(s)) {
-      r.text = mailAddress(s);
+    if (context.leavingForEmailSearch || hasMailAddressForm(s)) {
+      r.text = clientMailAddress(s);
       return r;
     }
   }

@@ -34,6 +34,14 @@ constexpr const char* kNotSaved = "The To-Do List Could Not Be Saved!|It Is Kept
 
 QString entryText(const std::string& item) { return toQt(toDoEntry(item)); }
 
+// An entry as wide as the list, whatever its title: a title wider than the list ends in an
+// ellipsis at the list's edge instead of running on under it.
+void addEntry(QListWidget* list, const std::string& item) {
+  auto* entry = new QListWidgetItem(entryText(item));
+  entry->setSizeHint(QSize(1, 15));
+  list->addItem(entry);
+}
+
 // Text for the edit field: CR LF line breaks become the field's own.
 QString toEditText(std::string text) {
   for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
@@ -197,7 +205,7 @@ void EDITLISTITEM(Dialog* oWindow, QWidget* oFrame1, int nItem) {
     std::string text = MEMOTRIM(memoText(memo));
     if (!existing) {
       if (!text.empty()) {
-        list->addItem(entryText(text));
+        addEntry(list, text);
         addToDoItem(std::move(text));
       }
     } else {
@@ -244,9 +252,12 @@ void TODOLIST(QWidget* oParent) {
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setUniformItemSizes(true);
   list->setStyleSheet("QListWidget::item { height: 15px; }");
+  // A title shows as far as the list is wide (see addEntry), never with a scroll bar sideways.
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setTextElideMode(Qt::ElideRight);
   setForeground(list, clr::kDarkBlue);
   setPosAndSize(list, {8, 8}, {kToDoWindowSize.w - 42, kToDoWindowSize.h - 97});
-  for (const std::string& item : st.aToDoItems) list->addItem(entryText(item));
+  for (const std::string& item : st.aToDoItems) addEntry(list, item);
   frame->show();
   list->show();
 

@@ -100,11 +100,11 @@ std::string Menu::itemCaption(int item) const {
 
 namespace {
 
-// A tick shows in a box; an item without its tick shows no empty box, unless it was given one.
+// A tick shows in a box; an item without its tick shows no empty box.
 void tick(QAction* a, bool on) {
   if (on) a->setCheckable(true);
   a->setChecked(on);
-  if (!on && !a->property("vtBox").toBool()) a->setCheckable(false);
+  if (!on) a->setCheckable(false);
 }
 
 }  // namespace
@@ -124,13 +124,6 @@ int Menu::itemAttributes(int item) const {
 
 void Menu::checkItem(int item, bool on) {
   if (QAction* a = action(item)) tick(a, on);
-}
-
-void Menu::setItemCheckable(int item) {
-  if (QAction* a = action(item)) {
-    a->setProperty("vtBox", true);
-    a->setCheckable(true);
-  }
 }
 
 bool Menu::isItemChecked(int item) const {

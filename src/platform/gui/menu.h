@@ -56,8 +56,6 @@ class Menu {
   int itemAttributes(int item) const;
   // The tick on or off; an item off shows no box (one box, on the ticked item, in a menu of choices).
   void checkItem(int item, bool on = true);
-  // The item shows a box for its tick, ticked or not.
-  void setItemCheckable(int item);
   bool isItemChecked(int item) const;
   void enableItem(int item);
   void disableItem(int item);

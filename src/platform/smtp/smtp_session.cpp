@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <strings.h>
 #include <type_traits>
@@ -205,6 +207,40 @@ void SmtpSession::logLine(char direction, std::string_view text) {
   std::fflush(log_);
 }
 
+SmtpResult SmtpSession::readCaFile() {
+  if (options_.caFile.empty() || caRead_) return {};
+  // The largest certificate bundle a system holds is a few hundred kilobytes.
+  constexpr off_t kLargest = off_t(4) << 20;
+  const std::string named = "The certificate file \"" + options_.caFile + "\" named in VANTREL_SMTP_CA_FILE ";
+  const auto failure = [&](const std::string& why) { return SmtpResult{-CURLE_READ_ERROR, named + why, {}}; };
+  // Opened without waiting on a pipe; a link is followed (the user's own setting names the file,
+  // and certificate folders are made of links).
+  const int fd = ::open(options_.caFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return failure(errno == ENOENT ? "does not exist" : std::string("cannot be read (") + std::strerror(errno) + ")");
+  struct stat st {};
+  std::string bytes;
+  std::string problem;
+  if (::fstat(fd, &st) != 0) problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+  else if (!S_ISREG(st.st_mode)) problem = "is not a regular file";
+  else if (st.st_size > kLargest) problem = "is too large to be one";
+  else {
+    char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 || bytes.size() + size_t(n) > size_t(kLargest)) {
+        problem = n < 0 ? std::string("cannot be read (") + std::strerror(errno) + ")" : "is too large to be one";
+        break;
+      }
+      bytes.append(buffer, size_t(n));
+    }
+  }
+  ::close(fd);
+  if (!problem.empty()) return failure(problem);
+  caCertificates_ = std::move(bytes);
+  caRead_ = true;
+  return {};
+}
+
 void SmtpSession::configureCommon() {
   CURL* c = handle(curl_);
   curl().setopt(c, CURLOPT_URL, url().c_str());
@@ -228,7 +264,10 @@ void SmtpSession::configureCommon() {
   curl().setopt(c, CURLOPT_USE_SSL, static_cast<long>(clearAllowed ? CURLUSESSL_TRY : CURLUSESSL_ALL));
   curl().setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl().setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options_.caFile.empty()) curl().setopt(c, CURLOPT_CAINFO, options_.caFile.c_str());
+  if (caRead_) {
+    curl_blob certificates{caCertificates_.data(), caCertificates_.size(), CURL_BLOB_COPY};
+    curl().setopt(c, CURLOPT_CAINFO_BLOB, &certificates);
+  }
   // The exchange is watched also without a log: a refusal's own words are the user's to read.
   curl().setopt(c, CURLOPT_DEBUGFUNCTION, traceCallback);
   curl().setopt(c, CURLOPT_DEBUGDATA, this);
@@ -238,6 +277,7 @@ void SmtpSession::configureCommon() {
 SmtpResult SmtpSession::connect(const MailAddress& from, const std::optional<MailAddress>& replyTo) {
   if (!curl_) curl_ = easyInit();
   if (!curl_) return {-CURLE_FAILED_INIT, errorText(CURLE_FAILED_INIT), {}};
+  if (SmtpResult r = readCaFile(); !r.ok()) return r;
   errorBuffer_[0] = 0;
   lastRefusal_.clear();
   from_ = from;
@@ -266,6 +306,7 @@ SmtpResult SmtpSession::send(MailMessage message) {
     return fail(CURLE_BAD_FUNCTION_ARGUMENT);
   }
   if (!curl_) return {-CURLE_FAILED_INIT, errorText(CURLE_FAILED_INIT), {}};
+  if (SmtpResult r = readCaFile(); !r.ok()) return r;
 
   const std::string domain =
       from_.address.find('@') != std::string::npos ? from_.address.substr(from_.address.find('@') + 1)

@@ -27,7 +27,10 @@ struct SmtpOptions {
   // offers none is refused. True lets a relay without a log-in take the mail in clear when it
   // offers no encryption (a relay of the machine itself); a log-in is never sent in clear.
   bool allowClearRelay = false;
-  std::string caFile;     // a certificate file to trust instead of the system's; empty: the system's
+  // A certificate file to trust instead of the system's; empty: the system's. It is read as a
+  // regular file (a pipe never holds the session) before the session connects, and a file that
+  // is missing or cannot be read is named as such, not taken for a server not trusted.
+  std::string caFile;
   std::string loginOptions;  // libcurl's log-in options, such as "AUTH=LOGIN"; empty: the best offered
   std::string logFile;    // the session log (appended); empty: none
   std::vector<std::string> extraHeaders;  // added to every message
@@ -77,6 +80,8 @@ class SmtpSession {
 
  private:
   SmtpResult fail(int curlCode) const;
+  // Reads options_.caFile once; a failure result that names the file's fault.
+  SmtpResult readCaFile();
   void configureCommon();
 
   SmtpOptions options_;
@@ -88,6 +93,8 @@ class SmtpSession {
   bool inAuth_ = false;
   char errorBuffer_[256] = {};
   std::string lastRefusal_;  // the server's last 4xx or 5xx line of the exchange under way
+  std::string caCertificates_;  // the bytes of options_.caFile, once read
+  bool caRead_ = false;
   bool answeringEhlo_ = false;
   unsigned messageCount_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -15,12 +16,14 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "core/xstring.h"
 #include "platform/tables/code_page_mark.h"
 #include "platform/tables/database_container.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/number_text_p.h"
+#include "platform/tables/record_journal.h"
 #include "platform/tables/byte_order_p.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/variant_codec.h"
@@ -37,6 +40,8 @@ constexpr char kEofByte = 0x1A;
 constexpr size_t kHeldLimit = size_t(8) << 20;
 // Where the change stamp lies in the header (see DbfFile::lookAtHeader).
 constexpr uint64_t kStampOffset = 16;
+// The unit the kernel copies a write in (see RecordJournal and readRecordsWhole).
+constexpr uint64_t kPage = 4096;
 
 // The process id, asked once and again in a forked child.
 std::atomic<pid_t> gPid{0};
@@ -77,12 +82,34 @@ uint64_t getLE64(const unsigned char* p) {
 
 }  // namespace
 
-// A lock of `length` bytes at `offset` held while it lives (nothing when `length` is 0).
+// A lock of `length` bytes at `offset` held while it lives (nothing when `length` is 0). A writer
+// holds a mark for the moment of one write; a mark held on longer (another program's lock on
+// those bytes, a station stopped in the middle) is waited for about as long as a record lock is
+// tried, then the write or read is refused as a record lock is: TableError(LockFailed).
 struct WriteMark {
+  static constexpr std::chrono::seconds kLongestWait{10};
   File& file;
   uint64_t offset, length;
   WriteMark(File& f, uint64_t at, uint64_t n, bool exclusive) : file(f), offset(at), length(n) {
-    if (length > 0) file.lockWait(offset, length, exclusive);
+    if (length == 0 || file.tryLock(offset, length, exclusive)) return;
+    // A station's write lasts microseconds: the first tries only let it run, the later ones wait
+    // longer and longer, up to a millisecond.
+    const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+    std::chrono::microseconds pause{20};
+    for (int tries = 1;; ++tries) {
+      if (tries <= 16) {
+        std::this_thread::yield();
+      } else {
+        if (std::chrono::steady_clock::now() >= deadline) {
+          const std::string which = length == 1 ? "record " + std::to_string(offset - DbfFile::kWriteMarkBase) + " is"
+                                                : "its records are";
+          throw TableError(TableErrc::LockFailed, file.path().string() + ": " + which + " in use at another station");
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds{1000});
+      }
+      if (file.tryLock(offset, length, exclusive)) return;
+    }
   }
   ~WriteMark() {
     try {
@@ -326,6 +353,8 @@ void DbfFile::finishInterruptedPack(const std::filesystem::path& table, FileOpen
 void DbfFile::removeFiles() {
   std::error_code ec;
   if (memo_) std::filesystem::remove(memo_->file().path(), ec);
+  journal_.reset();
+  std::filesystem::remove(RecordJournal::pathFor(path_), ec);
   std::filesystem::remove(path_, ec);
 }
 
@@ -379,11 +408,12 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
   // exclusively): a scratch copy beside it is what an interrupted pack left, and goes.
   if (!mode.readOnly && !std::filesystem::exists(packCommittedPath(t->path_), ec)) {
     const auto scratch = packScratchPath(t->path_);
-    for (const char* ext : {".FPT", ".DBT"}) std::filesystem::remove(siblingWithExtension(scratch, ext), ec);
+    for (const char* ext : {".FPT", ".DBT", ".$RJ"}) std::filesystem::remove(siblingWithExtension(scratch, ext), ec);
     std::filesystem::remove(scratch, ec);
   }
   t->parseHeader();
   t->openMemo(access);
+  t->putBackCutWrites();
   return t;
 }
 
@@ -578,15 +608,35 @@ void DbfFile::stampOwed() noexcept {
 
 size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, void* buffer, size_t n,
                                  size_t recordSize) {
-  // A record within one page is read until two reads agree (a write stopping in the middle of a
-  // page's copy is rare enough for them to see it). One that spans pages waits for the writes
-  // under way as well, as a writer may stop between the pages; a run of records waits for them
-  // and is read once.
-  constexpr uint64_t kPage = 4096;
-  if (offset / kPage == (offset + n - 1) / kPage) return file.readSteady(offset, buffer, n);
+  // A station writing records holds their write marks; a read that holds them shared never meets
+  // such a write half done. Taking them costs two system calls, so a record within one page is
+  // copied and compared with the file instead, and only where that first comparison disagreed (a
+  // write was under way) does this handle read under the marks, every record for a while: a
+  // station that keeps writing could otherwise stall half way through a write across both the
+  // copy and its comparison. A record that spans pages, and a run of records, always go under the
+  // marks, as a writer may stop between the pages.
+  //
+  // Neither sees a write of another program, which takes no marks, when it stalls across both
+  // reads, or a record such a program writes in parts, read between two of them; nor a station's
+  // write that stalls across both reads before any copy of this handle disagreed.
+  constexpr std::chrono::seconds kMarkedReadsFor{1};
+  const bool onePage = offset / kPage == (offset + n - 1) / kPage;
+  if (onePage) {
+    bool marked = file.readsMarkedUntil != File::Clock::time_point{};
+    if (marked && File::Clock::now() >= file.readsMarkedUntil) {
+      file.readsMarkedUntil = {};
+      marked = false;
+    }
+    if (!marked) {
+      bool settled = true;
+      const size_t got = file.readSteady(offset, buffer, n, &settled);
+      if (settled) return got;
+      file.readsMarkedUntil = File::Clock::now() + kMarkedReadsFor;
+    }
+  }
   const uint64_t records = (n + recordSize - 1) / std::max<size_t>(1, recordSize);
   const WriteMark reading(file, kWriteMarkBase + first, records, false);
-  return n <= recordSize ? file.readSteady(offset, buffer, n) : file.readAt(offset, buffer, n);
+  return n <= recordSize || onePage ? file.readSteady(offset, buffer, n) : file.readAt(offset, buffer, n);
 }
 
 void DbfFile::readRecord(uint32_t recno, std::string& buffer) {
@@ -604,24 +654,61 @@ void DbfFile::writeRecord(uint32_t recno, std::string_view buffer) {
   writeRecordPart(recno, 0, buffer);
 }
 
-void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes, bool underLock) {
+void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes) {
   if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
   if (recno == 0 || offset + bytes.size() > recordSize_) throw TableError(TableErrc::BadValue, "record write out of range");
-  // The first write under a lock moves the stamp before it too: should this station be killed
-  // before the lock goes, the stamp has still moved past what other stations kept.
-  if (mode_.shared && underLock && !stampOwed_) stampChange();
+  const bool held = behind_ && behind_->holding();
   {
-    const bool held = behind_ && behind_->holding();
     const WriteMark writing(*file_, kWriteMarkBase + recno, mode_.shared && !held ? 1 : 0, true);
-    file_->writeAt(headerSize_ + uint64_t(recno - 1) * recordSize_ + offset, bytes.data(), bytes.size());
+    const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_ + offset;
+    if (!held && !bytes.empty() && at / kPage != (at + bytes.size() - 1) / kPage)
+      writeNoted(recno, at, bytes);
+    else
+      file_->writeAt(at, bytes.data(), bytes.size());
   }
   modified_ = true;
-  // A handle that holds the table alone leaves the stamp: no other one reads it meanwhile.
-  if (mode_.shared && underLock)
+  // The stamp moves after every write that other handles may read as it reaches the file, lock or
+  // no lock: a walk that kept the record before the write, under the stamp as it was, must not
+  // take that copy for the record afterwards. Held writes owe it until they go out (a handle that
+  // holds the table exclusively leaves it: no other one reads it meanwhile).
+  if (mode_.shared && held)
     stampOwed_ = true;
   else if (mode_.shared)
     stampChange();
   writeHeldIfLarge();
+}
+
+void DbfFile::writeNoted(uint32_t recno, uint64_t at, std::string_view bytes) {
+  // The part as it is goes to the journal first, so that a write the kernel cuts between the two
+  // pages is put back by whoever comes next (see RecordJournal).
+  std::string before(bytes.size(), '\0');
+  bool noted = false;
+  try {
+    if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_);
+    noted = file_->readAt(at, before.data(), before.size()) == before.size() && journal_->note(recno, at, before, bytes);
+  } catch (const TableError&) {
+    // A folder that takes no journal (no right to make a file there): the write goes unnoted.
+  }
+  file_->writeAt(at, bytes.data(), bytes.size());
+  if (noted) journal_->clear();
+}
+
+void DbfFile::putBackCutWrites() noexcept {
+  if (mode_.readOnly) return;
+  try {
+    if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_);
+    const bool shared = mode_.shared;
+    const int putBack = journal_->recover(*file_, !shared, [&](uint32_t recno, bool on) {
+      if (!shared) return;
+      if (on)
+        file_->lockWait(kWriteMarkBase + recno, 1, true);
+      else
+        file_->unlock(kWriteMarkBase + recno, 1);
+    });
+    if (putBack > 0 && shared) stampChange();
+  } catch (const TableError&) {
+    // A journal that cannot be read is taken as none.
+  }
 }
 
 uint32_t DbfFile::appendRecord(std::string_view buffer) { return appendRecords(buffer.substr(0, recordSize_)); }
@@ -868,7 +955,9 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
 
 bool DbfFile::lockRecord(uint32_t recno) {
   if (!mode_.shared || fileLocked_) return true;
-  return file_->tryLock(kLockBase - recno, 1, !mode_.readOnly);
+  if (!file_->tryLock(kLockBase - recno, 1, !mode_.readOnly)) return false;
+  putBackCutWrites();
+  return true;
 }
 
 void DbfFile::unlockRecord(uint32_t recno) {
@@ -880,6 +969,7 @@ void DbfFile::unlockRecord(uint32_t recno) {
 bool DbfFile::lockFile() {
   if (!mode_.shared || fileLocked_) return true;
   fileLocked_ = file_->tryLock(kLockBase - kFileLockSize + 1, kFileLockSize, !mode_.readOnly);
+  if (fileLocked_) putBackCutWrites();
   return fileLocked_;
 }
 

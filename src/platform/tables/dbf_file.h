@@ -15,7 +15,9 @@
 // header (record 0, taken for an append) at 0x7FFFFFFE, the whole file as the 0x07FFFFFF bytes
 // ending there. Opening the table takes a lock on the byte 0x7FFFFFFF: shared opens a read lock,
 // exclusive a write lock, so an exclusive open and a shared one refuse each other. While a shared
-// handle writes record n it holds a write lock of the byte 4 GiB + n (see kWriteMarkBase).
+// handle writes record n it holds a write lock of the byte 4 GiB + n (see kWriteMarkBase). A write
+// of a record that crosses a page of the file is noted in a journal beside the table while it
+// lasts, so that one cut short by the end of its station is put back (see RecordJournal).
 
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +33,7 @@
 namespace vt::tables {
 
 class CodePageConverter;
+class RecordJournal;
 class WriteBehindFile;
 
 struct FieldDef {
@@ -114,10 +117,8 @@ class DbfFile {
   uint32_t recordCount();
   // The change stamp: eight of the header bytes dBase leaves reserved for multi-user use (16 to
   // 23), given a new value after every write of a record through a shared handle (a record or a
-  // part of one, a truncation; an append adds records past any count read before; writes made
-  // under a lock move it before the first of them and once more as the lock goes: see
-  // writeRecordPart) and in a pack's
-  // fresh copy, so that a handle keeping records it read earlier learns with one small read
+  // part of one, a truncation; an append adds records past any count read before; held writes
+  // move it when they go out: see writeRecordPart) and in a pack's fresh copy, so that a handle keeping records it read earlier learns with one small read
   // whether another one changed them since. Values are unique, not ordered: readers only compare
   // them. Tables of other programs hold zeros or whatever those keep there; their writes leave
   // the stamp as it was.
@@ -133,12 +134,8 @@ class DbfFile {
   void readRecord(uint32_t recno, std::string& buffer);
   void writeRecord(uint32_t recno, std::string_view buffer);
   // Writes a part of a record (one field, or the deleted mark) at `offset` within it. Through a
-  // shared handle the change stamp moves after it: at once, or, `underLock` (the writer holds a
-  // lock of the record or the table), once for all the writes made under it, when this handle
-  // next releases a lock or closes (other stations take a change as made when its lock goes), and
-  // once before the first of them, so that a station killed while it holds the lock leaves the
-  // stamp moved.
-  void writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes, bool underLock = false);
+  // shared handle the change stamp moves after it, or, while the writes are held, when they go out.
+  void writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes);
   // Appends `buffer` as a new record after the count the header holds now and returns its
   // number. The caller holds the header lock (or the table exclusively).
   uint32_t appendRecord(std::string_view buffer);
@@ -212,10 +209,15 @@ class DbfFile {
   // failure nothing is held any more and the count is read again from the header.
   void writeHeldOut(bool stop);
   void writeHeldIfLarge();
+  // Writes a part of a record that crosses a page of the file, noted in the journal meanwhile.
+  void writeNoted(uint32_t recno, uint64_t at, std::string_view bytes);
+  // Puts back the records writers gone in the middle of a noted write left mixed (at an open that
+  // may write, and at every lock taken).
+  void putBackCutWrites() noexcept;
   // Gives the change stamp a new value (after the write it follows has reached the file).
   void stampChange();
-  // Writes the stamp the writes made under a lock owe, before the lock goes. A failure leaves it
-  // owed for the next release or the close: the lock is released in any case.
+  // Writes the stamp held writes owe (as they go out, and before a lock goes or the handle closes).
+  // A failure leaves it owed for the next time: the lock is released in any case.
   void stampOwed() noexcept;
   // Before held writes go to the file: pays the stamp they owe.
   void stampHeld();
@@ -225,6 +227,8 @@ class DbfFile {
   FileOpener* files_ = nullptr;
   std::unique_ptr<File> file_;
   std::unique_ptr<MemoFile> memo_;
+  // Made at the first write that crosses a page, or the first look for cut writes.
+  std::unique_ptr<RecordJournal> journal_;
   // The table file and the memo file as this handle writes them (null on a read-only handle);
   // they belong to file_ and memo_.
   WriteBehindFile* behind_ = nullptr;
@@ -239,7 +243,7 @@ class DbfFile {
   uint32_t recordSize_ = 0;
   bool fileLocked_ = false;
   bool modified_ = false;
-  bool stampOwed_ = false;  // see writeRecordPart
+  bool stampOwed_ = false;  // held writes owe a new stamp (see writeRecordPart)
   // The record count, kept while the table is open exclusively (see recordCount).
   uint32_t count_ = 0;
   bool countKnown_ = false;

@@ -235,10 +235,10 @@ class PosixFile final : public File {
     return done;
   }
 
-  size_t readSteady(uint64_t offset, void* buffer, size_t n) override {
+  size_t readSteady(uint64_t offset, void* buffer, size_t n, bool* settled) override {
     if (mappable_ && n > 0 && readsMapped())
-      if (const auto done = readMapped(offset, buffer, n, true)) return *done;
-    return File::readSteady(offset, buffer, n);
+      if (const auto done = readMapped(offset, buffer, n, true, settled)) return *done;
+    return File::readSteady(offset, buffer, n, settled);
   }
 
   void writeAt(uint64_t offset, const void* data, size_t n) override {
@@ -361,7 +361,8 @@ class PosixFile final : public File {
 
   // The read from the file's mapping; nothing when it must be a pread. `steady`: copied again
   // until the copy and the mapping agree (see File::readSteady).
-  std::optional<size_t> readMapped(uint64_t offset, void* buffer, size_t n, bool steady = false) {
+  std::optional<size_t> readMapped(uint64_t offset, void* buffer, size_t n, bool steady = false,
+                                   bool* settled = nullptr) {
     uint64_t size = 0;
     const std::shared_ptr<MappedView> view = viewOver(offset, n, size);
     if (!view) return std::nullopt;
@@ -369,8 +370,10 @@ class PosixFile final : public File {
     const size_t length = static_cast<size_t>(std::min<uint64_t>(n, size - offset));
     const char* at = view->base + offset;
     std::memcpy(buffer, at, length);
-    for (int round = 0; steady && round < kSteadyRounds && std::memcmp(buffer, at, length) != 0; ++round)
+    int round = 0;
+    for (; steady && round < kSteadyRounds && std::memcmp(buffer, at, length) != 0; ++round)
       std::memcpy(buffer, at, length);
+    if (settled) *settled = round == 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (!view->damaged.load(std::memory_order_acquire)) return length;
     return std::nullopt;  // the file shrank under the mapping
@@ -407,7 +410,7 @@ void File::readExact(uint64_t offset, void* buffer, size_t n, const char* what) 
                      path().string() + ": " + what + " is cut short");
 }
 
-size_t File::readSteady(uint64_t offset, void* buffer, size_t n) {
+size_t File::readSteady(uint64_t offset, void* buffer, size_t n, bool* settled) {
   // A record's second read goes to the stack; a run of records to a buffer of the thread's.
   char small[4096];
   thread_local std::string large;
@@ -417,12 +420,14 @@ size_t File::readSteady(uint64_t offset, void* buffer, size_t n) {
     again = large.data();
   }
   size_t got = readAt(offset, buffer, n);
-  for (int round = 0; round < kSteadyRounds && got > 0; ++round) {
+  int round = 0;
+  for (; round < kSteadyRounds && got > 0; ++round) {
     const size_t more = readAt(offset, again, got);
     if (more == got && std::memcmp(again, buffer, got) == 0) break;
     std::memcpy(buffer, again, more);
     got = more;
   }
+  if (settled) *settled = round == 0;
   return got;
 }
 
@@ -446,16 +451,32 @@ std::unique_ptr<File> openFile(const std::filesystem::path& path, FileAccess acc
   return std::make_unique<PosixFile>(fd, path);
 }
 
-std::unique_ptr<File> createFile(const std::filesystem::path& path) {
+namespace {
+
+std::unique_ptr<File> openShared(const std::filesystem::path& path, bool truncate) {
   // A new file is made exclusively, and never through a symbolic link: a link planted under the
   // name would otherwise have the table written wherever it points. A file already there is
   // emptied only when it is a regular file.
   // The stations of an office share what is made in their folder.
-  const int fd = openSharedFile(path, O_RDWR, true);
+  const int fd = openSharedFile(path, O_RDWR, truncate);
   if (fd < 0) {
     if (errno == ENOENT) throw TableError(TableErrc::FileNotFound, "no folder for " + path.string(), errno);
     if (errno == ELOOP) ioError("a symbolic link is in the way of", path, errno);
     ioError("cannot create", path, errno);
+  }
+  return std::make_unique<PosixFile>(fd, path);
+}
+
+}  // namespace
+
+std::unique_ptr<File> createFile(const std::filesystem::path& path) { return openShared(path, true); }
+
+std::unique_ptr<File> openSideFile(const std::filesystem::path& path, bool make) {
+  if (make) return openShared(path, false);
+  const int fd = openRegularFile(path, O_RDWR);
+  if (fd < 0) {
+    if (errno == ENOENT) throw TableError(TableErrc::FileNotFound, path.string(), errno);
+    ioError("cannot open", path, errno);
   }
   return std::make_unique<PosixFile>(fd, path);
 }

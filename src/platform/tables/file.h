@@ -7,6 +7,7 @@
 // lock goes away when its handle is closed. Lock offsets may lie far beyond the end of the file;
 // nothing is written there.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -86,8 +87,14 @@ class File {
   // Reads up to n bytes at offset as readAt does, as another handle may be writing them: a copy
   // that overlapped such a write can hold part of the old bytes and part of the new, so the bytes
   // are read again until two reads in a row agree (from a mapping, the second read is a
-  // comparison in place). Returns the number read.
-  virtual size_t readSteady(uint64_t offset, void* buffer, size_t n);
+  // comparison in place). Returns the number read; `settled` (when given) tells whether the first
+  // two reads agreed, that is, whether no write was seen under way.
+  virtual size_t readSteady(uint64_t offset, void* buffer, size_t n, bool* settled = nullptr);
+
+  // Until then the records read through this handle are read under the write marks: a copy of one
+  // met a write under way (see DbfFile::readRecordsWhole).
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point readsMarkedUntil{};
 };
 
 enum class FileAccess { ReadOnly, ReadWrite };
@@ -117,5 +124,9 @@ FileOpener& realFiles();
 std::unique_ptr<File> openFile(const std::filesystem::path& path, FileAccess access);
 // Creates (or truncates) a file for reading and writing.
 std::unique_ptr<File> createFile(const std::filesystem::path& path);
+// A file beside a table that the engine alone writes, opened for reading and writing and never
+// through a link: an existing one (TableError(FileNotFound) when missing), or, with `make`, one
+// made when missing (shared like its folder); never emptied.
+std::unique_ptr<File> openSideFile(const std::filesystem::path& path, bool make);
 
 }  // namespace vt::tables

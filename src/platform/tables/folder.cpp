@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -40,13 +43,17 @@ bool removeAnyCase(const fs::path& path) {
   return fs::remove(resolveCase(path), ec);
 }
 
-fs::path siblingWithExtension(const fs::path& path, std::string_view ext) {
+fs::path withExtensionLike(const fs::path& path, std::string_view ext) {
   std::string e(ext);
   const std::string old = path.extension().string();
   bool lower = !old.empty() && old.size() > 1 && old[1] >= 'a' && old[1] <= 'z';
   fs::path candidate = path;
   candidate.replace_extension(lower ? Lower(e) : Upper(e));
-  return resolveCase(candidate);
+  return candidate;
+}
+
+fs::path siblingWithExtension(const fs::path& path, std::string_view ext) {
+  return resolveCase(withExtensionLike(path, ext));
 }
 
 void syncFolderOf(const fs::path& path) {
@@ -141,20 +148,42 @@ bool makeSharedFolder(const fs::path& folder) {
   return true;
 }
 
-bool readRegularFile(const fs::path& path, std::string& bytes) {
+int openFolderAt(int at, const std::string& name) {
+  return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+int makeSharedFolderAt(int at, const std::string& name, const fs::path& like) {
+  const bool made = ::mkdirat(at, name.c_str(), 0777) == 0;
+  if (!made && errno != EEXIST) return -1;
+  const int fd = openFolderAt(at, name);
+  if (made && fd >= 0) share(fd, like, true);
+  return fd;
+}
+
+bool readRegularFile(const fs::path& path, std::string& bytes, size_t limit) {
   bytes.clear();
   const int fd = openRegularFile(path, O_RDONLY);
   if (fd < 0) return false;
+  const auto fail = [&](int error) {
+    bytes.clear();
+    bytes.shrink_to_fit();
+    ::close(fd);
+    errno = error;
+    return false;
+  };
+  // The size is asked first, so that a huge file is refused without a byte read; the reading
+  // stops at the limit all the same, for a file that grows meanwhile.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(errno);
+  if (static_cast<uint64_t>(st.st_size) > limit) return fail(EFBIG);
+  bytes.reserve(static_cast<size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      bytes.clear();
-      ::close(fd);
-      return false;
-    }
+    if (n < 0) return fail(errno);
     if (n == 0) break;
+    if (static_cast<size_t>(n) > limit - bytes.size()) return fail(EFBIG);
     bytes.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
@@ -166,27 +195,55 @@ bool holdsOtherThanFile(const fs::path& path) {
   return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-FileInPlace::FileInPlace(fs::path target, unsigned mode) : target_(std::move(target)) {
-  std::string pattern = (target_.parent_path() / ("." + target_.filename().string() + ".XXXXXX")).string();
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+FileInPlace::FileInPlace(fs::path target, unsigned mode) : name_(target.filename().string()) {
+  folderPath_ = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  folder_ = ::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ownsFolder_ = true;
+  if (folder_ >= 0) makeDraft(mode);
+}
+
+FileInPlace::FileInPlace(int folder, std::string name, unsigned mode) : folder_(folder), name_(std::move(name)) {
+  makeDraft(mode);
+}
+
+void FileInPlace::makeDraft(unsigned mode) {
+  // A hidden name of its own beside the target, made exclusively (and so never through a link).
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<unsigned> count{0};
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    unsigned long long seed = (static_cast<unsigned long long>(::getpid()) << 32) ^
+                              static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              (static_cast<unsigned long long>(count.fetch_add(1)) * 0x9E3779B97F4A7C15ull);
+    std::string draft = "." + name_ + ".";
+    for (int i = 0; i < 6; ++i, seed /= 62) draft += kLetters[seed % 62];
+    fd_ = ::openat(folder_, draft.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0) draft_ = draft;
+    else if (errno != EEXIST) return;
+  }
   if (fd_ < 0) return;
-  draft_ = pattern;
-  // mkstemp makes the file 0600; the draft gets the mode of the file it replaces, or the one an
-  // ordinary new file would have.
+  // The draft gets the mode of the user's own file it replaces, or the one an ordinary new file
+  // would have. A file another account put under the name lends nothing (it may be open to all,
+  // or executable), and no file lends its set-id bits.
   struct stat old {};
-  const bool replaces = ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  ::fchmod(fd_, replaces ? old.st_mode & 07777 : static_cast<mode_t>(mode) & ~processUmask());
+  const bool replacesOwn = ::fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISREG(old.st_mode) && old.st_uid == ::geteuid();
+  ::fchmod(fd_, replacesOwn ? old.st_mode & 0777 : static_cast<mode_t>(mode) & ~processUmask());
+}
+
+fs::path FileInPlace::draft() const {
+  return folderPath_.empty() || draft_.empty() ? fs::path() : folderPath_ / draft_;
 }
 
 FileInPlace::~FileInPlace() {
   if (!done_) discard();
+  if (ownsFolder_ && folder_ >= 0) ::close(folder_);
 }
 
 bool FileInPlace::commit() {
   if (done_ || draft_.empty()) return false;
   const bool closed = fd_ < 0 || ::close(fd_) == 0;
   fd_ = -1;
-  if (!closed || ::rename(draft_.c_str(), target_.c_str()) != 0) {
+  if (!closed || ::renameat(folder_, draft_.c_str(), folder_, name_.c_str()) != 0) {
     discard();
     return false;
   }
@@ -197,7 +254,7 @@ bool FileInPlace::commit() {
 void FileInPlace::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!draft_.empty()) ::unlink(draft_.c_str());
+  if (!draft_.empty()) ::unlinkat(folder_, draft_.c_str(), 0);
   done_ = true;
 }
 
@@ -212,18 +269,40 @@ void makePrivate(int fd) {
 
 }  // namespace
 
-bool makePrivateFolder(const fs::path& folder) {
-  std::error_code ec;
-  if (folder.empty()) return false;
-  if (!fs::is_directory(folder, ec)) {
+bool makePrivateFolder(const fs::path& given) {
+  // A trailing separator would have the last name followed even where it is a link.
+  std::string name = given.string();
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const fs::path folder = name;
+  if (folder.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) {
+    if (errno != ENOENT) return false;
+    std::error_code ec;
     const fs::path parent = folder.parent_path();
     if (!parent.empty() && parent != folder && !fs::is_directory(parent, ec) && !makePrivateFolder(parent))
       return false;
-    if (::mkdir(folder.c_str(), 0700) != 0 && !fs::is_directory(folder, ec)) return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
+  // Whatever stands there now is opened without following a link, and must be a folder of this
+  // account's: one another account made (or a link to one) would hold the user's copies where
+  // that account reads them.
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;  // a link gives ENOTDIR here, as a file does: it is named ELOOP
+    errno = ::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? ELOOP : error;
+    return false;
+  }
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    errno = EPERM;
+    return false;
+  }
   makePrivate(fd);
-  if (fd >= 0) ::close(fd);
+  ::close(fd);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // from another system may hold "VTLDATA.DBF" where the program asks for "VTLData.DBF". Files we
 // create keep the spelling they are given.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ bool removeAnyCase(const std::filesystem::path& path);
 // `path` with its extension replaced (".FPT", ".CDX"), matched case-insensitively when a file
 // of that name exists; the replacement follows the letter case of the original extension.
 std::filesystem::path siblingWithExtension(const std::filesystem::path& path, std::string_view ext);
+// `path` with its extension replaced, in the letter case of the original extension, whatever
+// exists: the name the table's own memo or index file has ("clients.dbf" gives "clients.dbt").
+std::filesystem::path withExtensionLike(const std::filesystem::path& path, std::string_view ext);
 // Makes the renames done in the folder of `path` durable, in the order they were made.
 void syncFolderOf(const std::filesystem::path& path);
 
@@ -32,6 +36,12 @@ void shareLikeFolder(int fd, const std::filesystem::path& folder);
 void shareFolderLikeFolder(int fd, const std::filesystem::path& folder);
 // Makes `folder` (and any missing folder above it) the same way; true when it exists afterwards.
 bool makeSharedFolder(const std::filesystem::path& folder);
+// The folder `name` of the folder open as `at`, opened never through a link: -1 with errno ELOOP
+// for a link, ENOTDIR for something else. Steps taken relative to it look no name above it up
+// again, so a link another account plants in place of a folder meanwhile changes nothing.
+int openFolderAt(int at, const std::string& name);
+// The same, made when missing and then shared like `like` (the path of the folder `at` is).
+int makeSharedFolderAt(int at, const std::string& name, const std::filesystem::path& like);
 
 // A file of a shared folder under a fixed name is never opened through a symbolic link: another
 // account may plant one there that points at a file of the user's own.
@@ -44,9 +54,14 @@ int openRegularFile(const std::filesystem::path& path, int flags);
 // first when `truncate`. `made` (when given) tells which. -1 with errno set as above otherwise.
 int openSharedFile(const std::filesystem::path& path, int flags, bool truncate = false, bool* made = nullptr);
 
-// Reads the regular file `path` whole, not through a link and never waiting on a pipe; false
-// (`bytes` empty) when it is missing, something else or unreadable.
-bool readRegularFile(const std::filesystem::path& path, std::string& bytes);
+// The most a text file of a shared folder may hold to be read whole (settings, preferences, mail
+// templates, the branding file): a few megabytes, far past any such file, so that a huge file
+// planted or damaged under the name is refused instead of filling the memory at every start.
+inline constexpr size_t kLargestTextFile = size_t(4) << 20;
+// Reads the regular file `path` whole, not through a link, never waiting on a pipe and never past
+// `limit` bytes; false (`bytes` empty) otherwise, with errno telling why: ENOENT missing, ELOOP a
+// link, EINVAL a folder, device or pipe, EFBIG larger than `limit`, else the system's reason.
+bool readRegularFile(const std::filesystem::path& path, std::string& bytes, size_t limit = kLargestTextFile);
 
 // Whether something other than a regular file stands at `path`: a symbolic link (also one that
 // points nowhere), a pipe, a folder or a device. A name the program writes a file under is refused
@@ -56,33 +71,45 @@ bool holdsOtherThanFile(const std::filesystem::path& path);
 // A file written whole under a name of its own beside `target` and put in its place by one
 // rename, so that the target is never opened: a link or pipe planted at its name is replaced,
 // never written through, and the old file stays whole until the new one is. The draft takes the
-// mode of the regular file it replaces, else `mode` less the umask; it is removed again unless
-// commit() succeeds.
+// permission bits of the user's own regular file it replaces (never its set-id bits), else `mode`
+// less the umask; it is removed again unless commit() succeeds.
 class FileInPlace {
  public:
   explicit FileInPlace(std::filesystem::path target, unsigned mode = 0666);
+  // The same for the file `name` of the folder open as `folder` (the descriptor stays the
+  // caller's): no name above the file is looked up again, so a link planted in place of the
+  // folder meanwhile changes nothing.
+  FileInPlace(int folder, std::string name, unsigned mode = 0666);
   ~FileInPlace();
   FileInPlace(const FileInPlace&) = delete;
   FileInPlace& operator=(const FileInPlace&) = delete;
   // The draft, open for writing; -1 when none could be made (errno tells why).
   int fd() const { return fd_; }
-  const std::filesystem::path& draft() const { return draft_; }
+  // The draft's path (made with a path; empty when made in a folder given as a descriptor).
+  std::filesystem::path draft() const;
   // Closes the draft (when still open) and renames it over the target; false when either failed.
   bool commit();
   // Closes the draft and removes it.
   void discard();
 
  private:
-  std::filesystem::path target_;
-  std::filesystem::path draft_;
+  void makeDraft(unsigned mode);
+
+  int folder_ = -1;
+  bool ownsFolder_ = false;
+  std::filesystem::path folderPath_;
+  std::string name_;
+  std::string draft_;
   int fd_ = -1;
   bool done_ = false;
 };
 
 // The user's own folders and files, which no other account of the machine may read: backups and
 // copies of the tables, the settings with the mail password. Makes `folder` (and any missing folder
-// above it) 0700 whatever the umask, and takes group and others' rights from it when it exists and
-// is this account's; true when it exists afterwards.
+// above it) 0700 whatever the umask, and takes group and others' rights from it when it exists;
+// true when it is a folder of this account's afterwards. False, with errno telling why, when it
+// cannot be made, or when what stands there is a link (ELOOP), no folder (ENOTDIR) or another
+// account's folder (EPERM): nothing of the user's may go there then.
 bool makePrivateFolder(const std::filesystem::path& folder);
 // Takes group and others' rights from every regular file directly in `folder` that is this
 // account's (files made by code that follows the umask: table copies, logs).

@@ -153,14 +153,16 @@ std::uint32_t ExpressionOrder::next(std::uint32_t recno, const RecordContext& cu
   return treeNext() ? treeRecno() : 0;
 }
 
-std::size_t ExpressionOrder::entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
+std::size_t ExpressionOrder::entriesAfter(std::string_view key, std::uint32_t recno, std::size_t max,
                                           idx::KeyBlock& out) {
   if (max == 0) return 0;
-  // Where next() would go on from: the entry the walk stands on, else the record's current key.
-  if (!(treeValid() && treeRecno() == recno)) {
-    const std::string key = keyOf(current);
+  // From the entry itself where the cursor still stands on it (the tree's run finds it again by
+  // its key and record number should another handle have changed the tree), else from where it
+  // sorts: never from where the record's key is now, which another station may have moved behind
+  // the walk or ahead of it.
+  if (!(treeValid() && treeRecno() == recno && treeKey() == key)) {
     if (!treeSeek(key, recno)) return 0;
-    if (!(treeRecno() == recno && treeKey() == key)) {  // it has no entry
+    if (!(treeRecno() == recno && treeKey() == key)) {  // the entry is gone: this one sorts after it
       out.add(treeKey(), treeRecno());
       return 1 + treeRun(true, max - 1, out);
     }

@@ -124,8 +124,7 @@ class ExpressionOrder : public IndexOrder {
   bool blankKey(std::string_view key) override;
   const std::string* keyAt(std::uint32_t recno) override;
   void walkKeys(const Value& from, const KeyVisit& visit) override;
-  std::size_t entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
-                           idx::KeyBlock& out) override;
+  std::size_t entriesAfter(std::string_view key, std::uint32_t recno, std::size_t max, idx::KeyBlock& out) override;
 
   void recordAppended(std::uint32_t recno, const RecordContext& record) override;
   bool recordChanging(std::uint32_t recno, const RecordContext& before, const RecordContext& after) override;

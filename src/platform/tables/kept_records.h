@@ -15,7 +15,7 @@
 // memory while nothing changed.
 //
 // Other programs on the folder move no stamp (and one that appends writes back the header it
-// read, stamp and all), and a station killed before its lock went leaves its last writes
+// read, stamp and all), and a station killed between a write and its stamp leaves that write
 // unstamped: a piece is therefore trusted for kTrustedFor at most after its read, and read anew
 // by the first walk after that.
 

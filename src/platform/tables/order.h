@@ -64,9 +64,12 @@ class IndexOrder {
   // it. The order's own walk position is let go: the work area's next step finds its record anew.
   using KeyVisit = std::function<bool(std::string_view key, std::uint32_t recno)>;
   virtual void walkKeys(const Value& from, const KeyVisit& visit) = 0;
-  // Up to `max` entries after the one of `recno` (found as next() finds it), appended to `out`,
-  // read with one look at whether another handle changed the index; fewer only at the end.
-  virtual std::size_t entriesAfter(std::uint32_t recno, const RecordContext& current, std::size_t max,
+  // Up to `max` entries after the entry (`key`, `recno`) in the order's sort (key, then record
+  // number), appended to `out`, read with one look at whether another handle changed the index;
+  // fewer only at the end. The entry need not be there any more (another handle moved or removed
+  // it): the entries are those that sort after it. An empty key with record number 0 stands
+  // before every entry.
+  virtual std::size_t entriesAfter(std::string_view key, std::uint32_t recno, std::size_t max,
                                    idx::KeyBlock& out) = 0;
 
   // Whether `record`, as read now, has left the entry the last step landed on for one further on

@@ -96,7 +96,10 @@ void WorkArea::refresh() {
 
 uint32_t WorkArea::walkOrder(IndexOrder& o, uint32_t r, bool forward, bool landing) {
   // Within a walk scope a walk begins here: the forward skips read their blocks from this entry.
-  if (walkScopes_ > 0) keysAfter_ = 0;
+  if (walkScopes_ > 0) {
+    walkAt_ = 0;
+    topAt_ = 0;
+  }
   for (bool first = landing; r != 0; first = false) {
     // An entry past the records the header counts (an inconsistent file) names no record.
     if (r <= knownCount_ || r <= recCount()) {
@@ -123,9 +126,11 @@ bool WorkArea::beingAdded(IndexOrder& o, const std::string* key, uint32_t recno)
   if (!file.tryLock(lockAt, 1, false)) return true;
   file.unlock(lockAt, 1);
   // Its station may have written it, and let it go, since the walk read it (from the file or a
-  // kept page) while it was still blank: the walk lists it as it is now.
+  // kept page) while it was still blank. Then its entry has moved to its own key, where the walk
+  // meets it (or, behind the walk, lists it as moved there): it is passed over here, at the front
+  // of the order. A record that is blank still is listed here.
   load(recno);
-  return false;
+  return !o.blankKey(o.keyOf(*this));
 }
 
 bool WorkArea::rebuildIndexesFromTable() {
@@ -165,7 +170,13 @@ bool WorkArea::seek(const Value& key, bool soft, bool last) {
 void WorkArea::goTopOnce() {
   bof_ = false;
   if (IndexOrder* o = activeOrder()) {
-    if (walkOrder(*o, o->first(), true) != 0) return;
+    if (walkOrder(*o, o->first(), true) != 0) {
+      if (walkScopes_ > 0) {  // a walk from here passes every entry before it
+        topAt_ = recno_;
+        topOrder_ = activeOrder_;
+      }
+      return;
+    }
   } else {
     const uint32_t count = recCount();
     for (uint32_t r = 1; r <= count; ++r) {
@@ -194,6 +205,7 @@ void WorkArea::goBottomOnce() {
 void WorkArea::goTo(uint32_t recno) {
   commit();
   bof_ = false;
+  topAt_ = 0;
   if (recno >= 1 && (recno <= knownCount_ || recno <= recCount())) {
     load(recno);
   } else {
@@ -212,18 +224,39 @@ void WorkArea::skipForward() {
     // changed meanwhile is listed where the blocks read so far have it, at its old key or its new
     // one. Blocks read from the same state of the index hold one entry per record; once a block
     // shows another handle's change, an entry may be the new place of a record listed before,
-    // and such a record is not listed again.
-    if (keysOrder_ != activeOrder_ || keysAfter_ != recno_) listed_.begin(recno_, indexChangesSeen());
-    for (uint32_t r = nextAhead(*o, recno_); r != 0; r = nextAhead(*o, r)) {
+    // and such a record is not listed again, while one moved behind the walk is found among the
+    // entries passed (see passedOver). Each block begins after the last entry read, so the walk
+    // never goes back and ends.
+    if (keysOrder_ != activeOrder_ || walkAt_ != recno_ || walkAt_ == 0) beginWalk(*o);
+    idx::KeyEntry moved;
+    for (;;) {
+      uint32_t r = 0;
+      const std::string* key = nullptr;
+      if (behind_.empty() && keyAt_ >= keysAhead_.size() && !readAhead(*o)) break;
+      if (!behind_.empty()) {
+        moved = std::move(behind_.back());
+        behind_.pop_back();
+        r = moved.recno;
+        key = &moved.key;
+      } else {
+        r = keysAhead_[keyAt_].recno;
+        key = &keysAhead_[keyAt_++].key;
+      }
       if (r > knownCount_ && r > recCount()) continue;
-      // The record is read even when it is passed over: the next block goes on from it.
+      // The record is read even when it is passed over: the next block goes on after its entry.
       loadVisited(r);
       if (listed_.changedSince(indexChangesSeen()) && listed_.has(r)) continue;
-      if (visible() && !beingAdded(*o, &keysAhead_[keyAt_ - 1].key, r)) {
+      if (!visible()) {
+        listed_.add(r);  // passed over for good: the look behind the walk leaves it alone
+        continue;
+      }
+      if (!beingAdded(*o, key, r)) {
         listed_.add(r);
+        walkAt_ = r;
         return;
       }
     }
+    walkAt_ = 0;
     return setEof();
   }
   for (uint32_t r = recno_;;) {
@@ -238,21 +271,66 @@ void WorkArea::skipForward() {
   }
 }
 
-uint32_t WorkArea::nextAhead(IndexOrder& o, uint32_t from) {
+void WorkArea::beginWalk(IndexOrder& o) {
+  // The walk begins at the entry the work area stands on: the one the last step landed on where
+  // that was this record's, else where the record's key sorts now.
+  const std::string* at = o.keyAt(recno_);
+  fromKey_ = at ? *at : o.keyOf(*this);
+  fromRecno_ = recno_;
+  fromTop_ = topAt_ == recno_ && topOrder_ == activeOrder_;
+  topAt_ = 0;
+  walkKey_ = fromKey_;
+  walkRecno_ = recno_;
+  keysAhead_.clear();
+  keyAt_ = 0;
+  keysOrder_ = activeOrder_;
+  walkAt_ = recno_;
+  walkCount_ = knownCount_;
+  behind_.clear();
+  lookedBehindAt_ = indexChangesSeen();
+  listed_.begin(recno_, lookedBehindAt_);
+}
+
+bool WorkArea::readAhead(IndexOrder& o) {
   // The blocks grow: a walk of a few steps (a list of twenty names) reads few entries, a long
   // one reads large blocks.
   constexpr size_t kFirstBlock = 24, kLargestBlock = 512;
-  if (keysOrder_ != activeOrder_ || keysAfter_ != from || keyAt_ >= keysAhead_.size()) {
-    const bool goesOn = keysOrder_ == activeOrder_ && keysAfter_ == from && !keysAhead_.empty();
-    const size_t block = goesOn ? std::min(kLargestBlock, keysAhead_.size() * 2) : kFirstBlock;
-    keysAhead_.clear();
-    keyAt_ = 0;
-    keysOrder_ = activeOrder_;
-    o.entriesAfter(from, *this, block, keysAhead_);
-    prefetchAhead();
+  const size_t block = keysAhead_.empty() ? kFirstBlock : std::min(kLargestBlock, keysAhead_.size() * 2);
+  if (keyAt_ > 0) {
+    const idx::KeyEntry& last = keysAhead_[keyAt_ - 1];
+    walkKey_.assign(last.key);
+    walkRecno_ = last.recno;
   }
-  keysAfter_ = keyAt_ < keysAhead_.size() ? keysAhead_[keyAt_++].recno : 0;
-  return keysAfter_;
+  keysAhead_.clear();
+  keyAt_ = 0;
+  o.entriesAfter(walkKey_, walkRecno_, block, keysAhead_);
+  prefetchAhead();
+  if (indexChangesSeen() != lookedBehindAt_) passedOver(o);
+  return !keysAhead_.empty() || !behind_.empty();
+}
+
+void WorkArea::passedOver(IndexOrder& o) {
+  lookedBehindAt_ = indexChangesSeen();
+  // The entries from where the walk began up to the one it stands on, in blocks of their own (the
+  // walk's block stays as it is).
+  idx::KeyBlock passed;
+  std::string key = fromTop_ ? std::string() : fromKey_;
+  uint32_t recno = fromTop_ ? 0 : fromRecno_;
+  for (bool more = true; more;) {
+    passed.clear();
+    more = o.entriesAfter(key, recno, 512, passed) == 512;
+    for (const idx::KeyEntry& e : passed) {
+      const int c = e.key.compare(walkKey_);
+      if (c > 0 || (c == 0 && e.recno >= walkRecno_)) return;
+      if (e.recno <= walkCount_ && !listed_.has(e.recno) &&
+          std::none_of(behind_.begin(), behind_.end(), [&](const idx::KeyEntry& b) { return b.recno == e.recno; }))
+        behind_.push_back(e);
+    }
+    if (more) {
+      key = passed[passed.size() - 1].key;
+      recno = passed[passed.size() - 1].recno;
+    }
+  }
 }
 
 void WorkArea::prefetchAhead() {
@@ -346,7 +424,8 @@ void WorkArea::holdIndexLooks(bool on) {
 void WorkArea::dropAhead() {
   keysAhead_.clear();
   keyAt_ = 0;
-  keysAfter_ = 0;
+  walkAt_ = 0;
+  behind_.clear();
   runCount_ = 0;
   fromRun_ = false;
   memosAhead_.reset();

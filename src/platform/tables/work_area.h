@@ -21,17 +21,20 @@
 // and again whenever a page must come from the disk, which is then read under the lock, fresh
 // (see idx::LockedIndex::holdLook). The walk thus sees the table as it was when it began or when
 // the index last read from the disk, as if it had been made in that moment; a lock still reads
-// its record again, and a write of the work area's own starts the blocks afresh. The walk lists
-// each record at the entry it meets it by, so one whose key another station changes during the
-// walk is listed once, at its old key or its new one; one another station is adding (its entry
-// still the blank record's, its lock held) is passed over.
+// its record again, and a write of the work area's own starts the blocks afresh. Each block
+// begins after the last entry read, so the walk never returns to entries it passed and ends. It
+// lists each record at the entry it meets it by, so one whose key another station changes during
+// the walk is listed once, at its old key or its new one; one moved from ahead of the walk to
+// behind it, which it would meet at neither, is listed where the walk stands when it sees the
+// change. One another station is adding (its entry still the blank record's, its lock held) is
+// passed over.
 //
 // A walk in an order keeps the records it read across walks, up to a bound (see KeptRecords):
 // where each read of the table is a system call (a network share) it reads them in pages of
 // records, else one by one, a long walk sixteen pages at once either way (a table held
 // exclusively and served from its mapping is read there, at no cost worth keeping). Each walk
 // looks once at the table's change stamp, which every change of a record by a shared handle moves
-// (one made under a lock as the lock goes), and at its record count, and the records go when
+// after its write (lock or no lock), and at its record count, and the records go when
 // either moved, when an index read shows a change another handle made, at the work area's own
 // writes, and a second after their read. A walk thus sees every change committed before it began
 // (another program's, which moves no stamp, a second after it at the latest), and a record as it
@@ -395,9 +398,17 @@ class WorkArea final : public RecordContext {
   // `landing`: the walk starts at the entry a seek landed on, whose record is taken even when its
   // key has moved on, so that the seeker sees an index that no longer fits its table.
   uint32_t walkOrder(IndexOrder& o, uint32_t r, bool forward, bool landing = false);
-  // Within a walk scope: the entry of the active order after the one of record `from`, from the
-  // block read ahead (read anew when the walk is elsewhere or the block is used up); 0 at the end.
-  uint32_t nextAhead(IndexOrder& o, uint32_t from);
+  // Within a walk scope: begins a walk in the active order at the current record.
+  void beginWalk(IndexOrder& o);
+  // Within a walk scope: reads the block of the active order's entries after the last one the walk
+  // read; false at the end of the order. When the block shows another handle's change, looks over
+  // the entries the walk has passed for records it has yet to list (see passedOver).
+  bool readAhead(IndexOrder& o);
+  // Finds the records whose entries lie between where the walk began and where it stands, that it
+  // has not listed and that the table counted when the walk began: records another station moved
+  // behind the walk after it passed their new place and before it reached their old one. They are
+  // listed next, where the walk stands, rather than left out.
+  void passedOver(IndexOrder& o);
   // On a mapped table: asks for the records of the block read ahead to be brought to the processor.
   void prefetchAhead();
   // Within a walk scope: loads record `recno` (one the header counts) from the run read ahead.
@@ -452,15 +463,32 @@ class WorkArea final : public RecordContext {
   std::vector<std::unique_ptr<IndexFile>> indexes_;
   size_t activeOrder_ = 0;
   Expression locateCondition_;
-  // What a walk scope read ahead: a block of the active order's entries (those after the entry of
-  // record `keysAfter_`) and a run of records.
+  // What a walk scope read ahead: a block of the active order's entries and a run of records. The
+  // walk in order `keysOrder_` listed record `walkAt_` last (0: no walk under way); the block holds
+  // the entries after the entry (`walkKey_`, `walkRecno_`), and the walk stands on the entry before
+  // `keyAt_` in it (on that one when `keyAt_` is 0). It began after the entry (`fromKey_`,
+  // `fromRecno_`), before every entry when `fromTop_`, with `walkCount_` records in the table.
   int walkScopes_ = 0;
   idx::KeyBlock keysAhead_;
   size_t keyAt_ = 0;
   size_t keysOrder_ = 0;
-  uint32_t keysAfter_ = 0;
-  // The records a walk in one go listed since it began, and the count of other handles' index
-  // changes seen then (see skipForward).
+  uint32_t walkAt_ = 0;
+  std::string walkKey_;
+  uint32_t walkRecno_ = 0;
+  std::string fromKey_;
+  uint32_t fromRecno_ = 0;
+  bool fromTop_ = false;
+  uint32_t walkCount_ = 0;
+  // The record a go to the top landed on within a walk scope (0: none since): a walk from there
+  // began before every entry.
+  uint32_t topAt_ = 0;
+  size_t topOrder_ = 0;
+  // Records found moved behind the walk (see passedOver), each with the key of its entry, listed
+  // before the walk goes on; and the index changes seen when the walk last looked for them.
+  std::vector<idx::KeyEntry> behind_;
+  uint64_t lookedBehindAt_ = 0;
+  // The records a walk in one go listed (or passed over as hidden) since it began, and the count
+  // of other handles' index changes seen then (see skipForward).
   class Listed {
    public:
     void begin(uint32_t first, uint64_t changes) {

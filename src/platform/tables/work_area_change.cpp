@@ -175,13 +175,11 @@ void WorkArea::put(int index, const Value& value) {
   std::string updated = record_;
   encodeInto(updated, record_);
   changeRecord(std::move(updated), [&](const std::string& u) {
-    const bool held = recordHeld();
-    table_->writeRecordPart(recno_, f.offset, std::string_view(u).substr(f.offset, size_t(f.width)), held);
+    table_->writeRecordPart(recno_, f.offset, std::string_view(u).substr(f.offset, size_t(f.width)));
     if (f.varLengthBit >= 0)  // a varchar's length bit lives in _NullFlags
       for (const FieldInfo& flags : table_->fields())
         if (flags.type == '0')
-          table_->writeRecordPart(recno_, flags.offset, std::string_view(u).substr(flags.offset, size_t(flags.width)),
-                                  held);
+          table_->writeRecordPart(recno_, flags.offset, std::string_view(u).substr(flags.offset, size_t(flags.width)));
   });
 }
 
@@ -203,7 +201,7 @@ void WorkArea::setDeletedMark(char mark) {
   }
   std::string updated = record_;
   updated[0] = mark;
-  changeRecord(std::move(updated), [&](const std::string&) { table_->writeRecordPart(recno_, 0, std::string(1, mark), recordHeld()); });
+  changeRecord(std::move(updated), [&](const std::string&) { table_->writeRecordPart(recno_, 0, std::string(1, mark)); });
 }
 
 void WorkArea::deleteRecord() { setDeletedMark('*'); }
@@ -266,10 +264,9 @@ void WorkArea::writeChanged(const std::string& updated) {
   changed(0, 1);
   for (const FieldInfo& f : table_->fields()) changed(f.offset, uint32_t(f.width));
   if (spans.empty()) return;
-  const bool held = recordHeld();
-  if (held) spans = {{spans.front().from, spans.back().to}};
+  if (recordHeld()) spans = {{spans.front().from, spans.back().to}};
   for (const Span& sp : spans)
-    table_->writeRecordPart(recno_, sp.from, std::string_view(updated).substr(sp.from, sp.to - sp.from), held);
+    table_->writeRecordPart(recno_, sp.from, std::string_view(updated).substr(sp.from, sp.to - sp.from));
 }
 
 void WorkArea::commitAppended(std::string updated) {

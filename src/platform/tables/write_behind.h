@@ -43,8 +43,10 @@ class WriteBehindFile final : public File {
 
   size_t readAt(uint64_t offset, void* buffer, size_t n) override;
   // While writes are held nothing else writes the file, and the held bytes are read as they are.
-  size_t readSteady(uint64_t offset, void* buffer, size_t n) override {
-    return holding_ ? readAt(offset, buffer, n) : inner_->readSteady(offset, buffer, n);
+  size_t readSteady(uint64_t offset, void* buffer, size_t n, bool* settled) override {
+    if (!holding_) return inner_->readSteady(offset, buffer, n, settled);
+    if (settled) *settled = true;
+    return readAt(offset, buffer, n);
   }
   void writeAt(uint64_t offset, const void* data, size_t n) override;
   uint64_t size() override;

@@ -34,11 +34,8 @@ Menu*& sharedFileMenu() {
 
 void tickViewItems(Menu& fileMenu, int view, bool hasGroups) {
   const int items = hasGroups ? 3 : 2;
-  for (int item = 1; item <= items && item <= fileMenu.numItems(); ++item) {
-    // Each view item keeps its box, so that the three look alike whichever is ticked.
-    fileMenu.setItemCheckable(item);
-    fileMenu.checkItem(item, view == item);
-  }
+  // A menu of choices shows one box, on the ticked item.
+  for (int item = 1; item <= items && item <= fileMenu.numItems(); ++item) fileMenu.checkItem(item, view == item);
 }
 
 }  // namespace vt

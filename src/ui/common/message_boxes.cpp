@@ -67,8 +67,8 @@ void alertBox(const AlertRequest& request) {
   int lines = 0;
   const std::string text = MEMOFORM(withLineBreaks(request.text), 35, lines);
   const Size size{400, std::max(135, 17 * lines + 119)};
-  Dialog box(request.owner, CENTERPOS(size, desktopSize()), size,
-             "  An Important Message from " + systemShortName());
+  const Pos pos = request.overOwner ? centredOver(request.owner, size) : CENTERPOS(size, desktopSize());
+  Dialog box(request.owner, pos, size, "  An Important Message from " + systemShortName());
   box.setObjectName("AlertBox");
   box.setCloseBox(false);
   bool closed = false;

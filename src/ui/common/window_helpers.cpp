@@ -1,5 +1,7 @@
 #include "ui/common/window_helpers.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
@@ -30,6 +32,16 @@ int ascUpper(std::string_view c) {
 }  // namespace
 
 Pos CENTERPOS(Size inner, Size outer) { return {(outer.w - inner.w) / 2, (outer.h - inner.h) / 2}; }
+
+Pos centredOver(const QWidget* window, Size size) {
+  const Size desk = desktopSize();
+  if (!window || !window->window()->isVisible()) return CENTERPOS(size, desk);
+  const QWidget* over = window->window();
+  const Pos at = currentPos(over);
+  const Pos centred = CENTERPOS(size, currentSize(over));
+  return {std::clamp(at.x + centred.x, 0, std::max(0, desk.w - size.w)),
+          std::clamp(at.y + centred.y, 0, std::max(0, desk.h - size.h))};
+}
 
 bool CENTERDIALOGBOX(QWidget* dialog) {
   const Size desk = desktopSize();

@@ -20,6 +20,9 @@ namespace vt {
 // Window placement, drawing and measuring.
 // The position at which a window of `inner` size stands centred in `outer` (halves cut toward 0).
 Pos CENTERPOS(Size inner, Size outer);
+// The position at which a window of `size` stands centred over `window`'s window, kept on the
+// desktop; centred on the desktop without a window shown.
+Pos centredOver(const QWidget* window, Size size);
 // Moves `dialog` to the centre of the desktop; clinks when it is there already. Returns false.
 bool CENTERDIALOGBOX(QWidget* dialog);
 // Half the width of `widget`, halves rounded away from zero.

@@ -118,6 +118,12 @@ StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date dat
   try {
     return updateDay(personCode, date, text, expectedVersion, mustExist);
   } catch (const tables::TableError& e) {
+    // The record's bytes held past the record lock (another program's lock there): the day is in
+    // use, as when its record lock cannot be had.
+    if (e.code() == tables::TableErrc::LockFailed) {
+      trace(e.what(), "R+/N");
+      return StoreOutcome::Locked;
+    }
     if (e.code() != tables::TableErrc::CorruptMemo) throw;
     trace(e.what(), "R+/N");
     std::filesystem::path memo = schedule_.path();

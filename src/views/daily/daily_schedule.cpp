@@ -76,8 +76,9 @@ class DailyColumnView final : public ColumnView, public RefreshTarget {
     }
   }
   void trace(const std::string& text, const std::string& colour) override { DEBUG(text, colour); }
+  // Over the view's own window: another station's window may stand beside it.
   void saveRefused(StoreOutcome, const std::string& text) override {
-    ALERTBOX(MainWindow, text, 1004, "Whistle.Wav");
+    alertOverWindow(MainWindow, text, 1004, "Whistle.Wav");
   }
 
   bool isMinimized() override { return MainWindow && MainWindow->isMinimized(); }

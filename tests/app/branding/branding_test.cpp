@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/debug_console.h"
+#include "app/services.h"
+#include "planted.h"
 #include "scratch_folder.h"
 
 namespace vt {
@@ -87,6 +91,29 @@ TEST(Branding, ReadsTheFileInAnyLetterCaseAndTitlesTheConsole) {
   VAR_CONFIGURE(empty.path());
   EXPECT_EQ(branding().System_Name, "Vantrel Appointment Manager");
   EXPECT_EQ(debugConsoleShortName()(), "Vantrel");
+}
+
+// Another account's link, a link that points nowhere, a pipe or a file of gigabytes under the
+// branding file's name: nothing is read through it or of it, the start goes on with the
+// defaults, and the user is told which file was refused.
+TEST(Branding, ALinkPipeOrHugeFileAtTheBrandingFileIsRefusedAndSaid) {
+  test::ScratchFolder outside;
+  const std::filesystem::path theirs = outside.write("theirs", "SYSTEMNAME=Their Private Words\r\n");
+  std::vector<std::string> alerts;
+  commonServices().alertBox = [&](const AlertRequest& a) { alerts.push_back(a.text); };
+  for (const test::PlantedFile& p : test::plantedFiles()) {
+    SCOPED_TRACE(p.what);
+    alerts.clear();
+    test::ScratchFolder start;
+    const std::filesystem::path file = start.file("vtlvinf.dll");
+    ASSERT_TRUE(p.plant(file, theirs));
+    EXPECT_TRUE(test::endsWithin(20, {file}, [&] { VAR_CONFIGURE(start.path()); }));
+    EXPECT_EQ(branding().System_Name, "Vantrel Appointment Manager");
+    EXPECT_EQ(alerts, std::vector<std::string>{unreadFileText(file, p.error)});
+  }
+  commonServices().alertBox = nullptr;
+  EXPECT_EQ(test::ScratchFolder::read(theirs), "SYSTEMNAME=Their Private Words\r\n");
+  EXPECT_FALSE(std::filesystem::exists(outside.file("gone")));
 }
 
 }  // namespace

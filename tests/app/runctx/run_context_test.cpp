@@ -132,10 +132,10 @@ TEST_F(RunContextTest, PreferencesAreRestoredAndShiftResetsThem) {
   EXPECT_EQ(int(prefs().nCurrentView), 1);
 }
 
-// Another account's link or pipe at the user's preference file: the start tells it and goes on
-// with the defaults at once, reads nothing through the link, and the next save puts a file of the
-// user's own, readable by no one else, in its place.
-TEST_F(RunContextTest, ALinkOrPipeAtThePreferenceFileIsRefusedAndReplacedByTheUsersOwn) {
+// Another account's link or pipe at the user's preference file, or a file of gigabytes there: the
+// start tells it and goes on with the defaults at once, reads nothing through the link or of the
+// file, and the next save puts a file of the user's own, readable by no one else, in its place.
+TEST_F(RunContextTest, ALinkPipeOrHugeFileAtThePreferenceFileIsRefusedAndReplacedByTheUsersOwn) {
   ScratchFolder outside;
   const std::filesystem::path theirs = outside.write("theirs.CFG", "Vantrel Preferences 1\r\nRestore_View N 3\r\n");
   const std::filesystem::path file = data.path() / "UserData" / "Ann.CFG";
@@ -150,6 +150,7 @@ TEST_F(RunContextTest, ALinkOrPipeAtThePreferenceFileIsRefusedAndReplacedByTheUs
       {"a link", [&] { std::filesystem::create_symlink(theirs, file); return true; }},
       {"a link pointing nowhere", [&] { std::filesystem::create_symlink(outside.file("new.CFG"), file); return true; }},
       {"a pipe", [&] { return test::plantPipe(file); }},
+      {"a file of three gigabytes", [&] { return test::plantHugeFile(file); }},
   };
   for (const auto& p : plants) {
     SCOPED_TRACE(p.what);
@@ -157,7 +158,9 @@ TEST_F(RunContextTest, ALinkOrPipeAtThePreferenceFileIsRefusedAndReplacedByTheUs
     std::filesystem::create_directories(file.parent_path());
     ASSERT_TRUE(p.plant());
     EXPECT_TRUE(test::endsWithin(20, {file}, [&] { configureRunContext(environment()); }));
-    EXPECT_EQ(alerts, std::vector<std::string>{nonRegularFileText(file)});
+    EXPECT_EQ(alerts, std::vector<std::string>{std::string(p.what) == "a file of three gigabytes"
+                                                   ? unreadFileText(file, EFBIG)
+                                                   : nonRegularFileText(file)});
     EXPECT_EQ(int(prefs().nCurrentView), 1);
     ASSERT_TRUE(writePreferences(file, prefs()));
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
@@ -169,6 +172,44 @@ TEST_F(RunContextTest, ALinkOrPipeAtThePreferenceFileIsRefusedAndReplacedByTheUs
     std::filesystem::remove(file);
   }
   ::umask(oldMask);
+  commonServices().alertBox = savedAlert;
+}
+
+// A link another account put in place of the "UserData" folder itself: the preferences are never
+// written through it (the folder is opened without following a link), and the save says it failed.
+TEST_F(RunContextTest, PreferencesAreNotWrittenThroughALinkInPlaceOfTheUserDataFolder) {
+  ScratchFolder outside;
+  const std::filesystem::path file = data.path() / "UserData" / "Ann.CFG";
+  std::filesystem::create_directory_symlink(outside.path(), data.path() / "UserData");
+  EXPECT_FALSE(writePreferences(file, prefs()));
+  EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+  // With the folder its own again, the save goes in as ever.
+  std::filesystem::remove(data.path() / "UserData");
+  EXPECT_TRUE(writePreferences(file, prefs()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+}
+
+// A program folder that is a link, or another account's folder: the start says so, and nothing
+// of the user's is made private there (it is left as it is).
+TEST_F(RunContextTest, AProgramFolderThatIsALinkOrAnotherAccountsIsSaid) {
+  std::vector<std::string> alerts;
+  const auto savedAlert = commonServices().alertBox;
+  commonServices().alertBox = [&alerts](const AlertRequest& a) { alerts.push_back(a.text); };
+  ScratchFolder outside;
+  RunEnvironment env = environment();
+  std::filesystem::remove_all(env.userDirectory);
+  std::filesystem::create_directory_symlink(outside.path(), env.userDirectory);
+  ::chmod(outside.path().c_str(), 0755);
+  configureRunContext(env);
+  EXPECT_EQ(alerts, std::vector<std::string>{notOwnFolderText(env.userDirectory)});
+  struct stat st {};
+  ASSERT_EQ(::stat(outside.path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  // The user's own folder passes in silence.
+  std::filesystem::remove(env.userDirectory);
+  alerts.clear();
+  configureRunContext(env);
+  EXPECT_TRUE(alerts.empty());
   commonServices().alertBox = savedAlert;
 }
 

@@ -311,24 +311,19 @@ TEST(SettingsConfigure, MissingFileShowsTheAlertAndStops) {
             "System Administrator.");
 }
 
-// Another account's link or pipe under the settings file's name: refused with its name at once,
-// nothing read through it.
-TEST(SettingsConfigure, ALinkOrPipeAtTheSettingsFileIsRefused) {
+// Another account's link or pipe under the settings file's name (in any letter case), or a file of
+// gigabytes there: refused with its name at once, nothing read through it or of it.
+TEST(SettingsConfigure, ALinkPipeOrHugeFileAtTheSettingsFileIsRefused) {
   test::ScratchFolder outside;
   const std::filesystem::path theirs = outside.write("theirs.ini", "Interval=30\r\n");
-  const struct {
-    const char* what;
-    std::function<bool(const std::filesystem::path&)> plant;
-  } plants[] = {
-      {"a link", [&](const auto& p) { std::filesystem::create_symlink(theirs, p); return true; }},
-      {"a link pointing nowhere", [&](const auto& p) { std::filesystem::create_symlink(outside.file("x"), p); return true; }},
-      {"a pipe", [](const auto& p) { return test::plantPipe(p); }},
-  };
-  for (const auto& c : plants) {
-    SCOPED_TRACE(c.what);
+  std::vector<std::pair<const char*, test::PlantedFile>> plants;
+  for (const test::PlantedFile& p : test::plantedFiles()) plants.emplace_back("Vantrel.Ini", p);
+  plants.emplace_back("VANTREL.INI", test::plantedFiles().front());
+  for (const auto& [name, p] : plants) {
+    SCOPED_TRACE(std::string(p.what) + " at " + name);
     test::ScratchFolder data;
-    const std::filesystem::path file = data.file("Vantrel.Ini");
-    ASSERT_TRUE(c.plant(file));
+    const std::filesystem::path file = data.file(name);
+    ASSERT_TRUE(p.plant(file, theirs));
     AlertRecorder recorder;
     auto r = test::makeReading("Ann");
     r->ctx.cDataPathName = data.path();
@@ -336,9 +331,9 @@ TEST(SettingsConfigure, ALinkOrPipeAtTheSettingsFileIsRefused) {
     EXPECT_TRUE(test::endsWithin(20, {file}, [&] { configured = configureSettings(r->s, r->ctx); }));
     EXPECT_FALSE(configured);
     ASSERT_EQ(recorder.alerts.size(), 1u);
-    EXPECT_EQ(recorder.alerts[0].text, nonRegularFileText(file) + "|Contact Your System Administrator.");
+    EXPECT_EQ(recorder.alerts[0].text, unreadFileText(file, p.error) + "|Contact Your System Administrator.");
     EXPECT_EQ(test::ScratchFolder::read(theirs), "Interval=30\r\n");
-    EXPECT_FALSE(std::filesystem::exists(outside.file("x")));
+    EXPECT_FALSE(std::filesystem::exists(outside.file("gone")));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/run_context.h"
@@ -156,11 +157,41 @@ TEST_F(ToDoWindowTest, OpensAtItsPlaceWithTheItemsAndRemovesAfterConfirmation) {
   EXPECT_EQ(confirmations[0], "Are You Sure You Want to|Remove This Item?");
   EXPECT_EQ(confirmOwners[0], main.get());
   const std::string bullet(1, char(249));
-  EXPECT_EQ(shown, (std::vector<std::string>{bullet + "first" + std::string(22, ' '),
-                                             bullet + "third" + std::string(22, ' ')}));
+  EXPECT_EQ(shown, (std::vector<std::string>{bullet + "first", bullet + "third"}));
   EXPECT_EQ(items(), (std::vector<std::string>{"first", "third"}));
   EXPECT_EQ(storedItems(), (std::vector<std::string>{"first", "third"}));
   EXPECT_TRUE(alerts.empty());
+}
+
+// A title shows as far as the list is wide: a first line of 38 characters whole, one wider than
+// the list ending in an ellipsis, and never a scroll bar sideways.
+TEST_F(ToDoWindowTest, ATitleShowsAsFarAsTheListIsWide) {
+  const std::string fits = "Call the bank about the standing order";
+  store({fits.c_str(), "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"});
+  std::vector<std::string> shown;
+  std::vector<int> textWidths, rowWidths;
+  int room = 0;
+  bool scrollsSideways = true;
+  whenModal([&](QWidget* win) {
+    QListWidget* list = listOf(win);
+    pump();
+    shown = entries(list);
+    const QFontMetrics metrics(list->font());
+    room = list->viewport()->width();
+    for (int i = 0; i < list->count(); ++i) {
+      textWidths.push_back(metrics.horizontalAdvance(list->item(i)->text()));
+      rowWidths.push_back(list->visualItemRect(list->item(i)).width());
+    }
+    scrollsSideways = list->horizontalScrollBar()->isVisible();
+    clickButton(win, "~Close");
+  });
+  TODOLIST(main.get());
+  const std::string bullet(1, char(249));
+  ASSERT_EQ(shown, (std::vector<std::string>{bullet + fits, bullet + std::string(40, 'W')}));
+  EXPECT_LT(textWidths[0], rowWidths[0]) << "the first title is shown whole";
+  EXPECT_GT(textWidths[1], room) << "the second is wider than the list";
+  for (int w : rowWidths) EXPECT_LE(w, room) << "each row stands inside the list, its text cut with an ellipsis";
+  EXPECT_FALSE(scrollsSideways);
 }
 
 TEST_F(ToDoWindowTest, EveryWayOutStoresListAndPosition) {
@@ -289,7 +320,7 @@ TEST_F(ToDoWindowTest, EmptyNewItemsAddNothingAndEmptiedItemsStay) {
   TODOLIST(main.get());
   EXPECT_EQ(items(), (std::vector<std::string>{"keep me", ""}));
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1], std::string(1, char(249)) + std::string(27, ' '));
+  EXPECT_EQ(shown[1], std::string(1, char(249)));
 }
 
 TEST_F(ToDoWindowTest, CancelLeavesTheItemAsItWas) {

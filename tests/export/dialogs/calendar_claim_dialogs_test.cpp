@@ -51,13 +51,14 @@ TEST_F(CalendarClaimDialogs, ThePeriodGoesToTheChosenFile) {
     offered = r.title + "|" + r.filterName + "|" + r.pattern;
     return std::optional<std::filesystem::path>(path);
   };
-  std::string heading, start, end;
+  std::string heading, start, end, shown;
   bool stayedOpen = false;
   whenModal([&](QWidget* box) {
     heading = staticText(box->findChild<QWidget*>("oHeading"));
     keepPicture(box, "calendar-export.png");
     start = dateIn(field(box, "oStartDate"));
     end = dateIn(field(box, "oEndDate"));
+    shown = field(box, "oStartDate")->EditBuffer() + "|" + field(box, "oEndDate")->EditBuffer();
     // An empty start is refused: the dialog stays.
     field(box, "oStartDate")->SetData(Date());
     pressKey(box, ALT("S"));
@@ -69,8 +70,9 @@ TEST_F(CalendarClaimDialogs, ThePeriodGoesToTheChosenFile) {
   EXPECT_EQ(heading, "Export Events for Jane Doe");
   EXPECT_EQ(start, "20091221");
   EXPECT_EQ(end, "20091221");
+  EXPECT_EQ(shown, "12/21/2009|12/21/2009") << "the years in four digits, whatever the date format";
   EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(offered, " Export Client Data|Calendar Exchange Files|*.VCS");
+  EXPECT_EQ(offered, " Calendar Exchange File|Calendar Exchange Files|*.VCS");
   const std::string text = ScratchFolder::read(path);
   EXPECT_NE(text.find("SUMMARY: John Smith (Exam)\r\nDESCRIPTION:Bring card\r\nDTSTART:20091221T090000"), std::string::npos)
       << text;

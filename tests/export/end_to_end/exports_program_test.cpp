@@ -133,7 +133,7 @@ TEST_F(ExportsInTheProgram, ClientsAsCsvAndAsDbf) {
 }
 
 // "Export Schedule Events to VCal File": today's appointment of Ann Lee, saved under the name the
-// save dialog offers (its title is the client export's).
+// save dialog offers (its title names the calendar file, not the client export).
 TEST_F(ExportsInTheProgram, TodaysAppointmentsAsACalendarFile) {
   storeAppointment(Date::today());
   startProgram();
@@ -142,7 +142,7 @@ TEST_F(ExportsInTheProgram, TodaysAppointmentsAsACalendarFile) {
   screen.screenshotWindow(dialog, "export-vcal-dialog.png");
   screen.xdotool("windowfocus --sync " + dialog);
   screen.key("Return");
-  saveAs("Export Client Data", "export-vcal-save.png", {});
+  saveAs("^ Calendar Exchange File$", "export-vcal-save.png", {});
   const auto file = screen.data().path() / "Ann Lee.VCS";
   ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(file) && !shows("Calendar Exchange File"); }, 60)) << screen.events();
   const std::string events = runCommand(

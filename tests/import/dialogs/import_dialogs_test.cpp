@@ -264,6 +264,96 @@ TEST_F(CsvImport, TheReportShowsEveryChangeWholeAndPrintsIt) {
   EXPECT_NE(printed.find("Row 4: Last Name \"Smith, Jr\" changed to \"Smith, Jr.\""), std::string::npos) << printed;
 }
 
+// An office's list as a spreadsheet saves it as "CSV UTF-8", a byte-order mark before its header:
+// every column comes up mapped by its name, every row is added, each value stored by the import's
+// rules, and each value the import changed, emptied or could not check stands in the report with
+// its row.
+TEST_F(CsvImport, ASpreadsheetsCsvUtf8FileMapsEveryColumnAndNamesWhatItChanged) {
+  struct Row {
+    const char* line;    // as the file holds it
+    const char* stored;  // first name|last name|address 1|state|e-mail, as another reader reads them
+    std::vector<std::string> report;  // field|as read|as stored|what happened
+  };
+  const Row rows[] = {
+      {"Siobhan,O'Sullivan-Byrne,4 Elm Street,NY,sob@example.com",
+       "Siobhan|O'Sullivan-Byrne|4 Elm Street|NY|sob@example.com", {}},
+      {"Ian,McDonald-O'Hara,1 A St,ny,Ian@Example.com", "Ian|McDonald-O'Hara|1 A St.|NY|ian@example.com",
+       {"Address 1|1 A St|1 A St.|changed"}},
+      {"Ann,Lee,,ZZ,ann lee@example.com", "Ann|Lee||ZZ|annlee@example.com",
+       {"State|ZZ|ZZ|stored, but not a known state", "E\xFAMail|ann lee@example.com|annlee@example.com|changed"}},
+      {"Bob,Ray,,,not an address", "Bob|Ray|||", {"E\xFAMail|not an address||left empty: not an e-mail address"}},
+  };
+  std::string file = "\xEF\xBB\xBF" "First Name,Last Name,Address 1,State,Email\r\n";
+  for (const Row& r : rows) file += std::string(r.line) + "\r\n";
+  chosen = folder.write("office.csv", file).string();
+  std::vector<std::string> mapped;
+  whenModal([&](QWidget* box) {
+    for (int t : {1, 2, 3, 6, 12}) mapped.push_back(entry(box, t));
+    whenModal([&](QWidget* method) { clickButton(method, "Overwrite"); });
+    clickButton(box, "~Accept");
+  });
+  ImportResult result;
+  importReportViewer() = [&](QWidget*, const ImportResult& r, const std::string&) { result = r; };
+  IMPORTCSVFILE();
+  EXPECT_EQ(mapped, (std::vector<std::string>{"First Name", "Last Name", "Address 1", "State", "Email"}));
+  EXPECT_EQ(result.added, 4);
+  EXPECT_EQ(result.skipped, 0);
+  std::vector<std::string> expected;
+  std::string stored;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    for (const std::string& note : rows[i].report) expected.push_back(std::to_string(i + 2) + "|" + note);
+    stored += std::string(rows[i].stored) + "\n";
+  }
+  std::vector<std::string> report;
+  for (const ImportNote& n : result.notes)
+    report.push_back(std::to_string(n.row) + "|" + n.field + "|" + n.read + "|" + n.stored + "|" + n.what);
+  EXPECT_EQ(report, expected);
+  dataTables().closeAll();
+  EXPECT_EQ(runPython("import dbf\n"
+                      "t = dbf.Table(\"" + folder.file("Clients.DBF").string() + "\")\n"
+                      "t.open()\n"
+                      "for r in t:\n"
+                      "  print(\"|\".join(f.strip() for f in (r.firstname, r.lastname, r.address1, r.state, r.email)))\n"),
+            stored);
+}
+
+// A spreadsheet's "Unicode Text" is UTF-16, two bytes a character: the import says what the file
+// is and changes nothing, whether the file begins with its byte-order mark or not.
+TEST_F(CsvImport, AUtf16FileIsRefusedWithAMessageThatSaysWhatItIs) {
+  const auto utf16 = [](std::string_view text, bool bigEndian) {
+    std::string out;
+    for (char c : text) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  const std::string text = "First Name,Last Name\r\nAnn,Lee\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"little-endian with its mark", "\xFF\xFE" + utf16(text, false)},
+               {"big-endian with its mark", "\xFE\xFF" + utf16(text, true)},
+               {"without a mark", utf16(text, false)}};
+  bool mappingShown = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    alerts.clear();
+    chosen = folder.write("unicode.txt", c.bytes).string();
+    mappingShown = false;
+    // The mapping dialog would show were the file read as text of one byte a character.
+    whenModal([&](QWidget* box) {
+      mappingShown = true;
+      clickButton(box, "~Cancel");
+    });
+    IMPORTCSVFILE();
+    EXPECT_FALSE(mappingShown);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("unicode.txt Is Unicode Text (UTF-16)"), std::string::npos) << alerts[0];
+    ASSERT_NE(dataTables().find(kClientAlias), nullptr);
+    EXPECT_FALSE(dataTables().find(kClientAlias)->fileLocked());
+    EXPECT_EQ(readBack(), "SMTH0001 John Smith  ''\n");
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(false));
+  }
+}
+
 TEST_F(CsvImport, TabFileOverwritten) {
   chosen = folder.write("clients.txt", "FNAME\tLNAME\tCOMMENTS\nbob\tray\tnew\ncy\tmoe\t\n").string();
   whenModal([&](QWidget* box) {

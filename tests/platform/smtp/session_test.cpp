@@ -3,6 +3,7 @@
 
 #include "platform/smtp/mail_message.h"
 #include "platform/smtp/smtp_session.h"
+#include "planted.h"
 #include "scratch_folder.h"
 #include "smtp_peer.h"
 
@@ -210,6 +211,53 @@ TEST(SmtpSession, WithoutALoginMailIsEncryptedWhenOfferedAndAnUntrustedServerIsN
   session.close();
   ASSERT_TRUE(plain.waitForMessages(1));
   EXPECT_FALSE(plain.messages()[0].tls);
+}
+
+// The certificate file the office names: read as a regular file before the session connects, so
+// that a pipe never holds the send, and a file that is missing or no file is named as such, never
+// taken for a server not trusted. A link to the certificate is followed (certificate folders are
+// made of them).
+TEST(SmtpSession, ACertificateFileThatIsNoFileIsNamedAndNeverWaitedOn) {
+  SmtpPeer plain;
+  ASSERT_TRUE(plain.running());
+  test::ScratchFolder folder;
+  const std::filesystem::path pipe = folder.file("ca.pem");
+  ASSERT_TRUE(test::plantPipe(pipe));
+  std::filesystem::create_directory(folder.file("folder.pem"));
+  const struct {
+    std::filesystem::path file;
+    const char* words;
+  } cases[] = {
+      {pipe, "is not a regular file"},
+      {folder.file("missing.pem"), "does not exist"},
+      {folder.file("folder.pem"), "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    SmtpOptions o = optionsFor(plain);
+    o.caFile = c.file.string();
+    SmtpSession session(o);
+    SmtpResult r;
+    EXPECT_TRUE(test::endsWithin(20, {pipe}, [&] { r = session.connect({"", "desk@office.test"}, std::nullopt); }));
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.text, "The certificate file \"" + c.file.string() + "\" named in VANTREL_SMTP_CA_FILE " + c.words);
+    EXPECT_EQ(r.text.find("not trusted"), std::string::npos);
+    EXPECT_FALSE(session.send(note("ann@x.org", "Never")).ok());
+  }
+  EXPECT_EQ(plain.messages().size(), 0u);
+  if (!SmtpPeer::canMakeCertificate()) GTEST_SKIP() << "openssl is not installed";
+  SmtpPeer peer(peerOptions(true));
+  ASSERT_TRUE(peer.running());
+  const std::filesystem::path link = folder.file("link.pem");
+  std::filesystem::create_symlink(peer.certificate(), link);
+  SmtpOptions o = optionsFor(peer);
+  o.caFile = link.string();
+  SmtpSession session(o);
+  const SmtpResult c = session.connect({"", "desk@office.test"}, std::nullopt);
+  ASSERT_TRUE(c.ok()) << c.code << " " << c.text;
+  EXPECT_TRUE(session.send(note("ann@x.org", "Trusted through a link")).ok());
+  ASSERT_TRUE(peer.waitForMessages(1));
+  EXPECT_TRUE(peer.messages()[0].tls);
 }
 
 }  // namespace

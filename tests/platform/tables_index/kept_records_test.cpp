@@ -221,10 +221,10 @@ TEST(KeptRecords, SeeksInOneWalkReadNoFileAndOneBegunAfterAKeyMovedFindsIt) {
   EXPECT_EQ(phonesOf({"MOVED"}), "7,");
 }
 
-// Puts made under a record's lock move the stamp before the first of them (a station killed
-// while it holds the lock leaves it moved) and once more as the lock goes, and a list begun then
-// shows all of them; a put made without a lock moves it at once.
-TEST(KeptRecords, PutsUnderALockMoveTheStampAtTheFirstAndAsTheLockGoes) {
+// Every put moves the stamp after its write, under a record's lock or not, so that a list begun
+// after it shows it even while the writer still holds the lock (a list that kept the record before
+// the write must not take that copy); the lock's end moves nothing more.
+TEST(KeptRecords, EveryPutMovesTheStampAfterItsWriteLockOrNot) {
   test::ScratchFolder dir;
   createPeople(dir);
   auto reader = WorkArea::open(dir.file("People"), "R", {true, true});
@@ -238,16 +238,17 @@ TEST(KeptRecords, PutsUnderALockMoveTheStampAtTheFirstAndAsTheLockGoes) {
   ASSERT_TRUE(writer->rlock());
   writer->put("Phone", Value("5550100"));
   EXPECT_EQ(files.stampWrites, 1);
+  EXPECT_EQ(listFrom(*reader, prefix).front(), "N001000 5550100");
   writer->put("Phone", Value("5550101"));
   writer->deleteRecord();
   writer->recall();
-  EXPECT_EQ(files.stampWrites, 1);
-  writer->unlock();
-  EXPECT_EQ(files.stampWrites, 2);
+  EXPECT_EQ(files.stampWrites, 4);
   EXPECT_EQ(listFrom(*reader, prefix).front(), "N001000 5550101");
+  writer->unlock();
+  EXPECT_EQ(files.stampWrites, 4);
 
   writer->put("Phone", Value("5550102"));
-  EXPECT_EQ(files.stampWrites, 3);
+  EXPECT_EQ(files.stampWrites, 5);
   EXPECT_EQ(listFrom(*reader, prefix).front(), "N001000 5550102");
 }
 

@@ -218,7 +218,7 @@ TEST(ReadingBesideAWriter, AnotherProgramsAppendWithTheHeaderItReadLetsNoKeptPag
 }
 
 // Another program changes a record in place and moves no stamp; a station killed while it held a
-// record's lock never moved it as the lock goes. Lists begun a second (kTrustedFor) later show
+// record's lock may have written without moving it. Lists begun a second (kTrustedFor) later show
 // both.
 TEST(ReadingBesideAWriter, ChangesThatMoveNoStampAtTheEndAreShownOnceTheKeptPagesTimeIsUp) {
   test::ScratchFolder dir;
@@ -258,6 +258,69 @@ TEST(ReadingBesideAWriter, AKeptRecordShowsItsOwnMemoAfterAPlainPutOfANewOne) {
   writer->unlock();
   const std::string row = firstRow(*reader);
   EXPECT_TRUE(row == "|first" || row == "5550104|later") << row;
+}
+
+// A station that rewrites two records without a pause, one within a page of the file and one
+// across two, each written whole in one write under its lock, every field with one letter: a
+// station reading them by number over and over never takes a copy with two letters, over more
+// reads than the rare write stalled in the middle of its copy needs to show.
+TEST(ReadingBesideAWriter, RecordsRewrittenWithoutAPauseAreNeverReadMixed) {
+  test::ScratchFolder dir;
+  std::vector<FieldDef> fields;
+  for (int f = 1; f <= 8; ++f) fields.push_back({"F" + std::to_string(f), 'C', 250, 0});
+  WorkArea::create(dir.file("S"), fields);
+  uint32_t within = 0, across = 0;
+  {
+    auto a = WorkArea::open(dir.file("S"), "S", {false, false});
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(a->appendBlank());
+    const uint64_t header = a->table().headerSize(), size = a->table().recordSize();
+    for (uint32_t r = 1; r <= 8; ++r) {
+      const uint64_t at = header + (r - 1) * size;
+      (at / 4096 == (at + size - 1) / 4096 ? within : across) = r;
+    }
+  }
+  ASSERT_NE(within, 0u);
+  ASSERT_NE(across, 0u);
+  const auto letterOf = [](int v) { return char('a' + v % 26); };
+  const Clock::time_point until = Clock::now() + std::chrono::seconds(12);
+  const pid_t writer = startChild([&] {
+    auto a = WorkArea::open(dir.file("S"), "S", {true, false});
+    for (int v = 0; Clock::now() < until; ++v) {
+      for (uint32_t r : {within, across}) {
+        a->goTo(r);
+        if (!a->rlock()) continue;
+        {
+          const WorkArea::PutScope once(*a);
+          for (int f = 0; f < 8; ++f) a->put(f, Value(std::string(250, letterOf(v))));
+        }
+        a->unlock();
+      }
+    }
+    return 0;
+  });
+  ASSERT_GT(writer, 0);
+  auto b = WorkArea::open(dir.file("S"), "S", {true, true});
+  long reads = 0, mixed = 0;
+  std::string first;
+  constexpr long kEnough = 3'000'000;
+  // Mostly the record within a page: one across pages waits for each write under way.
+  for (long round = 0; reads < kEnough && Clock::now() < until; ++round) {
+    for (uint32_t r : {within, round % 64 == 0 ? across : within}) {
+      b->goTo(r);
+      ++reads;
+      const std::string f0 = b->get(0).text();
+      for (int f = 1; f < 8; ++f)
+        if (b->get(f).text() != f0) {
+          if (mixed++ == 0) first = "record " + std::to_string(r) + ": field 1 " + f0.substr(0, 1) + ", field " +
+                                     std::to_string(f + 1) + " " + b->get(f).text().substr(0, 1);
+          break;
+        }
+    }
+  }
+  EXPECT_EQ(endOfChild(writer), 0);
+  EXPECT_GT(reads, 10'000);
+  EXPECT_EQ(mixed, 0) << "of " << reads << " reads; first: " << first;
+
 }
 
 }  // namespace

@@ -42,11 +42,13 @@ inline void makeIndexedTable(const test::ScratchFolder& dir, int records = 0) {
   }
 }
 
-// Real files; `onWrite` runs after every write of a table file and `onRecordRead` before every
-// read past a table's header, so a test can end a child process at a chosen point.
+// Real files; `onWrite` runs after every write of a table file, `onRecordRead` before every read
+// past a table's header and `beforeLock` before every lock of a table file is asked for (a write
+// mark, say), so a test can end a child process, or hold it, at a chosen point.
 class Tripwires final : public FileOpener {
  public:
   std::function<void(const File&, uint64_t offset)> onWrite;
+  std::function<void(uint64_t offset, bool exclusive)> beforeLock;
   std::function<void(const File&, uint64_t offset)> onRecordRead;
   uint64_t headerSize = 0;
   std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
@@ -63,6 +65,14 @@ class Tripwires final : public FileOpener {
     size_t readAt(uint64_t o, void* b, size_t n) override {
       if (owner_.onRecordRead && o >= owner_.headerSize && path().extension() == ".DBF") owner_.onRecordRead(*this, o);
       return inner().readAt(o, b, n);
+    }
+    bool tryLock(uint64_t o, uint64_t l, bool e) override {
+      if (owner_.beforeLock && path().extension() == ".DBF") owner_.beforeLock(o, e);
+      return inner().tryLock(o, l, e);
+    }
+    void lockWait(uint64_t o, uint64_t l, bool e) override {
+      if (owner_.beforeLock && path().extension() == ".DBF") owner_.beforeLock(o, e);
+      inner().lockWait(o, l, e);
     }
     void writeAt(uint64_t o, const void* d, size_t n) override {
       inner().writeAt(o, d, n);
@@ -111,8 +121,8 @@ inline void expectTagsAgreeWithRecords(const test::ScratchFolder& dir) {
   EXPECT_EQ(tags["NAME"], names);
 }
 
-// Runs `body` in a child process and returns its exit status (-1 when it did not exit).
-inline int inChild(const std::function<int()>& body) {
+// Starts `body` in a child process, which ends with its result (1 when it throws).
+inline pid_t startChild(const std::function<int()>& body) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     int status = 1;
@@ -123,9 +133,17 @@ inline int inChild(const std::function<int()>& body) {
     }
     ::_exit(status);
   }
+  return pid;
+}
+
+// Waits for the child `pid` and returns its exit status (-1 when it did not exit).
+inline int endOfChild(pid_t pid) {
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Runs `body` in a child process and returns its exit status (-1 when it did not exit).
+inline int inChild(const std::function<int()>& body) { return endOfChild(startChild(body)); }
 
 }  // namespace vt::tables

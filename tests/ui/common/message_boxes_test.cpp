@@ -197,6 +197,42 @@ TEST_F(Boxes, AlertShowsItsTextAndEndsOnEnterClickCloseOrEsc) {
   }
 }
 
+// A notice that belongs to one window of several stands over that window, kept on the desktop;
+// ALERTBOX itself stays centred on the desktop.
+TEST_F(Boxes, ANoticeOverItsWindowStandsOverThatWindow) {
+  const Size desk = desktopSize();
+  QWidget left, right;
+  setPosAndSize(&left, {0, (desk.h - 500) / 2}, {600, 500});
+  setPosAndSize(&right, {desk.w - 300, (desk.h - 200) / 2}, {300, 200});
+  for (QWidget* w : {&left, &right}) w->show();
+  struct Case {
+    const char* what;
+    QWidget* owner;
+    Pos expected;
+  } cases[] = {
+      {"a window at the desktop's left", &left, {100, (desk.h - 500) / 2 + (500 - 153) / 2}},
+      {"a narrow window at its right edge: on the desktop", &right,
+       {desk.w - 400, (desk.h - 200) / 2 + (200 - 153) / 2}},
+      {"no window", nullptr, CENTERPOS({400, 153}, desk)},
+  };
+  for (const Case& c : cases) {
+    Pos at;
+    test::whenModal([&](QWidget* box) {
+      at = currentPos(box);
+      test::pressKey(box, key::kEnter);
+    });
+    alertOverWindow(c.owner, "No Schedule Changes Accepted|for this Day and Location!");
+    EXPECT_EQ(at, c.expected) << c.what;
+  }
+  Pos at;
+  test::whenModal([&](QWidget* box) {
+    at = currentPos(box);
+    test::pressKey(box, key::kEnter);
+  });
+  ALERTBOX(&left, "No Schedule Changes Accepted|for this Day and Location!");
+  EXPECT_EQ(at, CENTERPOS({400, 153}, desk));
+}
+
 TEST_F(Boxes, TheFocusGoesBackWhereItWas) {
   QWidget window;
   window.resize(300, 200);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -210,6 +211,43 @@ TEST_P(StoreTest, ARecordLockedByAnotherStationIsTriedTwentyTimes) {
   }
   EXPECT_EQ(store.readDay("SMITH000", day), text1);
   EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2), StoreOutcome::Stored);
+}
+
+// Another program holding the bytes the engine marks a record's write with (at 4 GiB and above)
+// keeps the write waiting a bounded time only; then the day is in use, as when its record lock
+// cannot be had, and nothing of it is written.
+TEST(StoreWriteMarks, AWriteMarkHeldElsewhereIsWaitedForABoundedTimeThenTheDayIsInUse) {
+  test::ScratchFolder folder;
+  const std::filesystem::path path = createScheduleTable(folder, true);
+  auto area = openSchedule(path);
+  HookLog log;
+  ScheduleStore store{*area, log.hooks()};
+  const Date day = test::monday();
+  const std::string text1 = header("36000.00", 1) + entry(480, "SMTH0001", 1, 40);
+  const std::string text2 = header("36100.00", 2) + entry(500, "DOEJ0001", 2, 20);
+  appendRaw(*area, "SMITH000", "20261214", text1);
+  {
+    OtherStation other(path, [&](WorkArea&) {
+      const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+      struct flock mark {};
+      mark.l_type = F_WRLCK;
+      mark.l_whence = SEEK_SET;
+      mark.l_start = off_t(tables::DbfFile::kWriteMarkBase + 1);
+      mark.l_len = 1;
+      if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &mark) != 0) _exit(4);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2), StoreOutcome::Locked);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::seconds(9));
+    EXPECT_LT(waited, std::chrono::seconds(60));
+    ASSERT_EQ(log.traces.size(), 1u);
+    EXPECT_NE(log.traces[0].find("record 1 is in use at another station"), std::string::npos) << log.traces[0];
+    EXPECT_TRUE(area->lockedRecords().empty());
+    EXPECT_EQ(store.readDay("SMITH000", day), text1);
+  }
+  EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2), StoreOutcome::Stored);
+  EXPECT_EQ(store.readDay("SMITH000", day), text2);
 }
 
 TEST(StoreHooks, TheProgramsPauseWaitsHundredthsOfASecond) {

@@ -66,8 +66,8 @@ TEST_F(MainMenuTest, FileMenuPerRole) {
   prefs().nCurrentView = 1;
 }
 
-// The three view items look alike, each with its box, and only the shown view's is ticked.
-TEST_F(MainMenuTest, TheViewItemsAreTickedAlike) {
+// The view items are a menu of choices: one box, on the shown view's item, which is ticked.
+TEST_F(MainMenuTest, TheViewItemsShowOneBoxOnTheShownView) {
   Settings s = officeSettings();
   s.aGroupNames = {"Ann, Bob"};
   Menu file;
@@ -75,7 +75,7 @@ TEST_F(MainMenuTest, TheViewItemsAreTickedAlike) {
   for (int shown : {2, 3, 1}) {
     tickViewItems(file, shown, true);
     for (int item = 1; item <= 3; ++item) {
-      EXPECT_TRUE(file.action(item)->isCheckable()) << "view " << shown << ", item " << item;
+      EXPECT_EQ(file.action(item)->isCheckable(), item == shown) << "view " << shown << ", item " << item;
       EXPECT_EQ(file.isItemChecked(item), item == shown) << "view " << shown << ", item " << item;
     }
   }

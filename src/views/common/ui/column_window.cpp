@@ -49,7 +49,8 @@ void ColumnWindowView::cue(Cue c) {
 void ColumnWindowView::trace(const std::string& text, const std::string& colour) { DEBUG(text, colour); }
 
 void ColumnWindowView::saveRefused(int, StoreOutcome, const std::string& text) {
-  ALERTBOX(w_.window, text, 1004, "Whistle.Wav");
+  // Over the view's own window, also when it is not maximised.
+  alertOverWindow(w_.window, text, 1004, "Whistle.Wav");
 }
 
 bool ColumnWindowView::isMinimized() { return w_.window && w_.window->isMinimized(); }

@@ -1,0 +1,238 @@
+// Walks in one go over an order beside other stations:
+// - while another station gives one record a key elsewhere in it, the walk ends and lists every
+//   record exactly once, whichever record moved (the first, one in the middle, the last of the
+//   block of entries the walk has read, the first after it, the last of the order) and wherever it
+//   went (before every entry, just behind the walk, just ahead of it, after every entry), in
+//   tables of a few records to a few thousand;
+// - a record another station wrote and still holds locked is shown as written, as a plain read
+//   shows it, not as a walk before the write kept it;
+// - a record another station was adding when the walk met its blank entry is not listed there,
+//   at the front of the order, once that station let it go.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/xstring.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+#include "stations.h"
+
+#include <unistd.h>
+
+namespace vt::tables {
+namespace {
+
+// Record i's name: the names sort as the records are numbered.
+std::string nameOf(int i) { return "name " + PadL(std::to_string(i), 5, '0'); }
+
+// The entry (1-based, in name order) the walk's blocks of entries end at, the first from where it
+// began at the first entry: blocks of 24, then twice the last, at most 512.
+int blockEndAtOrAfter(int entry) {
+  int end = 1;
+  for (int block = 24; end < entry; block = std::min(512, block * 2)) end += block;
+  return end;
+}
+
+// Another station gives record `recno` the name `name`, as a station saves a client.
+void renameElsewhere(const test::ScratchFolder& dir, uint32_t recno, const std::string& name) {
+  ASSERT_EQ(inChild([&] {
+              auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+              if (!openStructuralIndex(*a)) return 2;
+              a->goTo(recno);
+              if (!a->rlock()) return 3;
+              a->put("Name", Value(name));
+              a->unlock();
+              return 0;
+            }),
+            0);
+}
+
+TEST(WalksBesideOtherStations, AWalkEndsAndListsEveryRecordOnceWhereverAnotherStationMovesOne) {
+  for (const int size : {10, 100, 1000, 5000}) {
+    test::ScratchFolder dir;
+    makeIndexedTable(dir);
+    {
+      auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+      ASSERT_TRUE(openStructuralIndex(*a));
+      const WorkArea::Batch batch(*a);
+      for (int i = 1; i <= size; ++i) {
+        const WorkArea::PutScope once(*a);
+        ASSERT_TRUE(a->appendBlank());
+        a->put("Code", Value(code(9, i)));
+        a->put("Name", Value(nameOf(i)));
+      }
+    }
+    auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+    ASSERT_TRUE(openStructuralIndex(*a));
+    a->setOrder("Name");
+    // The walk has listed this many records when the other station moves one.
+    const int stand = size / 2;
+    const int blockEnd = blockEndAtOrAfter(stand);
+    std::map<std::string, int> movers = {{"first", 1}, {"middle", (stand + size) / 2}, {"last", size}};
+    if (blockEnd < size) {
+      movers["end of the block read"] = blockEnd;
+      movers["first after the block"] = blockEnd + 1;
+    }
+    // It stands on record stand + 1 then, listed but for the count.
+    const std::map<std::string, std::string> places = {{"before every entry", "a"},
+                                                       {"just behind the walk", nameOf(stand) + "z"},
+                                                       {"just ahead of the walk", nameOf(stand + 1) + "z"},
+                                                       {"after every entry", "zzz"}};
+    for (const auto& [which, recno] : movers) {
+      for (const auto& [where, name] : places) {
+        SCOPED_TRACE(std::to_string(size) + " records, the " + which + " moved " + where);
+        std::vector<int> seen(size_t(size) + 1, 0);
+        int steps = 0;
+        {
+          const WorkArea::WalkScope walk(*a);
+          a->goTop();
+          for (; !a->eof() && steps < stand; a->skip()) ++seen[a->recNo()], ++steps;
+          renameElsewhere(dir, uint32_t(recno), name);
+          // A walk that goes back is stopped by the bound rather than left to run for ever.
+          for (; !a->eof() && steps < 3 * size; a->skip()) ++seen[a->recNo()], ++steps;
+          EXPECT_TRUE(a->eof()) << "the walk did not end";
+        }
+        std::string wrong;
+        for (int r = 1; r <= size; ++r)
+          if (seen[size_t(r)] != 1) wrong += " " + std::to_string(r) + " x" + std::to_string(seen[size_t(r)]);
+        EXPECT_EQ(wrong, "") << "records not listed exactly once";
+        // The record gets its name back for the next case.
+        a->goTo(uint32_t(recno));
+        ASSERT_TRUE(a->rlock());
+        a->put("Name", Value(nameOf(recno)));
+        a->unlock();
+      }
+    }
+  }
+}
+
+// Two processes taking turns: each says a letter and waits for the other's.
+class Turns {
+ public:
+  Turns() {
+    EXPECT_EQ(::pipe(toChild_), 0);
+    EXPECT_EQ(::pipe(toParent_), 0);
+  }
+  ~Turns() {
+    for (int fd : {toChild_[0], toChild_[1], toParent_[0], toParent_[1]}) ::close(fd);
+  }
+  void childSays(char c) { EXPECT_EQ(::write(toParent_[1], &c, 1), 1); }
+  void parentSays(char c) { EXPECT_EQ(::write(toChild_[1], &c, 1), 1); }
+  char childHears() { return hear(toChild_[0]); }
+  char parentHears() { return hear(toParent_[0]); }
+
+ private:
+  static char hear(int fd) {
+    char c = 0;
+    return ::read(fd, &c, 1) == 1 ? c : '\0';
+  }
+  int toChild_[2];
+  int toParent_[2];
+};
+
+// Record `recno`'s notes as a walk in code order lists it.
+std::string notesInAWalk(WorkArea& a, uint32_t recno) {
+  std::string notes = "(not listed)";
+  const WorkArea::WalkScope walk(a);
+  a.setOrder("Code");
+  for (a.goTop(); !a.eof(); a.skip())
+    if (a.recNo() == recno) notes = a.get("Notes").text();
+  return notes;
+}
+
+TEST(WalksBesideOtherStations, ARecordWrittenUnderAnotherStationsLockIsShownAsWrittenNotAsKeptBefore) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 30);
+  constexpr uint32_t kRecord = 12;
+  Turns turns;
+  const pid_t child = startChild([&] {
+    Tripwires files;
+    auto a = WorkArea::open(dir.file("T"), "T", {true, false, &files});
+    a->goTo(kRecord);
+    if (!a->rlock()) return 2;
+    // The walk of the other station runs just before the record's write (as its write mark is
+    // taken), and again after it while the lock is still held.
+    bool held = false;
+    files.beforeLock = [&](uint64_t offset, bool exclusive) {
+      if (offset != DbfFile::kWriteMarkBase + kRecord || !exclusive || held) return;
+      held = true;
+      turns.childSays('w');
+      turns.childHears();
+    };
+    a->put("Notes", Value(std::string("written")));
+    turns.childSays('d');
+    turns.childHears();
+    a->unlock();
+    return 0;
+  });
+  ASSERT_GT(child, 0);
+  auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+  ASSERT_TRUE(openStructuralIndex(*a));
+  ASSERT_EQ(turns.parentHears(), 'w');
+  EXPECT_EQ(notesInAWalk(*a, kRecord), "");
+  turns.parentSays('g');
+  ASSERT_EQ(turns.parentHears(), 'd');
+  a->goTo(kRecord);
+  EXPECT_EQ(a->get("Notes").text(), "written");
+  EXPECT_EQ(notesInAWalk(*a, kRecord), "written");
+  turns.parentSays('g');
+  EXPECT_EQ(endOfChild(child), 0);
+}
+
+TEST(WalksBesideOtherStations, ARecordAddedWhileTheWalkMetItsBlankEntryIsNotListedAtTheFront) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 20);
+  Turns turns;
+  const pid_t child = startChild([&] {
+    auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+    if (!openStructuralIndex(*a) || !a->appendBlank()) return 2;
+    turns.childSays('a');
+    turns.childHears();
+    {
+      const WorkArea::PutScope once(*a);
+      a->put("Code", Value(code(9, 99)));
+      a->put("Name", Value(std::string("zz added")));
+    }
+    a->unlock();
+    turns.childSays('d');
+    return 0;
+  });
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(turns.parentHears(), 'a');
+  // The station lets the record go just as the walk reads it, after the walk met its entry.
+  Tripwires files;
+  auto a = WorkArea::open(dir.file("T"), "T", {true, false, &files});
+  ASSERT_TRUE(openStructuralIndex(*a));
+  a->setOrder("Name");
+  files.headerSize = a->table().headerSize();
+  std::vector<uint32_t> listed;
+  {
+    const WorkArea::WalkScope walk(*a);
+    bool held = false;
+    files.onRecordRead = [&](const File&, uint64_t) {
+      if (held) return;
+      held = true;
+      turns.parentSays('g');
+      turns.parentHears();
+    };
+    for (a->goTop(); !a->eof() && listed.size() < 100; a->skip()) listed.push_back(a->recNo());
+  }
+  EXPECT_EQ(endOfChild(child), 0);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_NE(listed.front(), 21u) << "the added record was listed before the first";
+  const auto times = std::count(listed.begin(), listed.end(), 21u);
+  EXPECT_LE(times, 1);
+  if (times == 1) {
+    EXPECT_EQ(listed.back(), 21u) << "listed, it comes where its name puts it";
+  }
+  EXPECT_EQ(listed.size(), size_t(20 + times));
+}
+
+}  // namespace
+}  // namespace vt::tables
