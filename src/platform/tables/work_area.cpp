@@ -428,7 +428,10 @@ void WorkArea::dropAhead() {
   behind_.clear();
   runCount_ = 0;
   fromRun_ = false;
-  memosAhead_.reset();
+  // The memos read ahead stay after a walk that found what it looked for, for the CONTINUE that
+  // goes on from there: a memo's blocks are not written again while another handle may read them
+  // (a changed memo goes to new ones), and this work area's own change forgets them (dropRead).
+  if (!found_) memosAhead_.reset();
   keptLooked_ = false;
   visitedAhead_ = 0;
   if (spansRead_ != 0) {
@@ -440,6 +443,7 @@ void WorkArea::dropAhead() {
 void WorkArea::dropRead() {
   own();
   dropAhead();
+  memosAhead_.reset();
   kept_.reset();
 }
 
