@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -35,6 +36,41 @@ std::string memoOf(int i) {
   std::string s = "memo " + std::to_string(i) + " caf\x82 ";  // \x82 is é in code page 437
   s.resize(size_t(40 + (i * 397) % 3000), char('a' + i % 26));
   return s;
+}
+
+// The order of a round of saves of records 1..count: record order, each moved by up to `jitter`
+// records (each day saved near its date).
+std::vector<int> savedInAboutRecordOrder(int count, unsigned seed, int jitter) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> shift(-jitter, jitter);
+  std::vector<std::pair<int, int>> keyed;
+  for (int i = 1; i <= count; ++i) keyed.emplace_back(i + shift(rng), i);
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<int> order;
+  for (const auto& k : keyed) order.push_back(k.second);
+  return order;
+}
+
+// A table "S" in `dir` of `count` records whose memos are saved first in record order, then again
+// round by round in the orders `rounds` gives, each save going to new blocks as a station's does.
+void fillMemosSavedAgain(test::ScratchFolder& dir, int count, const std::function<std::string(int, int)>& textOf,
+                         const std::vector<std::vector<int>>& rounds) {
+  WorkArea::create(dir.file("S"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}});
+  {
+    auto t = WorkArea::open(dir.file("S"), "S", {false, false});
+    for (int i = 1; i <= count; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("NOTES", Value(textOf(i, 0)));
+    }
+  }
+  auto t = WorkArea::open(dir.file("S"), "S", {true, false});
+  for (size_t round = 1; round <= rounds.size(); ++round)
+    for (int i : rounds[round - 1]) {
+      t->goTo(uint32_t(i));
+      ASSERT_TRUE(t->rlock());
+      t->put("NOTES", Value(textOf(i, int(round))));
+      t->unlock();
+    }
 }
 
 ino_t inodeOf(const std::filesystem::path& p) {
@@ -107,17 +143,7 @@ TEST(Bulk, APassOverMemosReadsThemAheadByTheirPlaceInTheFile) {
   const auto textOf = [](int i, int round) {
     return std::string(size_t(i % 37 == 0 ? 6000 : 1000), char('a' + (i + round) % 26)) + std::to_string(i);
   };
-  // The order of a round of saves: record order, each moved by up to `jitter` records.
-  const auto savedInOrder = [](unsigned seed, int jitter) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> shift(-jitter, jitter);
-    std::vector<std::pair<int, int>> keyed;
-    for (int i = 1; i <= kCount; ++i) keyed.emplace_back(i + shift(rng), i);
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<int> order;
-    for (const auto& k : keyed) order.push_back(k.second);
-    return order;
-  };
+  const auto savedInOrder = [](unsigned seed, int jitter) { return savedInAboutRecordOrder(kCount, seed, jitter); };
   std::vector<int> shuffled(kCount);
   std::iota(shuffled.begin(), shuffled.end(), 1);
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
@@ -133,25 +159,8 @@ TEST(Bulk, APassOverMemosReadsThemAheadByTheirPlaceInTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::ScratchFolder dir;
-    WorkArea::create(dir.file("S"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}});
-    {
-      auto t = WorkArea::open(dir.file("S"), "S", {false, false});
-      for (int i = 1; i <= kCount; ++i) {
-        ASSERT_TRUE(t->appendBlank());
-        t->put("NOTES", Value(textOf(i, 0)));
-      }
-    }
+    fillMemosSavedAgain(dir, kCount, textOf, c.rounds);
     const int last = int(c.rounds.size());
-    {
-      auto t = WorkArea::open(dir.file("S"), "S", {true, false});
-      for (int round = 1; round <= last; ++round)
-        for (int i : c.rounds[size_t(round - 1)]) {
-          t->goTo(uint32_t(i));
-          ASSERT_TRUE(t->rlock());
-          t->put("NOTES", Value(textOf(i, round)));
-          t->unlock();
-        }
-    }
     const uint64_t memoFile = std::filesystem::file_size(dir.file("S.FPT"));
     CountingFiles files;
     auto t = WorkArea::open(dir.file("S"), "S", {true, true, &files});
@@ -174,6 +183,48 @@ TEST(Bulk, APassOverMemosReadsThemAheadByTheirPlaceInTheFile) {
       EXPECT_LE(files.memoReads, c.readsAtMost) << "a walk in one go";
     }
   }
+}
+
+// A LOCATE continued over hits a few hundred records apart, through memos saved again in about
+// record order, goes on with the memos it read ahead: about the live memos are read once, not the
+// memos around each hit again. Another station's change between LOCATE and CONTINUE is seen: a
+// memo that now holds the text is found, one that no longer does is passed over.
+TEST(Bulk, AContinuedLocateReadsTheMemosAboutOnce) {
+  constexpr int kCount = 3000, kApart = 150;
+  const auto textOf = [](int i, int round) {
+    std::string s = std::string(1000, char('a' + (i + round) % 26)) + std::to_string(i);
+    if (i % kApart == 7) s += " WANTED";
+    return s;
+  };
+  test::ScratchFolder dir;
+  fillMemosSavedAgain(dir, kCount, textOf,
+                      {savedInAboutRecordOrder(kCount, 1, 300), savedInAboutRecordOrder(kCount, 2, 300)});
+  auto station = WorkArea::open(dir.file("S"), "Station", {true, false});
+  uint64_t liveBytes = 0;
+  for (int i = 1; i <= kCount; ++i) liveBytes += textOf(i, 2).size() + 8;
+  CountingFiles files;
+  auto t = WorkArea::open(dir.file("S"), "S", {true, true, &files});
+  std::vector<uint32_t> hits;
+  for (bool found = t->locate("'WANTED' $ NOTES"); found; found = t->continueLocate()) hits.push_back(t->recNo());
+  std::vector<uint32_t> expected;
+  for (int i = 7; i <= kCount; i += kApart) expected.push_back(uint32_t(i));
+  EXPECT_EQ(hits, expected);
+  EXPECT_LT(files.memoBytesRead, liveBytes * 3 / 2) << "the memos around each hit read again";
+  // Another station changes two memos beyond the next hit while this one stands on a hit.
+  ASSERT_TRUE(t->locate("'WANTED' $ NOTES"));
+  ASSERT_EQ(t->recNo(), 7u);
+  for (const auto& [record, text] : {std::pair{uint32_t(7 + kApart), std::string("no longer")},
+                                     std::pair{uint32_t(100), std::string("now WANTED")}}) {
+    station->goTo(record);
+    ASSERT_TRUE(station->rlock());
+    station->put("NOTES", Value(text));
+    station->unlock();
+  }
+  ASSERT_TRUE(t->continueLocate());
+  EXPECT_EQ(t->recNo(), 100u);
+  EXPECT_EQ(t->get("NOTES").text(), "now WANTED");
+  ASSERT_TRUE(t->continueLocate());
+  EXPECT_EQ(t->recNo(), uint32_t(7 + 2 * kApart));
 }
 
 TEST(Bulk, PackCopiesInRunsAndLeavesAnUndeletedTableAlone) {
