@@ -3,8 +3,13 @@
 // same day texts held in memory. Beside it the match rule over those texts, and the worker's whole
 // scan through the table engine (the date-order walk and every day text read) with both switches
 // and future-only from the middle date, each against SQLite doing the same search (a file
-// database in WAL mode: every text searched, the hits in date order). After the runs, interleaved
-// in random order, the program prints the ratios.
+// database in WAL mode: every text searched, the hits in date order), and LOCATE with the code in
+// the day text, continued to the last hit, against SQLite's scan of the texts in row order. The
+// find and LOCATE once more over the same office after months of use: every day's text saved twice
+// more, in record order give or take a few thousand records (each day saved near its date), each
+// beside SQLite after the same updates, and each bound to SQLite's time and to twice its own time
+// over the table whose memos lie in record order. After the runs, interleaved in random order, the
+// program prints the ratios and the bounds.
 //
 // The office is torn down by main, before the program's exit: the data tables belong to the main
 // thread, and a thread's own objects are gone before the program's static ones are destroyed.
@@ -12,10 +17,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +72,44 @@ std::string dayText(int n) {
   return text;
 }
 
+// The order in which a round of use saves the days again: record order, each day moved by up to
+// kJitter records either way.
+constexpr int kJitter = 2000;
+std::vector<uint32_t> savedAgainOrder(int round) {
+  std::mt19937 rng(unsigned(round) * 7919u + 1u);
+  std::uniform_int_distribution<int> shift(-kJitter, kJitter);
+  std::vector<std::pair<int, uint32_t>> keyed;
+  for (uint32_t r = 1; r <= uint32_t(kDays); ++r) keyed.emplace_back(int(r) + shift(rng), r);
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<uint32_t> order;
+  for (const auto& k : keyed) order.push_back(k.second);
+  return order;
+}
+constexpr int kRoundsOfUse = 2;
+
+// The day records in a new SQLite database at `file`, with the date order as an index.
+sqlite3* filledSqlite(const fs::path& file, const std::vector<std::string>& texts) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                   "CREATE TABLE days(acctid TEXT, apptdate TEXT, schedule BLOB); BEGIN",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO days VALUES(?,?,?)", -1, &ins, nullptr);
+  for (int i = 0; i < kDays; ++i) {
+    const std::string person = "PERSON" + std::to_string(10 + i % kPersons);
+    const std::string date = vt::DTOS(kFirstDay + i / kPersons);
+    sqlite3_bind_text(ins, 1, person.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 2, date.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(ins, 3, texts[size_t(i)].data(), int(texts[size_t(i)].size()), SQLITE_STATIC);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(db, "COMMIT; CREATE INDEX bydate ON days(apptdate, acctid)", nullptr, nullptr, nullptr);
+  return db;
+}
+
 struct Office {
   fs::path folder;
   std::vector<std::string> texts;
@@ -97,35 +142,68 @@ struct Office {
   }
   ~Office() {
     if (db) sqlite3_close(db);
+    if (usedDb) sqlite3_close(usedDb);
+    usedHeld.reset();
     vt::dataTables().closeAll();
     fs::remove_all(folder);
   }
 
+  // The schedule after the rounds of use, in a folder of its own: each day's text saved again as a
+  // change of the day writes it, into new blocks at the end of the memo file.
+  const fs::path& usedSchedule() {
+    if (!used.empty()) return used;
+    const fs::path where = folder / "used";
+    fs::create_directories(where);
+    for (const char* ext : {".DBF", ".FPT", ".CDX"})
+      fs::copy_file(folder / (std::string("VTLData") + ext), where / (std::string("VTLData") + ext));
+    {
+      auto days = WorkArea::open(where / "VTLData.DBF", "Schedule", {false, false});
+      const int text = days->fieldIndex("Schedule");
+      WorkArea::Batch together(*days);
+      for (int round = 1; round <= kRoundsOfUse; ++round)
+        for (const uint32_t r : savedAgainOrder(round)) {
+          days->goTo(r);
+          const WorkArea::PutScope change(*days);
+          days->put(text, Value(texts[r - 1]));
+        }
+      together.finish();
+    }
+    used = where / "VTLData.DBF";
+    // Held open as the program holds its schedule, as the office's own table is.
+    usedHeld = WorkArea::open(used, "UsedSchedule", {true, false});
+    return used;
+  }
+
   // The same day records in SQLite, with the date order as an index.
   sqlite3* sqlite() {
-    if (db) return db;
-    sqlite3_open((folder / "days.sqlite").c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                     "CREATE TABLE days(acctid TEXT, apptdate TEXT, schedule BLOB); BEGIN",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO days VALUES(?,?,?)", -1, &ins, nullptr);
-    for (int i = 0; i < kDays; ++i) {
-      const std::string person = "PERSON" + std::to_string(10 + i % kPersons);
-      const std::string date = vt::DTOS(kFirstDay + i / kPersons);
-      sqlite3_bind_text(ins, 1, person.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 2, date.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_blob(ins, 3, texts[size_t(i)].data(), int(texts[size_t(i)].size()), SQLITE_STATIC);
-      sqlite3_step(ins);
-      sqlite3_reset(ins);
-    }
-    sqlite3_finalize(ins);
-    sqlite3_exec(db, "COMMIT; CREATE INDEX bydate ON days(apptdate, acctid)", nullptr, nullptr, nullptr);
+    if (!db) db = filledSqlite(folder / "days.sqlite", texts);
     return db;
+  }
+
+  // The same after the same rounds of use.
+  sqlite3* usedSqlite() {
+    if (usedDb) return usedDb;
+    usedDb = filledSqlite(folder / "used.sqlite", texts);
+    sqlite3_exec(usedDb, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(usedDb, "UPDATE days SET schedule=?1 WHERE rowid=?2", -1, &update, nullptr);
+    for (int round = 1; round <= kRoundsOfUse; ++round)
+      for (const uint32_t r : savedAgainOrder(round)) {
+        sqlite3_bind_blob(update, 1, texts[r - 1].data(), int(texts[r - 1].size()), SQLITE_STATIC);
+        sqlite3_bind_int(update, 2, int(r));
+        sqlite3_step(update);
+        sqlite3_reset(update);
+      }
+    sqlite3_finalize(update);
+    sqlite3_exec(usedDb, "COMMIT", nullptr, nullptr, nullptr);
+    return usedDb;
   }
 
  private:
   sqlite3* db = nullptr;
+  sqlite3* usedDb = nullptr;
+  fs::path used;
+  std::unique_ptr<WorkArea> usedHeld;
 };
 
 std::unique_ptr<Office>& officeSlot() {
@@ -160,13 +238,14 @@ void BM_MatchRule(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchRule)->Unit(benchmark::kMillisecond);
 
-void scan(benchmark::State& state, vt::SearchSwitches sw, vt::Date today, size_t expected) {
+void scan(benchmark::State& state, vt::SearchSwitches sw, vt::Date today, size_t expected, const fs::path& table = {}) {
   office();
   for (auto _ : state) {
     vt::FindAppointment::Options o;
     o.switches = sw;
     o.today = today;
     o.cutOff = today;
+    o.scheduleTable = table;
     vt::FindAppointment worker(kClient, o);
     worker.Execute();
     if (worker.hits().size() != expected) state.SkipWithError(("hits: " + std::to_string(worker.hits().size()) + worker.failure()).c_str());
@@ -176,14 +255,54 @@ void scan(benchmark::State& state, vt::SearchSwitches sw, vt::Date today, size_t
 void BM_FindBoth_Ours(benchmark::State& state) { scan(state, {true, true}, kFirstDay + kDays / kPersons / 2, kHits); }
 BENCHMARK(BM_FindBoth_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+void BM_FindBothAfterUse_Ours(benchmark::State& state) {
+  scan(state, {true, true}, kFirstDay + kDays / kPersons / 2, kHits, office().usedSchedule());
+}
+BENCHMARK(BM_FindBothAfterUse_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
 void BM_FindFutureFromMiddle_Ours(benchmark::State& state) {
   scan(state, {false, true}, kFirstDay + kDays / kPersons / 2, kHits / 2);
 }
 BENCHMARK(BM_FindFutureFromMiddle_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// LOCATE in record order: the first day whose text holds the code, then CONTINUE to the last.
+void locateClient(benchmark::State& state, const fs::path& table) {
+  auto days = WorkArea::open(table, "Days", {true, true});
+  days->setDeletedHidden(true);
+  days->setOrder(size_t{0});
+  const vt::tables::Expression mentions = vt::tables::Expression::parse(std::string("\"") + kClient + "\" $ Schedule");
+  for (auto _ : state) {
+    size_t hits = 0;
+    for (bool found = days->locate(mentions); found; found = days->continueLocate()) ++hits;
+    if (hits != size_t(kHits)) state.SkipWithError(("located: " + std::to_string(hits)).c_str());
+  }
+}
+void BM_LocateClient_Ours(benchmark::State& state) { locateClient(state, office().folder / "VTLData.DBF"); }
+BENCHMARK(BM_LocateClient_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
+void BM_LocateClientAfterUse_Ours(benchmark::State& state) { locateClient(state, office().usedSchedule()); }
+BENCHMARK(BM_LocateClientAfterUse_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// SQLite's LOCATE: the rows whose text holds the code, in row order.
+void sqliteLocate(benchmark::State& state, sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rowid FROM days WHERE instr(schedule, ?1) > 0", -1, &st, nullptr);
+  for (auto _ : state) {
+    sqlite3_bind_blob(st, 1, kClient, int(std::strlen(kClient)), SQLITE_STATIC);
+    size_t hits = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) ++hits;
+    sqlite3_reset(st);
+    if (hits != size_t(kHits)) state.SkipWithError(("sqlite located: " + std::to_string(hits)).c_str());
+  }
+  sqlite3_finalize(st);
+}
+void BM_LocateClient_Sqlite(benchmark::State& state) { sqliteLocate(state, office().sqlite()); }
+BENCHMARK(BM_LocateClient_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+void BM_LocateClientAfterUse_Sqlite(benchmark::State& state) { sqliteLocate(state, office().usedSqlite()); }
+BENCHMARK(BM_LocateClientAfterUse_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
 // SQLite searching every text of the walk's days (from `from` on) for the code, hits latest first.
-void sqliteScan(benchmark::State& state, const std::string& from, size_t expected) {
-  sqlite3* db = office().sqlite();
+void sqliteScan(benchmark::State& state, const std::string& from, size_t expected, sqlite3* db = nullptr) {
+  if (!db) db = office().sqlite();
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db,
                      "SELECT rowid, apptdate, acctid FROM days WHERE apptdate >= ?1 AND instr(schedule, ?2) > 0 "
@@ -206,6 +325,9 @@ void sqliteScan(benchmark::State& state, const std::string& from, size_t expecte
 void BM_FindBoth_Sqlite(benchmark::State& state) { sqliteScan(state, "", kHits); }
 BENCHMARK(BM_FindBoth_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+void BM_FindBothAfterUse_Sqlite(benchmark::State& state) { sqliteScan(state, "", kHits, office().usedSqlite()); }
+BENCHMARK(BM_FindBothAfterUse_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
 void BM_FindFutureFromMiddle_Sqlite(benchmark::State& state) {
   sqliteScan(state, vt::DTOS(kFirstDay + kDays / kPersons / 2), kHits / 2);
 }
@@ -214,7 +336,11 @@ BENCHMARK(BM_FindFutureFromMiddle_Sqlite)->Unit(benchmark::kMillisecond)->Repeti
 }  // namespace
 
 int main(int argc, char** argv) {
-  vt::bench::runPaired(argc, argv);
+  vt::bench::runPaired(argc, argv,
+                       {{"BM_FindBothAfterUse_Ours", "BM_FindBothAfterUse_Sqlite", 1.0},
+                        {"BM_FindBothAfterUse_Ours", "BM_FindBoth_Ours", 2.0},
+                        {"BM_LocateClientAfterUse_Ours", "BM_LocateClientAfterUse_Sqlite", 1.0},
+                        {"BM_LocateClientAfterUse_Ours", "BM_LocateClient_Ours", 2.0}});
   officeSlot().reset();
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "data/data_files.h"
 #include "maintenance/work_folder.h"
+#include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 
 namespace vt {
@@ -37,10 +38,15 @@ bool inProgramLayout(tables::WorkArea& live) {
 }
 
 void createStagedTable(const fs::path& path, tables::WorkArea& live, const std::vector<tables::FieldDef>& fields) {
-  if (inProgramLayout(live))
-    tables::WorkArea::create(path, fields);
-  else
+  if (!inProgramLayout(live)) {
     tables::DbfFile::createLike(path, live.table());
+    return;
+  }
+  tables::WorkArea::create(path, fields);
+  // The (empty) memo file made anew with the block size the table's has.
+  tables::MemoFile* memo = live.table().memo();
+  const fs::path memoFile = tables::siblingWithExtension(path, ".FPT");
+  if (memo && fs::exists(memoFile)) tables::MemoFile::create(memoFile, tables::MemoKind::Fpt, memo->blockSize());
 }
 
 void swapInTables(const SwapClaim& claim, const SwapStaging& staging, const std::vector<std::string>& tables,

@@ -28,8 +28,9 @@ bool takeTablesExclusively(const std::vector<std::pair<std::string, std::string>
 // another dBase program's (dBase III or IV, FoxPro 2) that a copy must keep.
 bool inProgramLayout(tables::WorkArea& live);
 // Creates the empty table a rewrite fills in place of `live`: with `fields`, in the program's own
-// layout; a table in another dBase program's layout (dBase III or IV, FoxPro 2) keeps its own
-// header, fields and memo kind, so that program still reads the rewritten table.
+// layout, its memo file with the block size of `live`'s; a table in another dBase program's layout
+// (dBase III or IV, FoxPro 2) keeps its own header, fields and memo kind, so that program still
+// reads the rewritten table.
 void createStagedTable(const std::filesystem::path& path, tables::WorkArea& live,
                        const std::vector<tables::FieldDef>& fields);
 

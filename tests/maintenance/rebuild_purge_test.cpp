@@ -1,6 +1,7 @@
 // The rebuild of the system databases and the purge of days: what is kept and dropped, the repair
 // log, the safety copies, and every way they can fail leaving the data folder as it was.
 #include <fstream>
+#include <map>
 
 #include "core/xstring.h"
 #include "data/lookups.h"
@@ -9,6 +10,7 @@
 #include "maintenance/rebuild.h"
 #include "maintenance/work_folder.h"
 #include "maintenance_fixture.h"
+#include "views/common/schedule_store.h"
 
 namespace vt::test {
 namespace {
@@ -265,6 +267,81 @@ TEST_F(RebuildPurge, ARefusedOrFailedPurgeLeavesTheScheduleAsItWas) {
   EXPECT_FALSE(out.purged);
   EXPECT_FALSE(out.problem.empty());
   EXPECT_EQ(folderBytes(folder.path()), before);
+}
+
+// Stations save the same days over and over, the texts equal, shorter and longer by turns, each
+// save's text going to new blocks at the end of the memo file. After Repair Databases, the index
+// rebuild (an index file gone, built at the next open) and the purge, the memo file holds the live
+// days alone, at most their blocks and a page, in blocks of the size it had (512 here, as another
+// program may make them), every day as last saved, and another dBase reader reads them. The index
+// rebuild meets a table without deleted records (the repair dropped them).
+TEST_F(RebuildPurge, AfterEachRebuildTheMemoFileHoldsTheLiveDaysAlone) {
+  constexpr uint64_t kBlock = 512;
+  dataTables().closeAll();
+  WorkArea::create(folder.file("VTLData.DBF"), scheduleFields());
+  tables::MemoFile::create(folder.file("VTLData.FPT"), tables::MemoKind::Fpt, uint32_t(kBlock));
+  fs::remove(fileInFolder(folder.path(), "VTLData.CDX"));
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  std::map<std::string, std::string> last;  // "person|yyyymmdd": the text last saved
+  int saves = 0;
+  const auto saveOverAndOver = [&] {
+    ScheduleStore store(schedule());
+    for (int round = 0; round < 6; ++round)
+      for (int d = 0; d < 40; ++d) {
+        const std::string person = d % 2 ? "SMITH" : "JONES";
+        const Date date = Date::fromYmd(2010, 1, 4) + d / 2;
+        std::string text = "day " + std::to_string(d) + " save " + std::to_string(++saves) + " ";
+        text.resize(size_t(round % 3 == 0 ? 600 : round % 3 == 1 ? 150 : 1800) + size_t(d) * 7, char('a' + d % 26));
+        ASSERT_EQ(store.UPDATESCHEDULE(person, date, text), StoreOutcome::Stored);
+        last[person + "|" + DTOS(date)] = text;
+      }
+  };
+  const auto expectLiveDaysAlone = [&] {
+    ASSERT_TRUE(OPENSYSTEMDATAFILES());
+    WorkArea& days = schedule();
+    uint64_t blocks = 0;
+    {
+      tables::ShowDeleted all(days);
+      days.setOrder(size_t{0});
+      for (uint32_t n = 1; n <= days.recCount(); ++n) {
+        days.goTo(n);
+        EXPECT_FALSE(days.deleted()) << n;
+        const size_t length = days.get("Schedule").text().size();
+        if (length > 0) blocks += (8 + length + kBlock - 1) / kBlock;
+      }
+    }
+    const std::string memoFile = ScratchFolder::read(fileInFolder(folder.path(), "VTLData.FPT"));
+    EXPECT_LE(memoFile.size(), 512 + blocks * kBlock + 4096);
+    EXPECT_EQ((uint8_t(memoFile[6]) << 8) | uint8_t(memoFile[7]), int(kBlock)) << "the block size kept";
+    days.setOrder("ByAcct");
+    const std::string peer = readTable(folder.file("VTLData.DBF"), "acctid apptdate schedule");
+    for (const auto& [key, text] : last) {
+      const std::string person = key.substr(0, key.find('|')), date = key.substr(key.find('|') + 1);
+      ASSERT_TRUE(days.seek(tables::Value(PadR(person, 8) + date))) << key;
+      EXPECT_EQ(days.get("Schedule").text(), text) << key;
+      EXPECT_NE(peer.find(key + "|" + text + "\n"), std::string::npos) << key;
+    }
+  };
+  {
+    SCOPED_TRACE("Repair Databases");
+    saveOverAndOver();
+    ASSERT_EQ(rebuildSystemDatabases(rebuildJob()).status, RebuildOutcome::Status::Rebuilt);
+    expectLiveDaysAlone();
+  }
+  {
+    SCOPED_TRACE("the index rebuild");
+    saveOverAndOver();
+    dataTables().closeAll();
+    fs::remove(fileInFolder(folder.path(), "VTLData.CDX"));
+    expectLiveDaysAlone();
+  }
+  {
+    SCOPED_TRACE("the purge");
+    saveOverAndOver();
+    ASSERT_TRUE(takeScheduleForPurge());
+    ASSERT_TRUE(purgeScheduleDays(purgeJob(Date::fromYmd(2009, 1, 1), Date::fromYmd(2009, 12, 31))).purged);
+    expectLiveDaysAlone();
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
-// Real table files that count the reads of records (reads past a table's header), the bytes read
-// from memo files and the writes of the change stamp (header bytes 16 to 23). Each read goes through the wrapper, so a work area
-// over them reads with pread as on a network share; with `inPlace` they say that their reads are
-// served from a mapping where the real file's are, and a work area reads as on a local disk.
+// Real table files that count the reads of records (reads past a table's header), the reads of
+// memo files and the bytes they read, and the writes of the change stamp (header bytes 16 to 23).
+// Each read goes through the wrapper, so a work area over them reads with pread as on a network
+// share; with `inPlace` they say that their reads are served from a mapping where the real file's
+// are, and a work area reads as on a local disk.
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@ class CountingFiles final : public FileOpener {
   int recordReads = 0;
   int stampWrites = 0;
   uint64_t memoBytesRead = 0;
+  int memoReads = 0;
   uint64_t headerSize = UINT64_MAX;
   bool inPlace = false;
   std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
@@ -30,7 +32,10 @@ class CountingFiles final : public FileOpener {
     Counted(std::unique_ptr<File> f, CountingFiles& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
     size_t readAt(uint64_t o, void* b, size_t n) override {
       if (path().extension() == ".DBF" && o >= owner_.headerSize) ++owner_.recordReads;
-      if (path().extension() == ".FPT") owner_.memoBytesRead += n;
+      if (path().extension() == ".FPT") {
+        owner_.memoBytesRead += n;
+        ++owner_.memoReads;
+      }
       return inner().readAt(o, b, n);
     }
     bool readsInPlace() const override { return owner_.inPlace && inner().readsInPlace(); }

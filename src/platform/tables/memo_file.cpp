@@ -98,7 +98,7 @@ class FptFile final : public MemoFile {
   uint32_t nextFreeBlock() override {
     unsigned char h[4];
     f_->readExact(0, h, 4, "memo header");
-    return std::max(checkedNextFree(*f_, getBE32(h), blockSize_), (kHeaderSize + blockSize_ - 1) / blockSize_);
+    return std::max(checkedNextFree(*f_, getBE32(h), blockSize_), firstBlock());
   }
 
   void setNextFreeBlock(uint32_t block) override {
@@ -134,7 +134,7 @@ class FptFile final : public MemoFile {
       lock.emplace(*f_);
       f_->readExact(0, h, 4, "memo header");
       next = checkedNextFree(*f_, getBE32(h), blockSize_);
-      const uint32_t firstFree = (kHeaderSize + blockSize_ - 1) / blockSize_;
+      const uint32_t firstFree = firstBlock();
       // Never trust a header pointer that lies inside the header or short of the real end.
       const uint64_t endBlock = (f_->size() + blockSize_ - 1) / blockSize_;
       next = std::max<uint64_t>({next, firstFree, std::min<uint64_t>(endBlock, 0xFFFFFFFFu)}) & 0xFFFFFFFFu;
@@ -153,7 +153,7 @@ class FptFile final : public MemoFile {
   void clear() override {
     knownNext_ = 0;
     std::vector<unsigned char> h(kHeaderSize, 0);
-    const uint32_t firstFree = (kHeaderSize + blockSize_ - 1) / blockSize_;
+    const uint32_t firstFree = firstBlock();
     putBE32(h.data(), firstFree);
     h[6] = uint8_t(blockSize_ >> 8);
     h[7] = uint8_t(blockSize_);
@@ -166,9 +166,10 @@ class FptFile final : public MemoFile {
   uint32_t blockSize() const override { return blockSize_; }
   MemoKind kind() const override { return MemoKind::Fpt; }
   File& file() override { return *f_; }
+  uint32_t blocksFor(size_t len) const override { return uint32_t((8 + len + blockSize_ - 1) / blockSize_); }
+  uint32_t firstBlock() const override { return (kHeaderSize + blockSize_ - 1) / blockSize_; }
 
  private:
-  uint32_t blocksFor(size_t len) const { return uint32_t((8 + len + blockSize_ - 1) / blockSize_); }
 
   // Whether the memo a record refers to can take the new data in its own blocks. A reference
   // that does not lead to the start of a memo (a damaged record pointing into another record's
@@ -299,6 +300,10 @@ class DbtFile final : public MemoFile {
   uint32_t blockSize() const override { return blockSize_; }
   MemoKind kind() const override { return dbase4_ ? MemoKind::Dbt4 : MemoKind::Dbt; }
   File& file() override { return *f_; }
+  uint32_t blocksFor(size_t len) const override {
+    return uint32_t((uint64_t(len) + (dbase4_ ? 8 : 2) + blockSize_ - 1) / blockSize_);
+  }
+  uint32_t firstBlock() const override { return 1; }
 
  private:
   // A memo as it starts in its first block, unpadded.
@@ -347,7 +352,10 @@ class DbtFile final : public MemoFile {
 
 }  // namespace
 
-std::string_view MemoReadAhead::read(uint32_t block, uint32_t* type) {
+MemoReadAhead::MemoReadAhead(MemoFile& memo, Upcoming upcoming, bool inPlace)
+    : memo_(memo), upcoming_(std::move(upcoming)), inPlace_(inPlace) {}
+
+std::string_view MemoReadAhead::read(uint32_t block, int field, uint32_t* type) {
   if (memo_.kind() != MemoKind::Fpt) {
     // dBase memo files: a memo's length shows only as it is read; taken whole.
     single_ = memo_.read(block, type);
@@ -357,64 +365,198 @@ std::string_view MemoReadAhead::read(uint32_t block, uint32_t* type) {
   if (block == 0) return {};
   const uint64_t at = uint64_t(block) * memo_.blockSize();
   if (at < kHeaderSize) corrupt(memo_.file(), "memo block " + std::to_string(block) + " inside the header");
-  // Memos in record order follow one another, past the blocks of those written again since. A
-  // memo elsewhere costs a read of its own, not a run: a pass over a table whose memos were
-  // mostly written again would otherwise read a run for nearly every memo, and one memo that
-  // happens to lie a little after another is no sign of a return to order.
-  constexpr uint64_t kOnward = uint64_t(64) << 10;
-  const bool follows = !anyRead_ || (at >= lastEnd_ && at - lastEnd_ < kOnward);
-  runOn_ = follows && followed_;
-  const auto* h = reinterpret_cast<const unsigned char*>(cover(at, at + 8, block).data());
-  const uint32_t len = getBE32(h + 4);
-  if (type) *type = getBE32(h);
-  const std::string_view memo = cover(at, at + 8 + uint64_t(len), block).substr(8);
-  lastEnd_ = at + 8 + uint64_t(len);
-  anyRead_ = true;
-  followed_ = follows;
-  return memo;
+  if (std::find(fields_.begin(), fields_.end(), field) == fields_.end()) {
+    fields_.push_back(field);
+    memos_.clear();  // asked for again with this field's memos
+    ahead_.clear();
+  }
+  if (inPlace_) {
+    // A mapping is looked through at any place for nothing; the memos the pass comes to next are
+    // asked for meanwhile, their bytes lying anywhere.
+    prefetchAfter(block);
+    if (const std::optional<std::string_view> h = inPlace(at, at + 8)) {
+      if (h->size() == 8) {
+        const auto* p = reinterpret_cast<const unsigned char*>(h->data());
+        const uint32_t memoType = getBE32(p);
+        const uint32_t len = getBE32(p + 4);
+        if (const std::optional<std::string_view> whole = inPlace(at, at + 8 + uint64_t(len)); whole && !whole->empty()) {
+          lengths_ += len;
+          ++taken_;
+          if (type) *type = memoType;
+          return whole->substr(8);
+        }
+      }
+      return readAlone(at, block, type);
+    }
+    inPlace_ = false;  // the file has no mapping: read in runs
+  }
+  const auto find = [&]() -> const Memo* {
+    const auto it = std::lower_bound(memos_.begin(), memos_.end(), block,
+                                     [](const Memo& m, uint32_t b) { return m.block < b; });
+    return it != memos_.end() && it->block == block ? &*it : nullptr;
+  };
+  const Memo* m = find();
+  if (!m) {
+    gather(block);
+    m = find();
+  }
+  if (!m) return readAlone(at, block, type);  // one the runs did not hold whole: damaged, or cut short
+  if (type) *type = m->type;
+  return m->data;
 }
 
-std::string_view MemoReadAhead::cover(uint64_t from, uint64_t to, uint32_t block) {
-  if (from >= start_ && to <= start_ + window_.size()) return window_.substr(from - start_, to - from);
-  if (from >= aloneStart_ && to <= aloneStart_ + alone_.size())
-    return std::string_view(alone_).substr(from - aloneStart_, to - from);
+void MemoReadAhead::prefetchAfter(uint32_t block) {
+  // Where the pass reads the memo the list has next, the list goes on; elsewhere (the pass read
+  // memos the list left out, or none) it is asked for anew from the pass's current record.
+  constexpr size_t kLooked = 8, kDistance = 16, kAtATime = 8;
+  size_t at = aheadAt_;
+  while (at < ahead_.size() && at < aheadAt_ + kLooked && ahead_[at] != block) ++at;
+  if (at < ahead_.size() && ahead_[at] == block) {
+    aheadAt_ = at + 1;
+  } else {
+    ahead_.clear();
+    if (upcoming_) upcoming_(fields_, kRecordsAhead, ahead_);
+    aheadAt_ = !ahead_.empty() && ahead_[0] == block ? 1 : 0;
+    prefetched_ = aheadAt_;
+  }
+  // Those that follow the memo before them closely the processor fetches by itself; the others
+  // are asked for a few at a time.
+  prefetched_ = std::max(prefetched_, aheadAt_);
+  if (prefetched_ >= std::min(ahead_.size(), aheadAt_ + kDistance - kAtATime)) return;
+  const uint64_t bs = memo_.blockSize();
+  const uint64_t usual = 8 + (taken_ == 0 ? 0 : lengths_ / taken_);
+  uint64_t offsets[kAtATime];
+  size_t count = 0;
+  for (const size_t end = std::min(ahead_.size(), prefetched_ + kAtATime); prefetched_ < end; ++prefetched_) {
+    const uint64_t offset = uint64_t(ahead_[prefetched_]) * bs;
+    const uint64_t before = prefetched_ == 0 ? 0 : uint64_t(ahead_[prefetched_ - 1]) * bs;
+    if (offset >= kHeaderSize && !(offset > before && offset - before <= usual + 4096)) offsets[count++] = offset;
+  }
+  if (count > 0) memo_.file().prefetch(offsets, count, size_t(usual));
+}
+
+std::optional<std::string_view> MemoReadAhead::inPlace(uint64_t from, uint64_t to) {
+  const uint64_t held = mapped_.bytes().size();
+  if (!mapped_.empty() && from >= mappedStart_ && to <= mappedStart_ + held)
+    return mapped_.bytes().substr(from - mappedStart_, to - from);
+  if (!mapped_.empty() && !mapped_.intact()) intact_ = false;
+  // A large window, a little of it before the memo: a pass meets memos out of order mostly close
+  // to where it is.
+  constexpr uint64_t kBefore = uint64_t(8) << 20, kWindow = uint64_t(64) << 20;
+  const uint64_t start = from - std::min(from, kBefore);
+  mapped_ = memo_.file().mapped(start, size_t(std::max(kWindow, to - start)));
+  mappedStart_ = start;
+  if (mapped_.empty()) return std::nullopt;
+  if (to > mappedStart_ + mapped_.bytes().size()) return std::string_view();  // past the end
+  return mapped_.bytes().substr(from - mappedStart_, to - from);
+}
+
+MemoReadAhead::Run* MemoReadAhead::runHolding(uint64_t at) {
+  // Runs may overlap: the one starting last at or before `at`, else one before it reaching over.
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), at, [](uint64_t a, const auto& r) { return a < r->start; });
+  for (size_t i = size_t(it - runs_.begin()); i-- > 0 && runsEnd_[i] > at;)
+    if (runs_[i]->start + runs_[i]->bytes.size() >= at + 8) return runs_[i].get();
+  return nullptr;
+}
+
+bool MemoReadAhead::take(Run& run, uint32_t block) {
+  const uint64_t at = uint64_t(block) * memo_.blockSize();
+  if (at < run.start || at - run.start + 8 > run.bytes.size()) return false;
+  const size_t from = size_t(at - run.start);
+  const auto* h = reinterpret_cast<const unsigned char*>(run.bytes.data() + from);
+  const uint32_t len = getBE32(h + 4);
+  if (from + 8 + uint64_t(len) > run.bytes.size()) return false;
+  memos_.push_back({block, getBE32(h), std::string_view(run.bytes).substr(from + 8, len)});
+  run.used = true;
+  lengths_ += len;
+  ++taken_;
+  return true;
+}
+
+void MemoReadAhead::gather(uint32_t block) {
+  const uint64_t bs = memo_.blockSize();
+  wanted_.clear();
+  if (upcoming_) upcoming_(fields_, kRecordsAhead, wanted_);
+  wanted_.push_back(block);
+  std::sort(wanted_.begin(), wanted_.end());
+  wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
+  memos_.clear();
+  missing_.clear();
+  for (auto& r : runs_) r->used = false;
+  for (const uint32_t b : wanted_) {
+    if (uint64_t(b) * bs < kHeaderSize) continue;  // none, or damaged: read alone when asked for
+    Run* r = runHolding(uint64_t(b) * bs);
+    if (!(r && take(*r, b))) missing_.push_back(b);
+  }
+  // The memos not held form runs: one read from a memo over those that follow it closely, and as
+  // far after the last as a memo usually runs.
   File& f = memo_.file();
-  // Reads `want` bytes from `from` into `into` (a length past `largest` only where the file has
-  // it: a damaged length asks for gigabytes).
-  const auto readFrom = [&](std::string& into, size_t want, size_t largest) {
-    if (to - from > largest && to > f.size())
-      corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
-    into.resize(want);
-    into.resize(f.readAt(from, into.data(), into.size()));
-    if (into.size() < to - from) {
-      if (to - from <= 8) corrupt(f, "memo block " + std::to_string(block) + " past the end");
-      corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
+  const uint64_t usual = taken_ == 0 ? 0 : lengths_ / taken_;
+  const uint64_t tail = std::clamp<uint64_t>((8 + usual + usual / 4 + 4095) / 4096 * 4096, 4096, uint64_t(1) << 20);
+  constexpr uint64_t kLongestRun = uint64_t(8) << 20;
+  uint64_t fileSize = 0;
+  std::vector<std::unique_ptr<Run>> fresh;
+  for (size_t i = 0; i < missing_.size();) {
+    auto run = std::make_unique<Run>();
+    run->start = uint64_t(missing_[i]) * bs;
+    uint64_t end = run->start + tail;
+    size_t j = i + 1;
+    for (; j < missing_.size(); ++j) {
+      const uint64_t next = uint64_t(missing_[j]) * bs;
+      if (next > end + kJoinedGap || next + tail - run->start > kLongestRun) break;
+      end = next + tail;
     }
-    return std::string_view(into).substr(0, to - from);
-  };
-  // A memo out of the pass's order is read alone (a mapping is looked through at any place for
-  // nothing), with what may follow it up to a page: most memos are shorter.
+    run->bytes.resize(size_t(end - run->start));
+    run->bytes.resize(f.readAt(run->start, run->bytes.data(), run->bytes.size()));
+    // Memos longer than the run holds of them are read on to their end, where the file has it (a
+    // damaged length asks for gigabytes: that memo is read alone when asked for, and refused).
+    uint64_t need = run->bytes.size();
+    for (size_t k = i; k < j; ++k) {
+      const uint64_t from = uint64_t(missing_[k]) * bs - run->start;
+      if (from + 8 > run->bytes.size()) continue;
+      const uint64_t memoEnd = from + 8 + getBE32(reinterpret_cast<const unsigned char*>(run->bytes.data() + from + 4));
+      if (memoEnd <= need) continue;
+      if (fileSize == 0) fileSize = f.size();
+      if (run->start + memoEnd <= fileSize) need = memoEnd;
+    }
+    if (need > run->bytes.size()) {
+      const size_t had = run->bytes.size();
+      run->bytes.resize(size_t(need));
+      run->bytes.resize(had + f.readAt(run->start + had, run->bytes.data() + had, size_t(need) - had));
+    }
+    for (size_t k = i; k < j; ++k) take(*run, missing_[k]);
+    fresh.push_back(std::move(run));
+    i = j;
+  }
+  // The runs that hold none of these memos go: the pass has moved on from them.
+  std::erase_if(runs_, [](const auto& r) { return !r->used; });
+  for (auto& r : fresh) runs_.push_back(std::move(r));
+  std::sort(runs_.begin(), runs_.end(), [](const auto& a, const auto& b) { return a->start < b->start; });
+  runsEnd_.resize(runs_.size());
+  for (size_t i = 0; i < runs_.size(); ++i)
+    runsEnd_[i] = std::max(i == 0 ? 0 : runsEnd_[i - 1], runs_[i]->start + runs_[i]->bytes.size());
+  std::sort(memos_.begin(), memos_.end(), [](const Memo& a, const Memo& b) { return a.block < b.block; });
+}
+
+std::string_view MemoReadAhead::readAlone(uint64_t at, uint32_t block, uint32_t* type) {
+  // With what may follow the header up to a page: most memos are shorter.
   constexpr size_t kAloneBytes = 4096;
-  if (!inPlace_ && !runOn_) {
-    aloneStart_ = from;
-    return readFrom(alone_, size_t(std::max<uint64_t>(kAloneBytes, to - from)), kAloneBytes);
+  File& f = memo_.file();
+  alone_.resize(kAloneBytes);
+  alone_.resize(f.readAt(at, alone_.data(), alone_.size()));
+  if (alone_.size() < 8) corrupt(f, "memo block " + std::to_string(block) + " past the end");
+  const auto* h = reinterpret_cast<const unsigned char*>(alone_.data());
+  const uint32_t len = getBE32(h + 4);
+  if (type) *type = getBE32(h);
+  if (8 + uint64_t(len) > alone_.size()) {
+    const uint64_t size = f.size();
+    if (at + 8 > size || len > size - at - 8) corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
+    const size_t had = alone_.size();
+    alone_.resize(8 + size_t(len));
+    if (f.readAt(at + had, alone_.data() + had, alone_.size() - had) != alone_.size() - had)
+      corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
   }
-  const size_t want = size_t(std::max<uint64_t>(run_, to - from));
-  start_ = from;
-  if (inPlace_) {
-    if (!mapped_.empty() && !mapped_.intact()) intact_ = false;
-    // A mapping is cheap to look through at any length: a large window, few calls.
-    mapped_ = f.mapped(from, std::max<size_t>(want, size_t(64) << 20));
-    if (mapped_.bytes().size() >= to - from) {
-      window_ = mapped_.bytes();
-      return window_.substr(0, to - from);
-    }
-    mapped_ = MappedBytes();
-  }
-  window_ = {};  // copy_ may move
-  readFrom(copy_, want, run_);
-  window_ = copy_;
-  return window_.substr(0, to - from);
+  return std::string_view(alone_).substr(8, len);
 }
 
 MemoAppender::MemoAppender(MemoFile& memo, size_t runBytes) : memo_(memo), run_(runBytes) {

@@ -14,13 +14,17 @@
 //
 // A memo that is replaced by one that fits in its old blocks keeps them; a longer one moves to
 // new blocks at the end of the file, allocated under a lock on the memo header so that two
-// stations never take the same block. Old blocks are reclaimed by pack.
+// stations never take the same block. Blocks no memo of a record holds any more are reclaimed by
+// pack, which writes the file anew with the records' memos in record order.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/tables/file.h"
 
@@ -58,6 +62,10 @@ class MemoFile {
 
   // The bytes a memo takes in the file from its first block on, padded to whole blocks.
   virtual std::string blocksOf(std::string_view data, uint32_t type) const = 0;
+  // The blocks a memo of `length` bytes takes, as written here.
+  virtual uint32_t blocksFor(size_t length) const = 0;
+  // The block the first memo of a file filled from empty starts at.
+  virtual uint32_t firstBlock() const = 0;
   // The first block after the memos, as the header holds it, and setting it.
   virtual uint32_t nextFreeBlock() = 0;
   virtual void setNextFreeBlock(uint32_t block) = 0;
@@ -67,44 +75,84 @@ class MemoFile {
   virtual void setSoleWriter(bool on) { (void)on; }
 };
 
-// Reads the memos of a pass over the whole table: the memo file is read in large runs, and a
-// memo inside the run read last costs no read of its own (memos written in record order lie one
-// after another). A memo written again since lies elsewhere (a changed memo goes to new blocks
-// at the end of the file): a memo is read alone unless it and the one before it each follow
-// shortly after the memo read before them, and the run stays where the pass goes on. The same
-// checks as MemoFile::read.
+// Reads the memos of a pass over a table by their place in the memo file. The memos of records
+// that follow one another need not lie one after another: a changed memo goes to new blocks at the
+// end of the file, so after a while of use each lies where its last change put it. The read-ahead
+// asks the pass for the memo blocks of its next records (a few hundred), sorts them by place and
+// reads the runs they form, one read each: a memo close after the one before it is read with it
+// and what lies between them, a memo far from the others alone, with what may follow it up to a
+// page or the length of the memos met so far. It keeps the runs that hold memos of the records
+// asked for, so that memos of later records found in them cost no read, and hands each memo out as
+// the pass comes to it. A table whose memos lie in record order is read in runs of a few hundred
+// memos; one whose memos were written again in about record order (each day last saved near its
+// date) about once; one whose memos lie anywhere a read per memo. The same checks as
+// MemoFile::read. Memo files of the dBase kinds, whose lengths show only as a memo is read, are
+// read a memo at a time.
 //
 // In place (`inPlace`), the memos are handed out straight from the file's mapping where the file
-// has one, without a copy; intact() then tells whether everything handed out so far was the
-// file's bytes (see MappedBytes::intact).
+// has one, without a copy, the memos of the next records asked for meanwhile (see File::prefetch);
+// intact() then tells whether everything handed out so far was the file's bytes (see
+// MappedBytes::intact).
 class MemoReadAhead {
  public:
-  explicit MemoReadAhead(MemoFile& memo, size_t runBytes = size_t(1) << 20, bool inPlace = false)
-      : memo_(memo), run_(runBytes), inPlace_(inPlace) {}
-  // The memo at `block` (0: empty), valid until the next call.
-  std::string_view read(uint32_t block, uint32_t* type = nullptr);
+  // Appends to `blocks` the blocks of `fields` (0 where there is no memo) of each of the pass's
+  // next records, from the one it stands on, at most `records` of them (fewer where the pass has
+  // read no further). Records whose memos the pass will not read may be left out.
+  using Upcoming = std::function<void(const std::vector<int>& fields, size_t records, std::vector<uint32_t>& blocks)>;
+  MemoReadAhead(MemoFile& memo, Upcoming upcoming, bool inPlace = false);
+  // The memo at `block` (0: empty), which field `field` of the pass's current record refers to;
+  // valid until the next call.
+  std::string_view read(uint32_t block, int field, uint32_t* type = nullptr);
   bool intact() const { return intact_ && (mapped_.empty() || mapped_.intact()); }
 
+  // The records asked for at a time, and how close a memo must follow the one before it to be read
+  // in one run with it (reading what lies between costs less than another read).
+  static constexpr size_t kRecordsAhead = 512;
+  static constexpr uint64_t kJoinedGap = uint64_t(64) << 10;
+
  private:
-  // The bytes [from, to) of the file, from the run or the memo read alone (reading either
-  // anew where neither holds them); valid until the next call.
-  std::string_view cover(uint64_t from, uint64_t to, uint32_t block);
+  // The bytes of the file read in one run.
+  struct Run {
+    uint64_t start = 0;
+    std::string bytes;
+    bool used = false;  // holds a memo of the records asked for last
+  };
+  struct Memo {
+    uint32_t block;
+    uint32_t type;
+    std::string_view data;
+  };
+  // Reads the memos of the pass's next records, `block` among them.
+  void gather(uint32_t block);
+  // Finds the memo at `block` whole in `run`, taking it among the memos to hand out.
+  bool take(Run& run, uint32_t block);
+  // In place: asks for the bytes of the memos the pass reads after the one at `block` to be
+  // brought near the processor (see File::prefetch).
+  void prefetchAfter(uint32_t block);
+  Run* runHolding(uint64_t at);
+  std::string_view readAlone(uint64_t at, uint32_t block, uint32_t* type);
+  // The bytes [from, to) through the mapping, when the file has one.
+  std::optional<std::string_view> inPlace(uint64_t from, uint64_t to);
 
   MemoFile& memo_;
-  size_t run_;
+  Upcoming upcoming_;
   bool inPlace_;
-  bool intact_ = true;     // false once a mapping let go of was found damaged
-  std::string_view window_;
-  std::string copy_;       // window_'s bytes when read with readAt
-  MappedBytes mapped_;     // window_'s bytes when seen in place
-  uint64_t start_ = 0;     // file offset of window_[0]
-  std::string alone_;      // the bytes from `aloneStart_` of a memo read alone
-  uint64_t aloneStart_ = 0;
-  uint64_t lastEnd_ = 0;   // where the memo read last ends
-  bool anyRead_ = false;
-  bool followed_ = true;   // the memo read last followed the one before it
-  bool runOn_ = true;      // the memo being read goes on where the pass reads in runs
-  std::string single_;     // memos of the kinds read whole
+  bool intact_ = true;  // false once a mapping let go of was found damaged
+  MappedBytes mapped_;
+  uint64_t mappedStart_ = 0;
+  std::vector<int> fields_;             // the fields the pass reads
+  std::vector<std::unique_ptr<Run>> runs_;  // by start
+  std::vector<uint64_t> runsEnd_;       // the furthest end of runs_[0..i]
+  std::vector<Memo> memos_;             // of the records asked for last, by block
+  std::vector<uint32_t> wanted_;
+  std::vector<uint32_t> missing_;
+  std::vector<uint32_t> ahead_;  // in place: the memos the pass reads next, in its order
+  size_t aheadAt_ = 0;           // the next of them
+  size_t prefetched_ = 0;        // those before this were asked for
+  uint64_t lengths_ = 0;  // of the memos taken so far
+  uint64_t taken_ = 0;
+  std::string alone_;
+  std::string single_;  // memos of the kinds read whole
 };
 
 // Writes memos into a memo file that one handle alone fills from empty (pack's copy): the memos

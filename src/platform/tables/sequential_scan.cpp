@@ -11,7 +11,19 @@ SequentialScan::SequentialScan(DbfFile& table, size_t runBytes, bool memosInPlac
     : table_(table),
       count_(table.recordCount()),
       perRun_(uint32_t(std::max<size_t>(1, runBytes / table.recordSize()))) {
-  if (table_.hasMemo()) memos_ = std::make_unique<MemoReadAhead>(*table_.memo(), runBytes, memosInPlace);
+  if (!table_.hasMemo()) return;
+  // The memos of the records read in the run the pass stands in.
+  const auto upcoming = [this](const std::vector<int>& fields, size_t records, std::vector<uint32_t>& blocks) {
+    const uint32_t size = table_.recordSize();
+    const uint32_t end = runFirst_ + uint32_t(run_.size() / size);
+    for (uint32_t r = recno_; r < end && records > 0; ++r) {
+      const std::string_view rec = std::string_view(run_).substr(size_t(r - runFirst_) * size, size);
+      if (wanted_ ? !wanted_(r, rec) : rec[0] == '*') continue;
+      --records;
+      for (const int f : fields) blocks.push_back(table_.memoBlock(rec, f));
+    }
+  };
+  memos_ = std::make_unique<MemoReadAhead>(*table_.memo(), upcoming, memosInPlace);
 }
 
 bool SequentialScan::next() {
@@ -37,7 +49,7 @@ std::string_view SequentialScan::record() const {
 std::string_view SequentialScan::memoBytes(int field, uint32_t* type) const {
   if (type) *type = kMemoTypeText;
   if (!memos_) return {};
-  return memos_->read(table_.memoBlock(record(), field), type);
+  return memos_->read(table_.memoBlock(record(), field), field, type);
 }
 
 std::string_view SequentialScan::memoText(int field) const {

@@ -9,6 +9,7 @@
 // change it) read that record again through a work area.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ class SequentialScan final : public RecordContext {
   // MemoReadAhead); the caller asks intact() at the end of the pass and, when it answers false,
   // makes the pass again without.
   explicit SequentialScan(DbfFile& table, size_t runBytes = size_t(1) << 20, bool memosInPlace = false);
+
+  // The records whose memos the pass reads (those not marked deleted unless told): the memos are
+  // read ahead for those alone. A memo of another record costs a read ahead of its own.
+  using MemosWanted = std::function<bool(uint32_t recno, std::string_view record)>;
+  void readMemosOf(MemosWanted wanted) { wanted_ = std::move(wanted); }
 
   // Moves to the next record; false after the last.
   bool next();
@@ -53,6 +59,7 @@ class SequentialScan final : public RecordContext {
   uint32_t recno_ = 0;
   uint32_t runFirst_ = 1;  // record number of the run's first record
   std::string run_;
+  MemosWanted wanted_;
   mutable std::unique_ptr<MemoReadAhead> memos_;
   mutable std::string converted_;
 };

@@ -453,7 +453,10 @@ void WorkArea::dropAhead() {
   behind_.clear();
   runCount_ = 0;
   fromRun_ = false;
-  memosAhead_.reset();
+  // The memos read ahead stay after a walk that found what it looked for, for the CONTINUE that
+  // goes on from there: a memo's blocks are not written again while another handle may read them
+  // (a changed memo goes to new ones), and this work area's own change forgets them (dropRead).
+  if (!found_) memosAhead_.reset();
   keptLooked_ = false;
   visitedAhead_ = 0;
   if (spansRead_ != 0) {
@@ -465,6 +468,7 @@ void WorkArea::dropAhead() {
 void WorkArea::dropRead() {
   own();
   dropAhead();
+  memosAhead_.reset();
   kept_.reset();
 }
 
@@ -531,10 +535,21 @@ Value WorkArea::get(int index) const {
   const char type = f.type;
   try {
     if (fromRun_ && !eof_ && table_->hasMemo() && (type == 'M' || type == 'G' || type == 'P')) {
-      // A walk in natural order made in one go: the memos lie in record order too.
-      if (!memosAhead_) memosAhead_ = std::make_unique<MemoReadAhead>(*table_->memo(), size_t(256) << 10);
+      // A walk in natural order made in one go: the memos of the records of the run read ahead are
+      // read ahead by their place in the memo file.
+      if (!memosAhead_)
+        memosAhead_ = std::make_unique<MemoReadAhead>(
+            *table_->memo(), [this](const std::vector<int>& fields, size_t records, std::vector<uint32_t>& blocks) {
+              const uint32_t size = table_->recordSize();
+              for (uint32_t r = recno_; r >= runFirst_ && r < runFirst_ + runCount_ && records > 0; ++r) {
+                const std::string_view ahead = std::string_view(runAhead_).substr(size_t(r - runFirst_) * size, size);
+                if (deletedHidden_ && ahead[0] == '*') continue;
+                --records;
+                for (const int memoField : fields) blocks.push_back(table_->memoBlock(ahead, memoField));
+              }
+            });
       uint32_t memoType = kMemoTypeText;
-      std::string text(memosAhead_->read(table_->memoBlock(rec(), index), &memoType));
+      std::string text(memosAhead_->read(table_->memoBlock(rec(), index), index, &memoType));
       if (type == 'M' && memoType == kMemoTypeText) table_->codePage().toProgram(text);
       return Value(std::move(text));
     }
@@ -748,6 +763,7 @@ bool WorkArea::locate(const Expression& condition) {
     // In natural order the records are tested in one pass of large reads; a match is read
     // again through the work area (it may have changed since) and tested once more.
     SequentialScan scan(*table_);
+    if (!deletedHidden_) scan.readMemosOf([](uint32_t, std::string_view) { return true; });
     while (scan.next()) {
       if ((deletedHidden_ && scan.isDeleted()) || !locateCondition_.test(scan)) continue;
       goTo(scan.recordNumber());

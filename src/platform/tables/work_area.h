@@ -293,8 +293,9 @@ class WorkArea final : public RecordContext {
 
   // ---- whole-table operations ----
   // Removes every deleted record (exclusive use only). Memos of the records kept are carried
-  // into a fresh memo file; attached indexes are rebuilt. A table without deleted records is
-  // not copied (its memo file keeps any blocks no record uses any more).
+  // into a fresh memo file, in record order; attached indexes are rebuilt. A table without
+  // deleted records gets a fresh memo file too when its memo file holds blocks no record uses any
+  // more, or memos out of record order; otherwise it is not copied.
   void pack();
   // Removes every record (exclusive use only).
   void zap();

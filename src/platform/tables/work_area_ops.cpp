@@ -3,7 +3,10 @@
 // Pack writes the records it keeps (with their memos) into a scratch table beside the original,
 // opened exclusively, and then renames the scratch files over the original ones, so that a
 // failure half-way (a damaged memo, a full disk) leaves the table as it was. A table without
-// deleted records is left as it is.
+// deleted records is copied too when its memo file holds more than its records' memos one after
+// another in record order: a shared table's changed memo goes to new blocks at the end of the file,
+// leaving the old ones behind, so a schedule's memo file grows by a day's text at every save. The
+// copy holds the live memos alone, in record order, which a pass over the table reads in runs.
 
 #include <chrono>
 #include <thread>
@@ -25,12 +28,17 @@ namespace {
 
 bool isMemoType(char t) { return t == 'M' || t == 'G' || t == 'P' || t == 'V'; }
 
+std::vector<int> memoFieldsOf(const DbfFile& table) {
+  std::vector<int> fields;
+  for (size_t i = 0; i < table.fields().size(); ++i)
+    if (isMemoType(table.fields()[i].type)) fields.push_back(int(i));
+  return fields;
+}
+
 // Copies the records of `from` not marked deleted, with their memos, into the empty table `to`
 // (opened by this handle alone): both are read and written in large runs.
 void copyKept(DbfFile& from, DbfFile& to) {
-  std::vector<int> memoFields;
-  for (size_t i = 0; i < from.fields().size(); ++i)
-    if (isMemoType(from.fields()[i].type)) memoFields.push_back(int(i));
+  const std::vector<int> memoFields = memoFieldsOf(from);
   std::unique_ptr<MemoAppender> memos;
   if (to.hasMemo()) memos = std::make_unique<MemoAppender>(*to.memo());
   constexpr size_t kRun = size_t(1) << 20;
@@ -56,11 +64,54 @@ void copyKept(DbfFile& from, DbfFile& to) {
   if (memos) memos->finish();
 }
 
-bool anyDeleted(DbfFile& table) {
+// What a pack finds to do: records to remove, and a memo file to write anew.
+struct PackNeeds {
+  bool deleted = false;
+  bool memos = false;
+};
+
+// Whether a record is marked deleted, and whether the memo file holds other than the records'
+// memos one after another in record order from its first block, with nothing after the last (what
+// the copy writes): blocks that changed memos left behind, memos out of record order, room past
+// the memos. The memos are read until the first one out of its place; a damaged one ends the look
+// at them, and the memo file is left as it is (unless records are removed, when the copy meets it).
+PackNeeds packNeeds(DbfFile& table) {
+  PackNeeds needs;
+  const std::vector<int> memoFields = memoFieldsOf(table);
+  MemoFile* memo = table.hasMemo() && !memoFields.empty() ? table.memo() : nullptr;
+  bool looking = memo != nullptr;
+  uint32_t next = memo ? memo->firstBlock() : 0;
   SequentialScan scan(table);
-  while (scan.next())
-    if (scan.isDeleted()) return true;
-  return false;
+  while (scan.next()) {
+    if (scan.isDeleted()) {
+      needs.deleted = true;
+      break;  // copied in any case
+    }
+    for (size_t i = 0; looking && i < memoFields.size(); ++i) {
+      const uint32_t block = table.memoBlock(scan.record(), memoFields[i]);
+      if (block == 0) continue;
+      if (block != next) {
+        needs.memos = true;
+        looking = false;
+        break;
+      }
+      try {
+        next += memo->blocksFor(scan.memoBytes(memoFields[i]).size());
+      } catch (const TableError& e) {
+        if (e.code() != TableErrc::CorruptMemo) throw;
+        looking = false;
+      }
+    }
+  }
+  if (looking && !needs.deleted) {
+    try {
+      needs.memos = memo->nextFreeBlock() != next || memo->file().size() > uint64_t(next) * memo->blockSize();
+    } catch (const TableError& e) {
+      if (e.code() != TableErrc::CorruptMemo) throw;
+      needs.memos = true;  // a damaged header: the copy writes a sound one
+    }
+  }
+  return needs;
 }
 
 // A value of one field type made fit for a field of another, the way xBase moves data between
@@ -123,57 +174,68 @@ void WorkArea::pack() {
   requireExclusive("pack");
   commit();
   dropRead();
-  if (!anyDeleted(*table_)) {
-    // Nothing to remove: the table stays as it is, without a copy (old memo blocks stay too);
-    // its indexes are rebuilt in place, marked as being changed meanwhile.
-    IndexChanges marks(indexFiles());
-    rebuildIndexes();
-    marks.finish();
-    goTop();
-    return;
-  }
-  // The copy is made from the files: what a batch holds goes there first.
+  // The table is looked at and copied from the files: what a batch holds goes there first.
   table_->writeHeld();
-  const fs::path original = table_->path();
-  const fs::path scratch = DbfFile::packScratchPath(original);
-  std::unique_ptr<DbfFile> packed;
-  std::unique_ptr<IndexChanges> marks;
-  try {
-    DbfFile::createLike(scratch, *table_);
-    packed = DbfFile::open(scratch, OpenMode{false, false}, table_->files());
-    copyKept(*table_, *packed);
-    packed->file().sync();
-    if (packed->hasMemo()) packed->memo()->file().sync();
-    // The indexes describe the old record numbers until they are rebuilt below: they are marked
-    // as being changed before the packed copy becomes the table, so that an interruption from
-    // here on leaves them to be rebuilt by the next open.
-    marks = std::make_unique<IndexChanges>(indexFiles());
-    packed->commitReplacementOf(original);
-  } catch (...) {
-    packed.reset();
-    removeTable(scratch);
-    if (marks) {
-      try {
-        marks->finish();  // the table did not change: the indexes still hold
-      } catch (...) {
+  const PackNeeds needs = packNeeds(*table_);
+  if (needs.deleted || needs.memos) {
+    const fs::path original = table_->path();
+    const fs::path scratch = DbfFile::packScratchPath(original);
+    std::unique_ptr<DbfFile> packed;
+    std::unique_ptr<IndexChanges> marks;
+    const auto giveUp = [&] {
+      packed.reset();
+      removeTable(scratch);
+      if (marks) {
+        try {
+          marks->finish();  // the table did not change: the indexes still hold
+        } catch (...) {
+        }
       }
+    };
+    try {
+      DbfFile::createLike(scratch, *table_);
+      packed = DbfFile::open(scratch, OpenMode{false, false}, table_->files());
+      copyKept(*table_, *packed);
+      packed->file().sync();
+      if (packed->hasMemo()) packed->memo()->file().sync();
+      // The indexes describe the old record numbers until they are rebuilt below: they are marked
+      // as being changed before the packed copy becomes the table, so that an interruption from
+      // here on leaves them to be rebuilt by the next open.
+      marks = std::make_unique<IndexChanges>(indexFiles());
+      packed->commitReplacementOf(original);
+    } catch (const TableError& e) {
+      giveUp();
+      // A damaged memo with no record to remove: the table stays as it is, as the memo file would
+      // have without the copy.
+      if (needs.deleted || e.code() != TableErrc::CorruptMemo) throw;
+    } catch (...) {
+      giveUp();
+      throw;
     }
-    throw;
+    if (packed) {
+      // The packed copy is the table now, whatever happens to the renames below. The old handle
+      // keeps the old files locked until they are replaced.
+      const std::unique_ptr<DbfFile> old = std::move(table_);
+      table_ = std::move(packed);
+      record_ = table_->blankRecord();
+      viewed_ = nullptr;
+      locks_.clear();
+      fileLocked_ = false;
+      recno_ = 0;
+      eof_ = true;
+      table_->finishReplacementOf(original);
+      if (batches_ > 0) table_->holdWrites();
+      rebuildIndexes();
+      marks->finish();
+      goTop();
+      return;
+    }
   }
-  // The packed copy is the table now, whatever happens to the renames below. The old handle
-  // keeps the old files locked until they are replaced.
-  const std::unique_ptr<DbfFile> old = std::move(table_);
-  table_ = std::move(packed);
-  record_ = table_->blankRecord();
-  viewed_ = nullptr;
-  locks_.clear();
-  fileLocked_ = false;
-  recno_ = 0;
-  eof_ = true;
-  table_->finishReplacementOf(original);
-  if (batches_ > 0) table_->holdWrites();
+  // Nothing to remove, and the memos as the copy would write them: the table stays as it is,
+  // without a copy; its indexes are rebuilt in place, marked as being changed meanwhile.
+  IndexChanges marks(indexFiles());
   rebuildIndexes();
-  marks->finish();
+  marks.finish();
   goTop();
 }
 

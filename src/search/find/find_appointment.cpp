@@ -163,10 +163,11 @@ void FindAppointment::scan() {
   }
   if (visits.empty()) return;
 
-  // The texts, read in record order in large runs, in place from the memo file's mapping. A
-  // record met twice by the walk (another station moved it meanwhile) is searched once; an entry
-  // past the table's end names no record. A memo file that shrank under its mapping meanwhile has
-  // the pass made again from reads of the file.
+  // The texts, read in record order: the records in large runs, the memos of the records visited
+  // ahead of the pass by their place in the memo file (in place from its mapping where it has
+  // one). A record met twice by the walk (another station moved it meanwhile) is searched once; an
+  // entry past the table's end names no record. A memo file that shrank under its mapping
+  // meanwhile has the pass made again from reads of the file.
   enum : uint8_t { kSkip, kVisit, kMatch };
   std::vector<uint8_t> state(size_t(lastRecno) + 1, kSkip);
   for (const uint32_t recno : visits) state[recno] = kVisit;
@@ -175,6 +176,9 @@ void FindAppointment::scan() {
     for (uint8_t& s : state)
       if (s == kMatch) s = kVisit;
     tables::SequentialScan pass(area->table(), size_t(1) << 20, inPlace);
+    pass.readMemosOf([&](uint32_t recno, std::string_view record) {
+      return recno <= lastRecno && state[recno] != kSkip && record[0] != '*';
+    });
     while (pass.next()) {
       const uint32_t recno = pass.recordNumber();
       if (recno > lastRecno) break;

@@ -1,11 +1,14 @@
 // The bulk paths: a read-only pass over a whole table in large reads gives what a work area
-// gives record by record, and pack copies in large runs (or not at all when nothing is deleted).
+// gives record by record, and pack copies in large runs (or not at all when nothing is deleted and
+// the memo file holds the records' memos alone, in record order).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -22,6 +25,9 @@
 
 using namespace vt;
 using namespace vt::tables;
+using vt::tables::testing::dumpTable;
+using vt::tables::testing::peerScript;
+using vt::tables::testing::run;
 
 namespace {
 
@@ -30,6 +36,41 @@ std::string memoOf(int i) {
   std::string s = "memo " + std::to_string(i) + " caf\x82 ";  // \x82 is é in code page 437
   s.resize(size_t(40 + (i * 397) % 3000), char('a' + i % 26));
   return s;
+}
+
+// The order of a round of saves of records 1..count: record order, each moved by up to `jitter`
+// records (each day saved near its date).
+std::vector<int> savedInAboutRecordOrder(int count, unsigned seed, int jitter) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> shift(-jitter, jitter);
+  std::vector<std::pair<int, int>> keyed;
+  for (int i = 1; i <= count; ++i) keyed.emplace_back(i + shift(rng), i);
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<int> order;
+  for (const auto& k : keyed) order.push_back(k.second);
+  return order;
+}
+
+// A table "S" in `dir` of `count` records whose memos are saved first in record order, then again
+// round by round in the orders `rounds` gives, each save going to new blocks as a station's does.
+void fillMemosSavedAgain(test::ScratchFolder& dir, int count, const std::function<std::string(int, int)>& textOf,
+                         const std::vector<std::vector<int>>& rounds) {
+  WorkArea::create(dir.file("S"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}});
+  {
+    auto t = WorkArea::open(dir.file("S"), "S", {false, false});
+    for (int i = 1; i <= count; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("NOTES", Value(textOf(i, 0)));
+    }
+  }
+  auto t = WorkArea::open(dir.file("S"), "S", {true, false});
+  for (size_t round = 1; round <= rounds.size(); ++round)
+    for (int i : rounds[round - 1]) {
+      t->goTo(uint32_t(i));
+      ASSERT_TRUE(t->rlock());
+      t->put("NOTES", Value(textOf(i, int(round))));
+      t->unlock();
+    }
 }
 
 ino_t inodeOf(const std::filesystem::path& p) {
@@ -91,53 +132,99 @@ TEST(Bulk, SequentialScanReadsWhatTheWorkAreaReads) {
 }
 
 // A shared table's changed memo goes to new blocks at the end of the file, so after a while of
-// use a pass in record order meets the memos in another order. It reads each such memo on its
-// own, not a run from it for each: about the memo file once, where it read a run per memo
-// (tens of times the file). Some memos are longer than a read of one.
-TEST(Bulk, APassOverMemosWrittenAgainInAnotherOrderReadsTheFileAboutOnce) {
-  test::ScratchFolder dir;
-  constexpr int kCount = 400;
+// use a pass in record order meets the memos in another order. The pass reads them ahead by their
+// place in the file: memos in record order in runs of many; memos written again in about record
+// order (each day saved near its date, twice) in runs too, about the live memos once, where it read
+// one memo a read; memos written again in any order one a read, never a run for each (tens of times
+// the file). Some memos are longer than a read of one. The same for a pass through the bulk path
+// and for a walk in one go.
+TEST(Bulk, APassOverMemosReadsThemAheadByTheirPlaceInTheFile) {
+  constexpr int kCount = 2000;
   const auto textOf = [](int i, int round) {
     return std::string(size_t(i % 37 == 0 ? 6000 : 1000), char('a' + (i + round) % 26)) + std::to_string(i);
   };
-  WorkArea::create(dir.file("S"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}});
-  {
-    auto t = WorkArea::open(dir.file("S"), "S", {false, false});
-    for (int i = 1; i <= kCount; ++i) {
-      ASSERT_TRUE(t->appendBlank());
-      t->put("NOTES", Value(textOf(i, 0)));
+  const auto savedInOrder = [](unsigned seed, int jitter) { return savedInAboutRecordOrder(kCount, seed, jitter); };
+  std::vector<int> shuffled(kCount);
+  std::iota(shuffled.begin(), shuffled.end(), 1);
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+  const struct {
+    const char* what;
+    std::vector<std::vector<int>> rounds;  // the saves after the first, round by round
+    int readsAtMost;
+  } cases[] = {
+      {"in record order", {}, kCount / 100},
+      {"written again twice in about record order", {savedInOrder(1, 150), savedInOrder(2, 150)}, kCount / 20},
+      {"written again in any order", {shuffled}, kCount + kCount / 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder dir;
+    fillMemosSavedAgain(dir, kCount, textOf, c.rounds);
+    const int last = int(c.rounds.size());
+    const uint64_t memoFile = std::filesystem::file_size(dir.file("S.FPT"));
+    CountingFiles files;
+    auto t = WorkArea::open(dir.file("S"), "S", {true, true, &files});
+    {
+      SequentialScan scan(t->table(), size_t(64) << 10);
+      int n = 0;
+      while (scan.next()) ASSERT_EQ(std::string(scan.memoText(1)), textOf(++n, last)) << n;
+      EXPECT_EQ(n, kCount);
+      EXPECT_LT(files.memoBytesRead, 3 * memoFile) << "a pass through the bulk path";
+      EXPECT_LE(files.memoReads, c.readsAtMost) << "a pass through the bulk path";
+    }
+    files.memoBytesRead = 0;
+    files.memoReads = 0;
+    {
+      const WorkArea::WalkScope inOneGo(*t);
+      int n = 0;
+      for (t->goTop(); !t->eof(); t->skip()) ASSERT_EQ(t->get("NOTES").text(), textOf(++n, last)) << n;
+      EXPECT_EQ(n, kCount);
+      EXPECT_LT(files.memoBytesRead, 3 * memoFile) << "a walk in one go";
+      EXPECT_LE(files.memoReads, c.readsAtMost) << "a walk in one go";
     }
   }
-  {
-    auto t = WorkArea::open(dir.file("S"), "S", {true, false});
-    std::vector<int> order(kCount);
-    std::iota(order.begin(), order.end(), 1);
-    std::shuffle(order.begin(), order.end(), std::mt19937(11));
-    for (int i : order) {
-      t->goTo(uint32_t(i));
-      ASSERT_TRUE(t->rlock());
-      t->put("NOTES", Value(textOf(i, 1)));
-      t->unlock();
-    }
-  }
-  const uint64_t memoFile = std::filesystem::file_size(dir.file("S.FPT"));
+}
+
+// A LOCATE continued over hits a few hundred records apart, through memos saved again in about
+// record order, goes on with the memos it read ahead: about the live memos are read once, not the
+// memos around each hit again. Another station's change between LOCATE and CONTINUE is seen: a
+// memo that now holds the text is found, one that no longer does is passed over.
+TEST(Bulk, AContinuedLocateReadsTheMemosAboutOnce) {
+  constexpr int kCount = 3000, kApart = 150;
+  const auto textOf = [](int i, int round) {
+    std::string s = std::string(1000, char('a' + (i + round) % 26)) + std::to_string(i);
+    if (i % kApart == 7) s += " WANTED";
+    return s;
+  };
+  test::ScratchFolder dir;
+  fillMemosSavedAgain(dir, kCount, textOf,
+                      {savedInAboutRecordOrder(kCount, 1, 300), savedInAboutRecordOrder(kCount, 2, 300)});
+  auto station = WorkArea::open(dir.file("S"), "Station", {true, false});
+  uint64_t liveBytes = 0;
+  for (int i = 1; i <= kCount; ++i) liveBytes += textOf(i, 2).size() + 8;
   CountingFiles files;
   auto t = WorkArea::open(dir.file("S"), "S", {true, true, &files});
-  {
-    SequentialScan scan(t->table(), size_t(64) << 10);
-    int n = 0;
-    while (scan.next()) ASSERT_EQ(std::string(scan.memoText(1)), textOf(++n, 1)) << n;
-    EXPECT_EQ(n, kCount);
-    EXPECT_LT(files.memoBytesRead, 3 * memoFile) << "a pass reading memos with runs";
+  std::vector<uint32_t> hits;
+  for (bool found = t->locate("'WANTED' $ NOTES"); found; found = t->continueLocate()) hits.push_back(t->recNo());
+  std::vector<uint32_t> expected;
+  for (int i = 7; i <= kCount; i += kApart) expected.push_back(uint32_t(i));
+  EXPECT_EQ(hits, expected);
+  EXPECT_LT(files.memoBytesRead, liveBytes * 3 / 2) << "the memos around each hit read again";
+  // Another station changes two memos beyond the next hit while this one stands on a hit.
+  ASSERT_TRUE(t->locate("'WANTED' $ NOTES"));
+  ASSERT_EQ(t->recNo(), 7u);
+  for (const auto& [record, text] : {std::pair{uint32_t(7 + kApart), std::string("no longer")},
+                                     std::pair{uint32_t(100), std::string("now WANTED")}}) {
+    station->goTo(record);
+    ASSERT_TRUE(station->rlock());
+    station->put("NOTES", Value(text));
+    station->unlock();
   }
-  files.memoBytesRead = 0;
-  {
-    const WorkArea::WalkScope inOneGo(*t);
-    int n = 0;
-    for (t->goTop(); !t->eof(); t->skip()) ASSERT_EQ(t->get("NOTES").text(), textOf(++n, 1)) << n;
-    EXPECT_EQ(n, kCount);
-    EXPECT_LT(files.memoBytesRead, 3 * memoFile) << "a walk in one go";
-  }
+  ASSERT_TRUE(t->continueLocate());
+  EXPECT_EQ(t->recNo(), 100u);
+  EXPECT_EQ(t->get("NOTES").text(), "now WANTED");
+  ASSERT_TRUE(t->continueLocate());
+  EXPECT_EQ(t->recNo(), uint32_t(7 + 2 * kApart));
 }
 
 TEST(Bulk, PackCopiesInRunsAndLeavesAnUndeletedTableAlone) {
@@ -185,4 +272,114 @@ TEST(Bulk, PackCopiesInRunsAndLeavesAnUndeletedTableAlone) {
   EXPECT_EQ(test::ScratchFolder::read(dir.file("P.FPT")), before);
   EXPECT_EQ(t->recCount(), kept);
   for (size_t o = 1; o <= t->orderCount(); ++o) dynamic_cast<ExpressionOrder&>(*t->order(o)).check();
+}
+
+// A shared table's changed memo goes to new blocks at the end of the file and leaves the old ones
+// behind. A pack with no record to remove writes the memo file anew all the same, in the table's
+// own memo layout: the live memos alone, one after another in record order, each whole, and
+// another dBase reader reads the table as before.
+TEST(Bulk, APackWithNothingDeletedLeavesTheMemoFileHoldingTheLiveMemosAlone) {
+  struct Case {
+    const char* what;
+    const char* pythonType;  // the table made by python3-dbf in this layout; ours when null
+    const char* memoFile;
+    uint32_t blockSize;
+    uint32_t firstBlock;
+    uint32_t memoHeader;  // bytes a memo takes besides its text
+  };
+  const Case cases[] = {
+      {"our own tables", nullptr, "T.FPT", 64, 8, 8},
+      {"FoxPro 2, blocks of 128", "fp", "T.FPT", 128, 4, 8},
+      {"dBase III", "db3", "T.DBT", 512, 1, 2},
+  };
+  constexpr int kRecords = 150;
+  const auto textOf = [](int record, int round, size_t length) {
+    std::string s = "r" + std::to_string(record) + " v" + std::to_string(round) + " ";
+    s.resize(length, char('a' + (record + round) % 26));
+    return s;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder dir;
+    if (c.pythonType) {
+      int status = 0;
+      const std::string out = run("/usr/bin/python3 -c \"import dbf, sys; t = dbf.Table(sys.argv[1], "
+                                  "'name C(10); notes M; more M', dbf_type=sys.argv[2]); t.open(dbf.READ_WRITE); "
+                                  "t.close()\" " + dir.file("T.DBF").string() + " " + c.pythonType + " 2>&1",
+                                  &status);
+      ASSERT_EQ(status, 0) << out;
+    } else {
+      WorkArea::create(dir.file("T"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}, {"MORE", 'M', 4, 0}});
+    }
+    // Each record's texts as last written; the lengths change by turns: equal, shorter, longer.
+    std::vector<std::array<std::string, 2>> texts(kRecords + 1);
+    {
+      auto t = WorkArea::open(dir.file("T"), "T", {false, false});
+      for (int i = 1; i <= kRecords; ++i) {
+        ASSERT_TRUE(t->appendBlank());
+        t->put("NAME", Value("N" + std::to_string(i)));
+        texts[i] = {textOf(i, 0, size_t(200 + i * 37 % 1500)), i % 4 == 0 ? std::string() : textOf(i, 0, 90)};
+        t->put("NOTES", Value(texts[i][0]));
+        t->put("MORE", Value(texts[i][1]));
+      }
+    }
+    {
+      auto t = WorkArea::open(dir.file("T"), "T", {true, false});
+      std::mt19937 rng(5);
+      for (int round = 1; round <= 9; ++round) {
+        std::vector<int> order(kRecords);
+        std::iota(order.begin(), order.end(), 1);
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int i : order) {
+          const size_t was = texts[i][0].size();
+          const size_t length = round % 3 == 1 ? was : round % 3 == 2 ? std::max<size_t>(20, was / 3) : was * 3 % 4000 + 30;
+          texts[i][0] = textOf(i, round, length);
+          t->goTo(uint32_t(i));
+          ASSERT_TRUE(t->rlock());
+          t->put("NOTES", Value(texts[i][0]));
+          if (i % 5 == round % 5) {
+            texts[i][1] = texts[i][1].empty() ? textOf(i, round, 300) : std::string();
+            t->put("MORE", Value(texts[i][1]));
+          }
+          t->unlock();
+        }
+      }
+    }
+    uint64_t liveBlocks = 0;
+    for (int i = 1; i <= kRecords; ++i)
+      for (const std::string& text : texts[i])
+        if (!text.empty()) liveBlocks += (text.size() + c.memoHeader + c.blockSize - 1) / c.blockSize;
+    const uint64_t bound = uint64_t(c.firstBlock + liveBlocks) * c.blockSize + 4096;
+    ASSERT_GT(std::filesystem::file_size(dir.file(c.memoFile)), 3 * bound) << "the rewrites left blocks behind";
+    {
+      auto t = WorkArea::open(dir.file("T"), "T", {false, false});
+      t->pack();
+      EXPECT_EQ(t->recCount(), uint32_t(kRecords));
+    }
+    const std::string memoFile = test::ScratchFolder::read(dir.file(c.memoFile));
+    EXPECT_LE(memoFile.size(), bound);
+    EXPECT_EQ(memoFile.size() % c.blockSize, 0u);
+    if (c.blockSize != 512) {
+      EXPECT_EQ((uint8_t(memoFile[6]) << 8) | uint8_t(memoFile[7]), int(c.blockSize)) << "the block size kept";
+    }
+    auto t = WorkArea::open(dir.file("T"), "T", {true, true});
+    SequentialScan scan(t->table());
+    uint32_t last = 0;
+    int n = 0;
+    while (scan.next()) {
+      ++n;
+      for (int f = 0; f < 2; ++f) {
+        EXPECT_EQ(std::string(scan.memoText(1 + f)), texts[n][f]) << n << " " << f;
+        const uint32_t block = t->table().memoBlock(scan.record(), 1 + f);
+        if (block == 0) continue;
+        EXPECT_GT(block, last) << "the memos in record order";
+        last = block;
+      }
+    }
+    EXPECT_EQ(n, kRecords);
+    int status = 0;
+    const std::string peer = run("/usr/bin/python3 " + peerScript() + " dump " + dir.file("T.DBF").string() + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << peer;
+    EXPECT_EQ(peer, dumpTable(dir.file("T")));
+  }
 }
