@@ -3,14 +3,19 @@
 // the same pass without writing, so the cost of the output shows apart from the reading. The CSV
 // exports have a SQLite twin on the same folder: the same rows in a file database, read in the same
 // order through an index (the clients by name, the period's days by date and person with each
-// entry's client by its code) and written as CSV lines. Run interleaved; the ratios are printed at
-// the end.
+// entry's client by its code) and written as CSV lines. The client export at 10,000, 50,000 and
+// 200,000 clients (`BM_ClientExportRows_Ours`) stands beside a script's twin that reads the same
+// clients from SQLite and writes them with Python's csv module (see kExportTwin), each size bound
+// to at most the twin's time. Run interleaved; the ratios and bounds are printed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,7 @@
 #include "views/common/schedule_scan.h"
 #include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
+#include "../support/python_twin.h"
 #include "../support/ratio_reporter.h"
 #include "../support/sqlite_twin.h"
 
@@ -57,6 +63,34 @@ std::string dayText(int n) {
   return text;
 }
 
+// `count` clients into the empty client table of `folder`, their names spread as an office's.
+void fillClients(const fs::path& folder, int count) {
+  auto clients = WorkArea::open(folder / "Clients.DBF", "Clients", {false, false});
+  for (int i = 0; i < count; ++i) {
+    clients->appendBlank();
+    clients->put("ClientID", Value(clientCode(i)));
+    clients->put("FirstName", Value("First" + std::to_string(i % 313)));
+    clients->put("LastName", Value("Lastname" + std::to_string(i % 9973)));
+    clients->put("City", Value("Albany"));
+    clients->put("State", Value("NY"));
+    clients->put("ZipCode", Value("12345"));
+    clients->put("DOB", Value(vt::Date::fromYmd(1960 + i % 40, 1 + i % 12, 1 + i % 28)));
+    if (i % 4 == 0) clients->put("Comments", Value("Prefers mornings\r\nCall ahead"));
+  }
+}
+
+// Opens the tables of `folder` as the program opens them (shared), unless they are open already
+// (or `anew`).
+void openOffice(const fs::path& folder, bool anew = false) {
+  static fs::path open;
+  if (open == folder && !anew) return;
+  vt::dataTables().closeAll();
+  vt::runState().cDataPathName = folder.string();
+  vt::resetDataFilesState();
+  vt::OPENSYSTEMDATAFILES(true);
+  open = folder;
+}
+
 struct Office {
   fs::path folder;
   Office() {
@@ -71,19 +105,8 @@ struct Office {
     vt::installSettings(s);
     vt::CREATECLIENTFILE();
     vt::CREATESCHEDULEFILE();
+    fillClients(folder, kClients);
     {
-      auto clients = WorkArea::open(folder / "Clients.DBF", "Clients", {false, false});
-      for (int i = 0; i < kClients; ++i) {
-        clients->appendBlank();
-        clients->put("ClientID", Value(clientCode(i)));
-        clients->put("FirstName", Value("First" + std::to_string(i % 313)));
-        clients->put("LastName", Value("Lastname" + std::to_string(i % 9973)));
-        clients->put("City", Value("Albany"));
-        clients->put("State", Value("NY"));
-        clients->put("ZipCode", Value("12345"));
-        clients->put("DOB", Value(vt::Date::fromYmd(1960 + i % 40, 1 + i % 12, 1 + i % 28)));
-        if (i % 4 == 0) clients->put("Comments", Value("Prefers mornings\r\nCall ahead"));
-      }
       auto days = WorkArea::open(folder / "VTLData.DBF", "Schedule", {false, false});
       for (int i = 0; i < kDays; ++i) {
         days->appendBlank();
@@ -94,16 +117,21 @@ struct Office {
     }
     vt::CREATECLIENTINDEX();
     vt::CREATESCHEDULEINDEX();
-    vt::resetDataFilesState();
-    vt::OPENSYSTEMDATAFILES(true);
+    openOffice(folder);
   }
   // Destroyed at the program's exit, after the main thread's own objects: its data tables are
   // closed already, and asking for them again would touch a destroyed workspace.
   ~Office() {
     fs::remove_all(folder);
   }
-  WorkArea& clients() { return vt::dataTables().select("Clients"); }
-  WorkArea& schedule() { return vt::dataTables().select("Schedule"); }
+  WorkArea& clients() {
+    openOffice(folder);
+    return vt::dataTables().select("Clients");
+  }
+  WorkArea& schedule() {
+    openOffice(folder);
+    return vt::dataTables().select("Schedule");
+  }
 };
 
 Office& office() {
@@ -311,9 +339,116 @@ void BM_AppointmentExportCsvYear_Sqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_AppointmentExportCsvYear_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
+// ---- the client export at 10,000, 50,000 and 200,000 clients beside a script's twin ----
+
+// The twin: what an office's script does with Python's sqlite3 and csv modules. It reads every
+// client of the SQLite copy of the client table (all columns as text, the comments last) in name
+// order through the name index, and writes the header and one line a client with csv.writer,
+// every field quoted, texts trimmed, dates (stored as YYYYMMDD) written as MM/DD/YYYY (an empty
+// one empty), the alert flag as Yes or No, as the export writes them. Timed by the script itself
+// from the database's opening to the file's closing (the interpreter's start is not counted).
+// Prints the lines written and the seconds taken.
+constexpr const char* kExportTwin = R"PY(
+import csv, sqlite3, sys, time
+
+db, out = sys.argv[1], sys.argv[2]
+start = time.perf_counter()
+con = sqlite3.connect(db)
+rows = con.execute("select * from clients order by upper(LastName || FirstName)")
+names = [d[0].upper() for d in rows.description]
+dates = [i for i, name in enumerate(names) if name in ("DOB", "SPOUSEDOB")]
+alert = names.index("ALERT")
+written = 0
+with open(out, "w", newline="", encoding="latin-1") as f:
+    w = csv.writer(f, quoting=csv.QUOTE_ALL)
+    w.writerow(names)
+    for row in rows:
+        values = [v.strip() for v in row]
+        for i in dates:
+            d = values[i]
+            values[i] = d[4:6] + "/" + d[6:8] + "/" + d[:4] if d else ""
+        values[alert] = "Yes" if values[alert] == "T" else "No"
+        w.writerow(values)
+        written += 1
+con.close()
+print(written, time.perf_counter() - start)
+)PY";
+
+// A folder with `count` clients only, opened as the program opens it, and their SQLite copy.
+struct ClientsOf {
+  fs::path folder, db;
+  explicit ClientsOf(int count) {
+    folder = office().folder / ("clients-" + std::to_string(count));
+    db = folder / "clients.sqlite";
+    fs::create_directories(folder);
+    vt::dataTables().closeAll();
+    vt::runState().cDataPathName = folder.string();
+    vt::resetDataFilesState();
+    vt::CREATECLIENTFILE();
+    fillClients(folder, count);
+    vt::CREATECLIENTINDEX();
+    WorkArea& clients = this->clients();
+    sqlite3* h = nullptr;
+    sqlite3_open(db.c_str(), &h);
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (size_t i = 0; i < clients.fieldCount(); ++i)
+      if (const std::string name = clients.field(int(i)).name; name != "COMMENTS" && name != "USERDATA")
+        fields.emplace_back(name, name);
+    fields.emplace_back("COMMENTS", "COMMENTS");
+    clients.setOrder(0);
+    vt::bench::loadIntoSqlite(h, clients, "clients", fields);
+    vt::bench::sqliteExec(h, "create index byname on clients(upper(LastName || FirstName))");
+    sqlite3_close(h);
+  }
+  WorkArea& clients() {
+    openOffice(folder);
+    return vt::dataTables().select("Clients");
+  }
+};
+
+ClientsOf& clientsOf(long count) {
+  static std::map<long, std::unique_ptr<ClientsOf>> made;
+  auto& at = made[count];
+  if (!at) at = std::make_unique<ClientsOf>(int(count));
+  return *at;
+}
+
+// The export as the program makes it: the shared client table in name order to a CSV file. Each
+// run finds no record kept from an earlier walk, as an export does (the records a walk keeps are
+// trusted for a second), so the tables are opened anew before it.
+void BM_ClientExportRows_Ours(benchmark::State& state) {
+  ClientsOf& of = clientsOf(state.range(0));
+  const fs::path out = of.folder / "clients.txt";
+  long n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    openOffice(of.folder, true);
+    WorkArea& clients = of.clients();
+    clients.setOrder("Name");
+    state.ResumeTiming();
+    n = ex::writeClientExport(clients, vt::settings(), out, ex::FileFormat::Csv, false);
+  }
+  if (n != state.range(0)) state.SkipWithError("not every client was written");
+  state.counters["clients"] = double(n);
+}
+BENCHMARK(BM_ClientExportRows_Ours)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_ClientExportRows_Python(benchmark::State& state) {
+  ClientsOf& of = clientsOf(state.range(0));
+  const std::vector<long> counts = vt::bench::runPythonTwin(
+      state, office().folder / "export-twin.py", kExportTwin, {of.db.string(), (of.folder / "clients-twin.txt").string()}, 1);
+  if (counts.empty()) return;
+  if (counts[0] != state.range(0)) state.SkipWithError("not every client was written");
+  state.counters["clients"] = double(counts[0]);
+}
+BENCHMARK(BM_ClientExportRows_Python)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  vt::bench::runPaired(argc, argv);
+  vt::bench::runPaired(argc, argv,
+                       {{"BM_ClientExportRows_Ours/10000", "BM_ClientExportRows_Python/10000", 1.0},
+                        {"BM_ClientExportRows_Ours/50000", "BM_ClientExportRows_Python/50000", 1.0},
+                        {"BM_ClientExportRows_Ours/200000", "BM_ClientExportRows_Python/200000", 1.0}});
   return 0;
 }

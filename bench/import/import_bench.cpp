@@ -4,17 +4,27 @@
 // the table as they are, no code search or duplicate test) and SQLite inserting the same rows
 // into a table with five indexes in one transaction.
 //
-// The pair `BM_ImportCsv_Ours` / `_Sqlite` (10,000, 50,000 and 100,000 rows into an empty client
-// table) is the whole import beside its twin done the plain way: the same file read by a small
-// CSV reader (what a script's csv module does) into a SQLite file database with five indexes, each row
-// tested for a duplicate (same name and telephone) and given a free code of its name's prefix
-// before it is inserted, in one transaction. Run with the ratios: `import_bench
-// --benchmark_filter=ImportCsv`.
+// The rows are an office's clients as another program exports them: UTF-8 text with names,
+// addresses (some of two lines within quotes), towns, states, postal codes, three telephone
+// numbers in their usual forms, e-mail addresses, dates of birth and notes; a few names carry
+// accented letters (one in a hundred a letter the code page lacks), a few are typed in lower
+// case, and one row in twenty-five repeats an earlier client (same name and telephone).
+//
+// The pair `BM_ImportCsv_Ours` / `BM_ImportCsv_Python` (10,000, 50,000 and 200,000 rows into an
+// empty client table) is the whole import as the program runs it (columns mapped as the mapping
+// dialog proposes them, Append) beside its twin: a Python script that reads the same file with the
+// csv module into a SQLite file database beside the tables (see kTwinScript: the client table
+// with the client table's five indexes, every row tested for a duplicate as the import tests it
+// and merged into the client found or given the next free code of its name's prefix and
+// inserted, all in one transaction). The twin's time is the script's own, measured from the
+// file's opening to the database's closing (the interpreter's start and the table's creation
+// are not counted). Run with the ratios: `import_bench --benchmark_filter=ImportCsv`.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +43,7 @@
 #include "import/import_run.h"
 #include "platform/tables/work_area.h"
 #include "platform/tables/workspace.h"
+#include "../support/python_twin.h"
 #include "../support/ratio_reporter.h"
 
 namespace vt {
@@ -44,7 +55,7 @@ using tables::WorkArea;
 constexpr int kRows = 50000;
 
 struct Person {
-  std::string first, last, phone, city, email, notes;
+  std::string first, last, address, city, state, zip, phone, work, cell, email, dob, notes;
 };
 
 // Names made of syllables, so that the code prefixes spread as real names do.
@@ -52,39 +63,161 @@ std::vector<Person> people(int n, unsigned seed) {
   static const char* syllables[] = {"ba", "ker", "son", "mil", "ler", "da", "vis", "gar", "cia", "ro",
                                     "dri", "guez", "wil", "li", "ams", "tay", "lor", "mor", "gan", "har",
                                     "ris", "clark", "lew", "is", "wal", "ker", "hall", "young", "king", "wright"};
-  static const char* firsts[] = {"John", "Mary", "Ann", "Robert", "Linda", "James", "Susan", "David", "Karen", "Paul"};
+  static const char* firsts[] = {"John",  "Mary",  "Ann",   "Robert", "Linda", "James", "Susan",
+                                 "David", "Karen", "Paul",  "Nancy",  "Mark",  "Betty", "Steven",
+                                 "Helen", "Brian", "Ruth",  "Kevin",  "Joyce", "Gary"};
+  static const char* accented[] = {"Jos\u00e9", "Zo\u00eb", "Fran\u00e7ois", "Ren\u00e9e", "J\u00fcrgen"};
+  static const char* streets[] = {"Main St", "Oak Avenue", "Elm Street", "Maple Ave.", "Cedar Lane",
+                                  "Park Road", "Lake Drive", "Hill Court", "River Rd", "Pine Street"};
+  static const char* cities[] = {"Springfield", "Albany", "Riverside", "Fairview", "Madison",
+                                 "Georgetown", "Salem", "Franklin", "Clinton", "Greenville"};
+  static const char* states[] = {"NY", "CA", "TX", "OH", "PA", "IL", "MA", "WA"};
   std::mt19937 rng(seed);
+  const auto digits = [&](int count) {
+    std::string d;
+    for (int k = 0; k < count; ++k) d += static_cast<char>('0' + rng() % 10);
+    return d;
+  };
   std::vector<Person> out;
+  out.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    std::string last;
-    for (int k = 0; k < 3; ++k) last += syllables[rng() % 30];
-    last[0] = static_cast<char>(last[0] - 32);
-    out.push_back({firsts[rng() % 10], last, "(555) " + std::to_string(1000000 + rng() % 8999999),
-                   "Springfield", "x" + std::to_string(i) + "@example.com", "first line\r\nsecond \"line\""});
+    Person p;
+    for (int k = 0; k < 3; ++k) p.last += syllables[rng() % 30];
+    p.last[0] = static_cast<char>(p.last[0] - 32);
+    const unsigned pick = rng() % 100;
+    p.first = pick < 4 ? accented[rng() % 5] : firsts[rng() % 20];
+    if (pick == 4) p.last += "\u0142";  // a letter the code page lacks
+    if (pick >= 95) p.first = Lower(p.first), p.last = Lower(p.last);
+    p.address = std::to_string(1 + rng() % 9999) + " " + streets[rng() % 10];
+    if (rng() % 10 == 0) p.address += "\r\nApt " + std::to_string(1 + rng() % 40);
+    p.city = cities[rng() % 10];
+    p.state = states[rng() % 8];
+    p.zip = digits(5);
+    if (rng() % 4 == 0) p.zip += "-" + digits(4);
+    p.phone = "(" + digits(3) + ") " + digits(3) + "-" + digits(4);
+    if (rng() % 2 == 0) p.work = digits(3) + "-" + digits(3) + "-" + digits(4);
+    if (rng() % 10 < 7) p.cell = (rng() % 20 == 0 ? "1-" : "") + digits(3) + "-" + digits(3) + "-" + digits(4);
+    p.email = Lower(p.first.substr(0, 1)) + "." + Lower(p.last.substr(0, 6)) + std::to_string(i) + "@example.com";
+    if (rng() % 5 != 0)
+      p.dob = std::to_string(1 + rng() % 12) + "/" + std::to_string(1 + rng() % 28) + "/" +
+              std::to_string(1930 + rng() % 75);
+    if (rng() % 10 < 3) p.notes = rng() % 2 ? "Prefers mornings" : "first line\r\nsecond \"line\"";
+    out.push_back(std::move(p));
   }
   return out;
 }
 
-std::string quoted(const std::string& s) {
-  std::string out;
+// The same rows with one in twenty-five a client of seven rows before (another e-mail address).
+std::vector<Person> withRepeats(std::vector<Person> rows) {
+  for (size_t i = 24; i < rows.size(); i += 25) {
+    const std::string email = rows[i].email;
+    rows[i] = rows[i - 7];
+    rows[i].email = email;
+  }
+  return rows;
+}
+
+std::string field(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string out = "\"";
   for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out;
+  return out + "\"";
 }
 
 std::string csv(const std::vector<Person>& rows) {
-  std::string out = "First Name,Last Name,Home Phone,City,Email,Notes\r\n";
-  for (const Person& p : rows)
-    out += p.first + "," + p.last + "," + p.phone + "," + p.city + "," + p.email + ",\"" +
-           quoted(p.notes) + "\"\r\n";
+  std::string out =
+      "First Name,Last Name,Address 1,City,State,Zip Code,Home Phone,Work Phone,Cell Phone,Email Address,"
+      "Date of Birth,Notes\r\n";
+  for (const Person& p : rows) {
+    for (const std::string* v : {&p.first, &p.last, &p.address, &p.city, &p.state, &p.zip, &p.phone, &p.work, &p.cell,
+                                 &p.email, &p.dob})
+      out += field(*v) + ",";
+    out += field(p.notes) + "\r\n";
+  }
   return out;
 }
+
+// The twin: what an office's script does with Python's csv module and its sqlite3 module. It
+// makes the database with the client table's columns and indexes (the code, the name key of the
+// tag Name, and the three telephone numbers where given), then, timed, reads the file row by row;
+// a row without a first or a last name is skipped. A row whose name key (the upper-cased
+// "last, first", 24 characters) is on file is compared with the first client of that key as the
+// import compares it: a home, work or cell telephone number, e-mail address or date of birth
+// given on file and equal to the row's makes it that client, whose empty columns the row fills
+// (one UPDATE). Any other row gets the next code of its name's prefix (the name upper-cased
+// without vowels, blanks and punctuation, four characters, and a counter: the highest code of
+// the prefix on file looked up at the prefix's first row, counted on in memory) and is inserted.
+// Values are stored as read, trimmed; names and addresses are not formalised, telephone numbers
+// and dates are not converted and no report is made, so the twin does less than the import.
+// One transaction, no flush to the disk (the import makes none), and a page cache that holds the
+// whole database (the import holds the index pages it changes in memory too).
+// Prints the rows added, the rows merged and the seconds taken.
+constexpr const char* kTwinScript = R"PY(
+import csv, os, sqlite3, sys, time
+
+source, db = sys.argv[1], sys.argv[2]
+for name in (db, db + "-wal", db + "-shm"):
+    if os.path.exists(name):
+        os.remove(name)
+con = sqlite3.connect(db)
+con.executescript("""
+    pragma journal_mode = wal; pragma synchronous = off; pragma cache_size = -1048576;
+    create table clients(id text, first text, last text, address text, city text, state text, zip text,
+                         home text, work text, cell text, email text, dob text, comments text, namekey text);
+    create index code on clients(id);
+    create index name on clients(namekey);
+    create index phone1 on clients(home) where home <> '';
+    create index phone2 on clients(work) where work <> '';
+    create index phone3 on clients(cell) where cell <> '';
+""")
+STRIP = set("AEIOU !@#$%^&*()_+-={}[]'`|\\/:;<>,.?~\"")
+FILL = ("update clients set first = coalesce(nullif(first, ''), ?), last = coalesce(nullif(last, ''), ?),"
+        " address = coalesce(nullif(address, ''), ?), city = coalesce(nullif(city, ''), ?),"
+        " state = coalesce(nullif(state, ''), ?), zip = coalesce(nullif(zip, ''), ?),"
+        " home = coalesce(nullif(home, ''), ?), work = coalesce(nullif(work, ''), ?),"
+        " cell = coalesce(nullif(cell, ''), ?), email = coalesce(nullif(email, ''), ?),"
+        " dob = coalesce(nullif(dob, ''), ?), comments = coalesce(nullif(comments, ''), ?) where rowid = ?")
+
+start = time.perf_counter()
+added = merged = 0
+counters = {}
+with open(source, newline="", encoding="utf-8") as f:
+    rows = csv.reader(f)
+    next(rows)
+    for row in rows:
+        first, last, address, city, state, zip_code, home, work, cell, email, dob, notes = (v.strip() for v in row)
+        if not first or not last:
+            continue
+        key = (last + ", " + first).upper()[:24].ljust(24)
+        hit = con.execute("select rowid, home, work, cell, email, dob from clients where namekey = ? limit 1",
+                          (key,)).fetchone()
+        values = (first, last, address, city, state, zip_code, home, work, cell, email, dob, notes)
+        if hit and any(stored and stored == given for stored, given in zip(hit[1:], (home, work, cell, email, dob))):
+            con.execute(FILL, values + (hit[0],))
+            merged += 1
+            continue
+        prefix = "".join(c for c in (last + first).upper() if c not in STRIP)[:4].ljust(4, "0")
+        counter = counters.get(prefix)
+        if counter is None:
+            top = con.execute("select max(id) from clients where id between ? and ?",
+                              (prefix + "0000", prefix + "9999")).fetchone()[0]
+            counter = int(top[4:]) if top else 0
+        counters[prefix] = counter = counter + 1
+        con.execute("insert into clients values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    ("%s%04d" % (prefix, counter),) + values + (key,))
+        added += 1
+con.commit()
+con.close()
+print(added, merged, time.perf_counter() - start)
+)PY";
 
 struct Office {
   fs::path root = fs::temp_directory_path() / ("vt-import-bench-" + std::to_string(::getpid()));
   fs::path empty = root / "empty";
   fs::path full = root / "full";
   fs::path work = root / "work";
-  std::string fileNew, fileMixed, file10k, file100k;
+  fs::path twin = root / "twin.py";
+  std::string fileNew, fileMixed, file10k, file200k;
   fs::path tableMixed = root / "mixed.dbf";
   std::vector<Person> onFile = people(kRows, 1);
   std::vector<Person> incoming = people(kRows, 2);
@@ -107,16 +240,16 @@ struct Office {
     fileNew = (root / "new.csv").string();
     fileMixed = (root / "mixed.csv").string();
     std::ofstream(root / "onfile.csv", std::ios::binary) << csv(onFile);
-    std::ofstream(fileMixed, std::ios::binary) << csv(incoming);
+    std::ofstream(fileMixed, std::ios::binary) << csv(withRepeats(incoming));
     file10k = (root / "mixed10k.csv").string();
-    std::ofstream(file10k, std::ios::binary) << csv({incoming.begin(), incoming.begin() + 10000});
-    // Twice the rows, the first 50,000 of them the same, for the growth from 50,000 to 100,000.
+    std::ofstream(file10k, std::ios::binary) << csv(withRepeats({incoming.begin(), incoming.begin() + 10000}));
+    // Four times the rows, the first 50,000 of them the same, for the growth from 50,000 on.
     {
-      std::vector<Person> more = people(2 * kRows, 2);
-      const std::vector<Person> others = people(2 * kRows, 1);
-      for (int i = 0; i < 2 * kRows; i += 5) more[static_cast<size_t>(i)] = others[static_cast<size_t>(i)];
-      file100k = (root / "mixed100k.csv").string();
-      std::ofstream(file100k, std::ios::binary) << csv(more);
+      std::vector<Person> more = people(4 * kRows, 2);
+      const std::vector<Person> others = people(4 * kRows, 1);
+      for (int i = 0; i < 4 * kRows; i += 5) more[static_cast<size_t>(i)] = others[static_cast<size_t>(i)];
+      file200k = (root / "mixed200k.csv").string();
+      std::ofstream(file200k, std::ios::binary) << csv(withRepeats(std::move(more)));
     }
     // The same rows as another program's dBase table.
     WorkArea::create(tableMixed, {{"FNAME", 'C', 20, 0}, {"LNAME", 'C', 30, 0}, {"HOMEPHONE", 'C', 16, 0},
@@ -158,11 +291,11 @@ struct Office {
     fs::copy(from, work, fs::copy_options::recursive);
     openIn(work, false);
   }
-  static ImportContext mapping() {
+  // The columns as the mapping dialog proposes them for the file's header.
+  static ImportContext mapping(const std::vector<std::string>& header) {
+    const std::vector<ImportTarget> rows = importFieldMap(settings(), true);
     ImportContext ctx;
-    ctx.aMapping = std::vector<int>(19, 0);
-    ctx.aMapping[1] = 1, ctx.aMapping[2] = 2, ctx.aMapping[8] = 3, ctx.aMapping[5] = 4, ctx.aMapping[12] = 5,
-    ctx.aMapping[18] = 6;
+    ctx.setColumns(rows, chooseImportColumns(rows, header));
     return ctx;
   }
   static ImportResult run(const std::string& file, ImportMethod method) {
@@ -172,7 +305,7 @@ struct Office {
     READCSVLINE(source, header);
     WorkArea& clients = dataTables().select(kClientAlias);
     clients.flock();
-    return IMPORTDATA(mapping(), file, source, method);
+    return IMPORTDATA(mapping(header), file, source, method);
   }
 };
 
@@ -188,7 +321,7 @@ Office& office() {
 }
 
 const std::string& csvOfRows(long rows) {
-  return rows == 10000 ? office().file10k : rows == 2 * kRows ? office().file100k : office().fileMixed;
+  return rows == 10000 ? office().file10k : rows == 4 * kRows ? office().file200k : office().fileMixed;
 }
 
 void BM_Reader(benchmark::State& state) {
@@ -247,14 +380,15 @@ void BM_AppendInto50000(benchmark::State& state) { importInto(state, office().fu
 void BM_FloorAppendConverted(benchmark::State& state) {
   Office& o = office();
   std::vector<ImportRecord> converted;
+  ImportContext ctx;
   {
     o.fresh(o.empty);
     CsvFile file;
     file.open(o.fileMixed, CsvEncoding::Detect);
     std::vector<std::string> fields;
     READCSVLINE(file, fields);
+    ctx = Office::mapping(fields);
     WorkArea& c = dataTables().select(kClientAlias);
-    const ImportContext ctx = Office::mapping();
     int n = 0;
     while (READCSVLINE(file, fields, 27)) {
       ImportRecord r = GETIMPORTDATA(ctx, fields, c);
@@ -268,7 +402,6 @@ void BM_FloorAppendConverted(benchmark::State& state) {
     dataTables().closeAll();
     OPENEXCLUSIVE(kClientTable, kClientAlias);
     WorkArea& c = dataTables().select(kClientAlias);
-    const ImportContext ctx = Office::mapping();
     state.ResumeTiming();
     for (const ImportRecord& r : converted) MERGEIMPORTDATA(ctx, r, true, c);
   }
@@ -312,7 +445,7 @@ void BM_SqliteFiveIndexes(benchmark::State& state) {
 }
 
 
-// ---- the whole import beside its plain twin ----
+// ---- the whole import beside its twin ----
 
 void BM_ImportCsv_Ours(benchmark::State& state) {
   Office& o = office();
@@ -323,126 +456,25 @@ void BM_ImportCsv_Ours(benchmark::State& state) {
     state.ResumeTiming();
     r = Office::run(csvOfRows(state.range(0)), ImportMethod::Append);
   }
-  if (r.added + r.merged != state.range(0)) state.SkipWithError("not every row was imported");
+  if (r.added + r.merged != state.range(0) || r.merged == 0) state.SkipWithError("not every row was imported");
   state.counters["added"] = static_cast<double>(r.added);
   state.counters["merged"] = static_cast<double>(r.merged);
+  state.counters["notes"] = static_cast<double>(r.notes.size());
 }
 
-// One record of a comma-separated file, quotes and doubled quotes as the csv module reads them.
-bool readCsvRow(std::istream& in, std::vector<std::string>& fields) {
-  fields.assign(1, std::string());
-  bool quoted = false, any = false;
-  for (int c; (c = in.get()) != EOF;) {
-    any = true;
-    if (quoted) {
-      if (c == '"') {
-        if (in.peek() == '"') {
-          fields.back() += '"';
-          in.get();
-        } else {
-          quoted = false;
-        }
-      } else {
-        fields.back() += static_cast<char>(c);
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.emplace_back();
-    } else if (c == '\n') {
-      return true;
-    } else if (c != '\r') {
-      fields.back() += static_cast<char>(c);
-    }
-  }
-  return any;
-}
-
-void BM_ImportCsv_Sqlite(benchmark::State& state) {
+void BM_ImportCsv_Python(benchmark::State& state) {
   Office& o = office();
-  const fs::path db = o.root / "import-twin.sqlite";
-  long added = 0, merged = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(db);
-    fs::remove(fs::path(db) += "-wal");
-    state.ResumeTiming();
-    sqlite3* h = nullptr;
-    sqlite3_open(db.c_str(), &h);
-    sqlite3_exec(h,
-                 "PRAGMA journal_mode=WAL;"
-                 "CREATE TABLE clients(id TEXT, first TEXT, last TEXT, phone TEXT, bus TEXT, cell TEXT, city TEXT, "
-                 "email TEXT, comments TEXT, namekey TEXT);"
-                 "CREATE INDEX c1 ON clients(id); CREATE INDEX c2 ON clients(namekey);"
-                 "CREATE INDEX c3 ON clients(phone); CREATE INDEX c4 ON clients(bus); CREATE INDEX c5 ON clients(cell);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *dup = nullptr, *code = nullptr, *ins = nullptr, *fill = nullptr;
-    sqlite3_prepare_v2(h, "SELECT rowid FROM clients WHERE namekey=? AND (phone=? OR email=?) LIMIT 1", -1, &dup,
-                       nullptr);
-    sqlite3_prepare_v2(h, "SELECT max(id) FROM clients WHERE id BETWEEN ? AND ?", -1, &code, nullptr);
-    sqlite3_prepare_v2(h, "INSERT INTO clients VALUES(?,?,?,?,'','',?,?,?,?)", -1, &ins, nullptr);
-    sqlite3_prepare_v2(h,
-                       "UPDATE clients SET city=coalesce(nullif(city,''),?), email=coalesce(nullif(email,''),?), "
-                       "comments=coalesce(nullif(comments,''),?) WHERE rowid=?",
-                       -1, &fill, nullptr);
-    std::ifstream in(csvOfRows(state.range(0)), std::ios::binary);
-    std::vector<std::string> f;
-    readCsvRow(in, f);  // the header
-    added = merged = 0;
-    while (readCsvRow(in, f)) {
-      if (f.size() < 6) continue;
-      std::string key = f[1] + ", " + f[0];
-      for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      sqlite3_bind_text(dup, 1, key.c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(dup, 2, f[2].c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(dup, 3, f[4].c_str(), -1, SQLITE_STATIC);
-      const bool found = sqlite3_step(dup) == SQLITE_ROW;
-      const sqlite3_int64 at = found ? sqlite3_column_int64(dup, 0) : 0;
-      sqlite3_reset(dup);
-      if (found) {
-        sqlite3_bind_text(fill, 1, f[3].c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(fill, 2, f[4].c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(fill, 3, f[5].c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_int64(fill, 4, at);
-        sqlite3_step(fill);
-        sqlite3_reset(fill);
-        ++merged;
-        continue;
-      }
-      std::string prefix = key.substr(0, 4);
-      prefix.resize(4, '0');
-      const std::string low = prefix + "0000", high = prefix + "9999";
-      sqlite3_bind_text(code, 1, low.c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(code, 2, high.c_str(), -1, SQLITE_STATIC);
-      int next = 1;
-      if (sqlite3_step(code) == SQLITE_ROW && sqlite3_column_type(code, 0) != SQLITE_NULL)
-        next = std::atoi(reinterpret_cast<const char*>(sqlite3_column_text(code, 0)) + 4) + 1;
-      sqlite3_reset(code);
-      const std::string id = prefix + std::to_string(10000 + next).substr(1);
-      sqlite3_bind_text(ins, 1, id.c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(ins, 2, f[0].c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(ins, 3, f[1].c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(ins, 4, f[2].c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(ins, 5, f[3].c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(ins, 6, f[4].c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(ins, 7, f[5].c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(ins, 8, key.c_str(), -1, SQLITE_STATIC);
-      sqlite3_step(ins);
-      sqlite3_reset(ins);
-      ++added;
-    }
-    for (sqlite3_stmt* st : {dup, code, ins, fill}) sqlite3_finalize(st);
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(h);
-  }
-  if (added + merged != state.range(0)) state.SkipWithError("not every row was imported");
+  const std::vector<long> counts = bench::runPythonTwin(
+      state, o.twin, kTwinScript, {csvOfRows(state.range(0)), (o.root / "import-twin.sqlite").string()}, 2);
+  if (counts.empty()) return;
+  const long added = counts[0], merged = counts[1];
+  if (added + merged != state.range(0) || merged == 0) state.SkipWithError("not every row was imported");
   state.counters["added"] = static_cast<double>(added);
   state.counters["merged"] = static_cast<double>(merged);
 }
 
-BENCHMARK(BM_ImportCsv_Ours)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_ImportCsv_Sqlite)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ImportCsv_Ours)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ImportCsv_Python)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
 BENCHMARK(BM_Reader)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AppendIntoEmpty)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -455,7 +487,10 @@ BENCHMARK(BM_SqliteFiveIndexes)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace vt
 
 int main(int argc, char** argv) {
-  vt::bench::runPaired(argc, argv);
+  vt::bench::runPaired(argc, argv,
+                       {{"BM_ImportCsv_Ours/10000", "BM_ImportCsv_Python/10000", 1.0},
+                        {"BM_ImportCsv_Ours/50000", "BM_ImportCsv_Python/50000", 1.0},
+                        {"BM_ImportCsv_Ours/200000", "BM_ImportCsv_Python/200000", 1.0}});
   vt::officeSlot().reset();
   return 0;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // A console reporter for benchmarks that come in pairs, `BM_<work>_Ours` beside its reference
-// `BM_<work>_Sqlite` (or `BM_<work>_Floor`, or `BM_<work>_Daily` for the daily view's twin of a
-// view's work): after the runs it prints our time divided by the reference's for each pair, real
-// time and CPU time (the medians where there are repetitions), and for each bound given by
-// name (a benchmark at most so many times another of the same run) the ratio and whether it holds.
+// `BM_<work>_Sqlite` (or `BM_<work>_Floor`, `BM_<work>_Daily` for the daily view's twin of a
+// view's work, or `BM_<work>_Python` for a script's twin): after the runs it prints our time
+// divided by the reference's for each pair, real time and CPU time (the medians where there are
+// repetitions), and for each bound given by name (a benchmark at most so many times another of
+// the same run; one with arguments named as `BM_<work>_Ours/10000`) the ratio and whether it
+// holds.
 // Run with --benchmark_enable_random_interleaving so that the load of a shared machine falls on both
 // sides of a pair alike.
 #include <benchmark/benchmark.h>
@@ -33,7 +35,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
       const std::string name = r.run_name.function_name;
       byName_[name] = r.GetAdjustedRealTime() * unitSeconds(r.time_unit);
-      for (const char* side : {"_Ours", "_Sqlite", "_Floor", "_Daily"}) {
+      // A benchmark with arguments (a size) is also named with them, as a bound may name it.
+      if (!r.run_name.args.empty()) byName_[name + "/" + r.run_name.args] = byName_[name];
+      for (const char* side : {"_Ours", "_Sqlite", "_Floor", "_Daily", "_Python"}) {
         const auto at = name.find(side);
         if (at == std::string::npos) continue;
         // A benchmark with arguments (a size) is paired with its reference of the same arguments.

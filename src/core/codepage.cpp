@@ -87,6 +87,11 @@ bool unicodeToCp437(char32_t ch, unsigned char& byte) {
 std::string toUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
+  appendToUtf8(out, text);
+  return out;
+}
+
+void appendToUtf8(std::string& out, std::string_view text) {
   // The code page's lower half is ASCII: runs of it are taken as they are (an export converts
   // every record it writes).
   for (size_t i = 0; i < text.size();) {
@@ -96,7 +101,6 @@ std::string toUtf8(std::string_view text) {
     if (ascii < text.size()) appendUtf8(out, kToUnicode[static_cast<unsigned char>(text[ascii++])]);
     i = ascii;
   }
-  return out;
 }
 
 std::string fromUtf8(std::string_view utf8, char replacement, bool* ok) {

@@ -25,6 +25,8 @@ void appendUtf8(std::string& out, char32_t ch);
 // Whole texts, as UTF-8 on the Unicode side. fromUtf8 replaces every character the code page
 // cannot hold (and every malformed sequence) by `replacement` and clears *ok when it did so.
 std::string toUtf8(std::string_view text);
+// toUtf8 of `text` appended to `out` (an export converts every record into one buffer).
+void appendToUtf8(std::string& out, std::string_view text);
 std::string fromUtf8(std::string_view utf8, char replacement = '?', bool* ok = nullptr);
 
 // Decodes the UTF-8 sequence at `i`: its length, 0 when it is not valid there.

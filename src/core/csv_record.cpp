@@ -76,26 +76,29 @@ void appendCsvText(std::string& line, std::string_view text, bool last) {
 
 std::string CSVFIELD(const Value& value, bool last) {
   std::string field;
+  appendCsvField(field, value, last);
+  return field;
+}
+
+void appendCsvField(std::string& line, const Value& value, bool last) {
   switch (value.type()) {
     case Value::Type::Date:
-      if (!value.date().isEmpty()) field = csvDate(value.date());
+      if (!value.date().isEmpty()) line += csvDate(value.date());
       break;
     case Value::Type::Text:
     case Value::Type::Memo:
-      appendCsvText(field, value.text(), last);
-      return field;
+      return appendCsvText(line, value.text(), last);
     case Value::Type::Logical:
-      field = value.logical() ? "Yes" : "No";
+      line += value.logical() ? "Yes" : "No";
       break;
     case Value::Type::Number:
-      field = csvNumber(value.number());
+      line += csvNumber(value.number());
       break;
     default:
-      field = "\"\"";
+      line += "\"\"";
       break;
   }
-  field += last ? "\r\n" : ",";
-  return field;
+  line += last ? "\r\n" : ",";
 }
 
 // ---- reading ----

@@ -29,6 +29,8 @@ namespace vt {
 //   "-3.0000"; never "-0.0000"), written whole however wide it is.
 // Any other value is written as an empty text.
 std::string CSVFIELD(const Value& value, bool last = false);
+// CSVFIELD of `value` appended to `line`.
+void appendCsvField(std::string& line, const Value& value, bool last = false);
 
 // CSVFIELD of a text appended to `line`: a record's fields are added one after another without
 // a string of their own each.

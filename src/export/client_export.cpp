@@ -77,6 +77,7 @@ ClientExportLayout::ClientExportLayout(const WorkArea& clients, const Settings& 
     if (f.type == '0') continue;  // the table's own record of empty values, no field of the office's
     Column c;
     c.field = i;
+    c.type = f.type;
     c.header = upperName(f.name);
     const std::optional<FieldDef> dbf = dBaseThreeField(f);
     c.inDbf = dbf.has_value();
@@ -111,13 +112,20 @@ std::string ClientExportLayout::csvHeader() const {
 
 std::string ClientExportLayout::csvRecord(const WorkArea& clients) const {
   std::string line;
-  for (const Column& c : columns_)
-    line += CSVFIELD(asCsvValue(clients.get(c.field), clients.field(c.field).type), false);
-  const std::string custom = hasCustomData_ ? textOf(clients, userDataField_) : std::string();
-  for (const CustomField& c : customs_)
-    line += CSVFIELD(Value(customPiece(custom, c.position)), false);
-  line += CSVFIELD(Value::memo(hasComments_ ? textOf(clients, commentsField_) : std::string()), true);
+  appendCsvRecord(line, clients);
   return line;
+}
+
+void ClientExportLayout::appendCsvRecord(std::string& line, const WorkArea& clients) const {
+  for (const Column& c : columns_) {
+    const tables::Value v = clients.get(c.field);
+    // A text (a memo too) is written from the field's own value, without a copy of its own.
+    if (v.isText()) appendCsvText(line, v.text());
+    else appendCsvField(line, asCsvValue(v, c.type));
+  }
+  const std::string custom = hasCustomData_ ? textOf(clients, userDataField_) : std::string();
+  for (const CustomField& c : customs_) appendCsvText(line, textPiece(custom, '\xDB', c.position));
+  appendCsvText(line, hasComments_ ? textOf(clients, commentsField_) : std::string(), true);
 }
 
 std::vector<FieldDef> ClientExportLayout::dbfFields() const {
@@ -170,8 +178,11 @@ long writeClientExport(WorkArea& clients, const Settings& settings, const std::f
   if (format == FileFormat::Csv) {
     CsvOutput out(path);
     if (!suppressHeader) out.write(layout.csvHeader());
+    std::string line;
     for (clients.goTop(); !clients.eof(); clients.skip()) {
-      out.write(layout.csvRecord(clients));
+      line.clear();
+      layout.appendCsvRecord(line, clients);
+      out.write(line);
       if (progress) progress(++count); else ++count;
     }
     out.finish();

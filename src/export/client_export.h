@@ -26,6 +26,8 @@ class ClientExportLayout {
   std::string csvHeader() const;
   // One client's CSV record (code page), CR LF included.
   std::string csvRecord(const tables::WorkArea& clients) const;
+  // The same record appended to `line` (an export fills one buffer for every client).
+  void appendCsvRecord(std::string& line, const tables::WorkArea& clients) const;
   // OPENDBFILE's structure. A field another dBase program added keeps its place in dBase III terms
   // (a number as N, a datetime as D, a memo as C 254 like the comments); one of a type no dBase
   // III field holds is left out.
@@ -38,6 +40,7 @@ class ClientExportLayout {
  private:
   struct Column {
     int field = -1;          // in the client table
+    char type = 'C';         // the client field's type
     std::string header;      // CSV header name
     tables::FieldDef dbf;    // the table field
     bool inDbf = true;       // false: no dBase III field holds its type

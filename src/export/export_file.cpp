@@ -34,7 +34,7 @@ CsvOutput::~CsvOutput() {
 
 void CsvOutput::write(std::string_view codePageRecord) {
   // Records are gathered and written in large pieces: a write of each costs a system call.
-  held_ += toUtf8(codePageRecord);
+  appendToUtf8(held_, codePageRecord);
   if (held_.size() >= kHeldBytes) flush();
 }
 

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <unordered_map>
 
 #include "app/run_context.h"
 #include "app/settings.h"
@@ -109,7 +108,10 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
     tables::WorkArea::Batch batch(clients);
     ImportRecord r;
     std::string skipped;
-    std::unordered_map<std::string, long> addedRows;  // by client code: the row that added it
+    // The row that added each record the run appended, by record number from ctx.addedFrom on
+    // (the run holds the table alone, so its records follow one another at the table's end); 0
+    // where none did.
+    std::vector<long> addedRows;
     // Rows as the office sees them: a file's header is row 1, a table's first record is 1.
     long line = ctx.kind == ImportKind::DBase ? 0 : 1;
     for (;;) {
@@ -150,15 +152,19 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
           std::string into = "merged into " + s.cClientLabel + " " + code + " (" +
                              AllTrim(RTrim(clients.get("FirstName").text()) + " " +
                                      RTrim(clients.get("LastName").text())) + ")";
-          if (const auto added = addedRows.find(code); added != addedRows.end())
-            into += ", added from row " + std::to_string(added->second);
+          if (const uint32_t at = clients.recNo();
+              at >= ctx.addedFrom && at - ctx.addedFrom < addedRows.size() && addedRows[at - ctx.addedFrom] > 0)
+            into += ", added from row " + std::to_string(addedRows[at - ctx.addedFrom]);
           MERGEIMPORTDATA(ctx, r, false, clients);
           ++result.merged;
           result.notes.push_back({line, "", "", "", std::move(into), 0, {}});
         } else {
           MERGEIMPORTDATA(ctx, r, true, clients);
           ++result.added;
-          addedRows.emplace(RTrim(r[14]), line);
+          if (const uint32_t at = clients.recNo(); at >= ctx.addedFrom) {
+            if (at - ctx.addedFrom >= addedRows.size()) addedRows.resize(at - ctx.addedFrom + 1, 0);
+            addedRows[at - ctx.addedFrom] = line;
+          }
         }
       }
       if (progress.step) progress.step();

@@ -89,6 +89,7 @@ std::unique_ptr<CdxFile> CdxFile::open(std::unique_ptr<idx::IndexIo> io, bool sh
 
 void CdxFile::writeEmptyDirectory() {
   fileSize_ = 0;
+  forgetReservedPages();
   freeList_ = kNone;
   cache_.clear();
   ++generation_;
@@ -129,6 +130,7 @@ void CdxFile::writeChangeMark(bool on) {
 
 void CdxFile::loadDirectory() {
   fileSize_ = io_->size();
+  forgetReservedPages();
   if (fileSize_ < kHeaderSize + kNodeSize)
     throw CorruptIndexError("index file " + name() + " is too short");
   unsigned char h[kHeaderSize];
@@ -250,6 +252,7 @@ void CdxFile::commit() {
 void CdxFile::dropCache() {
   cache_.clear();
   ++generation_;
+  forgetReservedPages();
 }
 
 void CdxFile::writeHeaderField(std::uint32_t headerOffset, std::size_t at, std::uint32_t value) {
@@ -411,6 +414,15 @@ void CdxFile::flushHeldPages() {
   }
   writeRun();
   cache_.clearHeld();
+  // The pages reserved at the end and not placed go: the file ends at the last page placed.
+  if (grownPastEnd_ && io_->size() > fileSize_) io_->truncate(fileSize_);
+  forgetReservedPages();
+}
+
+void CdxFile::forgetReservedPages() {
+  reservedTo_ = 0;
+  reserveRun_ = 0;
+  grownPastEnd_ = false;
 }
 
 std::uint32_t CdxFile::allocate(std::uint32_t size) {
@@ -427,9 +439,30 @@ std::uint32_t CdxFile::allocate(std::uint32_t size) {
   std::uint64_t off = (fileSize_ + kNodeSize - 1) / kNodeSize * kNodeSize;
   if (off + size > 0xFFFFFE00ull) throw idx::IndexError("index file " + name() + " is full");
   fileSize_ = off + size;
-  // Reserve the space now so that a page allocated but not yet written is inside the file.
-  std::vector<unsigned char> zeros(size, 0);
+  // A page of the run reserved by an earlier page of this change.
+  if (off + size <= reservedTo_) return static_cast<std::uint32_t>(off);
+  // Reserve the space now so that a page allocated but not yet written is inside the file, and a
+  // full disk stops the change at the page that has no room, where it is still taken back. A
+  // change that holds its pages (an import's batch) places page after page at the end: the file
+  // grows for them in runs written empty at once, each twice as long as the one before up to 64
+  // pages, and is cut back to the last page placed at the change's end (see flushHeldPages).
   markDirty();
+  if (size == kNodeSize && heldAlone()) {
+    reserveRun_ = std::min<std::uint32_t>(reserveRun_ == 0 ? 1 : reserveRun_ * 2, 64);
+    if (reserveRun_ > 1) {
+      const std::uint64_t run = std::min<std::uint64_t>(std::uint64_t(reserveRun_) * kNodeSize, 0xFFFFFE00ull - off);
+      grownPastEnd_ = true;
+      try {
+        std::vector<unsigned char> zeros(run, 0);
+        io_->write(off, zeros.data(), run);
+        reservedTo_ = off + run;
+        return static_cast<std::uint32_t>(off);
+      } catch (const tables::TableError&) {
+        reserveRun_ = 1;  // no room for the run: the page alone, as every page outside a batch
+      }
+    }
+  }
+  std::vector<unsigned char> zeros(size, 0);
   io_->write(off, zeros.data(), size);
   return static_cast<std::uint32_t>(off);
 }

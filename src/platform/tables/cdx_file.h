@@ -242,6 +242,7 @@ class CdxFile : public idx::LockedIndex {
   Node* changeInPlace(std::uint32_t offset, char trail);
   std::uint32_t allocate(std::uint32_t size = kNodeSize);
   void release(std::uint32_t offset);
+  void forgetReservedPages();
   std::uint32_t buildTree(const idx::KeyRows& entries, int keyLength, char trail);
   void freeTree(std::uint32_t root, int keyLength, char trail);
   CdxTag& directory() { return *directory_; }
@@ -249,6 +250,11 @@ class CdxFile : public idx::LockedIndex {
   std::uint32_t counter_ = 0;
   std::uint32_t freeList_ = kNone;
   std::uint64_t fileSize_ = 0;
+  // The end of the pages written empty for a change that holds its pages, the length of the last
+  // run reserved, and whether the file may reach past fileSize_ (see allocate).
+  std::uint64_t reservedTo_ = 0;
+  std::uint32_t reserveRun_ = 0;
+  bool grownPastEnd_ = false;
   std::uint64_t generation_ = 1;
   std::unique_ptr<CdxTag> directory_;
   std::vector<std::unique_ptr<CdxTag>> tags_;  // by header offset = order number

@@ -2,7 +2,8 @@
 // once, at the commit, its index entries agree with it afterwards, another station sees nothing
 // of it before the commit and all of it after, every commit point commits, and a process killed
 // before the commit leaves a table whose indexes the next open brings back in line. A batch on a
-// table held whole writes its records and memos at its end, in a few large writes.
+// table held whole writes its records and memos at its end, in a few large writes, and leaves its
+// index file as long as single appends would.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -220,6 +221,39 @@ TEST_F(BufferedWrites, AnAppendInAScopeEntersItsKeysOnceWithTheFinalValues) {
   b->setOrder("Name");
   ASSERT_TRUE(b->seek(Value(std::string("BAKER, NEW1 "))));
   EXPECT_TRUE(b->deleted());
+}
+
+// The pages a batch adds at the index file's end are reserved in runs: the pages of a run it did
+// not place go at its end, and the file ends where the same appends made one at a time leave it.
+TEST_F(BufferedWrites, ABatchThatGrowsTheIndexFileEndsItWhereSingleAppendsWould) {
+  test::ScratchFolder single;
+  for (const char* ext : {".DBF", ".FPT", ".CDX"})
+    std::filesystem::copy_file(dir.file(std::string("Clients") + ext), single.file(std::string("Clients") + ext));
+  const auto before = std::filesystem::file_size(dir.file("Clients.CDX"));
+  const auto append = [](WorkArea& a, int i) {
+    const WorkArea::PutScope once(a);
+    ASSERT_TRUE(a.appendBlank());
+    a.put("ClientID", "N" + std::to_string(50000 + i));
+    a.put("FirstName", "NEW" + std::to_string(i));
+    a.put("LastName", "BAKER" + std::to_string(i % 97));
+    a.put("DayPhone", "777-" + std::to_string(i));
+  };
+  {
+    auto a = WorkArea::open(table(), "C", {.shared = false});
+    WorkArea::Batch batch(*a);
+    for (int i = 1; i <= 1500; ++i) append(*a, i);
+    batch.finish();
+  }
+  ASSERT_GT((std::filesystem::file_size(dir.file("Clients.CDX")) - before) / 512, 50u);
+  {
+    auto a = WorkArea::open(single.file("Clients.DBF"), "C", {.shared = false});
+    for (int i = 1; i <= 1500; ++i) append(*a, i);
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir.file("Clients.CDX")), std::filesystem::file_size(single.file("Clients.CDX")));
+  auto b = WorkArea::open(table(), "C", {.shared = true});
+  EXPECT_EQ(b->recCount(), 1540u);
+  expectIndexesAgree(*b);
+  EXPECT_TRUE(finds(*b, "Phone_1", "777-1500"));
 }
 
 TEST_F(BufferedWrites, AProcessKilledBeforeTheCommitLeavesIndexesTheNextOpenRepairs) {
