@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 #include "core/xstring.h"
 #include "platform/tables/code_page_mark.h"
@@ -78,6 +79,23 @@ uint64_t getLE64(const unsigned char* p) {
   uint64_t v = 0;
   for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
   return v;
+}
+
+// When this process first found the table at `path` under `stamp`: the stamp was written then or
+// earlier, whichever handle looked (see DbfFile::readRecordsWhole). A handle opened later takes
+// that time rather than its own first look.
+File::Clock::time_point firstSighting(const std::filesystem::path& path, uint64_t stamp) {
+  struct Sighting {
+    uint64_t stamp = 0;
+    File::Clock::time_point at{};
+  };
+  static std::mutex mutex;
+  static std::unordered_map<std::string, Sighting> sightings;
+  const File::Clock::time_point now = File::Clock::now();
+  const std::lock_guard hold(mutex);
+  Sighting& s = sightings[path.string()];
+  if (s.at == File::Clock::time_point{} || s.stamp != stamp) s = {stamp, now};
+  return s.at;
 }
 
 }  // namespace
@@ -625,7 +643,7 @@ size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, vo
   // second (see stampBeforeWrite); so a write under way while the copy was taken either moved the
   // stamp between the two looks, or moved it less than a second and a half before, or stalled
   // for half a second. A stamp seen moving, like a comparison that disagreed, sends this handle's
-  // reads under the marks for a second. A run of records across pages, and every read where a
+  // reads under the marks until a second after this process first found the stamp. A run of records across pages, and every read where a
   // read is a system call anyway, go under the marks at once.
   //
   // This does not see a write of another program, which takes no marks and moves no stamp, that
@@ -645,7 +663,7 @@ size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, vo
       const size_t got = file.readSteady(offset, buffer, n, &settled, &stamp);
       if (settled && stamp.before == file.stampSeen && stamp.after == stamp.before) return got;
       file.stampSeen = stamp.after;
-      file.readsMarkedUntil = File::Clock::now() + kMarkedReadsFor;
+      file.readsMarkedUntil = firstSighting(file.path(), stamp.after) + kMarkedReadsFor;
     }
   }
   const uint64_t records = (n + recordSize - 1) / std::max<size_t>(1, recordSize);
