@@ -642,9 +642,10 @@ size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, vo
   // stamp after every record write, and before it too unless it moved it within the last half
   // second (see stampBeforeWrite); so a write under way while the copy was taken either moved the
   // stamp between the two looks, or moved it less than a second and a half before, or stalled
-  // for half a second. A stamp seen moving, like a comparison that disagreed, sends this handle's
-  // reads under the marks until a second after this process first found the stamp. A run of records across pages, and every read where a
-  // read is a system call anyway, go under the marks at once.
+  // for half a second. A stamp seen moving sends this handle's reads under the marks until a
+  // second after this process first found the stamp, a comparison that disagreed for a second
+  // from then. A run of records across pages, and every read where a read is a system call
+  // anyway, go under the marks at once.
   //
   // This does not see a write of another program, which takes no marks and moves no stamp, that
   // stalls across both copies, or a record such a program writes in parts, read between two of
@@ -664,6 +665,7 @@ size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, vo
       if (settled && stamp.before == file.stampSeen && stamp.after == stamp.before) return got;
       file.stampSeen = stamp.after;
       file.readsMarkedUntil = firstSighting(file.path(), stamp.after) + kMarkedReadsFor;
+      if (!settled) file.readsMarkedUntil = std::max(file.readsMarkedUntil, File::Clock::now() + kMarkedReadsFor);
     }
   }
   const uint64_t records = (n + recordSize - 1) / std::max<size_t>(1, recordSize);
