@@ -673,13 +673,18 @@ size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, vo
   return steady ? file.readSteady(offset, buffer, n) : file.readAt(offset, buffer, n);
 }
 
-void DbfFile::readRecord(uint32_t recno, std::string& buffer) {
+void DbfFile::readRecord(uint32_t recno, std::string& buffer, bool lockedHere) {
   buffer.resize(recordSize_);
   const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_;
-  // Through a shared handle another station may be writing the record meanwhile.
+  // Through a shared handle another station may be writing the record meanwhile, unless this
+  // handle holds its lock: stations write a record only under its lock or the file lock. The one
+  // other writer of a record, a handle putting back what a writer gone in the middle left (see
+  // RecordJournal), was seen at work when the lock was taken, and the read then goes under the
+  // marks as any other.
+  const bool whole = mode_.shared && !(lockedHere && !notesUnderWay_);
   const size_t got = recno == 0 ? 0
-                     : mode_.shared ? readRecordsWhole(*file_, recno, at, buffer.data(), recordSize_, recordSize_)
-                                    : file_->readAt(at, buffer.data(), recordSize_);
+                     : whole ? readRecordsWhole(*file_, recno, at, buffer.data(), recordSize_, recordSize_)
+                             : file_->readAt(at, buffer.data(), recordSize_);
   if (got != recordSize_)
     corrupt(path_, "record " + std::to_string(recno) + " is cut short");
 }
@@ -733,14 +738,20 @@ void DbfFile::putBackCutWrites() noexcept {
   try {
     if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_);
     const bool shared = mode_.shared;
-    const int putBack = journal_->recover(*file_, !shared, [&](uint32_t recno, bool on) {
-      if (!shared) return;
-      if (on) {
-        file_->lockWait(kWriteMarkBase + recno, 1, true);
-        stampBeforeWrite();
-      } else
-        file_->unlock(kWriteMarkBase + recno, 1);
-    });
+    notesUnderWay_ = true;
+    bool underWay = true;
+    const int putBack = journal_->recover(
+        *file_, !shared,
+        [&](uint32_t recno, bool on) {
+          if (!shared) return;
+          if (on) {
+            file_->lockWait(kWriteMarkBase + recno, 1, true);
+            stampBeforeWrite();
+          } else
+            file_->unlock(kWriteMarkBase + recno, 1);
+        },
+        &underWay);
+    notesUnderWay_ = underWay;
     if (putBack > 0 && shared) stampChange();
   } catch (const TableError&) {
     // A journal that cannot be read is taken as none.

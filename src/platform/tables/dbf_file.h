@@ -130,8 +130,9 @@ class DbfFile {
   HeaderLook lookAtHeader();
 
   // Reads record `recno` (1-based) into `buffer`; TableError(CorruptHeader) when the file ends
-  // before it.
-  void readRecord(uint32_t recno, std::string& buffer);
+  // before it. `lockedHere`: the caller holds the record's lock (or the file lock) through this
+  // handle, so no station of this program writes it meanwhile (see readRecordsWhole).
+  void readRecord(uint32_t recno, std::string& buffer, bool lockedHere = false);
   void writeRecord(uint32_t recno, std::string_view buffer);
   // Writes a part of a record (one field, or the deleted mark) at `offset` within it. Through a
   // shared handle the change stamp moves after it, or, while the writes are held, when they go out.
@@ -247,6 +248,8 @@ class DbfFile {
   bool fileLocked_ = false;
   bool modified_ = false;
   bool stampOwed_ = false;  // held writes owe a new stamp (see writeRecordPart)
+  // The last look at the journal, at a lock, found a note another handle holds (see readRecord).
+  bool notesUnderWay_ = true;
   bool heldRewrites_ = false;  // records within the count are among the held writes
   // When this handle last moved the stamp in the file (see stampBeforeWrite).
   std::chrono::steady_clock::time_point stampMovedAt_{};

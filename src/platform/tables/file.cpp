@@ -66,7 +66,7 @@ constexpr int kSteadyRounds = 1000;
 struct MappedView {
   const char* base = nullptr;
   uint64_t room = 0;
-  std::atomic<uint64_t> size{0};  // the file's size as last seen; never past `room`
+  mutable std::atomic<uint64_t> size{0};  // the file's size as last seen (or written to); never past `room`
   std::atomic<bool> damaged{false};
   int slot = -1;
   MappedView(const char* b, uint64_t r, uint64_t s) : base(b), room(r), size(s) {}
@@ -253,6 +253,15 @@ class PosixFile final : public File {
         ioError("cannot write", path_, errno);
       }
       done += static_cast<size_t>(r);
+    }
+    // The file now reaches at least as far as this write: a read of what was just written, from
+    // the mapping, need not ask the system for the file's size again.
+    if (const MappedView* view = fast_.load(std::memory_order_acquire); view && n > 0) {
+      const uint64_t end = offset + n;
+      uint64_t seen = view->size.load(std::memory_order_acquire);
+      while (seen < end && end <= view->room &&
+             !view->size.compare_exchange_weak(seen, end, std::memory_order_acq_rel)) {
+      }
     }
   }
 

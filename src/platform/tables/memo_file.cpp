@@ -27,8 +27,8 @@ constexpr uint64_t kAllocLockOffset = 0;  // the header's first byte guards bloc
 // file by that much. Nothing is written then.
 constexpr uint64_t kFarPastTheEnd = uint64_t(256) << 20;
 
-uint32_t checkedNextFree(File& f, uint32_t next, uint32_t blockSize) {
-  if (uint64_t(next) * blockSize > f.size() + kFarPastTheEnd)
+uint32_t checkedNextFree(File& f, uint32_t next, uint32_t blockSize, uint64_t fileSize) {
+  if (uint64_t(next) * blockSize > fileSize + kFarPastTheEnd)
     corrupt(f, "the header's next free block " + std::to_string(next) +
                    " lies far past the end of the file; the memo file needs a repair");
   return next;
@@ -70,13 +70,21 @@ class FptFile final : public MemoFile {
     const uint64_t at = uint64_t(block) * blockSize_;
     if (at < kHeaderSize) corrupt(*f_, "memo block " + std::to_string(block) + " inside the header");
     // One read takes the block header and, for the usual memo of a few kilobytes, all its data.
+    // From a mapping the header is read on its own: a read past the end of the file as last seen
+    // asks the system for its size, and a memo just written often ends the file.
     char first[4096];
-    const size_t got = f_->readAt(at, first, sizeof first);
+    const bool inPlace = f_->readsInPlace();
+    const size_t got = inPlace ? f_->readAt(at, first, 8) : f_->readAt(at, first, sizeof first);
     if (got < 8) corrupt(*f_, "memo block " + std::to_string(block) + " past the end");
     const auto* h = reinterpret_cast<const unsigned char*>(first);
     const uint32_t len = getBE32(h + 4);
     if (type) *type = getBE32(h);
     if (8 + uint64_t(len) <= got) return std::string(first + 8, len);
+    if (inPlace && 8 + uint64_t(len) <= sizeof first) {
+      std::string data(len, '\0');
+      f_->readExact(at + 8, data.data(), len, "memo");
+      return data;
+    }
     // A long memo: check its length against the file before making room for it.
     if (len > f_->size() - at - 8) corrupt(*f_, "memo at block " + std::to_string(block) + " runs past the end");
     std::string data(len, '\0');
@@ -98,7 +106,7 @@ class FptFile final : public MemoFile {
   uint32_t nextFreeBlock() override {
     unsigned char h[4];
     f_->readExact(0, h, 4, "memo header");
-    return std::max(checkedNextFree(*f_, getBE32(h), blockSize_), firstBlock());
+    return std::max(checkedNextFree(*f_, getBE32(h), blockSize_, f_->size()), firstBlock());
   }
 
   void setNextFreeBlock(uint32_t block) override {
@@ -133,10 +141,11 @@ class FptFile final : public MemoFile {
     if (next == 0) {
       lock.emplace(*f_);
       f_->readExact(0, h, 4, "memo header");
-      next = checkedNextFree(*f_, getBE32(h), blockSize_);
+      const uint64_t size = f_->size();
+      next = checkedNextFree(*f_, getBE32(h), blockSize_, size);
       const uint32_t firstFree = firstBlock();
       // Never trust a header pointer that lies inside the header or short of the real end.
-      const uint64_t endBlock = (f_->size() + blockSize_ - 1) / blockSize_;
+      const uint64_t endBlock = (size + blockSize_ - 1) / blockSize_;
       next = std::max<uint64_t>({next, firstFree, std::min<uint64_t>(endBlock, 0xFFFFFFFFu)}) & 0xFFFFFFFFu;
     }
     knownNext_ = 0;
@@ -251,7 +260,7 @@ class DbtFile final : public MemoFile {
   uint32_t nextFreeBlock() override {
     unsigned char h[4];
     f_->readExact(0, h, 4, "memo header");
-    return std::max<uint32_t>(checkedNextFree(*f_, getLE32(h), blockSize_), 1);
+    return std::max<uint32_t>(checkedNextFree(*f_, getLE32(h), blockSize_, f_->size()), 1);
   }
 
   void setNextFreeBlock(uint32_t block) override {
@@ -270,9 +279,10 @@ class DbtFile final : public MemoFile {
     AllocLock lock(*f_);
     unsigned char h[4];
     f_->readExact(0, h, 4, "memo header");
-    const uint64_t endBlock = (f_->size() + blockSize_ - 1) / blockSize_;
+    const uint64_t size = f_->size();
+    const uint64_t endBlock = (size + blockSize_ - 1) / blockSize_;
     uint32_t next = uint32_t(
-        std::max<uint64_t>({checkedNextFree(*f_, getLE32(h), blockSize_), 1, std::min<uint64_t>(endBlock, 0xFFFFFFFFu)}));
+        std::max<uint64_t>({checkedNextFree(*f_, getLE32(h), blockSize_, size), 1, std::min<uint64_t>(endBlock, 0xFFFFFFFFu)}));
     buf.resize(size_t(need) * blockSize_, '\0');
     f_->writeAt(uint64_t(next) * blockSize_, buf.data(), buf.size());
     putLE32(h, next + need);

@@ -92,7 +92,9 @@ void RecordJournal::clear() {
   file_->writeAt(uint64_t(slot_) * slotSize(), zeros, sizeof zeros);
 }
 
-int RecordJournal::recover(File& table, bool everySlot, const std::function<void(uint32_t, bool)>& markRecord) {
+int RecordJournal::recover(File& table, bool everySlot, const std::function<void(uint32_t, bool)>& markRecord,
+                           bool* underWay) {
+  if (underWay) *underWay = false;
   if (!openFile(false)) return 0;
   const size_t size = slotSize();
   constexpr int kSlotsAtOnce = 16;
@@ -108,7 +110,10 @@ int RecordJournal::recover(File& table, bool everySlot, const std::function<void
       // A note whose writer holds its slot is a write under way.
       const uint64_t lockAt = kSlotLockBase + uint64_t(slot);
       const bool gone = file_->tryLock(lockAt, 1, true);
-      if (!gone && !everySlot) continue;
+      if (!gone && !everySlot) {
+        if (underWay) *underWay = true;
+        continue;
+      }
       const uint32_t recno = getLE32(head + 4);
       const uint64_t offset = getLE32(head + 8) | (uint64_t(getLE32(head + 12)) << 32);
       const uint32_t length = getLE32(head + 16);

@@ -49,8 +49,11 @@ class RecordJournal {
   // mixed, and clears their notes. `markRecord` is called around each record put back with the
   // record's number (true before, false after), for the lock that keeps readers and writers of
   // the table out meanwhile. `everySlot`: no other handle can be writing (the table is held
-  // exclusively), so notes under a held lock are taken as gone too. Returns the records put back.
-  int recover(File& table, bool everySlot, const std::function<void(uint32_t recno, bool on)>& markRecord);
+  // exclusively), so notes under a held lock are taken as gone too. Returns the records put back;
+  // `underWay` (when given) tells whether a note was left to the handle holding it (a write, or
+  // another handle putting a record back, under way).
+  int recover(File& table, bool everySlot, const std::function<void(uint32_t recno, bool on)>& markRecord,
+              bool* underWay = nullptr);
 
  private:
   // Opens the journal when it exists (`make`: makes it when it does not); false when it does not.

@@ -75,7 +75,7 @@ std::vector<FieldDef> WorkArea::structure() const {
 uint32_t WorkArea::recCount() { return knownCount_ = table_->recordCount(); }
 
 void WorkArea::load(uint32_t recno) {
-  table_->readRecord(recno, record_);
+  table_->readRecord(recno, record_, fileLocked_ || locks_.count(recno) > 0);
   viewed_ = nullptr;
   recno_ = recno;
   eof_ = false;

@@ -12,6 +12,7 @@
 
 #include "core/xstring.h"
 #include "forwarding_file.h"
+#include "platform/tables/record_journal.h"
 #include "platform/tables/work_area.h"
 #include "run_command.h"
 #include "scratch_folder.h"
@@ -155,6 +156,45 @@ TEST(WritesCutShort, ARecordWrittenAgainSinceIsLeftAsWritten) {
   }
   auto a = WorkArea::open(dir.file("W"), "W", {true, false});
   EXPECT_EQ(versions(*a, recno), "A v3 B v3 C v3");
+}
+
+// Stations write a record only under its lock: a station reads the record it holds locked without
+// the write marks. While another handle's note stands in the journal (a write, or a record being
+// put back, under way), its reads go under the marks as every other read.
+TEST(WritesCutShort, ARecordHeldLockedIsReadWithoutTheMarksUnlessANoteIsUnderWay) {
+  test::ScratchFolder dir;
+  makeTable(dir);
+  Tripwires files;
+  auto a = WorkArea::open(dir.file("W"), "W", {true, false, &files});
+  files.headerSize = a->table().headerSize();
+  int markedReads = 0;
+  files.beforeLock = [&](uint64_t offset, bool exclusive) {
+    if (!exclusive && offset >= DbfFile::kWriteMarkBase) ++markedReads;
+  };
+  const auto lockedRead = [&] {
+    a->goTo(5);
+    markedReads = 0;
+    EXPECT_TRUE(a->rlock());
+    EXPECT_EQ(versions(*a, 5), "A v1 B v1 C v1");
+    const int marked = markedReads;
+    a->unlock();
+    return marked;
+  };
+  EXPECT_EQ(lockedRead(), 0);
+
+  const uint32_t size = a->table().recordSize();
+  const uint64_t at = a->table().headerSize() + 6 * uint64_t(size);
+  RecordJournal other(a->path(), size);
+  const std::string before(size, ' '), now(size, 'x');
+  ASSERT_TRUE(other.note(7, at, before, now));
+  EXPECT_GT(lockedRead(), 0);
+  other.clear();
+  EXPECT_EQ(lockedRead(), 0);
+  // A read of a record not held goes under the marks where every read is a system call.
+  a->goTo(6);
+  markedReads = 0;
+  a->goTo(5);
+  EXPECT_GT(markedReads, 0);
 }
 
 }  // namespace
