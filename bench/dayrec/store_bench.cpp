@@ -16,6 +16,10 @@
 #include "views/common/schedule_store.h"
 #include "views/common/ui/slot_edits.h"
 
+#ifdef VT_HAVE_SQLITE
+#include "../support/sqlite_twin.h"
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -194,18 +198,90 @@ void BM_RefreshUnchangedDay(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshUnchangedDay)->Unit(benchmark::kMicrosecond);
 
-void BM_SaveDay(benchmark::State& state) {
+// A day saved as the editors save it: packed, sought by its keys, locked, checked against the
+// version shown, written.
+void BM_SaveDay_Ours(benchmark::State& state) {
   Station st;
   ScheduleColumn column = st.loaded(7, 321);
   for (auto _ : state) {
     if (saveColumn(column, st.context) != StoreOutcome::Stored) state.SkipWithError("save refused");
   }
 }
-BENCHMARK(BM_SaveDay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveDay_Ours)->Unit(benchmark::kMicrosecond);
+
+#ifdef VT_HAVE_SQLITE
+// The same days in SQLite (WAL, synchronous=NORMAL, the table's two keys as indexes), built once
+// per machine beside the table.
+std::filesystem::path scheduleSqlite() {
+  static std::filesystem::path path = [] {
+    auto file = scheduleTable().parent_path() / "days.sqlite";
+    auto done = scheduleTable().parent_path() / "sqlite-complete";
+    if (std::filesystem::exists(done)) return file;
+    std::filesystem::remove(file);
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqliteExec(db, "pragma journal_mode=wal; pragma synchronous=normal;");
+    auto area = WorkArea::open(scheduleTable(), "Schedule");
+    loadIntoSqlite(db, *area, "days", {{"AcctID", "acctid"}, {"ApptDate", "apptdate"}, {"Schedule", "schedule"}});
+    sqliteExec(db, "create index byacct on days(acctid, apptdate); create index bydate on days(apptdate, acctid)");
+    sqlite3_close(db);
+    std::FILE* f = std::fopen(done.c_str(), "w");
+    if (f) std::fclose(f);
+    return file;
+  }();
+  return path;
+}
+
+// The twin of the save: the day packed as the program packs it, then in one write transaction
+// the stored version read by the keys, compared with the one shown, and the text replaced.
+void BM_SaveDay_Sqlite(benchmark::State& state) {
+  Station st;
+  ScheduleColumn column = st.loaded(7, 321);
+  sqlite3* db = nullptr;
+  sqlite3_open(scheduleSqlite().c_str(), &db);
+  sqliteExec(db, "pragma journal_mode=wal; pragma synchronous=normal;");
+  sqlite3_stmt* begin = sqlitePrepare(db, "begin immediate");
+  sqlite3_stmt* commit = sqlitePrepare(db, "commit");
+  sqlite3_stmt* find = sqlitePrepare(db, "select rowid, schedule from days where acctid=? and apptdate=?");
+  sqlite3_stmt* write = sqlitePrepare(db, "update days set schedule=? where rowid=?");
+  const std::string code = column.personCode, date = DTOS(column.date);
+  // The version shown is the stored one: the first save makes both the same.
+  std::string shown;
+  for (auto _ : state) {
+    std::string stamp = dayrec::formatStamp(st.context.clock());
+    std::string text = packColumn(column, st.settings, stamp);
+    sqlite3_step(begin);
+    sqlite3_reset(begin);
+    sqlite3_bind_text(find, 1, code.data(), int(code.size()), SQLITE_STATIC);
+    sqlite3_bind_text(find, 2, date.data(), int(date.size()), SQLITE_STATIC);
+    if (sqlite3_step(find) != SQLITE_ROW) {
+      state.SkipWithError("day not found");
+      break;
+    }
+    const sqlite3_int64 row = sqlite3_column_int64(find, 0);
+    const bool same = shown.empty() || shown == reinterpret_cast<const char*>(sqlite3_column_text(find, 1));
+    sqlite3_reset(find);
+    if (!same) {
+      state.SkipWithError("stored day differs from the one shown");
+      break;
+    }
+    sqlite3_bind_text(write, 1, text.data(), int(text.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(write, 2, row);
+    if (sqlite3_step(write) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+    sqlite3_reset(write);
+    sqlite3_step(commit);
+    sqlite3_reset(commit);
+    shown = std::move(text);
+  }
+  for (sqlite3_stmt* s : {begin, commit, find, write}) sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_SaveDay_Sqlite)->Unit(benchmark::kMicrosecond);
+#endif
 
 // An entry moved to the next day, as the week view moves it: two version-checked stores, the
 // destination first. The fixed pause between the two stores is left out (it waits, it does not
-// work), so the figure compares with BM_SaveDay above: at most 2.5 times one save.
+// work), so the figure compares with BM_SaveDay_Ours above: at most 2.5 times one save.
 void BM_MoveToNextDay(benchmark::State& state) {
   Station st;
   ScheduleColumn days[2] = {st.loaded(9, 600), st.loaded(9, 601)};
@@ -240,7 +316,7 @@ BENCHMARK(BM_MoveToNextDay)->Unit(benchmark::kMicrosecond);
 // members' days stored one by one, version-checked, with the pointer steps and the redraw stubbed.
 // Each member's day keeps its twelve items: one entry of three rows was taken off once, and the
 // task of two rows goes alternately onto its first and its second row, the previous one taken off
-// by the same write. At most 12 times BM_SaveDay of the same run, and under 50 ms.
+// by the same write. At most 12 times BM_SaveDay_Ours of the same run, and under 50 ms.
 void BM_GroupTask(benchmark::State& state) {
   constexpr int kMembers = 10;
   Station st;
@@ -325,6 +401,6 @@ BENCHMARK(BM_SaveNewDay)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   const int failed =
-      vt::bench::runPaired(argc, argv, {{"BM_GroupTask", "BM_SaveDay", 12.0}, {"BM_GroupTask", "", 50.0}});
+      vt::bench::runPaired(argc, argv, {{"BM_GroupTask", "BM_SaveDay_Ours", 12.0}, {"BM_GroupTask", "", 50.0}});
   return failed == 0 ? 0 : 1;
 }
