@@ -220,22 +220,8 @@ class PosixFile final : public File {
   }
   ~PosixFile() override { ::close(fd_); }
 
-  size_t readAt(uint64_t offset, void* buffer, size_t n) override {
-    if (mappable_ && n > 0 && readsMapped())
-      if (const auto done = readMapped(offset, buffer, n)) return *done;
-    size_t done = 0;
-    auto* out = static_cast<char*>(buffer);
-    while (done < n) {
-      ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        ioError("cannot read", path_, errno);
-      }
-      if (r == 0) break;
-      done += static_cast<size_t>(r);
-    }
-    return done;
-  }
+  size_t readAt(uint64_t offset, void* buffer, size_t n) override { return read(offset, buffer, n, false); }
+  size_t readSome(uint64_t offset, void* buffer, size_t n) override { return read(offset, buffer, n, true); }
 
   size_t readSteady(uint64_t offset, void* buffer, size_t n, bool* settled, Watch* watch) override {
     if (mappable_ && n > 0 && readsMapped())
@@ -412,6 +398,26 @@ class PosixFile final : public File {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (!view->damaged.load(std::memory_order_acquire)) return length;
     return std::nullopt;  // the file shrank under the mapping
+  }
+
+  // From the mapping, else with pread: until n bytes or the end of the file, or `once` the first
+  // bytes a pread gives.
+  size_t read(uint64_t offset, void* buffer, size_t n, bool once) {
+    if (mappable_ && n > 0 && readsMapped())
+      if (const auto done = readMapped(offset, buffer, n)) return *done;
+    size_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < n) {
+      ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        ioError("cannot read", path_, errno);
+      }
+      if (r == 0) break;
+      done += static_cast<size_t>(r);
+      if (once) break;
+    }
+    return done;
   }
 
   bool lock(int cmd, uint64_t offset, uint64_t length, short type) {

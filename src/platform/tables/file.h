@@ -42,6 +42,11 @@ class File {
 
   // Reads up to n bytes at offset; returns the number read (less at end of file).
   virtual size_t readAt(uint64_t offset, void* buffer, size_t n) = 0;
+  // Reads at least one byte at offset unless the file ends there, and up to n, in one read of the
+  // file: fewer than n says nothing of where the file ends. For a read that needs only a first
+  // part of the bytes it asks for (a header giving the length of what follows), where readAt would
+  // read again to learn that the file ended.
+  virtual size_t readSome(uint64_t offset, void* buffer, size_t n) { return readAt(offset, buffer, n); }
   // Up to n bytes at offset seen in place (fewer at the end of the file), for a pass that reads
   // much and keeps little; empty when the file is not mapped, and then readAt reads them. A
   // wrapper that changes what reads give (a test's faults) leaves this empty, so every read of

@@ -69,12 +69,14 @@ class FptFile final : public MemoFile {
     if (block == 0) return {};
     const uint64_t at = uint64_t(block) * blockSize_;
     if (at < kHeaderSize) corrupt(*f_, "memo block " + std::to_string(block) + " inside the header");
-    // One read takes the block header and, for the usual memo of a few kilobytes, all its data.
+    // One read takes the block header and, for the usual memo of a few kilobytes, all its data;
+    // a memo that ends the file (as one just written does) needs no second read to find the end.
     // From a mapping the header is read on its own: a read past the end of the file as last seen
-    // asks the system for its size, and a memo just written often ends the file.
+    // asks the system for its size.
     char first[4096];
     const bool inPlace = f_->readsInPlace();
-    const size_t got = inPlace ? f_->readAt(at, first, 8) : f_->readAt(at, first, sizeof first);
+    size_t got = inPlace ? f_->readAt(at, first, 8) : f_->readSome(at, first, sizeof first);
+    if (got > 0 && got < 8) got += f_->readAt(at + got, first + got, 8 - got);
     if (got < 8) corrupt(*f_, "memo block " + std::to_string(block) + " past the end");
     const auto* h = reinterpret_cast<const unsigned char*>(first);
     const uint32_t len = getBE32(h + 4);

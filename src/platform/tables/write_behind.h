@@ -44,6 +44,9 @@ class WriteBehindFile final : public File {
   size_t heldBytes() const { return held_; }
 
   size_t readAt(uint64_t offset, void* buffer, size_t n) override;
+  size_t readSome(uint64_t offset, void* buffer, size_t n) override {
+    return holding_ ? readAt(offset, buffer, n) : inner_->readSome(offset, buffer, n);
+  }
   // While writes are held nothing else writes the file, and the held bytes are read as they are.
   size_t readSteady(uint64_t offset, void* buffer, size_t n, bool* settled, Watch* watch) override {
     if (!holding_) return inner_->readSteady(offset, buffer, n, settled, watch);

@@ -174,3 +174,54 @@ TEST(Faults, AFailedCopyLeavesNoHalfMadeCopy) {
         if (completed) expectOriginals(*WorkArea::open(copy));
       });
 }
+
+namespace {
+
+// Real files whose reads that may stop short (readSome) give at most `most` bytes: a share that
+// hands out a read in pieces, short of the file's end.
+class ShortReads final : public FileOpener {
+ public:
+  explicit ShortReads(size_t most) : most_(most) {}
+  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
+    return std::make_unique<Short>(openFile(p, a), most_);
+  }
+  std::unique_ptr<File> create(const std::filesystem::path& p) override {
+    return std::make_unique<Short>(createFile(p), most_);
+  }
+
+ private:
+  class Short final : public test::ForwardingFile {
+   public:
+    Short(std::unique_ptr<File> f, size_t most) : ForwardingFile(std::move(f)), most_(most) {}
+    size_t readSome(uint64_t o, void* b, size_t n) override { return inner().readAt(o, b, std::min(n, most_)); }
+
+   private:
+    size_t most_;
+  };
+  size_t most_;
+};
+
+}  // namespace
+
+TEST(Faults, MemosReadInPiecesShortOfTheEndAreReadWhole) {
+  test::ScratchFolder dir;
+  const std::vector<std::string> memos = {std::string(50, 's'), std::string(2000, 'm'), std::string(10000, 'l'),
+                                          std::string(4088, 'e'), std::string(30, 't')};
+  {
+    WorkArea::create(dir.file("T"), {{"NOTES", 'M', 4, 0}});
+    auto t = WorkArea::open(dir.file("T"), "T", {false, false});
+    for (const std::string& m : memos) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("NOTES", Value(m));
+    }
+  }
+  for (size_t most : {size_t(1), size_t(7), size_t(8), size_t(100), size_t(4096)}) {
+    SCOPED_TRACE("reads of at most " + std::to_string(most) + " bytes");
+    ShortReads files(most);
+    auto t = WorkArea::open(dir.file("T"), "T", {true, false, &files});
+    for (size_t i = 0; i < memos.size(); ++i) {
+      t->goTo(uint32_t(i + 1));
+      EXPECT_EQ(t->get("NOTES").text(), memos[i]) << "record " << i + 1;
+    }
+  }
+}
