@@ -75,7 +75,7 @@ std::vector<FieldDef> WorkArea::structure() const {
 uint32_t WorkArea::recCount() { return knownCount_ = table_->recordCount(); }
 
 void WorkArea::load(uint32_t recno) {
-  table_->readRecord(recno, record_, fileLocked_ || locks_.count(recno) > 0);
+  table_->readRecord(recno, record_, isLocked(recno));
   viewed_ = nullptr;
   recno_ = recno;
   eof_ = false;
@@ -90,7 +90,7 @@ void WorkArea::loadStep(uint32_t recno) {
   // this handle holds locked, and every record of a table it holds or a mapping serves, is read
   // from the file.
   File& file = table_->file();
-  if (!options_.shared || file.readsInPlace() || fileLocked_ || locks_.count(recno) > 0) return load(recno);
+  if (!options_.shared || file.readsInPlace() || isLocked(recno)) return load(recno);
   if (!kept_)
     kept_ = std::make_unique<KeptRecords>(table_->headerSize(), table_->recordSize(), KeptRecords::Pieces::Pages,
                                           options_.shared);
