@@ -37,6 +37,7 @@
 #include "core/xstring.h"
 #include "app/settings.h"
 #include "core/csv_record.h"
+#include "data/codes_in_use.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
 #include "import/dbase_import.h"
@@ -337,14 +338,14 @@ void BM_Reader(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(records);
 }
 
-void importInto(benchmark::State& state, const fs::path& folder) {
+void importInto(benchmark::State& state, const fs::path& folder, ImportMethod method = ImportMethod::Append) {
   Office& o = office();
   ImportResult r;
   for (auto _ : state) {
     state.PauseTiming();
     o.fresh(folder);
     state.ResumeTiming();
-    r = Office::run(o.fileMixed, ImportMethod::Append);
+    r = Office::run(o.fileMixed, method);
   }
   state.counters["added"] = static_cast<double>(r.added);
   state.counters["merged"] = static_cast<double>(r.merged);
@@ -445,6 +446,62 @@ void BM_SqliteFiveIndexes(benchmark::State& state) {
 }
 
 
+// ---- an office whose days book its clients ----
+
+// The office of 50,000 clients with 100,000 stored days (ten persons, eight appointments a day),
+// booking the clients' codes. Made once, at the first row that needs it.
+const fs::path& bookedOffice() {
+  static const fs::path folder = [] {
+    Office& o = office();
+    const fs::path booked = o.root / "booked";
+    o.fresh(o.full);
+    std::vector<std::string> codes;
+    {
+      WorkArea& c = dataTables().select(kClientAlias);
+      for (c.goTop(); !c.eof(); c.skip()) codes.push_back(c.get("ClientID").text());
+    }
+    const std::string F(1, '\xB3'), T(1, '\xAE');
+    WorkArea& days = dataTables().select(kScheduleAlias);
+    days.flock();
+    {
+      WorkArea::Batch batch(days);
+      size_t next = 0;
+      for (int n = 0; n < 100000; ++n) {
+        std::string text = "\xE7" "  32400.00" + T + "\x9C" "1" + T;
+        for (int e = 0; e < 8; ++e)
+          text += std::to_string(540 + 40 * e) + F + codes[next++ % codes.size()] + F + "1" + F + "40" + F +
+                  "Follow-up" + F + "ann\x92" "20240102" + F + F + F + F + T;
+        days.appendBlank();
+        days.put("AcctID", tables::Value("PERSON" + std::to_string(n % 10) + "0"));
+        days.put("ApptDate", tables::Value(DTOS(Date::fromYmd(2000, 1, 1) + n / 10)));
+        days.put("Schedule", tables::Value(text));
+      }
+      batch.finish();
+    }
+    days.unlock();
+    dataTables().closeAll();
+    fs::remove_all(booked);
+    fs::copy(o.work, booked, fs::copy_options::recursive);
+    return booked;
+  }();
+  return folder;
+}
+
+// An Overwrite of the 50,000 rows into the table of 50,000 clients, with the booked days and
+// without: the difference is what reading the codes the days book costs.
+void BM_OverwriteInto50000(benchmark::State& state) { importInto(state, office().full, ImportMethod::Overwrite); }
+void BM_OverwriteInto50000With100000Days(benchmark::State& state) {
+  importInto(state, bookedOffice(), ImportMethod::Overwrite);
+}
+
+// The codes 100,000 days book, read alone.
+void BM_CodesOf100000Days(benchmark::State& state) {
+  const fs::path& folder = bookedOffice();
+  size_t named = 0;
+  for (auto _ : state) named = CodesInUse::gather(folder, "").size();
+  state.counters["codes"] = static_cast<double>(named);
+}
+
 // ---- the whole import beside its twin ----
 
 void BM_ImportCsv_Ours(benchmark::State& state) {
@@ -482,6 +539,9 @@ BENCHMARK(BM_DBaseAppendInto50000)->Unit(benchmark::kMillisecond)->Iterations(1)
 BENCHMARK(BM_AppendInto50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FloorAppendConverted)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteFiveIndexes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OverwriteInto50000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_OverwriteInto50000With100000Days)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_CodesOf100000Days)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace vt

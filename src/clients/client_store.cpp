@@ -8,6 +8,7 @@
 #include "clients/client_editor_state.h"
 #include "clients/client_exchange_file.h"
 #include "core/xstring.h"
+#include "data/codes_in_use.h"
 #include "data/table_defs.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -198,16 +199,25 @@ bool ClientStore::seekCode(std::string_view code) {
   return found;
 }
 
-std::string ClientStore::NEWCLIENTCODE(std::string_view firstName, std::string_view lastName) {
+std::string ClientStore::NEWCLIENTCODE(std::string_view firstName, std::string_view lastName,
+                                       const CodesInUse* inUse) {
+  const std::string prefix = clientCodePrefix(firstName, lastName);
+  std::optional<CodesInUse> gathered;
+  if (!inUse) inUse = &gathered.emplace(CodesInUse::ofTheOffice(prefix));
   const uint32_t was = clients_.recNo();
   const bool wasEof = clients_.eof();
   const bool hidden = clients_.deletedHidden();
   clients_.setDeletedHidden(true);
-  const std::string prefix = clientCodePrefix(firstName, lastName);
   const std::string newName = AllTrim(lastName) + ", " + AllTrim(firstName);
   std::string code(kAllTaken);
   for (int counter = 1; counter <= 9999; ++counter) {
     const std::string candidate = prefix + PadL(std::to_string(counter), 4, '0');
+    // A code a day still books, or a to-do list or a claim names, belonged to a client no longer
+    // on file: a new client given it would take over that client's appointments.
+    if (inUse->names(candidate)) {
+      trace(candidate + " named outside the " + settings().cClientLabel + " file", "R+/N");
+      continue;
+    }
     if (!seekCode(candidate)) {
       code = candidate;
       trace(candidate + " " + newName, "G+/N");
@@ -268,11 +278,14 @@ bool ClientStore::CLIENTRECORDRECALLED() {
 }
 
 bool ClientStore::takeNewRecord(const ClientForm& form, std::string& code) {
+  // The codes the office's days, to-do lists and claims name are read before the lock: they do
+  // not change with the client table, and the other stations wait for none of it.
+  const CodesInUse inUse = CodesInUse::ofTheOffice(clientCodePrefix(form.firstName, form.lastName));
   // The code is chosen and its record taken under the file lock, so that no other station can
   // choose the same code meanwhile.
   for (int tries = 1; tries <= kClientTries; ++tries) {
     if (clients_.flock()) {
-      code = NEWCLIENTCODE(form.firstName, form.lastName);
+      code = NEWCLIENTCODE(form.firstName, form.lastName, &inUse);
       if (code == kAllTaken) {
         clients_.unlock();
         hooks_.alert(noCodeLeftText());

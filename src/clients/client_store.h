@@ -37,6 +37,7 @@ class WorkArea;
 namespace vt {
 
 struct ClientEditorState;
+class CodesInUse;
 
 // Column names compared as the table compares them: in any letter case.
 struct ColumnNameLess {
@@ -107,8 +108,10 @@ class ClientStore {
   // The table stays on the record written.
   bool SAVECLIENTDATA(const ClientForm& form, const ClientEditorState& state, bool& lNewClientAdded);
   // NEWCLIENTCODE: the first free code of the name's prefix, "********" when all 9999 are taken.
-  // The record pointer stays where it was.
-  std::string NEWCLIENTCODE(std::string_view firstName, std::string_view lastName);
+  // A code the days, the to-do lists or the claims still name is not free (`inUse`: those codes
+  // of the prefix, gathered by the caller; nothing: gathered here). The record pointer stays
+  // where it was.
+  std::string NEWCLIENTCODE(std::string_view firstName, std::string_view lastName, const CodesInUse* inUse = nullptr);
   // CLIENTRECORDLOCKED: locks the current record (20 tries).
   bool CLIENTRECORDLOCKED();
   // CLIENTRECORDAPPENDED: appends a blank record, current and locked (20 tries).

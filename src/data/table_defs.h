@@ -32,6 +32,8 @@ inline constexpr const char* kClientAlias = "Clients";
 // To-do table: one record per user, no index.
 inline constexpr const char* kToDoTable = "VTLToDo";
 inline constexpr const char* kToDoAlias = "ToDoList";
+// The claim file the billing program takes kept appointments from, in the exchange folder.
+inline constexpr const char* kClaimFileName = "Vantrel.AXF";
 // Postal-code table, whichever the country uses.
 inline constexpr const char* kZipCodeAlias = "ZipCode";
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/date.h"
+#include "data/table_defs.h"
 
 namespace vt::exporting {
 
@@ -28,8 +29,7 @@ struct ClaimTries {
   std::function<void()> failedTry;  // the clink and the pause
 };
 
-// The claim file's name in its folder.
-inline constexpr const char* kClaimFileName = "Vantrel.AXF";
+using vt::kClaimFileName;
 
 // WRITETOEZCLAIM's writing: appends `line` to "<folder>/Vantrel.AXF" in one write under a lock on
 // the whole file, creating the file only when none exists (a station that loses that race opens

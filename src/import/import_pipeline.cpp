@@ -9,6 +9,7 @@
 #include "app/settings_text.h"
 #include "core/codepage.h"
 #include "core/xstring.h"
+#include "data/codes_in_use.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "text/format.h"
@@ -257,10 +258,12 @@ std::string importCodePrefix(std::string_view name, std::string_view strip) {
 }
 
 std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, int from, std::string_view strip,
-                                      uint32_t live, bool* openAbove) {
+                                      uint32_t live, bool* openAbove, const CodesInUse* inUse) {
   bool open = true;  // no code of the prefix met above the free one (yet)
   if (openAbove) *openAbove = false;
   const std::string prefix = importCodePrefix(name, strip);
+  // A counter the days, the to-do lists or the claims still name is as good as taken.
+  const auto named = [&](int n) { return inUse && inUse->names(prefix, n); };
   const uint32_t kept = clients.recNo();
   const size_t order = clients.orderNumber();
   clients.setOrder("ClientCode");
@@ -274,6 +277,7 @@ std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, 
     if (counter.size() != 4 || !std::all_of(counter.begin(), counter.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return false;  // letters sort after the digits: no counter follows
     const int n = std::stoi(std::string(counter));
+    while (next < n && named(next)) ++next;
     if (n > next) {
       open = false;
       return false;
@@ -297,6 +301,7 @@ std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, 
       return counted(key.substr(0, std::min(key.size(), static_cast<size_t>(codeWidth))));
     });
     clients.setOrder(order);
+    while (next <= 9999 && named(next)) ++next;
     if (next > 9999) return std::nullopt;
     if (openAbove) *openAbove = open;
     return prefix + PadL(std::to_string(next), 4, '0');
@@ -305,6 +310,7 @@ std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, 
   while (!clients.eof() && next <= 9999 && counted(clients.get("ClientID").text())) clients.skip();
   clients.setOrder(order);
   clients.goTo(kept);
+  while (next <= 9999 && named(next)) ++next;
   if (next > 9999) return std::nullopt;
   return prefix + PadL(std::to_string(next), 4, '0');
 }
@@ -556,14 +562,19 @@ void newImportCode(const ImportContext& ctx, ImportRecord& r, WorkArea& clients,
   const std::string name = r.text[2] + r.text[1];
   const std::string prefix = importCodePrefix(name, strip);
   ImportContext::CodeCounter* counter = ctx.tableHeld ? &ctx.codeCounters[prefix] : nullptr;
-  if (counter && counter->openAbove && counter->takenBelow <= 9999) {
-    // Nothing of the prefix stands at or above it: the code is free without a look.
-    r.text[14] = prefix + PadL(std::to_string(counter->takenBelow), 4, '0');
-    return;
+  const CodesInUse* inUse = ctx.codesInUse.get();
+  if (counter && counter->openAbove) {
+    // Nothing of the prefix stands at or above it: the first counter nothing else names is free
+    // without a look.
+    while (inUse && counter->takenBelow <= 9999 && inUse->names(prefix, counter->takenBelow)) ++counter->takenBelow;
+    if (counter->takenBelow <= 9999) {
+      r.text[14] = prefix + PadL(std::to_string(counter->takenBelow), 4, '0');
+      return;
+    }
   }
   bool openAbove = false;
-  const std::optional<std::string> code =
-      CLIENTCODE(clients, name, counter ? counter->takenBelow : 1, strip, counter ? ctx.addedFrom : 0, &openAbove);
+  const std::optional<std::string> code = CLIENTCODE(clients, name, counter ? counter->takenBelow : 1, strip,
+                                                     counter ? ctx.addedFrom : 0, &openAbove, inUse);
   if (code && counter) *counter = {std::stoi(code->substr(4)), openAbove};
   if (code)
     r.text[14] = *code;

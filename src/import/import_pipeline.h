@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 namespace vt {
 struct Settings;
 struct EMailField;
+class CodesInUse;
 namespace tables {
 class WorkArea;
 }
@@ -78,6 +80,9 @@ struct ImportContext {
   // Records from this number on were added by the run holding the table (0: none known); a run
   // deletes no record, so a code of theirs is never a retired client's.
   uint32_t addedFrom = 0;
+  // The codes the days, the to-do lists and the claims still name, which no new code may be
+  // (a run gathers them before it holds the table; nothing: none known).
+  std::shared_ptr<const CodesInUse> codesInUse;
 
   // The column of a target, or 0 when it has none.
   int column(int target) const {
@@ -161,11 +166,11 @@ std::string importCodePrefix(std::string_view name, std::string_view strip = kCs
 // The lowest free code of a name's prefix on the client table's ClientCode order (one soft seek
 // and a walk over the prefix's codes, from counter `from` on, every counter below it being taken);
 // nothing when all 9999 are taken. Keeps the current record. Records numbered `live` or higher
-// are known not to be deleted (0: none known).
+// are known not to be deleted (0: none known). A code `inUse` names counts as taken.
 // `openAbove`, when given, tells whether no code of the prefix stands above the code returned.
 std::optional<std::string> CLIENTCODE(tables::WorkArea& clients, std::string_view name, int from = 1,
                                       std::string_view strip = kCsvCodeStrip, uint32_t live = 0,
-                                      bool* openAbove = nullptr);
+                                      bool* openAbove = nullptr, const CodesInUse* inUse = nullptr);
 // The code of a record without one of its own, as GETIMPORTDATA makes it: within a run holding
 // the table, counted on from the prefix's last code; sets the record's refusal when none is free.
 void newImportCode(const ImportContext& ctx, ImportRecord& r, tables::WorkArea& clients, std::string_view strip);

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "core/xstring.h"
 #include "data/client_states.h"
+#include "data/codes_in_use.h"
 #include "data/data_files.h"
 #include "data/safety_stamp.h"
 #include "data/table_defs.h"
@@ -87,6 +88,9 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
   ctx.noteWidths.clear();
   // Looked up while the postal-code table is open: the run closes it with the other tables.
   ctx.knownStates = clientStates(s);
+  // The codes of clients no longer on file that days, to-do lists or claims still name: a new
+  // client given one would take over those appointments (an Overwrite removes every client).
+  if (!ctx.codesInUse) ctx.codesInUse = std::make_shared<const CodesInUse>(CodesInUse::ofTheOffice());
   ImportResult result;
   tables::Workspace& ws = dataTables();
   if (copy == SafetyCopy::Always || method == ImportMethod::Overwrite) result.safetyCopy = clientSafetyCopy();

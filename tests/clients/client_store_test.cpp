@@ -93,6 +93,24 @@ TEST_F(ClientSave, CodesFromNamesAndTheFirstFreeCounter) {
   EXPECT_NE(std::find(traces.begin(), traces.end(), "G+/N SMTH0003 Smith, Jim"), traces.end());
 }
 
+// After an import that emptied the client table, days still book the codes of the clients it
+// removed: a client added in the editor never gets one of them.
+TEST_F(ClientSave, ANewClientNeverGetsACodeADayStillBooks) {
+  const std::string F(1, '\xB3'), T(1, '\xAE');
+  WorkArea& days = dataTables().select(kScheduleAlias);
+  ASSERT_TRUE(days.appendBlank());
+  days.put("AcctID", Value("ANN00000"));
+  days.put("ApptDate", Value("20300102"));
+  days.put("Schedule", Value("540" + F + "SMTH0001" + F + "1" + F + "20" + F + T + "600" + F + "SMTH0002" + F + "1" +
+                             F + "20" + F + T));
+  days.unlock();
+  ClientStore store(clients(), hooks());
+  EXPECT_EQ(store.NEWCLIENTCODE("John", "Smith"), "SMTH0003");
+  ASSERT_TRUE(save(form("John", "Smith")));
+  EXPECT_TRUE(added);
+  EXPECT_EQ(field("ClientID"), "SMTH0003");
+}
+
 TEST_F(ClientSave, NewClientAppendedOrRetiredRecordReused) {
   ClientForm f = form("John", "Smith");
   f.address1 = "  12 High St  ";

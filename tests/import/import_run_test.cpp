@@ -137,6 +137,45 @@ TEST_F(ImportRun, ARunTakesEachFreeCodeOfAPrefixOnceAndInOrder) {
                                                  "SMTH0007 Dan Smith", "SMTH0008 Eve Smith"}));
 }
 
+// An Overwrite removes every client but not their appointments, to-do notes or claims: a new
+// client never gets a code any of these still names (it would take over the removed client's
+// bookings, printouts and reminders), and no later Append gives one either.
+TEST_F(ImportRun, NoNewClientGetsACodeTheDaysTheToDoListsOrTheClaimsStillName) {
+  const std::string F(1, '\xB3'), T(1, '\xAE');
+  // Evelyn Sullivan's and Sue Sullivan's bookings, a to-do note about Ann Lee, a claim of Bob Ray's.
+  {
+    WorkArea& days = dataTables().select(kScheduleAlias);
+    ASSERT_TRUE(days.appendBlank());
+    days.put("AcctID", Value("ANN00000"));
+    days.put("ApptDate", Value("20300102"));
+    days.put("Schedule", Value("540" + F + "SLLV0001" + F + "1" + F + "20" + F + F + F + F + F + F + T + "600" + F +
+                               "SLLV0003" + F + "1" + F + "20" + F + F + F + F + F + F + T));
+    days.unlock();
+  }
+  const auto toDo = folder.file("VTLToDo.DBF");
+  WorkArea::create(toDo, toDoFields());
+  {
+    auto list = WorkArea::open(toDo, "Notes");
+    ASSERT_TRUE(list->appendBlank());
+    list->put("UserName", Value("ANN0000000000000"));
+    list->put("ItemList", Value(tables::ValueList{Value("Ring LNN0-0001 about the bill")}));
+  }
+  ScratchFolder exchange;
+  exchange.write("Vantrel.AXF", "\"RYBB0001\",01/02/2030,\"V70.0\",\"\",\"\",\"\",\"\",\"Ann\"\r\n");
+  s.cClientExchangeFolder = exchange.path().string();
+  apply();
+
+  const ImportResult r = run("First,Last,Phone,City\r\nsiobhan,o'sullivan-byrne,,\r\nann,lee,,\r\nbob,ray,,\r\n"
+                             "sam,sullivan,,\r\n",
+                             ImportMethod::Overwrite);
+  EXPECT_EQ(r.added, 4);
+  const ImportResult more = run("First,Last,Phone,City\r\nzoe,sullivan,,\r\n", ImportMethod::Append);
+  EXPECT_EQ(more.added, 1);
+  std::vector<std::string> codes;
+  for (const std::string& c : clients()) codes.push_back(c.substr(0, 8));
+  EXPECT_EQ(codes, (std::vector<std::string>{"LNN00002", "RYBB0002", "SLLV0002", "SLLV0004", "SLLV0005"}));
+}
+
 TEST_F(ImportRun, ARetiredClientsCodeIsFreeAgainAndTheIndexesAgreeWithTheTable) {
   WorkArea& c = dataTables().select(kClientAlias);
   appendClients(c, {{"LNN00001", "Ann", "Lee"}});

@@ -1,0 +1,170 @@
+#include "data/codes_in_use.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/run_context.h"
+#include "app/settings.h"
+#include "core/xstring.h"
+#include "data/table_defs.h"
+#include "platform/tables/folder.h"
+#include "platform/tables/sequential_scan.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/work_area.h"
+
+namespace vt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A character a code prefix may hold, in capitals as the codes are made: anything from the digits
+// up but the separators of day records (token and field ends, the custom values' separator). A
+// text that names more than codes only leaves a code unused.
+bool prefixByte(unsigned char c, unsigned char& capital) {
+  capital = capitalByte(c);
+  return capital >= '0' && capital != 0x7F && capital != 0xAE && capital != 0xB3 && capital != 0xDB;
+}
+
+uint64_t packed(const unsigned char* prefix, const char* digits) {
+  uint64_t v = 0;
+  for (int i = 0; i < 4; ++i) v = (v << 8) | prefix[i];
+  for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(digits[i]);
+  return v;
+}
+
+fs::path tableFile(const fs::path& folder, const char* table) {
+  return tables::resolveCase(folder / (std::string(table) + ".DBF"));
+}
+
+std::unique_ptr<tables::WorkArea> openToRead(const fs::path& file, const char* alias) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return nullptr;
+  try {
+    return tables::WorkArea::open(file, alias, {.shared = true, .readOnly = true, .structuralIndex = false});
+  } catch (const tables::TableError&) {
+    return nullptr;
+  }
+}
+
+// Every live day's text, read in record order in large runs (in place from the memo file's
+// mapping where it has one; again from reads when the file shrank under the mapping meanwhile).
+void addDays(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix) {
+  const std::unique_ptr<tables::WorkArea> area = openToRead(tableFile(dataFolder, kScheduleTable), "NamedDays");
+  if (!area) return;
+  const int text = area->fieldIndex("Schedule");
+  if (text < 0) return;
+  try {
+    for (const bool inPlace : {true, false}) {
+      CodesInUse pass;
+      tables::SequentialScan scan(area->table(), size_t(1) << 20, inPlace);
+      while (scan.next())
+        if (!scan.isDeleted()) pass.addNamedIn(scan.memoBytes(text), prefix);
+      if (scan.intact()) {
+        // The codes of the pass that read the file's bytes.
+        codes = std::move(pass);
+        return;
+      }
+    }
+  } catch (const tables::TableError&) {
+    // A damaged schedule names what was read of it before the damage.
+  }
+}
+
+void addToDoLists(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix) {
+  const std::unique_ptr<tables::WorkArea> area = openToRead(tableFile(dataFolder, kToDoTable), "NamedToDo");
+  if (!area || area->fieldIndex("ItemList") < 0) return;
+  area->setDeletedHidden(true);
+  for (area->goTop(); !area->eof(); area->skip()) {
+    try {
+      const tables::Value items = area->get("ItemList");
+      if (!items.isList()) continue;
+      for (const tables::Value& item : items.list())
+        if (item.isText()) codes.addNamedIn(item.text(), prefix);
+    } catch (const tables::TableError&) {
+      // A list that cannot be read names nothing; the next user's may.
+    }
+  }
+}
+
+// The claim file, read in pieces (it grows by a line a claim until the billing program takes
+// them), never through a link and never waiting on a pipe.
+void addClaims(CodesInUse& codes, const std::string& claimFolder, std::string_view prefix) {
+  if (claimFolder.empty()) return;
+  const int fd = tables::openRegularFile(fs::path(claimFolder) / kClaimFileName, O_RDONLY);
+  if (fd < 0) return;
+  std::string piece(size_t(1) << 16, '\0');
+  std::string carried;  // the end of the last piece, where a code may go on into the next
+  for (;;) {
+    const ssize_t n = ::read(fd, piece.data(), piece.size());
+    if (n <= 0) break;
+    carried.append(piece.data(), static_cast<size_t>(n));
+    codes.addNamedIn(carried, prefix);
+    carried.erase(0, carried.size() > 9 ? carried.size() - 9 : 0);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+CodesInUse CodesInUse::gather(const fs::path& dataFolder, const std::string& claimFolder, std::string_view prefix) {
+  CodesInUse codes;
+  addDays(codes, dataFolder, prefix);
+  addToDoLists(codes, dataFolder, prefix);
+  addClaims(codes, claimFolder, prefix);
+  return codes;
+}
+
+CodesInUse CodesInUse::ofTheOffice(std::string_view prefix) {
+  return gather(runState().cDataPathName, settings().cClientExchangeFolder, prefix);
+}
+
+void CodesInUse::addNamedIn(std::string_view text, std::string_view prefix) {
+  const char* const data = text.data();
+  const size_t size = text.size();
+  size_t i = 0;
+  while (i < size) {
+    if (!isDigit(data[i])) {
+      ++i;
+      continue;
+    }
+    // A run of digits: its last four are a counter, and the four characters before them (before
+    // a "-" in front of a run of four) a prefix.
+    const size_t start = i;
+    size_t end = i;
+    while (end < size && isDigit(data[end])) ++end;
+    i = end;
+    if (end - start < 4) continue;
+    const size_t counter = end - 4;
+    size_t before = counter;
+    if (counter == start && before > 0 && data[before - 1] == '-') --before;
+    if (before < 4) continue;
+    unsigned char capitals[4];
+    bool fits = true;
+    for (size_t k = 0; k < 4 && fits; ++k)
+      fits = prefixByte(static_cast<unsigned char>(data[before - 4 + k]), capitals[k]);
+    if (!fits) continue;
+    if (prefix.size() == 4 && std::memcmp(capitals, prefix.data(), 4) != 0) continue;
+    codes_.insert(packed(capitals, data + counter));
+  }
+}
+
+bool CodesInUse::names(std::string_view code) const {
+  if (code.size() != 8 || codes_.empty()) return false;
+  return codes_.count(packed(reinterpret_cast<const unsigned char*>(code.data()), code.data() + 4)) > 0;
+}
+
+bool CodesInUse::names(std::string_view prefix, int counter) const {
+  if (prefix.size() != 4 || counter < 0 || counter > 9999 || codes_.empty()) return false;
+  char digits[5];
+  std::snprintf(digits, sizeof digits, "%04d", counter);
+  return codes_.count(packed(reinterpret_cast<const unsigned char*>(prefix.data()), digits)) > 0;
+}
+
+}  // namespace vt

@@ -1,0 +1,43 @@
+#pragma once
+// The client codes the office's data name outside the client table: the keys of the entries of
+// every stored day, codes written into the users' to-do lists, and the codes of the claim file.
+// A client removed from the table (an Overwrite import removes every client) leaves its code in
+// them; a new client given that code would take over the old client's appointments, reminders,
+// printouts and claims. Codes made for new clients therefore pass these by.
+//
+// A code is taken wherever a text holds one: four characters of a code prefix followed by four
+// digits, or the same with "-" between them as the code's picture shows it (in texts people
+// typed), letters in either case. Reading a little more than the entries' keys (a code in an
+// appointment's notes) only leaves a code unused.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace vt {
+
+class CodesInUse {
+ public:
+  // The codes the schedule table and the to-do table of `dataFolder` and the claim file in
+  // `claimFolder` name (days and to-do records marked deleted name nothing). With a 4-character
+  // `prefix` only the codes of that prefix are kept: what the choice of one client's code needs.
+  // A table or file that cannot be read names nothing.
+  static CodesInUse gather(const std::filesystem::path& dataFolder, const std::string& claimFolder,
+                           std::string_view prefix = {});
+  // The same for the program's data folder and the exchange folder of its settings.
+  static CodesInUse ofTheOffice(std::string_view prefix = {});
+
+  // Takes every code `text` names (of `prefix` alone, when one is given).
+  void addNamedIn(std::string_view text, std::string_view prefix = {});
+  // Whether a code (8 characters) or a prefix's counter is named.
+  bool names(std::string_view code) const;
+  bool names(std::string_view prefix, int counter) const;
+  size_t size() const { return codes_.size(); }
+
+ private:
+  std::unordered_set<uint64_t> codes_;
+};
+
+}  // namespace vt
