@@ -1,9 +1,13 @@
 #include "core/csv_record.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 #include "core/date.h"
@@ -212,13 +216,29 @@ CsvFile::CsvFile(std::string_view bytes, CsvEncoding encoding) : open_(true) {
 
 bool CsvFile::open(const std::filesystem::path& path, CsvEncoding encoding, std::string* error) {
   *this = CsvFile();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Opened without waiting for a writer (a pipe), and read only when it is a regular file: a
+  // pipe or a device would hold the import for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     if (error) *error = "cannot open " + path.string();
     return false;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    noFile_ = true;
+    if (error) *error = path.string() + " is not a regular file";
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[1 << 16];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) bytes.append(buffer, static_cast<size_t>(n));
+  ::close(fd);
+  if (n < 0) {
     if (error) *error = "cannot read " + path.string();
     return false;
   }

@@ -63,12 +63,16 @@ class CsvFile {
   CsvFile() = default;  // a closed file: reads as end of file
   explicit CsvFile(std::string_view bytes, CsvEncoding encoding = CsvEncoding::CodePage);
 
-  // Reads the whole file. False (and `error` set) when it cannot be read, or when it is read with
-  // Detect and holds UTF-16 text (refusedAsUtf16); the file is then closed.
+  // Reads the whole file. False (and `error` set) when it cannot be read, when it is no regular
+  // file (refusedAsNoFile), or when it is read with Detect and holds UTF-16 text (refusedAsUtf16);
+  // the file is then closed.
   bool open(const std::filesystem::path& path, CsvEncoding encoding, std::string* error = nullptr);
   // The last open refused the file as UTF-16 text: two bytes a character, which no reading of
   // single bytes takes (a spreadsheet's "Unicode Text").
   bool refusedAsUtf16() const { return utf16_; }
+  // The last open refused what stands there as no regular file: a pipe, which would hold the
+  // reading until some program writes into it, a device (which may never end) or a folder.
+  bool refusedAsNoFile() const { return noFile_; }
 
   bool isOpen() const { return open_; }
   // The next byte, or -1 at the end (also for a closed file).
@@ -96,6 +100,7 @@ class CsvFile {
   bool open_ = false;
   bool utf8_ = false;
   bool utf16_ = false;
+  bool noFile_ = false;
   std::vector<CsvSubstitution> substituted_;
 };
 

@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -261,8 +262,20 @@ void resetImportTableShape() {
 
 // ---- the Append/Overwrite question ----
 
+std::string noImportFileText(const std::string& path) {
+  return "The File " + path + "|Is No Regular File (a Pipe, a Device or a Folder),|Which the Import Cannot Read.";
+}
+
+std::string overwriteNote(const std::string& clientLabel) {
+  return "Overwrite Removes Every " + clientLabel + ". Appointments Booked for Them Stay, Shown as Unknown " +
+         clientLabel + "s; New " + clientLabel + "s Get Codes of Their Own.";
+}
+
 int IMPORTMETHOD(int& answer, QWidget* owner, std::string_view title) {
-  const Size size{365, std::max(140, 12 * 2 + 75)};
+  // Under the question's two lines a note says what becomes of the bookings of the clients an
+  // Overwrite removes; the window is taller by the note's room.
+  constexpr int kNoteHeight = 36;
+  const Size size{365, std::max(140, 12 * 2 + 75) + kNoteHeight - 12};
   Dialog box(owner, CENTERPOS(size, desktopSize()), size, " " + std::string(title));
   box.setObjectName("ImportMethod");
   box.onClose = [&] {
@@ -272,11 +285,14 @@ int IMPORTMETHOD(int& answer, QWidget* owner, std::string_view title) {
   QWidget* frame = whiteFrame(&box, {10, (size.h - 113) / 2}, {86, 96});
   QLabel* picture = makePictureStatic(frame, {3, 3}, {80, 84}, st::kBitmap, 3001);
   setBackground(picture, clr::kWhite);
-  QWidget* text = messageText(&box, {108, 50}, {237, 40},
+  QWidget* text = messageText(&box, {108, 52 + kNoteHeight}, {237, 40},
                              "Do You Want to Append Records or" + CRLF() + "Overwrite the Existing Database?",
                              st::kCenter | st::kVCenter | st::kWordBreak, "10.Arial Bold", clr::kDarkRed);
   setBackground(text, clr::kWhite);
   text->setObjectName("oText");
+  QWidget* note = messageText(&box, {108, 50}, {237, kNoteHeight}, overwriteNote(settings().cClientLabel),
+                              st::kCenter | st::kVCenter | st::kWordBreak, "8.Arial", clr::kDarkBlue);
+  note->setObjectName("oOverwriteNote");
   const char* captions[] = {"Append", "Overwrite", "Cancel"};
   QPushButton* buttons[3];
   for (int n = 1; n <= 3; ++n) {
@@ -489,6 +505,8 @@ void IMPORTCSVFILE(QWidget*) {
     if (file.refusedAsUtf16())
       ALERTBOX(focusBefore, "The File " + path + " Is Unicode Text (UTF-16),|Which the Import Cannot Read.|"
                             "Save It as \"CSV UTF-8\" and Import That File.");
+    else if (file.refusedAsNoFile())
+      ALERTBOX(focusBefore, noImportFileText(path));
     else
       ALERTBOX(focusBefore, "The File " + path + " Could Not Be Opened");
     return;
@@ -543,8 +561,18 @@ std::string anyCaseFilter(std::string_view name, std::string_view pattern) {
   return std::string(name) + " (" + std::string(pattern) + ") (" + anyCase(pattern) + ")";
 }
 
-// The source table, read-only; nothing when it cannot be opened as a table.
-std::unique_ptr<tables::WorkArea> openSourceTable(const std::string& path, const std::string& alias) {
+// The source table, read-only; nothing when it cannot be opened as a table. What is no regular
+// file is not opened at all (a pipe would hold the import until some program wrote into it): the
+// user is told, and `told` says so.
+std::unique_ptr<tables::WorkArea> openSourceTable(const std::string& path, const std::string& alias, QWidget* owner,
+                                                  bool& told) {
+  told = false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    ALERTBOX(owner, noImportFileText(path));
+    told = true;
+    return nullptr;
+  }
   try {
     auto area = tables::WorkArea::open(path, alias, {.shared = true, .readOnly = true});
     area->setDeletedHidden(true);
@@ -571,10 +599,11 @@ void IMPORTDBASEFILE() {
     ERRORMESSAGE(clientFileInUseText());
     return;
   }
-  std::unique_ptr<tables::WorkArea> source = openSourceTable(path, "ImportFile");
+  bool told = false;
+  std::unique_ptr<tables::WorkArea> source = openSourceTable(path, "ImportFile", focusBefore, told);
   if (!source) {
     clients->unlock();
-    ERRORMESSAGE("File Type Invalid!");
+    if (!told) ERRORMESSAGE("File Type Invalid!");
     return;
   }
   std::vector<std::string> columns;
@@ -649,11 +678,12 @@ void LOADLACERTECLIENTS() {
                            {anyCaseFilter("Lacerte Databases", "DATA1I*.DBF"), anyCaseFilter("dBase Files", "*.DBF")});
   if (path.empty()) return release();
   // The file is tested before anything else happens: a table of another layout is refused.
-  std::unique_ptr<tables::WorkArea> source = openSourceTable(path, "Source");
+  bool told = false;
+  std::unique_ptr<tables::WorkArea> source = openSourceTable(path, "Source", focusBefore, told);
   if (!source || !lacerte::structureProblem(*source).empty()) {
     if (source) DEBUG("Import: " + path + ": " + lacerte::structureProblem(*source));
     release();
-    ERRORMESSAGE("File Type Invalid!");
+    if (!told) ERRORMESSAGE("File Type Invalid!");
     return;
   }
   int answer = 0;

@@ -17,6 +17,10 @@ namespace vt {
 // Asks whether to append to the client table or overwrite it: 1 Append, 2 Overwrite, 3 Cancel
 // (also Esc and the close box). `answer` must hold 0 and receives the answer too.
 int IMPORTMETHOD(int& answer, QWidget* owner, std::string_view title);
+// What the imports say of a pipe, a device or a folder chosen as their source: they read none.
+std::string noImportFileText(const std::string& path);
+// The question's note on an Overwrite: every client goes, their appointments stay unknown.
+std::string overwriteNote(const std::string& clientLabel);
 
 // The menu's "Import Comma Separated Text Files": the client table locked, the background threads
 // stopped, a file chosen, its columns mapped to client fields, the run, the tables reopened.

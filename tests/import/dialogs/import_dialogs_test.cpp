@@ -16,6 +16,7 @@
 #include "core/xstring.h"
 #include "data/table_defs.h"
 #include "gui_driver.h"
+#include "planted.h"
 #include "import/import_dialogs.h"
 #include "import/import_report.h"
 #include "pdf_text.h"
@@ -352,6 +353,30 @@ TEST_F(CsvImport, AUtf16FileIsRefusedWithAMessageThatSaysWhatItIs) {
     EXPECT_EQ(readBack(), "SMTH0001 John Smith  ''\n");
     ASSERT_TRUE(OPENSYSTEMDATAFILES(false));
   }
+}
+
+// A pipe, a device or a folder chosen as the file: refused at once with a message that says so,
+// nothing read from it (a pipe would hold the import until some program wrote into it, a device
+// like /dev/zero would never end) and nothing changed.
+TEST_F(CsvImport, APipeADeviceOrAFolderChosenIsRefused) {
+  const std::filesystem::path pipe = folder.file("clients.csv");
+  ASSERT_TRUE(plantPipe(pipe));
+  for (const std::filesystem::path& path : {pipe, std::filesystem::path("/dev/zero"), folder.path()}) {
+    SCOPED_TRACE(path);
+    alerts.clear();
+    chosen = path.string();
+    bool mappingShown = false;
+    whenModal([&](QWidget* box) {
+      mappingShown = true;
+      clickButton(box, "~Cancel");
+    });
+    EXPECT_TRUE(endsWithinHere(20, {pipe}, [] { IMPORTCSVFILE(); }));
+    EXPECT_FALSE(mappingShown);
+    EXPECT_EQ(alerts, (std::vector<std::string>{noImportFileText(path.string())}));
+    ASSERT_NE(dataTables().find(kClientAlias), nullptr);
+    EXPECT_FALSE(dataTables().find(kClientAlias)->fileLocked());
+  }
+  EXPECT_EQ(readBack(), "SMTH0001 John Smith  ''\n");
 }
 
 TEST_F(CsvImport, TabFileOverwritten) {

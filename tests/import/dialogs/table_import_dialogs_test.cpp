@@ -12,6 +12,7 @@
 #include "core/qt_text.h"
 #include "data/table_defs.h"
 #include "gui_driver.h"
+#include "planted.h"
 #include "import/import_dialogs.h"
 #include "import/import_report.h"
 #include "platform/gui/widgets.h"
@@ -91,6 +92,22 @@ class TableImportWindows : public DataFolderTest {
   std::vector<std::string> chooserFilters, alerts, reports;
   std::vector<int> pauses;
 };
+
+// A pipe chosen as the table, for either import: refused at once with a message that says so,
+// the client table unlocked and unchanged.
+TEST_F(TableImportWindows, APipeChosenAsTheTableIsRefused) {
+  chosen = folder.file("DATA1IN.DBF").string();
+  ASSERT_TRUE(plantPipe(chosen));
+  for (const auto& [name, run] : {std::pair<const char*, void (*)()>{"dBase", [] { IMPORTDBASEFILE(); }},
+                                  std::pair<const char*, void (*)()>{"Lacerte", [] { LOADLACERTECLIENTS(); }}}) {
+    SCOPED_TRACE(name);
+    alerts.clear();
+    EXPECT_TRUE(endsWithinHere(20, {chosen}, run));
+    EXPECT_EQ(alerts, (std::vector<std::string>{noImportFileText(chosen)}));
+    EXPECT_FALSE(clientTableLocked());
+  }
+  EXPECT_EQ(readBack(), "SMTH0001 John Smith \n");
+}
 
 TEST_F(TableImportWindows, DBaseTableMappedByKeyAndAppended) {
   chosen = folder.file("people.dbf").string();
