@@ -22,11 +22,22 @@ class ClientRows {
   // The row of a record, 0 when it is not listed.
   int rowOf(uint32_t record) const;
   const std::string& name(int row);
+  // The name the row showed, when it was drawn (nothing when it was not).
+  const std::optional<std::string>& shownName(int row) const { return names_[static_cast<size_t>(row - 1)]; }
+  // Whether the row's record still holds the client the row lists: another station may have
+  // deleted that client since the rows were made, and a new client taken its record. The code
+  // the record had then tells, read again now; the table stays where it stood.
+  bool stillListed(int row);
 
  private:
   tables::WorkArea& clients_;
   std::vector<uint32_t> records_;
+  std::vector<std::string> codes_;  // the code each row's record had when the rows were made
   std::vector<std::optional<std::string>> names_;
 };
+
+// What a list says when the row chosen no longer holds its client; the list is then made anew.
+// `shownName`: the name the row showed (nothing: it was not drawn).
+std::string clientRowChangedText(const std::optional<std::string>& shownName);
 
 }  // namespace vt

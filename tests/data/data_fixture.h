@@ -12,6 +12,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "data/data_files.h"
+#include "data/table_defs.h"
 #include "platform/tables/cdx_file.h"
 #include "platform/tables/work_area.h"
 #include "run_command.h"
@@ -66,6 +67,29 @@ class DataFolderTest : public ::testing::Test {
       clients.put("DayPhone", tables::Value(c.dayPhone));
       clients.unlock();
     }
+  }
+
+  // Another station deletes the client of `code` (its record retired, as the client editor
+  // retires it) and then adds `next`, which takes the retired record back.
+  void replaceClientElsewhere(const std::string& code, const Client& next) {
+    auto other = tables::WorkArea::open(folder.file("Clients.DBF"), "Elsewhere");
+    other->setDeletedHidden(true);
+    other->setOrder("ClientCode");
+    ASSERT_TRUE(other->seek(tables::Value(code)));
+    const uint32_t record = other->recNo();
+    ASSERT_TRUE(other->rlock());
+    other->put("ClientID", tables::Value(std::string(kRetiredKey)));
+    other->deleteRecord();
+    other->unlock();
+    const tables::ShowDeleted all(*other);
+    other->goTo(record);
+    ASSERT_TRUE(other->rlock());
+    other->recall();
+    other->put("ClientID", tables::Value(next.id));
+    other->put("FirstName", tables::Value(next.first));
+    other->put("LastName", tables::Value(next.last));
+    other->put("DayPhone", tables::Value(next.dayPhone));
+    other->unlock();
   }
 
   // Installs the settings after a test changed `s`.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 
 #include "app/process_events.h"
 #include "app/services.h"
@@ -61,21 +62,21 @@ class NameField : public QLineEdit {
 // The list and the name field of one look-up over the client table.
 struct LookUp {
   WorkArea& clients;
-  ClientRows rows;
+  std::optional<ClientRows> rows;
   Browse* list = nullptr;
   NameField* field = nullptr;
 
-  explicit LookUp(WorkArea& c) : clients(c), rows(c) {}
+  explicit LookUp(WorkArea& c) : clients(c) { rows.emplace(c); }
 
   void makeList(QWidget* parent, Pos pos, Size size) {
     list = new Browse(parent, pos, size);
     list->setObjectName("oBrowser");
     // The client table stands on the cursor's client.
-    list->setRows([this] { return rows.size(); }, [this](int row) { clients.goTo(rows.record(row)); });
+    list->setRows([this] { return rows->size(); }, [this](int row) { clients.goTo(rows->record(row)); });
     list->addColumn(CLIENTCOLUMN());
     showCurrent();
     list->rightClick = [this](Pos at, int row) {
-      if (row >= 1 && row <= rows.size()) CLIENTPEEK(list, at, row);
+      if (row >= 1 && row <= rows->size() && stillListed(row)) CLIENTPEEK(list, at, row);
     };
   }
 
@@ -83,18 +84,41 @@ struct LookUp {
   std::unique_ptr<BrowseColumn> CLIENTCOLUMN() {
     auto column = std::make_unique<BrowseColumn>();
     for (const PresParam& p : PRESPARAM(3)) column->setPresentation(p.code, p.number, p.text);
-    column->data = [this](int row) { return row >= 1 && row <= rows.size() ? rows.name(row) : std::string(); };
+    column->data = [this](int row) { return row >= 1 && row <= rows->size() ? rows->name(row) : std::string(); };
     return column;
   }
 
   // The list's cursor on the current client.
   void showCurrent() {
     if (clients.eof()) return;
-    const int row = rows.rowOf(clients.recNo());
+    const int row = rows->rowOf(clients.recNo());
     if (row == 0) return;
     list->cargo = row;
     list->refreshAll();
     list->stabilize();
+  }
+
+  // Whether the row still lists the client its record holds. Another station may have deleted
+  // that client and added one that took the record: the row is then not used (the other client
+  // would be loaded under the name shown); the user is told, the clients are listed again and
+  // the cursor stays on the same line.
+  bool stillListed(int row) {
+    if (rows->stillListed(row)) return true;
+    ALERTBOX(list->window(), clientRowChangedText(rows->shownName(row)), 1004, "Whistle.Wav");
+    rows.emplace(clients);
+    list->cargo = std::clamp(row, 1, std::max(1, rows->size()));
+    if (rows->size() > 0) clients.goTo(rows->record(list->cargo));
+    list->refreshAll();
+    list->stabilize();
+    return false;
+  }
+
+  // The client chosen is the one the list shows at the cursor: the table stands on the cursor
+  // row's record (a name typed into the field finds a client by its name, which needs no check).
+  bool chosenStillListed() {
+    const int row = list->cargo;
+    if (clients.eof() || row < 1 || row > rows->size() || clients.recNo() != rows->record(row)) return true;
+    return stillListed(row);
   }
 
   void makeField(QWidget* parent, Pos pos, Size size, bool upDownSteps, bool& running) {
@@ -205,6 +229,7 @@ bool CLIENTHELP(QWidget* page) {
   if (!clients.eof()) clients.goTo(clients.recNo());
   look.makeList(frame, {2, 2}, {206, top - bottom + 18});
   look.list->itemSelected = [&] {
+    if (!look.chosenStillListed()) return;
     selection = true;
     CLICK();
     choosing = false;
@@ -226,6 +251,7 @@ bool CLIENTHELP(QWidget* page) {
     const long k = e.mp1;
     if (e.number == ev::kKeyboard) {
       if ((k == key::kEnter || k == key::kTab) && !clients.eof()) {
+        if (!look.chosenStillListed()) continue;
         selection = true;
         break;
       }
@@ -306,11 +332,13 @@ bool FINDCLIENT() {
   look.makeList(frame3, {2, 2}, {size.w - 45, size.h - 151});
   look.list->itemSelected = [&] {
     CLICK();
+    if (!look.chosenStillListed()) return;
     searching = false;
     selection = true;
   };
   QPushButton* select = makePushButton(&dialog, {17, 8}, {80, 25}, "~Select", [&] {
     CLICK();
+    if (!look.chosenStillListed()) return;
     searching = false;
     selection = true;
   });
@@ -337,8 +365,10 @@ bool FINDCLIENT() {
     } else if (e.number == ev::kKeyboard && k == CTRL("C")) {
       PRESSBUTTON(cancel);
     } else if (e.number == ev::kKeyboard && (k == key::kEnter || k == key::kTab) && !clients.eof()) {
-      selection = true;
-      searching = false;
+      if (look.chosenStillListed()) {
+        selection = true;
+        searching = false;
+      }
     } else if (e.number == ev::kKeyboard && isLetter(k) && look.list->hasFocus()) {
       look.field->setFocus();
       look.field->selectAll();

@@ -407,12 +407,7 @@ void AppointmentEditor::clientKey(FindKey key) {
   applyFieldState(field_);
   if (listOpen_ && out.chose && !req_.clients->eof()) {
     // The list follows the client found.
-    const uint32_t rec = req_.clients->recNo();
-    for (size_t i = 0; i < listRows_.size(); ++i)
-      if (listRows_[i].first == rec) {
-        list_->moveCursorBy(static_cast<int>(i + 1) - list_->cargo);
-        break;
-      }
+    if (const int row = listRows_->rowOf(req_.clients->recNo()); row > 0) list_->moveCursorBy(row - list_->cargo);
   }
 }
 

@@ -7,7 +7,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "clients/client_rows.h"
 
 class QComboBox;
 class QFrame;
@@ -98,6 +101,8 @@ class AppointmentEditor : public QDialog {
   void lookUpPick();
   void lookUpAddNew();
   void lookUpMoved();
+  // Whether the list's row still holds the client it lists; else says so and lists them anew.
+  bool rowStillListed(int row);
   void restoreClientField();
 
   EditorRequest req_;
@@ -131,7 +136,7 @@ class AppointmentEditor : public QDialog {
   QFrame* listFrame_ = nullptr;
   Browse* list_ = nullptr;
   QPushButton* addNew_ = nullptr;
-  std::vector<std::pair<uint32_t, std::string>> listRows_;  // {record, name} in name order
+  std::optional<ClientRows> listRows_;  // the clients in name order
   bool listOpen_ = false;
 };
 

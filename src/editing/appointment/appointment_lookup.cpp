@@ -5,6 +5,7 @@
 #include "editing/appointment/appointment_editor_p.h"
 #include "editing/appointment/appointment_editor_parts_p.h"
 
+#include "app/services.h"
 #include "app/settings.h"
 #include "clients/editor/client_locator.h"
 #include "core/qt_text.h"
@@ -46,11 +47,9 @@ void AppointmentEditor::CLIENTLOOKUP() {
   const uint32_t at_ = clients.eof() ? 0 : clients.recNo();
 
   // The rows in name order.
-  listRows_.clear();
-  for (clients.goTop(); !clients.eof(); clients.skip()) listRows_.push_back({clients.recNo(), CLIENTLASTNAMEFIRST(clients)});
-  int start = static_cast<int>(listRows_.size());
-  for (size_t i = 0; i < listRows_.size(); ++i)
-    if (listRows_[i].first == at_) start = static_cast<int>(i + 1);
+  listRows_.emplace(clients);
+  int start = listRows_->size();
+  if (const int row = at_ > 0 ? listRows_->rowOf(at_) : 0; row > 0) start = row;
   if (at_ > 0)
     clients.goTo(at_);
   else {
@@ -84,14 +83,15 @@ void AppointmentEditor::CLIENTLOOKUP() {
   listFrame_->setGeometry(at(110, h - 40 - 194, 260, 194, h));
   list_ = new Browse(listFrame_, Pos{2, 2}, Size{256, 190});
   list_->setObjectName("ClientLookUpList");
-  list_->setRows([this] { return static_cast<int>(listRows_.size()); });
+  list_->setRows([this] { return listRows_->size(); });
   list_->addColumn(CLIENTCOLUMN());
   list_->itemSelected = [this] { lookUpPick(); };
   list_->itemMarked = [this] { lookUpMoved(); };
   list_->rightClick = [this](Pos pos, int row) {
-    if (row < 1 || row > static_cast<int>(listRows_.size())) return;
+    if (row < 1 || row > listRows_->size()) return;
     list_->moveCursorBy(row - list_->cargo);
-    req_.clients->goTo(listRows_[static_cast<size_t>(row - 1)].first);
+    if (!rowStillListed(row)) return;
+    req_.clients->goTo(listRows_->record(row));
     if (appointmentEditorHooks().clientPeek) appointmentEditorHooks().clientPeek(list_, pos, row);
   };
   list_->installEventFilter(this);
@@ -108,19 +108,29 @@ std::unique_ptr<BrowseColumn> AppointmentEditor::CLIENTCOLUMN() {
   auto column = std::make_unique<BrowseColumn>();
   for (const PresParam& p : PRESPARAM(3)) column->setPresentation(p.code, p.number, p.text);
   column->width = 252;
-  column->data = [this](int row) {
-    return row >= 1 && row <= static_cast<int>(listRows_.size()) ? listRows_[static_cast<size_t>(row - 1)].second
-                                                                 : std::string();
-  };
+  column->data = [this](int row) { return row >= 1 && row <= listRows_->size() ? listRows_->name(row) : std::string(); };
   return column;
 }
 
 void AppointmentEditor::lookUpMoved() {
-  if (!list_ || listRows_.empty()) return;
-  const auto& row = listRows_[static_cast<size_t>(std::clamp(list_->cargo, 1, static_cast<int>(listRows_.size())) - 1)];
-  req_.clients->goTo(row.first);
-  client_->setText(toQt(row.second));
+  if (!list_ || listRows_->size() == 0) return;
+  const int row = std::clamp(list_->cargo, 1, listRows_->size());
+  req_.clients->goTo(listRows_->record(row));
+  client_->setText(toQt(listRows_->name(row)));
   client_->deselect();
+}
+
+bool AppointmentEditor::rowStillListed(int row) {
+  if (listRows_->stillListed(row)) return true;
+  // Another station deleted the row's client and another client took its record: the row is not
+  // used; the user is told and the clients are listed again, the cursor on the same line.
+  ALERTBOX(this, clientRowChangedText(listRows_->shownName(row)), 1004, "Whistle.Wav");
+  listRows_.emplace(*req_.clients);
+  list_->cargo = std::clamp(row, 1, std::max(1, listRows_->size()));
+  list_->refreshAll();
+  list_->stabilize();
+  lookUpMoved();
+  return false;
 }
 
 void AppointmentEditor::restoreClientField() {
@@ -156,13 +166,14 @@ void AppointmentEditor::closeLookUp(bool picked) {
 }
 
 void AppointmentEditor::lookUpPick() {
-  if (!list_ || listRows_.empty()) return;
-  const auto& row = listRows_[static_cast<size_t>(std::clamp(list_->cargo, 1, static_cast<int>(listRows_.size())) - 1)];
-  req_.clients->goTo(row.first);
+  if (!list_ || listRows_->size() == 0) return;
+  const int row = std::clamp(list_->cargo, 1, listRows_->size());
+  if (!rowStillListed(row)) return;
+  req_.clients->goTo(listRows_->record(row));
   session_.aClientData = currentClient(*req_.clients);
   client_->setText(toQt(session_.aClientData.name));
   field_.missed = false;
-  field_.cargo = row.first;
+  field_.cargo = listRows_->record(row);
   setColours(client_, 1, 0);
   CLICK();
   closeLookUp(true);

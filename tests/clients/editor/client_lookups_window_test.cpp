@@ -168,6 +168,71 @@ TEST_F(LookUpWindows, LookUpListChoosesByTyping) {
   EXPECT_TRUE(checked);
 }
 
+// A list left open while another station deletes a listed client and adds one that takes its
+// record: the row chosen is not used (the editor would show the other client under the name the
+// list showed); the user is told, and the list shows the clients as they are now.
+TEST_F(LookUpWindows, ARowWhoseClientWasReplacedElsewhereIsNotLoaded) {
+  someClients();
+  appendClients(clients(), {{"IRWN0001", "Zoe", "Irwin"}});
+  std::string loaded = "(none)";
+  std::vector<std::string> listed;
+  whenReady([] { return clientEditor() && clientEditor()->oWindow->isVisible(); }, [&] {
+    ClientEditorControls& c = *clientEditor();
+    whenReady([&c] { return EventLoop::innermost() != c.oWindow->loop(); }, [&] {
+      auto* field = c.oLookUpFrame->findChild<QLineEdit*>("oClientName");
+      field->setFocus();
+      pressKey(c.oWindow, 'a');
+      whenReady([field] { return field->text() == "Adams, Ann"; }, [&, field] {
+        pressKey(c.oWindow, key::kDown);
+        whenReady([field] { return field->text() == "Irwin, Zoe"; }, [&] {
+          replaceClientElsewhere("IRWN0001", {"QNNL0001", "Olive", "Quinn"});
+          pressKey(c.oWindow, key::kEnter);
+          // The look-up stays, listing the clients anew.
+          whenReady([this] { return !alerts.empty(); }, [&] {
+            auto* list = c.oPage1->findChild<Browse*>("oBrowser");
+            for (int row = 1; list && row <= list->lastPosition(); ++row) listed.push_back(list->column(1)->data(row));
+            loaded = Trim(c.oFirstName->EditBuffer());
+            pressKey(c.oWindow, key::kEsc);
+            whenReady([&c] { return c.oLookUpFrame->findChild<QLineEdit*>("oClientName") == nullptr; },
+                      [&] { pressKey(c.oWindow, key::kEsc); });
+          });
+        });
+      });
+    });
+    CLIENTCHOOSER(c.oPage1);
+  });
+  UPDATECLIENTDATABASE(nullptr);
+  EXPECT_EQ(alerts, (std::vector<std::string>{"\"Irwin, Zoe\"|Was Removed or Changed at Another Station.||"
+                                              "The List Was Read Again."}));
+  EXPECT_EQ(loaded, "");
+  EXPECT_EQ(listed, (std::vector<std::string>{"Adams, Ann", "Quinn, Olive", "Smith, John", "Smith, Zoe"}));
+}
+
+TEST_F(LookUpWindows, FindClientDialogChoosesNoRowWhoseClientWasReplacedElsewhere) {
+  someClients();
+  appendClients(clients(), {{"IRWN0001", "Zoe", "Irwin"}});
+  bool stayed = false;
+  whenModal([&](QWidget* dialog) {
+    pressKey(dialog, 'a');
+    whenReady([dialog] { return dialog->findChild<QLineEdit*>("oClientName")->text() == "Adams, Ann"; }, [&, dialog] {
+      pressKey(dialog, key::kDown);
+      whenReady([dialog] { return dialog->findChild<QLineEdit*>("oClientName")->text() == "Irwin, Zoe"; },
+                [&, dialog] {
+                  replaceClientElsewhere("IRWN0001", {"QNNL0001", "Olive", "Quinn"});
+                  pressKey(dialog, CTRL("S"));
+                  whenReady([this] { return !alerts.empty(); }, [&, dialog] {
+                    stayed = dialog->isVisible();
+                    pressKey(dialog, CTRL("C"));
+                  });
+                });
+    });
+  });
+  EXPECT_FALSE(FINDCLIENT());
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(alerts, (std::vector<std::string>{"\"Irwin, Zoe\"|Was Removed or Changed at Another Station.||"
+                                              "The List Was Read Again."}));
+}
+
 TEST_F(LookUpWindows, CardShowsAndClosesByTheClock) {
   someClients();
   double now = 100;

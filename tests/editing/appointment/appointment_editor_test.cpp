@@ -295,6 +295,32 @@ TEST_F(ApptEditor, LookUpListBrowsesPicksAndPutsBack) {
   EXPECT_EQ(column.rows[4].key, "SMITSUE1");
 }
 
+// While the look-up list is open another station deletes a listed client and adds one that takes
+// its record: choosing the row does not book the other client; the user is told and the list
+// shows the clients as they are now.
+TEST_F(ApptEditor, ALookUpRowWhoseClientWasReplacedElsewhereIsNotPicked) {
+  addClients();
+  std::vector<std::string> log;
+  run(5, [&](AppointmentEditor* e) {
+    QLineEdit* field = e->clientField();
+    QTest::keyClick(field, 'y');  // Young, Al
+    QTest::mouseClick(static_cast<QToolButton*>(e->lookUpButton()), Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_Up);  // Smith, Sue
+    log.push_back(field->text().toStdString());
+    replaceClientElsewhere("SMITSUE1", {"QUINOLI1", "Olive", "Quinn"});
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    auto* list = static_cast<Browse*>(e->lookUpList());
+    log.push_back(appointmentSession().aClientData.code + "|" + (list ? "list" : "-"));
+    for (int row = 1; list && row <= list->lastPosition(); ++row) log.push_back(list->column(1)->data(row));
+    QTest::keyClick(field, Qt::Key_Escape);
+    QTest::keyClick(e, Qt::Key_Escape);
+  });
+  EXPECT_EQ(alerts, (std::vector<std::string>{"\"Smith, Sue\"|Was Removed or Changed at Another Station.||"
+                                              "The List Was Read Again."}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Smith, Sue", "YOUNAL01|list", "Adams, Amy", "Quinn, Olive", "Smith, John",
+                                           "Young, Al"}));
+}
+
 TEST_F(ApptEditor, RightClickOnALookUpRowShowsTheClientCardUntilAKey) {
   addClients();
   appointmentEditorHooks().clientPeek = [](Browse* list, Pos pos, int row) { CLIENTPEEK(list, pos, row); };
