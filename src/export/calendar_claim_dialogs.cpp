@@ -195,7 +195,25 @@ void PDAEXPORT() {
 
 // ---- the claim ----
 
-bool SENTTOEZCLAIM(const std::string& clientCode, Date date, const std::string& notes) {
+bool WRITETOEZCLAIM(const std::string& line, const std::string& clientCode, std::string* failure) {
+  const Settings& s = settings();
+  exporting::ClaimTries tries;
+  tries.attempts = s.Lock_Attempts;
+  tries.failedTry = [&s] {
+    CLINK();
+    claimRetryPause()(s.Lock_Delay);
+  };
+  if (exporting::appendClaimLine(s.cClientExchangeFolder, line, tries, [](const std::string& text) { DEBUG(text); },
+                                 s.cClientLabel, clientCode))
+    return true;
+  const std::filesystem::path claimFile = std::filesystem::path(s.cClientExchangeFolder) / exporting::kClaimFileName;
+  if (failure)
+    *failure = tables::holdsOtherThanFile(claimFile) ? nonRegularFileText(claimFile)
+                                                     : std::string("Could Not Update EZClaim File!");
+  return false;
+}
+
+bool SENTTOEZCLAIM(const std::string& clientCode, Date date, const std::string& notes, std::string* claimLine) {
   const Settings& s = settings();
   QWidget* owner = CURRENTWINDOW();
   tables::WorkArea* clients = dataTables().find(kClientAlias);
@@ -283,18 +301,15 @@ bool SENTTOEZCLAIM(const std::string& clientCode, Date date, const std::string& 
     }
     exporting::BUBBLEUP(codes);
     const std::string line = exporting::claimLine(clientCode, date, codes, notes, runState().cUserName);
-    exporting::ClaimTries tries;
-    tries.attempts = s.Lock_Attempts;
-    tries.failedTry = [&s] {
-      CLINK();
-      claimRetryPause()(s.Lock_Delay);
-    };
-    written = exporting::appendClaimLine(s.cClientExchangeFolder, line, tries,
-                                         [](const std::string& text) { DEBUG(text); }, s.cClientLabel, clientCode);
-    const std::filesystem::path claimFile = std::filesystem::path(s.cClientExchangeFolder) / exporting::kClaimFileName;
-    if (!written)
-      ALERTBOX(&dialog, tables::holdsOtherThanFile(claimFile) ? nonRegularFileText(claimFile)
-                                                                : std::string("Could Not Update EZClaim File!"));
+    if (claimLine) {
+      // The caller hands it on, together with the appointment's mark.
+      *claimLine = line;
+      written = true;
+    } else {
+      std::string failure;
+      written = WRITETOEZCLAIM(line, clientCode, &failure);
+      if (!written) ALERTBOX(&dialog, failure);
+    }
   }
   modal.end();
   return written;

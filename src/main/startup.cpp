@@ -226,9 +226,15 @@ void installCommonOperations() {
     group::PDAGROUP();
     return true;
   });
-  setDailyOperation("SENTTOEZCLAIM", [](const OperationArgs& args, std::string*) {
+  // The dialog hands the claim line back to the view, which hands it on with the appointment's
+  // mark while the day is held.
+  setDailyOperation("SENTTOEZCLAIM", [](const OperationArgs& args, std::string* claimLine) {
     if (args.size() < 2) return false;
-    return SENTTOEZCLAIM(args[0], STOD(args[1]), args.size() > 2 ? args[2] : std::string());
+    return SENTTOEZCLAIM(args[0], STOD(args[1]), args.size() > 2 ? args[2] : std::string(), claimLine);
+  });
+  setDailyOperation("WRITETOEZCLAIM", [](const OperationArgs& args, std::string* failure) {
+    if (args.size() < 2) return false;
+    return WRITETOEZCLAIM(args[0], args[1], failure);
   });
   setDailyOperation("MAILMERGEEXPORT", [](const OperationArgs&, std::string*) {
     MAILMERGEEXPORT();

@@ -136,6 +136,8 @@ inline void recordStarts(std::vector<std::string>& started, std::function<Schedu
       started.push_back(other);
       return true;
     });
+  // The claim line the dialog hands back is taken by the claim file.
+  setDailyOperation("WRITETOEZCLAIM", [](const OperationArgs&, std::string*) { return true; });
 }
 
 inline const MenuItemModel* itemAt(const MenuModel& menu, const std::vector<std::string>& path) {

@@ -99,7 +99,10 @@ void showReadDay(const ScheduleColumn& column, const DayReadResult& read, int mo
   if (mode == 2 && read.tokens > 0) view.cue(Cue::Cricket);
 }
 
-StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& c) {
+namespace {
+
+StoreOutcome save(ScheduleColumn& column, const ColumnContext& c, const std::function<bool()>* handOn,
+                  const RefusalTexts& refusals) {
   ColumnView& view = *c.view;
   view.pauseRefresh();
   std::string stamp = dayrec::formatStamp(now(c));
@@ -107,9 +110,16 @@ StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& c) {
   // one sees the day as changed by its stamp too.
   if (column.dayStored && stamp == column.rememberedStamp) stamp = dayrec::stampAfter(stamp);
   std::string text = packColumn(column, *c.settings, stamp);
-  StoreOutcome outcome =
-      column.dayStored ? c.store->replaceDay(column.personCode, column.date, text, column.shownVersion)
-                       : c.store->storeDay(column.personCode, column.date, text, &column.shownVersion);
+  StoreOutcome outcome;
+  if (handOn)
+    // What goes with the change belongs to a day that is stored: one without a record was
+    // retired or never made, and nothing is handed on for it.
+    outcome = column.dayStored
+                  ? c.store->replaceDayAfter(column.personCode, column.date, text, column.shownVersion, *handOn)
+                  : StoreOutcome::Stale;
+  else
+    outcome = column.dayStored ? c.store->replaceDay(column.personCode, column.date, text, column.shownVersion)
+                               : c.store->storeDay(column.personCode, column.date, text, &column.shownVersion);
   if (outcome == StoreOutcome::Stored) {
     column.rememberedStamp = stamp;
     column.shownVersion = std::move(text);
@@ -119,11 +129,20 @@ StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& c) {
   if (outcome == StoreOutcome::Stored) return outcome;
 
   if (outcome == StoreOutcome::Stale)
-    view.saveRefused(outcome, std::string(kDayChangedElsewhereText));
+    view.saveRefused(outcome, refusals.stale);
   else if (outcome == StoreOutcome::Locked)
-    view.saveRefused(outcome, std::string(kDayRecordLockedText));
+    view.saveRefused(outcome, refusals.locked);
   showAsStored(column, c);
   return outcome;
+}
+
+}  // namespace
+
+StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& c) { return save(column, c, nullptr, {}); }
+
+StoreOutcome saveColumnAfter(ScheduleColumn& column, const ColumnContext& c, const std::function<bool()>& handOn,
+                             const RefusalTexts& refusals) {
+  return save(column, c, &handOn, refusals);
 }
 
 bool stillOffered(const OfferedDay& offered, ScheduleColumn& column, const ColumnContext& c) {

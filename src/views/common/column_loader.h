@@ -22,6 +22,7 @@ enum class StoreOutcome {
   Stale,     // the stored day is no longer the version the column read or wrote: nothing written
   Locked,    // the day record stayed locked by another station through every try: nothing written
   NoRecord,  // no record could be reused or appended for a new day: nothing written
+  Withheld,  // what was to go with the write (replaceDayAfter's handOn) did not: nothing written
 };
 
 class DayStore {
@@ -41,6 +42,18 @@ class DayStore {
   virtual StoreOutcome replaceDay(std::string_view personCode, Date date, std::string_view text,
                                   const std::string& expectedVersion) {
     return storeDay(personCode, date, text, &expectedVersion);
+  }
+  // Replaces a stored day as replaceDay does, once `handOn` has done what goes with the change
+  // outside the day (a claim handed on to the billing program): it runs while the stored day is
+  // held and known to be the expected version, so that no other station can change the day
+  // between the two, and the text is written only when it answers true (Withheld otherwise).
+  // A store that cannot hold the day compares the version first and then runs it.
+  virtual StoreOutcome replaceDayAfter(std::string_view personCode, Date date, std::string_view text,
+                                       const std::string& expectedVersion, const std::function<bool()>& handOn) {
+    const std::optional<std::string> stored = readDay(personCode, date);
+    if (!stored || *stored != expectedVersion) return StoreOutcome::Stale;
+    if (!handOn()) return StoreOutcome::Withheld;
+    return replaceDay(personCode, date, text, expectedVersion);
   }
 };
 
@@ -123,5 +136,19 @@ bool stillOffered(const OfferedDay& offered, ScheduleColumn& column, const Colum
 // Stored: the stamp is remembered. Stale or Locked: the view is told and the column reloaded as
 // stored. NoRecord: the store has told the user; the column is reloaded as stored.
 StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& context);
+
+// What the view is told when a save that something outside the day goes with is refused.
+struct RefusalTexts {
+  std::string stale = std::string(kDayChangedElsewhereText);
+  std::string locked = std::string(kDayRecordLockedText);
+};
+
+// saveColumn for a change of a stored day that goes with something outside the day (a claim
+// handed on): `handOn` runs while the stored day is held and still the version the column shows,
+// and the day is stored only when it answers true. Withheld: it answered false (the caller tells
+// why). Stale or Locked: `handOn` did not run, and the view is told with `refusals`. Every outcome
+// but Stored shows the column as stored.
+StoreOutcome saveColumnAfter(ScheduleColumn& column, const ColumnContext& context, const std::function<bool()>& handOn,
+                             const RefusalTexts& refusals);
 
 }  // namespace vt

@@ -97,8 +97,10 @@ bool ScheduleStore::SCHEDULERECORDLOCKED() {
   return false;
 }
 
-StoreOutcome ScheduleStore::writeLocked(std::string_view text, const std::string* expectedVersion) {
+StoreOutcome ScheduleStore::writeLocked(std::string_view text, const std::string* expectedVersion,
+                                       const std::function<bool()>* handOn) {
   if (expectedVersion && memoText(schedule_.get("Schedule")) != *expectedVersion) return StoreOutcome::Stale;
+  if (handOn && !(*handOn)()) return StoreOutcome::Withheld;
   schedule_.put("Schedule", Value(text));
   return StoreOutcome::Stored;
 }
@@ -113,10 +115,16 @@ StoreOutcome ScheduleStore::replaceDay(std::string_view personCode, Date date, s
   return UPDATESCHEDULE(personCode, date, text, &expectedVersion, true);
 }
 
+StoreOutcome ScheduleStore::replaceDayAfter(std::string_view personCode, Date date, std::string_view text,
+                                            const std::string& expectedVersion, const std::function<bool()>& handOn) {
+  return UPDATESCHEDULE(personCode, date, text, &expectedVersion, true, &handOn);
+}
+
 StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date date, std::string_view text,
-                                           const std::string* expectedVersion, bool mustExist) {
+                                           const std::string* expectedVersion, bool mustExist,
+                                           const std::function<bool()>* handOn) {
   try {
-    return updateDay(personCode, date, text, expectedVersion, mustExist);
+    return updateDay(personCode, date, text, expectedVersion, mustExist, handOn);
   } catch (const tables::TableError& e) {
     // The record's bytes held past the record lock (another program's lock there): the day is in
     // use, as when its record lock cannot be had.
@@ -133,7 +141,8 @@ StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date dat
 }
 
 StoreOutcome ScheduleStore::updateDay(std::string_view personCode, Date date, std::string_view text,
-                                      const std::string* expectedVersion, bool mustExist) {
+                                      const std::string* expectedVersion, bool mustExist,
+                                      const std::function<bool()>* handOn) {
   const std::string key = dayKey(personCode, date);
   schedule_.setDeletedHidden(true);
   for (int tries = 1; tries <= kScheduleTries; ++tries) {
@@ -144,7 +153,7 @@ StoreOutcome ScheduleStore::updateDay(std::string_view personCode, Date date, st
       // seek, and then the day is sought again.
       std::string k = schedule_.get("AcctID").text() + schedule_.get("ApptDate").text();
       if (schedule_.deleted() || k != key) continue;
-      return writeLocked(text, expectedVersion);
+      return writeLocked(text, expectedVersion, handOn);
     }
     // The record the caller read is gone: another station retired it, and a new one would bring
     // back what was removed there.
@@ -154,7 +163,7 @@ StoreOutcome ScheduleStore::updateDay(std::string_view personCode, Date date, st
     // day is sought again after a pause: that station may be creating this very day.
     if (schedule_.flock()) {
       UnlockAtEnd unlock{schedule_};
-      if (seekKey(key)) return writeLocked(text, expectedVersion);
+      if (seekKey(key)) return writeLocked(text, expectedVersion, handOn);
       if (!SCHEDULERECORDRECALLED() && !SCHEDULERECORDADDED()) break;
       // The text goes in before the keys: until the keys are set no reader can find the record,
       // so no station ever sees the new day without its text (or a reused record's old one).

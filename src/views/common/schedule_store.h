@@ -57,13 +57,17 @@ class ScheduleStore : public DayStore {
                         const std::string* expectedVersion) override;
   StoreOutcome replaceDay(std::string_view personCode, Date date, std::string_view text,
                           const std::string& expectedVersion) override;
+  // The day record stays locked while `handOn` runs.
+  StoreOutcome replaceDayAfter(std::string_view personCode, Date date, std::string_view text,
+                               const std::string& expectedVersion, const std::function<bool()>& handOn) override;
 
   // UPDATESCHEDULE: stores the text as the person's day record for the date. With an expected
   // version (the whole text the caller read) only while the stored day is still that text; with
   // mustExist only into an existing record (Stale when there is none). A damaged memo file stores
   // nothing: the user is told which file and how to mend it (NoRecord).
   StoreOutcome UPDATESCHEDULE(std::string_view personCode, Date date, std::string_view text,
-                              const std::string* expectedVersion = nullptr, bool mustExist = false);
+                              const std::string* expectedVersion = nullptr, bool mustExist = false,
+                              const std::function<bool()>* handOn = nullptr);
   // SCHEDULERECORDRECALLED: makes a retired record the current, locked, live record (one lock try).
   bool SCHEDULERECORDRECALLED();
   // SCHEDULERECORDADDED: appends a blank record and makes it current and locked (20 tries).
@@ -82,8 +86,9 @@ class ScheduleStore : public DayStore {
  private:
   bool seekKey(std::string_view key);
   StoreOutcome updateDay(std::string_view personCode, Date date, std::string_view text,
-                         const std::string* expectedVersion, bool mustExist);
-  StoreOutcome writeLocked(std::string_view text, const std::string* expectedVersion);
+                         const std::string* expectedVersion, bool mustExist, const std::function<bool()>* handOn);
+  StoreOutcome writeLocked(std::string_view text, const std::string* expectedVersion,
+                           const std::function<bool()>* handOn = nullptr);
   // Retires the record just taken for a new day whose write failed; never throws.
   void retireTaken() noexcept;
   void pause(int hundredths);

@@ -7,6 +7,7 @@
 
 #include "app/services.h"
 #include "views/common/column_edit.h"
+#include "views/common/ui/slot_edits.h"
 #include "views/daily/daily_edits.h"
 #include "views/daily/slot_options.h"
 
@@ -168,6 +169,7 @@ TEST_F(DailyEditsTest, AvailabilityRefusalShowsTheStoredDay) {
 TEST_F(DailyEditsTest, ClaimedEntryIsSparedByEveryEdit) {
   bool accept = false;
   setDailyOperation("SENTTOEZCLAIM", [&](const OperationArgs&, std::string*) { return accept; });
+  setDailyOperation("WRITETOEZCLAIM", [](const OperationArgs&, std::string*) { return true; });
   show(entry(at(10), "SMTH0001", 40, "K"));
   cursor(10);
   SUBMITEZCLAIM(10);
@@ -190,6 +192,66 @@ TEST_F(DailyEditsTest, ClaimedEntryIsSparedByEveryEdit) {
   cursor(20);
   EXPECT_TRUE(cutAndPaste(3));
   EXPECT_EQ(stored().back(), std::to_string(at(20)) + " SMTH0001 40");
+}
+
+// Another station changes the day while the claim dialog is open. The claim is handed on only
+// while the day is held and still the one it was made on, so nothing goes this time and the user
+// is told; doing as told, the claim goes once and the mark is stored with it.
+TEST_F(DailyEditsTest, AClaimRacedByAnotherStationGoesOnceWhenTheUserDoesAsTold) {
+  V handedOn;
+  bool raced = false;
+  bool heldWhileHandedOn = false;
+  const std::string theirs = dayrec::stampToken("50000.00") + T + dayrec::locationToken(1) + T +
+                             entry(at(10), "SMTH0001", 40, "K") + entry(at(20), "DOEJ0001", 20);
+  // The claim dialog: the line handed back to the view (written at once where no one takes it).
+  setDailyOperation("SENTTOEZCLAIM", [&](const OperationArgs& a, std::string* line) {
+    if (!raced) {
+      raced = true;
+      auto other = tables::WorkArea::open(folder.file("VTLData.DBF"), "Other");
+      ScheduleStore station(*other);
+      EXPECT_EQ(station.UPDATESCHEDULE("SMITH000", monday(), theirs), StoreOutcome::Stored);
+    }
+    const std::string claim = "\"" + a.at(0) + "\"," + a.at(1);
+    if (line)
+      *line = claim;
+    else
+      handedOn.push_back(claim);
+    return true;
+  });
+  bool fileRefuses = false;
+  setDailyOperation("WRITETOEZCLAIM", [&](const OperationArgs& a, std::string* failure) {
+    // No other station can change the day meanwhile: its record is locked.
+    auto other = tables::WorkArea::open(folder.file("VTLData.DBF"), "Other");
+    ScheduleStore station(*other);
+    heldWhileHandedOn = station.seekDay("SMITH000", monday()) && !other->rlock();
+    if (fileRefuses) {
+      *failure = "Could Not Update EZClaim File!";
+      return false;
+    }
+    handedOn.push_back(a.at(0));
+    return true;
+  });
+  show(entry(at(10), "SMTH0001", 40, "K"));
+  cursor(10);
+  SUBMITEZCLAIM(10);
+  EXPECT_TRUE(handedOn.empty());
+  EXPECT_FALSE(ISCLAIMED());
+  EXPECT_EQ(row(20).key, "DOEJ0001") << "the day is shown as stored";
+  SUBMITEZCLAIM(10);
+  EXPECT_EQ(handedOn, (V{"\"SMTH0001\"," + DTOS(monday())}));
+  EXPECT_TRUE(heldWhileHandedOn);
+  EXPECT_TRUE(ISCLAIMED());
+  EXPECT_EQ(stored(), (V{std::to_string(at(10)) + " SMTH0001 40 " + kClaim, std::to_string(at(20)) + " DOEJ0001 20"}));
+  EXPECT_EQ(view.refusals, (V{std::string(kClaimDayChangedText)}));
+
+  // A claim file that takes no line: nothing marked, the user told why.
+  fileRefuses = true;
+  cursor(20);
+  SUBMITEZCLAIM(20);
+  EXPECT_FALSE(ISCLAIMED());
+  EXPECT_EQ(stored().back(), std::to_string(at(20)) + " DOEJ0001 20");
+  EXPECT_EQ(alerts.back(), "Could Not Update EZClaim File!");
+  EXPECT_EQ(handedOn.size(), 1u);
 }
 
 TEST_F(DailyEditsTest, StatusesAreStoredAndShown) {

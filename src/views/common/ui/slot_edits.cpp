@@ -213,15 +213,40 @@ void CHANGEAPPOINTMENTSTATUS(const EditCell& c, std::string_view code) {
 void SUBMITEZCLAIM(const EditCell& c) {
   const SlotRecord* slot = c ? c.slot() : nullptr;
   if (!slot || refusedInsideEntry(c)) return;
+  const std::string code = slot->key;
+  // The refresh waits until the claim is through: the day the claim is made on stays the one
+  // shown, so that a change another station made meanwhile is found when the day is held.
   pauseRefresh(c);
-  bool submitted = runDailyOperation("SENTTOEZCLAIM", {slot->key, DTOS(c.column->date), slot->notes});
-  resumeRefresh(c);
-  if (!submitted) return;
+  std::string line;
+  if (!runDailyOperation("SENTTOEZCLAIM", {code, DTOS(c.column->date), slot->notes}, &line)) return resumeRefresh(c);
+  // One claim per appointment: the line goes to the billing program while the stored day is held
+  // and still the version shown, and the mark is stored with it before the day is let go. A day
+  // changed meanwhile hands nothing on; the user submits again on the day as stored.
   markEntryClaimed(*c.column, c.settings(), c.row, runState().cUserName, c.context->clients);
-  if (store(c))
+  bool handedOn = false;
+  std::string failure;
+  const auto handOn = [&] {
+    handedOn = runDailyOperation("WRITETOEZCLAIM", {line, code}, &failure);
+    return handedOn;
+  };
+  StoreOutcome outcome;
+  try {
+    outcome = saveColumnAfter(*c.column, *c.context, handOn,
+                              {std::string(kClaimDayChangedText), std::string(kClaimDayLockedText)});
+  } catch (...) {
+    resumeRefresh(c);
+    if (handedOn) ALERTBOX(c.parent, std::string(kClaimNotStoredText));
+    throw;
+  }
+  resumeRefresh(c);
+  if (outcome == StoreOutcome::Stored) {
+    redraw(c);
     DING();
-  else
+  } else if (handedOn) {
     ALERTBOX(c.parent, std::string(kClaimNotStoredText));
+  } else if (outcome == StoreOutcome::Withheld && !failure.empty()) {
+    ALERTBOX(c.parent, failure);
+  }
 }
 
 bool VERIFYAVAILABILITY(const EditCell& c) {

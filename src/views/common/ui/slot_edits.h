@@ -68,7 +68,12 @@ SlotEditHooks& slotEditHooks();
 inline constexpr std::string_view kNoChangesText = "No Schedule Changes Accepted|for this Day and Location!";
 inline constexpr std::string_view kTimeTakenText = "Requested Time No Longer Available!";
 inline constexpr std::string_view kClaimNotStoredText =
-    "The Claim Was Handed On,|But Its Mark Could Not Be Stored.||Please Mark the Appointment Again.";
+    "The Claim Was Handed On,|But Its Mark Could Not Be Stored.||Do Not Submit It Again.";
+inline constexpr std::string_view kClaimDayChangedText =
+    "This Day Was Changed at Another Station!|The Claim Was Not Handed On.||The Day Is Shown as Stored:|"
+    "Submit the Claim Again.";
+inline constexpr std::string_view kClaimDayLockedText =
+    "This Day Is Being Changed at Another Station!|The Claim Was Not Handed On.||Please Try Again.";
 std::string noClientAppointmentsText(const std::string& clientLabel);
 
 // ISCLAIMED, ISTASK, ISBREAK on the cell's row.
@@ -123,7 +128,10 @@ DayMove MOVEAPPOINTMENTDAY(const EditCell& from, const EditCell& to);
 
 // CHANGEAPPOINTMENTSTATUS on the entry whose first row is the cell's row: stored, then DING.
 void CHANGEAPPOINTMENTSTATUS(const EditCell& cell, std::string_view code);
-// SUBMITEZCLAIM: the claim dialog ("SENTTOEZCLAIM" by name), then the claim mark stored.
+// SUBMITEZCLAIM: the claim dialog ("SENTTOEZCLAIM" by name, which hands back the claim line), then
+// the line handed on ("WRITETOEZCLAIM") and the claim mark stored, both while the stored day is
+// held and still the one the claim was made on: one claim per appointment, also when another
+// station changes the day meanwhile (then nothing is handed on, and the user is told).
 void SUBMITEZCLAIM(const EditCell& cell);
 
 // Installs the edits above under their names for a view (view 1 daily, 2 week, 3 group):

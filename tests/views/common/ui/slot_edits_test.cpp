@@ -513,9 +513,15 @@ TEST_F(SlotEditsTest, StatusesAndClaimsAreStoredAlsoOnALockedDay) {
   // A cancelled claim changes nothing and is silent; a submitted one stores the mark.
   V claims;
   bool submit = false;
-  setDailyOperation("SENTTOEZCLAIM", [&](const OperationArgs& a, std::string*) {
+  setDailyOperation("SENTTOEZCLAIM", [&](const OperationArgs& a, std::string* line) {
     claims.push_back(a.at(0) + " " + a.at(1));
+    if (line) *line = "the claim of " + a.at(0);
     return submit;
+  });
+  V handedOn;
+  setDailyOperation("WRITETOEZCLAIM", [&](const OperationArgs& a, std::string*) {
+    handedOn.push_back(a.at(0) + " " + a.at(1));
+    return true;
   });
   sounds->clear();
   const std::string before = stamp(1);
@@ -525,6 +531,7 @@ TEST_F(SlotEditsTest, StatusesAndClaimsAreStoredAlsoOnALockedDay) {
   submit = true;
   SUBMITEZCLAIM(cell(1, 10));
   EXPECT_EQ(claims, (V{"DOEJ0001 20261214", "DOEJ0001 20261214"}));
+  EXPECT_EQ(handedOn, (V{"the claim of DOEJ0001 DOEJ0001"}));
   EXPECT_TRUE(ISCLAIMED(cell(1, 10)));
   EXPECT_EQ(peerDay(1), "3:SMTH0001/60 [ 7 by ann] 10:DOEJ0001/20 [" + kClaim + " by ann]");
   EXPECT_TRUE(peerLocked(1));
