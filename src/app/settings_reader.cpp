@@ -138,10 +138,12 @@ bool configureSettings(Settings& s, ConfigureContext& ctx) {
   s.lRequestEConfirm = !findInFolder(ctx.cDataPathName, "EConfirm.Txt").empty();
   // A link, pipe or huge file under the settings file's name is refused: a pipe would hold the
   // start for ever, a link would read another account's file as the office's settings, and a
-  // file of gigabytes would be read whole at every start.
+  // file of gigabytes would be read whole at every start. A file this account may not read stops
+  // the start too: the defaults would give it rights the office's settings do not (a view-only
+  // account could change every day).
   const FolderFileText settingsFile = readFolderFile(ctx.cDataPathName, kSettingsFileName);
   const std::filesystem::path& file = settingsFile.file;
-  if (settingsFile.refused()) {
+  if (settingsFile.present() && settingsFile.error != 0) {
     CLOSELOADING_ALERT(ctx.loadingSplash);
     ALERTBOX(nullptr, unreadFileText(file, settingsFile.error) + "|Contact Your System Administrator.", 1777,
              "WahWah.Wav");

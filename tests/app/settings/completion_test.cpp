@@ -9,6 +9,7 @@
 #include "app/prefs.h"
 #include "app/run_context.h"
 #include "app/services.h"
+#include "other_account.h"
 #include "planted.h"
 #include "scratch_folder.h"
 #include "settings_fixture.h"
@@ -335,6 +336,32 @@ TEST(SettingsConfigure, ALinkPipeOrHugeFileAtTheSettingsFileIsRefused) {
     EXPECT_EQ(test::ScratchFolder::read(theirs), "Interval=30\r\n");
     EXPECT_FALSE(std::filesystem::exists(outside.file("gone")));
   }
+}
+
+// A settings file this account may not read stops the start with its name and the reason, as a
+// refused one does: the defaults would give the account rights the office's settings do not (a
+// view-only user could change every day). The account that may read it keeps its limits.
+TEST(SettingsConfigure, ASettingsFileTheAccountMayNotReadStopsTheStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to read the file as another account";
+  const std::filesystem::path place = test::placeOtherAccountsReach();
+  if (place.empty()) GTEST_SKIP() << test::kNoPlaceOthersReach;
+  test::ScratchFolder data(place);
+  std::filesystem::permissions(data.path(), std::filesystem::perms(0755));
+  const std::filesystem::path file = data.write("Vantrel.Ini", "SystemAdministrator=Boss\r\nViewOnly=Ann\r\n");
+  const auto start = [&] {
+    AlertRecorder recorder;
+    auto r = test::makeReading("Ann");
+    r->ctx.cDataPathName = data.path();
+    const bool configured = configureSettings(r->s, r->ctx);
+    std::string out = std::string(configured ? "started" : "stopped") + (r->s.IsViewOnly ? " view-only" : "");
+    for (const AlertRequest& a : recorder.alerts) out += "|" + a.text;
+    return out;
+  };
+  std::filesystem::permissions(file, std::filesystem::perms(0644));
+  EXPECT_EQ(test::asAccount(4103, 4103, start), "started view-only");
+  std::filesystem::permissions(file, std::filesystem::perms(0600));
+  EXPECT_EQ(test::asAccount(4103, 4103, start),
+            "stopped|" + unreadFileText(file, EACCES) + "|Contact Your System Administrator.");
 }
 
 // A settings file of which no line is a statement (damaged, or another file under the name):

@@ -1,0 +1,69 @@
+#pragma once
+// Work done as another account of the machine, for tests that run as root: a child process that
+// has become that account runs it and reports a text. Other accounts reach no folder inside a
+// temporary folder of this account's own (pam_tmpdir's, a service's private one): folders
+// they are to use are made where they can reach them.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace vt::test {
+
+// Whether other accounts may pass through every folder from the root down to `folder`.
+inline bool othersReach(const std::filesystem::path& folder) {
+  std::filesystem::path p;
+  for (const std::filesystem::path& part : std::filesystem::absolute(folder)) {
+    p /= part;
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IXOTH) == 0) return false;
+  }
+  return true;
+}
+
+// Where a test makes a folder other accounts are to reach: the temporary folder when they reach
+// it, else "/tmp" when they reach that; empty when they reach neither (the test then skips, and
+// says why).
+inline std::filesystem::path placeOtherAccountsReach() {
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+  if (othersReach(temporary)) return temporary;
+  if (othersReach("/tmp")) return "/tmp";
+  return {};
+}
+
+inline constexpr const char* kNoPlaceOthersReach =
+    "no temporary folder other accounts can reach (TMPDIR is private, and so is /tmp)";
+
+// Runs `work` in a child process as `uid` (group `gid`, no other groups) and returns its text;
+// "(not run)" when the child could not become that account, "(died)" when it ended otherwise.
+inline std::string asAccount(uid_t uid, gid_t gid, const std::function<std::string()>& work) {
+  int out[2];
+  if (::pipe(out) != 0) return "(not run)";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+    const std::string text = work();
+    const bool written = ::write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::_exit(written ? 0 : 3);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return "(not run)";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "(died)";
+  return text;
+}
+
+}  // namespace vt::test
