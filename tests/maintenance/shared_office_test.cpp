@@ -303,6 +303,45 @@ TEST_F(SharedOffice, AFailedRepairGivesTheScheduleBackToTheWholeOffice) {
   }
 }
 
+// A restore by an account whose umask (Debian's 022) lets others read what it makes: each file
+// it puts in place is no more open than the one it replaces, nor than the folder lets others in.
+// The settings file, which may hold the mail password, stays closed to them.
+TEST_F(SharedOffice, ARestoredFileIsNoMoreOpenThanTheFileItReplacesOrTheFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as an account of the office";
+  ScratchFolder own;
+  const BackupOutcome archived = writeBackupArchive(backupJob(own.path()));
+  ASSERT_TRUE(archived.archived) << archived.problem;
+  dataTables().closeAll();
+  for (const auto& e : fs::recursive_directory_iterator(own.path()))
+    ASSERT_EQ(::chown(e.path().c_str(), kAdministrator, kAdministrator), 0);
+  ASSERT_EQ(::chown(own.path().c_str(), kAdministrator, kAdministrator), 0);
+  shareTheFolder();
+  ASSERT_EQ(::chmod(folder.file("Vantrel.Ini").c_str(), 0640), 0);
+  const auto restore = [&] {
+    RestoreJob j;
+    j.archive = archived.archive;
+    j.dataFolder = folder.path();
+    return restoreArchiveFiles(j).ok();
+  };
+  const auto modes = [&] {
+    std::string out;
+    for (const char* name : {"Vantrel.Ini", "Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT"}) {
+      struct stat st {};
+      char mode[16];
+      std::snprintf(mode, sizeof mode, "%o", ::lstat(folder.file(name).c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u);
+      out += std::string(out.empty() ? "" : " ") + name + " " + mode;
+    }
+    return out;
+  };
+  ASSERT_TRUE(asAccount(kAdministrator, restore, 022));
+  EXPECT_EQ(modes(), "Vantrel.Ini 640 Clients.DBF 660 Clients.FPT 660 VTLData.DBF 660 VTLData.FPT 660");
+  // Without a settings file to replace, the folder's mode is the most it gets: the group's.
+  fs::remove(folder.file("Vantrel.Ini"));
+  ASSERT_TRUE(asAccount(kAdministrator, restore, 022));
+  EXPECT_EQ(modes(), "Vantrel.Ini 660 Clients.DBF 660 Clients.FPT 660 VTLData.DBF 660 VTLData.FPT 660");
+  EXPECT_TRUE(receptionistStartsAndSaves("20240301"));
+}
+
 // What a station keeps in the user's own folder (the program folder, the default backup folder,
 // the copies a repair, rebuild, import or local copy leaves) is closed to every other account under
 // Debian's umask 022; a backup folder the user chose keeps its own mode, its archive the user's.
