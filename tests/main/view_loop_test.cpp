@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "other_account.h"
 #include "app/configure.h"
 #include "daily_start.h"
 #include "app/prefs.h"
@@ -262,7 +263,9 @@ class StrangerListener {
 
 TEST(SecondCopy, AnotherAccountsListenerIsNoCopyAndHearsNothing) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a listener as another user";
-  test::ScratchFolder shared;
+  const std::filesystem::path place = test::placeOtherAccountsReach();
+  if (place.empty()) GTEST_SKIP() << test::kNoPlaceOthersReach;
+  test::ScratchFolder shared(place);
   std::filesystem::permissions(shared.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
   const std::string path = (shared.path() / "vantrel-0.copy").string();
   StrangerListener stranger(path);
@@ -273,6 +276,18 @@ TEST(SecondCopy, AnotherAccountsListenerIsNoCopyAndHearsNothing) {
 
 TEST(SecondCopy, WithoutARuntimeFolderTheChannelIsInAPrivateFolderAndAStrangerOnTheOldNameIsNoCopy) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a listener as another user";
+  // A temporary folder every account may write, as /tmp is: where the machine's own is private
+  // to this account (pam_tmpdir, a private temporary folder), the stranger could not plant its
+  // listener there, so the test makes one and names it the temporary folder for its length.
+  const std::filesystem::path place = test::placeOtherAccountsReach();
+  if (place.empty()) GTEST_SKIP() << test::kNoPlaceOthersReach;
+  // A short name: a socket's path holds about a hundred characters.
+  std::string made = (place / "vt-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(made.data()), nullptr);
+  const std::filesystem::path temporary = made;
+  std::filesystem::permissions(temporary, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  const QByteArray tmpdir = qgetenv("TMPDIR");
+  ::setenv("TMPDIR", temporary.c_str(), 1);
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
   ::unsetenv("XDG_RUNTIME_DIR");
   // The name earlier builds used: the shared temporary folder, the program's name and the user.
@@ -296,6 +311,11 @@ TEST(SecondCopy, WithoutARuntimeFolderTheChannelIsInAPrivateFolderAndAStrangerOn
   }
   std::filesystem::remove(oldName);
   if (!runtime.isEmpty()) ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+  if (tmpdir.isNull())
+    ::unsetenv("TMPDIR");
+  else
+    ::setenv("TMPDIR", tmpdir.constData(), 1);
+  std::filesystem::remove_all(temporary);
 }
 
 TEST(SecondCopy, ComingToTheFrontRestoresTheViewWindowAndRaisesAnOpenModalDialog) {
