@@ -110,6 +110,11 @@ struct LookUp {
     if (rows->size() > 0) clients.goTo(rows->record(list->cargo));
     list->refreshAll();
     list->stabilize();
+    // The name field shows the client the cursor now stands on, whom a choice would take.
+    if (field && rows->size() > 0) {
+      field->setText(toQt(CLIENTLASTNAMEFIRST(clients)));
+      field->selectAll();
+    }
     return false;
   }
 
