@@ -275,7 +275,7 @@ int IMPORTMETHOD(int& answer, QWidget* owner, std::string_view title) {
   // Under the question's two lines a note says what becomes of the bookings of the clients an
   // Overwrite removes; the window is taller by the note's room.
   constexpr int kNoteHeight = 36;
-  const Size size{365, std::max(140, 12 * 2 + 75) + kNoteHeight - 12};
+  const Size size{365, std::max(140, 12 * 2 + 75) + kNoteHeight - 6};
   Dialog box(owner, CENTERPOS(size, desktopSize()), size, " " + std::string(title));
   box.setObjectName("ImportMethod");
   box.onClose = [&] {
@@ -285,12 +285,12 @@ int IMPORTMETHOD(int& answer, QWidget* owner, std::string_view title) {
   QWidget* frame = whiteFrame(&box, {10, (size.h - 113) / 2}, {86, 96});
   QLabel* picture = makePictureStatic(frame, {3, 3}, {80, 84}, st::kBitmap, 3001);
   setBackground(picture, clr::kWhite);
-  QWidget* text = messageText(&box, {108, 52 + kNoteHeight}, {237, 40},
+  QWidget* text = messageText(&box, {108, 56 + kNoteHeight}, {237, 40},
                              "Do You Want to Append Records or" + CRLF() + "Overwrite the Existing Database?",
                              st::kCenter | st::kVCenter | st::kWordBreak, "10.Arial Bold", clr::kDarkRed);
   setBackground(text, clr::kWhite);
   text->setObjectName("oText");
-  QWidget* note = messageText(&box, {108, 50}, {237, kNoteHeight}, overwriteNote(settings().cClientLabel),
+  QWidget* note = messageText(&box, {108, 52}, {237, kNoteHeight}, overwriteNote(settings().cClientLabel),
                               st::kCenter | st::kVCenter | st::kWordBreak, "8.Arial", clr::kDarkBlue);
   note->setObjectName("oOverwriteNote");
   const char* captions[] = {"Append", "Overwrite", "Cancel"};

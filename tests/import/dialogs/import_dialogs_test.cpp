@@ -33,6 +33,9 @@ namespace vt::test {
 namespace {
 
 TEST(ImportMethod, AnswersByKeyAndButton) {
+  Settings s;
+  s.cClientLabel = "Patient";
+  installSettings(s);
   struct Case {
     const char* name;
     std::vector<int> keys;
@@ -53,6 +56,16 @@ TEST(ImportMethod, AnswersByKeyAndButton) {
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(title, " Import Client Data");
   }
+  // The question says what an Overwrite does to the bookings of the clients it removes.
+  std::string note;
+  whenModal([&](QWidget* box) {
+    note = staticText(box->findChild<QWidget*>("oOverwriteNote"));
+    pressKey(box, key::kEsc);
+  });
+  int cancelled = 0;
+  IMPORTMETHOD(cancelled, nullptr, "Import Patient Data");
+  EXPECT_EQ(note, "Overwrite Removes Every Patient. Appointments Booked for Them Stay, Shown as Unknown Patients; "
+                  "New Patients Get Codes of Their Own.");
   whenModal([](QWidget* box) { clickButton(box, "Overwrite"); });
   int answer = 0;
   EXPECT_EQ(IMPORTMETHOD(answer, nullptr, "Import Client Data"), 2);
