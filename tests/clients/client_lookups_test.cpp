@@ -238,6 +238,13 @@ class ClientDelete : public ClientLookups {
     h.reset = [this] { ++resets; };
     h.clearAppointments = [this](const std::string& code, const std::string& person) {
       cleared.push_back(code + "|" + person);
+      // The entries go, as the clearing takes them out of every day it can change.
+      if (clearResult == 0)
+        for (schedule().goTop(); !schedule().eof(); schedule().skip()) {
+          EXPECT_TRUE(schedule().rlock());
+          schedule().put("Schedule", Value("x y"));
+          schedule().unlock();
+        }
       return clearResult;
     };
     h.store = quietStore();
@@ -269,7 +276,7 @@ TEST_F(ClientDelete, WithTheRightTheAppointmentsGoAndTheCodeIsFreed) {
   EXPECT_TRUE(clients().deleted());
   clients().setDeletedHidden(true);
   ClientStore store(clients(), quietStore());
-  EXPECT_EQ(store.NEWCLIENTCODE("Jim", "Smith"), "SMTH0001");
+  EXPECT_EQ(store.NEWCLIENTCODE("Jim", "Smith"), "SMTH0001") << "no day books the code any more";
 }
 
 TEST_F(ClientDelete, LockedDaysKeepTheClientAndTellTheUser) {
