@@ -1,5 +1,6 @@
 // The restore's core: a backup put back byte for byte, and every way it can fail leaving the data
 // folder exactly as it was.
+#include "other_account.h"
 #include "maintenance/load_switch.h"
 #include "maintenance/restore.h"
 
@@ -393,7 +394,8 @@ TEST(RestoreSwitch, TheArchiveNameAfterTheSwitch) {
 
 // A transfer folder beside the office: the office's tables copied, with John called Johnny and a
 // day added there, and settings of its own.
-class Load : public OfficeTest {
+// Its folders are made where another account reaches them: one test loads as another user.
+class Load : public ReachedByOtherAccounts<OfficeTest> {
  protected:
   void SetUp() override {
     OfficeTest::SetUp();
@@ -536,7 +538,13 @@ TEST_F(Load, AStagedTableThatDoesNotOpenStaysOutAndTheOthersComeIn) {
 // What `run` returns when run by a user without the rights of this one (nobody, when the tests run
 // as root: the super-user reads any folder).
 std::string asAnotherUser(const std::function<std::string()>& run) {
-  ScratchFolder out;
+  // The result comes back through a folder the other user writes, made where that user reaches it.
+  const fs::path place = placeOtherAccountsReach();
+  if (place.empty()) {
+    ADD_FAILURE() << kNoPlaceOthersReach;
+    return {};
+  }
+  ScratchFolder out(place);
   fs::permissions(out.path(), fs::perms::all, fs::perm_options::replace);
   const pid_t child = ::fork();
   if (child == 0) {

@@ -23,6 +23,7 @@
 #include "maintenance/restore.h"
 #include "maintenance/work_folder.h"
 #include "maintenance_fixture.h"
+#include "other_account.h"
 
 namespace vt::test {
 namespace {
@@ -104,8 +105,14 @@ std::vector<std::string> notTheUsersAlone(const fs::path& folder) {
   return open;
 }
 
-class SharedOffice : public OfficeTest {
+// The office's folder is made where the other accounts reach it.
+class SharedOffice : public ReachedByOtherAccounts<OfficeTest> {
  protected:
+  void SetUp() override {
+    if (!reached()) GTEST_SKIP() << kNoPlaceOthersReach;
+    OfficeTest::SetUp();
+  }
+
   // The office's folder as the README's recipe sets it up: the office's group, the set-group-id
   // bit on folders, the group's to write, closed to others.
   void shareTheFolder() {
@@ -249,10 +256,11 @@ TEST_F(SharedOffice, AfterEachMaintenanceJobEveryFileIsTheGroupsAndTheOtherAccou
 // files again, in the folder's group and shared mode, and the other account opens it and saves.
 TEST_F(SharedOffice, AFailedRepairGivesTheScheduleBackToTheWholeOffice) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two accounts of one group";
+  // Whatever the umask, the files come back no more open than those they replace (0660).
   const struct {
     mode_t umask;
     mode_t mode;  // what the schedule's files come back with
-  } cases[] = {{007, 0660}, {022, 0664}};
+  } cases[] = {{007, 0660}, {022, 0660}};
   int round = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE("umask " + std::to_string(c.umask));

@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace vt::test {
@@ -39,6 +42,63 @@ inline std::filesystem::path placeOtherAccountsReach() {
 
 inline constexpr const char* kNoPlaceOthersReach =
     "no temporary folder other accounts can reach (TMPDIR is private, and so is /tmp)";
+
+// For the length of a test suite whose scratch folders other accounts work in: the temporary
+// folder (TMPDIR) is one they reach, made in /tmp when the system's is private to this account,
+// and given back afterwards.
+class TemporaryFolderOthersReach {
+ public:
+  TemporaryFolderOthersReach() {
+    if (othersReach(std::filesystem::temp_directory_path())) {
+      ready_ = true;
+      return;
+    }
+    if (placeOtherAccountsReach().empty()) return;
+    std::string made = "/tmp/vt-shared-XXXXXX";
+    if (!::mkdtemp(made.data())) return;
+    made_ = made;
+    ::chmod(made_.c_str(), 0711);
+    if (const char* was = std::getenv("TMPDIR")) was_ = was;
+    ::setenv("TMPDIR", made_.c_str(), 1);
+    ready_ = true;
+  }
+  ~TemporaryFolderOthersReach() {
+    if (made_.empty()) return;
+    if (was_)
+      ::setenv("TMPDIR", was_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+    std::error_code ignored;
+    std::filesystem::remove_all(made_, ignored);
+  }
+  TemporaryFolderOthersReach(const TemporaryFolderOthersReach&) = delete;
+  TemporaryFolderOthersReach& operator=(const TemporaryFolderOthersReach&) = delete;
+  // Whether the temporary folder is one other accounts reach.
+  bool ready() const { return ready_; }
+
+ private:
+  bool ready_ = false;
+  std::filesystem::path made_;
+  std::optional<std::string> was_;
+};
+
+// A test fixture whose suite makes its scratch folders where other accounts reach them (see
+// TemporaryFolderOthersReach); a test that needs them asks reached() first, and skips when not.
+template <class Fixture>
+class ReachedByOtherAccounts : public Fixture {
+ public:
+  static void SetUpTestSuite() { held() = std::make_unique<TemporaryFolderOthersReach>(); }
+  static void TearDownTestSuite() { held().reset(); }
+
+ protected:
+  static bool reached() { return held() && held()->ready(); }
+
+ private:
+  static std::unique_ptr<TemporaryFolderOthersReach>& held() {
+    static std::unique_ptr<TemporaryFolderOthersReach> folder;
+    return folder;
+  }
+};
 
 // Runs `work` in a child process as `uid` (group `gid`, no other groups) and returns its text;
 // "(not run)" when the child could not become that account, "(died)" when it ended otherwise.
