@@ -222,6 +222,14 @@ int GETFIELDMAP(const std::vector<int>& mapping, int target) {
 
 // ---- conversion ----
 
+TextKind importTextKind(int target) {
+  switch (target) {
+    case 1: case 2: case 15: case 16: return TextKind::Name;
+    case 5: return TextKind::Place;
+    default: return TextKind::Address;
+  }
+}
+
 std::string importPhone(std::string_view value, std::string_view areaCode) {
   if (std::none_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
   std::string phone = TEXTPARSER(value, kPhoneStrip);
@@ -339,8 +347,8 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
     return true;
   };
   std::string v;
-  if (mapped(1, v)) r.text[1] = TEXTPARSER(v);
-  if (mapped(2, v)) r.text[2] = TEXTPARSER(v);
+  if (mapped(1, v)) r.text[1] = TEXTPARSER(v, {}, TextKind::Name);
+  if (mapped(2, v)) r.text[2] = TEXTPARSER(v, {}, TextKind::Name);
   if (mapped(3, v)) {
     // A line break that stood inside quotes ends an address line.
     std::vector<std::string> lines = memoLines(StrTran(v, std::string(1, '\x8D'), "\r\n"), 80);
@@ -356,7 +364,7 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
     }
   }
   if (r.text[4].empty() && mapped(4, v)) r.text[4] = TEXTPARSER(v);
-  if (mapped(5, v)) r.text[5] = TEXTPARSER(v);
+  if (mapped(5, v)) r.text[5] = TEXTPARSER(v, {}, TextKind::Place);
   if (mapped(6, v)) r.text[6] = Upper(TEXTPARSER(v));
   if (mapped(7, v)) r.text[7] = importZipCode(v, s.lIsUnitedKingdom);
   for (int t = 8; t <= 11; ++t)
@@ -370,8 +378,8 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
   const bool spouse1 = s.Show_Spouse_Data || (userFields && !s.aSpouseFields.empty());
   const bool spouse2 = s.Show_Spouse_Data || (userFields && s.aSpouseFields.size() >= 2);
   const bool spouse3 = s.Show_Spouse_Data || !s.cSpouseDate.empty();
-  if (spouse1 && mapped(15, v)) r.text[15] = PadR(TEXTPARSER(v), static_cast<size_t>(fieldWidth(clients, "SpouseFN")));
-  if (spouse2 && mapped(16, v)) r.text[16] = PadR(TEXTPARSER(v), static_cast<size_t>(fieldWidth(clients, "SpouseLN")));
+  if (spouse1 && mapped(15, v)) r.text[15] = PadR(TEXTPARSER(v, {}, TextKind::Name), static_cast<size_t>(fieldWidth(clients, "SpouseFN")));
+  if (spouse2 && mapped(16, v)) r.text[16] = PadR(TEXTPARSER(v, {}, TextKind::Name), static_cast<size_t>(fieldWidth(clients, "SpouseLN")));
   if (spouse3 && mapped(17, v)) r.spouseDob = CTOD(AllTrim(v));
   if (mapped(18, v)) r.text[18] = MEMOTRIM(v);
   if (s.nClientFields > 0) r.text[kUserData] = GETCUSTOMDATA(ctx, record);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/date.h"
+#include "text/normalise.h"
 
 namespace vt {
 struct Settings;
@@ -144,6 +145,10 @@ std::vector<std::string> importTargetCaptions(const Settings& s);
 
 // GETCUSTOMDATA: the custom values of one source record joined, each followed by character 219.
 std::string GETCUSTOMDATA(const ImportContext& ctx, const std::vector<std::string>& record);
+
+// What the formaliser takes a target's text for: the names (1, 2, 15, 16) as names, the town (5) as
+// a place, anything else as an address line (see TEXTPARSER).
+TextKind importTextKind(int target);
 
 // The import's telephone, postal-code and client-code rules on their own.
 std::string importPhone(std::string_view value, std::string_view areaCode);
