@@ -327,7 +327,7 @@ TEST_F(ReminderRunTest, EveryAddressAServerTakesGetsItsReminderAndTheOthersAreNa
   memoPrinter() = nullptr;
   saveFileDialogAnswer() = nullptr;
 
-  EXPECT_EQ(outcome, "Sending Stopped\r\n4 of 6 Sent");
+  EXPECT_EQ(outcome, "Messages\r\n4 of 6 Sent");
   ASSERT_TRUE(peer.waitForMessages(4));
   const auto got = peer.messages();
   std::vector<std::string> recipients;
@@ -353,10 +353,48 @@ TEST_F(ReminderRunTest, EveryAddressAServerTakesGetsItsReminderAndTheOthersAreNa
   EXPECT_NE(printed.find("No such mailbox here"), std::string::npos) << printed;
 }
 
+// One closed mailbox stops nobody's reminder: a recipient refused with 550, one put off with 451 at
+// every try and one put off once are told apart; every other client gets the reminder, the refused
+// ones are listed with the server's answer, and the one put off once gets it at the next try.
+TEST_F(ReminderRunTest, ARefusedMailboxIsListedAndEveryOtherReminderGoes) {
+  addClient("ROEA0001", "Ada", "Roe", "ada@x.org");
+  addClient("GONE0001", "Al", "Gone", "gone@x.org");
+  addClient("BUSY0001", "Bo", "Busy", "busy@x.org");
+  addClient("ONCE0001", "Cy", "Once", "once@x.org");
+  addClient("DOEB0001", "Bea", "Doe", "bea@x.org");
+  addDay("ROBROE00", range.from + 2,
+         {dayrec::locationToken(1), entry(600, "ROEA0001"), entry(630, "GONE0001"), entry(660, "BUSY0001"),
+          entry(690, "ONCE0001"), entry(720, "DOEB0001")});
+  SmtpPeer::Options options;
+  options.rejectRecipients = {"gone@x.org"};
+  options.deferRecipients = {"busy@x.org", "once@x.org=1"};
+  SmtpPeer peer(options);
+  ASSERT_TRUE(peer.running());
+  auto recorder = sendThroughLocalRelay(peer);
+  whenReady([] { return active("SendReminders"); }, [&] { leaveFromAndStart(shown("SendReminders")); });
+  SENDREMINDERS(kEMailRun);
+
+  EXPECT_EQ(outcome, "Messages\r\n3 of 5 Sent");
+  ASSERT_TRUE(peer.waitForMessages(3));
+  std::vector<std::string> recipients;
+  for (const auto& m : peer.messages()) recipients.insert(recipients.end(), m.recipients.begin(), m.recipients.end());
+  EXPECT_EQ(recipients, (std::vector<std::string>{"ada@x.org", "once@x.org", "bea@x.org"}));
+  const std::string day = DTOC(range.from + 2);
+  ASSERT_EQ(unreached.size(), 1u);
+  EXPECT_EQ(unreached[0], (std::vector<std::string>{
+                              "Al Gone <gone@x.org>  " + day + " 10:30am: refused: the server answered \"550 5.1.1 No such mailbox here\"",
+                              "Bo Busy <busy@x.org>  " + day + " 11:00am: refused: the server answered \"451 4.2.1 Mailbox busy, try again later\""}));
+  // A mailbox put off is tried again after a pause: the busy one twice more, the other once.
+  EXPECT_EQ(std::count(pauses.begin(), pauses.end(), kRecipientRetryPause), 3);
+  EXPECT_EQ(notices, (std::vector<std::string>{
+                         "SMTP: The Message to Al Gone Was Not Sent:\nthe server answered \"550 5.1.1 No such mailbox here\".",
+                         "SMTP: The Message to Bo Busy Was Not Sent:\nthe server answered \"451 4.2.1 Mailbox busy, try again later\"."}));
+}
+
 // A mail server that fails: a refused connection, a connection dropped during a message's data,
-// a 554 for the third message. Each notice says why in words and names the client; the run stops
-// there and counts what went.
-TEST_F(ReminderRunTest, AFailingMailServerIsToldInWordsNamingTheClient) {
+// a 554 for the third message. The run stops there and counts what went; a server or connection
+// that failed is named as the server's, a message the server refused by its client.
+TEST_F(ReminderRunTest, AFailingMailServerStopsTheRunAndIsNamedAsTheServers) {
   addClient("ROEA0001", "Ada", "Roe", "ada@x.org");
   addClient("DOEB0001", "Bea", "Doe", "bea@x.org");
   addDay("ROBROE00", range.from + 2,
@@ -370,6 +408,7 @@ TEST_F(ReminderRunTest, AFailingMailServerIsToldInWordsNamingTheClient) {
     std::vector<std::string> notices;
     std::string outcome;
     size_t delivered;
+    std::string firstUnreached;  // why, for the first client that got nothing
   };
   const auto failing = [](int drop, int reject) {
     SmtpPeer::Options o;
@@ -379,15 +418,17 @@ TEST_F(ReminderRunTest, AFailingMailServerIsToldInWordsNamingTheClient) {
   };
   const Case cases[] = {
       {"refused connection", failing(0, 0), true,
-       {"SMTP: Could Not Connect to 127.0.0.1:\nthe server refused the connection.",
-        "SMTP: The Message to John Smith Was Not Sent:\nthe server refused the connection."},
-       "Sending Stopped\r\n0 of 4 Sent", 0},
+       {"SMTP: Could Not Connect to 127.0.0.1:\nthe server refused the connection."},
+       "Sending Stopped\r\n0 of 4 Sent", 0,
+       "John Smith <smith@x.org>  %D 10:00am: not sent, the mail server could not be reached: the server refused the connection"},
       {"dropped during the data", failing(2, 0), false,
-       {"SMTP: The Message to John Q. Public Was Not Sent:\nthe server closed the connection."},
-       "Sending Stopped\r\n1 of 4 Sent", 1},
+       {"SMTP: The Mail Server 127.0.0.1 Failed:\nthe server closed the connection."},
+       "Sending Stopped\r\n1 of 4 Sent", 1,
+       "John Q. Public <q@x.org>  %D 10:30am: not sent, the mail server failed: the server closed the connection"},
       {"554 for the third message", failing(0, 3), false,
        {"SMTP: The Message to Ada Roe Was Not Sent:\nthe server answered \"554 5.7.1 Message rejected as spam\"."},
-       "Sending Stopped\r\n2 of 4 Sent", 2},
+       "Sending Stopped\r\n2 of 4 Sent", 2,
+       "Ada Roe <ada@x.org>  %D 11:00am: refused: the server answered \"554 5.7.1 Message rejected as spam\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -405,9 +446,10 @@ TEST_F(ReminderRunTest, AFailingMailServerIsToldInWordsNamingTheClient) {
     SENDREMINDERS(kEMailRun);
     EXPECT_EQ(notices, c.notices);
     EXPECT_EQ(outcome, c.outcome);
-    // The refused client and every one after it are named.
+    // The client the failure met and every one after it are named.
     ASSERT_EQ(unreached.size(), 1u);
-    EXPECT_EQ(unreached[0].size(), 4 - c.delivered);
+    ASSERT_EQ(unreached[0].size(), 4 - c.delivered);
+    EXPECT_EQ(unreached[0][0], StrTran(c.firstUnreached, "%D", DTOC(range.from + 2)));
     if (peer) {
       ASSERT_TRUE(peer->waitForMessages(c.delivered));
       EXPECT_EQ(peer->messages().size(), c.delivered);
