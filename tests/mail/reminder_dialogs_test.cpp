@@ -18,6 +18,7 @@
 #include "mail/not_sent_list.h"
 #include "pdf_text.h"
 #include "print/memo_printout.h"
+#include "ui/common/mail_program_notice.h"
 #include "ui/common/memo_commands.h"
 #include "mail/reminder_run.h"
 #include "platform/gui/colors.h"
@@ -520,11 +521,12 @@ TEST_F(AnnouncementTest, TheFileDialogStartsInAnnouncements) {
 }
 
 TEST_F(AnnouncementTest, BlocksOfFiftyAndATestCopy) {
-  std::string text, tip;
+  std::string text, tip, route;
   whenReady([] { return shown("GenerateAnnouncements") != nullptr; }, [&] {
     QWidget* d = shown("GenerateAnnouncements");
     screenshot(d, "GenerateAnnouncements");
     text = staticText(d->findChild<QWidget*>("oMessage"));
+    route = staticText(d->findChild<QWidget*>("oRoute"));
     auto* label = d->findChild<QLabel*>("oTestLabel");
     tip = label->property("helpLink").toString().toStdString();
     QTest::mousePress(label, Qt::LeftButton);
@@ -533,11 +535,14 @@ TEST_F(AnnouncementTest, BlocksOfFiftyAndATestCopy) {
   SENDEMAILANNOUNCEMENTS();
   EXPECT_EQ(asked, " Broadcast a Message to Clients");
   EXPECT_EQ(text, "Ready to Broadcast \"Spring News\".");
+  EXPECT_EQ(route, "Through Your Mail Program, Clients as Blind Copies");
   EXPECT_EQ(tip, "Send a Test Message to \"desk@office.test\"");
   ASSERT_EQ(mail->posts.size(), 3u);
   EXPECT_EQ(mail->posts[0].recipients, "desk@office.test");
   EXPECT_EQ(mail->posts[0].subject.rfind("EMail Broadcast Test (", 0), 0u);
-  EXPECT_EQ(mail->posts[0].text, "<p>Caf\xC3\xA9 opens</p>");
+  // A mail link carries plain text: the HTML file goes as what it shows, not as its tags.
+  EXPECT_EQ(mail->posts[0].text, "Caf\xC3\xA9 opens");
+  EXPECT_EQ(mail->posts[1].text, "Caf\xC3\xA9 opens");
   EXPECT_EQ(mail->posts[1].subject, "News from Lee & Roe Care");
   EXPECT_EQ(mail->posts[1].recipients.rfind("desk@office.test;BCC:c", 0), 0u);
   EXPECT_EQ(std::count(mail->posts[1].recipients.begin(), mail->posts[1].recipients.end(), '@'), 51);
@@ -579,11 +584,88 @@ TEST_F(AnnouncementTest, EscCancelAndUnreadableFilesSendNothing) {
   EXPECT_EQ(clients().recNo(), record);
 }
 
+// A station whose desktop has no mail program: the test copy says so, the broadcast stops at its
+// first block, and every client is listed as not sent.
+TEST_F(AnnouncementTest, AFailedHandOverIsReportedAsNotSent) {
+  mail->postResult = 2;  // no mail program took it
+  std::vector<std::string> told;
+  const auto shownNotice = noMailProgramNotice();
+  noMailProgramNotice() = [&](QWidget*, const std::string& address) { told.push_back(address); };
+  std::string outcome;
+  mailHooks().pause = [&](int n) {
+    if (QWidget* d = shown("GenerateAnnouncements"); d && n == 300) outcome = staticText(d->findChild<QWidget*>("oMessage"));
+  };
+  whenReady([] { return shown("GenerateAnnouncements") != nullptr; }, [&] {
+    QWidget* d = shown("GenerateAnnouncements");
+    QTest::mousePress(d->findChild<QLabel*>("oTestLabel"), Qt::LeftButton);
+    whenReady([&] { return !told.empty(); }, [d] { d->findChild<QPushButton*>("oSendButton")->click(); });
+  });
+  SENDEMAILANNOUNCEMENTS();
+  noMailProgramNotice() = shownNotice;
+  EXPECT_EQ(told, std::vector<std::string>{"desk@office.test"});
+  ASSERT_EQ(mail->posts.size(), 2u) << "the test copy and the first block; no later block is tried";
+  EXPECT_EQ(outcome, "0 of 2 Messages Sent");
+  ASSERT_EQ(notSent.size(), 1u);
+  ASSERT_EQ(notSent[0].lines.size(), 52u);
+  EXPECT_EQ(notSent[0].lines[0], "Bad Addr <bad@x.org; evil@y.org>: not sent, the field holds more than one address");
+  EXPECT_EQ(notSent[0].lines[1], "Ann Lee <c0@x.org>: not sent, no mail program took the message");
+  EXPECT_EQ(notSent[0].lines[51], "Ann Lee <c50@x.org>: not tried, no mail program took the messages before");
+  EXPECT_EQ(played().back(), "Whistle.Wav");
+}
+
+// Where the settings name a mail server, the broadcast goes there: one message to each client, the
+// HTML file as HTML beside its plain text, the test copy too; an address the server refuses is
+// listed with its answer and the others go on.
+TEST_F(AnnouncementTest, OverTheMailServerEachClientGetsItsOwnMessage) {
+  SmtpPeer::Options options;
+  options.rejectRecipients = {"c7@x.org"};
+  SmtpPeer peer(options);
+  ASSERT_TRUE(peer.running());
+  s.cSMTPServer = "127.0.0.1";
+  s.nSMTPPort = peer.port();
+  s.lSMTPWithoutTLS = true;
+  s.cSMTPFrom = "Front Desk <desk@office.test>";
+  apply();
+  auto recorder = installMailSystem(makeRealMailSystem());
+  std::string route, outcome;
+  mailHooks().pause = [&](int n) {
+    if (QWidget* d = shown("GenerateAnnouncements"); d && n == 300) outcome = staticText(d->findChild<QWidget*>("oMessage"));
+  };
+  whenReady([] { return shown("GenerateAnnouncements") != nullptr; }, [&] {
+    QWidget* d = shown("GenerateAnnouncements");
+    screenshot(d, "GenerateAnnouncements-smtp");
+    route = staticText(d->findChild<QWidget*>("oRoute"));
+    QTest::mousePress(d->findChild<QLabel*>("oTestLabel"), Qt::LeftButton);
+    whenReady([&] { return peer.messages().size() == 1; }, [d] { d->findChild<QPushButton*>("oSendButton")->click(); });
+  });
+  SENDEMAILANNOUNCEMENTS();
+  EXPECT_EQ(route, "By the Mail Server 127.0.0.1, One Message to Each Client");
+  ASSERT_TRUE(peer.waitForMessages(51));
+  const auto got = peer.messages();
+  ASSERT_EQ(got.size(), 51u) << "the test copy and each client the server takes";
+  EXPECT_EQ(got[0].recipients, std::vector<std::string>{"desk@office.test"});
+  EXPECT_EQ(got[1].recipients, std::vector<std::string>{"c0@x.org"});
+  for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i].recipients.size(), 1u) << "no client sees another";
+  const std::string summary = mailSummary(got[1].file);
+  EXPECT_NE(summary.find("\nto: c0@x.org\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("subject: News from Lee & Roe Care\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("part: multipart/alternative\npart: text/plain\ntext/plain: Caf\xC3\xA9 opens"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("text/html: <p>Caf\xC3\xA9 opens</p>"), std::string::npos) << summary;
+  EXPECT_EQ(outcome, "50 of 51 Messages Sent");
+  ASSERT_EQ(notSent.size(), 1u);
+  EXPECT_EQ(notSent[0].lines,
+            (std::vector<std::string>{"Bad Addr <bad@x.org; evil@y.org>: not sent, the field holds more than one address",
+                                      "Ann Lee <c7@x.org>: not sent, refused: the server answered \"550 5.1.1 No such mailbox here\""}));
+  EXPECT_TRUE(mail->posts.empty()) << "nothing went to the desktop's mail program";
+}
+
 TEST_F(AnnouncementTest, WithoutATestAddressAndWithARefusedBlock) {
   s.cEMailTestAddress.clear();
   apply();
   mail->onCall = [&](const std::string& call) {
-    if (call.starts_with("SocMapiPostMail")) mail->postResult = mail->posts.size() == 1 ? 2 : 0;
+    // The mail program refuses the first block's recipients; the next block still goes.
+    if (call.starts_with("SocMapiPostMail")) mail->postResult = mail->posts.size() == 1 ? 14 : 0;
   };
   std::string outcome;
   mailHooks().pause = [&](int n) {
@@ -601,6 +683,8 @@ TEST_F(AnnouncementTest, WithoutATestAddressAndWithARefusedBlock) {
   EXPECT_EQ(mail->posts[0].recipients.rfind(";BCC:c", 0), 0u);
   EXPECT_EQ(outcome, "1 of 2 Messages Sent");
   EXPECT_EQ(played().back(), "Whistle.Wav");
+  ASSERT_EQ(notSent.size(), 1u);
+  EXPECT_EQ(notSent[0].lines[1], "Ann Lee <c0@x.org>: not sent, the mail program did not take the message (Unknown Recipient!)");
 }
 
 }  // namespace
