@@ -28,7 +28,9 @@ constexpr int kUserData = 20;
 // Characters dropped from telephone numbers.
 constexpr std::string_view kPhoneStrip = " ()-[]/\\ABCDEFGHIJKLMNOPQRSTUVWXYZ#@*!?$%&_:;}{<>.,";
 
-std::string stripKey(std::string_view caption) { return STRIPCHAR(Upper(caption), "_ "); }
+// A name as names are compared: upper-cased, without blanks, underscores and hyphens ("E-mail" is
+// "EMAIL", as "E Mail" and "E_Mail" are).
+std::string stripKey(std::string_view caption) { return STRIPCHAR(Upper(caption), "_ -"); }
 
 bool blankText(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; });
@@ -516,6 +518,11 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
     const std::optional<std::string> asRead = target == 4 && split ? std::nullopt : read(target);
     const int width = ctx.tableHeld ? ctx.noteWidths[i] : fieldWidth(clients, column);
     const std::string trimmed = RTrim(value);
+    // A state the client editor would refuse, as it is stored.
+    const auto unknownState = [&] {
+      return target == 6 && ctx.knownStates && !value.empty() &&
+             std::find(ctx.knownStates->begin(), ctx.knownStates->end(), value) == ctx.knownStates->end();
+    };
     if (width > 0 && static_cast<int>(trimmed.size()) > width) {
       const std::string shown = asRead ? *asRead : trimmed;
       if (target >= 7 && target <= 12) {
@@ -524,7 +531,9 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
         value.clear();
       } else {
         value = Left(trimmed, static_cast<size_t>(width));
-        note(target, shown, value, "cut to " + std::to_string(width) + " characters");
+        // "Texas" cut to "TEX" is no state either.
+        note(target, shown, value,
+             "cut to " + std::to_string(width) + " characters" + (unknownState() ? "; not a known state" : ""));
       }
       continue;
     }
@@ -535,19 +544,16 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
       if (lines != blanksShrunk(both)) note(3, lines, both, "changed");
       continue;
     }
-    if (target == 12 && mailColumn && !value.empty() && !hasMailAddressForm(value)) {
-      // Mail sent there would go nowhere; the client editor refuses it too.
-      note(target, *asRead, "", "left empty: not an e-mail address");
+    if (target == 12 && mailColumn && !value.empty() && !usableMailAddress(value)) {
+      // The address test of the mailings: no reminder or announcement would ever go there.
+      note(target, *asRead, "", "left empty: " + mailAddressFault(value));
       value.clear();
       continue;
     }
-    const bool unknownState = target == 6 && ctx.knownStates && !value.empty() &&
-                              std::find(ctx.knownStates->begin(), ctx.knownStates->end(), value) ==
-                                  ctx.knownStates->end();
     if (!same(target, *asRead, value)) {
       const std::string what = AllTrim(value).empty() ? "left empty" : "changed";
-      note(target, *asRead, AllTrim(value), unknownState ? what + "; not a known state" : what);
-    } else if (unknownState) {
+      note(target, *asRead, AllTrim(value), unknownState() ? what + "; not a known state" : what);
+    } else if (unknownState()) {
       note(target, *asRead, value, "stored, but not a known state");
     }
   }

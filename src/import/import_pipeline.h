@@ -42,7 +42,7 @@ std::vector<ImportTarget> importFieldMap(const Settings& s, bool hasPrefPhone);
 // target, the caption and the accepted names.
 void importSpouseRows(const Settings& s, const std::function<void(int, std::string, std::string)>& add);
 
-// A column name as it is compared with accepted names: upper-cased, blanks and "_" removed.
+// A column name as it is compared with accepted names: upper-cased, blanks, "_" and "-" removed.
 std::string importColumnKey(std::string_view columnName);
 
 // The column each row comes up with, 1-based (0: none): the first column in file order that no

@@ -281,7 +281,7 @@ TEST_F(CsvImport, ASpreadsheetsCsvUtf8FileMapsEveryColumnAndNamesWhatItChanged) 
        {"Address 1|1 A St|1 A St.|changed"}},
       {"Ann,Lee,,ZZ,ann lee@example.com", "Ann|Lee||ZZ|annlee@example.com",
        {"State|ZZ|ZZ|stored, but not a known state", "E\xFAMail|ann lee@example.com|annlee@example.com|changed"}},
-      {"Bob,Ray,,,not an address", "Bob|Ray|||", {"E\xFAMail|not an address||left empty: not an e-mail address"}},
+      {"Bob,Ray,,,not an address", "Bob|Ray|||", {"E\xFAMail|not an address||left empty: the address has no \"@\""}},
   };
   std::string file = "\xEF\xBB\xBF" "First Name,Last Name,Address 1,State,Email\r\n";
   for (const Row& r : rows) file += std::string(r.line) + "\r\n";
