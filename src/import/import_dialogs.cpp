@@ -240,12 +240,18 @@ std::optional<std::vector<int>> mapColumns(const MappingLayout& layout, const st
 
 }  // namespace
 
+QStringList importFileFilters() {
+  // The names the exports give their files come first, so that an office's own export is listed.
+  const QString patterns = toQt(std::string(kCsvFilePatterns));
+  return {"CSV Export Files (" + patterns + " " + patterns.toLower() + ")", "Text Files (*.TXT *.txt)"};
+}
+
 std::function<std::string(QWidget*, const std::string&)>& importFileChooser() {
   static std::function<std::string(QWidget*, const std::string&)> chooser =
       [](QWidget* owner, const std::string& title) {
         QFileDialog dialog(owner, toQt(title));
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters({"CSV Export Files (*.CSV *.csv)", "Text Files (*.TXT *.txt)"});
+        dialog.setNameFilters(importFileFilters());
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         startFileDialogIn(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
