@@ -561,6 +561,17 @@ std::unique_ptr<tables::WorkArea> openSourceTable(const std::string& path, const
   }
 }
 
+// Whether the chosen table is the client table itself (by any name or link that leads to it).
+bool isTheClientTable(const std::string& path, const tables::WorkArea& clients) {
+  std::error_code ec;
+  return std::filesystem::equivalent(path, clients.path(), ec) && !ec;
+}
+
+std::string ownClientTableText(const std::string& path) {
+  const std::string& label = settings().cClientLabel;
+  return path + "|Is This Office's Own " + label + " Table:|It Cannot Be Imported into Itself.|Nothing Was Changed.";
+}
+
 }  // namespace
 
 void IMPORTDBASEFILE() {
@@ -573,6 +584,12 @@ void IMPORTDBASEFILE() {
       importTableChooser()(focusBefore, " Import " + s.cClientLabel + " Data", {anyCaseFilter("dBase Files", "*.DBF")});
   clients = clientsForChosenFile(path);
   if (!clients) return;
+  // The table would be read while it is emptied or filled: the import says so and does nothing.
+  if (isTheClientTable(path, *clients)) {
+    clients->unlock();
+    ALERTBOX(focusBefore, ownClientTableText(path), 1777, "Whistle.Wav");
+    return;
+  }
   if (!clients->flock()) {
     ERRORMESSAGE(clientFileInUseText());
     return;
