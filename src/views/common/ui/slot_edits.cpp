@@ -221,7 +221,7 @@ void SUBMITEZCLAIM(const EditCell& c) {
   if (store(c))
     DING();
   else
-    ALERTBOX(c.parent, std::string(kClaimNotStoredText));
+    alertOverWindow(c.parent, std::string(kClaimNotStoredText));
 }
 
 bool VERIFYAVAILABILITY(const EditCell& c) {
