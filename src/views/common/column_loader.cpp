@@ -118,18 +118,20 @@ StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& c) {
   view.resumeRefresh();
   if (outcome == StoreOutcome::Stored) return outcome;
 
+  // The day as stored is on the screen before the notice: the rows behind it are the ones the
+  // notice speaks of, not the change that was refused.
+  showAsStored(column, c);
   if (outcome == StoreOutcome::Stale)
     view.saveRefused(outcome, std::string(kDayChangedElsewhereText));
   else if (outcome == StoreOutcome::Locked)
     view.saveRefused(outcome, std::string(kDayRecordLockedText));
-  showAsStored(column, c);
   return outcome;
 }
 
 bool stillOffered(const OfferedDay& offered, ScheduleColumn& column, const ColumnContext& c) {
   if (offered.shownIn(column)) return true;
-  c.view->saveRefused(StoreOutcome::Stale, std::string(kDayChangedElsewhereText));
   showAsStored(column, c);
+  c.view->saveRefused(StoreOutcome::Stale, std::string(kDayChangedElsewhereText));
   return false;
 }
 
