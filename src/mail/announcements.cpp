@@ -36,6 +36,7 @@
 #include "platform/tables/work_area.h"
 #include "ui/common/busy_indicators.h"
 #include "ui/common/mail_program_notice.h"
+#include "ui/common/message_boxes.h"
 #include "ui/common/notices.h"
 #include "ui/common/progress_bar.h"
 #include "ui/common/sound_cues.h"
@@ -68,9 +69,21 @@ std::string announcementPlainText(const std::string& html) {
   return document.toPlainText().toStdString();
 }
 
-std::string announcementRoute(bool smtp, const std::string& server, const std::string& clientLabel) {
-  return smtp ? "By the Mail Server " + server + ", One Message to Each " + clientLabel
-              : "Through Your Mail Program, " + clientLabel + "s as Blind Copies";
+std::string announcementRoute(bool smtp, const std::string& server, const std::string& clientLabel,
+                              std::string_view font, int width) {
+  const auto fits = [&](const std::string& text) { return CHECKTEXTSIZE(text, font, 1) <= width; };
+  const std::string whole = smtp ? "By the Mail Server " + server + ", One Message to Each " + clientLabel
+                                 : "Through Your Mail Program, " + clientLabel + "s as Blind Copies";
+  if (fits(whole)) return whole;
+  if (!smtp) return "Through Your Mail Program";
+  // A long server name loses characters from its middle until the line fits.
+  std::string name = server;
+  std::string line = "By the Mail Server " + name;
+  for (size_t keep = name.size(); !fits(line) && keep > 4; --keep) {
+    name = server.substr(0, (keep + 1) / 2) + "..." + server.substr(server.size() - keep / 2);
+    line = "By the Mail Server " + name;
+  }
+  return line;
 }
 
 namespace {
@@ -183,8 +196,10 @@ void SENDEMAILANNOUNCEMENTS() {
   text->setObjectName("oMessage");
   setFontName(text, "10.ArialBold");
   setForeground(text, clr::kDarkRed);
-  QWidget* route = makeStatic(area, {80, 37}, {inner.w - 95, 16}, st::kText,
-                              announcementRoute(smtp, s.cSMTPServer, s.cClientLabel), st::kCenter | st::kVCenter);
+  const Size routeSize{inner.w - 40, 16};
+  QWidget* route = makeStatic(area, {20, 37}, routeSize, st::kText,
+                              announcementRoute(smtp, s.cSMTPServer, s.cClientLabel, "8.Arial", routeSize.w - 4),
+                              st::kCenter | st::kVCenter);
   route->setObjectName("oRoute");
   setFontName(route, "8.Arial");
   setForeground(route, clr::kDarkBlue);

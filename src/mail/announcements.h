@@ -6,6 +6,7 @@
 // test copy to the test address first. What did not go is named, client by client.
 
 #include <string>
+#include <string_view>
 
 namespace vt {
 
@@ -13,8 +14,11 @@ inline constexpr const char* kAnnouncementUnreadable = "Announcement File Could 
 
 // The text of an HTML announcement as a reader of plain text sees it (what a browser shows).
 std::string announcementPlainText(const std::string& html);
-// The dialog's line that says where the mail goes.
-std::string announcementRoute(bool smtp, const std::string& server, const std::string& clientLabel);
+// The dialog's line that says where the mail goes, in `font` within `width` pixels: the whole line
+// when it fits, else its first part, the server's name shortened in the middle when even that is
+// too wide.
+std::string announcementRoute(bool smtp, const std::string& server, const std::string& clientLabel,
+                              std::string_view font = "8.Arial", int width = 1 << 20);
 
 // How a broadcast went: `sent` of `blocks` messages were handed over.
 struct BroadcastResult {

@@ -19,6 +19,7 @@
 #include "pdf_text.h"
 #include "print/memo_printout.h"
 #include "ui/common/mail_program_notice.h"
+#include "ui/common/message_boxes.h"
 #include "ui/common/memo_commands.h"
 #include "mail/reminder_run.h"
 #include "platform/gui/colors.h"
@@ -582,6 +583,20 @@ TEST_F(AnnouncementTest, EscCancelAndUnreadableFilesSendNothing) {
   EXPECT_TRUE(mail->posts.empty());
   EXPECT_EQ(alerts, std::vector<std::string>{"Announcement File Could Not Be Read!"});
   EXPECT_EQ(clients().recNo(), record);
+}
+
+// The line that says where the mail goes fits the dialog, whatever the server's name and the
+// client label.
+TEST(AnnouncementRoute, FitsItsLine) {
+  const std::string server = "mail.harbour-street-associates-of-springfield.example.com";
+  EXPECT_EQ(announcementRoute(true, "127.0.0.1", "Client"), "By the Mail Server 127.0.0.1, One Message to Each Client");
+  const std::string shortened = announcementRoute(true, server, "Client", "8.Arial", 300);
+  EXPECT_LE(CHECKTEXTSIZE(shortened, "8.Arial", 1), 300);
+  EXPECT_EQ(shortened.rfind("By the Mail Server mail.harbour", 0), 0u) << shortened;
+  EXPECT_NE(shortened.find("..."), std::string::npos) << shortened;
+  EXPECT_EQ(shortened.substr(shortened.size() - 4), ".com") << shortened;
+  EXPECT_EQ(announcementRoute(false, "", "Client"), "Through Your Mail Program, Clients as Blind Copies");
+  EXPECT_EQ(announcementRoute(false, "", "Patient of the Practice", "8.Arial", 200), "Through Your Mail Program");
 }
 
 // A station whose desktop has no mail program: the test copy says so, the broadcast stops at its
