@@ -36,12 +36,26 @@ void alertOverWindow(QWidget* owner, const std::string& text, int bitmap, const 
   alert(request);
 }
 
+namespace {
+
+bool confirm(const ConfirmRequest& request) {
+  if (auto& f = commonServices().isConfirmed) return f(request);
+  std::fprintf(stderr, "%s\n", request.text.c_str());
+  return false;
+}
+
+}  // namespace
+
 bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap, const std::string& wave,
                  const std::vector<std::string>& captions) {
+  return confirm({owner, text, bitmap, wave, captions});
+}
+
+bool confirmOverWindow(QWidget* owner, const std::string& text, int bitmap, const std::string& wave,
+                       const std::vector<std::string>& captions) {
   ConfirmRequest request{owner, text, bitmap, wave, captions};
-  if (auto& f = commonServices().isConfirmed) return f(request);
-  std::fprintf(stderr, "%s\n", text.c_str());
-  return false;
+  request.overOwner = true;
+  return confirm(request);
 }
 
 std::string nonRegularFileText(const std::filesystem::path& path) {

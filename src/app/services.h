@@ -34,6 +34,7 @@ struct ConfirmRequest {
   int bitmap = 3001;
   std::string wave = "Ahem.Wav";
   std::vector<std::string> captions{"Yes", "No"};
+  bool overOwner = false;  // centred over the owner's window (see AlertRequest)
 };
 
 struct CommonServices {
@@ -58,6 +59,9 @@ void alertOverWindow(QWidget* owner, const std::string& text, int bitmap = 1777,
 bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap = 3001,
                  const std::string& wave = "Ahem.Wav",
                  const std::vector<std::string>& captions = {"Yes", "No"});
+// ISCONFIRMED centred over `owner`'s window (ConfirmRequest::overOwner).
+bool confirmOverWindow(QWidget* owner, const std::string& text, int bitmap = 3001, const std::string& wave = "Ahem.Wav",
+                       const std::vector<std::string>& captions = {"Yes", "No"});
 
 // A name where a file of the program's was to be written or read and something else stands: a
 // link another account planted there (also one that points nowhere), a pipe or a folder.

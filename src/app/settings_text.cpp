@@ -232,6 +232,24 @@ std::string clientMailAddress(std::string_view text) {
   return Lower(address);
 }
 
+std::optional<std::string> usableMailAddress(std::string_view email) {
+  std::string address(email);
+  if (!ISVALIDEMAIL(&address) || !mail::isPlainMailAddress(address)) return std::nullopt;
+  return address;
+}
+
+std::string mailAddressFault(std::string_view email) {
+  std::string address(email);
+  if (ISVALIDEMAIL(&address)) return mail::mailAddressProblem(address);
+  if (address.empty()) return "there is no address";
+  // The address test's own refusals, in its order.
+  if (address.find('@') == std::string::npos) return "the address has no \"@\"";
+  if (splitCollapsing(address, "@").size() > 2)
+    return address.find_first_of(";,") != std::string::npos ? "the field holds more than one address"
+                                                            : "the address has more than one \"@\"";
+  return "the address has no \".\" after its \"@\"";
+}
+
 bool isExistingFolder(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_directory(path, ec);

@@ -2,6 +2,7 @@
 // The small text rules of the settings file: splitting, the key form of a line, values, numbers,
 // the on/off rule, user lists, person codes, pictures, times and mail addresses.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,13 @@ bool ISVALIDEMAIL(std::string* address);
 // with a "." after the last one, and is kept lower case without blanks.
 bool hasMailAddressForm(std::string_view text);
 std::string clientMailAddress(std::string_view text);
+// The address a client's EMail column gives a mailing: trimmed and lower-cased, when it passes the
+// address test and is one bare address; nothing otherwise (a blank, a list, a display name, a
+// second "@"...). The mailings send only to such an address, and the imports store no other.
+std::optional<std::string> usableMailAddress(std::string_view email);
+// Why a mailing cannot use the column's address, in words ("the address holds a blank"); empty
+// when it can.
+std::string mailAddressFault(std::string_view email);
 
 // Whether the path names an existing folder (an empty path names none).
 bool isExistingFolder(const std::string& path);

@@ -153,12 +153,14 @@ std::string conflictQuestion(const ClientConflict& c) {
 ClientStoreHooks ClientStoreHooks::program() {
   ClientStoreHooks h;
   h.fillEmpty();
-  h.alert = [](const std::string& message) { ALERTBOX(clientEditorState().oWindow, message, 1004, "Whistle.Wav"); };
+  // Over the editor's own window: another station's window may stand beside it.
+  h.alert = [](const std::string& message) { alertOverWindow(clientEditorState().oWindow, message, 1004, "Whistle.Wav"); };
   h.exportClient = [](bool isNew) { CLIENTEXCHANGEEXPORT(isNew); };
   h.keepMine = [](const ClientConflict& c) {
-    return ISCONFIRMED(clientEditorState().oWindow, conflictQuestion(c), 1004, "Whistle.Wav", {kKeepMine, kTakeTheirs});
+    return confirmOverWindow(clientEditorState().oWindow, conflictQuestion(c), 1004, "Whistle.Wav",
+                             {kKeepMine, kTakeTheirs});
   };
-  h.notice = [](const std::string& text) { ALERTBOX(clientEditorState().oWindow, text, 1004, "Whistle.Wav"); };
+  h.notice = [](const std::string& text) { alertOverWindow(clientEditorState().oWindow, text, 1004, "Whistle.Wav"); };
   return h;
 }
 

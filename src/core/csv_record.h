@@ -36,6 +36,11 @@ void appendCsvField(std::string& line, const Value& value, bool last = false);
 // a string of their own each.
 void appendCsvText(std::string& line, std::string_view text, bool last = false);
 
+// The names the program's comma-separated files go under: the exports write them and the import
+// lists them ("*.CSV" is what a new export is called; "*.TXT" older ones and other programs' text).
+inline constexpr std::string_view kCsvFilePatterns = "*.CSV *.TXT";
+inline constexpr std::string_view kCsvExtension = "csv";
+
 // A date as CSVFIELD writes it: the office's date order, the year in four digits.
 std::string csvDate(Date d);
 

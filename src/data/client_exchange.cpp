@@ -356,13 +356,13 @@ void ClientExchange::mergeRecord(const std::vector<std::string>& r, WorkArea& cl
   static constexpr std::string_view kPhoneChars = "()- ";
   static constexpr std::string_view kZipChars = " ()-[]/\\ABCDEFGHIJKLMNOPQRSTUVWXYZ#@*!?$%&_:;}{<>.,";
   auto text = [&](std::string_view name, std::string value) { CLIENTUPDATE(clients, name, TValue(value)); };
-  text("FirstName", TEXTPARSER(r[1]));
-  text("LastName", TEXTPARSER(r[2]));
+  text("FirstName", TEXTPARSER(r[1], {}, TextKind::Name));
+  text("LastName", TEXTPARSER(r[2], {}, TextKind::Name));
   text("DayPhone", TEXTPARSER(r[3], kPhoneChars));
   text("BusPhone", TEXTPARSER(r[4], kPhoneChars));
   text("Address1", TEXTPARSER(r[5]));
   text("Address2", TEXTPARSER(r[6]));
-  text("City", TEXTPARSER(r[7]));
+  text("City", TEXTPARSER(r[7], {}, TextKind::Place));
   text("State", Upper(TEXTPARSER(r[8])));
   text("ZipCode", Left(TEXTPARSER(r[9], kZipChars), 9));
   text("CellPhone", Left(TEXTPARSER(r[10], kPhoneChars), 10));
@@ -387,8 +387,8 @@ void ClientExchange::mergeRecord(const std::vector<std::string>& r, WorkArea& cl
   text("EMail", eMail);
 
   if (s.Show_Spouse_Data) {
-    text("SpouseFN", TEXTPARSER(r[14]));
-    text("SpouseLN", TEXTPARSER(r[15]));
+    text("SpouseFN", TEXTPARSER(r[14], {}, TextKind::Name));
+    text("SpouseLN", TEXTPARSER(r[15], {}, TextKind::Name));
   } else if (!s.aSpouseFields.empty() || !s.cSpouseDate.empty()) {
     text("SpouseFN", PadR(r[14], static_cast<size_t>(fieldWidth(clients, "SpouseFN"))));
     text("SpouseLN", PadR(r[15], static_cast<size_t>(fieldWidth(clients, "SpouseLN"))));

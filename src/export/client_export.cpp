@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "core/csv_record.h"
@@ -68,6 +69,7 @@ FieldDef customDbfField(const CustomField& c) {
 ClientExportLayout::ClientExportLayout(const WorkArea& clients, const Settings& s) {
   commentsField_ = clients.fieldIndex("Comments");
   userDataField_ = clients.fieldIndex("UserData");
+  codeField_ = clients.fieldIndex("ClientID");
   hasComments_ = commentsField_ >= 0;
   hasCustomData_ = userDataField_ >= 0 && s.nClientFields > 0;
   const bool spouseFields = !s.aSpouseFields.empty();
@@ -78,6 +80,8 @@ ClientExportLayout::ClientExportLayout(const WorkArea& clients, const Settings& 
     Column c;
     c.field = i;
     c.type = f.type;
+    c.offset = f.offset;
+    if (f.type == 'Y') hasCurrency_ = true;
     c.header = upperName(f.name);
     const std::optional<FieldDef> dbf = dBaseThreeField(f);
     c.inDbf = dbf.has_value();
@@ -110,14 +114,31 @@ std::string ClientExportLayout::csvHeader() const {
   return line;
 }
 
-std::string ClientExportLayout::csvRecord(const WorkArea& clients) const {
+std::string ClientExportLayout::csvRecord(WorkArea& clients) const {
   std::string line;
-  appendCsvRecord(line, clients);
+  std::string raw;
+  if (hasCurrency_ && !clients.eof()) clients.table().readRecord(clients.recNo(), raw);
+  appendCsvRecord(line, clients, raw);
   return line;
 }
 
-void ClientExportLayout::appendCsvRecord(std::string& line, const WorkArea& clients) const {
+std::string ClientExportLayout::currencyText(const Column& c, std::string_view raw) const {
+  // The field holds the amount in ten-thousandths, a little-endian 64-bit integer.
+  int64_t units = 0;
+  if (raw.size() >= c.offset + 8) std::memcpy(&units, raw.data() + c.offset, 8);
+  const uint64_t magnitude = units < 0 ? uint64_t(0) - uint64_t(units) : uint64_t(units);
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, "%04u", static_cast<unsigned>(magnitude % 10000));
+  return (units < 0 ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
+}
+
+void ClientExportLayout::appendCsvRecord(std::string& line, const WorkArea& clients, std::string_view raw) const {
   for (const Column& c : columns_) {
+    if (c.type == 'Y' && !raw.empty()) {
+      line += currencyText(c, raw);
+      line += ',';
+      continue;
+    }
     const tables::Value v = clients.get(c.field);
     // A text (a memo too) is written from the field's own value, without a copy of its own.
     if (v.isText()) appendCsvText(line, v.text());
@@ -137,15 +158,35 @@ std::vector<FieldDef> ClientExportLayout::dbfFields() const {
   return fields;
 }
 
-void ClientExportLayout::fillDbf(const WorkArea& clients, DbfOutput& out) const {
+void ClientExportLayout::fillDbf(const WorkArea& clients, DbfOutput& out, std::string_view raw,
+                                 std::vector<std::string>* leftEmpty) const {
+  const auto tooWide = [&](const Column& c, const std::string& value) {
+    if (!leftEmpty) return;
+    const std::string code = codeField_ >= 0 ? RTrim(textOf(clients, codeField_)) : std::string();
+    leftEmpty->push_back((code.empty() ? "Record " + std::to_string(clients.recNo()) : code) + " " + c.dbf.name + " " +
+                         value);
+  };
   for (const Column& c : columns_) {
     if (!c.inDbf) continue;
+    if (c.type == 'Y' && !raw.empty()) {
+      // The amount's own digits: a double would round the last of a large one.
+      const std::string amount = currencyText(c, raw);
+      if (!out.setNumberText(c.dbf.name, amount)) tooWide(c, amount);
+      continue;
+    }
     const tables::Value v = clients.get(c.field);
     if (v.isNil()) continue;
-    if (v.isDateTime()) out.set(c.dbf.name, tables::Value(v.date()));
-    else if (v.isText() && c.dbf.type == 'C' && clients.field(c.field).type == 'M')
+    if (v.isDateTime()) {
+      out.set(c.dbf.name, tables::Value(v.date()));
+    } else if (v.isText() && c.dbf.type == 'C' && clients.field(c.field).type == 'M') {
       out.set(c.dbf.name, tables::Value(Trim(v.text().substr(0, 254))));
-    else out.set(c.dbf.name, v);
+    } else if (v.isNumber() && !out.trySet(c.dbf.name, v)) {
+      char value[64];
+      std::snprintf(value, sizeof value, "%.*f", c.dbf.decimals, v.number());
+      tooWide(c, value);
+    } else if (!v.isNumber()) {
+      out.set(c.dbf.name, v);
+    }
   }
   const std::string custom = hasCustomData_ ? textOf(clients, userDataField_) : std::string();
   for (const CustomField& c : customs_) {
@@ -159,6 +200,14 @@ void ClientExportLayout::fillDbf(const WorkArea& clients, DbfOutput& out) const 
   out.set("COMMENTS", tables::Value(Trim(comments.substr(0, 254))));
 }
 
+std::string valuesLeftEmptyText(const std::vector<std::string>& values, size_t shown) {
+  std::string text = values.size() == 1 ? "This Value Was Too Wide for Its dBase Field|and Was Left Empty:"
+                                        : "These Values Were Too Wide for Their dBase Fields|and Were Left Empty:";
+  for (size_t i = 0; i < values.size() && i < shown; ++i) text += "|" + values[i];
+  if (values.size() > shown) text += "|and " + std::to_string(values.size() - shown) + " More.";
+  return text + "|The Rest of Each Record Was Written.";
+}
+
 std::string leftOutFieldsText(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
@@ -169,19 +218,25 @@ std::string leftOutFieldsText(const std::vector<std::string>& names) {
 
 long writeClientExport(WorkArea& clients, const Settings& settings, const std::filesystem::path& path,
                        FileFormat format, bool suppressHeader, const std::function<void(long)>& progress,
-                       std::vector<std::string>* leftOut) {
+                       std::vector<std::string>* leftOut, std::vector<std::string>* leftEmpty) {
   const ClientExportLayout layout(clients, settings);
   if (leftOut) *leftOut = format == FileFormat::Dbf ? layout.leftOutOfDbf() : std::vector<std::string>{};
+  if (leftEmpty) leftEmpty->clear();
   long count = 0;
   // The export is made in one go: the order's entries and the records are read in blocks.
   const WorkArea::WalkScope inOneGo(clients);
+  std::string raw;
+  const auto readRaw = [&] {
+    if (layout.needsRawRecord()) clients.table().readRecord(clients.recNo(), raw);
+  };
   if (format == FileFormat::Csv) {
     CsvOutput out(path);
     if (!suppressHeader) out.write(layout.csvHeader());
     std::string line;
     for (clients.goTop(); !clients.eof(); clients.skip()) {
       line.clear();
-      layout.appendCsvRecord(line, clients);
+      readRaw();
+      layout.appendCsvRecord(line, clients, raw);
       out.write(line);
       if (progress) progress(++count); else ++count;
     }
@@ -189,7 +244,8 @@ long writeClientExport(WorkArea& clients, const Settings& settings, const std::f
   } else {
     DbfOutput out(path, layout.dbfFields());
     for (clients.goTop(); !clients.eof(); clients.skip()) {
-      layout.fillDbf(clients, out);
+      readRaw();
+      layout.fillDbf(clients, out, raw, leftEmpty);
       out.append();
       if (progress) progress(++count); else ++count;
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/settings.h"
@@ -25,17 +26,23 @@ class ClientExportLayout {
   // CSVHEADER: the header line, CR LF included.
   std::string csvHeader() const;
   // One client's CSV record (code page), CR LF included.
-  std::string csvRecord(const tables::WorkArea& clients) const;
-  // The same record appended to `line` (an export fills one buffer for every client).
-  void appendCsvRecord(std::string& line, const tables::WorkArea& clients) const;
+  std::string csvRecord(tables::WorkArea& clients) const;
+  // The same record appended to `line` (an export fills one buffer for every client). `raw` is the
+  // client's record as the file holds it, for the currency fields (see needsRawRecord).
+  void appendCsvRecord(std::string& line, const tables::WorkArea& clients, std::string_view raw = {}) const;
+  // Whether a currency field is among the columns: its amount is read from the record's own bytes,
+  // exact to the ten-thousandth, where a double would round a large one.
+  bool needsRawRecord() const { return hasCurrency_; }
   // OPENDBFILE's structure. A field another dBase program added keeps its place in dBase III terms
   // (a number as N, a datetime as D, a memo as C 254 like the comments); one of a type no dBase
   // III field holds is left out.
   std::vector<tables::FieldDef> dbfFields() const;
   // The names of the client fields the dBase table leaves out.
   const std::vector<std::string>& leftOutOfDbf() const { return leftOutOfDbf_; }
-  // Fills one table record from the current client.
-  void fillDbf(const tables::WorkArea& clients, DbfOutput& out) const;
+  // Fills one table record from the current client. A number its field cannot hold leaves the
+  // field empty and is named in `leftEmpty` (when given) as "CODE FIELD value".
+  void fillDbf(const tables::WorkArea& clients, DbfOutput& out, std::string_view raw = {},
+               std::vector<std::string>* leftEmpty = nullptr) const;
 
  private:
   struct Column {
@@ -44,7 +51,10 @@ class ClientExportLayout {
     std::string header;      // CSV header name
     tables::FieldDef dbf;    // the table field
     bool inDbf = true;       // false: no dBase III field holds its type
+    uint32_t offset = 0;     // of the field in the client's record
   };
+  // A currency field's amount from the record's bytes, as "-12.5000".
+  std::string currencyText(const Column& c, std::string_view raw) const;
   std::vector<Column> columns_;            // client-table fields in table order
   std::vector<CustomField> customs_;       // entries with a position
   std::vector<std::string> leftOutOfDbf_;
@@ -52,17 +62,22 @@ class ClientExportLayout {
   bool hasCustomData_ = false;             // `UserData` and `nClientFields` > 0
   int commentsField_ = -1;
   int userDataField_ = -1;
+  int codeField_ = -1;
+  bool hasCurrency_ = false;
 };
 
 // The notice that names the client fields a dBase table left out.
 std::string leftOutFieldsText(const std::vector<std::string>& names);
+// The notice that names the values a dBase table's fields could not hold (at most `shown` of them).
+std::string valuesLeftEmptyText(const std::vector<std::string>& values, size_t shown = 10);
 
 // EXTRACT's writing part: every client from the top of the table in its current order; returns
 // the number of clients written. `progress` is called after each. ExportError when the file
 // cannot be created or written; nothing is left behind then. `leftOut` (when given) receives the
-// client fields a dBase table leaves out.
+// client fields a dBase table leaves out, `leftEmpty` the values its fields could not hold (each
+// left empty, the rest of the client written).
 long writeClientExport(tables::WorkArea& clients, const Settings& settings, const std::filesystem::path& path,
                        FileFormat format, bool suppressHeader, const std::function<void(long)>& progress = {},
-                       std::vector<std::string>* leftOut = nullptr);
+                       std::vector<std::string>* leftOut = nullptr, std::vector<std::string>* leftEmpty = nullptr);
 
 }  // namespace vt::exporting

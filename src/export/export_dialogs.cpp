@@ -174,10 +174,8 @@ void buildForm(ExportForm& f, int bitmap, const char* promptText, int promptX, P
 void runExport(ExportForm& f, const std::string& title, const std::string& progressText,
                const std::string& doneText, const std::string& noneText, int pauseHundredths,
                const std::function<long(const std::filesystem::path&, ProgressBar*)>& write, long total = 0) {
-  const bool csv = f.fileType == 1;
-  const SaveFileRequest request{title, csv ? "Comma Separated Text Files" : "dBase Database Files",
-                                csv ? "*.TXT" : "*.DBF", "dbf"};
-  const std::optional<std::filesystem::path> chosen = saveFileDialog(f.dialog, request);
+  const std::optional<std::filesystem::path> chosen =
+      saveFileDialog(f.dialog, exportFileRequest(title, FileFormat(f.fileType)));
   if (!chosen) return;
   if (!mayWriteChosenFile(f.dialog, *chosen, "Overwrite \"" + chosen->filename().string() + "\"")) return;
 
@@ -350,17 +348,20 @@ void EXPORTCLIENTDATA(QWidget*) {
     const long total = long(clients.recCount());
     const bool noHeaders = f.noHeaders->isChecked();
     std::vector<std::string> leftOut;
+    std::vector<std::string> leftEmpty;
     bool written = false;
     runExport(f, " Client Extract File", "Exporting " + s.cClientLabel + " Data...", "Client Export File Created!", "",
               200, [&](const std::filesystem::path& path, ProgressBar* bar) {
                 const long count = writeClientExport(clients, s, path, FileFormat(f.fileType), noHeaders, [bar](long) {
                   if (bar) bar->increment();
-                }, &leftOut);
+                }, &leftOut, &leftEmpty);
                 written = true;
                 return count;
               }, total);
-    // Fields another dBase program added in a type no dBase III field holds are said, by name.
+    // Fields another dBase program added in a type no dBase III field holds are said, by name, and
+    // so is each value too wide for its field, by client and field.
     if (written && !leftOut.empty()) ALERTBOX(&dialog, leftOutFieldsText(leftOut));
+    if (written && !leftEmpty.empty()) ALERTBOX(&dialog, valuesLeftEmptyText(leftEmpty));
   }
   clients.setOrder(order);
   if (record > 0 && record <= clients.recCount()) clients.goTo(record);

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "app/services.h"
 #include "core/codepage.h"
+#include "core/csv_record.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 
@@ -125,6 +127,34 @@ void DbfOutput::set(std::string_view field, const tables::Value& value) {
   }
 }
 
+const tables::FieldInfo& DbfOutput::field(std::string_view name) const {
+  const int index = table_->fieldIndex(name);
+  if (index < 0) throw ExportError("no field " + std::string(name));
+  return table_->fields()[static_cast<size_t>(index)];
+}
+
+bool DbfOutput::setNumberText(std::string_view name, std::string_view text) {
+  const tables::FieldInfo& f = field(name);
+  const size_t width = static_cast<size_t>(f.width);
+  char* at = record_.data() + f.offset;
+  std::memset(at, ' ', width);
+  if (text.size() > width) return false;
+  std::memcpy(at + (width - text.size()), text.data(), text.size());
+  return true;
+}
+
+bool DbfOutput::trySet(std::string_view name, const tables::Value& value) {
+  try {
+    set(name, value);
+    return true;
+  } catch (const ExportError&) {
+    // A number its field cannot hold: the field stays empty.
+    if (!value.isNumber()) throw;
+    set(name, tables::Value());
+    return false;
+  }
+}
+
 void DbfOutput::append() {
   try {
     table_->appendRecord(record_);
@@ -166,11 +196,10 @@ void DbfOutput::discard() {
   }
 }
 
-fs::path withDefaultExtension(const fs::path& chosen) {
-  if (chosen.has_extension() || chosen.empty()) return chosen;
-  fs::path p = chosen;
-  p += ".dbf";
-  return p;
+SaveFileRequest exportFileRequest(const std::string& title, FileFormat format) {
+  if (format == FileFormat::Csv)
+    return {title, "Comma Separated Text Files", std::string(kCsvFilePatterns), std::string(kCsvExtension)};
+  return {title, "dBase Database Files", "*.DBF", "dbf"};
 }
 
 }  // namespace vt::exporting

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gui/file_dialogs.h"
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/folder.h"
 
@@ -61,6 +62,13 @@ class DbfOutput {
   DbfOutput& operator=(const DbfOutput&) = delete;
 
   void set(std::string_view field, const tables::Value& value);
+  // A number given as its text ("828648389810.7768", digits not rounded through a double) into a
+  // numeric field, right-aligned. False, leaving the field empty, when the text is wider than the
+  // field; the same for set()'s number that its field cannot hold (trySet).
+  bool setNumberText(std::string_view field, std::string_view text);
+  bool trySet(std::string_view field, const tables::Value& value);
+  // The field's declared type, width and decimals.
+  const tables::FieldInfo& field(std::string_view name) const;
   void append();  // the filled record; the next one starts blank
   void finish();
   void discard();  // nothing to export: the draft goes, and so does a file of the name
@@ -80,7 +88,8 @@ class DbfOutput {
 // link another account planted, also one pointing nowhere, or a pipe.
 void refuseNonRegularTarget(const std::filesystem::path& path);
 
-// The path with ".dbf" added when the name has none (what the save dialog does for both formats).
-std::filesystem::path withDefaultExtension(const std::filesystem::path& chosen);
+// What the save dialog of an export asks: the format's filter, and its extension for a name typed
+// without one (".csv" for a comma-separated file, ".dbf" for a table).
+SaveFileRequest exportFileRequest(const std::string& title, FileFormat format);
 
 }  // namespace vt::exporting

@@ -92,7 +92,7 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<Value>& r
   };
   Value v;
   for (int t = 1; t <= 5; ++t)
-    if (given(t, v)) r.text[static_cast<size_t>(t)] = TEXTPARSER(valueText(v));
+    if (given(t, v)) r.text[static_cast<size_t>(t)] = TEXTPARSER(valueText(v), {}, importTextKind(t));
   if (given(6, v)) r.text[6] = Upper(TEXTPARSER(valueText(v)));
   if (given(7, v)) r.text[7] = importZipCode(valueText(v), false);
   for (int t = 8; t <= 11; ++t)

@@ -241,12 +241,18 @@ std::optional<std::vector<int>> mapColumns(const MappingLayout& layout, const st
 
 }  // namespace
 
+QStringList importFileFilters() {
+  // The names the exports give their files come first, so that an office's own export is listed.
+  const QString patterns = toQt(std::string(kCsvFilePatterns));
+  return {"CSV Export Files (" + patterns + " " + patterns.toLower() + ")", "Text Files (*.TXT *.txt)"};
+}
+
 std::function<std::string(QWidget*, const std::string&)>& importFileChooser() {
   static std::function<std::string(QWidget*, const std::string&)> chooser =
       [](QWidget* owner, const std::string& title) {
         QFileDialog dialog(owner, toQt(title));
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters({"CSV Export Files (*.CSV *.csv)", "Text Files (*.TXT *.txt)"});
+        dialog.setNameFilters(importFileFilters());
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         startFileDialogIn(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
@@ -583,6 +589,17 @@ std::unique_ptr<tables::WorkArea> openSourceTable(const std::string& path, const
   }
 }
 
+// Whether the chosen table is the client table itself (by any name or link that leads to it).
+bool isTheClientTable(const std::string& path, const tables::WorkArea& clients) {
+  std::error_code ec;
+  return std::filesystem::equivalent(path, clients.path(), ec) && !ec;
+}
+
+std::string ownClientTableText(const std::string& path) {
+  const std::string& label = settings().cClientLabel;
+  return path + "|Is This Office's Own " + label + " Table:|It Cannot Be Imported into Itself.|Nothing Was Changed.";
+}
+
 }  // namespace
 
 void IMPORTDBASEFILE() {
@@ -595,6 +612,12 @@ void IMPORTDBASEFILE() {
       importTableChooser()(focusBefore, " Import " + s.cClientLabel + " Data", {anyCaseFilter("dBase Files", "*.DBF")});
   clients = clientsForChosenFile(path);
   if (!clients) return;
+  // The table would be read while it is emptied or filled: the import says so and does nothing.
+  if (isTheClientTable(path, *clients)) {
+    clients->unlock();
+    ALERTBOX(focusBefore, ownClientTableText(path), 1777, "Whistle.Wav");
+    return;
+  }
   if (!clients->flock()) {
     ERRORMESSAGE(clientFileInUseText());
     return;

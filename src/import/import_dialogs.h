@@ -2,6 +2,8 @@
 // The comma-separated client import's windows: the Append/Overwrite question, the file choice and
 // field-mapping dialog, and the progress window of the run.
 
+#include <QStringList>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -30,6 +32,9 @@ void IMPORTCSVFILE(QWidget* window = nullptr);
 // holds the client table as IMPORTDATA expects.
 void runCsvImport(const ImportContext& ctx, const std::string& fileName, CsvFile& file);
 
+// The file-open dialog's name filters, the first (the one shown) listing every name the exports
+// give their comma-separated files.
+QStringList importFileFilters();
 // The file-open dialog (replaceable in tests): the chosen file's full name, empty when none.
 std::function<std::string(QWidget* owner, const std::string& title)>& importFileChooser();
 

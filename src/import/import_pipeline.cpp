@@ -29,7 +29,9 @@ constexpr int kUserData = 20;
 // Characters dropped from telephone numbers.
 constexpr std::string_view kPhoneStrip = " ()-[]/\\ABCDEFGHIJKLMNOPQRSTUVWXYZ#@*!?$%&_:;}{<>.,";
 
-std::string stripKey(std::string_view caption) { return STRIPCHAR(Upper(caption), "_ "); }
+// A name as names are compared: upper-cased, without blanks, underscores and hyphens ("E-mail" is
+// "EMAIL", as "E Mail" and "E_Mail" are).
+std::string stripKey(std::string_view caption) { return STRIPCHAR(Upper(caption), "_ -"); }
 
 bool blankText(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; });
@@ -223,6 +225,14 @@ int GETFIELDMAP(const std::vector<int>& mapping, int target) {
 
 // ---- conversion ----
 
+TextKind importTextKind(int target) {
+  switch (target) {
+    case 1: case 2: case 15: case 16: return TextKind::Name;
+    case 5: return TextKind::Place;
+    default: return TextKind::Address;
+  }
+}
+
 std::string importPhone(std::string_view value, std::string_view areaCode) {
   if (std::none_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
   std::string phone = TEXTPARSER(value, kPhoneStrip);
@@ -345,8 +355,8 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
     return true;
   };
   std::string v;
-  if (mapped(1, v)) r.text[1] = TEXTPARSER(v);
-  if (mapped(2, v)) r.text[2] = TEXTPARSER(v);
+  if (mapped(1, v)) r.text[1] = TEXTPARSER(v, {}, TextKind::Name);
+  if (mapped(2, v)) r.text[2] = TEXTPARSER(v, {}, TextKind::Name);
   if (mapped(3, v)) {
     // A line break that stood inside quotes ends an address line.
     std::vector<std::string> lines = memoLines(StrTran(v, std::string(1, '\x8D'), "\r\n"), 80);
@@ -362,7 +372,7 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
     }
   }
   if (r.text[4].empty() && mapped(4, v)) r.text[4] = TEXTPARSER(v);
-  if (mapped(5, v)) r.text[5] = TEXTPARSER(v);
+  if (mapped(5, v)) r.text[5] = TEXTPARSER(v, {}, TextKind::Place);
   if (mapped(6, v)) r.text[6] = Upper(TEXTPARSER(v));
   if (mapped(7, v)) r.text[7] = importZipCode(v, s.lIsUnitedKingdom);
   for (int t = 8; t <= 11; ++t)
@@ -376,8 +386,8 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
   const bool spouse1 = s.Show_Spouse_Data || (userFields && !s.aSpouseFields.empty());
   const bool spouse2 = s.Show_Spouse_Data || (userFields && s.aSpouseFields.size() >= 2);
   const bool spouse3 = s.Show_Spouse_Data || !s.cSpouseDate.empty();
-  if (spouse1 && mapped(15, v)) r.text[15] = PadR(TEXTPARSER(v), static_cast<size_t>(fieldWidth(clients, "SpouseFN")));
-  if (spouse2 && mapped(16, v)) r.text[16] = PadR(TEXTPARSER(v), static_cast<size_t>(fieldWidth(clients, "SpouseLN")));
+  if (spouse1 && mapped(15, v)) r.text[15] = PadR(TEXTPARSER(v, {}, TextKind::Name), static_cast<size_t>(fieldWidth(clients, "SpouseFN")));
+  if (spouse2 && mapped(16, v)) r.text[16] = PadR(TEXTPARSER(v, {}, TextKind::Name), static_cast<size_t>(fieldWidth(clients, "SpouseLN")));
   if (spouse3 && mapped(17, v)) r.spouseDob = CTOD(AllTrim(v));
   if (mapped(18, v)) r.text[18] = MEMOTRIM(v);
   if (s.nClientFields > 0) r.text[kUserData] = GETCUSTOMDATA(ctx, record);
@@ -514,6 +524,11 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
     const std::optional<std::string> asRead = target == 4 && split ? std::nullopt : read(target);
     const int width = ctx.tableHeld ? ctx.noteWidths[i] : fieldWidth(clients, column);
     const std::string trimmed = RTrim(value);
+    // A state the client editor would refuse, as it is stored.
+    const auto unknownState = [&] {
+      return target == 6 && ctx.knownStates && !value.empty() &&
+             std::find(ctx.knownStates->begin(), ctx.knownStates->end(), value) == ctx.knownStates->end();
+    };
     if (width > 0 && static_cast<int>(trimmed.size()) > width) {
       const std::string shown = asRead ? *asRead : trimmed;
       if (target >= 7 && target <= 12) {
@@ -522,7 +537,9 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
         value.clear();
       } else {
         value = Left(trimmed, static_cast<size_t>(width));
-        note(target, shown, value, "cut to " + std::to_string(width) + " characters");
+        // "Texas" cut to "TEX" is no state either.
+        note(target, shown, value,
+             "cut to " + std::to_string(width) + " characters" + (unknownState() ? "; not a known state" : ""));
       }
       continue;
     }
@@ -533,19 +550,16 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
       if (lines != blanksShrunk(both)) note(3, lines, both, "changed");
       continue;
     }
-    if (target == 12 && mailColumn && !value.empty() && !hasMailAddressForm(value)) {
-      // Mail sent there would go nowhere; the client editor refuses it too.
-      note(target, *asRead, "", "left empty: not an e-mail address");
+    if (target == 12 && mailColumn && !value.empty() && !usableMailAddress(value)) {
+      // The address test of the mailings: no reminder or announcement would ever go there.
+      note(target, *asRead, "", "left empty: " + mailAddressFault(value));
       value.clear();
       continue;
     }
-    const bool unknownState = target == 6 && ctx.knownStates && !value.empty() &&
-                              std::find(ctx.knownStates->begin(), ctx.knownStates->end(), value) ==
-                                  ctx.knownStates->end();
     if (!same(target, *asRead, value)) {
       const std::string what = AllTrim(value).empty() ? "left empty" : "changed";
-      note(target, *asRead, AllTrim(value), unknownState ? what + "; not a known state" : what);
-    } else if (unknownState) {
+      note(target, *asRead, AllTrim(value), unknownState() ? what + "; not a known state" : what);
+    } else if (unknownState()) {
       note(target, *asRead, value, "stored, but not a known state");
     }
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/date.h"
+#include "text/normalise.h"
 
 namespace vt {
 struct Settings;
@@ -43,7 +44,7 @@ std::vector<ImportTarget> importFieldMap(const Settings& s, bool hasPrefPhone);
 // target, the caption and the accepted names.
 void importSpouseRows(const Settings& s, const std::function<void(int, std::string, std::string)>& add);
 
-// A column name as it is compared with accepted names: upper-cased, blanks and "_" removed.
+// A column name as it is compared with accepted names: upper-cased, blanks, "_" and "-" removed.
 std::string importColumnKey(std::string_view columnName);
 
 // The column each row comes up with, 1-based (0: none): the first column in file order that no
@@ -149,6 +150,10 @@ std::vector<std::string> importTargetCaptions(const Settings& s);
 
 // GETCUSTOMDATA: the custom values of one source record joined, each followed by character 219.
 std::string GETCUSTOMDATA(const ImportContext& ctx, const std::vector<std::string>& record);
+
+// What the formaliser takes a target's text for: the names (1, 2, 15, 16) as names, the town (5) as
+// a place, anything else as an address line (see TEXTPARSER).
+TextKind importTextKind(int target);
 
 // The import's telephone, postal-code and client-code rules on their own.
 std::string importPhone(std::string_view value, std::string_view areaCode);

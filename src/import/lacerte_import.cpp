@@ -25,7 +25,8 @@ namespace {
 
 constexpr std::string_view kPhoneStrip = " ()-";
 
-enum class Rule { Parsed, Upper, Stripped, Date, EMail };
+// Parsed texts: as a person's name, a town, or an address line (see TEXTPARSER).
+enum class Rule { Name, Place, Address, Upper, Stripped, Date, EMail };
 
 struct Row {
   const char* source;
@@ -35,9 +36,9 @@ struct Row {
 
 // The fixed map, in the order it is applied.
 constexpr Row kMap[] = {
-    {"C1_2", "FirstName", Rule::Parsed},   {"C1_3", "SpouseFN", Rule::Parsed},   {"C1_4", "LastName", Rule::Parsed},
-    {"C1_5", "SpouseLN", Rule::Parsed},    {"C1_10", "DOB", Rule::Date},         {"C1_12", "SpouseDOB", Rule::Date},
-    {"C1_14", "Address1", Rule::Parsed},   {"C1_21", "Address2", Rule::Parsed},  {"C1_15", "City", Rule::Parsed},
+    {"C1_2", "FirstName", Rule::Name},     {"C1_3", "SpouseFN", Rule::Name},     {"C1_4", "LastName", Rule::Name},
+    {"C1_5", "SpouseLN", Rule::Name},      {"C1_10", "DOB", Rule::Date},         {"C1_12", "SpouseDOB", Rule::Date},
+    {"C1_14", "Address1", Rule::Address},  {"C1_21", "Address2", Rule::Address}, {"C1_15", "City", Rule::Place},
     {"C1_16", "State", Rule::Upper},       {"C1_17", "ZipCode", Rule::Stripped}, {"C1_19", "DayPhone", Rule::Stripped},
     {"C1_28", "BusPhone", Rule::Stripped}, {"C1_40", "Fax", Rule::Stripped},     {"C1_67", "CellPhone", Rule::Stripped},
     {"C1_57", "EMail", Rule::EMail},
@@ -101,8 +102,10 @@ std::string QUOTED(std::string_view text, std::string_view) {
 }
 
 std::string SOURCEDATA(const WorkArea& source) {
-  const std::string name = TEXTPARSER(tables::fieldText(source, "C1_2")) + " " + TEXTPARSER(tables::fieldText(source, "C1_4"));
-  const std::string place = TEXTPARSER(tables::fieldText(source, "C1_15")) + ", " + Upper(TEXTPARSER(tables::fieldText(source, "C1_16")));
+  const std::string name = TEXTPARSER(tables::fieldText(source, "C1_2"), {}, TextKind::Name) + " " +
+                           TEXTPARSER(tables::fieldText(source, "C1_4"), {}, TextKind::Name);
+  const std::string place = TEXTPARSER(tables::fieldText(source, "C1_15"), {}, TextKind::Place) + ", " +
+                            Upper(TEXTPARSER(tables::fieldText(source, "C1_16")));
   return PadL(STRIPCHAR(tables::fieldText(source, "C1_0"), " "), 8) + "  " + PadR(name, 25) + " " + PadR(place, 25) + " " +
          TEXTPARSER(tables::fieldText(source, "C1_19"), kPhoneStrip);
 }
@@ -165,7 +168,9 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
         if (blank(text)) continue;
         std::string stored;
         switch (row.rule) {
-          case Rule::Parsed: stored = TEXTPARSER(text); break;
+          case Rule::Name: stored = TEXTPARSER(text, {}, TextKind::Name); break;
+          case Rule::Place: stored = TEXTPARSER(text, {}, TextKind::Place); break;
+          case Rule::Address: stored = TEXTPARSER(text); break;
           case Rule::Upper: stored = Upper(TEXTPARSER(text)); break;
           case Rule::Stripped: stored = TEXTPARSER(text, kPhoneStrip); break;
           case Rule::EMail: stored = Lower(STRIPCHAR(text, " ")); break;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTime>
 
 #include <optional>
@@ -12,6 +13,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "app/settings_reader.h"
+#include "app/settings_text.h"
 #include "clients/client_names.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
@@ -29,9 +31,12 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
+#include "platform/smtp/mail_address.h"
 #include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 #include "ui/common/busy_indicators.h"
+#include "ui/common/mail_program_notice.h"
+#include "ui/common/message_boxes.h"
 #include "ui/common/notices.h"
 #include "ui/common/progress_bar.h"
 #include "ui/common/sound_cues.h"
@@ -41,15 +46,105 @@ namespace vt {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string quoted(const std::string& title) { return "\"" + title + "\""; }
 
 // The file's text, or the alert and nothing.
-std::optional<std::string> announcementText(const std::filesystem::path& file, QWidget* owner) {
+std::optional<std::string> announcementText(const fs::path& file, QWidget* owner) {
   int error = 0;
   std::optional<std::string> text = readMailFile(file, &error);
   // A link, pipe or huge file is named as such; nothing is read through it.
   if (!text) ALERTBOX(owner, readWasRefused(error) ? unreadFileText(file, error) : std::string(kAnnouncementUnreadable));
   return text;
+}
+
+bool isHtmlFile(const fs::path& file) { return Upper(file.extension().string()).rfind(".HTM", 0) == 0; }
+
+}  // namespace
+
+std::string announcementPlainText(const std::string& html) {
+  QTextDocument document;
+  document.setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+  return document.toPlainText().toStdString();
+}
+
+std::string announcementRoute(bool smtp, const std::string& server, const std::string& clientLabel,
+                              std::string_view font, int width) {
+  const auto fits = [&](const std::string& text) { return CHECKTEXTSIZE(text, font, 1) <= width; };
+  const std::string whole = smtp ? "By the Mail Server " + server + ", One Message to Each " + clientLabel
+                                 : "Through Your Mail Program, " + clientLabel + "s as Blind Copies";
+  if (fits(whole)) return whole;
+  if (!smtp) return "Through Your Mail Program";
+  // A long server name loses characters from its middle until the line fits.
+  std::string name = server;
+  std::string line = "By the Mail Server " + name;
+  for (size_t keep = name.size(); !fits(line) && keep > 4; --keep) {
+    name = server.substr(0, (keep + 1) / 2) + "..." + server.substr(server.size() - keep / 2);
+    line = "By the Mail Server " + name;
+  }
+  return line;
+}
+
+namespace {
+
+// The announcement as the mail server takes it, one message to each client over one connection:
+// an HTML file as HTML with its plain text beside it, a text file as text, no copy to the office.
+// The message files stand in the private mail folder while the broadcast runs.
+class SmtpAnnouncement {
+ public:
+  SmtpAnnouncement(const std::string& content, bool html) : html_(html), text_(content) {
+    if (!html_) return;
+    const std::string folder = privateMailFolder();
+    if (folder.empty()) return;
+    htmlFile_ = fs::path(folder) / "Announcement.HTML";
+    altFile_ = fs::path(folder) / "Announcement.Txt";
+    if (!writePrivateMailFile(htmlFile_, content) || !writePrivateMailFile(altFile_, announcementPlainText(content)))
+      htmlFile_.clear();
+  }
+  ~SmtpAnnouncement() {
+    std::error_code ec;
+    for (const fs::path& f : {htmlFile_, altFile_})
+      if (!f.empty()) fs::remove(f, ec);
+  }
+  SmtpAnnouncement(const SmtpAnnouncement&) = delete;
+  SmtpAnnouncement& operator=(const SmtpAnnouncement&) = delete;
+
+  // Whether the message could be made (an HTML file needs the private folder).
+  bool ready() const { return !html_ || !htmlFile_.empty(); }
+
+  bool send(const std::string& address, const std::string& name, const std::string& subject) const {
+    if (html_) {
+      SmtpHtmlMail m;
+      m.recipient = SMTP_ADDRESS(address);
+      m.recipientName = name;
+      m.subject = subject;
+      m.htmlFile = htmlFile_.string();
+      m.altTextFile = altFile_.string();
+      m.ownConnection = false;
+      return SMTP_SENDHTML(m);
+    }
+    SmtpTextMail m;
+    m.recipient = SMTP_ADDRESS(address);
+    m.recipientName = name;
+    m.blindCopy = std::string(1, '\0');  // none: the office gets no copy of every message
+    m.subject = subject;
+    m.text = text_;
+    m.ownConnection = false;
+    return SMTP_SENDTEXT(m);
+  }
+
+ private:
+  bool html_;
+  std::string text_;
+  fs::path htmlFile_;
+  fs::path altFile_;
+};
+
+// The words of a block the desktop's mail program did not take.
+std::string notHandedOverWords(int postCode) {
+  return noMailProgramTook(postCode) ? "no mail program took the message"
+                                     : "the mail program did not take the message (" + AllTrim(notifyErrorText(postCode)) + ")";
 }
 
 }  // namespace
@@ -81,6 +176,10 @@ void SENDEMAILANNOUNCEMENTS() {
   if (!file) return;
   if (!announcementText(*file, owner)) return;
   const std::string title = announcementTitle(file->filename().string());
+  // Where the settings name a mail server the broadcast goes there; the desktop's mail program
+  // takes it otherwise.
+  const bool smtp = ISSMTP();
+  const bool html = isHtmlFile(*file);
 
   const Size size{400, 140};
   Dialog dialog(owner, CENTERPOS(size, desktopSize()), size, "  Generate E\xFAMail Announcements");
@@ -97,6 +196,13 @@ void SENDEMAILANNOUNCEMENTS() {
   text->setObjectName("oMessage");
   setFontName(text, "10.ArialBold");
   setForeground(text, clr::kDarkRed);
+  const Size routeSize{inner.w - 40, 16};
+  QWidget* route = makeStatic(area, {20, 37}, routeSize, st::kText,
+                              announcementRoute(smtp, s.cSMTPServer, s.cClientLabel, "8.Arial", routeSize.w - 4),
+                              st::kCenter | st::kVCenter);
+  route->setObjectName("oRoute");
+  setFontName(route, "8.Arial");
+  setForeground(route, clr::kDarkBlue);
   QPushButton* send = makePushButton(area, {20, 8}, {80, 25}, "Send", [&] {
     CLICK();
     dialog.status = 1;
@@ -122,14 +228,30 @@ void SENDEMAILANNOUNCEMENTS() {
       CLICK();
       setForeground(test, clr::kDarkRed);
       QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      bool sent = false;
+      int postCode = 0;
       if (const auto content = announcementText(*file, &dialog)) {
         const std::string subject =
             "EMail Broadcast Test (" + QTime::currentTime().toString("hh:mm:ss").toStdString() + ")";
-        SENDANEMAIL(testAddress, subject, *content);
+        // The test goes where the broadcast goes.
+        if (smtp) {
+          const SmtpAnnouncement message(*content, html);
+          sent = message.ready() && SMTP_CONNECT(html) && message.send(testAddress, testAddress, subject);
+          SMTP_CLOSE();
+        } else {
+          sent = SENDANEMAIL(testAddress, subject, html ? announcementPlainText(*content) : *content, {}, &postCode);
+        }
       }
       mailPause(35);
       setForeground(test, clr::kDarkGray);
-      DING();
+      if (sent) {
+        DING();
+      } else {
+        // The mail server's notice has said why; a hand-over that failed is said here.
+        WHISTLE();
+        if (!smtp && noMailProgramTook(postCode)) noMailProgramNotice()(&dialog, mail::splitMailAddress(testAddress).address);
+        else if (!smtp) ALERTBOX(&dialog, "The Test Message Was Not Sent:|" + notHandedOverWords(postCode) + ".");
+      }
     };
     test = TEXTBOX(area, inner.w / 2 - 50, 8, {-100, -25}, "Send Test E\xFAMail", style);
     test->setObjectName("oTestLabel");
@@ -167,15 +289,26 @@ void SENDEMAILANNOUNCEMENTS() {
     // Every client with an address the broadcast does not reach, with why.
     std::vector<std::string> notSent;
     std::vector<std::string> waiting;  // the clients of the block being filled
+    // Once set, why nothing more is sent: every client after is listed with it.
+    std::string stopped;
     if (const auto content = announcementText(*file, &dialog)) {
+      std::optional<SmtpAnnouncement> overSmtp;
+      if (smtp) {
+        overSmtp.emplace(*content, html);
+        if (!overSmtp->ready()) stopped = "not sent, the message could not be written to a private file";
+        else if (!SMTP_CONNECT(html)) stopped = "not sent, the mail server could not be reached: " + mailSystem().lastSendFailure();
+      }
+      const std::string handedOver = html ? announcementPlainText(*content) : *content;
       const auto transmit = [&](const std::string& recipients, const char* caption) {
         setStaticText(text, caption);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        ++result.blocks;
-        if (SENDANEMAIL(recipients, subject, *content)) {
+        int postCode = 0;
+        if (SENDANEMAIL(recipients, subject, handedOver, {}, &postCode)) {
           ++result.sent;
         } else {
-          for (const std::string& who : waiting) notSent.push_back(who + ": not sent, the mail program did not take the message");
+          for (const std::string& who : waiting) notSent.push_back(who + ": not sent, " + notHandedOverWords(postCode));
+          // Without a mail program no later block goes either.
+          if (noMailProgramTook(postCode)) stopped = "not tried, no mail program took the messages before";
         }
         waiting.clear();
       };
@@ -183,28 +316,54 @@ void SENDEMAILANNOUNCEMENTS() {
       for (clients.goTop(); !clients.eof(); clients.skip()) {
         const std::string email = tables::fieldText(clients, "EMail");
         const std::optional<std::string> address = usableMailAddress(email);
+        const std::string name = AllTrim(CLIENTNAME(clients));
         if (!address && !AllTrim(email).empty())
-          notSent.push_back(AllTrim(CLIENTNAME(clients)) + " <" + AllTrim(email) + ">: not sent, " + mailAddressFault(email));
+          notSent.push_back(name + " <" + AllTrim(email) + ">: not sent, " + mailAddressFault(email));
         if (address) {
           ++result.recipients;
-          waiting.push_back(AllTrim(CLIENTNAME(clients)) + " <" + *address + ">");
-          if (const auto full = blocks.add(*address)) {
-            transmit(*full, "Transmitting Block of 50 Recipients...");
-            mailPause(500);
-            setStaticText(text, broadcasting);
+          const std::string who = name + " <" + *address + ">";
+          if (!stopped.empty()) {
+            notSent.push_back(who + ": " + stopped);
+          } else if (smtp) {
+            ++result.blocks;
+            if (overSmtp->send(*address, name, subject)) {
+              ++result.sent;
+            } else {
+              const std::string words = mailSystem().lastSendFailure();
+              notSent.push_back(who + ": not sent, refused: " + words);
+              // A refused address is the client's; anything else stops the broadcast.
+              if (mailSystem().lastSendFailureKind() != SendFailure::Recipient)
+                stopped = "not tried, sending stopped at the failure before";
+            }
+          } else {
+            waiting.push_back(who);
+            if (const auto full = blocks.add(*address)) {
+              ++result.blocks;
+              transmit(*full, "Transmitting Block of 50 Recipients...");
+              mailPause(500);
+              setStaticText(text, broadcasting);
+            }
           }
           mailPause(2);
         }
         bar->increment();
       }
-      if (const auto last = blocks.rest()) transmit(*last, "Transmitting Final Message...");
+      if (!smtp && stopped.empty()) {
+        if (const auto last = blocks.rest()) {
+          ++result.blocks;
+          transmit(*last, "Transmitting Final Message...");
+        }
+      }
+      if (smtp) SMTP_CLOSE();
+      // What was meant to go, whether it went or not: one message a client, or a block of 50.
+      const int planned = smtp ? result.recipients : (result.recipients + 49) / 50;
       mailPause(100);
       HOURGLASSCURSOR(&dialog, false);
-      if (result.sent == result.blocks) {
+      if (result.sent == planned) {
         DING();
       } else {
         setForeground(text, clr::kDarkRed);
-        setStaticText(text, std::to_string(result.sent) + " of " + std::to_string(result.blocks) + " Messages Sent");
+        setStaticText(text, std::to_string(result.sent) + " of " + std::to_string(planned) + " Messages Sent");
         WHISTLE();
         mailPause(300);
       }

@@ -95,7 +95,6 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
 
   std::filesystem::path htmlFile;
   if (smtp) {
-    SMTP_CONNECT(true);  // a dead server shows as the first refused message
     const std::string folder = privateMailFolder();
     if (!folder.empty()) htmlFile = std::filesystem::path(folder) / kReminderHtmlFile;
   } else if (SocMapiIsLoggedOn() == 0) {
@@ -126,6 +125,16 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
   } closing{smtp, htmlFile};
 
   tables::WorkArea& clients = dataTables().select(kClientAlias);
+  // A server that cannot be reached takes no message: its notice says why, and nobody is tried.
+  if (smtp && !SMTP_CONNECT(true)) {
+    const std::string words = mailSystem().lastSendFailure();
+    notTried(list, 0, clients,
+             "not sent, the mail server could not be reached" + (words.empty() ? std::string() : ": " + words),
+             result.notSent);
+    result.stopped = true;
+    return result;
+  }
+
   for (size_t index = 0; index < list.size(); ++index) {
     const ReminderEntry& entry = list[index];
     if (!seekClient(clients, entry.clientCode)) {
@@ -145,6 +154,7 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
     const std::string message = reminderMessage(entry, clients, templateText, asHtml);
     bool sent = false;
     std::string refusal;
+    SendFailure failure = SendFailure::Message;
     if (smtp && s.lUseHTMLEMail) {
       // Without a private folder the message is not written anywhere others could read it.
       if (!htmlFile.empty() && writePrivateMailFile(htmlFile, message)) {
@@ -155,7 +165,6 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
         m.htmlFile = htmlFile.string();
         m.ownConnection = false;
         sent = SMTP_SENDHTML(m);
-        if (!sent) refusal = mailSystem().lastSendFailure();
       } else {
         refusal = "the message could not be written to a private file";
       }
@@ -167,17 +176,32 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
       m.text = message;
       m.ownConnection = false;
       sent = SMTP_SENDTEXT(m);
-      if (!sent) refusal = mailSystem().lastSendFailure();
     } else if (const int code = SocMapiPostMail(*address, subject, message, {}, 0); code != 0) {
       NOTIFYERROR(code);
       refusal = AllTrim(notifyErrorText(code));
     } else {
       sent = true;
     }
+    if (smtp && !sent && refusal.empty()) {
+      refusal = mailSystem().lastSendFailure();
+      failure = mailSystem().lastSendFailureKind();
+    }
+    if (!sent && failure == SendFailure::Recipient) {
+      // The server will not take this client's address; the others' go on.
+      ++result.refused;
+      result.notSent.push_back(notSentLine(entry, clients, "refused: " + refusal));
+      mailPause(25);
+      continue;
+    }
     if (!sent) {
       result.stopped = true;
-      result.notSent.push_back(notSentLine(entry, clients, refusal.empty() ? "refused" : "refused: " + refusal));
-      notTried(list, index + 1, clients, "not tried, sending stopped at the refusal", result.notSent);
+      if (failure == SendFailure::Server) {
+        result.notSent.push_back(notSentLine(entry, clients, "not sent, the mail server failed: " + refusal));
+        notTried(list, index + 1, clients, "not tried, sending stopped at the mail server's failure", result.notSent);
+      } else {
+        result.notSent.push_back(notSentLine(entry, clients, refusal.empty() ? "refused" : "refused: " + refusal));
+        notTried(list, index + 1, clients, "not tried, sending stopped at the refusal", result.notSent);
+      }
       break;
     }
     ++result.sent;

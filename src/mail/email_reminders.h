@@ -20,13 +20,15 @@ class WorkArea;
 inline constexpr const char* kReminderTemplate = "ERemind.Txt";
 inline constexpr const char* kReminderHtmlFile = "eReminder.HTML";
 
-// How a run went: `sent` of `total` messages left; `stopped` when a refused message (or log-on)
-// ended the run early. Entries whose client or address is no longer usable are skipped and
-// counted, and the run goes on.
+// How a run went: `sent` of `total` messages left; `stopped` when the mail server or the
+// connection failed, or a refused message (or log-on) ended the run early. Entries whose client or
+// address is no longer usable are skipped and counted, a client whose address the server refuses
+// is counted as refused, and the run goes on.
 struct ReminderSendResult {
   int total = 0;
   int sent = 0;
   int skipped = 0;
+  int refused = 0;
   bool stopped = false;
   // Each entry that got no message, in list order, as "Name <address>  date time: why"
   // (code-page text), so the office can mail them by hand.

@@ -14,6 +14,7 @@ bool RecordingMailSystem::smtpAttach() {
 }
 bool RecordingMailSystem::smtpConnect(bool html) {
   record(html ? "SMTP_CONNECT html" : "SMTP_CONNECT plain");
+  lastSent_ = connectResult;
   return connectResult;
 }
 void RecordingMailSystem::smtpClose() { record("SMTP_CLOSE"); }
@@ -21,12 +22,14 @@ bool RecordingMailSystem::smtpSendHtml(const SmtpHtmlMail& m) {
   htmlMails.push_back(m);
   record("SMTP_SENDHTML to=" + m.recipient + " subject=" + m.subject +
                   (m.ownConnection ? " own" : " bulk"));
+  lastSent_ = sendResult;
   return sendResult;
 }
 bool RecordingMailSystem::smtpSendText(const SmtpTextMail& m) {
   textMails.push_back(m);
   record("SMTP_SENDTEXT to=" + m.recipient + " subject=" + m.subject +
                   (m.ownConnection ? " own" : " bulk"));
+  lastSent_ = sendResult;
   return sendResult;
 }
 int RecordingMailSystem::mapiIsInit() {

@@ -23,6 +23,9 @@ class RecordingMailSystem final : public MailSystem {
   int isLoggedOnResult = 0;
   int logonResult = 0;
   int postResult = 0;
+  // What a refused SMTP message reports (lastSendFailure, lastSendFailureKind).
+  SendFailure failureKind = SendFailure::Message;
+  std::string failureWords;
 
   // Called with each line as it is recorded (to look at the screen while a run is under way).
   std::function<void(const std::string& call)> onCall;
@@ -55,6 +58,8 @@ class RecordingMailSystem final : public MailSystem {
   bool mapiAvailable() override;
   void notifyError(int code) override;
   void messageBox(const std::string& text) override;
+  std::string lastSendFailure() const override { return lastSent_ ? std::string() : failureWords; }
+  SendFailure lastSendFailureKind() const override { return lastSent_ ? SendFailure::None : failureKind; }
 
   // Installs a recorder for one scope and puts the previous mail system back.
   class Installed {
@@ -68,6 +73,9 @@ class RecordingMailSystem final : public MailSystem {
     RecordingMailSystem* recorder_;
     std::unique_ptr<MailSystem> previous_;
   };
+
+ private:
+  bool lastSent_ = true;  // the last SMTP message went
 };
 
 }  // namespace vt

@@ -43,6 +43,20 @@ struct SmtpTextMail {
   std::string recipientName;  // whom the message is for, as a notice of its failure names them
 };
 
+// What kept the last SMTP message from going, as far as a batch sender must know it.
+enum class SendFailure {
+  None,
+  // The server refused a recipient of the message (its answer to RCPT: a 5xx, or a 4xx that
+  // stayed after the retries): that client cannot be reached there, but the server and the
+  // connection are sound and the next message may go.
+  Recipient,
+  // The message itself: the server refused its text, or it could not be made as given.
+  Message,
+  // The connection or the server failed (no connection, a dropped one, a refused log-in or
+  // sender, the office's own copy address refused): nothing more can go now.
+  Server,
+};
+
 class MailSystem {
  public:
   virtual ~MailSystem() = default;
@@ -72,6 +86,8 @@ class MailSystem {
   // Why the last SMTP message that was not sent was refused, in the words of its notice (empty
   // when nothing was refused, or the words are not known).
   virtual std::string lastSendFailure() const { return {}; }
+  // What kind of failure that was (None when the last message went).
+  virtual SendFailure lastSendFailureKind() const { return SendFailure::None; }
 };
 
 // The process-wide mail system (the real transports unless a test installed its own).
@@ -116,6 +132,12 @@ std::string smtpFailureWords(int code, const std::string& reply, const std::stri
 // address when no name is known).
 std::string smtpConnectFailureText(const std::string& server, const std::string& words);
 std::string smtpSendFailureText(const std::string& who, const std::string& words);
+// The notice of a server or connection that failed while messages were being sent.
+std::string smtpServerFailureText(const std::string& server, const std::string& words);
+// How often a recipient the server refused for now (a 4xx to RCPT) is tried in all, and the pause
+// before each try again, in hundredths of a second.
+inline constexpr int kRecipientTries = 3;
+inline constexpr int kRecipientRetryPause = 200;
 
 // The text NOTIFYERROR shows for a code.
 std::string notifyErrorText(int code);

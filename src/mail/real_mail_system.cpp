@@ -35,6 +35,7 @@ using mail::SmtpSession;
 
 constexpr int kCurlFailedInit = 2;
 constexpr int kCurlBadArgument = 43;
+constexpr int kCurlReadError = 26;
 
 void notice(const std::string& text) {
   if (auto& f = mailHooks().notice) f(text);
@@ -110,7 +111,9 @@ class RealMailSystem final : public MailSystem {
         s.cSMTPReplyTo.empty() ? std::nullopt : std::optional<MailAddress>(addressOf(s.cSMTPReplyTo));
     const SmtpResult r = session_->connect(addressOf(s.cSMTPFrom), replyTo);
     if (r.code < 0) {
-      notice(smtpConnectFailureText(s.cSMTPServer, smtpFailureWords(r.code, r.reply, r.text)));
+      lastFailure_ = smtpFailureWords(r.code, r.reply, r.text);
+      lastKind_ = SendFailure::Server;
+      notice(smtpConnectFailureText(s.cSMTPServer, lastFailure_));
       DEBUG("SMTP Error " + std::to_string(r.code) + ": " + MEMOTRIM(r.text), "R+/N");
       return false;
     }
@@ -147,7 +150,7 @@ class RealMailSystem final : public MailSystem {
     message.subject = mailText(m.subject);
     // Refused before any connection: a message that cannot go as given.
     if (const std::string problem = mail::messageProblem(message); !problem.empty())
-      return refused(whoOf(m), "SMTP: Error ", badArgument(problem));
+      return refused(whoOf(m), "SMTP: Error ", badArgument(problem), message);
 
     if (m.ownConnection) {
       if (!smtpConnect(true)) return false;
@@ -160,9 +163,9 @@ class RealMailSystem final : public MailSystem {
     message.html = html;
     if (r.ok() && !m.altTextFile.empty()) r = readText(m.altTextFile, message.text);
     if (r.ok()) r = attach(message, m.attachment);
-    if (r.ok()) r = send(std::move(message));
+    if (r.ok()) r = send(message);
     if (r.ok()) DEBUG("SMTP HTML: Message Sent Successfully.", "G+/N");
-    else refused(whoOf(m), "SMTP: Error ", r);
+    else refused(whoOf(m), "SMTP: Error ", r, message);
     if (m.ownConnection) {
       smtpClose();
       hourglass(false);
@@ -188,7 +191,7 @@ class RealMailSystem final : public MailSystem {
     message.subject = mailText(m.subject);
     message.text = mailText(m.text);
     if (const std::string problem = mail::messageProblem(message); !problem.empty())
-      return refused(whoOf(m), "SMTP Error ", badArgument(problem));
+      return refused(whoOf(m), "SMTP Error ", badArgument(problem), message);
 
     if (!m.ownConnection) {
       DEBUG("SMTP Text: Bulk Mode", "W/N");
@@ -199,9 +202,9 @@ class RealMailSystem final : public MailSystem {
     DEBUG(trace, "BG+/N");
     DEBUG("SMTP Text: " + (m.attachment.empty() ? std::string("No Attachment") : "Attachment=" + m.attachment), "W/N");
     SmtpResult r = attach(message, m.attachment);
-    if (r.ok()) r = send(std::move(message));
+    if (r.ok()) r = send(message);
     if (r.ok()) DEBUG("SMTP Text: Message Sent Successfully", "G+/N");
-    else refused(whoOf(m), "SMTP Error ", r);
+    else refused(whoOf(m), "SMTP Error ", r, message);
     if (m.ownConnection) {
       smtpClose();
       hourglass(false);
@@ -223,6 +226,7 @@ class RealMailSystem final : public MailSystem {
   void notifyError(int code) override { showPlainMessageBox(notifyErrorText(code)); }
   void messageBox(const std::string& text) override { showPlainMessageBox(text); }
   std::string lastSendFailure() const override { return lastFailure_; }
+  SendFailure lastSendFailureKind() const override { return lastKind_; }
 
  private:
   static SmtpResult badArgument(const std::string& problem) {
@@ -234,9 +238,27 @@ class RealMailSystem final : public MailSystem {
     return m.recipientName.empty() ? AllTrim(m.recipient) : m.recipientName;
   }
 
-  bool refused(const std::string& who, const std::string& tracePrefix, const SmtpResult& r) {
+  // Tells a message that did not go, as the client's or as the server's: a refused recipient or
+  // text is the message's, anything else (no connection, a dropped one, a refused sender, the
+  // office's copy address refused) the server's, which no further message gets past.
+  bool refused(const std::string& who, const std::string& tracePrefix, const SmtpResult& r,
+               const mail::MailMessage& message) {
     lastFailure_ = smtpFailureWords(r.code, r.reply, r.text);
-    notice(smtpSendFailureText(who, lastFailure_));
+    const bool toTheClient = !message.to.empty() && Lower(r.refusedRecipient) == Lower(message.to.front().address);
+    if (r.reply.rfind("421", 0) == 0) {
+      lastKind_ = SendFailure::Server;  // the server is closing the connection, whatever it answered
+    } else if (r.recipientRefused() && toTheClient) {
+      lastKind_ = SendFailure::Recipient;
+    } else if (r.recipientRefused()) {
+      lastFailure_ += " for <" + r.refusedRecipient + ">";
+      lastKind_ = SendFailure::Server;
+    } else if (r.refusedCommand == "DATA" || r.code == -kCurlBadArgument || r.code == -kCurlReadError) {
+      lastKind_ = SendFailure::Message;
+    } else {
+      lastKind_ = SendFailure::Server;
+    }
+    notice(lastKind_ == SendFailure::Server ? smtpServerFailureText(settings().cSMTPServer, lastFailure_)
+                                            : smtpSendFailureText(who, lastFailure_));
     DEBUG(tracePrefix + std::to_string(r.code) + ": " + MEMOTRIM(r.text), "R+/N");
     return false;
   }
@@ -249,13 +271,24 @@ class RealMailSystem final : public MailSystem {
     return r;
   }
 
-  SmtpResult send(mail::MailMessage message) {
+  // A recipient the server refuses for now (a 4xx) is tried again after a pause, up to
+  // kRecipientTries times in all.
+  SmtpResult send(const mail::MailMessage& message) {
+    lastFailure_.clear();
+    lastKind_ = SendFailure::None;
     if (!session_) return {-kCurlFailedInit, SmtpSession::errorText(kCurlFailedInit), {}};
-    return session_->send(std::move(message));
+    SmtpResult r = session_->send(message);
+    for (int tries = 1; tries < kRecipientTries && r.recipientRefused() && r.temporary(); ++tries) {
+      DEBUG("SMTP: " + r.reply + ", Trying Again", "W/N");
+      mailPause(kRecipientRetryPause);
+      r = session_->send(message);
+    }
+    return r;
   }
 
   std::unique_ptr<SmtpSession> session_;
   std::string lastFailure_;
+  SendFailure lastKind_ = SendFailure::None;
 };
 
 }  // namespace
@@ -290,6 +323,10 @@ std::string smtpConnectFailureText(const std::string& server, const std::string&
 
 std::string smtpSendFailureText(const std::string& who, const std::string& words) {
   return "SMTP: The Message to " + who + " Was Not Sent:\n" + words + ".";
+}
+
+std::string smtpServerFailureText(const std::string& server, const std::string& words) {
+  return "SMTP: The Mail Server " + server + " Failed:\n" + words + ".";
 }
 
 std::unique_ptr<MailSystem> makeRealMailSystem() { return std::make_unique<RealMailSystem>(); }

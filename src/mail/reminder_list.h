@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/settings_text.h"  // usableMailAddress, mailAddressFault
 #include "core/date.h"
 
 namespace vt {
@@ -32,13 +33,6 @@ using ReminderList = std::vector<ReminderEntry>;
 inline constexpr int kPostCardRun = 1;
 inline constexpr int kEMailRun = 2;
 
-// The address a client's EMail column gives a mailing: trimmed and lower-cased, when it passes the
-// address test and is one bare address; nothing otherwise (a blank, a list, a display name, a
-// second "@"...).
-std::optional<std::string> usableMailAddress(std::string_view email);
-// Why a mailing cannot use the column's address, in words ("the address holds a blank"); empty
-// when it can.
-std::string mailAddressFault(std::string_view email);
 
 // The name a reminder mail greets with: empty without a last name, else the trimmed first name,
 // cut before its last blank when it ends in a full stop ("John Q." greets John; "J." nobody).

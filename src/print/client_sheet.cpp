@@ -237,7 +237,18 @@ QWidget* focusWindow() {
   return focus ? focus->window() : nullptr;
 }
 
+std::string noClientOnRowText(const Settings& s) {
+  return "This Row Holds No " + s.cClientLabel + " Appointment:|Put the Cursor on an Appointment|to Print Its " +
+         s.cClientLabel + "'s Information.";
+}
+
 void PRINTCLIENTDATA(std::string_view key) {
+  // The Print menu offers the sheet whatever row the cursor is on: a free row, a task or a break
+  // is refused in words, over the view's window, with the refusal cue.
+  if (rowKind(key) != RowKind::Appointment) {
+    alertOverWindow(focusWindow(), noClientOnRowText(settings()), 1777, CLINK.wave());
+    return;
+  }
   if (std::optional<ClientRecord> c = slotClient(key, focusWindow())) printClientSheet(*c);
 }
 

@@ -32,9 +32,12 @@ struct ClientFieldLine {
 std::vector<ClientFieldLine> clientFieldLines(const ClientRecord& c, const Settings& s);
 
 // The sheet of the client booked in a slot, by the slot's key: a free slot, a task or a break
-// gets the refusal cue and nothing else; a client code not on file the alert "Can't Locate Record
-// for <label> #code". (The views reach it through their operations by name.)
+// gets the refusal cue and the alert that says the row holds no client; a client code not on file
+// the alert "Can't Locate Record for <label> #code". (The views reach it through their operations
+// by name.)
 void PRINTCLIENTDATA(std::string_view key);
+// The alert of a row without a client.
+std::string noClientOnRowText(const Settings& s);
 // The sheet of the client the client table stands on (the summary window and the client editor
 // have made it current).
 void PRINTCLIENTDATA();

@@ -59,13 +59,19 @@ constexpr Rule kSmallWords[] = {{" And ", " and "}, {" An ", " an "}, {" A ", " 
                                 {" Of ", " of "},   {" Or ", " or "}};
 
 // Street and name abbreviations; the first rule that matches is applied and the search starts
-// again from the top, which also catches occurrences that shared a blank ("St St").
-constexpr Rule kAbbreviations[] = {
-    {"  ", " "},           {" ,", ","},           {"'S", "'s"},          {" St ", " St. "},
-    {" Ave ", " Ave. "},   {" Avenue ", " Ave. "}, {" Ln. ", " Lane "},   {" Ln ", " Lane "},
-    {" Rd. ", " Road "},   {" Rd ", " Road "},    {" Ct ", " Court "},   {" Blvd ", " Blvd. "},
-    {" La ", " Lane "},    {" Iii ", " III "},    {" Ii ", " II "},      {" Iv ", " IV "},
-    {" Jr ", " Jr. "}};
+// again from the top, which also catches occurrences that shared a blank ("St St"). The street
+// words (`street`) apply to address lines only.
+struct Abbreviation {
+  std::string_view from, to;
+  bool street = false;
+};
+constexpr Abbreviation kAbbreviations[] = {
+    {"  ", " "},                {" ,", ","},                 {"'S", "'s"},
+    {" St ", " St. ", true},    {" Ave ", " Ave. ", true},   {" Avenue ", " Ave. ", true},
+    {" Ln. ", " Lane ", true},  {" Ln ", " Lane ", true},    {" Rd. ", " Road ", true},
+    {" Rd ", " Road ", true},   {" Ct ", " Court ", true},   {" Blvd ", " Blvd. ", true},
+    {" La ", " Lane ", true},   {" Iii ", " III "},          {" Ii ", " II "},
+    {" Iv ", " IV "},           {" Jr ", " Jr. "}};
 
 enum class Where { Start, End, Everywhere };
 struct EdgeRule {
@@ -114,6 +120,13 @@ void capitaliseAfterNumbers(std::string& text) {
     if (std::find(std::begin(kArticles), std::end(kArticles), word) != std::end(kArticles))
       text[p + 1] = static_cast<char>(upperByte(static_cast<unsigned char>(text[p + 1])));
   }
+}
+
+// PROPER keeps its small words lower case, as in a title; in a person's name each is a name or an
+// initial ("Nguyen Thi An", "John A Smith") and gets its capital back.
+void capitaliseEveryWord(std::string& text) {
+  for (size_t p = 1; p < text.size(); ++p)
+    if (text[p - 1] == ' ') text[p] = static_cast<char>(upperByte(static_cast<unsigned char>(text[p])));
 }
 
 void applyFirstEdgeRule(std::string& text) {
@@ -173,7 +186,7 @@ std::string PROPER(std::string_view text, long width) {
   return PadR(out, w);
 }
 
-std::string TEXTPARSER(std::string_view text, std::string_view strip) {
+std::string TEXTPARSER(std::string_view text, std::string_view strip, TextKind kind) {
   std::string t = PROPER(text);
   if (AllTrim(t).empty()) return {};
 
@@ -188,13 +201,16 @@ std::string TEXTPARSER(std::string_view text, std::string_view strip) {
   t += ' ';
   if (startsWith(t, "O'") || startsWith(t, "Mc")) t = t.substr(0, 2) + PROPER(std::string_view(t).substr(2));
 
+  const bool addressLine = kind == TextKind::Address;
   // Every rule but "'S" needs a blank before the blank just added, and every edge rule a blank:
   // a text of one word (most names, towns and every telephone number) skips them.
   const bool oneWord = t.find(' ') == t.size() - 1;
-  if (!oneWord) capitaliseAfterNumbers(t);
+  if (!oneWord && kind == TextKind::Name) capitaliseEveryWord(t);
+  if (!oneWord && addressLine) capitaliseAfterNumbers(t);
   for (bool again = !oneWord || t.find("'S") != std::string::npos; again;) {
     again = false;
-    for (const auto& r : kAbbreviations) {
+    for (const Abbreviation& r : kAbbreviations) {
+      if (r.street && !addressLine) continue;
       if (r.from == "'S" ? lowerPossessives(t) : replaceAll(t, r.from, r.to)) {
         again = true;
         break;
@@ -202,7 +218,7 @@ std::string TEXTPARSER(std::string_view text, std::string_view strip) {
     }
   }
   t = AllTrim(t);
-  if (t.find(' ') != std::string::npos) applyFirstEdgeRule(t);
+  if (addressLine && t.find(' ') != std::string::npos) applyFirstEdgeRule(t);
 
   // A single trailing character is an initial or a unit: "John Q." (a lone character too).
   const size_t lastBlank = RAt(" ", t);

@@ -1,8 +1,9 @@
 #pragma once
 // How names, addresses, telephone numbers and notes are tidied before they are stored. These
 // rules decide how client data look in the tables, on printouts and in exports, so they are
-// exact to the character, quirks included: the address rules apply to names too ("de la" turns
-// into "De Lane"), and a digit starts a new word ("3Rd").
+// exact to the character, quirks included ("3Rd": a digit starts a new word). The street words
+// and the post-office and compass rules belong to address lines: a person's name keeps its words
+// ("de la Cruz" stays "De La Cruz", never "De Lane Cruz"), and so does a town's.
 //
 // All functions are pure: no state, no settings; safe on any thread.
 
@@ -19,14 +20,22 @@ namespace vt {
 std::string PROPER(std::string_view text);
 std::string PROPER(std::string_view text, long width);
 
+// What a formalised text is, which decides the rules it gets.
+enum class TextKind {
+  Address,  // an address line: every rule
+  Place,    // a town, city or county: no street words, no post-office or compass rules
+  Name,     // a person's name: as a place, and every word keeps its capital ("Thi An", "John A Smith")
+};
+
 // The formaliser of names and addresses: PROPER, then removal of every character whose upper-case
-// form occurs in `strip` (pass upper-case letters), street and name abbreviations (St., Ave.,
-// Lane, Road, Court, Blvd., II, III, IV, Jr.), post-office and rural-route prefixes (P.O., P.O.
-// Box, RR), compass suffixes (NE, NW, SE, SW), and a full stop after a single trailing character
-// ("John Q."). A name's one-letter prefix keeps the capital after it ("O'Sullivan-Byrne",
-// "D'Souza"), a possessive's "s" is lower case ("Ann's Way"), and an article after a house
-// number keeps its capital ("1 A St.", "12 The Crescent"). "" for an empty or blank text.
-std::string TEXTPARSER(std::string_view text, std::string_view strip = {});
+// form occurs in `strip` (pass upper-case letters), the name suffixes (II, III, IV, Jr.) and, on
+// an address line, the street words (St., Ave., Lane, Road, Court, Blvd.), the post-office and
+// rural-route prefixes (P.O., P.O. Box, RR) and the compass suffixes (NE, NW, SE, SW); a full
+// stop after a single trailing character ("John Q."). A name's one-letter prefix keeps the capital
+// after it ("O'Sullivan-Byrne", "D'Souza"), a possessive's "s" is lower case ("Ann's Way"), and on
+// an address line an article after a house number keeps its capital ("1 A St.", "12 The
+// Crescent"). "" for an empty or blank text.
+std::string TEXTPARSER(std::string_view text, std::string_view strip = {}, TextKind kind = TextKind::Address);
 
 // A block of free text cleaned for storing: end-of-file marks removed, every run of blanks made
 // one blank, tabs, line breaks, blanks, soft line breaks (141), end-of-file marks and escapes

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <tuple>
+
 #include "app/services.h"
 #include "export/claim.h"
 #include "export/vcalendar.h"
@@ -184,6 +187,61 @@ TEST_F(ClientExportTest, FieldsAnotherProgramAddedAreWrittenInDBaseThreeTermsOrL
   EXPECT_TRUE(leftOut.empty());
   EXPECT_EQ(writeClientExport(*other, s, folder.file("export.txt"), FileFormat::Csv, false, {}, &leftOut), 2);
   EXPECT_TRUE(leftOut.empty());
+}
+
+// Amounts as the table holds them: a currency written to the ten-thousandth as stored (a double
+// would make 828,648,389,810.7768 end in ...7769), in CSV and in dBase; a value too wide for its
+// dBase field leaves that field empty and is named, and the rest of the client is written.
+TEST_F(ClientExportTest, AmountsAreWrittenExactlyAndAValueTooWideIsNamed) {
+  const std::filesystem::path table = folder.file("money.dbf");
+  tables::WorkArea::create(table, {{"ClientID", 'C', 8, 0}, {"FirstName", 'C', 30, 0}, {"LastName", 'C', 25, 0},
+                                   {"Fee", 'Y', 8, 4}, {"Balance", 'B', 8, 0}, {"Comments", 'M', 4, 0}});
+  // The currency amounts in ten-thousandths, as the field holds them.
+  const std::vector<std::tuple<const char*, int64_t, double>> rows = {
+      {"SMITJOHN", 8286483898107768LL, 12.5},
+      {"RICHANNA", 1000000000000000000LL, 1.5e12},
+      {"DOEJANE0", -1, 0.0}};
+  {
+    auto area = tables::WorkArea::open(table, "Money", tables::OpenOptions{false, false});
+    for (const auto& [code, fee, balance] : rows) {
+      ASSERT_TRUE(area->appendBlank());
+      area->put("ClientID", tables::Value(code));
+      area->put("LastName", tables::Value(std::string(code).substr(0, 4)));
+      area->put("Balance", tables::Value(balance));
+      area->unlock();
+    }
+    // The amounts go into the records' bytes as another program writes them.
+    std::fstream file(table, std::ios::in | std::ios::out | std::ios::binary);
+    const tables::FieldInfo& fee = area->table().fields()[static_cast<size_t>(area->fieldIndex("Fee"))];
+    for (size_t i = 0; i < rows.size(); ++i) {
+      file.seekp(static_cast<std::streamoff>(area->table().headerSize() + i * area->table().recordSize() + fee.offset));
+      const int64_t units = std::get<1>(rows[i]);
+      file.write(reinterpret_cast<const char*>(&units), 8);
+    }
+  }
+  auto money = tables::WorkArea::open(table, "Money", tables::OpenOptions{true, true});
+  const auto csv = folder.file("money.csv");
+  EXPECT_EQ(writeClientExport(*money, s, csv, FileFormat::Csv, true), 3);
+  const std::string text = ScratchFolder::read(csv);
+  EXPECT_NE(text.find("\"SMITJOHN\",\"\",\"SMIT\",828648389810.7768,12.5000,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"RICHANNA\",\"\",\"RICH\",100000000000000.0000,1500000000000.0000,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"DOEJANE0\",\"\",\"DOEJ\",-0.0001,0.0000,"), std::string::npos) << text;
+
+  const auto dbf = folder.file("money-export.dbf");
+  std::vector<std::string> leftEmpty;
+  EXPECT_EQ(writeClientExport(*money, s, dbf, FileFormat::Dbf, false, {}, nullptr, &leftEmpty), 3);
+  EXPECT_EQ(leftEmpty, (std::vector<std::string>{"RICHANNA FEE 100000000000000.0000", "RICHANNA BALANCE 1500000000000.000000"}));
+  EXPECT_EQ(exporting::valuesLeftEmptyText(leftEmpty),
+            "These Values Were Too Wide for Their dBase Fields|and Were Left Empty:|RICHANNA FEE 100000000000000.0000|"
+            "RICHANNA BALANCE 1500000000000.000000|The Rest of Each Record Was Written.");
+  // The field's own digits (a reader's double cannot tell ...7768 from ...7769 at this size).
+  const std::string bytes = ScratchFolder::read(dbf);
+  EXPECT_NE(bytes.find("  828648389810.7768"), std::string::npos);
+  const std::string out = pythonDbf(dbf);
+  EXPECT_NE(out.find("[\"SMITJOHN\", \"\", \"SMIT\", 828648389810.77"), std::string::npos) << out;
+  EXPECT_NE(out.find(", 12.5, \"\"]"), std::string::npos) << out;
+  EXPECT_NE(out.find("[\"RICHANNA\", \"\", \"RICH\", null, null, \"\"]"), std::string::npos) << out;
+  EXPECT_NE(out.find("[\"DOEJANE0\", \"\", \"DOEJ\", -0.0001, 0.0, \"\"]"), std::string::npos) << out;
 }
 
 // An export over a file another account put under the name (open to all, with its set-id bits):

@@ -49,6 +49,9 @@ TEST(ImportFieldMap, ChoosesColumnsByName) {
   EXPECT_EQ(chosen(s, {"Phone", "Home Phone"}), (Pairs{{8, 1}}));
   EXPECT_EQ(chosen(s, {"Email", "E Mail", "E-Mail"}), (Pairs{{12, 1}}));
   EXPECT_EQ(chosen(s, {"E Mail"}), (Pairs{{12, 1}}));
+  // A spreadsheet's "E-mail" column is the e-mail address too.
+  EXPECT_EQ(chosen(s, {"First Name", "Last Name", "E-mail"}), (Pairs{{1, 1}, {2, 2}, {12, 3}}));
+  EXPECT_EQ(chosen(s, {"Zip-Code", "Date-of-Birth"}), (Pairs{{7, 1}, {13, 2}}));
   EXPECT_EQ(chosen(s, {"", "Comments"}), (Pairs{{18, 2}}));  // an empty name fits nothing
   // 'SpouseDate' fits the user date row only through the date's label.
   s.cSpouseDate = "Anniversary";

@@ -1,7 +1,10 @@
 // The import run on a real client table: Overwrite and Append, the safety copy, the counts and
 // the closing text, and a table another handle holds.
 
+#include <map>
+
 #include "../data/data_fixture.h"
+#include "app/settings_text.h"
 #include "core/xstring.h"
 #include "data/table_defs.h"
 #include "import/import_run.h"
@@ -379,6 +382,46 @@ TEST_F(ImportRun, TheReportNamesEachMergedRowAndTheClientItWentInto) {
   EXPECT_EQ(importCountsLine(r), "1 Added, 2 Merged, 0 Skipped, 0 Values Changed");
   const std::vector<std::string> lines = importReportLines(r, "/x/people.csv");
   EXPECT_EQ(lines.back(), "Row 4: merged into Client LNN00001 (Ann Lee), added from row 3");
+}
+
+// The import stores in the e-mail column only what the mailings would send to, by the mailings' own
+// test, and names what it leaves empty in the mailings' own words; a state cut to its column and
+// no longer a state is named too.
+TEST_F(ImportRun, AnAddressTheMailingsWouldRefuseIsLeftEmptyAndNamed) {
+  ctx.aMapping = std::vector<int>(19, 0);
+  ctx.aMapping[1] = 1, ctx.aMapping[2] = 2, ctx.aMapping[12] = 3, ctx.aMapping[6] = 4;
+  const std::vector<std::string> addresses = {
+      "ann@example.com",       "@example.com",          "ann@x.org; bob@y.org", "Bo Blank@Example.com",
+      "ann@@x.org",            "ann@localhost",         "\"max power\"@example.com", "ann@x.org,bob@y.org",
+      "stella.o'brien@example.com", "<ann@x.org>",      "Ann Lee <ann@x.org>",  "ann@x.org."};
+  std::string file = "First,Last,EMail,State\r\n";
+  for (size_t i = 0; i < addresses.size(); ++i)
+    file += "Ann,Lee" + std::to_string(i) + ",\"" + StrTran(addresses[i], "\"", "\"\"") + "\"," + (i == 0 ? "Texas" : "NY") + "\r\n";
+  const ImportResult r = run(file, ImportMethod::Overwrite);
+  ASSERT_EQ(r.added, static_cast<long>(addresses.size()));
+  std::map<long, std::string> mailNotes, stateNotes;
+  for (const ImportNote& n : r.notes) (n.target == 12 ? mailNotes : stateNotes)[n.row] = n.read + "|" + n.stored + "|" + n.what;
+  EXPECT_EQ(stateNotes, (std::map<long, std::string>{{2, "Texas|TEX|cut to 3 characters; not a known state"}}));
+  WorkArea& c = dataTables().select(kClientAlias);
+  c.setOrder("ClientCode");
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    SCOPED_TRACE(addresses[i]);
+    const long row = static_cast<long>(i) + 2;
+    // What the import makes of the value before any test: no blanks, lower case.
+    const std::string taken = Lower(StrTran(addresses[i], " ", ""));
+    ASSERT_TRUE(c.locate("LastName = 'Lee" + std::to_string(i) + "'"));
+    const std::string stored = RTrim(c.get("EMail").text());
+    if (const std::optional<std::string> usable = usableMailAddress(taken)) {
+      EXPECT_EQ(stored, *usable);
+      EXPECT_EQ(mailNotes.count(row) == 1, taken != addresses[i]) << "a value stored as read is no change";
+    } else {
+      EXPECT_EQ(stored, "");
+      EXPECT_EQ(mailNotes[row], addresses[i] + "||left empty: " + mailAddressFault(taken));
+    }
+  }
+  // The values the old test let through are among them.
+  EXPECT_EQ(mailNotes[3], "@example.com||left empty: " + mailAddressFault("@example.com"));
+  EXPECT_EQ(mailNotes[4], "ann@x.org; bob@y.org||left empty: the field holds more than one address");
 }
 
 TEST_F(ImportRun, TableHeldElsewhereChangesNothing) {

@@ -18,6 +18,8 @@
 #include "mail/not_sent_list.h"
 #include "pdf_text.h"
 #include "print/memo_printout.h"
+#include "ui/common/mail_program_notice.h"
+#include "ui/common/message_boxes.h"
 #include "ui/common/memo_commands.h"
 #include "mail/reminder_run.h"
 #include "platform/gui/colors.h"
@@ -327,7 +329,7 @@ TEST_F(ReminderRunTest, EveryAddressAServerTakesGetsItsReminderAndTheOthersAreNa
   memoPrinter() = nullptr;
   saveFileDialogAnswer() = nullptr;
 
-  EXPECT_EQ(outcome, "Sending Stopped\r\n4 of 6 Sent");
+  EXPECT_EQ(outcome, "Messages\r\n4 of 6 Sent");
   ASSERT_TRUE(peer.waitForMessages(4));
   const auto got = peer.messages();
   std::vector<std::string> recipients;
@@ -353,10 +355,48 @@ TEST_F(ReminderRunTest, EveryAddressAServerTakesGetsItsReminderAndTheOthersAreNa
   EXPECT_NE(printed.find("No such mailbox here"), std::string::npos) << printed;
 }
 
+// One closed mailbox stops nobody's reminder: a recipient refused with 550, one put off with 451 at
+// every try and one put off once are told apart; every other client gets the reminder, the refused
+// ones are listed with the server's answer, and the one put off once gets it at the next try.
+TEST_F(ReminderRunTest, ARefusedMailboxIsListedAndEveryOtherReminderGoes) {
+  addClient("ROEA0001", "Ada", "Roe", "ada@x.org");
+  addClient("GONE0001", "Al", "Gone", "gone@x.org");
+  addClient("BUSY0001", "Bo", "Busy", "busy@x.org");
+  addClient("ONCE0001", "Cy", "Once", "once@x.org");
+  addClient("DOEB0001", "Bea", "Doe", "bea@x.org");
+  addDay("ROBROE00", range.from + 2,
+         {dayrec::locationToken(1), entry(600, "ROEA0001"), entry(630, "GONE0001"), entry(660, "BUSY0001"),
+          entry(690, "ONCE0001"), entry(720, "DOEB0001")});
+  SmtpPeer::Options options;
+  options.rejectRecipients = {"gone@x.org"};
+  options.deferRecipients = {"busy@x.org", "once@x.org=1"};
+  SmtpPeer peer(options);
+  ASSERT_TRUE(peer.running());
+  auto recorder = sendThroughLocalRelay(peer);
+  whenReady([] { return active("SendReminders"); }, [&] { leaveFromAndStart(shown("SendReminders")); });
+  SENDREMINDERS(kEMailRun);
+
+  EXPECT_EQ(outcome, "Messages\r\n3 of 5 Sent");
+  ASSERT_TRUE(peer.waitForMessages(3));
+  std::vector<std::string> recipients;
+  for (const auto& m : peer.messages()) recipients.insert(recipients.end(), m.recipients.begin(), m.recipients.end());
+  EXPECT_EQ(recipients, (std::vector<std::string>{"ada@x.org", "once@x.org", "bea@x.org"}));
+  const std::string day = DTOC(range.from + 2);
+  ASSERT_EQ(unreached.size(), 1u);
+  EXPECT_EQ(unreached[0], (std::vector<std::string>{
+                              "Al Gone <gone@x.org>  " + day + " 10:30am: refused: the server answered \"550 5.1.1 No such mailbox here\"",
+                              "Bo Busy <busy@x.org>  " + day + " 11:00am: refused: the server answered \"451 4.2.1 Mailbox busy, try again later\""}));
+  // A mailbox put off is tried again after a pause: the busy one twice more, the other once.
+  EXPECT_EQ(std::count(pauses.begin(), pauses.end(), kRecipientRetryPause), 3);
+  EXPECT_EQ(notices, (std::vector<std::string>{
+                         "SMTP: The Message to Al Gone Was Not Sent:\nthe server answered \"550 5.1.1 No such mailbox here\".",
+                         "SMTP: The Message to Bo Busy Was Not Sent:\nthe server answered \"451 4.2.1 Mailbox busy, try again later\"."}));
+}
+
 // A mail server that fails: a refused connection, a connection dropped during a message's data,
-// a 554 for the third message. Each notice says why in words and names the client; the run stops
-// there and counts what went.
-TEST_F(ReminderRunTest, AFailingMailServerIsToldInWordsNamingTheClient) {
+// a 554 for the third message. The run stops there and counts what went; a server or connection
+// that failed is named as the server's, a message the server refused by its client.
+TEST_F(ReminderRunTest, AFailingMailServerStopsTheRunAndIsNamedAsTheServers) {
   addClient("ROEA0001", "Ada", "Roe", "ada@x.org");
   addClient("DOEB0001", "Bea", "Doe", "bea@x.org");
   addDay("ROBROE00", range.from + 2,
@@ -370,6 +410,7 @@ TEST_F(ReminderRunTest, AFailingMailServerIsToldInWordsNamingTheClient) {
     std::vector<std::string> notices;
     std::string outcome;
     size_t delivered;
+    std::string firstUnreached;  // why, for the first client that got nothing
   };
   const auto failing = [](int drop, int reject) {
     SmtpPeer::Options o;
@@ -379,15 +420,17 @@ TEST_F(ReminderRunTest, AFailingMailServerIsToldInWordsNamingTheClient) {
   };
   const Case cases[] = {
       {"refused connection", failing(0, 0), true,
-       {"SMTP: Could Not Connect to 127.0.0.1:\nthe server refused the connection.",
-        "SMTP: The Message to John Smith Was Not Sent:\nthe server refused the connection."},
-       "Sending Stopped\r\n0 of 4 Sent", 0},
+       {"SMTP: Could Not Connect to 127.0.0.1:\nthe server refused the connection."},
+       "Sending Stopped\r\n0 of 4 Sent", 0,
+       "John Smith <smith@x.org>  %D 10:00am: not sent, the mail server could not be reached: the server refused the connection"},
       {"dropped during the data", failing(2, 0), false,
-       {"SMTP: The Message to John Q. Public Was Not Sent:\nthe server closed the connection."},
-       "Sending Stopped\r\n1 of 4 Sent", 1},
+       {"SMTP: The Mail Server 127.0.0.1 Failed:\nthe server closed the connection."},
+       "Sending Stopped\r\n1 of 4 Sent", 1,
+       "John Q. Public <q@x.org>  %D 10:30am: not sent, the mail server failed: the server closed the connection"},
       {"554 for the third message", failing(0, 3), false,
        {"SMTP: The Message to Ada Roe Was Not Sent:\nthe server answered \"554 5.7.1 Message rejected as spam\"."},
-       "Sending Stopped\r\n2 of 4 Sent", 2},
+       "Sending Stopped\r\n2 of 4 Sent", 2,
+       "Ada Roe <ada@x.org>  %D 11:00am: refused: the server answered \"554 5.7.1 Message rejected as spam\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -405,9 +448,10 @@ TEST_F(ReminderRunTest, AFailingMailServerIsToldInWordsNamingTheClient) {
     SENDREMINDERS(kEMailRun);
     EXPECT_EQ(notices, c.notices);
     EXPECT_EQ(outcome, c.outcome);
-    // The refused client and every one after it are named.
+    // The client the failure met and every one after it are named.
     ASSERT_EQ(unreached.size(), 1u);
-    EXPECT_EQ(unreached[0].size(), 4 - c.delivered);
+    ASSERT_EQ(unreached[0].size(), 4 - c.delivered);
+    EXPECT_EQ(unreached[0][0], StrTran(c.firstUnreached, "%D", DTOC(range.from + 2)));
     if (peer) {
       ASSERT_TRUE(peer->waitForMessages(c.delivered));
       EXPECT_EQ(peer->messages().size(), c.delivered);
@@ -478,11 +522,12 @@ TEST_F(AnnouncementTest, TheFileDialogStartsInAnnouncements) {
 }
 
 TEST_F(AnnouncementTest, BlocksOfFiftyAndATestCopy) {
-  std::string text, tip;
+  std::string text, tip, route;
   whenReady([] { return shown("GenerateAnnouncements") != nullptr; }, [&] {
     QWidget* d = shown("GenerateAnnouncements");
     screenshot(d, "GenerateAnnouncements");
     text = staticText(d->findChild<QWidget*>("oMessage"));
+    route = staticText(d->findChild<QWidget*>("oRoute"));
     auto* label = d->findChild<QLabel*>("oTestLabel");
     tip = label->property("helpLink").toString().toStdString();
     QTest::mousePress(label, Qt::LeftButton);
@@ -491,11 +536,14 @@ TEST_F(AnnouncementTest, BlocksOfFiftyAndATestCopy) {
   SENDEMAILANNOUNCEMENTS();
   EXPECT_EQ(asked, " Broadcast a Message to Clients");
   EXPECT_EQ(text, "Ready to Broadcast \"Spring News\".");
+  EXPECT_EQ(route, "Through Your Mail Program, Clients as Blind Copies");
   EXPECT_EQ(tip, "Send a Test Message to \"desk@office.test\"");
   ASSERT_EQ(mail->posts.size(), 3u);
   EXPECT_EQ(mail->posts[0].recipients, "desk@office.test");
   EXPECT_EQ(mail->posts[0].subject.rfind("EMail Broadcast Test (", 0), 0u);
-  EXPECT_EQ(mail->posts[0].text, "<p>Caf\xC3\xA9 opens</p>");
+  // A mail link carries plain text: the HTML file goes as what it shows, not as its tags.
+  EXPECT_EQ(mail->posts[0].text, "Caf\xC3\xA9 opens");
+  EXPECT_EQ(mail->posts[1].text, "Caf\xC3\xA9 opens");
   EXPECT_EQ(mail->posts[1].subject, "News from Lee & Roe Care");
   EXPECT_EQ(mail->posts[1].recipients.rfind("desk@office.test;BCC:c", 0), 0u);
   EXPECT_EQ(std::count(mail->posts[1].recipients.begin(), mail->posts[1].recipients.end(), '@'), 51);
@@ -537,11 +585,102 @@ TEST_F(AnnouncementTest, EscCancelAndUnreadableFilesSendNothing) {
   EXPECT_EQ(clients().recNo(), record);
 }
 
+// The line that says where the mail goes fits the dialog, whatever the server's name and the
+// client label.
+TEST(AnnouncementRoute, FitsItsLine) {
+  const std::string server = "mail.harbour-street-associates-of-springfield.example.com";
+  EXPECT_EQ(announcementRoute(true, "127.0.0.1", "Client"), "By the Mail Server 127.0.0.1, One Message to Each Client");
+  const std::string shortened = announcementRoute(true, server, "Client", "8.Arial", 300);
+  EXPECT_LE(CHECKTEXTSIZE(shortened, "8.Arial", 1), 300);
+  EXPECT_EQ(shortened.rfind("By the Mail Server mail.harbour", 0), 0u) << shortened;
+  EXPECT_NE(shortened.find("..."), std::string::npos) << shortened;
+  EXPECT_EQ(shortened.substr(shortened.size() - 4), ".com") << shortened;
+  EXPECT_EQ(announcementRoute(false, "", "Client"), "Through Your Mail Program, Clients as Blind Copies");
+  EXPECT_EQ(announcementRoute(false, "", "Patient of the Practice", "8.Arial", 200), "Through Your Mail Program");
+}
+
+// A station whose desktop has no mail program: the test copy says so, the broadcast stops at its
+// first block, and every client is listed as not sent.
+TEST_F(AnnouncementTest, AFailedHandOverIsReportedAsNotSent) {
+  mail->postResult = 2;  // no mail program took it
+  std::vector<std::string> told;
+  const auto shownNotice = noMailProgramNotice();
+  noMailProgramNotice() = [&](QWidget*, const std::string& address) { told.push_back(address); };
+  std::string outcome;
+  mailHooks().pause = [&](int n) {
+    if (QWidget* d = shown("GenerateAnnouncements"); d && n == 300) outcome = staticText(d->findChild<QWidget*>("oMessage"));
+  };
+  whenReady([] { return shown("GenerateAnnouncements") != nullptr; }, [&] {
+    QWidget* d = shown("GenerateAnnouncements");
+    QTest::mousePress(d->findChild<QLabel*>("oTestLabel"), Qt::LeftButton);
+    whenReady([&] { return !told.empty(); }, [d] { d->findChild<QPushButton*>("oSendButton")->click(); });
+  });
+  SENDEMAILANNOUNCEMENTS();
+  noMailProgramNotice() = shownNotice;
+  EXPECT_EQ(told, std::vector<std::string>{"desk@office.test"});
+  ASSERT_EQ(mail->posts.size(), 2u) << "the test copy and the first block; no later block is tried";
+  EXPECT_EQ(outcome, "0 of 2 Messages Sent");
+  ASSERT_EQ(notSent.size(), 1u);
+  ASSERT_EQ(notSent[0].lines.size(), 52u);
+  EXPECT_EQ(notSent[0].lines[0], "Bad Addr <bad@x.org; evil@y.org>: not sent, the field holds more than one address");
+  EXPECT_EQ(notSent[0].lines[1], "Ann Lee <c0@x.org>: not sent, no mail program took the message");
+  EXPECT_EQ(notSent[0].lines[51], "Ann Lee <c50@x.org>: not tried, no mail program took the messages before");
+  EXPECT_EQ(played().back(), "Whistle.Wav");
+}
+
+// Where the settings name a mail server, the broadcast goes there: one message to each client, the
+// HTML file as HTML beside its plain text, the test copy too; an address the server refuses is
+// listed with its answer and the others go on.
+TEST_F(AnnouncementTest, OverTheMailServerEachClientGetsItsOwnMessage) {
+  SmtpPeer::Options options;
+  options.rejectRecipients = {"c7@x.org"};
+  SmtpPeer peer(options);
+  ASSERT_TRUE(peer.running());
+  s.cSMTPServer = "127.0.0.1";
+  s.nSMTPPort = peer.port();
+  s.lSMTPWithoutTLS = true;
+  s.cSMTPFrom = "Front Desk <desk@office.test>";
+  apply();
+  auto recorder = installMailSystem(makeRealMailSystem());
+  std::string route, outcome;
+  mailHooks().pause = [&](int n) {
+    if (QWidget* d = shown("GenerateAnnouncements"); d && n == 300) outcome = staticText(d->findChild<QWidget*>("oMessage"));
+  };
+  whenReady([] { return shown("GenerateAnnouncements") != nullptr; }, [&] {
+    QWidget* d = shown("GenerateAnnouncements");
+    screenshot(d, "GenerateAnnouncements-smtp");
+    route = staticText(d->findChild<QWidget*>("oRoute"));
+    QTest::mousePress(d->findChild<QLabel*>("oTestLabel"), Qt::LeftButton);
+    whenReady([&] { return peer.messages().size() == 1; }, [d] { d->findChild<QPushButton*>("oSendButton")->click(); });
+  });
+  SENDEMAILANNOUNCEMENTS();
+  EXPECT_EQ(route, "By the Mail Server 127.0.0.1, One Message to Each Client");
+  ASSERT_TRUE(peer.waitForMessages(51));
+  const auto got = peer.messages();
+  ASSERT_EQ(got.size(), 51u) << "the test copy and each client the server takes";
+  EXPECT_EQ(got[0].recipients, std::vector<std::string>{"desk@office.test"});
+  EXPECT_EQ(got[1].recipients, std::vector<std::string>{"c0@x.org"});
+  for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i].recipients.size(), 1u) << "no client sees another";
+  const std::string summary = mailSummary(got[1].file);
+  EXPECT_NE(summary.find("\nto: c0@x.org\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("subject: News from Lee & Roe Care\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("part: multipart/alternative\npart: text/plain\ntext/plain: Caf\xC3\xA9 opens"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("text/html: <p>Caf\xC3\xA9 opens</p>"), std::string::npos) << summary;
+  EXPECT_EQ(outcome, "50 of 51 Messages Sent");
+  ASSERT_EQ(notSent.size(), 1u);
+  EXPECT_EQ(notSent[0].lines,
+            (std::vector<std::string>{"Bad Addr <bad@x.org; evil@y.org>: not sent, the field holds more than one address",
+                                      "Ann Lee <c7@x.org>: not sent, refused: the server answered \"550 5.1.1 No such mailbox here\""}));
+  EXPECT_TRUE(mail->posts.empty()) << "nothing went to the desktop's mail program";
+}
+
 TEST_F(AnnouncementTest, WithoutATestAddressAndWithARefusedBlock) {
   s.cEMailTestAddress.clear();
   apply();
   mail->onCall = [&](const std::string& call) {
-    if (call.starts_with("SocMapiPostMail")) mail->postResult = mail->posts.size() == 1 ? 2 : 0;
+    // The mail program refuses the first block's recipients; the next block still goes.
+    if (call.starts_with("SocMapiPostMail")) mail->postResult = mail->posts.size() == 1 ? 14 : 0;
   };
   std::string outcome;
   mailHooks().pause = [&](int n) {
@@ -559,6 +698,8 @@ TEST_F(AnnouncementTest, WithoutATestAddressAndWithARefusedBlock) {
   EXPECT_EQ(mail->posts[0].recipients.rfind(";BCC:c", 0), 0u);
   EXPECT_EQ(outcome, "1 of 2 Messages Sent");
   EXPECT_EQ(played().back(), "Whistle.Wav");
+  ASSERT_EQ(notSent.size(), 1u);
+  EXPECT_EQ(notSent[0].lines[1], "Ann Lee <c0@x.org>: not sent, the mail program did not take the message (Unknown Recipient!)");
 }
 
 }  // namespace

@@ -165,6 +165,45 @@ TEST_F(EMailReminderTest, ARefusedMessageStopsTheRun) {
                                                  "John Q. Public <q@x.org>  01/11/10 8:00am: not tried, sending stopped at the refusal"}));
 }
 
+// A client the server will not take is listed and the run goes on; a server that cannot be reached,
+// or fails during the run, stops it, and the clients left are listed as the server's.
+TEST_F(EMailReminderTest, ARefusedRecipientIsListedAndAFailedServerStopsTheRun) {
+  mail->smtp = true;
+  s.lUseHTMLEMail = false;
+  apply();
+  int n = 0;
+  mail->onCall = [&](const std::string& call) {
+    if (!call.starts_with("SMTP_SEND")) return;
+    ++n;
+    mail->sendResult = n != 2 && n != 4;
+    mail->failureKind = n == 2 ? SendFailure::Recipient : SendFailure::Server;
+    mail->failureWords = n == 2 ? "the server answered \"550 5.1.1 No such mailbox here\"" : "the server closed the connection";
+  };
+  ReminderSendResult r = SENDEMAILREMINDERS(five());
+  EXPECT_EQ(r.sent, 2);
+  EXPECT_EQ(r.refused, 1);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(mail->textMails.size(), 4u);
+  EXPECT_EQ(r.notSent, (std::vector<std::string>{
+                           "John Q. Public <q@x.org>  01/11/10 8:00am: refused: the server answered \"550 5.1.1 No such mailbox here\"",
+                           "John Smith <smith@x.org>  01/11/10 8:00am: not sent, the mail server failed: the server closed the connection",
+                           "John Q. Public <q@x.org>  01/11/10 8:00am: not tried, sending stopped at the mail server's failure"}));
+  // No connection: nothing is tried, and each client is listed once with the server's reason.
+  mail->calls.clear();
+  mail->textMails.clear();
+  mail->onCall = nullptr;
+  mail->connectResult = false;
+  mail->failureKind = SendFailure::Server;
+  mail->failureWords = "the server refused the connection";
+  r = SENDEMAILREMINDERS(five());
+  EXPECT_EQ(mail->calls, (std::vector<std::string>{"SMTP_CONNECT html", "SMTP_CLOSE"}));
+  EXPECT_EQ(r.sent, 0);
+  EXPECT_TRUE(r.stopped);
+  ASSERT_EQ(r.notSent.size(), 5u);
+  EXPECT_EQ(r.notSent[0], "John Smith <smith@x.org>  01/11/10 8:00am: not sent, the mail server could not be reached: "
+                          "the server refused the connection");
+}
+
 TEST_F(EMailReminderTest, TransportAndFormChoices) {
   const ReminderList one{{kJan11, "JANEDOE0", "SMTH0001", 480, 2, "Jane Doe", "John"}};
   // SMTP with HTML: the message goes as a private file, removed after the run.

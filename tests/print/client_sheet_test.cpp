@@ -198,11 +198,12 @@ class ClientSheetRun : public test::PrintFixture {
   std::vector<std::shared_ptr<RecordingSurface>> surfaces_;
 };
 
-TEST_F(ClientSheetRun, FreeRowsTasksAndBreaksAreRefusedWithTheClink) {
+TEST_F(ClientSheetRun, FreeRowsTasksAndBreaksAreRefusedWithTheClinkAndSaidWhy) {
   for (const char* key : {"", "%Task003", "%Break01"}) PRINTCLIENTDATA(std::string_view(key));
   EXPECT_TRUE(surfaces_.empty());
-  EXPECT_TRUE(alerts_.empty());
-  EXPECT_EQ(sound_->played(), std::vector<std::string>(3, "Update.Wav"));
+  EXPECT_EQ(alerts_, std::vector<std::string>(3, "This Row Holds No Client Appointment:|Put the Cursor on an "
+                                                 "Appointment|to Print Its Client's Information."));
+  EXPECT_EQ(alertWaves_, std::vector<std::string>(3, "Update.Wav"));
 }
 
 TEST_F(ClientSheetRun, AClientNotOnFileIsTold) {

@@ -28,7 +28,10 @@ class PrintFixture : public ::testing::Test {
     prefs().Play_Sounds = true;
     prefs().UseDefaultPrinter = true;
     prefs().nCurrentView = 1;
-    commonServices().alertBox = [this](const AlertRequest& r) { alerts_.push_back(r.text); };
+    commonServices().alertBox = [this](const AlertRequest& r) {
+      alerts_.push_back(r.text);
+      alertWaves_.push_back(r.wave);
+    };
     savedRun_ = runState();
     runState().cDataPathName = data_.path().string();
     const Settings defaults;
@@ -57,6 +60,7 @@ class PrintFixture : public ::testing::Test {
   ScratchFolder data_;
   std::shared_ptr<RecordingSoundOutput> sound_ = std::make_shared<RecordingSoundOutput>();
   std::vector<std::string> alerts_;
+  std::vector<std::string> alertWaves_;  // each alert's sound
   RunState savedRun_;
 };
 

@@ -22,6 +22,8 @@ class SmtpPeer {
     std::string password;
     std::vector<std::string> excludeMechanisms;  // e.g. {"PLAIN"} to leave LOGIN only
     std::vector<std::string> rejectRecipients;   // RCPT answered with 550
+    // "address=N": its first N RCPTs answered with 451; a bare address: every one.
+    std::vector<std::string> deferRecipients = {};
     int rejectMessage = 0;  // the message of this number (1, 2, ...) answered with 554 after its data
     int dropMessage = 0;    // the connection closed, unanswered, after this message's data
   };

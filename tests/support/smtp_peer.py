@@ -25,9 +25,14 @@ def write_atomic(path, data):
 
 
 class Handler:
-    def __init__(self, folder, reject, reject_message=0, drop_message=0):
+    def __init__(self, folder, reject, reject_message=0, drop_message=0, defer=()):
         self.folder = folder
         self.reject = {a.lower() for a in reject}
+        # address -> how many more RCPTs of it are answered 451 (-1: every one)
+        self.defer = {}
+        for entry in defer:
+            address, _, times = entry.partition("=")
+            self.defer[address.lower()] = int(times) if times else -1
         self.reject_message = reject_message
         self.drop_message = drop_message
         self.tries = 0
@@ -36,6 +41,10 @@ class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.lower() in self.reject:
             return "550 5.1.1 No such mailbox here"
+        left = self.defer.get(address.lower(), 0)
+        if left != 0:
+            self.defer[address.lower()] = left - 1 if left > 0 else -1
+            return "451 4.2.1 Mailbox busy, try again later"
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -67,6 +76,8 @@ def main():
     ap.add_argument("--password", default="")
     ap.add_argument("--exclude-mechanism", action="append", default=[])
     ap.add_argument("--reject-rcpt", action="append", default=[])
+    ap.add_argument("--defer-rcpt", action="append", default=[],
+                    help="ADDRESS=N: its first N RCPTs answered 451 (without =N: every one)")
     ap.add_argument("--reject-message", type=int, default=0)
     ap.add_argument("--drop-message", type=int, default=0)
     ap.add_argument("--lifetime", type=float, default=600)
@@ -88,7 +99,7 @@ def main():
         if args.cert:
             context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
             context.load_cert_chain(args.cert, args.key)
-        handler = Handler(args.dir, args.reject_rcpt, args.reject_message, args.drop_message)
+        handler = Handler(args.dir, args.reject_rcpt, args.reject_message, args.drop_message, args.defer_rcpt)
         kwargs = dict(hostname="peer.test", tls_context=context,
                       auth_exclude_mechanism=args.exclude_mechanism)
         if args.login:

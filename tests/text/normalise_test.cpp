@@ -97,7 +97,7 @@ TEST(TextParser, Table) {
       {"14 a", "", "14 A."},
       {"12 and 14 high st", "", "12 and 14 High St."},
       {"walk to the park", "", "Walk to the Park"},
-      {"maria de la cruz", "", "Maria De Lane Cruz"},  // the rules apply to names just as to addresses
+      {"12 de la cruz", "", "12 De Lane Cruz"},  // on an address line " La " is the lane
       {"(555) 123-4567", "()- ", "5551234567"},
       {"(555) 123-4567", "()-./[]", "555 1234567"},
       {"()", "()", ""},
@@ -105,6 +105,48 @@ TEST(TextParser, Table) {
       {"    ", "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(vt::TEXTPARSER(c.in, c.strip), c.out) << '"' << c.in << '"';
+}
+
+// The same typing as a person's name, a town and an address line: street words, post-office and
+// compass rules are an address line's; a name keeps every word with its capital.
+TEST(TextParser, NamesAndPlacesKeepTheirWords) {
+  using vt::TextKind;
+  struct Case {
+    const char* in;
+    const char* asName;
+    const char* asPlace;
+    const char* asAddress;
+  };
+  const Case cases[] = {
+      {"maria de la cruz", "Maria De La Cruz", "Maria De La Cruz", "Maria De Lane Cruz"},
+      {"de la rosa", "De La Rosa", "De La Rosa", "De Lane Rosa"},
+      {"jean de la fontaine", "Jean De La Fontaine", "Jean De La Fontaine", "Jean De Lane Fontaine"},
+      {"la fontaine", "La Fontaine", "La Fontaine", "La Fontaine"},
+      {"ann st clair", "Ann St Clair", "Ann St Clair", "Ann St. Clair"},
+      {"rd jones", "Rd Jones", "Rd Jones", "Rd Jones"},
+      {"kim ct lee", "Kim Ct Lee", "Kim Ct Lee", "Kim Court Lee"},
+      {"anna ave", "Anna Ave", "Anna Ave", "Anna Ave."},
+      {"nguyen thi an", "Nguyen Thi An", "Nguyen Thi an", "Nguyen Thi an"},
+      {"john a smith", "John A Smith", "John a Smith", "John a Smith"},
+      {"lam van to", "Lam Van To", "Lam Van to", "Lam Van to"},
+      {"po chun", "Po Chun", "Po Chun", "P.O. Chun"},
+      {"rr martin", "Rr Martin", "Rr Martin", "RR Martin"},
+      {"kim se", "Kim Se", "Kim Se", "Kim SE"},
+      {"isle of palms", "Isle Of Palms", "Isle of Palms", "Isle of Palms"},
+      {"port st lucie", "Port St Lucie", "Port St Lucie", "Port St. Lucie"},
+      {"mary smith jr", "Mary Smith Jr.", "Mary Smith Jr.", "Mary Smith Jr."},
+      {"henry iii", "Henry III", "Henry III", "Henry III"},
+      {"john q", "John Q.", "John Q.", "John Q."},
+      {"o'brien's", "O'Brien's", "O'Brien's", "O'Brien's"},
+      {"mcdonald-o'sullivan", "McDonald-O'Sullivan", "McDonald-O'Sullivan", "McDonald-O'Sullivan"},
+      {"12 the crescent", "12 The Crescent", "12 the Crescent", "12 The Crescent"},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(vt::TEXTPARSER(c.in, {}, TextKind::Name), c.asName) << '"' << c.in << "\" as a name";
+    EXPECT_EQ(vt::TEXTPARSER(c.in, {}, TextKind::Place), c.asPlace) << '"' << c.in << "\" as a place";
+    EXPECT_EQ(vt::TEXTPARSER(c.in), c.asAddress) << '"' << c.in << "\" as an address line";
+  }
 }
 
 TEST(TextParser, SafeFromSeveralThreadsAtOnce) {

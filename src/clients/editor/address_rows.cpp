@@ -282,7 +282,7 @@ QWidget* PLACECITYGET(QWidget* page, int y) {
                                     .size = place.fieldSize,
                                     .validation = place.leaveId,
                                     .bufferLength = clientColumnWidth("City"),
-                                    .formalize = true});
+                                    .formalize = TextKind::Place});
   return c->oCity;
 }
 

@@ -97,7 +97,7 @@ struct FieldSpec {
   Size size{190, 20};
   double validation = 0;
   int bufferLength = 0;  // the table field's width for names and addresses
-  bool formalize = false;
+  std::optional<TextKind> formalize;
   std::string picture;
   char type = 'C';
 };
@@ -171,19 +171,19 @@ void buildRows(ClientEditorControls& c, QWidget* page, int pageHeight, ClientEdi
   state.aEditorRows = {y, 0};
 
   SETGETTITLE(page, kCaptionX, row(), s.Allow_Company_Names ? "Company/First Name" : "First Name");
-  c.oFirstName = makeField(page, row(), {"oFirstName", {190, 20}, 1, tableWidth("FirstName"), true, {}});
+  c.oFirstName = makeField(page, row(), {"oFirstName", {190, 20}, 1, tableWidth("FirstName"), TextKind::Name, {}});
   y -= 25;
   SETGETTITLE(page, kCaptionX, row(), label + " Last Name");
-  c.oLastName = makeField(page, row(), {"oLastName", {190, 20}, 1.1, tableWidth("LastName"), true, {}});
+  c.oLastName = makeField(page, row(), {"oLastName", {190, 20}, 1.1, tableWidth("LastName"), TextKind::Name, {}});
   y -= 25;
   SETGETTITLE(page, kCaptionX, row(), label + (s.lIsUnitedKingdom ? " Road" : " Address"));
-  c.oAddress1 = makeField(page, row(), {"oAddress1", {190, 20}, 1.2, tableWidth("Address1"), true, {}});
+  c.oAddress1 = makeField(page, row(), {"oAddress1", {190, 20}, 1.2, tableWidth("Address1"), TextKind::Address, {}});
   // The rows below the first address line by country.
   for (const AddressRowStep& step : addressRowPlan(countryMode(s))) {
     y -= step.step;
     switch (step.row) {
       case AddressRow::Address2:
-        c.oAddress2 = makeField(page, row(), {"oAddress2", {190, 20}, 1.2, tableWidth("Address2"), true, {}});
+        c.oAddress2 = makeField(page, row(), {"oAddress2", {190, 20}, 1.2, tableWidth("Address2"), TextKind::Address, {}});
         break;
       case AddressRow::PostCode: PLACEZIPCODEGET(page, row()); break;
       case AddressRow::Town: placeTownList(page, row()); break;
@@ -223,7 +223,7 @@ void buildRows(ClientEditorControls& c, QWidget* page, int pageHeight, ClientEdi
     y -= 25;
     SETGETTITLE(page, kCaptionX, row(), p.caption);
     const std::string& picture = s.aPhonePicture[static_cast<size_t>(p.picture)];
-    *p.field = makeField(page, row(), {p.name, {phoneWidth(picture), 20}, p.validation, 0, false, picture});
+    *p.field = makeField(page, row(), {p.name, {phoneWidth(picture), 20}, p.validation, 0, std::nullopt, picture});
     (*p.field)->model().AutoNumLock = static_cast<bool>(prefs().lAutoNumLock);
     (*p.field)->setProperty("vtCargo", i + 1);
     if (p.tip) {
@@ -257,12 +257,12 @@ void buildRows(ClientEditorControls& c, QWidget* page, int pageHeight, ClientEdi
   if (!s.aEMailField.pictureSet) {
     y -= 25;
     SETGETTITLE(page, kCaptionX, row(), s.aEMailField.caption);
-    c.oEMail = makeField(page, row(), {"oEMail", {190, 20}, 5, 0, false, s.aEMailField.picture});
+    c.oEMail = makeField(page, row(), {"oEMail", {190, 20}, 5, 0, std::nullopt, s.aEMailField.picture});
   }
   y -= 25;
   state.aEditorRows[1] = y;
   SETGETTITLE(page, kCaptionX, row(), "Date of Birth");
-  c.oDOB = makeField(page, row(), {"oDOB", {90, 20}, 6, 0, false, "99/99/9999", 'D'});
+  c.oDOB = makeField(page, row(), {"oDOB", {90, 20}, 6, 0, std::nullopt, "99/99/9999", 'D'});
   setTip(c.oDOB, "Right\xFA" "Click for Calendar");
   if (!s.aEMailField.pictureSet && !c.oFindButton.empty()) {
     const std::string caption = "E\xFAMail Locate";
@@ -286,14 +286,14 @@ void buildRows(ClientEditorControls& c, QWidget* page, int pageHeight, ClientEdi
   if (s.Show_Spouse_Data) {
     y -= 25;
     SETGETTITLE(page, kCaptionX, row(), "Spouse First Name");
-    c.oSpouseFN = makeField(page, row(), {"oSpouseFN", {190, 20}, 7, tableWidth("SpouseFN"), true, {}});
+    c.oSpouseFN = makeField(page, row(), {"oSpouseFN", {190, 20}, 7, tableWidth("SpouseFN"), TextKind::Name, {}});
     y -= 25;
     SETGETTITLE(page, kCaptionX, row(), "Spouse Last Name");
-    c.oSpouseLN = makeField(page, row(), {"oSpouseLN", {190, 20}, 1.4, tableWidth("SpouseLN"), true, {}});
+    c.oSpouseLN = makeField(page, row(), {"oSpouseLN", {190, 20}, 1.4, tableWidth("SpouseLN"), TextKind::Name, {}});
     c.oSpouseLN->setEnabled(false);
     y -= 25;
     SETGETTITLE(page, kCaptionX, row(), "Spouse DOB");
-    c.oSpouseDOB = makeField(page, row(), {"oSpouseDOB", {90, 20}, 6, 0, false, "99/99/9999", 'D'});
+    c.oSpouseDOB = makeField(page, row(), {"oSpouseDOB", {90, 20}, 6, 0, std::nullopt, "99/99/9999", 'D'});
     setTip(c.oSpouseDOB, "Right\xFA" "Click for Calendar");
     c.oSpouseDOB->setEnabled(false);
   }
@@ -456,6 +456,7 @@ SLEPic* makeEditorField(QWidget* page, const EditorField& spec) {
   m.HoldFormat = true;
   m.AutoNumLock = spec.autoNumLock;
   m.Formalize = spec.formalize && static_cast<bool>(prefs().lFormalizeNames);
+  if (spec.formalize) m.FormalizeKind = *spec.formalize;
   m.DataType = spec.type;
   if (spec.bufferLength > 0) f->SetBufferLength(spec.bufferLength);
   if (!spec.picture.empty()) f->SetPicture(spec.picture);

@@ -2,10 +2,12 @@
 // Shared between the editor's window, its modes and its rows: the open editor's controls, the
 // client table it works on and the making of its entry fields.
 
+#include <optional>
 #include <string>
 
 #include "clients/editor/client_editor.h"
 #include "clients/editor/field_marks.h"
+#include "text/normalise.h"
 
 namespace vt::tables {
 class WorkArea;
@@ -35,7 +37,7 @@ struct EditorField {
   Size size{190, 20};
   double validation = 0;  // the id of the field check run when the field is left; 0 none
   int bufferLength = 0;
-  bool formalize = false;
+  std::optional<TextKind> formalize = {};  // what a new text is formalised as; none: kept as typed
   std::string picture = {};
   char type = 'C';
   bool windAtK = false;

@@ -273,6 +273,7 @@ bool UPDATEZIPCODES() {
   d.place = zipField(&window, {100, 90}, {180, 20}, {}, placeLength);
   d.place->setObjectName("oCity");
   d.place->model().Formalize = static_cast<bool>(prefs().lFormalizeNames);
+  d.place->model().FormalizeKind = TextKind::Place;
   QObject::connect(d.place, &SLEPic::inputFocusLost, d.place, [&d] { setField(d.place, fieldText(d.place)); });
   if (!uk) {
     SETGETTITLE(&window, 100 - 70 - 5, 60, third, {70, 20});

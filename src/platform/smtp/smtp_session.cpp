@@ -112,6 +112,24 @@ std::string randomHex(size_t n) {
   return out;
 }
 
+// The commands a client sends; anything else in the command direction is a line of an exchange
+// under way (the credentials of AUTH).
+bool startsWithVerb(std::string_view line) {
+  static constexpr std::string_view kVerbs[] = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT",
+                                                "DATA", "RSET", "NOOP", "QUIT", "VRFY"};
+  for (std::string_view verb : kVerbs)
+    if (line.size() >= verb.size() && strncasecmp(line.data(), verb.data(), verb.size()) == 0 &&
+        (line.size() == verb.size() || line[verb.size()] == ' '))
+      return true;
+  return false;
+}
+
+std::string upperWord(std::string_view word) {
+  std::string out(word);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
 bool startsWithCode(std::string_view line, char first) {
   return line.size() >= 3 && line[0] == first && isdigit(static_cast<unsigned char>(line[1])) &&
          isdigit(static_cast<unsigned char>(line[2]));
@@ -151,20 +169,40 @@ std::string SmtpSession::errorText(int code) {
 
 SmtpResult SmtpSession::fail(int curlCode) const {
   SmtpResult r{-curlCode, errorBuffer_[0] ? std::string(errorBuffer_) : errorText(curlCode), lastRefusal_};
+  if (!lastRefusal_.empty()) {
+    r.refusedCommand = refusedCommand_;
+    if (refusedCommand_ == "RCPT") r.refusedRecipient = refusedArgument_;
+  }
   if (curlCode == CURLE_PEER_FAILED_VERIFICATION || curlCode == CURLE_SSL_CACERT_BADFILE)
     r.text += ". " + untrustedCertificateText();
   return r;
 }
 
 void SmtpSession::noteCommand(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   answeringEhlo_ = text.size() >= 4 && strncasecmp(text.data(), "EHLO", 4) == 0;
+  // An AUTH exchange goes on in lines of credentials: they stay part of AUTH and are not kept.
+  if (lastCommand_ == "AUTH" && !startsWithVerb(text)) return;
+  const size_t blank = text.find(' ');
+  lastCommand_ = upperWord(text.substr(0, blank));
+  lastArgument_.clear();
+  if (lastCommand_ == "RCPT") {
+    // "RCPT TO:<ann@x.org>": the address between the brackets.
+    const size_t open = text.find('<'), close = text.rfind('>');
+    if (open != std::string_view::npos && close != std::string_view::npos && close > open)
+      lastArgument_ = std::string(text.substr(open + 1, close - open - 1));
+  }
 }
 
 void SmtpSession::noteReply(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   // A refused EHLO is not the exchange's end: libcurl says HELO instead.
   if (answeringEhlo_) return;
-  if (startsWithCode(text, '4') || startsWithCode(text, '5')) lastRefusal_ = std::string(text.substr(0, 200));
+  if (startsWithCode(text, '4') || startsWithCode(text, '5')) {
+    lastRefusal_ = std::string(text.substr(0, 200));
+    refusedCommand_ = lastCommand_;
+    refusedArgument_ = lastArgument_;
+  }
 }
 
 std::string SmtpSession::untrustedCertificateText() {
@@ -279,7 +317,7 @@ SmtpResult SmtpSession::connect(const MailAddress& from, const std::optional<Mai
   if (!curl_) return {-CURLE_FAILED_INIT, errorText(CURLE_FAILED_INIT), {}};
   if (SmtpResult r = readCaFile(); !r.ok()) return r;
   errorBuffer_[0] = 0;
-  lastRefusal_.clear();
+  clearRefusal();
   from_ = from;
   replyTo_ = replyTo;
   if (log_) std::fprintf(log_, "%s * Session for %s\n", stamp().c_str(), url().c_str());
@@ -296,7 +334,7 @@ SmtpResult SmtpSession::connect(const MailAddress& from, const std::optional<Mai
 
 SmtpResult SmtpSession::send(MailMessage message) {
   errorBuffer_[0] = 0;
-  lastRefusal_.clear();
+  clearRefusal();
   message.from = from_;
   message.replyTo = replyTo_;
   for (const std::string& h : options_.extraHeaders) message.extraHeaders.push_back(h);
@@ -335,6 +373,14 @@ SmtpResult SmtpSession::send(MailMessage message) {
   if (rc != CURLE_OK) return fail(rc);
   connected_ = true;
   return {};
+}
+
+void SmtpSession::clearRefusal() {
+  lastRefusal_.clear();
+  lastCommand_.clear();
+  lastArgument_.clear();
+  refusedCommand_.clear();
+  refusedArgument_.clear();
 }
 
 void SmtpSession::close() {

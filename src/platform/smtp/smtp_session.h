@@ -41,7 +41,15 @@ struct SmtpResult {
   int code = 0;  // 0: done; otherwise the negated libcurl code
   std::string text;
   std::string reply;  // the server's refusal ("554 5.7.1 ..."), when a refusal ended the exchange
+  // The command the refusal answered ("RCPT", "DATA", "MAIL", "AUTH" ...), and for a refused RCPT
+  // the address it named: a refused recipient leaves the server and the connection sound, a
+  // failure without a refusal is the connection's.
+  std::string refusedCommand = {};
+  std::string refusedRecipient = {};
   bool ok() const { return code == 0; }
+  bool recipientRefused() const { return !ok() && refusedCommand == "RCPT"; }
+  // A refusal the server may take back later (a 4xx answer).
+  bool temporary() const { return !reply.empty() && reply[0] == '4'; }
 };
 
 class SmtpSession {
@@ -80,6 +88,7 @@ class SmtpSession {
 
  private:
   SmtpResult fail(int curlCode) const;
+  void clearRefusal();
   // Reads options_.caFile once; a failure result that names the file's fault.
   SmtpResult readCaFile();
   void configureCommon();
@@ -93,6 +102,10 @@ class SmtpSession {
   bool inAuth_ = false;
   char errorBuffer_[256] = {};
   std::string lastRefusal_;  // the server's last 4xx or 5xx line of the exchange under way
+  std::string lastCommand_;  // the verb of the last command sent ("RCPT"), and its argument
+  std::string lastArgument_;
+  std::string refusedCommand_;  // the command lastRefusal_ answered, and its argument
+  std::string refusedArgument_;
   std::string caCertificates_;  // the bytes of options_.caFile, once read
   bool caRead_ = false;
   bool answeringEhlo_ = false;

@@ -47,8 +47,9 @@ std::string removalHeading(int mode, const std::string& name, const std::string&
 }
 
 std::string removalQuestion(const std::string& heading, Date from, Date to) {
-  const std::string ending =
-      to.isEmpty() ? "On and After " + DTOC(from) + "?" : "From " + DTOC(from) + " to " + DTOC(to) + "?";
+  // Four-digit years, as the purge asks: "01/01/51" could be either century.
+  const std::string ending = to.isEmpty() ? "On and After " + fullYearDate(from) + "?"
+                                          : "From " + fullYearDate(from) + " to " + fullYearDate(to) + "?";
   return "Are You Sure You Want To" + CRLF() + heading + CRLF() + ending;
 }
 

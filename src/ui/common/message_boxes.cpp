@@ -112,7 +112,8 @@ bool isConfirmed(const ConfirmRequest& request) {
   text = MEMOFORM(text, 40, lines);
   const int lineHeight = CHECKTEXTSIZE(text, "10.ArialBold", 2) + 1;
   const Size size{380, std::max(140, (lines + 1) * lineHeight + 75)};
-  Dialog box(request.owner, CENTERPOS(size, desktopSize()), size, "  User Action Confirmation");
+  const Pos pos = request.overOwner ? centredOver(request.owner, size) : CENTERPOS(size, desktopSize());
+  Dialog box(request.owner, pos, size, "  User Action Confirmation");
   box.setObjectName("ConfirmBox");
   int answer = 0;
   box.onClose = [&] {

@@ -667,7 +667,7 @@ PictureFieldModel::LeaveResult PictureFieldModel::KillInputFocus(bool runChecks)
     t[0] = cMask[0];
     SetText(t);
   }
-  if (DataType == 'C' && Formalize && Empty(orgText())) SetText(TEXTPARSER(PROPER(text_)));
+  if (DataType == 'C' && Formalize && Empty(orgText())) SetText(TEXTPARSER(PROPER(text_), {}, FormalizeKind));
   if (runChecks && RangeBlock && !RangeBlock(text_, *this)) result.takeFocusBack = true;
   if (AutoNumLock) AUTONUMLOCK(false);
   if (SetonKillFocus) SetChanged();

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "core/date.h"
+#include "text/normalise.h"
 #include "ui/fields/regional_settings.h"
 
 namespace vt {
@@ -85,6 +86,8 @@ class PictureFieldModel {
   bool IsLowerCase = false;
   bool AutoNumLock = false;
   bool Formalize = false;
+  // What a formalised text is: a person's name, a town, or an address line (see TEXTPARSER).
+  TextKind FormalizeKind = TextKind::Name;
   int BufferLength = 32;
   // The data link: called without a value by SetData() to fetch one, and with the value by GetData.
   std::function<FieldValue(const std::optional<FieldValue>& value)> DataLink;

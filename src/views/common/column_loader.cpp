@@ -128,11 +128,13 @@ StoreOutcome save(ScheduleColumn& column, const ColumnContext& c, const std::fun
   view.resumeRefresh();
   if (outcome == StoreOutcome::Stored) return outcome;
 
+  // The day as stored is on the screen before the notice: the rows behind it are the ones the
+  // notice speaks of, not the change that was refused.
+  showAsStored(column, c);
   if (outcome == StoreOutcome::Stale)
     view.saveRefused(outcome, refusals.stale);
   else if (outcome == StoreOutcome::Locked)
     view.saveRefused(outcome, refusals.locked);
-  showAsStored(column, c);
   return outcome;
 }
 
@@ -147,8 +149,8 @@ StoreOutcome saveColumnAfter(ScheduleColumn& column, const ColumnContext& c, con
 
 bool stillOffered(const OfferedDay& offered, ScheduleColumn& column, const ColumnContext& c) {
   if (offered.shownIn(column)) return true;
-  c.view->saveRefused(StoreOutcome::Stale, std::string(kDayChangedElsewhereText));
   showAsStored(column, c);
+  c.view->saveRefused(StoreOutcome::Stale, std::string(kDayChangedElsewhereText));
   return false;
 }
 

@@ -108,7 +108,7 @@ class ExportDialogTest : public ExportTest {
 TEST_F(ExportDialogTest, ClientExportWritesTheChosenFileAndIgnoresEsc) {
   saveFileDialogAnswer() = [this](const SaveFileRequest& r) {
     EXPECT_EQ(r.title, " Client Extract File");
-    EXPECT_EQ(r.pattern, "*.TXT");
+    EXPECT_EQ(r.pattern, "*.CSV *.TXT");
     return std::optional<std::filesystem::path>(folder.file("clients"));
   };
   bool stillOpenAfterEsc = false;
@@ -129,7 +129,9 @@ TEST_F(ExportDialogTest, ClientExportWritesTheChosenFileAndIgnoresEsc) {
   EXPECT_TRUE(stillOpenAfterEsc);
   EXPECT_EQ(outcome, "Client Export File Created!");
   EXPECT_EQ(pauses, std::vector<int>{200});
-  const auto written = folder.file("clients.dbf");  // the save dialog's default extension
+  // A name typed without an extension gets the chosen format's.
+  EXPECT_FALSE(std::filesystem::exists(folder.file("clients.dbf")));
+  const auto written = folder.file("clients.csv");
   EXPECT_EQ(ScratchFolder::read(written).rfind("\"CLIENTID\",", 0), 0u);
   EXPECT_EQ(pythonCsv(written).find("column counts"), std::string::npos);
   EXPECT_EQ(autoExchangeStops() - stopsBefore, 1);

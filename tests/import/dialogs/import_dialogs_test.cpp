@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,7 +296,7 @@ TEST_F(CsvImport, ASpreadsheetsCsvUtf8FileMapsEveryColumnAndNamesWhatItChanged) 
        {"Address 1|1 A St|1 A St.|changed"}},
       {"Ann,Lee,,ZZ,ann lee@example.com", "Ann|Lee||ZZ|annlee@example.com",
        {"State|ZZ|ZZ|stored, but not a known state", "E\xFAMail|ann lee@example.com|annlee@example.com|changed"}},
-      {"Bob,Ray,,,not an address", "Bob|Ray|||", {"E\xFAMail|not an address||left empty: not an e-mail address"}},
+      {"Bob,Ray,,,not an address", "Bob|Ray|||", {"E\xFAMail|not an address||left empty: the address has no \"@\""}},
   };
   std::string file = "\xEF\xBB\xBF" "First Name,Last Name,Address 1,State,Email\r\n";
   for (const Row& r : rows) file += std::string(r.line) + "\r\n";
@@ -421,6 +422,19 @@ TEST_F(CsvImport, LettersInAnEntryFieldPressTheButtons) {
   EXPECT_EQ(readBack(), "SMTH0001 John Smith  ''\n");
   ASSERT_FALSE(sound_->played().empty());
   EXPECT_EQ(sound_->played().back(), "Gong.Wav");
+}
+
+// The file the client export writes under a name typed without an extension, and one saved as
+// text, are listed by the import's first filter.
+TEST(ImportFileFilters, ListTheExportsOwnFiles) {
+  const QStringList filters = importFileFilters();
+  ASSERT_FALSE(filters.isEmpty());
+  const QString first = filters.front();
+  const QStringList patterns = first.mid(first.indexOf('(') + 1).chopped(1).split(' ');
+  for (const QString& name : {QString("clients.") + QString::fromLatin1(kCsvExtension.data(), kCsvExtension.size()),
+                             QString("CLIENTS.CSV"), QString("Clients.txt")})
+    EXPECT_TRUE(QDir::match(patterns, name)) << name.toStdString() << " in " << first.toStdString();
+  EXPECT_FALSE(QDir::match(patterns, "clients.dbf"));
 }
 
 TEST_F(CsvImport, NoFileChosenChangesNothing) {

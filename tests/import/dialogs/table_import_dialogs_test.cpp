@@ -109,6 +109,27 @@ TEST_F(TableImportWindows, APipeChosenAsTheTableIsRefused) {
   EXPECT_EQ(readBack(), "SMTH0001 John Smith \n");
 }
 
+// The office's own client table chosen as the source, by its name or through a link: the import
+// says so, makes no safety copy and changes nothing.
+TEST_F(TableImportWindows, TheOwnClientTableIsRefusedWithAWord) {
+  const std::string before = ScratchFolder::read(folder.file("Clients.DBF"));
+  std::filesystem::create_symlink(folder.file("Clients.DBF"), folder.file("theirs.dbf"));
+  for (const std::filesystem::path& path : {folder.file("Clients.DBF"), folder.file("theirs.dbf")}) {
+    SCOPED_TRACE(path.string());
+    chosen = path.string();
+    alerts.clear();
+    IMPORTDBASEFILE();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], chosen + "|Is This Office's Own Client Table:|It Cannot Be Imported into Itself.|Nothing Was Changed.");
+    EXPECT_FALSE(clientTableLocked());
+    EXPECT_TRUE(reports.empty());
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+    EXPECT_NE(entry.path().filename(), "Pre-Import") << "no safety copy: " << entry.path();
+  dataTables().closeAll();
+  EXPECT_EQ(ScratchFolder::read(folder.file("Clients.DBF")), before);
+}
+
 TEST_F(TableImportWindows, DBaseTableMappedByKeyAndAppended) {
   chosen = folder.file("people.dbf").string();
   ASSERT_EQ(runPython("import dbf\n"

@@ -98,6 +98,49 @@ TEST(SmtpSession, FailuresCarryLibcurlCodesAndNothingIsSent) {
   EXPECT_NE(got[0].data.find("Subject: Still fine"), std::string::npos);
 }
 
+// What a failure answered: a recipient refused for good (550) or for now (451), the message's data
+// refused (554), or no answer at all (no server). Each tells its command, so that a batch can go on
+// past a closed mailbox and stop at a server that failed.
+TEST(SmtpSession, ARefusedRecipientIsToldApartFromARefusedMessageAndAMissingServer) {
+  SmtpPeer::Options o;
+  o.rejectRecipients = {"gone@x.org"};
+  o.deferRecipients = {"busy@x.org"};
+  o.rejectMessage = 1;
+  SmtpPeer peer(o);
+  ASSERT_TRUE(peer.running());
+  SmtpSession session(optionsFor(peer));
+  ASSERT_TRUE(session.connect({"", "desk@office.test"}, std::nullopt).ok());
+  SmtpResult r = session.send(note("gone@x.org", "Closed"));
+  EXPECT_TRUE(r.recipientRefused()) << r.text;
+  EXPECT_FALSE(r.temporary());
+  EXPECT_EQ(r.refusedRecipient, "gone@x.org");
+  EXPECT_EQ(r.reply, "550 5.1.1 No such mailbox here");
+  r = session.send(note("busy@x.org", "Busy"));
+  EXPECT_TRUE(r.recipientRefused()) << r.text;
+  EXPECT_TRUE(r.temporary());
+  EXPECT_EQ(r.refusedRecipient, "busy@x.org");
+  MailMessage copied = note("ann@x.org", "Copied");
+  copied.bcc = {{"", "gone@x.org"}};
+  r = session.send(copied);
+  EXPECT_TRUE(r.recipientRefused());
+  EXPECT_EQ(r.refusedRecipient, "gone@x.org") << "the copy's address, not the client's";
+  r = session.send(note("ann@x.org", "Spam"));
+  EXPECT_FALSE(r.recipientRefused());
+  EXPECT_EQ(r.refusedCommand, "DATA");
+  EXPECT_EQ(r.reply, "554 5.7.1 Message rejected as spam");
+  r = session.send(note("ann@x.org", "Fine"));
+  EXPECT_TRUE(r.ok()) << r.text;
+  EXPECT_EQ(r.refusedCommand, "");
+  session.close();
+  const SmtpOptions stopped = optionsFor(peer);
+  peer.stop();
+  SmtpSession nobody(stopped);
+  r = nobody.connect({"", "desk@office.test"}, std::nullopt);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.refusedCommand, "");
+  EXPECT_FALSE(r.recipientRefused());
+}
+
 struct AuthCase {
   const char* excluded;  // the mechanism the server does not offer
   const char* used;

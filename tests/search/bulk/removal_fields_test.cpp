@@ -81,6 +81,11 @@ TEST_F(RemovalFieldsTest, HeadingAndQuestion) {
   EXPECT_EQ(removalQuestion(client, Date::fromYmd(2009, 1, 5), Date()),
             "Are You Sure You Want To\r\nClear All Appointments for\r\nSam Smith with John Smith\r\n"
             "On and After 01/05/2009?");
+  // An office that shows two-digit years is asked with four all the same, as the purge asks.
+  setDateFormat(DateFormat::american());
+  EXPECT_EQ(removalQuestion(client, Date::fromYmd(1951, 1, 1), Date::fromYmd(2051, 12, 31)),
+            "Are You Sure You Want To\r\nClear All Appointments for\r\nSam Smith with John Smith\r\n"
+            "From 01/01/1951 to 12/31/2051?");
 }
 
 }  // namespace

@@ -231,6 +231,16 @@ TEST_F(Boxes, ANoticeOverItsWindowStandsOverThatWindow) {
   });
   ALERTBOX(&left, "No Schedule Changes Accepted|for this Day and Location!");
   EXPECT_EQ(at, CENTERPOS({400, 153}, desk));
+  // A question that belongs to one window stands over it too.
+  Size size;
+  test::whenModal([&](QWidget* box) {
+    at = currentPos(box);
+    size = currentSize(box);
+    test::clickButton(box, "Keep Mine");
+  });
+  EXPECT_TRUE(confirmOverWindow(&left, "Another Station Changed the Telephone|Which Should Be Kept?", 1004,
+                                "Whistle.Wav", {"Keep Mine", "Take Theirs"}));
+  EXPECT_EQ(at, (Pos{(600 - size.w) / 2, (desk.h - 500) / 2 + (500 - size.h) / 2}));
 }
 
 TEST_F(Boxes, TheFocusGoesBackWhereItWas) {

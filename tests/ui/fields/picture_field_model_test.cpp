@@ -538,9 +538,17 @@ TEST(FieldFocus, FormalizingOnlyNewNames) {
   RegionalScope scope(test::usRegion());
   PictureFieldModel fresh;
   fresh.Formalize = true;
+  fresh.FormalizeKind = TextKind::Address;
   fresh.SetText("123 main st");
   fresh.KillInputFocus();
   EXPECT_EQ(fresh.EditBuffer(), "123 Main St.");
+
+  // A name field keeps a name's words.
+  PictureFieldModel name;
+  name.Formalize = true;
+  name.SetText("maria de la cruz");
+  name.KillInputFocus();
+  EXPECT_EQ(name.EditBuffer(), "Maria De La Cruz");
 
   PictureFieldModel stored;
   stored.Formalize = true;

@@ -150,6 +150,7 @@ TEST_F(FieldForm, BadDateKeepsTheFocusAndSpeaksOnce) {
 TEST_F(FieldForm, LeavingFormalizesANewNameAndCompletesLiterals) {
   SLEPic* name = fields[0];
   name->model().Formalize = true;
+  name->model().FormalizeKind = TextKind::Address;
   focus(name);
   QTest::keyClicks(name, "123 main st");
   QTest::keyClick(name, Qt::Key_Tab);

@@ -188,7 +188,9 @@ TEST_F(LoaderTest, AStaleDayIsNeitherOverwrittenNorShownAsSaved) {
   view.events.clear();
   EXPECT_EQ(saveColumn(column, context), StoreOutcome::Stale);
   EXPECT_EQ(storedDay(), other);
-  EXPECT_EQ(view.events.at(2), "refused-stale");
+  // The stored day is drawn before the notice shows: the rows behind it are the stored ones.
+  EXPECT_EQ(view.events, (Events{"pause", "resume", "pause", "location", "dayunlock", "redraw", "resume",
+                                 "refused-stale"}));
   EXPECT_EQ(view.traces.back(), kDayChangedElsewhereText);
   EXPECT_EQ(column.rememberedStamp, "40000.00");
   EXPECT_TRUE(column.rows[0].isFree());  // the other station's day is shown

@@ -235,7 +235,7 @@ void SUBMITEZCLAIM(const EditCell& c) {
                               {std::string(kClaimDayChangedText), std::string(kClaimDayLockedText)});
   } catch (...) {
     resumeRefresh(c);
-    if (handedOn) ALERTBOX(c.parent, std::string(kClaimNotStoredText));
+    if (handedOn) alertOverWindow(c.parent, std::string(kClaimNotStoredText));
     throw;
   }
   resumeRefresh(c);
@@ -243,9 +243,9 @@ void SUBMITEZCLAIM(const EditCell& c) {
     redraw(c);
     DING();
   } else if (handedOn) {
-    ALERTBOX(c.parent, std::string(kClaimNotStoredText));
+    alertOverWindow(c.parent, std::string(kClaimNotStoredText));
   } else if (outcome == StoreOutcome::Withheld && !failure.empty()) {
-    ALERTBOX(c.parent, failure);
+    alertOverWindow(c.parent, failure);
   }
 }
 
