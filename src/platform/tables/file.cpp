@@ -44,6 +44,22 @@ constexpr int kSteadyRounds = 1000;
   throw TableError(TableErrc::Io, what + " " + p.string() + ": " + std::strerror(err), err);
 }
 
+// A file of a table (the table, its memo or index file, a file beside it) that could not be
+// opened, as openRegularFile or openSharedFile left errno: what stands at its name is named. A
+// link is never followed (another account may plant one that points at a file of the user's
+// own) and a pipe, folder or device is no file of a table.
+[[noreturn]] void cannotOpen(const std::filesystem::path& p, int err, const char* what = "cannot open") {
+  switch (err) {
+    case ENOENT: throw TableError(TableErrc::FileNotFound, p.string(), err);
+    case ELOOP: throw TableError(TableErrc::Io, "a symbolic link stands at " + p.string() + ": not opened", err);
+    case EINVAL:
+    case EISDIR:
+    case ENXIO:
+      throw TableError(TableErrc::Io, "no file stands at " + p.string() + " (a folder, pipe or device): not opened", err);
+    default: ioError(what, p, err);
+  }
+}
+
 }  // namespace
 
 // ---- Mapped reads ----
@@ -492,13 +508,10 @@ FileOpener& realFiles() {
 }
 
 std::unique_ptr<File> openFile(const std::filesystem::path& path, FileAccess access) {
-  int fd = ::open(path.c_str(), (access == FileAccess::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) throw TableError(TableErrc::FileNotFound, path.string(), errno);
-    if (errno == EACCES || errno == EROFS)
-      throw TableError(TableErrc::SharingViolation, "no access to " + path.string(), errno);
-    ioError("cannot open", path, errno);
-  }
+  const int fd = openRegularFile(path, access == FileAccess::ReadOnly ? O_RDONLY : O_RDWR);
+  if (fd < 0 && (errno == EACCES || errno == EROFS))
+    throw TableError(TableErrc::SharingViolation, "no access to " + path.string(), errno);
+  if (fd < 0) cannotOpen(path, errno);
   return std::make_unique<PosixFile>(fd, path);
 }
 
@@ -512,8 +525,7 @@ std::unique_ptr<File> openShared(const std::filesystem::path& path, bool truncat
   const int fd = openSharedFile(path, O_RDWR, truncate);
   if (fd < 0) {
     if (errno == ENOENT) throw TableError(TableErrc::FileNotFound, "no folder for " + path.string(), errno);
-    if (errno == ELOOP) ioError("a symbolic link is in the way of", path, errno);
-    ioError("cannot create", path, errno);
+    cannotOpen(path, errno, "cannot create");
   }
   return std::make_unique<PosixFile>(fd, path);
 }
@@ -525,10 +537,7 @@ std::unique_ptr<File> createFile(const std::filesystem::path& path) { return ope
 std::unique_ptr<File> openSideFile(const std::filesystem::path& path, bool make) {
   if (make) return openShared(path, false);
   const int fd = openRegularFile(path, O_RDWR);
-  if (fd < 0) {
-    if (errno == ENOENT) throw TableError(TableErrc::FileNotFound, path.string(), errno);
-    ioError("cannot open", path, errno);
-  }
+  if (fd < 0) cannotOpen(path, errno);
   return std::make_unique<PosixFile>(fd, path);
 }
 

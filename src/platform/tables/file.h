@@ -132,7 +132,9 @@ class FileOpener {
 // The real files (openFile and createFile below).
 FileOpener& realFiles();
 
-// Opens an existing file; TableError(FileNotFound) when missing, (Io) on other failures.
+// Opens an existing regular file, never through a symbolic link: TableError(FileNotFound) when
+// missing, (Io) naming the file when a link, folder, pipe or device stands at its name, as on
+// other failures.
 std::unique_ptr<File> openFile(const std::filesystem::path& path, FileAccess access);
 // Creates (or truncates) a file for reading and writing.
 std::unique_ptr<File> createFile(const std::filesystem::path& path);

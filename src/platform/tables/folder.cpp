@@ -102,7 +102,10 @@ void shareFolderLikeFolder(int fd, const fs::path& folder) { share(fd, folder, t
 int openRegularFile(const fs::path& path, int flags) {
   // Not blocking on a pipe planted under the name; the flag goes once the file is known regular.
   const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    if (errno == EISDIR) errno = EINVAL;  // a folder opened for writing
+    return -1;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
