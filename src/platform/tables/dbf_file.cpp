@@ -1,6 +1,7 @@
 #include "platform/tables/dbf_file.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -317,11 +318,90 @@ std::filesystem::path besideWithTag(const std::filesystem::path& table, const ch
 
 std::filesystem::path packCommittedPath(const std::filesystem::path& table) { return besideWithTag(table, ".$pc"); }
 
-void renameOrThrow(const std::filesystem::path& from, const std::filesystem::path& to) {
+// Whether anything stands at `p`: a link that points nowhere too.
+bool standsAt(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+bool regularFileAt(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The scratch memo file beside the scratch table `scratch` (a pack's copy of a table with memos);
+// empty when none is there as a regular file.
+std::filesystem::path scratchMemoOf(const std::filesystem::path& scratch) {
+  for (const char* ext : {".FPT", ".DBT"})
+    if (const auto memo = siblingWithExtension(scratch, ext); regularFileAt(memo)) return memo;
+  return {};
+}
+
+// The header bytes of the table file `file` up to the end of its field descriptors and what
+// follows them (Visual FoxPro's backlink), whose length the header gives; empty when the file is
+// shorter than its header says or the header makes no sense.
+std::string headerOf(File& file) {
+  unsigned char h[32];
+  if (file.readAt(0, h, sizeof h) != sizeof h) return {};
+  const uint32_t headerSize = getLE16(h + 8);
+  const uint64_t records = uint64_t(getLE32(h + 4)) * getLE16(h + 10);
+  if (headerSize < 32 + 32 + 1 || file.size() < headerSize + records) return {};
+  std::string bytes(headerSize, '\0');
+  if (file.readAt(0, bytes.data(), bytes.size()) != bytes.size()) return {};
+  return bytes;
+}
+
+// Whether a table with this header keeps a memo file (as DbfFile::openMemo finds its fields).
+bool keepsMemos(std::string_view header) {
+  bool memo = false;
+  bool nullFlags = false;
+  for (size_t at = 32; at + 32 <= header.size() && header[at] != 0x0D; at += 32) {
+    const char type = header[at + 11];
+    nullFlags = nullFlags || type == '0';
+    memo = memo || type == 'M' || type == 'G' || type == 'P';
+  }
+  for (size_t at = 32; !nullFlags && at + 32 <= header.size() && header[at] != 0x0D; at += 32)
+    memo = memo || header[at + 11] == 'V';  // with _NullFlags, V is a varchar in the record
+  return memo;
+}
+
+// Whether the committed copy beside `table` is what a pack of this very table left: a regular file
+// (opened never through a link) whole as far as its header counts records, laid out as the table
+// is (version, header and record length, every field), beside the scratch memo file its memos
+// went to when the table keeps memos. Anything else under that name (a link, another table, a
+// file another account planted) is never put in the table's place.
+bool leftByPack(const std::filesystem::path& table, FileOpener& files) {
+  std::string copied, current;
+  try {
+    copied = headerOf(*files.open(packCommittedPath(table), FileAccess::ReadOnly));
+    current = headerOf(*files.open(table, FileAccess::ReadOnly));
+  } catch (const TableError&) {
+    return false;
+  }
+  const auto sameAt = [&](size_t from, size_t to) { return copied.compare(from, to - from, current, from, to - from) == 0; };
+  if (copied.empty() || copied.size() != current.size() || !sameAt(0, 1) || !sameAt(8, 12) || !sameAt(32, copied.size()))
+    return false;
+  return !keepsMemos(current) || !scratchMemoOf(DbfFile::packScratchPath(table)).empty();
+}
+
+// Puts the scratch memo file `memo` in the place of `target` by one rename of a second name of
+// it, so that the scratch name stays until the table file is in place too: as long as the
+// committed copy is there, so is the memo file it goes with. Where the file system makes no
+// second name of a file, the second name is a copy.
+void putMemoInPlace(const std::filesystem::path& memo, const std::filesystem::path& target, FileOpener& files) {
+  struct stat from {}, to {};
+  if (::lstat(memo.c_str(), &from) == 0 && ::lstat(target.c_str(), &to) == 0 && from.st_dev == to.st_dev &&
+      from.st_ino == to.st_ino)
+    return;  // in place already (a rename between two names of one file would do nothing)
+  const auto second = target.parent_path() / (target.stem().string() + ".$pm" + target.extension().string());
   std::error_code ec;
-  std::filesystem::rename(from, to, ec);
-  if (ec) throw TableError(TableErrc::Io, "cannot rename " + from.string() + " to " + to.string() + ": " + ec.message());
-  syncFolderOf(to);
+  std::filesystem::remove(second, ec);
+  if (::link(memo.c_str(), second.c_str()) != 0) {
+    if (!std::filesystem::copy_file(memo, second, std::filesystem::copy_options::overwrite_existing, ec))
+      throw TableError(TableErrc::Io, "cannot copy " + memo.string() + " to " + second.string() + ": " + ec.message());
+    openSideFile(second, false)->sync();
+  }
+  files.rename(second, target);
 }
 
 }  // namespace
@@ -332,29 +412,29 @@ std::filesystem::path DbfFile::packScratchPath(const std::filesystem::path& tabl
 
 void DbfFile::commitReplacementOf(const std::filesystem::path& target) {
   const auto committed = packCommittedPath(target);
-  renameOrThrow(path_, committed);
+  files_->rename(path_, committed);
   path_ = committed;
 }
 
 void DbfFile::finishReplacementOf(const std::filesystem::path& target) {
-  renameCommittedOver(target);
+  renameCommittedOver(target, *files_);
   path_ = target;
 }
 
-// The committed copy's memo file still under its scratch name goes first; the table file last,
-// so that as long as the committed name exists the job is known to be unfinished.
-void DbfFile::renameCommittedOver(const std::filesystem::path& target) {
-  const auto scratch = packScratchPath(target);
-  for (const char* ext : {".FPT", ".DBT"}) {
-    const auto memo = siblingWithExtension(scratch, ext);
-    std::error_code ec;
-    if (std::filesystem::exists(memo, ec)) renameOrThrow(memo, siblingWithExtension(target, ext));
-  }
-  renameOrThrow(packCommittedPath(target), target);
+// The committed copy's memo file goes first, and keeps its scratch name until the table file is
+// in place too; the table file last, so that as long as the committed name exists the job is
+// known to be unfinished, and its memo file is known to be beside it.
+void DbfFile::renameCommittedOver(const std::filesystem::path& target, FileOpener& files) {
+  const auto memo = scratchMemoOf(packScratchPath(target));
+  if (!memo.empty()) putMemoInPlace(memo, siblingWithExtension(target, memo.extension().string()), files);
+  files.rename(packCommittedPath(target), target);
+  std::error_code ec;
+  if (!memo.empty()) std::filesystem::remove(memo, ec);  // else the next open that may write
 }
 
 // Finishes a pack that was committed but not put in place, when no other handle has the table
-// open (a pack under way holds it exclusively, so it is left alone).
+// open (a pack under way holds it exclusively, so it is left alone) and the committed copy is what
+// a pack of this table left; anything else is left as it is, for the open to report.
 void DbfFile::finishInterruptedPack(const std::filesystem::path& table, FileOpener& files) {
   std::unique_ptr<File> guard;
   try {
@@ -363,9 +443,8 @@ void DbfFile::finishInterruptedPack(const std::filesystem::path& table, FileOpen
     return;  // the open that follows reports what is wrong
   }
   if (!guard->tryLock(kOpenLockOffset, 1, true)) return;
-  std::error_code ec;
-  if (!std::filesystem::exists(packCommittedPath(table), ec)) return;  // finished meanwhile
-  renameCommittedOver(table);
+  if (!standsAt(packCommittedPath(table)) || !leftByPack(table, files)) return;
+  renameCommittedOver(table, files);
 }
 
 void DbfFile::removeFiles() {
@@ -381,12 +460,15 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
   t->path_ = resolveCase(requested);
   // A pack whose copy is complete but not yet in place: finish it, or (while its work area still
   // has the table, or this station may not rename) refuse rather than pair a table with the other
-  // memo file.
+  // memo file. What stands under the committed copy's name without being what a pack of this
+  // table left is neither put in the table's place nor removed: the open is refused, naming it.
   std::error_code ec;
-  if (std::filesystem::exists(packCommittedPath(t->path_), ec)) {
+  if (const auto committed = packCommittedPath(t->path_); standsAt(committed)) {
     finishInterruptedPack(t->path_, files);
-    if (std::filesystem::exists(packCommittedPath(t->path_), ec))
-      throw TableError(TableErrc::SharingViolation, t->path_.string() + " is being packed");
+    if (standsAt(committed) && !leftByPack(t->path_, files) && standsAt(committed))
+      throw TableError(TableErrc::CorruptHeader, committed.string() + " was not left by a pack of " +
+                                                     t->path_.filename().string() + ": the table is left as it is");
+    if (standsAt(committed)) throw TableError(TableErrc::SharingViolation, t->path_.string() + " is being packed");
   }
   t->mode_ = mode;
   t->files_ = &files;
@@ -424,7 +506,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
   }
   // Holding the table, this station knows no pack of it is under way (a pack holds it
   // exclusively): a scratch copy beside it is what an interrupted pack left, and goes.
-  if (!mode.readOnly && !std::filesystem::exists(packCommittedPath(t->path_), ec)) {
+  if (!mode.readOnly && !standsAt(packCommittedPath(t->path_))) {
     const auto scratch = packScratchPath(t->path_);
     for (const char* ext : {".FPT", ".DBT", ".$RJ"}) std::filesystem::remove(siblingWithExtension(scratch, ext), ec);
     std::filesystem::remove(scratch, ec);

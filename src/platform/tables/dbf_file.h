@@ -171,10 +171,13 @@ class DbfFile {
   // Pack writes the kept records into a scratch copy beside the table ("T.$pk.DBF" with its
   // memo file "T.$pk.FPT"). Once the copy is complete and on disk, one rename gives it the
   // committed name "T.$pc.DBF": from then on the copy is the table. Its memo file and then the
-  // table file are renamed into place; should that be interrupted (a crash, a failed rename), the
-  // next open of the table finishes it, so the table is never paired with the wrong memo file.
-  // A scratch copy left by a pack that was interrupted before that rename is removed by the next
-  // open that may write.
+  // table file are renamed into place, the memo file keeping its scratch name until the table is
+  // in place; should that be interrupted (a crash, a failed rename), the next open of the table
+  // finishes it, so the table is never paired with the wrong memo file. Only what a pack of this
+  // table left is finished so: a regular file laid out as the table, beside its scratch memo
+  // file; anything else under the committed name makes the open fail, naming it, and the table
+  // stays as it is. A scratch copy left by a pack that was interrupted before that rename is
+  // removed by the next open that may write.
   static std::filesystem::path packScratchPath(const std::filesystem::path& table);
   // Gives this complete scratch copy the committed name for `target`. Nothing of `target`
   // changes; TableError(Io) when the rename fails.
@@ -202,7 +205,7 @@ class DbfFile {
   DbfFile() = default;
   void parseHeader();
   static void finishInterruptedPack(const std::filesystem::path& table, FileOpener& files);
-  static void renameCommittedOver(const std::filesystem::path& target);
+  static void renameCommittedOver(const std::filesystem::path& target, FileOpener& files);
   void openMemo(FileAccess access);
   bool nullFlagBit(std::string_view record, int bit) const;
   void setNullFlagBit(std::string& record, int bit, bool on) const;

@@ -498,6 +498,13 @@ size_t File::readSteady(uint64_t offset, void* buffer, size_t n, bool* settled, 
   return got;
 }
 
+void FileOpener::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  std::filesystem::rename(from, to, ec);
+  if (ec) throw TableError(TableErrc::Io, "cannot rename " + from.string() + " to " + to.string() + ": " + ec.message());
+  syncFolderOf(to);
+}
+
 FileOpener& realFiles() {
   struct Real final : FileOpener {
     std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override { return openFile(p, a); }

@@ -127,6 +127,10 @@ class FileOpener {
   virtual ~FileOpener() = default;
   virtual std::unique_ptr<File> open(const std::filesystem::path& path, FileAccess access) = 0;
   virtual std::unique_ptr<File> create(const std::filesystem::path& path) = 0;
+  // Gives the file `from` the name `to` in its folder (replacing what is there) and makes the
+  // rename durable; TableError(Io) when it fails. A job that puts files in place by renames (pack)
+  // renames through here, so that a test can stop it between two of them.
+  virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to);
 };
 
 // The real files (openFile and createFile below).

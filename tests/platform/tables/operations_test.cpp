@@ -111,7 +111,11 @@ TEST(Operations, InterruptedPackIsFinishedOrForgottenByTheNextOpen) {
       ASSERT_EQ(t->copyTo(dir.file("T.$pk.DBF")), 7u);
     }
     if (stage != Stage::CopyWritten) fs::rename(dir.file("T.$pk.DBF"), dir.file("T.$pc.DBF"));
-    if (stage == Stage::MemoRenamed) fs::rename(dir.file("T.$pk.FPT"), dir.file("T.FPT"));
+    if (stage == Stage::MemoRenamed) {
+      // The memo file in place under a second name; its scratch name stays until the table is.
+      fs::create_hard_link(dir.file("T.$pk.FPT"), dir.file("T.$pm.FPT"));
+      fs::rename(dir.file("T.$pm.FPT"), dir.file("T.FPT"));
+    }
 
     if (stage != Stage::CopyWritten) {
       // Nothing is touched while another handle has the table open exclusively (as the pack
@@ -146,6 +150,7 @@ TEST(Operations, InterruptedPackIsFinishedOrForgottenByTheNextOpen) {
     EXPECT_FALSE(fs::exists(dir.file("T.$pc.DBF")));
     if (finished) {
       EXPECT_FALSE(fs::exists(dir.file("T.$pk.FPT")));
+      EXPECT_FALSE(fs::exists(dir.file("T.$pm.FPT")));
     }
   }
 }

@@ -4,10 +4,12 @@
 // and the table is whole once its own file is back.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <map>
 #include <string>
@@ -99,5 +101,153 @@ TEST(PlantedFiles, ALinkPipeOrFolderAtATablesFileNameIsRefusedWithItsName) {
       fs::rename(aside, dir.file(name));
       EXPECT_EQ(tables::testing::dumpTable(dir.file("T")), before);
     }
+  }
+}
+
+namespace {
+
+// A copy of T as a pack of it leaves it (its live records, their memos in a memo file of the
+// copy's own) at `table` in `folder`, with the memo file named `memo` there.
+void copyAsPackWould(const ScratchFolder& dir, const fs::path& table, const fs::path& memo) {
+  auto t = WorkArea::open(dir.file("T"));
+  t->setDeletedHidden(true);
+  const fs::path made = table.parent_path() / "made.DBF";
+  ASSERT_GT(t->copyTo(made), 0u);
+  fs::rename(made, table);
+  if (memo.empty()) fs::remove(table.parent_path() / "made.FPT");
+  else fs::rename(table.parent_path() / "made.FPT", memo);
+}
+
+void deleteSecond(const ScratchFolder& dir) {
+  auto t = WorkArea::open(dir.file("T"));
+  t->goTo(2);
+  t->deleteRecord();
+}
+
+}  // namespace
+
+// Only what a pack of the table left under its committed copy's name is put in the table's place:
+// a link (also to a true copy), a table of another layout, a copy whose memo file is not beside
+// it, a pipe are left where they are, the table stays whole, and the open says which file is in
+// the way.
+TEST(PlantedFiles, WhatNoPackOfTheTableLeftIsNeverPutInItsPlace) {
+  const struct {
+    const char* what;
+    std::function<void(const ScratchFolder& dir, const ScratchFolder& outside)> plant;
+  } cases[] = {
+      {"a link to a copy in another folder, beside a scratch memo",
+       [](const ScratchFolder& dir, const ScratchFolder& outside) {
+         copyAsPackWould(dir, outside.file("T.$pc.DBF"), outside.file("T.$pk.FPT"));
+         fs::create_symlink(outside.file("T.$pc.DBF"), dir.file("T.$pc.DBF"));
+         fs::copy_file(outside.file("T.$pk.FPT"), dir.file("T.$pk.FPT"));
+       }},
+      {"a link pointing nowhere", [](const ScratchFolder& dir, const ScratchFolder& outside) {
+         fs::create_symlink(outside.file("gone.DBF"), dir.file("T.$pc.DBF"));
+       }},
+      {"a table of another layout, beside a scratch memo",
+       [](const ScratchFolder& dir, const ScratchFolder& outside) {
+         WorkArea::create(outside.file("Other"), {{"ID", 'N', 5, 0}, {"NAME", 'C', 30, 0}, {"NOTES", 'M', 4, 0}});
+         fs::copy_file(outside.file("Other.DBF"), dir.file("T.$pc.DBF"));
+         fs::copy_file(outside.file("Other.FPT"), dir.file("T.$pk.FPT"));
+       }},
+      {"a copy of the table without its scratch memo",
+       [](const ScratchFolder& dir, const ScratchFolder&) { copyAsPackWould(dir, dir.file("T.$pc.DBF"), {}); }},
+      {"a pipe", [](const ScratchFolder& dir, const ScratchFolder&) { ASSERT_TRUE(test::plantPipe(dir.file("T.$pc.DBF"))); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    ScratchFolder outside;
+    makeTable(dir);
+    deleteSecond(dir);
+    const std::string before = tables::testing::dumpTable(dir.file("T"));
+    c.plant(dir, outside);
+    const auto planted = filesOf(dir.path());
+    const auto elsewhere = filesOf(outside.path());
+
+    for (const OpenOptions options : {OpenOptions{true, false}, OpenOptions{true, true}, OpenOptions{false, false}}) {
+      std::string refusal;
+      EXPECT_TRUE(test::endsWithin(20, {dir.file("T.$pc.DBF")}, [&] {
+        try {
+          WorkArea::open(dir.file("T"), "T", options);
+          ADD_FAILURE() << "opened";
+        } catch (const TableError& e) {
+          refusal = e.what();
+        }
+      })) << "the open waited on the pipe";
+      EXPECT_NE(refusal.find(dir.file("T.$pc.DBF").string()), std::string::npos) << refusal;
+    }
+    EXPECT_EQ(filesOf(dir.path()), planted);
+    EXPECT_EQ(filesOf(outside.path()), elsewhere);
+
+    fs::remove(dir.file("T.$pc.DBF"));
+    EXPECT_EQ(tables::testing::dumpTable(dir.file("T")), before);
+  }
+}
+
+namespace {
+
+// Real files, but the process is killed just before its `stopAt`-th rename.
+class StoppingFiles final : public FileOpener {
+ public:
+  explicit StoppingFiles(int stopAt) : stopAt_(stopAt) {}
+  std::unique_ptr<File> open(const fs::path& p, FileAccess a) override { return openFile(p, a); }
+  std::unique_ptr<File> create(const fs::path& p) override { return createFile(p); }
+  void rename(const fs::path& from, const fs::path& to) override {
+    if (++renames_ == stopAt_) ::raise(SIGKILL);
+    FileOpener::rename(from, to);
+  }
+
+ private:
+  int stopAt_;
+  int renames_ = 0;
+};
+
+}  // namespace
+
+// A pack killed before any of the renames that put its copy in place: the next open finds the
+// table as it was (before the copy was committed) or finishes the pack, with every memo its own.
+TEST(PlantedFiles, APackKilledBeforeAnyOfItsRenamesIsFinishedOrForgotten) {
+  for (int stopAt = 1;; ++stopAt) {
+    SCOPED_TRACE("killed before rename " + std::to_string(stopAt));
+    ScratchFolder dir;
+    makeTable(dir);
+    deleteSecond(dir);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      try {
+        StoppingFiles files(stopAt);
+        WorkArea::open(dir.file("T"), "T", {false, false, &files})->pack();
+      } catch (...) {
+        ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool completed = WIFEXITED(status);
+    if (completed) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status));
+    }
+
+    auto t = WorkArea::open(dir.file("T"));
+    const bool packed = stopAt > 1;
+    ASSERT_EQ(t->recCount(), packed ? 2u : 3u);
+    for (t->goTop(); !t->eof(); t->skip()) {
+      const int id = int(t->get("ID").number());
+      EXPECT_EQ(t->get("NAME"), Value("name " + std::to_string(id) + std::string(14, ' ')));
+      EXPECT_EQ(t->get("NOTES").text(), std::string(200, char('a' + id)));
+      EXPECT_EQ(t->deleted(), id == 2);
+    }
+    for (const char* left : {"T.$pc.DBF", "T.$pk.DBF", "T.$pk.FPT", "T.FPT.$pm", "T.$pm.FPT"})
+      EXPECT_FALSE(fs::exists(dir.file(left))) << left;
+    if (completed) {
+      EXPECT_GT(stopAt, 3) << "the copy, its memo file and the table are each put in place by a rename";
+      break;
+    }
+    ASSERT_LT(stopAt, 10) << "the pack never completes";
   }
 }
