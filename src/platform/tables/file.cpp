@@ -524,7 +524,8 @@ std::unique_ptr<File> openFile(const std::filesystem::path& path, FileAccess acc
 
 namespace {
 
-std::unique_ptr<File> openShared(const std::filesystem::path& path, bool truncate) {
+std::unique_ptr<File> openShared(const std::filesystem::path& path, bool truncate,
+                                 const std::filesystem::path& like = {}) {
   // A new file is made exclusively, and never through a symbolic link: a link planted under the
   // name would otherwise have the table written wherever it points. A file already there is
   // emptied only when it is a regular file.
@@ -534,6 +535,7 @@ std::unique_ptr<File> openShared(const std::filesystem::path& path, bool truncat
     if (errno == ENOENT) throw TableError(TableErrc::FileNotFound, "no folder for " + path.string(), errno);
     cannotOpen(path, errno, "cannot create");
   }
+  if (!like.empty()) shareLikeFile(fd, like);
   return std::make_unique<PosixFile>(fd, path);
 }
 
@@ -541,10 +543,11 @@ std::unique_ptr<File> openShared(const std::filesystem::path& path, bool truncat
 
 std::unique_ptr<File> createFile(const std::filesystem::path& path) { return openShared(path, true); }
 
-std::unique_ptr<File> openSideFile(const std::filesystem::path& path, bool make) {
-  if (make) return openShared(path, false);
+std::unique_ptr<File> openSideFile(const std::filesystem::path& path, bool make, const std::filesystem::path& like) {
+  if (make) return openShared(path, false, like);
   const int fd = openRegularFile(path, O_RDWR);
   if (fd < 0) cannotOpen(path, errno);
+  if (!like.empty()) shareLikeFile(fd, like);
   return std::make_unique<PosixFile>(fd, path);
 }
 

@@ -144,7 +144,9 @@ std::unique_ptr<File> openFile(const std::filesystem::path& path, FileAccess acc
 std::unique_ptr<File> createFile(const std::filesystem::path& path);
 // A file beside a table that the engine alone writes, opened for reading and writing and never
 // through a link: an existing one (TableError(FileNotFound) when missing), or, with `make`, one
-// made when missing (shared like its folder); never emptied.
-std::unique_ptr<File> openSideFile(const std::filesystem::path& path, bool make);
+// made when missing (shared like its folder); never emptied. With `like` (the table), the file,
+// when it is this account's, has the table's group and mode (see shareLikeFile).
+std::unique_ptr<File> openSideFile(const std::filesystem::path& path, bool make,
+                                   const std::filesystem::path& like = {});
 
 }  // namespace vt::tables

@@ -99,6 +99,17 @@ void shareLikeFolder(int fd, const fs::path& folder) { share(fd, folder, false);
 
 void shareFolderLikeFolder(int fd, const fs::path& folder) { share(fd, folder, true); }
 
+void shareLikeFile(int fd, const fs::path& like) {
+  struct stat model {};
+  struct stat own {};
+  if (fd < 0 || ::lstat(like.c_str(), &model) != 0 || !S_ISREG(model.st_mode) || ::fstat(fd, &own) != 0) return;
+  if (own.st_uid != ::geteuid()) return;  // not ours to change
+  mode_t mode = (model.st_mode & 0666) | S_IRUSR | S_IWUSR;
+  if (own.st_gid != model.st_gid && ::fchown(fd, static_cast<uid_t>(-1), model.st_gid) != 0)
+    mode &= ~static_cast<mode_t>(S_IRWXG);  // another group's rights are not this group's
+  if (mode != (own.st_mode & 07777)) ::fchmod(fd, mode);
+}
+
 int openRegularFile(const fs::path& path, int flags) {
   // Not blocking on a pipe planted under the name; the flag goes once the file is known regular.
   const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -32,6 +32,12 @@ void syncFolderOf(const std::filesystem::path& path);
 // Nothing is changed in a folder its group may not write. Failures are left alone: a file that
 // keeps the creator's group is still a good file.
 void shareLikeFolder(int fd, const std::filesystem::path& folder);
+// A file that goes with the regular file `like` (a table's journal beside the table) gets its group
+// and permission bits (never set-id or execute bits; its owner keeps reading and writing it), so
+// that every account that may write the one may write the other, whatever the umask of the
+// account that made it. Only a file of this account's is changed; nothing when `like` is no
+// regular file, and no bits for the group when the file cannot have `like`'s group.
+void shareLikeFile(int fd, const std::filesystem::path& like);
 // The same for a folder open as `fd` inside `folder`: the folder's group, 2775 less the umask.
 void shareFolderLikeFolder(int fd, const std::filesystem::path& folder);
 // Makes `folder` (and any missing folder above it) the same way; true when it exists afterwards.

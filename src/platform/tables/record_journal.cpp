@@ -36,7 +36,7 @@ uint32_t checkSum(const unsigned char* head, std::string_view before, std::strin
 }  // namespace
 
 RecordJournal::RecordJournal(const std::filesystem::path& table, uint32_t recordSize)
-    : path_(pathFor(table)), recordSize_(recordSize) {}
+    : table_(table), path_(pathFor(table)), recordSize_(recordSize) {}
 
 RecordJournal::~RecordJournal() {
   if (slot_ < 0 || !file_) return;
@@ -56,7 +56,7 @@ size_t RecordJournal::slotSize() const { return (kHead + 2 * size_t(recordSize_)
 bool RecordJournal::openFile(bool make) {
   if (file_) return true;
   try {
-    file_ = openSideFile(path_, make);
+    file_ = openSideFile(path_, make, table_);  // as the table is shared, whoever made it
   } catch (const TableError& e) {
     if (e.code() == TableErrc::FileNotFound && !make) return false;
     throw;

@@ -60,6 +60,7 @@ class RecordJournal {
   bool openFile(bool make);
   size_t slotSize() const;
 
+  std::filesystem::path table_;
   std::filesystem::path path_;
   uint32_t recordSize_;
   std::unique_ptr<File> file_;

@@ -52,6 +52,23 @@ std::map<std::string, std::string> filesOf(const fs::path& folder) {
   return all;
 }
 
+// Runs `work` in a child process, as another station, and gives its wait status: exit status 0
+// when the work ran through, 2 when it threw, or the signal that ended it.
+int asAnotherStation(const std::function<void()>& work) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    try {
+      work();
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::_exit(0);
+  }
+  int status = -1;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return status;
+}
+
 }  // namespace
 
 TEST(PlantedFiles, ALinkPipeOrFolderAtATablesFileNameIsRefusedWithItsName) {
@@ -213,19 +230,10 @@ TEST(PlantedFiles, APackKilledBeforeAnyOfItsRenamesIsFinishedOrForgotten) {
     ScratchFolder dir;
     makeTable(dir);
     deleteSecond(dir);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      try {
-        StoppingFiles files(stopAt);
-        WorkArea::open(dir.file("T"), "T", {false, false, &files})->pack();
-      } catch (...) {
-        ::_exit(2);
-      }
-      ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = asAnotherStation([&] {
+      StoppingFiles files(stopAt);
+      WorkArea::open(dir.file("T"), "T", {false, false, &files})->pack();
+    });
     const bool completed = WIFEXITED(status);
     if (completed) {
       ASSERT_EQ(WEXITSTATUS(status), 0);
@@ -249,5 +257,41 @@ TEST(PlantedFiles, APackKilledBeforeAnyOfItsRenamesIsFinishedOrForgotten) {
       break;
     }
     ASSERT_LT(stopAt, 10) << "the pack never completes";
+  }
+}
+
+// The journal of record writes beside a table is made by whichever station writes first, under
+// that account's umask: it takes the table's mode and group, so that the other accounts that
+// write the table write their notes too.
+TEST(PlantedFiles, TheRecordJournalTakesTheTablesModeAndGroupWhateverTheUmask) {
+  constexpr gid_t kOfficeGroup = 4101;
+  for (const mode_t mode : {mode_t(0660), mode_t(0664), mode_t(0600)}) {
+    SCOPED_TRACE(std::to_string(mode));
+    ScratchFolder dir;
+    WorkArea::create(dir.file("T"), {{"A", 'C', 250, 0}, {"B", 'C', 250, 0}, {"C", 'C', 250, 0}, {"D", 'C', 250, 0}});
+    {
+      auto t = WorkArea::open(dir.file("T"));
+      for (int i = 0; i < 8; ++i) ASSERT_TRUE(t->appendBlank());
+    }
+    const bool regrouped = ::geteuid() == 0 && ::chown(dir.file("T.DBF").c_str(), uid_t(-1), kOfficeGroup) == 0;
+    ASSERT_EQ(::chmod(dir.file("T.DBF").c_str(), mode), 0);
+    fs::remove(dir.file("T.$RJ"));
+    const int status = asAnotherStation([&] {
+      ::umask(077);
+      // Whole records, some of which cross a page of the file: they are noted in the journal.
+      auto t = WorkArea::open(dir.file("T"));
+      for (uint32_t r = 1; r <= 8; ++r) {
+        t->goTo(r);
+        for (const char* field : {"A", "B", "C", "D"}) t->put(field, Value(std::string(250, char('a' + r))));
+        t->commit();
+      }
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    struct stat journal {};
+    ASSERT_EQ(::lstat(dir.file("T.$RJ").c_str(), &journal), 0) << "no record was noted";
+    EXPECT_EQ(journal.st_mode & 07777, mode);
+    if (regrouped) {
+      EXPECT_EQ(journal.st_gid, kOfficeGroup);
+    }
   }
 }
