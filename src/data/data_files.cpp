@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <QStandardPaths>
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "data/folder_swap.h"
 #include "data/table_defs.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/dbf_file.h"
 #include "platform/tables/index_order.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/sequential_scan.h"
@@ -444,14 +447,29 @@ void attachCheckedIndex(WorkArea& area, std::string_view table, size_t order) {
   }
 }
 
+// Which of the table's files the engine's words name: its index file, its memo file, what stands
+// under the name of a pack's finished copy, else the table file itself.
+std::string fileNamedIn(std::string_view table, const std::string& failure) {
+  const std::string words = Upper(failure);
+  const std::string packCopy = tables::DbfFile::packCommittedPath(withExtension(table, ".DBF")).string();
+  for (const std::string& name : {withExtension(table, ".CDX"), withExtension(table, ".FPT"), packCopy})
+    if (words.find(Upper(name)) != std::string::npos) return name;
+  return withExtension(table, ".DBF");
+}
+
 // A table, memo or index file too damaged to open: no matter of folder permissions. A damaged
 // index file is set aside where this station may write the folder, and the next pass builds it
 // afresh from the table (Busy); otherwise, and for a damaged table or memo file, the user is told
 // which file is damaged (Ended).
 OpenPass damagedFilePass(std::string_view table, const std::string& failure) {
-  const std::string words = Upper(failure);
+  const std::string named = fileNamedIn(table, failure);
   const std::string index = withExtension(table, ".CDX");
-  if (words.find(Upper(index)) != std::string::npos) {
+  if (named == tables::DbfFile::packCommittedPath(withExtension(table, ".DBF")).string()) {
+    // Not what a pack of the table left: neither put in the table's place nor removed.
+    fatal(damagedFolderText("\"" + named + "\" Was Not Left by a Pack of \"" + withExtension(table, ".DBF") + "\"."));
+    return OpenPass::Ended;
+  }
+  if (named == index) {
     if (!settings().IsViewOnly && ::access(dataFolder().c_str(), W_OK) == 0) {
       DEBUG("Index " + index + " is damaged (" + failure + "); rebuilding it", "R+/N");
       // Only under the table's exclusive open, as a table is created: other stations may still
@@ -470,9 +488,7 @@ OpenPass damagedFilePass(std::string_view table, const std::string& failure) {
     fatal(damagedFolderText("\"" + index + "\" Is Damaged."));
     return OpenPass::Ended;
   }
-  const std::string memo = withExtension(table, ".FPT");
-  const bool memoDamaged = words.find(Upper(memo)) != std::string::npos;
-  fatal(damagedFolderText("\"" + (memoDamaged ? memo : withExtension(table, ".DBF")) + "\" Is Damaged."));
+  fatal(damagedFolderText("\"" + named + "\" Is Damaged."));
   return OpenPass::Ended;
 }
 
@@ -500,6 +516,12 @@ OpenPass openSharedTable(std::string_view table, std::string_view alias, const s
     return OpenPass::Ended;
   }
   if (damaged(lastOpenError)) return damagedFilePass(table, lastOpenFailure);
+  if (lastOpenError == tables::TableErrc::Io && (lastOpenOsError == ELOOP || lastOpenOsError == EINVAL)) {
+    // A link, folder or pipe planted at the name of one of the table's files: refused, and named.
+    fatal(damagedFolderText("\"" + fileNamedIn(table, lastOpenFailure) + "\" Is " +
+                            (lastOpenOsError == ELOOP ? "a Link" : "Not a File") + ", Not Opened."));
+    return OpenPass::Ended;
+  }
   fatal(cannotOpen);
   return OpenPass::Ended;
 }

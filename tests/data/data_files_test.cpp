@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/debug_console.h"
 #include "app/prefs.h"
@@ -407,6 +408,49 @@ TEST_F(DataFiles, AFolderMissingATableButHoldingItsOtherFilesIsDamagedAndLeftAlo
     EXPECT_EQ(ScratchFolder::read(folder.file(dbf)), kept);
   }
   EXPECT_TRUE(OPENSYSTEMDATAFILES());
+}
+
+// What another account planted at the name of a table's file, or of a pack's finished copy of it:
+// a link, a pipe, a table of another layout. Nothing is opened through it, nothing is put in the
+// table's place, and the user is told which file is in the way.
+TEST_F(DataFiles, WhatIsPlantedAtATablesFileNamesIsNamedAndLeftAlone) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  dataTables().closeAll();
+  ScratchFolder outside;
+  const std::filesystem::path theirs = outside.write("theirs", "the user's own file");
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> plant;
+    std::string words;
+  } cases[] = {
+      {"Clients.DBF", [&](const std::filesystem::path& p) { std::filesystem::create_symlink(theirs, p); }, "Is a Link, Not Opened."},
+      {"Clients.FPT", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, "Is Not a File, Not Opened."},
+      {"VTLData.DBF", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "Is Not a File, Not Opened."},
+      {"Clients.$pc.DBF", [&](const std::filesystem::path& p) { std::filesystem::copy_file(folder.file("VTLData.DBF"), p); },
+       "Was Not Left by a Pack of \"Clients.DBF\"."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    alerts.clear();
+    const std::filesystem::path at = folder.file(c.name);
+    const bool replaces = std::filesystem::exists(at);
+    if (replaces) std::filesystem::rename(at, outside.file("aside"));
+    c.plant(at);
+    const auto before = folderFiles();
+    const std::string clients = ScratchFolder::read(folder.file("Clients.DBF"));
+    EXPECT_FALSE(OPENSYSTEMDATAFILES());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "The Data Folder Is Damaged!|\"" + std::string(c.name) + "\" " + c.words + "|Contact Your System Administrator.");
+    EXPECT_EQ(folderFiles(), before);
+    EXPECT_EQ(ScratchFolder::read(folder.file("Clients.DBF")), clients);
+    EXPECT_EQ(ScratchFolder::read(theirs), "the user's own file");
+    dataTables().closeAll();
+    std::filesystem::remove(at);
+    if (replaces) std::filesystem::rename(outside.file("aside"), at);
+  }
+  alerts.clear();
+  EXPECT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_TRUE(alerts.empty());
 }
 
 // A damaged index file or memo file: a station that may write rebuilds the index and starts; one

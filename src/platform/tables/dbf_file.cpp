@@ -316,7 +316,6 @@ std::filesystem::path besideWithTag(const std::filesystem::path& table, const ch
   return table.parent_path() / (table.stem().string() + tag + table.extension().string());
 }
 
-std::filesystem::path packCommittedPath(const std::filesystem::path& table) { return besideWithTag(table, ".$pc"); }
 
 // Whether anything stands at `p`: a link that points nowhere too.
 bool standsAt(const std::filesystem::path& p) {
@@ -373,7 +372,7 @@ bool keepsMemos(std::string_view header) {
 bool leftByPack(const std::filesystem::path& table, FileOpener& files) {
   std::string copied, current;
   try {
-    copied = headerOf(*files.open(packCommittedPath(table), FileAccess::ReadOnly));
+    copied = headerOf(*files.open(DbfFile::packCommittedPath(table), FileAccess::ReadOnly));
     current = headerOf(*files.open(table, FileAccess::ReadOnly));
   } catch (const TableError&) {
     return false;
@@ -408,6 +407,10 @@ void putMemoInPlace(const std::filesystem::path& memo, const std::filesystem::pa
 
 std::filesystem::path DbfFile::packScratchPath(const std::filesystem::path& table) {
   return besideWithTag(table, ".$pk");
+}
+
+std::filesystem::path DbfFile::packCommittedPath(const std::filesystem::path& table) {
+  return besideWithTag(table, ".$pc");
 }
 
 void DbfFile::commitReplacementOf(const std::filesystem::path& target) {

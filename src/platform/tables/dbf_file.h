@@ -179,6 +179,7 @@ class DbfFile {
   // stays as it is. A scratch copy left by a pack that was interrupted before that rename is
   // removed by the next open that may write.
   static std::filesystem::path packScratchPath(const std::filesystem::path& table);
+  static std::filesystem::path packCommittedPath(const std::filesystem::path& table);
   // Gives this complete scratch copy the committed name for `target`. Nothing of `target`
   // changes; TableError(Io) when the rename fails.
   void commitReplacementOf(const std::filesystem::path& target);
