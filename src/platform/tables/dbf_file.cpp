@@ -396,7 +396,7 @@ void putMemoInPlace(const std::filesystem::path& memo, const std::filesystem::pa
   std::error_code ec;
   std::filesystem::remove(second, ec);
   if (::link(memo.c_str(), second.c_str()) != 0) {
-    if (!std::filesystem::copy_file(memo, second, std::filesystem::copy_options::overwrite_existing, ec))
+    if (!std::filesystem::copy_file(memo, second, ec))  // made exclusively, never through a link
       throw TableError(TableErrc::Io, "cannot copy " + memo.string() + " to " + second.string() + ": " + ec.message());
     openSideFile(second, false)->sync();
   }
