@@ -39,8 +39,6 @@ constexpr uint32_t kBacklinkSize = 263;
 constexpr char kEofByte = 0x1A;
 // Held writes of a table and its memo file are written out once they grow past this.
 constexpr size_t kHeldLimit = size_t(8) << 20;
-// Where the change stamp lies in the header (see DbfFile::lookAtHeader).
-constexpr uint64_t kStampOffset = 16;
 // The unit the kernel copies a write in (see RecordJournal and readRecordsWhole).
 constexpr uint64_t kPage = 4096;
 
@@ -71,16 +69,6 @@ uint64_t freshStamp() {
   return z == 0 ? 1 : z;  // zero is what a table no shared handle wrote holds
 }
 
-void putLE64(unsigned char* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
-uint64_t getLE64(const unsigned char* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
 // When this process first found the table at `path` under `stamp`: the stamp was written then or
 // earlier, whichever handle looked (see DbfFile::readRecordsWhole). A handle opened later takes
 // that time rather than its own first look.
@@ -108,8 +96,9 @@ struct WriteMark {
   static constexpr std::chrono::seconds kLongestWait{10};
   File& file;
   uint64_t offset, length;
-  WriteMark(File& f, uint64_t at, uint64_t n, bool exclusive) : file(f), offset(at), length(n) {
-    if (length == 0 || file.tryLock(offset, length, exclusive)) return;
+  // `held`: the caller holds the lock already, and the mark only lets it go.
+  WriteMark(File& f, uint64_t at, uint64_t n, bool exclusive, bool held = false) : file(f), offset(at), length(n) {
+    if (held || length == 0 || file.tryLock(offset, length, exclusive)) return;
     // A station's write lasts microseconds: the first tries only let it run, the later ones wait
     // longer and longer, up to a millisecond.
     const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
@@ -419,6 +408,8 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
   if (!mode.readOnly) {
     // While this handle alone writes the table it may keep writes back (see holdWrites).
     auto behind = std::make_unique<WriteBehindFile>(std::move(t->file_));
+    DbfFile* table = t.get();
+    behind->writeRunsWith([table](File& file, uint64_t at, std::string_view bytes) { table->writeHeldRun(file, at, bytes); });
     t->behind_ = behind.get();
     t->file_ = std::move(behind);
   }
@@ -600,6 +591,7 @@ uint32_t DbfFile::recordCount() {
 }
 
 DbfFile::HeaderLook DbfFile::lookAtHeader() {
+  if (mode_.shared) lookForCutWrites();
   unsigned char b[kStampOffset + 8 - 4];
   file_->readExact(4, b, sizeof b, "table header");
   count_ = getLE32(b);
@@ -669,11 +661,25 @@ size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, vo
     }
   }
   const uint64_t records = (n + recordSize - 1) / std::max<size_t>(1, recordSize);
-  const WriteMark reading(file, kWriteMarkBase + first, records, false);
+  if (records > 1 && !file.tryLock(kWriteMarkBase + first, records, false)) {
+    // A station is writing one of them (or stopped in the middle): each record is read on its own,
+    // so that only a read of a record being written waits for its writer.
+    size_t done = 0;
+    for (uint64_t i = 0; i < records && done < n; ++i) {
+      const size_t part = std::min(recordSize, n - done);
+      const size_t got = readRecordsWhole(file, uint32_t(first + i), offset + done, static_cast<char*>(buffer) + done,
+                                          part, recordSize);
+      done += got;
+      if (got < part) break;
+    }
+    return done;
+  }
+  const WriteMark reading(file, kWriteMarkBase + first, records, false, records > 1);
   return steady ? file.readSteady(offset, buffer, n) : file.readAt(offset, buffer, n);
 }
 
 void DbfFile::readRecord(uint32_t recno, std::string& buffer, bool lockedHere) {
+  if (mode_.shared) lookForCutWrites();
   buffer.resize(recordSize_);
   const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_;
   // Through a shared handle another station may be writing the record meanwhile, unless this
@@ -702,7 +708,7 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
     if (mode_.shared && !held) stampBeforeWrite();
     const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_ + offset;
     if (!held && !bytes.empty() && at / kPage != (at + bytes.size() - 1) / kPage)
-      writeNoted(recno, at, bytes);
+      writeNoted(*file_, recno, at, bytes);
     else
       file_->writeAt(at, bytes.data(), bytes.size());
   }
@@ -718,44 +724,109 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   writeHeldIfLarge();
 }
 
-void DbfFile::writeNoted(uint32_t recno, uint64_t at, std::string_view bytes) {
+void DbfFile::writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes) {
   // The part as it is goes to the journal first, so that a write the kernel cuts between the two
   // pages is put back by whoever comes next (see RecordJournal).
   std::string before(bytes.size(), '\0');
   bool noted = false;
   try {
-    if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_);
-    noted = file_->readAt(at, before.data(), before.size()) == before.size() && journal_->note(recno, at, before, bytes);
+    if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_, *files_);
+    unsigned char stamp[8] = {};
+    noted = target.readAt(at, before.data(), before.size()) == before.size() &&
+            target.readAt(kStampOffset, stamp, sizeof stamp) == sizeof stamp &&
+            journal_->note(recno, at, before, bytes, getLE64(stamp));
   } catch (const TableError&) {
     // A folder that takes no journal (no right to make a file there): the write goes unnoted.
   }
-  file_->writeAt(at, bytes.data(), bytes.size());
+  target.writeAt(at, bytes.data(), bytes.size());
   if (noted) journal_->clear();
 }
 
-void DbfFile::putBackCutWrites() noexcept {
-  if (mode_.readOnly) return;
+void DbfFile::writeHeldRun(File& target, uint64_t at, std::string_view bytes) {
+  // Held bytes past the records the file's header counts are no part of the table until the header
+  // goes out after them; a record it counts, rewritten across a page, is written on its own.
+  unsigned char b[4] = {};
+  const uint32_t counted = target.readAt(4, b, sizeof b) == sizeof b ? getLE32(b) : 0;
+  const uint64_t recordsEnd = headerSize_ + uint64_t(counted) * recordSize_;
+  const uint64_t end = at + bytes.size();
+  uint64_t from = at;
+  for (uint64_t page = (at / kPage + 1) * kPage; page < end && page < recordsEnd; page += kPage) {
+    if (page <= from || page <= headerSize_) continue;
+    const uint64_t recordAt = headerSize_ + (page - headerSize_) / recordSize_ * recordSize_;
+    if (recordAt == page) continue;
+    const uint64_t partAt = std::max(from, recordAt), partEnd = std::min(end, recordAt + recordSize_);
+    if (partAt > from) target.writeAt(from, bytes.data() + (from - at), size_t(partAt - from));
+    writeNoted(target, uint32_t((recordAt - headerSize_) / recordSize_ + 1), partAt,
+               bytes.substr(size_t(partAt - at), size_t(partEnd - partAt)));
+    from = partEnd;
+  }
+  if (from < end) target.writeAt(from, bytes.data() + (from - at), size_t(end - from));
+}
+
+void DbfFile::putBackCutWrites(uint32_t freshRecord, bool freshFile) noexcept {
   try {
-    if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_);
+    if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_, *files_);
     const bool shared = mode_.shared;
+    // A handle that may not write puts back through one that may, opened only when a note stands.
+    std::unique_ptr<File> writer;
+    if (mode_.readOnly) {
+      if (!journal_->holdsNotes()) return;
+      writer = files_->open(path_, FileAccess::ReadWrite);
+      if (!writer->stillNamed(path_)) return;
+    }
+    File& table = writer ? *writer : *file_;
+    const auto newStamp = [&] {
+      if (!writer) return stampChange();
+      unsigned char b[8];
+      putLE64(b, freshStamp());
+      writer->writeAt(kStampOffset, b, sizeof b);
+    };
+    bool lockTaken = false;
+    const auto take = [&](uint32_t recno) {
+      if (!shared) return true;
+      // A station writes a record only under its lock: with it, no station wrote the record since
+      // its note was dealt with at that station's lock (a lock this handle holds from before may
+      // have seen its own writes since).
+      bool alone = freshFile || recno == freshRecord;
+      const bool held = fileLocked_ || std::find(lockedRecords_.begin(), lockedRecords_.end(), recno) != lockedRecords_.end();
+      if (!alone && !held) alone = lockTaken = table.tryLock(kLockBase - recno, 1, true);
+      table.lockWait(kWriteMarkBase + recno, 1, true);
+      return alone;
+    };
+    const auto release = [&](uint32_t recno) {
+      if (!shared) return;
+      table.unlock(kWriteMarkBase + recno, 1);
+      if (lockTaken) table.unlock(kLockBase - recno, 1);
+      lockTaken = false;
+    };
     notesUnderWay_ = true;
     bool underWay = true;
     const int putBack = journal_->recover(
-        *file_, !shared,
-        [&](uint32_t recno, bool on) {
-          if (!shared) return;
-          if (on) {
-            file_->lockWait(kWriteMarkBase + recno, 1, true);
-            stampBeforeWrite();
-          } else
-            file_->unlock(kWriteMarkBase + recno, 1);
+        table, {headerSize_, recordCount()}, !shared, take, release,
+        [&] {
+          if (shared && writer) newStamp();
+          else if (shared) stampBeforeWrite();
         },
         &underWay);
     notesUnderWay_ = underWay;
-    if (putBack > 0 && shared) stampChange();
+    if (putBack > 0 && shared) newStamp();
+    // Holding the table alone, with every note dealt with: the journal keeps nothing.
+    if (!shared && !mode_.readOnly) journal_->drop();
   } catch (const TableError&) {
-    // A journal that cannot be read is taken as none.
+    // A journal that cannot be read, or a table this station may not write: taken as none.
   }
+}
+
+void DbfFile::lookForCutWrites() noexcept {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const int64_t ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  if (ms < nextLookAt_) return;
+  constexpr int64_t kLookEvery = 500;
+  nextLookAt_ = ms + kLookEvery;
+  // Held writes are this handle's, under the file lock, which looked when it was taken.
+  if (behind_ && behind_->holding()) return;
+  putBackCutWrites();
 }
 
 uint32_t DbfFile::appendRecord(std::string_view buffer) { return appendRecords(buffer.substr(0, recordSize_)); }
@@ -1003,7 +1074,10 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
 bool DbfFile::lockRecord(uint32_t recno) {
   if (!mode_.shared || fileLocked_) return true;
   if (!file_->tryLock(kLockBase - recno, 1, !mode_.readOnly)) return false;
-  putBackCutWrites();
+  if (std::find(lockedRecords_.begin(), lockedRecords_.end(), recno) == lockedRecords_.end()) {
+    putBackCutWrites(recno);
+    lockedRecords_.push_back(recno);
+  }
   return true;
 }
 
@@ -1011,12 +1085,13 @@ void DbfFile::unlockRecord(uint32_t recno) {
   if (!mode_.shared || fileLocked_) return;
   stampOwed();
   file_->unlock(kLockBase - recno, 1);
+  std::erase(lockedRecords_, recno);
 }
 
 bool DbfFile::lockFile() {
   if (!mode_.shared || fileLocked_) return true;
   fileLocked_ = file_->tryLock(kLockBase - kFileLockSize + 1, kFileLockSize, !mode_.readOnly);
-  if (fileLocked_) putBackCutWrites();
+  if (fileLocked_) putBackCutWrites(0, true);
   return fileLocked_;
 }
 
@@ -1025,6 +1100,7 @@ void DbfFile::unlockFile() {
   stampOwed();
   file_->unlock(kLockBase - kFileLockSize + 1, kFileLockSize);
   fileLocked_ = false;
+  lockedRecords_.clear();  // the file lock's going let every record lock within it go
 }
 
 bool DbfFile::lockHeader() { return lockRecord(0); }

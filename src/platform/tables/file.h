@@ -127,6 +127,8 @@ class FileOpener {
   virtual ~FileOpener() = default;
   virtual std::unique_ptr<File> open(const std::filesystem::path& path, FileAccess access) = 0;
   virtual std::unique_ptr<File> create(const std::filesystem::path& path) = 0;
+  // A file beside a table that the engine alone writes (see openSideFile).
+  virtual std::unique_ptr<File> openSide(const std::filesystem::path& path, bool make);
 };
 
 // The real files (openFile and createFile below).
@@ -140,5 +142,9 @@ std::unique_ptr<File> createFile(const std::filesystem::path& path);
 // through a link: an existing one (TableError(FileNotFound) when missing), or, with `make`, one
 // made when missing (shared like its folder); never emptied.
 std::unique_ptr<File> openSideFile(const std::filesystem::path& path, bool make);
+
+inline std::unique_ptr<File> FileOpener::openSide(const std::filesystem::path& path, bool make) {
+  return openSideFile(path, make);
+}
 
 }  // namespace vt::tables
