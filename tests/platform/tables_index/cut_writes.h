@@ -40,32 +40,34 @@ inline uint32_t recordAcrossAPage(WorkArea& a, uint32_t after = 0) {
 }
 
 // The table's files, whose writes that cross a page of the ".DBF" end the process: after the
-// first page when `cut`, else after the whole write.
+// first page when `cut`, else after the whole write; the first `spared` such writes go through.
 class EndingWrites final : public FileOpener {
  public:
-  explicit EndingWrites(bool cut) : cut_(cut) {}
+  explicit EndingWrites(bool cut, int spared = 0) : cut_(cut), spared_(spared) {}
   std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
-    return std::make_unique<Ending>(openFile(p, a), cut_);
+    return std::make_unique<Ending>(openFile(p, a), *this);
   }
   std::unique_ptr<File> create(const std::filesystem::path& p) override {
-    return std::make_unique<Ending>(createFile(p), cut_);
+    return std::make_unique<Ending>(createFile(p), *this);
   }
 
  private:
   class Ending final : public test::ForwardingFile {
    public:
-    Ending(std::unique_ptr<File> f, bool cut) : ForwardingFile(std::move(f)), cut_(cut) {}
+    Ending(std::unique_ptr<File> f, EndingWrites& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
     void writeAt(uint64_t o, const void* d, size_t n) override {
       const uint64_t boundary = (o / kPage + 1) * kPage;
-      if (path().extension() != ".DBF" || n == 0 || o + n <= boundary) return inner().writeAt(o, d, n);
-      inner().writeAt(o, d, cut_ ? size_t(boundary - o) : n);
+      if (path().extension() != ".DBF" || n == 0 || o + n <= boundary || owner_.spared_-- > 0)
+        return inner().writeAt(o, d, n);
+      inner().writeAt(o, d, owner_.cut_ ? size_t(boundary - o) : n);
       ::_exit(0);
     }
 
    private:
-    bool cut_;
+    EndingWrites& owner_;
   };
   bool cut_;
+  int spared_;
 };
 
 // Another station locks record `recno` and writes all three fields as "v2" in one write, and

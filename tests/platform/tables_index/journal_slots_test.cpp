@@ -212,5 +212,40 @@ TEST(JournalSlots, ACutRecordIsPutBackWithinASecondByAStationThatOnlyReads) {
   }
 }
 
+// A batch writes the records it held in a few large writes; a station ending in the middle of any
+// of them leaves each record of the batch wholly old or wholly new, for the next open and for
+// python3-dbf alike.
+TEST(JournalSlots, ABatchCutAtAnyPageLeavesEachRecordOldOrNew) {
+  for (const bool shared : {true, false})
+    for (int spared = 0; spared < 6; ++spared) {
+      SCOPED_TRACE(std::string(shared ? "shared, file lock" : "exclusive") + ", cut after " + std::to_string(spared) +
+                   " writes across a page");
+      test::ScratchFolder dir;
+      makeTable(dir);
+      ASSERT_EQ(inChild([&] {
+                  EndingWrites files(true, spared);
+                  auto a = WorkArea::open(dir.file("W"), "W", {shared, false, &files});
+                  if (shared && !a->flock()) return 3;
+                  WorkArea::Batch batch(*a);
+                  for (uint32_t r = 1; r <= a->recCount(); ++r) {
+                    a->goTo(r);
+                    for (const char* f : {"A", "B", "C"}) a->put(f, Value(std::string(f) + " v2"));
+                  }
+                  batch.finish();
+                  return 0;
+                }),
+                0);
+      auto a = WorkArea::open(dir.file("W"), "W", {true, false});
+      for (uint32_t r = 1; r <= a->recCount(); ++r) {
+        const std::string v = versions(*a, r);
+        EXPECT_TRUE(v == "A v1 B v1 C v1" || v == "A v2 B v2 C v2") << "record " << r << ": " << v;
+        if (r % 13 == 0) {
+          const std::string p = versionsByPython(dir, r);
+          EXPECT_TRUE(p == "A v1 B v1 C v1" || p == "A v2 B v2 C v2") << "record " << r << ": " << p;
+        }
+      }
+    }
+}
+
 }  // namespace
 }  // namespace vt::tables
