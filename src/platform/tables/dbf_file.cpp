@@ -662,15 +662,15 @@ size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, vo
   }
   const uint64_t records = (n + recordSize - 1) / std::max<size_t>(1, recordSize);
   if (records > 1 && !file.tryLock(kWriteMarkBase + first, records, false)) {
-    // A station is writing one of them (or stopped in the middle): each record is read on its own,
-    // so that only a read of a record being written waits for its writer.
-    size_t done = 0;
-    for (uint64_t i = 0; i < records && done < n; ++i) {
-      const size_t part = std::min(recordSize, n - done);
-      const size_t got = readRecordsWhole(file, uint32_t(first + i), offset + done, static_cast<char*>(buffer) + done,
-                                          part, recordSize);
-      done += got;
-      if (got < part) break;
+    // A station is writing one of them (or stopped in the middle): the records are read one by
+    // one, the first as any record is, and the run ends short before one being written, so that
+    // only a read of that record waits for its writer.
+    auto* out = static_cast<char*>(buffer);
+    size_t done = readRecordsWhole(file, first, offset, out, std::min(recordSize, n), recordSize);
+    for (uint64_t i = 1; i < records && done == i * recordSize; ++i) {
+      if (!file.tryLock(kWriteMarkBase + first + i, 1, false)) break;
+      const WriteMark reading(file, kWriteMarkBase + first + i, 1, false, true);
+      done += file.readSteady(offset + done, out + done, std::min(recordSize, n - done));
     }
     return done;
   }

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/wait.h>
+
 #include "cut_writes.h"
 #include "platform/tables/record_journal.h"
 
@@ -245,6 +248,75 @@ TEST(JournalSlots, ABatchCutAtAnyPageLeavesEachRecordOldOrNew) {
         }
       }
     }
+}
+
+// Nothing of a record's old or new bytes stays in the journal after its write, nor anything at all
+// once a station holds the table alone (as a pack, a repair, a purge or a rebuild does).
+TEST(JournalSlots, NoBytesOfARecordOutliveItsWriteInTheJournal) {
+  test::ScratchFolder dir;
+  makeTable(dir);
+  {
+    auto a = WorkArea::open(dir.file("W"), "W", {true, false});
+    const uint32_t x = recordAcrossAPage(*a);
+    a->goTo(x);
+    ASSERT_TRUE(a->rlock());
+    a->put("B", Value(std::string("secret")));
+    a->unlock();
+    const std::string journal = test::ScratchFolder::read(dir.file("W.$RJ"));
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.find("secret"), std::string::npos);
+    EXPECT_EQ(journal.find("B v1"), std::string::npos);
+  }
+  // A note of a writer gone long ago, its record written again since.
+  dir.write("W.$RJ", std::string(64, '\0') + "B v1 secret");
+  auto a = WorkArea::open(dir.file("W"), "W", {false, false});
+  a->pack();
+  EXPECT_EQ(test::ScratchFolder::read(dir.file("W.$RJ")).find_first_not_of('\0'), std::string::npos);
+}
+
+// A station stopped in the middle of a record's write keeps that record from being read, and no
+// other: a read of the records around it, in the same page of the file, goes on at once.
+TEST(JournalSlots, AStoppedWriterHoldsUpOnlyTheRecordItWrites) {
+  test::ScratchFolder dir;
+  makeTable(dir);
+  uint32_t x = 0;
+  {
+    auto a = WorkArea::open(dir.file("W"), "W", {true, false});
+    x = recordAcrossAPage(*a);
+  }
+  const pid_t writer = startChild([&] {
+    Tripwires files;
+    auto a = WorkArea::open(dir.file("W"), "W", {true, false, &files});
+    a->goTo(x);
+    if (!a->rlock()) return 3;
+    files.headerSize = a->table().headerSize();
+    files.onWrite = [&files](const File&, uint64_t offset) {
+      if (offset >= files.headerSize) ::raise(SIGSTOP);
+    };
+    a->put("A", Value(std::string("A v2")));
+    return 0;
+  });
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, WUNTRACED), writer);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  const auto start = std::chrono::steady_clock::now();
+  std::string seen;
+  try {
+    auto a = WorkArea::open(dir.file("W"), "W", {true, true});
+    for (const uint32_t r : {x - 1, x + 1, x - 2}) seen += versions(*a, r) + "|";
+    const WorkArea::WalkScope walk(*a);
+    for (a->goTo(x - 3); a->recNo() < x; a->skip()) {
+      seen += versions(*a, a->recNo()) + "|";
+      if (a->recNo() == x - 1) break;
+    }
+  } catch (const TableError& e) {
+    seen += e.what();
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::kill(writer, SIGKILL);
+  endOfChild(writer);
+  EXPECT_EQ(seen, "A v1 B v1 C v1|A v1 B v1 C v1|A v1 B v1 C v1|A v1 B v1 C v1|A v1 B v1 C v1|A v1 B v1 C v1|");
+  EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 }  // namespace
