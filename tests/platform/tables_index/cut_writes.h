@@ -10,6 +10,7 @@
 
 #include "core/xstring.h"
 #include "forwarding_file.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "run_command.h"
 #include "scratch_folder.h"
@@ -39,42 +40,57 @@ inline uint32_t recordAcrossAPage(WorkArea& a, uint32_t after = 0) {
   return 0;
 }
 
-// The table's files, whose writes that cross a page of the ".DBF" end the process: after the
-// first page when `cut`, else after the whole write; the first `spared` such writes go through.
-class EndingWrites final : public FileOpener {
+// Real files with a fault at one write: the process ends in the middle of it (after the first page
+// when it crosses one, else after the whole write), ends after it or before it, or the write fails.
+// Writes are counted over the table, its memo file and its journal; with `acrossPagesOfTheTable`
+// only the writes of the ".DBF" that cross a page count.
+class FaultyWrites final : public FileOpener {
  public:
-  explicit EndingWrites(bool cut, int spared = 0) : cut_(cut), spared_(spared) {}
+  enum class Fault { Cut, EndAfter, EndBefore, Fail };
+  FaultyWrites(Fault fault, int at, bool acrossPagesOfTheTable = false)
+      : fault_(fault), left_(at), acrossPages_(acrossPagesOfTheTable) {}
+  // Whether the fault's write came.
+  bool met() const { return left_ <= 0; }
   std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
-    return std::make_unique<Ending>(openFile(p, a), *this);
+    return std::make_unique<Faulty>(openFile(p, a), *this);
   }
   std::unique_ptr<File> create(const std::filesystem::path& p) override {
-    return std::make_unique<Ending>(createFile(p), *this);
+    return std::make_unique<Faulty>(createFile(p), *this);
+  }
+  std::unique_ptr<File> openSide(const std::filesystem::path& p, bool make) override {
+    return std::make_unique<Faulty>(openSideFile(p, make), *this);
   }
 
  private:
-  class Ending final : public test::ForwardingFile {
+  class Faulty final : public test::ForwardingFile {
    public:
-    Ending(std::unique_ptr<File> f, EndingWrites& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
+    Faulty(std::unique_ptr<File> f, FaultyWrites& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
     void writeAt(uint64_t o, const void* d, size_t n) override {
       const uint64_t boundary = (o / kPage + 1) * kPage;
-      if (path().extension() != ".DBF" || n == 0 || o + n <= boundary || owner_.spared_-- > 0)
-        return inner().writeAt(o, d, n);
-      inner().writeAt(o, d, owner_.cut_ ? size_t(boundary - o) : n);
-      ::_exit(0);
+      const bool across = n > 0 && o + n > boundary;
+      const bool counted = owner_.acrossPages_ ? path().extension() == ".DBF" && across : true;
+      if (!counted || owner_.left_ <= 0 || --owner_.left_ > 0) return inner().writeAt(o, d, n);
+      switch (owner_.fault_) {
+        case Fault::Fail: throw TableError(TableErrc::Io, "injected write failure");
+        case Fault::EndBefore: ::_exit(0);
+        case Fault::Cut: inner().writeAt(o, d, across ? size_t(boundary - o) : n); ::_exit(0);
+        case Fault::EndAfter: inner().writeAt(o, d, n); ::_exit(0);
+      }
     }
 
    private:
-    EndingWrites& owner_;
+    FaultyWrites& owner_;
   };
-  bool cut_;
-  int spared_;
+  Fault fault_;
+  int left_;
+  bool acrossPages_;
 };
 
 // Another station locks record `recno` and writes all three fields as "v2" in one write, and
 // ends in the middle of it or right after it.
 inline void endWhileWriting(const test::ScratchFolder& dir, uint32_t recno, bool cut) {
   ASSERT_EQ(inChild([&] {
-              EndingWrites files(cut);
+              FaultyWrites files(cut ? FaultyWrites::Fault::Cut : FaultyWrites::Fault::EndAfter, 1, true);
               auto a = WorkArea::open(dir.file("W"), "W", {true, false, &files});
               a->goTo(recno);
               if (!a->rlock()) return 3;

@@ -226,7 +226,7 @@ TEST(JournalSlots, ABatchCutAtAnyPageLeavesEachRecordOldOrNew) {
       test::ScratchFolder dir;
       makeTable(dir);
       ASSERT_EQ(inChild([&] {
-                  EndingWrites files(true, spared);
+                  FaultyWrites files(FaultyWrites::Fault::Cut, spared + 1, true);
                   auto a = WorkArea::open(dir.file("W"), "W", {shared, false, &files});
                   if (shared && !a->flock()) return 3;
                   WorkArea::Batch batch(*a);
