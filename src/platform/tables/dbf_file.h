@@ -17,7 +17,9 @@
 // exclusive a write lock, so an exclusive open and a shared one refuse each other. While a shared
 // handle writes record n it holds a write lock of the byte 4 GiB + n (see kWriteMarkBase). A write
 // of a record that crosses a page of the file is noted in a journal beside the table while it
-// lasts, so that one cut short by the end of its station is put back (see RecordJournal).
+// lasts, so that one cut short by the end of its station is put back (see RecordJournal). The
+// whole of what stations take and in which order is told in sharing.h; the parts of this class
+// that follow it are in dbf_file_sharing.cpp and dbf_file_journal.cpp.
 
 #include <cstdint>
 #include <filesystem>
