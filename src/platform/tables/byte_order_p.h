@@ -17,6 +17,11 @@ inline uint32_t getLE32(const unsigned char* p) {
 inline void putLE32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
+inline uint64_t getLE64(const unsigned char* p) { return getLE32(p) | (uint64_t(getLE32(p + 4)) << 32); }
+inline void putLE64(unsigned char* p, uint64_t v) {
+  putLE32(p, uint32_t(v));
+  putLE32(p + 4, uint32_t(v >> 32));
+}
 inline uint32_t getBE32(const unsigned char* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }

@@ -1,12 +1,9 @@
 #include "platform/tables/dbf_file.h"
 
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -14,11 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
-#include <random>
 #include <set>
-#include <thread>
-#include <unordered_map>
 
 #include "core/xstring.h"
 #include "platform/tables/code_page_mark.h"
@@ -26,6 +19,7 @@
 #include "platform/tables/folder.h"
 #include "platform/tables/number_text_p.h"
 #include "platform/tables/record_journal.h"
+#include "platform/tables/sharing.h"
 #include "platform/tables/byte_order_p.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/variant_codec.h"
@@ -38,108 +32,9 @@ using namespace bytes;
 
 constexpr uint32_t kBacklinkSize = 263;
 constexpr char kEofByte = 0x1A;
-// Held writes of a table and its memo file are written out once they grow past this.
-constexpr size_t kHeldLimit = size_t(8) << 20;
-// Where the change stamp lies in the header (see DbfFile::lookAtHeader).
-constexpr uint64_t kStampOffset = 16;
-// The unit the kernel copies a write in (see RecordJournal and readRecordsWhole).
-constexpr uint64_t kPage = 4096;
-
-// The process id, asked once and again in a forked child.
-std::atomic<pid_t> gPid{0};
-
-pid_t processId() {
-  static std::once_flag once;
-  std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, [] { gPid.store(::getpid()); }); });
-  pid_t pid = gPid.load(std::memory_order_relaxed);
-  if (pid == 0) gPid.store(pid = ::getpid());
-  return pid;
-}
-
-// A stamp no other write of one gives, in this process or another: a random start, the process
-// id (a forked child goes on from its parent's count) and a count, through a bijective mix.
-uint64_t freshStamp() {
-  static const uint64_t start = [] {
-    std::random_device device;
-    return (uint64_t(device()) << 32) ^ device() ^ uint64_t(std::time(nullptr));
-  }();
-  static std::atomic<uint64_t> count{0};
-  uint64_t z = start + uint64_t(processId()) * 0xD1B54A32D192ED03ull +
-               (count.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
-  return z == 0 ? 1 : z;  // zero is what a table no shared handle wrote holds
-}
-
-void putLE64(unsigned char* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
-uint64_t getLE64(const unsigned char* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
-// When this process first found the table at `path` under `stamp`: the stamp was written then or
-// earlier, whichever handle looked (see DbfFile::readRecordsWhole). A handle opened later takes
-// that time rather than its own first look.
-File::Clock::time_point firstSighting(const std::filesystem::path& path, uint64_t stamp) {
-  struct Sighting {
-    uint64_t stamp = 0;
-    File::Clock::time_point at{};
-  };
-  static std::mutex mutex;
-  static std::unordered_map<std::string, Sighting> sightings;
-  const File::Clock::time_point now = File::Clock::now();
-  const std::lock_guard hold(mutex);
-  Sighting& s = sightings[path.string()];
-  if (s.at == File::Clock::time_point{} || s.stamp != stamp) s = {stamp, now};
-  return s.at;
-}
 
 }  // namespace
 
-// A lock of `length` bytes at `offset` held while it lives (nothing when `length` is 0). A writer
-// holds a mark for the moment of one write; a mark held on longer (another program's lock on
-// those bytes, a station stopped in the middle) is waited for about as long as a record lock is
-// tried, then the write or read is refused as a record lock is: TableError(LockFailed).
-struct WriteMark {
-  static constexpr std::chrono::seconds kLongestWait{10};
-  File& file;
-  uint64_t offset, length;
-  WriteMark(File& f, uint64_t at, uint64_t n, bool exclusive) : file(f), offset(at), length(n) {
-    if (length == 0 || file.tryLock(offset, length, exclusive)) return;
-    // A station's write lasts microseconds: the first tries only let it run, the later ones wait
-    // longer and longer, up to a millisecond.
-    const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
-    std::chrono::microseconds pause{20};
-    for (int tries = 1;; ++tries) {
-      if (tries <= 16) {
-        std::this_thread::yield();
-      } else {
-        if (std::chrono::steady_clock::now() >= deadline) {
-          const std::string which = length == 1 ? "record " + std::to_string(offset - DbfFile::kWriteMarkBase) + " is"
-                                                : "its records are";
-          throw TableError(TableErrc::LockFailed, file.path().string() + ": " + which + " in use at another station");
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::microseconds{1000});
-      }
-      if (file.tryLock(offset, length, exclusive)) return;
-    }
-  }
-  ~WriteMark() {
-    try {
-      if (length > 0) file.unlock(offset, length);
-    } catch (...) {
-      // the lock goes with the handle at the latest
-    }
-  }
-  WriteMark(const WriteMark&) = delete;
-  WriteMark& operator=(const WriteMark&) = delete;
-};
 
 namespace {
 
@@ -504,6 +399,8 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
   if (!mode.readOnly) {
     // While this handle alone writes the table it may keep writes back (see holdWrites).
     auto behind = std::make_unique<WriteBehindFile>(std::move(t->file_));
+    DbfFile* table = t.get();
+    behind->writeRunsWith([table](File& file, uint64_t at, std::string_view bytes) { table->writeHeldRun(file, at, bytes); });
     t->behind_ = behind.get();
     t->file_ = std::move(behind);
   }
@@ -671,176 +568,6 @@ int DbfFile::fieldIndex(std::string_view name) const {
   for (size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i].name == shortName && (i >= longNames_.size() || longNames_[i].empty())) return int(i);
   return -1;
-}
-
-uint32_t DbfFile::recordCount() {
-  // A table open exclusively changes through this handle alone: the count it read or wrote last
-  // is the header's.
-  if (!mode_.shared && countKnown_) return count_;
-  unsigned char b[4];
-  file_->readExact(4, b, 4, "table header");
-  count_ = getLE32(b);
-  countKnown_ = !mode_.shared;
-  return count_;
-}
-
-DbfFile::HeaderLook DbfFile::lookAtHeader() {
-  unsigned char b[kStampOffset + 8 - 4];
-  file_->readExact(4, b, sizeof b, "table header");
-  count_ = getLE32(b);
-  countKnown_ = !mode_.shared;
-  return {count_, getLE64(b + kStampOffset - 4)};
-}
-
-void DbfFile::stampChange() {
-  unsigned char b[8];
-  putLE64(b, freshStamp());
-  file_->writeAt(kStampOffset, b, sizeof b);
-  stampOwed_ = false;
-  // A stamp held back with the writes reaches the file later; its time is not this one.
-  if (!behind_ || !behind_->holding()) stampMovedAt_ = std::chrono::steady_clock::now();
-}
-
-void DbfFile::stampBeforeWrite() {
-  // Within half a second of this handle's last move, every reader that took that stamp still
-  // reads under the marks (see readRecordsWhole).
-  constexpr std::chrono::milliseconds kLately{500};
-  if (std::chrono::steady_clock::now() - stampMovedAt_ >= kLately) stampChange();
-}
-
-void DbfFile::stampOwed() noexcept {
-  if (!stampOwed_) return;
-  try {
-    stampChange();
-  } catch (...) {
-    // Another station's kept records then miss the change until the table's next one; the
-    // records themselves are written.
-  }
-}
-
-size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, void* buffer, size_t n,
-                                 size_t recordSize) {
-  // A station writing records holds their write marks; a read that holds them shared never meets
-  // such a write half done. Taking them costs two system calls, many times the copy of a record
-  // from a mapping, so there a single record (and a run within one page) is copied and compared
-  // with the file instead, between two looks at the table's change stamp. A station moves the
-  // stamp after every record write, and before it too unless it moved it within the last half
-  // second (see stampBeforeWrite); so a write under way while the copy was taken either moved the
-  // stamp between the two looks, or moved it less than a second and a half before, or stalled
-  // for half a second. A stamp seen moving sends this handle's reads under the marks until a
-  // second after this process first found the stamp, a comparison that disagreed for a second
-  // from then. A run of records across pages, and every read where a read is a system call
-  // anyway, go under the marks at once.
-  //
-  // This does not see a write of another program, which takes no marks and moves no stamp, that
-  // stalls across both copies, or a record such a program writes in parts, read between two of
-  // them; nor a station's write that stalls for half a second in the middle.
-  constexpr std::chrono::seconds kMarkedReadsFor{1};
-  const bool steady = n <= recordSize || offset / kPage == (offset + n - 1) / kPage;
-  if (steady && file.readsInPlace()) {
-    bool marked = file.readsMarkedUntil != File::Clock::time_point{};
-    if (marked && File::Clock::now() >= file.readsMarkedUntil) {
-      file.readsMarkedUntil = {};
-      marked = false;
-    }
-    if (!marked) {
-      bool settled = true;
-      File::Watch stamp{kStampOffset};
-      const size_t got = file.readSteady(offset, buffer, n, &settled, &stamp);
-      if (settled && stamp.before == file.stampSeen && stamp.after == stamp.before) return got;
-      file.stampSeen = stamp.after;
-      file.readsMarkedUntil = firstSighting(file.path(), stamp.after) + kMarkedReadsFor;
-      if (!settled) file.readsMarkedUntil = std::max(file.readsMarkedUntil, File::Clock::now() + kMarkedReadsFor);
-    }
-  }
-  const uint64_t records = (n + recordSize - 1) / std::max<size_t>(1, recordSize);
-  const WriteMark reading(file, kWriteMarkBase + first, records, false);
-  return steady ? file.readSteady(offset, buffer, n) : file.readAt(offset, buffer, n);
-}
-
-void DbfFile::readRecord(uint32_t recno, std::string& buffer, bool lockedHere) {
-  buffer.resize(recordSize_);
-  const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_;
-  // Through a shared handle another station may be writing the record meanwhile, unless this
-  // handle holds its lock: stations write a record only under its lock or the file lock. The one
-  // other writer of a record, a handle putting back what a writer gone in the middle left (see
-  // RecordJournal), was seen at work when the lock was taken, and the read then goes under the
-  // marks as any other.
-  const bool whole = mode_.shared && !(lockedHere && !notesUnderWay_);
-  const size_t got = recno == 0 ? 0
-                     : whole ? readRecordsWhole(*file_, recno, at, buffer.data(), recordSize_, recordSize_)
-                             : file_->readAt(at, buffer.data(), recordSize_);
-  if (got != recordSize_)
-    corrupt(path_, "record " + std::to_string(recno) + " is cut short");
-}
-
-void DbfFile::writeRecord(uint32_t recno, std::string_view buffer) {
-  writeRecordPart(recno, 0, buffer);
-}
-
-void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes) {
-  if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
-  if (recno == 0 || offset + bytes.size() > recordSize_) throw TableError(TableErrc::BadValue, "record write out of range");
-  const bool held = behind_ && behind_->holding();
-  {
-    const WriteMark writing(*file_, kWriteMarkBase + recno, mode_.shared && !held ? 1 : 0, true);
-    if (mode_.shared && !held) stampBeforeWrite();
-    const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_ + offset;
-    if (!held && !bytes.empty() && at / kPage != (at + bytes.size() - 1) / kPage)
-      writeNoted(recno, at, bytes);
-    else
-      file_->writeAt(at, bytes.data(), bytes.size());
-  }
-  modified_ = true;
-  // The stamp moves after every write that other handles may read as it reaches the file, lock or
-  // no lock: a walk that kept the record before the write, under the stamp as it was, must not
-  // take that copy for the record afterwards. Held writes owe it until they go out (a handle that
-  // holds the table exclusively leaves it: no other one reads it meanwhile).
-  if (mode_.shared && held)
-    stampOwed_ = heldRewrites_ = true;
-  else if (mode_.shared)
-    stampChange();
-  writeHeldIfLarge();
-}
-
-void DbfFile::writeNoted(uint32_t recno, uint64_t at, std::string_view bytes) {
-  // The part as it is goes to the journal first, so that a write the kernel cuts between the two
-  // pages is put back by whoever comes next (see RecordJournal).
-  std::string before(bytes.size(), '\0');
-  bool noted = false;
-  try {
-    if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_);
-    noted = file_->readAt(at, before.data(), before.size()) == before.size() && journal_->note(recno, at, before, bytes);
-  } catch (const TableError&) {
-    // A folder that takes no journal (no right to make a file there): the write goes unnoted.
-  }
-  file_->writeAt(at, bytes.data(), bytes.size());
-  if (noted) journal_->clear();
-}
-
-void DbfFile::putBackCutWrites() noexcept {
-  if (mode_.readOnly) return;
-  try {
-    if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_);
-    const bool shared = mode_.shared;
-    notesUnderWay_ = true;
-    bool underWay = true;
-    const int putBack = journal_->recover(
-        *file_, !shared,
-        [&](uint32_t recno, bool on) {
-          if (!shared) return;
-          if (on) {
-            file_->lockWait(kWriteMarkBase + recno, 1, true);
-            stampBeforeWrite();
-          } else
-            file_->unlock(kWriteMarkBase + recno, 1);
-        },
-        &underWay);
-    notesUnderWay_ = underWay;
-    if (putBack > 0 && shared) stampChange();
-  } catch (const TableError&) {
-    // A journal that cannot be read is taken as none.
-  }
 }
 
 uint32_t DbfFile::appendRecord(std::string_view buffer) { return appendRecords(buffer.substr(0, recordSize_)); }
@@ -1085,36 +812,6 @@ void DbfFile::encode(std::string& record, int field, const Value& value) {
   badValue(f, std::string("cannot store into type ") + f.type);
 }
 
-bool DbfFile::lockRecord(uint32_t recno) {
-  if (!mode_.shared || fileLocked_) return true;
-  if (!file_->tryLock(kLockBase - recno, 1, !mode_.readOnly)) return false;
-  putBackCutWrites();
-  return true;
-}
-
-void DbfFile::unlockRecord(uint32_t recno) {
-  if (!mode_.shared || fileLocked_) return;
-  stampOwed();
-  file_->unlock(kLockBase - recno, 1);
-}
-
-bool DbfFile::lockFile() {
-  if (!mode_.shared || fileLocked_) return true;
-  fileLocked_ = file_->tryLock(kLockBase - kFileLockSize + 1, kFileLockSize, !mode_.readOnly);
-  if (fileLocked_) putBackCutWrites();
-  return fileLocked_;
-}
-
-void DbfFile::unlockFile() {
-  if (!mode_.shared) return;
-  stampOwed();
-  file_->unlock(kLockBase - kFileLockSize + 1, kFileLockSize);
-  fileLocked_ = false;
-}
-
-bool DbfFile::lockHeader() { return lockRecord(0); }
-void DbfFile::unlockHeader() { unlockRecord(0); }
-
 void DbfFile::setStructuralIndexFlag(bool on) {
   unsigned char b;
   file_->readExact(28, &b, 1, "table header");
@@ -1126,65 +823,6 @@ bool DbfFile::structuralIndexFlag() {
   unsigned char b;
   file_->readExact(28, &b, 1, "table header");
   return (b & 0x01) != 0;
-}
-
-void DbfFile::holdWrites() {
-  if (!behind_ || behind_->holding()) return;
-  // Both memo layouts keep their header (the next free block) in the first 512 bytes.
-  if (memoBehind_) memoBehind_->hold(512);
-  behind_->hold(headerSize_);
-  // A shared handle holds the table only while its file lock keeps other writers out: its memos
-  // go where its last one ended, as on a table open exclusively.
-  if (mode_.shared && memo_) memo_->setSoleWriter(true);
-}
-
-void DbfFile::writeHeld() {
-  if (!behind_) return;
-  stampHeld();
-  writeHeldOut(false);
-}
-
-void DbfFile::releaseWrites() {
-  if (!behind_) return;
-  stampHeld();
-  writeHeldOut(true);
-  if (mode_.shared && memo_) memo_->setSoleWriter(false);
-}
-
-void DbfFile::stampHeld() {
-  // Other handles read what the held writes leave as they reach the file, lock or no lock (a batch
-  // of a shared table ends its slices so): the stamp those writes owe goes with them, in the same
-  // write of the header.
-  if (behind_->holding()) stampOwed();
-}
-
-void DbfFile::writeHeldIfLarge() {
-  if (!behind_ || !behind_->holding()) return;
-  if (behind_->heldBytes() + (memoBehind_ ? memoBehind_->heldBytes() : 0) > kHeldLimit) writeHeldOut(false);
-}
-
-void DbfFile::writeHeldOut(bool stop) {
-  // The held records go out in a few large writes, all of them marked as under way.
-  const WriteMark writing(*file_, kWriteMarkBase, mode_.shared ? kWriteMarkBase : 0, true);
-  try {
-    // Records other handles may be reading are about to change: the stamp moves before them as
-    // well as with the header after them (see readRecordsWhole).
-    if (mode_.shared && heldRewrites_) {
-      unsigned char b[8];
-      putLE64(b, freshStamp());
-      behind_->writeThrough(kStampOffset, b, sizeof b);
-      heldRewrites_ = false;
-    }
-    // The memos first: a record written must never lead to a memo that is not.
-    if (memoBehind_) stop ? memoBehind_->release() : memoBehind_->writeHeld();
-    stop ? behind_->release() : behind_->writeHeld();
-  } catch (...) {
-    if (memoBehind_) memoBehind_->discard();
-    behind_->discard();
-    countKnown_ = false;
-    if (memo_) memo_->setSoleWriter(!mode_.shared);  // its end is read again from its header
-    throw;
-  }
 }
 
 void DbfFile::touch() {

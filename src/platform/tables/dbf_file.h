@@ -17,7 +17,9 @@
 // exclusive a write lock, so an exclusive open and a shared one refuse each other. While a shared
 // handle writes record n it holds a write lock of the byte 4 GiB + n (see kWriteMarkBase). A write
 // of a record that crosses a page of the file is noted in a journal beside the table while it
-// lasts, so that one cut short by the end of its station is put back (see RecordJournal).
+// lasts, so that one cut short by the end of its station is put back (see RecordJournal). The
+// whole of what stations take and in which order is told in sharing.h; the parts of this class
+// that follow it are in dbf_file_sharing.cpp and dbf_file_journal.cpp.
 
 #include <cstdint>
 #include <filesystem>
@@ -71,6 +73,8 @@ class DbfFile {
   // writer stops between the two pages a record spans. Beyond the offsets other dBase programs
   // lock, which end below 4 GiB.
   static constexpr uint64_t kWriteMarkBase = uint64_t(1) << 32;
+  // Where the change stamp lies in the header (see lookAtHeader).
+  static constexpr uint64_t kStampOffset = 16;
   // Reads `n` bytes at `offset` (records from `first` on, of `recordSize` bytes each) as no write
   // of a shared handle is under way there (see kWriteMarkBase), a single record also until two
   // reads agree (see File::readSteady); returns the number read. For handles others may write.
@@ -214,11 +218,20 @@ class DbfFile {
   // failure nothing is held any more and the count is read again from the header.
   void writeHeldOut(bool stop);
   void writeHeldIfLarge();
-  // Writes a part of a record that crosses a page of the file, noted in the journal meanwhile.
-  void writeNoted(uint32_t recno, uint64_t at, std::string_view bytes);
-  // Puts back the records writers gone in the middle of a noted write left mixed (at an open that
-  // may write, and at every lock taken).
-  void putBackCutWrites() noexcept;
+  // Writes a part of a record that crosses a page of the file into `target` (the file, or what
+  // lies under held writes), noted in the journal meanwhile.
+  void writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes);
+  // Writes a run of held bytes into `target`: the records it rewrites across a page of the file
+  // one by one, noted as above, so that a kill in the middle leaves each record old or new.
+  void writeHeldRun(File& target, uint64_t at, std::string_view bytes);
+  // Puts back the records writers gone in the middle of a noted write left mixed (at an open,
+  // at every lock taken, and at least once a second while the handle reads: see
+  // lookForCutWrites). A read-only handle does it through a handle of its own that may write.
+  // `freshRecord`, `freshFile`: the record lock (or the file lock) this handle took just now, so
+  // that no station can have written those records since any note.
+  void putBackCutWrites(uint32_t freshRecord = 0, bool freshFile = false) noexcept;
+  // Before a read of a shared table: puts back cut writes when the last look is half a second old.
+  void lookForCutWrites() noexcept;
   // Gives the change stamp a new value (after the write it follows has reached the file).
   void stampChange();
   // Moves the stamp before a record write through a shared handle unless this handle moved it
@@ -250,10 +263,13 @@ class DbfFile {
   uint32_t headerSize_ = 0;
   uint32_t recordSize_ = 0;
   bool fileLocked_ = false;
+  std::vector<uint32_t> lockedRecords_;  // the record locks this handle holds
   bool modified_ = false;
   bool stampOwed_ = false;  // held writes owe a new stamp (see writeRecordPart)
   // The last look at the journal, at a lock, found a note another handle holds (see readRecord).
   bool notesUnderWay_ = true;
+  // When the next look for cut writes is due (milliseconds of the coarse monotonic clock).
+  int64_t nextLookAt_ = 0;
   bool heldRewrites_ = false;  // records within the count are among the held writes
   // When this handle last moved the stamp in the file (see stampBeforeWrite).
   std::chrono::steady_clock::time_point stampMovedAt_{};

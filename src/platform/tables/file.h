@@ -131,6 +131,9 @@ class FileOpener {
   // rename durable; TableError(Io) when it fails. A job that puts files in place by renames (pack)
   // renames through here, so that a test can stop it between two of them.
   virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to);
+  // A file beside a table that the engine alone writes (see openSideFile).
+  virtual std::unique_ptr<File> openSide(const std::filesystem::path& path, bool make,
+                                         const std::filesystem::path& like);
 };
 
 // The real files (openFile and createFile below).
@@ -148,5 +151,10 @@ std::unique_ptr<File> createFile(const std::filesystem::path& path);
 // when it is this account's, has the table's group and mode (see shareLikeFile).
 std::unique_ptr<File> openSideFile(const std::filesystem::path& path, bool make,
                                    const std::filesystem::path& like = {});
+
+inline std::unique_ptr<File> FileOpener::openSide(const std::filesystem::path& path, bool make,
+                                                  const std::filesystem::path& like) {
+  return openSideFile(path, make, like);
+}
 
 }  // namespace vt::tables

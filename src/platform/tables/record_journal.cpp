@@ -1,9 +1,11 @@
 #include "platform/tables/record_journal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/tables/byte_order_p.h"
+#include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
@@ -14,10 +16,11 @@ namespace {
 using namespace bytes;
 
 // A slot: the mark "VTRJ" while it holds a note (zeros when clear), the record number, the offset
-// in the table file and the length of the write, a check sum over all of it, then the old bytes
-// and the new ones.
+// in the table file and the length of the write, a check sum over these and the bytes, the
+// table's change stamp before the write (zero: not known), then the old bytes and the new ones.
 constexpr unsigned char kMark[4] = {'V', 'T', 'R', 'J'};
 constexpr size_t kHead = 32;
+constexpr size_t kStampAt = 24;
 // A slot's lock: one byte each from here, beyond any byte of the file.
 constexpr uint64_t kSlotLockBase = uint64_t(1) << 30;
 constexpr int kSlots = 1024;
@@ -35,8 +38,8 @@ uint32_t checkSum(const unsigned char* head, std::string_view before, std::strin
 
 }  // namespace
 
-RecordJournal::RecordJournal(const std::filesystem::path& table, uint32_t recordSize)
-    : table_(table), path_(pathFor(table)), recordSize_(recordSize) {}
+RecordJournal::RecordJournal(const std::filesystem::path& table, uint32_t recordSize, FileOpener& files)
+    : table_(table), path_(pathFor(table)), recordSize_(recordSize), files_(&files) {}
 
 RecordJournal::~RecordJournal() {
   if (slot_ < 0 || !file_) return;
@@ -56,7 +59,7 @@ size_t RecordJournal::slotSize() const { return (kHead + 2 * size_t(recordSize_)
 bool RecordJournal::openFile(bool make) {
   if (file_) return true;
   try {
-    file_ = openSideFile(path_, make, table_);  // as the table is shared, whoever made it
+    file_ = files_->openSide(path_, make, table_);  // as the table is shared, whoever made it
   } catch (const TableError& e) {
     if (e.code() == TableErrc::FileNotFound && !make) return false;
     throw;
@@ -64,12 +67,28 @@ bool RecordJournal::openFile(bool make) {
   return true;
 }
 
-bool RecordJournal::note(uint32_t recno, uint64_t offset, std::string_view before, std::string_view now) {
-  if (before.size() != now.size() || now.size() > recordSize_) return false;
+bool RecordJournal::note(uint32_t recno, uint64_t offset, std::string_view before, std::string_view now,
+                         uint64_t stamp) {
+  if (before.size() != now.size() || now.empty() || now.size() > recordSize_) return false;
   openFile(true);
   if (slot_ < 0) {
-    for (int i = 0; i < kSlots && slot_ < 0; ++i)
-      if (file_->tryLock(kSlotLockBase + uint64_t(i), 1, true)) slot_ = i;
+    // A slot whose lock is free may still hold the note of a writer that is gone: it stays as it
+    // is until that note is dealt with (see recover).
+    for (int i = 0; i < kSlots && slot_ < 0; ++i) {
+      const uint64_t lockAt = kSlotLockBase + uint64_t(i);
+      if (!file_->tryLock(lockAt, 1, true)) continue;
+      unsigned char mark[4] = {};
+      bool taken = false;
+      try {
+        taken = file_->readAt(uint64_t(i) * slotSize(), mark, sizeof mark) < sizeof mark ||
+                std::memcmp(mark, kMark, 4) != 0;
+      } catch (...) {
+        file_->unlock(lockAt, 1);
+        throw;
+      }
+      if (taken) slot_ = i;
+      else file_->unlock(lockAt, 1);
+    }
     if (slot_ < 0) return false;
   }
   buffer_.assign(kHead, '\0');
@@ -80,6 +99,7 @@ bool RecordJournal::note(uint32_t recno, uint64_t offset, std::string_view befor
   putLE32(head + 12, uint32_t(offset >> 32));
   putLE32(head + 16, uint32_t(now.size()));
   putLE32(head + 20, checkSum(head, before, now));
+  putLE64(head + kStampAt, stamp);
   buffer_.append(before);
   buffer_.append(now);
   file_->writeAt(uint64_t(slot_) * slotSize(), buffer_.data(), buffer_.size());
@@ -88,11 +108,33 @@ bool RecordJournal::note(uint32_t recno, uint64_t offset, std::string_view befor
 
 void RecordJournal::clear() {
   if (slot_ < 0 || !file_) return;
-  const unsigned char zeros[4] = {};
-  file_->writeAt(uint64_t(slot_) * slotSize(), zeros, sizeof zeros);
+  clearSlot(slot_);
 }
 
-int RecordJournal::recover(File& table, bool everySlot, const std::function<void(uint32_t, bool)>& markRecord,
+void RecordJournal::clearSlot(int slot) {
+  // All of it: the old and the new bytes of a record are not kept past their write.
+  const std::string zeros(slotSize(), '\0');
+  file_->writeAt(uint64_t(slot) * slotSize(), zeros.data(), zeros.size());
+}
+
+bool RecordJournal::holdsNotes() {
+  if (!openFile(false)) return false;
+  const size_t size = slotSize();
+  unsigned char mark[4];
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (file_->readAt(uint64_t(slot) * size, mark, sizeof mark) < sizeof mark) return false;
+    if (slot != slot_ && std::memcmp(mark, kMark, 4) == 0) return true;
+  }
+  return false;
+}
+
+void RecordJournal::drop() {
+  if (!openFile(false)) return;
+  file_->truncate(0);
+}
+
+int RecordJournal::recover(File& table, Records records, bool everySlot, const std::function<bool(uint32_t)>& take,
+                           const std::function<void(uint32_t)>& release, const std::function<void()>& beforePutBack,
                            bool* underWay) {
   if (underWay) *underWay = false;
   if (!openFile(false)) return 0;
@@ -100,7 +142,8 @@ int RecordJournal::recover(File& table, bool everySlot, const std::function<void
   constexpr int kSlotsAtOnce = 16;
   int restored = 0;
   std::string slots(size * kSlotsAtOnce, '\0');
-  std::string current;
+  std::string note(size, '\0');
+  std::string current(recordSize_, '\0');
   for (int first = 0; first < kSlots; first += kSlotsAtOnce) {
     const size_t got = file_->readAt(uint64_t(first) * size, slots.data(), slots.size());
     for (int k = 0; k < kSlotsAtOnce && size_t(k) * size + kHead <= got; ++k) {
@@ -114,38 +157,63 @@ int RecordJournal::recover(File& table, bool everySlot, const std::function<void
         if (underWay) *underWay = true;
         continue;
       }
-      const uint32_t recno = getLE32(head + 4);
-      const uint64_t offset = getLE32(head + 8) | (uint64_t(getLE32(head + 12)) << 32);
-      const uint32_t length = getLE32(head + 16);
-      // The note as the slot holds it now (the first look may have met it being written).
-      std::string note(kHead + 2 * size_t(length), '\0');
-      const bool whole = length > 0 && length <= recordSize_ &&
-                         file_->readAt(uint64_t(slot) * size, note.data(), note.size()) == note.size();
-      const auto* h = reinterpret_cast<const unsigned char*>(note.data());
-      const std::string_view before = whole ? std::string_view(note).substr(kHead, length) : std::string_view();
-      const std::string_view now = whole ? std::string_view(note).substr(kHead + length, length) : std::string_view();
-      if (whole && std::memcmp(h, kMark, 4) == 0 && getLE32(h + 4) == recno && getLE32(h + 20) == checkSum(h, before, now)) {
-        // A note cut short by the end of its writer was never followed by its write.
-        markRecord(recno, true);
-        try {
-          current.resize(length);
-          if (table.readAt(offset, current.data(), length) == length && current != before && current != now) {
-            bool mixed = true;
-            for (size_t i = 0; i < length && mixed; ++i) mixed = current[i] == before[i] || current[i] == now[i];
-            if (mixed) {
-              table.writeAt(offset, before.data(), length);
-              ++restored;
+      try {
+        // The note as the slot holds it now (the first look may have met it being written), each
+        // field of it checked before anything is read or written for it.
+        std::fill(note.begin(), note.end(), '\0');
+        const size_t read = file_->readAt(uint64_t(slot) * size, note.data(), size);
+        const auto* h = reinterpret_cast<const unsigned char*>(note.data());
+        const uint32_t recno = getLE32(h + 4);
+        const uint64_t offset = getLE32(h + 8) | (uint64_t(getLE32(h + 12)) << 32);
+        const uint32_t length = getLE32(h + 16);
+        const uint64_t stamp = getLE64(h + kStampAt);
+        const uint64_t recordAt = records.headerSize + uint64_t(recno - 1) * recordSize_;
+        const char* fault = nullptr;
+        if (read < kHead || std::memcmp(h, kMark, 4) != 0) fault = nullptr;  // cleared meanwhile
+        else if (length == 0 || length > recordSize_) fault = "a length beyond a record";
+        else if (recno == 0 || recno > records.count) fault = "a record the table does not hold";
+        else if (offset < recordAt || offset - recordAt > recordSize_ - length) fault = "bytes outside its record";
+        else if (read < kHead + 2 * size_t(length)) fault = "a note cut short";
+        else if (getLE32(h + 20) != checkSum(h, std::string_view(note).substr(kHead, length),
+                                             std::string_view(note).substr(kHead + length, length)))
+          fault = "a wrong check sum";
+        const bool sound = read >= kHead && std::memcmp(h, kMark, 4) == 0 && fault == nullptr;
+        if (fault != nullptr)
+          std::fprintf(stderr, "%s: slot %d held a note of %s; it was cleared\n", path_.c_str(), slot, fault);
+        bool settled = true;
+        if (sound) {
+          const std::string_view before = std::string_view(note).substr(kHead, length);
+          const std::string_view now = std::string_view(note).substr(kHead + length, length);
+          const bool alone = take(recno);
+          try {
+            // The record goes back only as the cut write left it: each byte the old or the new one,
+            // and no station having written it since (the table's stamp as the writer found it
+            // tells so when the record's lock does not).
+            unsigned char s[8] = {};
+            settled = alone || stamp == 0 ||
+                      (table.readAt(DbfFile::kStampOffset, s, sizeof s) == sizeof s && getLE64(s) == stamp);
+            if (settled && table.readAt(offset, current.data(), length) == length) {
+              const std::string_view is(current.data(), length);
+              bool mixed = is != before && is != now;
+              for (size_t i = 0; i < length && mixed; ++i) mixed = is[i] == before[i] || is[i] == now[i];
+              if (mixed) {
+                beforePutBack();
+                table.writeAt(offset, before.data(), length);
+                ++restored;
+              }
             }
+          } catch (...) {
+            release(recno);
+            throw;
           }
-        } catch (...) {
-          markRecord(recno, false);
-          if (gone) file_->unlock(lockAt, 1);
-          throw;
+          release(recno);
         }
-        markRecord(recno, false);
+        if (!settled && underWay) *underWay = true;
+        if (settled && read >= kHead && std::memcmp(h, kMark, 4) == 0) clearSlot(slot);
+      } catch (...) {
+        if (gone) file_->unlock(lockAt, 1);
+        throw;
       }
-      const unsigned char zeros[4] = {};
-      file_->writeAt(uint64_t(slot) * size, zeros, sizeof zeros);
       if (gone) file_->unlock(lockAt, 1);
     }
     if (got < slots.size()) break;

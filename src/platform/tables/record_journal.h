@@ -10,9 +10,18 @@
 // the journal file beside the table ("T.$RJ" beside "T.DBF"), and clears the slot after the
 // write. Each handle that writes so holds its slot with a lock of the journal file until it
 // closes; a slot that holds a note while no handle holds its lock belongs to a writer that is
-// gone. The next handle to open the table for writing or to lock in it puts such a record back
-// as it was, but only when every byte of it is the old or the new one (a mixture of the two):
-// a record another station has written since is left as that station wrote it.
+// gone, and no handle takes it for a note of its own before that note is dealt with. The next
+// handle to look (see DbfFile: an open, a lock, and a look at least once a second by every
+// handle that reads) puts such a record back as it was, but only when every byte of it is the
+// old or the new one (a mixture of the two) and the table's change stamp is still the one the
+// writer found before its write: a record another station has written since is left as that
+// station wrote it.
+//
+// A slot is believed only when every field of it is sound: its mark, a length of one byte up to a
+// record, a record the table counts, an offset within that record's bytes, and the check sum. One
+// that is not (a damaged file, or one planted by another account) is cleared whole and reported
+// on the standard error, and the slots after it are read as ever; nothing is read or written for
+// it beyond the slot itself.
 //
 // The journal is written without a flush: it serves against a station that is killed or ends in
 // the middle of a write, not against the machine stopping, where the page cache itself is lost.
@@ -27,42 +36,59 @@
 namespace vt::tables {
 
 class File;
+class FileOpener;
 
 class RecordJournal {
  public:
-  // The journal of the table at `table`, whose records have `recordSize` bytes.
-  RecordJournal(const std::filesystem::path& table, uint32_t recordSize);
+  // The journal of the table at `table`, whose records have `recordSize` bytes; the journal file
+  // is opened through `files` (see FileOpener::openSide).
+  RecordJournal(const std::filesystem::path& table, uint32_t recordSize, FileOpener& files);
   ~RecordJournal();
   RecordJournal(const RecordJournal&) = delete;
   RecordJournal& operator=(const RecordJournal&) = delete;
 
   static std::filesystem::path pathFor(const std::filesystem::path& table);
 
-  // Before writing `now` over `before` at `offset` of the table file (within record `recno`):
-  // notes both in this handle's slot, making the journal when the table has none. False when no
-  // slot could be had (the write then goes unnoted).
-  bool note(uint32_t recno, uint64_t offset, std::string_view before, std::string_view now);
-  // After the write noted last: the slot is cleared.
+  // Before writing `now` over `before` at `offset` of the table file (within record `recno`),
+  // the table's change stamp being `stamp`: notes them in this handle's slot, making the journal
+  // when the table has none. False when no slot could be had (the write then goes unnoted).
+  bool note(uint32_t recno, uint64_t offset, std::string_view before, std::string_view now, uint64_t stamp);
+  // After the write noted last: the slot is cleared, all of it.
   void clear();
 
+  // Where the records lie in the table file, as the header says now.
+  struct Records {
+    uint64_t headerSize = 0;
+    uint32_t count = 0;
+  };
   // Puts back, in `table`, the records that writers gone in the middle of a noted write left
-  // mixed, and clears their notes. `markRecord` is called around each record put back with the
-  // record's number (true before, false after), for the lock that keeps readers and writers of
-  // the table out meanwhile. `everySlot`: no other handle can be writing (the table is held
-  // exclusively), so notes under a held lock are taken as gone too. Returns the records put back;
-  // `underWay` (when given) tells whether a note was left to the handle holding it (a write, or
-  // another handle putting a record back, under way).
-  int recover(File& table, bool everySlot, const std::function<void(uint32_t recno, bool on)>& markRecord,
+  // mixed, and clears their notes. `take(recno)` is called before a note's record is looked at,
+  // to keep readers and writers of the record out until `release(recno)`; it tells whether no
+  // other station can have written the record since the note (its lock is held for the look).
+  // Without that, a record goes back only when the table's stamp is still the one its writer
+  // found, and otherwise its note is left for a handle that can tell. `beforePutBack` is called
+  // just before a record is written back. `everySlot`: no other handle can be writing (the table
+  // is held exclusively), so notes under a held lock are taken as gone too. Returns the records
+  // put back; `underWay` (when given) tells whether a note was left standing (a write, or another
+  // handle putting a record back, under way).
+  int recover(File& table, Records records, bool everySlot, const std::function<bool(uint32_t recno)>& take,
+              const std::function<void(uint32_t recno)>& release, const std::function<void()>& beforePutBack,
               bool* underWay = nullptr);
+  // Whether a slot other than this handle's holds a note (a cheap first look, without locks).
+  bool holdsNotes();
+  // Empties the journal (a handle that holds the table alone, after putting back what it held).
+  void drop();
 
  private:
   // Opens the journal when it exists (`make`: makes it when it does not); false when it does not.
   bool openFile(bool make);
   size_t slotSize() const;
+  void clearSlot(int slot);
 
   std::filesystem::path table_;
   std::filesystem::path path_;
   uint32_t recordSize_;
+  FileOpener* files_;
   std::unique_ptr<File> file_;
   // This handle's slot, held by its lock; -1 before the first note.
   int slot_ = -1;

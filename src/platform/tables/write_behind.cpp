@@ -43,7 +43,8 @@ void WriteBehindFile::writeHeld() {
     // The body first and the header last: until the header says so, the new bytes are not part
     // of the file.
     for (const auto& [at, bytes] : runs)
-      if (at >= headerBytes_) inner_->writeAt(at, bytes.data(), bytes.size());
+      if (at >= headerBytes_ && runWriter_) runWriter_(*inner_, at, bytes);
+      else if (at >= headerBytes_) inner_->writeAt(at, bytes.data(), bytes.size());
     // The header's runs (a table's date, record count and change stamp) go in one write, the
     // bytes between them as the file holds them, so that a reader never finds the new count
     // beside the old stamp.

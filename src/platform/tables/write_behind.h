@@ -14,6 +14,7 @@
 // writeHeld() left it.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ class WriteBehindFile final : public File {
   // Writes at once, held writes or not (bytes a held write also covers go out with it later).
   void writeThrough(uint64_t offset, const void* data, size_t n) { inner_->writeAt(offset, data, n); }
   bool holding() const { return holding_; }
+  // How a run of held bytes past the header reaches the file (a table's records, some of them
+  // noted in its journal first); by default one write of the file underneath.
+  using RunWriter = std::function<void(File& file, uint64_t offset, std::string_view bytes)>;
+  void writeRunsWith(RunWriter writer) { runWriter_ = std::move(writer); }
   // The bytes held now.
   size_t heldBytes() const { return held_; }
 
@@ -89,6 +94,7 @@ class WriteBehindFile final : public File {
   // Runs of held bytes by offset; they neither overlap nor touch.
   std::map<uint64_t, std::string> runs_;
   size_t held_ = 0;
+  RunWriter runWriter_;
 };
 
 }  // namespace vt::tables

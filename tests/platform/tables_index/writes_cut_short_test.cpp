@@ -10,93 +10,11 @@
 
 #include <unistd.h>
 
-#include "core/xstring.h"
-#include "forwarding_file.h"
+#include "cut_writes.h"
 #include "platform/tables/record_journal.h"
-#include "platform/tables/work_area.h"
-#include "run_command.h"
-#include "scratch_folder.h"
-#include "stations.h"
 
 namespace vt::tables {
 namespace {
-
-constexpr uint64_t kPage = 4096;
-
-// Three long fields, so that a record spans a page now and then.
-void makeTable(const test::ScratchFolder& dir) {
-  WorkArea::create(dir.file("W"), {{"A", 'C', 100, 0}, {"B", 'C', 100, 0}, {"C", 'C', 100, 0}});
-  auto a = WorkArea::open(dir.file("W"), "W", {false, false});
-  for (int i = 1; i <= 40; ++i) {
-    ASSERT_TRUE(a->appendBlank());
-    for (const char* f : {"A", "B", "C"}) a->put(f, Value(std::string(f) + " v1"));
-  }
-}
-
-// The first record whose bytes cross a page of the file.
-uint32_t recordAcrossAPage(WorkArea& a) {
-  const uint64_t header = a.table().headerSize(), size = a.table().recordSize();
-  for (uint32_t r = 1; r <= a.recCount(); ++r) {
-    const uint64_t at = header + (r - 1) * size;
-    if (at / kPage != (at + size - 1) / kPage) return r;
-  }
-  return 0;
-}
-
-// The table's files, whose writes that cross a page of the ".DBF" end the process: after the
-// first page when `cut`, else after the whole write.
-class EndingWrites final : public FileOpener {
- public:
-  explicit EndingWrites(bool cut) : cut_(cut) {}
-  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
-    return std::make_unique<Ending>(openFile(p, a), cut_);
-  }
-  std::unique_ptr<File> create(const std::filesystem::path& p) override {
-    return std::make_unique<Ending>(createFile(p), cut_);
-  }
-
- private:
-  class Ending final : public test::ForwardingFile {
-   public:
-    Ending(std::unique_ptr<File> f, bool cut) : ForwardingFile(std::move(f)), cut_(cut) {}
-    void writeAt(uint64_t o, const void* d, size_t n) override {
-      const uint64_t boundary = (o / kPage + 1) * kPage;
-      if (path().extension() != ".DBF" || n == 0 || o + n <= boundary) return inner().writeAt(o, d, n);
-      inner().writeAt(o, d, cut_ ? size_t(boundary - o) : n);
-      ::_exit(0);
-    }
-
-   private:
-    bool cut_;
-  };
-  bool cut_;
-};
-
-// Another station locks record `recno` and writes all three fields as "v2" in one write, and
-// ends in the middle of it or right after it.
-void endWhileWriting(const test::ScratchFolder& dir, uint32_t recno, bool cut) {
-  ASSERT_EQ(inChild([&] {
-              EndingWrites files(cut);
-              auto a = WorkArea::open(dir.file("W"), "W", {true, false, &files});
-              a->goTo(recno);
-              if (!a->rlock()) return 3;
-              const WorkArea::PutScope once(*a);
-              for (const char* f : {"A", "B", "C"}) a->put(f, Value(std::string(f) + " v2"));
-              return 2;  // the commit at the end of the scope ends the process
-            }),
-            0);
-}
-
-std::string versions(WorkArea& a, uint32_t recno) {
-  a.goTo(recno);
-  return RTrim(a.get("A").text()) + " " + RTrim(a.get("B").text()) + " " + RTrim(a.get("C").text());
-}
-
-std::string versionsByPython(const test::ScratchFolder& dir, uint32_t recno) {
-  return Trim(test::runCommand("/usr/bin/python3 -c 'import dbf\nt=dbf.Table(\"" + dir.file("W.DBF").string() +
-                                  "\")\nt.open()\nr=t[" + std::to_string(recno - 1) +
-                                  "]\nprint(r.a.strip(),r.b.strip(),r.c.strip(),end=\"\")'"));
-}
 
 TEST(WritesCutShort, ARecordCutAtAPageIsPutBackByTheNextOpenOrLockAndOneWrittenWholeStaysNew) {
   struct Case {
@@ -184,9 +102,9 @@ TEST(WritesCutShort, ARecordHeldLockedIsReadWithoutTheMarksUnlessANoteIsUnderWay
 
   const uint32_t size = a->table().recordSize();
   const uint64_t at = a->table().headerSize() + 6 * uint64_t(size);
-  RecordJournal other(a->path(), size);
+  RecordJournal other(a->path(), size, realFiles());
   const std::string before(size, ' '), now(size, 'x');
-  ASSERT_TRUE(other.note(7, at, before, now));
+  ASSERT_TRUE(other.note(7, at, before, now, 0));
   EXPECT_GT(lockedRead(), 0);
   other.clear();
   EXPECT_EQ(lockedRead(), 0);

@@ -1,0 +1,124 @@
+// A table handle's part in the record journal: noting its writes across a page, writing held
+// records so, and putting back what writers gone in the middle left (see sharing.h).
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "platform/tables/byte_order_p.h"
+#include "platform/tables/dbf_file.h"
+#include "platform/tables/record_journal.h"
+#include "platform/tables/sharing.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/write_behind.h"
+
+namespace vt::tables {
+
+using namespace bytes;
+
+void DbfFile::writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes) {
+  // The part as it is goes to the journal first, so that a write the kernel cuts between the two
+  // pages is put back by whoever comes next (see RecordJournal).
+  std::string before(bytes.size(), '\0');
+  bool noted = false;
+  try {
+    if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_, *files_);
+    unsigned char stamp[8] = {};
+    noted = target.readAt(at, before.data(), before.size()) == before.size() &&
+            target.readAt(kStampOffset, stamp, sizeof stamp) == sizeof stamp &&
+            journal_->note(recno, at, before, bytes, getLE64(stamp));
+  } catch (const TableError&) {
+    // A folder that takes no journal (no right to make a file there): the write goes unnoted.
+  }
+  target.writeAt(at, bytes.data(), bytes.size());
+  if (noted) journal_->clear();
+}
+
+void DbfFile::writeHeldRun(File& target, uint64_t at, std::string_view bytes) {
+  // Held bytes past the records the file's header counts are no part of the table until the header
+  // goes out after them; a record it counts, rewritten across a page, is written on its own.
+  unsigned char b[4] = {};
+  const uint32_t counted = target.readAt(4, b, sizeof b) == sizeof b ? getLE32(b) : 0;
+  const uint64_t recordsEnd = headerSize_ + uint64_t(counted) * recordSize_;
+  const uint64_t end = at + bytes.size();
+  uint64_t from = at;
+  for (uint64_t page = (at / kPage + 1) * kPage; page < end && page < recordsEnd; page += kPage) {
+    if (page <= from || page <= headerSize_) continue;
+    const uint64_t recordAt = headerSize_ + (page - headerSize_) / recordSize_ * recordSize_;
+    if (recordAt == page) continue;
+    const uint64_t partAt = std::max(from, recordAt), partEnd = std::min(end, recordAt + recordSize_);
+    if (partAt > from) target.writeAt(from, bytes.data() + (from - at), size_t(partAt - from));
+    writeNoted(target, uint32_t((recordAt - headerSize_) / recordSize_ + 1), partAt,
+               bytes.substr(size_t(partAt - at), size_t(partEnd - partAt)));
+    from = partEnd;
+  }
+  if (from < end) target.writeAt(from, bytes.data() + (from - at), size_t(end - from));
+}
+
+void DbfFile::putBackCutWrites(uint32_t freshRecord, bool freshFile) noexcept {
+  try {
+    if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_, *files_);
+    const bool shared = mode_.shared;
+    // A handle that may not write puts back through one that may, opened only when a note stands.
+    std::unique_ptr<File> writer;
+    if (mode_.readOnly) {
+      if (!journal_->holdsNotes()) return;
+      writer = files_->open(path_, FileAccess::ReadWrite);
+      if (!writer->stillNamed(path_)) return;
+    }
+    File& table = writer ? *writer : *file_;
+    const auto newStamp = [&] {
+      if (!writer) return stampChange();
+      unsigned char b[8];
+      putLE64(b, freshStamp());
+      writer->writeAt(kStampOffset, b, sizeof b);
+    };
+    bool lockTaken = false;
+    const auto take = [&](uint32_t recno) {
+      if (!shared) return true;
+      // A station writes a record only under its lock: with it, no station wrote the record since
+      // its note was dealt with at that station's lock (a lock this handle holds from before may
+      // have seen its own writes since).
+      bool alone = freshFile || recno == freshRecord;
+      const bool held = fileLocked_ || std::find(lockedRecords_.begin(), lockedRecords_.end(), recno) != lockedRecords_.end();
+      if (!alone && !held) alone = lockTaken = table.tryLock(kLockBase - recno, 1, true);
+      table.lockWait(kWriteMarkBase + recno, 1, true);
+      return alone;
+    };
+    const auto release = [&](uint32_t recno) {
+      if (!shared) return;
+      table.unlock(kWriteMarkBase + recno, 1);
+      if (lockTaken) table.unlock(kLockBase - recno, 1);
+      lockTaken = false;
+    };
+    notesUnderWay_ = true;
+    bool underWay = true;
+    const int putBack = journal_->recover(
+        table, {headerSize_, recordCount()}, !shared, take, release,
+        [&] {
+          if (shared && writer) newStamp();
+          else if (shared) stampBeforeWrite();
+        },
+        &underWay);
+    notesUnderWay_ = underWay;
+    if (putBack > 0 && shared) newStamp();
+    // Holding the table alone, with every note dealt with: the journal keeps nothing.
+    if (!shared && !mode_.readOnly) journal_->drop();
+  } catch (const TableError&) {
+    // A journal that cannot be read, or a table this station may not write: taken as none.
+  }
+}
+
+void DbfFile::lookForCutWrites() noexcept {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const int64_t ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  if (ms < nextLookAt_) return;
+  constexpr int64_t kLookEvery = 500;
+  nextLookAt_ = ms + kLookEvery;
+  // Held writes are this handle's, under the file lock, which looked when it was taken.
+  if (behind_ && behind_->holding()) return;
+  putBackCutWrites();
+}
+}  // namespace vt::tables

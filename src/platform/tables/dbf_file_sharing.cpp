@@ -1,0 +1,361 @@
+// The record reads and writes of a table handle as stations share the table: change stamps, write
+// marks, record and file locks, and held writes (see sharing.h for the whole of it).
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/tables/byte_order_p.h"
+#include "platform/tables/dbf_file.h"
+#include "platform/tables/record_journal.h"
+#include "platform/tables/sharing.h"
+#include "platform/tables/table_error.h"
+#include "platform/tables/write_behind.h"
+
+namespace vt::tables {
+namespace {
+
+using namespace bytes;
+
+// Held writes of a table and its memo file are written out once they grow past this.
+constexpr size_t kHeldLimit = size_t(8) << 20;
+
+// The process id, asked once and again in a forked child.
+std::atomic<pid_t> gPid{0};
+
+pid_t processId() {
+  static std::once_flag once;
+  std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, [] { gPid.store(::getpid()); }); });
+  pid_t pid = gPid.load(std::memory_order_relaxed);
+  if (pid == 0) gPid.store(pid = ::getpid());
+  return pid;
+}
+
+// A stamp no other write of one gives, in this process or another: a random start, the process
+// id (a forked child goes on from its parent's count) and a count, through a bijective mix.
+}  // namespace
+
+uint64_t freshStamp() {
+  static const uint64_t start = [] {
+    std::random_device device;
+    return (uint64_t(device()) << 32) ^ device() ^ uint64_t(std::time(nullptr));
+  }();
+  static std::atomic<uint64_t> count{0};
+  uint64_t z = start + uint64_t(processId()) * 0xD1B54A32D192ED03ull +
+               (count.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return z == 0 ? 1 : z;  // zero is what a table no shared handle wrote holds
+}
+
+namespace {
+
+// When this process first found the table at `path` under `stamp`: the stamp was written then or
+// earlier, whichever handle looked (see DbfFile::readRecordsWhole). A handle opened later takes
+// that time rather than its own first look.
+File::Clock::time_point firstSighting(const std::filesystem::path& path, uint64_t stamp) {
+  struct Sighting {
+    uint64_t stamp = 0;
+    File::Clock::time_point at{};
+  };
+  static std::mutex mutex;
+  static std::unordered_map<std::string, Sighting> sightings;
+  const File::Clock::time_point now = File::Clock::now();
+  const std::lock_guard hold(mutex);
+  Sighting& s = sightings[path.string()];
+  if (s.at == File::Clock::time_point{} || s.stamp != stamp) s = {stamp, now};
+  return s.at;
+}
+
+}  // namespace
+
+// A lock of `length` bytes at `offset` held while it lives (nothing when `length` is 0). A writer
+// holds a mark for the moment of one write; a mark held on longer (another program's lock on
+// those bytes, a station stopped in the middle) is waited for about as long as a record lock is
+// tried, then the write or read is refused as a record lock is: TableError(LockFailed).
+struct WriteMark {
+  static constexpr std::chrono::seconds kLongestWait{10};
+  File& file;
+  uint64_t offset, length;
+  // `held`: the caller holds the lock already, and the mark only lets it go.
+  WriteMark(File& f, uint64_t at, uint64_t n, bool exclusive, bool held = false) : file(f), offset(at), length(n) {
+    if (held || length == 0 || file.tryLock(offset, length, exclusive)) return;
+    // A station's write lasts microseconds: the first tries only let it run, the later ones wait
+    // longer and longer, up to a millisecond.
+    const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+    std::chrono::microseconds pause{20};
+    for (int tries = 1;; ++tries) {
+      if (tries <= 16) {
+        std::this_thread::yield();
+      } else {
+        if (std::chrono::steady_clock::now() >= deadline) {
+          const std::string which = length == 1 ? "record " + std::to_string(offset - DbfFile::kWriteMarkBase) + " is"
+                                                : "its records are";
+          throw TableError(TableErrc::LockFailed, file.path().string() + ": " + which + " in use at another station");
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds{1000});
+      }
+      if (file.tryLock(offset, length, exclusive)) return;
+    }
+  }
+  ~WriteMark() {
+    try {
+      if (length > 0) file.unlock(offset, length);
+    } catch (...) {
+      // the lock goes with the handle at the latest
+    }
+  }
+  WriteMark(const WriteMark&) = delete;
+  WriteMark& operator=(const WriteMark&) = delete;
+};
+
+uint32_t DbfFile::recordCount() {
+  // A table open exclusively changes through this handle alone: the count it read or wrote last
+  // is the header's.
+  if (!mode_.shared && countKnown_) return count_;
+  unsigned char b[4];
+  file_->readExact(4, b, 4, "table header");
+  count_ = getLE32(b);
+  countKnown_ = !mode_.shared;
+  return count_;
+}
+
+DbfFile::HeaderLook DbfFile::lookAtHeader() {
+  if (mode_.shared) lookForCutWrites();
+  unsigned char b[kStampOffset + 8 - 4];
+  file_->readExact(4, b, sizeof b, "table header");
+  count_ = getLE32(b);
+  countKnown_ = !mode_.shared;
+  return {count_, getLE64(b + kStampOffset - 4)};
+}
+
+void DbfFile::stampChange() {
+  unsigned char b[8];
+  putLE64(b, freshStamp());
+  file_->writeAt(kStampOffset, b, sizeof b);
+  stampOwed_ = false;
+  // A stamp held back with the writes reaches the file later; its time is not this one.
+  if (!behind_ || !behind_->holding()) stampMovedAt_ = std::chrono::steady_clock::now();
+}
+
+void DbfFile::stampBeforeWrite() {
+  // Within half a second of this handle's last move, every reader that took that stamp still
+  // reads under the marks (see readRecordsWhole).
+  constexpr std::chrono::milliseconds kLately{500};
+  if (std::chrono::steady_clock::now() - stampMovedAt_ >= kLately) stampChange();
+}
+
+void DbfFile::stampOwed() noexcept {
+  if (!stampOwed_) return;
+  try {
+    stampChange();
+  } catch (...) {
+    // Another station's kept records then miss the change until the table's next one; the
+    // records themselves are written.
+  }
+}
+
+size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, void* buffer, size_t n,
+                                 size_t recordSize) {
+  // A station writing records holds their write marks; a read that holds them shared never meets
+  // such a write half done. Taking them costs two system calls, many times the copy of a record
+  // from a mapping, so there a single record (and a run within one page) is copied and compared
+  // with the file instead, between two looks at the table's change stamp. A station moves the
+  // stamp after every record write, and before it too unless it moved it within the last half
+  // second (see stampBeforeWrite); so a write under way while the copy was taken either moved the
+  // stamp between the two looks, or moved it less than a second and a half before, or stalled
+  // for half a second. A stamp seen moving sends this handle's reads under the marks until a
+  // second after this process first found the stamp, a comparison that disagreed for a second
+  // from then. A run of records across pages, and every read where a read is a system call
+  // anyway, go under the marks at once.
+  //
+  // This does not see a write of another program, which takes no marks and moves no stamp, that
+  // stalls across both copies, or a record such a program writes in parts, read between two of
+  // them; nor a station's write that stalls for half a second in the middle.
+  constexpr std::chrono::seconds kMarkedReadsFor{1};
+  const bool steady = n <= recordSize || offset / kPage == (offset + n - 1) / kPage;
+  if (steady && file.readsInPlace()) {
+    bool marked = file.readsMarkedUntil != File::Clock::time_point{};
+    if (marked && File::Clock::now() >= file.readsMarkedUntil) {
+      file.readsMarkedUntil = {};
+      marked = false;
+    }
+    if (!marked) {
+      bool settled = true;
+      File::Watch stamp{kStampOffset};
+      const size_t got = file.readSteady(offset, buffer, n, &settled, &stamp);
+      if (settled && stamp.before == file.stampSeen && stamp.after == stamp.before) return got;
+      file.stampSeen = stamp.after;
+      file.readsMarkedUntil = firstSighting(file.path(), stamp.after) + kMarkedReadsFor;
+      if (!settled) file.readsMarkedUntil = std::max(file.readsMarkedUntil, File::Clock::now() + kMarkedReadsFor);
+    }
+  }
+  const uint64_t records = (n + recordSize - 1) / std::max<size_t>(1, recordSize);
+  if (records > 1 && !file.tryLock(kWriteMarkBase + first, records, false)) {
+    // A station is writing one of them (or stopped in the middle): the records are read one by
+    // one, the first as any record is, and the run ends short before one being written, so that
+    // only a read of that record waits for its writer.
+    auto* out = static_cast<char*>(buffer);
+    size_t done = readRecordsWhole(file, first, offset, out, std::min(recordSize, n), recordSize);
+    for (uint64_t i = 1; i < records && done == i * recordSize; ++i) {
+      if (!file.tryLock(kWriteMarkBase + first + i, 1, false)) break;
+      const WriteMark reading(file, kWriteMarkBase + first + i, 1, false, true);
+      done += file.readSteady(offset + done, out + done, std::min(recordSize, n - done));
+    }
+    return done;
+  }
+  const WriteMark reading(file, kWriteMarkBase + first, records, false, records > 1);
+  return steady ? file.readSteady(offset, buffer, n) : file.readAt(offset, buffer, n);
+}
+
+void DbfFile::readRecord(uint32_t recno, std::string& buffer, bool lockedHere) {
+  if (mode_.shared) lookForCutWrites();
+  buffer.resize(recordSize_);
+  const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_;
+  // Through a shared handle another station may be writing the record meanwhile, unless this
+  // handle holds its lock: stations write a record only under its lock or the file lock. The one
+  // other writer of a record, a handle putting back what a writer gone in the middle left (see
+  // RecordJournal), was seen at work when the lock was taken, and the read then goes under the
+  // marks as any other.
+  const bool whole = mode_.shared && !(lockedHere && !notesUnderWay_);
+  const size_t got = recno == 0 ? 0
+                     : whole ? readRecordsWhole(*file_, recno, at, buffer.data(), recordSize_, recordSize_)
+                             : file_->readAt(at, buffer.data(), recordSize_);
+  if (got != recordSize_)
+    throw TableError(TableErrc::CorruptHeader, path_.string() + ": record " + std::to_string(recno) + " is cut short");
+}
+
+void DbfFile::writeRecord(uint32_t recno, std::string_view buffer) {
+  writeRecordPart(recno, 0, buffer);
+}
+
+void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes) {
+  if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
+  if (recno == 0 || offset + bytes.size() > recordSize_) throw TableError(TableErrc::BadValue, "record write out of range");
+  const bool held = behind_ && behind_->holding();
+  {
+    const WriteMark writing(*file_, kWriteMarkBase + recno, mode_.shared && !held ? 1 : 0, true);
+    if (mode_.shared && !held) stampBeforeWrite();
+    const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_ + offset;
+    if (!held && !bytes.empty() && at / kPage != (at + bytes.size() - 1) / kPage)
+      writeNoted(*file_, recno, at, bytes);
+    else
+      file_->writeAt(at, bytes.data(), bytes.size());
+  }
+  modified_ = true;
+  // The stamp moves after every write that other handles may read as it reaches the file, lock or
+  // no lock: a walk that kept the record before the write, under the stamp as it was, must not
+  // take that copy for the record afterwards. Held writes owe it until they go out (a handle that
+  // holds the table exclusively leaves it: no other one reads it meanwhile).
+  if (mode_.shared && held)
+    stampOwed_ = heldRewrites_ = true;
+  else if (mode_.shared)
+    stampChange();
+  writeHeldIfLarge();
+}
+
+bool DbfFile::lockRecord(uint32_t recno) {
+  if (!mode_.shared || fileLocked_) return true;
+  if (!file_->tryLock(kLockBase - recno, 1, !mode_.readOnly)) return false;
+  if (std::find(lockedRecords_.begin(), lockedRecords_.end(), recno) == lockedRecords_.end()) {
+    putBackCutWrites(recno);
+    lockedRecords_.push_back(recno);
+  }
+  return true;
+}
+
+void DbfFile::unlockRecord(uint32_t recno) {
+  if (!mode_.shared || fileLocked_) return;
+  stampOwed();
+  file_->unlock(kLockBase - recno, 1);
+  std::erase(lockedRecords_, recno);
+}
+
+bool DbfFile::lockFile() {
+  if (!mode_.shared || fileLocked_) return true;
+  fileLocked_ = file_->tryLock(kLockBase - kFileLockSize + 1, kFileLockSize, !mode_.readOnly);
+  if (fileLocked_) putBackCutWrites(0, true);
+  return fileLocked_;
+}
+
+void DbfFile::unlockFile() {
+  if (!mode_.shared) return;
+  stampOwed();
+  file_->unlock(kLockBase - kFileLockSize + 1, kFileLockSize);
+  fileLocked_ = false;
+  lockedRecords_.clear();  // the file lock's going let every record lock within it go
+}
+
+bool DbfFile::lockHeader() { return lockRecord(0); }
+void DbfFile::unlockHeader() { unlockRecord(0); }
+
+void DbfFile::holdWrites() {
+  if (!behind_ || behind_->holding()) return;
+  // Both memo layouts keep their header (the next free block) in the first 512 bytes.
+  if (memoBehind_) memoBehind_->hold(512);
+  behind_->hold(headerSize_);
+  // A shared handle holds the table only while its file lock keeps other writers out: its memos
+  // go where its last one ended, as on a table open exclusively.
+  if (mode_.shared && memo_) memo_->setSoleWriter(true);
+}
+
+void DbfFile::writeHeld() {
+  if (!behind_) return;
+  stampHeld();
+  writeHeldOut(false);
+}
+
+void DbfFile::releaseWrites() {
+  if (!behind_) return;
+  stampHeld();
+  writeHeldOut(true);
+  if (mode_.shared && memo_) memo_->setSoleWriter(false);
+}
+
+void DbfFile::stampHeld() {
+  // Other handles read what the held writes leave as they reach the file, lock or no lock (a batch
+  // of a shared table ends its slices so): the stamp those writes owe goes with them, in the same
+  // write of the header.
+  if (behind_->holding()) stampOwed();
+}
+
+void DbfFile::writeHeldIfLarge() {
+  if (!behind_ || !behind_->holding()) return;
+  if (behind_->heldBytes() + (memoBehind_ ? memoBehind_->heldBytes() : 0) > kHeldLimit) writeHeldOut(false);
+}
+
+void DbfFile::writeHeldOut(bool stop) {
+  // The held records go out in a few large writes, all of them marked as under way.
+  const WriteMark writing(*file_, kWriteMarkBase, mode_.shared ? kWriteMarkBase : 0, true);
+  try {
+    // Records other handles may be reading are about to change: the stamp moves before them as
+    // well as with the header after them (see readRecordsWhole).
+    if (mode_.shared && heldRewrites_) {
+      unsigned char b[8];
+      putLE64(b, freshStamp());
+      behind_->writeThrough(kStampOffset, b, sizeof b);
+      heldRewrites_ = false;
+    }
+    // The memos first: a record written must never lead to a memo that is not.
+    if (memoBehind_) stop ? memoBehind_->release() : memoBehind_->writeHeld();
+    stop ? behind_->release() : behind_->writeHeld();
+  } catch (...) {
+    if (memoBehind_) memoBehind_->discard();
+    behind_->discard();
+    countKnown_ = false;
+    if (memo_) memo_->setSoleWriter(!mode_.shared);  // its end is read again from its header
+    throw;
+  }
+}
+}  // namespace vt::tables
