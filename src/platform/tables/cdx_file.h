@@ -163,7 +163,12 @@ class CdxTag {
   std::vector<Step> descend(const Target& t);
   bool settle(TagCursor& c, std::uint32_t leaf, int index);
   void propagate(std::vector<Step>& path, std::vector<Sep> replacement, std::size_t level);
+  // Writes `n`, which has outgrown its node, as two nodes (as many as it takes, should two not
+  // hold its entries) in its place; returns their highest entries for the parent.
   std::vector<Sep> splitAndWrite(Node& n, bool appendAtEnd);
+  // Where to cut `n` into nodes: one cut, the nearest to `target` that leaves two nodes that fit,
+  // or where none does, the cuts of as many nodes as it takes.
+  std::vector<int> cutsFor(const Node& n, int target) const;
   void unlinkNode(const Node& n);
   void setRoot(std::uint32_t offset);
   const Node& node(std::uint32_t offset);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/tables/cdx_file.h"
@@ -263,38 +264,92 @@ bool fits(const Node& n, char trail) {
 
 }  // namespace
 
-std::vector<CdxTag::Sep> CdxTag::splitAndWrite(Node& n, bool appendAtEnd) {
+std::vector<int> CdxTag::cutsFor(const Node& n, int target) const {
+  // Whether the entries before a cut, and those from it on, fit a node of their own: for a leaf
+  // worked out for every cut in one pass each way, since an entry's stored bytes depend only on
+  // the entry before it, except where a piece begins and its first key is stored whole.
   const int count = n.count();
-  int mid = appendAtEnd ? count - 1 : count / 2;
-  while (mid > 1 && !fits(slice(n, 0, mid), def_.trail)) --mid;
-  while (mid < count - 1 && !fits(slice(n, mid, count), def_.trail)) ++mid;
-  Node left = slice(n, 0, mid);
-  Node right = slice(n, mid, count);
-  if (!fits(left, def_.trail) || !fits(right, def_.trail))
-    throw idx::IndexError("tag " + def_.name + ": keys too long to split a node");
-  left.attr = right.attr = static_cast<std::uint16_t>(n.attr & ~kAttrRoot);
-  left.offset = n.offset;
-  right.offset = file_.allocate();
-  left.left = n.left;
-  right.left = left.offset;
-  right.right = n.right;
-  left.right = right.offset;
+  std::vector<char> headFits(static_cast<std::size_t>(count) + 1, 0), tailFits(static_cast<std::size_t>(count) + 1, 0);
+  if (n.isLeaf()) {
+    std::vector<std::size_t> stored(static_cast<std::size_t>(count)), whole(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      whole[i] = storedKeyBytes({}, n.key(i), def_.trail);
+      stored[i] = i == 0 ? whole[i] : storedKeyBytes(n.key(i - 1), n.key(i), def_.trail);
+    }
+    std::size_t keyBytes = 0;
+    std::uint32_t maxRecno = 0;
+    for (int m = 1; m <= count; ++m) {
+      keyBytes += stored[m - 1];
+      maxRecno = std::max(maxRecno, n.recnos[m - 1]);
+      headFits[m] = static_cast<std::size_t>(m) * leafEntryBytes(def_.keyLength, maxRecno) + keyBytes <= kLeafSpace;
+    }
+    keyBytes = 0;  // the stored bytes of the entries after m
+    maxRecno = 0;
+    for (int m = count - 1; m >= 0; --m) {
+      maxRecno = std::max(maxRecno, n.recnos[m]);
+      tailFits[m] =
+          static_cast<std::size_t>(count - m) * leafEntryBytes(def_.keyLength, maxRecno) + whole[m] + keyBytes <= kLeafSpace;
+      keyBytes += stored[m];
+    }
+  } else {
+    const int capacity = interiorCapacity(def_.keyLength);
+    for (int m = 0; m <= count; ++m) {
+      headFits[m] = m <= capacity;
+      tailFits[m] = count - m <= capacity;
+    }
+  }
+  int best = -1;
+  for (int m = 1; m < count; ++m)
+    if (headFits[m] && tailFits[m] && (best < 0 || std::abs(m - target) < std::abs(best - target))) best = m;
+  if (best > 0) return {best};
+  // No two pieces hold the entries: as many as it takes, each as full as it goes.
+  std::vector<int> cuts;
+  for (int from = 0;;) {
+    int to = from + 1;
+    while (to < count && fits(slice(n, from, to + 1), def_.trail)) ++to;
+    if (to >= count) return cuts;
+    cuts.push_back(to);
+    from = to;
+  }
+}
+
+std::vector<CdxTag::Sep> CdxTag::splitAndWrite(Node& n, bool appendAtEnd) {
+  std::vector<int> bounds{0};
+  for (int cut : cutsFor(n, appendAtEnd ? n.count() - 1 : n.count() / 2)) bounds.push_back(cut);
+  bounds.push_back(n.count());
+  std::vector<Node> pieces;
+  for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+    pieces.push_back(slice(n, bounds[k], bounds[k + 1]));
+    if (!fits(pieces.back(), def_.trail)) throw idx::IndexError("tag " + def_.name + ": keys too long to split a node");
+  }
+  // The first piece stays where the node was; the others go to new places, linked in between.
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    Node& p = pieces[k];
+    p.attr = static_cast<std::uint16_t>(n.attr & ~kAttrRoot);
+    p.offset = k == 0 ? n.offset : file_.allocate();
+    p.left = k == 0 ? n.left : pieces[k - 1].offset;
+    if (k > 0) pieces[k - 1].right = p.offset;
+  }
+  pieces.back().right = n.right;
   if (n.right != kNone) {
     Node r = node(n.right);
-    r.left = right.offset;
+    r.left = pieces.back().offset;
     file_.writeNode(r, def_.trail);
   }
-  file_.writeNode(left, def_.trail);
-  file_.writeNode(right, def_.trail);
-  return {{std::string(left.key(left.count() - 1)), left.recnos.back(), left.offset},
-          {std::string(right.key(right.count() - 1)), right.recnos.back(), right.offset}};
+  std::vector<Sep> seps;
+  for (Node& p : pieces) {
+    seps.push_back({std::string(p.key(p.count() - 1)), p.recnos.back(), p.offset});
+    file_.writeNode(std::move(p), def_.trail);
+  }
+  return seps;
 }
 
 void CdxTag::propagate(std::vector<Step>& path, std::vector<Sep> repl, std::size_t level) {
   // `repl` replaces the entry path[level].index of the interior node path[level]; level ==
   // path.size() stands for "above the root".
+  constexpr std::size_t kAboveRoot = static_cast<std::size_t>(-1);
   for (std::size_t lv = level;; --lv) {
-    if (lv == static_cast<std::size_t>(-1)) {
+    if (lv == kAboveRoot) {
       if (repl.size() == 1) {
         if (repl[0].child != root_) setRoot(repl[0].child);
         return;
@@ -310,6 +365,12 @@ void CdxTag::propagate(std::vector<Step>& path, std::vector<Sep> repl, std::size
           r.keys += s.key;
           r.recnos.push_back(s.recno);
           r.children.push_back(s.child);
+        }
+        if (!fits(r, def_.trail)) {
+          // More pieces below than one node holds: they get a level of their own first.
+          repl = splitAndWrite(r, false);
+          ++lv;  // and the new level is above the root again
+          continue;
         }
       }
       file_.writeNode(r, def_.trail);
@@ -343,7 +404,7 @@ void CdxTag::propagate(std::vector<Step>& path, std::vector<Sep> repl, std::size
       continue;
     }
     if (n.count() > interiorCapacity(def_.keyLength)) {
-      repl = splitAndWrite(n, wasLast && repl.size() == 2 && n.right == kNone);
+      repl = splitAndWrite(n, wasLast && repl.size() >= 2 && n.right == kNone);
       continue;
     }
     if (n.isRoot() && n.count() == 1) {
@@ -423,6 +484,13 @@ bool CdxTag::remove(std::string_view key, std::uint32_t recno) {
   leaf.recnos.erase(leaf.recnos.begin() + i);
   leaf.keyBytes = kUnknownBytes;
   const std::size_t parent = path.size() - 2;
+  if (leaf.count() > 0 && !fits(leaf, def_.trail)) {
+    // The key after the one taken out is now stored after the one before it, and may share
+    // fewer bytes with it than with the one it followed (a key whose tail was fill bytes): the
+    // leaf can outgrow its node by losing an entry.
+    propagate(path, splitAndWrite(leaf, false), parent);
+    return true;
+  }
   if (leaf.isRoot()) {
     file_.writeNode(leaf, def_.trail);
     return true;

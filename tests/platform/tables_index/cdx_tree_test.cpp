@@ -1,12 +1,24 @@
 // The compact B-tree on its own: (key, record number) pairs in, the same pairs out in order,
 // through splits, removals, reopening and a second handle.
+//
+// And against a sorted model under random inserts, removals and key changes (a removal and an
+// insert for one record, as a save that changes a key makes them), with key shapes that reach
+// every path of the node code: keys of every length up to the largest, long shared prefixes,
+// trailing fill bytes (blank and NUL), runs of equal keys, record numbers that widen the leaf
+// entries, leaves packed full by a build and leaves half full after splits, nodes emptied and the
+// root grown and collapsed. Each shape runs on a file held alone (pages written at the end of each
+// change) and on a shared one (pages written at once); the tree is compared with the model and
+// checked whole at intervals and once more after reopening.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/tables/cdx_file.h"
 #include "platform/tables/index_key.h"
@@ -272,6 +284,257 @@ TEST(CdxTree, CorruptFilesGiveTypedErrors) {
   bytes[header + 1] = '\x7f';
   dir.write("bad.cdx", bytes);
   EXPECT_THROW(CdxFile::open(dir.file("bad.cdx")), idx::CorruptIndexError);
+}
+
+using KeyFn = std::function<std::string(std::mt19937&)>;
+
+struct Shape {
+  const char* name;
+  int keyLength;
+  char trail;
+  KeyFn key;
+  // Record numbers are drawn up to here (more than the records there are at once); past 255 and
+  // past 65,535 the entries of the longest keys widen.
+  std::uint32_t highestRecno;
+};
+
+// A key of `length` bytes: `text` filled with `trail`.
+std::string filled(std::string text, int length, char trail) {
+  text.resize(static_cast<std::size_t>(length), trail);
+  return text;
+}
+
+std::string digits(std::mt19937& rng, int n, int spread) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>('0' + rng() % static_cast<unsigned>(spread));
+  return s;
+}
+
+std::vector<Shape> shapes() {
+  return {
+      // A person code and a date, as the schedule's tags key them: a few persons, a few hundred
+      // days, now and then a day not yet given (the trailing blanks of a record being written)
+      // or a retired record's key.
+      {"person and date", 16, ' ',
+       [](std::mt19937& rng) {
+         static const char* persons[] = {"A", "ANN", "BOB", "BOBBY", "C1", "ZED"};
+         const std::string person = filled(persons[rng() % 6], 8, ' ');
+         switch (rng() % 10) {
+           case 0: return filled(person, 16, ' ');
+           case 1: return filled("\x13" "Deleted\x13" "Deleted", 16, ' ');
+           case 2: return filled("", 16, ' ');
+           default: return person + "2024" + digits(rng, 1, 2) + digits(rng, 1, 3) + digits(rng, 2, 4);
+         }
+       },
+       70000},
+      // Blanks inside keys as well as at their ends, a few letters: keys that share their blanks
+      // with the next one and keys that end in them meet all the time.
+      {"blanks inside and at the end", 16, ' ',
+       [](std::mt19937& rng) {
+         std::string k;
+         for (unsigned n = rng() % 4; n > 0; --n) k += "ABCD"[rng() % 4];
+         k += std::string(rng() % 13, ' ');
+         for (unsigned n = rng() % 3; n > 0; --n) k += static_cast<char>('0' + rng() % 10);
+         return filled(k, 16, ' ');
+       },
+       20000},
+      // Names of the client table: long shared prefixes, blank tails of every length.
+      {"names", 24, ' ',
+       [](std::mt19937& rng) {
+         static const char* last[] = {"SMITH", "SMITHSON", "SMYTHE", "S", ""};
+         std::string k = last[rng() % 5];
+         if (rng() % 4 != 0) k += ", " + std::string(1 + rng() % 12, static_cast<char>('A' + rng() % 3));
+         return filled(k, 24, ' ');
+       },
+       20000},
+      // The largest keys: two to a leaf at most, so a key that shares nothing with its neighbours
+      // among keys that share long prefixes needs a leaf of its own.
+      {"longest keys", kMaxKeyLength, ' ',
+       [](std::mt19937& rng) {
+         const int group = static_cast<int>(rng() % 4);
+         if (group == 3) return filled(digits(rng, static_cast<int>(1 + rng() % kMaxKeyLength), 10), kMaxKeyLength, ' ');
+         std::string k(200, static_cast<char>('K' + group));
+         k += digits(rng, static_cast<int>(rng() % 41), 3);
+         return filled(k, kMaxKeyLength, ' ');
+       },
+       20000},
+      // Keys near the largest with NUL tails (number and date keys fill with NUL).
+      {"long keys with NUL tails", 200, '\0',
+       [](std::mt19937& rng) {
+         std::string k(static_cast<std::size_t>(rng() % 3) * 60, 'N');
+         k += digits(rng, static_cast<int>(rng() % 60), 2);
+         return filled(k, 200, '\0');
+       },
+       70000},
+      // Short keys, mostly equal: long runs of one key whose record numbers order them.
+      {"runs of equal keys", 4, ' ', [](std::mt19937& rng) { return filled(digits(rng, static_cast<int>(rng() % 3), 3), 4, ' '); },
+       3000000},
+  };
+}
+
+TEST(CdxTreeModel, RandomInsertsRemovesAndKeyChangesMatchASortedModel) {
+  for (const Shape& shape : shapes()) {
+    for (const bool shared : {false, true}) {
+      SCOPED_TRACE(std::string(shape.name) + (shared ? ", shared" : ", held alone"));
+      test::ScratchFolder dir;
+      std::mt19937 rng(static_cast<unsigned>(shape.keyLength * 31 + (shared ? 1 : 0)));
+      TagDefinition def;
+      def.name = "K";
+      def.keyExpr = "K";
+      def.keyLength = shape.keyLength;
+      def.trail = shape.trail;
+      // The key each record has now (a record has one entry, as in a tag without a condition).
+      std::vector<std::pair<std::uint32_t, std::string>> records;
+      Model model;
+      std::set<std::uint32_t> used;
+      const auto newRecno = [&] {
+        for (;;) {
+          const std::uint32_t r = 1 + rng() % shape.highestRecno;
+          if (used.insert(r).second) return r;
+        }
+      };
+      // A built start: leaves packed as full as they go.
+      std::vector<KeyEntry> built;
+      for (int i = 0; i < 600; ++i) {
+        const std::uint32_t r = newRecno();
+        const std::string k = shape.key(rng);
+        built.push_back({k, r});
+        records.emplace_back(r, k);
+        model.insert({k, r});
+      }
+      {
+        auto created = CdxFile::create(dir.file("M.CDX"));
+        created->addTag(def, built);
+      }
+      auto f = CdxFile::open(dir.file("M.CDX"), shared);
+      CdxTag* tag = f->tag(1);
+      tag->setTrail(shape.trail);
+      ASSERT_NO_THROW(tag->verify());
+      expectEquals(*tag, model);
+      for (int op = 1; op <= 6000; ++op) {
+        const unsigned what = rng() % 10;
+        // Grows at first, shrinks to nothing in the middle, grows again: nodes emptied, the root
+        // collapsed and grown anew.
+        const bool shrinking = op > 2000 && op <= 3500;
+        if (records.empty() || (!shrinking && what < 4)) {
+          const std::uint32_t r = newRecno();
+          const std::string k = shape.key(rng);
+          ASSERT_NO_THROW(tag->insert(k, r)) << "insert at op " << op;
+          records.emplace_back(r, k);
+          model.insert({k, r});
+        } else if (shrinking || what < 6) {
+          const std::size_t at = rng() % records.size();
+          const auto [r, k] = records[at];
+          bool removed = false;
+          ASSERT_NO_THROW(removed = tag->remove(k, r)) << "removal at op " << op;
+          ASSERT_TRUE(removed) << "op " << op;
+          model.erase({k, r});
+          used.erase(r);
+          records[at] = records.back();
+          records.pop_back();
+        } else {
+          // A key change: the old entry out and the new one in, in one change of the file.
+          std::pair<std::uint32_t, std::string>& rec = records[rng() % records.size()];
+          const std::string k = shape.key(rng);
+          {
+            idx::LockedIndex::WriteScope scope(*f);
+            ASSERT_NO_THROW(tag->remove(rec.second, rec.first)) << "change at op " << op;
+            ASSERT_NO_THROW(tag->insert(k, rec.first)) << "change at op " << op;
+          }
+          model.erase({rec.second, rec.first});
+          model.insert({k, rec.first});
+          rec.second = k;
+        }
+        if (op % 500 == 0) {
+          SCOPED_TRACE("after op " + std::to_string(op));
+          ASSERT_NO_THROW(tag->verify());
+          expectEquals(*tag, model);
+        }
+      }
+      f.reset();
+      auto again = CdxFile::open(dir.file("M.CDX"), false);
+      again->tag(1)->setTrail(shape.trail);
+      ASSERT_NO_THROW(again->tag(1)->verify());
+      expectEquals(*again->tag(1), model);
+    }
+  }
+}
+
+// The leaves the cases above reach by chance, made on purpose: each starts as one leaf built as
+// full as it goes.
+TEST(CdxTreeModel, ChangesThatOverfillALeafSplitIt) {
+  struct Case {
+    const char* what;
+    int keyLength;
+    std::vector<std::string> start;
+    std::vector<std::pair<bool, std::string>> then;  // insert (true) or remove (false), in order
+  };
+  // Taken out, a key with a long blank tail leaves the key after it to store the bytes the two
+  // shared: the leaf grows by more than the entry it lost.
+  Case tail{"a key with a long blank tail taken out", 16, {filled("0", 16, ' '), filled("ANN", 16, ' '),
+                                                            filled("ANN", 15, ' ') + "X"}, {}};
+  tail.then = {{false, tail.start[1]}};
+  // A long key that shares nothing with its neighbours, among long keys that share long prefixes.
+  const auto longKey = [](char c, const std::string& end) { return filled(std::string(200, c) + end, kMaxKeyLength, ' '); };
+  Case lone{"a lone long key among long keys", kMaxKeyLength, {longKey('A', "1"), longKey('A', "2"), longKey('C', "1"),
+                                                                longKey('C', "2")},
+            {{true, std::string(kMaxKeyLength, 'B')}, {false, longKey('A', "2")}, {true, longKey('A', "3")}}};
+  for (Case* c : {&tail, &lone}) {
+    // Filled up with keys after the others until the next would not fit.
+    Node leaf;
+    leaf.keyLength = c->keyLength;
+    for (const std::string& k : c->start) {
+      leaf.keys += k;
+      leaf.recnos.push_back(static_cast<std::uint32_t>(leaf.recnos.size() + 1));
+    }
+    for (int n = 1;; ++n) {
+      Node more = leaf;
+      more.keys += filled("ZZ" + std::to_string(100000 + n), c->keyLength, ' ');
+      more.recnos.push_back(static_cast<std::uint32_t>(more.recnos.size() + 1));
+      if (leafBytes(more, ' ') > kLeafSpace) break;
+      leaf = more;
+    }
+    for (int i = static_cast<int>(c->start.size()); i < leaf.count(); ++i) c->start.emplace_back(leaf.key(i));
+  }
+  for (const Case* c : {&tail, &lone}) {
+    SCOPED_TRACE(c->what);
+    for (const bool shared : {false, true}) {
+      test::ScratchFolder dir;
+      TagDefinition def;
+      def.name = "K";
+      def.keyExpr = "K";
+      def.keyLength = c->keyLength;
+      Model model;
+      std::vector<KeyEntry> start;
+      std::uint32_t recno = 0;
+      for (const std::string& k : c->start) {
+        start.push_back({k, ++recno});
+        model.insert({k, recno});
+      }
+      CdxFile::create(dir.file("L.CDX"))->addTag(def, start);
+      auto f = CdxFile::open(dir.file("L.CDX"), shared);
+      CdxTag& tag = *f->tag(1);
+      for (const auto& [insert, k] : c->then) {
+        if (insert) {
+          ASSERT_NO_THROW(tag.insert(k, ++recno));
+          model.insert({k, recno});
+          continue;
+        }
+        const auto at = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == k; });
+        ASSERT_NE(at, model.end());
+        bool removed = false;
+        ASSERT_NO_THROW(removed = tag.remove(k, at->second));
+        EXPECT_TRUE(removed);
+        model.erase(at);
+      }
+      ASSERT_NO_THROW(tag.verify());
+      expectEquals(tag, model);
+      f.reset();
+      auto again = CdxFile::open(dir.file("L.CDX"), false);
+      ASSERT_NO_THROW(again->tag(1)->verify());
+      expectEquals(*again->tag(1), model);
+    }
+  }
 }
 
 }  // namespace
