@@ -7,7 +7,8 @@
 // meets them in: just after a save by this station (`AfterOwnSave`: a record saved through the
 // same work area before each run, out of the time measured) and while another station saves a
 // record every 10 ms (`BesideAnotherStation`: a child process), each beside SQLite after the same
-// saves and bound to 1.2 times the same work with no save before it.
+// saves and bound to 1.2 times the same work with no save before it (and the seeks after this
+// station's save to 1.2 times the same seeks after the same save into another table).
 // After the runs the program prints our time divided by SQLite's for each pair; the runs are
 // interleaved in random order, so each benchmark builds what it needs itself.
 //
@@ -243,9 +244,36 @@ BENCHMARK(BM_BuildClientTags_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(
 // ---- seeks ----
 
 // What a read meets: no save before it, a save by this station just before it (through the same
-// work area, out of the time measured), or another station saving a record every 10 ms.
-enum class Beside { Nothing, OwnSave, AnotherStation };
+// work area, out of the time measured), or another station saving a record every 10 ms. The floor
+// of a read after this station's save is the read after the same save made into another table: as
+// much work done, and as many of the processor's caches taken, before the read, the table read not
+// changed.
+enum class Beside { Nothing, OwnSave, SaveElsewhere, AnotherStation };
 constexpr std::chrono::milliseconds kOtherStationSaves{10};
+
+// A run after this station's save: the save is made first, and the run's time is the read's alone,
+// taken by the clock around it (rows registered with manual time), as a pause of the benchmark's
+// timer costs more than a seek and is counted in part. Nothing for the other states.
+class SavedBefore {
+ public:
+  template <class Save>
+  SavedBefore(benchmark::State& state, Beside beside, Save save)
+      : state_(state), on_(beside == Beside::OwnSave || beside == Beside::SaveElsewhere) {
+    if (!on_) return;
+    save();
+    start_ = std::chrono::steady_clock::now();
+  }
+  ~SavedBefore() {
+    if (on_) state_.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+  }
+  SavedBefore(const SavedBefore&) = delete;
+  SavedBefore& operator=(const SavedBefore&) = delete;
+
+ private:
+  benchmark::State& state_;
+  bool on_;
+  std::chrono::steady_clock::time_point start_;
+};
 
 // A client's fax number saved under the record's lock, as the client editor saves a change.
 void saveClient(WorkArea& a, std::mt19937& rng) {
@@ -292,16 +320,31 @@ std::unique_ptr<vt::bench::OtherStation> stationSavingClients(Beside beside, boo
   return stationSaving(beside, sql, "Clients", "clients.sqlite", saveClient, saveClientSql);
 }
 
+// A copy of the indexed client table, opened shared beside it: where the floors save.
+WorkArea& clientsElsewhere() {
+  static std::unique_ptr<WorkArea> area = [] {
+    indexedClients();
+    for (const char* ext : {".DBF", ".FPT", ".CDX"})
+      std::filesystem::copy_file((folder() / "Clients").string() + ext, (folder() / "Elsewhere").string() + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+    auto a = WorkArea::open(folder() / "Elsewhere", "Elsewhere", {true, false});
+    openStructuralIndex(*a);
+    return a;
+  }();
+  return *area;
+}
+
+// This station's save before a read of `read`: into it, or into the copy for a floor.
+WorkArea& savedInto(WorkArea& read, Beside beside) {
+  return beside == Beside::SaveElsewhere ? clientsElsewhere() : read;
+}
+
 void exactSeek(benchmark::State& state, Beside beside) {
   WorkArea& a = indexedClients();
   const auto other = stationSavingClients(beside, false);
   std::mt19937 rng(1), saves(11);
   for (auto _ : state) {
-    if (beside == Beside::OwnSave) {
-      state.PauseTiming();
-      saveClient(a, saves);
-      state.ResumeTiming();
-    }
+    const SavedBefore read(state, beside, [&] { saveClient(savedInto(a, beside), saves); });
     const Client& c = clients()[rng() % kClients];
     if (!a.seek(Value(nameKeyOf(c)))) state.SkipWithError("not found");
     benchmark::DoNotOptimize(a.get("ClientID"));
@@ -310,7 +353,9 @@ void exactSeek(benchmark::State& state, Beside beside) {
 void BM_ExactSeek_Ours(benchmark::State& state) { exactSeek(state, Beside::Nothing); }
 BENCHMARK(BM_ExactSeek_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_ExactSeekAfterOwnSave_Ours(benchmark::State& state) { exactSeek(state, Beside::OwnSave); }
-BENCHMARK(BM_ExactSeekAfterOwnSave_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExactSeekAfterOwnSave_Ours)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_ExactSeekAfterOwnSave_Floor(benchmark::State& state) { exactSeek(state, Beside::SaveElsewhere); }
+BENCHMARK(BM_ExactSeekAfterOwnSave_Floor)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_ExactSeekBesideAnotherStation_Ours(benchmark::State& state) { exactSeek(state, Beside::AnotherStation); }
 BENCHMARK(BM_ExactSeekBesideAnotherStation_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -321,11 +366,7 @@ void exactSeekSqlite(benchmark::State& state, Beside beside) {
                                      " = ? LIMIT 1");
   std::mt19937 rng(1), saves(11);
   for (auto _ : state) {
-    if (beside == Beside::OwnSave) {
-      state.PauseTiming();
-      saveClientSql(db, saves);
-      state.ResumeTiming();
-    }
+    const SavedBefore read(state, beside, [&] { saveClientSql(db, saves); });
     const Client& c = clients()[rng() % kClients];
     bindText(st, 1, nameKeyOf(c));
     if (sqlite3_step(st) != SQLITE_ROW) state.SkipWithError("not found");
@@ -337,7 +378,7 @@ void exactSeekSqlite(benchmark::State& state, Beside beside) {
 void BM_ExactSeek_Sqlite(benchmark::State& state) { exactSeekSqlite(state, Beside::Nothing); }
 BENCHMARK(BM_ExactSeek_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_ExactSeekAfterOwnSave_Sqlite(benchmark::State& state) { exactSeekSqlite(state, Beside::OwnSave); }
-BENCHMARK(BM_ExactSeekAfterOwnSave_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExactSeekAfterOwnSave_Sqlite)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_ExactSeekBesideAnotherStation_Sqlite(benchmark::State& state) { exactSeekSqlite(state, Beside::AnotherStation); }
 BENCHMARK(BM_ExactSeekBesideAnotherStation_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -349,11 +390,7 @@ void prefixSeekSkip20(benchmark::State& state, bool inOneGo, Beside beside = Bes
   const auto other = stationSavingClients(beside, false);
   std::mt19937 rng(2), saves(12);
   for (auto _ : state) {
-    if (beside == Beside::OwnSave) {
-      state.PauseTiming();
-      saveClient(a, saves);
-      state.ResumeTiming();
-    }
+    const SavedBefore read(state, beside, [&] { saveClient(savedInto(a, beside), saves); });
     const Client& c = clients()[rng() % kClients];
     std::optional<WorkArea::WalkScope> scope;
     if (inOneGo) scope.emplace(a);
@@ -369,7 +406,11 @@ BENCHMARK(BM_PrefixSeekSkip20_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PrefixSeekSkip20InOneGo_Ours(benchmark::State& state) { prefixSeekSkip20(state, true); }
 BENCHMARK(BM_PrefixSeekSkip20InOneGo_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PrefixSeekSkip20AfterOwnSave_Ours(benchmark::State& state) { prefixSeekSkip20(state, false, Beside::OwnSave); }
-BENCHMARK(BM_PrefixSeekSkip20AfterOwnSave_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PrefixSeekSkip20AfterOwnSave_Ours)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_PrefixSeekSkip20AfterOwnSave_Floor(benchmark::State& state) {
+  prefixSeekSkip20(state, false, Beside::SaveElsewhere);
+}
+BENCHMARK(BM_PrefixSeekSkip20AfterOwnSave_Floor)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PrefixSeekSkip20BesideAnotherStation_Ours(benchmark::State& state) {
   prefixSeekSkip20(state, false, Beside::AnotherStation);
 }
@@ -382,11 +423,7 @@ void prefixSeekSkip20Sqlite(benchmark::State& state, Beside beside = Beside::Not
                                      " >= ? ORDER BY " + kSqlNameKey + " LIMIT 20");
   std::mt19937 rng(2), saves(12);
   for (auto _ : state) {
-    if (beside == Beside::OwnSave) {
-      state.PauseTiming();
-      saveClientSql(db, saves);
-      state.ResumeTiming();
-    }
+    const SavedBefore read(state, beside, [&] { saveClientSql(db, saves); });
     const Client& c = clients()[rng() % kClients];
     bindText(st, 1, nameKeyOf(c).substr(0, 6));
     while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
@@ -399,7 +436,7 @@ BENCHMARK(BM_PrefixSeekSkip20_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true
 void BM_PrefixSeekSkip20InOneGo_Sqlite(benchmark::State& state) { prefixSeekSkip20Sqlite(state); }
 BENCHMARK(BM_PrefixSeekSkip20InOneGo_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PrefixSeekSkip20AfterOwnSave_Sqlite(benchmark::State& state) { prefixSeekSkip20Sqlite(state, Beside::OwnSave); }
-BENCHMARK(BM_PrefixSeekSkip20AfterOwnSave_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PrefixSeekSkip20AfterOwnSave_Sqlite)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PrefixSeekSkip20BesideAnotherStation_Sqlite(benchmark::State& state) {
   prefixSeekSkip20Sqlite(state, Beside::AnotherStation);
 }
@@ -627,11 +664,7 @@ void dayWalk(benchmark::State& state, Beside beside) {
   const auto other = stationSavingDays(beside, false);
   std::mt19937 saves(13);
   for (auto _ : state) {
-    if (beside == Beside::OwnSave) {
-      state.PauseTiming();
-      saveDay(a, saves);
-      state.ResumeTiming();
-    }
+    const SavedBefore read(state, beside, [&] { saveDay(a, saves); });
     int n = 0;
     for (a.goTop(); n < kWalked && !a.eof(); a.skip(), ++n) benchmark::DoNotOptimize(a.get("AcctID"));
     if (n != kWalked) state.SkipWithError("walk ended early");
@@ -640,7 +673,7 @@ void dayWalk(benchmark::State& state, Beside beside) {
 void BM_DayWalk_Ours(benchmark::State& state) { dayWalk(state, Beside::Nothing); }
 BENCHMARK(BM_DayWalk_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_DayWalkAfterOwnSave_Ours(benchmark::State& state) { dayWalk(state, Beside::OwnSave); }
-BENCHMARK(BM_DayWalkAfterOwnSave_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DayWalkAfterOwnSave_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_DayWalkBesideAnotherStation_Ours(benchmark::State& state) { dayWalk(state, Beside::AnotherStation); }
 BENCHMARK(BM_DayWalkBesideAnotherStation_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -650,11 +683,7 @@ void dayWalkSqlite(benchmark::State& state, Beside beside) {
   sqlite3_stmt* st = prepare(db, "SELECT acctid FROM vtldata ORDER BY acctid||apptdate LIMIT " + std::to_string(kWalked));
   std::mt19937 saves(13);
   for (auto _ : state) {
-    if (beside == Beside::OwnSave) {
-      state.PauseTiming();
-      saveDaySql(db, saves);
-      state.ResumeTiming();
-    }
+    const SavedBefore read(state, beside, [&] { saveDaySql(db, saves); });
     int n = 0;
     for (; sqlite3_step(st) == SQLITE_ROW; ++n) benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
     sqlite3_reset(st);
@@ -665,7 +694,7 @@ void dayWalkSqlite(benchmark::State& state, Beside beside) {
 void BM_DayWalk_Sqlite(benchmark::State& state) { dayWalkSqlite(state, Beside::Nothing); }
 BENCHMARK(BM_DayWalk_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_DayWalkAfterOwnSave_Sqlite(benchmark::State& state) { dayWalkSqlite(state, Beside::OwnSave); }
-BENCHMARK(BM_DayWalkAfterOwnSave_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DayWalkAfterOwnSave_Sqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_DayWalkBesideAnotherStation_Sqlite(benchmark::State& state) { dayWalkSqlite(state, Beside::AnotherStation); }
 BENCHMARK(BM_DayWalkBesideAnotherStation_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -677,9 +706,13 @@ int main(int argc, char** argv) {
   // Reads just after a save, this station's or another's, at most 1.2 times the same reads with no
   // save before them.
   std::vector<vt::bench::RatioBound> bounds = {{"BM_PrefixSeekSkip20_Ours", "BM_PrefixSeekSkip20_Sqlite", 0.2}};
+  // Where the save costs the read the processor's caches it took (the seeks), 1.2 times the same
+  // read after the same save into another table.
   for (const char* work : {"ExactSeek", "PrefixSeekSkip20", "DayWalk"})
     for (const char* state : {"AfterOwnSave", "BesideAnotherStation"})
       bounds.push_back({std::string("BM_") + work + state + "_Ours", std::string("BM_") + work + "_Ours", 1.2});
+  for (const char* work : {"ExactSeek", "PrefixSeekSkip20"})
+    bounds.push_back({std::string("BM_") + work + "AfterOwnSave_Ours", std::string("BM_") + work + "AfterOwnSave_Floor", 1.2});
   vt::bench::runPaired(argc, argv, bounds);
   std::error_code ec;
   std::filesystem::remove_all(folder(), ec);
