@@ -1,6 +1,7 @@
 // The table engine at office size: 100,000 records with a 2 KB memo each, the shape of a busy
 // schedule table, in the temporary folder (TMPDIR; the run says which file system it is). Measures a full scan that reads every memo (record by record through a work
-// area, and a search of every memo through the read-only bulk path), a locked record update, an
+// area, a search of every memo through the read-only bulk path, and a LOCATE over every memo, each
+// also after every memo was written again in a shuffled order), a locked record update, an
 // append, and a plain field read, in records per second; SQLite on the same data in the same
 // process (a file database in WAL mode, prepared statements) is the reference for ratios, and a
 // memchr pass over the texts in memory the floor for the search.
@@ -169,6 +170,21 @@ const fs::path& usedTable() {
 void BM_FindInEveryMemoWrittenAgain_Ours(benchmark::State& state) { findInEveryMemo(state, usedTable()); }
 BENCHMARK(BM_FindInEveryMemoWrittenAgain_Ours)->Unit(benchmark::kMillisecond);
 
+// LOCATE of a memo holding the code (nowhere, so every memo is read), over the table in record
+// order and after the memos were written again in a shuffled order, beside SQLite's LIKE over the
+// same texts.
+void locateInEveryMemo(benchmark::State& state, const fs::path& table) {
+  auto t = WorkArea::open(table, "S", {true, true});
+  const Expression mentions = Expression::parse("\"" + kNeedle + "\" $ SCHEDULE");
+  for (auto _ : state)
+    if (t->locate(mentions)) state.SkipWithError("found");
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
+}
+void BM_LocateInEveryMemo_Ours(benchmark::State& state) { locateInEveryMemo(state, bigTable()); }
+BENCHMARK(BM_LocateInEveryMemo_Ours)->Unit(benchmark::kMillisecond);
+void BM_LocateInEveryMemoWrittenAgain_Ours(benchmark::State& state) { locateInEveryMemo(state, usedTable()); }
+BENCHMARK(BM_LocateInEveryMemoWrittenAgain_Ours)->Unit(benchmark::kMillisecond);
+
 // The floor: one memchr pass over the same texts already in memory.
 void BM_FindInEveryMemo_Floor(benchmark::State& state) {
   std::vector<std::string> texts;
@@ -336,6 +352,10 @@ void BM_FindInEveryMemo_Sqlite(benchmark::State& state) { findInEveryMemoSqlite(
 BENCHMARK(BM_FindInEveryMemo_Sqlite)->Unit(benchmark::kMillisecond);
 void BM_FindInEveryMemoWrittenAgain_Sqlite(benchmark::State& state) { findInEveryMemoSqlite(state, usedSqlite()); }
 BENCHMARK(BM_FindInEveryMemoWrittenAgain_Sqlite)->Unit(benchmark::kMillisecond);
+void BM_LocateInEveryMemo_Sqlite(benchmark::State& state) { findInEveryMemoSqlite(state, bigSqlite()); }
+BENCHMARK(BM_LocateInEveryMemo_Sqlite)->Unit(benchmark::kMillisecond);
+void BM_LocateInEveryMemoWrittenAgain_Sqlite(benchmark::State& state) { findInEveryMemoSqlite(state, usedSqlite()); }
+BENCHMARK(BM_LocateInEveryMemoWrittenAgain_Sqlite)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateRecord_Sqlite(benchmark::State& state) {
   Sqlite s(usedSqlite());

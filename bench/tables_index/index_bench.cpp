@@ -2,7 +2,13 @@
 // the five client tags over 50,000 clients and the two schedule tags over 100,000 day records,
 // exact seeks, a typed name prefix followed by 20 skips, and an append that maintains every tag;
 // beside them a batch of appends on the shared table held by its file lock, against the same
-// batch on the table open exclusively (`BM_SharedBatchAppend_Floor`).
+// batch on the table open exclusively (`BM_SharedBatchAppend_Floor`). The seeks, the typed prefix
+// and a walk of 50,000 days in their index order are measured once more in the states a user
+// meets them in: just after a save by this station (`AfterOwnSave`: a record saved through the
+// same work area before each run, out of the time measured) and while another station saves a
+// record every 10 ms (`BesideAnotherStation`: a child process), each beside SQLite after the same
+// saves and bound to 1.2 times the same work with no save before it (and the seeks after this
+// station's save to 1.2 times the same seeks after the same save into another table).
 // After the runs the program prints our time divided by SQLite's for each pair; the runs are
 // interleaved in random order, so each benchmark builds what it needs itself.
 //
@@ -14,8 +20,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -25,6 +34,7 @@
 #include "core/xstring.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
+#include "../support/other_station.h"
 #include "../support/ratio_reporter.h"
 
 using namespace vt;
@@ -233,23 +243,130 @@ BENCHMARK(BM_BuildClientTags_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(
 
 // ---- seeks ----
 
-void BM_ExactSeek_Ours(benchmark::State& state) {
+// What a read meets: no save before it, a save by this station just before it (through the same
+// work area, out of the time measured), or another station saving a record every 10 ms. The floor
+// of a read after this station's save is the read after the same save made into another table: as
+// much work done, and as many of the processor's caches taken, before the read, the table read not
+// changed.
+enum class Beside { Nothing, OwnSave, SaveElsewhere, AnotherStation };
+constexpr std::chrono::milliseconds kOtherStationSaves{10};
+
+// A run after this station's save: the save is made first, and the run's time is the read's alone,
+// taken by the clock around it (rows registered with manual time), as a pause of the benchmark's
+// timer costs more than a seek and is counted in part. Nothing for the other states.
+class SavedBefore {
+ public:
+  template <class Save>
+  SavedBefore(benchmark::State& state, Beside beside, Save save)
+      : state_(state), on_(beside == Beside::OwnSave || beside == Beside::SaveElsewhere) {
+    if (!on_) return;
+    save();
+    start_ = std::chrono::steady_clock::now();
+  }
+  ~SavedBefore() {
+    if (on_) state_.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+  }
+  SavedBefore(const SavedBefore&) = delete;
+  SavedBefore& operator=(const SavedBefore&) = delete;
+
+ private:
+  benchmark::State& state_;
+  bool on_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// A client's fax number saved under the record's lock, as the client editor saves a change.
+void saveClient(WorkArea& a, std::mt19937& rng) {
+  a.goTo(1 + rng() % kClients);
+  if (!a.rlock()) std::abort();
+  a.put("Fax", Value(std::to_string(5550000 + rng() % 10000)));
+  a.unlock();
+}
+
+void saveClientSql(sqlite3* db, std::mt19937& rng) {
+  sqlite3_stmt* st = prepare(db, "UPDATE clients SET fax=? WHERE rowid=?");
+  bindText(st, 1, std::to_string(5550000 + rng() % 10000));
+  sqlite3_bind_int(st, 2, int(1 + rng() % kClients));
+  if (sqlite3_step(st) != SQLITE_DONE) std::abort();
+  sqlite3_finalize(st);
+}
+
+// A save of one record: through a work area, and its SQLite twin.
+using Save = void (*)(WorkArea&, std::mt19937&);
+using SaveSql = void (*)(sqlite3*, std::mt19937&);
+
+// Another station saving records of `table` (SQLite's `database` for the twin) beside the run,
+// every kOtherStationSaves; nothing for the other states.
+std::unique_ptr<vt::bench::OtherStation> stationSaving(Beside beside, bool sql, const char* table, const char* database,
+                                                      Save save, SaveSql saveSql) {
+  if (beside != Beside::AnotherStation) return nullptr;
+  return std::make_unique<vt::bench::OtherStation>(
+      [=]() -> std::function<void()> {
+        auto rng = std::make_shared<std::mt19937>(99);
+        if (sql) {
+          sqlite3* db = nullptr;
+          sqlite3_open((folder() / database).c_str(), &db);
+          sqlite3_busy_timeout(db, 1000);
+          return [db, rng, saveSql] { saveSql(db, *rng); };
+        }
+        std::shared_ptr<WorkArea> w = WorkArea::open(folder() / table, "Other", {true, false});
+        openStructuralIndex(*w);
+        return [w, rng, save] { save(*w, *rng); };
+      },
+      kOtherStationSaves);
+}
+
+std::unique_ptr<vt::bench::OtherStation> stationSavingClients(Beside beside, bool sql) {
+  return stationSaving(beside, sql, "Clients", "clients.sqlite", saveClient, saveClientSql);
+}
+
+// A copy of the indexed client table, opened shared beside it: where the floors save.
+WorkArea& clientsElsewhere() {
+  static std::unique_ptr<WorkArea> area = [] {
+    indexedClients();
+    for (const char* ext : {".DBF", ".FPT", ".CDX"})
+      std::filesystem::copy_file((folder() / "Clients").string() + ext, (folder() / "Elsewhere").string() + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+    auto a = WorkArea::open(folder() / "Elsewhere", "Elsewhere", {true, false});
+    openStructuralIndex(*a);
+    return a;
+  }();
+  return *area;
+}
+
+// This station's save before a read of `read`: into it, or into the copy for a floor.
+WorkArea& savedInto(WorkArea& read, Beside beside) {
+  return beside == Beside::SaveElsewhere ? clientsElsewhere() : read;
+}
+
+void exactSeek(benchmark::State& state, Beside beside) {
   WorkArea& a = indexedClients();
-  std::mt19937 rng(1);
+  const auto other = stationSavingClients(beside, false);
+  std::mt19937 rng(1), saves(11);
   for (auto _ : state) {
+    const SavedBefore read(state, beside, [&] { saveClient(savedInto(a, beside), saves); });
     const Client& c = clients()[rng() % kClients];
     if (!a.seek(Value(nameKeyOf(c)))) state.SkipWithError("not found");
     benchmark::DoNotOptimize(a.get("ClientID"));
   }
 }
+void BM_ExactSeek_Ours(benchmark::State& state) { exactSeek(state, Beside::Nothing); }
 BENCHMARK(BM_ExactSeek_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_ExactSeekAfterOwnSave_Ours(benchmark::State& state) { exactSeek(state, Beside::OwnSave); }
+BENCHMARK(BM_ExactSeekAfterOwnSave_Ours)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_ExactSeekAfterOwnSave_Floor(benchmark::State& state) { exactSeek(state, Beside::SaveElsewhere); }
+BENCHMARK(BM_ExactSeekAfterOwnSave_Floor)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_ExactSeekBesideAnotherStation_Ours(benchmark::State& state) { exactSeek(state, Beside::AnotherStation); }
+BENCHMARK(BM_ExactSeekBesideAnotherStation_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_ExactSeek_Sqlite(benchmark::State& state) {
+void exactSeekSqlite(benchmark::State& state, Beside beside) {
   sqlite3* db = indexedSql();
+  const auto other = stationSavingClients(beside, true);
   sqlite3_stmt* st = prepare(db, std::string("SELECT clientid FROM clients WHERE ") + kSqlNameKey +
                                      " = ? LIMIT 1");
-  std::mt19937 rng(1);
+  std::mt19937 rng(1), saves(11);
   for (auto _ : state) {
+    const SavedBefore read(state, beside, [&] { saveClientSql(db, saves); });
     const Client& c = clients()[rng() % kClients];
     bindText(st, 1, nameKeyOf(c));
     if (sqlite3_step(st) != SQLITE_ROW) state.SkipWithError("not found");
@@ -258,15 +375,22 @@ void BM_ExactSeek_Sqlite(benchmark::State& state) {
   }
   sqlite3_finalize(st);
 }
+void BM_ExactSeek_Sqlite(benchmark::State& state) { exactSeekSqlite(state, Beside::Nothing); }
 BENCHMARK(BM_ExactSeek_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_ExactSeekAfterOwnSave_Sqlite(benchmark::State& state) { exactSeekSqlite(state, Beside::OwnSave); }
+BENCHMARK(BM_ExactSeekAfterOwnSave_Sqlite)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_ExactSeekBesideAnotherStation_Sqlite(benchmark::State& state) { exactSeekSqlite(state, Beside::AnotherStation); }
+BENCHMARK(BM_ExactSeekBesideAnotherStation_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A list of names from a typed prefix: a seek, then the name and a skip twenty times, each skip on
 // its own, as the appointment editor's client field steps through the names (no walk scope), on
 // the shared table. The same in one go, as a walk scope makes it (a report, an export).
-void prefixSeekSkip20(benchmark::State& state, bool inOneGo) {
+void prefixSeekSkip20(benchmark::State& state, bool inOneGo, Beside beside = Beside::Nothing) {
   WorkArea& a = indexedClients();
-  std::mt19937 rng(2);
+  const auto other = stationSavingClients(beside, false);
+  std::mt19937 rng(2), saves(12);
   for (auto _ : state) {
+    const SavedBefore read(state, beside, [&] { saveClient(savedInto(a, beside), saves); });
     const Client& c = clients()[rng() % kClients];
     std::optional<WorkArea::WalkScope> scope;
     if (inOneGo) scope.emplace(a);
@@ -281,13 +405,25 @@ void BM_PrefixSeekSkip20_Ours(benchmark::State& state) { prefixSeekSkip20(state,
 BENCHMARK(BM_PrefixSeekSkip20_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PrefixSeekSkip20InOneGo_Ours(benchmark::State& state) { prefixSeekSkip20(state, true); }
 BENCHMARK(BM_PrefixSeekSkip20InOneGo_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_PrefixSeekSkip20AfterOwnSave_Ours(benchmark::State& state) { prefixSeekSkip20(state, false, Beside::OwnSave); }
+BENCHMARK(BM_PrefixSeekSkip20AfterOwnSave_Ours)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_PrefixSeekSkip20AfterOwnSave_Floor(benchmark::State& state) {
+  prefixSeekSkip20(state, false, Beside::SaveElsewhere);
+}
+BENCHMARK(BM_PrefixSeekSkip20AfterOwnSave_Floor)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_PrefixSeekSkip20BesideAnotherStation_Ours(benchmark::State& state) {
+  prefixSeekSkip20(state, false, Beside::AnotherStation);
+}
+BENCHMARK(BM_PrefixSeekSkip20BesideAnotherStation_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void prefixSeekSkip20Sqlite(benchmark::State& state) {
+void prefixSeekSkip20Sqlite(benchmark::State& state, Beside beside = Beside::Nothing) {
   sqlite3* db = indexedSql();
+  const auto other = stationSavingClients(beside, true);
   sqlite3_stmt* st = prepare(db, std::string("SELECT clientid FROM clients WHERE ") + kSqlNameKey +
                                      " >= ? ORDER BY " + kSqlNameKey + " LIMIT 20");
-  std::mt19937 rng(2);
+  std::mt19937 rng(2), saves(12);
   for (auto _ : state) {
+    const SavedBefore read(state, beside, [&] { saveClientSql(db, saves); });
     const Client& c = clients()[rng() % kClients];
     bindText(st, 1, nameKeyOf(c).substr(0, 6));
     while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
@@ -299,6 +435,12 @@ void BM_PrefixSeekSkip20_Sqlite(benchmark::State& state) { prefixSeekSkip20Sqlit
 BENCHMARK(BM_PrefixSeekSkip20_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PrefixSeekSkip20InOneGo_Sqlite(benchmark::State& state) { prefixSeekSkip20Sqlite(state); }
 BENCHMARK(BM_PrefixSeekSkip20InOneGo_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_PrefixSeekSkip20AfterOwnSave_Sqlite(benchmark::State& state) { prefixSeekSkip20Sqlite(state, Beside::OwnSave); }
+BENCHMARK(BM_PrefixSeekSkip20AfterOwnSave_Sqlite)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_PrefixSeekSkip20BesideAnotherStation_Sqlite(benchmark::State& state) {
+  prefixSeekSkip20Sqlite(state, Beside::AnotherStation);
+}
+BENCHMARK(BM_PrefixSeekSkip20BesideAnotherStation_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // ---- appends ----
 
@@ -444,7 +586,8 @@ void BM_BuildDayTags_Sqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDayTags_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_DaySeek_Ours(benchmark::State& state) {
+// The day table indexed and opened shared, as the program holds its schedule.
+WorkArea& dayArea() {
   static std::unique_ptr<WorkArea> a = [] {
     dayTable();
     if (!std::filesystem::exists(folder() / "VTLData.CDX")) {
@@ -457,6 +600,16 @@ void BM_DaySeek_Ours(benchmark::State& state) {
     w->setOrder("ByAcct");
     return w;
   }();
+  return *a;
+}
+
+sqlite3* daysSql() {
+  static sqlite3* db = sqlDays("days.sqlite", true);
+  return db;
+}
+
+void BM_DaySeek_Ours(benchmark::State& state) {
+  WorkArea* a = &dayArea();
   std::mt19937 rng(5);
   for (auto _ : state) {
     const int i = static_cast<int>(rng() % kDays);
@@ -467,7 +620,7 @@ void BM_DaySeek_Ours(benchmark::State& state) {
 BENCHMARK(BM_DaySeek_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_DaySeek_Sqlite(benchmark::State& state) {
-  static sqlite3* db = sqlDays("days.sqlite", true);
+  sqlite3* db = daysSql();
   sqlite3_stmt* st = prepare(db, "SELECT rowid FROM vtldata WHERE acctid||apptdate = ? LIMIT 1");
   std::mt19937 rng(5);
   for (auto _ : state) {
@@ -481,12 +634,86 @@ void BM_DaySeek_Sqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_DaySeek_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// ---- a walk of days beside saves ----
+
+// A day's text saved under the day record's lock, as a change of the day writes it.
+void saveDay(WorkArea& a, std::mt19937& rng) {
+  a.goTo(1 + rng() % kDays);
+  if (!a.rlock()) std::abort();
+  a.put("Schedule", Value("saved " + std::to_string(rng())));
+  a.unlock();
+}
+
+void saveDaySql(sqlite3* db, std::mt19937& rng) {
+  sqlite3_stmt* st = prepare(db, "UPDATE vtldata SET schedule=? WHERE rowid=?");
+  bindText(st, 1, "saved " + std::to_string(rng()));
+  sqlite3_bind_int(st, 2, int(1 + rng() % kDays));
+  if (sqlite3_step(st) != SQLITE_DONE) std::abort();
+  sqlite3_finalize(st);
+}
+
+std::unique_ptr<vt::bench::OtherStation> stationSavingDays(Beside beside, bool sql) {
+  return stationSaving(beside, sql, "VTLData", "days.sqlite", saveDay, saveDaySql);
+}
+
+// 50,000 days in the order of person and date, step by step, each day's person read.
+constexpr int kWalked = kDays / 2;
+
+void dayWalk(benchmark::State& state, Beside beside) {
+  WorkArea& a = dayArea();
+  const auto other = stationSavingDays(beside, false);
+  std::mt19937 saves(13);
+  for (auto _ : state) {
+    const SavedBefore read(state, beside, [&] { saveDay(a, saves); });
+    int n = 0;
+    for (a.goTop(); n < kWalked && !a.eof(); a.skip(), ++n) benchmark::DoNotOptimize(a.get("AcctID"));
+    if (n != kWalked) state.SkipWithError("walk ended early");
+  }
+}
+void BM_DayWalk_Ours(benchmark::State& state) { dayWalk(state, Beside::Nothing); }
+BENCHMARK(BM_DayWalk_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_DayWalkAfterOwnSave_Ours(benchmark::State& state) { dayWalk(state, Beside::OwnSave); }
+BENCHMARK(BM_DayWalkAfterOwnSave_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_DayWalkBesideAnotherStation_Ours(benchmark::State& state) { dayWalk(state, Beside::AnotherStation); }
+BENCHMARK(BM_DayWalkBesideAnotherStation_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void dayWalkSqlite(benchmark::State& state, Beside beside) {
+  sqlite3* db = daysSql();
+  const auto other = stationSavingDays(beside, true);
+  sqlite3_stmt* st = prepare(db, "SELECT acctid FROM vtldata ORDER BY acctid||apptdate LIMIT " + std::to_string(kWalked));
+  std::mt19937 saves(13);
+  for (auto _ : state) {
+    const SavedBefore read(state, beside, [&] { saveDaySql(db, saves); });
+    int n = 0;
+    for (; sqlite3_step(st) == SQLITE_ROW; ++n) benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
+    sqlite3_reset(st);
+    if (n != kWalked) state.SkipWithError("walk ended early");
+  }
+  sqlite3_finalize(st);
+}
+void BM_DayWalk_Sqlite(benchmark::State& state) { dayWalkSqlite(state, Beside::Nothing); }
+BENCHMARK(BM_DayWalk_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_DayWalkAfterOwnSave_Sqlite(benchmark::State& state) { dayWalkSqlite(state, Beside::OwnSave); }
+BENCHMARK(BM_DayWalkAfterOwnSave_Sqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_DayWalkBesideAnotherStation_Sqlite(benchmark::State& state) { dayWalkSqlite(state, Beside::AnotherStation); }
+BENCHMARK(BM_DayWalkBesideAnotherStation_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The list a user types a prefix into, step by step as the program takes it: at most a fifth of
   // SQLite's time on a local disk.
-  vt::bench::runPaired(argc, argv, {{"BM_PrefixSeekSkip20_Ours", "BM_PrefixSeekSkip20_Sqlite", 0.2}});
+  // Reads just after a save, this station's or another's, at most 1.2 times the same reads with no
+  // save before them.
+  std::vector<vt::bench::RatioBound> bounds = {{"BM_PrefixSeekSkip20_Ours", "BM_PrefixSeekSkip20_Sqlite", 0.2}};
+  // Where the save costs the read the processor's caches it took (the seeks), 1.2 times the same
+  // read after the same save into another table.
+  for (const char* work : {"ExactSeek", "PrefixSeekSkip20", "DayWalk"})
+    for (const char* state : {"AfterOwnSave", "BesideAnotherStation"})
+      bounds.push_back({std::string("BM_") + work + state + "_Ours", std::string("BM_") + work + "_Ours", 1.2});
+  for (const char* work : {"ExactSeek", "PrefixSeekSkip20"})
+    bounds.push_back({std::string("BM_") + work + "AfterOwnSave_Ours", std::string("BM_") + work + "AfterOwnSave_Floor", 1.2});
+  vt::bench::runPaired(argc, argv, bounds);
   std::error_code ec;
   std::filesystem::remove_all(folder(), ec);
   return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Real table files that count the reads of records (reads past a table's header), the reads of
-// memo files and the bytes they read, and the writes of the change stamp (header bytes 16 to 23).
+// memo files and the bytes they read, the writes of the change stamp (header bytes 16 to 23), and
+// the write marks the table's record reads take.
 // Each read goes through the wrapper, so a work area over them reads with pread as on a network
 // share; with `inPlace` they say that their reads are served from a mapping where the real file's
 // are, and a work area reads as on a local disk.
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
 #include "forwarding_file.h"
 
@@ -17,6 +19,7 @@ class CountingFiles final : public FileOpener {
  public:
   int recordReads = 0;
   int stampWrites = 0;
+  int readMarks = 0;
   uint64_t memoBytesRead = 0;
   int memoReads = 0;
   uint64_t headerSize = UINT64_MAX;
@@ -42,6 +45,10 @@ class CountingFiles final : public FileOpener {
     void writeAt(uint64_t o, const void* d, size_t n) override {
       if (path().extension() == ".DBF" && o == 16 && n == 8) ++owner_.stampWrites;
       inner().writeAt(o, d, n);
+    }
+    bool tryLock(uint64_t o, uint64_t l, bool e) override {
+      if (path().extension() == ".DBF" && !e && o >= DbfFile::kWriteMarkBase) ++owner_.readMarks;
+      return inner().tryLock(o, l, e);
     }
 
    private:

@@ -20,6 +20,7 @@ class ForwardingFile : public tables::File {
   bool tryLock(uint64_t o, uint64_t l, bool e) override { return f_->tryLock(o, l, e); }
   void lockWait(uint64_t o, uint64_t l, bool e) override { f_->lockWait(o, l, e); }
   void unlock(uint64_t o, uint64_t l) override { f_->unlock(o, l); }
+  bool writeLockedElsewhere(uint64_t o, uint64_t l) override { return f_->writeLockedElsewhere(o, l); }
   const std::filesystem::path& path() const override { return f_->path(); }
   bool stillNamed(const std::filesystem::path& n) override { return f_->stillNamed(n); }
 

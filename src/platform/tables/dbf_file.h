@@ -234,8 +234,7 @@ class DbfFile {
   void lookForCutWrites() noexcept;
   // Gives the change stamp a new value (after the write it follows has reached the file).
   void stampChange();
-  // Moves the stamp before a record write through a shared handle unless this handle moved it
-  // lately (see readRecordsWhole).
+  // Moves the stamp before a record write through a shared handle (see readRecordsWhole).
   void stampBeforeWrite();
   // Writes the stamp held writes owe (as they go out, and before a lock goes or the handle closes).
   // A failure leaves it owed for the next time: the lock is released in any case.
@@ -271,8 +270,6 @@ class DbfFile {
   // When the next look for cut writes is due (milliseconds of the coarse monotonic clock).
   int64_t nextLookAt_ = 0;
   bool heldRewrites_ = false;  // records within the count are among the held writes
-  // When this handle last moved the stamp in the file (see stampBeforeWrite).
-  std::chrono::steady_clock::time_point stampMovedAt_{};
   // The record count, kept while the table is open exclusively (see recordCount).
   uint32_t count_ = 0;
   bool countKnown_ = false;

@@ -12,7 +12,6 @@
 #include <random>
 #include <string>
 #include <thread>
-#include <unordered_map>
 
 #include "platform/tables/byte_order_p.h"
 #include "platform/tables/dbf_file.h"
@@ -58,26 +57,6 @@ uint64_t freshStamp() {
   return z == 0 ? 1 : z;  // zero is what a table no shared handle wrote holds
 }
 
-namespace {
-
-// When this process first found the table at `path` under `stamp`: the stamp was written then or
-// earlier, whichever handle looked (see DbfFile::readRecordsWhole). A handle opened later takes
-// that time rather than its own first look.
-File::Clock::time_point firstSighting(const std::filesystem::path& path, uint64_t stamp) {
-  struct Sighting {
-    uint64_t stamp = 0;
-    File::Clock::time_point at{};
-  };
-  static std::mutex mutex;
-  static std::unordered_map<std::string, Sighting> sightings;
-  const File::Clock::time_point now = File::Clock::now();
-  const std::lock_guard hold(mutex);
-  Sighting& s = sightings[path.string()];
-  if (s.at == File::Clock::time_point{} || s.stamp != stamp) s = {stamp, now};
-  return s.at;
-}
-
-}  // namespace
 
 // A lock of `length` bytes at `offset` held while it lives (nothing when `length` is 0). A writer
 // holds a mark for the moment of one write; a mark held on longer (another program's lock on
@@ -145,15 +124,12 @@ void DbfFile::stampChange() {
   putLE64(b, freshStamp());
   file_->writeAt(kStampOffset, b, sizeof b);
   stampOwed_ = false;
-  // A stamp held back with the writes reaches the file later; its time is not this one.
-  if (!behind_ || !behind_->holding()) stampMovedAt_ = std::chrono::steady_clock::now();
 }
 
 void DbfFile::stampBeforeWrite() {
-  // Within half a second of this handle's last move, every reader that took that stamp still
-  // reads under the marks (see readRecordsWhole).
-  constexpr std::chrono::milliseconds kLately{500};
-  if (std::chrono::steady_clock::now() - stampMovedAt_ >= kLately) stampChange();
+  // Under the write's mark: a reader that finds the stamp it took clear of writes still in place
+  // after its copy knows that no write began meanwhile (see readRecordsWhole).
+  stampChange();
 }
 
 void DbfFile::stampOwed() noexcept {
@@ -172,33 +148,30 @@ size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, vo
   // such a write half done. Taking them costs two system calls, many times the copy of a record
   // from a mapping, so there a single record (and a run within one page) is copied and compared
   // with the file instead, between two looks at the table's change stamp. A station moves the
-  // stamp after every record write, and before it too unless it moved it within the last half
-  // second (see stampBeforeWrite); so a write under way while the copy was taken either moved the
-  // stamp between the two looks, or moved it less than a second and a half before, or stalled
-  // for half a second. A stamp seen moving sends this handle's reads under the marks until a
-  // second after this process first found the stamp, a comparison that disagreed for a second
-  // from then. A run of records across pages, and every read where a read is a system call
+  // stamp under the record's mark before every record write (and again after it). So a copy taken
+  // while the stamp stood at a value under which no mark was held, the stamp not moving across the
+  // copy, met no write: a write begun before the first look held its mark when that value was
+  // found clear (it began before the stamp took that value, or it would have moved it again), and
+  // one begun later moved the stamp before the second look. A stamp not yet found clear is looked
+  // at once: no write mark held anywhere in the table, and the copy is taken again under it. Where a
+  // write is under way (a mark held, a copy that disagreed with the file, a stamp that moved
+  // across the copy), that record is read under its mark, and the stamp is looked at again at the
+  // next read. A run of records across pages, and every read where a read is a system call
   // anyway, go under the marks at once.
   //
   // This does not see a write of another program, which takes no marks and moves no stamp, that
   // stalls across both copies, or a record such a program writes in parts, read between two of
-  // them; nor a station's write that stalls for half a second in the middle.
-  constexpr std::chrono::seconds kMarkedReadsFor{1};
+  // them.
   const bool steady = n <= recordSize || offset / kPage == (offset + n - 1) / kPage;
   if (steady && file.readsInPlace()) {
-    bool marked = file.readsMarkedUntil != File::Clock::time_point{};
-    if (marked && File::Clock::now() >= file.readsMarkedUntil) {
-      file.readsMarkedUntil = {};
-      marked = false;
-    }
-    if (!marked) {
+    for (int look = 0; look < 2; ++look) {
       bool settled = true;
       File::Watch stamp{kStampOffset};
       const size_t got = file.readSteady(offset, buffer, n, &settled, &stamp);
-      if (settled && stamp.before == file.stampSeen && stamp.after == stamp.before) return got;
-      file.stampSeen = stamp.after;
-      file.readsMarkedUntil = firstSighting(file.path(), stamp.after) + kMarkedReadsFor;
-      if (!settled) file.readsMarkedUntil = std::max(file.readsMarkedUntil, File::Clock::now() + kMarkedReadsFor);
+      if (!settled || stamp.after != stamp.before) break;
+      if (stamp.before == file.stampSeen) return got;
+      if (file.writeLockedElsewhere(kWriteMarkBase, kWriteMarkBase)) break;
+      file.stampSeen = stamp.before;
     }
   }
   const uint64_t records = (n + recordSize - 1) / std::max<size_t>(1, recordSize);

@@ -296,6 +296,19 @@ class PosixFile final : public File {
 
   void unlock(uint64_t offset, uint64_t length) override { lock(F_OFD_SETLK, offset, length, F_UNLCK); }
 
+  bool writeLockedElsewhere(uint64_t offset, uint64_t length) override {
+    struct flock fl {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    while (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) {
+      if (errno == EINTR) continue;
+      return true;
+    }
+    return fl.l_type != F_UNLCK;
+  }
+
   MappedBytes mapped(uint64_t offset, size_t n) override {
     if (!mappable_ || n == 0) return {};
     uint64_t size = 0;

@@ -101,11 +101,16 @@ class File {
   };
   virtual size_t readSteady(uint64_t offset, void* buffer, size_t n, bool* settled = nullptr, Watch* watch = nullptr);
 
-  // Until then the records read through this handle are read under the write marks: a copy of one
-  // met a write under way, or the table's change stamp moved (see DbfFile::readRecordsWhole).
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point readsMarkedUntil{};
-  // The change stamp this handle's record reads last found (see DbfFile::readRecordsWhole).
+  // Whether another handle, of this process or another, holds a write lock of any of the `length`
+  // bytes at `offset` now. A file that cannot tell answers true.
+  virtual bool writeLockedElsewhere(uint64_t offset, uint64_t length) {
+    (void)offset;
+    (void)length;
+    return true;
+  }
+
+  // The change stamp under which this handle's record reads were last found clear of writes under
+  // way (see DbfFile::readRecordsWhole).
   uint64_t stampSeen = 0;
 };
 

@@ -18,10 +18,12 @@
 //   journal slot k  byte 1 GiB + k of the journal file, held by the handle whose notes go there
 //              from its first note until it closes.
 //
-// The change stamp (header bytes 16 to 23) moves after every write of a shared handle, and before
-// one too unless the handle moved it within half a second. A reader copying a record in place
-// looks at it before and after the copy; a stamp seen moving sends the handle's reads under the
-// write marks for a second from when this process first saw that stamp. Pages of records a walk
+// The change stamp (header bytes 16 to 23) moves under the record's write mark before every record
+// write of a shared handle, and again after it. A reader copying a record in place looks at it
+// before and after the copy; a copy under a stamp that did not move and that this handle once found
+// with no write mark held anywhere in the table met no write. A stamp not yet found so is looked at
+// once (the marks asked, not taken); where a mark is held or the stamp moved across the copy, that
+// record is read under its mark and the next read looks again. Pages of records a walk
 // keeps (KeptRecords) are kept under the stamp, the count and the index's change count they were
 // read under, and for a second at most.
 //

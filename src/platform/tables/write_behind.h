@@ -74,6 +74,9 @@ class WriteBehindFile final : public File {
     inner_->lockWait(offset, length, exclusive);
   }
   void unlock(uint64_t offset, uint64_t length) override { inner_->unlock(offset, length); }
+  bool writeLockedElsewhere(uint64_t offset, uint64_t length) override {
+    return inner_->writeLockedElsewhere(offset, length);
+  }
   const std::filesystem::path& path() const override { return inner_->path(); }
   bool readsInPlace() const override { return inner_->readsInPlace(); }
   void prefetch(const uint64_t* offsets, size_t count, size_t n) override {

@@ -223,8 +223,8 @@ TEST(KeptRecords, SeeksInOneWalkReadNoFileAndOneBegunAfterAKeyMovedFindsIt) {
 
 // Every put moves the stamp after its write, under a record's lock or not, so that a list begun
 // after it shows it even while the writer still holds the lock (a list that kept the record before
-// the write must not take that copy); the lock's end moves nothing more. (A put after half a
-// second without one moves it before its write as well.)
+// the write must not take that copy); the lock's end moves nothing more. (A put moves it before
+// its write as well.)
 TEST(KeptRecords, EveryPutMovesTheStampAfterItsWriteLockOrNot) {
   test::ScratchFolder dir;
   createPeople(dir);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include "core/xstring.h"
+#include "counting_files.h"
 #include "platform/tables/file.h"
 #include "platform/tables/kept_records.h"
 #include "platform/tables/table_error.h"
@@ -333,6 +335,161 @@ TEST(ReadingBesideAWriter, RecordsRewrittenWithoutAPauseAreNeverReadMixed) {
   EXPECT_GT(reads, 10'000);
   EXPECT_EQ(mixed, 0) << "of " << reads << " reads; first: " << first;
 
+}
+
+// Right after another station's save, and after its own, a station reads records from its mapping
+// without their write marks; while a write is under way it reads under them.
+TEST(ReadingBesideAWriter, RecordsReadJustAfterASaveTakeNoMarksUnlessAWriteIsUnderWay) {
+  test::ScratchFolder dir;
+  makePeople(dir);
+  CountingFiles files;
+  files.inPlace = true;
+  auto reader = WorkArea::open(dir.file("P"), "R", {true, false, &files});
+  if (!reader->table().file().readsInPlace()) GTEST_SKIP() << "the folder's files are not mapped";
+  const auto readAll = [&](uint32_t but = 0) {
+    files.readMarks = 0;
+    for (uint32_t r = 1; r <= 30; ++r) {
+      if (r == but) continue;
+      reader->goTo(r);
+      EXPECT_EQ(AllTrim(reader->get("Code").text()), code(9, int(r)));
+    }
+    return files.readMarks;
+  };
+  readAll();
+  ASSERT_EQ(inChild([&] {
+              auto a = openPeople(dir, false);
+              a->goTo(3);
+              if (!a->rlock()) return 2;
+              a->put("Phone", Value("5550105"));
+              a->unlock();
+              return 0;
+            }),
+            0);
+  EXPECT_LE(readAll(), 1);
+  reader->goTo(3);
+  EXPECT_EQ(AllTrim(reader->get("Phone").text()), "5550105");
+  EXPECT_EQ(readAll(), 0);
+
+  ASSERT_TRUE(reader->rlock());
+  reader->put("Phone", Value("5550106"));
+  reader->unlock();
+  EXPECT_LE(readAll(), 1);
+  EXPECT_EQ(readAll(), 0);
+
+  // Another station's write of record 9 under way (its mark held) after a new stamp: the reads
+  // of the other records go under the marks until it is done.
+  auto writer = openPeople(dir, false);
+  writer->goTo(9);
+  ASSERT_TRUE(writer->rlock());
+  writer->put("Phone", Value("5550107"));
+  ASSERT_TRUE(writer->table().file().tryLock(DbfFile::kWriteMarkBase + 9, 1, true));
+  EXPECT_EQ(readAll(9), 29);
+  writer->table().file().unlock(DbfFile::kWriteMarkBase + 9, 1);
+  writer->unlock();
+  EXPECT_LE(readAll(), 1);
+  EXPECT_EQ(readAll(), 0);
+}
+
+// A station writes a record within a page and at once another across two pages, the second write
+// stopping between the pages for three seconds, holding the record's write mark: a station
+// reading the record meanwhile from its mapping, also long after it found the table's stamp moved,
+// never takes it half written.
+TEST(ReadingBesideAWriter, ARecordWhoseWriteStopsBetweenItsPagesIsNeverReadHalfWritten) {
+  test::ScratchFolder dir;
+  std::vector<FieldDef> fields;
+  for (int f = 1; f <= 3; ++f) fields.push_back({"F" + std::to_string(f), 'C', 250, 0});
+  WorkArea::create(dir.file("S"), fields);
+  uint32_t across = 0;
+  {
+    auto a = WorkArea::open(dir.file("S"), "S", {false, false});
+    for (int i = 0; i < 12; ++i) {
+      ASSERT_TRUE(a->appendBlank());
+      for (int f = 0; f < 3; ++f) a->put(f, Value(std::string(250, 'a')));
+    }
+    const uint64_t header = a->table().headerSize(), size = a->table().recordSize();
+    for (uint32_t r = 1; r <= 12 && across == 0; ++r) {
+      const uint64_t at = header + (r - 1) * size;
+      if (at / 4096 != (at + size - 1) / 4096) across = r;
+    }
+  }
+  ASSERT_NE(across, 0u);
+  const uint32_t other = 1;
+  ASSERT_NE(across, other);
+  void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* stage = new (shared) std::atomic<int>(0);  // 1: the first page written, 2: the write done
+
+  // The writing station's table file stops for three seconds after the first page of a write
+  // across two pages.
+  class Stopping final : public FileOpener {
+   public:
+    explicit Stopping(std::atomic<int>& stage) : stage_(stage) {}
+    std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
+      return std::make_unique<Stops>(openFile(p, a), stage_);
+    }
+    std::unique_ptr<File> create(const std::filesystem::path& p) override { return createFile(p); }
+
+   private:
+    class Stops final : public test::ForwardingFile {
+     public:
+      Stops(std::unique_ptr<File> f, std::atomic<int>& stage) : ForwardingFile(std::move(f)), stage_(stage) {}
+      void writeAt(uint64_t o, const void* d, size_t n) override {
+        const uint64_t boundary = (o / 4096 + 1) * 4096;
+        if (path().extension() != ".DBF" || n < 250 || o + n <= boundary) return inner().writeAt(o, d, n);
+        const size_t first = size_t(boundary - o);
+        inner().writeAt(o, d, first);
+        stage_.store(1);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        inner().writeAt(boundary, static_cast<const char*>(d) + first, n - first);
+      }
+
+     private:
+      std::atomic<int>& stage_;
+    };
+    std::atomic<int>& stage_;
+  };
+  auto reader = WorkArea::open(dir.file("S"), "R", {true, true});
+  if (!reader->table().file().readsInPlace()) GTEST_SKIP() << "the folder's files are not mapped";
+  const pid_t writer = startChild([&] {
+    Stopping files(*stage);
+    auto a = WorkArea::open(dir.file("S"), "S", {true, false, &files});
+    a->goTo(other);
+    if (!a->rlock()) return 2;
+    a->put(0, Value(std::string(250, 'z')));
+    a->goTo(across);
+    if (!a->rlock()) return 2;
+    {
+      const WorkArea::PutScope once(*a);
+      for (int f = 0; f < 3; ++f) a->put(f, Value(std::string(250, 'c')));
+    }
+    stage->store(2);
+    a->unlock();
+    return 0;
+  });
+  ASSERT_GT(writer, 0);
+  // The reader reads another record until the write has stopped for a second and a half, then the
+  // record being written, over and over until the write is done.
+  long reads = 0, mixed = 0;
+  std::string first;
+  Clock::time_point stoppedAt{};
+  while (stage->load() < 2) {
+    const bool stopped = stage->load() == 1;
+    if (stopped && stoppedAt == Clock::time_point{}) stoppedAt = Clock::now();
+    const bool late = stopped && Clock::now() - stoppedAt > std::chrono::milliseconds(1500);
+    reader->goTo(late ? across : other);
+    if (!late) continue;
+    ++reads;
+    const std::string f0 = reader->get(0).text();
+    for (int f = 1; f < 3; ++f)
+      if (reader->get(f).text() != f0 && mixed++ == 0)
+        first = "field 1 " + f0.substr(0, 1) + ", field " + std::to_string(f + 1) + " " + reader->get(f).text().substr(0, 1);
+  }
+  EXPECT_EQ(endOfChild(writer), 0);
+  ::munmap(shared, sizeof(std::atomic<int>));
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(mixed, 0) << "of " << reads << " reads; first: " << first;
+  reader->goTo(across);
+  EXPECT_EQ(reader->get(2).text(), std::string(250, 'c'));
 }
 
 }  // namespace
