@@ -219,8 +219,9 @@ class DbfFile {
   void writeHeldOut(bool stop);
   void writeHeldIfLarge();
   // Writes a part of a record that crosses a page of the file into `target` (the file, or what
-  // lies under held writes), noted in the journal meanwhile.
-  void writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes);
+  // lies under held writes), noted in the journal meanwhile; the note is cleared after the write
+  // when `clear`, else left to the caller. Returns whether the write was noted.
+  bool writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes, bool clear = true);
   // Writes a run of held bytes into `target`: the records it rewrites across a page of the file
   // one by one, noted as above, so that a kill in the middle leaves each record old or new.
   void writeHeldRun(File& target, uint64_t at, std::string_view bytes);

@@ -17,7 +17,7 @@ namespace vt::tables {
 
 using namespace bytes;
 
-void DbfFile::writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes) {
+bool DbfFile::writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes, bool clear) {
   // The part as it is goes to the journal first, so that a write the kernel cuts between the two
   // pages is put back by whoever comes next (see RecordJournal).
   std::string before(bytes.size(), '\0');
@@ -32,7 +32,8 @@ void DbfFile::writeNoted(File& target, uint32_t recno, uint64_t at, std::string_
     // A folder that takes no journal (no right to make a file there): the write goes unnoted.
   }
   target.writeAt(at, bytes.data(), bytes.size());
-  if (noted) journal_->clear();
+  if (noted && clear) journal_->clear();
+  return noted;
 }
 
 void DbfFile::writeHeldRun(File& target, uint64_t at, std::string_view bytes) {

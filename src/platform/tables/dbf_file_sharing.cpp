@@ -217,16 +217,20 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   if (mode_.readOnly) throw TableError(TableErrc::ReadOnly, path_.string());
   if (recno == 0 || offset + bytes.size() > recordSize_) throw TableError(TableErrc::BadValue, "record write out of range");
   const bool held = behind_ && behind_->holding();
+  bool noted = false;
   {
     const WriteMark writing(*file_, kWriteMarkBase + recno, mode_.shared && !held ? 1 : 0, true);
     if (mode_.shared && !held) stampBeforeWrite();
     const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_ + offset;
     if (!held && !bytes.empty() && at / kPage != (at + bytes.size() - 1) / kPage)
-      writeNoted(*file_, recno, at, bytes);
+      noted = writeNoted(*file_, recno, at, bytes, false);
     else
       file_->writeAt(at, bytes.data(), bytes.size());
   }
   modified_ = true;
+  // The note goes once readers may take the record again: the record's lock keeps other writers
+  // out meanwhile, and a note over a record written whole is cleared without a put-back.
+  if (noted) journal_->clear();
   // The stamp moves after every write that other handles may read as it reaches the file, lock or
   // no lock: a walk that kept the record before the write, under the stamp as it was, must not
   // take that copy for the record afterwards. Held writes owe it until they go out (a handle that

@@ -31,7 +31,7 @@
 // crosses a page of the table file (the kernel can cut such a write between the pages when its
 // process is killed), and is cleared whole after it. A record write goes so:
 //   record lock (or file lock) -> look at the journal -> write mark -> stamp before -> note ->
-//   write -> clear the note -> write mark let go -> stamp after.
+//   write -> write mark let go -> clear the note -> stamp after.
 // Held writes (a batch under the file lock, or a table held exclusively) go out under the whole
 // mark range: the stamp first, the records past the header in offset order, each record the file
 // counts that crosses a page noted and written on its own, then the header in one write.
