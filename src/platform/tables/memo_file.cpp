@@ -71,7 +71,11 @@ class FptFile final : public MemoFile {
     unsigned char h[8];
     if (f_->readAt(at, h, sizeof h) != sizeof h) corrupt(*f_, "memo block " + std::to_string(block) + " past the end");
     const uint32_t len = getBE32(h + 4);
-    if (len > f_->size() - at - 8) corrupt(*f_, "memo at block " + std::to_string(block) + " runs past the end");
+    // The memo's last byte is in the file (a read, from a mapping no system call, where asking the
+    // file's size always is one).
+    char last = 0;
+    if (len > 0 && f_->readAt(at + 8 + len - 1, &last, 1) != 1)
+      corrupt(*f_, "memo at block " + std::to_string(block) + " runs past the end");
     return len;
   }
 
