@@ -8,7 +8,8 @@
 // same work area before each run, out of the time measured) and while another station saves a
 // record every 10 ms (`BesideAnotherStation`: a child process), each beside SQLite after the same
 // saves and bound to 1.2 times the same work with no save before it (and the seeks after this
-// station's save to 1.2 times the same seeks after the same save into another table).
+// station's save to 1.2 times the same seeks after the same save into another table). A pack of the
+// day table with nothing deleted, after a little use, its tags rebuilt, beside SQLite's VACUUM.
 // After the runs the program prints our time divided by SQLite's for each pair; the runs are
 // interleaved in random order, so each benchmark builds what it needs itself.
 //
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -633,6 +635,102 @@ void BM_DaySeek_Sqlite(benchmark::State& state) {
   sqlite3_finalize(st);
 }
 BENCHMARK(BM_DaySeek_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// ---- pack ----
+
+// The day table with a text for every day and its two tags, after a little use: a tenth of the
+// days' texts saved again by a station, in a shuffled order (the memo file mostly in use, its memos
+// out of record order). Made once; each pack works on a copy.
+std::filesystem::path usedDaysWithTexts() {
+  static std::filesystem::path path = [] {
+    const auto p = folder() / "PackDays";
+    for (const char* ext : {".DBF", ".FPT"})
+      std::filesystem::copy_file(dayTable().string() + ext, p.string() + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+    std::vector<uint32_t> order(kDays);
+    {
+      auto a = WorkArea::open(p, "Schedule", {false, false});
+      const int text = a->fieldIndex("Schedule");
+      for (uint32_t r = 1; r <= uint32_t(kDays); ++r) {
+        a->goTo(r);
+        a->put(text, Value(PadR("day " + std::to_string(r), 600, '.')));
+        order[r - 1] = r;
+      }
+      indexOn(*a, "AcctID+ApptDate", "ByAcct");
+      indexOn(*a, "ApptDate+AcctID", "ByDate");
+    }
+    std::shuffle(order.begin(), order.end(), std::mt19937(17));
+    auto a = WorkArea::open(p, "Schedule", {true, false});
+    openStructuralIndex(*a);
+    for (size_t k = 0; k < order.size() / 10; ++k) {
+      a->goTo(order[k]);
+      if (!a->rlock()) std::abort();
+      a->put("Schedule", Value(PadR("day " + std::to_string(order[k]) + " saved again", 600, '.')));
+      a->unlock();
+    }
+    return p;
+  }();
+  return path;
+}
+
+void BM_PackDays_Ours(benchmark::State& state) {
+  const auto used = usedDaysWithTexts();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const char* ext : {".DBF", ".FPT", ".CDX"})
+      std::filesystem::copy_file(used.string() + ext, (folder() / "Packed").string() + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+    {
+      auto a = WorkArea::open(folder() / "Packed", "Schedule", {false, false});
+      if (!openStructuralIndex(*a)) state.SkipWithError("no index");
+      state.ResumeTiming();
+      a->pack();
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PackDays_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// SQLite's VACUUM of the same days after the same saves: the file written anew, its indexes with it.
+void BM_PackDays_Sqlite(benchmark::State& state) {
+  static const std::filesystem::path used = [] {
+    sqlite3* db = sqlDays("packdays.sqlite", true);
+    exec(db, "BEGIN");
+    sqlite3_stmt* st = prepare(db, "UPDATE vtldata SET schedule=? WHERE rowid=?");
+    for (int r = 1; r <= kDays; ++r) {
+      bindText(st, 1, PadR("day " + std::to_string(r), 600, '.'));
+      sqlite3_bind_int(st, 2, r);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    std::vector<int> order(kDays);
+    for (int r = 1; r <= kDays; ++r) order[size_t(r - 1)] = r;
+    std::shuffle(order.begin(), order.end(), std::mt19937(17));
+    for (size_t k = 0; k < order.size() / 10; ++k) {
+      bindText(st, 1, PadR("day " + std::to_string(order[k]) + " saved again", 600, '.'));
+      sqlite3_bind_int(st, 2, order[k]);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
+    sqlite3_close(db);
+    return folder() / "packdays.sqlite";
+  }();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(used, folder() / "packed.sqlite", std::filesystem::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    sqlite3_open((folder() / "packed.sqlite").c_str(), &db);
+    state.ResumeTiming();
+    exec(db, "VACUUM");
+    state.PauseTiming();
+    sqlite3_close(db);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PackDays_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // ---- a walk of days beside saves ----
 

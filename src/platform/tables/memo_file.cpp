@@ -64,6 +64,21 @@ class FptFile final : public MemoFile {
     return std::make_unique<FptFile>(std::move(f), bs);
   }
 
+  size_t storedLength(uint32_t block) override {
+    if (block == 0) return 0;
+    const uint64_t at = uint64_t(block) * blockSize_;
+    if (at < kHeaderSize) corrupt(*f_, "memo block " + std::to_string(block) + " inside the header");
+    unsigned char h[8];
+    if (f_->readAt(at, h, sizeof h) != sizeof h) corrupt(*f_, "memo block " + std::to_string(block) + " past the end");
+    const uint32_t len = getBE32(h + 4);
+    // The memo's last byte is in the file (a read, from a mapping no system call, where asking the
+    // file's size always is one).
+    char last = 0;
+    if (len > 0 && f_->readAt(at + 8 + len - 1, &last, 1) != 1)
+      corrupt(*f_, "memo at block " + std::to_string(block) + " runs past the end");
+    return len;
+  }
+
   std::string read(uint32_t block, uint32_t* type) override {
     if (type) *type = kMemoTypeText;
     if (block == 0) return {};

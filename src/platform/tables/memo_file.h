@@ -64,6 +64,9 @@ class MemoFile {
   virtual std::string blocksOf(std::string_view data, uint32_t type) const = 0;
   // The blocks a memo of `length` bytes takes, as written here.
   virtual uint32_t blocksFor(size_t length) const = 0;
+  // The length of the memo at `block` (0: none), the checks of read() made, without reading more
+  // of it than the file's layout needs.
+  virtual size_t storedLength(uint32_t block) { return read(block).size(); }
   // The block the first memo of a file filled from empty starts at.
   virtual uint32_t firstBlock() const = 0;
   // The first block after the memos, as the header holds it, and setting it.

@@ -8,6 +8,7 @@
 // leaving the old ones behind, so a schedule's memo file grows by a day's text at every save. The
 // copy holds the live memos alone, in record order, which a pass over the table reads in runs.
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -70,17 +71,18 @@ struct PackNeeds {
   bool memos = false;
 };
 
-// Whether a record is marked deleted, and whether the memo file holds other than the records'
-// memos one after another in record order from its first block, with nothing after the last (what
-// the copy writes): blocks that changed memos left behind, memos out of record order, room past
-// the memos. The memos are read until the first one out of its place; a damaged one ends the look
-// at them, and the memo file is left as it is (unless records are removed, when the copy meets it).
+// Whether a record is marked deleted, and whether the memo file is worth writing anew when none
+// is: when at least half of what it holds past its first block is blocks no record's memo uses
+// (the blocks changed memos left behind, room past the memos), or its header is damaged. Memos out
+// of record order alone are not: the copy of every memo and the flush of the file it takes cost
+// many times the pack that rebuilds the indexes alone. A damaged memo ends the look at them, and
+// the memo file is left as it is (unless records are removed, when the copy meets it).
 PackNeeds packNeeds(DbfFile& table) {
   PackNeeds needs;
   const std::vector<int> memoFields = memoFieldsOf(table);
   MemoFile* memo = table.hasMemo() && !memoFields.empty() ? table.memo() : nullptr;
   bool looking = memo != nullptr;
-  uint32_t next = memo ? memo->firstBlock() : 0;
+  uint64_t live = 0;
   SequentialScan scan(table);
   while (scan.next()) {
     if (scan.isDeleted()) {
@@ -90,13 +92,8 @@ PackNeeds packNeeds(DbfFile& table) {
     for (size_t i = 0; looking && i < memoFields.size(); ++i) {
       const uint32_t block = table.memoBlock(scan.record(), memoFields[i]);
       if (block == 0) continue;
-      if (block != next) {
-        needs.memos = true;
-        looking = false;
-        break;
-      }
       try {
-        next += memo->blocksFor(scan.memoBytes(memoFields[i]).size());
+        live += memo->blocksFor(memo->storedLength(block));
       } catch (const TableError& e) {
         if (e.code() != TableErrc::CorruptMemo) throw;
         looking = false;
@@ -105,7 +102,10 @@ PackNeeds packNeeds(DbfFile& table) {
   }
   if (looking && !needs.deleted) {
     try {
-      needs.memos = memo->nextFreeBlock() != next || memo->file().size() > uint64_t(next) * memo->blockSize();
+      const uint64_t first = memo->firstBlock();
+      const uint64_t held = std::max<uint64_t>(memo->nextFreeBlock(), (memo->file().size() + memo->blockSize() - 1) / memo->blockSize());
+      const uint64_t span = held > first ? held - first : 0;
+      needs.memos = live < span && (span - live) * 2 >= span;
     } catch (const TableError& e) {
       if (e.code() != TableErrc::CorruptMemo) throw;
       needs.memos = true;  // a damaged header: the copy writes a sound one

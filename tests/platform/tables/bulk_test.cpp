@@ -1,6 +1,6 @@
 // The bulk paths: a read-only pass over a whole table in large reads gives what a work area
 // gives record by record, and pack copies in large runs (or not at all when nothing is deleted and
-// the memo file holds the records' memos alone, in record order).
+// at least half of the memo file is the records' memos).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -381,5 +381,59 @@ TEST(Bulk, APackWithNothingDeletedLeavesTheMemoFileHoldingTheLiveMemosAlone) {
     const std::string peer = run("/usr/bin/python3 " + peerScript() + " dump " + dir.file("T.DBF").string() + " 2>&1", &status);
     ASSERT_EQ(status, 0) << peer;
     EXPECT_EQ(peer, dumpTable(dir.file("T")));
+  }
+}
+
+// A memo file mostly in use is not worth the copy: after a fifth of the memos were changed by a
+// station, in a shuffled order, a pack with nothing deleted leaves the memo file and every record
+// as they were (the indexes rebuilt), and the memos read as before.
+TEST(Bulk, APackWithNothingDeletedLeavesAMemoFileMostlyInUseAsItIs) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("T"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}});
+  constexpr int kRecords = 150;
+  std::vector<std::string> texts(kRecords + 1);
+  {
+    auto t = WorkArea::open(dir.file("T"), "T", {false, false});
+    indexOn(*t, "NAME", "NAME");
+    for (int i = 1; i <= kRecords; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("NAME", Value("N" + std::to_string(i)));
+      texts[i] = std::string(size_t(300 + i * 37 % 700), char('a' + i % 26));
+      t->put("NOTES", Value(texts[i]));
+    }
+  }
+  {
+    auto t = WorkArea::open(dir.file("T"), "T", {true, false});
+    std::vector<int> order(kRecords);
+    std::iota(order.begin(), order.end(), 1);
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    for (int k = 0; k < kRecords / 5; ++k) {
+      const int i = order[size_t(k)];
+      texts[i] = "changed " + texts[i];
+      t->goTo(uint32_t(i));
+      ASSERT_TRUE(t->rlock());
+      t->put("NOTES", Value(texts[i]));
+      t->unlock();
+    }
+  }
+  const std::string memoBefore = test::ScratchFolder::read(dir.file("T.FPT"));
+  const std::string tableBefore = test::ScratchFolder::read(dir.file("T.DBF"));
+  {
+    auto t = WorkArea::open(dir.file("T"), "T", {false, false});
+    ASSERT_TRUE(openStructuralIndex(*t));
+    t->pack();
+    EXPECT_EQ(t->recCount(), uint32_t(kRecords));
+    t->setOrder("NAME");
+    ASSERT_TRUE(t->seek(Value("N42")));
+    EXPECT_EQ(t->get("NOTES").text(), texts[42]);
+  }
+  EXPECT_TRUE(test::ScratchFolder::read(dir.file("T.FPT")) == memoBefore) << "the memo file was written anew";
+  const std::string tableAfter = test::ScratchFolder::read(dir.file("T.DBF"));
+  ASSERT_EQ(tableAfter.size(), tableBefore.size());
+  EXPECT_TRUE(tableAfter.substr(32) == tableBefore.substr(32)) << "the records were copied";
+  auto t = WorkArea::open(dir.file("T"), "T", {true, true});
+  for (int i = 1; i <= kRecords; ++i) {
+    t->goTo(uint32_t(i));
+    EXPECT_EQ(t->get("NOTES").text(), texts[i]) << i;
   }
 }
