@@ -156,6 +156,10 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
     createStagedTable(staging.file("VTLData.DBF"), schedule, scheduleFields());
     freshSchedule = WorkArea::open(staging.file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
     out.days = freshSchedule->appendFrom(fs::path(out.scheduleCopy) += ".DBF", fixCountTest(job.tick));
+    // Each new table gets its index file beside it, so that both come in whole with the swap.
+    checkpoint(job, "indexes");
+    buildTableIndex(*freshClients, kClientTable);
+    buildTableIndex(*freshSchedule, kScheduleTable);
     if (!out.errorLog.empty()) {
       out.logFile = job.safetyFolder / ("Repair-" + stamp + ".Txt");
       writeRepairLog(out.logFile, out.errorLog);

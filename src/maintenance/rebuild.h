@@ -1,9 +1,9 @@
 #pragma once
 // The rebuild of the system databases without its window (no Qt): both tables are taken for sole
 // use, their live records copied into dated safety copies ("Clients-<stamp>", "VTLData-<stamp>" in
-// the "Pre-Repair" folder), new tables written from those copies beside the old ones and swapped
-// in only when complete, and the index files left to the next open. Schedule records that cannot
-// be read are left out and named in the repair log.
+// the "Pre-Repair" folder), new tables written from those copies beside the old ones, each with its
+// index file, and all of them swapped in only when complete. Schedule records that cannot be read
+// are left out and named in the repair log.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,7 +26,7 @@ struct RebuildJob {
   std::function<void(const std::string& text, const std::string& colour)> trace;
   std::function<void()> clink;  // an unreadable record
   RenameFile rename;            // tests make the swap fail
-  // Called before each step ("clients", "schedule", "swap"); a test throws from it.
+  // Called before each step ("clients", "schedule", "indexes", "swap"); a test throws from it.
   std::function<void(const std::string& step)> checkpoint;
   // Called before each step of the swap (SwapHooks::step); a test ends the process there.
   std::function<void(const std::string& step)> step;
@@ -52,8 +52,8 @@ std::string repairLogLine(const std::string& personCode, const std::string& appt
 bool FILEERRORHANDLER(const std::string& cPersonCode, const std::string& cApptDate, std::vector<std::string>& aErrorLog,
                       uint32_t recordNumber, const RebuildJob& job);
 
-// The whole rebuild. The tables are closed on return; the caller opens them again (the index
-// files are built then), reloads the view and restarts the threads. Declined, InUse and Failed
+// The whole rebuild. The tables are closed on return; the caller opens them again (the secondary
+// tables' index files are built then), reloads the view and restarts the threads. Declined, InUse and Failed
 // leave every file of the data folder as it was.
 RebuildOutcome rebuildSystemDatabases(const RebuildJob& job);
 

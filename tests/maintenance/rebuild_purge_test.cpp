@@ -117,12 +117,13 @@ TEST_F(RebuildPurge, RebuildDropsDeadAndUnreadableRecordsAndNamesEachInTheLog) {
                       "G+/N   9. Copied Schedule for " + PERSONNAME("SMITH") + " on " + DTOC(Date::fromYmd(2009, 12, 26))),
             traces.end());
 
-  // Neighbours kept in their order; deleted, empty-key and empty days gone; no index files yet.
+  // Neighbours kept in their order; deleted, empty-key and empty days gone; the index files came
+  // in with the tables.
   const std::vector<std::string> kept = {"SMITH|20091221|day one", "SMITH|20091222|day two", "SMITH|20091226|after them"};
   EXPECT_EQ(days(folder.file("VTLData.DBF")), kept);
   EXPECT_EQ(days(folder.file("Pre-Repair/VTLData-20240305-101.DBF")), kept);
-  EXPECT_FALSE(fs::exists(fileInFolder(folder.path(), "VTLData.CDX")));
-  EXPECT_FALSE(fs::exists(fileInFolder(folder.path(), "Clients.CDX")));
+  EXPECT_TRUE(fs::exists(fileInFolder(folder.path(), "VTLData.CDX")));
+  EXPECT_TRUE(fs::exists(fileInFolder(folder.path(), "Clients.CDX")));
   // Every live client, whatever its content, in client-code order.
   const std::vector<std::string> clientsAfter = {"|Person", "BLNK0001|Company Only", "JONE0001|Jones", "SMTH0001|Smith"};
   EXPECT_EQ(clientCodes(folder.file("Clients.DBF")), clientsAfter);
