@@ -280,8 +280,9 @@ void buildIndexInPlace(WorkArea& area, std::string_view table) {
   buildOwnIndex(area, table, staging.file(name));
   // The index leaves the table before its file moves: nothing is written to it after.
   area.clearIndexes();
+  // Under the name the table's own index has: the existing file's, else one spelt like the table.
   commitSwap(*claim, staging, staging.path() / "old",
-             {{dataFile(name).filename().string(), name}});
+             {{tables::structuralIndexPath(area).filename().string(), name}});
 }
 
 // The table for sole use, without its index (which is about to be built afresh).

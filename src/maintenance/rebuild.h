@@ -36,6 +36,8 @@ struct RebuildOutcome {
   enum class Status { Rebuilt, InUse, Declined, Failed };
   Status status = Status::Failed;
   std::vector<std::string> errorLog;     // one line per unreadable schedule record
+  // One line per client memo that could not be read: the client was kept with that memo empty.
+  std::vector<std::string> emptiedMemos;
   std::filesystem::path clientCopy;      // the safety copies, without extension
   std::filesystem::path scheduleCopy;
   std::filesystem::path logFile;         // "Repair-<stamp>.Txt" when the log is not empty
@@ -69,7 +71,9 @@ inline std::string rebuildFailedText(const std::string& problem) {
 // safety copies and the repair log are.
 std::string rebuildDoneText(const RebuildOutcome& out, const std::string& clientLabel);
 
-// The repair log as a text file, one line per entry ending "; Record Deleted!".
-void writeRepairLog(const std::filesystem::path& file, const std::vector<std::string>& aErrorLog);
+// The repair log as a text file, one line per entry ending "; Record Deleted!", then one per
+// emptied client memo.
+void writeRepairLog(const std::filesystem::path& file, const std::vector<std::string>& aErrorLog,
+                    const std::vector<std::string>& emptiedMemos = {});
 
 }  // namespace vt

@@ -203,6 +203,43 @@ TEST_F(RebuildPurge, ARefusedOrFailedRebuildLeavesEveryFileAsItWas) {
   }
 }
 
+// A client whose notes point past the memo file's end is kept with empty notes, named in the log,
+// and the repair goes on.
+TEST_F(RebuildPurge, AClientWhoseNotesCannotBeReadIsKeptWithoutThem) {
+  WorkArea& c = clients();
+  ASSERT_TRUE(c.seek(tables::Value("SMTH0001")) || (c.setOrder("ClientCode"), c.seek(tables::Value("SMTH0001"))));
+  ASSERT_TRUE(c.rlock());
+  c.put("Comments", tables::Value(std::string("notes of John")));
+  c.unlock();
+  const uint32_t recno = c.recNo();
+  size_t at = 0, header = 0, length = 0;
+  for (const auto& f : c.table().fields())
+    if (f.name == "COMMENTS") at = f.offset;
+  header = c.table().headerSize();
+  length = c.table().recordSize();
+  dataTables().closeAll();
+  {
+    std::fstream f(folder.file("Clients.DBF"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(std::streamoff(header + (recno - 1) * length + at));
+    const unsigned char b[4] = {0x00, 0xFF, 0xFF, 0x00};
+    f.write(reinterpret_cast<const char*>(b), 4);
+  }
+  const RebuildOutcome out = rebuildSystemDatabases(rebuildJob());
+  ASSERT_EQ(out.status, RebuildOutcome::Status::Rebuilt) << out.problem;
+  EXPECT_EQ(clientCodes(folder.file("Clients.DBF")),
+            (std::vector<std::string>{"|Person", "BLNK0001|Company Only", "JONE0001|Jones", "SMTH0001|Smith"}));
+  const std::vector<std::string> emptied = {"Error Reading Comments of SMTH0001 (Smith); Memo Emptied"};
+  EXPECT_EQ(out.emptiedMemos, emptied);
+  EXPECT_EQ(clinks, 1);
+  EXPECT_EQ(ScratchFolder::read(out.logFile), emptied[0] + "!\r\n");
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  WorkArea& after = clients();
+  after.setOrder("ClientCode");
+  ASSERT_TRUE(after.seek(tables::Value("SMTH0001")));
+  EXPECT_EQ(after.get("Comments").text(), "");
+  EXPECT_EQ(Trim(after.get("DayPhone").text()), "5551234567");
+}
+
 TEST(PurgeDates, TheRangeAndWhatItKeeps) {
   EXPECT_EQ(defaultPurgeRange(Date::fromYmd(2010, 3, 15)),
             std::make_pair(Date::fromYmd(2009, 1, 1), Date::fromYmd(2009, 12, 31)));
