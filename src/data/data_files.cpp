@@ -95,6 +95,9 @@ thread_local tables::TableErrc lastOpenError = tables::TableErrc::Io;
 thread_local int lastOpenOsError = 0;
 thread_local std::string lastOpenFailure;  // the engine's words: the file and what is wrong with it
 const char* kPermissions = "Contact Your Network Administrator and|Review Shared Folder Permissions.";
+// The index file the calling thread's last pass of the opening found in need of a rebuild that
+// another station's open of the table kept it from (empty: none).
+thread_local std::string indexWaiting;
 
 // Shows a fatal message and ends the program; returns only when a test's hook returned.
 void fatal(const std::string& text) {
@@ -116,13 +119,16 @@ void attachIndex(WorkArea& area, std::string_view table, size_t order) {
 
 // Creates the table's own index file afresh with `tags` in this order (order numbers 1, 2, ...)
 // from the table's current records. The file is named like the table (as the table's letter case
-// has it) and the table's header is marked as having it, so every later open finds it.
-void buildIndex(WorkArea& area, const std::vector<TagSpec>& tags) {
+// has it) and the table's header is marked as having it, so every later open finds it. With
+// `elsewhere`, the file is written there instead, to be put in place of the table's own whole.
+void buildIndex(WorkArea& area, const std::vector<TagSpec>& tags, const fs::path& elsewhere = {}) {
   // The index file beside the table goes first (in the data folder, or beside a staged copy).
-  tables::removeAnyCase(std::filesystem::path(area.path()).replace_extension(".CDX"));
+  const fs::path target = elsewhere.empty() ? fs::path(area.path()).replace_extension(".CDX") : elsewhere;
+  tables::removeAnyCase(target);
   std::vector<tables::TagRequest> requests;
   for (const TagSpec& t : tags) requests.push_back({t.name, t.key, t.condition, t.unique});
-  tables::indexOn(area, requests);
+  tables::indexOn(area, requests, elsewhere);
+  if (!elsewhere.empty() && !area.table().structuralIndexFlag()) area.table().setStructuralIndexFlag(true);
 }
 
 // The open with its failure traced, as the guard of OPENDBFFILE and OPENEXCLUSIVE does.
@@ -201,6 +207,10 @@ std::string beingRepairedText() {
   return "The Databases Are Being Repaired or Restored|at Another Station.|Please Try Again in a Few Minutes.";
 }
 
+std::string damagedIndexText(const std::string& index) {
+  return "The Index \"" + index + "\" Is Damaged!|It Is Rebuilt as Soon as the Other Stations|Have Closed the Program.";
+}
+
 std::string damagedFolderText(const std::string& detail) {
   return "The Data Folder Is Damaged!|" + detail + "|Contact Your System Administrator.";
 }
@@ -228,7 +238,7 @@ void CREATETODOFILE() {
 
 namespace {
 
-void buildScheduleIndex(WorkArea& area) {
+void buildScheduleIndex(WorkArea& area, const fs::path& elsewhere = {}) {
   DEBUG("Packing Schedule Database...");
   const tables::Expression incomplete =
       tables::Expression::parse("Empty(AcctID) .or. Empty(ApptDate) .or. Empty(Schedule)");
@@ -244,13 +254,38 @@ void buildScheduleIndex(WorkArea& area) {
     area.deleteRecord();
   }
   area.pack();
-  buildIndex(area, scheduleTags());
+  buildIndex(area, scheduleTags(), elsewhere);
 }
 
-void buildClientIndex(WorkArea& area) {
+void buildClientIndex(WorkArea& area, const fs::path& elsewhere = {}) {
   DEBUG("Packing Client Database...");
   area.pack();
-  buildIndex(area, clientTags());
+  buildIndex(area, clientTags(), elsewhere);
+}
+
+// The build of the client or schedule table's index (packing it first), into `elsewhere` when
+// given.
+void buildOwnIndex(WorkArea& area, std::string_view table, const fs::path& elsewhere = {}) {
+  if (table == kClientTable) buildClientIndex(area, elsewhere);
+  else if (table == kScheduleTable) buildScheduleIndex(area, elsewhere);
+  else throw std::invalid_argument("no index is built for the table " + std::string(table));
+}
+
+// The office's table (held for sole use) gets its index file anew as one step a killed process
+// cannot leave half done: the file is written complete in a staging folder of the data folder and
+// swapped in place of the old one (or of none). While another job holds the folder's swap claim,
+// the table counts as busy.
+void buildIndexInPlace(WorkArea& area, std::string_view table) {
+  std::unique_ptr<SwapClaim> claim = SwapClaim::take(dataFolder());
+  if (!claim) throw TableError(tables::TableErrc::LockFailed, "another repair or restore of the data folder is under way");
+  SwapStaging staging(*claim, "index");
+  const std::string name = withExtension(table, ".CDX");
+  buildOwnIndex(area, table, staging.file(name));
+  // The index leaves the table before its file moves: nothing is written to it after.
+  area.clearIndexes();
+  // Under the name the table's own index has: the existing file's, else one spelt like the table.
+  commitSwap(*claim, staging, staging.path() / "old",
+             {{tables::structuralIndexPath(area).filename().string(), name}});
 }
 
 // The table for sole use, without its index (which is about to be built afresh).
@@ -264,11 +299,7 @@ void CREATESCHEDULEINDEX() { buildScheduleIndex(*openForIndexing(kScheduleTable)
 
 void CREATECLIENTINDEX() { buildClientIndex(*openForIndexing(kClientTable)); }
 
-void buildTableIndex(WorkArea& area, std::string_view table) {
-  if (table == kClientTable) buildClientIndex(area);
-  else if (table == kScheduleTable) buildScheduleIndex(area);
-  else throw std::invalid_argument("no index is built for the table " + std::string(table));
-}
+void buildTableIndex(WorkArea& area, std::string_view table) { buildOwnIndex(area, table); }
 
 // ---- opening ----
 
@@ -377,16 +408,15 @@ bool createUnderClaim(std::string_view table, const std::function<void()>& creat
 // Builds a missing index under the table's exclusive claim: the station that gets it checks again
 // and builds; one that does not is busy and tries again once the other has finished. False: the
 // table is held elsewhere.
-bool indexUnderClaim(std::string_view table, void (*build)(WorkArea&)) {
+bool indexUnderClaim(std::string_view table) {
   if (dataFileExists(table, ".CDX")) return true;
-  std::unique_ptr<WorkArea> area;
   try {
-    area = openForIndexing(table);
+    const std::unique_ptr<WorkArea> area = openForIndexing(table);
+    if (!dataFileExists(table, ".CDX")) buildIndexInPlace(*area, table);
   } catch (const TableError& e) {
     if (isBusy(e)) return false;
     throw;
   }
-  if (!dataFileExists(table, ".CDX")) build(*area);
   return true;
 }
 
@@ -457,39 +487,53 @@ std::string fileNamedIn(std::string_view table, const std::string& failure) {
   return withExtension(table, ".DBF");
 }
 
+// An index file the table's open cannot use (`what` it is: damaged, lacking a tag the program
+// orders by) is written afresh from the table where this station may write the folder, and the
+// next pass opens it (Busy); otherwise the user is told that the index is damaged (Ended).
+OpenPass indexRebuildPass(std::string_view table, const std::string& what) {
+  const std::string index = withExtension(table, ".CDX");
+  if (!settings().IsViewOnly && ::access(dataFolder().c_str(), W_OK) == 0) {
+    DEBUG("Index " + index + " " + what + "; rebuilding it", "R+/N");
+    // Only under the table's exclusive open, as a table is created: other stations may still
+    // hold the old index open, and one replaced under them would take their next changes into a
+    // file that is gone. While one does, the pass waits like any other for a busy table.
+    dataTables().closeAll();
+    try {
+      const std::unique_ptr<WorkArea> area = openForIndexing(table);
+      buildIndexInPlace(*area, table);
+    } catch (const TableError& e) {
+      if (!isBusy(e)) throw;
+      indexWaiting = index;
+    }
+    return OpenPass::Busy;
+  }
+  fatal(damagedFolderText("\"" + index + "\" Is Damaged."));
+  return OpenPass::Ended;
+}
+
 // A table, memo or index file too damaged to open: no matter of folder permissions. A damaged
-// index file is set aside where this station may write the folder, and the next pass builds it
-// afresh from the table (Busy); otherwise, and for a damaged table or memo file, the user is told
-// which file is damaged (Ended).
+// index file is built afresh (see indexRebuildPass); for a damaged table or memo file the user is
+// told which file is damaged (Ended).
 OpenPass damagedFilePass(std::string_view table, const std::string& failure) {
   const std::string named = fileNamedIn(table, failure);
-  const std::string index = withExtension(table, ".CDX");
   if (named == tables::DbfFile::packCommittedPath(withExtension(table, ".DBF")).string()) {
     // Not what a pack of the table left: neither put in the table's place nor removed.
     fatal(damagedFolderText("\"" + named + "\" Was Not Left by a Pack of \"" + withExtension(table, ".DBF") + "\"."));
     return OpenPass::Ended;
   }
-  if (named == index) {
-    if (!settings().IsViewOnly && ::access(dataFolder().c_str(), W_OK) == 0) {
-      DEBUG("Index " + index + " is damaged (" + failure + "); rebuilding it", "R+/N");
-      // Only under the table's exclusive open, as a table is created: other stations may still
-      // hold the damaged index open, and one erased under them would take their next changes
-      // into a file that is gone. While one does, the pass waits like any other for a busy table.
-      dataTables().closeAll();
-      try {
-        const std::unique_ptr<WorkArea> area = openForIndexing(table);
-        eraseDataFile(table, ".CDX");
-        buildTableIndex(*area, table);
-      } catch (const TableError& e) {
-        if (!isBusy(e)) throw;
-      }
-      return OpenPass::Busy;
-    }
-    fatal(damagedFolderText("\"" + index + "\" Is Damaged."));
-    return OpenPass::Ended;
-  }
+  if (named == withExtension(table, ".CDX")) return indexRebuildPass(table, "is damaged (" + failure + ")");
   fatal(damagedFolderText("\"" + named + "\" Is Damaged."));
   return OpenPass::Ended;
+}
+
+// The first tag the program orders the table by that its index file lacks, or lacks at its
+// order number (a file a build that did not finish left, or another program wrote); empty when
+// none.
+std::string lackingTag(WorkArea& area, std::string_view table) {
+  const std::vector<TagSpec> tags = table == kClientTable ? clientTags() : scheduleTags();
+  for (size_t n = 1; n <= tags.size(); ++n)
+    if (n > area.orderCount() || Upper(area.order(n)->tagName()) != Upper(tags[n - 1].name)) return tags[n - 1].name;
+  return {};
 }
 
 bool damaged(tables::TableErrc code) {
@@ -499,6 +543,10 @@ bool damaged(tables::TableErrc code) {
 // The table's index attached as attachCheckedIndex does, a damaged one handled as above.
 OpenPass attachIndexOrRebuild(WorkArea& area, std::string_view table, size_t order) {
   try {
+    if (tables::openStructuralIndex(area)) {
+      if (const std::string tag = lackingTag(area, table); !tag.empty())
+        return indexRebuildPass(table, "lacks the tag " + tag);
+    }
     attachCheckedIndex(area, table, order);
     return OpenPass::Opened;
   } catch (const TableError& e) {
@@ -559,7 +607,7 @@ OpenPass openDataFilesOnce(bool first) {
     }
     if (!createUnderClaim(kClientTable, CREATECLIENTFILE)) return OpenPass::Busy;
   }
-  if (!indexUnderClaim(kClientTable, buildClientIndex)) return OpenPass::Busy;
+  if (!indexUnderClaim(kClientTable)) return OpenPass::Busy;
 
   if (first && s.IsSystemAdmin && commandLineHas("/ZAP") && !firstOpen().zapped) {
     CREATESCHEDULEFILE();
@@ -569,7 +617,7 @@ OpenPass openDataFilesOnce(bool first) {
     if (refuseDamaged(kScheduleTable)) return OpenPass::Ended;
     if (!createUnderClaim(kScheduleTable, CREATESCHEDULEFILE)) return OpenPass::Busy;
   }
-  if (!indexUnderClaim(kScheduleTable, buildScheduleIndex)) return OpenPass::Busy;
+  if (!indexUnderClaim(kScheduleTable)) return OpenPass::Busy;
 
   if (s.Show_ToDo_List && !dataFileExists(kToDoTable, ".DBF") && !createUnderClaim(kToDoTable, CREATETODOFILE))
     return OpenPass::Busy;
@@ -643,6 +691,7 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
   // folder is: this station waits a while, then says so and ends.
   for (int attempt = 1;; ++attempt) {
     OpenPass pass;
+    indexWaiting.clear();
     try {
       pass = openDataFilesOnce(first);
     } catch (const TableError& e) {
@@ -653,7 +702,9 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
     if (pass == OpenPass::Ended) return false;
     ws.closeAll();
     if (attempt >= kOpenTries) {
-      fatal(beingRepairedText());
+      // A damaged index is rebuilt only while no other station has its table open: the user is
+      // told what is wrong and when it is put right, not that a repair is under way.
+      fatal(indexWaiting.empty() ? beingRepairedText() : damagedIndexText(indexWaiting));
       return false;
     }
     dataFilesPause()(kOpenPauseHundredths);

@@ -56,7 +56,9 @@ void buildTableIndex(tables::WorkArea& area, std::string_view table);
 // replacement of files that a killed job left in the data folder. While another station repairs
 // or restores the data it waits (kOpenTries times kOpenPauseHundredths) and then says so
 // (beingRepairedText). A missing table is created only when none of its files is there, and a
-// missing index is built by the one station that holds the table exclusively; an index file that
+// missing index is built by the one station that holds the table exclusively, and put in place
+// whole; an index file that is damaged, or lacks a tag the program orders the table by, is built
+// anew in the same way (damagedIndexText while another station keeps it from that), and one that
 // does not fit its table is written anew.
 bool OPENSYSTEMDATAFILES(bool lFirst = false);
 // Finishes a replacement of the data folder's files that a killed job left (see
@@ -89,6 +91,9 @@ std::string cannotOpenScheduleText();                  // D
 // Another station holds the tables or the folder's swap claim (a repair or restore under way)
 // for longer than the opening waits.
 std::string beingRepairedText();
+// An index file is damaged (or lacks a tag) and another station has its table open, so that it
+// cannot be rebuilt yet: `index` names the file.
+std::string damagedIndexText(const std::string& index);
 // A table's name is missing while other files of it are there, or an interrupted swap could not
 // be finished: `detail` names what (its own line).
 std::string damagedFolderText(const std::string& detail);

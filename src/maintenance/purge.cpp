@@ -46,6 +46,9 @@ PurgeOutcome purgeScheduleDays(const PurgeJob& job) {
     createStagedTable(staging.file("VTLData.DBF"), schedule, scheduleFields());
     fresh = WorkArea::open(staging.file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
     out.kept = fresh->appendFrom(kept, fixCountTest(job.tick));
+    // The index file is built beside the new table and comes in whole with it; its build drops
+    // the records without a person, a date or a day.
+    buildTableIndex(*fresh, kScheduleTable);
     swapInTables(*claim, staging, {kScheduleTable}, {job.step, job.rename});
     out.purged = true;
   } catch (const std::exception& e) {

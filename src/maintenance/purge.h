@@ -1,8 +1,8 @@
 #pragma once
 // The purge of a range of days without its dialog (no Qt): the schedule table is taken for sole
 // use and written anew, beside the old one, without the days of the range (both ends included)
-// and without deleted records, then swapped in; its index is built at the next open, which drops
-// records without a person, date or day. A failure keeps the old files.
+// and without deleted records, indexed there (the index's build drops records without a person,
+// date or day), then swapped in with its index file. A failure keeps the old files.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,7 +42,7 @@ struct PurgeOutcome {
 };
 
 // Runs on the table takeScheduleForPurge took; the tables are closed on return and the caller
-// opens them again (the index is built then). A failure leaves the schedule files as they were.
+// opens them again. A failure leaves the schedule files as they were.
 PurgeOutcome purgeScheduleDays(const PurgeJob& job);
 
 inline constexpr const char* kPurgeInUseText = "The Schedule Cannot Be Purged|While Other Users Are Logged On!";

@@ -13,6 +13,7 @@
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 #include "text/format.h"
+#include "text/normalise.h"
 
 namespace vt {
 
@@ -20,6 +21,11 @@ namespace fs = std::filesystem;
 using tables::WorkArea;
 
 namespace {
+
+// The client as the log names it: its code and name.
+std::string cClientLabelFor(WorkArea& clients) {
+  return Trim(clients.get("ClientID").text()) + " (" + Trim(clients.get("LastName").text()) + ")";
+}
 
 std::string recordNumberText(uint32_t n) {
   if (n > 999) return "***";
@@ -69,6 +75,42 @@ void copyScheduleRecords(WorkArea& schedule, WorkArea& copy, const RebuildJob& j
   }
 }
 
+// Copies the live clients in client-code order into the safety copy `copy`. A client whose memo
+// cannot be read (its pointer lies past the memo file's end, say) is kept with that memo empty,
+// and named in `emptied`; the copy goes on.
+void copyClientRecords(WorkArea& clients, const fs::path& copy, const RebuildJob& job, std::vector<std::string>& emptied) {
+  const auto live = [](WorkArea& r) { return !r.deleted(); };
+  try {
+    clients.copyTo(copy, live);
+    return;
+  } catch (const tables::TableError& e) {
+    if (e.code() != tables::TableErrc::CorruptMemo) throw;
+  }
+  // Record by record, field by field, so that only the memo that cannot be read is left behind.
+  WorkArea::create(copy, clients.structure());
+  auto to = WorkArea::open(copy, "ClientCopy", tables::OpenOptions{false, false});
+  for (clients.goTop(); !clients.eof(); clients.skip()) {
+    if (clients.deleted()) continue;
+    if (!to->appendBlank()) throw tables::TableError(tables::TableErrc::Io, "ClientCopy: no record could be appended");
+    for (const tables::FieldDef& f : clients.structure()) {
+      tables::Value v;
+      try {
+        v = clients.get(f.name);
+      } catch (const tables::TableError& e) {
+        if (e.code() != tables::TableErrc::CorruptMemo) throw;
+        const std::string line =
+            "Error Reading " + PROPER(f.name) + " of " + cClientLabelFor(clients) + "; Memo Emptied";
+        emptied.push_back(line);
+        if (job.trace) job.trace(line, "R+/N");
+        if (job.clink) job.clink();
+        continue;
+      }
+      to->put(f.name, v);
+    }
+    to->unlock();
+  }
+}
+
 }  // namespace
 
 std::string repairLogLine(const std::string& personCode, const std::string& apptDate) {
@@ -98,9 +140,11 @@ std::string rebuildDoneText(const RebuildOutcome& out, const std::string& client
   return text + "|The Safety Copies Are in|" + out.clientCopy.parent_path().string();
 }
 
-void writeRepairLog(const fs::path& file, const std::vector<std::string>& aErrorLog) {
+void writeRepairLog(const fs::path& file, const std::vector<std::string>& aErrorLog,
+                    const std::vector<std::string>& emptiedMemos) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   for (const std::string& line : aErrorLog) out << line << "; Record Deleted!\r\n";
+  for (const std::string& line : emptiedMemos) out << line << "!\r\n";
   if (!out.flush()) throw fs::filesystem_error("the repair log could not be written", file, std::make_error_code(std::errc::io_error));
 }
 
@@ -142,7 +186,7 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
 
     checkpoint(job, "clients");
     clients.setOrder("ClientCode");
-    clients.copyTo(fs::path(out.clientCopy) += ".DBF", [](WorkArea& r) { return !r.deleted(); });
+    copyClientRecords(clients, fs::path(out.clientCopy) += ".DBF", job, out.emptiedMemos);
     createStagedTable(staging.file("Clients.DBF"), clients, clients.structure());
     freshClients = WorkArea::open(staging.file("Clients.DBF"), "NewClients", tables::OpenOptions{false, false});
     out.clients = freshClients->appendFrom(fs::path(out.clientCopy) += ".DBF", fixCountTest(job.tick));
@@ -156,9 +200,13 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
     createStagedTable(staging.file("VTLData.DBF"), schedule, scheduleFields());
     freshSchedule = WorkArea::open(staging.file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
     out.days = freshSchedule->appendFrom(fs::path(out.scheduleCopy) += ".DBF", fixCountTest(job.tick));
-    if (!out.errorLog.empty()) {
+    // Each new table gets its index file beside it, so that both come in whole with the swap.
+    checkpoint(job, "indexes");
+    buildTableIndex(*freshClients, kClientTable);
+    buildTableIndex(*freshSchedule, kScheduleTable);
+    if (!out.errorLog.empty() || !out.emptiedMemos.empty()) {
       out.logFile = job.safetyFolder / ("Repair-" + stamp + ".Txt");
-      writeRepairLog(out.logFile, out.errorLog);
+      writeRepairLog(out.logFile, out.errorLog, out.emptiedMemos);
     }
     tables::keepFilesPrivate(job.safetyFolder);
 

@@ -1,9 +1,9 @@
 #pragma once
 // The rebuild of the system databases without its window (no Qt): both tables are taken for sole
 // use, their live records copied into dated safety copies ("Clients-<stamp>", "VTLData-<stamp>" in
-// the "Pre-Repair" folder), new tables written from those copies beside the old ones and swapped
-// in only when complete, and the index files left to the next open. Schedule records that cannot
-// be read are left out and named in the repair log.
+// the "Pre-Repair" folder), new tables written from those copies beside the old ones, each with its
+// index file, and all of them swapped in only when complete. Schedule records that cannot be read
+// are left out and named in the repair log.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,7 +26,7 @@ struct RebuildJob {
   std::function<void(const std::string& text, const std::string& colour)> trace;
   std::function<void()> clink;  // an unreadable record
   RenameFile rename;            // tests make the swap fail
-  // Called before each step ("clients", "schedule", "swap"); a test throws from it.
+  // Called before each step ("clients", "schedule", "indexes", "swap"); a test throws from it.
   std::function<void(const std::string& step)> checkpoint;
   // Called before each step of the swap (SwapHooks::step); a test ends the process there.
   std::function<void(const std::string& step)> step;
@@ -36,6 +36,8 @@ struct RebuildOutcome {
   enum class Status { Rebuilt, InUse, Declined, Failed };
   Status status = Status::Failed;
   std::vector<std::string> errorLog;     // one line per unreadable schedule record
+  // One line per client memo that could not be read: the client was kept with that memo empty.
+  std::vector<std::string> emptiedMemos;
   std::filesystem::path clientCopy;      // the safety copies, without extension
   std::filesystem::path scheduleCopy;
   std::filesystem::path logFile;         // "Repair-<stamp>.Txt" when the log is not empty
@@ -52,8 +54,8 @@ std::string repairLogLine(const std::string& personCode, const std::string& appt
 bool FILEERRORHANDLER(const std::string& cPersonCode, const std::string& cApptDate, std::vector<std::string>& aErrorLog,
                       uint32_t recordNumber, const RebuildJob& job);
 
-// The whole rebuild. The tables are closed on return; the caller opens them again (the index
-// files are built then), reloads the view and restarts the threads. Declined, InUse and Failed
+// The whole rebuild. The tables are closed on return; the caller opens them again (the secondary
+// tables' index files are built then), reloads the view and restarts the threads. Declined, InUse and Failed
 // leave every file of the data folder as it was.
 RebuildOutcome rebuildSystemDatabases(const RebuildJob& job);
 
@@ -69,7 +71,9 @@ inline std::string rebuildFailedText(const std::string& problem) {
 // safety copies and the repair log are.
 std::string rebuildDoneText(const RebuildOutcome& out, const std::string& clientLabel);
 
-// The repair log as a text file, one line per entry ending "; Record Deleted!".
-void writeRepairLog(const std::filesystem::path& file, const std::vector<std::string>& aErrorLog);
+// The repair log as a text file, one line per entry ending "; Record Deleted!", then one per
+// emptied client memo.
+void writeRepairLog(const std::filesystem::path& file, const std::vector<std::string>& aErrorLog,
+                    const std::vector<std::string>& emptiedMemos = {});
 
 }  // namespace vt

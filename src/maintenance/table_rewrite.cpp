@@ -58,7 +58,7 @@ void swapInTables(const SwapClaim& claim, const SwapStaging& staging, const std:
       const std::string name = table + ext;
       const fs::path current = fileInFolder(dataFolder, name);
       const fs::path fresh = fileInFolder(staging.path(), name);
-      const bool hasFresh = std::string_view(ext) != ".CDX" && fs::exists(fresh);
+      const bool hasFresh = fs::exists(fresh);
       if (!hasFresh && !fs::exists(current)) continue;
       files.push_back({current.filename().string(), hasFresh ? fresh.filename().string() : std::string()});
     }

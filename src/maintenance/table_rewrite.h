@@ -35,7 +35,8 @@ void createStagedTable(const std::filesystem::path& path, tables::WorkArea& live
                        const std::vector<tables::FieldDef>& fields);
 
 // Puts the tables written in `staging` in place of the data folder's tables of the same names,
-// with their memo files; each old table's index file goes, so the next open builds it. One
+// with their memo and index files; an old table's index file that has no successor staged goes,
+// so the next open builds it. One
 // journalled swap (data/folder_swap.h): all or nothing, also when the process is killed; a
 // failure puts every file back and throws (std::filesystem::filesystem_error). The old files are
 // dropped with the staging folder. The caller holds the old tables and the new ones exclusively

@@ -17,6 +17,7 @@
 #include "data/table_defs.h"
 #include "data_fixture.h"
 #include "platform/tables/table_error.h"
+#include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
 
 namespace vt::test {
@@ -505,6 +506,62 @@ TEST_F(DataFiles, ADamagedIndexIsRebuiltOnlyOnceNoOtherStationHoldsTheTable) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(whileHeld[i], garbage) << "erased while held, at pause " << i;
   EXPECT_NE(ScratchFolder::read(folder.file("VTLData.CDX")), garbage);
   EXPECT_EQ(dataTables().select("Schedule").orderCount(), 2u);
+}
+
+// An index file that lacks a tag the program orders its table by (what a build that was cut off
+// leaves, or another program's file) is made anew as a missing one is, and the office opens.
+TEST_F(DataFiles, AnIndexFileLackingATagIsMadeAnewAndTheOfficeOpens) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  appendClients(dataTables().select("Clients"), {{"SMITJOHN", "John", "Smith", "5551234567"}, {"LEEANN00", "Ann", "Lee"}});
+  dataTables().closeAll();
+  struct Case {
+    const char* table;
+    std::vector<tables::TagRequest> left;  // the tags the cut-off file holds
+    size_t tags;
+  };
+  const std::vector<Case> cases = {
+      {"Clients", {{"ClientCode", "ClientID", "", false}}, 5},
+      {"VTLData", {{"ByDate", "ApptDate+AcctID", "", false}}, 2},
+      {"VTLData", {}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " with " + std::to_string(c.left.size()) + " tags");
+    {
+      auto area = WorkArea::open(folder.file(std::string(c.table) + ".DBF"), c.table,
+                                 tables::OpenOptions{false, false, nullptr, false});
+      std::filesystem::remove(folder.file(std::string(c.table) + ".CDX"));
+      if (c.left.empty())
+        tables::CdxIndex::create(folder.file(std::string(c.table) + ".CDX"), *area);
+      else
+        tables::indexOn(*area, c.left);
+    }
+    alerts.clear();
+    ASSERT_TRUE(OPENSYSTEMDATAFILES());
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+    WorkArea& area = dataTables().select(std::string(c.table) == "Clients" ? "Clients" : "Schedule");
+    EXPECT_EQ(area.orderCount(), c.tags);
+    EXPECT_EQ(tagKeys("Clients.CDX", "ClientCode"), (std::vector<std::string>{"LEEANN00", "SMITJOHN"}));
+    EXPECT_EQ(tagKeys("Clients.CDX", "Name").size(), 2u);
+    dataTables().closeAll();
+  }
+}
+
+// While another station keeps a damaged index's table open, this one is told that the index is
+// damaged and when it is put right, not that the data are being repaired.
+TEST_F(DataFiles, ADamagedIndexHeldElsewhereIsNamedWithWhenItIsRebuilt) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  dataTables().closeAll();
+  folder.write("VTLData.CDX", std::string(2048, '\x5A'));
+  auto other = WorkArea::open(folder.file("VTLData.DBF"), "Other", tables::OpenOptions{true, false, nullptr, false});
+  EXPECT_FALSE(OPENSYSTEMDATAFILES());
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], "The Index \"VTLData.CDX\" Is Damaged!|It Is Rebuilt as Soon as the Other Stations|Have Closed "
+                       "the Program.");
+  EXPECT_EQ(alerts[0], damagedIndexText("VTLData.CDX"));
+  other.reset();
+  alerts.clear();
+  EXPECT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_TRUE(alerts.empty());
 }
 
 TEST_F(DataFiles, ExclusiveReopenRefusesWhileAnotherStationHasTheTable) {

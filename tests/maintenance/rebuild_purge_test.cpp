@@ -117,12 +117,13 @@ TEST_F(RebuildPurge, RebuildDropsDeadAndUnreadableRecordsAndNamesEachInTheLog) {
                       "G+/N   9. Copied Schedule for " + PERSONNAME("SMITH") + " on " + DTOC(Date::fromYmd(2009, 12, 26))),
             traces.end());
 
-  // Neighbours kept in their order; deleted, empty-key and empty days gone; no index files yet.
+  // Neighbours kept in their order; deleted, empty-key and empty days gone; the index files came
+  // in with the tables.
   const std::vector<std::string> kept = {"SMITH|20091221|day one", "SMITH|20091222|day two", "SMITH|20091226|after them"};
   EXPECT_EQ(days(folder.file("VTLData.DBF")), kept);
   EXPECT_EQ(days(folder.file("Pre-Repair/VTLData-20240305-101.DBF")), kept);
-  EXPECT_FALSE(fs::exists(fileInFolder(folder.path(), "VTLData.CDX")));
-  EXPECT_FALSE(fs::exists(fileInFolder(folder.path(), "Clients.CDX")));
+  EXPECT_TRUE(fs::exists(fileInFolder(folder.path(), "VTLData.CDX")));
+  EXPECT_TRUE(fs::exists(fileInFolder(folder.path(), "Clients.CDX")));
   // Every live client, whatever its content, in client-code order.
   const std::vector<std::string> clientsAfter = {"|Person", "BLNK0001|Company Only", "JONE0001|Jones", "SMTH0001|Smith"};
   EXPECT_EQ(clientCodes(folder.file("Clients.DBF")), clientsAfter);
@@ -200,6 +201,43 @@ TEST_F(RebuildPurge, ARefusedOrFailedRebuildLeavesEveryFileAsItWas) {
     EXPECT_EQ(folderBytes(folder.path()), before);
     EXPECT_FALSE(fs::exists(folder.file("Pre-Repair")));
   }
+}
+
+// A client whose notes point past the memo file's end is kept with empty notes, named in the log,
+// and the repair goes on.
+TEST_F(RebuildPurge, AClientWhoseNotesCannotBeReadIsKeptWithoutThem) {
+  WorkArea& c = clients();
+  ASSERT_TRUE(c.seek(tables::Value("SMTH0001")) || (c.setOrder("ClientCode"), c.seek(tables::Value("SMTH0001"))));
+  ASSERT_TRUE(c.rlock());
+  c.put("Comments", tables::Value(std::string("notes of John")));
+  c.unlock();
+  const uint32_t recno = c.recNo();
+  size_t at = 0, header = 0, length = 0;
+  for (const auto& f : c.table().fields())
+    if (f.name == "COMMENTS") at = f.offset;
+  header = c.table().headerSize();
+  length = c.table().recordSize();
+  dataTables().closeAll();
+  {
+    std::fstream f(folder.file("Clients.DBF"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(std::streamoff(header + (recno - 1) * length + at));
+    const unsigned char b[4] = {0x00, 0xFF, 0xFF, 0x00};
+    f.write(reinterpret_cast<const char*>(b), 4);
+  }
+  const RebuildOutcome out = rebuildSystemDatabases(rebuildJob());
+  ASSERT_EQ(out.status, RebuildOutcome::Status::Rebuilt) << out.problem;
+  EXPECT_EQ(clientCodes(folder.file("Clients.DBF")),
+            (std::vector<std::string>{"|Person", "BLNK0001|Company Only", "JONE0001|Jones", "SMTH0001|Smith"}));
+  const std::vector<std::string> emptied = {"Error Reading Comments of SMTH0001 (Smith); Memo Emptied"};
+  EXPECT_EQ(out.emptiedMemos, emptied);
+  EXPECT_EQ(clinks, 1);
+  EXPECT_EQ(ScratchFolder::read(out.logFile), emptied[0] + "!\r\n");
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  WorkArea& after = clients();
+  after.setOrder("ClientCode");
+  ASSERT_TRUE(after.seek(tables::Value("SMTH0001")));
+  EXPECT_EQ(after.get("Comments").text(), "");
+  EXPECT_EQ(Trim(after.get("DayPhone").text()), "5551234567");
 }
 
 TEST(PurgeDates, TheRangeAndWhatItKeeps) {
