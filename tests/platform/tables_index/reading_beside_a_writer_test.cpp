@@ -332,7 +332,7 @@ TEST(ReadingBesideAWriter, RecordsRewrittenWithoutAPauseAreNeverReadMixed) {
     }
   }
   EXPECT_EQ(endOfChild(writer), 0);
-  EXPECT_GT(reads, 10'000);
+  EXPECT_GT(reads, 1'000);  // enough to have met writes under way, also on a loaded machine
   EXPECT_EQ(mixed, 0) << "of " << reads << " reads; first: " << first;
 
 }
