@@ -244,8 +244,9 @@ TEST(StoreWriteMarks, AWriteMarkHeldElsewhereIsWaitedForABoundedTimeThenTheDayIs
     ASSERT_EQ(log.traces.size(), 1u);
     EXPECT_NE(log.traces[0].find("record 1 is in use at another station"), std::string::npos) << log.traces[0];
     EXPECT_TRUE(area->lockedRecords().empty());
-    EXPECT_EQ(store.readDay("SMITH000", day), text1);
   }
+  // The day under a mark held elsewhere is read only once the mark goes: it may be half written.
+  EXPECT_EQ(store.readDay("SMITH000", day), text1);
   EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2), StoreOutcome::Stored);
   EXPECT_EQ(store.readDay("SMITH000", day), text2);
 }
