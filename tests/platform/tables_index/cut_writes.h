@@ -102,6 +102,18 @@ inline void endWhileWriting(const test::ScratchFolder& dir, uint32_t recno, bool
             0);
 }
 
+// Gives every record of the table its second version in one batch, one change a record: a slice
+// of the batch may end between two changes.
+inline void rewriteAllInABatch(WorkArea& a) {
+  WorkArea::Batch batch(a);
+  for (uint32_t r = 1; r <= a.recCount(); ++r) {
+    a.goTo(r);
+    const WorkArea::PutScope once(a);
+    for (const char* f : {"A", "B", "C"}) a.put(f, Value(std::string(f) + " v2"));
+  }
+  batch.finish();
+}
+
 inline std::string versions(WorkArea& a, uint32_t recno) {
   a.goTo(recno);
   return RTrim(a.get("A").text()) + " " + RTrim(a.get("B").text()) + " " + RTrim(a.get("C").text());

@@ -230,14 +230,7 @@ TEST(JournalSlots, ABatchCutAtAnyPageLeavesEachRecordOldOrNew) {
                   FaultyWrites files(FaultyWrites::Fault::Cut, spared + 1, true);
                   auto a = WorkArea::open(dir.file("W"), "W", {shared, false, &files});
                   if (shared && !a->flock()) return 3;
-                  WorkArea::Batch batch(*a);
-                  for (uint32_t r = 1; r <= a->recCount(); ++r) {
-                    a->goTo(r);
-                    // One change a record: a slice of the batch may end between two changes.
-                    const WorkArea::PutScope once(*a);
-                    for (const char* f : {"A", "B", "C"}) a->put(f, Value(std::string(f) + " v2"));
-                  }
-                  batch.finish();
+                  rewriteAllInABatch(*a);
                   return 0;
                 }),
                 0);

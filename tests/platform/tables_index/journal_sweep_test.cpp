@@ -53,14 +53,7 @@ int writer(const test::ScratchFolder& dir, Path path, Fault fault, int at, uint3
         for (const char* f : {"A", "B", "C"}) a->put(f, Value(std::string(f) + " v2"));
       } else if (path == Path::Batch) {
         if (!a->flock()) return 3;
-        WorkArea::Batch batch(*a);
-        for (uint32_t r = 1; r <= a->recCount(); ++r) {
-          a->goTo(r);
-          // One change a record: a slice of the batch may end between two changes.
-          const WorkArea::PutScope once(*a);
-          for (const char* f : {"A", "B", "C"}) a->put(f, Value(std::string(f) + " v2"));
-        }
-        batch.finish();
+        rewriteAllInABatch(*a);
       }
     } catch (const TableError&) {
       return 4;
