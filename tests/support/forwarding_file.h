@@ -32,4 +32,21 @@ class ForwardingFile : public tables::File {
   std::unique_ptr<tables::File> f_;
 };
 
+// Real table files, each handed out wrapped by `wrap`: the opener a test derives from to watch or
+// break what the engine does with the files of a table, its memo, index and journal.
+class WrappingFiles : public tables::FileOpener {
+ public:
+  std::unique_ptr<tables::File> open(const std::filesystem::path& p, tables::FileAccess a) override {
+    return wrap(tables::openFile(p, a));
+  }
+  std::unique_ptr<tables::File> create(const std::filesystem::path& p) override { return wrap(tables::createFile(p)); }
+  std::unique_ptr<tables::File> openSide(const std::filesystem::path& p, bool make,
+                                         const std::filesystem::path& like) override {
+    return wrap(tables::openSideFile(p, make, like));
+  }
+
+ protected:
+  virtual std::unique_ptr<tables::File> wrap(std::unique_ptr<tables::File> f) = 0;
+};
+
 }  // namespace vt::test

@@ -44,23 +44,16 @@ inline uint32_t recordAcrossAPage(WorkArea& a, uint32_t after = 0) {
 // when it crosses one, else after the whole write), ends after it or before it, or the write fails.
 // Writes are counted over the table, its memo file and its journal; with `acrossPagesOfTheTable`
 // only the writes of the ".DBF" that cross a page count.
-class FaultyWrites final : public FileOpener {
+class FaultyWrites final : public test::WrappingFiles {
  public:
   enum class Fault { Cut, EndAfter, EndBefore, Fail };
   FaultyWrites(Fault fault, int at, bool acrossPagesOfTheTable = false)
       : fault_(fault), left_(at), acrossPages_(acrossPagesOfTheTable) {}
   // Whether the fault's write came.
   bool met() const { return left_ <= 0; }
-  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
-    return std::make_unique<Faulty>(openFile(p, a), *this);
-  }
-  std::unique_ptr<File> create(const std::filesystem::path& p) override {
-    return std::make_unique<Faulty>(createFile(p), *this);
-  }
-  std::unique_ptr<File> openSide(const std::filesystem::path& p, bool make,
-                                 const std::filesystem::path& like) override {
-    return std::make_unique<Faulty>(openSideFile(p, make, like), *this);
-  }
+
+ protected:
+  std::unique_ptr<File> wrap(std::unique_ptr<File> f) override { return std::make_unique<Faulty>(std::move(f), *this); }
 
  private:
   class Faulty final : public test::ForwardingFile {

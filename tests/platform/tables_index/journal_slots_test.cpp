@@ -57,7 +57,7 @@ std::pair<std::string, std::string> mixtureAround(const std::string& is) {
 }
 
 // Real files that record every write of the table file and the longest read of the journal.
-class Watching final : public FileOpener {
+class Watching final : public test::WrappingFiles {
  public:
   struct Write {
     uint64_t offset;
@@ -65,16 +65,9 @@ class Watching final : public FileOpener {
   };
   std::vector<Write> tableWrites;
   size_t longestJournalRead = 0;
-  std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
-    return std::make_unique<Watched>(openFile(p, a), *this);
-  }
-  std::unique_ptr<File> create(const std::filesystem::path& p) override {
-    return std::make_unique<Watched>(createFile(p), *this);
-  }
-  std::unique_ptr<File> openSide(const std::filesystem::path& p, bool make,
-                                 const std::filesystem::path& like) override {
-    return std::make_unique<Watched>(openSideFile(p, make, like), *this);
-  }
+
+ protected:
+  std::unique_ptr<File> wrap(std::unique_ptr<File> f) override { return std::make_unique<Watched>(std::move(f), *this); }
 
  private:
   class Watched final : public test::ForwardingFile {
