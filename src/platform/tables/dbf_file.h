@@ -153,8 +153,10 @@ class DbfFile {
 
   // Field values of a record buffer. Reading a memo or variant field reads the memo file.
   Value decode(std::string_view record, int field);
-  // Stores `value` into the record buffer (memo data are written to the memo file at once);
-  // TableError(BadValue) when the value has the wrong type or does not fit.
+  // Stores `value` into the record buffer (memo data are written to the memo file at once, over
+  // the blocks the buffer's field refers to when they fit: the caller clears a reference a stored
+  // record holds first, see MemoFile::write); TableError(BadValue) when the value has the wrong
+  // type or does not fit.
   void encode(std::string& record, int field, const Value& value);
   // The raw memo block a memo or variant field of the record refers to (0 = none).
   uint32_t memoBlock(std::string_view record, int field) const;

@@ -12,10 +12,13 @@
 // offset 20 of the header; each memo starts with FF FF 08 00 and its length, header included,
 // little-endian) is read in either table and written for dBase IV tables.
 //
-// A memo that is replaced by one that fits in its old blocks keeps them; a longer one moves to
-// new blocks at the end of the file, allocated under a lock on the memo header so that two
-// stations never take the same block. Blocks no memo of a record holds any more are reclaimed by
-// pack, which writes the file anew with the records' memos in record order.
+// A changed memo goes to new blocks at the end of the file, allocated under a lock on the memo
+// header so that two stations never take the same block; the blocks a stored record refers to are
+// never written over (a write there could be cut by a kill, or read half done by another station),
+// and the record's write, once it leads to the new blocks, is the change. Blocks no memo of a
+// record holds any more are reclaimed by pack, which writes the file anew with the records' memos
+// in record order once at least half of it is unused: between packs the file grows by the memos
+// changed.
 
 #include <cstdint>
 #include <filesystem>
@@ -52,7 +55,9 @@ class MemoFile {
   // The memo stored at `block` (0 = none: empty). TableError(CorruptMemo) when the block or its
   // length lies outside the file.
   virtual std::string read(uint32_t block, uint32_t* type = nullptr) = 0;
-  // Stores `data` and returns its block; `oldBlock` is the block the field held until now.
+  // Stores `data` and returns its block. `oldBlock` (0: none) is a memo of the caller's own that no
+  // stored record refers to (one written earlier in the same change): its blocks are used again
+  // when the data fit.
   virtual uint32_t write(std::string_view data, uint32_t type, uint32_t oldBlock) = 0;
   // Empties the file (zap).
   virtual void clear() = 0;

@@ -152,12 +152,13 @@ void WorkArea::put(int index, const Value& value) {
   own();
   const bool memo = f.type == 'M' || f.type == 'G' || f.type == 'P' || f.type == 'V';
   // Stores the value into `into` (memo data are written at once; throws before touching it). The
-  // memo of the record as stored stays as it is: the new one goes to new blocks, so that a station
-  // killed before the commit leaves the record whole in its old version, and another station that
-  // kept the record, or is reading it, never meets its new memo beside its old fields.
+  // memo of the record as stored stays as it is, shared or exclusive: the new one goes to new
+  // blocks, and the record's write (noted in the journal where it crosses a page) is what makes it
+  // the record's. A station killed at any point leaves the memo wholly old or wholly new, and
+  // another station that kept the record, or is reading it, never meets its new memo beside its
+  // old fields. Only blocks no stored record refers to yet (this change's own) are written over.
   const auto encodeInto = [&](std::string& into, const std::string& stored) {
-    if (memo && table_->memoBlock(into, index) != 0 && table_->memoBlock(into, index) == table_->memoBlock(stored, index) &&
-        (putScopes_ > 0 || options_.shared)) {
+    if (memo && table_->memoBlock(into, index) != 0 && table_->memoBlock(into, index) == table_->memoBlock(stored, index)) {
       std::string fresh = into;
       table_->setMemoBlock(fresh, index, 0);
       table_->encode(fresh, index, value);

@@ -144,32 +144,31 @@ TEST(Table, MemoSizesAtBlockBoundaries) {
   }
 }
 
-// On a table held alone; on a shared one another station may be reading the record or keep it, so
-// the memo goes to new blocks.
-TEST(Table, ReplacedMemoKeepsItsBlocksWhenItFitsAndNoOtherStationReadsIt) {
+// Shared or held alone: another station may be reading the record or keep it, and a write over
+// the old blocks cut by a kill would leave the memo half old, half new. Only the blocks a change
+// wrote itself, which no stored record refers to yet, are written again by that change.
+TEST(Table, AReplacedMemoGoesToNewBlocksAndAChangeWritesOverOnlyItsOwn) {
   test::ScratchFolder dir;
   WorkArea::create(dir.file("Memos"), {{"TEXT", 'M', 4, 0}});
-  {
-    auto shared = WorkArea::open(dir.file("Memos"));
-    ASSERT_TRUE(shared->appendBlank());
-    shared->put("TEXT", Value(std::string(100, 'a')));
-    const auto size = std::filesystem::file_size(dir.file("Memos.FPT"));
-    shared->put("TEXT", Value(std::string(100, 'b')));
-    EXPECT_EQ(std::filesystem::file_size(dir.file("Memos.FPT")), size + 2 * 64);
-    EXPECT_EQ(shared->get("TEXT").text(), std::string(100, 'b'));
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "held alone");
+    auto t = WorkArea::open(dir.file("Memos"), "Memos", {shared, false});
+    ASSERT_TRUE(t->appendBlank());
+    t->put("TEXT", Value(std::string(100, 'a')));  // two blocks
+    const auto sizeAfterFirst = std::filesystem::file_size(dir.file("Memos.FPT"));
+    t->put("TEXT", Value(std::string(120, 'b')));  // two blocks, new ones
+    EXPECT_EQ(std::filesystem::file_size(dir.file("Memos.FPT")), sizeAfterFirst + 2 * 64);
+    EXPECT_EQ(t->get("TEXT").text(), std::string(120, 'b'));
+    {
+      const WorkArea::PutScope once(*t);
+      t->put("TEXT", Value(std::string(100, 'c')));  // new blocks
+      t->put("TEXT", Value(std::string(110, 'd')));  // over the change's own
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir.file("Memos.FPT")), sizeAfterFirst + 4 * 64);
+    EXPECT_EQ(t->get("TEXT").text(), std::string(110, 'd'));
+    t->put("TEXT", Value("short"));
+    EXPECT_EQ(t->get("TEXT").text(), "short");
   }
-  auto t = WorkArea::open(dir.file("Memos"), "Memos", {false, false});
-  ASSERT_TRUE(t->appendBlank());
-  t->put("TEXT", Value(std::string(100, 'a')));  // two blocks
-  const auto sizeAfterFirst = std::filesystem::file_size(dir.file("Memos.FPT"));
-  t->put("TEXT", Value(std::string(120, 'b')));  // still two blocks: same place
-  EXPECT_EQ(std::filesystem::file_size(dir.file("Memos.FPT")), sizeAfterFirst);
-  EXPECT_EQ(t->get("TEXT").text(), std::string(120, 'b'));
-  t->put("TEXT", Value(std::string(121, 'c')));  // three blocks: moves to the end
-  EXPECT_EQ(std::filesystem::file_size(dir.file("Memos.FPT")), sizeAfterFirst + 3 * 64);
-  EXPECT_EQ(t->get("TEXT").text(), std::string(121, 'c'));
-  t->put("TEXT", Value("short"));
-  EXPECT_EQ(t->get("TEXT").text(), "short");
 }
 
 TEST(Table, AMemoReferenceIntoAnotherMemoIsNotWrittenInPlace) {

@@ -146,5 +146,144 @@ TEST(JournalSweep, EveryWriteOfEveryPathCutFailedOrEndedLeavesRecordsWholeAndLat
       }
 }
 
+
+// A table of names and notes, each note long enough to cross pages of the memo file.
+const std::string kOldNotes(5000, 'o'), kNewNotes(5000, 'n'), kLaterNotes(5000, 'l');
+
+void makeNotesTable(const test::ScratchFolder& dir) {
+  WorkArea::create(dir.file("N"), {{"Name", 'C', 20, 0}, {"Notes", 'M', 4, 0}});
+  auto a = WorkArea::open(dir.file("N"), "N", {false, false});
+  for (int i = 1; i <= 4; ++i) {
+    ASSERT_TRUE(a->appendBlank());
+    a->put("Name", Value("old"));
+    a->put("Notes", Value(kOldNotes));
+  }
+}
+
+// "<name> <notes>" of a record, the notes named by their version ("mixed" when they are not one).
+std::string notesVersions(WorkArea& a, uint32_t recno) {
+  a.goTo(recno);
+  const std::string notes = a.get("Notes").text();
+  const char* version = notes == kOldNotes ? "old" : notes == kNewNotes ? "new" : notes == kLaterNotes ? "later" : "mixed";
+  return RTrim(a.get("Name").text()) + " " + version;
+}
+
+// A memo changed by a station that shares the table (the name and notes in one change), by one
+// that holds it exclusively (the notes, then the name), or by a batch of a station that holds the
+// file lock (every record).
+enum class MemoPath { Shared, Exclusive, Batch };
+
+const char* memoPathName(MemoPath p) {
+  switch (p) {
+    case MemoPath::Shared: return "a shared change";
+    case MemoPath::Exclusive: return "an exclusive change";
+    case MemoPath::Batch: return "a batch";
+  }
+  return "";
+}
+
+void changeNotes(WorkArea& a, uint32_t recno, const std::string& name, const std::string& notes, bool scoped = true) {
+  a.goTo(recno);
+  if (!scoped) {
+    a.put("Notes", Value(notes));
+    a.put("Name", Value(name));
+    return;
+  }
+  const WorkArea::PutScope once(a);
+  a.put("Notes", Value(notes));
+  a.put("Name", Value(name));
+}
+
+TEST(JournalSweep, EveryWriteOfAMemoChangeCutFailedOrEndedLeavesNotesWholeAndLaterWritesKept) {
+  for (const MemoPath path : {MemoPath::Shared, MemoPath::Exclusive, MemoPath::Batch})
+    for (const Fault fault : {Fault::Cut, Fault::EndBefore, Fault::Fail})
+      for (int at = 1;; ++at) {
+        SCOPED_TRACE(std::string(memoPathName(path)) + ", " + faultName(fault) + " at write " + std::to_string(at));
+        ASSERT_LT(at, 80);
+        test::ScratchFolder dir;
+        makeNotesTable(dir);
+        constexpr uint32_t x = 2, y = 3;
+        // Beside a shared writer: a station that locked a record first, a read-only one and one
+        // open since before. A table held exclusively has them open only afterwards.
+        std::unique_ptr<WorkArea> lockedFirst, reader, open;
+        const auto openBeside = [&] {
+          open = WorkArea::open(dir.file("N"), "N", {true, false});
+          lockedFirst = WorkArea::open(dir.file("N"), "N", {true, false});
+          reader = WorkArea::open(dir.file("N"), "N", {true, true});
+        };
+        if (path != MemoPath::Exclusive) {
+          openBeside();
+          EXPECT_EQ(notesVersions(*reader, x), "old old");
+        }
+        if (path == MemoPath::Shared) {
+          lockedFirst->goTo(y);
+          ASSERT_TRUE(lockedFirst->rlock());
+        }
+        const int status = inChild([&] {
+          FaultyWrites files(fault, at);
+          try {
+            auto a = WorkArea::open(dir.file("N"), "N", {path != MemoPath::Exclusive, false, &files});
+            if (path == MemoPath::Shared) {
+              a->goTo(x);
+              if (!a->rlock()) return 3;
+              changeNotes(*a, x, "new", kNewNotes);
+            } else if (path == MemoPath::Exclusive) {
+              changeNotes(*a, x, "new", kNewNotes, false);
+            } else {
+              if (!a->flock()) return 3;
+              WorkArea::Batch batch(*a);
+              for (uint32_t r = 1; r <= a->recCount(); ++r) changeNotes(*a, r, "new", kNewNotes);
+              batch.finish();
+            }
+          } catch (const TableError&) {
+            return 4;
+          }
+          return files.met() ? 4 : kDone;
+        });
+        ASSERT_TRUE(status == 0 || status == 4 || status == kDone) << status;
+        const bool done = status == kDone;
+        if (path == MemoPath::Exclusive) openBeside();
+
+        // Each record whole to each station (its notes never half old, half new), the work that
+        // was done kept.
+        const auto whole = [&](const std::string& v) {
+          return v == "old old" || v == "new new" || (path == MemoPath::Exclusive && v == "old new");
+        };
+        for (WorkArea* station : {reader.get(), open.get()}) {
+          const auto start = std::chrono::steady_clock::now();
+          std::string seen;
+          while (!whole(seen = notesVersions(*station, x)) &&
+                 std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+          }
+          EXPECT_TRUE(done ? seen == "new new" : whole(seen)) << seen;
+          for (const uint32_t r : {x - 1, x + 1}) {
+            const std::string v = notesVersions(*station, r);
+            EXPECT_TRUE(v == "old old" || (path == MemoPath::Batch && v == "new new")) << r << ": " << v;
+          }
+        }
+        // Later changes of the record locked first and of the one the fault met are kept.
+        lockedFirst->goTo(y);
+        ASSERT_TRUE(lockedFirst->rlock());
+        changeNotes(*lockedFirst, y, "later", kLaterNotes);
+        lockedFirst->unlock();
+        open->goTo(x);
+        ASSERT_TRUE(open->rlock());
+        changeNotes(*open, x, "later", kLaterNotes);
+        open->unlock();
+        lockedFirst.reset();
+        open.reset();
+        reader.reset();
+        auto after = WorkArea::open(dir.file("N"), "N", {true, false});
+        for (uint32_t r = 1; r <= after->recCount(); ++r) {
+          const std::string v = notesVersions(*after, r);
+          const bool expected = r == x || r == y ? v == "later later"
+                                : path == MemoPath::Batch ? v == "new new" || (!done && v == "old old")
+                                                          : v == "old old";
+          EXPECT_TRUE(expected) << r << ": " << v;
+        }
+        if (done) break;
+      }
+}
+
 }  // namespace
 }  // namespace vt::tables
