@@ -36,8 +36,9 @@ CdxIndex::CdxIndex(std::filesystem::path path, std::unique_ptr<cdx::CdxFile> fil
 
 std::unique_ptr<CdxIndex> CdxIndex::open(const std::filesystem::path& path, WorkArea& area) {
   const std::filesystem::path real = resolveCase(path);
-  auto file = cdx::CdxFile::open(real, area.shared(),
-                                 area.readOnly() ? idx::OpenMode::ReadOnly : idx::OpenMode::ReadWrite);
+  const auto mode = area.readOnly() ? idx::OpenMode::ReadOnly : idx::OpenMode::ReadWrite;
+  auto file = cdx::CdxFile::open(idx::openIndexFile(real, mode, &area.table().files()), area.shared(),
+                                 area.readOnly());
   std::unique_ptr<CdxIndex> index(new CdxIndex(real, std::move(file), area));
   if (index->file_->unfinished())
     index->repairUnfinished();

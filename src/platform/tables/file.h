@@ -139,6 +139,9 @@ class FileOpener {
   // A file beside a table that the engine alone writes (see openSideFile).
   virtual std::unique_ptr<File> openSide(const std::filesystem::path& path, bool make,
                                          const std::filesystem::path& like);
+  // An index file of a table opened through this opener: the real file (see openFile), unless the
+  // opener hands out its own to watch or break what a table's jobs do with every file of it.
+  virtual std::unique_ptr<File> openIndex(const std::filesystem::path& path, FileAccess access);
 };
 
 // The real files (openFile and createFile below).
@@ -156,6 +159,10 @@ std::unique_ptr<File> createFile(const std::filesystem::path& path);
 // when it is this account's, has the table's group and mode (see shareLikeFile).
 std::unique_ptr<File> openSideFile(const std::filesystem::path& path, bool make,
                                    const std::filesystem::path& like = {});
+
+inline std::unique_ptr<File> FileOpener::openIndex(const std::filesystem::path& path, FileAccess access) {
+  return openFile(path, access);
+}
 
 inline std::unique_ptr<File> FileOpener::openSide(const std::filesystem::path& path, bool make,
                                                   const std::filesystem::path& like) {

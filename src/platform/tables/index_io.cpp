@@ -57,10 +57,10 @@ std::unique_ptr<IndexIo> indexIoOver(std::unique_ptr<tables::File> file) {
   return std::make_unique<EngineIndexIo>(std::move(file));
 }
 
-std::unique_ptr<IndexIo> openIndexFile(const std::filesystem::path& path, OpenMode mode) {
+std::unique_ptr<IndexIo> openIndexFile(const std::filesystem::path& path, OpenMode mode, tables::FileOpener* files) {
   try {
-    return indexIoOver(tables::openFile(path, mode == OpenMode::ReadOnly ? tables::FileAccess::ReadOnly
-                                                                          : tables::FileAccess::ReadWrite));
+    const auto access = mode == OpenMode::ReadOnly ? tables::FileAccess::ReadOnly : tables::FileAccess::ReadWrite;
+    return indexIoOver(files ? files->openIndex(path, access) : tables::openFile(path, access));
   } catch (const tables::TableError& e) {
     if (e.code() == tables::TableErrc::FileNotFound)
       throw MissingIndexError("index file " + path.string() + " does not exist");

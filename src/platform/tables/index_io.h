@@ -64,7 +64,9 @@ enum class OpenMode { ReadWrite, ReadOnly };
 
 // The engine's file. The lock is an open-file-description lock on one byte far beyond the data,
 // so two handles of one process exclude each other exactly as two processes do.
-std::unique_ptr<IndexIo> openIndexFile(const std::filesystem::path& path, OpenMode mode);
+// Opened through `files` when given (see tables::FileOpener::openIndex).
+std::unique_ptr<IndexIo> openIndexFile(const std::filesystem::path& path, OpenMode mode,
+                                       tables::FileOpener* files = nullptr);
 // Creates (or truncates) the file.
 std::unique_ptr<IndexIo> createIndexFile(const std::filesystem::path& path);
 // Wraps any engine file (tests pass one that fails on demand).

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "cut_writes.h"
+#include "platform/tables/cdx_index.h"
 #include "platform/tables/table_error.h"
 
 namespace vt::tables {
@@ -281,6 +283,94 @@ TEST(JournalSweep, EveryWriteOfAMemoChangeCutFailedOrEndedLeavesNotesWholeAndLat
                                                           : v == "old old";
           EXPECT_TRUE(expected) << r << ": " << v;
         }
+        if (done) break;
+      }
+}
+
+
+// A client's notes, long enough to cross pages of the memo file, that name whose they are.
+std::string notesOf(const std::string& name) { return name + std::string(5000, '.') + name; }
+
+// The records in their order, "*" before a deleted one, "!" after one whose notes are not its
+// own; then the names in the index's order.
+std::string listing(WorkArea& a) {
+  std::string s;
+  a.setOrder(size_t(0));
+  for (a.goTop(); !a.eof(); a.skip(1)) {
+    const std::string name = RTrim(a.get("Name").text());
+    s += (a.deleted() ? "*" : "") + name + (a.get("Notes").text() == notesOf(name) ? "" : "!") + ",";
+  }
+  s += " |";
+  a.setOrder("Name");
+  for (a.goTop(); !a.eof(); a.skip(1)) s += " " + RTrim(a.get("Name").text());
+  return s;
+}
+
+// A pack by a station that holds the table alone, of a table with deleted records or of one whose
+// memo file is mostly unused: every write of its copy, the copy's memo file and the index, and
+// every rename that puts the copy in place, is cut, fails, or has its station end before it. The
+// table then opens whole to a station that writes and one that reads, as it was or as packed, its
+// index agreeing, and a change made afterwards is kept. (No other station has a table open while
+// it is packed.)
+TEST(JournalSweep, EveryWriteAndRenameOfAPackLeavesATableThatOpensWholeAsItWasOrPacked) {
+  for (const bool deleted : {true, false})
+    for (const Fault fault : {Fault::Cut, Fault::EndBefore, Fault::Fail})
+      for (int at = 1;; ++at) {
+        SCOPED_TRACE(std::string(deleted ? "a pack of deleted records, " : "a pack of unused memo blocks, ") +
+                     faultName(fault) + " at write or rename " + std::to_string(at));
+        const std::string all = " | name 1 name 2 name 3 name 4 name 5 name 6";
+        const std::string before = deleted ? "name 1,*name 2,name 3,name 4,*name 5,name 6," + all
+                                           : "name 1,name 2,name 3,name 4,name 5,name 6," + all;
+        const std::string packed = deleted ? "name 1,name 3,name 4,name 6, | name 1 name 3 name 4 name 6" : before;
+        ASSERT_LT(at, 80);
+        test::ScratchFolder dir;
+        WorkArea::create(dir.file("P"), {{"Name", 'C', 20, 0}, {"Notes", 'M', 4, 0}});
+        {
+          auto a = WorkArea::open(dir.file("P"), "P", {false, false});
+          indexOn(*a, "Upper(Name)", "Name");
+          for (int r = 1; r <= 6; ++r) {
+            const std::string name = "name " + std::to_string(r);
+            ASSERT_TRUE(a->appendBlank());
+            a->put("Name", Value(name));
+            for (int i = 0; i < (deleted ? 1 : 3); ++i) a->put("Notes", Value(notesOf(name)));
+            if (deleted && (r == 2 || r == 5)) a->deleteRecord();
+          }
+        }
+        const auto memoFile = std::filesystem::file_size(dir.file("P.FPT"));
+        const int status = inChild([&] {
+          FaultyWrites files(fault, at);
+          try {
+            WorkArea::open(dir.file("P"), "P", {false, false, &files})->pack();
+          } catch (const TableError&) {
+            return 4;
+          }
+          return files.met() ? 4 : kDone;
+        });
+        ASSERT_TRUE(status == 0 || status == 4 || status == kDone) << status;
+        const bool done = status == kDone;
+
+        auto writer = WorkArea::open(dir.file("P"), "P", {true, false});
+        auto reader = WorkArea::open(dir.file("P"), "P", {true, true});
+        const std::string seen = listing(*writer);
+        EXPECT_TRUE(done ? seen == packed : seen == before || seen == packed) << seen;
+        EXPECT_EQ(listing(*reader), seen);
+        if (done) {
+          EXPECT_LT(std::filesystem::file_size(dir.file("P.FPT")), memoFile);
+        }
+        writer->setOrder(size_t(0));
+        writer->goTop();
+        ASSERT_TRUE(writer->rlock());
+        writer->put("Name", Value("name 0"));
+        writer->put("Notes", Value(notesOf("name 0")));
+        writer->unlock();
+        writer.reset();
+        reader.reset();
+        auto after = WorkArea::open(dir.file("P"), "P", {true, false});
+        const std::string later = listing(*after);
+        std::string expected = seen;
+        expected.replace(expected.find("name 1"), 6, "name 0");
+        expected.replace(expected.find("name 1"), 6, "name 0");
+        EXPECT_EQ(later, expected);
         if (done) break;
       }
 }
