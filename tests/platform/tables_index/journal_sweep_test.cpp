@@ -1,9 +1,11 @@
 // Every write of every path that writes records, one at a time, is cut at its page, fails, or has
 // its station end before it: a record write (its stamp, its journal note, the record, the note's
-// clearing), a batch's held records going out, and a gone writer's record being put back. Beside
-// it work a station that locked a record before, a read-only station and a station open since
-// before. After each: every record reads wholly old or wholly new to each of them, a write that
-// was done is kept, and a write made after the fault is not undone by a later put-back.
+// clearing), a batch's held records going out, a gone writer's record being put back, a write over
+// such a record, a memo change, and a pack (its copy, memo file, index and renames). Every read,
+// lock and truncation of a record write and of a put-back fails in its turn. Beside them work a
+// station that locked a record before, a read-only station and a station open since before. After
+// each: every record reads wholly old or wholly new to each of them, a write that was done is kept,
+// and a write made after the fault is not undone by a later put-back.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,9 @@
 namespace vt::tables {
 namespace {
 
-enum class Path { RecordWrite, Batch, PutBack };
+// A record write, a batch, a gone writer's cut record put back by the next station to open, and
+// a record write over such a cut record.
+enum class Path { RecordWrite, Batch, PutBack, WriteOverCut };
 using Fault = FaultyWrites::Fault;
 
 const char* pathName(Path p) {
@@ -26,6 +30,7 @@ const char* pathName(Path p) {
     case Path::RecordWrite: return "a record write";
     case Path::Batch: return "a batch";
     case Path::PutBack: return "a put-back";
+    case Path::WriteOverCut: return "a write over a cut record";
   }
   return "";
 }
@@ -40,27 +45,41 @@ const char* faultName(Fault f) {
   return "";
 }
 
-constexpr int kDone = 10;  // the station did all of its work without meeting the fault
+// How the station with the fault ended, besides by it (0).
+constexpr int kReported = 4;   // it met the fault and was told so
+constexpr int kMixed = 5;      // it read a record half old, half new
+constexpr int kUntold = 6;     // it met the fault, was told of none, and its work reads done
+constexpr int kLost = 7;       // it was told of no fault, yet its work does not read done
+constexpr int kDone = 10;      // it did all of its work without meeting the fault
 
-// The station that writes along `path` through files with `fault` at their `at`-th write.
-int writer(const test::ScratchFolder& dir, Path path, Fault fault, int at, uint32_t x) {
+bool whole(const std::string& v) { return v == "A v1 B v1 C v1" || v == "A v2 B v2 C v2" || v == "A v3 B v3 C v3"; }
+
+// The station that writes along `path` through files with `fault` at their `at`-th call of
+// `calls`, and then reads what it wrote.
+int writer(const test::ScratchFolder& dir, Path path, Fault fault, int at, uint32_t x,
+           unsigned calls = FaultyWrites::Writes | FaultyWrites::Renames) {
   return inChild([&] {
-    FaultyWrites files(fault, at);
+    FaultyWrites files(fault, at, false, calls);
     try {
       auto a = WorkArea::open(dir.file("W"), "W", {true, false, &files});
-      if (path == Path::RecordWrite) {
+      if (path == Path::RecordWrite || path == Path::WriteOverCut) {
         a->goTo(x);
-        if (!a->rlock()) return 3;
+        if (!a->rlock()) return files.met() ? kReported : 3;
         const WorkArea::PutScope once(*a);
         for (const char* f : {"A", "B", "C"}) a->put(f, Value(std::string(f) + " v2"));
       } else if (path == Path::Batch) {
-        if (!a->flock()) return 3;
+        if (!a->flock()) return files.met() ? kReported : 3;
         rewriteAllInABatch(*a);
       }
+      for (const uint32_t r : {x - 1, x, x + 1}) {
+        const std::string v = versions(*a, r);
+        if (!whole(v)) return kMixed;
+        if (path != Path::PutBack && (r == x || path == Path::Batch) && v != "A v2 B v2 C v2") return kLost;
+      }
     } catch (const TableError&) {
-      return 4;
+      return kReported;
     }
-    return files.met() ? 4 : kDone;
+    return files.met() ? kUntold : kDone;
   });
 }
 
@@ -69,8 +88,7 @@ int writer(const test::ScratchFolder& dir, Path path, Fault fault, int at, uint3
 std::string wholeVersions(WorkArea& a, uint32_t recno) {
   const auto start = std::chrono::steady_clock::now();
   std::string v;
-  while ((v = versions(a, recno)) != "A v1 B v1 C v1" && v != "A v2 B v2 C v2" && v != "A v3 B v3 C v3" &&
-         std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+  while (!whole(v = versions(a, recno)) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
   }
   return v;
 }
@@ -85,67 +103,81 @@ void writeV3(WorkArea& a, uint32_t recno) {
   a.unlock();
 }
 
-TEST(JournalSweep, EveryWriteOfEveryPathCutFailedOrEndedLeavesRecordsWholeAndLaterWritesKept) {
-  for (const Path path : {Path::RecordWrite, Path::Batch, Path::PutBack})
-    for (const Fault fault : {Fault::Cut, Fault::EndBefore, Fault::Fail})
-      for (int at = 1;; ++at) {
-        SCOPED_TRACE(std::string(pathName(path)) + ", " + faultName(fault) + " at write " + std::to_string(at));
-        ASSERT_LT(at, 80);
-        test::ScratchFolder dir;
-        makeTable(dir);
-        auto open = WorkArea::open(dir.file("W"), "W", {true, false});
-        const uint32_t x = recordAcrossAPage(*open), y = recordAcrossAPage(*open, x);
-        ASSERT_GT(y, x);
-        // (A batch takes the file lock, which a record lock held elsewhere refuses: its station
-        // locks afterwards.)
-        auto lockedFirst = WorkArea::open(dir.file("W"), "W", {true, false});
-        lockedFirst->goTo(y);
-        if (path != Path::Batch) {
-          ASSERT_TRUE(lockedFirst->rlock());
-        }
-        auto reader = WorkArea::open(dir.file("W"), "W", {true, true});
-        EXPECT_EQ(versions(*reader, x), "A v1 B v1 C v1");
-        // A put-back is a gone writer's record being put back by the next station to open.
-        if (path == Path::PutBack) endWhileWriting(dir, x, true);
-        const int status = writer(dir, path, fault, at, x);
-        ASSERT_TRUE(status == 0 || status == 4 || status == kDone) << status;
-        const bool done = status == kDone;
+// Sweeps the calls `calls` of `path`, each in its turn meeting `fault`, beside a station that locked
+// a record before, a read-only station and a station open since before. After each: every record
+// reads wholly old or wholly new to each of them, a write that was done is kept, and a write made
+// after the fault is not undone by a later put-back.
+void sweep(Path path, Fault fault, unsigned calls) {
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(std::string(pathName(path)) + ", " + faultName(fault) + " at call " + std::to_string(at));
+    ASSERT_LT(at, 400);
+    test::ScratchFolder dir;
+    makeTable(dir);
+    auto open = WorkArea::open(dir.file("W"), "W", {true, false});
+    const uint32_t x = recordAcrossAPage(*open), y = recordAcrossAPage(*open, x);
+    ASSERT_GT(y, x);
+    // (A batch takes the file lock, which a record lock held elsewhere refuses: its station
+    // locks afterwards.)
+    auto lockedFirst = WorkArea::open(dir.file("W"), "W", {true, false});
+    lockedFirst->goTo(y);
+    if (path != Path::Batch) {
+      ASSERT_TRUE(lockedFirst->rlock());
+    }
+    auto reader = WorkArea::open(dir.file("W"), "W", {true, true});
+    EXPECT_EQ(versions(*reader, x), "A v1 B v1 C v1");
+    // A put-back is a gone writer's record being put back by the next station to open.
+    if (path == Path::PutBack || path == Path::WriteOverCut) endWhileWriting(dir, x, true);
+    const int status = writer(dir, path, fault, at, x, calls);
+    ASSERT_TRUE(status == 0 || status == kReported || status == kUntold || status == kDone) << status;
+    const bool done = status == kDone || status == kUntold;
 
-        // Each record whole to each station, and the work that was done kept.
-        const std::string old = "A v1 B v1 C v1", now = "A v2 B v2 C v2";
-        for (WorkArea* station : {reader.get(), open.get()}) {
-          const std::string seen = wholeVersions(*station, x);
-          const bool expected = path == Path::PutBack ? seen == old : done ? seen == now : seen == old || seen == now;
-          EXPECT_TRUE(expected) << seen;
-          for (const uint32_t r : {x - 1, x + 1}) {
-            const std::string v = versions(*station, r);
-            EXPECT_TRUE(v == old || (path == Path::Batch && v == now)) << r << ": " << v;
-          }
-        }
-        // The station that locked first writes its record across a page, and another one writes
-        // the cut record: neither write is undone afterwards.
-        lockedFirst->goTo(y);
-        ASSERT_TRUE(lockedFirst->rlock());
-        {
-          const WorkArea::PutScope once(*lockedFirst);
-          for (const char* f : {"A", "B", "C"}) lockedFirst->put(f, Value(std::string(f) + " v3"));
-        }
-        lockedFirst->unlock();
-        writeV3(*open, x);
-        lockedFirst.reset();
-        open.reset();
-        reader.reset();
-        auto after = WorkArea::open(dir.file("W"), "W", {true, false});
-        EXPECT_EQ(versions(*after, x), "A v3 B v3 C v3");
-        EXPECT_EQ(versions(*after, y), "A v3 B v3 C v3");
-        for (uint32_t r = 1; r <= after->recCount(); ++r) {
-          if (r == x || r == y) continue;
-          const std::string v = versions(*after, r);
-          const bool expected = path == Path::Batch ? v == now || (!done && v == old) : v == old;
-          EXPECT_TRUE(expected) << r << ": " << v;
-        }
-        if (done) break;
+    // Each record whole to each station, and the work that was done kept.
+    const std::string old = "A v1 B v1 C v1", now = "A v2 B v2 C v2";
+    for (WorkArea* station : {reader.get(), open.get()}) {
+      const std::string seen = wholeVersions(*station, x);
+      const bool expected = path == Path::PutBack ? seen == old : done ? seen == now : seen == old || seen == now;
+      EXPECT_TRUE(expected) << seen;
+      for (const uint32_t r : {x - 1, x + 1}) {
+        const std::string v = versions(*station, r);
+        EXPECT_TRUE(v == old || (path == Path::Batch && v == now)) << r << ": " << v;
       }
+    }
+    // The station that locked first writes its record across a page, and another one writes
+    // the cut record: neither write is undone afterwards.
+    lockedFirst->goTo(y);
+    ASSERT_TRUE(lockedFirst->rlock());
+    {
+      const WorkArea::PutScope once(*lockedFirst);
+      for (const char* f : {"A", "B", "C"}) lockedFirst->put(f, Value(std::string(f) + " v3"));
+    }
+    lockedFirst->unlock();
+    writeV3(*open, x);
+    lockedFirst.reset();
+    open.reset();
+    reader.reset();
+    auto after = WorkArea::open(dir.file("W"), "W", {true, false});
+    EXPECT_EQ(versions(*after, x), "A v3 B v3 C v3");
+    EXPECT_EQ(versions(*after, y), "A v3 B v3 C v3");
+    for (uint32_t r = 1; r <= after->recCount(); ++r) {
+      if (r == x || r == y) continue;
+      const std::string v = versions(*after, r);
+      const bool expected = path == Path::Batch ? v == now || (!done && v == old) : v == old;
+      EXPECT_TRUE(expected) << r << ": " << v;
+    }
+    if (status == kDone) break;
+  }
+}
+
+TEST(JournalSweep, EveryWriteOfEveryPathCutFailedOrEndedLeavesRecordsWholeAndLaterWritesKept) {
+  for (const Path path : {Path::RecordWrite, Path::Batch, Path::PutBack, Path::WriteOverCut})
+    for (const Fault fault : {Fault::Cut, Fault::EndBefore, Fault::Fail}) sweep(path, fault, FaultyWrites::Writes);
+}
+
+// A read, a lock or a truncation that fails is reported, or the work reads done; no record is
+// served half old, half new, and none that was written is lost.
+TEST(JournalSweep, EveryReadLockOrTruncationOfARecordWriteOrPutBackFailedIsReportedAndLeavesRecordsWhole) {
+  for (const Path path : {Path::RecordWrite, Path::PutBack, Path::WriteOverCut})
+    sweep(path, Fault::Fail, FaultyWrites::Reads | FaultyWrites::Locks | FaultyWrites::Truncations);
 }
 
 
@@ -238,11 +270,11 @@ TEST(JournalSweep, EveryWriteOfAMemoChangeCutFailedOrEndedLeavesNotesWholeAndLat
               batch.finish();
             }
           } catch (const TableError&) {
-            return 4;
+            return kReported;
           }
-          return files.met() ? 4 : kDone;
+          return files.met() ? kReported : kDone;
         });
-        ASSERT_TRUE(status == 0 || status == 4 || status == kDone) << status;
+        ASSERT_TRUE(status == 0 || status == kReported || status == kDone) << status;
         const bool done = status == kDone;
         if (path == MemoPath::Exclusive) openBeside();
 
@@ -342,11 +374,11 @@ TEST(JournalSweep, EveryWriteAndRenameOfAPackLeavesATableThatOpensWholeAsItWasOr
           try {
             WorkArea::open(dir.file("P"), "P", {false, false, &files})->pack();
           } catch (const TableError&) {
-            return 4;
+            return kReported;
           }
-          return files.met() ? 4 : kDone;
+          return files.met() ? kReported : kDone;
         });
-        ASSERT_TRUE(status == 0 || status == 4 || status == kDone) << status;
+        ASSERT_TRUE(status == 0 || status == kReported || status == kDone) << status;
         const bool done = status == kDone;
 
         auto writer = WorkArea::open(dir.file("P"), "P", {true, false});
