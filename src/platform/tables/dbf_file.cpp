@@ -328,7 +328,11 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
   }
   t->parseHeader();
   t->openMemo(access);
-  t->putBackCutWrites();
+  // A handle that holds the table alone looks at the journal only now, and empties it: where it
+  // cannot deal with a note (a call of the journal or the table failed) the open is refused with
+  // what failed, rather than records served half written, and the note stays for the next open.
+  if (!mode.shared && !mode.readOnly) t->settleCutWrites();
+  else t->putBackCutWrites();
   return t;
 }
 

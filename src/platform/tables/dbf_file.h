@@ -233,6 +233,8 @@ class DbfFile {
   // `freshRecord`, `freshFile`: the record lock (or the file lock) this handle took just now, so
   // that no station can have written those records since any note.
   void putBackCutWrites(uint32_t freshRecord = 0, bool freshFile = false) noexcept;
+  // The same, throwing the TableError a call of the journal or the table met.
+  void settleCutWrites(uint32_t freshRecord = 0, bool freshFile = false);
   // Before a read of a shared table: puts back cut writes when the last look is half a second old.
   void lookForCutWrites() noexcept;
   // Gives the change stamp a new value (after the write it follows has reached the file).

@@ -59,56 +59,61 @@ void DbfFile::writeHeldRun(File& target, uint64_t at, std::string_view bytes) {
 
 void DbfFile::putBackCutWrites(uint32_t freshRecord, bool freshFile) noexcept {
   try {
-    if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_, *files_);
-    const bool shared = mode_.shared;
-    // A handle that may not write puts back through one that may, opened only when a note stands.
-    std::unique_ptr<File> writer;
-    if (mode_.readOnly) {
-      if (!journal_->holdsNotes()) return;
-      writer = files_->open(path_, FileAccess::ReadWrite);
-      if (!writer->stillNamed(path_)) return;
-    }
-    File& table = writer ? *writer : *file_;
-    const auto newStamp = [&] {
-      if (!writer) return stampChange();
-      unsigned char b[8];
-      putLE64(b, freshStamp());
-      writer->writeAt(kStampOffset, b, sizeof b);
-    };
-    bool lockTaken = false;
-    const auto take = [&](uint32_t recno) {
-      if (!shared) return true;
-      // A station writes a record only under its lock: with it, no station wrote the record since
-      // its note was dealt with at that station's lock (a lock this handle holds from before may
-      // have seen its own writes since).
-      bool alone = freshFile || recno == freshRecord;
-      const bool held = fileLocked_ || std::find(lockedRecords_.begin(), lockedRecords_.end(), recno) != lockedRecords_.end();
-      if (!alone && !held) alone = lockTaken = table.tryLock(kLockBase - recno, 1, true);
-      table.lockWait(kWriteMarkBase + recno, 1, true);
-      return alone;
-    };
-    const auto release = [&](uint32_t recno) {
-      if (!shared) return;
-      table.unlock(kWriteMarkBase + recno, 1);
-      if (lockTaken) table.unlock(kLockBase - recno, 1);
-      lockTaken = false;
-    };
-    notesUnderWay_ = true;
-    bool underWay = true;
-    const int putBack = journal_->recover(
-        table, {headerSize_, recordCount()}, !shared, take, release,
-        [&] {
-          if (shared && writer) newStamp();
-          else if (shared) stampBeforeWrite();
-        },
-        &underWay);
-    notesUnderWay_ = underWay;
-    if (putBack > 0 && shared) newStamp();
-    // Holding the table alone, with every note dealt with: the journal keeps nothing.
-    if (!shared && !mode_.readOnly) journal_->drop();
+    settleCutWrites(freshRecord, freshFile);
   } catch (const TableError&) {
-    // A journal that cannot be read, or a table this station may not write: taken as none.
+    // A journal that cannot be read, or a table this station may not write: taken as none for
+    // now; a shared handle reads under the marks and looks again (notesUnderWay_ stays set).
   }
+}
+
+void DbfFile::settleCutWrites(uint32_t freshRecord, bool freshFile) {
+  if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_, *files_);
+  const bool shared = mode_.shared;
+  // A handle that may not write puts back through one that may, opened only when a note stands.
+  std::unique_ptr<File> writer;
+  if (mode_.readOnly) {
+    if (!journal_->holdsNotes()) return;
+    writer = files_->open(path_, FileAccess::ReadWrite);
+    if (!writer->stillNamed(path_)) return;
+  }
+  File& table = writer ? *writer : *file_;
+  const auto newStamp = [&] {
+    if (!writer) return stampChange();
+    unsigned char b[8];
+    putLE64(b, freshStamp());
+    writer->writeAt(kStampOffset, b, sizeof b);
+  };
+  bool lockTaken = false;
+  const auto take = [&](uint32_t recno) {
+    if (!shared) return true;
+    // A station writes a record only under its lock: with it, no station wrote the record since
+    // its note was dealt with at that station's lock (a lock this handle holds from before may
+    // have seen its own writes since).
+    bool alone = freshFile || recno == freshRecord;
+    const bool held = fileLocked_ || std::find(lockedRecords_.begin(), lockedRecords_.end(), recno) != lockedRecords_.end();
+    if (!alone && !held) alone = lockTaken = table.tryLock(kLockBase - recno, 1, true);
+    table.lockWait(kWriteMarkBase + recno, 1, true);
+    return alone;
+  };
+  const auto release = [&](uint32_t recno) {
+    if (!shared) return;
+    table.unlock(kWriteMarkBase + recno, 1);
+    if (lockTaken) table.unlock(kLockBase - recno, 1);
+    lockTaken = false;
+  };
+  notesUnderWay_ = true;
+  bool underWay = true;
+  const int putBack = journal_->recover(
+      table, {headerSize_, recordCount()}, !shared, take, release,
+      [&] {
+        if (shared && writer) newStamp();
+        else if (shared) stampBeforeWrite();
+      },
+      &underWay);
+  notesUnderWay_ = underWay;
+  if (putBack > 0 && shared) newStamp();
+  // Holding the table alone, with every note dealt with: the journal keeps nothing.
+  if (!shared && !mode_.readOnly) journal_->drop();
 }
 
 void DbfFile::lookForCutWrites() noexcept {

@@ -20,9 +20,10 @@
 namespace vt::tables {
 namespace {
 
-// A record write, a batch, a gone writer's cut record put back by the next station to open, and
-// a record write over such a cut record.
-enum class Path { RecordWrite, Batch, PutBack, WriteOverCut };
+// A record write, a batch, a gone writer's cut record put back by the next station to open (one
+// that shares the table, or one that holds it alone and empties the journal), and a record write
+// over such a cut record.
+enum class Path { RecordWrite, Batch, PutBack, ExclusivePutBack, WriteOverCut };
 using Fault = FaultyWrites::Fault;
 
 const char* pathName(Path p) {
@@ -30,10 +31,13 @@ const char* pathName(Path p) {
     case Path::RecordWrite: return "a record write";
     case Path::Batch: return "a batch";
     case Path::PutBack: return "a put-back";
+    case Path::ExclusivePutBack: return "a put-back by an exclusive open";
     case Path::WriteOverCut: return "a write over a cut record";
   }
   return "";
 }
+
+bool putBack(Path p) { return p == Path::PutBack || p == Path::ExclusivePutBack; }
 
 const char* faultName(Fault f) {
   switch (f) {
@@ -61,7 +65,7 @@ int writer(const test::ScratchFolder& dir, Path path, Fault fault, int at, uint3
   return inChild([&] {
     FaultyWrites files(fault, at, false, calls);
     try {
-      auto a = WorkArea::open(dir.file("W"), "W", {true, false, &files});
+      auto a = WorkArea::open(dir.file("W"), "W", {path != Path::ExclusivePutBack, false, &files});
       if (path == Path::RecordWrite || path == Path::WriteOverCut) {
         a->goTo(x);
         if (!a->rlock()) return files.met() ? kReported : 3;
@@ -74,7 +78,7 @@ int writer(const test::ScratchFolder& dir, Path path, Fault fault, int at, uint3
       for (const uint32_t r : {x - 1, x, x + 1}) {
         const std::string v = versions(*a, r);
         if (!whole(v)) return kMixed;
-        if (path != Path::PutBack && (r == x || path == Path::Batch) && v != "A v2 B v2 C v2") return kLost;
+        if (!putBack(path) && (r == x || path == Path::Batch) && v != "A v2 B v2 C v2") return kLost;
       }
     } catch (const TableError&) {
       return kReported;
@@ -125,9 +129,20 @@ void sweep(Path path, Fault fault, unsigned calls) {
     }
     auto reader = WorkArea::open(dir.file("W"), "W", {true, true});
     EXPECT_EQ(versions(*reader, x), "A v1 B v1 C v1");
-    // A put-back is a gone writer's record being put back by the next station to open.
-    if (path == Path::PutBack || path == Path::WriteOverCut) endWhileWriting(dir, x, true);
+    // A put-back is a gone writer's record being put back by the next station to open. (No
+    // other station has the table open while one holds it alone.)
+    if (putBack(path) || path == Path::WriteOverCut) endWhileWriting(dir, x, true);
+    if (path == Path::ExclusivePutBack) {
+      open.reset();
+      lockedFirst.reset();
+      reader.reset();
+    }
     const int status = writer(dir, path, fault, at, x, calls);
+    if (path == Path::ExclusivePutBack) {
+      open = WorkArea::open(dir.file("W"), "W", {true, false});
+      lockedFirst = WorkArea::open(dir.file("W"), "W", {true, false});
+      reader = WorkArea::open(dir.file("W"), "W", {true, true});
+    }
     ASSERT_TRUE(status == 0 || status == kReported || status == kUntold || status == kDone) << status;
     const bool done = status == kDone || status == kUntold;
 
@@ -135,7 +150,7 @@ void sweep(Path path, Fault fault, unsigned calls) {
     const std::string old = "A v1 B v1 C v1", now = "A v2 B v2 C v2";
     for (WorkArea* station : {reader.get(), open.get()}) {
       const std::string seen = wholeVersions(*station, x);
-      const bool expected = path == Path::PutBack ? seen == old : done ? seen == now : seen == old || seen == now;
+      const bool expected = putBack(path) ? seen == old : done ? seen == now : seen == old || seen == now;
       EXPECT_TRUE(expected) << seen;
       for (const uint32_t r : {x - 1, x + 1}) {
         const std::string v = versions(*station, r);
@@ -176,7 +191,7 @@ TEST(JournalSweep, EveryWriteOfEveryPathCutFailedOrEndedLeavesRecordsWholeAndLat
 // A read, a lock or a truncation that fails is reported, or the work reads done; no record is
 // served half old, half new, and none that was written is lost.
 TEST(JournalSweep, EveryReadLockOrTruncationOfARecordWriteOrPutBackFailedIsReportedAndLeavesRecordsWhole) {
-  for (const Path path : {Path::RecordWrite, Path::PutBack, Path::WriteOverCut})
+  for (const Path path : {Path::RecordWrite, Path::PutBack, Path::ExclusivePutBack, Path::WriteOverCut})
     sweep(path, Fault::Fail, FaultyWrites::Reads | FaultyWrites::Locks | FaultyWrites::Truncations);
 }
 
