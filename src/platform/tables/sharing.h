@@ -47,7 +47,11 @@
 //   write mark and record lock let go -> slot cleared -> slot lock let go -> stamp moved.
 // A note that cannot be settled so is left for the next look, and reads go under the marks
 // meanwhile. A handle that holds the table exclusively puts back every note and empties the
-// journal.
+// journal as it opens; an open that cannot (a call of the journal failing) is refused.
+//
+// Memos: a changed memo goes to new blocks at the end of the memo file, taken under the allocation
+// lock (the memo header's first byte); the blocks a stored record refers to are never written over,
+// so the record's write is what makes the new memo the record's (see MemoFile).
 
 #include <cstdint>
 
