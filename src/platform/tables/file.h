@@ -143,6 +143,14 @@ class FileOpener {
 
 // The real files (openFile and createFile below).
 FileOpener& realFiles();
+// The opener the engine takes where it is handed none (OpenOptions::files left empty, the
+// defaults of the calls that take one): the real files, unless the process put another in their
+// place with openFilesThrough, so that work which opens tables of its own (a repair, a purge)
+// meets a test's faults as well.
+FileOpener& defaultFiles();
+// Puts `files` in the place of the real files as defaultFiles for the rest of the process, or the
+// real files back (nullptr): for a test's child process.
+void openFilesThrough(FileOpener* files);
 
 // Opens an existing regular file, never through a symbolic link: TableError(FileNotFound) when
 // missing, (Io) naming the file when a link, folder, pipe or device stands at its name, as on

@@ -25,7 +25,7 @@ fs::path WorkArea::tablePath(const fs::path& file) {
 
 std::unique_ptr<WorkArea> WorkArea::open(const fs::path& file, std::string alias, OpenOptions options) {
   auto table = DbfFile::open(tablePath(file), OpenMode{options.shared, options.readOnly},
-                             options.files ? *options.files : realFiles());
+                             options.files ? *options.files : defaultFiles());
   if (alias.empty()) alias = file.stem().string();
   std::unique_ptr<WorkArea> area(new WorkArea(std::move(table), std::move(alias), options));
   if (options.structuralIndex) attachStructuralIndex(*area);

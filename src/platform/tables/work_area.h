@@ -65,7 +65,7 @@ namespace vt::tables {
 struct OpenOptions {
   bool shared = true;
   bool readOnly = false;
-  FileOpener* files = nullptr;  // nullptr: the real files
+  FileOpener* files = nullptr;  // nullptr: defaultFiles()
   // Attach the table's structural compound index when the table is marked as having one and the
   // file exists (a damaged one makes the open fail). Off only for code that rebuilds the index.
   bool structuralIndex = true;
@@ -98,7 +98,7 @@ class WorkArea final : public RecordContext {
                                         OpenOptions options = {});
   // Creates an empty table (Visual FoxPro layout, FPT memo when needed); replaces old files.
   static void create(const std::filesystem::path& file, const std::vector<FieldDef>& fields,
-                     FileOpener& files = realFiles(), TableLayout layout = TableLayout::VisualFoxPro);
+                     FileOpener& files = defaultFiles(), TableLayout layout = TableLayout::VisualFoxPro);
   // The table's path with ".DBF" added when `file` has no extension.
   static std::filesystem::path tablePath(const std::filesystem::path& file);
 

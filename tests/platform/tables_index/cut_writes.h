@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "core/xstring.h"
-#include "forwarding_file.h"
+#include "faulty_writes.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "run_command.h"
@@ -17,8 +17,6 @@
 #include "stations.h"
 
 namespace vt::tables {
-
-inline constexpr uint64_t kPage = 4096;
 
 // Three long fields, so that a record spans a page now and then.
 inline void makeTable(const test::ScratchFolder& dir) {
@@ -40,51 +38,11 @@ inline uint32_t recordAcrossAPage(WorkArea& a, uint32_t after = 0) {
   return 0;
 }
 
-// Real files with a fault at one write: the process ends in the middle of it (after the first page
-// when it crosses one, else after the whole write), ends after it or before it, or the write fails.
-// Writes are counted over the table, its memo file and its journal; with `acrossPagesOfTheTable`
-// only the writes of the ".DBF" that cross a page count.
-class FaultyWrites final : public test::WrappingFiles {
- public:
-  enum class Fault { Cut, EndAfter, EndBefore, Fail };
-  FaultyWrites(Fault fault, int at, bool acrossPagesOfTheTable = false)
-      : fault_(fault), left_(at), acrossPages_(acrossPagesOfTheTable) {}
-  // Whether the fault's write came.
-  bool met() const { return left_ <= 0; }
-
- protected:
-  std::unique_ptr<File> wrap(std::unique_ptr<File> f) override { return std::make_unique<Faulty>(std::move(f), *this); }
-
- private:
-  class Faulty final : public test::ForwardingFile {
-   public:
-    Faulty(std::unique_ptr<File> f, FaultyWrites& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
-    void writeAt(uint64_t o, const void* d, size_t n) override {
-      const uint64_t boundary = (o / kPage + 1) * kPage;
-      const bool across = n > 0 && o + n > boundary;
-      const bool counted = owner_.acrossPages_ ? path().extension() == ".DBF" && across : true;
-      if (!counted || owner_.left_ <= 0 || --owner_.left_ > 0) return inner().writeAt(o, d, n);
-      switch (owner_.fault_) {
-        case Fault::Fail: throw TableError(TableErrc::Io, "injected write failure");
-        case Fault::EndBefore: ::_exit(0);
-        case Fault::Cut: inner().writeAt(o, d, across ? size_t(boundary - o) : n); ::_exit(0);
-        case Fault::EndAfter: inner().writeAt(o, d, n); ::_exit(0);
-      }
-    }
-
-   private:
-    FaultyWrites& owner_;
-  };
-  Fault fault_;
-  int left_;
-  bool acrossPages_;
-};
-
 // Another station locks record `recno` and writes all three fields as "v2" in one write, and
 // ends in the middle of it or right after it.
 inline void endWhileWriting(const test::ScratchFolder& dir, uint32_t recno, bool cut) {
   ASSERT_EQ(inChild([&] {
-              FaultyWrites files(cut ? FaultyWrites::Fault::Cut : FaultyWrites::Fault::EndAfter, 1, true);
+              FaultyWrites files(cut ? FaultyWrites::Fault::Cut : FaultyWrites::Fault::EndAfter, 1, FaultyWrites::Counted::TableWritesAcrossPages);
               auto a = WorkArea::open(dir.file("W"), "W", {true, false, &files});
               a->goTo(recno);
               if (!a->rlock()) return 3;
