@@ -392,7 +392,8 @@ class WorkArea final : public RecordContext {
   // The sum of the attached files' order generations (see IndexFile::orderGeneration).
   uint64_t orderGenerations() const;
   // Whether record `recno`, met in order `o` through the entry of `key`, is one another station
-  // is adding: the entry has a blank record's key and another handle holds the record's lock.
+  // is adding: the entry has a blank record's key and another handle holds the record's lock, or
+  // the whole table's while the record is one added since the walk began.
   bool beingAdded(IndexOrder& o, const std::string* key, uint32_t recno);
   // Loads the first visible record from `r` on in the order's direction; 0 when there is none.
   // `landing`: the walk starts at the entry a seek landed on, whose record is taken even when its
