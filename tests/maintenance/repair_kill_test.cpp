@@ -1,20 +1,22 @@
 // Repair Databases and the purge killed part way, as a power cut or a killed process ends them:
 // each run goes in a process of its own (the job and the reopening of the tables after it, as the
 // menu runs them), which is killed at one of its steps (the copies, the index builds, each step of
-// the swap) or, for a dense sample of everything in between (every write of the copies and of the
-// index builds among them), after a delay that grows from one run to the next. After each kill the
-// next start opens the office with every client and every day whole, as before the job or as after
-// it, and a repair run then succeeds.
+// the swap), at each write of an index file (the write cut short where it crosses a page), or, for
+// a dense sample of everything in between (every write of the copies among them), after a delay
+// that grows from one run to the next. After each kill the next start opens the office with every
+// client and every day whole, as before the job or as after it, and a repair run then succeeds.
 #include <signal.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <set>
 
 #include "core/xstring.h"
 #include "data/safety_stamp.h"
+#include "faulty_writes.h"
 #include "maintenance/purge.h"
 #include "maintenance/rebuild.h"
 #include "maintenance_fixture.h"
@@ -134,6 +136,38 @@ class RepairKill : public OfficeTest {
     }
     return done && OPENSYSTEMDATAFILES();
   }
+
+  // A run of the job that was not killed, in a copy of the office at `office`: what the office
+  // holds after it, how many steps it took and how long.
+  struct WholeRun {
+    Office after;
+    int steps = 0;
+    std::chrono::steady_clock::duration length{};
+  };
+  WholeRun runWhole(bool purge, const fs::path& office) {
+    WholeRun run;
+    fs::copy(folder.path(), office, fs::copy_options::recursive);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(inChild([&] { return runJob(purge, office, [&](const std::string&) { ++run.steps; }) ? 0 : 1; }), 0);
+    run.length = std::chrono::steady_clock::now() - started;
+    run.after = startAndRead(office);
+    return run;
+  }
+
+  // After a run in `office` that was killed: the next start opens the office as it was before the
+  // job or as after it, and a repair of what is there goes through and keeps it, less the days
+  // without a person, a date or a day.
+  void expectWholeAndRepairable(const fs::path& office, const Office& before, const Office& after) {
+    const Office now = startAndRead(office);
+    EXPECT_TRUE(now == before || now == after) << now.clients.size() << " clients, " << now.days.size() << " days";
+    ASSERT_EQ(inChild([&] { return runJob(false, office, {}) ? 0 : 1; }), 0);
+    Office repaired = now;
+    std::erase_if(repaired.days, [](const std::string& d) {
+      return d.front() == '|' || d.back() == '|' || d.find("||") != std::string::npos;
+    });
+    const Office again = startAndRead(office);
+    EXPECT_TRUE(again == repaired) << again.clients.size() << " clients, " << again.days.size() << " days";
+  }
 };
 
 TEST_F(RepairKill, AKilledRepairOrPurgeLeavesAnOfficeThatOpensWholeAndRepairsAgain) {
@@ -141,15 +175,8 @@ TEST_F(RepairKill, AKilledRepairOrPurgeLeavesAnOfficeThatOpensWholeAndRepairsAga
   ASSERT_EQ(before.clients.size(), size_t(kClients) + 4);
   for (const bool purge : {false, true}) {
     SCOPED_TRACE(purge ? "purge" : "repair");
-    // What the office holds after a run that was not killed.
     ScratchFolder offices;
-    const fs::path whole = offices.file("whole");
-    fs::copy(folder.path(), whole, fs::copy_options::recursive);
-    int steps = 0;
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(inChild([&] { return runJob(purge, whole, [&](const std::string&) { ++steps; }) ? 0 : 1; }), 0);
-    const auto length = std::chrono::steady_clock::now() - started;
-    const Office after = startAndRead(whole);
+    const auto [after, steps, length] = runWhole(purge, offices.file("whole"));
     EXPECT_NE(after, before);
     // Kills at every step, then after delays spread over the whole run.
     constexpr int kDelays = 20;
@@ -176,19 +203,41 @@ TEST_F(RepairKill, AKilledRepairOrPurgeLeavesAnOfficeThatOpensWholeAndRepairsAga
                    : 1;
       });
       kills += status == -1;
-      const Office now = startAndRead(office);
-      EXPECT_TRUE(now == before || now == after) << now.clients.size() << " clients, " << now.days.size() << " days";
-      // A repair of what is there now goes through.
-      ASSERT_EQ(inChild([&] { return runJob(false, office, {}) ? 0 : 1; }), 0);
-      Office repaired = now;  // less the days without a person, a date or a day
-      std::erase_if(repaired.days, [](const std::string& d) {
-        return d.front() == '|' || d.back() == '|' || d.find("||") != std::string::npos;
-      });
-      const Office again = startAndRead(office);
-      EXPECT_TRUE(again == repaired) << again.clients.size() << " clients, " << again.days.size() << " days";
+      expectWholeAndRepairable(office, before, after);
       fs::remove_all(office);
     }
     EXPECT_GE(kills, steps);
+  }
+  runState().cDataPathName = folder.path().string();
+  resetDataFilesState();
+}
+
+TEST_F(RepairKill, AJobKilledAtAnyWriteOfAnIndexFileLeavesAnOfficeThatOpensWholeAndRepairsAgain) {
+  const Office before = startAndRead(folder.path());
+  for (const bool purge : {false, true}) {
+    SCOPED_TRACE(purge ? "purge" : "repair");
+    ScratchFolder offices;
+    const Office after = runWhole(purge, offices.file("whole")).after;
+    // The k-th write of an index file in the run (the job's and the reopening's) ends it, cut
+    // short where it crosses a page; the last k is the first the run does not reach.
+    int cut = 0;
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE("ended at index write " + std::to_string(k));
+      const fs::path office = offices.file(std::to_string(k));
+      fs::copy(folder.path(), office, fs::copy_options::recursive);
+      const int status = inChild([&] {
+        tables::FaultyWrites files(tables::FaultyWrites::Fault::Cut, k, tables::FaultyWrites::Counted::IndexFiles);
+        tables::openFilesThrough(&files);
+        return runJob(purge, office, {}) ? 2 : 1;
+      });
+      if (status == 2) break;
+      ASSERT_EQ(status, 0) << "the run failed";
+      ++cut;
+      expectWholeAndRepairable(office, before, after);
+      fs::remove_all(office);
+    }
+    std::printf("the %s ended at each of its %d writes of index files\n", purge ? "purge" : "repair", cut);
+    EXPECT_GT(cut, 1) << "the run wrote no index file";
   }
   runState().cDataPathName = folder.path().string();
   resetDataFilesState();

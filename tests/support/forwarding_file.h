@@ -44,9 +44,6 @@ class WrappingFiles : public tables::FileOpener {
                                          const std::filesystem::path& like) override {
     return wrap(tables::openSideFile(p, make, like));
   }
-  std::unique_ptr<tables::File> openIndex(const std::filesystem::path& p, tables::FileAccess a) override {
-    return wrap(tables::openFile(p, a));
-  }
 
  protected:
   virtual std::unique_ptr<tables::File> wrap(std::unique_ptr<tables::File> f) = 0;

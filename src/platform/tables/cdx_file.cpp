@@ -61,8 +61,8 @@ CdxFile::CdxFile(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly)
 
 CdxFile::~CdxFile() = default;
 
-std::unique_ptr<CdxFile> CdxFile::create(const std::filesystem::path& path) {
-  return create(idx::createIndexFile(path));
+std::unique_ptr<CdxFile> CdxFile::create(const std::filesystem::path& path, tables::FileOpener& files) {
+  return create(idx::createIndexFile(path, files));
 }
 
 std::unique_ptr<CdxFile> CdxFile::create(std::unique_ptr<idx::IndexIo> io) {
@@ -76,9 +76,9 @@ std::unique_ptr<CdxFile> CdxFile::create(std::unique_ptr<idx::IndexIo> io) {
   return f;
 }
 
-std::unique_ptr<CdxFile> CdxFile::open(const std::filesystem::path& path, bool shared,
-                                       idx::OpenMode mode) {
-  return open(idx::openIndexFile(path, mode), shared, mode == idx::OpenMode::ReadOnly);
+std::unique_ptr<CdxFile> CdxFile::open(const std::filesystem::path& path, bool shared, idx::OpenMode mode,
+                                       tables::FileOpener& files) {
+  return open(idx::openIndexFile(path, mode, files), shared, mode == idx::OpenMode::ReadOnly);
 }
 
 std::unique_ptr<CdxFile> CdxFile::open(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly) {

@@ -192,11 +192,13 @@ class CdxFile : public idx::LockedIndex {
   CdxFile& operator=(const CdxFile&) = delete;
 
   // Creates an empty compound index (a directory without tags), replacing any file of that name.
-  static std::unique_ptr<CdxFile> create(const std::filesystem::path& path);
+  static std::unique_ptr<CdxFile> create(const std::filesystem::path& path,
+                                         tables::FileOpener& files = tables::defaultFiles());
   // Opens an existing file; MissingIndexError when there is none, CorruptIndexError when its
   // header or directory is not valid. `shared`: other handles may change the file meanwhile.
   static std::unique_ptr<CdxFile> open(const std::filesystem::path& path, bool shared = true,
-                                       idx::OpenMode mode = idx::OpenMode::ReadWrite);
+                                       idx::OpenMode mode = idx::OpenMode::ReadWrite,
+                                       tables::FileOpener& files = tables::defaultFiles());
   // For tests: any file layer.
   static std::unique_ptr<CdxFile> create(std::unique_ptr<idx::IndexIo> io);
   static std::unique_ptr<CdxFile> open(std::unique_ptr<idx::IndexIo> io, bool shared, bool readOnly = false);

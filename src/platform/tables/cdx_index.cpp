@@ -36,9 +36,8 @@ CdxIndex::CdxIndex(std::filesystem::path path, std::unique_ptr<cdx::CdxFile> fil
 
 std::unique_ptr<CdxIndex> CdxIndex::open(const std::filesystem::path& path, WorkArea& area) {
   const std::filesystem::path real = resolveCase(path);
-  const auto mode = area.readOnly() ? idx::OpenMode::ReadOnly : idx::OpenMode::ReadWrite;
-  auto file = cdx::CdxFile::open(idx::openIndexFile(real, mode, &area.table().files()), area.shared(),
-                                 area.readOnly());
+  auto file = cdx::CdxFile::open(real, area.shared(),
+                                 area.readOnly() ? idx::OpenMode::ReadOnly : idx::OpenMode::ReadWrite, area.table().files());
   std::unique_ptr<CdxIndex> index(new CdxIndex(real, std::move(file), area));
   if (index->file_->unfinished())
     index->repairUnfinished();
@@ -92,7 +91,7 @@ bool CdxIndex::rewriteFromTable(bool onlyWhenMarked) {
 
 std::unique_ptr<CdxIndex> CdxIndex::create(const std::filesystem::path& path, WorkArea& area) {
   const std::filesystem::path real = resolveCase(path);
-  cdx::CdxFile::create(real);
+  cdx::CdxFile::create(real, area.table().files());
   return open(real, area);
 }
 

@@ -89,13 +89,13 @@ class DbfFile {
   // Field names are checked (1 to 10 characters, letters, digits and '_', unique) and widths
   // completed for the fixed-width types. TableError(BadValue) on a bad description.
   static void create(const std::filesystem::path& path, const std::vector<FieldDef>& fields,
-                     uint8_t codePageMark = 0x01, FileOpener& files = realFiles(),
+                     uint8_t codePageMark = 0x01, FileOpener& files = defaultFiles(),
                      TableLayout layout = TableLayout::VisualFoxPro);
   // Creates an empty table with the same header, fields and memo kind as `source` (pack).
   static void createLike(const std::filesystem::path& path, DbfFile& source);
   // The file is found case-insensitively; the memo file likewise.
   static std::unique_ptr<DbfFile> open(const std::filesystem::path& path, OpenMode mode,
-                                       FileOpener& files = realFiles());
+                                       FileOpener& files = defaultFiles());
 
   const std::filesystem::path& path() const { return path_; }
   const std::vector<FieldInfo>& fields() const { return fields_; }

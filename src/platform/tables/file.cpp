@@ -527,6 +527,14 @@ FileOpener& realFiles() {
   return real;
 }
 
+namespace {
+FileOpener* filesInstead = nullptr;
+}  // namespace
+
+FileOpener& defaultFiles() { return filesInstead ? *filesInstead : realFiles(); }
+
+void openFilesThrough(FileOpener* files) { filesInstead = files; }
+
 std::unique_ptr<File> openFile(const std::filesystem::path& path, FileAccess access) {
   const int fd = openRegularFile(path, access == FileAccess::ReadOnly ? O_RDONLY : O_RDWR);
   if (fd < 0 && (errno == EACCES || errno == EROFS))

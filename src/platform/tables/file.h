@@ -139,13 +139,18 @@ class FileOpener {
   // A file beside a table that the engine alone writes (see openSideFile).
   virtual std::unique_ptr<File> openSide(const std::filesystem::path& path, bool make,
                                          const std::filesystem::path& like);
-  // An index file of a table opened through this opener: the real file (see openFile), unless the
-  // opener hands out its own to watch or break what a table's jobs do with every file of it.
-  virtual std::unique_ptr<File> openIndex(const std::filesystem::path& path, FileAccess access);
 };
 
 // The real files (openFile and createFile below).
 FileOpener& realFiles();
+// The opener the engine takes where it is handed none (OpenOptions::files left empty, the
+// defaults of the calls that take one): the real files, unless the process put another in their
+// place with openFilesThrough, so that work which opens tables of its own (a repair, a purge)
+// meets a test's faults as well.
+FileOpener& defaultFiles();
+// Puts `files` in the place of the real files as defaultFiles for the rest of the process, or the
+// real files back (nullptr): for a test's child process.
+void openFilesThrough(FileOpener* files);
 
 // Opens an existing regular file, never through a symbolic link: TableError(FileNotFound) when
 // missing, (Io) naming the file when a link, folder, pipe or device stands at its name, as on
@@ -159,10 +164,6 @@ std::unique_ptr<File> createFile(const std::filesystem::path& path);
 // when it is this account's, has the table's group and mode (see shareLikeFile).
 std::unique_ptr<File> openSideFile(const std::filesystem::path& path, bool make,
                                    const std::filesystem::path& like = {});
-
-inline std::unique_ptr<File> FileOpener::openIndex(const std::filesystem::path& path, FileAccess access) {
-  return openFile(path, access);
-}
 
 inline std::unique_ptr<File> FileOpener::openSide(const std::filesystem::path& path, bool make,
                                                   const std::filesystem::path& like) {

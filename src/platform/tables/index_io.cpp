@@ -57,10 +57,10 @@ std::unique_ptr<IndexIo> indexIoOver(std::unique_ptr<tables::File> file) {
   return std::make_unique<EngineIndexIo>(std::move(file));
 }
 
-std::unique_ptr<IndexIo> openIndexFile(const std::filesystem::path& path, OpenMode mode, tables::FileOpener* files) {
+std::unique_ptr<IndexIo> openIndexFile(const std::filesystem::path& path, OpenMode mode, tables::FileOpener& files) {
   try {
-    const auto access = mode == OpenMode::ReadOnly ? tables::FileAccess::ReadOnly : tables::FileAccess::ReadWrite;
-    return indexIoOver(files ? files->openIndex(path, access) : tables::openFile(path, access));
+    return indexIoOver(files.open(path, mode == OpenMode::ReadOnly ? tables::FileAccess::ReadOnly
+                                                                    : tables::FileAccess::ReadWrite));
   } catch (const tables::TableError& e) {
     if (e.code() == tables::TableErrc::FileNotFound)
       throw MissingIndexError("index file " + path.string() + " does not exist");
@@ -68,8 +68,8 @@ std::unique_ptr<IndexIo> openIndexFile(const std::filesystem::path& path, OpenMo
   }
 }
 
-std::unique_ptr<IndexIo> createIndexFile(const std::filesystem::path& path) {
-  return indexIoOver(tables::createFile(path));
+std::unique_ptr<IndexIo> createIndexFile(const std::filesystem::path& path, tables::FileOpener& files) {
+  return indexIoOver(files.create(path));
 }
 
 std::uint32_t getLe32(const unsigned char* p) {

@@ -62,13 +62,14 @@ class IndexIo {
 
 enum class OpenMode { ReadWrite, ReadOnly };
 
-// The engine's file. The lock is an open-file-description lock on one byte far beyond the data,
-// so two handles of one process exclude each other exactly as two processes do.
-// Opened through `files` when given (see tables::FileOpener::openIndex).
+// The engine's file, opened through `files` (the table's opener). The lock is an
+// open-file-description lock on one byte far beyond the data, so two handles of one process
+// exclude each other exactly as two processes do.
 std::unique_ptr<IndexIo> openIndexFile(const std::filesystem::path& path, OpenMode mode,
-                                       tables::FileOpener* files = nullptr);
+                                       tables::FileOpener& files = tables::defaultFiles());
 // Creates (or truncates) the file.
-std::unique_ptr<IndexIo> createIndexFile(const std::filesystem::path& path);
+std::unique_ptr<IndexIo> createIndexFile(const std::filesystem::path& path,
+                                         tables::FileOpener& files = tables::defaultFiles());
 // Wraps any engine file (tests pass one that fails on demand).
 std::unique_ptr<IndexIo> indexIoOver(std::unique_ptr<tables::File> file);
 

@@ -45,9 +45,9 @@ class MemoFile {
   virtual ~MemoFile() = default;
 
   static std::unique_ptr<MemoFile> create(const std::filesystem::path& path, MemoKind kind,
-                                          uint32_t blockSize = 64, FileOpener& files = realFiles());
+                                          uint32_t blockSize = 64, FileOpener& files = defaultFiles());
   static std::unique_ptr<MemoFile> open(const std::filesystem::path& path, MemoKind kind,
-                                        FileAccess access, FileOpener& files = realFiles());
+                                        FileAccess access, FileOpener& files = defaultFiles());
   // The same over a file already open (its table's handle may keep writes back, see
   // WriteBehindFile).
   static std::unique_ptr<MemoFile> open(std::unique_ptr<File> file, MemoKind kind);

@@ -25,7 +25,7 @@ fs::path WorkArea::tablePath(const fs::path& file) {
 
 std::unique_ptr<WorkArea> WorkArea::open(const fs::path& file, std::string alias, OpenOptions options) {
   auto table = DbfFile::open(tablePath(file), OpenMode{options.shared, options.readOnly},
-                             options.files ? *options.files : realFiles());
+                             options.files ? *options.files : defaultFiles());
   if (alias.empty()) alias = file.stem().string();
   std::unique_ptr<WorkArea> area(new WorkArea(std::move(table), std::move(alias), options));
   if (options.structuralIndex) attachStructuralIndex(*area);
@@ -148,8 +148,19 @@ bool WorkArea::beingAdded(IndexOrder& o, const std::string* key, uint32_t recno)
   if (!key || !o.blankKey(*key) || fileLocked_ || locks_.count(recno) > 0) return false;
   File& file = table_->file();
   const uint64_t lockAt = DbfFile::kLockBase - recno;
-  if (!file.tryLock(lockAt, 1, false)) return true;
-  file.unlock(lockAt, 1);
+  if (!file.tryLock(lockAt, 1, false)) {
+    // The record's own lock, or the whole table's. A station holding the table adds its records
+    // at the end: one the table counted when this walk began (an old record whose key is blank)
+    // is one of the table's own, and is listed whatever that station does meanwhile.
+    const uint32_t counted = walkScopes_ > 0 ? (walkAt_ != 0 ? walkCount_ : knownCount_) : 0;
+    const uint64_t fileLockOnly = DbfFile::kLockBase - DbfFile::kFileLockSize + 1;
+    if (recno > counted || file.tryLock(fileLockOnly, 1, false)) {
+      if (recno <= counted) file.unlock(fileLockOnly, 1);
+      return true;
+    }
+  } else {
+    file.unlock(lockAt, 1);
+  }
   // Its station may have written it, and let it go, since the walk read it (from the file or a
   // kept page) while it was still blank. Then its entry has moved to its own key, where the walk
   // meets it (or, behind the walk, lists it as moved there): it is passed over here, at the front

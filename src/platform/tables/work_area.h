@@ -65,7 +65,7 @@ namespace vt::tables {
 struct OpenOptions {
   bool shared = true;
   bool readOnly = false;
-  FileOpener* files = nullptr;  // nullptr: the real files
+  FileOpener* files = nullptr;  // nullptr: defaultFiles()
   // Attach the table's structural compound index when the table is marked as having one and the
   // file exists (a damaged one makes the open fail). Off only for code that rebuilds the index.
   bool structuralIndex = true;
@@ -98,7 +98,7 @@ class WorkArea final : public RecordContext {
                                         OpenOptions options = {});
   // Creates an empty table (Visual FoxPro layout, FPT memo when needed); replaces old files.
   static void create(const std::filesystem::path& file, const std::vector<FieldDef>& fields,
-                     FileOpener& files = realFiles(), TableLayout layout = TableLayout::VisualFoxPro);
+                     FileOpener& files = defaultFiles(), TableLayout layout = TableLayout::VisualFoxPro);
   // The table's path with ".DBF" added when `file` has no extension.
   static std::filesystem::path tablePath(const std::filesystem::path& file);
 
@@ -392,7 +392,8 @@ class WorkArea final : public RecordContext {
   // The sum of the attached files' order generations (see IndexFile::orderGeneration).
   uint64_t orderGenerations() const;
   // Whether record `recno`, met in order `o` through the entry of `key`, is one another station
-  // is adding: the entry has a blank record's key and another handle holds the record's lock.
+  // is adding: the entry has a blank record's key and another handle holds the record's lock, or
+  // the whole table's while the record is one added since the walk began.
   bool beingAdded(IndexOrder& o, const std::string* key, uint32_t recno);
   // Loads the first visible record from `r` on in the order's direction; 0 when there is none.
   // `landing`: the walk starts at the entry a seek landed on, whose record is taken even when its

@@ -220,7 +220,7 @@ TEST(JournalSlots, ABatchCutAtAnyPageLeavesEachRecordOldOrNew) {
       test::ScratchFolder dir;
       makeTable(dir);
       ASSERT_EQ(inChild([&] {
-                  FaultyWrites files(FaultyWrites::Fault::Cut, spared + 1, true);
+                  FaultyWrites files(FaultyWrites::Fault::Cut, spared + 1, FaultyWrites::Counted::TableWritesAcrossPages);
                   auto a = WorkArea::open(dir.file("W"), "W", {shared, false, &files});
                   if (shared && !a->flock()) return 3;
                   rewriteAllInABatch(*a);

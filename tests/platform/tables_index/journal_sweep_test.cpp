@@ -63,7 +63,7 @@ bool whole(const std::string& v) { return v == "A v1 B v1 C v1" || v == "A v2 B 
 int writer(const test::ScratchFolder& dir, Path path, Fault fault, int at, uint32_t x,
            unsigned calls = FaultyWrites::Writes | FaultyWrites::Renames) {
   return inChild([&] {
-    FaultyWrites files(fault, at, false, calls);
+    FaultyWrites files(fault, at, FaultyWrites::Counted::AllFiles, calls);
     try {
       auto a = WorkArea::open(dir.file("W"), "W", {path != Path::ExclusivePutBack, false, &files});
       if (path == Path::RecordWrite || path == Path::WriteOverCut) {

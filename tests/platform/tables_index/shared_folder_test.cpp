@@ -13,8 +13,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -379,6 +381,138 @@ TEST(SharedFolder, WalksInOneGoDuringAppendsAndRenamesListEachRecordOnce) {
   EXPECT_EQ(blank, 0) << in;
 }
 
+
+// The day table of the office: an account and a date, ordered by account then date and by date
+// then account, with `kDays` days spread over five hundred accounts, its index built whole (as
+// after a repair: leaves as full as they go).
+constexpr uint32_t kDays = 3000;
+std::string dayDate(std::mt19937& rng) {
+  return "2009" + PadL(std::to_string(1 + rng() % 12), 2, '0') + PadL(std::to_string(1 + rng() % 28), 2, '0');
+}
+void makeDayTable(const test::ScratchFolder& dir) {
+  WorkArea::create(dir.file("S"), {{"AcctID", 'C', 8, 0}, {"ApptDate", 'C', 8, 0}, {"Schedule", 'M', 4, 0}});
+  auto a = WorkArea::open(dir.file("S"), "S", {false, false});
+  std::mt19937 rng(7);
+  {
+    const WorkArea::Batch batch(*a);
+    for (uint32_t i = 1; i <= kDays; ++i) {
+      const WorkArea::PutScope once(*a);
+      ASSERT_TRUE(a->appendBlank());
+      a->put("AcctID", Value("P" + std::to_string(rng() % 500)));
+      a->put("ApptDate", Value(dayDate(rng)));
+    }
+  }
+  indexOn(*a, "AcctID+ApptDate", "ByAcct");
+  indexOn(*a, "ApptDate+AcctID", "ByDate");
+}
+
+// A station moving day after day (chosen at random) to another account and date until `stop`
+// exists: in one write, or value by value, now and then with the date cleared first (the day's
+// key is then its account alone for a moment), and once in a while the date is left blank.
+// Writes "<changes> <refused> <first refusal>" to `result`.
+int keyChanger(const std::filesystem::path& table, int owner, const std::filesystem::path& stop,
+               const std::filesystem::path& result) {
+  long changes = 0, refused = 0;
+  std::string first;
+  try {
+    auto a = WorkArea::open(table, "S", {true, false});
+    std::mt19937 rng(static_cast<unsigned>(owner));
+    while (!std::filesystem::exists(stop)) {
+      for (int n = 0; n < 100; ++n) {
+        a->goTo(1 + rng() % kDays);
+        if (!a->rlock()) continue;
+        const std::string acct = (rng() % 3 == 0 ? "K" : "P") + std::to_string(rng() % 500);
+        const std::string date = rng() % 16 == 0 ? "" : dayDate(rng);
+        try {
+          switch (rng() % 3) {
+            case 0: {
+              const WorkArea::PutScope once(*a);
+              a->put("AcctID", Value(acct));
+              a->put("ApptDate", Value(date));
+              break;
+            }
+            case 1:
+              a->put("ApptDate", Value(date));
+              a->put("AcctID", Value(acct));
+              break;
+            default:
+              a->put("ApptDate", Value(std::string()));
+              a->put("AcctID", Value(acct));
+              a->put("ApptDate", Value(date));
+          }
+          ++changes;
+        } catch (const std::exception& e) {
+          if (refused++ == 0) first = e.what();
+        }
+        a->unlock();
+      }
+    }
+  } catch (const std::exception& e) {
+    ++refused;
+    first = std::string("the station stopped: ") + e.what();
+  }
+  std::ofstream(result) << changes << ' ' << refused << ' ' << first;
+  return 0;
+}
+
+// Three stations change the account and date of days without pause while a fourth walks both
+// orders in one go: no change is refused, and every walk lists each day once.
+TEST(SharedFolder, ThreeStationsChangingKeysWithoutPauseAreNeverRefusedAndEveryWalkListsEachRecordOnce) {
+  test::ScratchFolder dir;
+  makeDayTable(dir);
+  Children children(dir);
+  for (int owner = 1; owner <= 3; ++owner)
+    children.start([&, owner] {
+      return keyChanger(dir.file("S"), owner, children.stopFile(), dir.file("station" + std::to_string(owner)));
+    });
+  auto walker = WorkArea::open(dir.file("S"), "W", {true, true});
+  const auto budget = std::chrono::seconds(20 * stressScale());
+  const auto start = std::chrono::steady_clock::now();
+  int walks = 0, wrong = 0;
+  std::string firstFault;
+  while (std::chrono::steady_clock::now() - start < budget || walks < 20) {
+    const char* tag = walks % 2 == 0 ? "ByAcct" : "ByDate";
+    walker->setOrder(tag);
+    std::vector<int> listed(kDays + 1, 0);
+    try {
+      const WorkArea::WalkScope inOneGo(*walker);
+      for (walker->goTop(); !walker->eof(); walker->skip())
+        if (walker->recNo() <= kDays) ++listed[walker->recNo()];
+    } catch (const std::exception& e) {
+      listed.assign(kDays + 1, 0);
+      if (firstFault.empty()) firstFault = std::string(tag) + ": " + e.what();
+    }
+    for (uint32_t r = 1; r <= kDays; ++r)
+      if (listed[r] != 1) {
+        ++wrong;
+        if (firstFault.empty())
+          firstFault = std::string(tag) + ": record " + std::to_string(r) + " listed " + std::to_string(listed[r]) + " times";
+        break;
+      }
+    ++walks;
+  }
+  EXPECT_TRUE(children.finish());
+  long changes = 0;
+  for (int owner = 1; owner <= 3; ++owner) {
+    std::ifstream in(dir.file("station" + std::to_string(owner)));
+    long made = 0, refused = -1;
+    in >> made >> refused;
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(refused, 0) << "station " << owner << " of " << made << " changes; the first:" << first;
+    changes += made;
+  }
+  std::printf("%ld changes by three stations, %d walks\n", changes, walks);
+  EXPECT_EQ(wrong, 0) << "of " << walks << " walks; the first: " << firstFault;
+  auto a = WorkArea::open(dir.file("S"), "S", {true, true});
+  for (std::size_t n = 1; n <= a->orderCount(); ++n) {
+    try {
+      dynamic_cast<ExpressionOrder&>(*a->order(n)).check();
+    } catch (const TableError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
 
 // Every order of a fresh shared handle agrees with the table, and each record is found by its code.
 void expectIndexMatchesTable(const std::filesystem::path& table) {

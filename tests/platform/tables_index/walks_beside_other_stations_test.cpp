@@ -7,7 +7,9 @@
 // - a record another station wrote and still holds locked is shown as written, as a plain read
 //   shows it, not as a walk before the write kept it;
 // - a record another station was adding when the walk met its blank entry is not listed there,
-//   at the front of the order, once that station let it go.
+//   at the front of the order, once that station let it go;
+// - a record of the table's own whose key is blank is listed while another station holds the
+//   whole table.
 
 #include <gtest/gtest.h>
 
@@ -232,6 +234,32 @@ TEST(WalksBesideOtherStations, ARecordAddedWhileTheWalkMetItsBlankEntryIsNotList
     EXPECT_EQ(listed.back(), 21u) << "listed, it comes where its name puts it";
   }
   EXPECT_EQ(listed.size(), size_t(20 + times));
+}
+
+TEST(WalksBesideOtherStations, ARecordWhoseKeyIsBlankIsListedWhileAnotherStationHoldsTheTable) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 10);
+  {
+    auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+    ASSERT_TRUE(openStructuralIndex(*a));
+    a->goTo(4);
+    a->put("Code", Value(std::string()));
+    a->put("Name", Value(std::string()));
+  }
+  auto other = WorkArea::open(dir.file("T"), "O", {true, false});
+  ASSERT_TRUE(other->flock());
+  auto a = WorkArea::open(dir.file("T"), "T", {true, true});
+  for (const char* order : {"Code", "Name"}) {
+    SCOPED_TRACE(order);
+    a->setOrder(order);
+    std::vector<uint32_t> listed;
+    {
+      const WorkArea::WalkScope walk(*a);
+      for (a->goTop(); !a->eof() && listed.size() < 30; a->skip()) listed.push_back(a->recNo());
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  }
 }
 
 }  // namespace
