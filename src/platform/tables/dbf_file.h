@@ -220,7 +220,8 @@ class DbfFile {
   void writeHeldIfLarge();
   // Writes a part of a record that crosses a page of the file into `target` (the file, or what
   // lies under held writes), noted in the journal meanwhile; the note is cleared after the write
-  // when `clear`, else left to the caller. Returns whether the write was noted.
+  // when `clear`, else left to the caller. Through a shared handle the change stamp moves between
+  // the note and the write. Returns whether the write was noted.
   bool writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes, bool clear = true);
   // Writes a run of held bytes into `target`: the records it rewrites across a page of the file
   // one by one, noted as above, so that a kill in the middle leaves each record old or new.
@@ -270,6 +271,10 @@ class DbfFile {
   bool notesUnderWay_ = true;
   // When the next look for cut writes is due (milliseconds of the coarse monotonic clock).
   int64_t nextLookAt_ = 0;
+  // The last look at the journal found nothing to put back and no note under way, under this
+  // change stamp: while the stamp stands there, no note was made since (see sharing.h).
+  bool journalClear_ = false;
+  uint64_t journalClearUnder_ = 0;
   bool heldRewrites_ = false;  // records within the count are among the held writes
   // The record count, kept while the table is open exclusively (see recordCount).
   uint32_t count_ = 0;

@@ -220,12 +220,13 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   bool noted = false;
   {
     const WriteMark writing(*file_, kWriteMarkBase + recno, mode_.shared && !held ? 1 : 0, true);
-    if (mode_.shared && !held) stampBeforeWrite();
     const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_ + offset;
-    if (!held && !bytes.empty() && at / kPage != (at + bytes.size() - 1) / kPage)
-      noted = writeNoted(*file_, recno, at, bytes, false);
-    else
+    if (!held && !bytes.empty() && at / kPage != (at + bytes.size() - 1) / kPage) {
+      noted = writeNoted(*file_, recno, at, bytes, false);  // the stamp moves after the note
+    } else {
+      if (mode_.shared && !held) stampBeforeWrite();
       file_->writeAt(at, bytes.data(), bytes.size());
+    }
   }
   modified_ = true;
   // The note goes once readers may take the record again: the record's lock keeps other writers

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include <unistd.h>
 
 #include "core/xstring.h"
 #include "forwarding_file.h"
+#include "platform/tables/sharing.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "run_command.h"
@@ -17,8 +19,6 @@
 #include "stations.h"
 
 namespace vt::tables {
-
-inline constexpr uint64_t kPage = 4096;
 
 // Three long fields, so that a record spans a page now and then.
 inline void makeTable(const test::ScratchFolder& dir) {
@@ -51,6 +51,12 @@ class FaultyWrites final : public test::WrappingFiles {
       : fault_(fault), left_(at), acrossPages_(acrossPagesOfTheTable) {}
   // Whether the fault's write came.
   bool met() const { return left_ <= 0; }
+  // Runs before a file beside the table (its journal) is made, or opened to be made when missing.
+  std::function<void()> beforeMakingASideFile;
+  std::unique_ptr<File> openSide(const std::filesystem::path& p, bool make, const std::filesystem::path& like) override {
+    if (make && beforeMakingASideFile) beforeMakingASideFile();
+    return WrappingFiles::openSide(p, make, like);
+  }
 
  protected:
   std::unique_ptr<File> wrap(std::unique_ptr<File> f) override { return std::make_unique<Faulty>(std::move(f), *this); }
