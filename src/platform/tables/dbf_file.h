@@ -234,10 +234,14 @@ class DbfFile {
   void putBackCutWrites(uint32_t freshRecord = 0, bool freshFile = false) noexcept;
   // Before a read of a shared table: puts back cut writes when the last look is half a second old.
   void lookForCutWrites() noexcept;
-  // Gives the change stamp a new value (after the write it follows has reached the file).
-  void stampChange();
+  // Gives the change stamp a new value (after the write it follows has reached the file), and
+  // returns it.
+  uint64_t stampChange();
   // Moves the stamp before a record write through a shared handle (see readRecordsWhole).
   void stampBeforeWrite();
+  // Moves the stamp after such a write, and asks once whether a write is under way elsewhere, so
+  // that this handle's reads that follow take their copies under the new stamp without asking.
+  void stampAfterWrite();
   // Writes the stamp held writes owe (as they go out, and before a lock goes or the handle closes).
   // A failure leaves it owed for the next time: the lock is released in any case.
   void stampOwed() noexcept;

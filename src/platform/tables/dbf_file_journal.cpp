@@ -85,7 +85,10 @@ void DbfFile::putBackCutWrites(uint32_t freshRecord, bool freshFile) noexcept {
     }
     File& table = writer ? *writer : *file_;
     const auto newStamp = [&] {
-      if (!writer) return stampChange();
+      if (!writer) {
+        stampChange();
+        return;
+      }
       unsigned char b[8];
       putLE64(b, freshStamp());
       writer->writeAt(kStampOffset, b, sizeof b);

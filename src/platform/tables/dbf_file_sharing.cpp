@@ -119,11 +119,21 @@ DbfFile::HeaderLook DbfFile::lookAtHeader() {
   return {count_, getLE64(b + kStampOffset - 4)};
 }
 
-void DbfFile::stampChange() {
+uint64_t DbfFile::stampChange() {
+  const uint64_t stamp = freshStamp();
   unsigned char b[8];
-  putLE64(b, freshStamp());
+  putLE64(b, stamp);
   file_->writeAt(kStampOffset, b, sizeof b);
   stampOwed_ = false;
+  return stamp;
+}
+
+void DbfFile::stampAfterWrite() {
+  const uint64_t after = stampChange();
+  // The reads that follow a save (the view shown again) would each find the stamp moved and ask
+  // for the marks: they are asked once here instead, as a reader asks them (see
+  // readRecordsWhole), the stamp read being the one just written.
+  if (file_->readsInPlace() && !file_->writeLockedElsewhere(kWriteMarkBase, kWriteMarkBase)) file_->stampSeen = after;
 }
 
 void DbfFile::stampBeforeWrite() {
@@ -239,7 +249,7 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   if (mode_.shared && held)
     stampOwed_ = heldRewrites_ = true;
   else if (mode_.shared)
-    stampChange();
+    stampAfterWrite();
   writeHeldIfLarge();
 }
 

@@ -19,13 +19,15 @@
 //              from its first note until it closes.
 //
 // The change stamp (header bytes 16 to 23) moves under the record's write mark before every record
-// write of a shared handle (after the write's note, when it has one), and again after it. A reader copying a record in place looks at it
-// before and after the copy; a copy under a stamp that did not move and that this handle once found
-// with no write mark held anywhere in the table met no write. A stamp not yet found so is looked at
-// once (the marks asked, not taken); where a mark is held or the stamp moved across the copy, that
-// record is read under its mark and the next read looks again. Pages of records a walk
-// keeps (KeptRecords) are kept under the stamp, the count and the index's change count they were
-// read under, and for a second at most.
+// write of a shared handle (after the write's note, when it has one), and again after it. A reader
+// copying a record in place looks at it before and after the copy; a copy under a stamp that did
+// not move and that this handle once found with no write mark held anywhere in the table met no
+// write. A stamp not yet found so is looked at once (the marks asked, not taken); a writer asks so
+// once after its stamp after, for the reads that follow its own write (the stamp known, then the
+// marks asked, as a reader does). Where a mark is held or the stamp moved across the copy, that
+// record is read under its mark and the next read looks again. Pages of records a walk keeps
+// (KeptRecords) are kept under the stamp, the count and the index's change count they were read
+// under, and for a second at most.
 //
 // The journal ("T.$RJ", see RecordJournal) notes a record's old and new bytes before a write that
 // crosses a page of the table file (the kernel can cut such a write between the pages when its
