@@ -239,9 +239,10 @@ class DbfFile {
   uint64_t stampChange();
   // Moves the stamp before a record write through a shared handle (see readRecordsWhole).
   void stampBeforeWrite();
-  // Moves the stamp after such a write, and asks once whether a write is under way elsewhere, so
-  // that this handle's reads that follow take their copies under the new stamp without asking.
-  void stampAfterWrite();
+  // Moves the stamp after such a write of record `recno`, and asks once whether a write is under
+  // way elsewhere, so that this handle's reads that follow take their copies under the new stamp
+  // without asking.
+  void stampAfterWrite(uint32_t recno);
   // Writes the stamp held writes owe (as they go out, and before a lock goes or the handle closes).
   // A failure leaves it owed for the next time: the lock is released in any case.
   void stampOwed() noexcept;
@@ -279,6 +280,12 @@ class DbfFile {
   // change stamp: while the stamp stands there, no note was made since (see sharing.h).
   bool journalClear_ = false;
   uint64_t journalClearUnder_ = 0;
+  // The record whose lock this handle holds with no note of it in the journal (the look at that
+  // lock found none), and the record it last wrote so with the stamp that write left: while the
+  // stamp stands there, nobody noted a write of that record since (see sharing.h).
+  uint32_t lockedClear_ = 0;
+  uint32_t writtenClear_ = 0;
+  uint64_t writtenClearUnder_ = 0;
   bool heldRewrites_ = false;  // records within the count are among the held writes
   // The record count, kept while the table is open exclusively (see recordCount).
   uint32_t count_ = 0;

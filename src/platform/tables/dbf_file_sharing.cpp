@@ -128,8 +128,12 @@ uint64_t DbfFile::stampChange() {
   return stamp;
 }
 
-void DbfFile::stampAfterWrite() {
+void DbfFile::stampAfterWrite(uint32_t recno) {
   const uint64_t after = stampChange();
+  if (recno == lockedClear_ && !fileLocked_) {
+    writtenClear_ = recno;
+    writtenClearUnder_ = after;
+  }
   // The reads that follow a save (the view shown again) would each find the stamp moved and ask
   // for the marks: they are asked once here instead, as a reader asks them (see
   // readRecordsWhole), the stamp read being the one just written.
@@ -249,7 +253,7 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   if (mode_.shared && held)
     stampOwed_ = heldRewrites_ = true;
   else if (mode_.shared)
-    stampAfterWrite();
+    stampAfterWrite(recno);
   writeHeldIfLarge();
 }
 
@@ -257,14 +261,21 @@ bool DbfFile::lockRecord(uint32_t recno) {
   if (!mode_.shared || fileLocked_) return true;
   if (!file_->tryLock(kLockBase - recno, 1, !mode_.readOnly)) return false;
   if (std::find(lockedRecords_.begin(), lockedRecords_.end(), recno) == lockedRecords_.end()) {
-    putBackCutWrites(recno);
+    // A record this handle wrote last under its lock, the stamp still the one its write left, had
+    // no note made since: a day saved again is locked without a look at the journal.
+    unsigned char s[8] = {};
+    const bool unmoved = recno == writtenClear_ && file_->readAt(kStampOffset, s, sizeof s) == sizeof s &&
+                         getLE64(s) == writtenClearUnder_;
+    if (!unmoved) putBackCutWrites(recno);
     lockedRecords_.push_back(recno);
+    lockedClear_ = unmoved || journalClear_ ? recno : 0;
   }
   return true;
 }
 
 void DbfFile::unlockRecord(uint32_t recno) {
   if (!mode_.shared || fileLocked_) return;
+  if (recno == lockedClear_) lockedClear_ = 0;
   stampOwed();
   file_->unlock(kLockBase - recno, 1);
   std::erase(lockedRecords_, recno);
@@ -283,6 +294,7 @@ void DbfFile::unlockFile() {
   file_->unlock(kLockBase - kFileLockSize + 1, kFileLockSize);
   fileLocked_ = false;
   lockedRecords_.clear();  // the file lock's going let every record lock within it go
+  lockedClear_ = 0;
 }
 
 bool DbfFile::lockHeader() { return lockRecord(0); }

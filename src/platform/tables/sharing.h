@@ -50,7 +50,13 @@
 // holds also where the journal did not exist at the look: it is made by the note, which the
 // stamp follows. A handle's own writes move the stamp, and its next look is made, as for any
 // other: the stamp it wrote does not tell that no other station noted meanwhile, since its write
-// may have covered another station's move. (A handle holding the table exclusively, whose
+// may have covered another station's move. It tells so of the record written, though: a handle
+// that looked at its lock of record n and found no note (or spared the look so), and wrote n
+// under that lock, knows that nobody noted a write of n from that look until its lock went (a
+// note of n is made under n's lock or the file lock), nor after, while the stamp stands where its
+// write of n left it. Its next lock of n is then taken without a look (a day saved again); the
+// looks every half second and at other locks go on as above. (A handle holding the table
+// exclusively, whose
 // writes move no stamp, has no other handle beside it; its notes are put back or dropped by the
 // next open.)
 //

@@ -252,7 +252,8 @@ TEST(JournalSlots, AStationThatFoundNoJournalLearnsOfOneMadeByAWriterKilledInIts
 }
 
 // A station looks at the journal again only once the table changed: locks of records with no write
-// between them read it once, and a write by another station, or its own, has the next lock look.
+// between them read it once, and a write by another station, or its own, has the next lock look,
+// but for the lock of the record the station itself wrote last, taken again (a day saved again).
 TEST(JournalSlots, LocksWithNoWriteBetweenThemLookAtTheJournalOnce) {
   test::ScratchFolder dir;
   makeTable(dir);
@@ -261,10 +262,12 @@ TEST(JournalSlots, LocksWithNoWriteBetweenThemLookAtTheJournalOnce) {
   auto other = WorkArea::open(dir.file("W"), "W", {true, false});
   const uint32_t x = recordAcrossAPage(*b);
   const auto lockAndRead = [&](uint32_t r) {
+    const int before = files.journalReads;
     b->goTo(r);
     EXPECT_TRUE(b->rlock());
     EXPECT_EQ(versions(*b, r), "A v1 B v1 C v1");
     b->unlock();
+    return files.journalReads > before;
   };
   const auto write = [&](WorkArea& station, uint32_t r) {
     station.goTo(r);
@@ -272,14 +275,20 @@ TEST(JournalSlots, LocksWithNoWriteBetweenThemLookAtTheJournalOnce) {
     station.put("A", Value(std::string("A v1")));
     station.unlock();
   };
-  for (WorkArea* writer : {b.get(), other.get()}) {
-    SCOPED_TRACE(writer == b.get() ? "after its own write" : "after another station's write");
-    write(*writer, x);
-    lockAndRead(2);
-    const int looked = files.journalReads;
-    EXPECT_GT(looked, 0);
-    for (uint32_t r = 3; r < 30; ++r) lockAndRead(r);
-    EXPECT_EQ(files.journalReads, looked);
+  struct Case {
+    const char* what;
+    bool ownWrite;
+    uint32_t locked;
+    bool looks;
+  };
+  for (const Case& c : {Case{"its own write, another record", true, 2, true},
+                        Case{"its own write, the record written", true, x, false},
+                        Case{"another station's write", false, x, true}}) {
+    SCOPED_TRACE(c.what);
+    write(c.ownWrite ? *b : *other, x);
+    EXPECT_EQ(lockAndRead(c.locked), c.looks);
+    lockAndRead(2);  // the look a lock of another record makes after a write
+    for (uint32_t r = 3; r < 30; ++r) EXPECT_FALSE(lockAndRead(r)) << r;
   }
 }
 
