@@ -264,8 +264,8 @@ bool DbfFile::lockRecord(uint32_t recno) {
     // A record this handle wrote last under its lock, the stamp still the one its write left, had
     // no note made since: a day saved again is locked without a look at the journal.
     unsigned char s[8] = {};
-    const bool unmoved = recno == writtenClear_ && file_->readAt(kStampOffset, s, sizeof s) == sizeof s &&
-                         getLE64(s) == writtenClearUnder_;
+    const bool unmoved = recno != 0 && recno == writtenClear_ &&
+                         file_->readAt(kStampOffset, s, sizeof s) == sizeof s && getLE64(s) == writtenClearUnder_;
     if (!unmoved) putBackCutWrites(recno);
     lockedRecords_.push_back(recno);
     lockedClear_ = unmoved || journalClear_ ? recno : 0;
