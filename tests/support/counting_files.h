@@ -1,7 +1,7 @@
 #pragma once
 // Real table files that count the reads of records (reads past a table's header), the reads of
-// memo files and the bytes they read, the writes of the change stamp (header bytes 16 to 23), and
-// the write marks the table's record reads take.
+// memo files and the bytes they read, the writes of the change stamp (header bytes 16 to 23), the
+// write marks the table's record reads take, and the questions whether a write mark is held.
 // Each read goes through the wrapper, so a work area over them reads with pread as on a network
 // share; with `inPlace` they say that their reads are served from a mapping where the real file's
 // are, and a work area reads as on a local disk.
@@ -20,6 +20,7 @@ class CountingFiles final : public FileOpener {
   int recordReads = 0;
   int stampWrites = 0;
   int readMarks = 0;
+  int markQuestions = 0;
   uint64_t memoBytesRead = 0;
   int memoReads = 0;
   uint64_t headerSize = UINT64_MAX;
@@ -45,6 +46,10 @@ class CountingFiles final : public FileOpener {
     void writeAt(uint64_t o, const void* d, size_t n) override {
       if (path().extension() == ".DBF" && o == 16 && n == 8) ++owner_.stampWrites;
       inner().writeAt(o, d, n);
+    }
+    bool writeLockedElsewhere(uint64_t o, uint64_t l) override {
+      if (path().extension() == ".DBF" && o >= DbfFile::kWriteMarkBase) ++owner_.markQuestions;
+      return inner().writeLockedElsewhere(o, l);
     }
     bool tryLock(uint64_t o, uint64_t l, bool e) override {
       if (path().extension() == ".DBF" && !e && o >= DbfFile::kWriteMarkBase) ++owner_.readMarks;

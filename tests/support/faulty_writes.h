@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,13 @@ class FaultyWrites final : public test::WrappingFiles {
       : fault_(fault), left_(at), counted_(counted), calls_(calls) {}
   // Whether the fault's call came.
   bool met() const { return left_ <= 0; }
+
+  // Runs before a file beside the table (its journal) is made, or opened to be made when missing.
+  std::function<void()> beforeMakingASideFile;
+  std::unique_ptr<File> openSide(const std::filesystem::path& p, bool make, const std::filesystem::path& like) override {
+    if (make && beforeMakingASideFile) beforeMakingASideFile();
+    return WrappingFiles::openSide(p, make, like);
+  }
 
   void rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     if (counted_ == Counted::AllFiles && meets(Renames)) fault("rename", [&] { FileOpener::rename(from, to); });

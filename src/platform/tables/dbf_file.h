@@ -222,7 +222,8 @@ class DbfFile {
   void writeHeldIfLarge();
   // Writes a part of a record that crosses a page of the file into `target` (the file, or what
   // lies under held writes), noted in the journal meanwhile; the note is cleared after the write
-  // when `clear`, else left to the caller. Returns whether the write was noted.
+  // when `clear`, else left to the caller. Through a shared handle the change stamp moves between
+  // the note and the write. Returns whether the write was noted.
   bool writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes, bool clear = true);
   // Writes a run of held bytes into `target`: the records it rewrites across a page of the file
   // one by one, noted as above, so that a kill in the middle leaves each record old or new.
@@ -237,10 +238,15 @@ class DbfFile {
   void settleCutWrites(uint32_t freshRecord = 0, bool freshFile = false);
   // Before a read of a shared table: puts back cut writes when the last look is half a second old.
   void lookForCutWrites() noexcept;
-  // Gives the change stamp a new value (after the write it follows has reached the file).
-  void stampChange();
+  // Gives the change stamp a new value (after the write it follows has reached the file), and
+  // returns it.
+  uint64_t stampChange();
   // Moves the stamp before a record write through a shared handle (see readRecordsWhole).
   void stampBeforeWrite();
+  // Moves the stamp after such a write of record `recno`, and asks once whether a write is under
+  // way elsewhere, so that this handle's reads that follow take their copies under the new stamp
+  // without asking.
+  void stampAfterWrite(uint32_t recno);
   // Writes the stamp held writes owe (as they go out, and before a lock goes or the handle closes).
   // A failure leaves it owed for the next time: the lock is released in any case.
   void stampOwed() noexcept;
@@ -274,6 +280,16 @@ class DbfFile {
   bool notesUnderWay_ = true;
   // When the next look for cut writes is due (milliseconds of the coarse monotonic clock).
   int64_t nextLookAt_ = 0;
+  // The last look at the journal found nothing to put back and no note under way, under this
+  // change stamp: while the stamp stands there, no note was made since (see sharing.h).
+  bool journalClear_ = false;
+  uint64_t journalClearUnder_ = 0;
+  // The record whose lock this handle holds with no note of it in the journal (the look at that
+  // lock found none), and the record it last wrote so with the stamp that write left: while the
+  // stamp stands there, nobody noted a write of that record since (see sharing.h).
+  uint32_t lockedClear_ = 0;
+  uint32_t writtenClear_ = 0;
+  uint64_t writtenClearUnder_ = 0;
   bool heldRewrites_ = false;  // records within the count are among the held writes
   // The record count, kept while the table is open exclusively (see recordCount).
   uint32_t count_ = 0;

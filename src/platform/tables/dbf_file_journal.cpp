@@ -19,18 +19,22 @@ using namespace bytes;
 
 bool DbfFile::writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes, bool clear) {
   // The part as it is goes to the journal first, so that a write the kernel cuts between the two
-  // pages is put back by whoever comes next (see RecordJournal).
+  // pages is put back by whoever comes next (see RecordJournal). Through a shared handle the stamp
+  // moves after the note and before the write: a station that found the journal empty (or none)
+  // under the stamp as it was learns from the stamp alone that it must look again (see sharing.h).
   std::string before(bytes.size(), '\0');
+  unsigned char stamp[8] = {};
+  if (mode_.shared) putLE64(stamp, freshStamp());
   bool noted = false;
   try {
     if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_, *files_);
-    unsigned char stamp[8] = {};
     noted = target.readAt(at, before.data(), before.size()) == before.size() &&
-            target.readAt(kStampOffset, stamp, sizeof stamp) == sizeof stamp &&
+            (mode_.shared || target.readAt(kStampOffset, stamp, sizeof stamp) == sizeof stamp) &&
             journal_->note(recno, at, before, bytes, getLE64(stamp));
   } catch (const TableError&) {
     // A folder that takes no journal (no right to make a file there): the write goes unnoted.
   }
+  if (mode_.shared) target.writeAt(kStampOffset, stamp, sizeof stamp);
   target.writeAt(at, bytes.data(), bytes.size());
   if (noted && clear) journal_->clear();
   return noted;
@@ -69,16 +73,30 @@ void DbfFile::putBackCutWrites(uint32_t freshRecord, bool freshFile) noexcept {
 void DbfFile::settleCutWrites(uint32_t freshRecord, bool freshFile) {
   if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_, *files_);
   const bool shared = mode_.shared;
+  // Every note is followed by a move of the stamp before the bytes it covers are written: while
+  // the stamp stands where it stood before a look that found nothing, no note was made since.
+  unsigned char s[8] = {};
+  const bool stampRead = shared && file_->readAt(kStampOffset, s, sizeof s) == sizeof s;
+  const uint64_t stamp = getLE64(s);
+  if (stampRead && journalClear_ && stamp == journalClearUnder_) return;
+  journalClear_ = false;
+  const auto foundClear = [&] {
+    journalClear_ = stampRead;
+    journalClearUnder_ = stamp;
+  };
   // A handle that may not write puts back through one that may, opened only when a note stands.
   std::unique_ptr<File> writer;
   if (mode_.readOnly) {
-    if (!journal_->holdsNotes()) return;
+    if (!journal_->holdsNotes()) return foundClear();
     writer = files_->open(path_, FileAccess::ReadWrite);
     if (!writer->stillNamed(path_)) return;
   }
   File& table = writer ? *writer : *file_;
   const auto newStamp = [&] {
-    if (!writer) return stampChange();
+    if (!writer) {
+      stampChange();
+      return;
+    }
     unsigned char b[8];
     putLE64(b, freshStamp());
     writer->writeAt(kStampOffset, b, sizeof b);
@@ -112,6 +130,7 @@ void DbfFile::settleCutWrites(uint32_t freshRecord, bool freshFile) {
       &underWay);
   notesUnderWay_ = underWay;
   if (putBack > 0 && shared) newStamp();
+  if (putBack == 0 && !underWay) foundClear();
   // Holding the table alone, with every note dealt with: the journal keeps nothing.
   if (!shared && !mode_.readOnly) journal_->drop();
 }

@@ -119,11 +119,25 @@ DbfFile::HeaderLook DbfFile::lookAtHeader() {
   return {count_, getLE64(b + kStampOffset - 4)};
 }
 
-void DbfFile::stampChange() {
+uint64_t DbfFile::stampChange() {
+  const uint64_t stamp = freshStamp();
   unsigned char b[8];
-  putLE64(b, freshStamp());
+  putLE64(b, stamp);
   file_->writeAt(kStampOffset, b, sizeof b);
   stampOwed_ = false;
+  return stamp;
+}
+
+void DbfFile::stampAfterWrite(uint32_t recno) {
+  const uint64_t after = stampChange();
+  if (recno == lockedClear_ && !fileLocked_) {
+    writtenClear_ = recno;
+    writtenClearUnder_ = after;
+  }
+  // The reads that follow a save (the view shown again) would each find the stamp moved and ask
+  // for the marks: they are asked once here instead, as a reader asks them (see
+  // readRecordsWhole), the stamp read being the one just written.
+  if (file_->readsInPlace() && !file_->writeLockedElsewhere(kWriteMarkBase, kWriteMarkBase)) file_->stampSeen = after;
 }
 
 void DbfFile::stampBeforeWrite() {
@@ -220,12 +234,13 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   bool noted = false;
   {
     const WriteMark writing(*file_, kWriteMarkBase + recno, mode_.shared && !held ? 1 : 0, true);
-    if (mode_.shared && !held) stampBeforeWrite();
     const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_ + offset;
-    if (!held && !bytes.empty() && at / kPage != (at + bytes.size() - 1) / kPage)
-      noted = writeNoted(*file_, recno, at, bytes, false);
-    else
+    if (!held && !bytes.empty() && at / kPage != (at + bytes.size() - 1) / kPage) {
+      noted = writeNoted(*file_, recno, at, bytes, false);  // the stamp moves after the note
+    } else {
+      if (mode_.shared && !held) stampBeforeWrite();
       file_->writeAt(at, bytes.data(), bytes.size());
+    }
   }
   modified_ = true;
   // The note goes once readers may take the record again: the record's lock keeps other writers
@@ -238,7 +253,7 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   if (mode_.shared && held)
     stampOwed_ = heldRewrites_ = true;
   else if (mode_.shared)
-    stampChange();
+    stampAfterWrite(recno);
   writeHeldIfLarge();
 }
 
@@ -246,14 +261,21 @@ bool DbfFile::lockRecord(uint32_t recno) {
   if (!mode_.shared || fileLocked_) return true;
   if (!file_->tryLock(kLockBase - recno, 1, !mode_.readOnly)) return false;
   if (std::find(lockedRecords_.begin(), lockedRecords_.end(), recno) == lockedRecords_.end()) {
-    putBackCutWrites(recno);
+    // A record this handle wrote last under its lock, the stamp still the one its write left, had
+    // no note made since: a day saved again is locked without a look at the journal.
+    unsigned char s[8] = {};
+    const bool unmoved = recno != 0 && recno == writtenClear_ &&
+                         file_->readAt(kStampOffset, s, sizeof s) == sizeof s && getLE64(s) == writtenClearUnder_;
+    if (!unmoved) putBackCutWrites(recno);
     lockedRecords_.push_back(recno);
+    lockedClear_ = unmoved || journalClear_ ? recno : 0;
   }
   return true;
 }
 
 void DbfFile::unlockRecord(uint32_t recno) {
   if (!mode_.shared || fileLocked_) return;
+  if (recno == lockedClear_) lockedClear_ = 0;
   stampOwed();
   file_->unlock(kLockBase - recno, 1);
   std::erase(lockedRecords_, recno);
@@ -272,6 +294,7 @@ void DbfFile::unlockFile() {
   file_->unlock(kLockBase - kFileLockSize + 1, kFileLockSize);
   fileLocked_ = false;
   lockedRecords_.clear();  // the file lock's going let every record lock within it go
+  lockedClear_ = 0;
 }
 
 bool DbfFile::lockHeader() { return lockRecord(0); }

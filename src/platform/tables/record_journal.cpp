@@ -8,6 +8,7 @@
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
 #include "platform/tables/folder.h"
+#include "platform/tables/pack_copy_p.h"
 #include "platform/tables/table_error.h"
 
 namespace vt::tables {
@@ -58,6 +59,8 @@ size_t RecordJournal::slotSize() const { return (kHead + 2 * size_t(recordSize_)
 
 bool RecordJournal::openFile(bool make) {
   if (file_) return true;
+  // Most tables never had a write across a page: a journal not there is found so without an open.
+  if (!make && !standsAt(path_)) return false;
   try {
     file_ = files_->openSide(path_, make, table_);  // as the table is shared, whoever made it
   } catch (const TableError& e) {

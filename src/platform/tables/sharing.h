@@ -19,22 +19,46 @@
 //              from its first note until it closes.
 //
 // The change stamp (header bytes 16 to 23) moves under the record's write mark before every record
-// write of a shared handle, and again after it. A reader copying a record in place looks at it
-// before and after the copy; a copy under a stamp that did not move and that this handle once found
-// with no write mark held anywhere in the table met no write. A stamp not yet found so is looked at
-// once (the marks asked, not taken); where a mark is held or the stamp moved across the copy, that
-// record is read under its mark and the next read looks again. Pages of records a walk
-// keeps (KeptRecords) are kept under the stamp, the count and the index's change count they were
-// read under, and for a second at most.
+// write of a shared handle (after the write's note, when it has one), and again after it. A reader
+// copying a record in place looks at it before and after the copy; a copy under a stamp that did
+// not move and that this handle once found with no write mark held anywhere in the table met no
+// write. A stamp not yet found so is looked at once (the marks asked, not taken); a writer asks so
+// once after its stamp after, for the reads that follow its own write (the stamp known, then the
+// marks asked, as a reader does). Where a mark is held or the stamp moved across the copy, that
+// record is read under its mark and the next read looks again. Pages of records a walk keeps
+// (KeptRecords) are kept under the stamp, the count and the index's change count they were read
+// under, and for a second at most.
 //
 // The journal ("T.$RJ", see RecordJournal) notes a record's old and new bytes before a write that
 // crosses a page of the table file (the kernel can cut such a write between the pages when its
 // process is killed), and is cleared whole after it. A record write goes so:
-//   record lock (or file lock) -> look at the journal -> write mark -> stamp before -> note ->
+//   record lock (or file lock) -> look at the journal -> write mark -> note -> stamp before ->
 //   write -> write mark let go -> clear the note -> stamp after.
 // Held writes (a batch under the file lock, or a table held exclusively) go out under the whole
 // mark range: the stamp first, the records past the header in offset order, each record the file
-// counts that crosses a page noted and written on its own, then the header in one write.
+// counts that crosses a page noted, the stamp moved (shared) and the record written on its own,
+// then the header in one write.
+//
+// So every note of a shared handle is followed by a move of the stamp before the first byte it
+// covers is written, and a look at the journal can be spared while the stamp stands still: a
+// handle whose look (at a lock, at an open, every half second while it reads) found no journal,
+// or one with no note in it and none under way, keeps the stamp it read just before that look,
+// and its next look is made only once the stamp moved. A note made after the stamp was read
+// moved the stamp again after it was made (stamps never come back), and one made before it was
+// read was in the journal when the look came, or was cleared after its write went whole; a
+// writer that ends between its note and its stamp has written nothing the note covers. This
+// holds also where the journal did not exist at the look: it is made by the note, which the
+// stamp follows. A handle's own writes move the stamp, and its next look is made, as for any
+// other: the stamp it wrote does not tell that no other station noted meanwhile, since its write
+// may have covered another station's move. It tells so of the record written, though: a handle
+// that looked at its lock of record n and found no note (or spared the look so), and wrote n
+// under that lock, knows that nobody noted a write of n from that look until its lock went (a
+// note of n is made under n's lock or the file lock), nor after, while the stamp stands where its
+// write of n left it. Its next lock of n is then taken without a look (a day saved again); the
+// looks every half second and at other locks go on as above. (A handle holding the table
+// exclusively, whose
+// writes move no stamp, has no other handle beside it; its notes are put back or dropped by the
+// next open.)
 //
 // A note whose slot lock nobody holds is a gone writer's: no handle takes its slot for its own
 // notes. It is put back by whoever meets it first: an open, a record or file lock, and a look

@@ -65,6 +65,7 @@ class Watching final : public test::WrappingFiles {
   };
   std::vector<Write> tableWrites;
   size_t longestJournalRead = 0;
+  int journalReads = 0;
 
  protected:
   std::unique_ptr<File> wrap(std::unique_ptr<File> f) override { return std::make_unique<Watched>(std::move(f), *this); }
@@ -74,7 +75,10 @@ class Watching final : public test::WrappingFiles {
    public:
     Watched(std::unique_ptr<File> f, Watching& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
     size_t readAt(uint64_t o, void* b, size_t n) override {
-      if (path().extension() == ".$RJ") owner_.longestJournalRead = std::max(owner_.longestJournalRead, n);
+      if (path().extension() == ".$RJ") {
+        owner_.longestJournalRead = std::max(owner_.longestJournalRead, n);
+        ++owner_.journalReads;
+      }
       return inner().readAt(o, b, n);
     }
     void writeAt(uint64_t o, const void* d, size_t n) override {
@@ -206,6 +210,85 @@ TEST(JournalSlots, ACutRecordIsPutBackWithinASecondByAStationThatOnlyReads) {
     }
     EXPECT_EQ(seen, "A v1 B v1 C v1");
     EXPECT_EQ(versionsByPython(dir, x), "A v1 B v1 C v1");
+  }
+}
+
+// A station that looked and found no journal learns of the one another station makes for a write
+// it is killed in the middle of: the station stopped just before it made the journal while the
+// first one looked, and the first one then locks the cut record and reads it as it was.
+TEST(JournalSlots, AStationThatFoundNoJournalLearnsOfOneMadeByAWriterKilledInItsWrite) {
+  test::ScratchFolder dir;
+  makeTable(dir);
+  std::filesystem::remove(dir.file("W.$RJ"));
+  auto b = WorkArea::open(dir.file("W"), "W", {true, false});
+  const uint32_t x = recordAcrossAPage(*b);
+  ASSERT_GT(x, 1u);
+  const pid_t writer = startChild([&] {
+    FaultyWrites files(FaultyWrites::Fault::Cut, 1, FaultyWrites::Counted::TableWritesAcrossPages);
+    files.beforeMakingASideFile = [] { ::raise(SIGSTOP); };
+    auto a = WorkArea::open(dir.file("W"), "W", {true, false, &files});
+    a->goTo(x);
+    if (!a->rlock()) return 3;
+    const WorkArea::PutScope once(*a);
+    for (const char* f : {"A", "B", "C"}) a->put(f, Value(std::string(f) + " v2"));
+    return 2;  // the cut write ends the process first
+  });
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, WUNTRACED), writer);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  // The look of a lock, while the writer has yet to make the journal.
+  b->goTo(x - 1);
+  ASSERT_TRUE(b->rlock());
+  b->unlock();
+  ASSERT_FALSE(std::filesystem::exists(dir.file("W.$RJ")));
+  ::kill(writer, SIGCONT);
+  ASSERT_EQ(endOfChild(writer), 0);
+  ASSERT_TRUE(std::filesystem::exists(dir.file("W.$RJ")));
+  b->goTo(x);
+  ASSERT_TRUE(b->rlock());
+  EXPECT_EQ(versions(*b, x), "A v1 B v1 C v1");
+  b->unlock();
+  EXPECT_EQ(versionsByPython(dir, x), "A v1 B v1 C v1");
+}
+
+// A station looks at the journal again only once the table changed: locks of records with no write
+// between them read it once, and a write by another station, or its own, has the next lock look,
+// but for the lock of the record the station itself wrote last, taken again (a day saved again).
+TEST(JournalSlots, LocksWithNoWriteBetweenThemLookAtTheJournalOnce) {
+  test::ScratchFolder dir;
+  makeTable(dir);
+  Watching files;
+  auto b = WorkArea::open(dir.file("W"), "W", {true, false, &files});
+  auto other = WorkArea::open(dir.file("W"), "W", {true, false});
+  const uint32_t x = recordAcrossAPage(*b);
+  const auto lockAndRead = [&](uint32_t r) {
+    const int before = files.journalReads;
+    b->goTo(r);
+    EXPECT_TRUE(b->rlock());
+    EXPECT_EQ(versions(*b, r), "A v1 B v1 C v1");
+    b->unlock();
+    return files.journalReads > before;
+  };
+  const auto write = [&](WorkArea& station, uint32_t r) {
+    station.goTo(r);
+    ASSERT_TRUE(station.rlock());
+    station.put("A", Value(std::string("A v1")));
+    station.unlock();
+  };
+  struct Case {
+    const char* what;
+    bool ownWrite;
+    uint32_t locked;
+    bool looks;
+  };
+  for (const Case& c : {Case{"its own write, another record", true, 2, true},
+                        Case{"its own write, the record written", true, x, false},
+                        Case{"another station's write", false, x, true}}) {
+    SCOPED_TRACE(c.what);
+    write(c.ownWrite ? *b : *other, x);
+    EXPECT_EQ(lockAndRead(c.locked), c.looks);
+    lockAndRead(2);  // the look a lock of another record makes after a write
+    for (uint32_t r = 3; r < 30; ++r) EXPECT_FALSE(lockAndRead(r)) << r;
   }
 }
 

@@ -338,7 +338,8 @@ TEST(ReadingBesideAWriter, RecordsRewrittenWithoutAPauseAreNeverReadMixed) {
 }
 
 // Right after another station's save, and after its own, a station reads records from its mapping
-// without their write marks; while a write is under way it reads under them.
+// without their write marks (after its own without asking for them); while a write is under way it
+// reads under them.
 TEST(ReadingBesideAWriter, RecordsReadJustAfterASaveTakeNoMarksUnlessAWriteIsUnderWay) {
   test::ScratchFolder dir;
   makePeople(dir);
@@ -373,7 +374,10 @@ TEST(ReadingBesideAWriter, RecordsReadJustAfterASaveTakeNoMarksUnlessAWriteIsUnd
   ASSERT_TRUE(reader->rlock());
   reader->put("Phone", Value("5550106"));
   reader->unlock();
+  // The station asked about the marks once, as its write ended: the reads after it ask nothing.
+  files.markQuestions = 0;
   EXPECT_LE(readAll(), 1);
+  EXPECT_EQ(files.markQuestions, 0);
   EXPECT_EQ(readAll(), 0);
 
   // Another station's write of record 9 under way (its mark held) after a new stamp: the reads

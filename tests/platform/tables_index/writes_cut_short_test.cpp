@@ -105,6 +105,9 @@ TEST(WritesCutShort, ARecordHeldLockedIsReadWithoutTheMarksUnlessANoteIsUnderWay
   RecordJournal other(a->path(), size, realFiles());
   const std::string before(size, ' '), now(size, 'x');
   ASSERT_TRUE(other.note(7, at, before, now, 0));
+  // As the writer goes on: the stamp moves after its note.
+  const uint64_t moved = freshStamp();
+  openFile(dir.file("W.DBF"), FileAccess::ReadWrite)->writeAt(DbfFile::kStampOffset, &moved, sizeof moved);
   EXPECT_GT(lockedRead(), 0);
   other.clear();
   EXPECT_EQ(lockedRead(), 0);
