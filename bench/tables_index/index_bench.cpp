@@ -1,6 +1,7 @@
 // Index work at office size, against SQLite doing the same work in the same process: building
 // the five client tags over 50,000 clients and the two schedule tags over 100,000 day records,
-// exact seeks, a typed name prefix followed by 20 skips, and an append that maintains every tag;
+// exact seeks, a typed name prefix followed by 20 skips (one by one, in one go, and as a list's
+// refresh reads them, as of one moment), and an append that maintains every tag;
 // beside them a batch of appends on the shared table held by its file lock, against the same
 // batch on the table open exclusively (`BM_SharedBatchAppend_Floor`). The seeks, the typed prefix
 // and a walk of 50,000 days in their index order are measured once more in the states a user
@@ -386,35 +387,46 @@ BENCHMARK(BM_ExactSeekBesideAnotherStation_Sqlite)->Repetitions(5)->ReportAggreg
 
 // A list of names from a typed prefix: a seek, then the name and a skip twenty times, each skip on
 // its own, as the appointment editor's client field steps through the names (no walk scope), on
-// the shared table. The same in one go, as a walk scope makes it (a report, an export).
-void prefixSeekSkip20(benchmark::State& state, bool inOneGo, Beside beside = Beside::Nothing) {
+// the shared table. The same in one go, as a walk scope makes it (a report, an export), and as a
+// list's refresh makes it, as of one moment (a look at the files before and after the rows).
+enum class Steps { OneByOne, InOneGo, AsOneMoment };
+void prefixSeekSkip20(benchmark::State& state, Steps steps, Beside beside = Beside::Nothing) {
   WorkArea& a = indexedClients();
   const auto other = stationSavingClients(beside, false);
   std::mt19937 rng(2), saves(12);
   for (auto _ : state) {
     const SavedBefore read(state, beside, [&] { saveClient(savedInto(a, beside), saves); });
     const Client& c = clients()[rng() % kClients];
-    std::optional<WorkArea::WalkScope> scope;
-    if (inOneGo) scope.emplace(a);
-    a.seek(Value(nameKeyOf(c).substr(0, 6)), true);
-    for (int i = 0; i < 20 && !a.eof(); ++i) {
-      benchmark::DoNotOptimize(a.get("ClientID"));
-      a.skip();
+    const auto list = [&] {
+      a.seek(Value(nameKeyOf(c).substr(0, 6)), true);
+      for (int i = 0; i < 20 && !a.eof(); ++i) {
+        benchmark::DoNotOptimize(a.get("ClientID"));
+        a.skip();
+      }
+    };
+    if (steps == Steps::AsOneMoment) {
+      a.readAsOneMoment(list);
+      continue;
     }
+    std::optional<WorkArea::WalkScope> scope;
+    if (steps == Steps::InOneGo) scope.emplace(a);
+    list();
   }
 }
-void BM_PrefixSeekSkip20_Ours(benchmark::State& state) { prefixSeekSkip20(state, false); }
+void BM_PrefixSeekSkip20_Ours(benchmark::State& state) { prefixSeekSkip20(state, Steps::OneByOne); }
 BENCHMARK(BM_PrefixSeekSkip20_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
-void BM_PrefixSeekSkip20InOneGo_Ours(benchmark::State& state) { prefixSeekSkip20(state, true); }
+void BM_PrefixSeekSkip20InOneGo_Ours(benchmark::State& state) { prefixSeekSkip20(state, Steps::InOneGo); }
 BENCHMARK(BM_PrefixSeekSkip20InOneGo_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
-void BM_PrefixSeekSkip20AfterOwnSave_Ours(benchmark::State& state) { prefixSeekSkip20(state, false, Beside::OwnSave); }
+void BM_PrefixSeekSkip20AsOneMoment_Ours(benchmark::State& state) { prefixSeekSkip20(state, Steps::AsOneMoment); }
+BENCHMARK(BM_PrefixSeekSkip20AsOneMoment_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_PrefixSeekSkip20AfterOwnSave_Ours(benchmark::State& state) { prefixSeekSkip20(state, Steps::OneByOne, Beside::OwnSave); }
 BENCHMARK(BM_PrefixSeekSkip20AfterOwnSave_Ours)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PrefixSeekSkip20AfterOwnSave_Floor(benchmark::State& state) {
-  prefixSeekSkip20(state, false, Beside::SaveElsewhere);
+  prefixSeekSkip20(state, Steps::OneByOne, Beside::SaveElsewhere);
 }
 BENCHMARK(BM_PrefixSeekSkip20AfterOwnSave_Floor)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PrefixSeekSkip20BesideAnotherStation_Ours(benchmark::State& state) {
-  prefixSeekSkip20(state, false, Beside::AnotherStation);
+  prefixSeekSkip20(state, Steps::OneByOne, Beside::AnotherStation);
 }
 BENCHMARK(BM_PrefixSeekSkip20BesideAnotherStation_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -437,6 +449,8 @@ void BM_PrefixSeekSkip20_Sqlite(benchmark::State& state) { prefixSeekSkip20Sqlit
 BENCHMARK(BM_PrefixSeekSkip20_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PrefixSeekSkip20InOneGo_Sqlite(benchmark::State& state) { prefixSeekSkip20Sqlite(state); }
 BENCHMARK(BM_PrefixSeekSkip20InOneGo_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_PrefixSeekSkip20AsOneMoment_Sqlite(benchmark::State& state) { prefixSeekSkip20Sqlite(state); }
+BENCHMARK(BM_PrefixSeekSkip20AsOneMoment_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PrefixSeekSkip20AfterOwnSave_Sqlite(benchmark::State& state) { prefixSeekSkip20Sqlite(state, Beside::OwnSave); }
 BENCHMARK(BM_PrefixSeekSkip20AfterOwnSave_Sqlite)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PrefixSeekSkip20BesideAnotherStation_Sqlite(benchmark::State& state) {

@@ -104,6 +104,9 @@ class LockedIndex {
     if (stale_ || !io_->readsInPlace()) return false;
     return !counterMoved();
   }
+  // Whether another handle changed the file since this handle last read it: one look at the
+  // change counter, a system call where the file is not read from its mapping.
+  bool changedSinceRead() { return shared_ && (stale_ || counterMoved()); }
   // How often this handle found the file changed by another one and read it anew: what a walk
   // read of the table beside the index stays as the index has it while this count stays.
   std::uint64_t changesSeen() const { return changesSeen_; }

@@ -87,6 +87,11 @@ bool KeptRecords::prefetch(uint32_t recno, uint64_t spans) const {
 std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, bool wide) {
   if (recno == 0 || recno > count) return {};
   // The piece's units, whole pages for a wide one (a multiple of the unit either way).
+  // Where a read is a system call, a table larger than the bound, walked in an order that meets
+  // its records out of their places, would read a whole wide piece again for nearly every record:
+  // there a piece is a page. (Copied from a mapping, a wide piece still costs less than its
+  // records one by one.)
+  wide = wide && (recordUnits_ || uint64_t(count) * recordSize_ <= bytesAtMost_);
   const uint32_t span = wide ? kWidePages * pageRecords_ / unitRecords_ : 1;
   const uint32_t firstUnit = (recno - 1) / unitRecords_ / span * span;
   const uint64_t firstRecord = uint64_t(firstUnit) * unitRecords_ + 1;
@@ -108,11 +113,13 @@ std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, b
     free_.pop_back();
   }
   Piece& p = pieces_[id];
-  p.bytes.resize(size);
+  p.bytes.reset(new char[size]);
+  p.size = size;
   const uint64_t at = headerSize_ + (firstRecord - 1) * recordSize_;
-  if ((othersWrite_ ? DbfFile::readRecordsWhole(file, uint32_t(firstRecord), at, p.bytes.data(), size, recordSize_)
-                    : file.readAt(at, p.bytes.data(), size)) != size) {
-    std::vector<char>().swap(p.bytes);
+  if ((othersWrite_ ? DbfFile::readRecordsWhole(file, uint32_t(firstRecord), at, p.bytes.get(), size, recordSize_)
+                    : file.readAt(at, p.bytes.get(), size)) != size) {
+    p.bytes.reset();
+    p.size = 0;
     free_.push_back(id);
     return {};
   }
@@ -123,16 +130,17 @@ std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, b
   if (units_.size() < firstUnit + units) units_.resize(firstUnit + units);
   const size_t unitBytes = size_t(unitRecords_) * recordSize_;
   for (uint32_t k = 0; k < units; ++k)
-    units_[firstUnit + k] = {p.bytes.data() + k * unitBytes, id, std::min(unitRecords_, records - k * unitRecords_)};
+    units_[firstUnit + k] = {p.bytes.get() + k * unitBytes, id, std::min(unitRecords_, records - k * unitRecords_)};
   bytes_ += size;
-  return std::string_view(p.bytes.data() + size_t(recno - firstRecord) * recordSize_, recordSize_);
+  return std::string_view(p.bytes.get() + size_t(recno - firstRecord) * recordSize_, recordSize_);
 }
 
 void KeptRecords::evict(uint32_t id) {
   Piece& p = pieces_[id];
   for (uint32_t unit = p.firstUnit; unit < p.firstUnit + p.units; ++unit) units_[unit] = Unit{};
-  bytes_ -= p.bytes.size();
-  std::vector<char>().swap(p.bytes);
+  bytes_ -= p.size;
+  p.bytes.reset();
+  p.size = 0;
   p.units = 0;
   used_[id] = 0;
   free_.push_back(id);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,7 +86,10 @@ class KeptRecords {
     uint32_t firstUnit = 0;
     uint32_t units = 0;    // 0: a free slot
     Clock::time_point read;  // the time of the look it was read under
-    std::vector<char> bytes;  // its place stays when the table of pieces grows
+    // Its bytes, read over without being cleared first; their place stays when the table of
+    // pieces grows.
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
   };
   // What a walk asks of a unit, twice per record it visits, in one look: where the unit's
   // first record lies, and the records it holds (fewer than a unit's at the table's end).

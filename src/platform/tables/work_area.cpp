@@ -453,6 +453,35 @@ uint64_t WorkArea::indexChangesSeen() const {
   return seen;
 }
 
+WorkArea::Moment::Moment(WorkArea& area) : scope_(area), area_(area) {
+  if (!area_.options_.shared) return;
+  // The walk's one look at the header is this one, and each index file's counter is looked at
+  // now rather than at the first read of the rows.
+  const DbfFile::HeaderLook look = area_.table_->lookAtHeader();
+  stamp_ = look.stamp;
+  count_ = look.count;
+  area_.keptLooked_ = true;
+  area_.keptStamp_ = look.stamp;
+  area_.knownCount_ = look.count;
+  area_.keptAt_ = KeptRecords::Clock::now();
+  for (const auto& f : area_.indexes_) f->lockedFile().read([] { return 0; });
+  indexChanges_ = area_.indexChangesSeen();
+}
+
+bool WorkArea::Moment::unmoved() {
+  if (!area_.options_.shared) return true;
+  if (area_.indexChangesSeen() != indexChanges_) return false;
+  for (const auto& f : area_.indexes_)
+    if (f->lockedFile().changedSinceRead()) return false;
+  const DbfFile::HeaderLook look = area_.table_->lookAtHeader();
+  return look.stamp == stamp_ && look.count == count_;
+}
+
+void WorkArea::readUnderIndexLock(const std::function<void()>& read, size_t from) {
+  if (from >= indexes_.size()) return read();
+  indexes_[from]->lockedFile().readHeld([&] { readUnderIndexLock(read, from + 1); });
+}
+
 void WorkArea::holdIndexLooks(bool on) {
   for (const auto& f : indexes_) f->lockedFile().holdLook(on);
 }

@@ -137,6 +137,39 @@ class WorkArea final : public RecordContext {
    private:
     WorkArea& area_;
   };
+  // A list's refresh (a seek and the rows after it) read as of one moment, as one query of a
+  // database is: a walk in one go that looks at the table's header and the index files' change
+  // counters when it begins, and again in unmoved() once the rows are read. Each record is read
+  // whole as in any walk; unmoved() tells whether the rows together are the table as it stood at
+  // one moment (no record written, no key changed in between), or must be read again.
+  class Moment {
+   public:
+    explicit Moment(WorkArea& area);
+    Moment(const Moment&) = delete;
+    Moment& operator=(const Moment&) = delete;
+    bool unmoved();
+
+   private:
+    WalkScope scope_;
+    WorkArea& area_;
+    uint64_t stamp_ = 0;
+    uint32_t count_ = 0;
+    uint64_t indexChanges_ = 0;
+  };
+  // Runs `read` (which positions the work area and reads its rows) as of one moment (see Moment),
+  // again while something moved meanwhile. Beside a station that keeps writing, the last of a few
+  // tries reads under the index's shared lock, which keeps every change of a key out.
+  template <class F>
+  void readAsOneMoment(F&& read) {
+    constexpr int kTries = 4;
+    for (int attempt = 1; attempt < kTries; ++attempt) {
+      Moment moment(*this);
+      read();
+      if (moment.unmoved()) return;
+    }
+    const WalkScope inOneGo(*this);
+    readUnderIndexLock([&] { read(); });
+  }
   void goTop();
   void goBottom();
   // Goes to a record by number, deleted or not; a number outside the table gives EOF.
@@ -421,6 +454,8 @@ class WorkArea final : public RecordContext {
   // Lets each index file look at its change counter once for the walk scope (see
   // idx::LockedIndex::holdLook).
   void holdIndexLooks(bool on);
+  // Runs `read` holding the shared lock of every index file of the work area.
+  void readUnderIndexLock(const std::function<void()>& read, size_t from = 0);
   void loadInOrder(uint32_t recno) { walkScopes_ > 0 ? loadVisited(recno) : loadStep(recno); }
   // Loads a record a step (outside a walk scope) meets: from the pages kept of a table read with
   // a system call a read, under a look at its header.

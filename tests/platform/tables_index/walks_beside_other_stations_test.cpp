@@ -10,11 +10,14 @@
 //   at the front of the order, once that station let it go;
 // - a record of the table's own whose key is blank is listed while another station holds the
 //   whole table.
+// - a list refreshed as one moment while another station keeps moving one record about the order
+//   lists every record once, each row in its place by the name it shows.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +27,8 @@
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
 #include "stations.h"
+
+#include <filesystem>
 
 #include <unistd.h>
 
@@ -260,6 +265,64 @@ TEST(WalksBesideOtherStations, ARecordWhoseKeyIsBlankIsListedWhileAnotherStation
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   }
+}
+
+TEST(WalksBesideOtherStations, AListRefreshedAsOneMomentBesideAStationMovingARecordShowsEveryRecordOnceInOrder) {
+  constexpr int kRecords = 30;
+  constexpr uint32_t kMover = 15;
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, kRecords);
+  {
+    auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+    ASSERT_TRUE(openStructuralIndex(*a));
+    for (int i = 1; i <= kRecords; ++i) {
+      a->goTo(uint32_t(i));
+      a->put("Name", Value(nameOf(i)));
+    }
+  }
+  const std::filesystem::path stop = dir.file("stop");
+  // The other station moves the record to the front, the back and its own place, again and again.
+  const pid_t child = startChild([&] {
+    auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+    if (!openStructuralIndex(*a)) return 2;
+    const std::string places[] = {"name 00000", "name 99999", nameOf(int(kMover))};
+    for (int n = 0; !std::filesystem::exists(stop); ++n) {
+      a->goTo(kMover);
+      if (!a->rlock()) continue;
+      a->put("Name", Value(places[n % 3]));
+      a->unlock();
+    }
+    return 0;
+  });
+  ASSERT_GT(child, 0);
+  auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+  ASSERT_TRUE(openStructuralIndex(*a));
+  a->setOrder("Name");
+  std::string wrong;
+  std::string moverWas;
+  int moves = 0;
+  for (int refresh = 0; refresh < 200000 && moves < 300 && wrong.empty(); ++refresh) {
+    std::vector<std::pair<uint32_t, std::string>> rows;
+    a->readAsOneMoment([&] {
+      rows.clear();
+      a->seek(Value(std::string("NAME")), true);
+      for (int i = 0; i < kRecords + 5 && !a->eof(); ++i, a->skip()) rows.emplace_back(a->recNo(), Trim(a->get("Name").text()));
+    });
+    std::vector<int> seen(kRecords + 1, 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      ++seen[rows[i].first];
+      if (i > 0 && rows[i].second < rows[i - 1].second)
+        wrong += " " + rows[i - 1].second + " before " + rows[i].second + ";";
+      if (rows[i].first == kMover && rows[i].second != moverWas) moverWas = rows[i].second, ++moves;
+    }
+    for (int r = 1; r <= kRecords; ++r)
+      if (seen[size_t(r)] != 1) wrong += " record " + std::to_string(r) + " x" + std::to_string(seen[size_t(r)]) + ";";
+    if (!wrong.empty()) wrong = "refresh " + std::to_string(refresh) + ":" + wrong;
+  }
+  { std::ofstream(stop.string()) << "stop"; }
+  EXPECT_EQ(endOfChild(child), 0);
+  EXPECT_EQ(wrong, "") << "a list mixed two moments";
+  EXPECT_GE(moves, 300) << "the other station's moves were seen too rarely to tell";
 }
 
 }  // namespace
