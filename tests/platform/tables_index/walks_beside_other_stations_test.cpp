@@ -9,7 +9,7 @@
 // - a record another station was adding when the walk met its blank entry is not listed there,
 //   at the front of the order, once that station let it go;
 // - a record of the table's own whose key is blank is listed while another station holds the
-//   whole table.
+//   whole table;
 // - a list refreshed as one moment while another station keeps moving one record about the order
 //   lists every record once, each row in its place by the name it shows.
 
