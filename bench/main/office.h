@@ -2,7 +2,7 @@
 // An office of 50,000 clients and 100,000 day records for the start-up and day-change benchmarks,
 // built once per run in a temporary folder with the demo settings and seven more persons: ten
 // persons, each with a day record for every day back from today (three entries a day), and a
-// group of all ten.
+// group of all ten. writeOffice writes such an office of another size into another folder.
 
 #include <unistd.h>
 
@@ -65,6 +65,47 @@ inline void writeSettings(const fs::path& ini) {
   std::ofstream(ini, std::ios::binary) << text;
 }
 
+// Writes an office into the folder `data`, which becomes the run's data folder: the settings, the
+// tables with `clients` clients (each with a comment of one to four lines when `comments`) and
+// kDays day records, and their index files.
+inline void writeOffice(const fs::path& data, int clients, bool comments) {
+  writeSettings(data / "Vantrel.Ini");
+  vt::runState().cDataPathName = data.string();
+  vt::Settings s;
+  s.IsSystemAdmin = true;
+  vt::installSettings(s);
+  vt::CREATECLIENTFILE();
+  vt::CREATESCHEDULEFILE();
+  vt::CREATETODOFILE();
+  {
+    auto area = WorkArea::open(data / "Clients.DBF", "Clients", {false, false});
+    for (int i = 0; i < clients; ++i) {
+      char code[16];
+      std::snprintf(code, sizeof code, "C%07d", (i * 7919) % 10000000);
+      area->appendBlank();
+      area->put("ClientID", Value(std::string(code)));
+      area->put("FirstName", Value("First" + std::to_string(i % 313)));
+      area->put("LastName", Value("Lastname" + std::to_string(i % 9973)));
+      if (!comments) continue;
+      std::string comment;
+      for (int line = 0; line <= i % 4; ++line)
+        comment += "Prefers a morning visit; a reminder by phone the day before (" + std::to_string(i + line) + ").\r\n";
+      area->put("Comments", Value(comment));
+    }
+    auto days = WorkArea::open(data / "VTLData.DBF", "Schedule", {false, false});
+    // The persons' days run back from today, so the day the program shows is one of them.
+    const vt::Date today = vt::Date::today();
+    for (int i = 0; i < kDays; ++i) {
+      days->appendBlank();
+      days->put("AcctID", Value(std::string(kPersons[i % kPersonCount])));
+      days->put("ApptDate", Value(vt::DTOS(today - i / kPersonCount)));
+      days->put("Schedule", Value(dayText(i)));
+    }
+  }
+  vt::CREATECLIENTINDEX();
+  vt::CREATESCHEDULEINDEX();
+}
+
 struct Office {
   fs::path root;
   fs::path data;
@@ -74,36 +115,7 @@ struct Office {
     fs::create_directories(data);
     fs::create_directories(root / "rt");
     fs::permissions(root / "rt", fs::perms::owner_all, fs::perm_options::replace);
-    writeSettings(data / "Vantrel.Ini");
-    vt::runState().cDataPathName = data.string();
-    vt::Settings s;
-    s.IsSystemAdmin = true;
-    vt::installSettings(s);
-    vt::CREATECLIENTFILE();
-    vt::CREATESCHEDULEFILE();
-    vt::CREATETODOFILE();
-    {
-      auto clients = WorkArea::open(data / "Clients.DBF", "Clients", {false, false});
-      for (int i = 0; i < kClients; ++i) {
-        char code[16];
-        std::snprintf(code, sizeof code, "C%07d", (i * 7919) % 10000000);
-        clients->appendBlank();
-        clients->put("ClientID", Value(std::string(code)));
-        clients->put("FirstName", Value("First" + std::to_string(i % 313)));
-        clients->put("LastName", Value("Lastname" + std::to_string(i % 9973)));
-      }
-      auto days = WorkArea::open(data / "VTLData.DBF", "Schedule", {false, false});
-      // The persons' days run back from today, so the day the program shows is one of them.
-      const vt::Date today = vt::Date::today();
-      for (int i = 0; i < kDays; ++i) {
-        days->appendBlank();
-        days->put("AcctID", Value(std::string(kPersons[i % kPersonCount])));
-        days->put("ApptDate", Value(vt::DTOS(today - i / kPersonCount)));
-        days->put("Schedule", Value(dayText(i)));
-      }
-    }
-    vt::CREATECLIENTINDEX();
-    vt::CREATESCHEDULEINDEX();
+    writeOffice(data, kClients, false);
   }
   ~Office() { fs::remove_all(root); }
 };

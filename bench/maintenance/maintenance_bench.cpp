@@ -2,15 +2,19 @@
 // 8 s and 4 s): the backup beside the zip tool archiving the same data folder (`zip -r`, bound:
 // at most 0.8 times, the ratio printed at the end), interleaved, and the archive step alone beside
 // the zip tool storing the same files (aim: within 1.5 times). The program exits 1 when the bound
-// does not hold.
+// does not hold. Then Repair Databases on an office of 20,000 clients with comments and 100,000
+// day records.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 #include "../main/office.h"
 #include "../support/ratio_reporter.h"
+#include "data/data_files.h"
+#include "data/safety_stamp.h"
 #include "data/table_defs.h"
 #include "maintenance/backup.h"
+#include "maintenance/rebuild.h"
 #include "maintenance/restore.h"
 #include "maintenance/work_folder.h"
 #include "maintenance/zip_files.h"
@@ -130,6 +134,53 @@ void BM_Restore(benchmark::State& state) {
   fs::remove_all(target);
 }
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The office Repair Databases works on, built once per run: 20,000 clients, each with a comment
+// of one to four lines, and 100,000 day records of the ten persons, with their index files.
+struct RepairOffice {
+  fs::path root = fs::temp_directory_path() / ("vt-repair-bench-" + std::to_string(::getpid()));
+  fs::path data = root / "data";
+  RepairOffice() {
+    fs::create_directories(data);
+    vt::resetDataFilesState();
+    vt::bench::writeOffice(data, 20000, true);
+  }
+  ~RepairOffice() { fs::remove_all(root); }
+};
+
+RepairOffice& repairOffice() {
+  static RepairOffice o;
+  return o;
+}
+
+// Repair Databases as the menu runs it, with the tables open: the rebuild, then the tables opened
+// again (any index file the rebuild leaves to the opening is built there). Each repetition works
+// on a fresh copy of the office, made and opened before the timed part.
+void BM_RepairDatabases(benchmark::State& state) {
+  const RepairOffice& o = repairOffice();
+  const fs::path copy = o.root / "copy";
+  fs::remove_all(copy);
+  fs::copy(o.data, copy, fs::copy_options::recursive);
+  vt::resetDataFilesState();
+  vt::runState().cDataPathName = copy.string();
+  if (!vt::OPENSYSTEMDATAFILES(true)) state.SkipWithError("the office did not open");
+  vt::RebuildJob job;
+  job.dataFolder = copy;
+  job.safetyFolder = o.root / "Pre-Repair";
+  job.stamp = vt::safetyStamp(vt::Date::today(), 36000.0);
+  vt::RebuildOutcome out;
+  for (auto _ : state) {
+    out = vt::rebuildSystemDatabases(job);
+    if (out.status != vt::RebuildOutcome::Status::Rebuilt) state.SkipWithError(("not rebuilt: " + out.problem).c_str());
+    if (!vt::OPENSYSTEMDATAFILES()) state.SkipWithError("the office did not open after the repair");
+  }
+  state.counters["clients"] = double(out.clients);
+  state.counters["days"] = double(out.days);
+  vt::dataTables().closeAll();
+  fs::remove_all(copy);
+  fs::remove_all(job.safetyFolder);
+}
+BENCHMARK(BM_RepairDatabases)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
 }  // namespace
 
