@@ -177,6 +177,12 @@ void BM_RepairDatabases(benchmark::State& state) {
   state.counters["clients"] = double(out.clients);
   state.counters["days"] = double(out.days);
   vt::dataTables().closeAll();
+  // The memo files the repair leaves, beside those it started from.
+  const auto memoMB = [](const fs::path& folder) {
+    return double(fs::file_size(folder / "Clients.FPT") + fs::file_size(folder / "VTLData.FPT")) / 1e6;
+  };
+  state.counters["memo MB"] = memoMB(copy);
+  state.counters["memo MB before"] = memoMB(o.data);
   fs::remove_all(copy);
   fs::remove_all(job.safetyFolder);
 }
