@@ -233,27 +233,33 @@ ZipLookup lookUpZipCode(std::string code, CountryMode mode, std::string_view zip
   }
   const int k = keyLength(mode);
   CodeOrder order(*table);
-  if (!table->seek(Value(Left(code, k)))) return r;
-  r.good = true;
-  if (!changed) return r;
-  r.filled = true;
-  switch (mode) {
-    case CountryMode::Australia:
-      r.city = column(*table, "City");
-      r.state = column(*table, "State");
-      collectPlaces(*table, mode, r);
-      break;
-    case CountryMode::UnitedKingdom:
-      r.place = column(*table, "Town");
-      r.city = column(*table, "County");
-      collectPlaces(*table, mode, r);
-      break;
-    default:
-      r.city = column(*table, "City");
-      r.state = column(*table, "State");
-      if (static_cast<int>(code.size()) != k && code.size() != 9) r.code = column(*table, "ZipCode");
-      break;
-  }
+  // The code's row and the places after it are read as of one moment, so that a place another
+  // station renames meanwhile is listed once.
+  table->readAsOneMoment([&] {
+    r = ZipLookup{};
+    r.code = code;
+    if (!table->seek(Value(Left(code, k)))) return;
+    r.good = true;
+    if (!changed) return;
+    r.filled = true;
+    switch (mode) {
+      case CountryMode::Australia:
+        r.city = column(*table, "City");
+        r.state = column(*table, "State");
+        collectPlaces(*table, mode, r);
+        break;
+      case CountryMode::UnitedKingdom:
+        r.place = column(*table, "Town");
+        r.city = column(*table, "County");
+        collectPlaces(*table, mode, r);
+        break;
+      default:
+        r.city = column(*table, "City");
+        r.state = column(*table, "State");
+        if (static_cast<int>(code.size()) != k && code.size() != 9) r.code = column(*table, "ZipCode");
+        break;
+    }
+  });
   return r;
 }
 

@@ -226,6 +226,11 @@ void Browse::moveColumnBy(int n) {
   viewport()->update();
 }
 
+bool Browse::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Paint && drawing) drawing();
+  return QTableView::viewportEvent(event);
+}
+
 void Browse::refreshAll() {
   model_->reset();
   applyColumnLooks();

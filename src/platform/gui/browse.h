@@ -15,6 +15,8 @@
 //   itemSelected on a double click or Enter,
 //   rightClick  with the position inside the browse (from its lower-left corner) and the row,
 //   wheel       with the wheel's distance; without it the wheel moves the cursor one row.
+//   drawing     before each drawing of its rows, so that a source that reads the rows of a drawing
+//               together reads them afresh for it.
 
 #include <QTableView>
 #include <functional>
@@ -90,6 +92,7 @@ class Browse : public QTableView {
   std::function<void()> itemSelected;
   std::function<void(Pos pos, int row)> rightClick;
   std::function<void(int distance)> wheel;
+  std::function<void()> drawing;
 
   // The cursor row, 1 to the last position.
   int cargo = 1;
@@ -130,6 +133,7 @@ class Browse : public QTableView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void applyColumnLooks();

@@ -33,50 +33,70 @@ ClientNameRows::ClientNameRows(const std::filesystem::path& table) {
     anchors_.clear();
     anchorKeys_.clear();
   }
-  row_ = 0;
 }
 
 ClientNameRows::~ClientNameRows() = default;
 
 std::string ClientNameRows::keyOfCurrent() { return area_->activeOrder()->keyOf(*area_); }
 
-bool ClientNameRows::walkTo(int row) {
-  if (row < 1 || row > count_) return false;
-  if (row_ < 1 || row < row_ || row - row_ > kStep) {
-    const size_t a = size_t(row - 1) / kStep;
-    area_->goTo(anchors_[a]);
-    row_ = int(a) * kStep + 1;
-  }
-  if (row > row_) area_->skip(row - row_);
-  row_ = row;
-  if (area_->eof()) {
-    row_ = 0;
-    return false;
-  }
-  return true;
+void ClientNameRows::goToAnchor(size_t a) {
+  // Row 1 is the top of the order, also when another station renamed a client to go before the
+  // first one.
+  if (a == 0) area_->goTop();
+  else area_->goTo(anchors_[a]);
 }
 
-uint32_t ClientNameRows::recordAt(int row) { return walkTo(row) ? area_->recNo() : 0; }
+void ClientNameRows::newDrawing(int shownRows) {
+  shownRows_ = std::max(1, shownRows);
+  shownFirst_ = 0;
+  shown_.clear();
+}
 
-std::string ClientNameRows::displayName(int row) { return walkTo(row) ? CLIENTLASTNAMEFIRST(*area_) : std::string(); }
+const ClientNameRows::ShownRow* ClientNameRows::shown(int row) {
+  if (row < 1 || row > count_ || !area_) return nullptr;
+  if (shownFirst_ == 0 || row < shownFirst_ || row >= shownFirst_ + shownRows_) readShown(row);
+  const size_t i = size_t(row - shownFirst_);
+  return i < shown_.size() ? &shown_[i] : nullptr;
+}
+
+void ClientNameRows::readShown(int first) {
+  shownFirst_ = first;
+  const size_t a = size_t(first - 1) / kStep;
+  const int wanted = std::min(shownRows_, count_ - first + 1);
+  area_->readAsOneMoment([&] {
+    shown_.clear();
+    goToAnchor(a);
+    if (const int ahead = first - (int(a) * kStep + 1); ahead > 0) area_->skip(ahead);
+    for (int i = 0; i < wanted && !area_->eof(); ++i) {
+      if (i > 0) area_->skip();
+      if (area_->eof()) break;
+      shown_.push_back({area_->recNo(), CLIENTLASTNAMEFIRST(*area_)});
+    }
+  });
+}
+
+uint32_t ClientNameRows::recordAt(int row) {
+  const ShownRow* r = shown(row);
+  return r ? r->record : 0;
+}
+
+std::string ClientNameRows::displayName(int row) {
+  const ShownRow* r = shown(row);
+  return r ? r->name : std::string();
+}
 
 int ClientNameRows::rowOf(uint32_t recno) {
   if (recno == 0 || count_ == 0 || !area_) return 0;
   area_->goTo(recno);
-  row_ = 0;
   if (area_->eof() || area_->deleted()) return 0;
   const std::string key = keyOfCurrent();
   // The last anchor whose key is below the record's: the record lies after it.
   auto it = std::lower_bound(anchorKeys_.begin(), anchorKeys_.end(), key);
   size_t a = it == anchorKeys_.begin() ? 0 : size_t(it - anchorKeys_.begin()) - 1;
-  area_->goTo(anchors_[a]);
+  goToAnchor(a);
   for (int row = int(a) * kStep + 1; row <= count_ && !area_->eof(); ++row, area_->skip()) {
-    if (area_->recNo() == recno) {
-      row_ = row;
-      return row;
-    }
+    if (area_->recNo() == recno) return row;
   }
-  row_ = 0;
   return 0;
 }
 

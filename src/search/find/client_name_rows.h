@@ -3,6 +3,11 @@
 // found by walking the `Name` tag from the nearest of a few anchors (every 64th row, taken in one
 // walk when the rows are made), on a read-only handle of its own so that painting the browse
 // never moves the caller's client work area.
+//
+// The rows a drawing of the list shows are read together, as of one moment (see
+// WorkArea::readAsOneMoment): the first row asked for after newDrawing() is read with the rows
+// below it, as many as the list shows, while another station saving a client cannot show it twice
+// or leave it out; the rows asked for until the next drawing come from that read.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -32,16 +37,27 @@ class ClientNameRows {
   int rowOf(uint32_t recno);
   // "Last, First" of row n.
   std::string displayName(int row);
+  // The next rows asked for are a new drawing of `shownRows` rows at most.
+  void newDrawing(int shownRows);
 
  private:
-  bool walkTo(int row);
+  struct ShownRow {
+    uint32_t record;
+    std::string name;
+  };
+  // Row n as read for the current drawing (nullptr outside the rows).
+  const ShownRow* shown(int row);
+  void readShown(int first);
+  void goToAnchor(size_t a);
   std::string keyOfCurrent();
 
   std::unique_ptr<tables::WorkArea> area_;
   int count_ = 0;
   std::vector<uint32_t> anchors_;     // the record of rows 1, 65, 129 ...
   std::vector<std::string> anchorKeys_;
-  int row_ = 0;                      // the row the handle stands on (0: none)
+  std::vector<ShownRow> shown_;  // the rows of the current drawing, from row shownFirst_
+  int shownFirst_ = 0;            // 0: none read for the current drawing
+  int shownRows_ = 32;
   std::string problem_;
 };
 

@@ -19,6 +19,7 @@
 #include "data_fixture.h"
 #include "editor_fixture.h"
 #include "gui_driver.h"
+#include "list_beside_a_station.h"
 #include "platform/gui/keys.h"
 #include "platform/tables/work_area.h"
 #include "ui/common/window_helpers.h"
@@ -107,7 +108,7 @@ TEST(AddressRows, CaptionsPlacesAndWidths) {
 
 class PostalLookUp : public EditorFixture {
  protected:
-  tables::WorkArea& supply(const std::string& table, std::initializer_list<Place> places) {
+  tables::WorkArea& supply(const std::string& table, const std::vector<Place>& places) {
     apply();
     supplyPostalTable(table, places);
     return dataTables().select(kZipCodeAlias);
@@ -176,6 +177,38 @@ TEST_F(PostalLookUp, AustraliaListsEverySuburbOfTheCode) {
   EXPECT_EQ(r.places, (std::vector<std::string>{"Barangaroo", "Haymarket", "Sydney"}));
   r = lookUpZipCode("260", CountryMode::Australia, "9999", &zip, true);  // three characters, sought as typed
   EXPECT_EQ(r.places, (std::vector<std::string>{"Canberra"}));
+}
+
+// Another station keeps renaming a suburb of the code to the front of the code's list, to its end
+// and back: each look-up lists every suburb of the code once, in order.
+TEST_F(PostalLookUp, EachLookUpListsEverySuburbOnceBesideAStationRenamingOne) {
+  s.lIsAustralian = true;
+  constexpr int kSuburbs = 20;
+  constexpr int kMover = 10;
+  // The tag orders the suburbs by their first six characters.
+  const auto suburb = [](int i) { return "S" + PadL(std::to_string(i), 5, '0'); };
+  std::vector<std::string> names;
+  for (int i = 0; i <= kSuburbs; ++i) names.push_back(suburb(i));
+  std::vector<Place> places{{"1999", "Before", "NSW"}};
+  for (int i = 1; i <= kSuburbs; ++i) places.push_back({"2000", names[size_t(i)].c_str(), "NSW"});
+  places.push_back({"2001", "After", "NSW"});
+  WorkArea& zip = supply("AZipCode", places);
+  MovingElsewhere other(zip.path(), uint32_t(kMover) + 1, "City", {suburb(0), suburb(99999), suburb(kMover)},
+                        folder.file("stop"));
+  ASSERT_TRUE(other.started());
+  const Readings seen = readAgainAndAgain(
+      [&] {
+        std::vector<std::pair<int, std::string>> listed;
+        for (const std::string& place : lookUpZipCode("2000", CountryMode::Australia, "9999", &zip, true).places) {
+          const int n = place.size() == 6 && place[0] == 'S' ? std::stoi(place.substr(1)) : -1;
+          listed.emplace_back(n == 0 || n == 99999 ? kMover : n, place);
+        }
+        return listed;
+      },
+      kSuburbs, kMover, 200);
+  EXPECT_EQ(other.stop(), 0);
+  EXPECT_EQ(seen.wrong, "") << "a look-up mixed two moments";
+  EXPECT_GE(seen.moves, 200) << "the other station's moves were seen too rarely to tell";
 }
 
 TEST_F(PostalLookUp, UnitedKingdomTownsWithTheirCounties) {

@@ -122,7 +122,7 @@ class EditorFixture : public DataFolderTest {
     const char* state;  // the county in the United Kingdom
   };
   // Supplies the country's postal-code table and opens it as the program does.
-  void supplyPostalTable(const std::string& table, std::initializer_list<Place> places) {
+  void supplyPostalTable(const std::string& table, const std::vector<Place>& places) {
     using tables::FieldDef;
     using tables::Value;
     const bool british = table == "UZipCode";
