@@ -8,7 +8,8 @@
 // find and LOCATE once more over the same office after months of use: every day's text saved twice
 // more, in record order give or take a few thousand records (each day saved near its date), each
 // beside SQLite after the same updates, and each bound to SQLite's time and to twice its own time
-// over the table whose memos lie in record order. After the runs, interleaved in random order, the
+// over the table whose memos lie in record order. The find window's client list drawn once at an
+// office's size, beside SQLite's rows of a name order. After the runs, interleaved in random order, the
 // program prints the ratios and the bounds.
 //
 // The office is torn down by main, before the program's exit: the data tables belong to the main
@@ -30,9 +31,12 @@
 #include "app/settings.h"
 #include "data/data_files.h"
 #include "platform/tables/work_area.h"
+#include "search/find/client_name_rows.h"
 #include "search/find/find_appointment.h"
 #include "views/common/day_record.h"
+#include "../support/client_table.h"
 #include "../support/ratio_reporter.h"
+#include "../support/sqlite_twin.h"
 
 namespace {
 
@@ -332,6 +336,66 @@ void BM_FindFutureFromMiddle_Sqlite(benchmark::State& state) {
   sqliteScan(state, vt::DTOS(kFirstDay + kDays / kPersons / 2), kHits / 2);
 }
 BENCHMARK(BM_FindFutureFromMiddle_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// The find window's client list drawn, as at each paint: the 16 rows of 50,000 clients in name
+// order from a row somewhere down the list, read as of one moment on the shared client table,
+// against SQLite's first 16 rows of the name order from that row's name.
+constexpr int kListRows = 16;
+const char* const kSqlNameKey =
+    "upper(substr(CASE WHEN trim(lastname)='' THEN '' ELSE rtrim(lastname)||', ' END||firstname||"
+    "'                        ',1,24))";
+struct ClientList {
+  fs::path table = vt::bench::officeClientTable("vt-find-bench-clients", false);
+  sqlite3* db = nullptr;
+  std::vector<std::string> keys;  // the name key of each row
+  ClientList() {
+    const fs::path file = table.parent_path() / ("list-" + std::to_string(::getpid()) + ".sqlite");
+    sqlite3_open(file.c_str(), &db);
+    vt::bench::sqliteExec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+    auto area = WorkArea::open(table, "Clients", {true, true});
+    vt::bench::loadIntoSqlite(db, *area, "clients", {{"FirstName", "firstname"}, {"LastName", "lastname"}});
+    vt::bench::sqliteExec(db, std::string("CREATE INDEX name ON clients(") + kSqlNameKey + ")");
+    sqlite3_stmt* st = vt::bench::sqlitePrepare(db, std::string("SELECT ") + kSqlNameKey + " FROM clients ORDER BY 1");
+    while (sqlite3_step(st) == SQLITE_ROW) keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+  }
+  ~ClientList() {
+    const std::string file = sqlite3_db_filename(db, "main");
+    sqlite3_close(db);
+    for (const char* end : {"", "-wal", "-shm"}) fs::remove(file + end);
+  }
+};
+ClientList& clientList() {
+  static ClientList list;
+  return list;
+}
+
+void BM_ClientListDrawing_Ours(benchmark::State& state) {
+  vt::ClientNameRows rows(clientList().table);
+  std::mt19937 rng(5);
+  for (auto _ : state) {
+    const int first = 1 + int(rng() % uint32_t(rows.count() - kListRows));
+    rows.newDrawing(kListRows);
+    for (int row = first; row < first + kListRows; ++row) benchmark::DoNotOptimize(rows.displayName(row));
+  }
+}
+BENCHMARK(BM_ClientListDrawing_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ClientListDrawing_Sqlite(benchmark::State& state) {
+  ClientList& list = clientList();
+  sqlite3_stmt* st = vt::bench::sqlitePrepare(list.db, std::string("SELECT lastname, firstname FROM clients WHERE ") +
+                                                           kSqlNameKey + " >= ? ORDER BY " + kSqlNameKey + " LIMIT 16");
+  std::mt19937 rng(5);
+  for (auto _ : state) {
+    const int first = 1 + int(rng() % uint32_t(list.keys.size() - kListRows));
+    const std::string& key = list.keys[size_t(first - 1)];
+    sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_STATIC);
+    while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(BM_ClientListDrawing_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
