@@ -27,7 +27,7 @@ void LockedIndex::beginRead(bool locked) {
     }
     // The pages now hold the file as of a look made after the step's look at the table.
     if (stepping_ && !held && !spared) {
-      lookedUnderStep_ = true;
+      lookedInStep_ = lookedUnderStep_ = true;
       lookedUnder_ = stepLook_;
       lookedAt_ = std::chrono::steady_clock::now();
     }

@@ -113,7 +113,11 @@ class LockedIndex {
   void stepUnder(const TableLook* look) {
     stepLook_ = look ? *look : TableLook{};
     stepping_ = look != nullptr;
+    lookedInStep_ = false;
   }
+  // Whether a read of the step under way looked at the change counter (the pages may then hold
+  // changes made after the step's look at the table).
+  bool lookedInStep() const { return lookedInStep_; }
   // Lets the handles that wait for the index lock take it before this one takes it again: a
   // writer whose run of changes goes on (a batch between two slices) calls it when it has let
   // the lock go, so that a look-up of another station waits for one slice, not for many. Does
@@ -286,6 +290,7 @@ class LockedIndex {
   bool spareLook() const;
   bool stepping_ = false;
   TableLook stepLook_;
+  bool lookedInStep_ = false;
   bool lookedUnderStep_ = false;
   TableLook lookedUnder_;
   std::chrono::steady_clock::time_point lookedAt_;

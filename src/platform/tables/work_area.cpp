@@ -94,7 +94,13 @@ void WorkArea::loadStep(uint32_t recno) {
   if (!kept_)
     kept_ = std::make_unique<KeptRecords>(table_->headerSize(), table_->recordSize(), KeptRecords::Pieces::Pages,
                                           options_.shared);
-  const DbfFile::HeaderLook look = stepLooked_ ? stepLook_ : table_->lookAtHeader();
+  // Under a step's look at the header (see StepLook), the pages kept are taken as of that look
+  // where the index files spared their looks too; an index file that looked after it may hold a
+  // later change, and the record is then read as of a look after the index's, as a step that
+  // looks at the index first reads it (see walkOrder).
+  bool spared = stepLooked_;
+  for (const auto& f : indexes_) spared = spared && !f->lockedFile().lookedInStep();
+  const DbfFile::HeaderLook look = spared ? stepLook_ : table_->lookAtHeader();
   knownCount_ = look.count;
   own();
   kept_->readUnder({look.stamp, look.count, indexChangesSeen(), KeptRecords::Clock::now()});
