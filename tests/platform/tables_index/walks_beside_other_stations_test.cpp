@@ -50,6 +50,17 @@ int blockEndAtOrAfter(int entry) {
   return end;
 }
 
+// The table T with `records` records, record i named nameOf(i).
+void makeNamedTable(const test::ScratchFolder& dir, int records) {
+  makeIndexedTable(dir, records);
+  auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+  ASSERT_TRUE(openStructuralIndex(*a));
+  for (int i = 1; i <= records; ++i) {
+    a->goTo(uint32_t(i));
+    a->put("Name", Value(nameOf(i)));
+  }
+}
+
 // Another station gives record `recno` the name `name`, as a station saves a client.
 void renameElsewhere(const test::ScratchFolder& dir, uint32_t recno, const std::string& name) {
   ASSERT_EQ(inChild([&] {
@@ -275,15 +286,7 @@ TEST(WalksBesideOtherStations, AListRefreshedAsOneMomentBesideAStationMovingARec
   constexpr int kRecords = 30;
   constexpr uint32_t kMover = 15;
   test::ScratchFolder dir;
-  makeIndexedTable(dir, kRecords);
-  {
-    auto a = WorkArea::open(dir.file("T"), "T", {false, false});
-    ASSERT_TRUE(openStructuralIndex(*a));
-    for (int i = 1; i <= kRecords; ++i) {
-      a->goTo(uint32_t(i));
-      a->put("Name", Value(nameOf(i)));
-    }
-  }
+  makeNamedTable(dir, kRecords);
   const std::filesystem::path stop = dir.file("stop");
   // The other station moves the record to the front, the back and its own place, again and again.
   const pid_t child = startChild([&] {
@@ -377,15 +380,7 @@ TEST(WalksBesideOtherStations, AWalkStepByStepMeetsWhatAnotherStationChangedAhea
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::ScratchFolder dir;
-    makeIndexedTable(dir, kRecords);
-    {
-      auto a = WorkArea::open(dir.file("T"), "T", {false, false});
-      ASSERT_TRUE(openStructuralIndex(*a));
-      for (int i = 1; i <= kRecords; ++i) {
-        a->goTo(uint32_t(i));
-        a->put("Name", Value(nameOf(i)));
-      }
-    }
+    makeNamedTable(dir, kRecords);
     auto a = WorkArea::open(dir.file("T"), "T", {true, false});
     ASSERT_TRUE(openStructuralIndex(*a));
     a->setOrder("Name");
