@@ -15,7 +15,9 @@ void LockedIndex::beginRead(bool locked) {
       trimCache();
       return;
     }
-    if (locked || stale_ || (!(holdLook_ && looked_) && counterMoved())) {
+    const bool held = holdLook_ && looked_;
+    const bool spared = !locked && !stale_ && !held && spareLook();
+    if (locked || stale_ || (!held && !spared && counterMoved())) {
       io_->lockShared();
       readLocked_ = true;
       if (stale_ || counterMoved()) {
@@ -23,12 +25,23 @@ void LockedIndex::beginRead(bool locked) {
         reloadChecked();
       }
     }
+    // The pages now hold the file as of a look made after the step's look at the table.
+    if (stepping_ && !held && !spared) {
+      lookedInStep_ = lookedUnderStep_ = true;
+      lookedUnder_ = stepLook_;
+      lookedAt_ = std::chrono::steady_clock::now();
+    }
     looked_ = holdLook_;
     trimCache();
   } catch (...) {
     endRead();
     throw;
   }
+}
+
+bool LockedIndex::spareLook() const {
+  return stepping_ && lookedUnderStep_ && lookedUnder_ == stepLook_ && !io_->readsInPlace() &&
+         std::chrono::steady_clock::now() - lookedAt_ < kLookSparedFor;
 }
 
 void LockedIndex::reloadChecked() {

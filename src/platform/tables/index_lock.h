@@ -18,6 +18,7 @@
 // tree may then be wrong, so the file is never read as it is: an open rebuilds it (where it may
 // write), every other access raises CorruptIndexError.
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -87,6 +88,36 @@ class LockedIndex {
     holdLook_ = on;
     looked_ = false;
   }
+  // The table this file indexes as a step of a walk found it (its change stamp and record count),
+  // looked at before the step reads this file.
+  struct TableLook {
+    std::uint64_t stamp = 0;
+    std::uint32_t count = 0;
+    bool operator==(const TableLook&) const = default;
+  };
+  // While a step reads this file under `look` (nullptr ends the step): where a look at the change
+  // counter is a system call (the file is not read from its mapping), a read spares it when the
+  // table stands as it stood before this handle's last look, taken under an earlier step, and that
+  // look is under a second old. The cached pages then hold every change of a key committed before
+  // the step's look at the table, for the order of a change is: the index files marked (which moves
+  // their counter) -> the table's stamp moved -> the record written -> the entries moved -> the
+  // counter moved again and the lock let go (an append: marked -> the count moved -> entries). A
+  // change whose mark came before the last counter look was waited for under the shared lock and
+  // read whole; one whose mark came after it moved the stamp (or the count) after that, and so
+  // after the table look taken before the counter look: a step that finds the table as it was then
+  // meets either no such change or one that has written nothing yet, and reads the table and the
+  // index as of one moment. A page the cache lacks is read under the shared lock as always, after
+  // a look (starting again from fresh pages where the counter moved), so the pages read never mix
+  // two states of the file. Another program, which moves no stamp, is seen a second after its
+  // change at the latest, as records kept are (see KeptRecords).
+  void stepUnder(const TableLook* look) {
+    stepLook_ = look ? *look : TableLook{};
+    stepping_ = look != nullptr;
+    lookedInStep_ = false;
+  }
+  // Whether a read of the step under way looked at the change counter (the pages may then hold
+  // changes made after the step's look at the table).
+  bool lookedInStep() const { return lookedInStep_; }
   // Lets the handles that wait for the index lock take it before this one takes it again: a
   // writer whose run of changes goes on (a batch between two slices) calls it when it has let
   // the lock go, so that a look-up of another station waits for one slice, not for many. Does
@@ -254,6 +285,15 @@ class LockedIndex {
   bool holdLook_ = false;
   bool looked_ = false;
   std::uint64_t changesSeen_ = 0;
+  // The step under way, and the table look of the step that last looked at the counter.
+  static constexpr std::chrono::seconds kLookSparedFor{1};
+  bool spareLook() const;
+  bool stepping_ = false;
+  TableLook stepLook_;
+  bool lookedInStep_ = false;
+  bool lookedUnderStep_ = false;
+  TableLook lookedUnder_;
+  std::chrono::steady_clock::time_point lookedAt_;
 };
 
 }  // namespace vt::idx

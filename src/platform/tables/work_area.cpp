@@ -94,7 +94,13 @@ void WorkArea::loadStep(uint32_t recno) {
   if (!kept_)
     kept_ = std::make_unique<KeptRecords>(table_->headerSize(), table_->recordSize(), KeptRecords::Pieces::Pages,
                                           options_.shared);
-  const DbfFile::HeaderLook look = table_->lookAtHeader();
+  // Under a step's look at the header (see StepLook), the pages kept are taken as of that look
+  // where the index files spared their looks too; an index file that looked after it may hold a
+  // later change, and the record is then read as of a look after the index's, as a step that
+  // looks at the index first reads it (see walkOrder).
+  bool spared = stepLooked_;
+  for (const auto& f : indexes_) spared = spared && !f->lockedFile().lookedInStep();
+  const DbfFile::HeaderLook look = spared ? stepLook_ : table_->lookAtHeader();
   knownCount_ = look.count;
   own();
   kept_->readUnder({look.stamp, look.count, indexChangesSeen(), KeptRecords::Clock::now()});
@@ -105,6 +111,24 @@ void WorkArea::loadStep(uint32_t recno) {
   recno_ = recno;
   eof_ = false;
   fromRun_ = false;
+}
+
+WorkArea::StepLook::StepLook(WorkArea& area) : area_(area) {
+  if (area_.walkScopes_ > 0 || area_.stepLooked_ || !area_.options_.shared || !area_.activeOrder() ||
+      area_.table_->file().readsInPlace())
+    return;
+  const DbfFile::HeaderLook look = area_.table_->lookAtHeader();
+  area_.knownCount_ = look.count;
+  area_.stepLook_ = look;
+  area_.stepLooked_ = on_ = true;
+  const idx::LockedIndex::TableLook seen{look.stamp, look.count};
+  for (const auto& f : area_.indexes_) f->lockedFile().stepUnder(&seen);
+}
+
+WorkArea::StepLook::~StepLook() {
+  if (!on_) return;
+  area_.stepLooked_ = false;
+  for (const auto& f : area_.indexes_) f->lockedFile().stepUnder(nullptr);
 }
 
 void WorkArea::setEof() {
@@ -541,10 +565,12 @@ void WorkArea::skipOnce(long n) {
     return;
   }
   for (long i = 0; i < n; ++i) {
+    const StepLook look(*this);
     skipForward();
     if (eof_) return;
   }
   for (long i = 0; i > n; --i) {
+    const StepLook look(*this);
     skipBackward();
     if (bof_) return;
   }

@@ -460,6 +460,23 @@ class WorkArea final : public RecordContext {
   // Loads a record a step (outside a walk scope) meets: from the pages kept of a table read with
   // a system call a read, under a look at its header.
   void loadStep(uint32_t recno);
+  // One step of a skip outside a walk scope, in an order of a shared table read with a system call
+  // a read: the table's header is looked at once, first, and the step's index reads and record
+  // loads go under that look (see idx::LockedIndex::stepUnder).
+  class StepLook {
+   public:
+    explicit StepLook(WorkArea& area);
+    ~StepLook();
+    StepLook(const StepLook&) = delete;
+    StepLook& operator=(const StepLook&) = delete;
+
+   private:
+    WorkArea& area_;
+    bool on_ = false;
+  };
+  // The header look of the step under way (see StepLook).
+  bool stepLooked_ = false;
+  DbfFile::HeaderLook stepLook_;
   // The index changes this work area's index files found made by other handles, all told.
   uint64_t indexChangesSeen() const;
   // Forgets what the walk scope read ahead (the kept pages stay, for the next scope to look at).

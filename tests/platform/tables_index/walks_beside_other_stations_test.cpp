@@ -11,13 +11,17 @@
 // - a record of the table's own whose key is blank is listed while another station holds the
 //   whole table;
 // - a list refreshed as one moment while another station keeps moving one record about the order
-//   lists every record once, each row in its place by the name it shows.
+//   lists every record once, each row in its place by the name it shows;
+// - a walk step by step, after another station moved a record ahead of it or added one there,
+//   meets that record at its new place, once, every row in order, also where a step spares its
+//   look at the index file.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +48,17 @@ int blockEndAtOrAfter(int entry) {
   int end = 1;
   for (int block = 24; end < entry; block = std::min(512, block * 2)) end += block;
   return end;
+}
+
+// The table T with `records` records, record i named nameOf(i).
+void makeNamedTable(const test::ScratchFolder& dir, int records) {
+  makeIndexedTable(dir, records);
+  auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+  ASSERT_TRUE(openStructuralIndex(*a));
+  for (int i = 1; i <= records; ++i) {
+    a->goTo(uint32_t(i));
+    a->put("Name", Value(nameOf(i)));
+  }
 }
 
 // Another station gives record `recno` the name `name`, as a station saves a client.
@@ -271,15 +286,7 @@ TEST(WalksBesideOtherStations, AListRefreshedAsOneMomentBesideAStationMovingARec
   constexpr int kRecords = 30;
   constexpr uint32_t kMover = 15;
   test::ScratchFolder dir;
-  makeIndexedTable(dir, kRecords);
-  {
-    auto a = WorkArea::open(dir.file("T"), "T", {false, false});
-    ASSERT_TRUE(openStructuralIndex(*a));
-    for (int i = 1; i <= kRecords; ++i) {
-      a->goTo(uint32_t(i));
-      a->put("Name", Value(nameOf(i)));
-    }
-  }
+  makeNamedTable(dir, kRecords);
   const std::filesystem::path stop = dir.file("stop");
   // The other station moves the record to the front, the back and its own place, again and again.
   const pid_t child = startChild([&] {
@@ -323,6 +330,86 @@ TEST(WalksBesideOtherStations, AListRefreshedAsOneMomentBesideAStationMovingARec
   EXPECT_EQ(endOfChild(child), 0);
   EXPECT_EQ(wrong, "") << "a list mixed two moments";
   EXPECT_GE(moves, 300) << "the other station's moves were seen too rarely to tell";
+}
+
+TEST(WalksBesideOtherStations, AWalkStepByStepMeetsWhatAnotherStationChangedAheadOfItAtItsNewPlace) {
+  constexpr int kRecords = 30;
+  constexpr int kStand = 10;  // the rows listed before the other station's change
+  struct Case {
+    const char* what;
+    std::function<bool(WorkArea&)> change;
+  };
+  const auto rename = [](uint32_t recno, std::string name) {
+    return [recno, name](WorkArea& a) {
+      a.goTo(recno);
+      if (!a.rlock()) return false;
+      a.put("Name", Value(name));
+      a.unlock();
+      return true;
+    };
+  };
+  const Case cases[] = {
+      {"a record moved just ahead of the walk", rename(20, nameOf(kStand) + "z")},
+      {"a record moved after every entry", rename(20, "zzz")},
+      {"a record moved further ahead", rename(12, nameOf(25) + "z")},
+      {"a record added just ahead of the walk",
+       [](WorkArea& a) {
+         if (!a.appendBlank()) return false;
+         {
+           const WorkArea::PutScope once(a);
+           a.put("Code", Value(code(9, 99)));
+           a.put("Name", Value(nameOf(kStand) + "y"));
+         }
+         a.unlock();
+         return true;
+       }},
+      // Records added whole move the record count and no stamp.
+      {"a record added whole just ahead of the walk",
+       [](WorkArea& a) {
+         const std::filesystem::path more = a.path().parent_path() / "More.dbf";
+         WorkArea::create(more, {{"Code", 'C', 8, 0}, {"Name", 'C', 24, 0}});
+         {
+           auto m = WorkArea::open(more, "M", {false, false});
+           if (!m->appendBlank()) return false;
+           m->put("Code", Value(code(9, 98)));
+           m->put("Name", Value(nameOf(kStand) + "x"));
+         }
+         return a.appendFrom(more) == 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder dir;
+    makeNamedTable(dir, kRecords);
+    auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+    ASSERT_TRUE(openStructuralIndex(*a));
+    a->setOrder("Name");
+    std::vector<std::string> rows;
+    for (a->goTop(); !a->eof(); a->skip()) {
+      rows.push_back(Trim(a->get("Name").text()));
+      if (int(rows.size()) == kStand) break;
+    }
+    ASSERT_EQ(rows.back(), nameOf(kStand));
+    ASSERT_EQ(inChild([&] {
+                auto other = WorkArea::open(dir.file("T"), "T", {true, false});
+                if (!openStructuralIndex(*other)) return 2;
+                return c.change(*other) ? 0 : 3;
+              }),
+              0);
+    // Stopped by the bound should the walk go back.
+    for (a->skip(); !a->eof() && rows.size() < 3 * kRecords; a->skip()) rows.push_back(Trim(a->get("Name").text()));
+    // What the walk must have listed: its first rows, then every name now after the last of them.
+    std::vector<std::string> names;
+    for (uint32_t r = 1; r <= a->recCount(); ++r) {
+      a->goTo(r);
+      names.push_back(Trim(a->get("Name").text()));
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& x, const std::string& y) { return Upper(x) < Upper(y); });
+    std::vector<std::string> expected(rows.begin(), rows.begin() + kStand);
+    for (const std::string& n : names)
+      if (Upper(n) > Upper(nameOf(kStand))) expected.push_back(n);
+    EXPECT_EQ(rows, expected);
+  }
 }
 
 }  // namespace
