@@ -1,7 +1,8 @@
 #pragma once
 // Real table files that count the reads of records (reads past a table's header), the reads of
-// memo files and the bytes they read, the writes of the change stamp (header bytes 16 to 23), the
-// write marks the table's record reads take, and the questions whether a write mark is held.
+// memo files and the bytes they read, the questions of a memo file's size, the writes of the
+// change stamp (header bytes 16 to 23), the write marks the table's record reads take, and the
+// questions whether a write mark is held.
 // Each read goes through the wrapper, so a work area over them reads with pread as on a network
 // share; with `inPlace` they say that their reads are served from a mapping where the real file's
 // are, and a work area reads as on a local disk.
@@ -23,6 +24,7 @@ class CountingFiles final : public FileOpener {
   int markQuestions = 0;
   uint64_t memoBytesRead = 0;
   int memoReads = 0;
+  int memoSizeAsks = 0;
   uint64_t headerSize = UINT64_MAX;
   bool inPlace = false;
   std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
@@ -41,6 +43,10 @@ class CountingFiles final : public FileOpener {
         ++owner_.memoReads;
       }
       return inner().readAt(o, b, n);
+    }
+    uint64_t size() override {
+      if (path().extension() == ".FPT") ++owner_.memoSizeAsks;
+      return inner().size();
     }
     bool readsInPlace() const override { return owner_.inPlace && inner().readsInPlace(); }
     void writeAt(uint64_t o, const void* d, size_t n) override {

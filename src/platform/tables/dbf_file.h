@@ -120,7 +120,7 @@ class DbfFile {
   // exclusively and this handle read or wrote it before).
   uint32_t recordCount();
   // The change stamp: eight of the header bytes dBase leaves reserved for multi-user use (16 to
-  // 23), given a new value after every write of a record through a shared handle (a record or a
+  // 23), given a new value with every write of a record through a shared handle (a record or a
   // part of one, a truncation; an append adds records past any count read before; held writes
   // move it when they go out: see writeRecordPart) and in a pack's fresh copy, so that a handle keeping records it read earlier learns with one small read
   // whether another one changed them since. Values are unique, not ordered: readers only compare
@@ -139,7 +139,8 @@ class DbfFile {
   void readRecord(uint32_t recno, std::string& buffer, bool lockedHere = false);
   void writeRecord(uint32_t recno, std::string_view buffer);
   // Writes a part of a record (one field, or the deleted mark) at `offset` within it. Through a
-  // shared handle the change stamp moves after it, or, while the writes are held, when they go out.
+  // shared handle the change stamp moves with it (under its mark, just before it), or, while the
+  // writes are held, when they go out.
   void writeRecordPart(uint32_t recno, uint32_t offset, std::string_view bytes);
   // Appends `buffer` as a new record after the count the header holds now and returns its
   // number. The caller holds the header lock (or the table exclusively).
@@ -223,8 +224,9 @@ class DbfFile {
   // Writes a part of a record that crosses a page of the file into `target` (the file, or what
   // lies under held writes), noted in the journal meanwhile; the note is cleared after the write
   // when `clear`, else left to the caller. Through a shared handle the change stamp moves between
-  // the note and the write. Returns whether the write was noted.
-  bool writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes, bool clear = true);
+  // the note and the write (to `*stamped`, when given). Returns whether the write was noted.
+  bool writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes, bool clear = true,
+                  uint64_t* stamped = nullptr);
   // Writes a run of held bytes into `target`: the records it rewrites across a page of the file
   // one by one, noted as above, so that a kill in the middle leaves each record old or new.
   void writeHeldRun(File& target, uint64_t at, std::string_view bytes);
@@ -241,12 +243,13 @@ class DbfFile {
   // Gives the change stamp a new value (after the write it follows has reached the file), and
   // returns it.
   uint64_t stampChange();
-  // Moves the stamp before a record write through a shared handle (see readRecordsWhole).
-  void stampBeforeWrite();
-  // Moves the stamp after such a write of record `recno`, and asks once whether a write is under
-  // way elsewhere, so that this handle's reads that follow take their copies under the new stamp
-  // without asking.
-  void stampAfterWrite(uint32_t recno);
+  // Moves the stamp before a record write through a shared handle (see readRecordsWhole), and
+  // returns it.
+  uint64_t stampBeforeWrite();
+  // After such a write of record `recno` under `stamp`, its mark let go: asks once whether a write
+  // is under way elsewhere, so that this handle's reads that follow take their copies under that
+  // stamp without asking.
+  void settleAfterWrite(uint32_t recno, uint64_t stamp);
   // Writes the stamp held writes owe (as they go out, and before a lock goes or the handle closes).
   // A failure leaves it owed for the next time: the lock is released in any case.
   void stampOwed() noexcept;

@@ -17,7 +17,8 @@ namespace vt::tables {
 
 using namespace bytes;
 
-bool DbfFile::writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes, bool clear) {
+bool DbfFile::writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes, bool clear,
+                         uint64_t* stamped) {
   // The part as it is goes to the journal first, so that a write the kernel cuts between the two
   // pages is put back by whoever comes next (see RecordJournal). Through a shared handle the stamp
   // moves after the note and before the write: a station that found the journal empty (or none)
@@ -35,6 +36,7 @@ bool DbfFile::writeNoted(File& target, uint32_t recno, uint64_t at, std::string_
     // A folder that takes no journal (no right to make a file there): the write goes unnoted.
   }
   if (mode_.shared) target.writeAt(kStampOffset, stamp, sizeof stamp);
+  if (stamped) *stamped = getLE64(stamp);
   target.writeAt(at, bytes.data(), bytes.size());
   if (noted && clear) journal_->clear();
   return noted;

@@ -128,22 +128,21 @@ uint64_t DbfFile::stampChange() {
   return stamp;
 }
 
-void DbfFile::stampAfterWrite(uint32_t recno) {
-  const uint64_t after = stampChange();
+void DbfFile::settleAfterWrite(uint32_t recno, uint64_t stamp) {
   if (recno == lockedClear_ && !fileLocked_) {
     writtenClear_ = recno;
-    writtenClearUnder_ = after;
+    writtenClearUnder_ = stamp;
   }
   // The reads that follow a save (the view shown again) would each find the stamp moved and ask
   // for the marks: they are asked once here instead, as a reader asks them (see
-  // readRecordsWhole), the stamp read being the one just written.
-  if (file_->readsInPlace() && !file_->writeLockedElsewhere(kWriteMarkBase, kWriteMarkBase)) file_->stampSeen = after;
+  // readRecordsWhole), the stamp read being the one written before the write, which is whole now.
+  if (file_->readsInPlace() && !file_->writeLockedElsewhere(kWriteMarkBase, kWriteMarkBase)) file_->stampSeen = stamp;
 }
 
-void DbfFile::stampBeforeWrite() {
+uint64_t DbfFile::stampBeforeWrite() {
   // Under the write's mark: a reader that finds the stamp it took clear of writes still in place
   // after its copy knows that no write began meanwhile (see readRecordsWhole).
-  stampChange();
+  return stampChange();
 }
 
 void DbfFile::stampOwed() noexcept {
@@ -162,9 +161,8 @@ size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, vo
   // such a write half done. Taking them costs two system calls, many times the copy of a record
   // from a mapping, so there a single record (and a run within one page) is copied and compared
   // with the file instead, between two looks at the table's change stamp. A station moves the
-  // stamp under the record's mark before every record write (and again after it). So a copy taken
-  // while the stamp stood at a value under which no mark was held, the stamp not moving across the
-  // copy, met no write: a write begun before the first look held its mark when that value was
+  // stamp under the record's mark before every record write. So a copy taken while the stamp stood
+  // at a value under which no mark was held, the stamp not moving across the copy, met no write: a write begun before the first look held its mark when that value was
   // found clear (it began before the stamp took that value, or it would have moved it again), and
   // one begun later moved the stamp before the second look. A stamp not yet found clear is looked
   // at once: no write mark held anywhere in the table, and the copy is taken again under it. Where a
@@ -232,13 +230,14 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   if (recno == 0 || offset + bytes.size() > recordSize_) throw TableError(TableErrc::BadValue, "record write out of range");
   const bool held = behind_ && behind_->holding();
   bool noted = false;
+  uint64_t stamp = 0;
   {
     const WriteMark writing(*file_, kWriteMarkBase + recno, mode_.shared && !held ? 1 : 0, true);
     const uint64_t at = headerSize_ + uint64_t(recno - 1) * recordSize_ + offset;
     if (!held && !bytes.empty() && at / kPage != (at + bytes.size() - 1) / kPage) {
-      noted = writeNoted(*file_, recno, at, bytes, false);  // the stamp moves after the note
+      noted = writeNoted(*file_, recno, at, bytes, false, &stamp);  // the stamp moves after the note
     } else {
-      if (mode_.shared && !held) stampBeforeWrite();
+      if (mode_.shared && !held) stamp = stampBeforeWrite();
       file_->writeAt(at, bytes.data(), bytes.size());
     }
   }
@@ -246,14 +245,16 @@ void DbfFile::writeRecordPart(uint32_t recno, uint32_t offset, std::string_view 
   // The note goes once readers may take the record again: the record's lock keeps other writers
   // out meanwhile, and a note over a record written whole is cleared without a put-back.
   if (noted) journal_->clear();
-  // The stamp moves after every write that other handles may read as it reaches the file, lock or
-  // no lock: a walk that kept the record before the write, under the stamp as it was, must not
-  // take that copy for the record afterwards. Held writes owe it until they go out (a handle that
-  // holds the table exclusively leaves it: no other one reads it meanwhile).
+  // The stamp moved before the write, under its mark, and stands there after it: a walk that kept
+  // the record before the write, under the stamp as it was, finds it moved; one that looks at the
+  // stamp after that move reads the record under the mark, so after the write (see
+  // readRecordsWhole), and a copy it keeps under that stamp is the new record. Held writes owe it
+  // until they go out (a handle that holds the table exclusively leaves it: no other one reads it
+  // meanwhile).
   if (mode_.shared && held)
     stampOwed_ = heldRewrites_ = true;
   else if (mode_.shared)
-    stampAfterWrite(recno);
+    settleAfterWrite(recno, stamp);
   writeHeldIfLarge();
 }
 

@@ -127,7 +127,7 @@ class FptFile final : public MemoFile {
   }
 
   void setNextFreeBlock(uint32_t block) override {
-    knownNext_ = 0;
+    knownNext_ = leftNext_ = 0;
     unsigned char h[4];
     putBE32(h, block);
     f_->writeAt(0, h, 4);
@@ -135,7 +135,7 @@ class FptFile final : public MemoFile {
 
   void setSoleWriter(bool on) override {
     sole_ = on;
-    knownNext_ = 0;
+    knownNext_ = leftNext_ = 0;
   }
 
   uint32_t write(std::string_view data, uint32_t type, uint32_t oldBlock) override {
@@ -158,26 +158,32 @@ class FptFile final : public MemoFile {
     if (next == 0) {
       lock.emplace(*f_);
       f_->readExact(0, h, 4, "memo header");
-      const uint64_t size = f_->size();
-      next = checkedNextFree(*f_, getBE32(h), blockSize_, size);
-      const uint32_t firstFree = firstBlock();
-      // Never trust a header pointer that lies inside the header or short of the real end.
-      const uint64_t endBlock = (size + blockSize_ - 1) / blockSize_;
-      next = std::max<uint64_t>({next, firstFree, std::min<uint64_t>(endBlock, 0xFFFFFFFFu)}) & 0xFFFFFFFFu;
+      next = getBE32(h);
+      // Never trust a header pointer that lies inside the header or short of the real end. One
+      // still where this handle's last memo left it is the end: blocks are taken only under the
+      // allocation lock, each taking moves the pointer on, and blocks past it are what a writer
+      // that ended before moving it wrote, which no record refers to.
+      if (next == 0 || next != leftNext_) {
+        const uint64_t size = f_->size();
+        next = checkedNextFree(*f_, next, blockSize_, size);
+        const uint64_t endBlock = (size + blockSize_ - 1) / blockSize_;
+        next = std::max<uint64_t>({next, firstBlock(), std::min<uint64_t>(endBlock, 0xFFFFFFFFu)}) & 0xFFFFFFFFu;
+      }
     }
-    knownNext_ = 0;
+    knownNext_ = leftNext_ = 0;
     const uint64_t at = uint64_t(next) * blockSize_;
     // Pad the last block so the file always ends on a block boundary.
     buf.resize(size_t(need) * blockSize_, 0);
     f_->writeAt(at, buf.data(), buf.size());
     putBE32(h, next + need);
     f_->writeAt(0, h, 4);
+    leftNext_ = next + need;
     if (sole_) knownNext_ = next + need;
     return next;
   }
 
   void clear() override {
-    knownNext_ = 0;
+    knownNext_ = leftNext_ = 0;
     std::vector<unsigned char> h(kHeaderSize, 0);
     const uint32_t firstFree = firstBlock();
     putBE32(h.data(), firstFree);
@@ -218,6 +224,9 @@ class FptFile final : public MemoFile {
   // (its table is open exclusively); 0 when the header must be read.
   bool sole_ = false;
   uint32_t knownNext_ = 0;
+  // The header's next free block as this handle's last memo left it (0: none written since the
+  // pointer was set otherwise).
+  uint32_t leftNext_ = 0;
 };
 
 class DbtFile final : public MemoFile {

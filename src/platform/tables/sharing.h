@@ -19,21 +19,23 @@
 //              from its first note until it closes.
 //
 // The change stamp (header bytes 16 to 23) moves under the record's write mark before every record
-// write of a shared handle (after the write's note, when it has one), and again after it. A reader
-// copying a record in place looks at it before and after the copy; a copy under a stamp that did
-// not move and that this handle once found with no write mark held anywhere in the table met no
-// write. A stamp not yet found so is looked at once (the marks asked, not taken); a writer asks so
-// once after its stamp after, for the reads that follow its own write (the stamp known, then the
-// marks asked, as a reader does). Where a mark is held or the stamp moved across the copy, that
-// record is read under its mark and the next read looks again. Pages of records a walk keeps
-// (KeptRecords) are kept under the stamp, the count and the index's change count they were read
-// under, and for a second at most.
+// write of a shared handle (after the write's note, when it has one). A reader copying a record in
+// place looks at it before and after the copy; a copy under a stamp that did not move and that this
+// handle once found with no write mark held anywhere in the table met no write. A stamp not yet
+// found so is looked at once (the marks asked, not taken); a writer asks so once after its write,
+// its mark let go, for the reads that follow its own write (the stamp known, then the marks asked,
+// as a reader does). Where a mark is held or the stamp moved across the copy, that record is read
+// under its mark and the next read looks again. Pages of records a walk keeps (KeptRecords) are
+// kept under the stamp, the count and the index's change count they were looked at under before
+// they were read, and for a second at most. No move after the write is needed: a page kept before
+// the move is kept under an older stamp, and one read after it reads the record under its mark or
+// as a copy the mark question allowed, either way after the write.
 //
 // The journal ("T.$RJ", see RecordJournal) notes a record's old and new bytes before a write that
 // crosses a page of the table file (the kernel can cut such a write between the pages when its
 // process is killed), and is cleared whole after it. A record write goes so:
-//   record lock (or file lock) -> look at the journal -> write mark -> note -> stamp before ->
-//   write -> write mark let go -> clear the note -> stamp after.
+//   record lock (or file lock) -> look at the journal -> write mark -> note -> stamp ->
+//   write -> write mark let go -> clear the note -> the marks asked.
 // Held writes (a batch under the file lock, or a table held exclusively) go out under the whole
 // mark range: the stamp first, the records past the header in offset order, each record the file
 // counts that crosses a page noted, the stamp moved (shared) and the record written on its own,

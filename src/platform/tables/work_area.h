@@ -34,7 +34,8 @@
 // records, else one by one, a long walk sixteen pages at once either way (a table held
 // exclusively and served from its mapping is read there, at no cost worth keeping). Each walk
 // looks once at the table's change stamp, which every change of a record by a shared handle moves
-// after its write (lock or no lock), and at its record count, and the records go when
+// just before its write, under the record's write mark (lock or no lock; a walk that finds it
+// moved reads that record after the write), and at its record count, and the records go when
 // either moved, when an index read shows a change another handle made, at the work area's own
 // writes, and a second after their read. A walk thus sees every change committed before it began
 // (another program's, which moves no stamp, a second after it at the latest), and a record as it

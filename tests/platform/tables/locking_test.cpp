@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
+#include "counting_files.h"
 #include "scratch_folder.h"
 #include "test_support.h"
 
@@ -192,6 +195,56 @@ TEST(Locking, AppendsFromTwoProcessesNeverOverwriteEachOther) {
   for (auto& [owner, seqs] : seen) {
     ASSERT_EQ(seqs.size(), size_t(kEach)) << owner;
     for (int i = 0; i < kEach; ++i) EXPECT_EQ(seqs[size_t(i)], i + 1) << owner;  // each in its own order
+  }
+}
+
+// A memo goes where the memo file's header says the free blocks begin, but never short of the
+// file's end, which is asked for unless the header stands where this station's last memo left it:
+// a station saving again asks nothing, one saving after another station's memo, or after the
+// header was set back short of the end, asks and writes over no memo.
+TEST(Locking, AMemoNeverGoesOverAnotherAndAStationSavingAgainAsksNotTheFilesEnd) {
+  struct Case {
+    const char* what;
+    std::function<void(WorkArea& other, const std::filesystem::path& memo, const std::string& header)> between;
+    bool asks;
+    const char* third;
+  };
+  const auto save = [](WorkArea& w, uint32_t recno, const std::string& text) {
+    w.goTo(recno);
+    ASSERT_TRUE(w.rlock());
+    w.put("TEXT", Value(text));
+    w.unlock();
+  };
+  const Case cases[] = {
+      {"the same station saving again", [](auto&, auto&, auto&) {}, false, ""},
+      {"another station's memo between", [&](auto& other, auto&, auto&) { save(other, 3, "three"); }, true, "three"},
+      {"the header set back short of the end",
+       [](auto&, auto& memo, auto& header) {
+         std::fstream f(memo, std::ios::in | std::ios::out | std::ios::binary);
+         f.write(header.data(), std::streamsize(header.size()));
+       },
+       true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder dir;
+    makeTable(dir, 3);
+    CountingFiles files;
+    auto station = WorkArea::open(dir.file("Shared"), "A", {true, false, &files});
+    auto other = WorkArea::open(dir.file("Shared"), "B");
+    save(*station, 1, "one");
+    const std::string header = test::ScratchFolder::read(dir.file("Shared.FPT")).substr(0, 4);
+    save(*station, 2, "two");
+    c.between(*other, dir.file("Shared.FPT"), header);
+    const int asked = files.memoSizeAsks;
+    save(*station, 1, "one again");
+    EXPECT_EQ(files.memoSizeAsks > asked, c.asks);
+    auto fresh = WorkArea::open(dir.file("Shared"));
+    const char* texts[] = {"one again", "two", c.third};
+    for (uint32_t r = 1; r <= 3; ++r) {
+      fresh->goTo(r);
+      EXPECT_EQ(fresh->get("TEXT").text(), texts[r - 1]) << "record " << r;
+    }
   }
 }
 

@@ -221,11 +221,11 @@ TEST(KeptRecords, SeeksInOneWalkReadNoFileAndOneBegunAfterAKeyMovedFindsIt) {
   EXPECT_EQ(phonesOf({"MOVED"}), "7,");
 }
 
-// Every put moves the stamp after its write, under a record's lock or not, so that a list begun
-// after it shows it even while the writer still holds the lock (a list that kept the record before
-// the write must not take that copy); the lock's end moves nothing more. (A put moves it before
-// its write as well.)
-TEST(KeptRecords, EveryPutMovesTheStampAfterItsWriteLockOrNot) {
+// Every put moves the stamp once, with its write (under the record's write mark, just before it),
+// under a record's lock or not, so that a list begun after it shows it even while the writer
+// still holds the lock (a list that kept the record before the write must not take that copy);
+// the lock's end moves nothing more.
+TEST(KeptRecords, EveryPutMovesTheStampOnceWithItsWriteLockOrNot) {
   test::ScratchFolder dir;
   createPeople(dir);
   auto reader = WorkArea::open(dir.file("People"), "R", {true, true});
@@ -243,17 +243,17 @@ TEST(KeptRecords, EveryPutMovesTheStampAfterItsWriteLockOrNot) {
     EXPECT_GE(files.stampWrites - before, least);
     EXPECT_LE(files.stampWrites - before, most);
   };
-  movesBy([&] { writer->put("Phone", Value("5550100")); }, 1, 2);
+  movesBy([&] { writer->put("Phone", Value("5550100")); }, 1, 1);
   EXPECT_EQ(listFrom(*reader, prefix).front(), "N001000 5550100");
   movesBy([&] {
     writer->put("Phone", Value("5550101"));
     writer->deleteRecord();
     writer->recall();
-  }, 3, 6);
+  }, 3, 3);
   EXPECT_EQ(listFrom(*reader, prefix).front(), "N001000 5550101");
   movesBy([&] { writer->unlock(); }, 0, 0);
 
-  movesBy([&] { writer->put("Phone", Value("5550102")); }, 1, 2);
+  movesBy([&] { writer->put("Phone", Value("5550102")); }, 1, 1);
   EXPECT_EQ(listFrom(*reader, prefix).front(), "N001000 5550102");
 }
 
