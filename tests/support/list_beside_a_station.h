@@ -19,8 +19,8 @@ namespace vt::test {
 // of `field` in turn, one save after another, until stop() ends it.
 class MovingElsewhere {
  public:
-  MovingElsewhere(const std::filesystem::path& table, uint32_t record, std::string field, std::vector<std::string> texts,
-                  std::filesystem::path stopFile)
+  MovingElsewhere(const std::filesystem::path& table, uint32_t record, std::string field,
+                  std::vector<std::string> texts, std::filesystem::path stopFile)
       : stopFile_(std::move(stopFile)) {
     child_ = tables::startChild([&] {
       auto a = tables::WorkArea::open(table, "Elsewhere", {true, false});

@@ -195,8 +195,10 @@ void FindRun::build(bool direct) {
       ALERTBOX(parent_, couldNotReadText("the " + settings().cClientLabel + " List", rows_->problem()), 1777, "WahWah.Wav");
     Browse* b = c_.oBrowser;
     b->setRows([this] { return rows_->count(); });
-    // The rows of a drawing are read together; a row cut by the bottom edge is drawn too.
-    b->drawing = [this, b] { rows_->newDrawing(b->rowCount() + 2); };
+    // The rows of a drawing are read together, with the rows cut by its top and bottom edges.
+    b->drawing = [this, b] {
+      if (rows_) rows_->newDrawing(b->rowCount() + 2);
+    };
     b->addColumn(CLIENTCOLUMN());
     b->itemMarked = [this] { browseMoved(); };
     b->itemSelected = [this] {

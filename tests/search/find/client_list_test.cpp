@@ -28,8 +28,8 @@ TEST_F(ClientListBesideAStation, EachDrawingListsEveryClientOnceInNameOrder) {
   }
   ClientNameRows rows(clients().path());
   ASSERT_EQ(rows.count(), kClients) << rows.problem();
-  MovingElsewhere other(clients().path(), records[kMover - 1], "LastName", {lastName(0), lastName(99999), lastName(kMover)},
-                        folder.file("stop"));
+  MovingElsewhere other(clients().path(), records[kMover - 1], "LastName",
+                        {lastName(0), lastName(99999), lastName(kMover)}, folder.file("stop"));
   ASSERT_TRUE(other.started());
   const Readings seen = readAgainAndAgain(
       [&] {
@@ -37,7 +37,8 @@ TEST_F(ClientListBesideAStation, EachDrawingListsEveryClientOnceInNameOrder) {
         std::vector<std::pair<int, std::string>> listed;
         for (int row = 1; row <= kClients; ++row) {
           const auto client = std::find(records.begin(), records.end(), rows.recordAt(row));
-          listed.emplace_back(client == records.end() ? 0 : int(client - records.begin()) + 1, Upper(rows.displayName(row)));
+          const int i = client == records.end() ? 0 : int(client - records.begin()) + 1;
+          listed.emplace_back(i, Upper(rows.displayName(row)));
         }
         return listed;
       },

@@ -297,6 +297,38 @@ TEST_F(WindowTest, TypeAheadFindsMarksAndRefuses) {
   EXPECT_TRUE(searched.empty());
 }
 
+// Each drawing of the client list reads its rows afresh: a client another station renamed shows
+// by the new name at the next drawing.
+TEST_F(WindowTest, TheClientListShowsAClientRenamedAtAnotherStationAtItsNextDrawing) {
+  struct Drawings : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      count += e->type() == QEvent::Paint;
+      return false;
+    }
+  } drawings;
+  std::vector<std::string> firstRow;
+  const auto shownFirst = [&] { firstRow.push_back(fromQt(w().oBrowser->model()->index(0, 0).data().toString())); };
+  whenModal([&](QWidget* modal) {
+    shownFirst();
+    auto other = tables::WorkArea::open(clients().path(), "Elsewhere");
+    other->setOrder("ClientCode");
+    ASSERT_TRUE(other->seek(tables::Value(std::string("ADAM0001"))));
+    ASSERT_TRUE(other->rlock());
+    other->put("LastName", tables::Value(std::string("Abbot")));
+    other->unlock();
+    w().oBrowser->viewport()->installEventFilter(&drawings);
+    w().oBrowser->viewport()->update();
+    whenReady([&] { return drawings.count > 0; },
+              [&, modal] {
+                shownFirst();
+                pressKey(modal, key::kEsc);
+              });
+  });
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent));
+  EXPECT_EQ(firstRow, (std::vector<std::string>{"Adams, Zed", "Abbot, Zed"}));
+}
+
 TEST_F(WindowTest, FromTheClientListARefusedHitBringsTheListBackAndASecondSearchJumps) {
   std::vector<SearchHit> unlisted = hits(1, "NOBODY00");
   found = unlisted;
