@@ -265,7 +265,8 @@ class SavedBefore {
  public:
   template <class Save>
   SavedBefore(benchmark::State& state, Beside beside, Save save)
-      : state_(state), on_(beside == Beside::OwnSave || beside == Beside::SaveElsewhere || beside == Beside::CallsOnly) {
+      : state_(state),
+        on_(beside == Beside::OwnSave || beside == Beside::SaveElsewhere || beside == Beside::CallsOnly) {
     if (!on_) return;
     save();
     start_ = std::chrono::steady_clock::now();
