@@ -9,7 +9,9 @@
 // same work area before each run, out of the time measured) and while another station saves a
 // record every 10 ms (`BesideAnotherStation`: a child process), each beside SQLite after the same
 // saves and bound to 1.2 times the same work with no save before it (and the seeks after this
-// station's save to 1.2 times the same seeks after the same save into another table). A pack of the
+// station's save to 1.2 times the same seeks after the same save into another table; beside them,
+// the seeks after as many system calls as a save makes, touching no file: what the calls alone
+// cost the read after them). A pack of the
 // day table with nothing deleted, after a little use, its tags rebuilt, beside SQLite's VACUUM.
 // After the runs the program prints our time divided by SQLite's for each pair; the runs are
 // interleaved in random order, so each benchmark builds what it needs itself.
@@ -21,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -251,7 +255,7 @@ BENCHMARK(BM_BuildClientTags_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(
 // of a read after this station's save is the read after the same save made into another table: as
 // much work done, and as many of the processor's caches taken, before the read, the table read not
 // changed.
-enum class Beside { Nothing, OwnSave, SaveElsewhere, AnotherStation };
+enum class Beside { Nothing, OwnSave, SaveElsewhere, CallsOnly, AnotherStation };
 constexpr std::chrono::milliseconds kOtherStationSaves{10};
 
 // A run after this station's save: the save is made first, and the run's time is the read's alone,
@@ -261,7 +265,8 @@ class SavedBefore {
  public:
   template <class Save>
   SavedBefore(benchmark::State& state, Beside beside, Save save)
-      : state_(state), on_(beside == Beside::OwnSave || beside == Beside::SaveElsewhere) {
+      : state_(state),
+        on_(beside == Beside::OwnSave || beside == Beside::SaveElsewhere || beside == Beside::CallsOnly) {
     if (!on_) return;
     save();
     start_ = std::chrono::steady_clock::now();
@@ -337,9 +342,17 @@ WorkArea& clientsElsewhere() {
   return *area;
 }
 
-// This station's save before a read of `read`: into it, or into the copy for a floor.
-WorkArea& savedInto(WorkArea& read, Beside beside) {
-  return beside == Beside::SaveElsewhere ? clientsElsewhere() : read;
+// This station's save before a read of `read`: into it, or into the copy for a floor, or only as
+// many system calls as the save makes (a client's save: its record lock, a look at the journal,
+// the write mark, the stamp, the write, the mark let go, the marks asked, the lock let go), none
+// of them touching a file.
+void saveBefore(WorkArea& read, Beside beside, std::mt19937& saves) {
+  constexpr int kCallsOfASave = 8;
+  if (beside == Beside::CallsOnly) {
+    for (int i = 0; i < kCallsOfASave; ++i) benchmark::DoNotOptimize(::syscall(SYS_getppid));
+    return;
+  }
+  saveClient(beside == Beside::SaveElsewhere ? clientsElsewhere() : read, saves);
 }
 
 void exactSeek(benchmark::State& state, Beside beside) {
@@ -347,7 +360,7 @@ void exactSeek(benchmark::State& state, Beside beside) {
   const auto other = stationSavingClients(beside, false);
   std::mt19937 rng(1), saves(11);
   for (auto _ : state) {
-    const SavedBefore read(state, beside, [&] { saveClient(savedInto(a, beside), saves); });
+    const SavedBefore read(state, beside, [&] { saveBefore(a, beside, saves); });
     const Client& c = clients()[rng() % kClients];
     if (!a.seek(Value(nameKeyOf(c)))) state.SkipWithError("not found");
     benchmark::DoNotOptimize(a.get("ClientID"));
@@ -359,6 +372,8 @@ void BM_ExactSeekAfterOwnSave_Ours(benchmark::State& state) { exactSeek(state, B
 BENCHMARK(BM_ExactSeekAfterOwnSave_Ours)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_ExactSeekAfterOwnSave_Floor(benchmark::State& state) { exactSeek(state, Beside::SaveElsewhere); }
 BENCHMARK(BM_ExactSeekAfterOwnSave_Floor)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_ExactSeekAfterCalls_Floor(benchmark::State& state) { exactSeek(state, Beside::CallsOnly); }
+BENCHMARK(BM_ExactSeekAfterCalls_Floor)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_ExactSeekBesideAnotherStation_Ours(benchmark::State& state) { exactSeek(state, Beside::AnotherStation); }
 BENCHMARK(BM_ExactSeekBesideAnotherStation_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -395,7 +410,7 @@ void prefixSeekSkip20(benchmark::State& state, Steps steps, Beside beside = Besi
   const auto other = stationSavingClients(beside, false);
   std::mt19937 rng(2), saves(12);
   for (auto _ : state) {
-    const SavedBefore read(state, beside, [&] { saveClient(savedInto(a, beside), saves); });
+    const SavedBefore read(state, beside, [&] { saveBefore(a, beside, saves); });
     const Client& c = clients()[rng() % kClients];
     const auto list = [&] {
       a.seek(Value(nameKeyOf(c).substr(0, 6)), true);
@@ -425,6 +440,10 @@ void BM_PrefixSeekSkip20AfterOwnSave_Floor(benchmark::State& state) {
   prefixSeekSkip20(state, Steps::OneByOne, Beside::SaveElsewhere);
 }
 BENCHMARK(BM_PrefixSeekSkip20AfterOwnSave_Floor)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_PrefixSeekSkip20AfterCalls_Floor(benchmark::State& state) {
+  prefixSeekSkip20(state, Steps::OneByOne, Beside::CallsOnly);
+}
+BENCHMARK(BM_PrefixSeekSkip20AfterCalls_Floor)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PrefixSeekSkip20BesideAnotherStation_Ours(benchmark::State& state) {
   prefixSeekSkip20(state, Steps::OneByOne, Beside::AnotherStation);
 }

@@ -162,9 +162,10 @@ size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, vo
   // from a mapping, so there a single record (and a run within one page) is copied and compared
   // with the file instead, between two looks at the table's change stamp. A station moves the
   // stamp under the record's mark before every record write. So a copy taken while the stamp stood
-  // at a value under which no mark was held, the stamp not moving across the copy, met no write: a write begun before the first look held its mark when that value was
-  // found clear (it began before the stamp took that value, or it would have moved it again), and
-  // one begun later moved the stamp before the second look. A stamp not yet found clear is looked
+  // at a value under which no mark was held, the stamp not moving across the copy, met no write: a
+  // write begun before the first look held its mark when that value was found clear (it began
+  // before the stamp took that value, or it would have moved it again), and one begun later moved
+  // the stamp before the second look. A stamp not yet found clear is looked
   // at once: no write mark held anywhere in the table, and the copy is taken again under it. Where a
   // write is under way (a mark held, a copy that disagreed with the file, a stamp that moved
   // across the copy), that record is read under its mark, and the stamp is looked at again at the

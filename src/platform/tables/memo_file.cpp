@@ -141,7 +141,9 @@ class FptFile final : public MemoFile {
   uint32_t write(std::string_view data, uint32_t type, uint32_t oldBlock) override {
     if (data.size() > 0x7FFFFFF0u) throw TableError(TableErrc::BadValue, "memo too large");
     const uint32_t need = blocksFor(data.size());
-    std::vector<unsigned char> buf(8 + data.size());
+    std::vector<unsigned char> buf;
+    buf.reserve(size_t(need) * blockSize_);  // room for the padding of a new place, taken once
+    buf.resize(8 + data.size());
     putBE32(buf.data(), type);
     putBE32(buf.data() + 4, uint32_t(data.size()));
     std::memcpy(buf.data() + 8, data.data(), data.size());
