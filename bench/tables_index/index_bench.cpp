@@ -304,28 +304,32 @@ using Save = void (*)(WorkArea&, std::mt19937&);
 using SaveSql = void (*)(sqlite3*, std::mt19937&);
 
 // Another station saving records of `table` (SQLite's `database` for the twin) beside the run,
-// every kOtherStationSaves; nothing for the other states.
-std::unique_ptr<vt::bench::OtherStation> stationSaving(Beside beside, bool sql, const char* table, const char* database,
-                                                      Save save, SaveSql saveSql) {
+// every kOtherStationSaves; nothing for the other states. The station is a process of its own
+// (see openStation for what it opens).
+std::unique_ptr<vt::bench::OtherStation> stationSaving(Beside beside, bool sql, const char* table, const char* database) {
   if (beside != Beside::AnotherStation) return nullptr;
   return std::make_unique<vt::bench::OtherStation>(
-      [=]() -> std::function<void()> {
-        auto rng = std::make_shared<std::mt19937>(99);
-        if (sql) {
-          sqlite3* db = nullptr;
-          sqlite3_open((folder() / database).c_str(), &db);
-          sqlite3_busy_timeout(db, 1000);
-          return [db, rng, saveSql] { saveSql(db, *rng); };
-        }
-        std::shared_ptr<WorkArea> w = WorkArea::open(folder() / table, "Other", {true, false});
-        openStructuralIndex(*w);
-        return [w, rng, save] { save(*w, *rng); };
-      },
-      kOtherStationSaves);
+      std::vector<std::string>{folder().string(), sql ? database : table}, kOtherStationSaves);
+}
+
+// In the other station: the save of the table or database the job names, in the folder it names.
+std::function<void()> openStation(const std::vector<std::string>& job, Save save, SaveSql saveSql) {
+  const std::filesystem::path dir = job.at(0);
+  const std::string& name = job.at(1);
+  auto rng = std::make_shared<std::mt19937>(99);
+  if (name.ends_with(".sqlite")) {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir / name).c_str(), &db);
+    sqlite3_busy_timeout(db, 1000);
+    return [db, rng, saveSql] { saveSql(db, *rng); };
+  }
+  std::shared_ptr<WorkArea> w = WorkArea::open(dir / name, "Other", {true, false});
+  openStructuralIndex(*w);
+  return [w, rng, save] { save(*w, *rng); };
 }
 
 std::unique_ptr<vt::bench::OtherStation> stationSavingClients(Beside beside, bool sql) {
-  return stationSaving(beside, sql, "Clients", "clients.sqlite", saveClient, saveClientSql);
+  return stationSaving(beside, sql, "Clients", "clients.sqlite");
 }
 
 // A copy of the indexed client table, opened shared beside it: where the floors save.
@@ -784,7 +788,7 @@ void saveDaySql(sqlite3* db, std::mt19937& rng) {
 }
 
 std::unique_ptr<vt::bench::OtherStation> stationSavingDays(Beside beside, bool sql) {
-  return stationSaving(beside, sql, "VTLData", "days.sqlite", saveDay, saveDaySql);
+  return stationSaving(beside, sql, "VTLData", "days.sqlite");
 }
 
 // 50,000 days in the order of person and date, step by step, each day's person read.
@@ -832,6 +836,10 @@ BENCHMARK(BM_DayWalkBesideAnotherStation_Sqlite)->Unit(benchmark::kMillisecond)-
 }  // namespace
 
 int main(int argc, char** argv) {
+  vt::bench::runOtherStationIfAsked(argc, argv, [](const std::vector<std::string>& job) {
+    const bool days = job.at(1) == "VTLData" || job.at(1) == "days.sqlite";
+    return days ? openStation(job, saveDay, saveDaySql) : openStation(job, saveClient, saveClientSql);
+  });
   // The list a user types a prefix into, step by step as the program takes it: at most a fifth of
   // SQLite's time on a local disk.
   // Reads just after a save, this station's or another's, at most 1.2 times the same reads with no
