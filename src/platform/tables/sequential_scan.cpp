@@ -10,11 +10,19 @@ namespace vt::tables {
 SequentialScan::SequentialScan(DbfFile& table, size_t runBytes, bool memosInPlace)
     : table_(table),
       count_(table.recordCount()),
-      perRun_(uint32_t(std::max<size_t>(1, runBytes / table.recordSize()))) {
+      perRun_(uint32_t(std::max<size_t>(1, runBytes / table.recordSize()))),
+      memosInPlace_(memosInPlace) {
   if (!table_.hasMemo()) return;
   // The memos of the records read in the run the pass stands in.
   const auto upcoming = [this](const std::vector<int>& fields, size_t records, std::vector<uint32_t>& blocks) {
     const uint32_t size = table_.recordSize();
+    if (ordered_) {
+      for (size_t k = orderAt_; k < order_.size() && records > 0; ++k, --records) {
+        const std::string_view rec = std::string_view(run_).substr(size_t(order_[k] - runFirst_) * size, size);
+        for (const int f : fields) blocks.push_back(table_.memoBlock(rec, f));
+      }
+      return;
+    }
     const uint32_t end = runFirst_ + uint32_t(run_.size() / size);
     for (uint32_t r = recno_; r < end && records > 0; ++r) {
       const std::string_view rec = std::string_view(run_).substr(size_t(r - runFirst_) * size, size);
@@ -23,10 +31,12 @@ SequentialScan::SequentialScan(DbfFile& table, size_t runBytes, bool memosInPlac
       for (const int f : fields) blocks.push_back(table_.memoBlock(rec, f));
     }
   };
-  memos_ = std::make_unique<MemoReadAhead>(*table_.memo(), upcoming, memosInPlace);
+  memos_ = std::make_unique<MemoReadAhead>(*table_.memo(), upcoming);
 }
 
 bool SequentialScan::next() {
+  if (memoOrderField_ >= 0 && memos_ && uint64_t(count_) * table_.recordSize() <= kMemoOrderBytes)
+    return nextInMemoOrder();
   if (recno_ >= count_) return false;
   ++recno_;
   const uint32_t size = table_.recordSize();
@@ -41,6 +51,32 @@ bool SequentialScan::next() {
   return true;
 }
 
+bool SequentialScan::nextInMemoOrder() {
+  if (ordered_) {
+    if (++orderAt_ >= order_.size()) return false;
+    recno_ = order_[orderAt_];
+    return true;
+  }
+  ordered_ = true;
+  const uint32_t size = table_.recordSize();
+  run_.resize(size_t(count_) * size);
+  runFirst_ = 1;
+  if (table_.file().readAt(table_.headerSize(), run_.data(), run_.size()) != run_.size())
+    throw TableError(TableErrc::CorruptHeader, table_.path().string() + ": the table ends early");
+  std::vector<std::pair<uint32_t, uint32_t>> byBlock;  // memo block, record
+  for (uint32_t r = 1; r <= count_; ++r) {
+    const std::string_view rec = std::string_view(run_).substr(size_t(r - 1) * size, size);
+    if (wanted_ ? wanted_(r, rec) : rec[0] != '*') byBlock.emplace_back(table_.memoBlock(rec, memoOrderField_), r);
+  }
+  std::sort(byBlock.begin(), byBlock.end());
+  order_.reserve(byBlock.size());
+  for (const auto& [block, r] : byBlock) order_.push_back(r);
+  orderAt_ = 0;
+  if (order_.empty()) return false;
+  recno_ = order_[0];
+  return true;
+}
+
 std::string_view SequentialScan::record() const {
   const uint32_t size = table_.recordSize();
   return std::string_view(run_).substr(size_t(recno_ - runFirst_) * size, size);
@@ -49,7 +85,8 @@ std::string_view SequentialScan::record() const {
 std::string_view SequentialScan::memoBytes(int field, uint32_t* type) const {
   if (type) *type = kMemoTypeText;
   if (!memos_) return {};
-  return memos_->read(table_.memoBlock(record(), field), field, type);
+  const uint32_t block = table_.memoBlock(record(), field);
+  return memosInPlace_ ? memos_->read(block, field, type) : memos_->readWhole(block, field, copied_, type);
 }
 
 std::string_view SequentialScan::memoText(int field) const {
@@ -64,8 +101,14 @@ std::string_view SequentialScan::memoText(int field) const {
 
 Value SequentialScan::fieldValue(int index) const {
   const FieldInfo& f = table_.fields().at(size_t(index));
-  if (f.type == 'M' || f.type == 'G' || f.type == 'P')
-    return Value(std::string(f.type == 'M' ? memoText(index) : memoBytes(index)));
+  if (f.type == 'M' || f.type == 'G' || f.type == 'P') {
+    if (!memos_) return Value(std::string());
+    uint32_t type = kMemoTypeText;
+    std::string bytes;
+    memos_->copy(table_.memoBlock(record(), index), index, bytes, &type);
+    if (f.type == 'M' && type == kMemoTypeText) table_.codePage().toProgram(bytes);
+    return Value(std::move(bytes));
+  }
   return table_.decode(record(), index);
 }
 

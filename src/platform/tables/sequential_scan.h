@@ -2,7 +2,8 @@
 // A read-only pass over a whole table in record-number order, for work that reads every record
 // (finding a client's appointments, pack's copy, a check of every record): the table and its
 // memo file are read in large sequential runs rather than a record and a memo at a time, and
-// memo text is handed out without a copy when the table's code page is the program's.
+// memo text is handed out without a copy when the table's code page is the program's. Work that
+// takes the records in any order may have them in the order of their memos (see inMemoOrder).
 //
 // The pass covers the records the header counted when it began. It takes no locks and sees a
 // record as it was when its run was read: callers that need the current bytes of one record (to
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/memo_file.h"
@@ -22,15 +24,26 @@ namespace vt::tables {
 
 class SequentialScan final : public RecordContext {
  public:
-  // `memosInPlace`: memo bytes are handed out from the memo file's mapping without a copy (see
-  // MemoReadAhead); the caller asks intact() at the end of the pass and, when it answers false,
-  // makes the pass again without.
+  // Memos are read in place from the memo file's mapping where it has one (see MemoReadAhead).
+  // `memosInPlace`: memoBytes and memoText hand them out from there without a copy, and the caller
+  // asks intact() at the end of the pass and, when it answers false, makes the pass again without;
+  // otherwise those from a mapping are copies, the file's bytes also where the mapping let go of
+  // them. fieldValue is a copy either way.
   explicit SequentialScan(DbfFile& table, size_t runBytes = size_t(1) << 20, bool memosInPlace = false);
 
   // The records whose memos the pass reads (those not marked deleted unless told): the memos are
   // read ahead for those alone. A memo of another record costs a read ahead of its own.
   using MemosWanted = std::function<bool(uint32_t recno, std::string_view record)>;
   void readMemosOf(MemosWanted wanted) { wanted_ = std::move(wanted); }
+
+  // For work that takes the records in any order (a search that marks what it finds): the pass
+  // goes over the records whose memos it reads (see readMemosOf) alone, in the order of their
+  // memos of `field` in the memo file, so that memos saved again in any order are read one after
+  // another, in large runs where every read is a system call. The records are read first, all in
+  // one go, and held for the pass; a table of more than kMemoOrderBytes of records is taken in
+  // record order. Asked before the first next().
+  void inMemoOrder(int field) { memoOrderField_ = field; }
+  static constexpr uint64_t kMemoOrderBytes = uint64_t(64) << 20;
 
   // Moves to the next record; false after the last.
   bool next();
@@ -60,7 +73,15 @@ class SequentialScan final : public RecordContext {
   uint32_t runFirst_ = 1;  // record number of the run's first record
   std::string run_;
   MemosWanted wanted_;
+  bool memosInPlace_;
+  // In memo order: the records the pass goes over, by number, and where it stands among them.
+  int memoOrderField_ = -1;
+  bool ordered_ = false;
+  std::vector<uint32_t> order_;
+  size_t orderAt_ = 0;
+  bool nextInMemoOrder();
   mutable std::unique_ptr<MemoReadAhead> memos_;
+  mutable std::string copied_;
   mutable std::string converted_;
 };
 

@@ -615,7 +615,8 @@ Value WorkArea::get(int index) const {
               }
             });
       uint32_t memoType = kMemoTypeText;
-      std::string text(memosAhead_->read(table_->memoBlock(rec(), index), index, &memoType));
+      std::string text;
+      memosAhead_->copy(table_->memoBlock(rec(), index), index, text, &memoType);
       if (type == 'M' && memoType == kMemoTypeText) table_->codePage().toProgram(text);
       return Value(std::move(text));
     }

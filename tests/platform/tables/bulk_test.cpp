@@ -3,12 +3,19 @@
 // at least half of the memo file is the records' memos).
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -28,6 +35,7 @@ using namespace vt::tables;
 using vt::tables::testing::dumpTable;
 using vt::tables::testing::peerScript;
 using vt::tables::testing::run;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -436,4 +444,103 @@ TEST(Bulk, APackWithNothingDeletedLeavesAMemoFileMostlyInUseAsItIs) {
     t->goTo(uint32_t(i));
     EXPECT_EQ(t->get("NOTES").text(), texts[i]) << i;
   }
+}
+
+// A station reads memos by LOCATE, a walk in one go and passes over the table (copies, and views
+// of the mapping where the file has one) while another station saves them again without a pause,
+// each save to new blocks at the end of the file: every memo read is whole, one save of its own
+// record, whether it came from the mapping or from runs of reads.
+TEST(Bulk, MemosReadBesideAStationSavingThemAgainAreEachOneWholeSaveOfTheirRecord) {
+  constexpr int kCount = 400;
+  // Record i as save v wrote it: a tag naming both at each end, its length changing with the save.
+  const auto tagOf = [](int i, int v) { return "<" + PadL(std::to_string(i), 6) + ":" + PadL(std::to_string(v), 8) + ">"; };
+  const auto textOf = [&](int i, int v) {
+    std::string s = tagOf(i, v);
+    s.resize(size_t(300 + (i * 131 + v * 977) % 2500), char('a' + (i + v) % 26));
+    return s + tagOf(i, v);
+  };
+  constexpr size_t kTag = 17;
+  const auto fault = [&](uint32_t recno, std::string_view text) -> std::string {
+    if (text.size() >= 2 * kTag && text.substr(0, kTag) == text.substr(text.size() - kTag) &&
+        text.substr(1, 6) == PadL(std::to_string(recno), 6))
+      return {};
+    return "record " + std::to_string(recno) + ": " + std::string(text.substr(0, 40)) + "..." +
+           std::string(text.substr(text.size() > 20 ? text.size() - 20 : 0));
+  };
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("S"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}});
+  {
+    auto t = WorkArea::open(dir.file("S"), "S", {false, false});
+    for (int i = 1; i <= kCount; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("NOTES", Value(textOf(i, 0)));
+    }
+  }
+  // The saving station goes on until the reader has read enough, however slowly a loaded machine
+  // lets both run; it counts its saves.
+  void* shared = ::mmap(nullptr, 2 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* stop = new (shared) std::atomic<int>(0);
+  auto* saves = new (static_cast<std::atomic<int>*>(shared) + 1) std::atomic<int>(0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int status = 1;
+    try {
+      auto t = WorkArea::open(dir.file("S"), "Station", {true, false});
+      std::mt19937 rng(3);
+      for (int v = 1; stop->load() == 0; ++v) {
+        const int i = 1 + int(rng() % kCount);
+        t->goTo(uint32_t(i));
+        if (!t->rlock()) continue;
+        t->put("NOTES", Value(textOf(i, v)));
+        t->unlock();
+        saves->fetch_add(1);
+      }
+      status = 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "saving station: %s\n", e.what());
+    }
+    ::_exit(status);
+  }
+  long memos = 0, faults = 0;
+  std::string firstFault;
+  const auto check = [&](uint32_t recno, std::string_view text) {
+    ++memos;
+    if (std::string f = fault(recno, text); !f.empty()) {
+      if (faults++ == 0) firstFault = f;
+    }
+  };
+  auto t = WorkArea::open(dir.file("S"), "S", {true, true});
+  const Expression notWhole =
+      Expression::parse("SubStr(NOTES, 2, 6) != Str(RecNo(), 6) .OR. Left(NOTES, 17) != Right(NOTES, 17)");
+  const Clock::time_point least = Clock::now() + std::chrono::milliseconds(2500);
+  const Clock::time_point most = least + std::chrono::seconds(60);
+  int rounds = 0;
+  while ((Clock::now() < least || rounds < 6 || saves->load() < 200) && Clock::now() < most) {
+    ++rounds;
+    if (t->locate(notWhole)) check(t->recNo(), t->get("NOTES").text());
+    {
+      const WorkArea::WalkScope inOneGo(*t);
+      for (t->goTop(); !t->eof(); t->skip()) check(t->recNo(), t->get("NOTES").text());
+    }
+    for (const bool views : {false, true}) {
+      SequentialScan scan(t->table(), size_t(64) << 10, views);
+      std::vector<std::pair<uint32_t, std::string>> seen;
+      while (scan.next()) {
+        seen.emplace_back(scan.recordNumber(), scan.memoText(1));
+        check(scan.recordNumber(), scan.fieldValue(1).text());
+      }
+      if (!scan.intact()) continue;  // the memo file shrank meanwhile: no station here does that
+      for (const auto& [recno, text] : seen) check(recno, text);
+    }
+  }
+  stop->store(1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const int saved = saves->load();
+  ::munmap(shared, 2 * sizeof(std::atomic<int>));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GE(saved, 200);
+  EXPECT_EQ(faults, 0) << "of " << memos << " memos read in " << rounds << " rounds; first: " << firstFault;
 }
