@@ -548,67 +548,84 @@ size_t MemoReadAhead::fill(Run& run, uint64_t start, size_t size) {
   }
   run.start = start;
   run.size = memo_.file().readAt(start, run.bytes.get(), size);
+  ++reads_;
   return run.size;
 }
 
 void MemoReadAhead::gather(uint32_t block) {
   const uint64_t bs = memo_.blockSize();
-  // The memos of the next records (to be read now), and of those over which a run is judged.
-  judged_.clear();
-  if (upcoming_) upcoming_(fields_, kRecordsJudged, judged_);
-  const size_t near = std::min(judged_.size(), kRecordsAhead * fields_.size());
-  wanted_.assign(judged_.begin(), judged_.begin() + long(near));
-  for (std::vector<uint32_t>* blocks : {&wanted_, &judged_}) {
-    blocks->push_back(block);
-    std::sort(blocks->begin(), blocks->end());
-    blocks->erase(std::unique(blocks->begin(), blocks->end()), blocks->end());
-  }
-  memos_.clear();
-  for (auto& r : runs_) r->used = false;
-  // Those the runs kept hold are taken from there; the others are to be read.
-  std::vector<uint32_t> unheld;
-  for (const uint32_t b : judged_) {
-    if (uint64_t(b) * bs < kHeaderSize) continue;  // none, or damaged: read alone when asked for
-    Run* r = runHolding(uint64_t(b) * bs);
-    if (!(r && take(*r, b))) unheld.push_back(b);
-  }
-  // The runs: one read from a memo over those that follow it while the bytes read stay mostly
-  // theirs (or the gap is smaller than a read costs), and as far after the last as a memo usually
-  // runs. Only those holding a memo of the next records are read now; the others are judged again
-  // as the pass comes nearer.
   File& f = memo_.file();
   const uint64_t usual = taken_ == 0 ? 0 : lengths_ / taken_;
   const uint64_t tail = std::clamp<uint64_t>((8 + usual + usual / 4 + 4095) / 4096 * 4096, 4096, uint64_t(1) << 20);
   const uint64_t memoBytes = taken_ == 0 ? tail / 2 : 8 + usual;
   constexpr uint64_t kLongestRun = uint64_t(8) << 20, kSmallGap = 4096;
+  constexpr size_t kScattered = 8;  // fewer memos a run than this
+  const auto sorted = [&](std::vector<uint32_t>& blocks) {
+    blocks.push_back(block);
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+  };
+  // The memos the runs kept hold are taken from there; the others, `unheld`, are to be read.
+  std::vector<uint32_t> unheld;
+  const auto takeHeld = [&](const std::vector<uint32_t>& blocks) {
+    memos_.clear();
+    unheld.clear();
+    for (auto& r : runs_) r->used = false;
+    for (const uint32_t b : blocks) {
+      if (uint64_t(b) * bs < kHeaderSize) continue;  // none, or damaged: read alone when asked for
+      Run* r = runHolding(uint64_t(b) * bs);
+      if (!(r && take(*r, b))) unheld.push_back(b);
+    }
+  };
+  // The runs over `unheld`, as [first, end) of it: one read from a memo over those that follow it
+  // while the bytes read stay mostly theirs (or the gap is smaller than a read costs), and as far
+  // after the last as a memo usually runs.
+  std::vector<std::pair<size_t, size_t>> spans;
+  const auto plan = [&] {
+    spans.clear();
+    for (size_t i = 0; i < unheld.size();) {
+      const uint64_t start = uint64_t(unheld[i]) * bs;
+      uint64_t end = start + tail, inRun = memoBytes;
+      size_t j = i + 1;
+      for (; j < unheld.size(); ++j) {
+        const uint64_t next = uint64_t(unheld[j]) * bs;
+        const uint64_t joined = std::max(end, next + tail);
+        if (joined - start > kLongestRun) break;
+        if (next > end + kSmallGap && (inRun + memoBytes) * 2 < joined - start) break;
+        end = joined;
+        inRun += memoBytes;
+      }
+      spans.emplace_back(i, j);
+      i = j;
+    }
+  };
+  // The memos of the next records first. Where they lie scattered, they are judged again among
+  // those of the next few thousand records: a stretch of the file the pass will take most of is
+  // read for the next records' memos in it and kept for the later ones, as the pass comes nearer.
+  wanted_.clear();
+  if (upcoming_) upcoming_(fields_, kRecordsAhead, wanted_);
+  sorted(wanted_);
+  takeHeld(wanted_);
+  plan();
+  if (upcoming_ && spans.size() > 1 && spans.size() * kScattered > unheld.size()) {
+    judged_.clear();
+    upcoming_(fields_, kRecordsJudged, judged_);
+    sorted(judged_);
+    takeHeld(judged_);
+    plan();
+  }
+  const auto isNext = [&](uint32_t b) { return std::binary_search(wanted_.begin(), wanted_.end(), b); };
   uint64_t fileSize = 0;
   std::vector<std::unique_ptr<Run>> fresh;
-  const auto isNext = [&](uint32_t b) { return std::binary_search(wanted_.begin(), wanted_.end(), b); };
-  for (size_t i = 0; i < unheld.size();) {
-    uint64_t end = uint64_t(unheld[i]) * bs + tail, inRun = memoBytes;
-    size_t j = i + 1;
-    for (; j < unheld.size(); ++j) {
-      const uint64_t next = uint64_t(unheld[j]) * bs;
-      const uint64_t joined = std::max(end, next + tail);
-      if (joined - uint64_t(unheld[i]) * bs > kLongestRun) break;
-      if (next > end + kSmallGap && (inRun + memoBytes) * 2 < joined - uint64_t(unheld[i]) * bs) break;
-      end = joined;
-      inRun += memoBytes;
-    }
+  for (const auto& [spanFirst, spanEnd] : spans) {
     // What is read of it: from the first memo of the next records to the last, those of later
     // records between them with them (a pass that ends early has read no further).
-    size_t first = i, last = j;
-    while (first < j && !isNext(unheld[first])) ++first;
-    while (last > first && !isNext(unheld[last - 1])) --last;
-    const size_t runEnd = j;
-    if (first == j) {
-      i = runEnd;
-      continue;
-    }
-    i = first;
-    j = last;
+    size_t i = spanFirst, j = spanEnd;
+    while (i < j && !isNext(unheld[i])) ++i;
+    while (j > i && !isNext(unheld[j - 1])) --j;
+    if (i == j) continue;
     const uint64_t start = uint64_t(unheld[i]) * bs;
-    end = uint64_t(unheld[j - 1]) * bs + tail;
+    const uint64_t end = uint64_t(unheld[j - 1]) * bs + tail;
     std::unique_ptr<Run> run;
     if (!spare_.empty()) {
       run = std::move(spare_.back());
@@ -637,10 +654,10 @@ void MemoReadAhead::gather(uint32_t block) {
         run->room = size_t(need);
       }
       run->size = had + f.readAt(run->start + had, run->bytes.get() + had, size_t(need) - had);
+      ++reads_;
     }
     for (size_t k = i; k < j; ++k) take(*run, unheld[k]);
     fresh.push_back(std::move(run));
-    i = runEnd;
   }
   // The runs that hold none of these memos go, their buffers kept for the next runs up to a bound:
   // the pass has moved on from them.
@@ -675,6 +692,7 @@ std::string_view MemoReadAhead::readAlone(uint64_t at, uint32_t block, uint32_t*
     aloneRoom_ = kAloneBytes;
   }
   const size_t got = f.readAt(at, alone_.get(), kAloneBytes);
+  ++reads_;
   if (got < 8) corrupt(f, "memo block " + std::to_string(block) + " past the end");
   const auto* h = reinterpret_cast<const unsigned char*>(alone_.get());
   const uint32_t len = getBE32(h + 4);

@@ -125,6 +125,8 @@ class MemoReadAhead {
   // found damaged (the memo file shrank under it), when whatever was taken from them must be read
   // again.
   bool intact() const { return intact_ && (mapped_.empty() || mapped_.intact()); }
+  // The reads of the file made so far (none in place).
+  uint64_t reads() const { return reads_; }
 
   // The records whose memos are read ahead at a time, and those over which a run of the file is
   // judged mostly wanted.
@@ -179,6 +181,7 @@ class MemoReadAhead {
   size_t prefetched_ = 0;        // those before this were asked for
   uint64_t lengths_ = 0;  // of the memos taken so far
   uint64_t taken_ = 0;
+  uint64_t reads_ = 0;
   std::unique_ptr<char[]> alone_;
   size_t aloneRoom_ = 0;
   std::string single_;  // memos of the kinds read whole

@@ -18,7 +18,7 @@ SequentialScan::SequentialScan(DbfFile& table, size_t runBytes, bool memosInPlac
     const uint32_t size = table_.recordSize();
     if (ordered_) {
       for (size_t k = orderAt_; k < order_.size() && records > 0; ++k, --records) {
-        const std::string_view rec = std::string_view(run_).substr(size_t(order_[k] - runFirst_) * size, size);
+        const std::string_view rec(all_.get() + size_t(order_[k] - 1) * size, size);
         for (const int f : fields) blocks.push_back(table_.memoBlock(rec, f));
       }
       return;
@@ -59,18 +59,22 @@ bool SequentialScan::nextInMemoOrder() {
   }
   ordered_ = true;
   const uint32_t size = table_.recordSize();
-  run_.resize(size_t(count_) * size);
-  runFirst_ = 1;
-  if (table_.file().readAt(table_.headerSize(), run_.data(), run_.size()) != run_.size())
+  const size_t bytes = size_t(count_) * size;
+  all_ = std::make_unique_for_overwrite<char[]>(std::max<size_t>(bytes, 1));
+  if (table_.file().readAt(table_.headerSize(), all_.get(), bytes) != bytes)
     throw TableError(TableErrc::CorruptHeader, table_.path().string() + ": the table ends early");
-  std::vector<std::pair<uint32_t, uint32_t>> byBlock;  // memo block, record
+  // The records by their memo's block (above) and number (below), a memo file written in record
+  // order already in their order.
+  std::vector<uint64_t> byBlock;
+  byBlock.reserve(count_);
   for (uint32_t r = 1; r <= count_; ++r) {
-    const std::string_view rec = std::string_view(run_).substr(size_t(r - 1) * size, size);
-    if (wanted_ ? wanted_(r, rec) : rec[0] != '*') byBlock.emplace_back(table_.memoBlock(rec, memoOrderField_), r);
+    const std::string_view rec(all_.get() + size_t(r - 1) * size, size);
+    if (wanted_ ? wanted_(r, rec) : rec[0] != '*')
+      byBlock.push_back(uint64_t(table_.memoBlock(rec, memoOrderField_)) << 32 | r);
   }
-  std::sort(byBlock.begin(), byBlock.end());
-  order_.reserve(byBlock.size());
-  for (const auto& [block, r] : byBlock) order_.push_back(r);
+  if (!std::is_sorted(byBlock.begin(), byBlock.end())) std::sort(byBlock.begin(), byBlock.end());
+  order_.resize(byBlock.size());
+  for (size_t k = 0; k < byBlock.size(); ++k) order_[k] = uint32_t(byBlock[k]);
   orderAt_ = 0;
   if (order_.empty()) return false;
   recno_ = order_[0];
@@ -79,6 +83,7 @@ bool SequentialScan::nextInMemoOrder() {
 
 std::string_view SequentialScan::record() const {
   const uint32_t size = table_.recordSize();
+  if (ordered_) return std::string_view(all_.get() + size_t(recno_ - 1) * size, size);
   return std::string_view(run_).substr(size_t(recno_ - runFirst_) * size, size);
 }
 

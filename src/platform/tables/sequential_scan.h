@@ -45,8 +45,12 @@ class SequentialScan final : public RecordContext {
   void inMemoOrder(int field) { memoOrderField_ = field; }
   static constexpr uint64_t kMemoOrderBytes = uint64_t(64) << 20;
 
+  // A pass in record order that begins at record `recno` (asked before the first next()).
+  void startAt(uint32_t recno) { recno_ = recno > 0 ? recno - 1 : 0; }
   // Moves to the next record; false after the last.
   bool next();
+  // The reads of the memo file the pass made so far (none where it reads the memos in place).
+  uint64_t memoReads() const { return memos_ ? memos_->reads() : 0; }
   uint32_t count() const { return count_; }
   // The current record's bytes, the deleted mark first.
   std::string_view record() const;
@@ -77,6 +81,7 @@ class SequentialScan final : public RecordContext {
   // In memo order: the records the pass goes over, by number, and where it stands among them.
   int memoOrderField_ = -1;
   bool ordered_ = false;
+  std::unique_ptr<char[]> all_;  // every record, read over without being cleared first
   std::vector<uint32_t> order_;
   size_t orderAt_ = 0;
   bool nextInMemoOrder();

@@ -487,6 +487,11 @@ class WorkArea final : public RecordContext {
   void dropRead();
   // Tests the records from the current one on until one meets the locate condition.
   bool locateFromHere();
+  // LOCATE and CONTINUE in natural order: the records from `from` on, in one pass of large reads
+  // (see LocatePass in the source).
+  bool locateInNaturalOrder(uint32_t from);
+  struct LocatePass;
+  std::unique_ptr<LocatePass> locatePass_;
 
   std::unique_ptr<DbfFile> table_;
   std::string alias_;

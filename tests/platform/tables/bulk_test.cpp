@@ -235,6 +235,55 @@ TEST(Bulk, AContinuedLocateReadsTheMemosAboutOnce) {
   EXPECT_EQ(t->recNo(), uint32_t(7 + 2 * kApart));
 }
 
+// Where every read is a system call, a LOCATE over memos saved again in any order, continued to
+// its last hit, reads them at about the cost of reading them in order: a few dozen reads one by
+// one, then the rest in the order of the memos in large reads, not a read per memo. Its CONTINUEs
+// go on from what that found while the table stands; a change another station makes between two
+// CONTINUEs is seen: a memo that now holds the text is found, one that no longer does is passed
+// over, and a record deleted is passed over where deleted records are hidden.
+TEST(Bulk, ALocateOverMemosSavedAgainInAnyOrderReadsThemInLargeReadsAndSeesChangesMeanwhile) {
+  constexpr int kCount = 6000, kApart = 500;
+  const auto textOf = [](int i, int round) {
+    std::string s = std::string(1000, char('a' + (i + round) % 26)) + std::to_string(i);
+    if (i % kApart == 7) s += " WANTED";
+    return s;
+  };
+  std::vector<int> shuffled(kCount);
+  std::iota(shuffled.begin(), shuffled.end(), 1);
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(13));
+  test::ScratchFolder dir;
+  fillMemosSavedAgain(dir, kCount, textOf, {shuffled});
+  std::vector<uint32_t> expected;
+  for (int i = 7; i <= kCount; i += kApart) expected.push_back(uint32_t(i));
+  CountingFiles files;
+  auto t = WorkArea::open(dir.file("S"), "S", {true, true, &files});
+  t->setDeletedHidden(true);
+  files.memoReads = 0;
+  std::vector<uint32_t> hits;
+  for (bool found = t->locate("'WANTED' $ NOTES"); found; found = t->continueLocate()) hits.push_back(t->recNo());
+  EXPECT_EQ(hits, expected);
+  EXPECT_LT(files.memoReads, kCount / 10) << "a read per memo";
+
+  auto station = WorkArea::open(dir.file("S"), "Station", {true, false});
+  const auto change = [&](uint32_t record, const std::function<void()>& how) {
+    station->goTo(record);
+    ASSERT_TRUE(station->rlock());
+    how();
+    station->unlock();
+  };
+  ASSERT_TRUE(t->locate("'WANTED' $ NOTES"));
+  ASSERT_TRUE(t->continueLocate());
+  ASSERT_EQ(t->recNo(), uint32_t(7 + kApart));
+  change(7 + 2 * kApart, [&] { station->put("NOTES", Value("no longer")); });
+  change(1000, [&] { station->put("NOTES", Value("now WANTED")); });
+  change(7 + 3 * kApart, [&] { station->deleteRecord(); });
+  ASSERT_TRUE(t->continueLocate());
+  EXPECT_EQ(t->recNo(), 1000u);
+  EXPECT_EQ(t->get("NOTES").text(), "now WANTED");
+  ASSERT_TRUE(t->continueLocate());
+  EXPECT_EQ(t->recNo(), uint32_t(7 + 4 * kApart));
+}
+
 TEST(Bulk, PackCopiesInRunsAndLeavesAnUndeletedTableAlone) {
   test::ScratchFolder dir;
   WorkArea::create(dir.file("P"), {{"ID", 'N', 6, 0}, {"NAME", 'C', 12, 0}, {"NOTES", 'M', 4, 0}});
