@@ -65,9 +65,14 @@ class RemindersInTheProgram : public InTheProgram {
   }
 };
 
-// Places in the list's drawing area (620 by 360), from the top left as xdotool counts: the Save
-// button stands 30 from the left and 13 above the foot, 70 by 30.
-constexpr int kSaveX = 30 + 35, kSaveY = 360 - 13 - 15;
+// The middle of the list's Save button, from the window's top left as xdotool counts: the button,
+// 70 by 30, stands 30 from the left and 13 above the foot of the window's drawing area.
+std::pair<int, int> saveButton(const ProgramOnDisplay& screen, const std::string& window) {
+  const std::string geometry = screen.xdotool("getwindowgeometry " + window);
+  const size_t at = geometry.find("Geometry: ");
+  const int height = at == std::string::npos ? 0 : std::stoi(geometry.substr(geometry.find('x', at) + 1));
+  return {30 + 35, height - 13 - 15};
+}
 
 TEST_F(RemindersInTheProgram, TheNotSentListIsSavedByAClickOnSave) {
   SmtpPeer::Options options;
@@ -100,7 +105,8 @@ TEST_F(RemindersInTheProgram, TheNotSentListIsSavedByAClickOnSave) {
   screen.screenshotWindow(list, "reminders-not-sent.png");
 
   // Save, by the mouse: the save dialog asks for the file.
-  screen.click(list, kSaveX, kSaveY);
+  const auto [x, y] = saveButton(screen, list);
+  screen.click(list, x, y);
   const std::string save = screen.window(program->pid(), "Save the List", 30);
   ASSERT_FALSE(save.empty()) << "a click on Save did nothing\n" << log();
   screen.xdotool("windowfocus --sync " + save);
