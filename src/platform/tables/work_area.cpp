@@ -880,6 +880,8 @@ bool WorkArea::locateInNaturalOrder(uint32_t from) {
   const KeptRecords::Clock::time_point now = KeptRecords::Clock::now();
   const DbfFile::HeaderLook look = table_->lookAtHeader();
   LocatePass* pass = locatePass_.get();
+  // A CONTINUE after a pass that found the memos scattered lists the rest in memo order at once.
+  const bool scattered = pass && pass->listed && pass->next == from;
   if (!pass || pass->next != from || pass->deletedHidden != deletedHidden_ || pass->look.stamp != look.stamp ||
       pass->look.count != look.count || now - pass->at >= KeptRecords::kTrustedFor) {
     locatePass_ = std::make_unique<LocatePass>();
@@ -912,7 +914,9 @@ bool WorkArea::locateInNaturalOrder(uint32_t from) {
     const uint32_t recno = scan.recordNumber();
     if (!(deletedHidden_ && scan.isDeleted()) && locateCondition_.test(scan) && found(recno)) return found_ = true;
     const uint64_t reads = scan.memoReads();
-    if (reads < kReadsAtLeast || reads * kScattered < recno - from + 1 || reads * kRecordsARead < count - recno) continue;
+    if (!scattered &&
+        (reads < kReadsAtLeast || reads * kScattered < recno - from + 1 || reads * kRecordsARead < count - recno))
+      continue;
     // The rest in the order of its memos.
     const int field = memoFirst();
     if (field < 0) continue;
