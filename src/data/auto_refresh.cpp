@@ -19,6 +19,7 @@
 #include "data/data_files.h"
 #include "data/process_worker.h"
 #include "data/table_defs.h"
+#include "data/table_trouble.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
@@ -38,9 +39,14 @@ tables::WorkArea* openWithIndex(const char* table, const char* alias, size_t ord
   tables::WorkArea& area = dataTables().select(alias);
   try {
     if (tables::openStructuralIndex(area) && area.orderCount() >= order) area.setOrder(order);
-  } catch (const std::exception& e) {
-    area.clearIndexes();
-    DEBUG(std::string("AutoPoll: no index for ") + table + ": " + e.what(), "R+/N");
+  } catch (const tables::TableError& e) {
+    // A damaged index is set aside, and told as every thread of the station tells it.
+    if (isDamagedIndex(e)) {
+      setDamagedIndexAside(area, e);
+    } else {
+      area.clearIndexes();
+      DEBUG(std::string("AutoPoll: no index for ") + table + ": " + e.what(), "R+/N");
+    }
   }
   return &area;
 }
@@ -240,7 +246,9 @@ void AutoRefresher::reportFailure(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const tables::TableError& e) {
-    record = tableErrorRecord(e);
+    // The tables' own trouble is told in the office's words; the next poll tries again.
+    reportTableTrouble(e);
+    return;
   } catch (const RuntimeError& e) {
     record = e.record();
   } catch (const std::exception& e) {
