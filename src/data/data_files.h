@@ -14,7 +14,8 @@
 // Names are matched without regard to letter case; files we create carry the spelling below.
 //
 // The create and build operations have no error trap of their own: an engine error (a table held
-// by another station, a full disk) reaches the caller as tables::TableError.
+// by another station, a full disk) reaches the caller as tables::TableError. What the paths a user
+// takes do with such an error is data/table_trouble.h's.
 
 #include <filesystem>
 #include <functional>
@@ -59,7 +60,8 @@ void buildTableIndex(tables::WorkArea& area, std::string_view table);
 // missing index is built by the one station that holds the table exclusively, and put in place
 // whole; an index file that is damaged, or lacks a tag the program orders the table by, is built
 // anew in the same way (damagedIndexText while another station keeps it from that), and one that
-// does not fit its table is written anew.
+// does not fit its table is written anew. A file that cannot be read or written meanwhile ends the
+// program as a table that cannot be opened does, with the engine's words (tableTroubleText).
 bool OPENSYSTEMDATAFILES(bool lFirst = false);
 // Finishes a replacement of the data folder's files that a killed job left (see
 // data/folder_swap.h), waiting like the opening while a live job is at work; what every start

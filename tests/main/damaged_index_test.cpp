@@ -14,8 +14,10 @@
 
 #include "app/error_handler.h"
 #include "app/prefs.h"
+#include "clients/editor/client_lookups.h"
 #include "core/date.h"
 #include "daily_start.h"
+#include "error_boxes.h"
 #include "data/auto_refresh.h"
 #include "data/data_files.h"
 #include "platform/gui/click_static.h"
@@ -37,19 +39,7 @@
 namespace vt {
 namespace {
 
-// The error handler's boxes, recorded (and answered so that nothing ends).
-struct ErrorBoxes {
-  std::vector<std::string> shown;
-  ErrorBoxes() {
-    errorHooks().messageBox = [this](const ErrorBox& box) {
-      shown.push_back(box.title + ": " + box.text);
-      return box.buttons.empty() ? std::string() : box.buttons.back();
-    };
-    errorHooks().endProcess = [this](int) { shown.push_back("(the program ended)"); };
-    errorHooks().setClipboard = [](const std::string&) {};
-  }
-  ~ErrorBoxes() { errorHooks() = {}; }
-};
+using test::ErrorBoxes;
 
 // The loop's events, one script step per wait.
 struct Script {
@@ -194,7 +184,7 @@ TEST(DamagedIndexUnderARunningStation, TheScheduleIndexIsToldOnceAndDaysLoadAndS
   EXPECT_GE(oAutoRefresher()->reloadsBegun(), reloadsAtDamage + 4);
 }
 
-TEST(DamagedIndexUnderARunningStation, TheClientIndexClosesFindWithItsWordsAndTheDaysGoOnWithTheirNames) {
+TEST(DamagedIndexUnderARunningStation, TheClientIndexClosesFindAndTheLookUpListWithItsWordsAndTheDaysGoOnWithTheirNames) {
   VT_NEEDS_FRESH_DAILY_VIEW();
   test::DailyStart start;
   start.data.write("Vantrel.Ini", kOffice);
@@ -202,8 +192,8 @@ TEST(DamagedIndexUnderARunningStation, TheClientIndexClosesFindWithItsWordsAndTh
   ErrorBoxes errors;
   Script events;
   const Date today = Date::today();
-  long toldBeforeFind = 0, toldAfterFind = 0;
-  bool findWindowLeft = true;
+  long toldBeforeFind = 0, toldAfterFind = 0, toldAfterLookUp = 0;
+  bool findWindowLeft = true, lookUpLeft = true;
   Date movedTo;
   std::string shownName;
   events.steps = {
@@ -236,9 +226,17 @@ TEST(DamagedIndexUnderARunningStation, TheClientIndexClosesFindWithItsWordsAndTh
         findWindowLeft = QApplication::activeModalWidget() != nullptr;
         return pressOf(moveDayButton(btn::kDayForward));
       },
-      [&](EventLoop& loop) {
+      [&](EventLoop&) {
         movedTo = dailyColumn()->date;
         shownName = dailyColumn()->rows[6].text;
+        // The client look-up list (the menus' "Locate" and the editors' list), as an event of the
+        // view opens it: it cannot list in name order either.
+        FINDCLIENT();
+        return AppEvent{};
+      },
+      [&](EventLoop& loop) {
+        toldAfterLookUp = toldDamaged(start, "Clients.CDX");
+        lookUpLeft = QApplication::activeModalWidget() != nullptr;
         return leave(loop);
       },
   };
@@ -248,8 +246,10 @@ TEST(DamagedIndexUnderARunningStation, TheClientIndexClosesFindWithItsWordsAndTh
   EXPECT_EQ(errors.shown, std::vector<std::string>{});
   EXPECT_EQ(toldBeforeFind, 1) << "the refresh thread met it first and said so";
   EXPECT_EQ(toldAfterFind, 2) << "the find that could not be made says why";
-  EXPECT_EQ(start.alerts.size(), 2u);
+  EXPECT_EQ(toldAfterLookUp, 3) << "and so does the look-up list";
+  EXPECT_EQ(start.alerts.size(), 3u);
   EXPECT_FALSE(findWindowLeft);
+  EXPECT_FALSE(lookUpLeft);
   EXPECT_EQ(movedTo, today + 1);
   EXPECT_NE(shownName.find("Smith, Ann"), std::string::npos) << "the name was read without the index: " << shownName;
 }

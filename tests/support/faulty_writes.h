@@ -53,6 +53,20 @@ class FaultyWrites final : public test::WrappingFiles {
     std::lock_guard lock(mutex_);
     return metAt_;
   }
+  // No call is counted, nor meets the fault, from now on: the files opened through this opener
+  // that stay open (a program's tables) go on as real files; until the calls are counted anew,
+  // from none, for a fault at the `at`th of them, on every file opened through it.
+  void disarm() {
+    std::lock_guard lock(mutex_);
+    disarmed_ = true;
+  }
+  void arm(int at) {
+    std::lock_guard lock(mutex_);
+    disarmed_ = false;
+    left_ = at;
+    seen_ = 0;
+    metAt_.clear();
+  }
 
   // A held call: whether one waits now, waiting up to `ms` for one to come; and letting it go on.
   bool holding(int ms = 0) const {
@@ -98,7 +112,7 @@ class FaultyWrites final : public test::WrappingFiles {
   bool meets(Calls kind, const std::filesystem::path& file, bool acrossAPage = false) {
     if ((calls_ & kind) == 0 || !counts(kind, file, acrossAPage)) return false;
     std::lock_guard lock(mutex_);
-    if (left_ <= 0) return false;
+    if (left_ <= 0 || disarmed_) return false;
     ++seen_;
     return --left_ == 0;
   }
@@ -186,6 +200,7 @@ class FaultyWrites final : public test::WrappingFiles {
   std::string metAt_;
   bool holding_ = false;
   bool released_ = false;
+  bool disarmed_ = false;
   Counted counted_;
   unsigned calls_;
 };

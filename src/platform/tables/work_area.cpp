@@ -661,7 +661,16 @@ bool WorkArea::rlock(uint32_t recno) {
   }
   if (!table_->lockRecord(recno)) return false;
   locks_.insert(recno);
-  if (recno == recno_ && !eof_) refresh();
+  // A lock whose record cannot be read again is not kept: the caller never learns it has one, and
+  // it would keep every other station from the record and the file until this one locks again.
+  if (recno == recno_ && !eof_) {
+    try {
+      refresh();
+    } catch (...) {
+      unlock(recno);
+      throw;
+    }
+  }
   return true;
 }
 
@@ -671,7 +680,12 @@ bool WorkArea::flock() {
   if (!table_->lockFile()) return false;
   fileLocked_ = true;
   locks_.clear();  // the file lock covers every record lock
-  refresh();
+  try {
+    refresh();
+  } catch (...) {
+    unlock();  // as a record's lock above
+    throw;
+  }
   return true;
 }
 

@@ -8,7 +8,6 @@
 #include "platform/tables/file.h"
 #include "search/find/find_appointment.h"
 #include "search/find/search_state.h"
-#include "data/table_trouble.h"
 #include <fstream>
 
 namespace vt::test {
