@@ -33,9 +33,12 @@ constexpr auto kQuarterSecond = std::chrono::milliseconds(250);
 
 // Opens a table of the data folder on the calling thread's work areas, with its compound index in
 // the given order. Without a usable index the table stays in natural order (days are then found
-// by a scan, which is slower but right).
+// by a scan, which is slower but right). The table is opened first and its index attached after:
+// an index damaged under the running station (found when the thread opens its tables late, or
+// afresh after a failed poll) must cost the thread the index, not the table, or no poll would
+// ever reload again.
 tables::WorkArea* openWithIndex(const char* table, const char* alias, size_t order) {
-  if (!OPENDBFFILE(true, "", table, alias)) return nullptr;
+  if (!OPENDBFFILE(true, "", table, alias, true, false, false)) return nullptr;
   tables::WorkArea& area = dataTables().select(alias);
   try {
     if (tables::openStructuralIndex(area) && area.orderCount() >= order) area.setOrder(order);

@@ -305,12 +305,13 @@ void buildTableIndex(WorkArea& area, std::string_view table) { buildOwnIndex(are
 // ---- opening ----
 
 bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, std::string_view alias,
-                 bool lShared, bool lReadOnly) {
+                 bool lShared, bool lReadOnly, bool lIndex) {
   tables::Workspace& ws = dataTables();
   // Without a new work area the open takes the place of the table open under that alias.
   if (!lNewArea) ws.close(alias);
   try {
-    WorkArea& area = ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{lShared, lReadOnly});
+    WorkArea& area = ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias),
+                             OpenOptions{lShared, lReadOnly, nullptr, lIndex});
     area.setDeletedHidden(true);
     for (const std::string& tag : area.leftOutOrders()) DEBUG("Index tag left out: " + tag);
     return true;

@@ -73,8 +73,10 @@ void finishInterruptedSwap();
 bool OPENZIPCODEFILE();
 // The guarded open: false (with a trace while the debug console is open) when the open failed.
 // `driver` "DBFNTX" names the single-order engine, empty the default; both read the same tables.
+// Without `lIndex` the table's compound index is left for the caller to attach (and a damaged one
+// then fails that step, not the open).
 bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, std::string_view alias,
-                 bool lShared = true, bool lReadOnly = false);
+                 bool lShared = true, bool lReadOnly = false, bool lIndex = true);
 // Closes the alias and reopens the table under it exclusively for update; false (and the alias
 // closed) when another station has the table open.
 bool OPENEXCLUSIVE(std::string_view file, std::string_view alias = {});

@@ -141,7 +141,8 @@ TEST(DamagedIndexUnderARunningStation, TheScheduleIndexIsToldOnceAndDaysLoadAndS
                     StoreOutcome::Stored);
         }
         damage(start.data.path() / "VTLData.CDX");
-        // The refresh thread polls every second: it meets the damage reloading the shown day.
+        // The refresh thread polls every second: it meets the damage reloading the shown day (or
+        // opening its tables, when it starts late under load).
         reloadsAtDamage = oAutoRefresher()->reloadsBegun();
         EXPECT_TRUE(handleUntil(loop, [&] {
           return oAutoRefresher()->reloadsBegun() >= reloadsAtDamage + 2 && !start.alerts.empty();
@@ -217,7 +218,9 @@ TEST(DamagedIndexUnderARunningStation, TheClientIndexClosesFindAndTheLookUpListW
           EXPECT_EQ(store.storeDay("BERG0000", today + 1, dayWith("C0000001"), nullptr), StoreOutcome::Stored);
         }
         // The refresh thread reloads the day the other station changed, and reads its client's name.
-        EXPECT_TRUE(handleUntil(loop, [&] { return !start.alerts.empty(); }));
+        const uint64_t reloadsAtStore = oAutoRefresher()->reloadsBegun();
+        EXPECT_TRUE(handleUntil(loop, [&] { return !start.alerts.empty(); }))
+            << "reloads begun: " << reloadsAtStore << " at the store, " << oAutoRefresher()->reloadsBegun() << " now";
         toldBeforeFind = toldDamaged(start, "Clients.CDX");
         return keyOf(ALT("F"));  // the find button, on a free row: the client list in name order
       },

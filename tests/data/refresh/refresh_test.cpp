@@ -571,6 +571,37 @@ TEST_F(RefreshTest, ATableErrorIsToldOnceWhileItLastsAndThePollsGoOn) {
   EXPECT_FALSE(view->offGuiThread);
 }
 
+// Index files damaged before the thread opens its tables (a station whose thread starts late, or
+// opens them afresh after a failed poll): the thread reads the tables without them, says so once
+// per file, and the other station's booking shows with its client's name.
+TEST_F(RefreshTest, IndexesDamagedBeforeTheThreadOpensItsTablesAreSetAsideAndTheDaysStillShow) {
+  std::vector<std::string> errorBoxes;
+  errorHooks().endProcess = [](int) {};
+  errorHooks().messageBox = [&](const ErrorBox& box) {
+    errorBoxes.push_back(box.text);
+    return std::string("Ignore");
+  };
+  storeElsewhere(kBookedByB);
+  for (const char* index : {"VTLData.CDX", "Clients.CDX"}) {
+    std::fstream f(folder.file(index), std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f.good()) << index;
+    f.write("XXXXXXXXXXXXXXXX", 16);
+  }
+  startRefresher();
+  AUTOREFRESHRESUME();
+
+  ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001" && alerts.size() >= 2; }, kPatienceMs))
+      << "reloads begun: " << oAutoRefresher()->reloadsBegun() << ", alerts: " << alerts.size();
+  EXPECT_NE(nineOClock().text.find("Smith, John"), std::string::npos) << nineOClock().text;
+  std::sort(alerts.begin(), alerts.end());
+  EXPECT_EQ(alerts, (std::vector<std::string>{damagedIndexText("Clients.CDX"), damagedIndexText("VTLData.CDX")}));
+  EXPECT_EQ(errorBoxes, std::vector<std::string>{});
+  // The polls go on without another word.
+  const auto begun = oAutoRefresher()->reloadsBegun();
+  ASSERT_TRUE(processUntil([&] { return oAutoRefresher()->reloadsBegun() >= begun + 2; }, kPatienceMs));
+  EXPECT_EQ(alerts.size(), 2u);
+}
+
 TEST_F(RefreshTest, AMinimizedViewAndAMissingScheduleFileHoldTheReloadBack) {
   startRefresher();
   AUTOREFRESHRESUME();
