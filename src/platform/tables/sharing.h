@@ -79,9 +79,12 @@
 // lock (the memo header's first byte); the blocks a stored record refers to are never written over,
 // so the record's write is what makes the new memo the record's (see MemoFile).
 
+#include <chrono>
 #include <cstdint>
 
 namespace vt::tables {
+
+class File;
 
 // The unit the kernel copies a write in: a write within one such page of a file is never cut.
 inline constexpr uint64_t kPage = 4096;
@@ -89,5 +92,16 @@ inline constexpr uint64_t kPage = 4096;
 // A change stamp no other write gives, in this process or another (never zero, which is what a
 // table no shared handle wrote holds).
 uint64_t freshStamp();
+
+// The longest a station waits for a lock another one holds for the moment of a write (a record's
+// write mark, a memo file's allocation byte): a lock held longer is another program's, or a
+// station stopped in the middle, and the wait gives up as a record lock refused does. Ten
+// seconds; a test may shorten it for its own process.
+std::chrono::milliseconds longestWaitOnAStation();
+void setLongestWaitOnAStation(std::chrono::milliseconds bound);
+// Takes the lock of `length` bytes at `offset`, waiting for it up to that bound: the first tries
+// only let a write under way run, the later ones wait longer and longer, up to a millisecond.
+// False when it was not had by then.
+bool lockWithinTheWait(File& file, uint64_t offset, uint64_t length, bool exclusive);
 
 }  // namespace vt::tables
