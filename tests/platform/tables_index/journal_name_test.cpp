@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cut_writes.h"
+#include "faulty_writes.h"
 #include "other_account.h"
 #include "platform/tables/record_journal.h"
 #include "platform/tables/sharing.h"
@@ -50,6 +51,12 @@ class JournalName : public test::ReachedByOtherAccounts<::testing::Test> {
       }
   }
 };
+
+// The notes of table T's records, as python3-dbf reads them.
+std::string versionsOfNotes(const test::ScratchFolder& dir) {
+  return test::runCommand("/usr/bin/python3 -c 'import dbf\nt=dbf.Table(\"" + dir.file("T.DBF").string() +
+                          "\")\nt.open()\nprint(\"|\".join(r.notes.strip() for r in t), end=\"\")'");
+}
 
 std::string modeOf(const fs::path& p) {
   struct stat st {};
@@ -321,6 +328,83 @@ TEST(LongWaits, TheMemoFilesAllocationByteHeldElsewhereRefusesAMemoSaveWithinThe
   holder.reset();
   a->goTo(2);
   EXPECT_EQ(a->get("Notes").text(), "first");
+}
+
+}  // namespace
+}  // namespace vt::tables
+
+namespace vt::tables {
+namespace {
+
+// A regular pair planted at a pack's scratch names, laid out as the table (another table of the
+// same layout, one record more): the next open leaves the table as it is and names the copy, for
+// it names no table it was made from.
+TEST(PackNames, APairPlantedAtAPacksScratchNamesNeverReplacesTheTable) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 3);
+  {
+    auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+    a->goTo(1);
+    a->put("Notes", Value(std::string("the office's note")));
+  }
+  test::ScratchFolder other;
+  WorkArea::create(other.file("T"), {{"Code", 'C', 8, 0}, {"Name", 'C', 24, 0}, {"Notes", 'M', 4, 0}});
+  {
+    auto b = WorkArea::open(other.file("T"), "T", {false, false});
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_TRUE(b->appendBlank());
+      b->put("Name", Value(std::string("planted")));
+      b->put("Notes", Value(std::string("planted note")));
+    }
+  }
+  fs::copy_file(other.file("T.DBF"), dir.file("T.$pc.DBF"));
+  fs::copy_file(other.file("T.FPT"), dir.file("T.$pk.FPT"));
+  const std::string table = test::ScratchFolder::read(dir.file("T.DBF"));
+  std::string said;
+  try {
+    WorkArea::open(dir.file("T"), "T", {true, false});
+    said = "opened";
+  } catch (const TableError& e) {
+    said = e.what();
+  }
+  EXPECT_NE(said.find("T.$pc.DBF was not left by a pack of T.DBF"), std::string::npos) << said;
+  EXPECT_EQ(test::ScratchFolder::read(dir.file("T.DBF")), table);
+  EXPECT_EQ(versionsOfNotes(dir), "the office's note||");
+}
+
+// A pack stopped at each of its renames: another program finds the old pair, a table without its
+// memo file, or the new pair, never one table with the other's memo file; the next open finishes.
+TEST(PackNames, APackStoppedBetweenItsRenamesNeverPairsATableWithTheOtherMemoFile) {
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("stopped at rename " + std::to_string(at));
+    ASSERT_LT(at, 20);
+    test::ScratchFolder dir;
+    makeIndexedTable(dir, 30);
+    {
+      auto a = WorkArea::open(dir.file("T"), "T", {false, false});
+      for (uint32_t r = 1; r <= 30; ++r) {
+        a->goTo(r);
+        a->put("Notes", Value("note of " + code(9, int(r))));
+        if (r % 3 == 0) a->deleteRecord();
+      }
+    }
+    const int status = inChild([&] {
+      FaultyWrites files(FaultyWrites::Fault::EndBefore, at, FaultyWrites::Counted::AllFiles, FaultyWrites::Renames);
+      WorkArea::open(dir.file("T"), "T", {false, false, &files})->pack();
+      return 7;
+    });
+    const std::string seen = test::runCommand(
+        "/usr/bin/python3 -c 'import dbf\ntry:\n t=dbf.Table(\"" + dir.file("T.DBF").string() +
+        "\")\n t.open()\n bad=[r.code.strip() for r in t if r.notes.strip()!=\"note of \"+r.code.strip()]\n "
+        "print(\"pair\", len(t), \"wrong\", len(bad), end=\"\")\nexcept Exception as e:\n print(\"refused\", end=\"\")'");
+    EXPECT_TRUE(seen == "refused" || seen == "pair 30 wrong 0" || seen == "pair 20 wrong 0") << seen;
+    auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+    EXPECT_TRUE(a->recCount() == 20 || a->recCount() == 30) << a->recCount();
+    EXPECT_EQ(test::runCommand("/usr/bin/python3 -c 'import dbf\nt=dbf.Table(\"" + dir.file("T.DBF").string() +
+                               "\")\nt.open()\nprint(sum(1 for r in t if r.notes.strip()!=\"note of \"+r.code.strip()), end=\"\")'"),
+              "0");
+    if (status == 7) break;
+  }
 }
 
 }  // namespace
