@@ -67,10 +67,14 @@ std::chrono::milliseconds longestWaitOnAStation() { return std::chrono::millisec
 void setLongestWaitOnAStation(std::chrono::milliseconds bound) { gLongestWaitMs.store(bound.count()); }
 
 bool lockWithinTheWait(File& file, uint64_t offset, uint64_t length, bool exclusive) {
+  return lockWithinTheWait(file, offset, length, exclusive, std::chrono::steady_clock::now() + longestWaitOnAStation());
+}
+
+bool lockWithinTheWait(File& file, uint64_t offset, uint64_t length, bool exclusive,
+                       std::chrono::steady_clock::time_point deadline) {
   if (file.tryLock(offset, length, exclusive)) return true;
   // A station's write lasts microseconds: the first tries only let it run, the later ones wait
   // longer and longer, up to a millisecond.
-  const auto deadline = std::chrono::steady_clock::now() + longestWaitOnAStation();
   std::chrono::microseconds pause{20};
   for (int tries = 1;; ++tries) {
     if (tries <= 16) {

@@ -319,10 +319,6 @@ class PosixFile final : public File {
     return lock(F_OFD_SETLK, offset, length, exclusive ? F_WRLCK : F_RDLCK);
   }
 
-  void lockWait(uint64_t offset, uint64_t length, bool exclusive) override {
-    lock(F_OFD_SETLKW, offset, length, exclusive ? F_WRLCK : F_RDLCK);
-  }
-
   void unlock(uint64_t offset, uint64_t length) override { lock(F_OFD_SETLK, offset, length, F_UNLCK); }
 
   bool writeLockedElsewhere(uint64_t offset, uint64_t length) override {

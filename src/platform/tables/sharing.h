@@ -1,7 +1,8 @@
 #pragma once
 // How stations share a table: who takes what, in which order. Every station of an office opens the
 // same files; these rules are all that keeps them from reading or leaving a record half written.
-// (Index files keep their own locks and change counter: see index_lock.h.)
+// (Index files keep their own locks and change counter, see index_lock.h; their lock is waited
+// for as a write mark is.)
 //
 // Locks (open-file-description locks of the table file, so that two handles of one process meet
 // as two stations do; a lock goes when its handle closes or its process ends):
@@ -98,14 +99,18 @@ inline constexpr uint64_t kPage = 4096;
 uint64_t freshStamp();
 
 // The longest a station waits for a lock another one holds for the moment of a write (a record's
-// write mark, a memo file's allocation byte): a lock held longer is another program's, or a
-// station stopped in the middle, and the wait gives up as a record lock refused does. Ten
-// seconds; a test may shorten it for its own process.
+// write mark, a memo file's allocation byte, an index file's lock): a lock held longer is another
+// program's, or a station stopped in the middle, and the wait gives up as a record lock refused
+// does. Every wait on another station goes through lockWithinTheWait. Ten seconds; a test may
+// shorten it for its own process.
 std::chrono::milliseconds longestWaitOnAStation();
 void setLongestWaitOnAStation(std::chrono::milliseconds bound);
 // Takes the lock of `length` bytes at `offset`, waiting for it up to that bound: the first tries
 // only let a write under way run, the later ones wait longer and longer, up to a millisecond.
 // False when it was not had by then.
 bool lockWithinTheWait(File& file, uint64_t offset, uint64_t length, bool exclusive);
+// The same, waiting up to `until` (one bound for the locks a step takes in turn).
+bool lockWithinTheWait(File& file, uint64_t offset, uint64_t length, bool exclusive,
+                       std::chrono::steady_clock::time_point until);
 
 }  // namespace vt::tables

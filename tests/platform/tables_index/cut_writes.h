@@ -54,6 +54,19 @@ inline void endWhileWriting(const test::ScratchFolder& dir, uint32_t recno, bool
             0);
 }
 
+// Table W with a write across a page of the file cut by another station ended in the middle of
+// it: the first record whose bytes cross a page, whose number it returns.
+inline uint32_t tableWithACutWrite(const test::ScratchFolder& dir) {
+  makeTable(dir);
+  uint32_t x = 0;
+  {
+    auto a = WorkArea::open(dir.file("W"), "W", {true, false});
+    x = recordAcrossAPage(*a);
+  }
+  endWhileWriting(dir, x, true);
+  return x;
+}
+
 // Gives every record of the table its second version in one batch, one change a record: a slice
 // of the batch may end between two changes.
 inline void rewriteAllInABatch(WorkArea& a) {

@@ -21,6 +21,7 @@
 #include "cut_writes.h"
 #include "faulty_writes.h"
 #include "other_account.h"
+#include "platform/tables/index_io.h"
 #include "platform/tables/record_journal.h"
 #include "platform/tables/sharing.h"
 
@@ -56,6 +57,12 @@ class JournalName : public test::ReachedByOtherAccounts<::testing::Test> {
 std::string versionsOfNotes(const test::ScratchFolder& dir) {
   return test::runCommand("/usr/bin/python3 -c 'import dbf\nt=dbf.Table(\"" + dir.file("T.DBF").string() +
                           "\")\nt.open()\nprint(\"|\".join(r.notes.strip() for r in t), end=\"\")'");
+}
+
+// The names of records 3 and 7 of table T, as python3-dbf reads them.
+std::string versionsOfNames(const test::ScratchFolder& dir) {
+  return test::runCommand("/usr/bin/python3 -c 'import dbf\nt=dbf.Table(\"" + dir.file("T.DBF").string() +
+                          "\")\nt.open()\nprint(t[2].name.strip()+\"|\"+t[6].name.strip(), end=\"\")'");
 }
 
 std::string modeOf(const fs::path& p) {
@@ -135,13 +142,7 @@ TEST_F(JournalName, WhateverStandsAtTheJournalsNameLetsAPackGoOnAndIsNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::ScratchFolder dir;
-    makeTable(dir);
-    uint32_t x = 0;
-    {
-      auto a = WorkArea::open(dir.file("W"), "W", {true, false});
-      x = recordAcrossAPage(*a);
-    }
-    endWhileWriting(dir, x, true);
+    const uint32_t x = tableWithACutWrite(dir);
     ASSERT_TRUE(fs::exists(dir.file("W.$RJ")));
     const std::string elsewhere = test::ScratchFolder::read(dir.file("W.$RJ"));
     shareTheFolder(dir);
@@ -253,13 +254,7 @@ TEST_F(JournalName, AFileWithASecondNameAtATablesNamesIsRefusedAndKeepsItsBytesA
 // the lock goes the next look puts the record back.
 TEST(LongWaits, AReadLockOnANotedRecordsMarkLeavesTheNoteAndTheOpenGoesOn) {
   test::ScratchFolder dir;
-  makeTable(dir);
-  uint32_t x = 0;
-  {
-    auto a = WorkArea::open(dir.file("W"), "W", {true, false});
-    x = recordAcrossAPage(*a);
-  }
-  endWhileWriting(dir, x, true);
+  const uint32_t x = tableWithACutWrite(dir);
   // The reader: a handle of its own with the mark's byte read-locked.
   auto reader = openFile(dir.file("W.DBF"), FileAccess::ReadOnly);
   ASSERT_TRUE(reader->tryLock(DbfFile::kWriteMarkBase + x, 1, false));
@@ -330,6 +325,152 @@ TEST(LongWaits, TheMemoFilesAllocationByteHeldElsewhereRefusesAMemoSaveWithinThe
   EXPECT_EQ(a->get("Notes").text(), "first");
 }
 
+// Another process holding a lock of an index file's lock bytes until it is told to let it go.
+class IndexLockHolder {
+ public:
+  IndexLockHolder(const fs::path& index, uint64_t byte, bool exclusive) {
+    if (::pipe(held_) != 0 || ::pipe(go_) != 0) throw std::runtime_error("no pipe");
+    pid_ = startChild([&] {
+      ::close(held_[0]);
+      ::close(go_[1]);
+      auto f = openFile(index, exclusive ? FileAccess::ReadWrite : FileAccess::ReadOnly);
+      const char took = f->tryLock(byte, 1, exclusive) ? 'y' : 'n';
+      if (::write(held_[1], &took, 1) != 1) return 3;
+      char c = 0;
+      return ::read(go_[0], &c, 1) >= 0 ? 0 : 4;  // until told, or the test's end
+    });
+    ::close(held_[1]);
+    ::close(go_[0]);
+    char took = 0;
+    holds_ = ::read(held_[0], &took, 1) == 1 && took == 'y';
+  }
+  ~IndexLockHolder() { letGo(); }
+  bool holds() const { return holds_; }
+  // Lets the lock go and waits for the process to end; its exit status.
+  int letGo() {
+    if (pid_ <= 0) return status_;
+    ::close(go_[1]);
+    ::close(held_[0]);
+    status_ = endOfChild(pid_);
+    pid_ = 0;
+    return status_;
+  }
+
+ private:
+  int held_[2] = {-1, -1}, go_[2] = {-1, -1};
+  pid_t pid_ = 0;
+  bool holds_ = false;
+  int status_ = -1;
+};
+
+// Runs `step` and tells how it ended: what it answers, "refused" for a lock refused, and how long
+// it took.
+std::pair<std::string, std::chrono::milliseconds> timed(const std::function<std::string()>& step) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string said;
+  try {
+    said = step();
+  } catch (const TableError& e) {
+    said = e.code() == TableErrc::LockFailed ? "refused" : e.what();
+  }
+  return {said, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)};
+}
+
+// The index file's lock held by another process past the bound: exclusively (a station stopped in
+// the middle of a change of the index), or shared (one stopped in a look-up, or an account that may
+// only read the file). An open of the table and a look-up that must read the file end, or go on
+// beside a shared lock; a save is refused as a record in use is, within the bound, and the record
+// and the index keep what they held. Once the lock goes, the same save goes through.
+TEST(LongWaits, AnIndexLockHeldElsewhereEndsTheOpenAndTheLookUpAndRefusesTheSaveWithinTheBound) {
+  constexpr auto kBound = std::chrono::milliseconds(300);
+  for (const bool exclusive : {true, false}) {
+    SCOPED_TRACE(exclusive ? "held exclusively" : "held shared");
+    test::ScratchFolder dir;
+    makeIndexedTable(dir, 30);
+    auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+    a->setOrder("Code");
+    ASSERT_TRUE(a->seek(Value(code(9, 5))));
+    // A change of another station first, so that the next look-up here must read the file.
+    ASSERT_EQ(inChild([&] {
+                auto b = WorkArea::open(dir.file("T"), "T", {true, false});
+                b->goTo(7);
+                if (!b->rlock()) return 3;
+                b->put("Name", Value(std::string("changed elsewhere")));
+                b->unlock();
+                return 0;
+              }),
+              0);
+    IndexLockHolder holder(dir.file("T.CDX"), idx::kIndexLockByte, exclusive);
+    ASSERT_TRUE(holder.holds());
+    setLongestWaitOnAStation(kBound);
+    const auto opened = timed([&] {
+      WorkArea::open(dir.file("T"), "T", {true, false});
+      return std::string("opened");
+    });
+    const auto found = timed([&] {
+      a->setOrder("Name");
+      return a->seek(Value(std::string("CHANGED ELSEWHERE"))) ? "found " + std::to_string(a->recNo()) : "not found";
+    });
+    const auto saved = timed([&] {
+      a->goTo(3);
+      if (!a->rlock()) return std::string("not locked");
+      a->put("Name", Value(std::string("saved here")));
+      return std::string("saved");
+    });
+    try {
+      a->unlock();
+    } catch (const TableError&) {
+      // the change that could not be written is given up
+    }
+    setLongestWaitOnAStation(std::chrono::seconds(10));
+    EXPECT_EQ(opened.first, exclusive ? "refused" : "opened");
+    EXPECT_EQ(found.first, exclusive ? "refused" : "found 7");
+    EXPECT_EQ(saved.first, "refused");
+    for (const auto& [what, took] : {std::pair{"open", opened}, {"look-up", found}, {"save", saved}}) {
+      if (took.first != "refused") continue;
+      EXPECT_GE(took.second, kBound) << what;
+      EXPECT_LT(took.second, std::chrono::seconds(5)) << what;
+    }
+    EXPECT_EQ(holder.letGo(), 0);
+    EXPECT_EQ(versionsOfNames(dir), "name 3|changed elsewhere");
+    a->goTo(3);
+    ASSERT_TRUE(a->rlock());
+    a->put("Name", Value(std::string("saved here")));
+    a->unlock();
+    a->setOrder("Name");
+    EXPECT_TRUE(a->seek(Value(std::string("SAVED HERE"))));
+    EXPECT_EQ(a->recNo(), 3u);
+    expectTagsAgreeWithRecords(dir);
+  }
+}
+
+// A station stopped while it waited for the index lock (its wait byte held) keeps no batch of a
+// station holding the table's file lock waiting at the ends of its slices.
+TEST(LongWaits, AStationStoppedWhileItWaitedForTheIndexKeepsNoBatchWaiting) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 3000);
+  auto a = WorkArea::open(dir.file("T"), "T", {true, false});
+  ASSERT_TRUE(a->flock());
+  IndexLockHolder waiter(dir.file("T.CDX"), idx::kIndexLockByte - 1, false);
+  ASSERT_TRUE(waiter.holds());
+  setLongestWaitOnAStation(std::chrono::milliseconds(300));
+  const auto rewritten = timed([&] {
+    WorkArea::Batch batch(*a);
+    for (uint32_t r = 1; r <= a->recCount(); ++r) {
+      a->goTo(r);
+      a->put("Name", Value("renamed " + std::to_string(r)));
+    }
+    batch.finish();
+    return std::string("rewritten");
+  });
+  setLongestWaitOnAStation(std::chrono::seconds(10));
+  a->unlock();
+  EXPECT_EQ(rewritten.first, "rewritten");
+  EXPECT_LT(rewritten.second, std::chrono::seconds(60));
+  EXPECT_EQ(waiter.letGo(), 0);
+  expectTagsAgreeWithRecords(dir);
+}
+
 }  // namespace
 }  // namespace vt::tables
 
@@ -393,10 +534,13 @@ TEST(PackNames, APackStoppedBetweenItsRenamesNeverPairsATableWithTheOtherMemoFil
       WorkArea::open(dir.file("T"), "T", {false, false, &files})->pack();
       return 7;
     });
+    // Refused is right only for a table without its memo file.
     const std::string seen = test::runCommand(
-        "/usr/bin/python3 -c 'import dbf\ntry:\n t=dbf.Table(\"" + dir.file("T.DBF").string() +
+        "/usr/bin/python3 -c 'import dbf, os\ntry:\n t=dbf.Table(\"" + dir.file("T.DBF").string() +
         "\")\n t.open()\n bad=[r.code.strip() for r in t if r.notes.strip()!=\"note of \"+r.code.strip()]\n "
-        "print(\"pair\", len(t), \"wrong\", len(bad), end=\"\")\nexcept Exception as e:\n print(\"refused\", end=\"\")'");
+        "print(\"pair\", len(t), \"wrong\", len(bad), end=\"\")\nexcept Exception as e:\n "
+        "print(\"refused\" if not os.path.exists(\"" + dir.file("T.FPT").string() +
+        "\") else \"refused beside its memo file: \" + str(e), end=\"\")'");
     EXPECT_TRUE(seen == "refused" || seen == "pair 30 wrong 0" || seen == "pair 20 wrong 0") << seen;
     auto a = WorkArea::open(dir.file("T"), "T", {true, false});
     EXPECT_TRUE(a->recCount() == 20 || a->recCount() == 30) << a->recCount();

@@ -92,10 +92,11 @@ TEST(OtherProgramAfterACut, AStampWrittenBackNeverLetsTheCutRecordBeSavedAsAMixt
         openFile(dir.file("W.DBF"), FileAccess::ReadWrite)->writeAt(0, header.data(), header.size());
       }
       ASSERT_EQ(test::ScratchFolder::read(dir.file("W.DBF")).substr(16, 8), header.substr(16, 8));
-      // What the station keeps under a stamp is believed for a second at most.
+      // What the station keeps under a stamp is believed for a second at most. The day is saved
+      // again as a station saves it: locked straight away, with no read of it before.
       std::this_thread::sleep_until(looked + std::chrono::milliseconds(1100));
-      a->goTo(x);
-      ASSERT_TRUE(a->rlock());
+      ASSERT_EQ(a->recNo(), x);
+      ASSERT_TRUE(a->rlock(x));
       a->put("C", Value(std::string("C v3")));
       a->unlock();
       EXPECT_EQ(versions(*a, x), "A v1 B v1 C v3");
