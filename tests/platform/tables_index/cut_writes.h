@@ -18,11 +18,11 @@
 
 namespace vt::tables {
 
-// Three long fields, so that a record spans a page now and then.
-inline void makeTable(const test::ScratchFolder& dir) {
+// Three long fields, so that a record spans a page now and then: records 13 and 26 do.
+inline void makeTable(const test::ScratchFolder& dir, int records = 40) {
   WorkArea::create(dir.file("W"), {{"A", 'C', 100, 0}, {"B", 'C', 100, 0}, {"C", 'C', 100, 0}});
   auto a = WorkArea::open(dir.file("W"), "W", {false, false});
-  for (int i = 1; i <= 40; ++i) {
+  for (int i = 1; i <= records; ++i) {
     ASSERT_TRUE(a->appendBlank());
     for (const char* f : {"A", "B", "C"}) a->put(f, Value(std::string(f) + " v1"));
   }
