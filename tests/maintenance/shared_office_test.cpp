@@ -251,6 +251,76 @@ TEST_F(SharedOffice, AfterEachMaintenanceJobEveryFileIsTheGroupsAndTheOtherAccou
   EXPECT_TRUE(fs::exists(folder.file("Vantrel.Lck")));
 }
 
+// What another account's station left at the name of a table's journal (a journal of its own under
+// a umask that keeps the group out, 0600), or a link, pipe or folder planted there: the repair of
+// the databases, the purge and the index build of another account's start all go on, and the
+// system log names what was set aside.
+TEST_F(SharedOffice, AJournalNoStationCanUseLetsTheRepairThePurgeAndTheStartsIndexBuildGoOn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two accounts of one group";
+  constexpr uid_t kThirdAccount = 4103;
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+  } cases[] = {
+      {"another account's journal (0600)",
+       [](const fs::path& p) {
+         FILE* f = std::fopen(p.c_str(), "w");
+         std::fputs("a journal of another station", f);
+         std::fclose(f);
+         ASSERT_EQ(::chown(p.c_str(), kThirdAccount, kThirdAccount), 0);
+         ASSERT_EQ(::chmod(p.c_str(), 0600), 0);
+       }},
+      {"a symbolic link", [](const fs::path& p) { fs::create_symlink("/etc/passwd", p); }},
+      {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+  };
+  const fs::path data = folder.path();
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shareTheFolder();
+    const auto plantAtBoth = [&] {
+      for (const char* n : {"Clients.$RJ", "VTLData.$RJ"}) {
+        std::error_code ec;
+        fs::remove_all(folder.file(n), ec);
+        c.plant(folder.file(n));
+      }
+    };
+    const std::string date = "202402" + std::to_string(10 + ++round);
+    plantAtBoth();
+    ScratchFolder own;
+    ASSERT_EQ(::chown(own.path().c_str(), kAdministrator, kAdministrator), 0);
+    EXPECT_TRUE(asAccount(kAdministrator, [&] {
+      RebuildJob j;
+      j.dataFolder = data;
+      j.safetyFolder = own.file("Pre-Repair");
+      j.stamp = "20240305-20" + std::to_string(round);
+      const RebuildOutcome out = rebuildSystemDatabases(j);
+      if (out.status != RebuildOutcome::Status::Rebuilt) std::fprintf(stderr, "rebuild: %d %s\n", int(out.status), out.problem.c_str());
+      return out.status == RebuildOutcome::Status::Rebuilt;
+    }));
+    plantAtBoth();
+    EXPECT_TRUE(asAccount(kAdministrator, [&] {
+      apply();
+      resetDataFilesState();
+      if (!OPENSYSTEMDATAFILES(true)) return false;
+      PurgeJob j;
+      j.dataFolder = data;
+      j.from = Date::fromYmd(2009, 12, 22);
+      j.to = Date::fromYmd(2009, 12, 22);
+      return takeScheduleForPurge() && purgeScheduleDays(j).purged;
+    }));
+    // The start of another account that finds the client index missing builds it.
+    plantAtBoth();
+    fs::remove(folder.file("Clients.CDX"));
+    EXPECT_TRUE(receptionistStartsAndSaves(date));
+    EXPECT_TRUE(fs::exists(folder.file("Clients.CDX")));
+    EXPECT_TRUE(saved(date));
+    const std::string log = ScratchFolder::read(folder.file("Vantrel.Log"));
+    for (const char* n : {"Clients.$RJ: ", "VTLData.$RJ: "}) EXPECT_NE(log.find(n), std::string::npos) << log;
+  }
+}
+
 // A repair of the schedule whose rebuild fails part way, on the office's folder (2770, tables
 // 0660): the schedule comes back from the safety copy, which is the user's alone, as the office's
 // files again, in the folder's group and shared mode, and the other account opens it and saves.
