@@ -275,6 +275,23 @@ std::string restoreRefusedEntryText(const std::string& entry) {
   return "Could Not Restore from Archive!|Its Entry \"" + entry + "\" Is Refused.|Your Databases Have Not Been Changed.";
 }
 
+std::string restoreQuestionText() {
+  return "Restoring an Archived Backup will|Overwrite Your Databases!|Continue with Restore?";
+}
+
+std::string anotherOfficeRestoreText(const BackupOffice& held, const BackupOffice& here) {
+  // Each folder on a line of its own: a path does not wrap.
+  std::string text = "This Archive Is the Backup of Another Office:|" + held.company + "|";
+  if (!held.folder.empty()) text += held.folder.string() + "|";
+  return text + "Restoring It will Overwrite the Databases of|" + here.company + "|" + here.folder.string() +
+         "|Continue with Restore?";
+}
+
+std::string restoredText(const std::filesystem::path& replacedFiles) {
+  return "Databases Have Been Restored!|You Must Restart to Effect the Changes.|" + systemShortName() +
+         " Will Now Terminate.|The Files It Replaced Are Kept in|" + replacedFiles.string();
+}
+
 bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
   const bool given = cArchive.has_value();
   QPointer<QWidget> focusBefore = QApplication::focusWidget();
@@ -286,15 +303,20 @@ bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
     return false;
   }
   std::string archive = given ? *cArchive : std::string();
-  if (!given) {
-    archive = restoreArchiveChooser()(nullptr, settings().cBackUpPath);
-    CHECKDATAPATH();
-    if (archive.empty() ||
-        !ISCONFIRMED(nullptr, "Restoring an Archived Backup will|Overwrite Your Databases!|Continue with Restore?", 3001,
-                     "Whistle.Wav")) {
-      if ((clients = ws.find(kClientAlias))) clients->unlock();
-      return false;
-    }
+  if (!given) archive = restoreArchiveChooser()(nullptr, settings().cBackUpPath);
+  CHECKDATAPATH();
+  // Another office's archive (an account may run several offices, whose archives share a backup
+  // folder) is named and asked about, also when the start was told to restore it.
+  const fs::path archivePath = fs::path(archive).is_absolute() ? fs::path(archive) : dataFolder() / archive;
+  const BackupOffice held = archive.empty() ? BackupOffice() : officeOfArchive(archivePath);
+  const BackupOffice here = officeOfFolder(dataFolder());
+  const bool another = anotherOffice(held, here);
+  if (another) DEBUG("The archive holds another office's databases: " + held.company + " " + held.folder.string(), "R+/N");
+  if (archive.empty() ||
+      ((!given || another) &&
+       !ISCONFIRMED(nullptr, another ? anotherOfficeRestoreText(held, here) : restoreQuestionText(), 3001, "Whistle.Wav"))) {
+    if ((clients = ws.find(kClientAlias))) clients->unlock();
+    return false;
   }
   Dialog* notice = INFORMATIONBOX(focusBefore, {300, 125}, "Restoring from Archive...", 1018);
   pause(200);
@@ -303,8 +325,7 @@ bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
   if (tablesWereOpen) threads.stop();
 
   RestoreJob job;
-  job.archive = archive;
-  if (!job.archive.is_absolute()) job.archive = dataFolder() / job.archive;
+  job.archive = archivePath;
   job.dataFolder = dataFolder();
   const RestoreOutcome outcome = restoreArchiveFiles(job);
   closeInformationBox(notice);
@@ -326,9 +347,7 @@ bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
   }
   DEBUG("Restored from " + job.archive.string() + "; replaced files in " + outcome.safetyFolder.string(), "G+/N");
   if (given) return true;
-  ALERTBOX(QApplication::focusWidget(),
-           "Databases Have Been Restored!|You Must Restart to Effect the Changes.|" + systemShortName() + " Will Now Terminate.",
-           1014, "Whistle.Wav", 1500);
+  ALERTBOX(QApplication::focusWidget(), restoredText(outcome.safetyFolder), 1014, "Whistle.Wav", 1500);
   GONG();
   pause(100);
   SYSTEMQUIT(false);
