@@ -154,11 +154,34 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
   return true;
 }
 
+// The socket's name: the program's name and a key in the channel's folder where that fits the 107
+// bytes a socket address holds, else the key alone; whatever the temporary folder's depth.
+TEST(SecondCopy, TheSocketsNameFitsASocketAddressInAnyFolder) {
+  // The key does not depend on the folder: a shallow one shows it whole.
+  const QString shallow = SecondCopyChannel::serverName("/run/user/1000", "/opt/x/Vantrel", 1000, ":7");
+  ASSERT_TRUE(shallow.startsWith("/run/user/1000/vantrel-") && shallow.endsWith(".copy")) << shallow.toStdString();
+  const QString key = shallow.mid(QString("/run/user/1000/vantrel-").size(), 12);
+  test::ScratchFolder scratch;
+  const QString folders[] = {"/run/user/1000", QString::fromStdString(scratch.path().string()),
+                             "/tmp/user/1000/" + QString(60, 'x'), "/tmp/" + QString(90, 'd')};
+  int shortNames = 0;
+  for (const QString& folder : folders) {
+    SCOPED_TRACE(folder.toStdString());
+    const QString full = folder + "/vantrel-" + key + ".copy";
+    const bool fits = QFile::encodeName(full).size() <= 107;
+    shortNames += !fits;
+    EXPECT_EQ(SecondCopyChannel::serverName(folder, "/opt/x/Vantrel", 1000, ":7"),
+              fits ? full : folder + "/" + key.left(8) + ".copy");
+  }
+  EXPECT_GE(shortNames, 1) << "no folder too deep for the full name was tried";
+}
+
 TEST(SecondCopy, TheSecondClaimAsksTheFirstToComeToTheFront) {
   test::ScratchFolder folder;
   const QString name = SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()),
                                                      "/opt/x/Vantrel", 1000, ":7");
-  EXPECT_TRUE(name.startsWith(QString::fromStdString(folder.path().string()) + "/vantrel-")) << name.toStdString();
+  // Whichever form the folder leaves room for (see above).
+  EXPECT_TRUE(name.startsWith(QString::fromStdString(folder.path().string()) + "/")) << name.toStdString();
   EXPECT_TRUE(name.endsWith(".copy"));
   // Another display or another build folder is another program; the same file is the same one.
   EXPECT_NE(name, SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()), "/opt/x/Vantrel", 1000, ":8"));
