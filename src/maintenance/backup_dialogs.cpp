@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -120,6 +123,9 @@ std::string chooseZipArchive(const std::string& title, const std::string& filter
   dialog.setNameFilters({toQt(filterName) + " (*.Zip *.zip *.ZIP)"});
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   startFileDialogIn(dialog, folder);
+  // An archive's name carries its office after the date and time: the list shows names whole.
+  dialog.resize(std::max(dialog.width(), 880), dialog.height());
+  if (auto* list = dialog.findChild<QTreeView*>()) list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
   return fromQt(dialog.selectedFiles().front());
 }
@@ -279,12 +285,27 @@ std::string restoreQuestionText() {
   return "Restoring an Archived Backup will|Overwrite Your Databases!|Continue with Restore?";
 }
 
-std::string anotherOfficeRestoreText(const BackupOffice& held, const BackupOffice& here) {
-  // Each folder on a line of its own: a path does not wrap.
-  std::string text = "This Archive Is the Backup of Another Office:|" + held.company + "|";
-  if (!held.folder.empty()) text += held.folder.string() + "|";
-  return text + "Restoring It will Overwrite the Databases of|" + here.company + "|" + here.folder.string() +
-         "|Continue with Restore?";
+namespace {
+
+// The most of a line the confirmation box shows unbroken.
+constexpr size_t kQuestionLine = 28;
+
+// A folder on a line of the question: a path does not wrap, so a long one shows its end, the
+// folders that tell it from another office's ("...share/Vantrel/Demo").
+std::string shownFolder(const fs::path& folder) {
+  const std::string path = folder.string();
+  if (path.size() <= kQuestionLine) return path;
+  const std::string tail = path.substr(path.size() - (kQuestionLine - 3));
+  const size_t slash = tail.find('/');
+  return "..." + (slash == std::string::npos || slash + 1 == tail.size() ? tail : tail.substr(slash));
+}
+
+}  // namespace
+
+std::string anotherOfficeRestoreText(const BackupOffice& held) {
+  std::string text = "This Archive Is the Backup of|" + held.company;
+  if (!held.folder.empty()) text += "|" + shownFolder(held.folder);
+  return text + ",|Not of This Office!|Continue with Restore?";
 }
 
 std::string restoredText(const std::filesystem::path& replacedFiles) {
@@ -311,10 +332,13 @@ bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
   const BackupOffice held = archive.empty() ? BackupOffice() : officeOfArchive(archivePath);
   const BackupOffice here = officeOfFolder(dataFolder());
   const bool another = anotherOffice(held, here);
-  if (another) DEBUG("The archive holds another office's databases: " + held.company + " " + held.folder.string(), "R+/N");
+  if (another)
+    DEBUG("The archive holds another office's databases: " + held.company + " " + held.folder.string() + ", not " +
+              here.company + " " + here.folder.string(),
+          "R+/N");
   if (archive.empty() ||
       ((!given || another) &&
-       !ISCONFIRMED(nullptr, another ? anotherOfficeRestoreText(held, here) : restoreQuestionText(), 3001, "Whistle.Wav"))) {
+       !ISCONFIRMED(nullptr, another ? anotherOfficeRestoreText(held) : restoreQuestionText(), 3001, "Whistle.Wav"))) {
     if ((clients = ws.find(kClientAlias))) clients->unlock();
     return false;
   }

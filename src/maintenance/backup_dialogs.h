@@ -27,9 +27,9 @@ void MAKEALOCALCOPY(int nMode = 0);
 // device, a size that does not match).
 std::string restoreRefusedEntryText(const std::string& entry);
 // The restore's question: for an archive of this office, and for one of another office (`held`),
-// which names both offices.
+// which names that office (its company name, and its folder where the archive says).
 std::string restoreQuestionText();
-std::string anotherOfficeRestoreText(const BackupOffice& held, const BackupOffice& here);
+std::string anotherOfficeRestoreText(const BackupOffice& held);
 // The notice after a restore from the menu: the program ends, and the files the restore replaced
 // are kept in `replacedFiles`.
 std::string restoredText(const std::filesystem::path& replacedFiles);

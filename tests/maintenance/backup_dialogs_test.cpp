@@ -356,9 +356,18 @@ TEST_F(Maintenance, AnotherOfficesArchiveIsNamedAndAskedAboutFirst) {
   other.timeOfDay = [](int& h, int& m, int& sec) { h = 9, m = 7, sec = 3; };
   const BackupOutcome theirs = writeBackupArchive(other);
   ASSERT_TRUE(theirs.archived) << theirs.problem;
-  const std::string question = "This Archive Is the Backup of Another Office:|Harbour Street Associates|" +
-                               fs::absolute(demo.path()).string() + "|Restoring It will Overwrite the Databases of|" +
-                               "Your Office Name|" + fs::absolute(folder.path()).string() + "|Continue with Restore?";
+  // The demo's company name and folder; the folder's end where the whole path is longer than the
+  // box shows on a line.
+  const auto namesTheDemo = [&](const std::string& text) {
+    const std::string head = "This Archive Is the Backup of|Harbour Street Associates|";
+    const std::string tail = ",|Not of This Office!|Continue with Restore?";
+    if (text.rfind(head, 0) != 0 || text.size() < head.size() + tail.size() ||
+        text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+      return false;
+    const std::string shown = text.substr(head.size(), text.size() - head.size() - tail.size());
+    const std::string whole = fs::absolute(demo.path()).string();
+    return shown.size() <= 28 && (shown == whole || (shown.rfind("...", 0) == 0 && whole.ends_with(shown.substr(3))));
+  };
   const auto before = folderBytes(folder.path());
 
   // From the menu: named and asked; declined, nothing changes.
@@ -367,8 +376,33 @@ TEST_F(Maintenance, AnotherOfficesArchiveIsNamedAndAskedAboutFirst) {
   answer = false;
   EXPECT_FALSE(RESTOREBACKUPFILE());
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_EQ(questions[0].text, question);
+  EXPECT_TRUE(namesTheDemo(questions[0].text)) << questions[0].text;
   EXPECT_EQ(questions[0].wave, "Whistle.Wav");
+  EXPECT_EQ(folderBytes(folder.path()), before);
+
+  // An archive made before archives carried their office tells it by its settings file: another
+  // company name is named and asked about, the office's own gets the ordinary question.
+  ScratchFolder older;
+  UNZIPFILE(theirs.archive.string(), older.path().string());
+  const auto zipOlder = [&](const fs::path& archive) {
+    std::vector<std::string> files;
+    for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT", "Vantrel.INI"})
+      files.push_back(older.file(n).string());
+    return ZIPFILE(files, archive.string());
+  };
+  ASSERT_TRUE(zipOlder(backups.file("Sun Dec 20, 2009 (101010).Zip")));
+  restoreArchiveChooser() = [&](QWidget*, const std::string&) { return backups.file("Sun Dec 20, 2009 (101010).Zip").string(); };
+  questions.clear();
+  EXPECT_FALSE(RESTOREBACKUPFILE());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "This Archive Is the Backup of|Harbour Street Associates,|Not of This Office!|Continue with Restore?");
+  fs::copy_file(folder.file("Vantrel.Ini"), older.file("Vantrel.INI"), fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(zipOlder(backups.file("Sat Dec 19, 2009 (101010).Zip")));
+  restoreArchiveChooser() = [&](QWidget*, const std::string&) { return backups.file("Sat Dec 19, 2009 (101010).Zip").string(); };
+  questions.clear();
+  EXPECT_FALSE(RESTOREBACKUPFILE());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Restoring an Archived Backup will|Overwrite Your Databases!|Continue with Restore?");
   EXPECT_EQ(folderBytes(folder.path()), before);
 
   // At the start: asked as well; declined, nothing changes and the start goes on.
@@ -380,7 +414,7 @@ TEST_F(Maintenance, AnotherOfficesArchiveIsNamedAndAskedAboutFirst) {
   questions.clear();
   RESTOREONLOAD();
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_EQ(questions[0].text, question);
+  EXPECT_TRUE(namesTheDemo(questions[0].text)) << questions[0].text;
   EXPECT_EQ(folderBytes(folder.path()), atStart);
   EXPECT_TRUE(replacedFileFolders().empty());
   EXPECT_EQ(ended, -1);
