@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "other_account.h"
 #include "app/configure.h"
@@ -154,6 +155,15 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
   return true;
 }
 
+// A scratch folder whose sockets' names fit a socket address: in the temporary folder, or in /tmp
+// where that lies too deep (a private temporary folder of a long path, as pam_tmpdir's may be).
+std::unique_ptr<test::ScratchFolder> socketFolder() {
+  auto folder = std::make_unique<test::ScratchFolder>();
+  constexpr size_t kLongestSocketName = 27;  // "/vantrel-" and a key of 12, ".copy"
+  if (folder->path().string().size() + kLongestSocketName < sizeof(sockaddr_un::sun_path)) return folder;
+  return std::make_unique<test::ScratchFolder>("/tmp");
+}
+
 // The socket's name: the program's name and a key in the channel's folder where that fits the 107
 // bytes a socket address holds, else the key alone; whatever the temporary folder's depth.
 TEST(SecondCopy, TheSocketsNameFitsASocketAddressInAnyFolder) {
@@ -177,7 +187,8 @@ TEST(SecondCopy, TheSocketsNameFitsASocketAddressInAnyFolder) {
 }
 
 TEST(SecondCopy, TheSecondClaimAsksTheFirstToComeToTheFront) {
-  test::ScratchFolder folder;
+  const auto scratch = socketFolder();
+  const test::ScratchFolder& folder = *scratch;
   const QString name = SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()),
                                                      "/opt/x/Vantrel", 1000, ":7");
   // Whichever form the folder leaves room for (see above).
@@ -211,7 +222,8 @@ TEST(SecondCopy, TheSecondClaimAsksTheFirstToComeToTheFront) {
 }
 
 TEST(SecondCopy, ASocketLeftByACrashedCopyDoesNotBlockANewStart) {
-  test::ScratchFolder folder;
+  const auto scratch = socketFolder();
+  const test::ScratchFolder& folder = *scratch;
   const std::string path = (folder.path() / "vantrel-1.copy").string();
   // A bound socket file nobody listens on, as a killed copy leaves it.
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
