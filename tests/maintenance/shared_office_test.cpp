@@ -2,6 +2,7 @@
 // leaves is the office group's to write, and the start of another account finishes what a killed
 // job left. The start acts only on a swap journal the program could have written, and no file of
 // the folder with a fixed name is ever opened through a link another account planted there.
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -96,6 +97,30 @@ std::vector<std::string> notAsTheOfficesOwn(const fs::path& folder) {
   look(folder);
   for (const auto& e : fs::recursive_directory_iterator(folder)) look(e.path());
   return wrong;
+}
+
+// Whether `account` (of the office's group) opens every file of `folder` and below to read and
+// write, and lists and makes files in every folder; what it cannot goes to the test's log.
+bool opensEverything(uid_t account, const fs::path& folder) {
+  return asAccount(account, [&] {
+    bool all = true;
+    const auto refused = [&](const fs::path& p) {
+      std::fprintf(stderr, "refused to %u: %s\n", unsigned(account), p.c_str());
+      all = false;
+    };
+    const auto look = [&](const fs::path& p) {
+      if (fs::is_directory(fs::symlink_status(p))) {
+        if (::access(p.c_str(), R_OK | W_OK | X_OK) != 0) refused(p);
+        return;
+      }
+      const int fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) return refused(p);
+      ::close(fd);
+    };
+    look(folder);
+    for (const auto& e : fs::recursive_directory_iterator(folder)) look(e.path());
+    return all;
+  });
 }
 
 // The schedule repair's hooks with nothing shown and nothing played; what it tells goes to the
@@ -344,6 +369,8 @@ TEST_F(SharedOffice, UnderAUmaskThatClosesEverythingEachJobLeavesTheOfficesFiles
     shareTheFolder();  // each job on the office's folder as the recipe leaves it
     const std::string date = std::to_string(10 + ++round);
     EXPECT_TRUE(asAccount(kAdministrator, job.run, 077));
+    EXPECT_EQ(notAsTheOfficesOwn(data), std::vector<std::string>{});
+    EXPECT_TRUE(opensEverything(kReceptionist, data));
     // The administrator's own start, which builds an index that is missing and saves.
     EXPECT_TRUE(startsAndSaves(kAdministrator, "202403" + date, 077));
     EXPECT_TRUE(fs::exists(folder.file("Clients.CDX")));
@@ -352,6 +379,7 @@ TEST_F(SharedOffice, UnderAUmaskThatClosesEverythingEachJobLeavesTheOfficesFiles
     EXPECT_TRUE(receptionistStartsAndSaves("202404" + date));
     EXPECT_TRUE(saved("202404" + date));
     EXPECT_EQ(notAsTheOfficesOwn(data), std::vector<std::string>{});
+    EXPECT_TRUE(opensEverything(kReceptionist, data));
   }
 }
 
