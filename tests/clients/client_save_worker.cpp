@@ -7,6 +7,9 @@
 //                                               loads the client of CODE as an editor does, changes
 //                                               one text column and saves it
 //   client_save_worker FOLDER delete CODE       deletes the client of CODE
+//   client_save_worker FOLDER add FIRST LAST    adds one new client of that name (it takes a
+//                                               deleted client's record, and the code of its
+//                                               name prefix that is free)
 //   client_save_worker FOLDER starts N          opens the tables as a start does and closes them
 //                                               again, N times, and prints "rewrites K": how many
 //                                               of those opens wrote the client index anew
@@ -104,6 +107,12 @@ int main(int argc, char** argv) {
     hooks.clearAppointments = [](const std::string&, const std::string&) { return 0; };
     hooks.store = quietHooks();
     result = vt::deleteClientRecord(clients, vt::dataTables().select("Schedule"), false, hooks) ? 0 : 1;
+  } else if (mode == "add" && argc == 5) {
+    vt::ClientForm form;
+    form.firstName = argv[3];
+    form.lastName = argv[4];
+    bool added = false;
+    result = store.SAVECLIENTDATA(form, state, added) && added ? 0 : 1;
   } else if (mode == "starts" && argc == 4) {
     // The opening traces an index it writes anew; the console's grid is read after each start.
     vt::runState().Debugging = true;

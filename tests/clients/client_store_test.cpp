@@ -416,5 +416,27 @@ TEST_F(TwoStationsOnOneClient, AClientDeletedMeanwhileIsToldAndNotMadeAgain) {
   EXPECT_TRUE(clients().lockedRecords().empty());
 }
 
+// Nora Klein on screen at this station; another deletes her and adds Nina Klein, who takes her
+// record and her code. The update stores nothing onto Nina and says the client was deleted.
+TEST_F(TwoStationsOnOneClient, AClientWhoseRecordAndCodeAnotherClientTookIsToldAndNotWritten) {
+  appendClients(clients(), {{"KLNN0001", "Nora", "Klein"}});
+  clients().setOrder("ClientCode");
+  ASSERT_TRUE(clients().seek(Value("KLNN0001")));
+  const uint32_t record = clients().recNo();
+  ClientForm mine = form("Nora", "Klein");
+  mine.clientId = "KLNN0001";
+  mine.loaded = clientSnapshot(clients());
+  stationA("delete KLNN0001");
+  stationA("add Nina Klein");
+  mine.busPhone = "5550001111";
+  EXPECT_FALSE(save(mine));
+  EXPECT_EQ(notices, std::vector<std::string>{clientDeletedText()});
+  EXPECT_TRUE(clients().lockedRecords().empty());
+  const std::string nina = runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                                     "\")\nt.open()\nprint([(r.firstname.strip(), r.busphone.strip(), dbf.recno(r) + 1) "
+                                     "for r in t if r.clientid == \"KLNN0001\" and not dbf.is_deleted(r)])");
+  EXPECT_EQ(nina, "[('Nina', '', " + std::to_string(record) + ")]\n") << "the same record, as it was stored";
+}
+
 }  // namespace
 }  // namespace vt::test
