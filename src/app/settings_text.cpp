@@ -220,11 +220,6 @@ bool ISVALIDEMAIL(std::string* address) {
   return at != std::string::npos && dot != std::string::npos && at < dot;
 }
 
-bool hasMailAddressForm(std::string_view text) {
-  const size_t at = text.rfind('@');
-  return at != std::string_view::npos && text.find('.', at) != std::string_view::npos;
-}
-
 std::string clientMailAddress(std::string_view text) {
   std::string address;
   for (char c : text)
@@ -248,6 +243,11 @@ std::string mailAddressFault(std::string_view email) {
     return address.find_first_of(";,") != std::string::npos ? "the field holds more than one address"
                                                             : "the address has more than one \"@\"";
   return "the address has no \".\" after its \"@\"";
+}
+
+ClientMailAddressCheck checkClientMailAddress(std::string_view email) {
+  if (std::optional<std::string> address = usableMailAddress(email)) return {std::move(*address), {}};
+  return {{}, mailAddressFault(email)};
 }
 
 bool isExistingFolder(const std::string& path) {

@@ -67,9 +67,7 @@ inline constexpr std::string_view kSupportDisplayName = "Vantrel Technical Suppo
 bool ISVALIDEMAIL(std::string_view text);
 // The same on a variable, which is left trimmed and lower-cased whatever the answer.
 bool ISVALIDEMAIL(std::string* address);
-// A client's e-mail column, as the client editor and the imports take it: an address has an "@"
-// with a "." after the last one, and is kept lower case without blanks.
-bool hasMailAddressForm(std::string_view text);
+// A text as the e-mail search and the imports take it for an address: lower case without blanks.
 std::string clientMailAddress(std::string_view text);
 // The address a client's EMail column gives a mailing: trimmed and lower-cased, when it passes the
 // address test and is one bare address; nothing otherwise (a blank, a list, a display name, a
@@ -78,6 +76,15 @@ std::optional<std::string> usableMailAddress(std::string_view email);
 // Why a mailing cannot use the column's address, in words ("the address holds a blank"); empty
 // when it can.
 std::string mailAddressFault(std::string_view email);
+// The one check of an address a client's e-mail column is to hold, made by the imports and the
+// client editor alike: the address as stored (trimmed, lower case) when the mailings take it,
+// else why not in the words above.
+struct ClientMailAddressCheck {
+  std::string address;
+  std::string fault;
+  bool accepted() const { return fault.empty(); }
+};
+ClientMailAddressCheck checkClientMailAddress(std::string_view email);
 
 // Whether the path names an existing folder (an empty path names none).
 bool isExistingFolder(const std::string& path);

@@ -40,16 +40,11 @@ void incrementDigits(std::string& digits) {
 
 }  // namespace
 
-std::string csvNumber(double n) {
-  if (!std::isfinite(n)) n = 0;
-  // The shortest decimal text that reads back as n, rounded on its decimals: 1.00005 is written
-  // 1.0001 as a person (and the xBase formatter) would, not 1.0000 as its binary value would.
-  char buf[400];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(n), std::chars_format::fixed);
-  std::string text(buf, res.ptr);
-  const size_t dot = text.find('.');
-  std::string whole = dot == std::string::npos ? text : text.substr(0, dot);
-  std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+namespace {
+
+// A magnitude's decimal digits (`whole` not empty) with four decimals, rounded half away from
+// zero on its decimal value; the sign only when something is left of it.
+std::string fourDecimals(bool negative, std::string whole, std::string frac) {
   const bool roundUp = frac.size() > 4 && frac[4] >= '5';
   frac.resize(4, '0');
   std::string digits = whole + frac;
@@ -57,7 +52,40 @@ std::string csvNumber(double n) {
   whole = digits.substr(0, digits.size() - 4);
   frac = digits.substr(digits.size() - 4);
   const bool zero = digits.find_first_not_of('0') == std::string::npos;
-  return (n < 0 && !zero ? "-" : "") + whole + "." + frac;
+  return (negative && !zero ? "-" : "") + whole + "." + frac;
+}
+
+bool allDigits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string csvNumber(double n) {
+  if (!std::isfinite(n)) n = 0;
+  // The shortest decimal text that reads back as n, rounded on its decimals: 1.00005 is written
+  // 1.0001 as a person (and the xBase formatter) would, not 1.0000 as its binary value would.
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(n), std::chars_format::fixed);
+  const std::string text(buf, res.ptr);
+  const size_t dot = text.find('.');
+  return fourDecimals(n < 0, dot == std::string::npos ? text : text.substr(0, dot),
+                      dot == std::string::npos ? std::string() : text.substr(dot + 1));
+}
+
+std::optional<std::string> csvStoredNumber(std::string_view digits) {
+  std::string_view t = trimmed(digits);
+  bool negative = false;
+  if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  const size_t dot = t.find('.');
+  std::string_view whole = t.substr(0, dot);
+  const std::string_view frac = dot == std::string_view::npos ? std::string_view() : t.substr(dot + 1);
+  if ((whole.empty() && frac.empty()) || !allDigits(whole) || !allDigits(frac)) return std::nullopt;
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  return fourDecimals(negative, whole.empty() ? std::string("0") : std::string(whole), std::string(frac));
 }
 
 std::string csvDate(Date d) {

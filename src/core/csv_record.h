@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,10 @@ std::string csvDate(Date d);
 
 // The number as CSVFIELD writes it, without terminator.
 std::string csvNumber(double n);
+// The same from a number's decimal text as a numeric field stores it ("  -828648389810.7768"),
+// digit for digit, with no double between (which holds some 16 of them); nothing when the text is
+// no plain decimal number.
+std::optional<std::string> csvStoredNumber(std::string_view digits);
 
 // ---- reading ----
 

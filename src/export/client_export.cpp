@@ -1,6 +1,7 @@
 #include "export/client_export.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -23,6 +24,24 @@ std::string customPiece(const std::string& values, int n) { return std::string(t
 
 std::string upperName(const std::string& name) { return Upper(name); }
 
+// A datetime as its day and its time of day to the second, as spreadsheets read it; an empty one
+// as an empty field.
+std::string csvDateTime(const tables::DateTime& t) {
+  if (t.date.isEmpty()) return {};
+  // 0 to 86,399 seconds: two digits each.
+  const int seconds = static_cast<int>(std::clamp(t.millisecond, 0L, 86399999L) / 1000);
+  char time[32];
+  std::snprintf(time, sizeof time, " %02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return csvDate(t.date) + time;
+}
+
+// A number given as a double, written whole with `decimals` decimals (as a notice names it).
+std::string fixedText(double n, int decimals) {
+  char buffer[400];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, n, std::chars_format::fixed, decimals);
+  return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::to_string(n);
+}
+
 Value asCsvValue(const tables::Value& v, char type) {
   if (v.isDate()) return Value(v.date());
   if (v.isLogical()) return Value(v.logical());
@@ -40,7 +59,8 @@ std::string textOf(const WorkArea& clients, int field) {
 // The dBase III field a client field of another dBase program's type is written as: numbers
 // (integer, currency, double, float) as N (a double that declares no decimals with six), a
 // datetime as its day, a further memo as C 254 like the comments. Nothing for a type no dBase III
-// field holds (pictures, general and binary fields).
+// field holds (pictures, general and binary fields, the program's own variants): such a field is
+// left out of either export, and named, since its bytes are no text a CSV reader could use.
 std::optional<FieldDef> dBaseThreeField(const tables::FieldInfo& f) {
   const std::string name = upperName(f.name);
   switch (f.type) {
@@ -80,13 +100,11 @@ ClientExportLayout::ClientExportLayout(const WorkArea& clients, const Settings& 
     Column c;
     c.field = i;
     c.type = f.type;
-    c.offset = f.offset;
-    if (f.type == 'Y') hasCurrency_ = true;
     c.header = upperName(f.name);
     const std::optional<FieldDef> dbf = dBaseThreeField(f);
-    c.inDbf = dbf.has_value();
+    c.written = dbf.has_value();
     if (dbf) c.dbf = *dbf;
-    else leftOutOfDbf_.push_back(c.header);
+    else leftOut_.push_back(c.header);
     if (c.header == "EMAIL" && s.aEMailField.pictureSet) c.header = upperName(s.aEMailField.caption);
     if (c.header == "SPOUSEFN") {
       if (spouseFields) c.header = upperName(s.aSpouseFields[0].caption), c.dbf.name = "USER_SP_FN";
@@ -106,7 +124,8 @@ ClientExportLayout::ClientExportLayout(const WorkArea& clients, const Settings& 
 
 std::string ClientExportLayout::csvHeader() const {
   std::string line;
-  for (const Column& c : columns_) line += CSVFIELD(Value(c.header), false);
+  for (const Column& c : columns_)
+    if (c.written) line += CSVFIELD(Value(c.header), false);
   // The custom columns stand in the file whenever custom fields are defined, so every record has
   // the header's column count; a table without custom values gives them empty.
   for (const CustomField& c : customs_) line += CSVFIELD(Value(upperName(c.caption)), false);
@@ -116,32 +135,40 @@ std::string ClientExportLayout::csvHeader() const {
 
 std::string ClientExportLayout::csvRecord(WorkArea& clients) const {
   std::string line;
-  std::string raw;
-  if (hasCurrency_ && !clients.eof()) clients.table().readRecord(clients.recNo(), raw);
-  appendCsvRecord(line, clients, raw);
+  appendCsvRecord(line, clients);
   return line;
 }
 
-std::string ClientExportLayout::currencyText(const Column& c, std::string_view raw) const {
-  // The field holds the amount in ten-thousandths, a little-endian 64-bit integer.
-  int64_t units = 0;
-  if (raw.size() >= c.offset + 8) std::memcpy(&units, raw.data() + c.offset, 8);
-  const uint64_t magnitude = units < 0 ? uint64_t(0) - uint64_t(units) : uint64_t(units);
-  char fraction[8];
-  std::snprintf(fraction, sizeof fraction, "%04u", static_cast<unsigned>(magnitude % 10000));
-  return (units < 0 ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
+std::string ClientExportLayout::storedNumber(const WorkArea& clients, const Column& c) {
+  const std::string bytes = clients.storedBytes(c.field);
+  if (c.type == 'Y') {
+    // The field holds the amount in ten-thousandths, a little-endian 64-bit integer.
+    int64_t units = 0;
+    if (bytes.size() >= 8) std::memcpy(&units, bytes.data(), 8);
+    const uint64_t magnitude = units < 0 ? uint64_t(0) - uint64_t(units) : uint64_t(units);
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, "%04u", static_cast<unsigned>(magnitude % 10000));
+    return (units < 0 ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
+  }
+  if (c.type == 'N' || c.type == 'F') return AllTrim(bytes);
+  return {};
 }
 
-void ClientExportLayout::appendCsvRecord(std::string& line, const WorkArea& clients, std::string_view raw) const {
+void ClientExportLayout::appendCsvRecord(std::string& line, const WorkArea& clients) const {
   for (const Column& c : columns_) {
-    if (c.type == 'Y' && !raw.empty()) {
-      line += currencyText(c, raw);
-      line += ',';
-      continue;
+    if (!c.written) continue;
+    // A number as its field stores it, digit for digit: a double holds some 16 of them.
+    if (c.type == 'Y' || c.type == 'N' || c.type == 'F') {
+      if (const std::optional<std::string> number = csvStoredNumber(storedNumber(clients, c))) {
+        line += *number;
+        line += ',';
+        continue;
+      }
     }
     const tables::Value v = clients.get(c.field);
     // A text (a memo too) is written from the field's own value, without a copy of its own.
     if (v.isText()) appendCsvText(line, v.text());
+    else if (v.isDateTime()) line += csvDateTime(v.dateTime()) + ',';
     else appendCsvField(line, asCsvValue(v, c.type));
   }
   const std::string custom = hasCustomData_ ? textOf(clients, userDataField_) : std::string();
@@ -152,13 +179,13 @@ void ClientExportLayout::appendCsvRecord(std::string& line, const WorkArea& clie
 std::vector<FieldDef> ClientExportLayout::dbfFields() const {
   std::vector<FieldDef> fields;
   for (const Column& c : columns_)
-    if (c.inDbf) fields.push_back(c.dbf);
+    if (c.written) fields.push_back(c.dbf);
   for (const CustomField& c : customs_) fields.push_back(customDbfField(c));
   fields.push_back({"COMMENTS", 'C', 254, 0});
   return fields;
 }
 
-void ClientExportLayout::fillDbf(const WorkArea& clients, DbfOutput& out, std::string_view raw,
+void ClientExportLayout::fillDbf(const WorkArea& clients, DbfOutput& out,
                                  std::vector<std::string>* leftEmpty) const {
   const auto tooWide = [&](const Column& c, const std::string& value) {
     if (!leftEmpty) return;
@@ -167,12 +194,15 @@ void ClientExportLayout::fillDbf(const WorkArea& clients, DbfOutput& out, std::s
                          value);
   };
   for (const Column& c : columns_) {
-    if (!c.inDbf) continue;
-    if (c.type == 'Y' && !raw.empty()) {
-      // The amount's own digits: a double would round the last of a large one.
-      const std::string amount = currencyText(c, raw);
-      if (!out.setNumberText(c.dbf.name, amount)) tooWide(c, amount);
-      continue;
+    if (!c.written) continue;
+    if (c.type == 'Y' || c.type == 'N' || c.type == 'F') {
+      // The number's own digits: a double would round the last of a large one (and a value that
+      // fits its field exactly, 99999999999999.9999 in N(19,4), up past it).
+      const std::string number = storedNumber(clients, c);
+      if (csvStoredNumber(number)) {
+        if (!out.setNumberText(c.dbf.name, number)) tooWide(c, number);
+        continue;
+      }
     }
     const tables::Value v = clients.get(c.field);
     if (v.isNil()) continue;
@@ -181,9 +211,7 @@ void ClientExportLayout::fillDbf(const WorkArea& clients, DbfOutput& out, std::s
     } else if (v.isText() && c.dbf.type == 'C' && clients.field(c.field).type == 'M') {
       out.set(c.dbf.name, tables::Value(Trim(v.text().substr(0, 254))));
     } else if (v.isNumber() && !out.trySet(c.dbf.name, v)) {
-      char value[64];
-      std::snprintf(value, sizeof value, "%.*f", c.dbf.decimals, v.number());
-      tooWide(c, value);
+      tooWide(c, fixedText(v.number(), c.dbf.decimals));
     } else if (!v.isNumber()) {
       out.set(c.dbf.name, v);
     }
@@ -208,35 +236,34 @@ std::string valuesLeftEmptyText(const std::vector<std::string>& values, size_t s
   return text + "|The Rest of Each Record Was Written.";
 }
 
-std::string leftOutFieldsText(const std::vector<std::string>& names) {
+std::string leftOutFieldsText(const std::vector<std::string>& names, FileFormat format) {
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
   const bool one = names.size() == 1;
-  return std::string(one ? "This Field Was Left Out of the dBase File:|" : "These Fields Were Left Out of the dBase File:|") +
-         list + (one ? "|No dBase III Field Holds Its Kind of Data." : "|No dBase III Field Holds Their Kind of Data.");
+  const std::string file = format == FileFormat::Dbf ? "dBase File" : "CSV File";
+  const std::string why = format == FileFormat::Dbf
+                              ? (one ? "No dBase III Field Holds Its Kind of Data." : "No dBase III Field Holds Their Kind of Data.")
+                              : (one ? "Its Data (a Picture or Other Binary Data) Is No Text."
+                                     : "Their Data (Pictures or Other Binary Data) Is No Text.");
+  return (one ? "This Field Was Left Out of the " : "These Fields Were Left Out of the ") + file + ":|" + list + "|" + why;
 }
 
 long writeClientExport(WorkArea& clients, const Settings& settings, const std::filesystem::path& path,
                        FileFormat format, bool suppressHeader, const std::function<void(long)>& progress,
                        std::vector<std::string>* leftOut, std::vector<std::string>* leftEmpty) {
   const ClientExportLayout layout(clients, settings);
-  if (leftOut) *leftOut = format == FileFormat::Dbf ? layout.leftOutOfDbf() : std::vector<std::string>{};
+  if (leftOut) *leftOut = layout.leftOut();
   if (leftEmpty) leftEmpty->clear();
   long count = 0;
   // The export is made in one go: the order's entries and the records are read in blocks.
   const WorkArea::WalkScope inOneGo(clients);
-  std::string raw;
-  const auto readRaw = [&] {
-    if (layout.needsRawRecord()) clients.table().readRecord(clients.recNo(), raw);
-  };
   if (format == FileFormat::Csv) {
     CsvOutput out(path);
     if (!suppressHeader) out.write(layout.csvHeader());
     std::string line;
     for (clients.goTop(); !clients.eof(); clients.skip()) {
       line.clear();
-      readRaw();
-      layout.appendCsvRecord(line, clients, raw);
+      layout.appendCsvRecord(line, clients);
       out.write(line);
       if (progress) progress(++count); else ++count;
     }
@@ -244,8 +271,7 @@ long writeClientExport(WorkArea& clients, const Settings& settings, const std::f
   } else {
     DbfOutput out(path, layout.dbfFields());
     for (clients.goTop(); !clients.eof(); clients.skip()) {
-      readRaw();
-      layout.fillDbf(clients, out, raw, leftEmpty);
+      layout.fillDbf(clients, out, leftEmpty);
       out.append();
       if (progress) progress(++count); else ++count;
     }

@@ -358,9 +358,9 @@ void EXPORTCLIENTDATA(QWidget*) {
                 written = true;
                 return count;
               }, total);
-    // Fields another dBase program added in a type no dBase III field holds are said, by name, and
-    // so is each value too wide for its field, by client and field.
-    if (written && !leftOut.empty()) ALERTBOX(&dialog, leftOutFieldsText(leftOut));
+    // Fields another dBase program added in a type neither file holds (pictures, binary data) are
+    // said, by name, and so is each value too wide for its field, by client and field.
+    if (written && !leftOut.empty()) ALERTBOX(&dialog, leftOutFieldsText(leftOut, FileFormat(f.fileType)));
     if (written && !leftEmpty.empty()) ALERTBOX(&dialog, valuesLeftEmptyText(leftEmpty));
   }
   clients.setOrder(order);

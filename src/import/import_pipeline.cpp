@@ -541,11 +541,13 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
       if (lines != blanksShrunk(both)) note(3, lines, both, "changed");
       continue;
     }
-    if (target == 12 && mailColumn && !value.empty() && !usableMailAddress(value)) {
+    if (target == 12 && mailColumn && !value.empty()) {
       // The address test of the mailings: no reminder or announcement would ever go there.
-      note(target, *asRead, "", "left empty: " + mailAddressFault(value));
-      value.clear();
-      continue;
+      if (const ClientMailAddressCheck mail = checkClientMailAddress(value); !mail.accepted()) {
+        note(target, *asRead, "", "left empty: " + mail.fault);
+        value.clear();
+        continue;
+      }
     }
     if (!same(target, *asRead, value)) {
       const std::string what = AllTrim(value).empty() ? "left empty" : "changed";

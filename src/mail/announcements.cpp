@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QTime>
 
 #include <optional>
@@ -50,24 +49,24 @@ namespace fs = std::filesystem;
 
 std::string quoted(const std::string& title) { return "\"" + title + "\""; }
 
+bool isHtmlFile(const fs::path& file) { return Upper(file.extension().string()).rfind(".HTM", 0) == 0; }
+
 // The file's text, or the alert and nothing.
 std::optional<std::string> announcementText(const fs::path& file, QWidget* owner) {
   int error = 0;
   std::optional<std::string> text = readMailFile(file, &error);
   // A link, pipe or huge file is named as such; nothing is read through it.
   if (!text) ALERTBOX(owner, readWasRefused(error) ? unreadFileText(file, error) : std::string(kAnnouncementUnreadable));
+  // A page nested deeper than any letter would hold the program while its text is made, and
+  // every client's mail program after it.
+  if (text && isHtmlFile(file) && htmlNestingDepth(*text, kHtmlNestingLimit) > kHtmlNestingLimit) {
+    ALERTBOX(owner, kAnnouncementTooDeep);
+    text.reset();
+  }
   return text;
 }
 
-bool isHtmlFile(const fs::path& file) { return Upper(file.extension().string()).rfind(".HTM", 0) == 0; }
-
 }  // namespace
-
-std::string announcementPlainText(const std::string& html) {
-  QTextDocument document;
-  document.setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
-  return document.toPlainText().toStdString();
-}
 
 std::string announcementRoute(bool smtp, const std::string& server, const std::string& clientLabel,
                               std::string_view font, int width) {
@@ -99,7 +98,7 @@ class SmtpAnnouncement {
     if (folder.empty()) return;
     htmlFile_ = fs::path(folder) / "Announcement.HTML";
     altFile_ = fs::path(folder) / "Announcement.Txt";
-    if (!writePrivateMailFile(htmlFile_, content) || !writePrivateMailFile(altFile_, announcementPlainText(content)))
+    if (!writePrivateMailFile(htmlFile_, content) || !writePrivateMailFile(altFile_, htmlPlainText(content)))
       htmlFile_.clear();
   }
   ~SmtpAnnouncement() {
@@ -239,7 +238,7 @@ void SENDEMAILANNOUNCEMENTS() {
           sent = message.ready() && SMTP_CONNECT(html) && message.send(testAddress, testAddress, subject);
           SMTP_CLOSE();
         } else {
-          sent = SENDANEMAIL(testAddress, subject, html ? announcementPlainText(*content) : *content, {}, &postCode);
+          sent = SENDANEMAIL(testAddress, subject, html ? htmlPlainText(*content) : *content, {}, &postCode);
         }
       }
       mailPause(35);
@@ -295,10 +294,11 @@ void SENDEMAILANNOUNCEMENTS() {
       std::optional<SmtpAnnouncement> overSmtp;
       if (smtp) {
         overSmtp.emplace(*content, html);
+        SMTP_LIMITRUN(static_cast<int>(clients.recCount()));
         if (!overSmtp->ready()) stopped = "not sent, the message could not be written to a private file";
         else if (!SMTP_CONNECT(html)) stopped = "not sent, the mail server could not be reached: " + mailSystem().lastSendFailure();
       }
-      const std::string handedOver = html ? announcementPlainText(*content) : *content;
+      const std::string handedOver = html ? htmlPlainText(*content) : *content;
       const auto transmit = [&](const std::string& recipients, const char* caption) {
         setStaticText(text, caption);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -313,6 +313,7 @@ void SENDEMAILANNOUNCEMENTS() {
         waiting.clear();
       };
       RecipientBlocks blocks(testAddress);
+      int refusedInARow = 0;
       for (clients.goTop(); !clients.eof(); clients.skip()) {
         const std::string email = tables::fieldText(clients, "EMail");
         const std::optional<std::string> address = usableMailAddress(email);
@@ -328,12 +329,15 @@ void SENDEMAILANNOUNCEMENTS() {
             ++result.blocks;
             if (overSmtp->send(*address, name, subject)) {
               ++result.sent;
+              refusedInARow = 0;
             } else {
               const std::string words = mailSystem().lastSendFailure();
-              notSent.push_back(who + ": not sent, refused: " + words);
-              // A refused address is the client's; anything else stops the broadcast.
-              if (mailSystem().lastSendFailureKind() != SendFailure::Recipient)
-                stopped = "not tried, sending stopped at the failure before";
+              const SendFailure kind = mailSystem().lastSendFailureKind();
+              notSent.push_back(who + (kind == SendFailure::Refused ? ": not sent, refused: " : ": not sent, ") + words);
+              // A refused address or message is the client's; anything else stops the broadcast,
+              // and so does a server that refuses everybody's.
+              if (kind != SendFailure::Refused) stopped = "not tried, sending stopped at the failure before";
+              else if (++refusedInARow == kRefusalsInARow) stopped = refusalsInARowWords();
             }
           } else {
             waiting.push_back(who);

@@ -11,9 +11,10 @@
 namespace vt {
 
 inline constexpr const char* kAnnouncementUnreadable = "Announcement File Could Not Be Read!";
+inline constexpr const char* kAnnouncementTooDeep =
+    "This Announcement Is Nested Too Deeply to Be Sent:|Its Elements Stand More Than 400 Levels Deep.|"
+    "Save It Again as a Simpler Page.";
 
-// The text of an HTML announcement as a reader of plain text sees it (what a browser shows).
-std::string announcementPlainText(const std::string& html);
 // The dialog's line that says where the mail goes, in `font` within `width` pixels: the whole line
 // when it fits, else its first part, the server's name shortened in the middle when even that is
 // too wide.

@@ -41,17 +41,26 @@ MailTemplate reminderTemplate() {
   return t;
 }
 
+bool remindsAsHtml(bool smtp, std::string_view templateText) {
+  return smtp && settings().lUseHTMLEMail && (templateText.empty() || holdsHtmlMarkup(templateText));
+}
+
 std::string reminderMessage(const ReminderEntry& entry, tables::WorkArea& clients, std::string_view templateText,
                             bool asHtml) {
   const Settings& s = settings();
   const ReminderValues values = reminderValues(entry);
   if (!templateText.empty()) {
     const ClientRecord client = currentClientRecord(clients);
-    return fillMailTemplate(templateText, values,
-                            [&](int field) { return toUtf8(CLIENTFIELDFORMAT(client, s, field, false)); }, asHtml);
+    // A template written in HTML gets its values escaped, and goes as text made of it when the
+    // message is text.
+    const bool markup = holdsHtmlMarkup(templateText);
+    std::string filled = fillMailTemplate(
+        templateText, values, [&](int field) { return toUtf8(CLIENTFIELDFORMAT(client, s, field, false)); },
+        markup || asHtml);
+    return markup && !asHtml ? htmlPlainText(filled) : filled;
   }
   const std::string phone = toUtf8(formatText(s.Company_Phone, s.aPhonePicture[0]));
-  if (s.lUseHTMLEMail) return builtInHtmlReminder(values, phone, toUtf8(s.Company_Name), productSiteAddress());
+  if (asHtml) return builtInHtmlReminder(values, phone, toUtf8(s.Company_Name), productSiteAddress());
   return builtInTextReminder(values, phone, toUtf8(s.Company_Name));
 }
 
@@ -77,7 +86,6 @@ void notTried(const ReminderList& list, size_t first, tables::WorkArea& clients,
 }  // namespace
 
 ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
-  const Settings& s = settings();
   ReminderSendResult result;
   result.total = int(list.size());
   const MailTemplate mailTemplate = reminderTemplate();
@@ -126,6 +134,7 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
 
   tables::WorkArea& clients = dataTables().select(kClientAlias);
   // A server that cannot be reached takes no message: its notice says why, and nobody is tried.
+  if (smtp) SMTP_LIMITRUN(static_cast<int>(list.size()));
   if (smtp && !SMTP_CONNECT(true)) {
     const std::string words = mailSystem().lastSendFailure();
     notTried(list, 0, clients,
@@ -135,6 +144,8 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
     return result;
   }
 
+  const bool asHtml = remindsAsHtml(smtp, templateText);
+  int refusedInARow = 0;
   for (size_t index = 0; index < list.size(); ++index) {
     const ReminderEntry& entry = list[index];
     if (!seekClient(clients, entry.clientCode)) {
@@ -150,12 +161,11 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
       continue;
     }
     const std::string subject = "Appointment Reminder for " + DTOC(entry.date);
-    const bool asHtml = smtp && s.lUseHTMLEMail;
     const std::string message = reminderMessage(entry, clients, templateText, asHtml);
     bool sent = false;
     std::string refusal;
     SendFailure failure = SendFailure::Message;
-    if (smtp && s.lUseHTMLEMail) {
+    if (asHtml) {
       // Without a private folder the message is not written anywhere others could read it.
       if (!htmlFile.empty() && writePrivateMailFile(htmlFile, message)) {
         SmtpHtmlMail m;
@@ -186,10 +196,16 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
       refusal = mailSystem().lastSendFailure();
       failure = mailSystem().lastSendFailureKind();
     }
-    if (!sent && failure == SendFailure::Recipient) {
-      // The server will not take this client's address; the others' go on.
+    if (!sent && failure == SendFailure::Refused) {
+      // The server will not take this client's mail (its address, or the message at the end of
+      // its data); the others' go on, unless the server refuses everybody's.
       ++result.refused;
       result.notSent.push_back(notSentLine(entry, clients, "refused: " + refusal));
+      if (++refusedInARow == kRefusalsInARow && index + 1 < list.size()) {
+        result.stopped = true;
+        notTried(list, index + 1, clients, refusalsInARowWords(), result.notSent);
+        break;
+      }
       mailPause(25);
       continue;
     }
@@ -199,11 +215,12 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
         result.notSent.push_back(notSentLine(entry, clients, "not sent, the mail server failed: " + refusal));
         notTried(list, index + 1, clients, "not tried, sending stopped at the mail server's failure", result.notSent);
       } else {
-        result.notSent.push_back(notSentLine(entry, clients, refusal.empty() ? "refused" : "refused: " + refusal));
-        notTried(list, index + 1, clients, "not tried, sending stopped at the refusal", result.notSent);
+        result.notSent.push_back(notSentLine(entry, clients, refusal.empty() ? "not sent" : "not sent, " + refusal));
+        notTried(list, index + 1, clients, "not tried, sending stopped at the failure before", result.notSent);
       }
       break;
     }
+    refusedInARow = 0;
     ++result.sent;
     mailPause(25);
   }

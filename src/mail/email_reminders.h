@@ -21,9 +21,10 @@ inline constexpr const char* kReminderTemplate = "ERemind.Txt";
 inline constexpr const char* kReminderHtmlFile = "eReminder.HTML";
 
 // How a run went: `sent` of `total` messages left; `stopped` when the mail server or the
-// connection failed, or a refused message (or log-on) ended the run early. Entries whose client or
-// address is no longer usable are skipped and counted, a client whose address the server refuses
-// is counted as refused, and the run goes on.
+// connection failed, a message could not be made, the log-on was refused or the server refused
+// kRefusalsInARow messages in a row. Entries whose client or address is no longer usable are
+// skipped and counted, a client whose mail the server refuses (its address, or the message after
+// its data) is counted as refused, and the run goes on.
 struct ReminderSendResult {
   int total = 0;
   int sent = 0;
@@ -45,8 +46,14 @@ ReminderValues reminderValues(const ReminderEntry& entry);
 // refused, with the alert's text, when a link, pipe or huge file stands under its name.
 MailTemplate reminderTemplate();
 
+// Whether the reminders go as HTML: only over the mail server (`smtp`) with `lUseHTMLEMail` on, and
+// then with the built-in wording or a template written in HTML. A template without markup goes as
+// the text it is, its lines as written; the desktop's mail program takes text only.
+bool remindsAsHtml(bool smtp, std::string_view templateText);
+
 // The message of one entry: the filled template when there is one, else the built-in HTML or
-// plain wording as `lUseHTMLEMail` says. `asHtml` says whether values go into HTML (escaped).
+// plain wording. `asHtml` says whether the message goes as HTML; a template written in HTML that
+// goes as text is made into its text (a link's address after its text).
 std::string reminderMessage(const ReminderEntry& entry, tables::WorkArea& clients, std::string_view templateText,
                             bool asHtml);
 

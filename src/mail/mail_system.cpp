@@ -44,6 +44,12 @@ bool ISSMTP() { return mailSystem().isSmtp(); }
 bool SMTP_ATTACH() { return mailSystem().smtpAttach(); }
 bool SMTP_CONNECT(bool html) { return mailSystem().smtpConnect(html); }
 void SMTP_CLOSE() { mailSystem().smtpClose(); }
+void SMTP_LIMITRUN(int messages) { mailSystem().smtpLimitRun(messages); }
+
+SmtpTimeLimits& smtpTimeLimits() {
+  static SmtpTimeLimits limits;
+  return limits;
+}
 bool SMTP_SENDHTML(const SmtpHtmlMail& mail) { return mailSystem().smtpSendHtml(mail); }
 bool SMTP_SENDTEXT(const SmtpTextMail& mail) { return mailSystem().smtpSendText(mail); }
 int SocMapiIsInit() { return mailSystem().mapiIsInit(); }

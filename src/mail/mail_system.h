@@ -46,11 +46,13 @@ struct SmtpTextMail {
 // What kept the last SMTP message from going, as far as a batch sender must know it.
 enum class SendFailure {
   None,
-  // The server refused a recipient of the message (its answer to RCPT: a 5xx, or a 4xx that
-  // stayed after the retries): that client cannot be reached there, but the server and the
+  // The server refused the message: its recipient (the answer to RCPT: a 5xx, or a 4xx that stayed
+  // after the retries) or the message itself (the answer to its data, such as "552 5.2.2 Mailbox
+  // full"). A batch's message has one client, so the refusal is that client's; the server and the
   // connection are sound and the next message may go.
-  Recipient,
-  // The message itself: the server refused its text, or it could not be made as given.
+  Refused,
+  // The message could not be made here as given (its file could not be written or read): the
+  // next one would fare no better.
   Message,
   // The connection or the server failed (no connection, a dropped one, a refused log-in or
   // sender, the office's own copy address refused): nothing more can go now.
@@ -83,6 +85,10 @@ class MailSystem {
   // A message box with the text and an OK button (the start-up's messages).
   virtual void messageBox(const std::string& text) = 0;
 
+  // The SMTP connection opened next serves a batch of `messages` messages: the batch's exchanges
+  // are done within smtpTimeLimits()'s time for it, or given up. Until SMTP_CLOSE.
+  virtual void smtpLimitRun(int /*messages*/) {}
+
   // Why the last SMTP message that was not sent was refused, in the words of its notice (empty
   // when nothing was refused, or the words are not known).
   virtual std::string lastSendFailure() const { return {}; }
@@ -97,11 +103,27 @@ std::unique_ptr<MailSystem> installMailSystem(std::unique_ptr<MailSystem> system
 // The real transports, for a test that wants them back or wraps them.
 std::unique_ptr<MailSystem> makeRealMailSystem();
 
+// How long the mail server may take: to answer one command; for one message's exchange (its base:
+// a large message gets more, kSlowestUpload); for a whole batch, a base and a time a message. A
+// server that answers slowly but steadily is given up when one of them has passed, and a batch
+// stops there like at any failure of the server.
+struct SmtpTimeLimits {
+  long commandSeconds = 60;
+  long messageSeconds = 120;
+  long runSeconds = 300;
+  long runSecondsPerMessage = 3;
+};
+SmtpTimeLimits& smtpTimeLimits();
+// Why a batch was stopped when its time had passed.
+inline constexpr const char* kRunTimeOutWords = "the server answers too slowly, and the run's time has passed";
+
 // The operations, as every caller writes them.
 bool ISSMTP();
 bool SMTP_ATTACH();
 bool SMTP_CONNECT(bool html = true);
 void SMTP_CLOSE();
+// Before SMTP_CONNECT: the batch to come has `messages` messages (smtpLimitRun).
+void SMTP_LIMITRUN(int messages);
 bool SMTP_SENDHTML(const SmtpHtmlMail& mail);
 bool SMTP_SENDTEXT(const SmtpTextMail& mail);
 int SocMapiIsInit();
@@ -134,6 +156,10 @@ std::string smtpConnectFailureText(const std::string& server, const std::string&
 std::string smtpSendFailureText(const std::string& who, const std::string& words);
 // The notice of a server or connection that failed while messages were being sent.
 std::string smtpServerFailureText(const std::string& server, const std::string& words);
+// A server that refuses this many messages in a row refuses them all (a relay that will not take
+// the office's mail): the batch stops there and says so, rather than trying every client.
+inline constexpr int kRefusalsInARow = 10;
+std::string refusalsInARowWords();
 // How often a recipient the server refused for now (a 4xx to RCPT) is tried in all, and the pause
 // before each try again, in hundredths of a second.
 inline constexpr int kRecipientTries = 3;

@@ -1,5 +1,8 @@
 #include "mail/mail_text.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,17 +10,58 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "app/quit.h"
 #include "app/services.h"
 #include "app/settings_reader.h"
 #include "core/codepage.h"
 #include "core/csv_record.h"
+#include "mail/reminder_text.h"
 #include "platform/tables/folder.h"
 
 namespace vt {
 
 std::string mailText(std::string_view text) { return isValidUtf8(text) ? std::string(text) : toUtf8(text); }
+
+std::string htmlPlainText(const std::string& html) {
+  if (htmlNestingDepth(html, kHtmlNestingLimit) > kHtmlNestingLimit) return withoutTags(html);
+  QTextDocument document;
+  document.setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+  // A link's address goes after its text, as a reader of plain text needs it: "our menu
+  // <https://...>". A link whose text is its address, or one within the page, keeps its text alone.
+  struct Link {
+    int end;
+    QString href;
+    QString text;
+  };
+  std::vector<Link> links;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat format = fragment.charFormat();
+      const QString href = format.isAnchor() ? format.anchorHref().trimmed() : QString();
+      if (href.isEmpty() || href.startsWith('#')) continue;
+      const int end = fragment.position() + fragment.length();
+      if (!links.empty() && links.back().end == fragment.position() && links.back().href == href) {
+        links.back().end = end;
+        links.back().text += fragment.text();
+      } else {
+        links.push_back({end, href, fragment.text()});
+      }
+    }
+  }
+  for (auto link = links.rbegin(); link != links.rend(); ++link) {
+    const QString text = link->text.trimmed();
+    QString bare = link->href;
+    if (bare.startsWith("mailto:", Qt::CaseInsensitive)) bare = bare.mid(7);
+    if (text.compare(link->href, Qt::CaseInsensitive) == 0 || text.compare(bare, Qt::CaseInsensitive) == 0) continue;
+    QTextCursor cursor(&document);
+    cursor.setPosition(link->end);
+    cursor.insertText(" <" + bare + ">", QTextCharFormat());
+  }
+  return document.toPlainText().toStdString();
+}
 
 bool writePrivateMailFile(const std::filesystem::path& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

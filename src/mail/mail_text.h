@@ -15,6 +15,11 @@ namespace vt {
 // are read that way), any other is taken as code page 437 and converted.
 std::string mailText(std::string_view text);
 
+// An HTML text (UTF-8) as a reader of plain text sees it, what a browser shows, each link's address
+// after its text ("our menu <https://...>"). A text nested deeper than kHtmlNestingLimit is
+// flattened instead of read.
+std::string htmlPlainText(const std::string& html);
+
 // The text of a file the office wrote for mailings (templates, announcements) as UTF-8: valid
 // UTF-8 as it stands, anything else read as Windows-1252.
 std::string mailFileText(std::string bytes);

@@ -90,6 +90,11 @@ class RealMailSystem final : public MailSystem {
     // An office whose server shows a certificate of its own authority names that authority here.
     if (const char* ca = std::getenv("VANTREL_SMTP_CA_FILE"); ca && *ca) o.caFile = ca;
     o.extraHeaders = {"AppName: Vantrel Appointment Manager"};
+    const SmtpTimeLimits& limits = smtpTimeLimits();
+    o.commandTimeoutSeconds = limits.commandSeconds;
+    o.messageTimeoutSeconds = limits.messageSeconds;
+    // The windows keep drawing while the server takes its time; what the user does waits.
+    o.whileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 30); };
     if (runState().Debugging)
       o.logFile = (std::filesystem::path(runState().cUserDirectory) / "VTLMTPLog.Txt").string();
     session_.reset();
@@ -99,10 +104,16 @@ class RealMailSystem final : public MailSystem {
       DEBUG(std::vector<std::string>{"SMTP Attach", std::to_string(-kCurlFailedInit)});
       return false;
     }
+    if (runMessages_ > 0) {
+      session->setDeadline(std::chrono::steady_clock::now() +
+                           std::chrono::seconds(limits.runSeconds + limits.runSecondsPerMessage * runMessages_));
+    }
     session_ = std::move(session);
     DEBUG("SMTP: Library Attached at " + currentTimeText() + ".", "G+/N");
     return true;
   }
+
+  void smtpLimitRun(int messages) override { runMessages_ = messages; }
 
   bool smtpConnect(bool html) override {
     if (!smtpAttach()) return false;
@@ -111,7 +122,7 @@ class RealMailSystem final : public MailSystem {
         s.cSMTPReplyTo.empty() ? std::nullopt : std::optional<MailAddress>(addressOf(s.cSMTPReplyTo));
     const SmtpResult r = session_->connect(addressOf(s.cSMTPFrom), replyTo);
     if (r.code < 0) {
-      lastFailure_ = smtpFailureWords(r.code, r.reply, r.text);
+      lastFailure_ = r.runTimeOut ? kRunTimeOutWords : smtpFailureWords(r.code, r.reply, r.text);
       lastKind_ = SendFailure::Server;
       notice(smtpConnectFailureText(s.cSMTPServer, lastFailure_));
       DEBUG("SMTP Error " + std::to_string(r.code) + ": " + MEMOTRIM(r.text), "R+/N");
@@ -125,6 +136,7 @@ class RealMailSystem final : public MailSystem {
   void smtpClose() override {
     if (session_) session_->close();
     session_.reset();
+    runMessages_ = 0;
     DEBUG("SMTP: Library Released at " + currentTimeText() + ".");
   }
 
@@ -238,21 +250,27 @@ class RealMailSystem final : public MailSystem {
     return m.recipientName.empty() ? AllTrim(m.recipient) : m.recipientName;
   }
 
-  // Tells a message that did not go, as the client's or as the server's: a refused recipient or
-  // text is the message's, anything else (no connection, a dropped one, a refused sender, the
-  // office's copy address refused) the server's, which no further message gets past.
+  // Tells a message that did not go, as the client's or as the server's. The server's own answer
+  // decides, not libcurl's code: a refusal at the end of the data comes as "weird server reply",
+  // one of the DATA command or of RCPT as "send error" like a broken connection. A refused
+  // recipient, or the message refused at DATA or after its data, is the message's client's; a
+  // message that could not be made here is the message's; anything else (no connection, a
+  // dropped one, a refused sender, the office's copy address refused, a server closing with 421)
+  // the server's, which no further message gets past.
   bool refused(const std::string& who, const std::string& tracePrefix, const SmtpResult& r,
                const mail::MailMessage& message) {
-    lastFailure_ = smtpFailureWords(r.code, r.reply, r.text);
+    lastFailure_ = r.runTimeOut ? kRunTimeOutWords : smtpFailureWords(r.code, r.reply, r.text);
     const bool toTheClient = !message.to.empty() && Lower(r.refusedRecipient) == Lower(message.to.front().address);
     if (r.reply.rfind("421", 0) == 0) {
       lastKind_ = SendFailure::Server;  // the server is closing the connection, whatever it answered
     } else if (r.recipientRefused() && toTheClient) {
-      lastKind_ = SendFailure::Recipient;
+      lastKind_ = SendFailure::Refused;
     } else if (r.recipientRefused()) {
       lastFailure_ += " for <" + r.refusedRecipient + ">";
       lastKind_ = SendFailure::Server;
-    } else if (r.refusedCommand == "DATA" || r.code == -kCurlBadArgument || r.code == -kCurlReadError) {
+    } else if (r.refusedCommand == "DATA") {
+      lastKind_ = SendFailure::Refused;
+    } else if (r.code == -kCurlBadArgument || r.code == -kCurlReadError) {
       lastKind_ = SendFailure::Message;
     } else {
       lastKind_ = SendFailure::Server;
@@ -287,6 +305,7 @@ class RealMailSystem final : public MailSystem {
   }
 
   std::unique_ptr<SmtpSession> session_;
+  int runMessages_ = 0;  // the batch the next connection serves (0: no batch limit)
   std::string lastFailure_;
   SendFailure lastKind_ = SendFailure::None;
 };
@@ -315,6 +334,10 @@ std::string smtpFailureWords(int code, const std::string& reply, const std::stri
   }
   // The library's words, with the detail it gave after a colon kept.
   return libraryText.empty() ? "error " + std::to_string(-code) : libraryText;
+}
+
+std::string refusalsInARowWords() {
+  return "not tried, sending stopped after " + std::to_string(kRefusalsInARow) + " refusals in a row";
 }
 
 std::string smtpConnectFailureText(const std::string& server, const std::string& words) {

@@ -1,6 +1,9 @@
 #include "mail/reminder_text.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "app/branding.h"
 #include "core/xstring.h"
@@ -24,6 +27,170 @@ std::string htmlEscaped(std::string_view text) {
       default: out += c;
     }
   }
+  return out;
+}
+
+namespace {
+
+bool asciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool oneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names)
+    if (n == name) return true;
+  return false;
+}
+
+// The elements of HTML a letter uses; a tag of another name ("<Ins>") is taken as text.
+bool isHtmlElement(std::string_view name) {
+  return oneOf(name, {"a",     "b",     "big",    "blockquote", "body",  "br",   "center", "code", "dd",    "div",
+                      "dl",    "dt",    "em",     "font",       "h1",    "h2",   "h3",     "h4",   "h5",    "h6",
+                      "head",  "hr",    "html",   "i",          "img",   "li",   "meta",   "ol",   "p",     "pre",
+                      "s",     "small", "span",   "strong",     "style", "sub",  "sup",    "table", "tbody", "td",
+                      "tfoot", "th",    "thead",  "title",      "tr",    "tt",   "u",      "ul",   "x-html"});
+}
+
+// Elements that have no end tag.
+bool isVoidElement(std::string_view name) {
+  return oneOf(name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
+                      "track", "wbr"});
+}
+
+// Elements whose text is not markup: read to their end tag.
+bool isRawTextElement(std::string_view name) { return oneOf(name, {"script", "style", "title", "textarea"}); }
+
+// The kinds that a new element of the kind ends when one is open ("<p>one<p>two").
+std::string_view kindOf(std::string_view name) {
+  if (name == "dt" || name == "dd") return "dt";
+  if (name == "td" || name == "th") return "td";
+  return name;
+}
+bool endsItsKind(std::string_view name) {
+  return oneOf(name, {"p", "li", "dt", "dd", "td", "th", "tr", "option", "thead", "tbody", "tfoot"});
+}
+
+// One tag of an HTML text: its lower-case name, whether it is an end tag or ends itself ("<br/>"),
+// and where the text after it starts. Comments, declarations and processing instructions come
+// with an empty name.
+struct Tag {
+  std::string name;
+  bool end = false;
+  bool selfClosing = false;
+  size_t next = 0;
+};
+
+// The tag at `at` (where a "<" stands), or nothing when what stands there is text.
+std::optional<Tag> tagAt(std::string_view html, size_t at) {
+  Tag t;
+  size_t i = at + 1;
+  if (i < html.size() && (html[i] == '!' || html[i] == '?')) {
+    const bool comment = html.substr(i, 3) == "!--";
+    const size_t close = comment ? html.find("-->", i + 3) : html.find('>', i);
+    t.next = close == std::string_view::npos ? html.size() : close + (comment ? 3 : 1);
+    return t;
+  }
+  if (i < html.size() && html[i] == '/') {
+    t.end = true;
+    ++i;
+  }
+  if (i >= html.size() || !asciiLetter(html[i])) return std::nullopt;
+  while (i < html.size() && (asciiLetter(html[i]) || (html[i] >= '0' && html[i] <= '9') || html[i] == '-'))
+    t.name += asciiLower(html[i++]);
+  // The attributes, a quoted value may hold ">".
+  char quote = 0;
+  for (; i < html.size(); ++i) {
+    const char c = html[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      t.selfClosing = i > at && html[i - 1] == '/';
+      break;
+    }
+  }
+  t.next = i < html.size() ? i + 1 : html.size();
+  return t;
+}
+
+}  // namespace
+
+bool holdsHtmlMarkup(std::string_view text) {
+  for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    const std::optional<Tag> tag = tagAt(text, at);
+    if (!tag) continue;
+    if (tag->name.empty()) {
+      std::string start;
+      for (char c : text.substr(at, 9)) start += asciiLower(c);
+      if (start.starts_with("<!--") || start == "<!doctype") return true;
+    } else if (isHtmlElement(tag->name)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int htmlNestingDepth(std::string_view html, int limit) {
+  std::vector<std::string> open;
+  int deepest = 0;
+  for (size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at)) {
+    const std::optional<Tag> tag = tagAt(html, at);
+    if (!tag) {
+      ++at;
+      continue;
+    }
+    at = tag->next;
+    if (tag->name.empty()) continue;
+    // Closes the open elements from the top down to the first that `matches`, when one does.
+    const auto closeTo = [&open](auto matches) {
+      for (size_t i = open.size(); i > 0; --i)
+        if (matches(open[i - 1])) {
+          open.resize(i - 1);
+          return;
+        }
+    };
+    if (tag->end) {
+      closeTo([&](const std::string& name) { return name == tag->name; });
+      continue;
+    }
+    if (isVoidElement(tag->name) || tag->selfClosing) continue;
+    if (isRawTextElement(tag->name)) {
+      // Its text runs to its own end tag.
+      size_t close = html.find("</", at);
+      while (close != std::string_view::npos) {
+        const std::optional<Tag> end = tagAt(html, close);
+        if (end && end->name == tag->name) break;
+        close = html.find("</", close + 2);
+      }
+      at = close == std::string_view::npos ? html.size() : close;
+      continue;
+    }
+    if (endsItsKind(tag->name))
+      closeTo([&](const std::string& name) { return kindOf(name) == kindOf(tag->name); });
+    open.push_back(tag->name);
+    deepest = std::max(deepest, static_cast<int>(open.size()));
+    if (deepest > limit) break;
+  }
+  return deepest;
+}
+
+std::string withoutTags(std::string_view html) {
+  std::string out;
+  out.reserve(html.size());
+  size_t from = 0;
+  for (size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    const std::optional<Tag> tag = tagAt(html, at);
+    if (!tag) continue;
+    out.append(html.substr(from, at - from));
+    if (oneOf(tag->name, {"br", "p", "div", "li", "tr", "h1", "h2", "h3", "h4", "h5", "h6"}) &&
+        (!out.empty() && out.back() != '\n'))
+      out += '\n';
+    from = tag->next;
+    at = tag->next - 1;
+  }
+  out.append(html.substr(std::min(from, html.size())));
+  while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
 

@@ -47,6 +47,23 @@ std::string siteHostName(std::string_view address);
 // The text with "&", "<", ">" and '"' written as HTML entities.
 std::string htmlEscaped(std::string_view text);
 
+// Whether a text the office wrote is HTML: it holds a tag of an HTML element ("<p>", "<br>",
+// "</font>", "<html>" ...) or an HTML comment. "<Ins>" or "a < b" is text.
+bool holdsHtmlMarkup(std::string_view text);
+
+// How deep the elements of an HTML text nest, counted no further than `limit` + 1 (a result above
+// `limit` only says "deeper"). An element without an end ("<br>", "<img>") adds no level; an end
+// tag closes the open elements up to its own, and a paragraph, list item, cell or row closes an
+// open one of its kind, as a browser reads them. Linear in the text's length.
+int htmlNestingDepth(std::string_view html, int limit);
+// Deeper than this an HTML text is not made into plain text or sent: reading it takes the toolkit
+// time that grows with the square of the depth (13 s at 10,000 levels), and no letter the office
+// writes comes near it.
+inline constexpr int kHtmlNestingLimit = 400;
+// An HTML text flattened, with no parsing that its depth could slow: its tags and comments left
+// out, a line break for each paragraph, line break, division, list item or row. Entities stay.
+std::string withoutTags(std::string_view html);
+
 // An announcement file's title: its name without folder, cut before the first "." and then
 // before the first "(", trimmed ("Spring News (draft).HTM" is "Spring News").
 std::string announcementTitle(std::string_view fileName);

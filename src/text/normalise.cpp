@@ -60,17 +60,20 @@ constexpr Rule kSmallWords[] = {{" And ", " and "}, {" An ", " an "}, {" A ", " 
 
 // Street and name abbreviations; the first rule that matches is applied and the search starts
 // again from the top, which also catches occurrences that shared a blank ("St St"). The street
-// words (`street`) apply to address lines only.
+// words (`street`) apply to address lines only, and " La" only as the line's last word, where it
+// is the street's type ("12 Sunset La"): inside a line it is a name's article ("8 La Brea Ave",
+// "4 Rue De La Paix", "12 De La Cruz").
 struct Abbreviation {
   std::string_view from, to;
   bool street = false;
+  bool lastWord = false;
 };
 constexpr Abbreviation kAbbreviations[] = {
     {"  ", " "},                {" ,", ","},                 {"'S", "'s"},
     {" St ", " St. ", true},    {" Ave ", " Ave. ", true},   {" Avenue ", " Ave. ", true},
     {" Ln. ", " Lane ", true},  {" Ln ", " Lane ", true},    {" Rd. ", " Road ", true},
     {" Rd ", " Road ", true},   {" Ct ", " Court ", true},   {" Blvd ", " Blvd. ", true},
-    {" La ", " Lane ", true},   {" Iii ", " III "},          {" Ii ", " II "},
+    {" La ", " Lane ", true, true}, {" Iii ", " III "},          {" Ii ", " II "},
     {" Iv ", " IV "},           {" Jr ", " Jr. "}};
 
 enum class Where { Start, End, Everywhere };
@@ -211,6 +214,13 @@ std::string TEXTPARSER(std::string_view text, std::string_view strip, TextKind k
     again = false;
     for (const Abbreviation& r : kAbbreviations) {
       if (r.street && !addressLine) continue;
+      if (r.lastWord) {
+        // The text ends in the blank added above.
+        if (!endsWith(t, r.from)) continue;
+        t.replace(t.size() - r.from.size(), r.from.size(), r.to);
+        again = true;
+        break;
+      }
       if (r.from == "'S" ? lowerPossessives(t) : replaceAll(t, r.from, r.to)) {
         again = true;
         break;

@@ -29,7 +29,8 @@ enum class TextKind {
 
 // The formaliser of names and addresses: PROPER, then removal of every character whose upper-case
 // form occurs in `strip` (pass upper-case letters), the name suffixes (II, III, IV, Jr.) and, on
-// an address line, the street words (St., Ave., Lane, Road, Court, Blvd.), the post-office and
+// an address line, the street words (St., Ave., Lane, Road, Court, Blvd.; "La" as Lane only as the
+// line's last word, "8 La Brea Ave." keeps its article), the post-office and
 // rural-route prefixes (P.O., P.O. Box, RR) and the compass suffixes (NE, NW, SE, SW); a full
 // stop after a single trailing character ("John Q."). A name's one-letter prefix keeps the capital
 // after it ("O'Sullivan-Byrne", "D'Souza"), a possessive's "s" is lower case ("Ann's Way"), and on

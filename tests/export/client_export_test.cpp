@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "app/services.h"
+#include "core/xstring.h"
 #include "export/claim.h"
 #include "export/vcalendar.h"
 #include "export_fixture.h"
@@ -182,11 +183,86 @@ TEST_F(ClientExportTest, FieldsAnotherProgramAddedAreWrittenInDBaseThreeTermsOrL
             std::string::npos)
       << out;
   EXPECT_NE(out.find("[\"DOEJANE0\", \"Jane\", \"Doe\", 0.0, null, 0.0, 0.0,"), std::string::npos) << out;
-  // Nothing is left out of a table in the program's own layout, nor of a CSV file.
+  // Nothing is left out of a table in the program's own layout.
   EXPECT_EQ(writeClientExport(clients(), s, path, FileFormat::Dbf, false, {}, &leftOut), 0);
   EXPECT_TRUE(leftOut.empty());
-  EXPECT_EQ(writeClientExport(*other, s, folder.file("export.txt"), FileFormat::Csv, false, {}, &leftOut), 2);
-  EXPECT_TRUE(leftOut.empty());
+  // The CSV file writes every field with a text: the datetime as its day and time (an empty one
+  // empty); the picture's bytes are no text, and it is named as left out.
+  setDateFormat(DateFormat::american());
+  const auto csv = folder.file("export.csv");
+  EXPECT_EQ(writeClientExport(*other, s, csv, FileFormat::Csv, false, {}, &leftOut), 2);
+  EXPECT_EQ(leftOut, std::vector<std::string>{"PHOTO"});
+  EXPECT_EQ(exporting::leftOutFieldsText(leftOut, FileFormat::Csv),
+            "This Field Was Left Out of the CSV File:|PHOTO|Its Data (a Picture or Other Binary Data) Is No Text.");
+  const std::string rows = pythonCsv(csv);
+  EXPECT_NE(rows.find("[\"CLIENTID\", \"FIRSTNAME\", \"LASTNAME\", \"FEE\", \"SEEN\", \"VISITS\", \"BALANCE\", "
+                      "\"RATE\", \"NOTES2\", \"COMMENTS\"]"),
+            std::string::npos)
+      << rows;
+  EXPECT_NE(rows.find("[\"SMITJOHN\", \"John\", \"Smith\", \"12.5000\", \"03/05/2024 14:30:00\", \"42.0000\", "
+                      "\"-1234.5600\", \"7.2500\", \"second memo "),
+            std::string::npos)
+      << rows;
+  EXPECT_NE(rows.find("[\"DOEJANE0\", \"Jane\", \"Doe\", \"0.0000\", \"\", "), std::string::npos) << rows;
+}
+
+// Numbers as their fields store them, digit for digit, in both formats: 16 digits and more do not
+// pass through a double (which would make ...7768 end in ...7769, and 99999999999999.9999, which
+// fits its N(19,4), 100000000000000 that does not). The CSV file rounds to four decimals on the
+// digits themselves.
+TEST_F(ClientExportTest, NumbersAreWrittenAsTheirFieldsStoreThem) {
+  const std::filesystem::path table = folder.file("numbers.dbf");
+  tables::WorkArea::create(table, {{"ClientID", 'C', 8, 0}, {"Owed", 'N', 19, 4}, {"Big", 'N', 20, 6},
+                                   {"Visits", 'N', 10, 0}, {"Rate", 'F', 8, 2}});
+  struct Case {
+    const char* code;
+    std::vector<const char*> stored;  // Owed, Big, Visits, Rate as the field holds them
+    const char* csv;                  // the numbers as the CSV file writes them
+  };
+  const Case cases[] = {
+      {"SMITJOHN", {"828648389810.7768", "1234567890123.123456", "1234567890", "7.25"},
+       "828648389810.7768,1234567890123.1235,1234567890.0000,7.2500"},
+      {"RICHANNA", {"99999999999999.9999", "-999999999999.999995", "-5", "-0.00"},
+       "99999999999999.9999,-1000000000000.0000,-5.0000,0.0000"},
+      {"DOEJANE0", {"", "", "", ""}, "0.0000,0.0000,0.0000,0.0000"},
+  };
+  {
+    auto area = tables::WorkArea::open(table, "Numbers", tables::OpenOptions{false, false});
+    for (const Case& c : cases) {
+      ASSERT_TRUE(area->appendBlank());
+      area->put("ClientID", tables::Value(c.code));
+      area->unlock();
+    }
+    // The digits go into the records' bytes as another program writes them.
+    std::fstream file(table, std::ios::in | std::ios::out | std::ios::binary);
+    for (size_t row = 0; row < std::size(cases); ++row) {
+      for (size_t n = 0; n < 4; ++n) {
+        const tables::FieldInfo& f = area->table().fields()[n + 1];
+        const std::string text = PadL(cases[row].stored[n], size_t(f.width));
+        file.seekp(static_cast<std::streamoff>(area->table().headerSize() + row * area->table().recordSize() + f.offset));
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+      }
+    }
+  }
+  auto numbers = tables::WorkArea::open(table, "Numbers", tables::OpenOptions{true, true});
+  const auto csv = folder.file("numbers.csv");
+  EXPECT_EQ(writeClientExport(*numbers, s, csv, FileFormat::Csv, true), 3);
+  const std::string text = ScratchFolder::read(csv);
+  const auto dbf = folder.file("numbers-export.dbf");
+  std::vector<std::string> leftEmpty;
+  EXPECT_EQ(writeClientExport(*numbers, s, dbf, FileFormat::Dbf, false, {}, nullptr, &leftEmpty), 3);
+  EXPECT_EQ(leftEmpty, std::vector<std::string>{});
+  const std::string bytes = ScratchFolder::read(dbf);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_NE(text.find("\"" + std::string(c.code) + "\"," + c.csv + ","), std::string::npos) << text;
+    // The table written holds each number's own digits in a field of the same width.
+    std::string record = PadR(c.code, 8);
+    const int widths[] = {19, 20, 10, 8};
+    for (size_t n = 0; n < 4; ++n) record += PadL(c.stored[n], size_t(widths[n]));
+    if (std::string(c.stored[0]).empty()) continue;  // an empty field is no number to compare
+    EXPECT_NE(bytes.find(record), std::string::npos) << record;
+  }
 }
 
 // Amounts as the table holds them: a currency written to the ten-thousandth as stored (a double
@@ -200,7 +276,8 @@ TEST_F(ClientExportTest, AmountsAreWrittenExactlyAndAValueTooWideIsNamed) {
   const std::vector<std::tuple<const char*, int64_t, double>> rows = {
       {"SMITJOHN", 8286483898107768LL, 12.5},
       {"RICHANNA", 1000000000000000000LL, 1.5e12},
-      {"DOEJANE0", -1, 0.0}};
+      {"DOEJANE0", -1, 0.0},
+      {"HUGEBILL", 0, 1e60}};
   {
     auto area = tables::WorkArea::open(table, "Money", tables::OpenOptions{false, false});
     for (const auto& [code, fee, balance] : rows) {
@@ -221,7 +298,7 @@ TEST_F(ClientExportTest, AmountsAreWrittenExactlyAndAValueTooWideIsNamed) {
   }
   auto money = tables::WorkArea::open(table, "Money", tables::OpenOptions{true, true});
   const auto csv = folder.file("money.csv");
-  EXPECT_EQ(writeClientExport(*money, s, csv, FileFormat::Csv, true), 3);
+  EXPECT_EQ(writeClientExport(*money, s, csv, FileFormat::Csv, true), 4);
   const std::string text = ScratchFolder::read(csv);
   EXPECT_NE(text.find("\"SMITJOHN\",\"\",\"SMIT\",828648389810.7768,12.5000,"), std::string::npos) << text;
   EXPECT_NE(text.find("\"RICHANNA\",\"\",\"RICH\",100000000000000.0000,1500000000000.0000,"), std::string::npos) << text;
@@ -229,11 +306,20 @@ TEST_F(ClientExportTest, AmountsAreWrittenExactlyAndAValueTooWideIsNamed) {
 
   const auto dbf = folder.file("money-export.dbf");
   std::vector<std::string> leftEmpty;
-  EXPECT_EQ(writeClientExport(*money, s, dbf, FileFormat::Dbf, false, {}, nullptr, &leftEmpty), 3);
+  EXPECT_EQ(writeClientExport(*money, s, dbf, FileFormat::Dbf, false, {}, nullptr, &leftEmpty), 4);
+  ASSERT_EQ(leftEmpty.size(), 3u);
+  leftEmpty.resize(2);
   EXPECT_EQ(leftEmpty, (std::vector<std::string>{"RICHANNA FEE 100000000000000.0000", "RICHANNA BALANCE 1500000000000.000000"}));
   EXPECT_EQ(exporting::valuesLeftEmptyText(leftEmpty),
             "These Values Were Too Wide for Their dBase Fields|and Were Left Empty:|RICHANNA FEE 100000000000000.0000|"
             "RICHANNA BALANCE 1500000000000.000000|The Rest of Each Record Was Written.");
+  // A value of any length is named whole: the double nearest 1e60 has 60 digits before its point.
+  std::vector<std::string> huge;
+  writeClientExport(*money, s, dbf, FileFormat::Dbf, false, {}, nullptr, &huge);
+  ASSERT_EQ(huge.size(), 3u);
+  EXPECT_EQ(huge[2].rfind("HUGEBILL BALANCE 9999999999999999493", 0), 0u) << huge[2];
+  EXPECT_EQ(huge[2].size(), std::string("HUGEBILL BALANCE ").size() + 60 + 7) << huge[2];
+  EXPECT_EQ(huge[2].substr(huge[2].size() - 7), ".000000") << huge[2];
   // The field's own digits (a reader's double cannot tell ...7768 from ...7769 at this size).
   const std::string bytes = ScratchFolder::read(dbf);
   EXPECT_NE(bytes.find("  828648389810.7768"), std::string::npos);

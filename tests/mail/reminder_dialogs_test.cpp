@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <chrono>
+
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/background_threads.h"
@@ -193,6 +195,8 @@ TEST_F(ReminderRunTest, LeavingTheDateFieldsChecksThem) {
 TEST_F(ReminderRunTest, AStoppedRunSaysHowManyWentAndEverythingIsRestarted) {
   bookFive();
   mail->smtp = true;
+  mail->failureKind = SendFailure::Server;
+  mail->failureWords = "the server closed the connection";
   int n = 0;
   mail->onCall = [&](const std::string& call) {
     if (call.starts_with("SMTP_SEND")) mail->sendResult = ++n < 3;
@@ -211,9 +215,9 @@ TEST_F(ReminderRunTest, AStoppedRunSaysHowManyWentAndEverythingIsRestarted) {
   });
   SENDREMINDERS(kEMailRun);
   const std::string day = DTOC(range.from + 1);
-  EXPECT_EQ(listed, "John Smith <smith@x.org>  " + day + " 11:00am: refused\n"
-                    "John Q. Public <q@x.org>  " + day + " 12:00pm: not tried, sending stopped at the refusal\n"
-                    "John Smith <smith@x.org>  " + day + " 1:00pm: not tried, sending stopped at the refusal");
+  EXPECT_EQ(listed, "John Smith <smith@x.org>  " + day + " 11:00am: not sent, the mail server failed: the server closed the connection\n"
+                    "John Q. Public <q@x.org>  " + day + " 12:00pm: not tried, sending stopped at the mail server's failure\n"
+                    "John Smith <smith@x.org>  " + day + " 1:00pm: not tried, sending stopped at the mail server's failure");
   EXPECT_EQ(outcome, "Sending Stopped\r\n2 of 5 Sent");
   EXPECT_EQ(mail->htmlMails.size(), 3u);
   EXPECT_EQ(mail->calls.back(), "SMTP_CLOSE");
@@ -393,9 +397,51 @@ TEST_F(ReminderRunTest, ARefusedMailboxIsListedAndEveryOtherReminderGoes) {
                          "SMTP: The Message to Bo Busy Was Not Sent:\nthe server answered \"451 4.2.1 Mailbox busy, try again later\"."}));
 }
 
-// A mail server that fails: a refused connection, a connection dropped during a message's data,
-// a 554 for the third message. The run stops there and counts what went; a server or connection
-// that failed is named as the server's, a message the server refused by its client.
+// A full mailbox is told at the end of the message's data, not at its address: that refusal too is
+// the one client's. The others get their reminders, and the one is listed with the server's answer.
+TEST_F(ReminderRunTest, AMailboxFullAfterTheDataIsThatClientsAndTheRunGoesOn) {
+  const char* const ids[] = {"ROEA0001", "DOEB0001", "WALK0001", "KING0001", "LANE0001", "MOSS0001"};
+  addClient(ids[0], "Ada", "Roe", "ada@x.org");
+  addClient(ids[1], "Bea", "Doe", "bea@x.org");
+  addClient(ids[2], "Emily", "Walker", "emily.walker@x.org");
+  addClient(ids[3], "Cal", "King", "cal@x.org");
+  addClient(ids[4], "Dee", "Lane", "dee@x.org");
+  addClient(ids[5], "Eve", "Moss", "eve@x.org");
+  addDay("ROBROE00", range.from + 2,
+         {dayrec::locationToken(1), entry(600, ids[0]), entry(630, ids[1]), entry(660, ids[2]), entry(690, ids[3]),
+          entry(720, ids[4]), entry(750, ids[5])});
+  SmtpPeer::Options options;
+  options.rejectDataFor = {"emily.walker@x.org"};
+  SmtpPeer peer(options);
+  ASSERT_TRUE(peer.running());
+  auto recorder = sendThroughLocalRelay(peer);
+  for (bool html : {true, false}) {
+    SCOPED_TRACE(html ? "HTML" : "plain text");
+    s.lUseHTMLEMail = html;
+    apply();
+    const size_t before = peer.messages().size();
+    unreached.clear();
+    notices.clear();
+    whenReady([] { return active("SendReminders"); }, [&] { leaveFromAndStart(shown("SendReminders")); });
+    SENDREMINDERS(kEMailRun);
+
+    EXPECT_EQ(outcome, "Messages\r\n5 of 6 Sent");
+    ASSERT_TRUE(peer.waitForMessages(before + 5));
+    std::vector<std::string> recipients;
+    const auto got = peer.messages();
+    for (size_t i = before; i < got.size(); ++i) recipients.push_back(got[i].recipients.front());
+    EXPECT_EQ(recipients, (std::vector<std::string>{"ada@x.org", "bea@x.org", "cal@x.org", "dee@x.org", "eve@x.org"}));
+    ASSERT_EQ(unreached.size(), 1u);
+    EXPECT_EQ(unreached[0], std::vector<std::string>{"Emily Walker <emily.walker@x.org>  " + DTOC(range.from + 2) +
+                                                     " 11:00am: refused: the server answered \"552 5.2.2 Mailbox full\""});
+    EXPECT_EQ(notices, std::vector<std::string>{
+                           "SMTP: The Message to Emily Walker Was Not Sent:\nthe server answered \"552 5.2.2 Mailbox full\"."});
+  }
+}
+
+// A mail server that fails: a refused connection, a connection dropped during a message's data. The
+// run stops there and counts what went, naming the failure as the server's; a 554 for the third
+// message beside them is that client's, named by the client, and the run goes on.
 TEST_F(ReminderRunTest, AFailingMailServerStopsTheRunAndIsNamedAsTheServers) {
   addClient("ROEA0001", "Ada", "Roe", "ada@x.org");
   addClient("DOEB0001", "Bea", "Doe", "bea@x.org");
@@ -429,7 +475,7 @@ TEST_F(ReminderRunTest, AFailingMailServerStopsTheRunAndIsNamedAsTheServers) {
        "John Q. Public <q@x.org>  %D 10:30am: not sent, the mail server failed: the server closed the connection"},
       {"554 for the third message", failing(0, 3), false,
        {"SMTP: The Message to Ada Roe Was Not Sent:\nthe server answered \"554 5.7.1 Message rejected as spam\"."},
-       "Sending Stopped\r\n2 of 4 Sent", 2,
+       "Messages\r\n3 of 4 Sent", 3,
        "Ada Roe <ada@x.org>  %D 11:00am: refused: the server answered \"554 5.7.1 Message rejected as spam\""},
   };
   for (const Case& c : cases) {
@@ -448,7 +494,7 @@ TEST_F(ReminderRunTest, AFailingMailServerStopsTheRunAndIsNamedAsTheServers) {
     SENDREMINDERS(kEMailRun);
     EXPECT_EQ(notices, c.notices);
     EXPECT_EQ(outcome, c.outcome);
-    // The client the failure met and every one after it are named.
+    // The client the failure met and every one after it a stop left are named.
     ASSERT_EQ(unreached.size(), 1u);
     ASSERT_EQ(unreached[0].size(), 4 - c.delivered);
     EXPECT_EQ(unreached[0][0], StrTran(c.firstUnreached, "%D", DTOC(range.from + 2)));
@@ -580,8 +626,27 @@ TEST_F(AnnouncementTest, EscCancelAndUnreadableFilesSendNothing) {
   SENDEMAILANNOUNCEMENTS();
   chosen = folder.file("Announcements/Gone.TXT");
   SENDEMAILANNOUNCEMENTS();
+  // A page nested 10,000 deep, which the toolkit would take many seconds to read: refused at once,
+  // before any dialog.
+  std::string deep;
+  for (int i = 0; i < 10000; ++i) deep += "<div>";
+  writeFile("Announcements/Deep.HTM", deep + "News" + StrTran(deep, "<", "</"));
+  chosen = folder.file("Announcements/Deep.HTM");
+  auto waiting = std::make_shared<bool>(true);
+  bool dialogShown = false;
+  whenReady([waiting] { return *waiting && shown("GenerateAnnouncements") != nullptr; },
+            [&] {
+              dialogShown = true;
+              pressEsc(shown("GenerateAnnouncements"));
+            },
+            20000);
+  const auto start = std::chrono::steady_clock::now();
+  SENDEMAILANNOUNCEMENTS();
+  *waiting = false;
+  EXPECT_FALSE(dialogShown);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_TRUE(mail->posts.empty());
-  EXPECT_EQ(alerts, std::vector<std::string>{"Announcement File Could Not Be Read!"});
+  EXPECT_EQ(alerts, (std::vector<std::string>{"Announcement File Could Not Be Read!", kAnnouncementTooDeep}));
   EXPECT_EQ(clients().recNo(), record);
 }
 
@@ -629,11 +694,15 @@ TEST_F(AnnouncementTest, AFailedHandOverIsReportedAsNotSent) {
 }
 
 // Where the settings name a mail server, the broadcast goes there: one message to each client, the
-// HTML file as HTML beside its plain text, the test copy too; an address the server refuses is
-// listed with its answer and the others go on.
+// HTML file as HTML beside its plain text (a link's address after its text), the test copy too; an
+// address the server refuses, or a message it refuses after its data, is listed with its answer
+// and the others go on.
 TEST_F(AnnouncementTest, OverTheMailServerEachClientGetsItsOwnMessage) {
+  writeFile("Announcements/Spring News (draft).HTM",
+            "<p>Caf\xE9 opens</p><p>See <a href=\"https://lee-roe.example/menu\">our menu</a>.</p>");
   SmtpPeer::Options options;
   options.rejectRecipients = {"c7@x.org"};
+  options.rejectDataFor = {"c9@x.org"};
   SmtpPeer peer(options);
   ASSERT_TRUE(peer.running());
   s.cSMTPServer = "127.0.0.1";
@@ -655,23 +724,26 @@ TEST_F(AnnouncementTest, OverTheMailServerEachClientGetsItsOwnMessage) {
   });
   SENDEMAILANNOUNCEMENTS();
   EXPECT_EQ(route, "By the Mail Server 127.0.0.1, One Message to Each Client");
-  ASSERT_TRUE(peer.waitForMessages(51));
+  ASSERT_TRUE(peer.waitForMessages(50));
   const auto got = peer.messages();
-  ASSERT_EQ(got.size(), 51u) << "the test copy and each client the server takes";
+  ASSERT_EQ(got.size(), 50u) << "the test copy and each client the server takes";
   EXPECT_EQ(got[0].recipients, std::vector<std::string>{"desk@office.test"});
   EXPECT_EQ(got[1].recipients, std::vector<std::string>{"c0@x.org"});
   for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i].recipients.size(), 1u) << "no client sees another";
   const std::string summary = mailSummary(got[1].file);
   EXPECT_NE(summary.find("\nto: c0@x.org\n"), std::string::npos) << summary;
   EXPECT_NE(summary.find("subject: News from Lee & Roe Care\n"), std::string::npos) << summary;
-  EXPECT_NE(summary.find("part: multipart/alternative\npart: text/plain\ntext/plain: Caf\xC3\xA9 opens"), std::string::npos)
+  EXPECT_NE(summary.find("part: multipart/alternative\npart: text/plain\ntext/plain: Caf\xC3\xA9 opens\\n"
+                         "See our menu <https://lee-roe.example/menu>."),
+            std::string::npos)
       << summary;
   EXPECT_NE(summary.find("text/html: <p>Caf\xC3\xA9 opens</p>"), std::string::npos) << summary;
-  EXPECT_EQ(outcome, "50 of 51 Messages Sent");
+  EXPECT_EQ(outcome, "49 of 51 Messages Sent");
   ASSERT_EQ(notSent.size(), 1u);
   EXPECT_EQ(notSent[0].lines,
             (std::vector<std::string>{"Bad Addr <bad@x.org; evil@y.org>: not sent, the field holds more than one address",
-                                      "Ann Lee <c7@x.org>: not sent, refused: the server answered \"550 5.1.1 No such mailbox here\""}));
+                                      "Ann Lee <c7@x.org>: not sent, refused: the server answered \"550 5.1.1 No such mailbox here\"",
+                                      "Ann Lee <c9@x.org>: not sent, refused: the server answered \"552 5.2.2 Mailbox full\""}));
   EXPECT_TRUE(mail->posts.empty()) << "nothing went to the desktop's mail program";
 }
 

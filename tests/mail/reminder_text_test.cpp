@@ -2,6 +2,7 @@
 // greetings, templates, titles, the address test and the blind-copy blocks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "app/settings_text.h"
@@ -126,6 +127,61 @@ TEST(Announcements, AddressTestInAndOut) {
   EXPECT_EQ(usableMailAddress("ann@x.org;bob@y.org"), std::nullopt);
   EXPECT_EQ(usableMailAddress("Ann <ann@x.org>"), std::nullopt);
   EXPECT_EQ(usableMailAddress(""), std::nullopt);
+}
+
+// What the office wrote in HTML: told apart from text with angle brackets of its own; made into the
+// text a reader of plain text sees, each link's address after its words; its depth counted as a
+// browser nests it.
+TEST(MailHtml, MarkupLinksAndDepth) {
+  const std::pair<const char*, bool> markup[] = {
+      {"Dear %FIRSTNAME,\r\nSee you at %APPTTIME.", false},
+      {"Acme <Ins> & a < b > c", false},
+      {"<p>Dear %FIRSTNAME,</p>", true},
+      {"Dear %FIRSTNAME,<br>See you", true},
+      {"<HTML><BODY>Hi", true},
+      {"<!-- a note -->Hi", true},
+      {"<!DOCTYPE html>Hi", true},
+      {"See <a href=\"https://x.example\">us</a>", true},
+  };
+  for (const auto& [text, html] : markup) EXPECT_EQ(holdsHtmlMarkup(text), html) << text;
+
+  const std::pair<const char*, const char*> plain[] = {
+      {"<p>See <a href=\"https://x.example/menu\">our menu</a>.</p>", "See our menu <https://x.example/menu>."},
+      {"<a href=\"https://x.example\">https://x.example</a>", "https://x.example"},
+      {"<a href=\"mailto:desk@x.example\">desk@x.example</a>", "desk@x.example"},
+      {"<a href=\"mailto:desk@x.example\">write to us</a>", "write to us <desk@x.example>"},
+      {"<a href=\"#top\">Top</a>", "Top"},
+      {"<a href=\"https://x.example/a\"><b>bold</b> link</a> and <a href=\"https://x.example/b\">b</a>",
+       "bold link <https://x.example/a> and b <https://x.example/b>"},
+      {"<p>Caf\xC3\xA9 opens</p><p>at nine</p>", "Caf\xC3\xA9 opens\nat nine"},
+  };
+  for (const auto& [html, text] : plain) EXPECT_EQ(htmlPlainText(html), text) << html;
+
+  const auto nested = [](const char* tag, int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += std::string("<") + tag + ">";
+    t += "x";
+    for (int i = 0; i < n; ++i) t += std::string("</") + tag + ">";
+    return t;
+  };
+  const std::pair<std::string, int> depths[] = {
+      {"<p>a<p>b<p>c", 1},
+      {"<ul><li>a<li>b</ul><ul><li>c</ul>", 2},
+      {"<br><br/><img src=\"a>b\"><hr>", 0},
+      {"<div><span>a</div><div>b</div>", 2},  // an end tag closes what is open inside it
+      {"<style>div { }<div><div></style><b>x</b>", 1},
+      {"<!-- <div><div> --><b>x</b>", 1},
+      {nested("div", 400), 400},
+      {nested("div", 10000), 401},  // counted no further than the limit and one
+      {nested("blockquote", 100000), 401},
+  };
+  for (const auto& [html, depth] : depths) EXPECT_EQ(htmlNestingDepth(html, kHtmlNestingLimit), depth) << html.substr(0, 60);
+
+  // A page nested deeper than the limit is flattened, not read: at once, its text kept.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(htmlPlainText(nested("div", 20000)), "x");
+  EXPECT_EQ(htmlPlainText("<p>one</p>" + nested("b", 500) + "<p>two"), "one\nx\ntwo");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(Announcements, TitlesAndBlocksOfFifty) {

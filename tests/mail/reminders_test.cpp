@@ -112,7 +112,7 @@ class ReminderMessageTest : public ReminderListTest {
 TEST_F(ReminderMessageTest, BuiltInWordings) {
   s.lUseHTMLEMail = true;
   apply();
-  expectGolden(message(nameless), "reminder-main-office.html");
+  expectGolden(message(nameless, true), "reminder-main-office.html");
   s.lUseHTMLEMail = false;
   apply();
   expectGolden(message(downtown), "reminder-downtown.txt");
@@ -153,29 +153,65 @@ TEST_F(EMailReminderTest, EmptyListConnectsAndCloses) {
   EXPECT_EQ(dataPathChecks, 1);
 }
 
-TEST_F(EMailReminderTest, ARefusedMessageStopsTheRun) {
+// A message the server refuses is its client's, whether it refused the address or the message
+// after its data: listed, and the run goes on. A message that cannot be made here stops it.
+TEST_F(EMailReminderTest, ARefusedMessageIsItsClientsAndALocalFaultStopsTheRun) {
   mail->smtp = true;
   s.lUseHTMLEMail = false;
   apply();
   int n = 0;
   mail->onCall = [&](const std::string& call) {
-    if (call.starts_with("SMTP_SEND")) mail->sendResult = ++n < 3;
+    if (!call.starts_with("SMTP_SEND")) return;
+    ++n;
+    mail->sendResult = n != 3 && n != 5;
+    mail->failureKind = n == 3 ? SendFailure::Refused : SendFailure::Message;
+    mail->failureWords = n == 3 ? "the server answered \"552 5.2.2 Mailbox full\"" : "the attachment could not be read";
   };
-  const ReminderSendResult r = SENDEMAILREMINDERS(five());
-  EXPECT_EQ(r.sent, 2);
-  EXPECT_EQ(r.total, 5);
+  ReminderList list = five();
+  list.push_back(list[0]);
+  const ReminderSendResult r = SENDEMAILREMINDERS(list);
+  EXPECT_EQ(r.sent, 3);
+  EXPECT_EQ(r.refused, 1);
+  EXPECT_EQ(r.total, 6);
   EXPECT_TRUE(r.stopped);
-  EXPECT_EQ(mail->calls, (std::vector<std::string>{
-                             "SMTP_CONNECT html",
-                             "SMTP_SENDTEXT to=<smith@x.org> subject=Appointment Reminder for 01/11/10 bulk",
-                             "SMTP_SENDTEXT to=<q@x.org> subject=Appointment Reminder for 01/11/10 bulk",
-                             "SMTP_SENDTEXT to=<cher@x.org> subject=Appointment Reminder for 01/11/10 bulk",
-                             "SMTP_CLOSE"}));
-  EXPECT_EQ(pauses, (std::vector<int>{25, 25}));
-  // The refused client and the ones after it, for the office to mail by hand.
-  EXPECT_EQ(r.notSent, (std::vector<std::string>{"Cher <cher@x.org>  01/11/10 8:00am: refused",
-                                                 "John Smith <smith@x.org>  01/11/10 8:00am: not tried, sending stopped at the refusal",
-                                                 "John Q. Public <q@x.org>  01/11/10 8:00am: not tried, sending stopped at the refusal"}));
+  EXPECT_EQ(mail->textMails.size(), 5u);
+  EXPECT_EQ(pauses, (std::vector<int>{25, 25, 25, 25}));
+  EXPECT_EQ(r.notSent, (std::vector<std::string>{
+                           "Cher <cher@x.org>  01/11/10 8:00am: refused: the server answered \"552 5.2.2 Mailbox full\"",
+                           "John Q. Public <q@x.org>  01/11/10 8:00am: not sent, the attachment could not be read",
+                           "John Smith <smith@x.org>  01/11/10 8:00am: not tried, sending stopped at the failure before"}));
+}
+
+// A server that refuses every message is not tried for every client: the run stops after ten
+// refusals in a row and says so; a message that goes between them starts the count again.
+TEST_F(EMailReminderTest, TenRefusalsInARowStopTheRun) {
+  mail->smtp = true;
+  s.lUseHTMLEMail = false;
+  apply();
+  mail->failureKind = SendFailure::Refused;
+  mail->failureWords = "the server answered \"554 5.7.1 Relay denied\"";
+  int n = 0;
+  mail->onCall = [&](const std::string& call) {
+    if (call.starts_with("SMTP_SEND")) mail->sendResult = ++n == 5;
+  };
+  ReminderList list;
+  for (int i = 0; i < 25; ++i) list.push_back(five()[0]);
+  const ReminderSendResult r = SENDEMAILREMINDERS(list);
+  EXPECT_EQ(r.sent, 1);
+  EXPECT_EQ(r.refused, 14);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(mail->textMails.size(), 15u);
+  ASSERT_EQ(r.notSent.size(), 24u);
+  EXPECT_EQ(r.notSent[13], "John Smith <smith@x.org>  01/11/10 8:00am: refused: the server answered \"554 5.7.1 Relay denied\"");
+  EXPECT_EQ(r.notSent[14], "John Smith <smith@x.org>  01/11/10 8:00am: not tried, sending stopped after 10 refusals in a row");
+  // Exactly ten at the very end: nobody is left, and nothing stopped.
+  mail->textMails.clear();
+  n = 100;
+  list.resize(10);
+  const ReminderSendResult last = SENDEMAILREMINDERS(list);
+  EXPECT_EQ(last.refused, 10);
+  EXPECT_FALSE(last.stopped);
+  EXPECT_EQ(last.notSent.size(), 10u);
 }
 
 // A client the server will not take is listed and the run goes on; a server that cannot be reached,
@@ -189,7 +225,7 @@ TEST_F(EMailReminderTest, ARefusedRecipientIsListedAndAFailedServerStopsTheRun) 
     if (!call.starts_with("SMTP_SEND")) return;
     ++n;
     mail->sendResult = n != 2 && n != 4;
-    mail->failureKind = n == 2 ? SendFailure::Recipient : SendFailure::Server;
+    mail->failureKind = n == 2 ? SendFailure::Refused : SendFailure::Server;
     mail->failureWords = n == 2 ? "the server answered \"550 5.1.1 No such mailbox here\"" : "the server closed the connection";
   };
   ReminderSendResult r = SENDEMAILREMINDERS(five());
@@ -233,14 +269,14 @@ TEST_F(EMailReminderTest, TransportAndFormChoices) {
   EXPECT_EQ(html.rfind("<x-html><html><body>", 0), 0u);
   EXPECT_NE(html.find("Lee &amp; Roe Care"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(mail->htmlMails[0].htmlFile));
-  // The hand-off: the bare address, HTML wording as text.
+  // The hand-off: the bare address, and the text wording, since the mail program takes text.
   mail->smtp = false;
   mail->calls.clear();
   EXPECT_TRUE(SENDEMAILREMINDERS(one).allSent());
   EXPECT_EQ(mail->calls, (std::vector<std::string>{"SocMapiIsLoggedOn", "SocMapiLogon",
                                                    "SocMapiPostMail to=smith@x.org subject=Appointment Reminder for 01/11/10",
                                                    "SocMapiLogoff"}));
-  EXPECT_EQ(mail->posts[0].text.rfind("<x-html>", 0), 0u);
+  EXPECT_EQ(mail->posts[0].text.rfind("\r\nDear John,\r\n\r\nThis note is to remind you", 0), 0u) << mail->posts[0].text;
   // A refused log-on sends nothing.
   mail->calls.clear();
   mail->logonResult = 2;
@@ -249,6 +285,55 @@ TEST_F(EMailReminderTest, TransportAndFormChoices) {
   EXPECT_EQ(refused.notSent,
             std::vector<std::string>{"John Smith <smith@x.org>  01/11/10 8:00am: not sent, the mail program refused the log-on"});
   EXPECT_EQ(mail->calls, (std::vector<std::string>{"SocMapiIsLoggedOn", "SocMapiLogon", "NOTIFYERROR 2"}));
+}
+
+// Which form a reminder goes in: HTML only over the mail server with HTML mail on, and then only
+// the built-in wording or a template written in HTML; a template without markup keeps its lines as
+// text; the desktop's mail program gets text, a template's HTML made into its text.
+TEST_F(EMailReminderTest, ATemplateGoesAsWhatItIs) {
+  const ReminderList one{{kJan11, "JANEDOE0", "SMTH0001", 480, 2, "Jane Doe", "John"}};
+  const std::string plain = "Dear %FIRSTNAME,\r\nSee you at %APPTTIME.\r\n\r\nLee & Roe\r\n";
+  const std::string plainFilled = "Dear John,\r\nSee you at 8:00am.\r\n\r\nLee & Roe\r\n";
+  const std::string html = "<p>Dear %FIRSTNAME,</p><p>See you at %APPTTIME: <a href=\"https://lee-roe.example/map\">our map</a>"
+                           "</p><p>Lee &amp; Roe</p>";
+  struct Case {
+    const char* name;
+    bool smtp;
+    bool htmlMail;
+    const std::string* templateText;  // none: the built-in wording
+    const char* form;                 // "html", "text" or "post"
+    std::string body;                 // the start of what goes
+  };
+  const Case cases[] = {
+      {"built-in over the server", true, true, nullptr, "html", "<x-html><html><body>"},
+      {"plain template over the server", true, true, &plain, "text", plainFilled},
+      {"HTML template over the server", true, true, &html, "html", "<p>Dear John,</p><p>See you at 8:00am: <a href"},
+      {"HTML template, HTML mail off", true, false, &html, "text", "Dear John,\nSee you at 8:00am: our map <https://lee-roe.example/map>\nLee & Roe"},
+      {"built-in to the mail program", false, true, nullptr, "post", "\r\nDear John,\r\n\r\nThis note"},
+      {"HTML template to the mail program", false, true, &html, "post", "Dear John,\nSee you at 8:00am: our map <https://lee-roe.example/map>\nLee & Roe"},
+      {"plain template to the mail program", false, true, &plain, "post", plainFilled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder.file("ERemind.Txt"));
+    if (c.templateText) writeFile("ERemind.Txt", *c.templateText);
+    mail->smtp = c.smtp;
+    s.lUseHTMLEMail = c.htmlMail;
+    apply();
+    mail->htmlMails.clear();
+    mail->textMails.clear();
+    mail->posts.clear();
+    std::string htmlSent;
+    mail->onCall = [&](const std::string& call) {
+      if (call.starts_with("SMTP_SENDHTML")) htmlSent = ScratchFolder::read(mail->htmlMails.back().htmlFile);
+    };
+    EXPECT_TRUE(SENDEMAILREMINDERS(one).allSent());
+    const std::string form = !mail->htmlMails.empty() ? "html" : !mail->textMails.empty() ? "text" : "post";
+    EXPECT_EQ(form, c.form);
+    const std::string body =
+        form == "html" ? htmlSent : form == "text" ? mail->textMails.at(0).text : mail->posts.at(0).text;
+    EXPECT_EQ(body.substr(0, c.body.size()), c.body) << body;
+  }
 }
 
 TEST_F(EMailReminderTest, GoneClientsAndUnusableAddressesAreSkipped) {

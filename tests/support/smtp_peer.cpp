@@ -64,6 +64,8 @@ SmtpPeer::SmtpPeer(Options options) {
   for (const auto& r : options.deferRecipients) args.insert(args.end(), {"--defer-rcpt", r});
   if (options.rejectMessage > 0) args.insert(args.end(), {"--reject-message", std::to_string(options.rejectMessage)});
   if (options.dropMessage > 0) args.insert(args.end(), {"--drop-message", std::to_string(options.dropMessage)});
+  for (const auto& r : options.rejectDataFor) args.insert(args.end(), {"--reject-data", r});
+  if (options.slowSeconds > 0) args.insert(args.end(), {"--slow", std::to_string(options.slowSeconds)});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

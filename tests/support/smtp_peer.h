@@ -26,6 +26,11 @@ class SmtpPeer {
     std::vector<std::string> deferRecipients = {};
     int rejectMessage = 0;  // the message of this number (1, 2, ...) answered with 554 after its data
     int dropMessage = 0;    // the connection closed, unanswered, after this message's data
+    // A message to one of these answered with 552 after its data (a full mailbox).
+    std::vector<std::string> rejectDataFor = {};
+    // Above 0: every RCPT answered by a continuation line every so many seconds, without end (a
+    // server that answers slowly but steadily).
+    double slowSeconds = 0;
   };
   struct Received {
     std::string peer;  // the client's address and port: one per connection

@@ -25,9 +25,13 @@ def write_atomic(path, data):
 
 
 class Handler:
-    def __init__(self, folder, reject, reject_message=0, drop_message=0, defer=()):
+    def __init__(self, folder, reject, reject_message=0, drop_message=0, defer=(), reject_data=(), slow=0.0):
         self.folder = folder
         self.reject = {a.lower() for a in reject}
+        # a message to one of these is answered 552 after its data: the mailbox is full
+        self.reject_data = {a.lower() for a in reject_data}
+        # seconds between the lines of a steady but slow answer to each RCPT (0: answered at once)
+        self.slow = slow
         # address -> how many more RCPTs of it are answered 451 (-1: every one)
         self.defer = {}
         for entry in defer:
@@ -39,6 +43,11 @@ class Handler:
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if self.slow > 0:
+            # A server that answers, but slowly: a line of its answer every so often, without end.
+            while True:
+                await server.push("250-Still checking %s" % address)
+                await asyncio.sleep(self.slow)
         if address.lower() in self.reject:
             return "550 5.1.1 No such mailbox here"
         left = self.defer.get(address.lower(), 0)
@@ -55,6 +64,8 @@ class Handler:
         if self.tries == self.drop_message:
             server.transport.close()
             return "421 closing"
+        if any(r.lower() in self.reject_data for r in envelope.rcpt_tos):
+            return "552 5.2.2 Mailbox full"
         self.count += 1
         stem = os.path.join(self.folder, "msg-%03d" % self.count)
         write_atomic(stem + ".eml", envelope.original_content or envelope.content)
@@ -80,6 +91,10 @@ def main():
                     help="ADDRESS=N: its first N RCPTs answered 451 (without =N: every one)")
     ap.add_argument("--reject-message", type=int, default=0)
     ap.add_argument("--drop-message", type=int, default=0)
+    ap.add_argument("--reject-data", action="append", default=[],
+                    help="ADDRESS: a message to it answered 552 after its data")
+    ap.add_argument("--slow", type=float, default=0.0,
+                    help="SECONDS: every RCPT answered by a line every SECONDS, without end")
     ap.add_argument("--lifetime", type=float, default=600)
     args = ap.parse_args()
     # Refused handshakes and deprecation notes are expected here; the tests read the files.
@@ -99,7 +114,8 @@ def main():
         if args.cert:
             context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
             context.load_cert_chain(args.cert, args.key)
-        handler = Handler(args.dir, args.reject_rcpt, args.reject_message, args.drop_message, args.defer_rcpt)
+        handler = Handler(args.dir, args.reject_rcpt, args.reject_message, args.drop_message, args.defer_rcpt,
+                          args.reject_data, args.slow)
         kwargs = dict(hostname="peer.test", tls_context=context,
                       auth_exclude_mechanism=args.exclude_mechanism)
         if args.login:

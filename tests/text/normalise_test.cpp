@@ -97,7 +97,13 @@ TEST(TextParser, Table) {
       {"14 a", "", "14 A."},
       {"12 and 14 high st", "", "12 and 14 High St."},
       {"walk to the park", "", "Walk to the Park"},
-      {"12 de la cruz", "", "12 De Lane Cruz"},  // on an address line " La " is the lane
+      // " La" is the street's type only as the line's last word; inside it, a name's article.
+      {"12 de la cruz", "", "12 De La Cruz"},
+      {"8 la brea ave", "", "8 La Brea Ave."},
+      {"4 rue de la paix", "", "4 Rue De La Paix"},
+      {"12 sunset la", "", "12 Sunset Lane"},
+      {"12 sunset la ", "", "12 Sunset Lane"},
+      {"7 la la", "", "7 La Lane"},
       {"(555) 123-4567", "()- ", "5551234567"},
       {"(555) 123-4567", "()-./[]", "555 1234567"},
       {"()", "()", ""},
@@ -118,9 +124,9 @@ TEST(TextParser, NamesAndPlacesKeepTheirWords) {
     const char* asAddress;
   };
   const Case cases[] = {
-      {"maria de la cruz", "Maria De La Cruz", "Maria De La Cruz", "Maria De Lane Cruz"},
-      {"de la rosa", "De La Rosa", "De La Rosa", "De Lane Rosa"},
-      {"jean de la fontaine", "Jean De La Fontaine", "Jean De La Fontaine", "Jean De Lane Fontaine"},
+      {"maria de la cruz", "Maria De La Cruz", "Maria De La Cruz", "Maria De La Cruz"},
+      {"de la rosa", "De La Rosa", "De La Rosa", "De La Rosa"},
+      {"jean de la fontaine", "Jean De La Fontaine", "Jean De La Fontaine", "Jean De La Fontaine"},
       {"la fontaine", "La Fontaine", "La Fontaine", "La Fontaine"},
       {"ann st clair", "Ann St Clair", "Ann St Clair", "Ann St. Clair"},
       {"rd jones", "Rd Jones", "Rd Jones", "Rd Jones"},

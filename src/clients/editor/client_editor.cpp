@@ -257,7 +257,8 @@ void buildRows(ClientEditorControls& c, QWidget* page, int pageHeight, ClientEdi
   if (!s.aEMailField.pictureSet) {
     y -= 25;
     SETGETTITLE(page, kCaptionX, row(), s.aEMailField.caption);
-    c.oEMail = makeField(page, row(), {"oEMail", {190, 20}, 5, 0, std::nullopt, s.aEMailField.picture});
+    // The field holds what the column holds (61 characters in the table the program makes).
+    c.oEMail = makeField(page, row(), {"oEMail", {190, 20}, 5, tableWidth("EMail"), std::nullopt, s.aEMailField.picture});
   }
   y -= 25;
   state.aEditorRows[1] = y;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <cctype>
 #include <cmath>
 
 #include "app/debug_console.h"
@@ -96,13 +97,22 @@ FieldCheckContext contextOf(ClientEditorControls* c, bool* zipFilledAddress) {
   return context;
 }
 
-void refuse(SLEPic* field) {
+// A refused field turns pink, clinks and takes the focus back; a refusal with words says them in
+// the field's message box, which its leave holds back until the focus has come back.
+void refuse(SLEPic* field, const std::string& why = {}) {
   markField(field);
   if (!checkingOnLeave()) focusLater(field);
   CLINK();
+  if (!why.empty() && field->model().ShowMessage) field->model().ShowMessage(why);
 }
 
 }  // namespace
+
+std::string mailAddressRefusalText(std::string_view fault) {
+  std::string words(fault);
+  if (!words.empty()) words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+  return "This E\xFAMail Address Was Not Accepted:|" + words + ".";
+}
 
 FieldCheck checkFieldText(double id, std::string_view text, const FieldCheckContext& context) {
   FieldCheck r;
@@ -128,10 +138,18 @@ FieldCheck checkFieldText(double id, std::string_view text, const FieldCheckCont
   if (sameId(id, 42) && static_cast<int>(s.size()) == phoneLength(1)) return r;
   if (sameId(id, 5)) {
     if (context.emailRepurposed) return r;
-    if (context.leavingForEmailSearch || hasMailAddressForm(s)) {
+    if (context.leavingForEmailSearch) {
       r.text = clientMailAddress(s);
       return r;
     }
+    // The mailings' own check, as the imports make it: what is stored is an address a reminder
+    // can go to, kept as typed but for its case; anything else is refused in the imports' words.
+    ClientMailAddressCheck mail = checkClientMailAddress(s);
+    if (mail.accepted()) {
+      r.text = std::move(mail.address);
+      return r;
+    }
+    r.why = mailAddressRefusalText(mail.fault);
   }
   r.accepted = false;
   r.text = std::string(text);
@@ -204,7 +222,7 @@ bool SLEVALID(SLEPic* f, double id) {
         if (c->oCity) c->oCity->Clear();
         if (c->oSuburbList) c->oSuburbList->setEditText({});
       }
-      refuse(f);
+      refuse(f, check.why);
       return false;
     }
     // The cursor skips the city and state only when the look-up has just filled them; a code

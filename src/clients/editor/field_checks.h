@@ -7,7 +7,8 @@
 //   (United States, on the postal-code table), 2.2 province or state (Canada, Australia), 2.9
 //   state (United States without verification, in `cState_Codes`); 3 postal code; 41 home,
 //   business and fax telephone, 42 cell telephone (as many digits as their pictures hold);
-//   5 e-mail; 6 dates; 7 spouse first name.
+//   5 e-mail (the mailings' check, checkClientMailAddress, whose words a refusal shows); 6 dates;
+//   7 spouse first name.
 //
 // Besides testing, the check keeps the editor consistent: Save follows the name fields, the
 // spouse rows follow the spouse's first name, the preferred telephone follows the telephones, and
@@ -38,7 +39,12 @@ struct FieldCheck {
   bool accepted = true;
   std::string text;          // the text to show (the typed text when refused)
   bool zipAccepted = false;  // id 3 passed: the focus moves on to the home telephone
+  std::string why;           // a refusal's reason, when it has words (id 5)
 };
+
+// What a refused e-mail address says, the imports' words for its fault in it ("the address holds
+// a blank").
+std::string mailAddressRefusalText(std::string_view fault);
 
 // The check of a text field that is not empty.
 FieldCheck checkFieldText(double id, std::string_view text, const FieldCheckContext& context);

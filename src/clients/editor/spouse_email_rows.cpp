@@ -143,6 +143,9 @@ SLEPic* PLACEEMAILFIELD(QWidget* page, Pos pos, Size size) {
   const EMailField& e = settings().aEMailField;
   const SubstituteLayout layout = substituteFieldLayout(e.type, e.picture);
   SLEPic* f = substituteField(page, pos, {layout.width, size.h}, "oEMail", substituteDataType(e.type), layout.picture);
+  // A text without a mask of its own holds what the column holds.
+  if (substituteDataType(e.type) == 'C' && splitPicture(layout.picture).mask.empty())
+    if (const int width = clientColumnWidth("EMail"); width > 0) f->SetBufferLength(width);
   f->Clear();
   if (e.type == "D") openCalendarOnRightClick(f, page, "Select " + e.caption);
   attachFieldCheck(f, 5);

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
@@ -167,6 +170,53 @@ std::string SmtpSession::errorText(int code) {
   return curl().strerror(static_cast<CURLcode>(code < 0 ? -code : code));
 }
 
+SmtpResult SmtpSession::perform(size_t bytes) {
+  using namespace std::chrono;
+  CURL* c = handle(curl_);
+  long long budget = (options_.messageTimeoutSeconds + static_cast<long long>(bytes) / kSlowestUpload) * 1000;
+  bool runLimited = false;
+  if (deadline_) {
+    const long long left = duration_cast<milliseconds>(*deadline_ - steady_clock::now()).count();
+    if (left <= 0) {
+      SmtpResult r{-CURLE_OPERATION_TIMEDOUT, errorText(CURLE_OPERATION_TIMEDOUT), {}};
+      r.runTimeOut = true;
+      return r;
+    }
+    if (left < budget) budget = left, runLimited = true;
+  }
+  curl().setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(budget));
+  curl().setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, options_.commandTimeoutSeconds);
+  CURLcode rc = CURLE_OK;
+  if (!options_.whileWaiting) {
+    rc = curl().perform(c);
+  } else {
+    // The exchange on a thread of its own, this thread calling whileWaiting until it is done. The
+    // session is touched by that thread alone meanwhile (its callbacks note the replies).
+    std::mutex m;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread exchange([&] {
+      const CURLcode result = curl().perform(c);
+      std::lock_guard lock(m);
+      rc = result;
+      done = true;
+      finished.notify_one();
+    });
+    for (;;) {
+      {
+        std::unique_lock lock(m);
+        if (finished.wait_for(lock, milliseconds(40), [&] { return done; })) break;
+      }
+      options_.whileWaiting();
+    }
+    exchange.join();
+  }
+  if (rc == CURLE_OK) return {};
+  SmtpResult r = fail(rc);
+  r.runTimeOut = runLimited && rc == CURLE_OPERATION_TIMEDOUT && lastRefusal_.empty();
+  return r;
+}
+
 SmtpResult SmtpSession::fail(int curlCode) const {
   SmtpResult r{-curlCode, errorBuffer_[0] ? std::string(errorBuffer_) : errorText(curlCode), lastRefusal_};
   if (!lastRefusal_.empty()) {
@@ -326,10 +376,10 @@ SmtpResult SmtpSession::connect(const MailAddress& from, const std::optional<Mai
   curl().setopt(c, CURLOPT_UPLOAD, 0L);
   curl().setopt(c, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
   curl().setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-  const CURLcode rc = curl().perform(c);
+  const SmtpResult r = perform(0);
   curl().setopt(c, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
-  connected_ = rc == CURLE_OK;
-  return connected_ ? SmtpResult{} : fail(rc);
+  connected_ = r.ok();
+  return r;
 }
 
 SmtpResult SmtpSession::send(MailMessage message) {
@@ -366,11 +416,11 @@ SmtpResult SmtpSession::send(MailMessage message) {
   curl().setopt(c, CURLOPT_READFUNCTION, readUpload);
   curl().setopt(c, CURLOPT_READDATA, &upload);
   curl().setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
-  const CURLcode rc = curl().perform(c);
+  const SmtpResult r = perform(data.size());
   curl().setopt(c, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
   curl().setopt(c, CURLOPT_UPLOAD, 0L);
   curl().slistFreeAll(recipients);
-  if (rc != CURLE_OK) return fail(rc);
+  if (!r.ok()) return r;
   connected_ = true;
   return {};
 }

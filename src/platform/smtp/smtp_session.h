@@ -8,7 +8,9 @@
 // always verify; the password goes to libcurl only and never into
 // the log, where the whole AUTH exchange is masked.
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +37,19 @@ struct SmtpOptions {
   std::string logFile;    // the session log (appended); empty: none
   std::vector<std::string> extraHeaders;  // added to every message
   long connectTimeoutSeconds = 30;
+  // How long the server may take to answer one command, and one message's whole exchange: the
+  // base plus the time its bytes take at kSlowestUpload (a large attachment gets longer). A
+  // server that answers slowly but steadily is given up once either has passed.
+  long commandTimeoutSeconds = 60;
+  long messageTimeoutSeconds = 120;
+  // Called over and over, a few times a second, while the server is at work (the exchange runs on
+  // a thread of its own meanwhile): the caller's window keeps drawing. None: the exchange runs on
+  // the calling thread.
+  std::function<void()> whileWaiting;
 };
+
+// The slowest upload a message's time allows for, in bytes a second.
+inline constexpr long kSlowestUpload = 16 * 1024;
 
 struct SmtpResult {
   int code = 0;  // 0: done; otherwise the negated libcurl code
@@ -46,6 +60,8 @@ struct SmtpResult {
   // failure without a refusal is the connection's.
   std::string refusedCommand = {};
   std::string refusedRecipient = {};
+  // The exchange was given up because the time of the whole run had passed (setDeadline).
+  bool runTimeOut = false;
   bool ok() const { return code == 0; }
   bool recipientRefused() const { return !ok() && refusedCommand == "RCPT"; }
   // A refusal the server may take back later (a 4xx answer).
@@ -70,6 +86,9 @@ class SmtpSession {
   SmtpResult send(MailMessage message);
   // QUIT and release of the handle; the session can connect again.
   void close();
+  // The time by which a batch must be done: no exchange runs past it, one that would is given up
+  // with runTimeOut set, and none starts after it. None: no such limit.
+  void setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) { deadline_ = deadline; }
 
   // The URL the session connects to.
   std::string url() const;
@@ -88,6 +107,9 @@ class SmtpSession {
 
  private:
   SmtpResult fail(int curlCode) const;
+  // Runs the prepared exchange (on a thread of its own while whileWaiting is given) within the
+  // command, message and run limits; `bytes`: the size of what it uploads.
+  SmtpResult perform(size_t bytes);
   void clearRefusal();
   // Reads options_.caFile once; a failure result that names the file's fault.
   SmtpResult readCaFile();
@@ -110,6 +132,7 @@ class SmtpSession {
   bool caRead_ = false;
   bool answeringEhlo_ = false;
   unsigned messageCount_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 }  // namespace vt::mail

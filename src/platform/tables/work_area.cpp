@@ -631,6 +631,14 @@ Value WorkArea::get(int index) const {
   return table_->decode(record_, index);
 }
 
+std::string WorkArea::storedBytes(int index) const {
+  if (index < 0 || size_t(index) >= fieldCount())
+    throw TableError(TableErrc::NoSuchField, alias_ + ": field position " + std::to_string(index + 1));
+  const FieldInfo& f = table_->fields()[size_t(index)];
+  if (walkScopes_ > 0) spansRead_ |= KeptRecords::spansOf(f.offset, size_t(f.width));
+  return std::string(rec().substr(f.offset, size_t(f.width)));
+}
+
 Value WorkArea::get(std::string_view name) const {
   int i = table_->fieldIndex(name);
   if (i < 0) throw TableError(TableErrc::NoSuchField, alias_ + "->" + std::string(name));

@@ -193,6 +193,9 @@ class WorkArea final : public RecordContext {
   // ---- fields ----
   Value get(int index) const;
   Value get(std::string_view name) const;  // TableError(NoSuchField) when missing
+  // The bytes the current record holds for the field, as stored: a number's own digits, a
+  // currency's eight bytes. For a reader whose value must not pass through a double.
+  std::string storedBytes(int index) const;
   void put(int index, const Value& value);
   void put(std::string_view name, const Value& value);
 

@@ -76,10 +76,14 @@ int headingLines(const std::string& heading) {
   return tokens + 1;
 }
 
-void CHECKFORCHANGES(QPlainTextEdit* oMemo, QPushButton* save, QCheckBox* alert, int nAlert) {
-  bool changed = oMemo->document()->isModified();
+// Save is offered once there is something to save: a change, an alert switched, or a list the user
+// keeps unchanged (`offeredUnchanged`). This runs after every event, the mouse's too; the button
+// is only ever set when its state changes, since disabling it even for a moment drops a press the
+// mouse has begun on it, and the click with it.
+void CHECKFORCHANGES(QPlainTextEdit* oMemo, QPushButton* save, QCheckBox* alert, int nAlert, bool offeredUnchanged) {
+  bool changed = offeredUnchanged || oMemo->document()->isModified();
   if (nAlert > 0 && alert && alert->property(kCargo).toInt() != nAlert) changed = true;
-  save->setEnabled(changed);
+  if (save->isEnabled() != changed) save->setEnabled(changed);
 }
 
 void SWITCHALERT(QCheckBox* box, QPushButton* save) {
@@ -247,10 +251,7 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
     QObject::connect(alert, &QCheckBox::clicked, alert, [alert, save] { SWITCHALERT(alert, save); });
   }
 
-  const auto checkForChanges = [&] {
-    CHECKFORCHANGES(memo, save, alert, r.nAlert);
-    if (!r.cSaveUnchanged.empty()) save->setEnabled(true);
-  };
+  const auto checkForChanges = [&] { CHECKFORCHANGES(memo, save, alert, r.nAlert, !r.cSaveUnchanged.empty()); };
   memo->setFocus();
   auto isMemo = [memo](QWidget* w) { return w == memo || w == memo->viewport(); };
   dialog.exec([&](AppEvent& e) {

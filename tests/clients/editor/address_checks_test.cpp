@@ -7,7 +7,10 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <cctype>
+
 #include "app/prefs.h"
+#include "app/settings_text.h"
 #include "clients/client_editor_state.h"
 #include "clients/editor/address_rows.h"
 #include "clients/editor/client_editor.h"
@@ -21,6 +24,7 @@
 #include "gui_driver.h"
 #include "list_beside_a_station.h"
 #include "platform/gui/keys.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 #include "ui/common/window_helpers.h"
 #include "ui/fields/slepic.h"
@@ -249,7 +253,10 @@ TEST(FieldChecks, NamesAddressesTelephonesAndMail) {
       {42, "5551234567", false, "5551234567"},  // the cell measured by its own picture
       {42, "55512345", true, "55512345"},
       {5, " John.Doe@Example.COM", true, "john.doe@example.com"},
-      {5, "Jo hn@Example.com", true, "john@example.com"},
+      {5, "Jo hn@Example.com", false, "Jo hn@Example.com"},  // not made john@ without a word
+      {5, "@example.com", false, "@example.com"},
+      {5, "ann@x.org; bo@y.org", false, "ann@x.org; bo@y.org"},
+      {5, " Stella.O'Brien@Example.com ", true, "stella.o'brien@example.com"},
       {5, "a@b", false, "a@b"},
       {5, "a@b.com@x", false, "a@b.com@x"},
       {2.9, "NY", true, "NY"},
@@ -262,6 +269,23 @@ TEST(FieldChecks, NamesAddressesTelephonesAndMail) {
     const FieldCheck r = checkFieldText(c.id, c.typed, context);
     EXPECT_EQ(r.accepted, c.accepted);
     EXPECT_EQ(r.text, c.shown);
+  }
+  // A refused address says why, in the imports' words (what an import notes as "left empty: ...").
+  const struct {
+    const char* typed;
+    const char* why;
+  } refused[] = {
+      {"thi an@example.com", "The address holds a blank"},
+      {"@example.com", "The address has nothing before the \"@\""},
+      {"ann@x.org; bo@y.org", "The field holds more than one address"},
+      {"a@b", "The address has no \".\" after its \"@\""},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.typed);
+    EXPECT_EQ(checkFieldText(5, r.typed, context).why, "This E\xFAMail Address Was Not Accepted:|" + std::string(r.why) + ".");
+    std::string fault = r.why;
+    fault[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(fault[0])));
+    EXPECT_EQ(checkClientMailAddress(r.typed).fault, fault);
   }
   // Leaving for the search button takes any text; a repurposed column is not a mail address.
   context.leavingForEmailSearch = true;
@@ -415,6 +439,8 @@ TEST_F(EditorChecks, MailAddressIsNormalisedOrRefused) {
       typeAndLeave(ed().oEMail, "a@b", ed().oDOB, [&] {
         EXPECT_EQ(QApplication::focusWidget(), ed().oEMail);
         EXPECT_TRUE(fieldMarked(ed().oEMail));
+        // Said in words, once the focus is back.
+        EXPECT_EQ(alerts, std::vector<std::string>{"This E\xFAMail Address Was Not Accepted:|The address has no \".\" after its \"@\"."});
         // Leaving for the search button takes a partial address for the search.
         typeAndLeave(ed().oEMail, "Do E", ed().oFindButton[3], [&] {
           EXPECT_EQ(Trim(ed().oEMail->EditBuffer()), "doe");
@@ -425,6 +451,40 @@ TEST_F(EditorChecks, MailAddressIsNormalisedOrRefused) {
     });
   });
   EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr));
+}
+
+// The e-mail field holds what the table's column holds (61 characters), and the client is stored
+// with the whole address; what the mailings would refuse is refused in the imports' words, and the
+// field keeps what was typed for its mending.
+TEST_F(EditorChecks, AnAddressAsLongAsTheColumnIsStoredWholeAndARefusedOneSaysWhy) {
+  const std::string longAddress = "christine.longaddress@mail.example-clinic-of-springfield2.org";
+  ASSERT_EQ(longAddress.size(), 61u);
+  ASSERT_EQ(clients().field(clients().fieldIndex("EMail")).width, 61);
+  std::vector<std::string> shown;
+  then([&] {
+    typeAndLeave(ed().oFirstName, "Christine", ed().oLastName, [&] {
+      typeAndLeave(ed().oLastName, "Long", ed().oEMail, [&] {
+        const size_t before = alerts.size();
+        typeAndLeave(ed().oEMail, "thi an@example.com", ed().oDOB, [&, before] {
+          EXPECT_TRUE(fieldMarked(ed().oEMail));
+          EXPECT_EQ(raw(ed().oEMail), "thi an@example.com");
+          shown.assign(alerts.begin() + static_cast<long>(before), alerts.end());
+          typeAndLeave(ed().oEMail, longAddress, ed().oDOB, [&] {
+            EXPECT_FALSE(fieldMarked(ed().oEMail));
+            EXPECT_EQ(raw(ed().oEMail), longAddress);
+            keepPicture("client-editor-long-address.png");
+            pressKey(ed().oWindow, ALT("S"));
+            then([] { pressKey(ed().oWindow, key::kEsc); });
+          });
+        });
+      });
+    });
+  });
+  EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr));
+  EXPECT_EQ(shown, std::vector<std::string>{"This E\xFAMail Address Was Not Accepted:|The address holds a blank."});
+  ASSERT_EQ(clients().recCount(), 3u);
+  clients().goTo(3);
+  EXPECT_EQ(RTrim(tables::fieldText(clients(), "EMail")), longAddress);
 }
 
 TEST_F(EditorChecks, UnitedKingdomTownChoosesTheCounty) {

@@ -1,6 +1,9 @@
 // One SMTP session against a real server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/smtp/mail_message.h"
 #include "platform/smtp/smtp_session.h"
 #include "planted.h"
@@ -139,6 +142,60 @@ TEST(SmtpSession, ARefusedRecipientIsToldApartFromARefusedMessageAndAMissingServ
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.refusedCommand, "");
   EXPECT_FALSE(r.recipientRefused());
+}
+
+// A server that answers, but slowly and without end: each limit gives it up in its time, the
+// caller is called on meanwhile to keep its window drawing, and a batch whose time has passed
+// starts no exchange at all.
+TEST(SmtpSession, ASlowServerIsGivenUpInTime) {
+  SmtpPeer::Options slow;
+  slow.slowSeconds = 0.2;
+  SmtpPeer peer(slow);
+  ASSERT_TRUE(peer.running());
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    const char* name;
+    long command, message;  // seconds
+    std::optional<double> deadline;  // seconds from now
+    bool runTimeOut;
+  };
+  const Case cases[] = {
+      {"a command's time", 2, 600, std::nullopt, false},
+      {"a message's time", 600, 2, std::nullopt, false},
+      {"the run's time", 600, 600, 2.0, true},
+      {"the run's time passed before", 600, 600, -1.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmtpOptions o = optionsFor(peer);
+    o.commandTimeoutSeconds = c.command;
+    o.messageTimeoutSeconds = c.message;
+    std::thread::id caller = std::this_thread::get_id(), calledOn;
+    int calls = 0;
+    o.whileWaiting = [&] {
+      ++calls;
+      calledOn = std::this_thread::get_id();
+    };
+    SmtpSession session(o);
+    ASSERT_TRUE(session.connect({"", "desk@office.test"}, std::nullopt).ok());
+    const int callsToConnect = calls;
+    if (c.deadline) session.setDeadline(Clock::now() + std::chrono::milliseconds(long(*c.deadline * 1000)));
+    const auto start = Clock::now();
+    const SmtpResult r = session.send(note("ann@x.org", "Slow"));
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(r.code, -28) << r.text;  // timed out
+    EXPECT_EQ(r.runTimeOut, c.runTimeOut);
+    EXPECT_LT(took, 30) << "given up in its time, not waited on";
+    if (c.deadline && *c.deadline < 0) {
+      EXPECT_LT(took, 1);
+      EXPECT_EQ(calls, callsToConnect) << "no exchange started";
+    } else {
+      EXPECT_GE(took, 1.5);
+      EXPECT_GT(calls - callsToConnect, 10) << "the caller kept drawing";
+      EXPECT_EQ(calledOn, caller);
+    }
+  }
+  EXPECT_TRUE(peer.messages().empty());
 }
 
 struct AuthCase {

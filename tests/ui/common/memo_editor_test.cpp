@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -199,6 +200,35 @@ TEST_F(MemoEditorTest, SaveWaitsForAChangeAndBytesComeBackAsTheyWere) {
   EXPECT_TRUE(enabledAfter);
   EXPECT_EQ(test::ScratchFolder::read(*r.cFile),
             "NAME=\xDB\x8D\xAE Office\r\nADMINISTRATOR=&Administrator&\r\nEND=1");
+}
+
+// A list the user keeps offers Save from the start, and Save takes the mouse: its press and its
+// release, each handled by the editor's loop like every event, make the click that saves.
+TEST_F(MemoEditorTest, SaveOfAListTakesTheMouse) {
+  MemoEditorRequest r;
+  r.cTitle = "Reminders Not Sent";
+  r.cText = "Emily Walker <emily.walker@x.org>  01/11/10 11:00am: refused";
+  r.aSize = {620, 360};
+  r.cSaveUnchanged = "Save the List in a Text File";
+  r.lTrimText = false;
+  bool enabledAtStart = false;
+  auto next = [](std::function<void()> step) { test::whenReady([] { return true; }, step); };
+  test::whenModal([&](QWidget* box) {
+    QPushButton* save = saveOf(box);
+    enabledAtStart = save->isEnabled();
+    const QPoint middle = save->rect().center();
+    QTest::mousePress(save, Qt::LeftButton, Qt::NoModifier, middle);
+    next([&, box, middle] {
+      QTest::mouseRelease(saveOf(box), Qt::LeftButton, Qt::NoModifier, middle);
+      // Had the release not clicked, the editor would still be open here: leave it then.
+      test::whenReady([] { return true; }, [open = QPointer<QWidget>(box)] {
+        if (open && open->isVisible()) postAppEvent(ev::kClose, 0, open);
+      });
+    });
+  });
+  EXPECT_TRUE(MEMOEDITOR(r));
+  EXPECT_TRUE(enabledAtStart);
+  EXPECT_EQ(r.cText, "Emily Walker <emily.walker@x.org>  01/11/10 11:00am: refused");
 }
 
 // A letter the code page cannot hold (typed or pasted) is not saved as "?" unseen: the editor

@@ -1,0 +1,129 @@
+// The e-mail reminders as a receptionist sends them, in the running program under a window
+// manager: the Print menu, the dialog's Start, the mail server refusing one client's message after
+// its data, and the list of those not reached saved to a file by a click of the mouse on its Save
+// button, a real press and release on the display.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <tuple>
+
+#include "core/date.h"
+#include "mail/reminder_list.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/work_area.h"
+#include "in_the_program.h"
+#include "smtp_peer.h"
+#include "views/common/day_record.h"
+
+namespace vt::test {
+namespace {
+
+using tables::Value;
+using tables::WorkArea;
+
+class RemindersInTheProgram : public InTheProgram {
+ protected:
+  RemindersInTheProgram() : InTheProgram(VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox) {}
+
+  void addClients() {
+    auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
+    tables::openStructuralIndex(*clients);
+    for (auto [id, first, last, email] : {std::tuple{"ROEA0001", "Ada", "Roe", "ada@x.org"},
+                                          std::tuple{"WALK0001", "Emily", "Walker", "emily.walker@x.org"},
+                                          std::tuple{"KING0001", "Cal", "King", "cal@x.org"}}) {
+      ASSERT_TRUE(clients->appendBlank());
+      clients->put("ClientID", Value(std::string(id)));
+      clients->put("FirstName", Value(std::string(first)));
+      clients->put("LastName", Value(std::string(last)));
+      clients->put("EMail", Value(std::string(email)));
+      clients->unlock();
+    }
+  }
+  // Their appointments with Ann Lee on `day`, at 10:00, 10:30 and 11:00.
+  void book(Date day) {
+    std::string text;
+    long start = 600;
+    for (const char* id : {"ROEA0001", "WALK0001", "KING0001"}) {
+      dayrec::DayEntry e;
+      e.start = start;
+      e.length = 30;
+      e.key = id;
+      e.typeCode = 0;
+      e.bookedBy = "Admin";
+      text += dayrec::formatEntry(e) + dayrec::kTokenEnd;
+      start += 30;
+    }
+    auto days = WorkArea::open(screen.data().file("VTLData.DBF"), "Schedule");
+    tables::openStructuralIndex(*days);
+    ASSERT_TRUE(days->appendBlank());
+    days->put("AcctID", Value(std::string("LEEA0000")));
+    days->put("ApptDate", Value(DTOS(day)));
+    days->put("Schedule", Value(text));
+    days->unlock();
+  }
+};
+
+// The middle of the list's Save button, from the window's top left as xdotool counts: the button,
+// 70 by 30, stands 30 from the left and 13 above the foot of the window's drawing area.
+std::pair<int, int> saveButton(const ProgramOnDisplay& screen, const std::string& window) {
+  const std::string geometry = screen.xdotool("getwindowgeometry " + window);
+  const size_t at = geometry.find("Geometry: ");
+  const int height = at == std::string::npos ? 0 : std::stoi(geometry.substr(geometry.find('x', at) + 1));
+  return {30 + 35, height - 13 - 15};
+}
+
+TEST_F(RemindersInTheProgram, TheNotSentListIsSavedByAClickOnSave) {
+  SmtpPeer::Options options;
+  options.rejectDataFor = {"emily.walker@x.org"};
+  SmtpPeer peer(options);
+  ASSERT_TRUE(peer.running());
+  ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\nSMTP Server=127.0.0.1\r\nSMTP Port=" + std::to_string(peer.port()) +
+                     "\r\nSMTP Without TLS=Yes\r\nSMTP From=Front Desk <desk@office.test>\r\n"))
+      << log();
+  addClients();
+  const ReminderRange range = defaultReminderRange(Date::today());
+  book(range.from + 1);
+  auto [program, main] = screen.startToDailyView();
+  ASSERT_FALSE(main.empty()) << log();
+
+  // Print, "Send E·Mail Reminders" (the seventh item), then Tab from the From date to the To date,
+  // which the check of the From date follows with Start, and Alt+S.
+  screen.openMenu(program->pid(), main, 176, 8, 1, "Down Down Down Down Down Down Down Return");
+  const std::string dialog = screen.window(program->pid(), "Generate E");
+  ASSERT_FALSE(dialog.empty()) << log();
+  ASSERT_TRUE(screen.focused(dialog)) << log();
+  screen.screenshotWindow(dialog, "reminders-dialog.png");
+  screen.key("Tab");
+  screen.key("alt+s");
+
+  const std::string list = screen.window(program->pid(), "Reminders Not Sent", 120);
+  ASSERT_FALSE(list.empty()) << log();
+  ASSERT_TRUE(peer.waitForMessages(2));
+  EXPECT_EQ(peer.messages().size(), 2u);
+  screen.screenshotWindow(list, "reminders-not-sent.png");
+
+  // Save, by the mouse: the save dialog asks for the file.
+  const auto [x, y] = saveButton(screen, list);
+  screen.click(list, x, y);
+  const std::string save = screen.window(program->pid(), "Save the List", 30);
+  ASSERT_FALSE(save.empty()) << "a click on Save did nothing\n" << log();
+  screen.xdotool("windowfocus --sync " + save);
+  const auto file = screen.data().path() / "not-sent.txt";
+  screen.key("ctrl+a");
+  screen.type(file.string());
+  screen.key("Return");
+  ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(file); }, 30)) << log();
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return ScratchFolder::read(file) == "Emily Walker <emily.walker@x.org>  " + DTOC(range.from + 1) +
+                                                " 10:30am: refused: the server answered \"552 5.2.2 Mailbox full\"\r\n";
+      },
+      10))
+      << ScratchFolder::read(file);
+  program->stop(SIGTERM);
+}
+
+}  // namespace
+}  // namespace vt::test
