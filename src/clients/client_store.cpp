@@ -10,6 +10,7 @@
 #include "core/xstring.h"
 #include "data/client_codes.h"
 #include "data/codes_in_use.h"
+#include "data/lookups.h"
 #include "data/table_defs.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -130,6 +131,13 @@ ClientSnapshot clientSnapshot(const WorkArea& clients) {
 std::string clientDeletedText() {
   return "This " + settings().cClientLabel + " Was Deleted at Another Station|While You Were Editing!|" +
          "Your Changes Were Not Saved.";
+}
+
+std::string clientReplacedText(const std::string& storedName) {
+  // The record cannot tell a rename from a deletion and a new client of the same prefix: say both.
+  const std::string now = AllTrim(storedName).empty() ? std::string() : "It Is Now \"" + AllTrim(storedName) + "\".|";
+  return "This " + settings().cClientLabel + " Was Changed or Replaced|at Another Station While You Were Editing!|" +
+         now + "Your Changes Were Not Saved.";
 }
 
 std::string otherStationChangesText(const std::vector<std::string>& labels) {
@@ -376,9 +384,9 @@ bool ClientStore::saveStoredClient(const ClientForm& form, const ClientEditorSta
     if (!form.loaded) return writeColumns(mine);
     const ClientSnapshot& loaded = *form.loaded;
     if (!sameClient(loaded)) {
-      // Another station deleted the client shown and the next client of the same name prefix took
-      // its record and its code: nothing of this form belongs to that client.
-      hooks_.notice(clientDeletedText());
+      // Another station renamed the client shown, or deleted it and the next client of the same
+      // name prefix took its record and its code: nothing of this form is stored onto that client.
+      hooks_.notice(clientReplacedText(CLIENTLASTNAMEFIRST(clients_)));
       return false;
     }
     std::vector<std::pair<std::string, Value>> written;

@@ -149,9 +149,12 @@ std::string noCodeLeftText();
 // The text when a save could not be written (`reason`: the table's error); nothing of it stays.
 std::string saveFailedText(const std::string& reason);
 
-// What the user is told when a client's record is gone from the table, and when another station's
-// changes to the listed fields were kept with the user's own.
+// What the user is told when a client's record is gone from the table; when its record holds
+// another name than the form was loaded with (renamed, or deleted and its code given again; the
+// name now stored is shown); and when another station's changes to the listed fields were kept
+// with the user's own.
 std::string clientDeletedText();
+std::string clientReplacedText(const std::string& storedName);
 std::string otherStationChangesText(const std::vector<std::string>& labels);
 // The question for a field both changed; its answers, the first keeping the user's value.
 std::string conflictQuestion(const ClientConflict& conflict);

@@ -71,9 +71,9 @@ vt::ClientForm editedForm(const vt::tables::WorkArea& clients, const std::string
   f.dob = clients.get("DOB").date();
   f.spouse = {text(clients, "SpouseFN"), text(clients, "SpouseLN"), clients.get("SpouseDOB").date()};
   f.loaded = vt::clientSnapshot(clients);
-  std::string* fields[] = {&f.address1, &f.city, &f.dayPhone, &f.zipCode};
-  const char* names[] = {"Address1", "City", "DayPhone", "ZipCode"};
-  for (int i = 0; i < 4; ++i)
+  std::string* fields[] = {&f.address1, &f.city, &f.dayPhone, &f.zipCode, &f.firstName, &f.lastName};
+  const char* names[] = {"Address1", "City", "DayPhone", "ZipCode", "FirstName", "LastName"};
+  for (int i = 0; i < 6; ++i)
     if (column == names[i]) *fields[i] = value;
   return f;
 }
