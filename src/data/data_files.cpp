@@ -18,6 +18,7 @@
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "app/system_log.h"
 #include "app/user_list.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
@@ -479,6 +480,11 @@ void attachCheckedIndex(WorkArea& area, std::string_view table, size_t order) {
   }
 }
 
+// What stands at a name of the table's files that the engine refused to open, as the user is told.
+std::string plantedWhat(int osError) {
+  return osError == ELOOP ? "Is a Link" : osError == EMLINK ? "Has a Second Name" : "Is Not a File";
+}
+
 // Which of the table's files the engine's words name: its index file, its memo file, what stands
 // under the name of a pack's finished copy, else the table file itself.
 std::string fileNamedIn(std::string_view table, const std::string& failure) {
@@ -552,6 +558,12 @@ OpenPass attachIndexOrRebuild(WorkArea& area, std::string_view table, size_t ord
     attachCheckedIndex(area, table, order);
     return OpenPass::Opened;
   } catch (const TableError& e) {
+    if (e.code() == tables::TableErrc::Io &&
+        (e.osError() == ELOOP || e.osError() == EINVAL || e.osError() == EMLINK)) {
+      // The index file's name leads to a link, no file, or a file with a second name.
+      fatal(damagedFolderText("\"" + withExtension(table, ".CDX") + "\" " + plantedWhat(e.osError()) + ", Not Opened."));
+      return OpenPass::Ended;
+    }
     if (!damaged(e.code())) throw;
     return damagedFilePass(table, e.what());
   }
@@ -566,10 +578,12 @@ OpenPass openSharedTable(std::string_view table, std::string_view alias, const s
     return OpenPass::Ended;
   }
   if (damaged(lastOpenError)) return damagedFilePass(table, lastOpenFailure);
-  if (lastOpenError == tables::TableErrc::Io && (lastOpenOsError == ELOOP || lastOpenOsError == EINVAL)) {
-    // A link, folder or pipe planted at the name of one of the table's files: refused, and named.
-    fatal(damagedFolderText("\"" + fileNamedIn(table, lastOpenFailure) + "\" Is " +
-                            (lastOpenOsError == ELOOP ? "a Link" : "Not a File") + ", Not Opened."));
+  if (lastOpenError == tables::TableErrc::Io &&
+      (lastOpenOsError == ELOOP || lastOpenOsError == EINVAL || lastOpenOsError == EMLINK)) {
+    // A link, folder or pipe planted at the name of one of the table's files, or a file that has
+    // a second name (another account's, maybe): refused, and named.
+    fatal(damagedFolderText("\"" + fileNamedIn(table, lastOpenFailure) + "\" " + plantedWhat(lastOpenOsError) +
+                            ", Not Opened."));
     return OpenPass::Ended;
   }
   fatal(cannotOpen);
@@ -670,8 +684,24 @@ void finishInterruptedSwap() {
   }
 }
 
+namespace {
+
+void logTableNotices() {
+  // What the engine dealt with and went on after (a file set aside from the name of a table's
+  // journal, a note it could not believe) is an event of the data folder for every station: the
+  // system log names it, and so do the debug console and the standard error.
+  tables::tableNotices() = [](const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    DEBUG(text, "R+/N");
+    LOGFILEWRITE(text);
+  };
+}
+
+}  // namespace
+
 bool OPENSYSTEMDATAFILES(bool lFirst) {
   (void)lFirst;  // the first call of the run is known without it
+  logTableNotices();
   tables::Workspace& ws = dataTables();
   ws.closeAll();
 

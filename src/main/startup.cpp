@@ -309,20 +309,19 @@ void installCommonOperations() {
     if (view == 3) return group::shownColumn(column);
     return daily ? daily(view, column) : nullptr;
   };
-  // The comma-separated client import of the Data Exchange menu.
-  setDailyOperation("IMPORTCSVFILE", [](const OperationArgs&, std::string*) {
-    IMPORTCSVFILE();
-    return true;
-  });
-  // The dBase import (the menu names it by its older name) and the tax program's client file.
-  setDailyOperation("IMPORTXBASEFILE", [](const OperationArgs&, std::string*) {
-    IMPORTDBASEFILE();
-    return true;
-  });
-  setDailyOperation("LOADLACERTECLIENTS", [](const OperationArgs&, std::string*) {
-    LOADLACERTECLIENTS();
-    return true;
-  });
+  // The comma-separated client import of the Data Exchange menu, the dBase import (the menu names
+  // it by its older name) and the tax program's client file. An import may remove or rename the
+  // clients the shown days book: the view is read again, its names looked up anew.
+  const auto importing = [](void (*run)()) {
+    return [run](const OperationArgs&, std::string*) {
+      run();
+      if (maintenanceReloadView()) maintenanceReloadView()(5);
+      return true;
+    };
+  };
+  setDailyOperation("IMPORTCSVFILE", importing([] { IMPORTCSVFILE(); }));
+  setDailyOperation("IMPORTXBASEFILE", importing(IMPORTDBASEFILE));
+  setDailyOperation("LOADLACERTECLIENTS", importing(LOADLACERTECLIENTS));
   // The day sheet, day summary, client data sheet, clipboard address and client mail.
   installDailyPrints();
   // Alt+D's date jump of the three views.

@@ -445,5 +445,48 @@ TEST_F(TwoStationsOnOneClient, AClientDeletedMeanwhileIsToldAndNotMadeAgain) {
   EXPECT_TRUE(clients().lockedRecords().empty());
 }
 
+// Nora Klein on screen at this station; at another, she is deleted and Nina Klein added, who takes
+// her record and her code, or she is renamed Nadia. Either way the update stores nothing onto the
+// client now stored and says so, without claiming a deletion the record cannot tell from a rename.
+TEST_F(TwoStationsOnOneClient, AClientReplacedOrRenamedMeanwhileIsToldAndNotWritten) {
+  struct Case {
+    const char* trial;
+    std::vector<std::string> stationA;
+    const char* storedFirst;
+  };
+  const Case cases[] = {
+      {"deleted and replaced", {"delete KLNN0001", "add Nina Klein"}, "Nina"},
+      {"renamed", {"edit KLNN0001 FirstName Nadia"}, "Nadia"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trial);
+    notices.clear();
+    appendClients(clients(), {{"KLNN0001", "Nora", "Klein"}});
+    clients().setOrder("ClientCode");
+    ASSERT_TRUE(clients().seek(Value("KLNN0001")));
+    const uint32_t record = clients().recNo();
+    ClientForm mine = form("Nora", "Klein");
+    mine.clientId = "KLNN0001";
+    mine.loaded = clientSnapshot(clients());
+    for (const std::string& step : c.stationA) stationA(step);
+    mine.busPhone = "5550001111";
+    EXPECT_FALSE(save(mine));
+    const std::string storedName = std::string("Klein, ") + c.storedFirst;
+    EXPECT_EQ(notices, std::vector<std::string>{clientReplacedText(storedName)});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].find("Deleted"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("Changed or Replaced|at Another Station"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("\"" + storedName + "\""), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("Not Saved"), std::string::npos) << notices[0];
+    EXPECT_TRUE(clients().lockedRecords().empty());
+    const std::string now = runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                                      "\")\nt.open()\nprint([(r.firstname.strip(), r.busphone.strip(), dbf.recno(r) + 1) "
+                                      "for r in t if r.clientid == \"KLNN0001\" and not dbf.is_deleted(r)])");
+    EXPECT_EQ(now, std::string("[('") + c.storedFirst + "', '', " + std::to_string(record) + ")]\n")
+        << "the same record, as the other station stored it";
+    stationA("delete KLNN0001");  // the next trial starts with Nora again
+  }
+}
+
 }  // namespace
 }  // namespace vt::test

@@ -177,10 +177,6 @@ class FaultyWrites final : public test::WrappingFiles {
       if (owner_.meets(Locks, path())) owner_.fault("lock", path(), [&] { inner().tryLock(o, l, e); });
       return inner().tryLock(o, l, e);
     }
-    void lockWait(uint64_t o, uint64_t l, bool e) override {
-      if (owner_.meets(Locks, path())) owner_.fault("lock", path(), [&] { inner().lockWait(o, l, e); });
-      inner().lockWait(o, l, e);
-    }
     bool writeLockedElsewhere(uint64_t o, uint64_t l) override {
       if (owner_.meets(Locks, path())) {
         if (owner_.fault_ == Fault::Fail) return true;  // a query that fails cannot tell
