@@ -12,6 +12,7 @@
 #include "data/codes_in_use.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
+#include "data/table_seek.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "ui/fields/picture_format.h"
@@ -195,9 +196,9 @@ void ClientStore::trace(const std::string& line, const std::string& colour) {
 
 bool ClientStore::seekCode(std::string_view code) {
   const size_t controlling = clients_.orderNumber();
-  clients_.setOrder(kCodeTag);
-  const bool found = clients_.seek(Value(PadR(code, 8)));
-  clients_.setOrder(controlling);
+  const bool found = seekOnTag(clients_, kCodeTag, PadR(code, 8), {"ClientID"});
+  // (An index found damaged meanwhile was set aside: the table stays in its natural order.)
+  if (!clients_.indexesAside()) clients_.setOrder(controlling);
   return found;
 }
 
@@ -256,11 +257,7 @@ bool ClientStore::CLIENTRECORDRECALLED() {
   const uint32_t was = clients_.recNo();
   ShowDeleted show(clients_);
   const std::string retired = PadR(kRetiredKey, 8);
-  const size_t controlling = clients_.orderNumber();
-  clients_.setOrder(kCodeTag);
-  clients_.seek(Value(retired), true);
-  clients_.setOrder(controlling);
-  if (clients_.eof() || text(clients_, "ClientID") != retired) {
+  if (!seekCode(retired) || text(clients_, "ClientID") != retired) {
     clients_.goTo(was);
     return false;
   }

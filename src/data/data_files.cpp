@@ -24,6 +24,7 @@
 #include "core/xstring.h"
 #include "data/folder_swap.h"
 #include "data/table_defs.h"
+#include "data/table_trouble.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/index_order.h"
@@ -305,12 +306,13 @@ void buildTableIndex(WorkArea& area, std::string_view table) { buildOwnIndex(are
 // ---- opening ----
 
 bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, std::string_view alias,
-                 bool lShared, bool lReadOnly) {
+                 bool lShared, bool lReadOnly, bool lIndex) {
   tables::Workspace& ws = dataTables();
   // Without a new work area the open takes the place of the table open under that alias.
   if (!lNewArea) ws.close(alias);
   try {
-    WorkArea& area = ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{lShared, lReadOnly});
+    WorkArea& area = ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias),
+                             OpenOptions{lShared, lReadOnly, nullptr, lIndex});
     area.setDeletedHidden(true);
     for (const std::string& tag : area.leftOutOrders()) DEBUG("Index tag left out: " + tag);
     return true;
@@ -725,10 +727,20 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
     try {
       pass = openDataFilesOnce(first);
     } catch (const TableError& e) {
-      if (!isBusy(e) && e.code() != tables::TableErrc::FileNotFound) throw;
+      if (!isBusy(e) && e.code() != tables::TableErrc::FileNotFound) {
+        // A file that cannot be read or written while the tables are opened: the user is told
+        // which and what, and the program ends as it does when a table cannot be opened.
+        DEBUG(std::string("Opening the tables failed: ") + e.what(), "R+/N");
+        ws.closeAll();
+        fatal(tableTroubleText(e));
+        return false;
+      }
       pass = OpenPass::Busy;
     }
-    if (pass == OpenPass::Opened) return true;
+    if (pass == OpenPass::Opened) {
+      forgetToldIndexes();
+      return true;
+    }
     if (pass == OpenPass::Ended) return false;
     ws.closeAll();
     if (attempt >= kOpenTries) {

@@ -30,6 +30,7 @@
 #include "data/client_exchange.h"
 #include "data/data_files.h"
 #include "data/schedule_repair.h"
+#include "data/table_trouble.h"
 #include "data/table_defs.h"
 #include "editing/appointment/appointment_editor.h"
 #include "editing/task/task_editor.h"
@@ -121,11 +122,18 @@ QWidget* viewLoopPass(const ViewEntries& views, QWidget* handOver) {
   if (p.nCurrentView < 1 || p.nCurrentView > 3) p.nCurrentView = 1;
   const int view = p.nCurrentView;
   if (Menu* file = sharedFileMenu()) tickViewItems(*file, view, !settings().aGroupNames.empty());
-  switch (view) {
-    case 2: return views.weekly(handOver);
-    case 3: return views.group(handOver);
-    default: return views.daily(handOver);
-  }
+  QWidget* returned = handOver;
+  const bool shown = onUserPath([&] {
+    switch (view) {
+      case 2: returned = views.weekly(handOver); break;
+      case 3: returned = views.group(handOver); break;
+      default: returned = views.daily(handOver); break;
+    }
+  });
+  // A week or group view whose days could not be read to be shown has told why: the daily view,
+  // which shows without its day, takes the screen again.
+  if (!shown) p.nCurrentView = 1;
+  return returned;
 }
 
 void MAIN() {

@@ -1,6 +1,7 @@
 // Saving clients: code choice, reuse of retired records, lock and append retries, the columns
 // written, the exchange hook, and two stations saving clients of one name at once.
 
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -168,6 +169,34 @@ TEST_F(ClientSave, StoredClientIsSoughtByItsCodeAndUpdated) {
   EXPECT_EQ(field("ClientID"), "SMTH0001");
   clients().goTo(2);
   EXPECT_EQ(field("FirstName"), "Mary");
+}
+
+// The client index damaged under the running station (its head overwritten by another program):
+// the user is told once, as the start names it, and the saves land, the codes sought by reading
+// the table; other programs read what was saved.
+TEST_F(ClientSave, ADamagedIndexIsSetAsideAndNewAndStoredClientsAreSaved) {
+  appendClients(clients(), {{"SMTH0001", "John", "Smith"}, {"JONS0001", "Mary", "Jones"}});
+  clients().setOrder("Name");
+  {
+    std::fstream f(folder.file("Clients.CDX"), std::ios::in | std::ios::out | std::ios::binary);
+    f.write("XXXXXXXXXXXXXXXX", 16);
+  }
+  ASSERT_TRUE(save(form("Jim", "Smith")));
+  EXPECT_TRUE(added);
+  EXPECT_EQ(field("ClientID"), "SMTH0002") << "the codes in use were read without the index";
+  EXPECT_EQ(alerts, std::vector<std::string>{damagedIndexText("Clients.CDX")});
+
+  state.lIsNewClient = false;
+  ClientForm f = form("Johnny", "Smith");
+  f.clientId = "SMTH0001";
+  clients().goTo(2);
+  ASSERT_TRUE(save(f));
+  EXPECT_FALSE(added);
+  EXPECT_EQ(alerts.size(), 1u) << "told once";
+  EXPECT_EQ(clients().recCount(), 3u);
+  EXPECT_EQ(runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                      "\")\nt.open()\nprint(\",\".join(r.clientid.strip()+\" \"+r.firstname.strip() for r in t))"),
+            "SMTH0001 Johnny,JONS0001 Mary,SMTH0002 Jim\n");
 }
 
 TEST_F(ClientSave, LockedClientIsRetriedThenRefused) {

@@ -45,6 +45,7 @@ const char* faultName(Fault f) {
     case Fault::EndAfter: return "end after";
     case Fault::EndBefore: return "end before";
     case Fault::Fail: return "fail";
+    case Fault::Hold: return "hold";
   }
   return "";
 }
