@@ -18,6 +18,7 @@
 #include "core/date.h"
 #include "daily_start.h"
 #include "error_boxes.h"
+#include "view_script.h"
 #include "data/auto_refresh.h"
 #include "data/data_files.h"
 #include "platform/gui/click_static.h"
@@ -42,21 +43,7 @@ namespace {
 using test::ErrorBoxes;
 
 // The loop's events, one script step per wait.
-struct Script {
-  std::vector<std::function<AppEvent(EventLoop&)>> steps;
-  size_t next = 0;
-  Script() {
-    dailyViewHooks().nextEvent = [this](EventLoop& loop, int) {
-      if (next >= steps.size()) {
-        ADD_FAILURE() << "the loop waited once more than scripted";
-        prefs().nCurrentView = 2;
-        return AppEvent{};
-      }
-      return steps[next++](loop);
-    };
-  }
-  ~Script() { dailyViewHooks() = {}; }
-};
+using Script = test::DailyScript;
 
 AppEvent leave(EventLoop&) {
   prefs().nCurrentView = 2;
