@@ -36,6 +36,10 @@ endfunction()
 
 # vt_test(NAME SOURCES ... DEPS ... [GUI]): one GoogleTest executable, discovered by CTest.
 # GUI tests get a main() that creates the QApplication once, on the offscreen platform.
+# The tests' ENVIRONMENT holds one variable: the discovery writes each element of a list as a
+# property argument of its own, so that only the first would reach the tests. The leak checker's
+# suppressions are the one that must; the GUI tests' main chooses the offscreen platform itself,
+# and the tests find the source folder without being told.
 function(vt_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -50,7 +54,7 @@ function(vt_test name)
   include(GoogleTest)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VT_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -64,7 +68,7 @@ function(vt_test_unmapped name)
     TEST_PREFIX "Unmapped."
     TEST_FILTER "${ARG_FILTER}"
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "VT_TABLES_UNMAPPED=1;QT_QPA_PLATFORM=offscreen;VT_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    PROPERTIES ENVIRONMENT "VT_TABLES_UNMAPPED=1"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

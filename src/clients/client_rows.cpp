@@ -4,8 +4,10 @@
 #include <array>
 #include <cstring>
 
+#include "app/services.h"
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "data/client_record.h"
 #include "data/lookups.h"
 #include "platform/tables/order.h"
 #include "platform/tables/sequential_scan.h"
@@ -31,65 +33,82 @@ struct KeyedRow {
   std::array<char, kNameKeyLength> key;
   uint32_t record;
   std::string code;
+  std::string name;
 };
 
 std::string codeOf(tables::WorkArea& clients) { return RTrim(clients.get("ClientID").text()); }
 
 }  // namespace
 
-ClientRows::ClientRows(tables::WorkArea& clients) : clients_(clients) {
-  tables::IndexOrder* order = clients.activeOrder();
-  const int first = clients.fieldIndex("FirstName");
-  const int last = clients.fieldIndex("LastName");
-  const int id = clients.fieldIndex("ClientID");
+ClientRows::ClientRows(tables::WorkArea& clients) : clients_(clients) { read(); }
+
+void ClientRows::read() {
+  records_.clear();
+  codes_.clear();
+  names_.clear();
+  tables::IndexOrder* order = clients_.activeOrder();
+  const int first = clients_.fieldIndex("FirstName");
+  const int last = clients_.fieldIndex("LastName");
+  const int id = clients_.fieldIndex("ClientID");
   if (order && Upper(order->tagName()) == "NAME" && order->keyExpression() == kNameKey && first >= 0 && last >= 0 &&
       id >= 0) {
     // One pass over the table in large reads, the keys computed as the tag computes them and put
     // in the tag's order (equal keys by record number): the same rows as a walk of the tag, without
-    // reading the records one at a time.
-    const tables::FieldInfo& f = clients.field(first);
-    const tables::FieldInfo& l = clients.field(last);
-    const tables::FieldInfo& idField = clients.field(id);
+    // reading the records one at a time. The pass is made again while a record was written or a
+    // key changed meanwhile.
     std::vector<KeyedRow> keyed;
-    tables::SequentialScan scan(clients.table());
-    keyed.reserve(scan.count());
-    std::string key;
-    while (scan.next()) {
-      if (clients.deletedHidden() && scan.isDeleted()) continue;
-      const std::string_view record = scan.record();
-      std::string_view lastName = record.substr(l.offset, l.width);
-      while (!lastName.empty() && lastName.back() == ' ') lastName.remove_suffix(1);
-      key.assign(lastName);
-      if (!key.empty()) key += ", ";
-      key.append(record.substr(f.offset, f.width));
-      key.resize(kNameKeyLength, ' ');
-      KeyedRow row;
-      const std::string upper = Upper(key);
-      std::copy(upper.begin(), upper.end(), row.key.begin());
-      row.record = scan.recordNumber();
-      std::string_view code = record.substr(idField.offset, idField.width);
-      while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
-      row.code.assign(code);
-      keyed.push_back(std::move(row));
-    }
+    clients_.readAsOneMoment([&] {
+      keyed.clear();
+      const tables::FieldInfo& idField = clients_.field(id);
+      tables::SequentialScan scan(clients_.table());
+      keyed.reserve(scan.count());
+      std::string key;
+      while (scan.next()) {
+        if (clients_.deletedHidden() && scan.isDeleted()) continue;
+        const std::string firstName = scan.fieldValue(first).text();
+        const std::string lastName = RTrim(scan.fieldValue(last).text());
+        key.assign(lastName);
+        if (!key.empty()) key += ", ";
+        key.append(firstName);
+        key.resize(kNameKeyLength, ' ');
+        KeyedRow row;
+        const std::string upper = Upper(key);
+        std::copy(upper.begin(), upper.end(), row.key.begin());
+        row.record = scan.recordNumber();
+        std::string_view code = scan.record().substr(idField.offset, idField.width);
+        while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
+        row.code.assign(code);
+        row.name = lastNameFirst(firstName, lastName, false);
+        keyed.push_back(std::move(row));
+      }
+    });
     std::sort(keyed.begin(), keyed.end(), [](const KeyedRow& a, const KeyedRow& b) {
       const int c = std::memcmp(a.key.data(), b.key.data(), kNameKeyLength);
       return c < 0 || (c == 0 && a.record < b.record);
     });
     records_.reserve(keyed.size());
     codes_.reserve(keyed.size());
+    names_.reserve(keyed.size());
     for (KeyedRow& row : keyed) {
       records_.push_back(row.record);
       codes_.push_back(std::move(row.code));
+      names_.push_back(std::move(row.name));
     }
   } else {
-    KeepPlace keep{clients};
-    for (clients.goTop(); !clients.eof(); clients.skip()) {
-      records_.push_back(clients.recNo());
-      codes_.push_back(codeOf(clients));
-    }
+    KeepPlace keep{clients_};
+    clients_.readAsOneMoment([&] {
+      records_.clear();
+      codes_.clear();
+      names_.clear();
+      for (clients_.goTop(); !clients_.eof(); clients_.skip()) {
+        records_.push_back(clients_.recNo());
+        codes_.push_back(codeOf(clients_));
+        names_.push_back(CLIENTLASTNAMEFIRST(clients_));
+      }
+    });
   }
-  names_.resize(records_.size());
+  rowOfRecord_.assign(records_.empty() ? 0 : *std::max_element(records_.begin(), records_.end()) + 1, 0);
+  for (size_t i = 0; i < records_.size(); ++i) rowOfRecord_[records_[i]] = static_cast<int>(i) + 1;
 }
 
 bool ClientRows::stillListed(int row) {
@@ -98,28 +117,30 @@ bool ClientRows::stillListed(int row) {
   // A deleted record is read too, so that its mark (or the retired key) tells that it is gone.
   const tables::ShowDeleted all(clients_);
   clients_.goTo(record(row));
-  return !clients_.eof() && !clients_.deleted() && codeOf(clients_) == codes_[static_cast<size_t>(row - 1)];
+  // The code alone does not tell: the next client of the same name prefix is given the code of a
+  // client deleted before it, and may take its record too.
+  return !clients_.eof() && !clients_.deleted() && codeOf(clients_) == codes_[static_cast<size_t>(row - 1)] &&
+         CLIENTLASTNAMEFIRST(clients_) == name(row);
 }
 
-std::string clientRowChangedText(const std::optional<std::string>& shownName) {
-  const std::string who = shownName && !AllTrim(*shownName).empty() ? "\"" + AllTrim(*shownName) + "\""
-                                                                    : "The " + settings().cClientLabel + " Chosen";
+bool ClientRows::chosenStillListed(int row, QWidget* window) {
+  if (stillListed(row)) return true;
+  // Over the list's own window, as the other notices: another station's window may stand beside.
+  alertOverWindow(window, clientRowChangedText(row >= 1 && row <= size() ? name(row) : std::string()), 1004,
+                  "Whistle.Wav");
+  KeepPlace keep{clients_};
+  read();
+  return false;
+}
+
+std::string clientRowChangedText(const std::string& shownName) {
+  const std::string who = !AllTrim(shownName).empty() ? "\"" + AllTrim(shownName) + "\""
+                                                      : "The " + settings().cClientLabel + " Chosen";
   return who + "|Was Removed or Changed at Another Station.||The List Was Read Again.";
 }
 
 int ClientRows::rowOf(uint32_t record) const {
-  const auto it = std::find(records_.begin(), records_.end(), record);
-  return it == records_.end() ? 0 : static_cast<int>(it - records_.begin()) + 1;
-}
-
-const std::string& ClientRows::name(int row) {
-  std::optional<std::string>& n = names_[static_cast<size_t>(row - 1)];
-  if (!n) {
-    KeepPlace keep{clients_};
-    clients_.goTo(record(row));
-    n = CLIENTLASTNAMEFIRST(clients_);
-  }
-  return *n;
+  return record < rowOfRecord_.size() ? rowOfRecord_[record] : 0;
 }
 
 }  // namespace vt

@@ -1,12 +1,18 @@
 #pragma once
 // The rows of a client list: the clients of the table's controlling order (the look-ups use tag
-// Name) by record number, with each row's "Last, First" read when it is first drawn. Reading a row
-// leaves the table where it stood.
+// Name) by record number, with the code and the "Last, First" each row shows, all read together as
+// of one moment when the rows are made (a station saving a client meanwhile cannot show it twice,
+// leave it out or show it under a name it never had). Drawing the list reads nothing more; making
+// the rows leaves the table where it stood.
+//
+// A row chosen must still be the client it shows: another station may have deleted that client
+// since, and the next client of the same name prefix taken its record and even its code.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace vt::tables {
 class WorkArea;
@@ -21,23 +27,28 @@ class ClientRows {
   uint32_t record(int row) const { return records_[static_cast<size_t>(row - 1)]; }
   // The row of a record, 0 when it is not listed.
   int rowOf(uint32_t record) const;
-  const std::string& name(int row);
-  // The name the row showed, when it was drawn (nothing when it was not).
-  const std::optional<std::string>& shownName(int row) const { return names_[static_cast<size_t>(row - 1)]; }
-  // Whether the row's record still holds the client the row lists: another station may have
-  // deleted that client since the rows were made, and a new client taken its record. The code
-  // the record had then tells, read again now; the table stays where it stood.
+  // The name the row shows.
+  const std::string& name(int row) const { return names_[static_cast<size_t>(row - 1)]; }
+  // Whether the row's record still holds the client the row shows: the same code and the same
+  // name, read again now (a deletion, a rename or a client taking the record all tell); the table
+  // stays where it stood.
   bool stillListed(int row);
+  // The check every client list makes of the row chosen: true when it still holds its client;
+  // otherwise the user is told over `window` and the rows are read again, for the caller to redraw.
+  bool chosenStillListed(int row, QWidget* window);
 
  private:
+  void read();
+
   tables::WorkArea& clients_;
   std::vector<uint32_t> records_;
-  std::vector<std::string> codes_;  // the code each row's record had when the rows were made
-  std::vector<std::optional<std::string>> names_;
+  std::vector<std::string> codes_;  // the code each row's record had when the rows were read
+  std::vector<std::string> names_;
+  std::vector<int> rowOfRecord_;    // by record number, 0 when not listed
 };
 
-// What a list says when the row chosen no longer holds its client; the list is then made anew.
-// `shownName`: the name the row showed (nothing: it was not drawn).
-std::string clientRowChangedText(const std::optional<std::string>& shownName);
+// What a list says when the row chosen no longer holds the client it showed (`shownName`); the
+// list is then made anew.
+std::string clientRowChangedText(const std::string& shownName);
 
 }  // namespace vt

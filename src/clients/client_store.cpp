@@ -8,8 +8,11 @@
 #include "clients/client_editor_state.h"
 #include "clients/client_exchange_file.h"
 #include "core/xstring.h"
+#include "data/client_codes.h"
 #include "data/codes_in_use.h"
+#include "data/lookups.h"
 #include "data/table_defs.h"
+#include "data/table_seek.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "ui/fields/picture_format.h"
@@ -30,11 +33,6 @@ std::string text(const WorkArea& area, std::string_view name) {
   if (area.eof()) return {};
   const Value v = area.get(name);
   return v.isText() ? v.text() : std::string();
-}
-
-bool isPunctuation(char c) {
-  static constexpr std::string_view kDropped = "AEIOU !#$%^&*()_+-={}[]'|\\/:;<>,.?~@\"";
-  return kDropped.find(c) != std::string_view::npos;
 }
 
 // The empty value of a field's type.
@@ -136,6 +134,13 @@ std::string clientDeletedText() {
          "Your Changes Were Not Saved.";
 }
 
+std::string clientReplacedText(const std::string& storedName) {
+  // The record cannot tell a rename from a deletion and a new client of the same prefix: say both.
+  const std::string now = AllTrim(storedName).empty() ? std::string() : "It Is Now \"" + AllTrim(storedName) + "\".|";
+  return "This " + settings().cClientLabel + " Was Changed or Replaced|at Another Station While You Were Editing!|" +
+         now + "Your Changes Were Not Saved.";
+}
+
 std::string otherStationChangesText(const std::vector<std::string>& labels) {
   std::string list;
   for (size_t i = 0; i < labels.size(); ++i) list += (i ? ", " : "") + labels[i];
@@ -165,11 +170,7 @@ ClientStoreHooks ClientStoreHooks::program() {
 }
 
 std::string clientCodePrefix(std::string_view firstName, std::string_view lastName) {
-  std::string kept;
-  for (char c : std::string(lastName) + std::string(firstName))
-    if (const auto capital = static_cast<char>(capitalByte(static_cast<unsigned char>(c))); !isPunctuation(capital))
-      kept += capital;
-  return PadR(Left(kept, 4), 4, '0');
+  return client_codes::prefixOf(std::string(lastName) + std::string(firstName), client_codes::kEditorStrip);
 }
 
 std::string saveFailedText(const std::string& reason) {
@@ -195,9 +196,9 @@ void ClientStore::trace(const std::string& line, const std::string& colour) {
 
 bool ClientStore::seekCode(std::string_view code) {
   const size_t controlling = clients_.orderNumber();
-  clients_.setOrder(kCodeTag);
-  const bool found = clients_.seek(Value(PadR(code, 8)));
-  clients_.setOrder(controlling);
+  const bool found = seekOnTag(clients_, kCodeTag, PadR(code, 8), {"ClientID"});
+  // (An index found damaged meanwhile was set aside: the table stays in its natural order.)
+  if (!clients_.indexesAside()) clients_.setOrder(controlling);
   return found;
 }
 
@@ -256,11 +257,7 @@ bool ClientStore::CLIENTRECORDRECALLED() {
   const uint32_t was = clients_.recNo();
   ShowDeleted show(clients_);
   const std::string retired = PadR(kRetiredKey, 8);
-  const size_t controlling = clients_.orderNumber();
-  clients_.setOrder(kCodeTag);
-  clients_.seek(Value(retired), true);
-  clients_.setOrder(controlling);
-  if (clients_.eof() || text(clients_, "ClientID") != retired) {
+  if (!seekCode(retired) || text(clients_, "ClientID") != retired) {
     clients_.goTo(was);
     return false;
   }
@@ -363,6 +360,17 @@ bool ClientStore::lockStoredClient(const std::string& code) {
   return true;
 }
 
+bool ClientStore::sameClient(const ClientSnapshot& loaded) {
+  // A client is its code and its name, as every list shows it: the code alone is given again to
+  // the next client of the same name prefix once its client is deleted.
+  for (const char* column : {"FirstName", "LastName"}) {
+    const auto was = loaded.find(column);
+    if (was == loaded.end() || clients_.fieldIndex(column) < 0) continue;
+    if (comparable(clients_, column, clients_.get(column)) != comparable(clients_, column, was->second)) return false;
+  }
+  return true;
+}
+
 bool ClientStore::saveStoredClient(const ClientForm& form, const ClientEditorState& state, const std::string& code) {
   const Columns mine = columnsOf(form, state, code);
   // The user's answers, each for the other station's value it was given against.
@@ -372,6 +380,12 @@ bool ClientStore::saveStoredClient(const ClientForm& form, const ClientEditorSta
     if (!lockStoredClient(code)) return false;
     if (!form.loaded) return writeColumns(mine);
     const ClientSnapshot& loaded = *form.loaded;
+    if (!sameClient(loaded)) {
+      // Another station renamed the client shown, or deleted it and the next client of the same
+      // name prefix took its record and its code: nothing of this form is stored onto that client.
+      hooks_.notice(clientReplacedText(CLIENTLASTNAMEFIRST(clients_)));
+      return false;
+    }
     std::vector<std::pair<std::string, Value>> written;
     std::vector<std::string> theirsKept;
     std::vector<ClientConflict> open;

@@ -15,7 +15,8 @@
 // the save compares it with the record as stored now: what another station changed meanwhile in
 // a field this form left alone is kept, and the user is told which fields those were; a field
 // both changed is the user's choice, asked with no lock held; a client deleted meanwhile is
-// told and not made again.
+// told and not made again, and so is one whose record and code another client took meanwhile
+// (a client is its code and its name).
 
 #include <functional>
 #include <map>
@@ -127,6 +128,8 @@ class ClientStore {
   bool takeNewRecord(const ClientForm& form, std::string& code);
   bool lockStoredClient(const std::string& code);
   bool saveStoredClient(const ClientForm& form, const ClientEditorState& state, const std::string& code);
+  // Whether the locked record still holds the client `loaded` was read from (its name as then).
+  bool sameClient(const ClientSnapshot& loaded);
   Columns columnsOf(const ClientForm& form, const ClientEditorState& state, const std::string& code) const;
   // Writes the columns into the current record at once, or none of them: false (the user told)
   // when the write failed.
@@ -146,9 +149,12 @@ std::string noCodeLeftText();
 // The text when a save could not be written (`reason`: the table's error); nothing of it stays.
 std::string saveFailedText(const std::string& reason);
 
-// What the user is told when a client's record is gone from the table, and when another station's
-// changes to the listed fields were kept with the user's own.
+// What the user is told when a client's record is gone from the table; when its record holds
+// another name than the form was loaded with (renamed, or deleted and its code given again; the
+// name now stored is shown); and when another station's changes to the listed fields were kept
+// with the user's own.
 std::string clientDeletedText();
+std::string clientReplacedText(const std::string& storedName);
 std::string otherStationChangesText(const std::vector<std::string>& labels);
 // The question for a field both changed; its answers, the first keeping the user's value.
 std::string conflictQuestion(const ClientConflict& conflict);

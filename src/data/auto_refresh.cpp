@@ -19,6 +19,7 @@
 #include "data/data_files.h"
 #include "data/process_worker.h"
 #include "data/table_defs.h"
+#include "data/table_trouble.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
@@ -32,15 +33,23 @@ constexpr auto kQuarterSecond = std::chrono::milliseconds(250);
 
 // Opens a table of the data folder on the calling thread's work areas, with its compound index in
 // the given order. Without a usable index the table stays in natural order (days are then found
-// by a scan, which is slower but right).
+// by a scan, which is slower but right). The table is opened first and its index attached after:
+// an index damaged under the running station (found when the thread opens its tables late, or
+// afresh after a failed poll) must cost the thread the index, not the table, or no poll would
+// ever reload again.
 tables::WorkArea* openWithIndex(const char* table, const char* alias, size_t order) {
-  if (!OPENDBFFILE(true, "", table, alias)) return nullptr;
+  if (!OPENDBFFILE(true, "", table, alias, true, false, false)) return nullptr;
   tables::WorkArea& area = dataTables().select(alias);
   try {
     if (tables::openStructuralIndex(area) && area.orderCount() >= order) area.setOrder(order);
-  } catch (const std::exception& e) {
-    area.clearIndexes();
-    DEBUG(std::string("AutoPoll: no index for ") + table + ": " + e.what(), "R+/N");
+  } catch (const tables::TableError& e) {
+    // A damaged index is set aside, and told as every thread of the station tells it.
+    if (isDamagedIndex(e)) {
+      setDamagedIndexAside(area, e);
+    } else {
+      area.clearIndexes();
+      DEBUG(std::string("AutoPoll: no index for ") + table + ": " + e.what(), "R+/N");
+    }
   }
   return &area;
 }
@@ -240,7 +249,9 @@ void AutoRefresher::reportFailure(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const tables::TableError& e) {
-    record = tableErrorRecord(e);
+    // The tables' own trouble is told in the office's words; the next poll tries again.
+    reportTableTrouble(e);
+    return;
   } catch (const RuntimeError& e) {
     record = e.record();
   } catch (const std::exception& e) {

@@ -4,9 +4,10 @@
 //
 // The thread has its own handles of the client and schedule tables (a work area belongs to one
 // thread, and its locks conflict with the GUI thread's handles as another station's would). A table
-// error during a poll goes to the error handler on the GUI thread (once for a run of failing
-// polls); the thread does not wait for its answer, opens its tables afresh and tries again at the
-// next poll. What a poll reloads is a RefreshReloader's business; the reloader of the schedule
+// error during a poll is told to the user on the GUI thread as every path of the program tells it
+// (data/table_trouble.h; once for a run of failing polls, and an index found damaged only when no
+// thread has told it yet); the thread does not wait for the box, opens its tables afresh and tries
+// again at the next poll. Any other failure goes to the error handler the same way. What a poll reloads is a RefreshReloader's business; the reloader of the schedule
 // views reads and parses the shown days here and hands the result to the GUI thread, which alone
 // changes a view.
 //
@@ -105,7 +106,7 @@ class AutoRefresher {
   // Sleeps `WaitCount` quarter seconds, returning as soon as the thread is asked to end.
   void Wait();
   void poll();
-  // Hands a poll's failure to the error handler on the GUI thread.
+  // Tells the user of a poll's failure on the GUI thread.
   void reportFailure(std::exception_ptr failure);
   bool openTables();
   void closeTables();

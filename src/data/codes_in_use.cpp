@@ -10,6 +10,7 @@
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "data/client_codes.h"
 #include "data/table_defs.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/sequential_scan.h"
@@ -24,12 +25,11 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A character a code prefix may hold, in capitals as the codes are made: anything from the digits
-// up but the separators of day records (token and field ends, the custom values' separator). A
-// text that names more than codes only leaves a code unused.
+// A character of a text that may stand in a code's prefix, with its capital form: what one of the
+// program's code makers can put there (read in either case, as people type codes).
 bool prefixByte(unsigned char c, unsigned char& capital) {
   capital = capitalByte(c);
-  return capital >= '0' && capital != 0x7F && capital != 0xAE && capital != 0xB3 && capital != 0xDB;
+  return client_codes::mayStandInAPrefix(capital);
 }
 
 uint64_t packed(const unsigned char* prefix, const char* digits) {
@@ -159,14 +159,21 @@ void CodesInUse::addNamedIn(std::string_view text, std::string_view prefix) {
 
 bool CodesInUse::names(std::string_view code) const {
   if (code.size() != 8 || codes_.empty()) return false;
-  return codes_.count(packed(reinterpret_cast<const unsigned char*>(code.data()), code.data() + 4)) > 0;
+  return namesCapitals(code.substr(0, 4), code.substr(4));
 }
 
 bool CodesInUse::names(std::string_view prefix, int counter) const {
   if (prefix.size() != 4 || counter < 0 || counter > 9999 || codes_.empty()) return false;
   char digits[5];
   std::snprintf(digits, sizeof digits, "%04d", counter);
-  return codes_.count(packed(reinterpret_cast<const unsigned char*>(prefix.data()), digits)) > 0;
+  return namesCapitals(prefix, std::string_view(digits, 4));
+}
+
+bool CodesInUse::namesCapitals(std::string_view prefix, std::string_view digits) const {
+  // Compared in capitals, as the texts are read.
+  unsigned char capitals[4];
+  for (size_t k = 0; k < 4; ++k) capitals[k] = capitalByte(static_cast<unsigned char>(prefix[k]));
+  return codes_.count(packed(capitals, digits.data())) > 0;
 }
 
 }  // namespace vt

@@ -5,9 +5,10 @@
 // them; a new client given that code would take over the old client's appointments, reminders,
 // printouts and claims. Codes made for new clients therefore pass these by.
 //
-// A code is taken wherever a text holds one: four characters of a code prefix followed by four
-// digits, or the same with "-" between them as the code's picture shows it (in texts people
-// typed), letters in either case. Reading a little more than the entries' keys (a code in an
+// A code is taken wherever a text holds one: four characters that can stand in a code's prefix
+// (what one of the program's code makers can put there, client_codes.h) followed by four digits,
+// or the same with "-" between them as the code's picture shows it (in texts people typed),
+// letters in either case. Reading a little more than the entries' keys (a code in an
 // appointment's notes) only leaves a code unused.
 
 #include <cstdint>
@@ -37,6 +38,8 @@ class CodesInUse {
   size_t size() const { return codes_.size(); }
 
  private:
+  bool namesCapitals(std::string_view prefix, std::string_view digits) const;
+
   std::unordered_set<uint64_t> codes_;
 };
 

@@ -18,11 +18,13 @@
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "app/system_log.h"
 #include "app/user_list.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/folder_swap.h"
 #include "data/table_defs.h"
+#include "data/table_trouble.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/index_order.h"
@@ -307,12 +309,13 @@ void buildTableIndex(WorkArea& area, std::string_view table) { buildOwnIndex(are
 // ---- opening ----
 
 bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, std::string_view alias,
-                 bool lShared, bool lReadOnly) {
+                 bool lShared, bool lReadOnly, bool lIndex) {
   tables::Workspace& ws = dataTables();
   // Without a new work area the open takes the place of the table open under that alias.
   if (!lNewArea) ws.close(alias);
   try {
-    WorkArea& area = ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{lShared, lReadOnly});
+    WorkArea& area = ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias),
+                             OpenOptions{lShared, lReadOnly, nullptr, lIndex});
     area.setDeletedHidden(true);
     for (const std::string& tag : area.leftOutOrders()) DEBUG("Index tag left out: " + tag);
     return true;
@@ -480,6 +483,11 @@ void attachCheckedIndex(WorkArea& area, std::string_view table, size_t order) {
   }
 }
 
+// What stands at a name of the table's files that the engine refused to open, as the user is told.
+std::string plantedWhat(int osError) {
+  return osError == ELOOP ? "Is a Link" : osError == EMLINK ? "Has a Second Name" : "Is Not a File";
+}
+
 // Which of the table's files the engine's words name: its index file, its memo file, what stands
 // under the name of a pack's finished copy, else the table file itself.
 std::string fileNamedIn(std::string_view table, const std::string& failure) {
@@ -553,6 +561,12 @@ OpenPass attachIndexOrRebuild(WorkArea& area, std::string_view table, size_t ord
     attachCheckedIndex(area, table, order);
     return OpenPass::Opened;
   } catch (const TableError& e) {
+    if (e.code() == tables::TableErrc::Io &&
+        (e.osError() == ELOOP || e.osError() == EINVAL || e.osError() == EMLINK)) {
+      // The index file's name leads to a link, no file, or a file with a second name.
+      fatal(damagedFolderText("\"" + withExtension(table, ".CDX") + "\" " + plantedWhat(e.osError()) + ", Not Opened."));
+      return OpenPass::Ended;
+    }
     if (!damaged(e.code())) throw;
     return damagedFilePass(table, e.what());
   }
@@ -567,10 +581,12 @@ OpenPass openSharedTable(std::string_view table, std::string_view alias, const s
     return OpenPass::Ended;
   }
   if (damaged(lastOpenError)) return damagedFilePass(table, lastOpenFailure);
-  if (lastOpenError == tables::TableErrc::Io && (lastOpenOsError == ELOOP || lastOpenOsError == EINVAL)) {
-    // A link, folder or pipe planted at the name of one of the table's files: refused, and named.
-    fatal(damagedFolderText("\"" + fileNamedIn(table, lastOpenFailure) + "\" Is " +
-                            (lastOpenOsError == ELOOP ? "a Link" : "Not a File") + ", Not Opened."));
+  if (lastOpenError == tables::TableErrc::Io &&
+      (lastOpenOsError == ELOOP || lastOpenOsError == EINVAL || lastOpenOsError == EMLINK)) {
+    // A link, folder or pipe planted at the name of one of the table's files, or a file that has
+    // a second name (another account's, maybe): refused, and named.
+    fatal(damagedFolderText("\"" + fileNamedIn(table, lastOpenFailure) + "\" " + plantedWhat(lastOpenOsError) +
+                            ", Not Opened."));
     return OpenPass::Ended;
   }
   fatal(cannotOpen);
@@ -671,8 +687,24 @@ void finishInterruptedSwap() {
   }
 }
 
+namespace {
+
+void logTableNotices() {
+  // What the engine dealt with and went on after (a file set aside from the name of a table's
+  // journal, a note it could not believe) is an event of the data folder for every station: the
+  // system log names it, and so do the debug console and the standard error.
+  tables::tableNotices() = [](const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    DEBUG(text, "R+/N");
+    LOGFILEWRITE(text);
+  };
+}
+
+}  // namespace
+
 bool OPENSYSTEMDATAFILES(bool lFirst) {
   (void)lFirst;  // the first call of the run is known without it
+  logTableNotices();
   tables::Workspace& ws = dataTables();
   ws.closeAll();
 
@@ -698,10 +730,20 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
     try {
       pass = openDataFilesOnce(first);
     } catch (const TableError& e) {
-      if (!isBusy(e) && e.code() != tables::TableErrc::FileNotFound) throw;
+      if (!isBusy(e) && e.code() != tables::TableErrc::FileNotFound) {
+        // A file that cannot be read or written while the tables are opened: the user is told
+        // which and what, and the program ends as it does when a table cannot be opened.
+        DEBUG(std::string("Opening the tables failed: ") + e.what(), "R+/N");
+        ws.closeAll();
+        fatal(tableTroubleText(e));
+        return false;
+      }
       pass = OpenPass::Busy;
     }
-    if (pass == OpenPass::Opened) return true;
+    if (pass == OpenPass::Opened) {
+      forgetToldIndexes();
+      return true;
+    }
     if (pass == OpenPass::Ended) return false;
     ws.closeAll();
     if (attempt >= kOpenTries) {

@@ -14,7 +14,8 @@
 // Names are matched without regard to letter case; files we create carry the spelling below.
 //
 // The create and build operations have no error trap of their own: an engine error (a table held
-// by another station, a full disk) reaches the caller as tables::TableError.
+// by another station, a full disk) reaches the caller as tables::TableError. What the paths a user
+// takes do with such an error is data/table_trouble.h's.
 
 #include <filesystem>
 #include <functional>
@@ -59,7 +60,8 @@ void buildTableIndex(tables::WorkArea& area, std::string_view table);
 // missing index is built by the one station that holds the table exclusively, and put in place
 // whole; an index file that is damaged, or lacks a tag the program orders the table by, is built
 // anew in the same way (damagedIndexText while another station keeps it from that), and one that
-// does not fit its table is written anew.
+// does not fit its table is written anew. A file that cannot be read or written meanwhile ends the
+// program as a table that cannot be opened does, with the engine's words (tableTroubleText).
 bool OPENSYSTEMDATAFILES(bool lFirst = false);
 // Finishes a replacement of the data folder's files that a killed job left (see
 // data/folder_swap.h), waiting like the opening while a live job is at work; what every start
@@ -71,8 +73,10 @@ void finishInterruptedSwap();
 bool OPENZIPCODEFILE();
 // The guarded open: false (with a trace while the debug console is open) when the open failed.
 // `driver` "DBFNTX" names the single-order engine, empty the default; both read the same tables.
+// Without `lIndex` the table's compound index is left for the caller to attach (and a damaged one
+// then fails that step, not the open).
 bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, std::string_view alias,
-                 bool lShared = true, bool lReadOnly = false);
+                 bool lShared = true, bool lReadOnly = false, bool lIndex = true);
 // Closes the alias and reopens the table under it exclusively for update; false (and the alias
 // closed) when another station has the table open.
 bool OPENEXCLUSIVE(std::string_view file, std::string_view alias = {});

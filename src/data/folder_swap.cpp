@@ -72,23 +72,30 @@ Dir makeFolderAt(int at, const std::string& name, const fs::path& dataFolder) {
 }
 
 // A file of this account's, open as `fd`, that is to take the place of `current` in the folder
-// open as `folder`: never more open than the file it replaces (when one is there), nor than the
-// folder lets its group and others in (a file the folder's others may not reach is none of
-// theirs to read). The settings file may hold the mail password: restored by an account whose
-// umask gives others the right to read, it stays as closed as it was. The owner keeps reading
-// and writing it.
-void noMoreOpenThanBefore(int fd, int folder, const std::string& current) {
+// `folderPath` open as `folder`: it gets the group and mode of the file it replaces (when one is
+// there), else those of a new file of the folder, whatever the umask of the account whose job
+// put it there; and it is never more open than the folder lets its group and others in (a file
+// the folder's others may not reach is none of theirs to read). The settings file may hold the
+// mail password: restored by an account whose umask gives others the right to read, it stays as
+// closed as it was. The owner keeps reading and writing it.
+void likeTheFileItReplaces(int fd, int folder, const fs::path& folderPath, const std::string& current) {
+  tables::shareLikeFolder(fd, folderPath);
   struct stat own {};
   struct stat dir {};
   if (::fstat(fd, &own) != 0 || own.st_uid != ::geteuid() || ::fstat(folder, &dir) != 0) return;
+  // A replaced file of a group this account cannot give its files lends nothing: the folder's
+  // group and mode stand.
+  struct stat old {};
+  if (::fstatat(folder, current.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode) &&
+      (old.st_gid == own.st_gid || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0)) {
+    tables::shareLikeFileAt(fd, folder, current);
+    ::fstat(fd, &own);
+  }
   mode_t most = S_IRUSR | S_IWUSR;
   if ((dir.st_mode & (S_IRGRP | S_IXGRP)) == (S_IRGRP | S_IXGRP)) most |= S_IRGRP;
   if ((dir.st_mode & (S_IWGRP | S_IXGRP)) == (S_IWGRP | S_IXGRP)) most |= S_IWGRP;
   if ((dir.st_mode & (S_IROTH | S_IXOTH)) == (S_IROTH | S_IXOTH)) most |= S_IROTH;
   if ((dir.st_mode & (S_IWOTH | S_IXOTH)) == (S_IWOTH | S_IXOTH)) most |= S_IWOTH;
-  struct stat old {};
-  if (::fstatat(folder, current.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
-    most &= (old.st_mode & 0777) | S_IRUSR | S_IWUSR;
   const mode_t mode = own.st_mode & 0777 & most;
   if (mode != (own.st_mode & 07777)) ::fchmod(fd, mode);
 }
@@ -482,8 +489,7 @@ void commitSwap(const SwapClaim& claim, const SwapStaging& staging, const fs::pa
     if (fd < 0)
       throw fs::filesystem_error("a staged file is missing", staging.file(f.staged),
                                  std::make_error_code(std::errc::no_such_file_or_directory));
-    tables::shareLikeFolder(fd, folder);
-    noMoreOpenThanBefore(fd, p.folder.fd(), f.current);
+    likeTheFileItReplaces(fd, p.folder.fd(), folder, f.current);
     ::fsync(fd);
     ::close(fd);
   }

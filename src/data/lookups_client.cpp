@@ -6,6 +6,7 @@
 #include "data/data_files.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
+#include "data/table_seek.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 
@@ -33,15 +34,9 @@ std::optional<std::string> taskOrBreakName(std::string_view key) {
 
 bool seekClient(WorkArea& clients, std::string_view code) {
   const size_t controlling = clients.orderNumber();
-  try {
-    clients.setOrder("ClientCode");
-  } catch (const tables::TableError&) {
-    for (clients.goTop(); !clients.eof(); clients.skip())
-      if (textField(clients, "ClientID") == code) return true;
-    return false;
-  }
-  const bool found = clients.seek(Value(code));
-  clients.setOrder(controlling);
+  const bool found = seekOnTag(clients, "ClientCode", code, {"ClientID"});
+  // (An index found damaged meanwhile was set aside: the table stays in its natural order.)
+  if (!clients.indexesAside()) clients.setOrder(controlling);
   return found;
 }
 

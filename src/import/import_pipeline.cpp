@@ -255,16 +255,7 @@ std::string importEMail(std::string_view v, const EMailField& e) {
 }
 
 std::string importCodePrefix(std::string_view name, std::string_view strip) {
-  // Four characters are all it takes: the name is read only as far as they go.
-  std::array<bool, 256> stripped{};
-  for (char c : strip) stripped[static_cast<unsigned char>(c)] = true;
-  std::string prefix;
-  for (size_t i = 0; i < name.size() && prefix.size() < 4; ++i) {
-    const auto c = static_cast<char>(capitalByte(static_cast<unsigned char>(name[i])));
-    if (!stripped[static_cast<unsigned char>(c)]) prefix += c;
-  }
-  prefix.resize(4, '0');
-  return prefix;
+  return client_codes::prefixOf(name, strip);
 }
 
 std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, int from, std::string_view strip,

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/date.h"
+#include "data/client_codes.h"
 #include "text/normalise.h"
 
 namespace vt {
@@ -162,10 +163,9 @@ std::string importZipCode(std::string_view value, bool unitedKingdom);
 // not put in, another picture the normalised text, no picture the text lower-cased without blanks.
 std::string importEMail(std::string_view value, const EMailField& field);
 // The characters dropped from a name before it becomes a code prefix: the comma-separated
-// import's 38 (with the double quote), and the dBase import's 32, which keep "+", "`", "|", the
-// backslash, "," and ".".
-inline constexpr std::string_view kCsvCodeStrip = "AEIOU !@#$%^&*()_+-={}[]'`|\\/:;<>,.?~\"";
-inline constexpr std::string_view kDBaseCodeStrip = " AEIOU'~!@#$%^&*()<>/?;:{}[]=-_\"";
+// import's and the dBase import's (client_codes.h).
+inline constexpr std::string_view kCsvCodeStrip = client_codes::kCsvStrip;
+inline constexpr std::string_view kDBaseCodeStrip = client_codes::kDBaseStrip;
 // The four-character prefix of the codes made for a name.
 std::string importCodePrefix(std::string_view name, std::string_view strip = kCsvCodeStrip);
 // The lowest free code of a name's prefix on the client table's ClientCode order (one soft seek

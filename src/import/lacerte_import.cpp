@@ -6,6 +6,7 @@
 #include "app/run_context.h"
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "data/client_codes.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
 #include "platform/tables/field_text.h"
@@ -78,10 +79,7 @@ std::string structureProblem(const WorkArea& source) {
 }
 
 std::string clientCode(std::string_view number, std::string_view prefix) {
-  const std::string digits = STRIPCHAR(number, " ");
-  const size_t room = 8 - std::min<size_t>(prefix.size(), 8);
-  if (digits.empty() || digits.size() > room) return {};
-  return Upper(std::string(prefix) + PadL(digits, room, '0'));
+  return client_codes::taxProgramCode(number, prefix);
 }
 
 bool ISNEWCLIENT(const WorkArea& source, WorkArea& clients, std::string& code, std::string_view prefix) {

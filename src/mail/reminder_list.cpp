@@ -24,7 +24,7 @@ std::string reminderGreeting(std::string_view firstName, std::string_view lastNa
 }
 
 ReminderList GETREMINDERARRAY(tables::WorkArea& schedule, tables::WorkArea& clients, Date from, Date to,
-                              int runType, bool eMailFilter) {
+                              int runType, bool eMailFilter, long* notOnFile) {
   ReminderList list;
   if (runType == kEMailRun) eMailFilter = false;
   struct ByAcctAgain {
@@ -50,14 +50,14 @@ ReminderList GETREMINDERARRAY(tables::WorkArea& schedule, tables::WorkArea& clie
     e.personName = personName;
     if (runType == kEMailRun) e.greeting = reminderGreeting(tables::fieldText(clients, "FirstName"), tables::fieldText(clients, "LastName"));
     list.push_back(std::move(e));
-  });
+  }, notOnFile);
   return list;
 }
 
-ReminderList GETREMINDERARRAY(Date from, Date to, int runType, bool eMailFilter) {
+ReminderList GETREMINDERARRAY(Date from, Date to, int runType, bool eMailFilter, long* notOnFile) {
   tables::WorkArea& schedule = dataTables().select(kScheduleAlias);
   tables::WorkArea& clients = dataTables().select(kClientAlias);
-  return GETREMINDERARRAY(schedule, clients, from, to, runType, eMailFilter);
+  return GETREMINDERARRAY(schedule, clients, from, to, runType, eMailFilter, notOnFile);
 }
 
 ReminderRange defaultReminderRange(Date today) {

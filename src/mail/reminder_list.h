@@ -41,12 +41,13 @@ std::string reminderGreeting(std::string_view firstName, std::string_view lastNa
 // Every client appointment from `from` to `to` (an empty From starts at the first stored day; an
 // empty To finds nothing) in date, person and row order, of every status. An e-mail run keeps the
 // clients with an address, usable or not (the sending names those it cannot use); a post-card run
-// keeps all, or with `eMailFilter` only those without a usable one. Entries whose client is gone are left out. `schedule` is left in its `ByAcct`
-// order; `clients` stands where the last seek left it.
+// keeps all, or with `eMailFilter` only those without a usable one. Entries whose client is gone
+// are left out, and counted in `notOnFile` when given. `schedule` is left in its `ByAcct` order;
+// `clients` stands where the last seek left it.
 ReminderList GETREMINDERARRAY(tables::WorkArea& schedule, tables::WorkArea& clients, Date from, Date to,
-                              int runType, bool eMailFilter = false);
+                              int runType, bool eMailFilter = false, long* notOnFile = nullptr);
 // The same on the calling thread's `Schedule` and `Clients` work areas.
-ReminderList GETREMINDERARRAY(Date from, Date to, int runType, bool eMailFilter = false);
+ReminderList GETREMINDERARRAY(Date from, Date to, int runType, bool eMailFilter = false, long* notOnFile = nullptr);
 
 // The period a run proposes: the two Sunday-to-Saturday weeks that begin two weeks after the
 // coming Sunday (the first Sunday on or after today).

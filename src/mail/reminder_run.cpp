@@ -58,12 +58,25 @@ struct TablesReopened {
   ~TablesReopened() { OPENSYSTEMDATAFILES(); }
 };
 
+}  // namespace
+
+std::string noAppointmentsText(long notOnFile) {
+  if (notOnFile <= 0) return "\r\nNo Appointments Found!";
+  // Bookings the days still hold of clients removed from the file (an Overwrite import removes
+  // every client) have nobody to remind: the run says so rather than finding nothing.
+  return "No Appointments Found!\r\n" + std::to_string(notOnFile) + (notOnFile == 1 ? " Booking" : " Bookings") +
+         " Skipped: " + settings().cClientLabel + (notOnFile == 1 ? " Is" : "s Are") + " No Longer on File";
+}
+
+namespace {
+
 // The work once Start was pressed: the list, the cards or the mails, the outcome.
 void steps(ReminderRunState& run, Date from, Date to) {
   const bool filter = run.oEMailFilter && run.oEMailFilter->isChecked();
-  const ReminderList list = GETREMINDERARRAY(from, to, run.runType, filter);
+  long notOnFile = 0;
+  const ReminderList list = GETREMINDERARRAY(from, to, run.runType, filter, &notOnFile);
   if (list.empty()) {
-    setMessage(run, "\r\nNo Appointments Found!", clr::kDarkRed, "11.Arial Bold");
+    setMessage(run, noAppointmentsText(notOnFile), clr::kDarkRed, "11.Arial Bold");
     WAHWAH();
     mailPause(300);
     return;

@@ -56,6 +56,9 @@ std::vector<ReminderList>& postCardRuns();
 
 // The whole run; 1 post cards, 2 e-mail.
 void SENDREMINDERS(int runType = kPostCardRun);
+// What a run that found nothing to send says; `notOnFile` bookings of the period were passed over
+// because their clients are no longer on file.
+std::string noAppointmentsText(long notOnFile);
 
 // The exit check of the two date fields ("oStartDate", "oEndDate") on the open run's dialog.
 void FIELDVALID(const char* fieldName, SLEPic* field);

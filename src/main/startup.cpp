@@ -30,6 +30,7 @@
 #include "data/client_exchange.h"
 #include "data/data_files.h"
 #include "data/schedule_repair.h"
+#include "data/table_trouble.h"
 #include "data/table_defs.h"
 #include "editing/appointment/appointment_editor.h"
 #include "editing/task/task_editor.h"
@@ -121,11 +122,18 @@ QWidget* viewLoopPass(const ViewEntries& views, QWidget* handOver) {
   if (p.nCurrentView < 1 || p.nCurrentView > 3) p.nCurrentView = 1;
   const int view = p.nCurrentView;
   if (Menu* file = sharedFileMenu()) tickViewItems(*file, view, !settings().aGroupNames.empty());
-  switch (view) {
-    case 2: return views.weekly(handOver);
-    case 3: return views.group(handOver);
-    default: return views.daily(handOver);
-  }
+  QWidget* returned = handOver;
+  const bool shown = onUserPath([&] {
+    switch (view) {
+      case 2: returned = views.weekly(handOver); break;
+      case 3: returned = views.group(handOver); break;
+      default: returned = views.daily(handOver); break;
+    }
+  });
+  // A week or group view whose days could not be read to be shown has told why: the daily view,
+  // which shows without its day, takes the screen again.
+  if (!shown) p.nCurrentView = 1;
+  return returned;
 }
 
 void MAIN() {
@@ -301,20 +309,19 @@ void installCommonOperations() {
     if (view == 3) return group::shownColumn(column);
     return daily ? daily(view, column) : nullptr;
   };
-  // The comma-separated client import of the Data Exchange menu.
-  setDailyOperation("IMPORTCSVFILE", [](const OperationArgs&, std::string*) {
-    IMPORTCSVFILE();
-    return true;
-  });
-  // The dBase import (the menu names it by its older name) and the tax program's client file.
-  setDailyOperation("IMPORTXBASEFILE", [](const OperationArgs&, std::string*) {
-    IMPORTDBASEFILE();
-    return true;
-  });
-  setDailyOperation("LOADLACERTECLIENTS", [](const OperationArgs&, std::string*) {
-    LOADLACERTECLIENTS();
-    return true;
-  });
+  // The comma-separated client import of the Data Exchange menu, the dBase import (the menu names
+  // it by its older name) and the tax program's client file. An import may remove or rename the
+  // clients the shown days book: the view is read again, its names looked up anew.
+  const auto importing = [](void (*run)()) {
+    return [run](const OperationArgs&, std::string*) {
+      run();
+      if (maintenanceReloadView()) maintenanceReloadView()(5);
+      return true;
+    };
+  };
+  setDailyOperation("IMPORTCSVFILE", importing([] { IMPORTCSVFILE(); }));
+  setDailyOperation("IMPORTXBASEFILE", importing(IMPORTDBASEFILE));
+  setDailyOperation("LOADLACERTECLIENTS", importing(LOADLACERTECLIENTS));
   // The day sheet, day summary, client data sheet, clipboard address and client mail.
   installDailyPrints();
   // Alt+D's date jump of the three views.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <regex>
@@ -10,6 +11,8 @@
 
 #include "app/services.h"
 #include "app/settings_reader.h"
+#include "core/codepage.h"
+#include "core/xstring.h"
 #include "data/safety_stamp.h"
 #include "data/table_defs.h"
 #include "maintenance/table_rewrite.h"
@@ -18,6 +21,7 @@
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
+#include "platform/zip/zip_archive.h"
 
 namespace vt {
 
@@ -104,14 +108,116 @@ std::string backupDateText(Date d) {
          std::to_string(d.year());
 }
 
-std::string backupArchiveName(Date started, int hour, int minute, int second) {
+namespace {
+
+constexpr const char* kNoteMark = "Vantrel Backup";
+constexpr const char* kNoteCompany = "CompanyName=";
+constexpr const char* kNoteFolder = "DataFolder=";
+// The most of a company or folder name an archive's name carries.
+constexpr size_t kLongestNamePart = 40;
+
+// The company name a settings text gives (the default name when it has no statement).
+std::string companyOf(std::string_view settingsText) {
+  Settings read;
+  ConfigureContext ctx;
+  applySettingsText(read, ctx, settingsText);
+  return AllTrim(read.Company_Name);
+}
+
+// A part of a file name from `text` (UTF-8): the characters no file name of another system holds
+// (a copy of the backup folder may go to a stick) and control characters become blanks, blanks
+// run together, and it is cut to a length a list shows.
+std::string fileNamePart(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 32 || c == 127 || std::string_view("/\\:*?\"<>|").find(char(c)) != std::string_view::npos) c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += char(c);
+  }
+  if (out.size() > kLongestNamePart) {
+    out.resize(kLongestNamePart);
+    // Not in the middle of a character.
+    while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+    if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+  return out;
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  return fs::weakly_canonical(a, ec).lexically_normal() == fs::weakly_canonical(b, ec).lexically_normal();
+}
+
+}  // namespace
+
+BackupOffice officeOfFolder(const fs::path& dataFolder) {
+  BackupOffice office;
+  std::error_code ec;
+  office.folder = fs::absolute(dataFolder, ec).lexically_normal();
+  if (!office.folder.has_filename()) office.folder = office.folder.parent_path();  // "/srv/office/"
+  office.company = companyOf(readFolderFile(dataFolder, kSettingsFileName).text);
+  return office;
+}
+
+std::string backupOfficeNote(const BackupOffice& office) {
+  const auto oneLine = [](std::string text) {
+    for (char& c : text)
+      if (c == '\r' || c == '\n') c = ' ';
+    return text;
+  };
+  return std::string(kNoteMark) + "\r\n" + kNoteCompany + oneLine(office.company) + "\r\n" + kNoteFolder +
+         oneLine(office.folder.string()) + "\r\n";
+}
+
+BackupOffice officeFromNote(const std::string& note) {
+  BackupOffice office;
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < note.size();) {
+    const size_t end = std::min(note.find('\n', at), note.size());
+    std::string line = note.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+  }
+  if (lines.empty() || lines[0] != kNoteMark) return office;
+  for (const std::string& line : lines) {
+    if (line.rfind(kNoteCompany, 0) == 0) office.company = line.substr(std::strlen(kNoteCompany));
+    else if (line.rfind(kNoteFolder, 0) == 0) office.folder = line.substr(std::strlen(kNoteFolder));
+  }
+  return office;
+}
+
+BackupOffice officeOfArchive(const fs::path& archive) {
+  std::string text;
+  if (zip::archiveComment(archive, text))
+    if (BackupOffice noted = officeFromNote(text); noted.known()) return noted;
+  BackupOffice office;
+  if (zip::readEntryText(archive, kSettingsFileName, text, tables::kLargestTextFile)) office.company = companyOf(text);
+  return office;
+}
+
+bool anotherOffice(const BackupOffice& held, const BackupOffice& here) {
+  if (!held.known()) return false;
+  if (Upper(AllTrim(held.company)) != Upper(AllTrim(here.company))) return true;
+  return !held.folder.empty() && !sameFolder(held.folder, here.folder);
+}
+
+std::string backupArchiveName(Date started, int hour, int minute, int second, const BackupOffice& office) {
   char time[16];
   std::snprintf(time, sizeof time, "%02d%02d%02d", hour % 100, minute % 100, second % 100);
-  return backupDateText(started) + " (" + time + ").Zip";
+  std::string name = backupDateText(started) + " (" + time + ")";
+  std::string who = fileNamePart(toUtf8(office.company));
+  const fs::path folderName = office.folder.has_filename() ? office.folder.filename() : office.folder.parent_path().filename();
+  if (const std::string folder = fileNamePart(folderName.string()); !folder.empty())
+    who += (who.empty() ? "" : " - ") + folder;
+  if (!who.empty()) name += " " + who;
+  return name + ".Zip";
 }
 
 bool isBackupArchiveName(const std::string& name) {
-  static const std::regex pattern(R"(^[A-Z][a-z]{2} [A-Z][a-z]{2} \d{1,2}, \d{4} \(\d{6}\)\.[Zz][Ii][Pp]$)");
+  static const std::regex pattern(R"(^[A-Z][a-z]{2} [A-Z][a-z]{2} \d{1,2}, \d{4} \(\d{6}\)( [^/]+)?\.[Zz][Ii][Pp]$)");
   return std::regex_match(name, pattern);
 }
 
@@ -158,13 +264,18 @@ BackupOutcome writeBackupArchive(const BackupJob& job) {
     if (fs::exists(settingsFile)) copyWholeFile(settingsFile, settingsCopy);
     files.push_back(settingsCopy.string());
 
+    // The office the archive holds: the company name of the settings file it holds, and the folder.
+    BackupOffice office = officeOfFolder(job.dataFolder);
+    office.company = companyOf(readWhole(settingsCopy));
+    const std::string note = backupOfficeNote(office);
+
     int hour = 0, minute = 0, second = 0;
     (job.timeOfDay ? job.timeOfDay : clockTime)(hour, minute, second);
-    out.archive = job.backupFolder / backupArchiveName(job.started, hour, minute, second);
+    out.archive = job.backupFolder / backupArchiveName(job.started, hour, minute, second, office);
     if (job.creating) job.creating(out.archive.string());
     std::error_code ec;
     fs::remove(out.archive, ec);
-    out.archived = ZIPFILE(files, out.archive.string());
+    out.archived = ZIPFILE(files, out.archive.string(), note);
     if (!out.archived) {
       out.problem = fs::exists(settingsCopy) ? "the archive could not be written" : "no settings file";
       return out;
@@ -176,7 +287,7 @@ BackupOutcome writeBackupArchive(const BackupJob& job) {
       const std::string masked = maskSettingsSecrets(readWhole(settingsCopy));
       std::ofstream(settingsCopy, std::ios::binary | std::ios::trunc) << masked;
       const fs::path twin = job.twinFolder / out.archive.filename();
-      if (ZIPFILE(files, twin.string())) out.twin = twin;
+      if (ZIPFILE(files, twin.string(), note)) out.twin = twin;
     }
   } catch (const tables::TableError& e) {
     out.archived = false;

@@ -13,12 +13,39 @@
 
 namespace vt {
 
-// The archive's name: "Mon Dec 21, 2009 (143015).Zip": the run's start date, the time of day at
-// which the name is built.
-std::string backupArchiveName(Date started, int hour, int minute, int second);
+// Which office an archive holds: the office's name as its settings file gives it and its data
+// folder. An account may run several offices (the demo office and its own) whose archives share
+// one backup folder; an archive carries its office in its name and in a note inside it, so that a
+// restore tells another office's archive from the office's own.
+struct BackupOffice {
+  std::string company;
+  std::filesystem::path folder;  // empty where the archive does not say (archives made before the note)
+  bool known() const { return !company.empty() || !folder.empty(); }
+};
+// The office of a data folder: the company name of its settings file (the default name when the
+// file has none) and the folder itself, as an absolute path.
+BackupOffice officeOfFolder(const std::filesystem::path& dataFolder);
+// The note an archive carries (its zip comment), and the office read back from one; nothing
+// known from a text that is no such note.
+std::string backupOfficeNote(const BackupOffice& office);
+BackupOffice officeFromNote(const std::string& note);
+// The office an archive holds: from its note, else (an archive made before the note) the company
+// name of the settings file it holds, without a folder; nothing known when neither can be read.
+BackupOffice officeOfArchive(const std::filesystem::path& archive);
+// Whether an archive of `held` is another office's than `here`: another company name (letter
+// case and outer blanks aside), or another data folder where the archive names one. An archive
+// whose office is not known is not called another's.
+bool anotherOffice(const BackupOffice& held, const BackupOffice& here);
+
+// The archive's name: "Mon Dec 21, 2009 (143015) Harbour Street - Demo.Zip": the run's start
+// date, the time of day at which the name is built, and the office: its company name and the name
+// of its data folder, without the characters a file name of another system may not hold (without
+// an office: "Mon Dec 21, 2009 (143015).Zip", as archives were named before).
+std::string backupArchiveName(Date started, int hour, int minute, int second, const BackupOffice& office = {});
 // "Mon Dec 21, 2009": the date as the archive name writes it.
 std::string backupDateText(Date d);
-// Whether a file name is one the backup gives its archives (any letter case of ".Zip").
+// Whether a file name is one the backup gives its archives, with or without the office (any
+// letter case of ".Zip").
 bool isBackupArchiveName(const std::string& name);
 
 // The records the archive holds: live clients with a first name and a client code; live days
@@ -62,8 +89,10 @@ struct BackupOutcome {
 
 // Work copies, archive "Clients.DBF"[, "Clients.FPT"], "VTLData.DBF", "VTLData.FPT",
 // "Vantrel.INI"; each table keeps its own layout, so a dBase III table comes with its ".DBT"
-// memo file in place of the ".FPT". The work copies go with their folder on every path. A missing settings file
-// makes no archive. Table errors of the copies are caught and reported as the problem.
+// memo file in place of the ".FPT". The archive is named and noted with the office (the company
+// name of the settings file it holds, and the data folder). The work copies go with their folder
+// on every path. A missing settings file makes no archive. Table errors of the copies are caught
+// and reported as the problem.
 BackupOutcome writeBackupArchive(const BackupJob& job);
 
 // Deletes from `folder` the backup archives whose last-write date lies more than `retention`

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -120,6 +123,9 @@ std::string chooseZipArchive(const std::string& title, const std::string& filter
   dialog.setNameFilters({toQt(filterName) + " (*.Zip *.zip *.ZIP)"});
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   startFileDialogIn(dialog, folder);
+  // An archive's name carries its office after the date and time: the list shows names whole.
+  dialog.resize(std::max(dialog.width(), 880), dialog.height());
+  if (auto* list = dialog.findChild<QTreeView*>()) list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
   return fromQt(dialog.selectedFiles().front());
 }
@@ -275,6 +281,38 @@ std::string restoreRefusedEntryText(const std::string& entry) {
   return "Could Not Restore from Archive!|Its Entry \"" + entry + "\" Is Refused.|Your Databases Have Not Been Changed.";
 }
 
+std::string restoreQuestionText() {
+  return "Restoring an Archived Backup will|Overwrite Your Databases!|Continue with Restore?";
+}
+
+namespace {
+
+// The most of a line the confirmation box shows unbroken.
+constexpr size_t kQuestionLine = 28;
+
+// A folder on a line of the question: a path does not wrap, so a long one shows its end, the
+// folders that tell it from another office's ("...share/Vantrel/Demo").
+std::string shownFolder(const fs::path& folder) {
+  const std::string path = folder.string();
+  if (path.size() <= kQuestionLine) return path;
+  const std::string tail = path.substr(path.size() - (kQuestionLine - 3));
+  const size_t slash = tail.find('/');
+  return "..." + (slash == std::string::npos || slash + 1 == tail.size() ? tail : tail.substr(slash));
+}
+
+}  // namespace
+
+std::string anotherOfficeRestoreText(const BackupOffice& held) {
+  std::string text = "This Archive Is the Backup of|" + held.company;
+  if (!held.folder.empty()) text += "|" + shownFolder(held.folder);
+  return text + ",|Not of This Office!|Continue with Restore?";
+}
+
+std::string restoredText(const std::filesystem::path& replacedFiles) {
+  return "Databases Have Been Restored!|You Must Restart to Effect the Changes.|" + systemShortName() +
+         " Will Now Terminate.|The Files It Replaced Are Kept in|" + replacedFiles.string();
+}
+
 bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
   const bool given = cArchive.has_value();
   QPointer<QWidget> focusBefore = QApplication::focusWidget();
@@ -286,15 +324,23 @@ bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
     return false;
   }
   std::string archive = given ? *cArchive : std::string();
-  if (!given) {
-    archive = restoreArchiveChooser()(nullptr, settings().cBackUpPath);
-    CHECKDATAPATH();
-    if (archive.empty() ||
-        !ISCONFIRMED(nullptr, "Restoring an Archived Backup will|Overwrite Your Databases!|Continue with Restore?", 3001,
-                     "Whistle.Wav")) {
-      if ((clients = ws.find(kClientAlias))) clients->unlock();
-      return false;
-    }
+  if (!given) archive = restoreArchiveChooser()(nullptr, settings().cBackUpPath);
+  CHECKDATAPATH();
+  // Another office's archive (an account may run several offices, whose archives share a backup
+  // folder) is named and asked about, also when the start was told to restore it.
+  const fs::path archivePath = fs::path(archive).is_absolute() ? fs::path(archive) : dataFolder() / archive;
+  const BackupOffice held = archive.empty() ? BackupOffice() : officeOfArchive(archivePath);
+  const BackupOffice here = officeOfFolder(dataFolder());
+  const bool another = anotherOffice(held, here);
+  if (another)
+    DEBUG("The archive holds another office's databases: " + held.company + " " + held.folder.string() + ", not " +
+              here.company + " " + here.folder.string(),
+          "R+/N");
+  if (archive.empty() ||
+      ((!given || another) &&
+       !ISCONFIRMED(nullptr, another ? anotherOfficeRestoreText(held) : restoreQuestionText(), 3001, "Whistle.Wav"))) {
+    if ((clients = ws.find(kClientAlias))) clients->unlock();
+    return false;
   }
   Dialog* notice = INFORMATIONBOX(focusBefore, {300, 125}, "Restoring from Archive...", 1018);
   pause(200);
@@ -303,8 +349,7 @@ bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
   if (tablesWereOpen) threads.stop();
 
   RestoreJob job;
-  job.archive = archive;
-  if (!job.archive.is_absolute()) job.archive = dataFolder() / job.archive;
+  job.archive = archivePath;
   job.dataFolder = dataFolder();
   const RestoreOutcome outcome = restoreArchiveFiles(job);
   closeInformationBox(notice);
@@ -326,9 +371,7 @@ bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
   }
   DEBUG("Restored from " + job.archive.string() + "; replaced files in " + outcome.safetyFolder.string(), "G+/N");
   if (given) return true;
-  ALERTBOX(QApplication::focusWidget(),
-           "Databases Have Been Restored!|You Must Restart to Effect the Changes.|" + systemShortName() + " Will Now Terminate.",
-           1014, "Whistle.Wav", 1500);
+  ALERTBOX(QApplication::focusWidget(), restoredText(outcome.safetyFolder), 1014, "Whistle.Wav", 1500);
   GONG();
   pause(100);
   SYSTEMQUIT(false);

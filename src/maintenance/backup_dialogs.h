@@ -3,11 +3,13 @@
 // windows with their messages and progress, the threads stopped and started, the mail, the quit.
 // The work itself is done by the cores of backup.h and restore.h.
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "core/date.h"
+#include "maintenance/backup.h"
 
 class QWidget;
 
@@ -21,13 +23,21 @@ void SYSTEMBACKUP(bool lAtQuit = true);
 void PURGEOLDFILES(QWidget* oMessage, const std::string& cFolder, const std::string& keep = {});
 // The local copy into this machine's own folder; nMode above 0 (the menu) ends with a ding.
 void MAKEALOCALCOPY(int nMode = 0);
-// The restore. Without an archive: the user picks one and confirms, and after the restore the
-// program ends. With one (the start-up switch): no question, no closing message, true after a
-// restore. False when nothing was restored (refused, cancelled, or failed with the data as it
-// was).
 // The alert of an archive refused for one of its entries (a link, an absolute name, "..", a
 // device, a size that does not match).
 std::string restoreRefusedEntryText(const std::string& entry);
+// The restore's question: for an archive of this office, and for one of another office (`held`),
+// which names that office (its company name, and its folder where the archive says).
+std::string restoreQuestionText();
+std::string anotherOfficeRestoreText(const BackupOffice& held);
+// The notice after a restore from the menu: the program ends, and the files the restore replaced
+// are kept in `replacedFiles`.
+std::string restoredText(const std::filesystem::path& replacedFiles);
+// The restore. Without an archive: the user picks one and confirms, and after the restore the
+// program ends. With one (the start-up switch): no question unless the archive is another
+// office's, no closing message, true after a restore. Another office's archive is named and
+// asked about on both paths. False when nothing was restored (refused, cancelled, declined, or
+// failed with the data as it was).
 bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive = std::nullopt);
 // The start-up switch "/RESTORE:<archive>": restores the archive named on the command line when
 // it exists (".ZIP" added when the name lacks it; a relative name is in the data folder); an

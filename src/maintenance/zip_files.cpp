@@ -97,7 +97,7 @@ std::string defaultZipName(const std::string& file) {
   return (p.parent_path() / archive).string();
 }
 
-bool ZIPFILE(const std::vector<std::string>& files, const std::string& archive) {
+bool ZIPFILE(const std::vector<std::string>& files, const std::string& archive, const std::string& comment) {
   std::vector<zip::ArchiveInput> inputs;
   for (const std::string& f : files) {
     std::string name = f;
@@ -108,7 +108,7 @@ bool ZIPFILE(const std::vector<std::string>& files, const std::string& archive) 
     if (name.empty() || !fs::is_regular_file(name, ec)) return false;
     inputs.push_back({name, fs::path(name).filename().string()});
   }
-  return zip::createArchive(archive, inputs);
+  return zip::createArchive(archive, inputs, {}, comment);
 }
 
 bool ZIPFILE(const std::string& file, const std::string& archive) {

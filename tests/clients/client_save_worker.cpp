@@ -7,6 +7,9 @@
 //                                               loads the client of CODE as an editor does, changes
 //                                               one text column and saves it
 //   client_save_worker FOLDER delete CODE       deletes the client of CODE
+//   client_save_worker FOLDER add FIRST LAST    adds one new client of that name (it takes a
+//                                               deleted client's record, and the code of its
+//                                               name prefix that is free)
 //   client_save_worker FOLDER starts N          opens the tables as a start does and closes them
 //                                               again, N times, and prints "rewrites K": how many
 //                                               of those opens wrote the client index anew
@@ -68,9 +71,9 @@ vt::ClientForm editedForm(const vt::tables::WorkArea& clients, const std::string
   f.dob = clients.get("DOB").date();
   f.spouse = {text(clients, "SpouseFN"), text(clients, "SpouseLN"), clients.get("SpouseDOB").date()};
   f.loaded = vt::clientSnapshot(clients);
-  std::string* fields[] = {&f.address1, &f.city, &f.dayPhone, &f.zipCode};
-  const char* names[] = {"Address1", "City", "DayPhone", "ZipCode"};
-  for (int i = 0; i < 4; ++i)
+  std::string* fields[] = {&f.address1, &f.city, &f.dayPhone, &f.zipCode, &f.firstName, &f.lastName};
+  const char* names[] = {"Address1", "City", "DayPhone", "ZipCode", "FirstName", "LastName"};
+  for (int i = 0; i < 6; ++i)
     if (column == names[i]) *fields[i] = value;
   return f;
 }
@@ -104,6 +107,12 @@ int main(int argc, char** argv) {
     hooks.clearAppointments = [](const std::string&, const std::string&) { return 0; };
     hooks.store = quietHooks();
     result = vt::deleteClientRecord(clients, vt::dataTables().select("Schedule"), false, hooks) ? 0 : 1;
+  } else if (mode == "add" && argc == 5) {
+    vt::ClientForm form;
+    form.firstName = argv[3];
+    form.lastName = argv[4];
+    bool added = false;
+    result = store.SAVECLIENTDATA(form, state, added) && added ? 0 : 1;
   } else if (mode == "starts" && argc == 4) {
     // The opening traces an index it writes anew; the console's grid is read after each start.
     vt::runState().Debugging = true;

@@ -1,6 +1,7 @@
 // Saving clients: code choice, reuse of retired records, lock and append retries, the columns
 // written, the exchange hook, and two stations saving clients of one name at once.
 
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -168,6 +169,34 @@ TEST_F(ClientSave, StoredClientIsSoughtByItsCodeAndUpdated) {
   EXPECT_EQ(field("ClientID"), "SMTH0001");
   clients().goTo(2);
   EXPECT_EQ(field("FirstName"), "Mary");
+}
+
+// The client index damaged under the running station (its head overwritten by another program):
+// the user is told once, as the start names it, and the saves land, the codes sought by reading
+// the table; other programs read what was saved.
+TEST_F(ClientSave, ADamagedIndexIsSetAsideAndNewAndStoredClientsAreSaved) {
+  appendClients(clients(), {{"SMTH0001", "John", "Smith"}, {"JONS0001", "Mary", "Jones"}});
+  clients().setOrder("Name");
+  {
+    std::fstream f(folder.file("Clients.CDX"), std::ios::in | std::ios::out | std::ios::binary);
+    f.write("XXXXXXXXXXXXXXXX", 16);
+  }
+  ASSERT_TRUE(save(form("Jim", "Smith")));
+  EXPECT_TRUE(added);
+  EXPECT_EQ(field("ClientID"), "SMTH0002") << "the codes in use were read without the index";
+  EXPECT_EQ(alerts, std::vector<std::string>{damagedIndexText("Clients.CDX")});
+
+  state.lIsNewClient = false;
+  ClientForm f = form("Johnny", "Smith");
+  f.clientId = "SMTH0001";
+  clients().goTo(2);
+  ASSERT_TRUE(save(f));
+  EXPECT_FALSE(added);
+  EXPECT_EQ(alerts.size(), 1u) << "told once";
+  EXPECT_EQ(clients().recCount(), 3u);
+  EXPECT_EQ(runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                      "\")\nt.open()\nprint(\",\".join(r.clientid.strip()+\" \"+r.firstname.strip() for r in t))"),
+            "SMTH0001 Johnny,JONS0001 Mary,SMTH0002 Jim\n");
 }
 
 TEST_F(ClientSave, LockedClientIsRetriedThenRefused) {
@@ -414,6 +443,49 @@ TEST_F(TwoStationsOnOneClient, AClientDeletedMeanwhileIsToldAndNotMadeAgain) {
   EXPECT_EQ(stored(), "[]\n");
   EXPECT_EQ(clients().recCount(), 2u);
   EXPECT_TRUE(clients().lockedRecords().empty());
+}
+
+// Nora Klein on screen at this station; at another, she is deleted and Nina Klein added, who takes
+// her record and her code, or she is renamed Nadia. Either way the update stores nothing onto the
+// client now stored and says so, without claiming a deletion the record cannot tell from a rename.
+TEST_F(TwoStationsOnOneClient, AClientReplacedOrRenamedMeanwhileIsToldAndNotWritten) {
+  struct Case {
+    const char* trial;
+    std::vector<std::string> stationA;
+    const char* storedFirst;
+  };
+  const Case cases[] = {
+      {"deleted and replaced", {"delete KLNN0001", "add Nina Klein"}, "Nina"},
+      {"renamed", {"edit KLNN0001 FirstName Nadia"}, "Nadia"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trial);
+    notices.clear();
+    appendClients(clients(), {{"KLNN0001", "Nora", "Klein"}});
+    clients().setOrder("ClientCode");
+    ASSERT_TRUE(clients().seek(Value("KLNN0001")));
+    const uint32_t record = clients().recNo();
+    ClientForm mine = form("Nora", "Klein");
+    mine.clientId = "KLNN0001";
+    mine.loaded = clientSnapshot(clients());
+    for (const std::string& step : c.stationA) stationA(step);
+    mine.busPhone = "5550001111";
+    EXPECT_FALSE(save(mine));
+    const std::string storedName = std::string("Klein, ") + c.storedFirst;
+    EXPECT_EQ(notices, std::vector<std::string>{clientReplacedText(storedName)});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].find("Deleted"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("Changed or Replaced|at Another Station"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("\"" + storedName + "\""), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("Not Saved"), std::string::npos) << notices[0];
+    EXPECT_TRUE(clients().lockedRecords().empty());
+    const std::string now = runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                                      "\")\nt.open()\nprint([(r.firstname.strip(), r.busphone.strip(), dbf.recno(r) + 1) "
+                                      "for r in t if r.clientid == \"KLNN0001\" and not dbf.is_deleted(r)])");
+    EXPECT_EQ(now, std::string("[('") + c.storedFirst + "', '', " + std::to_string(record) + ")]\n")
+        << "the same record, as the other station stored it";
+    stationA("delete KLNN0001");  // the next trial starts with Nora again
+  }
 }
 
 }  // namespace

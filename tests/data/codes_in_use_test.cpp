@@ -3,6 +3,8 @@
 
 #include "data/codes_in_use.h"
 
+#include "core/xstring.h"
+#include "data/client_codes.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
 #include "planted.h"
@@ -47,6 +49,61 @@ TEST(CodesInUse, ATextNamesTheCodesItHolds) {
       EXPECT_TRUE(codes.names(code.substr(0, 4), std::stoi(code.substr(4)))) << code;
     }
   }
+}
+
+// Every code a maker can give a new client is recognised where the office's data hold it: as a
+// day entry's key, typed into a note in small letters or with the picture's "-", or in a claim
+// line. Each maker's rule is tried with every character in every place of the prefix, and the tax
+// program's codes wherever a maker could choose the same one.
+TEST(CodesInUse, EveryCodeAMakerCanGiveIsRecognised) {
+  const std::string F(1, '\xB3'), T(1, '\xAE');
+  const auto recognisedIn = [&](const std::string& code) {
+    std::vector<std::string> missed;
+    const std::string typed = Lower(code.substr(0, 4)) + "-" + code.substr(4);
+    const std::string texts[] = {"540" + F + code + F + "1" + F + "20" + F + F + F + F + F + F + T,
+                                 "Call " + typed + " today", "\"" + code + "\",12/21/2009,\"\""};
+    for (const std::string& text : texts) {
+      CodesInUse codes;
+      codes.addNamedIn(text);
+      if (!codes.names(code) || !codes.names(code.substr(0, 4), std::stoi(code.substr(4)))) missed.push_back(text);
+    }
+    return missed;
+  };
+  const std::string_view makers[] = {client_codes::kEditorStrip, client_codes::kCsvStrip, client_codes::kDBaseStrip};
+  for (const std::string_view strip : makers) {
+    for (int b = 1; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      // The character alone, first among others, last, and between the name's others.
+      for (const std::string& name : {std::string(4, c), std::string(1, c) + "Brwn", "Brw" + std::string(1, c),
+                                     "B" + std::string(1, c) + "+x"}) {
+        const std::string prefix = client_codes::prefixOf(name, strip);
+        ASSERT_EQ(prefix.size(), 4u);
+        for (const char* counter : {"0001", "9999"}) {
+          const std::string code = prefix + counter;
+          for (const std::string& text : recognisedIn(code)) ADD_FAILURE() << "maker " << strip << ": " << code << " in " << text;
+        }
+      }
+    }
+  }
+  // The tax program's codes: given, not chosen; one a maker could choose as well is recognised.
+  for (const char* importPrefix : {"", "X", "X.", "ST.", "A+", "ab", "\x99"})
+    for (const char* number : {"7", "123", "45 6", "0420", "1.5.2345"}) {
+      const std::string code = client_codes::taxProgramCode(number, importPrefix);
+      if (code.size() != 8) continue;
+      bool chosenToo = false;
+      for (const std::string_view strip : makers) chosenToo |= client_codes::prefixOf(code.substr(0, 4), strip) == code.substr(0, 4);
+      if (!chosenToo || code.find_first_not_of("0123456789", 4) != std::string::npos) continue;
+      for (const std::string& text : recognisedIn(code)) ADD_FAILURE() << "tax code " << code << " in " << text;
+    }
+}
+
+// No code holds the day text's token or field end: a maker drops them from a name, and the tax
+// program's import gives no code to a number holding one.
+TEST(CodesInUse, NoMakerPutsTheDayTextsSeparatorsIntoACode) {
+  for (const std::string_view strip : {client_codes::kEditorStrip, client_codes::kCsvStrip, client_codes::kDBaseStrip})
+    EXPECT_EQ(client_codes::prefixOf("B\xB3R\xAEWN", strip), "BRWN");
+  EXPECT_EQ(client_codes::taxProgramCode("12\xB3", ""), "");
+  EXPECT_EQ(client_codes::taxProgramCode("123", "A\xAE"), "");
 }
 
 class OfficeCodes : public DataFolderTest {

@@ -411,9 +411,10 @@ TEST_F(DataFiles, AFolderMissingATableButHoldingItsOtherFilesIsDamagedAndLeftAlo
   EXPECT_TRUE(OPENSYSTEMDATAFILES());
 }
 
-// What another account planted at the name of a table's file, or of a pack's finished copy of it:
-// a link, a pipe, a table of another layout. Nothing is opened through it, nothing is put in the
-// table's place, and the user is told which file is in the way.
+// What another account planted at the name of a table's file, its index, or a pack's finished copy
+// of it: a link, a pipe, a second name of a file (which may be another account's), a table of
+// another layout. Nothing is opened through it, nothing is put in the table's place, and the user
+// is told which file is in the way.
 TEST_F(DataFiles, WhatIsPlantedAtATablesFileNamesIsNamedAndLeftAlone) {
   ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   dataTables().closeAll();
@@ -427,6 +428,11 @@ TEST_F(DataFiles, WhatIsPlantedAtATablesFileNamesIsNamedAndLeftAlone) {
       {"Clients.DBF", [&](const std::filesystem::path& p) { std::filesystem::create_symlink(theirs, p); }, "Is a Link, Not Opened."},
       {"Clients.FPT", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, "Is Not a File, Not Opened."},
       {"VTLData.DBF", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "Is Not a File, Not Opened."},
+      {"Clients.DBF", [&](const std::filesystem::path& p) { std::filesystem::create_hard_link(outside.file("aside"), p); },
+       "Has a Second Name, Not Opened."},
+      {"Clients.CDX", [&](const std::filesystem::path& p) { std::filesystem::create_symlink(theirs, p); }, "Is a Link, Not Opened."},
+      {"VTLData.CDX", [&](const std::filesystem::path& p) { std::filesystem::create_hard_link(outside.file("aside"), p); },
+       "Has a Second Name, Not Opened."},
       {"Clients.$pc.DBF", [&](const std::filesystem::path& p) { std::filesystem::copy_file(folder.file("VTLData.DBF"), p); },
        "Was Not Left by a Pack of \"Clients.DBF\"."},
   };

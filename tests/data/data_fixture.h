@@ -38,6 +38,7 @@ class DataFolderTest : public ::testing::Test {
     commonServices().alertBox = [this](const AlertRequest& r) {
       alerts.push_back(r.text);
       alertWaves.push_back(r.wave);
+      alertsOverOwner.push_back(r.overOwner);
     };
     commonServices().playSound = [this](const std::string& wave) { sounds.push_back(wave); };
     dataFilesEndProcess() = [this](int status) { endStatus = status; };
@@ -148,6 +149,7 @@ class DataFolderTest : public ::testing::Test {
   std::vector<int> openPauses;  // the opening's waits for another station, in hundredths
   std::vector<std::string> alerts;
   std::vector<std::string> alertWaves;
+  std::vector<bool> alertsOverOwner;  // whether each alert opened over its owner's window
   std::vector<std::string> sounds;
   int endStatus = -1;
 };

@@ -211,6 +211,39 @@ TEST_F(TableImport, DBaseOverwriteKeepsACopyAndAMappedCodeMergesTheSecondRecord)
   EXPECT_EQ(field("00000012", "City"), "Albany") << "the second record with the code filled the first";
 }
 
+// An Overwrite removes every client but not their bookings. The dBase import keeps ".", "," and
+// "+" in its prefixes: the codes of Mary St. James, A.B.C. Corp and Ai O+Neil, still booked, go to
+// none of the clients the run adds, whose names make the same prefixes.
+TEST_F(TableImport, DBaseOverwriteGivesNoNewClientACodeADayStillBooks) {
+  const std::string F(1, '\xB3'), T(1, '\xAE');
+  appendClients(clientTable(), {{"ST.J0001", "Mary", "St. James"}, {".B.C0001", "Al", "A.B.C. Corp"},
+                                {"+NL00001", "Ai", "O+Neil"}});
+  {
+    std::string day;
+    int start = 540;
+    for (const char* code : {"ST.J0001", ".B.C0001", "+NL00001"})
+      day += std::to_string(start += 30) + F + code + F + "1" + F + "30" + F + F + F + F + F + F + T;
+    WorkArea& days = dataTables().select(kScheduleAlias);
+    ASSERT_TRUE(days.appendBlank());
+    days.put("AcctID", Value("ANN00000"));
+    days.put("ApptDate", Value("20300102"));
+    days.put("Schedule", Value(day));
+    days.unlock();
+  }
+  const auto path = makeTable("people.dbf", "FNAME C(20); LNAME C(20)",
+                              "(\"paul\",\"st. john\"),(\"bo\",\"a.b.c. corp\"),(\"io\",\"o+neil\")");
+  auto source = WorkArea::open(path, "ImportFile", {.shared = true, .readOnly = true});
+  ImportContext ctx;
+  ctx.kind = ImportKind::DBase;
+  ctx.lIsPrefPhone = false;
+  ctx.aMapping = std::vector<int>(19, 0);
+  ctx.aMapping[1] = 1, ctx.aMapping[2] = 2;
+  const ImportResult r = dbase_import::IMPORTDATA(ctx, path.string(), *source, ImportMethod::Overwrite);
+  EXPECT_EQ(r.added, 3);
+  EXPECT_EQ(clients(), (std::vector<std::string>{"+NL00002 Io O+Neil", ".B.C0002 Bo A.B.C. Corp",
+                                                 "ST.J0002 Paul St. John"}));
+}
+
 // ---- the tax program's client file ----
 
 TEST(LacerteCodes, ClientNumbersBecomeCodes) {

@@ -10,6 +10,7 @@
 #include "mail/confirmation_request.h"
 #include "mail/email_reminders.h"
 #include "mail/reminder_list.h"
+#include "mail/reminder_run.h"
 #include "platform/tables/work_area.h"
 #include "ui/common/mail_program_notice.h"
 #include "planted.h"
@@ -74,6 +75,18 @@ TEST_F(ReminderListTest, EveryClientAppointmentInDatePersonAndRowOrder) {
   ASSERT_EQ(fromStart.size(), 2u);
   EXPECT_EQ(fromStart[0].date, kJan9);
   EXPECT_EQ(GETREMINDERARRAY(kJan24, kJan24, kEMailRun).size(), 1u);
+}
+
+// The bookings of clients no longer on file (as after an Overwrite import) have nobody to remind:
+// they are counted, and a run that finds nothing else says how many it passed over and why.
+TEST_F(ReminderListTest, BookingsOfClientsNoLongerOnFileAreCountedAndNamed) {
+  long notOnFile = -1;
+  EXPECT_EQ(GETREMINDERARRAY(kJan10, kJan23, kPostCardRun, false, &notOnFile).size(), 8u);
+  EXPECT_EQ(notOnFile, 1) << "GONE0001";
+  EXPECT_TRUE(GETREMINDERARRAY(kJan24, kJan24, kPostCardRun, false, &notOnFile).size() == 1 && notOnFile == 0);
+  EXPECT_EQ(noAppointmentsText(0), "\r\nNo Appointments Found!");
+  EXPECT_EQ(noAppointmentsText(76), "No Appointments Found!\r\n76 Bookings Skipped: " + settings().cClientLabel +
+                                        "s Are No Longer on File");
 }
 
 // ---- messages ----

@@ -155,8 +155,15 @@ TEST(BackupEndToEnd, BackUpFromTheMenuRestoreEndsTheProgramAndTheNextStartRunsOn
   EXPECT_EQ(asked, (std::vector<std::string>{"Do You Want to|Backup System Data Files?",
                                              "Restoring an Archived Backup will|Overwrite Your Databases!|Continue with Restore?"}));
   ASSERT_FALSE(start.alerts.empty());
+  // The notice names the folder that keeps the files the restore replaced; the day saved after
+  // the backup is there.
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(start.data.path() / "Pre-Restore")) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(start.alerts.back().text,
-            "Databases Have Been Restored!|You Must Restart to Effect the Changes.|Vantrel Will Now Terminate.");
+            "Databases Have Been Restored!|You Must Restart to Effect the Changes.|Vantrel Will Now Terminate.|"
+            "The Files It Replaced Are Kept in|" + kept[0].string());
+  EXPECT_NE(storedDay(kept[0], today).find("C0000002"), std::string::npos);
   EXPECT_EQ(ended, 0);
   EXPECT_FALSE(fs::exists(start.data.path() / "VTLData.CDX"));
   EXPECT_NE(before.find("C0000001"), std::string::npos);

@@ -17,6 +17,7 @@
 #include "core/date.h"
 #include "daily_start.h"
 #include "gui_driver.h"
+#include "view_script.h"
 #include "data/auto_refresh.h"
 #include "data/data_files.h"
 #include "platform/gui/events.h"
@@ -115,23 +116,7 @@ TEST(DailyKeys, TheNotConfiguredAlertText) {
 }
 
 // The loop's events, one script step per wait: each step looks at the view and may end the loop.
-struct ScriptedEvents {
-  std::vector<std::function<AppEvent(EventLoop&)>> steps;
-  size_t next = 0;
-  std::vector<int> timeouts;
-  ScriptedEvents() {
-    dailyViewHooks().nextEvent = [this](EventLoop& loop, int timeout) {
-      timeouts.push_back(timeout);
-      if (next >= steps.size()) {
-        ADD_FAILURE() << "the loop waited once more than scripted";
-        prefs().nCurrentView = 2;
-        return AppEvent{};
-      }
-      return steps[next++](loop);
-    };
-  }
-  ~ScriptedEvents() { dailyViewHooks() = {}; }
-};
+using ScriptedEvents = test::DailyScript;
 
 AppEvent idle(EventLoop&) { return AppEvent{}; }
 // Another view chosen (as a menu item or button does it): an event, not a quiet spell.

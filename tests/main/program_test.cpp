@@ -2,6 +2,7 @@
 // runtime and data folders, so parallel runs never share a socket or a folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -24,12 +26,21 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // One machine and user as the program sees them: a runtime folder (the second-copy socket) and a
-// user data folder.
+// user data folder. The runtime folder lies where the socket's name fits a socket address (107
+// bytes): in the scratch folder, or in /tmp where the temporary folder is too deep (a private one
+// of a long path), as a session's runtime folder is never that deep.
 struct Station {
   test::ScratchFolder home;
-  Station() {
-    fs::create_directories(home.path() / "rt");
-    fs::permissions(home.path() / "rt", fs::perms::owner_all, fs::perm_options::replace);
+  std::unique_ptr<test::ScratchFolder> shallow;
+  fs::path rt;
+  Station() : rt(home.path() / "rt") {
+    constexpr size_t kLongestSocketName = 27;  // "/vantrel-", a key of 12 and ".copy"
+    if (rt.string().size() + kLongestSocketName >= sizeof(sockaddr_un::sun_path)) {
+      shallow = std::make_unique<test::ScratchFolder>("/tmp");
+      rt = shallow->path() / "rt";
+    }
+    fs::create_directories(rt);
+    fs::permissions(rt, fs::perms::owner_all, fs::perm_options::replace);
     fs::create_directories(home.path() / "xdg");
   }
 };
@@ -42,7 +53,7 @@ class Program {
     if (pid_ == 0) {
       if (::chdir(dataFolder.c_str()) != 0) ::_exit(120);
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      ::setenv("XDG_RUNTIME_DIR", (station.home.path() / "rt").c_str(), 1);
+      ::setenv("XDG_RUNTIME_DIR", station.rt.c_str(), 1);
       ::setenv("XDG_DATA_HOME", (station.home.path() / "xdg").c_str(), 1);
       ::setenv("VT_EVENT_LOG", log_.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(VT_VANTREL)};

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "other_account.h"
 #include "app/configure.h"
@@ -154,11 +155,44 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
   return true;
 }
 
+// A scratch folder whose sockets' names fit a socket address: in the temporary folder, or in /tmp
+// where that lies too deep (a private temporary folder of a long path, as pam_tmpdir's may be).
+std::unique_ptr<test::ScratchFolder> socketFolder() {
+  auto folder = std::make_unique<test::ScratchFolder>();
+  constexpr size_t kLongestSocketName = 27;  // "/vantrel-" and a key of 12, ".copy"
+  if (folder->path().string().size() + kLongestSocketName < sizeof(sockaddr_un::sun_path)) return folder;
+  return std::make_unique<test::ScratchFolder>("/tmp");
+}
+
+// The socket's name: the program's name and a key in the channel's folder where that fits the 107
+// bytes a socket address holds, else the key alone; whatever the temporary folder's depth.
+TEST(SecondCopy, TheSocketsNameFitsASocketAddressInAnyFolder) {
+  // The key does not depend on the folder: a shallow one shows it whole.
+  const QString shallow = SecondCopyChannel::serverName("/run/user/1000", "/opt/x/Vantrel", 1000, ":7");
+  ASSERT_TRUE(shallow.startsWith("/run/user/1000/vantrel-") && shallow.endsWith(".copy")) << shallow.toStdString();
+  const QString key = shallow.mid(QString("/run/user/1000/vantrel-").size(), 12);
+  test::ScratchFolder scratch;
+  const QString folders[] = {"/run/user/1000", QString::fromStdString(scratch.path().string()),
+                             "/tmp/user/1000/" + QString(60, 'x'), "/tmp/" + QString(90, 'd')};
+  int shortNames = 0;
+  for (const QString& folder : folders) {
+    SCOPED_TRACE(folder.toStdString());
+    const QString full = folder + "/vantrel-" + key + ".copy";
+    const bool fits = QFile::encodeName(full).size() <= 107;
+    shortNames += !fits;
+    EXPECT_EQ(SecondCopyChannel::serverName(folder, "/opt/x/Vantrel", 1000, ":7"),
+              fits ? full : folder + "/" + key.left(8) + ".copy");
+  }
+  EXPECT_GE(shortNames, 1) << "no folder too deep for the full name was tried";
+}
+
 TEST(SecondCopy, TheSecondClaimAsksTheFirstToComeToTheFront) {
-  test::ScratchFolder folder;
+  const auto scratch = socketFolder();
+  const test::ScratchFolder& folder = *scratch;
   const QString name = SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()),
                                                      "/opt/x/Vantrel", 1000, ":7");
-  EXPECT_TRUE(name.startsWith(QString::fromStdString(folder.path().string()) + "/vantrel-")) << name.toStdString();
+  // Whichever form the folder leaves room for (see above).
+  EXPECT_TRUE(name.startsWith(QString::fromStdString(folder.path().string()) + "/")) << name.toStdString();
   EXPECT_TRUE(name.endsWith(".copy"));
   // Another display or another build folder is another program; the same file is the same one.
   EXPECT_NE(name, SecondCopyChannel::serverName(QString::fromStdString(folder.path().string()), "/opt/x/Vantrel", 1000, ":8"));
@@ -188,7 +222,8 @@ TEST(SecondCopy, TheSecondClaimAsksTheFirstToComeToTheFront) {
 }
 
 TEST(SecondCopy, ASocketLeftByACrashedCopyDoesNotBlockANewStart) {
-  test::ScratchFolder folder;
+  const auto scratch = socketFolder();
+  const test::ScratchFolder& folder = *scratch;
   const std::string path = (folder.path() / "vantrel-1.copy").string();
   // A bound socket file nobody listens on, as a killed copy leaves it.
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);

@@ -31,6 +31,28 @@ inline AppEvent keyEvent(int code, QWidget* target) {
   return e;
 }
 
+// The daily view's loop alone; the time-out each wait was given is kept.
+struct DailyScript {
+  std::vector<std::function<AppEvent(EventLoop&)>> steps;
+  size_t next = 0;
+  std::vector<int> timeouts;
+
+  DailyScript() {
+    dailyViewHooks().nextEvent = [this](EventLoop& loop, int timeout) {
+      timeouts.push_back(timeout);
+      if (next >= steps.size()) {
+        ADD_FAILURE() << "the loop waited once more than scripted";
+        prefs().nCurrentView = 2;
+        return AppEvent{};
+      }
+      return steps[next++](loop);
+    };
+  }
+  ~DailyScript() { dailyViewHooks() = {}; }
+  DailyScript(const DailyScript&) = delete;
+  DailyScript& operator=(const DailyScript&) = delete;
+};
+
 template <class Hooks>
 struct ViewScript {
   std::vector<std::function<AppEvent(EventLoop&)>> steps;

@@ -89,6 +89,13 @@ class Maintenance : public OfficeTest {
     for (const auto& e : fs::directory_iterator(backups.path())) names.push_back(e.path().filename().string());
     return names;
   }
+  // The folders that keep what a restore replaced, one a restore.
+  std::vector<fs::path> replacedFileFolders() const {
+    std::vector<fs::path> found;
+    if (fs::is_directory(folder.file("Pre-Restore")))
+      for (const auto& e : fs::directory_iterator(folder.file("Pre-Restore"))) found.push_back(e.path());
+    return found;
+  }
   int threadStops() const { return autoExchangeStops() - stopsBefore; }
   int threadStarts() const { return autoExchangeStarts() - startsBefore; }
   std::vector<std::string> played() const { return sound_->played(); }
@@ -289,7 +296,11 @@ TEST_F(Maintenance, TheMenusRestoreAsksThenEndsTheProgram) {
   EXPECT_EQ(threadStarts() - threadStops(), 0);
 
   EXPECT_TRUE(RESTOREBACKUPFILE());
-  EXPECT_EQ(alerts.back(), "Databases Have Been Restored!|You Must Restart to Effect the Changes.|Vantrel Will Now Terminate.");
+  const std::vector<fs::path> kept = replacedFileFolders();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(alerts.back(), "Databases Have Been Restored!|You Must Restart to Effect the Changes.|Vantrel Will Now Terminate.|"
+                           "The Files It Replaced Are Kept in|" + kept[0].string());
+  EXPECT_TRUE(fs::exists(kept[0] / "VTLData.DBF"));
   EXPECT_EQ(alertTimeouts.back(), 1500);
   EXPECT_EQ(ended, 0);
   EXPECT_EQ(ScratchFolder::read(folder.file("VTLData.DBF")).size() < changed.at("VTLData.DBF").size(), true);
@@ -325,6 +336,99 @@ TEST_F(Maintenance, AStartUpRestoreAsksNothingAndTellsOnlyAMissingArchive) {
   EXPECT_EQ(ended, -1);
   EXPECT_TRUE(RESTOREBACKUPFILE(archive.string()));
   EXPECT_EQ(alerts.size(), alertsBefore + 1);
+}
+
+// An account that runs two offices keeps both offices' archives side by side in its backup folder.
+// The other office's archive is named and asked about, from the menu and at the start's
+// "/RESTORE:" alike, and nothing is replaced without the answer; the office's own archive gets the
+// ordinary question.
+TEST_F(Maintenance, AnotherOfficesArchiveIsNamedAndAskedAboutFirst) {
+  s.SuppressBackup = false;
+  apply();
+  SYSTEMBACKUP(false);
+  ASSERT_EQ(archives().size(), 1u);
+  const fs::path ours = backups.file(archives()[0]);
+  // The demo office of the same account: its own name and folder, its archive beside ours.
+  ScratchFolder demo;
+  demo.write("Vantrel.Ini", "CompanyName=Harbour Street Associates\r\n");
+  BackupJob other = backupJob(backups.path());
+  other.dataFolder = demo.path();
+  other.timeOfDay = [](int& h, int& m, int& sec) { h = 9, m = 7, sec = 3; };
+  const BackupOutcome theirs = writeBackupArchive(other);
+  ASSERT_TRUE(theirs.archived) << theirs.problem;
+  // The demo's company name and folder; the folder's end where the whole path is longer than the
+  // box shows on a line.
+  const auto namesTheDemo = [&](const std::string& text) {
+    const std::string head = "This Archive Is the Backup of|Harbour Street Associates|";
+    const std::string tail = ",|Not of This Office!|Continue with Restore?";
+    if (text.rfind(head, 0) != 0 || text.size() < head.size() + tail.size() ||
+        text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+      return false;
+    const std::string shown = text.substr(head.size(), text.size() - head.size() - tail.size());
+    const std::string whole = fs::absolute(demo.path()).string();
+    return shown.size() <= 28 && (shown == whole || (shown.rfind("...", 0) == 0 && whole.ends_with(shown.substr(3))));
+  };
+  const auto before = folderBytes(folder.path());
+
+  // From the menu: named and asked; declined, nothing changes.
+  restoreArchiveChooser() = [&](QWidget*, const std::string&) { return theirs.archive.string(); };
+  questions.clear();
+  answer = false;
+  EXPECT_FALSE(RESTOREBACKUPFILE());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(namesTheDemo(questions[0].text)) << questions[0].text;
+  EXPECT_EQ(questions[0].wave, "Whistle.Wav");
+  EXPECT_EQ(folderBytes(folder.path()), before);
+
+  // An archive made before archives carried their office tells it by its settings file: another
+  // company name is named and asked about, the office's own gets the ordinary question.
+  ScratchFolder older;
+  UNZIPFILE(theirs.archive.string(), older.path().string());
+  const auto zipOlder = [&](const fs::path& archive) {
+    std::vector<std::string> files;
+    for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT", "Vantrel.INI"})
+      files.push_back(older.file(n).string());
+    return ZIPFILE(files, archive.string());
+  };
+  ASSERT_TRUE(zipOlder(backups.file("Sun Dec 20, 2009 (101010).Zip")));
+  restoreArchiveChooser() = [&](QWidget*, const std::string&) { return backups.file("Sun Dec 20, 2009 (101010).Zip").string(); };
+  questions.clear();
+  EXPECT_FALSE(RESTOREBACKUPFILE());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "This Archive Is the Backup of|Harbour Street Associates,|Not of This Office!|Continue with Restore?");
+  fs::copy_file(folder.file("Vantrel.Ini"), older.file("Vantrel.INI"), fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(zipOlder(backups.file("Sat Dec 19, 2009 (101010).Zip")));
+  restoreArchiveChooser() = [&](QWidget*, const std::string&) { return backups.file("Sat Dec 19, 2009 (101010).Zip").string(); };
+  questions.clear();
+  EXPECT_FALSE(RESTOREBACKUPFILE());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Restoring an Archived Backup will|Overwrite Your Databases!|Continue with Restore?");
+  EXPECT_EQ(folderBytes(folder.path()), before);
+
+  // At the start: asked as well; declined, nothing changes and the start goes on.
+  dataTables().closeAll();
+  fs::copy_file(theirs.archive, folder.file("Theirs.zip"));
+  const auto atStart = folderBytes(folder.path());
+  runState().cCommandLineAsTyped = "/restore:Theirs /NOAPPCHECK";
+  runState().cCommandLine = "/RESTORE:THEIRS /NOAPPCHECK";
+  questions.clear();
+  RESTOREONLOAD();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(namesTheDemo(questions[0].text)) << questions[0].text;
+  EXPECT_EQ(folderBytes(folder.path()), atStart);
+  EXPECT_TRUE(replacedFileFolders().empty());
+  EXPECT_EQ(ended, -1);
+
+  // The office's own archive: the ordinary question, and the restore.
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  restoreArchiveChooser() = [&](QWidget*, const std::string&) { return ours.string(); };
+  questions.clear();
+  answer = true;
+  EXPECT_TRUE(RESTOREBACKUPFILE());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Restoring an Archived Backup will|Overwrite Your Databases!|Continue with Restore?");
+  EXPECT_EQ(replacedFileFolders().size(), 1u);
+  EXPECT_EQ(ended, 0);
 }
 
 TEST_F(Maintenance, AStartUpLoadThatCannotHappenIsToldOnce) {

@@ -33,6 +33,58 @@ TEST(BackupNames, DateAtTheStartTimeWhenNamed) {
   EXPECT_TRUE(isBackupArchiveName("Tue Jan 5, 2010 (000000).ZIP"));
 }
 
+// An archive's name carries its office: the company name and the data folder's name, as a file
+// name of any system may hold them; its note inside carries both whole.
+TEST(BackupNames, TheOfficeFollowsTheDateAndTime) {
+  const Date d = Date::fromYmd(2009, 12, 21);
+  const struct {
+    BackupOffice office;
+    std::string name;
+  } cases[] = {
+      {{"Harbour Street Associates", "/home/ann/.local/share/Vantrel/Demo"},
+       "Mon Dec 21, 2009 (143015) Harbour Street Associates - Demo.Zip"},
+      {{"Smith/Jones: \"Dental\"\t*?<>|", "/srv/office/"}, "Mon Dec 21, 2009 (143015) Smith Jones Dental - office.Zip"},
+      {{"A Company Name Far Longer Than Any List Shows Whole", "/srv/vantrel"},
+       "Mon Dec 21, 2009 (143015) A Company Name Far Longer Than Any List - vantrel.Zip"},
+      {{"M\x81ller & S\x94hne", "/srv/vantrel"}, "Mon Dec 21, 2009 (143015) M\xC3\xBCller & S\xC3\xB6hne - vantrel.Zip"},
+      {{"Solo", ""}, "Mon Dec 21, 2009 (143015) Solo.Zip"},
+      {{"...", "/srv/vantrel"}, "Mon Dec 21, 2009 (143015) vantrel.Zip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.office.company);
+    EXPECT_EQ(backupArchiveName(d, 14, 30, 15, c.office), c.name);
+    EXPECT_TRUE(isBackupArchiveName(c.name));
+    const BackupOffice back = officeFromNote(backupOfficeNote(c.office));
+    EXPECT_EQ(back.company, c.office.company);
+    EXPECT_EQ(back.folder, c.office.folder);
+  }
+  EXPECT_FALSE(officeFromNote("").known());
+  EXPECT_FALSE(officeFromNote("made by another program\r\nCompanyName=X\r\n").known());
+}
+
+TEST(BackupNames, AnArchiveIsAnotherOfficesWhenItsCompanyOrItsFolderDiffer) {
+  ScratchFolder here, there;
+  const fs::path linked = there.file("linked");
+  fs::create_directory_symlink(here.path(), linked);
+  const BackupOffice office{"Harbour Street Associates", here.path()};
+  const struct {
+    const char* what;
+    BackupOffice held;
+    bool another;
+  } cases[] = {
+      {"the same office", {"Harbour Street Associates", here.path()}, false},
+      {"the name in other letters and blanks", {" harbour street associates ", here.path()}, false},
+      {"the folder by another way", {"Harbour Street Associates", linked}, false},
+      {"another name", {"Riverside Dental", here.path()}, true},
+      {"another folder", {"Harbour Street Associates", there.path()}, true},
+      {"a folder no longer there", {"Harbour Street Associates", there.file("gone")}, true},
+      {"an older archive of the same name", {"Harbour Street Associates", {}}, false},
+      {"an older archive of another name", {"Riverside Dental", {}}, true},
+      {"an archive that says nothing", {}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(anotherOffice(c.held, office), c.another) << c.what;
+}
+
 class Backup : public OfficeTest {
  protected:
   BackupJob job() {
@@ -41,14 +93,63 @@ class Backup : public OfficeTest {
     j.timeOfDay = [](int& h, int& m, int& sec) { h = 14, m = 30, sec = 15; };
     return j;
   }
+  // The data folder's name as an archive's name carries it: the first 40 characters (a scratch
+  // folder's name holds no character a file name may not).
+  std::string folderName() const { return folder.path().filename().string().substr(0, 40); }
+  // The archive's name: this office has no company name of its own.
+  std::string archiveName() const { return "Mon Dec 21, 2009 (143015) Your Office Name - " + folderName() + ".Zip"; }
   ScratchFolder backups, temp;
 };
+
+// The archive names its office and notes it inside, where unzip shows it; the mail's twin too. An
+// archive made before the note still tells its company name, from the settings file it holds.
+TEST_F(Backup, TheArchiveNamesAndNotesItsOffice) {
+  folder.write("Vantrel.Ini", "CompanyName=Harbour Street Associates\r\nSMTP Password=s3cret\r\n");
+  ScratchFolder mailFolder;
+  BackupJob j = job();
+  j.twinFolder = mailFolder.path();
+  const BackupOutcome out = writeBackupArchive(j);
+  ASSERT_TRUE(out.archived) << out.problem;
+  const std::string name = "Mon Dec 21, 2009 (143015) Harbour Street Associates - " + folderName() + ".Zip";
+  EXPECT_EQ(out.archive, backups.file(name));
+  EXPECT_EQ(out.twin, mailFolder.file(name));
+  const fs::path absolute = fs::absolute(folder.path());
+  for (const fs::path& archive : {out.archive, out.twin}) {
+    int status = -1;
+    const std::string shown = runCommand("unzip -z " + shellWord(archive), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(shown.find("Vantrel Backup\nCompanyName=Harbour Street Associates\nDataFolder=" + absolute.string() + "\n"),
+              std::string::npos)
+        << shown;
+    const BackupOffice held = officeOfArchive(archive);
+    EXPECT_EQ(held.company, "Harbour Street Associates");
+    EXPECT_EQ(held.folder, absolute);
+    EXPECT_FALSE(anotherOffice(held, officeOfFolder(folder.path())));
+    runCommand("unzip -tq " + shellWord(archive), &status);
+    EXPECT_EQ(status, 0);
+  }
+  // The same files zipped without the note, as archives were made before it.
+  ScratchFolder open;
+  UNZIPFILE(out.archive.string(), open.path().string());
+  const fs::path older = backups.file("Mon Dec 21, 2009 (101010).Zip");
+  ASSERT_TRUE(ZIPFILE({open.file("Clients.DBF").string(), open.file("Clients.FPT").string(), open.file("VTLData.DBF").string(),
+                       open.file("VTLData.FPT").string(), open.file("Vantrel.INI").string()},
+                      older.string()));
+  const BackupOffice held = officeOfArchive(older);
+  EXPECT_EQ(held.company, "Harbour Street Associates");
+  EXPECT_TRUE(held.folder.empty());
+  // No settings file in it, or no archive at all: nothing is known.
+  ScratchFolder bare;
+  ASSERT_TRUE(ZIPFILE({open.file("Clients.DBF").string()}, bare.file("bare.zip").string()));
+  EXPECT_FALSE(officeOfArchive(bare.file("bare.zip")).known());
+  EXPECT_FALSE(officeOfArchive(bare.file("missing.zip")).known());
+}
 
 TEST_F(Backup, TheArchiveHoldsTheLiveRecordsAndTheSettingsFile) {
   clients().setOrder("Phone_1");  // an order that leaves clients out must not shorten the copy
   const BackupOutcome out = writeBackupArchive(job());
   ASSERT_TRUE(out.archived) << out.problem;
-  EXPECT_EQ(out.archive, backups.file("Mon Dec 21, 2009 (143015).Zip"));
+  EXPECT_EQ(out.archive, backups.file(archiveName()));
   EXPECT_EQ(clients().orderNumber(), 3u);
   int status = -1;
   runCommand("unzip -tq " + shellWord(out.archive), &status);
@@ -73,7 +174,7 @@ TEST_F(Backup, ATwinForTheMailMasksThePasswordAndReplacesTheLastTwin) {
   j.twinFolder = mailFolder.path();
   const BackupOutcome out = writeBackupArchive(j);
   ASSERT_TRUE(out.archived);
-  ASSERT_EQ(out.twin, mailFolder.file("Mon Dec 21, 2009 (143015).Zip"));
+  ASSERT_EQ(out.twin, mailFolder.file(archiveName()));
   EXPECT_FALSE(fs::exists(oldTwin));
   EXPECT_TRUE(fs::exists(other));
   ScratchFolder a, b;

@@ -2,6 +2,7 @@
 // leaves is the office group's to write, and the start of another account finishes what a killed
 // job left. The start acts only on a swap journal the program could have written, and no file of
 // the folder with a fixed name is ever opened through a link another account planted there.
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -78,6 +79,62 @@ std::vector<std::string> notTheOfficesToWrite(const fs::path& folder) {
   return wrong;
 }
 
+// Every file and folder of `folder` and below that is not the office's as a 2770 folder makes it
+// (files 0660, folders 2770, the office's group), with its owner, group and mode.
+std::vector<std::string> notAsTheOfficesOwn(const fs::path& folder) {
+  std::vector<std::string> wrong;
+  const auto look = [&](const fs::path& p) {
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    const mode_t wanted = S_ISDIR(st.st_mode) ? 02770 : 0660;
+    if (st.st_gid != kOffice || (st.st_mode & 07777) != wanted) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%o", unsigned(st.st_mode & 07777));
+      wrong.push_back((p == folder ? "." : p.lexically_relative(folder).string()) + " " + std::to_string(st.st_uid) +
+                      ":" + std::to_string(st.st_gid) + " " + mode);
+    }
+  };
+  look(folder);
+  for (const auto& e : fs::recursive_directory_iterator(folder)) look(e.path());
+  return wrong;
+}
+
+// Whether `account` (of the office's group) opens every file of `folder` and below to read and
+// write, and lists and makes files in every folder; what it cannot goes to the test's log.
+bool opensEverything(uid_t account, const fs::path& folder) {
+  return asAccount(account, [&] {
+    bool all = true;
+    const auto refused = [&](const fs::path& p) {
+      std::fprintf(stderr, "refused to %u: %s\n", unsigned(account), p.c_str());
+      all = false;
+    };
+    const auto look = [&](const fs::path& p) {
+      if (fs::is_directory(fs::symlink_status(p))) {
+        if (::access(p.c_str(), R_OK | W_OK | X_OK) != 0) refused(p);
+        return;
+      }
+      const int fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) return refused(p);
+      ::close(fd);
+    };
+    look(folder);
+    for (const auto& e : fs::recursive_directory_iterator(folder)) look(e.path());
+    return all;
+  });
+}
+
+// The schedule repair's hooks with nothing shown and nothing played; what it tells goes to the
+// test's log.
+RepairHooks silentRepair() {
+  RepairHooks h;
+  h.openConsole = [] {};
+  h.trace = [](const std::string&, const std::string&, bool) {};
+  h.ding = h.gong = [] {};
+  h.alert = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+  h.stopExchange = h.startExchange = h.reloadView = [] {};
+  return h;
+}
+
 // Everything below a folder, by name, with the bytes of its files and the targets of its links.
 std::map<std::string, std::string> tree(const fs::path& folder) {
   std::map<std::string, std::string> all;
@@ -126,10 +183,46 @@ class SharedOffice : public ReachedByOtherAccounts<OfficeTest> {
     }
   }
 
+  // The administrator's own folder, which only the administrator reads: an archive of the office
+  // (returned), a copy of its files for a load ("Transfer"), and the folders a repair's copies and
+  // work table go to ("Pre-Repair", "Work").
+  fs::path administratorsOwn(const ScratchFolder& own) {
+    const BackupOutcome archived = writeBackupArchive(backupJob(own.path()));
+    EXPECT_TRUE(archived.archived) << archived.problem;
+    dataTables().closeAll();
+    for (const char* n : {"Transfer", "Pre-Repair", "Work"}) fs::create_directory(own.file(n));
+    for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT", "Vantrel.Ini"})
+      fs::copy_file(folder.file(n), own.file("Transfer") / n);
+    for (const auto& e : fs::recursive_directory_iterator(own.path()))
+      EXPECT_EQ(::chown(e.path().c_str(), kAdministrator, kAdministrator), 0);
+    EXPECT_EQ(::chown(own.path().c_str(), kAdministrator, kAdministrator), 0);
+    return archived.archive;
+  }
+
+  // The jobs as an administrator runs them on the office's folder: the purge of 22 December
+  // 2009, the restore of an archive, the load of a folder.
+  bool purgeADay() {
+    PurgeJob j;
+    j.dataFolder = folder.path();
+    j.from = j.to = Date::fromYmd(2009, 12, 22);
+    return takeScheduleForPurge() && purgeScheduleDays(j).purged;
+  }
+  bool restoreFrom(const fs::path& archive) {
+    RestoreJob j;
+    j.archive = archive;
+    j.dataFolder = folder.path();
+    return restoreArchiveFiles(j).ok();
+  }
+  bool loadFrom(const fs::path& transfer) { return loadFromFolder(transfer.string() + "/", folder.path()).alert.empty(); }
+
   // The second account's start, after which it books a day and changes a client.
-  bool receptionistStartsAndSaves(const std::string& date) {
-    return asAccount(kReceptionist, [&] {
-      s.IsSystemAdmin = false;
+  bool receptionistStartsAndSaves(const std::string& date) { return startsAndSaves(kReceptionist, date); }
+
+  // A station's start by `account` (an administrator's builds what index is missing), after
+  // which it books a day (as "RECEPT", whoever books it) and changes a client.
+  bool startsAndSaves(uid_t account, const std::string& date, mode_t umask = 022) {
+    return asAccount(account, [&] {
+      s.IsSystemAdmin = account == kAdministrator;
       apply();
       resetDataFilesState();
       finishInterruptedSwap();
@@ -150,7 +243,7 @@ class SharedOffice : public ReachedByOtherAccounts<OfficeTest> {
       c.unlock();
       dataTables().closeAll();
       return true;
-    });
+    }, umask);
   }
 
   // What the receptionist saved, read back here.
@@ -173,20 +266,10 @@ class SharedOffice : public ReachedByOtherAccounts<OfficeTest> {
 
 TEST_F(SharedOffice, AfterEachMaintenanceJobEveryFileIsTheGroupsAndTheOtherAccountStartsAndSaves) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two accounts of one group";
-  // The administrator's archive and transfer folder, readable by the administrator only.
   ScratchFolder own;
-  const BackupOutcome archived = writeBackupArchive(backupJob(own.path()));
-  ASSERT_TRUE(archived.archived) << archived.problem;
-  dataTables().closeAll();
+  const fs::path archive = administratorsOwn(own);
   const fs::path transfer = own.file("Transfer");
-  fs::create_directory(transfer);
-  for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT", "Vantrel.Ini"})
-    fs::copy_file(folder.file(n), transfer / n);
   const fs::path repairs = own.file("Pre-Repair");
-  fs::create_directory(repairs);
-  for (const auto& e : fs::recursive_directory_iterator(own.path()))
-    ASSERT_EQ(::chown(e.path().c_str(), kAdministrator, kAdministrator), 0);
-  ASSERT_EQ(::chown(own.path().c_str(), kAdministrator, kAdministrator), 0);
   shareTheFolder();
 
   const fs::path data = folder.path();
@@ -204,24 +287,9 @@ TEST_F(SharedOffice, AfterEachMaintenanceJobEveryFileIsTheGroupsAndTheOtherAccou
     bool killed;
   } jobs[] = {
       {"rebuild", [&] { return rebuild("20240305-101", {}); }, false},
-      {"purge",
-       [&] {
-         PurgeJob j;
-         j.dataFolder = data;
-         j.from = Date::fromYmd(2009, 12, 22);
-         j.to = Date::fromYmd(2009, 12, 22);
-         return takeScheduleForPurge() && purgeScheduleDays(j).purged;
-       },
-       false},
-      {"restore",
-       [&] {
-         RestoreJob j;
-         j.archive = archived.archive;
-         j.dataFolder = data;
-         return restoreArchiveFiles(j).ok();
-       },
-       false},
-      {"load", [&] { return loadFromFolder(transfer.string() + "/", data).alert.empty(); }, false},
+      {"purge", [&] { return purgeADay(); }, false},
+      {"restore", [&] { return restoreFrom(archive); }, false},
+      {"load", [&] { return loadFrom(transfer); }, false},
       {"rebuild killed while its files go in",
        [&] {
          return rebuild("20240305-102", [](const std::string& step) {
@@ -251,6 +319,140 @@ TEST_F(SharedOffice, AfterEachMaintenanceJobEveryFileIsTheGroupsAndTheOtherAccou
   EXPECT_TRUE(fs::exists(folder.file("Vantrel.Lck")));
 }
 
+// What another account's station left at the name of a table's journal (a journal of its own under
+// a umask that keeps the group out, 0600), or a link, pipe or folder planted there: the repair of
+// the databases, the purge and the index build of another account's start all go on, and the
+// system log names what was set aside.
+TEST_F(SharedOffice, AJournalNoStationCanUseLetsTheRepairThePurgeAndTheStartsIndexBuildGoOn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two accounts of one group";
+  constexpr uid_t kThirdAccount = 4103;
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+  } cases[] = {
+      {"another account's journal (0600)",
+       [](const fs::path& p) {
+         FILE* f = std::fopen(p.c_str(), "w");
+         std::fputs("a journal of another station", f);
+         std::fclose(f);
+         ASSERT_EQ(::chown(p.c_str(), kThirdAccount, kThirdAccount), 0);
+         ASSERT_EQ(::chmod(p.c_str(), 0600), 0);
+       }},
+      {"a symbolic link", [](const fs::path& p) { fs::create_symlink("/etc/passwd", p); }},
+      {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+  };
+  const fs::path data = folder.path();
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shareTheFolder();
+    const auto plantAtBoth = [&] {
+      for (const char* n : {"Clients.$RJ", "VTLData.$RJ"}) {
+        std::error_code ec;
+        fs::remove_all(folder.file(n), ec);
+        c.plant(folder.file(n));
+      }
+    };
+    const std::string date = "202402" + std::to_string(10 + ++round);
+    plantAtBoth();
+    ScratchFolder own;
+    ASSERT_EQ(::chown(own.path().c_str(), kAdministrator, kAdministrator), 0);
+    EXPECT_TRUE(asAccount(kAdministrator, [&] {
+      RebuildJob j;
+      j.dataFolder = data;
+      j.safetyFolder = own.file("Pre-Repair");
+      j.stamp = "20240305-20" + std::to_string(round);
+      const RebuildOutcome out = rebuildSystemDatabases(j);
+      if (out.status != RebuildOutcome::Status::Rebuilt) std::fprintf(stderr, "rebuild: %d %s\n", int(out.status), out.problem.c_str());
+      return out.status == RebuildOutcome::Status::Rebuilt;
+    }));
+    plantAtBoth();
+    EXPECT_TRUE(asAccount(kAdministrator, [&] {
+      apply();
+      resetDataFilesState();
+      if (!OPENSYSTEMDATAFILES(true)) return false;
+      PurgeJob j;
+      j.dataFolder = data;
+      j.from = Date::fromYmd(2009, 12, 22);
+      j.to = Date::fromYmd(2009, 12, 22);
+      return takeScheduleForPurge() && purgeScheduleDays(j).purged;
+    }));
+    // The start of another account that finds the client index missing builds it.
+    plantAtBoth();
+    fs::remove(folder.file("Clients.CDX"));
+    EXPECT_TRUE(receptionistStartsAndSaves(date));
+    EXPECT_TRUE(fs::exists(folder.file("Clients.CDX")));
+    EXPECT_TRUE(saved(date));
+    const std::string log = ScratchFolder::read(folder.file("Vantrel.Log"));
+    for (const char* n : {"Clients.$RJ: ", "VTLData.$RJ: "}) EXPECT_NE(log.find(n), std::string::npos) << log;
+  }
+}
+
+// An account whose umask closes what it makes to everyone else (077): each job it runs on the
+// office's folder (2770, files 0660) leaves every file the office's group's to read and write,
+// new ones and those put in place of others alike, and another account's station starts and saves
+// after it. So does its start when an index is missing, which packs the tables and builds it.
+TEST_F(SharedOffice, UnderAUmaskThatClosesEverythingEachJobLeavesTheOfficesFilesTheOffices) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two accounts of one group";
+  ScratchFolder own;
+  const fs::path archive = administratorsOwn(own);
+  const fs::path transfer = own.file("Transfer");
+  const fs::path data = folder.path();
+  const struct {
+    const char* job;
+    std::function<bool()> run;
+  } jobs[] = {
+      {"the start that builds the missing indexes",
+       [&] {
+         fs::remove(folder.file("Clients.CDX"));
+         fs::remove(folder.file("VTLData.CDX"));
+         return true;  // the administrator's start below builds them
+       }},
+      {"rebuild",
+       [&] {
+         RebuildJob j;
+         j.dataFolder = data;
+         j.safetyFolder = own.file("Pre-Repair");
+         j.stamp = "20240305-101";
+         return rebuildSystemDatabases(j).status == RebuildOutcome::Status::Rebuilt;
+       }},
+      {"repair of the schedule",
+       [&] {
+         apply();
+         resetDataFilesState();
+         if (!OPENSYSTEMDATAFILES(true)) return false;
+         RepairHooks h = silentRepair();
+         h.tempFolder = h.workFolder = own.file("Work");
+         h.safetyFolder = own.file("Pre-Repair");
+         const bool repaired = repairScheduleTable(h).outcome == RepairOutcome::Rebuilt;
+         dataTables().closeAll();
+         return repaired;
+       }},
+      {"purge", [&] { return purgeADay(); }},
+      {"restore", [&] { return restoreFrom(archive); }},
+      {"load", [&] { return loadFrom(transfer); }},
+  };
+  int round = 0;
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.job);
+    shareTheFolder();  // each job on the office's folder as the recipe leaves it
+    const std::string date = std::to_string(10 + ++round);
+    EXPECT_TRUE(asAccount(kAdministrator, job.run, 077));
+    EXPECT_EQ(notAsTheOfficesOwn(data), std::vector<std::string>{});
+    EXPECT_TRUE(opensEverything(kReceptionist, data));
+    // The administrator's own start, which builds an index that is missing and saves.
+    EXPECT_TRUE(startsAndSaves(kAdministrator, "202403" + date, 077));
+    EXPECT_TRUE(fs::exists(folder.file("Clients.CDX")));
+    EXPECT_TRUE(fs::exists(folder.file("VTLData.CDX")));
+    EXPECT_EQ(notAsTheOfficesOwn(data), std::vector<std::string>{});
+    EXPECT_TRUE(receptionistStartsAndSaves("202404" + date));
+    EXPECT_TRUE(saved("202404" + date));
+    EXPECT_EQ(notAsTheOfficesOwn(data), std::vector<std::string>{});
+    EXPECT_TRUE(opensEverything(kReceptionist, data));
+  }
+}
+
 // A repair of the schedule whose rebuild fails part way, on the office's folder (2770, tables
 // 0660): the schedule comes back from the safety copy, which is the user's alone, as the office's
 // files again, in the folder's group and shared mode, and the other account opens it and saves.
@@ -260,7 +462,7 @@ TEST_F(SharedOffice, AFailedRepairGivesTheScheduleBackToTheWholeOffice) {
   const struct {
     mode_t umask;
     mode_t mode;  // what the schedule's files come back with
-  } cases[] = {{007, 0660}, {022, 0660}};
+  } cases[] = {{007, 0660}, {022, 0660}, {077, 0660}};
   int round = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE("umask " + std::to_string(c.umask));
@@ -311,26 +513,14 @@ TEST_F(SharedOffice, AFailedRepairGivesTheScheduleBackToTheWholeOffice) {
   }
 }
 
-// A restore by an account whose umask (Debian's 022) lets others read what it makes: each file
-// it puts in place is no more open than the one it replaces, nor than the folder lets others in.
-// The settings file, which may hold the mail password, stays closed to them.
-TEST_F(SharedOffice, ARestoredFileIsNoMoreOpenThanTheFileItReplacesOrTheFolder) {
+// A restore by an account whose umask lets others read what it makes (Debian's 022), or closes
+// it to everyone (077): each file it puts in place takes the mode of the one it replaces, never
+// more open than the folder lets others in. The settings file, which may hold the mail password,
+// stays closed to others, and the office's group reads it still.
+TEST_F(SharedOffice, ARestoredFileTakesTheModeOfTheFileItReplacesNoMoreOpenThanTheFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as an account of the office";
   ScratchFolder own;
-  const BackupOutcome archived = writeBackupArchive(backupJob(own.path()));
-  ASSERT_TRUE(archived.archived) << archived.problem;
-  dataTables().closeAll();
-  for (const auto& e : fs::recursive_directory_iterator(own.path()))
-    ASSERT_EQ(::chown(e.path().c_str(), kAdministrator, kAdministrator), 0);
-  ASSERT_EQ(::chown(own.path().c_str(), kAdministrator, kAdministrator), 0);
-  shareTheFolder();
-  ASSERT_EQ(::chmod(folder.file("Vantrel.Ini").c_str(), 0640), 0);
-  const auto restore = [&] {
-    RestoreJob j;
-    j.archive = archived.archive;
-    j.dataFolder = folder.path();
-    return restoreArchiveFiles(j).ok();
-  };
+  const fs::path archive = administratorsOwn(own);
   const auto modes = [&] {
     std::string out;
     for (const char* name : {"Vantrel.Ini", "Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT"}) {
@@ -341,13 +531,18 @@ TEST_F(SharedOffice, ARestoredFileIsNoMoreOpenThanTheFileItReplacesOrTheFolder) 
     }
     return out;
   };
-  ASSERT_TRUE(asAccount(kAdministrator, restore, 022));
-  EXPECT_EQ(modes(), "Vantrel.Ini 640 Clients.DBF 660 Clients.FPT 660 VTLData.DBF 660 VTLData.FPT 660");
-  // Without a settings file to replace, the folder's mode is the most it gets: the group's.
-  fs::remove(folder.file("Vantrel.Ini"));
-  ASSERT_TRUE(asAccount(kAdministrator, restore, 022));
-  EXPECT_EQ(modes(), "Vantrel.Ini 660 Clients.DBF 660 Clients.FPT 660 VTLData.DBF 660 VTLData.FPT 660");
-  EXPECT_TRUE(receptionistStartsAndSaves("20240301"));
+  for (const mode_t umask : {mode_t(022), mode_t(077)}) {
+    SCOPED_TRACE("umask " + std::to_string(umask));
+    shareTheFolder();
+    ASSERT_EQ(::chmod(folder.file("Vantrel.Ini").c_str(), 0640), 0);
+    ASSERT_TRUE(asAccount(kAdministrator, [&] { return restoreFrom(archive); }, umask));
+    EXPECT_EQ(modes(), "Vantrel.Ini 640 Clients.DBF 660 Clients.FPT 660 VTLData.DBF 660 VTLData.FPT 660");
+    // Without a settings file to replace, it is the office's like any new file of the folder.
+    fs::remove(folder.file("Vantrel.Ini"));
+    ASSERT_TRUE(asAccount(kAdministrator, [&] { return restoreFrom(archive); }, umask));
+    EXPECT_EQ(modes(), "Vantrel.Ini 660 Clients.DBF 660 Clients.FPT 660 VTLData.DBF 660 VTLData.FPT 660");
+    EXPECT_TRUE(receptionistStartsAndSaves("20240301"));
+  }
 }
 
 // What a station keeps in the user's own folder (the program folder, the default backup folder,
@@ -399,13 +594,7 @@ TEST_F(SharedOffice, TheUsersOwnFolderIsTheUsersAloneWhateverTheUmask) {
     ok = step("rebuild", rebuildSystemDatabases(rebuild).status == RebuildOutcome::Status::Rebuilt) && ok;
     resetDataFilesState();
     if (!OPENSYSTEMDATAFILES(true)) return false;
-    RepairHooks repair;
-    repair.openConsole = [] {};
-    repair.trace = [](const std::string&, const std::string&, bool) {};
-    repair.ding = repair.gong = [] {};
-    repair.alert = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
-    repair.stopExchange = repair.startExchange = repair.reloadView = [] {};
-    ok = step("repair", repairScheduleTable(repair).outcome == RepairOutcome::Rebuilt) && ok;
+    ok = step("repair", repairScheduleTable(silentRepair()).outcome == RepairOutcome::Rebuilt) && ok;
     dataTables().closeAll();
     return ok;
   });

@@ -18,7 +18,6 @@ class ForwardingFile : public tables::File {
   void truncate(uint64_t l) override { f_->truncate(l); }
   void sync() override { f_->sync(); }
   bool tryLock(uint64_t o, uint64_t l, bool e) override { return f_->tryLock(o, l, e); }
-  void lockWait(uint64_t o, uint64_t l, bool e) override { f_->lockWait(o, l, e); }
   void unlock(uint64_t o, uint64_t l) override { f_->unlock(o, l); }
   bool writeLockedElsewhere(uint64_t o, uint64_t l) override { return f_->writeLockedElsewhere(o, l); }
   const std::filesystem::path& path() const override { return f_->path(); }

@@ -98,14 +98,12 @@ struct LookUp {
     list->stabilize();
   }
 
-  // Whether the row still lists the client its record holds. Another station may have deleted
-  // that client and added one that took the record: the row is then not used (the other client
-  // would be loaded under the name shown); the user is told, the clients are listed again and
-  // the cursor stays on the same line.
+  // Whether the row still lists the client it shows. Another station may have deleted that
+  // client and added one that took the record (and its code): the row is then not used (the other
+  // client would be loaded under the name shown); the user is told, the clients are listed again
+  // and the cursor stays on the same line.
   bool stillListed(int row) {
-    if (rows->stillListed(row)) return true;
-    ALERTBOX(list->window(), clientRowChangedText(rows->shownName(row)), 1004, "Whistle.Wav");
-    rows.emplace(clients);
+    if (rows->chosenStillListed(row, list->window())) return true;
     list->cargo = std::clamp(row, 1, std::max(1, rows->size()));
     if (rows->size() > 0) clients.goTo(rows->record(list->cargo));
     list->refreshAll();

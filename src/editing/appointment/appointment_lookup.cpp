@@ -121,11 +121,10 @@ void AppointmentEditor::lookUpMoved() {
 }
 
 bool AppointmentEditor::rowStillListed(int row) {
-  if (listRows_->stillListed(row)) return true;
-  // Another station deleted the row's client and another client took its record: the row is not
-  // used; the user is told and the clients are listed again, the cursor on the same line.
-  ALERTBOX(this, clientRowChangedText(listRows_->shownName(row)), 1004, "Whistle.Wav");
-  listRows_.emplace(*req_.clients);
+  // Another station deleted the row's client and another client took its record (and its code):
+  // the row is not used; the user is told and the clients are listed again, the cursor on the
+  // same line.
+  if (listRows_->chosenStillListed(row, this)) return true;
   list_->cargo = std::clamp(row, 1, std::max(1, listRows_->size()));
   list_->refreshAll();
   list_->stabilize();

@@ -21,6 +21,7 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
+#include "platform/tables/folder.h"
 #include "print/print_job.h"
 #include "ui/common/current_view.h"
 #include "ui/common/notices.h"
@@ -262,6 +263,8 @@ void PRINTMAILINGLABELS() {
   tables::WorkArea& labels =
       dataTables().open(files.labels, kLabelTableAlias, tables::OpenOptions{true, false, nullptr, false});
   copy = makeSortedCopy(clients, files, run.nSortOrder, [&bar] { PROGRESS(&bar); });
+  // The work tables hold the clients' addresses in the user's own folder: the user's alone there.
+  tables::keepFilesPrivate(files.labels.parent_path());
 
   bar.minimum(1.0);
   bar.maximum(static_cast<double>(copy->recCount()));

@@ -195,7 +195,8 @@ void DbfFile::createLike(const std::filesystem::path& path, DbfFile& source) {
   source.file_->readExact(0, h.data(), source.headerSize_, "table header");
   putLE32(&h[4], 0);
   todayYmd(&h[1]);
-  putLE64(&h[kStampOffset], freshStamp());  // a copy that replaces the table is not taken for it
+  // A copy that replaces the table is not taken for it, and names the table it was made from.
+  putLE64(&h[kStampOffset], copyStampOf(source.path_, getLE64(&h[kStampOffset])));
   h[source.headerSize_] = kEofByte;
   auto file = source.files_->create(path);
   file->writeAt(0, h.data(), h.size());
@@ -234,15 +235,28 @@ void DbfFile::finishReplacementOf(const std::filesystem::path& target) {
   path_ = target;
 }
 
-// The committed copy's memo file goes first, and keeps its scratch name until the table file is
-// in place too; the table file last, so that as long as the committed name exists the job is
-// known to be unfinished, and its memo file is known to be beside it.
+// A table with memos goes in so that another program (which opens the table and then its memo
+// file by name) finds at every moment the old pair, a table without its memo file (which it
+// refuses), or the new pair, never one table with the other's memo file: the old memo file leaves
+// its name first, then the copy takes the table's name, then its memo file takes the memo's. The
+// copy and its memo file go in by second names and keep their scratch names until both are in
+// place, so that as long as the committed name exists the job is known to be unfinished, and its
+// memo file is known to be beside it; the next open finishes it from wherever it stopped.
 void DbfFile::renameCommittedOver(const std::filesystem::path& target, FileOpener& files) {
+  const auto committed = packCommittedPath(target);
   const auto memo = scratchMemoOf(packScratchPath(target));
-  if (!memo.empty()) putMemoInPlace(memo, siblingWithExtension(target, memo.extension().string()), files);
-  files.rename(packCommittedPath(target), target);
+  if (memo.empty()) return files.rename(committed, target);
+  const auto targetMemo = siblingWithExtension(target, memo.extension().string());
+  const auto oldMemo = besideWithTag(targetMemo, ".$po");
+  if (!sameFile(target, committed)) {
+    if (standsAt(targetMemo) && !sameFile(targetMemo, memo)) files.rename(targetMemo, oldMemo);
+    putMemoInPlace(committed, target, files);
+  }
+  putMemoInPlace(memo, targetMemo, files);
   std::error_code ec;
-  if (!memo.empty()) std::filesystem::remove(memo, ec);  // else the next open that may write
+  std::filesystem::remove(committed, ec);
+  std::filesystem::remove(memo, ec);  // else the next open that may write
+  std::filesystem::remove(oldMemo, ec);
 }
 
 // Finishes a pack that was committed but not put in place, when no other handle has the table
@@ -325,6 +339,8 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
     const auto scratch = packScratchPath(t->path_);
     for (const char* ext : {".FPT", ".DBT", ".$RJ"}) std::filesystem::remove(siblingWithExtension(scratch, ext), ec);
     std::filesystem::remove(scratch, ec);
+    for (const char* ext : {".FPT", ".DBT"})
+      std::filesystem::remove(besideWithTag(siblingWithExtension(t->path_, ext), ".$po"), ec);
   }
   t->parseHeader();
   t->openMemo(access);

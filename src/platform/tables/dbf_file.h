@@ -240,6 +240,11 @@ class DbfFile {
   void settleCutWrites(uint32_t freshRecord = 0, bool freshFile = false);
   // Before a read of a shared table: puts back cut writes when the last look is half a second old.
   void lookForCutWrites() noexcept;
+  // Milliseconds of the coarse monotonic clock.
+  static int64_t clockMs() noexcept;
+  // Whether what a look at `since` (clockMs) found under a stamp that still stands may be believed
+  // without another look (a second: see KeptRecords::kTrustedFor).
+  static bool memoryFresh(int64_t since) noexcept;
   // Gives the change stamp a new value (after the write it follows has reached the file), and
   // returns it.
   uint64_t stampChange();
@@ -287,12 +292,14 @@ class DbfFile {
   // change stamp: while the stamp stands there, no note was made since (see sharing.h).
   bool journalClear_ = false;
   uint64_t journalClearUnder_ = 0;
+  int64_t journalClearAt_ = 0;  // when that look was made (see memoryFresh)
   // The record whose lock this handle holds with no note of it in the journal (the look at that
   // lock found none), and the record it last wrote so with the stamp that write left: while the
   // stamp stands there, nobody noted a write of that record since (see sharing.h).
   uint32_t lockedClear_ = 0;
   uint32_t writtenClear_ = 0;
   uint64_t writtenClearUnder_ = 0;
+  int64_t writtenClearAt_ = 0;
   bool heldRewrites_ = false;  // records within the count are among the held writes
   // The record count, kept while the table is open exclusively (see recordCount).
   uint32_t count_ = 0;

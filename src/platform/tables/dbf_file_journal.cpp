@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/tables/byte_order_p.h"
 #include "platform/tables/dbf_file.h"
+#include "platform/tables/kept_records.h"
 #include "platform/tables/record_journal.h"
 #include "platform/tables/sharing.h"
 #include "platform/tables/table_error.h"
@@ -16,6 +18,19 @@
 namespace vt::tables {
 
 using namespace bytes;
+
+int64_t DbfFile::clockMs() noexcept {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool DbfFile::memoryFresh(int64_t since) noexcept {
+  // Another dBase program that had the table open may write back its copy of the header, the
+  // stamp of an earlier moment with it: a stamp that stands where it stood is believed for no
+  // longer than records kept under it are.
+  return clockMs() - since < std::chrono::duration_cast<std::chrono::milliseconds>(KeptRecords::kTrustedFor).count();
+}
 
 bool DbfFile::writeNoted(File& target, uint32_t recno, uint64_t at, std::string_view bytes, bool clear,
                          uint64_t* stamped) {
@@ -75,16 +90,21 @@ void DbfFile::putBackCutWrites(uint32_t freshRecord, bool freshFile) noexcept {
 void DbfFile::settleCutWrites(uint32_t freshRecord, bool freshFile) {
   if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_, *files_);
   const bool shared = mode_.shared;
+  // Holding the table alone, whatever stands at the journal's name unfit to be it is dealt with,
+  // and the job goes on.
+  if (!shared && !mode_.readOnly) journal_->takeForSoleUse();
   // Every note is followed by a move of the stamp before the bytes it covers are written: while
   // the stamp stands where it stood before a look that found nothing, no note was made since.
   unsigned char s[8] = {};
   const bool stampRead = shared && file_->readAt(kStampOffset, s, sizeof s) == sizeof s;
   const uint64_t stamp = getLE64(s);
-  if (stampRead && journalClear_ && stamp == journalClearUnder_) return;
+  if (stampRead && journalClear_ && stamp == journalClearUnder_ && memoryFresh(journalClearAt_)) return;
   journalClear_ = false;
+  const int64_t lookedAt = clockMs();
   const auto foundClear = [&] {
     journalClear_ = stampRead;
     journalClearUnder_ = stamp;
+    journalClearAt_ = lookedAt;
   };
   // A handle that may not write puts back through one that may, opened only when a note stands.
   std::unique_ptr<File> writer;
@@ -104,7 +124,7 @@ void DbfFile::settleCutWrites(uint32_t freshRecord, bool freshFile) {
     writer->writeAt(kStampOffset, b, sizeof b);
   };
   bool lockTaken = false;
-  const auto take = [&](uint32_t recno) {
+  const auto take = [&](uint32_t recno) -> std::optional<bool> {
     if (!shared) return true;
     // A station writes a record only under its lock: with it, no station wrote the record since
     // its note was dealt with at that station's lock (a lock this handle holds from before may
@@ -112,7 +132,13 @@ void DbfFile::settleCutWrites(uint32_t freshRecord, bool freshFile) {
     bool alone = freshFile || recno == freshRecord;
     const bool held = fileLocked_ || std::find(lockedRecords_.begin(), lockedRecords_.end(), recno) != lockedRecords_.end();
     if (!alone && !held) alone = lockTaken = table.tryLock(kLockBase - recno, 1, true);
-    table.lockWait(kWriteMarkBase + recno, 1, true);
+    // The record's write mark held longer than a write lasts (a station stopped, another account
+    // reading under it): the note is left for the next look, and the open or the lock goes on.
+    if (!lockWithinTheWait(table, kWriteMarkBase + recno, 1, true)) {
+      if (lockTaken) table.unlock(kLockBase - recno, 1);
+      lockTaken = false;
+      return std::nullopt;
+    }
     return alone;
   };
   const auto release = [&](uint32_t recno) {
@@ -138,9 +164,7 @@ void DbfFile::settleCutWrites(uint32_t freshRecord, bool freshFile) {
 }
 
 void DbfFile::lookForCutWrites() noexcept {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  const int64_t ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  const int64_t ms = clockMs();
   if (ms < nextLookAt_) return;
   constexpr int64_t kLookEvery = 500;
   nextLookAt_ = ms + kLookEvery;

@@ -58,35 +58,50 @@ uint64_t freshStamp() {
 }
 
 
+namespace {
+std::atomic<int64_t> gLongestWaitMs{10000};
+}  // namespace
+
+std::chrono::milliseconds longestWaitOnAStation() { return std::chrono::milliseconds(gLongestWaitMs.load()); }
+
+void setLongestWaitOnAStation(std::chrono::milliseconds bound) { gLongestWaitMs.store(bound.count()); }
+
+bool lockWithinTheWait(File& file, uint64_t offset, uint64_t length, bool exclusive) {
+  return lockWithinTheWait(file, offset, length, exclusive, std::chrono::steady_clock::now() + longestWaitOnAStation());
+}
+
+bool lockWithinTheWait(File& file, uint64_t offset, uint64_t length, bool exclusive,
+                       std::chrono::steady_clock::time_point deadline) {
+  if (file.tryLock(offset, length, exclusive)) return true;
+  // A station's write lasts microseconds: the first tries only let it run, the later ones wait
+  // longer and longer, up to a millisecond.
+  std::chrono::microseconds pause{20};
+  for (int tries = 1;; ++tries) {
+    if (tries <= 16) {
+      std::this_thread::yield();
+    } else {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::microseconds{1000});
+    }
+    if (file.tryLock(offset, length, exclusive)) return true;
+  }
+}
+
 // A lock of `length` bytes at `offset` held while it lives (nothing when `length` is 0). A writer
 // holds a mark for the moment of one write; a mark held on longer (another program's lock on
 // those bytes, a station stopped in the middle) is waited for about as long as a record lock is
-// tried, then the write or read is refused as a record lock is: TableError(LockFailed).
+// tried (see lockWithinTheWait), then the write or read is refused as a record lock is:
+// TableError(LockFailed).
 struct WriteMark {
-  static constexpr std::chrono::seconds kLongestWait{10};
   File& file;
   uint64_t offset, length;
   // `held`: the caller holds the lock already, and the mark only lets it go.
   WriteMark(File& f, uint64_t at, uint64_t n, bool exclusive, bool held = false) : file(f), offset(at), length(n) {
-    if (held || length == 0 || file.tryLock(offset, length, exclusive)) return;
-    // A station's write lasts microseconds: the first tries only let it run, the later ones wait
-    // longer and longer, up to a millisecond.
-    const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
-    std::chrono::microseconds pause{20};
-    for (int tries = 1;; ++tries) {
-      if (tries <= 16) {
-        std::this_thread::yield();
-      } else {
-        if (std::chrono::steady_clock::now() >= deadline) {
-          const std::string which = length == 1 ? "record " + std::to_string(offset - DbfFile::kWriteMarkBase) + " is"
-                                                : "its records are";
-          throw TableError(TableErrc::LockFailed, file.path().string() + ": " + which + " in use at another station");
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::microseconds{1000});
-      }
-      if (file.tryLock(offset, length, exclusive)) return;
-    }
+    if (held || length == 0 || lockWithinTheWait(file, offset, length, exclusive)) return;
+    const std::string which =
+        length == 1 ? "record " + std::to_string(offset - DbfFile::kWriteMarkBase) + " is" : "its records are";
+    throw TableError(TableErrc::LockFailed, file.path().string() + ": " + which + " in use at another station");
   }
   ~WriteMark() {
     try {
@@ -132,6 +147,7 @@ void DbfFile::settleAfterWrite(uint32_t recno, uint64_t stamp) {
   if (recno == lockedClear_ && !fileLocked_) {
     writtenClear_ = recno;
     writtenClearUnder_ = stamp;
+    writtenClearAt_ = clockMs();
   }
   // The reads that follow a save (the view shown again) would each find the stamp moved and ask
   // for the marks: they are asked once here instead, as a reader asks them (see
@@ -266,7 +282,7 @@ bool DbfFile::lockRecord(uint32_t recno) {
     // A record this handle wrote last under its lock, the stamp still the one its write left, had
     // no note made since: a day saved again is locked without a look at the journal.
     unsigned char s[8] = {};
-    const bool unmoved = recno != 0 && recno == writtenClear_ &&
+    const bool unmoved = recno != 0 && recno == writtenClear_ && memoryFresh(writtenClearAt_) &&
                          file_->readAt(kStampOffset, s, sizeof s) == sizeof s && getLE64(s) == writtenClearUnder_;
     if (!unmoved) putBackCutWrites(recno);
     lockedRecords_.push_back(recno);

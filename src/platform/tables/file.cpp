@@ -60,6 +60,35 @@ constexpr int kSteadyRounds = 1000;
   }
 }
 
+// A file of a table (the table, its memo, index or journal file) that has a second name: where the
+// kernel lets one be made to another account's file, the table's name would lead to that file,
+// and its writes and its mode would be the office's. It is refused, naming it. Only the names a
+// pack keeps its copy and the copy's memo file under while it puts them in place ("T.$pc.DBF",
+// "T.$pk.FPT", and the second name "T.$pm.*" it renames over the table's) are the table's own.
+bool secondNameRefused(int fd, const std::filesystem::path& p) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_nlink <= 1) return false;
+  if (st.st_nlink == 2) {
+    std::string stem = p.stem().string();
+    for (const char* tag : {".$pk", ".$pc", ".$pm"})
+      if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, tag) == 0) stem.resize(stem.size() - 4);
+    for (const char* tag : {"", ".$pk", ".$pc", ".$pm"}) {
+      const std::filesystem::path name = p.parent_path() / (stem + tag + p.extension().string());
+      struct stat other {};
+      if (name != p && ::lstat(resolveCase(name).c_str(), &other) == 0 && other.st_dev == st.st_dev &&
+          other.st_ino == st.st_ino)
+        return false;
+    }
+  }
+  ::close(fd);
+  return true;
+}
+
+[[noreturn]] void secondName(const std::filesystem::path& p) {
+  throw TableError(TableErrc::Io, "a file with a second name (a hard link) stands at " + p.string() + ": not opened",
+                   EMLINK);
+}
+
 }  // namespace
 
 // ---- Mapped reads ----
@@ -288,10 +317,6 @@ class PosixFile final : public File {
 
   bool tryLock(uint64_t offset, uint64_t length, bool exclusive) override {
     return lock(F_OFD_SETLK, offset, length, exclusive ? F_WRLCK : F_RDLCK);
-  }
-
-  void lockWait(uint64_t offset, uint64_t length, bool exclusive) override {
-    lock(F_OFD_SETLKW, offset, length, exclusive ? F_WRLCK : F_RDLCK);
   }
 
   void unlock(uint64_t offset, uint64_t length) override { lock(F_OFD_SETLK, offset, length, F_UNLCK); }
@@ -540,6 +565,7 @@ std::unique_ptr<File> openFile(const std::filesystem::path& path, FileAccess acc
   if (fd < 0 && (errno == EACCES || errno == EROFS))
     throw TableError(TableErrc::SharingViolation, "no access to " + path.string(), errno);
   if (fd < 0) cannotOpen(path, errno);
+  if (secondNameRefused(fd, path)) secondName(path);
   return std::make_unique<PosixFile>(fd, path);
 }
 
@@ -551,10 +577,18 @@ std::unique_ptr<File> openShared(const std::filesystem::path& path, bool truncat
   // name would otherwise have the table written wherever it points. A file already there is
   // emptied only when it is a regular file.
   // The stations of an office share what is made in their folder.
-  const int fd = openSharedFile(path, O_RDWR, truncate);
+  bool made = false;
+  const int fd = openSharedFile(path, O_RDWR, false, &made);
   if (fd < 0) {
     if (errno == ENOENT) throw TableError(TableErrc::FileNotFound, "no folder for " + path.string(), errno);
     cannotOpen(path, errno, "cannot create");
+  }
+  // A file with a second name is neither emptied nor given the table's mode.
+  if (!made && secondNameRefused(fd, path)) secondName(path);
+  if (truncate && !made && ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ioError("cannot empty", path, error);
   }
   if (!like.empty()) shareLikeFile(fd, like);
   return std::make_unique<PosixFile>(fd, path);
@@ -568,6 +602,7 @@ std::unique_ptr<File> openSideFile(const std::filesystem::path& path, bool make,
   if (make) return openShared(path, false, like);
   const int fd = openRegularFile(path, O_RDWR);
   if (fd < 0) cannotOpen(path, errno);
+  if (secondNameRefused(fd, path)) secondName(path);
   if (!like.empty()) shareLikeFile(fd, like);
   return std::make_unique<PosixFile>(fd, path);
 }

@@ -76,8 +76,6 @@ class File {
   // Non-blocking lock of [offset, offset+length): false when another handle holds a conflicting
   // lock. `exclusive` false takes a shared (read) lock.
   virtual bool tryLock(uint64_t offset, uint64_t length, bool exclusive) = 0;
-  // Waits for the lock (for very short critical sections such as a memo allocation).
-  virtual void lockWait(uint64_t offset, uint64_t length, bool exclusive) = 0;
   virtual void unlock(uint64_t offset, uint64_t length) = 0;
 
   virtual const std::filesystem::path& path() const = 0;

@@ -67,16 +67,14 @@ void syncFolderOf(const fs::path& path) {
 namespace {
 
 // The process's umask, read without changing it (changing it, even for a moment, would race with
-// other threads creating files).
+// other threads creating files). Read at each use: files are made seldom, and a process may set
+// its umask after it started (a child that became another account).
 mode_t processUmask() {
-  static const mode_t mask = [] {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    return static_cast<mode_t>(022);
-  }();
-  return mask;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  return static_cast<mode_t>(022);
 }
 
 void share(int fd, const fs::path& folder, bool isFolder) {
@@ -86,10 +84,11 @@ void share(int fd, const fs::path& folder, bool isFolder) {
   if (own.st_uid != ::geteuid()) return;  // not ours to change
   if (own.st_gid != dir.st_gid && ::fchown(fd, static_cast<uid_t>(-1), dir.st_gid) != 0) return;
   if ((dir.st_mode & S_IWGRP) == 0) return;
-  const mode_t mask = processUmask() & ~static_cast<mode_t>(S_IWGRP);
-  mode_t mode = (isFolder ? 0775 : 0664) & ~mask;
-  if ((mode & S_IRGRP) == 0) mode &= ~static_cast<mode_t>(S_IWGRP);
-  if (isFolder) mode |= S_ISGID;
+  // The group reads and writes what any of its accounts makes, whatever that account's umask:
+  // one account's umask must not lock the office out. Others get what the umask leaves them of
+  // reading (and entering), and nothing where the folder keeps them out.
+  mode_t mode = isFolder ? (S_ISGID | 0770) : 0660;
+  if ((dir.st_mode & S_IXOTH) != 0) mode |= (isFolder ? 05 : 04) & ~processUmask();
   ::fchmod(fd, mode);
 }
 
@@ -99,15 +98,34 @@ void shareLikeFolder(int fd, const fs::path& folder) { share(fd, folder, false);
 
 void shareFolderLikeFolder(int fd, const fs::path& folder) { share(fd, folder, true); }
 
-void shareLikeFile(int fd, const fs::path& like) {
-  struct stat model {};
+namespace {
+
+void shareLike(int fd, const struct stat& model) {
   struct stat own {};
-  if (fd < 0 || ::lstat(like.c_str(), &model) != 0 || !S_ISREG(model.st_mode) || ::fstat(fd, &own) != 0) return;
+  if (fd < 0 || !S_ISREG(model.st_mode) || ::fstat(fd, &own) != 0) return;
   if (own.st_uid != ::geteuid()) return;  // not ours to change
   mode_t mode = (model.st_mode & 0666) | S_IRUSR | S_IWUSR;
   if (own.st_gid != model.st_gid && ::fchown(fd, static_cast<uid_t>(-1), model.st_gid) != 0)
     mode &= ~static_cast<mode_t>(S_IRWXG);  // another group's rights are not this group's
   if (mode != (own.st_mode & 07777)) ::fchmod(fd, mode);
+}
+
+}  // namespace
+
+void shareLikeFile(int fd, const fs::path& like) {
+  struct stat model {};
+  if (::lstat(like.c_str(), &model) == 0) shareLike(fd, model);
+}
+
+void shareLikeFileAt(int fd, int folder, const std::string& name) {
+  struct stat model {};
+  if (::fstatat(folder, name.c_str(), &model, AT_SYMLINK_NOFOLLOW) == 0) shareLike(fd, model);
+}
+
+void shareFileLikeFile(const fs::path& file, const fs::path& like) {
+  const int fd = openRegularFile(file, O_RDONLY);
+  shareLikeFile(fd, like);
+  if (fd >= 0) ::close(fd);
 }
 
 int openRegularFile(const fs::path& path, int flags) {

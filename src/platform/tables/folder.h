@@ -27,10 +27,11 @@ void syncFolderOf(const std::filesystem::path& path);
 
 // Files and folders the stations of an office share. A new file in a folder gets the folder's
 // group (as the folder's set-group-id bit would give it) and, when the folder is writable by its
-// group, write access for the group too: files 0664, folders 2775, less whatever the umask takes
-// beyond the group's write bit (a umask that keeps the group from reading keeps it from writing).
-// Nothing is changed in a folder its group may not write. Failures are left alone: a file that
-// keeps the creator's group is still a good file.
+// group, the group's reading and writing whatever the umask of the account that made it: files
+// 0660, folders 2770, and for others the reading (and entering) the umask leaves them where the
+// folder lets them in (0664 and 2775 under the umask 022 in a folder others enter). Nothing is
+// changed in a folder its group may not write. Failures are left alone: a file that keeps the
+// creator's group is still a good file.
 void shareLikeFolder(int fd, const std::filesystem::path& folder);
 // A file that goes with the regular file `like` (a table's journal beside the table) gets its group
 // and permission bits (never set-id or execute bits; its owner keeps reading and writing it), so
@@ -38,6 +39,12 @@ void shareLikeFolder(int fd, const std::filesystem::path& folder);
 // account that made it. Only a file of this account's is changed; nothing when `like` is no
 // regular file, and no bits for the group when the file cannot have `like`'s group.
 void shareLikeFile(int fd, const std::filesystem::path& like);
+// The same with `like` the file `name` of the folder open as `folder`, looked up never through a
+// link: a file that takes the place of another in a folder held open.
+void shareLikeFileAt(int fd, int folder, const std::string& name);
+// The same for the regular file `file` (never opened through a link): a copy made under a name
+// of its own that is to take the place of `like` (a pack's copy of a table).
+void shareFileLikeFile(const std::filesystem::path& file, const std::filesystem::path& like);
 // The same for a folder open as `fd` inside `folder`: the folder's group, 2775 less the umask.
 void shareFolderLikeFolder(int fd, const std::filesystem::path& folder);
 // Makes `folder` (and any missing folder above it) the same way; true when it exists afterwards.

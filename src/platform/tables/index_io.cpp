@@ -1,10 +1,14 @@
 #include "platform/tables/index_io.h"
 
+#include <chrono>
+
+#include "platform/tables/sharing.h"
+
 namespace vt::idx {
 
 namespace {
 
-constexpr std::uint64_t kLockByte = 0x7FFFFFF0;
+constexpr std::uint64_t kLockByte = kIndexLockByte;
 // A handle that finds the lock taken holds a shared lock here while it waits for it, so that a
 // writer letting the lock go between two runs of changes can tell and wait for it (letWaitersIn).
 constexpr std::uint64_t kWaitByte = kLockByte - 1;
@@ -27,28 +31,41 @@ class EngineIndexIo final : public IndexIo {
   void lockExclusive() override { take(true); }
   void unlock() override { file_->unlock(kLockByte, 1); }
   void letWaitersIn() override {
-    // A waiter lets its wait byte go once it has the lock.
-    if (!file_->tryLock(kWaitByte, 1, true)) file_->lockWait(kWaitByte, 1, true);
-    file_->unlock(kWaitByte, 1);
+    // A waiter lets its wait byte go once it has the lock. One that has not within the bound (a
+    // station stopped while it waited) is not waited for again until the byte is found free.
+    if (waitersStuck_ ? file_->tryLock(kWaitByte, 1, true) : tables::lockWithinTheWait(*file_, kWaitByte, 1, true)) {
+      waitersStuck_ = false;
+      file_->unlock(kWaitByte, 1);
+    } else {
+      waitersStuck_ = true;
+    }
   }
   const std::string& name() const override { return name_; }
   bool readsInPlace() const override { return file_->readsInPlace(); }
 
  private:
+  // A change holds the lock for the moment of its writes (a slice of a batch, a tenth of a
+  // second at most): held past the bound, it is a station stopped in the middle, or another
+  // program's lock, and the read or change is refused as a record in use is.
   void take(bool exclusive) {
     if (file_->tryLock(kLockByte, 1, exclusive)) return;
-    file_->lockWait(kWaitByte, 1, false);
-    try {
-      file_->lockWait(kLockByte, 1, exclusive);
-    } catch (...) {
+    const auto until = std::chrono::steady_clock::now() + tables::longestWaitOnAStation();
+    bool had = false;
+    if (tables::lockWithinTheWait(*file_, kWaitByte, 1, false, until)) {
+      try {
+        had = tables::lockWithinTheWait(*file_, kLockByte, 1, exclusive, until);
+      } catch (...) {
+        file_->unlock(kWaitByte, 1);
+        throw;
+      }
       file_->unlock(kWaitByte, 1);
-      throw;
     }
-    file_->unlock(kWaitByte, 1);
+    if (!had) throw tables::TableError(tables::TableErrc::LockFailed, name_ + ": in use at another station");
   }
 
   std::unique_ptr<tables::File> file_;
   std::string name_;
+  bool waitersStuck_ = false;
 };
 
 }  // namespace

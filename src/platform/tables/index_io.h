@@ -47,7 +47,8 @@ class IndexIo {
   virtual void write(std::uint64_t offset, const void* buffer, std::size_t n) = 0;
   virtual std::uint64_t size() = 0;
   virtual void truncate(std::uint64_t size) = 0;
-  // The index lock: shared while reading, exclusive while writing. Waits for other holders.
+  // The index lock: shared while reading, exclusive while writing. Waits for other holders up to
+  // tables::longestWaitOnAStation, then throws TableError(LockFailed).
   virtual void lockShared() = 0;
   virtual void lockExclusive() = 0;
   virtual void unlock() = 0;
@@ -61,6 +62,10 @@ class IndexIo {
 };
 
 enum class OpenMode { ReadWrite, ReadOnly };
+
+// The byte of an index file whose lock is the index lock: shared while reading, exclusive while
+// changing, far beyond the data.
+inline constexpr std::uint64_t kIndexLockByte = 0x7FFFFFF0;
 
 // The engine's file, opened through `files` (the table's opener). The lock is an
 // open-file-description lock on one byte far beyond the data, so two handles of one process

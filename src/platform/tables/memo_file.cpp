@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/tables/byte_order_p.h"
+#include "platform/tables/sharing.h"
 #include "platform/tables/table_error.h"
 
 namespace vt::tables {
@@ -34,10 +35,15 @@ uint32_t checkedNextFree(File& f, uint32_t next, uint32_t blockSize, uint64_t fi
   return next;
 }
 
-// Takes the allocation lock for the life of the object.
+// Takes the allocation lock for the life of the object. A station takes it for the moment of one
+// allocation: held longer (another program's lock on the byte, a station stopped while it held
+// it), the memo is refused as a record in use is: TableError(LockFailed).
 class AllocLock {
  public:
-  explicit AllocLock(File& f) : f_(f) { f_.lockWait(kAllocLockOffset, 1, true); }
+  explicit AllocLock(File& f) : f_(f) {
+    if (!lockWithinTheWait(f_, kAllocLockOffset, 1, true))
+      throw TableError(TableErrc::LockFailed, f_.path().string() + ": its blocks are being taken at another station");
+  }
   ~AllocLock() { f_.unlock(kAllocLockOffset, 1); }
   AllocLock(const AllocLock&) = delete;
   AllocLock& operator=(const AllocLock&) = delete;

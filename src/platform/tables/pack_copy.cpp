@@ -68,7 +68,26 @@ bool keepsMemos(std::string_view header) {
 
 }  // namespace
 
+uint64_t copyStampOf(const std::filesystem::path& table, uint64_t stamp) {
+  struct stat st {};
+  ::stat(table.c_str(), &st);
+  // A bijective mix of the file's identity and its stamp (as freshStamp mixes its parts).
+  uint64_t z = stamp ^ (uint64_t(st.st_ino) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(st.st_dev) * 0xD1B54A32D192ED03ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return z == 0 || z == stamp ? z + 1 : z;
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat x {}, y {};
+  return ::lstat(a.c_str(), &x) == 0 && ::lstat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 bool leftByPack(const std::filesystem::path& table, FileOpener& files) {
+  // Put in place already, under its committed name too, by a pack that stopped before it let go
+  // of that name.
+  if (regularFileAt(table) && sameFile(table, DbfFile::packCommittedPath(table))) return true;
   std::string copied, current;
   try {
     copied = headerOf(*files.open(DbfFile::packCommittedPath(table), FileAccess::ReadOnly));
@@ -78,6 +97,12 @@ bool leftByPack(const std::filesystem::path& table, FileOpener& files) {
   }
   const auto sameAt = [&](size_t from, size_t to) { return copied.compare(from, to - from, current, from, to - from) == 0; };
   if (copied.empty() || copied.size() != current.size() || !sameAt(0, 1) || !sameAt(8, 12) || !sameAt(32, copied.size()))
+    return false;
+  // Made from this very table file, and never more records than it holds.
+  const auto* c = reinterpret_cast<const unsigned char*>(copied.data());
+  const auto* t = reinterpret_cast<const unsigned char*>(current.data());
+  if (getLE64(c + DbfFile::kStampOffset) != copyStampOf(table, getLE64(t + DbfFile::kStampOffset)) ||
+      getLE32(c + 4) > getLE32(t + 4))
     return false;
   return !keepsMemos(current) || !scratchMemoOf(DbfFile::packScratchPath(table)).empty();
 }

@@ -1,6 +1,11 @@
 #include "platform/tables/record_journal.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +14,7 @@
 #include "platform/tables/file.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/pack_copy_p.h"
+#include "platform/tables/sharing.h"
 #include "platform/tables/table_error.h"
 
 namespace vt::tables {
@@ -35,6 +41,18 @@ uint32_t checkSum(const unsigned char* head, std::string_view before, std::strin
   mix(reinterpret_cast<const unsigned char*>(before.data()), before.size());
   mix(reinterpret_cast<const unsigned char*>(now.data()), now.size());
   return h;
+}
+
+// Whether `is`, the bytes a noted write of `now` over `before` at `offset` of the table file covers,
+// is just what the kernel leaves of that write cut at a page: the new bytes up to a page of the
+// file, the old ones from there on (a write goes in page by page, from its first byte on).
+bool leftByACut(std::string_view is, std::string_view before, std::string_view now, uint64_t offset) {
+  if (is == before || is == now) return false;
+  for (uint64_t page = (offset / kPage + 1) * kPage; page < offset + is.size(); page += kPage) {
+    const size_t at = size_t(page - offset);
+    if (is.substr(0, at) == now.substr(0, at) && is.substr(at) == before.substr(at)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -132,11 +150,70 @@ bool RecordJournal::holdsNotes() {
 }
 
 void RecordJournal::drop() {
+  if (readOnly_) {
+    file_.reset();
+    readOnly_ = false;
+    setAside(unfit_, false);
+    return;
+  }
   if (!openFile(false)) return;
   file_->truncate(0);
 }
 
-int RecordJournal::recover(File& table, Records records, bool everySlot, const std::function<bool(uint32_t)>& take,
+void RecordJournal::takeForSoleUse() {
+  if (file_) return;
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) != 0) return;  // none: the first note makes it
+  if (S_ISLNK(st.st_mode)) return setAside("a symbolic link", true);
+  if (S_ISDIR(st.st_mode)) return setAside("a folder", false);
+  if (!S_ISREG(st.st_mode)) return setAside("no file (a pipe, socket or device)", true);
+  // A second name may be another account's file, linked here: it is neither read nor written.
+  if (st.st_nlink > 1) return setAside("a file with a second name", false);
+  try {
+    openFile(false);
+    return;
+  } catch (const TableError& e) {
+    if (e.code() == TableErrc::FileNotFound) return;
+  }
+  // Another account's journal that this one may not write (what a station under a umask that
+  // keeps the group out left): its notes are put back when they can be read, then it goes aside.
+  try {
+    file_ = files_->open(path_, FileAccess::ReadOnly);
+    readOnly_ = true;
+    unfit_ = "a file this account may not write";
+  } catch (const TableError&) {
+    setAside("a file this account may not read", false);
+  }
+}
+
+void RecordJournal::setAside(const std::string& what, bool remove) {
+  const std::string named = path_.string() + ": " + what + " stood at the name of the table's journal";
+  if (remove && ::unlink(path_.c_str()) == 0) return tableNotice(named + "; it was removed");
+  if (remove && errno == ENOENT) return;
+  int error = 0;
+  for (int n = 1; n <= 99; ++n) {
+    const std::filesystem::path aside = path_.string() + "." + std::to_string(n);
+    // Never over anything already there.
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+      return tableNotice(named + "; it was moved aside to " + aside.filename().string());
+    error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+      // A file system that cannot rename without replacing: only to a name nothing stands at.
+      struct stat st {};
+      if (::lstat(aside.c_str(), &st) == 0) continue;
+      if (::rename(path_.c_str(), aside.c_str()) == 0)
+        return tableNotice(named + "; it was moved aside to " + aside.filename().string());
+      error = errno;
+    }
+    if (error == ENOENT) return;  // gone meanwhile
+    if (error != EEXIST && error != ENOTEMPTY) break;
+  }
+  tableNotice(named + "; it could not be moved aside (" + std::strerror(error) +
+              "), and the table is written without its journal");
+}
+
+int RecordJournal::recover(File& table, Records records, bool everySlot,
+                           const std::function<std::optional<bool>(uint32_t)>& take,
                            const std::function<void(uint32_t)>& release, const std::function<void()>& beforePutBack,
                            bool* underWay) {
   if (underWay) *underWay = false;
@@ -155,7 +232,9 @@ int RecordJournal::recover(File& table, Records records, bool everySlot, const s
       if (slot == slot_ || std::memcmp(head, kMark, 4) != 0) continue;
       // A note whose writer holds its slot is a write under way.
       const uint64_t lockAt = kSlotLockBase + uint64_t(slot);
-      const bool gone = file_->tryLock(lockAt, 1, true);
+      // (A journal this handle may only read is looked at by a handle that holds the table alone.)
+      const bool gone = readOnly_ || file_->tryLock(lockAt, 1, true);
+      const bool slotLocked = gone && !readOnly_;
       if (!gone && !everySlot) {
         if (underWay) *underWay = true;
         continue;
@@ -182,42 +261,43 @@ int RecordJournal::recover(File& table, Records records, bool everySlot, const s
           fault = "a wrong check sum";
         const bool sound = read >= kHead && std::memcmp(h, kMark, 4) == 0 && fault == nullptr;
         if (fault != nullptr)
-          std::fprintf(stderr, "%s: slot %d held a note of %s; it was cleared\n", path_.c_str(), slot, fault);
+          tableNotice(path_.string() + ": slot " + std::to_string(slot) + " held a note of " + fault +
+                      (readOnly_ ? "; it was left out" : "; it was cleared"));
         bool settled = true;
         if (sound) {
           const std::string_view before = std::string_view(note).substr(kHead, length);
           const std::string_view now = std::string_view(note).substr(kHead + length, length);
-          const bool alone = take(recno);
-          try {
-            // The record goes back only as the cut write left it: each byte the old or the new one,
-            // and no station having written it since (the table's stamp as the writer found it
-            // tells so when the record's lock does not).
-            unsigned char s[8] = {};
-            settled = alone || stamp == 0 ||
-                      (table.readAt(DbfFile::kStampOffset, s, sizeof s) == sizeof s && getLE64(s) == stamp);
-            if (settled && table.readAt(offset, current.data(), length) == length) {
-              const std::string_view is(current.data(), length);
-              bool mixed = is != before && is != now;
-              for (size_t i = 0; i < length && mixed; ++i) mixed = is[i] == before[i] || is[i] == now[i];
-              if (mixed) {
+          const std::optional<bool> alone = take(recno);
+          if (!alone) {
+            settled = false;  // the record is held longer than a write lasts: the next look
+          } else {
+            try {
+              // The record goes back only as the cut write left it, and with no station having
+              // written it since (the table's stamp as the writer left it tells so when the record's
+              // lock does not).
+              unsigned char s[8] = {};
+              settled = *alone || stamp == 0 ||
+                        (table.readAt(DbfFile::kStampOffset, s, sizeof s) == sizeof s && getLE64(s) == stamp);
+              if (settled && table.readAt(offset, current.data(), length) == length &&
+                  leftByACut(std::string_view(current.data(), length), before, now, offset)) {
                 beforePutBack();
                 table.writeAt(offset, before.data(), length);
                 ++restored;
               }
+            } catch (...) {
+              release(recno);
+              throw;
             }
-          } catch (...) {
             release(recno);
-            throw;
           }
-          release(recno);
         }
         if (!settled && underWay) *underWay = true;
-        if (settled && read >= kHead && std::memcmp(h, kMark, 4) == 0) clearSlot(slot);
+        if (settled && !readOnly_ && read >= kHead && std::memcmp(h, kMark, 4) == 0) clearSlot(slot);
       } catch (...) {
-        if (gone) file_->unlock(lockAt, 1);
+        if (slotLocked) file_->unlock(lockAt, 1);
         throw;
       }
-      if (gone) file_->unlock(lockAt, 1);
+      if (slotLocked) file_->unlock(lockAt, 1);
     }
     if (got < slots.size()) break;
   }

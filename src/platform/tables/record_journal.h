@@ -12,10 +12,11 @@
 // closes; a slot that holds a note while no handle holds its lock belongs to a writer that is
 // gone, and no handle takes it for a note of its own before that note is dealt with. The next
 // handle to look (see DbfFile: an open, a lock, and a look at least once a second by every
-// handle that reads) puts such a record back as it was, but only when every byte of it is the
-// old or the new one (a mixture of the two) and the table's change stamp is still the one the
-// writer found before its write: a record another station has written since is left as that
-// station wrote it.
+// handle that reads) puts such a record back as it was, but only when it is still just what the cut
+// left (the new bytes up to a page of the file, the old ones from there on) and the table's
+// change stamp is still the one the writer gave it, or the record's lock tells that no station of
+// this program wrote it since: a record written since, by a station or by another program (whose
+// writes move no stamp), is left as it was written.
 //
 // A slot is believed only when every field of it is sound: its mark, a length of one byte up to a
 // record, a record the table counts, an offset within that record's bytes, and the check sum. One
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,20 +66,31 @@ class RecordJournal {
   // Puts back, in `table`, the records that writers gone in the middle of a noted write left
   // mixed, and clears their notes. `take(recno)` is called before a note's record is looked at,
   // to keep readers and writers of the record out until `release(recno)`; it tells whether no
-  // other station can have written the record since the note (its lock is held for the look).
+  // other station can have written the record since the note (its lock is held for the look),
+  // or nothing when the record could not be had (another station holds it longer than a write
+  // lasts): the note is left for the next look then.
   // Without that, a record goes back only when the table's stamp is still the one its writer
   // found, and otherwise its note is left for a handle that can tell. `beforePutBack` is called
   // just before a record is written back. `everySlot`: no other handle can be writing (the table
   // is held exclusively), so notes under a held lock are taken as gone too. Returns the records
   // put back; `underWay` (when given) tells whether a note was left standing (a write, or another
   // handle putting a record back, under way).
-  int recover(File& table, Records records, bool everySlot, const std::function<bool(uint32_t recno)>& take,
+  int recover(File& table, Records records, bool everySlot,
+              const std::function<std::optional<bool>(uint32_t recno)>& take,
               const std::function<void(uint32_t recno)>& release, const std::function<void()>& beforePutBack,
               bool* underWay = nullptr);
   // Whether a slot other than this handle's holds a note (a cheap first look, without locks).
   bool holdsNotes();
-  // Empties the journal (a handle that holds the table alone, after putting back what it held).
+  // Empties the journal (a handle that holds the table alone, after putting back what it held);
+  // what stood at its name unfit to be the journal (see takeForSoleUse) is set aside now.
   void drop();
+  // For a handle that holds the table alone, before it puts back what the journal holds: whatever
+  // stands at the journal's name that cannot serve as the journal is dealt with, so that the job
+  // goes on and no station writes its notes there. A link, pipe, socket or device is removed; a
+  // folder, a file with a second name, and a file this account may not write are moved aside
+  // beside it ("T.$RJ.1", ...), a file it may read once its notes were put back (at drop). Each
+  // is named through tableNotice; where it cannot be moved the table is used without a journal.
+  void takeForSoleUse();
 
  private:
   // Opens the journal when it exists (`make`: makes it when it does not); false when it does not.
@@ -90,6 +103,12 @@ class RecordJournal {
   uint32_t recordSize_;
   FileOpener* files_;
   std::unique_ptr<File> file_;
+  // The journal file opened for reading only (this account may not write it): its notes are put
+  // back by a handle holding the table alone, then it is set aside as `unfit_` says.
+  bool readOnly_ = false;
+  std::string unfit_;
+  // Moves what stands at the journal's name aside (or removes it), naming it as `what`.
+  void setAside(const std::string& what, bool remove);
   // This handle's slot, held by its lock; -1 before the first note.
   int slot_ = -1;
   std::string buffer_;

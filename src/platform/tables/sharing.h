@@ -1,7 +1,8 @@
 #pragma once
 // How stations share a table: who takes what, in which order. Every station of an office opens the
 // same files; these rules are all that keeps them from reading or leaving a record half written.
-// (Index files keep their own locks and change counter: see index_lock.h.)
+// (Index files keep their own locks and change counter, see index_lock.h; their lock is waited
+// for as a write mark is.)
 //
 // Locks (open-file-description locks of the table file, so that two handles of one process meet
 // as two stations do; a lock goes when its handle closes or its process ends):
@@ -45,7 +46,9 @@
 // covers is written, and a look at the journal can be spared while the stamp stands still: a
 // handle whose look (at a lock, at an open, every half second while it reads) found no journal,
 // or one with no note in it and none under way, keeps the stamp it read just before that look,
-// and its next look is made only once the stamp moved. A note made after the stamp was read
+// and its next look is made only once the stamp moved, or a second after that look at the latest:
+// another dBase program that had the table open writes back its copy of the header, stamp and all,
+// so a stamp that stands where it stood is believed no longer than records kept under it are. A note made after the stamp was read
 // moved the stamp again after it was made (stamps never come back), and one made before it was
 // read was in the journal when the look came, or was cleared after its write went whole; a
 // writer that ends between its note and its stamp has written nothing the note covers. This
@@ -67,21 +70,26 @@
 // every half second by every handle that reads the table shared (a read-only one puts back
 // through a handle of its own that may write). Putting back goes:
 //   slot lock -> the slot's fields checked (a slot that fails is cleared and reported) ->
-//   the record's lock when not held here (or the lock just taken here) -> write mark ->
-//   the old bytes back, when the record is the cut write's mixture and no station can have
+//   the record's lock when not held here (or the lock just taken here) -> write mark (waited for
+//   up to longestWaitOnAStation, else the note is left for the next look) ->
+//   the old bytes back, when the record is still just what the cut left and no station can have
 //   written it since (the record's lock tells so, else the stamp still the writer's) ->
 //   write mark and record lock let go -> slot cleared -> slot lock let go -> stamp moved.
 // A note that cannot be settled so is left for the next look, and reads go under the marks
 // meanwhile. A handle that holds the table exclusively puts back every note and empties the
-// journal as it opens; an open that cannot (a call of the journal failing) is refused.
+// journal as it opens (whatever stands at the journal's name that cannot be it is set aside first,
+// see RecordJournal::takeForSoleUse); an open that cannot (a read of the journal failing) is refused.
 //
 // Memos: a changed memo goes to new blocks at the end of the memo file, taken under the allocation
-// lock (the memo header's first byte); the blocks a stored record refers to are never written over,
+// lock (the memo header's first byte; waited for as a write mark is, then refused as LockFailed); the blocks a stored record refers to are never written over,
 // so the record's write is what makes the new memo the record's (see MemoFile).
 
+#include <chrono>
 #include <cstdint>
 
 namespace vt::tables {
+
+class File;
 
 // The unit the kernel copies a write in: a write within one such page of a file is never cut.
 inline constexpr uint64_t kPage = 4096;
@@ -89,5 +97,20 @@ inline constexpr uint64_t kPage = 4096;
 // A change stamp no other write gives, in this process or another (never zero, which is what a
 // table no shared handle wrote holds).
 uint64_t freshStamp();
+
+// The longest a station waits for a lock another one holds for the moment of a write (a record's
+// write mark, a memo file's allocation byte, an index file's lock): a lock held longer is another
+// program's, or a station stopped in the middle, and the wait gives up as a record lock refused
+// does. Every wait on another station goes through lockWithinTheWait. Ten seconds; a test may
+// shorten it for its own process.
+std::chrono::milliseconds longestWaitOnAStation();
+void setLongestWaitOnAStation(std::chrono::milliseconds bound);
+// Takes the lock of `length` bytes at `offset`, waiting for it up to that bound: the first tries
+// only let a write under way run, the later ones wait longer and longer, up to a millisecond.
+// False when it was not had by then.
+bool lockWithinTheWait(File& file, uint64_t offset, uint64_t length, bool exclusive);
+// The same, waiting up to `until` (one bound for the locks a step takes in turn).
+bool lockWithinTheWait(File& file, uint64_t offset, uint64_t length, bool exclusive,
+                       std::chrono::steady_clock::time_point until);
 
 }  // namespace vt::tables

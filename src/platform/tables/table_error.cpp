@@ -1,5 +1,7 @@
 #include "platform/tables/table_error.h"
 
+#include <cstdio>
+
 namespace vt::tables {
 
 const char* errcName(TableErrc code) {
@@ -23,5 +25,22 @@ const char* errcName(TableErrc code) {
 
 TableError::TableError(TableErrc code, const std::string& message, int osError)
     : std::runtime_error(std::string(errcName(code)) + ": " + message), code_(code), osError_(osError) {}
+
+std::function<void(const std::string&)>& tableNotices() {
+  static std::function<void(const std::string&)> sink;
+  return sink;
+}
+
+void tableNotice(const std::string& text) {
+  if (const auto& sink = tableNotices()) {
+    try {
+      sink(text);
+      return;
+    } catch (...) {
+      // a log that fails tells on the standard error instead
+    }
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 }  // namespace vt::tables

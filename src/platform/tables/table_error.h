@@ -3,6 +3,7 @@
 // (a lock or a sharing conflict), report (a missing or corrupt file) or fix its input (a bad
 // expression or value); nothing in the engine ends the process.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -36,5 +37,11 @@ class TableError : public std::runtime_error {
   TableErrc code_;
   int osError_;
 };
+
+// What the engine dealt with on its own and goes on after (a note of the journal it could not
+// believe, a file it set aside from a name of the table's): one line naming the file. The
+// standard error gets it unless the program put its own log in place (tableNotices()).
+void tableNotice(const std::string& text);
+std::function<void(const std::string&)>& tableNotices();
 
 }  // namespace vt::tables

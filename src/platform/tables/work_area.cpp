@@ -208,21 +208,25 @@ bool WorkArea::repairMarkedIndexes() {
 }
 
 void WorkArea::goTop() {
+  refuseAsideOrder();
   commit();
   repairingIndexes([&] { goTopOnce(); });
 }
 
 void WorkArea::goBottom() {
+  refuseAsideOrder();
   commit();
   repairingIndexes([&] { goBottomOnce(); });
 }
 
 void WorkArea::skip(long n) {
+  refuseAsideOrder();
   commit();
   repairingIndexes([&] { skipOnce(n); });
 }
 
 bool WorkArea::seek(const Value& key, bool soft, bool last) {
+  refuseAsideOrder();
   commit();
   return repairingIndexes([&] { return seekOnce(key, soft, last); });
 }
@@ -667,7 +671,16 @@ bool WorkArea::rlock(uint32_t recno) {
   }
   if (!table_->lockRecord(recno)) return false;
   locks_.insert(recno);
-  if (recno == recno_ && !eof_) refresh();
+  // A lock whose record cannot be read again is not kept: the caller never learns it has one, and
+  // it would keep every other station from the record and the file until this one locks again.
+  if (recno == recno_ && !eof_) {
+    try {
+      refresh();
+    } catch (...) {
+      unlock(recno);
+      throw;
+    }
+  }
   return true;
 }
 
@@ -677,7 +690,12 @@ bool WorkArea::flock() {
   if (!table_->lockFile()) return false;
   fileLocked_ = true;
   locks_.clear();  // the file lock covers every record lock
-  refresh();
+  try {
+    refresh();
+  } catch (...) {
+    unlock();  // as a record's lock above
+    throw;
+  }
   return true;
 }
 
@@ -714,10 +732,14 @@ void WorkArea::addIndex(std::unique_ptr<IndexFile> index) {
     std::error_code ec;
     if (attached->path() == index->path() || fs::equivalent(attached->path(), index->path(), ec)) {
       attached = std::move(index);
+      asideDamage_.clear();
+      orderAside_ = 0;
       return;
     }
   }
   indexes_.push_back(std::move(index));
+  asideDamage_.clear();
+  orderAside_ = 0;
 }
 
 void WorkArea::markStructuralIndex() {
@@ -735,6 +757,17 @@ void WorkArea::clearIndexes() {
   batchMarks_.reset();
   indexes_.clear();
   activeOrder_ = 0;
+}
+
+void WorkArea::setIndexesAside(const std::string& damage) {
+  const size_t asked = activeOrder_;
+  clearIndexes();
+  asideDamage_ = damage.empty() ? alias_ + ": index damaged" : damage;
+  orderAside_ = asked;
+}
+
+void WorkArea::raiseAsideDamage() const {
+  if (!asideDamage_.empty()) throw idx::CorruptIndexError(asideDamage_);
 }
 
 size_t WorkArea::orderCount() const {
@@ -760,6 +793,10 @@ IndexOrder* WorkArea::order(size_t n) {
 }
 
 void WorkArea::setOrder(size_t n) {
+  if (!asideDamage_.empty()) {
+    orderAside_ = n;
+    return;
+  }
   if (n > orderCount()) throw TableError(TableErrc::NoSuchField, alias_ + ": no order " + std::to_string(n));
   activeOrder_ = n;
 }
@@ -783,6 +820,10 @@ void WorkArea::setOrder(std::string_view tagName) {
       return;
     }
   }
+  if (!asideDamage_.empty()) {
+    orderAside_ = 1;  // one of the orders set aside, whichever: none can be read
+    return;
+  }
   throw TableError(TableErrc::NoSuchField, alias_ + ": no tag " + std::string(tagName));
 }
 
@@ -790,6 +831,7 @@ IndexOrder* WorkArea::activeOrder() { return order(activeOrder_); }
 
 bool WorkArea::seekOnce(const Value& key, bool soft, bool last) {
   IndexOrder* o = activeOrder();
+  if (!o) raiseAsideDamage();
   if (!o) throw TableError(TableErrc::NoSuchField, alias_ + ": seek without an index order");
   bof_ = false;
   const SeekResult res = o->seek(key, last);
@@ -813,6 +855,7 @@ bool WorkArea::seekOnce(const Value& key, bool soft, bool last) {
 
 void WorkArea::walkKeys(const Value& from, const IndexOrder::KeyVisit& visit) {
   commit();
+  if (!activeOrder()) raiseAsideDamage();
   if (!activeOrder()) throw TableError(TableErrc::NoSuchField, alias_ + ": a key walk without an index order");
   bool begun = false;
   const IndexOrder::KeyVisit visitor = [&](std::string_view key, uint32_t recno) {

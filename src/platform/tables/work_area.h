@@ -293,6 +293,16 @@ class WorkArea final : public RecordContext {
   // the old one's place, so every change is kept once.
   void addIndex(std::unique_ptr<IndexFile> index);
   void clearIndexes();
+  // Sets the attached index files aside as damaged (`damage`: the engine's words for it): the
+  // table is read and written without them from now on, in natural order. An order asked for
+  // since (by number or tag name) is taken as asked (orderNumber() tells it, so that code which
+  // puts an order back does so without a word), and the next step that would read in it (top,
+  // bottom, skip, seek, key walk) raises the damage again as a CorruptIndexError, as does a seek
+  // without an order; order 0 reads on in natural order. What a station does with an index
+  // damaged under it while it runs: its table goes on, and the index waits to be built anew.
+  void setIndexesAside(const std::string& damage);
+  // Whether index files were set aside as damaged (until an index is attached again).
+  bool indexesAside() const { return !asideDamage_.empty(); }
   size_t orderCount() const;
   // Sets the header's structural-index mark when the table's own compound index (the file named
   // like the table) is attached and the mark is clear; a build or rebuild of that index calls it, so
@@ -312,7 +322,7 @@ class WorkArea final : public RecordContext {
   // 0 selects natural order. TableError(NoSuchField) for an unknown number or tag name.
   void setOrder(size_t n);
   void setOrder(std::string_view tagName);
-  size_t orderNumber() const { return activeOrder_; }
+  size_t orderNumber() const { return activeOrder_ != 0 ? activeOrder_ : orderAside_; }
   IndexOrder* activeOrder();
   // Seeks `key` in the active order; soft seek stays on the next key when there is no match,
   // otherwise a miss goes to EOF. TableError(NoSuchField) without an active order.
@@ -528,6 +538,16 @@ class WorkArea final : public RecordContext {
   std::set<uint32_t> locks_;
   std::vector<std::unique_ptr<IndexFile>> indexes_;
   size_t activeOrder_ = 0;
+  // The damage the index files were set aside for (empty: none were), and the order asked for
+  // since (0: natural order).
+  std::string asideDamage_;
+  size_t orderAside_ = 0;
+  // Raises the damage the index files were set aside for, when they were.
+  void raiseAsideDamage() const;
+  // Raises it when an order was asked for since: a step in that order cannot be made.
+  void refuseAsideOrder() const {
+    if (orderAside_ != 0) raiseAsideDamage();
+  }
   Expression locateCondition_;
   // What a walk scope read ahead: a block of the active order's entries and a run of records. The
   // walk in order `keysOrder_` listed record `walkAt_` last (0: no walk under way); the block holds

@@ -16,6 +16,7 @@
 #include "platform/tables/code_page_mark.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/number_text_p.h"
+#include "platform/tables/pack_copy_p.h"
 #include "platform/tables/sequential_scan.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/variant_codec.h"
@@ -194,6 +195,10 @@ void WorkArea::pack() {
     };
     try {
       DbfFile::createLike(scratch, *table_);
+      // The copy takes the table's place: it takes its group and mode too, whatever the umask.
+      shareFileLikeFile(scratch, original);
+      if (table_->hasMemo())
+        if (const fs::path memo = scratchMemoOf(scratch); !memo.empty()) shareFileLikeFile(memo, table_->memo()->file().path());
       packed = DbfFile::open(scratch, OpenMode{false, false}, table_->files());
       copyKept(*table_, *packed);
       packed->file().sync();

@@ -70,9 +70,6 @@ class WriteBehindFile final : public File {
   bool tryLock(uint64_t offset, uint64_t length, bool exclusive) override {
     return inner_->tryLock(offset, length, exclusive);
   }
-  void lockWait(uint64_t offset, uint64_t length, bool exclusive) override {
-    inner_->lockWait(offset, length, exclusive);
-  }
   void unlock(uint64_t offset, uint64_t length) override { inner_->unlock(offset, length); }
   bool writeLockedElsewhere(uint64_t offset, uint64_t length) override {
     return inner_->writeLockedElsewhere(offset, length);

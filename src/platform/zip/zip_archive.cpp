@@ -39,8 +39,10 @@ struct Libzip {
   decltype(&::zip_file_strerror) fileStrerror = nullptr;
   decltype(&::zip_fopen_index) fopenIndex = nullptr;
   decltype(&::zip_fread) fread = nullptr;
+  decltype(&::zip_get_archive_comment) getArchiveComment = nullptr;
   decltype(&::zip_get_num_entries) getNumEntries = nullptr;
   decltype(&::zip_open) open = nullptr;
+  decltype(&::zip_set_archive_comment) setArchiveComment = nullptr;
   decltype(&::zip_set_file_compression) setFileCompression = nullptr;
   decltype(&::zip_source_file) sourceFile = nullptr;
   decltype(&::zip_source_function) sourceFunction = nullptr;
@@ -66,8 +68,10 @@ const Libzip& libzip() {
     lib.find(z.fileStrerror, "zip_file_strerror");
     lib.find(z.fopenIndex, "zip_fopen_index");
     lib.find(z.fread, "zip_fread");
+    lib.find(z.getArchiveComment, "zip_get_archive_comment");
     lib.find(z.getNumEntries, "zip_get_num_entries");
     lib.find(z.open, "zip_open");
+    lib.find(z.setArchiveComment, "zip_set_archive_comment");
     lib.find(z.setFileCompression, "zip_set_file_compression");
     lib.find(z.sourceFile, "zip_source_file");
     lib.find(z.sourceFunction, "zip_source_function");
@@ -444,8 +448,13 @@ std::string bareEntryName(const std::string& entryName) {
   return bare;
 }
 
-bool createArchive(const fs::path& archive, const std::vector<ArchiveInput>& files, const Report& report) {
+bool createArchive(const fs::path& archive, const std::vector<ArchiveInput>& files, const Report& report,
+                   const std::string& comment) {
   if (!zipLibraryLoaded(archive, report)) return false;
+  if (comment.size() > kLongestComment) {
+    error(report, archive.string(), "the archive's comment is too long");
+    return false;
+  }
   for (const ArchiveInput& in : files) {
     std::error_code ec;
     if (!fs::is_regular_file(in.file, ec)) {
@@ -497,6 +506,8 @@ bool createArchive(const fs::path& archive, const std::vector<ArchiveInput>& fil
     }
     if (!isAhead) libzip().setFileCompression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
   }
+  if (!comment.empty() && libzip().setArchiveComment(za, comment.data(), zip_uint16_t(comment.size())) != 0)
+    return fail(archive.string(), libzip().strerror(za));
   if (libzip().close(za) != 0) return fail(archive.string(), libzip().strerror(za));
   std::error_code ec;
   fs::rename(temporary, archive, ec);
@@ -604,6 +615,35 @@ bool listArchive(const fs::path& archive, std::vector<ArchiveEntry>* entries, co
     if (entries) entries->push_back(std::move(e));
     return true;
   });
+}
+
+bool archiveComment(const fs::path& archive, std::string& comment) {
+  comment.clear();
+  Reader r;
+  if (!r.open(archive, {})) return false;
+  int length = 0;
+  if (const char* text = libzip().getArchiveComment(r.za, &length, ZIP_FL_ENC_RAW); text && length > 0)
+    comment.assign(text, size_t(length));
+  return true;
+}
+
+bool readEntryText(const fs::path& archive, const std::string& bareName, std::string& text, std::uint64_t limit) {
+  text.clear();
+  Reader r;
+  if (!r.open(archive, {})) return false;
+  bool found = false;
+  bool read = false;
+  forEachEntry(r.za, archive, {}, [&](zip_uint64_t index, const zip_stat_t& st) {
+    const std::string name = st.name ? st.name : "";
+    if (lower(bareEntryName(name)) != lower(bareName) || notAPlainFile(r.za, index, name)) return true;
+    found = true;
+    if (st.size > limit) return false;
+    std::string problem;
+    read = readEntry(r.za, index, st.size, [&](const char* d, size_t n) { return text.append(d, n), true; }, problem);
+    return false;
+  });
+  if (!read) text.clear();
+  return found && read;
 }
 
 bool testArchive(const fs::path& archive, const Report& report) {

@@ -15,6 +15,7 @@
 //   22  a warning (an entry left out)
 // A test reports problems only.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,10 +46,21 @@ struct ArchiveEntry {
   bool plainFile = true;      // false: a link, a device or a folder as the archive records it
 };
 
-// Makes `archive` from `files` in their order (deflated). False, with an error reported, when a
+// Makes `archive` from `files` in their order (deflated), with `comment` as the archive's own
+// comment (none when empty; at most kLongestComment bytes). False, with an error reported, when a
 // file cannot be read or the archive cannot be written; nothing of this run is left then.
 bool createArchive(const std::filesystem::path& archive, const std::vector<ArchiveInput>& files,
-                   const Report& report = {});
+                   const Report& report = {}, const std::string& comment = {});
+inline constexpr std::size_t kLongestComment = 65535;
+
+// The archive's own comment as stored (empty when it has none); false when the archive cannot be
+// opened.
+bool archiveComment(const std::filesystem::path& archive, std::string& comment);
+// The bytes of the archive's plain file whose bare name is `bareName` (any letter case), read
+// whole and checked against its checksum; false (`text` empty) when there is none, it cannot be
+// read, or it holds more than `limit` bytes.
+bool readEntryText(const std::filesystem::path& archive, const std::string& bareName, std::string& text,
+                   std::uint64_t limit);
 
 // The bare name an entry is extracted under: the text after its last "/" or "\"; empty when
 // that is "", "." or "..", or holds a control character.

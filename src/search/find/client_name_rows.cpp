@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/lookups.h"
+#include "platform/tables/dbf_file.h"
 #include "platform/tables/order.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -18,14 +19,7 @@ ClientNameRows::ClientNameRows(const std::filesystem::path& table) {
     area_ = tables::WorkArea::open(table, "FindClientRows", {true, true});
     area_->setDeletedHidden(true);
     area_->setOrder("Name");
-    const tables::WorkArea::WalkScope inOneGo(*area_);
-    for (area_->goTop(); !area_->eof(); area_->skip()) {
-      if (count_ % kStep == 0) {
-        anchors_.push_back(area_->recNo());
-        anchorKeys_.push_back(keyOfCurrent());
-      }
-      ++count_;
-    }
+    countRows();
   } catch (const tables::TableError& e) {
     problem_ = e.what();
     area_.reset();
@@ -33,6 +27,40 @@ ClientNameRows::ClientNameRows(const std::filesystem::path& table) {
     anchors_.clear();
     anchorKeys_.clear();
   }
+}
+
+void ClientNameRows::countRows() {
+  // The stamp before the walk: a change meanwhile is seen at the next look.
+  const tables::DbfFile::HeaderLook look = area_->table().lookAtHeader();
+  countedAt_ = look.stamp;
+  countedRecords_ = look.count;
+  area_->readAsOneMoment([&] {
+    count_ = 0;
+    anchors_.clear();
+    anchorKeys_.clear();
+    for (area_->goTop(); !area_->eof(); area_->skip()) {
+      if (count_ % kStep == 0) {
+        anchors_.push_back(area_->recNo());
+        anchorKeys_.push_back(keyOfCurrent());
+      }
+      ++count_;
+    }
+  });
+  shownFirst_ = 0;
+  shown_.clear();
+}
+
+bool ClientNameRows::refreshIfChanged() {
+  if (!area_) return false;
+  try {
+    const tables::DbfFile::HeaderLook look = area_->table().lookAtHeader();
+    if (look.stamp == countedAt_ && look.count == countedRecords_) return false;
+    countRows();
+  } catch (const tables::TableError& e) {
+    problem_ = e.what();
+    return false;
+  }
+  return true;
 }
 
 ClientNameRows::~ClientNameRows() = default;
@@ -86,6 +114,7 @@ std::string ClientNameRows::displayName(int row) {
 }
 
 int ClientNameRows::rowOf(uint32_t recno) {
+  refreshIfChanged();
   if (recno == 0 || count_ == 0 || !area_) return 0;
   area_->goTo(recno);
   if (area_->eof() || area_->deleted()) return 0;

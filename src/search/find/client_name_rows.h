@@ -7,7 +7,12 @@
 // The rows a drawing of the list shows are read together, as of one moment (see
 // WorkArea::readAsOneMoment): the first row asked for after newDrawing() is read with the rows
 // below it, as many as the list shows, while another station saving a client cannot show it twice
-// or leave it out; the rows asked for until the next drawing come from that read.
+// or leave it out; the rows asked for until the next drawing come from that read, so that a row
+// clicked is the client drawn there.
+//
+// Another station adding, deleting or renaming a client moves rows about: the anchors and the
+// count are taken again once the table changed (refreshIfChanged(), and before a row of a record
+// is looked for), so that a row number keeps naming the row the list draws there.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -33,8 +38,12 @@ class ClientNameRows {
   const std::string& problem() const { return problem_; }
   // The record of row n (1 to count); 0 outside.
   uint32_t recordAt(int row);
-  // The row of a record (0 when it is not in the order: deleted, or no such record).
+  // The row of a record (0 when it is not in the order: deleted, or no such record), with the
+  // rows counted again first when the table changed.
   int rowOf(uint32_t recno);
+  // Counts the rows again when another station changed the table since they were counted; true
+  // when it did (the list is then to be drawn again).
+  bool refreshIfChanged();
   // "Last, First" of row n.
   std::string displayName(int row);
   // The next rows asked for are a new drawing of `shownRows` rows at most.
@@ -49,12 +58,16 @@ class ClientNameRows {
   const ShownRow* shown(int row);
   void readShown(int first);
   void goToAnchor(size_t a);
+  // Counts the rows and takes the anchors, as of one moment.
+  void countRows();
   std::string keyOfCurrent();
 
   std::unique_ptr<tables::WorkArea> area_;
   int count_ = 0;
   std::vector<uint32_t> anchors_;     // the record of rows 1, 65, 129 ...
   std::vector<std::string> anchorKeys_;
+  uint64_t countedAt_ = 0;       // the table's change stamp before the rows were counted
+  uint32_t countedRecords_ = 0;
   std::vector<ShownRow> shown_;  // the rows of the current drawing, from row shownFirst_
   int shownFirst_ = 0;            // 0: none read for the current drawing
   int shownRows_ = 32;

@@ -10,9 +10,11 @@
 #include "core/xstring.h"
 #include "data/data_files.h"
 #include "data/lookups.h"
+#include "data/table_trouble.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/order.h"
 #include "platform/tables/sequential_scan.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 
 namespace vt {
@@ -131,9 +133,19 @@ void FindAppointment::Execute() {
 
 void FindAppointment::scan() {
   const SearchSwitches sw = options_.switches;
-  auto area = tables::WorkArea::open(options_.scheduleTable, "Schedule", {true, true});
-  area->setDeletedHidden(true);
-  area->setOrder("ByDate");
+  std::unique_ptr<tables::WorkArea> area;
+  try {
+    area = tables::WorkArea::open(options_.scheduleTable, "Schedule", {true, true});
+    area->setDeletedHidden(true);
+    area->setOrder("ByDate");
+  } catch (const tables::TableError& e) {
+    // An index damaged under the running station: the days are read without it (and the user is
+    // told, once, as every part of the station tells it).
+    if (!isDamagedIndex(e)) throw;
+    area = tables::WorkArea::open(options_.scheduleTable, "Schedule", {true, true, nullptr, false});
+    area->setDeletedHidden(true);
+    setDamagedIndexAside(*area, e);
+  }
 
   // The walk: the records the scan visits, in date order, up to the first one SEARCHCHECK ends.
   // The order's keys begin with the date, so the walk reads the index alone; records marked
@@ -151,7 +163,19 @@ void FindAppointment::scan() {
     lastRecno = std::max(lastRecno, recno);
     return true;
   };
-  if (keyLeadsWithDate(*area->activeOrder(), area->field(dateField))) {
+  if (!area->activeOrder()) {
+    // Without the index the records are read in the table's order and put in the date order's
+    // (date, person, record), which the walk on the index would have met them in.
+    std::vector<std::pair<std::string, uint32_t>> dated;
+    const std::string first = from.isNil() ? std::string() : from.text();
+    for (area->goTop(); !area->eof() && !stopAsked(); area->skip()) {
+      std::string key = area->get(dateField).text() + area->get(personField).text();
+      if (key >= first) dated.emplace_back(std::move(key), area->recNo());
+    }
+    std::sort(dated.begin(), dated.end());
+    for (const auto& [key, recno] : dated)
+      if (!visit(std::string_view(key).substr(0, 8), recno)) break;
+  } else if (keyLeadsWithDate(*area->activeOrder(), area->field(dateField))) {
     area->walkKeys(from, [&](std::string_view key, uint32_t recno) { return visit(key.substr(0, 8), recno); });
   } else {
     if (from.isNil())

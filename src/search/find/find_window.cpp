@@ -201,10 +201,28 @@ void FindRun::build(bool direct) {
     };
     b->addColumn(CLIENTCOLUMN());
     b->itemMarked = [this] { browseMoved(); };
+    // The client searched is the one the click marked, as the list drew it then: a drawing
+    // between the two clicks of a double click, after another station moved the rows, must not
+    // give the row to another client.
     b->itemSelected = [this] {
-      browseMoved();
+      if (!clientCurrent()) browseMoved();
       if (searchAction_) searchAction_();
     };
+    // Another station adding, deleting or renaming a client moves the rows: the list is counted
+    // and drawn again, its cursor on the client it marked.
+    auto* watch = new QTimer(window_.get());
+    QObject::connect(watch, &QTimer::timeout, window_.get(), [this, b] {
+      if (!rows_ || !b->isVisible()) return;
+      const int before = rows_->count();
+      if (!rows_->refreshIfChanged()) return;
+      // A new count makes the rows anew; the same count keeps the row a click is pressing on.
+      if (rows_->count() != before)
+        b->refreshAll();
+      else
+        b->viewport()->update();
+      showBrowseAtClient();
+    });
+    watch->start(1000);
     b->rightClick = [this](Pos pos, int row) {
       if (!findWindowSeams().clientPeek) return;
       findWindowSeams().clientPeek(c_.oBrowser, pos, row);

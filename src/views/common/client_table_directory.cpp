@@ -4,7 +4,7 @@
 #include "core/xstring.h"
 #include "data/client_record.h"
 #include "platform/tables/work_area.h"
-#include "views/common/table_seek.h"
+#include "data/table_seek.h"
 
 namespace vt {
 

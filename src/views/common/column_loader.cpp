@@ -65,7 +65,16 @@ void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const 
     return;
   }
   ColumnView& view = *c.view;
-  std::optional<std::string> text = c.store->readDay(column.personCode, column.date);
+  std::optional<std::string> text;
+  try {
+    text = c.store->readDay(column.personCode, column.date);
+  } catch (...) {
+    // The day could not be read (the error goes on to be told). A column that was to show another
+    // day keeps none of the last one's rows: it shows the day as if it had no record, and a save
+    // of it is refused as long as the stored day holds anything.
+    if (mode == 0 || mode == 1 || mode == 4) showMissingDay(column, c);
+    throw;
+  }
   if (!text) {
     if (mode >= 2) {
       if (mode == 3) view.cue(Cue::Ding);
@@ -82,8 +91,16 @@ void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const 
   }
   if (mode == 0 || mode == 1 || mode == 4) view.setTitle();
 
-  DayReadResult read = readDayIntoColumn(column, *text, *c.settings, c.clients);
-  showReadDay(column, read, mode, c);
+  try {
+    DayReadResult read = readDayIntoColumn(column, *text, *c.settings, c.clients);
+    showReadDay(column, read, mode, c);
+  } catch (...) {
+    // Laying the day out failed part way (a client's name that could not be read): no half-laid
+    // day stays on the screen.
+    showMissingDay(column, c);
+    if (mode != 2) view.resumeRefresh();
+    throw;
+  }
   if (mode != 2) view.resumeRefresh();
 }
 
@@ -101,6 +118,19 @@ void showReadDay(const ScheduleColumn& column, const DayReadResult& read, int mo
 
 namespace {
 
+// The packed column handed to the store as the column's state asks.
+StoreOutcome store(const ScheduleColumn& column, const ColumnContext& c, const std::string& text,
+                   const std::function<bool()>* handOn) {
+  if (handOn)
+    // What goes with the change belongs to a day that is stored: one without a record was
+    // retired or never made, and nothing is handed on for it.
+    return column.dayStored
+               ? c.store->replaceDayAfter(column.personCode, column.date, text, column.shownVersion, *handOn)
+               : StoreOutcome::Stale;
+  return column.dayStored ? c.store->replaceDay(column.personCode, column.date, text, column.shownVersion)
+                          : c.store->storeDay(column.personCode, column.date, text, &column.shownVersion);
+}
+
 StoreOutcome save(ScheduleColumn& column, const ColumnContext& c, const std::function<bool()>* handOn,
                   const RefusalTexts& refusals) {
   ColumnView& view = *c.view;
@@ -111,15 +141,18 @@ StoreOutcome save(ScheduleColumn& column, const ColumnContext& c, const std::fun
   if (column.dayStored && stamp == column.rememberedStamp) stamp = dayrec::stampAfter(stamp);
   std::string text = packColumn(column, *c.settings, stamp);
   StoreOutcome outcome;
-  if (handOn)
-    // What goes with the change belongs to a day that is stored: one without a record was
-    // retired or never made, and nothing is handed on for it.
-    outcome = column.dayStored
-                  ? c.store->replaceDayAfter(column.personCode, column.date, text, column.shownVersion, *handOn)
-                  : StoreOutcome::Stale;
-  else
-    outcome = column.dayStored ? c.store->replaceDay(column.personCode, column.date, text, column.shownVersion)
-                               : c.store->storeDay(column.personCode, column.date, text, &column.shownVersion);
+  try {
+    outcome = store(column, c, text, handOn);
+  } catch (...) {
+    // The store failed (the error goes on to be told): the change is not shown as saved.
+    view.resumeRefresh();
+    try {
+      showAsStored(column, c);
+    } catch (...) {
+      showMissingDay(column, c);
+    }
+    throw;
+  }
   if (outcome == StoreOutcome::Stored) {
     column.rememberedStamp = stamp;
     column.shownVersion = std::move(text);

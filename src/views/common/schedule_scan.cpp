@@ -14,8 +14,9 @@ Date dayOf(tables::WorkArea& schedule) { return STOD(tables::fieldText(schedule,
 }  // namespace
 
 long scanAppointments(tables::WorkArea& schedule, tables::WorkArea& clients, Date start, Date end,
-                      const std::function<void(const FoundAppointment&)>& fn) {
+                      const std::function<void(const FoundAppointment&)>& fn, long* notOnFile) {
   long count = 0;
+  if (notOnFile) *notOnFile = 0;
   // The days are walked in one go, and the clients of their entries are looked up in one go too:
   // on a share read with pread, what the look-ups read of the client table serves the next ones.
   const tables::WorkArea::WalkScope inOneGo(schedule);
@@ -33,7 +34,10 @@ long scanAppointments(tables::WorkArea& schedule, tables::WorkArea& clients, Dat
         record.hasLocation ? LOCATIONITEM(double(record.locationCode), 0) : LOCATIONDEFAULT(found.personCode);
     for (const dayrec::DayEntry& entry : record.entries) {
       if (entry.key.empty() || entry.key.find('%') != std::string::npos) continue;
-      if (!seekClient(clients, entry.key)) continue;
+      if (!seekClient(clients, entry.key)) {
+        if (notOnFile) ++*notOnFile;
+        continue;
+      }
       found.entry = &entry;
       fn(found);
       ++count;

@@ -26,9 +26,10 @@ struct FoundAppointment {
 // calls `fn` for each client appointment up to `end`, with `clients` standing on its client (an
 // entry whose client is not in the table gives no call). Tasks, breaks, the lock and entries
 // without key are passed over. A day without location token takes the person's default
-// location. Returns the number of calls.
+// location. Returns the number of calls; `notOnFile`, when given, counts the entries passed over
+// because their client is not in the table (removed, as by an Overwrite import).
 long scanAppointments(tables::WorkArea& schedule, tables::WorkArea& clients, Date start, Date end,
-                      const std::function<void(const FoundAppointment&)>& fn);
+                      const std::function<void(const FoundAppointment&)>& fn, long* notOnFile = nullptr);
 
 // The first and last day the schedule holds (empty dates for an empty table); `schedule` in
 // `ByDate` order.

@@ -5,7 +5,7 @@
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
-#include "views/common/table_seek.h"
+#include "data/table_seek.h"
 
 namespace vt {
 

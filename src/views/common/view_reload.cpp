@@ -1,5 +1,7 @@
 #include "views/common/view_reload.h"
 
+#include <exception>
+
 namespace vt {
 
 void ColumnOfView::pauseRefresh() {
@@ -50,11 +52,18 @@ int reloadColumns(const std::vector<ViewColumn>& columns, int mode, ColumnsView&
   if (mode != 2) view.pauseRefresh();
   if (mode < 2 || mode == 4) view.setTitle();
   int changed = 0;
+  std::exception_ptr failed;
   for (const ViewColumn& c : columns) {
     if (!c.column || !c.view) continue;
     const std::string stampBefore = c.column->rememberedStamp;
     c.view->beginBatch();
-    loadColumn(*c.column, mode, {}, c.context);
+    try {
+      loadColumn(*c.column, mode, {}, c.context);
+    } catch (...) {
+      // A day that could not be read: the other columns are read all the same, and the error is
+      // told once they are drawn.
+      if (!failed) failed = std::current_exception();
+    }
     // The set-up's first load redraws nothing by itself: a day read then counts by its stamp.
     if (c.view->redrawn() || (mode == 0 && c.column->rememberedStamp != stampBefore)) ++changed;
     c.view->endBatch();
@@ -63,6 +72,7 @@ int reloadColumns(const std::vector<ViewColumn>& columns, int mode, ColumnsView&
   if (mode == 2 && changed > 0) view.cue(Cue::Cricket);
   if (mode == 3 && changed == 0) view.cue(Cue::Ding);
   if (mode != 2) view.resumeRefresh();
+  if (failed) std::rethrow_exception(failed);
   return changed;
 }
 

@@ -20,6 +20,7 @@
 #include "data/auto_refresh.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
+#include "data/table_trouble.h"
 #include "data/time_grid.h"
 #include "platform/gui/browse.h"
 #include "views/common/ui/view_grid.h"
@@ -176,10 +177,12 @@ bool DAILYSETUP() {
   COLUMNHEADERS(p.dayPanel);
 
   if (!OPENSYSTEMDATAFILES(true)) return false;
-  joinUserList();
+  // From here on what the tables refuse (a record that cannot be locked or read) is told and the
+  // start goes on: the station is then missing from the user list, or the day shows empty.
+  onUserPath(joinUserList);
   installColumn(true);
 
-  if (s.Show_ToDo_List) LOADTODOLIST();
+  if (s.Show_ToDo_List) onUserPath(LOADTODOLIST);
   if (s.lIsAutoRefresh) {
     ColumnRefresher::Options options;
     options.clients = OpenClientDirectory::clientOptions();
@@ -205,7 +208,7 @@ bool DAILYSETUP() {
   MAKEMOVEDAYBUTTONS(p.dayPanel);
 
   makeDayBrowse(p.dayPanel, UseLargeFonts);
-  LOADDAILYSCHEDULE(0);
+  onUserPath([] { LOADDAILYSCHEDULE(0); });
   SETMAINWINDOWTITLE();
   addDayColumns();
   ADJUSTBROWSERSIZE(p.dayPanel, dayBrowse());
@@ -352,9 +355,10 @@ QWidget* DAILYSCHEDULE(QWidget* oLastWindow) {
       UPDATECALENDARDATE(pos.Schedule_Date);
       UPDATEPERSONMENU();
       walkToLastPeriod();
-      LOADDAILYSCHEDULE(1);
+      // A day that cannot be read is told, and the view shows without it.
+      onUserPath([] { LOADDAILYSCHEDULE(1); });
     } else {
-      LOADDAILYSCHEDULE(4);
+      onUserPath([] { LOADDAILYSCHEDULE(4); });
     }
   }
 

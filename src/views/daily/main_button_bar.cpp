@@ -38,6 +38,7 @@ void BUTTONMANAGER(QWidget* control, std::string clientCode) {
   const int keptRow = dayBrowse() ? dayBrowse()->cargo : 1;
 
   LOWERBUTTON(control);
+  const RaisedOnError raised{control};
   CLICK();
   switch (id) {
     case btn::kEdit: EDITMANAGER(); break;

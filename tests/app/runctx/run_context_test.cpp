@@ -80,8 +80,8 @@ TEST_F(RunContextTest, DebugSwitchOrCtrlOpensTheConsoleWithTheTraces) {
     ASSERT_GE(lines.size(), 11u);
     EXPECT_EQ(lines[0], "UserName=Ann");
     EXPECT_EQ(lines[8], "Local Mode");
-    EXPECT_EQ(lines[9], "Data Directory=" + data.path().string());
-    EXPECT_EQ(lines[10], "Program Directory=" + (programFolder.path() / "Vantrel").string());
+    EXPECT_EQ(lines[9], asShown("Data Directory=" + data.path().string()));
+    EXPECT_EQ(lines[10], asShown("Program Directory=" + (programFolder.path() / "Vantrel").string()));
     // One opening, one ding.
     EXPECT_EQ(sounds, (std::vector<std::string>{"stop", "Ding.Wav"}));
   }
@@ -128,7 +128,7 @@ TEST_F(RunContextTest, PreferencesAreRestoredAndShiftResetsThem) {
   // Shift with no file: nothing traced, the defaults.
   DEBUGONOFF();
   configureRunContext(environment({"/DEBUG"}, StartKeys::Shift));
-  EXPECT_EQ(consoleLines().back(), "Program Directory=" + runState().cUserDirectory);
+  EXPECT_EQ(consoleLines().back(), asShown("Program Directory=" + runState().cUserDirectory));
   EXPECT_EQ(int(prefs().nCurrentView), 1);
 }
 

@@ -22,6 +22,9 @@ class RunContextTest : public ::testing::Test {
                              StartKeys keys = StartKeys::None);
   // Every text row of the console that holds something, trimmed.
   std::vector<std::string> consoleLines() const;
+  // A traced line as the console shows it: cut to its 148 columns (a path in a deep temporary
+  // folder runs past them).
+  static std::string asShown(const std::string& line) { return line.substr(0, 148); }
 
   ScratchFolder data;
   ScratchFolder programFolder;

@@ -56,6 +56,31 @@ class LookUpWindows : public DataFolderTest {
     DataFolderTest::TearDown();
   }
   WorkArea& clients() { return dataTables().select("Clients"); }
+  // Every client retired, as a deletion leaves it.
+  void resetClients() {
+    WorkArea& c = clients();
+    const uint32_t count = c.recCount();
+    const tables::ShowDeleted all(c);
+    for (uint32_t n = 1; n <= count; ++n) {
+      c.goTo(n);
+      if (c.deleted()) continue;
+      ASSERT_TRUE(c.rlock());
+      c.put("ClientID", Value(std::string(kRetiredKey)));
+      c.deleteRecord();
+      c.unlock();
+    }
+  }
+  // The clients of the cases where another station replaces Zoe Irwin: Zoe listed with the
+  // others, and who takes her record: a client of another code, and one of the same prefix who
+  // gets her code too.
+  std::vector<Client> zoeReplaced() { return {{"QNNL0001", "Olive", "Quinn"}, {"IRWN0001", "Zara", "Irwin"}}; }
+  void listZoe() {
+    resetClients();
+    someClients();
+    appendClients(clients(), {{"IRWN0001", "Zoe", "Irwin"}});
+    alerts.clear();
+    alertsOverOwner.clear();
+  }
   void someClients() {
     appendClients(clients(), {{"ADMS0001", "Ann", "Adams"}, {"SMTH0001", "John", "Smith", "5551234567"},
                               {"SMTH0002", "Zoe", "Smith"}});
@@ -169,68 +194,82 @@ TEST_F(LookUpWindows, LookUpListChoosesByTyping) {
 }
 
 // A list left open while another station deletes a listed client and adds one that takes its
-// record: the row chosen is not used (the editor would show the other client under the name the
-// list showed); the user is told, and the list shows the clients as they are now.
+// record, under another code or under the same one (the next client of the name prefix gets the
+// deleted client's code): the row chosen is not used (the editor would show the other client under
+// the name the list showed); the user is told over the editor, and the list shows the clients as
+// they are now.
 TEST_F(LookUpWindows, ARowWhoseClientWasReplacedElsewhereIsNotLoaded) {
-  someClients();
-  appendClients(clients(), {{"IRWN0001", "Zoe", "Irwin"}});
-  std::string loaded = "(none)";
-  std::vector<std::string> listed;
-  whenReady([] { return clientEditor() && clientEditor()->oWindow->isVisible(); }, [&] {
-    ClientEditorControls& c = *clientEditor();
-    whenReady([&c] { return EventLoop::innermost() != c.oWindow->loop(); }, [&] {
-      auto* field = c.oLookUpFrame->findChild<QLineEdit*>("oClientName");
-      field->setFocus();
-      pressKey(c.oWindow, 'a');
-      whenReady([field] { return field->text() == "Adams, Ann"; }, [&, field] {
-        pressKey(c.oWindow, key::kDown);
-        whenReady([field] { return field->text() == "Irwin, Zoe"; }, [&] {
-          replaceClientElsewhere("IRWN0001", {"QNNL0001", "Olive", "Quinn"});
-          pressKey(c.oWindow, key::kEnter);
-          // The look-up stays, listing the clients anew.
-          whenReady([this] { return !alerts.empty(); }, [&] {
-            auto* list = c.oPage1->findChild<Browse*>("oBrowser");
-            for (int row = 1; list && row <= list->lastPosition(); ++row) listed.push_back(list->column(1)->data(row));
-            loaded = Trim(c.oFirstName->EditBuffer());
-            pressKey(c.oWindow, key::kEsc);
-            whenReady([&c] { return c.oLookUpFrame->findChild<QLineEdit*>("oClientName") == nullptr; },
-                      [&] { pressKey(c.oWindow, key::kEsc); });
+  for (const Client& next : zoeReplaced()) {
+    SCOPED_TRACE(next.id);
+    listZoe();
+    std::string loaded = "(none)";
+    std::vector<std::string> listed;
+    whenReady([] { return clientEditor() && clientEditor()->oWindow->isVisible(); }, [&] {
+      ClientEditorControls& c = *clientEditor();
+      whenReady([&c] { return EventLoop::innermost() != c.oWindow->loop(); }, [&] {
+        auto* field = c.oLookUpFrame->findChild<QLineEdit*>("oClientName");
+        field->setFocus();
+        pressKey(c.oWindow, 'a');
+        whenReady([field] { return field->text() == "Adams, Ann"; }, [&, field] {
+          pressKey(c.oWindow, key::kDown);
+          whenReady([field] { return field->text() == "Irwin, Zoe"; }, [&] {
+            replaceClientElsewhere("IRWN0001", next);
+            pressKey(c.oWindow, key::kEnter);
+            // The look-up stays, listing the clients anew.
+            whenReady([this] { return !alerts.empty(); }, [&] {
+              auto* list = c.oPage1->findChild<Browse*>("oBrowser");
+              for (int row = 1; list && row <= list->lastPosition(); ++row) listed.push_back(list->column(1)->data(row));
+              loaded = Trim(c.oFirstName->EditBuffer());
+              pressKey(c.oWindow, key::kEsc);
+              whenReady([&c] { return c.oLookUpFrame->findChild<QLineEdit*>("oClientName") == nullptr; },
+                        [&] { pressKey(c.oWindow, key::kEsc); });
+            });
           });
         });
       });
+      CLIENTCHOOSER(c.oPage1);
     });
-    CLIENTCHOOSER(c.oPage1);
-  });
-  UPDATECLIENTDATABASE(nullptr);
-  EXPECT_EQ(alerts, (std::vector<std::string>{"\"Irwin, Zoe\"|Was Removed or Changed at Another Station.||"
-                                              "The List Was Read Again."}));
-  EXPECT_EQ(loaded, "");
-  EXPECT_EQ(listed, (std::vector<std::string>{"Adams, Ann", "Quinn, Olive", "Smith, John", "Smith, Zoe"}));
+    UPDATECLIENTDATABASE(nullptr);
+    EXPECT_EQ(alerts, (std::vector<std::string>{"\"Irwin, Zoe\"|Was Removed or Changed at Another Station.||"
+                                                "The List Was Read Again."}));
+    EXPECT_EQ(alertsOverOwner, std::vector<bool>{true});
+    EXPECT_EQ(loaded, "");
+    std::vector<std::string> now{"Adams, Ann", std::string(next.last) + ", " + next.first, "Smith, John", "Smith, Zoe"};
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(listed, now);
+  }
 }
 
 TEST_F(LookUpWindows, FindClientDialogChoosesNoRowWhoseClientWasReplacedElsewhere) {
-  someClients();
-  appendClients(clients(), {{"IRWN0001", "Zoe", "Irwin"}});
-  bool stayed = false;
-  whenModal([&](QWidget* dialog) {
-    pressKey(dialog, 'a');
-    whenReady([dialog] { return dialog->findChild<QLineEdit*>("oClientName")->text() == "Adams, Ann"; }, [&, dialog] {
-      pressKey(dialog, key::kDown);
-      whenReady([dialog] { return dialog->findChild<QLineEdit*>("oClientName")->text() == "Irwin, Zoe"; },
-                [&, dialog] {
-                  replaceClientElsewhere("IRWN0001", {"QNNL0001", "Olive", "Quinn"});
-                  pressKey(dialog, CTRL("S"));
-                  whenReady([this] { return !alerts.empty(); }, [&, dialog] {
-                    stayed = dialog->isVisible();
-                    pressKey(dialog, CTRL("C"));
+  for (const Client& next : zoeReplaced()) {
+    SCOPED_TRACE(next.id);
+    listZoe();
+    bool stayed = false;
+    std::string shown;
+    whenModal([&](QWidget* dialog) {
+      pressKey(dialog, 'a');
+      whenReady([dialog] { return dialog->findChild<QLineEdit*>("oClientName")->text() == "Adams, Ann"; }, [&, dialog] {
+        pressKey(dialog, key::kDown);
+        whenReady([dialog] { return dialog->findChild<QLineEdit*>("oClientName")->text() == "Irwin, Zoe"; },
+                  [&, dialog] {
+                    replaceClientElsewhere("IRWN0001", next);
+                    pressKey(dialog, CTRL("S"));
+                    whenReady([this] { return !alerts.empty(); }, [&, dialog] {
+                      stayed = dialog->isVisible();
+                      shown = fromQt(dialog->findChild<QLineEdit*>("oClientName")->text());
+                      pressKey(dialog, CTRL("C"));
+                    });
                   });
-                });
+      });
     });
-  });
-  EXPECT_FALSE(FINDCLIENT());
-  EXPECT_TRUE(stayed);
-  EXPECT_EQ(alerts, (std::vector<std::string>{"\"Irwin, Zoe\"|Was Removed or Changed at Another Station.||"
-                                              "The List Was Read Again."}));
+    EXPECT_FALSE(FINDCLIENT());
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(alerts, (std::vector<std::string>{"\"Irwin, Zoe\"|Was Removed or Changed at Another Station.||"
+                                                "The List Was Read Again."}));
+    EXPECT_EQ(alertsOverOwner, std::vector<bool>{true});
+    // The field names the client the cursor now stands on, whom a choice would take.
+    EXPECT_EQ(shown, std::string(next.id) == "IRWN0001" ? "Irwin, Zara" : "Quinn, Olive");
+  }
 }
 
 TEST_F(LookUpWindows, CardShowsAndClosesByTheClock) {

@@ -520,15 +520,22 @@ TEST_F(RefreshTest, AColumnChangedWhileItsDayIsReadAgainKeepsTheChange) {
   EXPECT_EQ(crickets(), 0);
 }
 
-TEST_F(RefreshTest, ATableErrorGoesToTheErrorHandlerOnceWhileItLastsAndThePollsGoOn) {
-  std::vector<ErrorBox> boxes;
+// A table the refresh thread cannot read is told in the office's words (which file, and what mends
+// it), once while it lasts, on the GUI thread, and never through the error handler's box; the polls
+// go on, and show the day once it can be read again.
+TEST_F(RefreshTest, ATableErrorIsToldOnceWhileItLastsAndThePollsGoOn) {
+  std::vector<std::string> boxes, errorBoxes;
   bool boxOffGuiThread = false;
   qint64 pauseInBoxMs = -1;
   const auto gui = std::this_thread::get_id();
   errorHooks().endProcess = [](int) {};
   errorHooks().messageBox = [&](const ErrorBox& box) {
+    errorBoxes.push_back(box.text);
+    return std::string("Ignore");
+  };
+  commonServices().alertBox = [&](const AlertRequest& r) {
     if (std::this_thread::get_id() != gui) boxOffGuiThread = true;
-    boxes.push_back(box);
+    boxes.push_back(r.text);
     // The user's answer may take a while: the next poll begins meanwhile (every poll that gets
     // to read reads the one day shown, so one begun beyond the reads is under way, waiting for
     // this thread), and a view pauses the refresh while it runs, calling it off unread.
@@ -542,7 +549,6 @@ TEST_F(RefreshTest, ATableErrorGoesToTheErrorHandlerOnceWhileItLastsAndThePollsG
     AUTOREFRESHPAUSE();
     pauseInBoxMs = t.elapsed();
     AUTOREFRESHRESUME();
-    return std::string("Ignore");
   };
   watch.damaged = true;
   startRefresher();
@@ -552,9 +558,8 @@ TEST_F(RefreshTest, ATableErrorGoesToTheErrorHandlerOnceWhileItLastsAndThePollsG
   ASSERT_TRUE(processUntil([&] { return watch.reads >= 3 && !boxes.empty(); }, kPatienceMs));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(boxOffGuiThread);
-  EXPECT_EQ(boxes[0].title, "Program Error Message");
-  EXPECT_NE(boxes[0].text.find("VTLData.FPT: block 7 is not a memo"), std::string::npos) << boxes[0].text;
-  EXPECT_EQ(boxes[0].buttons, (std::vector<std::string>{"Abort", "Retry", "Ignore"}));
+  EXPECT_EQ(boxes[0], "\"VTLData.FPT\" Is Damaged!|Repair Databases (File, Database Maintenance)|Will Mend It.");
+  EXPECT_EQ(errorBoxes, std::vector<std::string>{});
   EXPECT_GE(pauseInBoxMs, 0);
   EXPECT_LT(pauseInBoxMs, 2000);
   EXPECT_TRUE(nineOClock().isFree());
@@ -564,6 +569,37 @@ TEST_F(RefreshTest, ATableErrorGoesToTheErrorHandlerOnceWhileItLastsAndThePollsG
   ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001"; }, kPatienceMs));
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(view->offGuiThread);
+}
+
+// Index files damaged before the thread opens its tables (a station whose thread starts late, or
+// opens them afresh after a failed poll): the thread reads the tables without them, says so once
+// per file, and the other station's booking shows with its client's name.
+TEST_F(RefreshTest, IndexesDamagedBeforeTheThreadOpensItsTablesAreSetAsideAndTheDaysStillShow) {
+  std::vector<std::string> errorBoxes;
+  errorHooks().endProcess = [](int) {};
+  errorHooks().messageBox = [&](const ErrorBox& box) {
+    errorBoxes.push_back(box.text);
+    return std::string("Ignore");
+  };
+  storeElsewhere(kBookedByB);
+  for (const char* index : {"VTLData.CDX", "Clients.CDX"}) {
+    std::fstream f(folder.file(index), std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f.good()) << index;
+    f.write("XXXXXXXXXXXXXXXX", 16);
+  }
+  startRefresher();
+  AUTOREFRESHRESUME();
+
+  ASSERT_TRUE(processUntil([&] { return nineOClock().key == "SMTH0001" && alerts.size() >= 2; }, kPatienceMs))
+      << "reloads begun: " << oAutoRefresher()->reloadsBegun() << ", alerts: " << alerts.size();
+  EXPECT_NE(nineOClock().text.find("Smith, John"), std::string::npos) << nineOClock().text;
+  std::sort(alerts.begin(), alerts.end());
+  EXPECT_EQ(alerts, (std::vector<std::string>{damagedIndexText("Clients.CDX"), damagedIndexText("VTLData.CDX")}));
+  EXPECT_EQ(errorBoxes, std::vector<std::string>{});
+  // The polls go on without another word.
+  const auto begun = oAutoRefresher()->reloadsBegun();
+  ASSERT_TRUE(processUntil([&] { return oAutoRefresher()->reloadsBegun() >= begun + 2; }, kPatienceMs));
+  EXPECT_EQ(alerts.size(), 2u);
 }
 
 TEST_F(RefreshTest, AMinimizedViewAndAMissingScheduleFileHoldTheReloadBack) {

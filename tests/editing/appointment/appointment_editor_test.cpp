@@ -296,8 +296,9 @@ TEST_F(ApptEditor, LookUpListBrowsesPicksAndPutsBack) {
 }
 
 // While the look-up list is open another station deletes a listed client and adds one that takes
-// its record: choosing the row does not book the other client; the user is told and the list
-// shows the clients as they are now.
+// its record, under another code, and then again under the same code (the next client of the
+// name prefix gets the deleted client's code): choosing the row does not book the other client;
+// the user is told over the editor and the list shows the clients as they are now.
 TEST_F(ApptEditor, ALookUpRowWhoseClientWasReplacedElsewhereIsNotPicked) {
   addClients();
   std::vector<std::string> log;
@@ -306,19 +307,25 @@ TEST_F(ApptEditor, ALookUpRowWhoseClientWasReplacedElsewhereIsNotPicked) {
     QTest::keyClick(field, 'y');  // Young, Al
     QTest::mouseClick(static_cast<QToolButton*>(e->lookUpButton()), Qt::LeftButton);
     QTest::keyClick(field, Qt::Key_Up);  // Smith, Sue
-    log.push_back(field->text().toStdString());
-    replaceClientElsewhere("SMITSUE1", {"QUINOLI1", "Olive", "Quinn"});
-    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
-    auto* list = static_cast<Browse*>(e->lookUpList());
-    log.push_back(appointmentSession().aClientData.code + "|" + (list ? "list" : "-"));
-    for (int row = 1; list && row <= list->lastPosition(); ++row) log.push_back(list->column(1)->data(row));
+    for (const Client& next : {Client{"QUINOLI1", "Olive", "Quinn"}, Client{"SMITJOHN", "Jane", "Smith"}}) {
+      const std::string shown = field->text().toStdString();
+      log.push_back(shown);
+      replaceClientElsewhere(shown == "Smith, Sue" ? "SMITSUE1" : "SMITJOHN", next);
+      QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+      auto* list = static_cast<Browse*>(e->lookUpList());
+      log.push_back(appointmentSession().aClientData.code + "|" + (list ? "list" : "-"));
+      for (int row = 1; list && row <= list->lastPosition(); ++row) log.push_back(list->column(1)->data(row));
+    }
     QTest::keyClick(field, Qt::Key_Escape);
     QTest::keyClick(e, Qt::Key_Escape);
   });
-  EXPECT_EQ(alerts, (std::vector<std::string>{"\"Smith, Sue\"|Was Removed or Changed at Another Station.||"
-                                              "The List Was Read Again."}));
+  EXPECT_EQ(alerts, (std::vector<std::string>{
+                        "\"Smith, Sue\"|Was Removed or Changed at Another Station.||The List Was Read Again.",
+                        "\"Smith, John\"|Was Removed or Changed at Another Station.||The List Was Read Again."}));
+  EXPECT_EQ(alertsOverOwner, (std::vector<bool>{true, true}));
   EXPECT_EQ(log, (std::vector<std::string>{"Smith, Sue", "YOUNAL01|list", "Adams, Amy", "Quinn, Olive", "Smith, John",
-                                           "Young, Al"}));
+                                           "Young, Al", "Smith, John", "YOUNAL01|list", "Adams, Amy", "Quinn, Olive",
+                                           "Smith, Jane", "Young, Al"}));
 }
 
 TEST_F(ApptEditor, RightClickOnALookUpRowShowsTheClientCardUntilAKey) {

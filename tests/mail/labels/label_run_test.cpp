@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <sys/stat.h>
 #include <algorithm>
 #include <filesystem>
 
@@ -200,10 +201,20 @@ TEST_F(LabelRun, PrintAllByNameFillsTwoSheetsAndKeepsTheLabelRecords) {
   const int starts = autoExchangeStarts();
   const int stops = autoExchangeStops();
   const char* shots = std::getenv("VT_SCREENSHOTS");
-  printSeams().openSurface = [this, shots](bool, bool) {
+  // The work tables in the user's own folder are the user's alone, whatever the umask.
+  const mode_t umaskWas = ::umask(022);
+  const auto modeOf = [](const std::filesystem::path& file) {
+    struct stat st {};
+    char text[8];
+    std::snprintf(text, sizeof text, "%o", ::stat(file.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u);
+    return std::string(text);
+  };
+  std::vector<std::string> workModes;
+  printSeams().openSurface = [this, shots, &workModes, modeOf](bool, bool) {
     surface = std::make_shared<WatchedSurface>();
-    surface->onLabel = [shots](int printed) {
+    surface->onLabel = [this, shots, &workModes, modeOf](int printed) {
       if (shots && printed == 33) labelRun()->oDialog->grab().save(QString(shots) + "/label-run-printing.png");
+      if (printed == 1) workModes = {modeOf(files().labels), modeOf(files().copy), modeOf(files().copyIndex)};
     };
     return surface;
   };
@@ -240,6 +251,9 @@ TEST_F(LabelRun, PrintAllByNameFillsTwoSheetsAndKeepsTheLabelRecords) {
   EXPECT_NE(read.find("\n45 0\n" + label(0) + "\n" + label(1) + "\n"), std::string::npos) << read;
   EXPECT_EQ(autoExchangeStops(), stops + 1);
   expectRunEnded(starts);
+  ::umask(umaskWas);
+  EXPECT_EQ(workModes, (std::vector<std::string>{"600", "600", "600"}));
+  EXPECT_EQ(modeOf(files().labels), "600");
 }
 
 TEST_F(LabelRun, EscapeOrCancelAtAQuestionClosesTheJobWithoutAPage) {

@@ -169,7 +169,12 @@ TEST(Locking, AppendsFromTwoProcessesNeverOverwriteEachOther) {
     return spawn([&, owner] {
       auto t = WorkArea::open(dir.file("Shared"));
       for (int i = 1; i <= kEach; ++i) {
-        if (!t->appendBlank()) return false;
+        // An append refused because the other process held the header longer than the append
+        // tries (a loaded machine) is tried again, as a user would; what counts is that no
+        // append overwrites another.
+        int refusals = 0;
+        while (!t->appendBlank())
+          if (++refusals == 100) return false;
         t->put("OWNER", Value(owner));
         t->put("SEQ", Value(i));
         t->put("TEXT", Value("memo " + std::to_string(owner) + "/" + std::to_string(i)));

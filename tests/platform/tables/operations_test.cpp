@@ -10,6 +10,7 @@
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
+#include "platform/tables/pack_copy_p.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
@@ -94,6 +95,21 @@ TEST(Operations, PackRemovesExactlyTheDeletedRecordsAndKeepsMemos) {
   EXPECT_EQ(ids(*again), (std::vector<int>{1, 2, 4, 5, 7, 8, 10, 11}));
 }
 
+// Gives the copy `copy` of the table `table` the change stamp a pack's copy of it starts with: the
+// one naming that very table, without which no open takes the copy for the table.
+void stampAsAPacksCopy(const std::filesystem::path& copy, const std::filesystem::path& table) {
+  unsigned char stamp[8];
+  openFile(table, FileAccess::ReadOnly)->readExact(DbfFile::kStampOffset, stamp, 8, "stamp");
+  uint64_t s = 0;
+  for (int i = 7; i >= 0; --i) s = (s << 8) | stamp[i];
+  s = copyStampOf(table, s);
+  for (unsigned char& b : stamp) {
+    b = static_cast<unsigned char>(s);
+    s >>= 8;
+  }
+  openFile(copy, FileAccess::ReadWrite)->writeAt(DbfFile::kStampOffset, stamp, 8);
+}
+
 // A pack interrupted after its copy was complete (a crash between the renames) is finished by
 // the next open, so the table is never read with the other table's memo file; one interrupted
 // before that leaves the old table as it was.
@@ -110,6 +126,7 @@ TEST(Operations, InterruptedPackIsFinishedOrForgottenByTheNextOpen) {
       t->setDeletedHidden(true);
       ASSERT_EQ(t->copyTo(dir.file("T.$pk.DBF")), 7u);
     }
+    stampAsAPacksCopy(dir.file("T.$pk.DBF"), dir.file("T.DBF"));
     if (stage != Stage::CopyWritten) fs::rename(dir.file("T.$pk.DBF"), dir.file("T.$pc.DBF"));
     if (stage == Stage::MemoRenamed) {
       // The memo file in place under a second name; its scratch name stays until the table is.

@@ -18,11 +18,11 @@
 
 namespace vt::tables {
 
-// Three long fields, so that a record spans a page now and then.
-inline void makeTable(const test::ScratchFolder& dir) {
+// Three long fields, so that a record spans a page now and then: records 13 and 26 do.
+inline void makeTable(const test::ScratchFolder& dir, int records = 40) {
   WorkArea::create(dir.file("W"), {{"A", 'C', 100, 0}, {"B", 'C', 100, 0}, {"C", 'C', 100, 0}});
   auto a = WorkArea::open(dir.file("W"), "W", {false, false});
-  for (int i = 1; i <= 40; ++i) {
+  for (int i = 1; i <= records; ++i) {
     ASSERT_TRUE(a->appendBlank());
     for (const char* f : {"A", "B", "C"}) a->put(f, Value(std::string(f) + " v1"));
   }
@@ -52,6 +52,19 @@ inline void endWhileWriting(const test::ScratchFolder& dir, uint32_t recno, bool
               return 2;  // the commit at the end of the scope ends the process
             }),
             0);
+}
+
+// Table W with a write across a page of the file cut by another station ended in the middle of
+// it: the first record whose bytes cross a page, whose number it returns.
+inline uint32_t tableWithACutWrite(const test::ScratchFolder& dir) {
+  makeTable(dir);
+  uint32_t x = 0;
+  {
+    auto a = WorkArea::open(dir.file("W"), "W", {true, false});
+    x = recordAcrossAPage(*a);
+  }
+  endWhileWriting(dir, x, true);
+  return x;
 }
 
 // Gives every record of the table its second version in one batch, one change a record: a slice

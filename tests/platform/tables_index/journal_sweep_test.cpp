@@ -45,6 +45,7 @@ const char* faultName(Fault f) {
     case Fault::EndAfter: return "end after";
     case Fault::EndBefore: return "end before";
     case Fault::Fail: return "fail";
+    case Fault::Hold: return "hold";
   }
   return "";
 }
@@ -116,10 +117,13 @@ void sweep(Path path, Fault fault, unsigned calls) {
     SCOPED_TRACE(std::string(pathName(path)) + ", " + faultName(fault) + " at call " + std::to_string(at));
     ASSERT_LT(at, 400);
     test::ScratchFolder dir;
-    makeTable(dir);
+    // Just the records up to the second that crosses a page and one after it: a batch writes
+    // every record, each write a call of the sweep.
+    makeTable(dir, 27);
     auto open = WorkArea::open(dir.file("W"), "W", {true, false});
     const uint32_t x = recordAcrossAPage(*open), y = recordAcrossAPage(*open, x);
     ASSERT_GT(y, x);
+    ASSERT_LT(y, open->recCount());
     // (A batch takes the file lock, which a record lock held elsewhere refuses: its station
     // locks afterwards.)
     auto lockedFirst = WorkArea::open(dir.file("W"), "W", {true, false});

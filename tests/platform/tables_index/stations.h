@@ -72,10 +72,6 @@ class Tripwires final : public FileOpener {
       beforeLocking(o, e);
       return inner().tryLock(o, l, e);
     }
-    void lockWait(uint64_t o, uint64_t l, bool e) override {
-      beforeLocking(o, e);
-      inner().lockWait(o, l, e);
-    }
     void writeAt(uint64_t o, const void* d, size_t n) override {
       inner().writeAt(o, d, n);
       if (owner_.onWrite && path().extension() == ".DBF") owner_.onWrite(*this, o);

@@ -8,6 +8,7 @@
 #include "platform/tables/file.h"
 #include "search/find/find_appointment.h"
 #include "search/find/search_state.h"
+#include <fstream>
 
 namespace vt::test {
 namespace {
@@ -172,6 +173,41 @@ TEST_F(ScanTest, AnUnreadableTableEndsEmpty) {
   EXPECT_EQ(worker.Status(), -1);
   EXPECT_TRUE(worker.hits().empty());
   EXPECT_FALSE(worker.failure().empty());
+}
+
+// An index damaged under the running station (another program overwrote its head): the search
+// reads the days without it, in the order the index would have given them, and the user is told
+// once that the index is damaged, as the start names it.
+TEST_F(ScanTest, ADamagedDateIndexIsSetAsideAndTheHitsAreThoseOfTheIndex) {
+  addDay("ROBROE00", today + 2, day({entry(540, "SMTH0001")}));
+  addDay("JANEDOE0", today - 3, day({entry(600, "SMTH0001")}));
+  addDay("JANEDOE0", today + 2, day({entry(480, "SMTH0001")}));
+  addDay("JANEDOE0", today, day({entry(480, "OTHR0001")}));
+  addDay("JANEDOE0", today + 9, day({entry(480, "SMTH0001")}));
+  tables::WorkArea& days = schedule();
+  days.goTo(days.recCount());
+  ASSERT_TRUE(days.rlock());
+  days.deleteRecord();  // a retired day is no hit
+  days.unlock();
+  for (const SearchSwitches sw : {SearchSwitches{true, true}, SearchSwitches{true, false}, SearchSwitches{false, true}}) {
+    SCOPED_TRACE(std::to_string(sw.past) + std::to_string(sw.future));
+    const std::vector<std::string> withIndex = texts(run("SMTH0001", sw));
+    ASSERT_FALSE(withIndex.empty());
+    const std::filesystem::path index = folder.file("VTLData.CDX");
+    const std::string sound = ScratchFolder::read(index);
+    {
+      std::fstream f(index, std::ios::in | std::ios::out | std::ios::binary);
+      f.write("XXXXXXXXXXXXXXXX", 16);
+    }
+    alerts.clear();
+    EXPECT_EQ(texts(run("SMTH0001", sw)), withIndex);
+    EXPECT_EQ(alerts, std::vector<std::string>{damagedIndexText("VTLData.CDX")});
+    EXPECT_EQ(texts(run("SMTH0001", sw)), withIndex);
+    EXPECT_EQ(alerts.size(), 1u) << "told once";
+    dataTables().closeAll();
+    folder.write("VTLData.CDX", sound);
+    ASSERT_TRUE(OPENSYSTEMDATAFILES());  // sound again: a damage met from now on is told again
+  }
 }
 
 TEST(SearchRules, SwitchesCaptionsAndPreselection) {

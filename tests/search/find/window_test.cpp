@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <atomic>
 #include <cstdlib>
@@ -47,6 +48,15 @@ class FakeWorker : public SearchWorker {
   }
   int Status() const override { return status; }
   std::vector<SearchHit> takeHits() override { return hits; }
+};
+
+// Counts the paint events of the widget it watches: each one a drawing of the list.
+struct Drawings : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    count += e->type() == QEvent::Paint;
+    return false;
+  }
 };
 
 class WindowTest : public FindTest {
@@ -300,13 +310,7 @@ TEST_F(WindowTest, TypeAheadFindsMarksAndRefuses) {
 // Each drawing of the client list reads its rows afresh: a client another station renamed shows
 // by the new name at the next drawing.
 TEST_F(WindowTest, TheClientListShowsAClientRenamedAtAnotherStationAtItsNextDrawing) {
-  struct Drawings : QObject {
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      count += e->type() == QEvent::Paint;
-      return false;
-    }
-  } drawings;
+  Drawings drawings;
   std::vector<std::string> firstRow;
   const auto shownFirst = [&] { firstRow.push_back(fromQt(w().oBrowser->model()->index(0, 0).data().toString())); };
   whenModal([&](QWidget* modal) {
@@ -327,6 +331,48 @@ TEST_F(WindowTest, TheClientListShowsAClientRenamedAtAnotherStationAtItsNextDraw
   });
   EXPECT_FALSE(FINDAPPOINTMENTS(&parent));
   EXPECT_EQ(firstRow, (std::vector<std::string>{"Adams, Zed", "Abbot, Zed"}));
+}
+
+// A click marks "Smith, John" as the list drew him on row 2. Another station renames Tom Taylor
+// to sort first, and the list is drawn again before the second click of the double click: the
+// search is for the client clicked, not for the client the row shows now. Soon after, the list is
+// counted again and its cursor follows the client it marked.
+TEST_F(WindowTest, ADoubleClickSearchesTheClientItsFirstClickLandedOn) {
+  Drawings drawings;
+  std::vector<std::string> row2;
+  int cursorAfter = 0;
+  whenModal([&](QWidget* modal) {
+    Browse* b = w().oBrowser;
+    const QPoint at = b->visualRect(b->model()->index(1, 0)).center();
+    row2.push_back(fromQt(b->model()->index(1, 0).data().toString()));
+    QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, at);
+    // Once the window's loop handled the click, the name field names the client marked.
+    whenReady([] { return fromQt(w().oClientName->text()) == "Smith, John"; }, [&, b, at, modal] {
+      auto other = tables::WorkArea::open(clients().path(), "Elsewhere");
+      other->setOrder("ClientCode");
+      ASSERT_TRUE(other->seek(tables::Value(std::string("TAYL0001"))));
+      ASSERT_TRUE(other->rlock());
+      other->put("LastName", tables::Value(std::string("Aaron")));
+      other->unlock();
+      b->viewport()->installEventFilter(&drawings);
+      b->viewport()->update();
+      whenReady([&] { return drawings.count > 0; }, [&, b, at, modal] {
+        row2.push_back(fromQt(b->model()->index(1, 0).data().toString()));
+        QTest::mouseDClick(b->viewport(), Qt::LeftButton, {}, at);
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        whenReady([&, b, clock] { return !searched.empty() && (b->cargo == 3 || clock->elapsed() > 10000); },
+                  [&, b, modal] {
+                    cursorAfter = b->cargo;
+                    pressKey(modal, key::kEsc);
+                  });
+      });
+    });
+  });
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent));
+  EXPECT_EQ(row2, (std::vector<std::string>{"Smith, John", "Adams, Zed"}));
+  EXPECT_EQ(searched, std::vector<std::string>{"SMTH0001"});
+  EXPECT_EQ(cursorAfter, 3);
 }
 
 TEST_F(WindowTest, FromTheClientListARefusedHitBringsTheListBackAndASecondSearchJumps) {

@@ -5,6 +5,7 @@
 // so the daily, week and group strips place theirs independently; each view hands its own button
 // manager to the buttons it makes.
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +30,15 @@ ClickStatic* MAKEMAINBUTTON(QWidget* strip, int side, int id, int icon, const st
 // The frame looks: raised (14 unless another style is asked for) and pressed (15).
 void RAISEBUTTON(QWidget* control, int frameStyle = 14);
 void LOWERBUTTON(QWidget* control);
+// A button lowered for its press is raised again when what the press started ends in an error
+// (which goes on to be told): it never stays sunk.
+struct RaisedOnError {
+  QWidget* button;
+  int before = std::uncaught_exceptions();
+  ~RaisedOnError() {
+    if (std::uncaught_exceptions() > before) RAISEBUTTON(button);
+  }
+};
 
 // The x of the frame the last button of the strip's left side starts at, plus the print button's
 // width and 8: where a view's title field between the left buttons and the quit button begins.

@@ -175,6 +175,7 @@ void buildColumnWindow(ColumnWindow& w, const ColumnWindowPlan& plan) {
 void runViewButton(ColumnWindow& w, ClickStatic* button, const std::function<bool(int id)>& own) {
   const int id = button ? int(button->cargo) : 0;
   LOWERBUTTON(button);
+  const RaisedOnError raised{button};
   CLICK();
   const int c = w.cursorColumn();
   if (!own(id)) {

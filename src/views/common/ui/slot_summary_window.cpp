@@ -33,7 +33,7 @@
 #include "ui/common/window_helpers.h"
 #include "views/common/day_record.h"
 #include "views/common/schedule_column.h"
-#include "views/common/table_seek.h"
+#include "data/table_seek.h"
 
 namespace vt {
 

@@ -4,6 +4,7 @@
 
 #include "app/prefs.h"
 #include "app/settings.h"
+#include "data/table_trouble.h"
 #include "platform/gui/keys.h"
 #include "ui/common/window_helpers.h"
 
@@ -37,24 +38,33 @@ void runViewLoop(const ViewLoop& v) {
   if (settings().IsSystemAdmin) claimed.push_back(ALT("U"));
   loop.claimKeys(claimed);
   marks();
-  while (prefsNow.nCurrentView == v.view) {
+  // One event: false when it leaves the loop.
+  const auto handleOne = [&] {
     AppEvent event = nextViewEvent(hooks, loop, limit);
     if (event.number == ev::kNone) {
       if (limit > 0 && v.moveToHour) v.moveToHour(viewClockHour(hooks));
       marks();
-      continue;
+      return true;
     }
     // Escape leaves the loop; the main procedure calls the view again at once, which reloads it.
-    if (isEscape(event)) break;
+    if (isEscape(event)) return false;
     if (event.number == ev::kKeyboard) {
       const DailyKey action = dailyKeyAction(int(event.mp1), v.cursorFacts(), keyTableFlagsOf(v.view));
       if (!v.runKey(action)) EventLoop::handle(event);
       // The keys that press a button come back with the next event.
-      if (action == DailyKey::PressFind || action == DailyKey::PressClientData) continue;
+      if (action == DailyKey::PressFind || action == DailyKey::PressClientData) return true;
     } else {
       EventLoop::handle(event);
     }
     if (event.number != ev::kClose) marks();
+    return true;
+  };
+  while (prefsNow.nCurrentView == v.view) {
+    // What the event started and the tables refused (a damaged index, a file that cannot be read)
+    // is told to the user and ends there, with its windows closed; the view goes on.
+    bool goOn = true;
+    onUserPath([&] { goOn = handleOne(); });
+    if (!goOn) break;
   }
 }
 

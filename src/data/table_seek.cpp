@@ -1,6 +1,10 @@
-#include "views/common/table_seek.h"
+#include "data/table_seek.h"
+
+#include <optional>
 
 #include "core/xstring.h"
+#include "data/table_trouble.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 
 namespace vt {
@@ -15,8 +19,11 @@ std::string recordKey(tables::WorkArea& area, std::initializer_list<std::string_
 
 }  // namespace
 
-bool seekOnTag(tables::WorkArea& area, std::string_view tag, std::string_view key,
-               std::initializer_list<std::string_view> keyFields) {
+namespace {
+
+// The seek on the tag when it is attached (nothing when it is not).
+std::optional<bool> seekOnIndex(tables::WorkArea& area, std::string_view tag, std::string_view key,
+                                std::initializer_list<std::string_view> keyFields) {
   const std::string wanted = Upper(tag);
   for (size_t n = 1; n <= area.orderCount(); ++n) {
     if (Upper(area.order(n)->tagName()) != wanted) continue;
@@ -33,6 +40,21 @@ bool seekOnTag(tables::WorkArea& area, std::string_view tag, std::string_view ke
     area.skip();  // at end of file, as a seek that finds nothing leaves it
     return false;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool seekOnTag(tables::WorkArea& area, std::string_view tag, std::string_view key,
+               std::initializer_list<std::string_view> keyFields) {
+  try {
+    if (const std::optional<bool> found = seekOnIndex(area, tag, key, keyFields)) return *found;
+  } catch (const tables::TableError& e) {
+    // An index damaged under the running station: the table is read without it from now on.
+    if (!isDamagedIndex(e)) throw;
+    setDamagedIndexAside(area, e);
+  }
+  if (area.indexesAside()) area.setOrder(0);  // the scan reads in the table's own order
   for (area.goTop(); !area.eof(); area.skip())
     if (recordKey(area, keyFields).compare(0, key.size(), key) == 0) return true;
   return false;

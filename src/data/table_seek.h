@@ -1,6 +1,7 @@
 #pragma once
 // Finding a record by key on a named index tag, or by reading the table when that tag is not
-// attached (a table opened without its index, as tests and tools do).
+// attached (a table opened without its index, as tests and tools do, or one whose index was found
+// damaged under the running station and set aside: see data/table_trouble.h).
 
 #include <initializer_list>
 #include <string_view>

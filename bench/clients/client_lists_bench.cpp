@@ -1,0 +1,127 @@
+// The client lists a user sees (the client editor's look-up list, the find-client dialog and the
+// appointment editor's look-up list) over a 50,000-client office, beside SQLite's rows of the same
+// name order: the list made, as when it opens or is read again, and a drawing of it at a typed
+// prefix (the prefix sought on the name tag as the type-ahead seeks it, and the 20 rows from there
+// the list shows). Run on a folder the engine does not map with scripts/bench-unmapped.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "clients/client_rows.h"
+#include "platform/tables/work_area.h"
+#include "../support/client_table.h"
+#include "../support/ratio_reporter.h"
+#include "../support/sqlite_twin.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vt::tables::Value;
+using vt::tables::WorkArea;
+
+constexpr int kListRows = 20;
+const char* const kSqlNameKey =
+    "upper(substr(CASE WHEN trim(lastname)='' THEN '' ELSE rtrim(lastname)||', ' END||firstname||"
+    "'                        ',1,24))";
+
+// The client table shared as the program opens it, and its SQLite twin with an index on the key.
+struct Office {
+  fs::path table = vt::bench::officeClientTable("vt-client-lists-bench", false);
+  std::unique_ptr<WorkArea> area;
+  sqlite3* db = nullptr;
+  std::vector<std::string> prefixes;  // a typed prefix of each client's name key
+  Office() {
+    area = WorkArea::open(table, "Clients", {true, true});
+    area->setDeletedHidden(true);
+    area->setOrder("Name");
+    const fs::path file = table.parent_path() / ("lists-" + std::to_string(::getpid()) + ".sqlite");
+    sqlite3_open(file.c_str(), &db);
+    vt::bench::sqliteExec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+    vt::bench::loadIntoSqlite(db, *area, "clients",
+                              {{"ClientID", "clientid"}, {"FirstName", "firstname"}, {"LastName", "lastname"}});
+    vt::bench::sqliteExec(db, std::string("CREATE INDEX name ON clients(") + kSqlNameKey + ")");
+    sqlite3_stmt* st = vt::bench::sqlitePrepare(db, std::string("SELECT ") + kSqlNameKey + " FROM clients");
+    while (sqlite3_step(st) == SQLITE_ROW)
+      prefixes.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).substr(0, 6));
+    sqlite3_finalize(st);
+  }
+  ~Office() {
+    const std::string file = sqlite3_db_filename(db, "main");
+    sqlite3_close(db);
+    for (const char* end : {"", "-wal", "-shm"}) fs::remove(file + end);
+  }
+};
+Office& office() {
+  static Office o;
+  return o;
+}
+
+// The list made: every client's row, code and name in name order, as of one moment.
+void BM_ClientListMade_Ours(benchmark::State& state) {
+  WorkArea& area = *office().area;
+  for (auto _ : state) {
+    vt::ClientRows rows(area);
+    benchmark::DoNotOptimize(rows.size());
+  }
+}
+BENCHMARK(BM_ClientListMade_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ClientListMade_Sqlite(benchmark::State& state) {
+  sqlite3_stmt* st = vt::bench::sqlitePrepare(office().db, std::string("SELECT rowid, clientid, lastname, firstname "
+                                                                       "FROM clients ORDER BY ") + kSqlNameKey);
+  for (auto _ : state) {
+    size_t n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_text(st, 2));
+      ++n;
+    }
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(n);
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(BM_ClientListMade_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A drawing at a typed prefix: the prefix sought, its row found and the 20 rows' names shown.
+void BM_ClientListDrawnAtAPrefix_Ours(benchmark::State& state) {
+  Office& o = office();
+  WorkArea& area = *o.area;
+  vt::ClientRows rows(area);
+  std::mt19937 rng(3);
+  for (auto _ : state) {
+    area.seek(Value(o.prefixes[rng() % o.prefixes.size()]), true);
+    const int first = rows.rowOf(area.recNo());
+    size_t chars = 0;
+    for (int r = first; r > 0 && r < first + kListRows && r <= rows.size(); ++r) chars += rows.name(r).size();
+    benchmark::DoNotOptimize(chars);
+  }
+}
+BENCHMARK(BM_ClientListDrawnAtAPrefix_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ClientListDrawnAtAPrefix_Sqlite(benchmark::State& state) {
+  Office& o = office();
+  sqlite3_stmt* st = vt::bench::sqlitePrepare(o.db, std::string("SELECT lastname, firstname FROM clients WHERE ") +
+                                                        kSqlNameKey + " >= ? ORDER BY " + kSqlNameKey + " LIMIT 20");
+  std::mt19937 rng(3);
+  for (auto _ : state) {
+    const std::string& prefix = o.prefixes[rng() % o.prefixes.size()];
+    sqlite3_bind_text(st, 1, prefix.c_str(), int(prefix.size()), SQLITE_STATIC);
+    size_t chars = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) chars += size_t(sqlite3_column_bytes(st, 0) + sqlite3_column_bytes(st, 1));
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(chars);
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(BM_ClientListDrawnAtAPrefix_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return vt::bench::runPaired(argc, argv, {{"BM_ClientListDrawnAtAPrefix_Ours", "BM_ClientListDrawnAtAPrefix_Sqlite", 0.5}});
+}

@@ -1,0 +1,49 @@
+#pragma once
+// What a path a user takes (a view's key, button or menu item, a day loaded or saved, a search, a
+// look-up list, the start, the refresh thread's reload) does with an error of the table engine
+// that it cannot settle itself: the user is told in the office's words, a line goes to the debug
+// console, and the program goes on. Such an error never reaches the error box of the error
+// handler, which is left to faults of the program itself.
+//
+// An index file damaged under a running station is named as the start names it (the start builds
+// it anew once no other station has its table open): the station that meets it sets it aside and
+// reads its table without it from then on (the day records and client names are then found by
+// reading the table), and is told once for every index file, whichever of its threads met it
+// first; a path that cannot do without the index (a list in name order, a search by date) is
+// closed and says so every time the user asks for it. The damage also goes to the system log, for
+// whoever looks after the office.
+
+#include <functional>
+#include <string>
+
+namespace vt::tables {
+class TableError;
+class WorkArea;
+}  // namespace vt::tables
+
+namespace vt {
+
+// The words the user is told for an engine error.
+std::string tableTroubleText(const tables::TableError& error);
+
+// Tells the user of the error as above, from any thread: off the GUI thread the box is shown on the
+// GUI thread without waiting for it. A damaged index met off the GUI thread is told only when no
+// thread has told it yet.
+void reportTableTrouble(const tables::TableError& error);
+
+// Runs one step of a user's path; an engine error it raises is reported (reportTableTrouble) and
+// the answer is false. Other exceptions go on to the error handler.
+bool onUserPath(const std::function<void()>& step);
+
+// Whether the error is an index file found damaged (one the engine could not mend as it mends an
+// index another station left in the middle of a change).
+bool isDamagedIndex(const tables::TableError& error);
+
+// The table of `area` goes on without its index files, which `damage` found damaged: they are set
+// aside (see WorkArea::setIndexesAside) and the user is told once, as above.
+void setDamagedIndexAside(tables::WorkArea& area, const tables::TableError& damage);
+
+// The tables were opened with sound indexes: a damage met from now on is told again.
+void forgetToldIndexes();
+
+}  // namespace vt
