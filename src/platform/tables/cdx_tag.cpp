@@ -37,9 +37,22 @@ int CdxTag::compare(std::string_view entryKey, std::uint32_t entryRec, const Tar
 
 int CdxTag::lowerBound(const Node& n, const Target& t) const {
   int lo = 0, hi = n.count();
+  const char* keys = n.keys.data();
+  const std::size_t width = static_cast<std::size_t>(n.keyLength);
+  // A node's keys are one block of a few cache lines, of which a search reads one after the other
+  // at places it cannot know before: asked for together, they arrive in the time of one. Nodes of
+  // a large tag are seldom still in the cache when a key goes in at a random place.
+  const std::size_t bytes = width * static_cast<std::size_t>(hi);
+  for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(keys + at);
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (compare(n.key(mid), n.recnos[mid], t) < 0)
+    // The record number counts only between equal keys: it is not read otherwise.
+    int c = std::memcmp(keys + static_cast<std::size_t>(mid) * width, t.key.data(), t.key.size());
+    if (c == 0 && t.withRecno) {
+      const std::uint32_t r = n.recnos[static_cast<std::size_t>(mid)];
+      c = r < t.recno ? -1 : r > t.recno ? 1 : 0;
+    }
+    if (c < 0)
       lo = mid + 1;
     else
       hi = mid;
