@@ -233,9 +233,31 @@ TextKind importTextKind(int target) {
   }
 }
 
+namespace {
+
+// A telephone number as the text parser leaves it with the telephone strip set. A value of plain
+// ASCII (as nearly every number is) comes out as its characters outside the set, trimmed: the
+// parser's changes of case, blanks and words touch only letters and blanks, which the set drops
+// all, so the parser is not needed for it. A single character left keeps the full stop the
+// parser gives an initial.
+std::string phoneCharacters(std::string_view value) {
+  if (std::any_of(value.begin(), value.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }))
+    return TEXTPARSER(value, kPhoneStrip);
+  std::string kept;
+  kept.reserve(value.size());
+  for (char c : value)
+    if (kPhoneStrip.find(static_cast<char>(upperByte(static_cast<unsigned char>(c)))) == std::string_view::npos)
+      kept += c;
+  kept = AllTrim(kept);
+  if (kept.size() == 1) kept += '.';
+  return kept;
+}
+
+}  // namespace
+
 std::string importPhone(std::string_view value, std::string_view areaCode) {
   if (std::none_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
-  std::string phone = TEXTPARSER(value, kPhoneStrip);
+  std::string phone = phoneCharacters(value);
   if (!phone.empty() && phone[0] == '1') phone.erase(0, 1);
   if (phone.size() < 10) phone = std::string(areaCode) + phone;
   return phone;

@@ -1,5 +1,6 @@
 #include "import/import_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -116,6 +117,10 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
     // (the run holds the table alone, so its records follow one another at the table's end); 0
     // where none did.
     std::vector<long> addedRows;
+    // Most rows of an office's file leave a note (a name put in capitals, a row merged): room for
+    // one a row is made at once, so that the notes of a large file are not moved again and again
+    // as they grow (beyond it they grow as they need).
+    result.notes.reserve(static_cast<size_t>(std::max(total, 0)));
     // Rows as the office sees them: a file's header is row 1, a table's first record is 1.
     long line = ctx.kind == ImportKind::DBase ? 0 : 1;
     for (;;) {

@@ -1,5 +1,6 @@
 // The field map, the conversion of source records, client codes, the duplicate test and merge.
 
+#include <random>
 #include <tuple>
 
 #include "../data/data_fixture.h"
@@ -101,6 +102,29 @@ TEST(ImportConversion, TelephonesPostalCodesAndCodePrefixes) {
     EXPECT_EQ(importCodePrefix(name), prefix);
     EXPECT_EQ(importCodePrefix(name, kDBaseCodeStrip), dbase);
   }
+}
+
+// A telephone number is what the text parser leaves of it with the telephone strip set, less a
+// leading "1" and with the area code before a short one; values of plain characters take a
+// shorter way there, which must come out the same for every such value.
+TEST(ImportConversion, TelephonesOfPlainCharactersComeOutAsTheTextParserLeavesThem) {
+  const std::string_view strip = " ()-[]/\\ABCDEFGHIJKLMNOPQRSTUVWXYZ#@*!?$%&_:;}{<>.,";
+  const auto parsed = [&](const std::string& value) -> std::string {
+    if (value.find_first_of("0123456789") == std::string::npos) return {};
+    std::string phone = TEXTPARSER(value, strip);
+    if (!phone.empty() && phone[0] == '1') phone.erase(0, 1);
+    return phone.size() < 10 ? "212" + phone : phone;
+  };
+  std::vector<std::string> values = {"5", " 5 ", "x5", "1", "15", "(5)", "O'5", "Mc5", "5 'S", "5\t", "\t5 x",
+                                     "+1 (555) 123-4567", "555.123.4567 ext. 89", "2 ' 3", "5\"", "=5", "~5~"};
+  std::mt19937 rng(114);
+  const std::string_view alphabet = "0123456789 -()./+'\"=~^|`\t\r#,;abcmosxyzABCMOSX";
+  for (int n = 0; n < 5000; ++n) {
+    std::string v;
+    for (unsigned k = rng() % 16; k > 0; --k) v += alphabet[rng() % alphabet.size()];
+    values.push_back(v);
+  }
+  for (const std::string& v : values) EXPECT_EQ(importPhone(v, "212"), parsed(v)) << "[" << v << "]";
 }
 
 class ImportTable : public DataFolderTest {

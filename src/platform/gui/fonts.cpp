@@ -91,6 +91,10 @@ void readFontConfigurationAhead() {
   fontConfiguration() = std::async(std::launch::async, [] { FcInit(); }).share();
 }
 
+void awaitFontConfiguration() {
+  if (fontConfiguration().valid()) fontConfiguration().wait();
+}
+
 void readFontListAhead() {
   // The font list is the application's, guarded by Qt: a window that measures text meanwhile
   // waits for the list being read.

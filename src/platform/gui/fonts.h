@@ -56,6 +56,10 @@ int titleTextWidth(const QString& title);
 // thread of its own, from the first line of the program: it is most of what reading the font list
 // costs, and it needs no application object. Once, before the QApplication.
 void readFontConfigurationAhead();
+// Waits until the configuration readFontConfigurationAhead reads is in place. The font library
+// reads a configuration of its own for whoever asks for fonts before it is: the window that
+// measures the first text waits here instead, so that the configuration is read once.
+void awaitFontConfiguration();
 // Reads the machine's font list on a pool thread now, while the start goes on: the first text a
 // window measures waits for that list, and reading it is the largest single step before the first
 // window. The pool thread takes the configuration readFontConfigurationAhead reads (waiting for

@@ -36,10 +36,33 @@ int CdxTag::compare(std::string_view entryKey, std::uint32_t entryRec, const Tar
 }
 
 int CdxTag::lowerBound(const Node& n, const Target& t) const {
-  int lo = 0, hi = n.count();
+  const char* keys = n.keys.data();
+  const std::size_t width = static_cast<std::size_t>(n.keyLength);
+  // The entries are counted by their keys, which sit beside the key block's address in the node:
+  // the record numbers (further on in it, and in a block of their own) are read only where keys tie.
+  assert(n.keys.size() == width * n.recnos.size());
+  const std::size_t bytes = n.keys.size();
+  int lo = 0, hi = static_cast<int>(bytes / width);
+  // A node's keys are one block of a few cache lines, of which a search reads one after the other
+  // at places it cannot know before: asked for together, they arrive in the time of one. Nodes of
+  // a large tag are seldom still in the cache when a key goes in at a random place. An interior
+  // node's children are asked for with them (the way down reads one of them next), and a leaf's
+  // record numbers where an entry is to go in (the insert reads them all).
+  for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(keys + at);
+  if (!n.isLeaf()) {
+    if (!n.children.empty()) __builtin_prefetch(n.children.data() + n.children.size() / 2);
+  } else if (t.withRecno) {
+    const char* recnos = reinterpret_cast<const char*>(n.recnos.data());
+    for (std::size_t at = 0; at < n.recnos.size() * sizeof(std::uint32_t); at += 64) __builtin_prefetch(recnos + at);
+  }
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (compare(n.key(mid), n.recnos[mid], t) < 0)
+    int c = std::memcmp(keys + static_cast<std::size_t>(mid) * width, t.key.data(), t.key.size());
+    if (c == 0 && t.withRecno) {
+      const std::uint32_t r = n.recnos[static_cast<std::size_t>(mid)];
+      c = r < t.recno ? -1 : r > t.recno ? 1 : 0;
+    }
+    if (c < 0)
       lo = mid + 1;
     else
       hi = mid;

@@ -10,6 +10,7 @@
 
 #include "app/quit.h"
 #include "platform/gui/colors.h"
+#include "platform/gui/fonts.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
 #include "ui/common/display.h"
@@ -58,7 +59,9 @@ MainWindowFrame* CREATEMAINWINDOW() {
   if (hasPicture(1000)) window->setWindowIcon(QIcon(picture(1000)));
   window->onClose = [] { SYSTEMQUIT(); };
   // The menu bar takes the height it will have with its menus, and the drawing area its final size
-  // below it, before anything is placed on the area from its lower edge.
+  // below it, before anything is placed on the area from its lower edge. Measuring it is the first
+  // text the start measures.
+  awaitFontConfiguration();
   QMenuBar* bar = window->menuBar();
   QAction* probe = bar->addAction(QStringLiteral("File"));
   const int barHeight = bar->sizeHint().height();
