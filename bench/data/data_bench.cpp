@@ -1,12 +1,15 @@
 // What grows with an office's data in this library: the client name every loaded appointment
 // asks for (a seek on the client-code tag of a 50,000-client table), and the index rebuild that
-// the first station to find an index file missing runs (50,000 clients, 100,000 day records).
+// the first station to find an index file missing runs (50,000 clients, 100,000 day records), the
+// schedule's also after every day was saved again in a shuffled order, bound to 1.3 times the
+// same after every day was saved again in record order.
 // SQLite does the same work on the same rows in the same process as the reference: a file
 // database in WAL mode, prepared statements. Run interleaved; the ratios are printed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <filesystem>
@@ -225,9 +228,60 @@ void BM_ScheduleIndex100k_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_ScheduleIndex100k_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same rebuild after months of use: every day's text saved once more by a station, in a
+// shuffled order, each save going to new blocks at the end of the memo file (which is then half
+// old blocks, so the rebuild's pack writes it anew), beside its twin: every day saved once more in
+// record order, the same work on memos that lie in record order. Each rebuild works on a fresh copy
+// of the schedule.
+struct UsedSchedule {
+  fs::path saved;   // the schedule as saved, copied before each rebuild
+  fs::path folder;  // where the rebuild runs
+  explicit UsedSchedule(bool shuffled) {
+    const std::string name = shuffled ? "shuffled" : "in-order";
+    saved = office().folder / ("saved-" + name);
+    folder = office().folder / ("rebuilt-" + name);
+    fs::create_directories(saved);
+    fs::create_directories(folder);
+    for (const char* ext : {".DBF", ".FPT", ".CDX"})
+      fs::copy_file(office().folder / (std::string("VTLData") + ext), saved / (std::string("VTLData") + ext));
+    std::vector<uint32_t> order(kDays);
+    for (uint32_t r = 1; r <= uint32_t(kDays); ++r) order[r - 1] = r;
+    if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(23));
+    auto days = WorkArea::open(saved / "VTLData.DBF", "Schedule", {true, false});
+    const int text = days->fieldIndex("Schedule");
+    for (const uint32_t r : order) {
+      days->goTo(r);
+      if (!days->rlock()) std::abort();
+      days->put(text, Value(dayText() + " saved again"));
+      days->unlock();
+    }
+  }
+};
+
+void scheduleIndexAfterUse(benchmark::State& state, bool shuffled) {
+  static UsedSchedule inOrder(false), anyOrder(true);
+  const UsedSchedule& used = shuffled ? anyOrder : inOrder;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const char* ext : {".DBF", ".FPT", ".CDX"})
+      fs::copy_file(used.saved / (std::string("VTLData") + ext), used.folder / (std::string("VTLData") + ext),
+                    fs::copy_options::overwrite_existing);
+    vt::resetDataFilesState();
+    vt::runState().cDataPathName = used.folder.string();
+    state.ResumeTiming();
+    vt::CREATESCHEDULEINDEX();
+  }
+  vt::resetDataFilesState();
+  vt::runState().cDataPathName = office().folder.string();
+}
+void BM_ScheduleIndexAfterUse_Ours(benchmark::State& state) { scheduleIndexAfterUse(state, true); }
+BENCHMARK(BM_ScheduleIndexAfterUse_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+void BM_ScheduleIndexSavedInOrder_Ours(benchmark::State& state) { scheduleIndexAfterUse(state, false); }
+BENCHMARK(BM_ScheduleIndexSavedInOrder_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  vt::bench::runPaired(argc, argv);
+  vt::bench::runPaired(argc, argv, {{"BM_ScheduleIndexAfterUse_Ours", "BM_ScheduleIndexSavedInOrder_Ours", 1.3}});
   return 0;
 }

@@ -6,9 +6,10 @@
 // database in WAL mode: every text searched, the hits in date order), and LOCATE with the code in
 // the day text, continued to the last hit, against SQLite's scan of the texts in row order. The
 // find and LOCATE once more over the same office after months of use: every day's text saved twice
-// more, in record order give or take a few thousand records (each day saved near its date), each
-// beside SQLite after the same updates, and each bound to SQLite's time and to twice its own time
-// over the table whose memos lie in record order. The find window's client list drawn once at an
+// more, in record order give or take a few thousand records (each day saved near its date), and
+// then once more in any order, each beside SQLite after the same updates, and each bound to
+// SQLite's time and to twice its own time over the table whose memos lie in record order. The find
+// window's client list drawn once at an
 // office's size, beside SQLite's rows of a name order. After the runs, interleaved in random order, the
 // program prints the ratios and the bounds.
 //

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -38,17 +39,24 @@ inline std::string fileSystemName(const std::filesystem::path& folder) {
   }
 }
 
-// "ext4, mapped" or "fuse, read with pread": asked of the engine's own file layer on a scratch file.
-inline std::string describeFolder(const std::filesystem::path& folder) {
-  std::string how = "unknown";
+// Whether the engine's own file layer reads files in `folder` through a mapping (asked of a
+// scratch file); nothing when it could not make one.
+inline std::optional<bool> engineMapsFiles(const std::filesystem::path& folder) {
+  std::optional<bool> inPlace;
   const std::filesystem::path probe = folder / ("vt-bench-probe-" + std::to_string(::getpid()));
   try {
-    const bool inPlace = tables::createFile(probe)->readsInPlace();
-    how = inPlace ? "mapped" : "read with pread";
+    inPlace = tables::createFile(probe)->readsInPlace();
   } catch (const std::exception&) {
   }
   std::error_code ec;
   std::filesystem::remove(probe, ec);
+  return inPlace;
+}
+
+// "ext4, mapped" or "fuse, read with pread".
+inline std::string describeFolder(const std::filesystem::path& folder) {
+  const std::optional<bool> inPlace = engineMapsFiles(folder);
+  const char* how = !inPlace ? "unknown" : *inPlace ? "mapped" : "read with pread";
   return fileSystemName(folder) + ", " + how;
 }
 

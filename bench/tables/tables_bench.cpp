@@ -1,7 +1,8 @@
 // The table engine at office size: 100,000 records with a 2 KB memo each, the shape of a busy
 // schedule table, in the temporary folder (TMPDIR; the run says which file system it is). Measures a full scan that reads every memo (record by record through a work
 // area, a search of every memo through the read-only bulk path, and a LOCATE over every memo, each
-// also after every memo was written again in a shuffled order), a locked record update, an
+// also after every memo was written again in a shuffled order, bound to SQLite's LIKE and to their
+// own time over memos in record order), a locked record update, an
 // append, and a plain field read, in records per second; SQLite on the same data in the same
 // process (a file database in WAL mode, prepared statements) is the reference for ratios, and a
 // memchr pass over the texts in memory the floor for the search.
@@ -118,7 +119,8 @@ void BM_ScanFieldsOnlyInOneGo(benchmark::State& state) {
 BENCHMARK(BM_ScanFieldsOnlyInOneGo)->Unit(benchmark::kMillisecond);
 
 // Finding a client's appointments: every day record's memo searched for the client's code (one
-// that is nowhere, so every text is searched to its end), through the read-only bulk path.
+// that is nowhere, so every text is searched to its end), through the read-only bulk path, the
+// days taken in the order of their texts in the memo file as the find takes them.
 const std::string kNeedle = "#CLNT0042";
 
 void findInEveryMemo(benchmark::State& state, const fs::path& table) {
@@ -126,6 +128,7 @@ void findInEveryMemo(benchmark::State& state, const fs::path& table) {
   size_t found = 0;
   for (auto _ : state) {
     SequentialScan scan(t->table());
+    scan.inMemoOrder(2);
     while (scan.next())
       if (scan.memoText(2).find(kNeedle) != std::string_view::npos) ++found;
   }
@@ -169,6 +172,23 @@ const fs::path& usedTable() {
 
 void BM_FindInEveryMemoWrittenAgain_Ours(benchmark::State& state) { findInEveryMemo(state, usedTable()); }
 BENCHMARK(BM_FindInEveryMemoWrittenAgain_Ours)->Unit(benchmark::kMillisecond);
+
+// The walk in one go reading every memo after the same use, beside SQLite's LIKE over the same
+// texts after the same updates.
+void BM_ScanReadingEveryMemoWrittenAgain_Ours(benchmark::State& state) {
+  auto t = WorkArea::open(usedTable(), "U", {true, true});
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const WorkArea::WalkScope inOneGo(*t);
+    for (t->goTop(); !t->eof(); t->skip()) {
+      benchmark::DoNotOptimize(t->get(0));
+      bytes += t->get(2).text().size();
+    }
+  }
+  state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
+  benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_ScanReadingEveryMemoWrittenAgain_Ours)->Unit(benchmark::kMillisecond);
 
 // LOCATE of a memo holding the code (nowhere, so every memo is read), over the table in record
 // order and after the memos were written again in a shuffled order, beside SQLite's LIKE over the
@@ -356,6 +376,8 @@ void BM_LocateInEveryMemo_Sqlite(benchmark::State& state) { findInEveryMemoSqlit
 BENCHMARK(BM_LocateInEveryMemo_Sqlite)->Unit(benchmark::kMillisecond);
 void BM_LocateInEveryMemoWrittenAgain_Sqlite(benchmark::State& state) { findInEveryMemoSqlite(state, usedSqlite()); }
 BENCHMARK(BM_LocateInEveryMemoWrittenAgain_Sqlite)->Unit(benchmark::kMillisecond);
+void BM_ScanReadingEveryMemoWrittenAgain_Sqlite(benchmark::State& state) { findInEveryMemoSqlite(state, usedSqlite()); }
+BENCHMARK(BM_ScanReadingEveryMemoWrittenAgain_Sqlite)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateRecord_Sqlite(benchmark::State& state) {
   Sqlite s(usedSqlite());
@@ -398,6 +420,16 @@ BENCHMARK(BM_AppendWithMemo_Sqlite);
 }  // namespace
 
 int main(int argc, char** argv) {
-  vt::bench::runPaired(argc, argv);
-  return 0;
+  // After every memo was written again in a shuffled order: LOCATE within 1.5 times SQLite's LIKE
+  // and twice its own time over memos in record order, the find within twice its own, and, where
+  // the memo file is mapped, the walk in one go reading every memo within the LIKE. Where each read
+  // is a call (a share), a walk in record order over memos lying in another order makes a read per
+  // memo: it is reported there, beside the LIKE, without a bound.
+  std::vector<vt::bench::RatioBound> bounds = {
+      {"BM_LocateInEveryMemoWrittenAgain_Ours", "BM_LocateInEveryMemoWrittenAgain_Sqlite", 1.5},
+      {"BM_LocateInEveryMemoWrittenAgain_Ours", "BM_LocateInEveryMemo_Ours", 2.0},
+      {"BM_FindInEveryMemoWrittenAgain_Ours", "BM_FindInEveryMemo_Ours", 2.0}};
+  if (vt::bench::engineMapsFiles(fs::temp_directory_path()).value_or(true))
+    bounds.push_back({"BM_ScanReadingEveryMemoWrittenAgain_Ours", "BM_ScanReadingEveryMemoWrittenAgain_Sqlite", 1.0});
+  return vt::bench::runPaired(argc, argv, bounds);
 }

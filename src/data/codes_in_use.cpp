@@ -53,8 +53,9 @@ std::unique_ptr<tables::WorkArea> openToRead(const fs::path& file, const char* a
   }
 }
 
-// Every live day's text, read in record order in large runs (in place from the memo file's
-// mapping where it has one; again from reads when the file shrank under the mapping meanwhile).
+// Every live day's text, read in the order of its place in the memo file (in place from the
+// file's mapping where it has one; again from reads when the file shrank under the mapping
+// meanwhile).
 void addDays(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix) {
   const std::unique_ptr<tables::WorkArea> area = openToRead(tableFile(dataFolder, kScheduleTable), "NamedDays");
   if (!area) return;
@@ -64,6 +65,7 @@ void addDays(CodesInUse& codes, const fs::path& dataFolder, std::string_view pre
     for (const bool inPlace : {true, false}) {
       CodesInUse pass;
       tables::SequentialScan scan(area->table(), size_t(1) << 20, inPlace);
+      scan.inMemoOrder(text);
       while (scan.next())
         if (!scan.isDeleted()) pass.addNamedIn(scan.memoBytes(text), prefix);
       if (scan.intact()) {

@@ -244,13 +244,16 @@ void buildScheduleIndex(WorkArea& area, const fs::path& elsewhere = {}) {
   DEBUG("Packing Schedule Database...");
   const tables::Expression incomplete =
       tables::Expression::parse("Empty(AcctID) .or. Empty(ApptDate) .or. Empty(Schedule)");
-  // The records are tested in one pass of large reads; only those to mark are read again.
+  // The records are tested in one pass of large reads, their days in the order they lie in the
+  // memo file; only those to mark are read again.
   std::vector<uint32_t> marked;
   {
     tables::SequentialScan scan(area.table());
+    if (const int text = area.fieldIndex("Schedule"); text >= 0) scan.inMemoOrder(text);
     while (scan.next())
       if (!scan.isDeleted() && incomplete.test(scan)) marked.push_back(scan.recordNumber());
   }
+  std::sort(marked.begin(), marked.end());
   for (uint32_t r : marked) {
     area.goTo(r);
     area.deleteRecord();

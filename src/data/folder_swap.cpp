@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/tables/folder.h"
@@ -422,9 +425,44 @@ SwapStaging::SwapStaging(const SwapClaim& claim, const std::string& kind) {
     tables::shareFolderLikeFolder(made.fd(), claim.dataFolder());
 }
 
+namespace {
+
+// A file removed while open that a file system keeps under a hidden name of its own until the
+// last handle closes: a FUSE mount's (".fuse_hidden…") or a network share's (".nfs…").
+bool keptWhileOpen(std::string_view name) { return name.starts_with(".fuse_hidden") || name.starts_with(".nfs"); }
+
+// Whether all that is left of `name` in the folder `at` (`depth` folders deep) is such files.
+bool onlyKeptWhileOpen(int at, const std::string& name, int depth) {
+  struct stat st {};
+  if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+  if (!S_ISDIR(st.st_mode)) return keptWhileOpen(name);
+  if (depth <= 0) return false;
+  const Dir inner = openFolderAt(at, name);
+  if (!inner) return false;
+  for (const std::string& entry : namesIn(inner.fd()))
+    if (!onlyKeptWhileOpen(inner.fd(), entry, depth - 1)) return false;
+  return true;
+}
+
+}  // namespace
+
 SwapStaging::~SwapStaging() {
   if (kept_) return;
-  if (const Dir folder = openFolder(path_.parent_path())) removeTreeAt(folder.fd(), path_.filename().string(), kStagingDepth);
+  const Dir folder = openFolder(path_.parent_path());
+  if (!folder) return;
+  const std::string name = path_.filename().string();
+  // The files a swap set aside here are removed once the job closed them; where the file system
+  // keeps a removed file that was still open under a hidden name (a FUSE mount), that name goes a
+  // moment after the close, when the file system's own process learns of it, and the folder with
+  // it. Waited for a little, not for ever.
+  constexpr auto kStep = std::chrono::milliseconds(10);
+  constexpr int kSteps = 200;
+  removeTreeAt(folder.fd(), name, kStagingDepth);
+  for (int step = 0; step < kSteps && presentAt(folder.fd(), name) && onlyKeptWhileOpen(folder.fd(), name, kStagingDepth);
+       ++step) {
+    std::this_thread::sleep_for(kStep);
+    removeTreeAt(folder.fd(), name, kStagingDepth);
+  }
 }
 
 // ---- the swap ----

@@ -50,7 +50,9 @@ class SwapClaim {
 };
 
 // A staging folder of a job ("<kind>" in its name), inside the data folder; removed with all it
-// holds when the object goes, unless a swap has taken it over.
+// holds when the object goes, unless a swap has taken it over. The job closes the files a swap
+// set aside in it first: a FUSE mount keeps a removed file that is still open under a hidden name,
+// and the folder with it.
 class SwapStaging {
  public:
   // Throws std::filesystem::filesystem_error when the folder cannot be made.

@@ -27,15 +27,18 @@ bool takeScheduleForPurge() { return takeTablesExclusively({{kScheduleTable, kSc
 
 PurgeOutcome purgeScheduleDays(const PurgeJob& job) {
   PurgeOutcome out;
+  std::unique_ptr<SwapClaim> claim;
+  // Goes after the tables close, the old ones set aside in it among them (see SwapStaging).
+  std::unique_ptr<SwapStaging> staging;
   std::unique_ptr<WorkArea> fresh;  // held exclusively until it is in place (see the rebuild)
   try {
     if (!purgeRangeValid(job.from, job.to)) throw std::invalid_argument("the purge's dates are not a range");
-    std::unique_ptr<SwapClaim> claim = SwapClaim::take(job.dataFolder);
+    claim = SwapClaim::take(job.dataFolder);
     if (!claim) throw std::runtime_error("another repair or restore of the data folder is under way");
     WorkArea& schedule = dataTables().select(kScheduleAlias);
     if (job.start) job.start(long(schedule.recCount()) * 2);
-    SwapStaging staging(*claim, "purge");
-    const fs::path kept = staging.file("TempFile.DBF");
+    staging = std::make_unique<SwapStaging>(*claim, "purge");
+    const fs::path kept = staging->file("TempFile.DBF");
     schedule.setOrder("ByAcct");
     {
       tables::ShowDeleted all(schedule);
@@ -43,19 +46,20 @@ PurgeOutcome purgeScheduleDays(const PurgeJob& job) {
         return FIXCOUNT(job.tick, r) && purgeKeeps(r.get("ApptDate").text(), job.from, job.to);
       });
     }
-    createStagedTable(staging.file("VTLData.DBF"), schedule, scheduleFields());
-    fresh = WorkArea::open(staging.file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
+    createStagedTable(staging->file("VTLData.DBF"), schedule, scheduleFields());
+    fresh = WorkArea::open(staging->file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
     out.kept = fresh->appendFrom(kept, fixCountTest(job.tick));
     // The index file is built beside the new table and comes in whole with it; its build drops
     // the records without a person, a date or a day.
     buildTableIndex(*fresh, kScheduleTable);
-    swapInTables(*claim, staging, {kScheduleTable}, {job.step, job.rename});
+    swapInTables(*claim, *staging, {kScheduleTable}, {job.step, job.rename});
     out.purged = true;
   } catch (const std::exception& e) {
     out.problem = e.what();
   }
   fresh.reset();
   dataTables().closeAll();
+  staging.reset();
   return out;
 }
 

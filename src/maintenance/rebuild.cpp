@@ -173,6 +173,8 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
   // run is about to discard.
   std::unique_ptr<WorkArea> freshClients;
   std::unique_ptr<WorkArea> freshSchedule;
+  // Goes after the tables close, the old ones set aside in it among them (see SwapStaging).
+  std::unique_ptr<SwapStaging> staging;
   try {
     WorkArea& clients = dataTables().select(kClientAlias);
     WorkArea& schedule = dataTables().select(kScheduleAlias);
@@ -182,13 +184,13 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
     const std::string stamp = freeSafetyStamp(job.safetyFolder, {"Clients", "VTLData", "Repair"}, job.stamp);
     out.clientCopy = job.safetyFolder / ("Clients-" + stamp);
     out.scheduleCopy = job.safetyFolder / ("VTLData-" + stamp);
-    SwapStaging staging(*claim, "rebuild");
+    staging = std::make_unique<SwapStaging>(*claim, "rebuild");
 
     checkpoint(job, "clients");
     clients.setOrder("ClientCode");
     copyClientRecords(clients, fs::path(out.clientCopy) += ".DBF", job, out.emptiedMemos);
-    createStagedTable(staging.file("Clients.DBF"), clients, clients.structure());
-    freshClients = WorkArea::open(staging.file("Clients.DBF"), "NewClients", tables::OpenOptions{false, false});
+    createStagedTable(staging->file("Clients.DBF"), clients, clients.structure());
+    freshClients = WorkArea::open(staging->file("Clients.DBF"), "NewClients", tables::OpenOptions{false, false});
     out.clients = freshClients->appendFrom(fs::path(out.clientCopy) += ".DBF", fixCountTest(job.tick));
 
     checkpoint(job, "schedule");
@@ -197,8 +199,8 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
       auto copy = WorkArea::open(fs::path(out.scheduleCopy) += ".DBF", "TempFile", tables::OpenOptions{false, false});
       copyScheduleRecords(schedule, *copy, job, out.errorLog);
     }
-    createStagedTable(staging.file("VTLData.DBF"), schedule, scheduleFields());
-    freshSchedule = WorkArea::open(staging.file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
+    createStagedTable(staging->file("VTLData.DBF"), schedule, scheduleFields());
+    freshSchedule = WorkArea::open(staging->file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
     out.days = freshSchedule->appendFrom(fs::path(out.scheduleCopy) += ".DBF", fixCountTest(job.tick));
     // Each new table gets its index file beside it, so that both come in whole with the swap.
     checkpoint(job, "indexes");
@@ -211,7 +213,7 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
     tables::keepFilesPrivate(job.safetyFolder);
 
     checkpoint(job, "swap");
-    swapInTables(*claim, staging, {kClientTable, kScheduleTable}, {job.step, job.rename});
+    swapInTables(*claim, *staging, {kClientTable, kScheduleTable}, {job.step, job.rename});
     eraseSecondaryIndexes(job.dataFolder);
     out.status = RebuildOutcome::Status::Rebuilt;
   } catch (const std::exception& e) {
@@ -221,6 +223,7 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
   freshClients.reset();
   freshSchedule.reset();
   dataTables().closeAll();
+  staging.reset();
   return out;
 }
 

@@ -307,6 +307,54 @@ TEST_F(RebuildPurge, ARefusedOrFailedPurgeLeavesTheScheduleAsItWas) {
   EXPECT_EQ(folderBytes(folder.path()), before);
 }
 
+// An office's folder served through a FUSE mount (bindfs over a scratch folder here) keeps a file
+// that is removed while still open under a hidden name until it is closed. The purge and Repair
+// Databases close the tables they set aside before their staging folder goes: none is left in the
+// data folder for the next start to find.
+TEST_F(RebuildPurge, APurgeAndARebuildOnAFuseMountLeaveNoStagingFolderBehind) {
+  dataTables().closeAll();
+  ScratchFolder mount;
+  int status = -1;
+  runCommand("bindfs " + shellWord(folder.path()) + " " + shellWord(mount.path()) + " 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "bindfs cannot mount a folder here";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() {
+      dataTables().closeAll();
+      int done = -1;
+      runCommand("fusermount -u " + shellWord(at) + " 2>&1", &done);
+      if (done != 0) runCommand("umount -l " + shellWord(at) + " 2>&1");
+    }
+  } unmount{mount.path()};
+  runState().cDataPathName = mount.path().string();
+  resetDataFilesState();
+  const auto leftOver = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(mount.path()))
+      if (e.path().filename().string().starts_with(".swap-")) names.push_back(e.path().filename().string());
+    return names;
+  };
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  ASSERT_TRUE(takeScheduleForPurge());
+  PurgeJob purge = purgeJob(Date::fromYmd(2009, 12, 22), Date::fromYmd(2009, 12, 22));
+  purge.dataFolder = mount.path();
+  const PurgeOutcome purged = purgeScheduleDays(purge);
+  ASSERT_TRUE(purged.purged) << purged.problem;
+  EXPECT_EQ(leftOver(), std::vector<std::string>{}) << "after the purge";
+
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  RebuildJob rebuild = rebuildJob();
+  rebuild.dataFolder = mount.path();
+  rebuild.safetyFolder = mount.path() / "Pre-Repair";
+  const RebuildOutcome rebuilt = rebuildSystemDatabases(rebuild);
+  ASSERT_EQ(rebuilt.status, RebuildOutcome::Status::Rebuilt) << rebuilt.problem;
+  EXPECT_EQ(leftOver(), std::vector<std::string>{}) << "after the rebuild";
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  const std::vector<std::string> kept = days(mount.path() / "VTLData.DBF");
+  EXPECT_NE(std::find(kept.begin(), kept.end(), "SMITH|20091221|day one"), kept.end());
+  EXPECT_EQ(std::find(kept.begin(), kept.end(), "SMITH|20091222|day two"), kept.end());
+}
+
 // Stations save the same days over and over, the texts equal, shorter and longer by turns, each
 // save's text going to new blocks at the end of the memo file. After Repair Databases, the index
 // rebuild (an index file gone, built at the next open) and the purge, the memo file holds the live

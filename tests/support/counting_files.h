@@ -5,7 +5,8 @@
 // questions whether a write mark is held.
 // Each read goes through the wrapper, so a work area over them reads with pread as on a network
 // share; with `inPlace` they say that their reads are served from a mapping where the real file's
-// are, and a work area reads as on a local disk.
+// are, and a work area reads as on a local disk; with `mapsInPlace` as well they hand out the real
+// file's mapping too, and a pass over memos reads them there, past the counts.
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,7 @@ class CountingFiles final : public FileOpener {
   int memoSizeAsks = 0;
   uint64_t headerSize = UINT64_MAX;
   bool inPlace = false;
+  bool mapsInPlace = false;
   std::unique_ptr<File> open(const std::filesystem::path& p, FileAccess a) override {
     return std::make_unique<Counted>(openFile(p, a), *this);
   }
@@ -49,6 +51,12 @@ class CountingFiles final : public FileOpener {
       return inner().size();
     }
     bool readsInPlace() const override { return owner_.inPlace && inner().readsInPlace(); }
+    MappedBytes mapped(uint64_t o, size_t n) override {
+      return owner_.inPlace && owner_.mapsInPlace ? inner().mapped(o, n) : MappedBytes();
+    }
+    void prefetch(const uint64_t* offsets, size_t count, size_t n) override {
+      if (owner_.inPlace && owner_.mapsInPlace) inner().prefetch(offsets, count, n);
+    }
     void writeAt(uint64_t o, const void* d, size_t n) override {
       if (path().extension() == ".DBF" && o == 16 && n == 8) ++owner_.stampWrites;
       inner().writeAt(o, d, n);

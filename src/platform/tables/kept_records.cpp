@@ -86,12 +86,11 @@ bool KeptRecords::prefetch(uint32_t recno, uint64_t spans) const {
 
 std::string_view KeptRecords::read(File& file, uint32_t recno, uint32_t count, bool wide) {
   if (recno == 0 || recno > count) return {};
-  // The piece's units, whole pages for a wide one (a multiple of the unit either way).
-  // Where a read is a system call, a table larger than the bound, walked in an order that meets
-  // its records out of their places, would read a whole wide piece again for nearly every record:
-  // there a piece is a page. (Copied from a mapping, a wide piece still costs less than its
-  // records one by one.)
-  wide = wide && (recordUnits_ || uint64_t(count) * recordSize_ <= bytesAtMost_);
+  // The piece's units, whole pages for a wide one (a multiple of the unit either way). A table
+  // larger than the bound, walked in an order that meets its records out of their places, would
+  // read a whole wide piece again for nearly every record, its other records gone before the walk
+  // comes to them: there a piece is a page, or a record where they are copied from a mapping.
+  wide = wide && uint64_t(count) * recordSize_ <= bytesAtMost_;
   const uint32_t span = wide ? kWidePages * pageRecords_ / unitRecords_ : 1;
   const uint32_t firstUnit = (recno - 1) / unitRecords_ / span * span;
   const uint64_t firstRecord = uint64_t(firstUnit) * unitRecords_ + 1;

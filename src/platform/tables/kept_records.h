@@ -5,7 +5,7 @@
 // piece is a page of about 4 KB; where reads are served from the file's mapping it is a single
 // record, as a copy of a page of records would cost many records' copies there, and a lock, a
 // page of records rarely lying within one page of the file (see DbfFile::readRecordsWhole). A
-// long walk reads sixteen pages at once either way.
+// long walk over a table that fits the bound reads sixteen pages at once either way.
 //
 // The pieces are as fresh as the look under which they were read: the table's change stamp and
 // record count (see DbfFile::lookAtHeader) and the count of index changes the work area found

@@ -396,10 +396,10 @@ class DbtFile final : public MemoFile {
 
 }  // namespace
 
-MemoReadAhead::MemoReadAhead(MemoFile& memo, Upcoming upcoming, bool inPlace)
-    : memo_(memo), upcoming_(std::move(upcoming)), inPlace_(inPlace) {}
+MemoReadAhead::MemoReadAhead(MemoFile& memo, Upcoming upcoming) : memo_(memo), upcoming_(std::move(upcoming)) {}
 
 std::string_view MemoReadAhead::read(uint32_t block, int field, uint32_t* type) {
+  fromMapping_ = false;
   if (memo_.kind() != MemoKind::Fpt) {
     // dBase memo files: a memo's length shows only as it is read; taken whole.
     single_ = memo_.read(block, type);
@@ -427,6 +427,7 @@ std::string_view MemoReadAhead::read(uint32_t block, int field, uint32_t* type) 
           lengths_ += len;
           ++taken_;
           if (type) *type = memoType;
+          fromMapping_ = true;
           return whole->substr(8);
         }
       }
@@ -449,10 +450,30 @@ std::string_view MemoReadAhead::read(uint32_t block, int field, uint32_t* type) 
   return m->data;
 }
 
+std::string_view MemoReadAhead::readWhole(uint32_t block, int field, std::string& copy, uint32_t* type) {
+  const std::string_view bytes = read(block, field, type);
+  if (!fromMapping_) return bytes;
+  copy.assign(bytes.data(), bytes.size());
+  if (!mapped_.intact()) {
+    // Part of the mapping read zeros (the file shrank under it): the memo as the file holds it now,
+    // and the next memos through a mapping made afresh.
+    intact_ = false;
+    mapped_ = MappedBytes();
+    copy = memo_.read(block, type);
+  }
+  return copy;
+}
+
+void MemoReadAhead::copy(uint32_t block, int field, std::string& out, uint32_t* type) {
+  const std::string_view bytes = readWhole(block, field, out, type);
+  if (bytes.data() != out.data()) out.assign(bytes.data(), bytes.size());
+}
+
 void MemoReadAhead::prefetchAfter(uint32_t block) {
   // Where the pass reads the memo the list has next, the list goes on; elsewhere (the pass read
   // memos the list left out, or none) it is asked for anew from the pass's current record.
   constexpr size_t kLooked = 8, kDistance = 16, kAtATime = 8;
+  if (aheadAt_ > 0 && aheadAt_ <= ahead_.size() && ahead_[aheadAt_ - 1] == block) return;  // read again
   size_t at = aheadAt_;
   while (at < ahead_.size() && at < aheadAt_ + kLooked && ahead_[at] != block) ++at;
   if (at < ahead_.size() && ahead_[at] == block) {
@@ -481,104 +502,190 @@ void MemoReadAhead::prefetchAfter(uint32_t block) {
 
 std::optional<std::string_view> MemoReadAhead::inPlace(uint64_t from, uint64_t to) {
   const uint64_t held = mapped_.bytes().size();
-  if (!mapped_.empty() && from >= mappedStart_ && to <= mappedStart_ + held)
-    return mapped_.bytes().substr(from - mappedStart_, to - from);
+  if (!mapped_.empty() && to <= held) return mapped_.bytes().substr(from, to - from);
   if (!mapped_.empty() && !mapped_.intact()) intact_ = false;
-  // A large window, a little of it before the memo: a pass meets memos out of order mostly close
-  // to where it is.
-  constexpr uint64_t kBefore = uint64_t(8) << 20, kWindow = uint64_t(64) << 20;
-  const uint64_t start = from - std::min(from, kBefore);
-  mapped_ = memo_.file().mapped(start, size_t(std::max(kWindow, to - start)));
-  mappedStart_ = start;
+  // The whole file as far as it reaches: memos saved again in any order lie anywhere in it, and a
+  // look at any place of the mapping costs the same. Taken again only for a memo past its end (one
+  // written since).
+  constexpr uint64_t kAtLeast = uint64_t(1) << 30;
+  mapped_ = memo_.file().mapped(0, size_t(std::max(kAtLeast, to)));
   if (mapped_.empty()) return std::nullopt;
-  if (to > mappedStart_ + mapped_.bytes().size()) return std::string_view();  // past the end
-  return mapped_.bytes().substr(from - mappedStart_, to - from);
+  if (to > mapped_.bytes().size()) return std::string_view();  // past the end
+  return mapped_.bytes().substr(from, to - from);
 }
 
 MemoReadAhead::Run* MemoReadAhead::runHolding(uint64_t at) {
   // Runs may overlap: the one starting last at or before `at`, else one before it reaching over.
   auto it = std::upper_bound(runs_.begin(), runs_.end(), at, [](uint64_t a, const auto& r) { return a < r->start; });
   for (size_t i = size_t(it - runs_.begin()); i-- > 0 && runsEnd_[i] > at;)
-    if (runs_[i]->start + runs_[i]->bytes.size() >= at + 8) return runs_[i].get();
+    if (runs_[i]->start + runs_[i]->size >= at + 8) return runs_[i].get();
   return nullptr;
 }
 
 bool MemoReadAhead::take(Run& run, uint32_t block) {
   const uint64_t at = uint64_t(block) * memo_.blockSize();
-  if (at < run.start || at - run.start + 8 > run.bytes.size()) return false;
+  if (at < run.start || at - run.start + 8 > run.size) return false;
   const size_t from = size_t(at - run.start);
-  const auto* h = reinterpret_cast<const unsigned char*>(run.bytes.data() + from);
+  const auto* h = reinterpret_cast<const unsigned char*>(run.bytes.get() + from);
   const uint32_t len = getBE32(h + 4);
-  if (from + 8 + uint64_t(len) > run.bytes.size()) return false;
-  memos_.push_back({block, getBE32(h), std::string_view(run.bytes).substr(from + 8, len)});
+  if (from + 8 + uint64_t(len) > run.size) return false;
+  memos_.push_back({block, getBE32(h), run.view().substr(from + 8, len)});
   run.used = true;
   lengths_ += len;
   ++taken_;
   return true;
 }
 
+size_t MemoReadAhead::fill(Run& run, uint64_t start, size_t size) {
+  if (run.room < size) {
+    // The smallest buffer let go that is large enough, else a new one (never cleared: the read
+    // fills it).
+    size_t best = spare_.size();
+    for (size_t i = 0; i < spare_.size(); ++i)
+      if (spare_[i]->room >= size && (best == spare_.size() || spare_[i]->room < spare_[best]->room)) best = i;
+    if (best < spare_.size()) {
+      std::swap(run.bytes, spare_[best]->bytes);
+      std::swap(run.room, spare_[best]->room);
+      spare_.erase(spare_.begin() + long(best));
+    } else {
+      run.bytes = std::make_unique_for_overwrite<char[]>(size);
+      run.room = size;
+    }
+  }
+  run.start = start;
+  run.size = memo_.file().readAt(start, run.bytes.get(), size);
+  ++reads_;
+  return run.size;
+}
+
 void MemoReadAhead::gather(uint32_t block) {
   const uint64_t bs = memo_.blockSize();
-  wanted_.clear();
-  if (upcoming_) upcoming_(fields_, kRecordsAhead, wanted_);
-  wanted_.push_back(block);
-  std::sort(wanted_.begin(), wanted_.end());
-  wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
-  memos_.clear();
-  missing_.clear();
-  for (auto& r : runs_) r->used = false;
-  for (const uint32_t b : wanted_) {
-    if (uint64_t(b) * bs < kHeaderSize) continue;  // none, or damaged: read alone when asked for
-    Run* r = runHolding(uint64_t(b) * bs);
-    if (!(r && take(*r, b))) missing_.push_back(b);
-  }
-  // The memos not held form runs: one read from a memo over those that follow it closely, and as
-  // far after the last as a memo usually runs.
   File& f = memo_.file();
   const uint64_t usual = taken_ == 0 ? 0 : lengths_ / taken_;
   const uint64_t tail = std::clamp<uint64_t>((8 + usual + usual / 4 + 4095) / 4096 * 4096, 4096, uint64_t(1) << 20);
-  constexpr uint64_t kLongestRun = uint64_t(8) << 20;
+  const uint64_t memoBytes = taken_ == 0 ? tail / 2 : 8 + usual;
+  constexpr uint64_t kLongestRun = uint64_t(8) << 20, kSmallGap = 4096;
+  constexpr size_t kScattered = 8;  // fewer memos a run than this
+  const auto sorted = [&](std::vector<uint32_t>& blocks) {
+    blocks.push_back(block);
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+  };
+  // The memos the runs kept hold are taken from there; the others, `unheld`, are to be read.
+  std::vector<uint32_t> unheld;
+  const auto takeHeld = [&](const std::vector<uint32_t>& blocks) {
+    memos_.clear();
+    unheld.clear();
+    for (auto& r : runs_) r->used = false;
+    for (const uint32_t b : blocks) {
+      if (uint64_t(b) * bs < kHeaderSize) continue;  // none, or damaged: read alone when asked for
+      Run* r = runHolding(uint64_t(b) * bs);
+      if (!(r && take(*r, b))) unheld.push_back(b);
+    }
+  };
+  // The runs over `unheld`, as [first, end) of it: one read from a memo over those that follow it
+  // while the bytes read stay mostly theirs (or the gap is smaller than a read costs), and as far
+  // after the last as a memo usually runs.
+  std::vector<std::pair<size_t, size_t>> spans;
+  const auto plan = [&] {
+    spans.clear();
+    for (size_t i = 0; i < unheld.size();) {
+      const uint64_t start = uint64_t(unheld[i]) * bs;
+      uint64_t end = start + tail, inRun = memoBytes;
+      size_t j = i + 1;
+      for (; j < unheld.size(); ++j) {
+        const uint64_t next = uint64_t(unheld[j]) * bs;
+        const uint64_t joined = std::max(end, next + tail);
+        if (joined - start > kLongestRun) break;
+        if (next > end + kSmallGap && (inRun + memoBytes) * 2 < joined - start) break;
+        end = joined;
+        inRun += memoBytes;
+      }
+      spans.emplace_back(i, j);
+      i = j;
+    }
+  };
+  // The memos of the next records first. Where they lie scattered, they are judged again among
+  // those of the next few thousand records: a stretch of the file the pass will take most of is
+  // read for the next records' memos in it and kept for the later ones, as the pass comes nearer.
+  wanted_.clear();
+  if (upcoming_) upcoming_(fields_, kRecordsAhead, wanted_);
+  sorted(wanted_);
+  takeHeld(wanted_);
+  plan();
+  if (upcoming_ && spans.size() > 1 && spans.size() * kScattered > unheld.size()) {
+    judged_.clear();
+    upcoming_(fields_, kRecordsJudged, judged_);
+    sorted(judged_);
+    takeHeld(judged_);
+    plan();
+  }
+  const auto isNext = [&](uint32_t b) { return std::binary_search(wanted_.begin(), wanted_.end(), b); };
   uint64_t fileSize = 0;
   std::vector<std::unique_ptr<Run>> fresh;
-  for (size_t i = 0; i < missing_.size();) {
-    auto run = std::make_unique<Run>();
-    run->start = uint64_t(missing_[i]) * bs;
-    uint64_t end = run->start + tail;
-    size_t j = i + 1;
-    for (; j < missing_.size(); ++j) {
-      const uint64_t next = uint64_t(missing_[j]) * bs;
-      if (next > end + kJoinedGap || next + tail - run->start > kLongestRun) break;
-      end = next + tail;
+  for (const auto& [spanFirst, spanEnd] : spans) {
+    // What is read of it: from the first memo of the next records to the last, those of later
+    // records between them with them (a pass that ends early has read no further).
+    size_t i = spanFirst, j = spanEnd;
+    while (i < j && !isNext(unheld[i])) ++i;
+    while (j > i && !isNext(unheld[j - 1])) --j;
+    if (i == j) continue;
+    const uint64_t start = uint64_t(unheld[i]) * bs;
+    const uint64_t end = uint64_t(unheld[j - 1]) * bs + tail;
+    std::unique_ptr<Run> run;
+    if (!spare_.empty()) {
+      run = std::move(spare_.back());
+      spare_.pop_back();
+    } else {
+      run = std::make_unique<Run>();
     }
-    run->bytes.resize(size_t(end - run->start));
-    run->bytes.resize(f.readAt(run->start, run->bytes.data(), run->bytes.size()));
+    fill(*run, start, size_t(end - start));
     // Memos longer than the run holds of them are read on to their end, where the file has it (a
     // damaged length asks for gigabytes: that memo is read alone when asked for, and refused).
-    uint64_t need = run->bytes.size();
+    uint64_t need = run->size;
     for (size_t k = i; k < j; ++k) {
-      const uint64_t from = uint64_t(missing_[k]) * bs - run->start;
-      if (from + 8 > run->bytes.size()) continue;
-      const uint64_t memoEnd = from + 8 + getBE32(reinterpret_cast<const unsigned char*>(run->bytes.data() + from + 4));
+      const uint64_t from = uint64_t(unheld[k]) * bs - run->start;
+      if (from + 8 > run->size) continue;
+      const uint64_t memoEnd = from + 8 + getBE32(reinterpret_cast<const unsigned char*>(run->bytes.get() + from + 4));
       if (memoEnd <= need) continue;
       if (fileSize == 0) fileSize = f.size();
       if (run->start + memoEnd <= fileSize) need = memoEnd;
     }
-    if (need > run->bytes.size()) {
-      const size_t had = run->bytes.size();
-      run->bytes.resize(size_t(need));
-      run->bytes.resize(had + f.readAt(run->start + had, run->bytes.data() + had, size_t(need) - had));
+    if (need > run->size) {
+      const size_t had = run->size;
+      if (need > run->room) {
+        auto larger = std::make_unique_for_overwrite<char[]>(size_t(need));
+        std::memcpy(larger.get(), run->bytes.get(), had);
+        run->bytes = std::move(larger);
+        run->room = size_t(need);
+      }
+      run->size = had + f.readAt(run->start + had, run->bytes.get() + had, size_t(need) - had);
+      ++reads_;
     }
-    for (size_t k = i; k < j; ++k) take(*run, missing_[k]);
+    for (size_t k = i; k < j; ++k) take(*run, unheld[k]);
     fresh.push_back(std::move(run));
-    i = j;
   }
-  // The runs that hold none of these memos go: the pass has moved on from them.
-  std::erase_if(runs_, [](const auto& r) { return !r->used; });
+  // The runs that hold none of these memos go, their buffers kept for the next runs up to a bound:
+  // the pass has moved on from them.
+  constexpr size_t kSpareBytes = size_t(16) << 20;
+  size_t spareBytes = 0;
+  for (const auto& r : spare_) spareBytes += r->room;
+  for (auto& r : runs_) {
+    if (r->used) continue;
+    if (spareBytes + r->room <= kSpareBytes) {
+      spareBytes += r->room;
+      r->size = 0;
+      spare_.push_back(std::move(r));
+    } else {
+      r.reset();
+    }
+  }
+  std::erase_if(runs_, [](const auto& r) { return !r; });
   for (auto& r : fresh) runs_.push_back(std::move(r));
   std::sort(runs_.begin(), runs_.end(), [](const auto& a, const auto& b) { return a->start < b->start; });
   runsEnd_.resize(runs_.size());
   for (size_t i = 0; i < runs_.size(); ++i)
-    runsEnd_[i] = std::max(i == 0 ? 0 : runsEnd_[i - 1], runs_[i]->start + runs_[i]->bytes.size());
+    runsEnd_[i] = std::max(i == 0 ? 0 : runsEnd_[i - 1], runs_[i]->start + runs_[i]->size);
   std::sort(memos_.begin(), memos_.end(), [](const Memo& a, const Memo& b) { return a.block < b.block; });
 }
 
@@ -586,21 +693,30 @@ std::string_view MemoReadAhead::readAlone(uint64_t at, uint32_t block, uint32_t*
   // With what may follow the header up to a page: most memos are shorter.
   constexpr size_t kAloneBytes = 4096;
   File& f = memo_.file();
-  alone_.resize(kAloneBytes);
-  alone_.resize(f.readAt(at, alone_.data(), alone_.size()));
-  if (alone_.size() < 8) corrupt(f, "memo block " + std::to_string(block) + " past the end");
-  const auto* h = reinterpret_cast<const unsigned char*>(alone_.data());
+  if (aloneRoom_ < kAloneBytes) {
+    alone_ = std::make_unique_for_overwrite<char[]>(kAloneBytes);
+    aloneRoom_ = kAloneBytes;
+  }
+  const size_t got = f.readAt(at, alone_.get(), kAloneBytes);
+  ++reads_;
+  if (got < 8) corrupt(f, "memo block " + std::to_string(block) + " past the end");
+  const auto* h = reinterpret_cast<const unsigned char*>(alone_.get());
   const uint32_t len = getBE32(h + 4);
   if (type) *type = getBE32(h);
-  if (8 + uint64_t(len) > alone_.size()) {
+  if (8 + uint64_t(len) > got) {
     const uint64_t size = f.size();
     if (at + 8 > size || len > size - at - 8) corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
-    const size_t had = alone_.size();
-    alone_.resize(8 + size_t(len));
-    if (f.readAt(at + had, alone_.data() + had, alone_.size() - had) != alone_.size() - had)
+    const size_t whole = 8 + size_t(len);
+    if (whole > aloneRoom_) {
+      auto larger = std::make_unique_for_overwrite<char[]>(whole);
+      std::memcpy(larger.get(), alone_.get(), got);
+      alone_ = std::move(larger);
+      aloneRoom_ = whole;
+    }
+    if (f.readAt(at + got, alone_.get() + got, whole - got) != whole - got)
       corrupt(f, "memo at block " + std::to_string(block) + " runs past the end");
   }
-  return std::string_view(alone_).substr(8, len);
+  return std::string_view(alone_.get() + 8, len);
 }
 
 MemoAppender::MemoAppender(MemoFile& memo, size_t runBytes) : memo_(memo), run_(runBytes) {

@@ -83,47 +83,65 @@ class MemoFile {
   virtual void setSoleWriter(bool on) { (void)on; }
 };
 
-// Reads the memos of a pass over a table by their place in the memo file. The memos of records
-// that follow one another need not lie one after another: a changed memo goes to new blocks at the
-// end of the file, so after a while of use each lies where its last change put it. The read-ahead
-// asks the pass for the memo blocks of its next records (a few hundred), sorts them by place and
-// reads the runs they form, one read each: a memo close after the one before it is read with it
-// and what lies between them, a memo far from the others alone, with what may follow it up to a
-// page or the length of the memos met so far. It keeps the runs that hold memos of the records
-// asked for, so that memos of later records found in them cost no read, and hands each memo out as
-// the pass comes to it. A table whose memos lie in record order is read in runs of a few hundred
-// memos; one whose memos were written again in about record order (each day last saved near its
-// date) about once; one whose memos lie anywhere a read per memo. The same checks as
-// MemoFile::read. Memo files of the dBase kinds, whose lengths show only as a memo is read, are
-// read a memo at a time.
+// Reads the memos of a pass over a table. The memos of records that follow one another need not
+// lie one after another: a changed memo goes to new blocks at the end of the file, so after a
+// while of use each lies where its last change put it.
 //
-// In place (`inPlace`), the memos are handed out straight from the file's mapping where the file
-// has one, without a copy, the memos of the next records asked for meanwhile (see File::prefetch);
-// intact() then tells whether everything handed out so far was the file's bytes (see
-// MappedBytes::intact).
+// Where the memo file is mapped, every memo is read in place, wherever it lies, without a copy: a
+// look through the mapping costs the same at any place, and the memos of the records the pass
+// comes to next are asked for meanwhile (see File::prefetch). read() hands out the mapping's bytes
+// and intact() tells afterwards whether they were the file's (see MappedBytes::intact); readWhole()
+// and copy() copy them and check that themselves, reading a memo found damaged again from the
+// file, so what they give is always the file's bytes.
+//
+// Where every read is a system call (a network share), the memos are read by their place in the
+// file: the read-ahead asks the pass for the memo blocks of its next records, sorts them and reads
+// the runs they form, one read each, and hands each memo out as the pass comes to it. A run joins
+// memos only while it stays mostly their bytes: judged over the memos of the next few thousand
+// records, so that a stretch of the file the pass will take most of is read once in large reads
+// and kept until the pass is past it, while memos lying far apart are read one by one rather than
+// with everything between them. A table whose memos lie in record order is read in runs of a few
+// thousand memos; one whose memos were written again in about record order (each day last saved
+// near its date) in runs too, about once; one whose memos lie anywhere a read per memo, of little
+// more than the memo. Memo files of the dBase kinds, whose lengths show only as a memo is read,
+// are read a memo at a time. The same checks as MemoFile::read.
 class MemoReadAhead {
  public:
   // Appends to `blocks` the blocks of `fields` (0 where there is no memo) of each of the pass's
   // next records, from the one it stands on, at most `records` of them (fewer where the pass has
   // read no further). Records whose memos the pass will not read may be left out.
   using Upcoming = std::function<void(const std::vector<int>& fields, size_t records, std::vector<uint32_t>& blocks)>;
-  MemoReadAhead(MemoFile& memo, Upcoming upcoming, bool inPlace = false);
+  MemoReadAhead(MemoFile& memo, Upcoming upcoming);
   // The memo at `block` (0: empty), which field `field` of the pass's current record refers to;
-  // valid until the next call.
+  // valid until the next call. From the mapping where the file has one (see intact()).
   std::string_view read(uint32_t block, int field, uint32_t* type = nullptr);
+  // The same as the file's bytes also where a mapping let go of part of the file meanwhile: a
+  // memo from the mapping is copied into `copy` and looked at again there when the mapping was
+  // found damaged; valid until the next call and while `copy` stays as it is.
+  std::string_view readWhole(uint32_t block, int field, std::string& copy, uint32_t* type = nullptr);
+  // The same copied into `out`.
+  void copy(uint32_t block, int field, std::string& out, uint32_t* type = nullptr);
+  // Whether every memo read() handed out so far was the file's bytes: false only once a mapping was
+  // found damaged (the memo file shrank under it), when whatever was taken from them must be read
+  // again.
   bool intact() const { return intact_ && (mapped_.empty() || mapped_.intact()); }
+  // The reads of the file made so far (none in place).
+  uint64_t reads() const { return reads_; }
 
-  // The records asked for at a time, and how close a memo must follow the one before it to be read
-  // in one run with it (reading what lies between costs less than another read).
+  // The records whose memos are read ahead at a time, and those over which a run of the file is
+  // judged mostly wanted.
   static constexpr size_t kRecordsAhead = 512;
-  static constexpr uint64_t kJoinedGap = uint64_t(64) << 10;
+  static constexpr size_t kRecordsJudged = 4096;
 
  private:
-  // The bytes of the file read in one run.
+  // The bytes of the file read in one run, into a buffer not cleared first.
   struct Run {
     uint64_t start = 0;
-    std::string bytes;
+    size_t size = 0;
+    std::unique_ptr<char[]> bytes;
+    size_t room = 0;
     bool used = false;  // holds a memo of the records asked for last
+    std::string_view view() const { return std::string_view(bytes.get(), size); }
   };
   struct Memo {
     uint32_t block;
@@ -132,6 +150,9 @@ class MemoReadAhead {
   };
   // Reads the memos of the pass's next records, `block` among them.
   void gather(uint32_t block);
+  // Reads [start, start + size) of the file into `run`, reusing a buffer of a run let go where one
+  // is large enough; the size read.
+  size_t fill(Run& run, uint64_t start, size_t size);
   // Finds the memo at `block` whole in `run`, taking it among the memos to hand out.
   bool take(Run& run, uint32_t block);
   // In place: asks for the bytes of the memos the pass reads after the one at `block` to be
@@ -144,22 +165,25 @@ class MemoReadAhead {
 
   MemoFile& memo_;
   Upcoming upcoming_;
-  bool inPlace_;
+  bool inPlace_ = true;  // until the file shows it has no mapping
+  bool fromMapping_ = false;  // the last memo handed out came from mapped_
   bool intact_ = true;  // false once a mapping let go of was found damaged
   MappedBytes mapped_;
-  uint64_t mappedStart_ = 0;
   std::vector<int> fields_;             // the fields the pass reads
   std::vector<std::unique_ptr<Run>> runs_;  // by start
   std::vector<uint64_t> runsEnd_;       // the furthest end of runs_[0..i]
+  std::vector<std::unique_ptr<Run>> spare_;  // runs let go, their buffers for the next
   std::vector<Memo> memos_;             // of the records asked for last, by block
   std::vector<uint32_t> wanted_;
-  std::vector<uint32_t> missing_;
+  std::vector<uint32_t> judged_;
   std::vector<uint32_t> ahead_;  // in place: the memos the pass reads next, in its order
   size_t aheadAt_ = 0;           // the next of them
   size_t prefetched_ = 0;        // those before this were asked for
   uint64_t lengths_ = 0;  // of the memos taken so far
   uint64_t taken_ = 0;
-  std::string alone_;
+  uint64_t reads_ = 0;
+  std::unique_ptr<char[]> alone_;
+  size_t aloneRoom_ = 0;
   std::string single_;  // memos of the kinds read whole
 };
 

@@ -10,11 +10,19 @@ namespace vt::tables {
 SequentialScan::SequentialScan(DbfFile& table, size_t runBytes, bool memosInPlace)
     : table_(table),
       count_(table.recordCount()),
-      perRun_(uint32_t(std::max<size_t>(1, runBytes / table.recordSize()))) {
+      perRun_(uint32_t(std::max<size_t>(1, runBytes / table.recordSize()))),
+      memosInPlace_(memosInPlace) {
   if (!table_.hasMemo()) return;
   // The memos of the records read in the run the pass stands in.
   const auto upcoming = [this](const std::vector<int>& fields, size_t records, std::vector<uint32_t>& blocks) {
     const uint32_t size = table_.recordSize();
+    if (ordered_) {
+      for (size_t k = orderAt_; k < order_.size() && records > 0; ++k, --records) {
+        const std::string_view rec(all_.get() + size_t(order_[k] - 1) * size, size);
+        for (const int f : fields) blocks.push_back(table_.memoBlock(rec, f));
+      }
+      return;
+    }
     const uint32_t end = runFirst_ + uint32_t(run_.size() / size);
     for (uint32_t r = recno_; r < end && records > 0; ++r) {
       const std::string_view rec = std::string_view(run_).substr(size_t(r - runFirst_) * size, size);
@@ -23,10 +31,12 @@ SequentialScan::SequentialScan(DbfFile& table, size_t runBytes, bool memosInPlac
       for (const int f : fields) blocks.push_back(table_.memoBlock(rec, f));
     }
   };
-  memos_ = std::make_unique<MemoReadAhead>(*table_.memo(), upcoming, memosInPlace);
+  memos_ = std::make_unique<MemoReadAhead>(*table_.memo(), upcoming);
 }
 
 bool SequentialScan::next() {
+  if (memoOrderField_ >= 0 && memos_ && uint64_t(count_) * table_.recordSize() <= kMemoOrderBytes)
+    return nextInMemoOrder();
   if (recno_ >= count_) return false;
   ++recno_;
   const uint32_t size = table_.recordSize();
@@ -41,15 +51,47 @@ bool SequentialScan::next() {
   return true;
 }
 
+bool SequentialScan::nextInMemoOrder() {
+  if (ordered_) {
+    if (++orderAt_ >= order_.size()) return false;
+    recno_ = order_[orderAt_];
+    return true;
+  }
+  ordered_ = true;
+  const uint32_t size = table_.recordSize();
+  const size_t bytes = size_t(count_) * size;
+  all_ = std::make_unique_for_overwrite<char[]>(std::max<size_t>(bytes, 1));
+  if (table_.file().readAt(table_.headerSize(), all_.get(), bytes) != bytes)
+    throw TableError(TableErrc::CorruptHeader, table_.path().string() + ": the table ends early");
+  // The records by their memo's block (above) and number (below), a memo file written in record
+  // order already in their order.
+  std::vector<uint64_t> byBlock;
+  byBlock.reserve(count_);
+  for (uint32_t r = 1; r <= count_; ++r) {
+    const std::string_view rec(all_.get() + size_t(r - 1) * size, size);
+    if (wanted_ ? wanted_(r, rec) : rec[0] != '*')
+      byBlock.push_back(uint64_t(table_.memoBlock(rec, memoOrderField_)) << 32 | r);
+  }
+  if (!std::is_sorted(byBlock.begin(), byBlock.end())) std::sort(byBlock.begin(), byBlock.end());
+  order_.resize(byBlock.size());
+  for (size_t k = 0; k < byBlock.size(); ++k) order_[k] = uint32_t(byBlock[k]);
+  orderAt_ = 0;
+  if (order_.empty()) return false;
+  recno_ = order_[0];
+  return true;
+}
+
 std::string_view SequentialScan::record() const {
   const uint32_t size = table_.recordSize();
+  if (ordered_) return std::string_view(all_.get() + size_t(recno_ - 1) * size, size);
   return std::string_view(run_).substr(size_t(recno_ - runFirst_) * size, size);
 }
 
 std::string_view SequentialScan::memoBytes(int field, uint32_t* type) const {
   if (type) *type = kMemoTypeText;
   if (!memos_) return {};
-  return memos_->read(table_.memoBlock(record(), field), field, type);
+  const uint32_t block = table_.memoBlock(record(), field);
+  return memosInPlace_ ? memos_->read(block, field, type) : memos_->readWhole(block, field, copied_, type);
 }
 
 std::string_view SequentialScan::memoText(int field) const {
@@ -64,8 +106,14 @@ std::string_view SequentialScan::memoText(int field) const {
 
 Value SequentialScan::fieldValue(int index) const {
   const FieldInfo& f = table_.fields().at(size_t(index));
-  if (f.type == 'M' || f.type == 'G' || f.type == 'P')
-    return Value(std::string(f.type == 'M' ? memoText(index) : memoBytes(index)));
+  if (f.type == 'M' || f.type == 'G' || f.type == 'P') {
+    if (!memos_) return Value(std::string());
+    uint32_t type = kMemoTypeText;
+    std::string bytes;
+    memos_->copy(table_.memoBlock(record(), index), index, bytes, &type);
+    if (f.type == 'M' && type == kMemoTypeText) table_.codePage().toProgram(bytes);
+    return Value(std::move(bytes));
+  }
   return table_.decode(record(), index);
 }
 

@@ -2,7 +2,8 @@
 // A read-only pass over a whole table in record-number order, for work that reads every record
 // (finding a client's appointments, pack's copy, a check of every record): the table and its
 // memo file are read in large sequential runs rather than a record and a memo at a time, and
-// memo text is handed out without a copy when the table's code page is the program's.
+// memo text is handed out without a copy when the table's code page is the program's. Work that
+// takes the records in any order may have them in the order of their memos (see inMemoOrder).
 //
 // The pass covers the records the header counted when it began. It takes no locks and sees a
 // record as it was when its run was read: callers that need the current bytes of one record (to
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/memo_file.h"
@@ -22,9 +24,11 @@ namespace vt::tables {
 
 class SequentialScan final : public RecordContext {
  public:
-  // `memosInPlace`: memo bytes are handed out from the memo file's mapping without a copy (see
-  // MemoReadAhead); the caller asks intact() at the end of the pass and, when it answers false,
-  // makes the pass again without.
+  // Memos are read in place from the memo file's mapping where it has one (see MemoReadAhead).
+  // `memosInPlace`: memoBytes and memoText hand them out from there without a copy, and the caller
+  // asks intact() at the end of the pass and, when it answers false, makes the pass again without;
+  // otherwise those from a mapping are copies, the file's bytes also where the mapping let go of
+  // them. fieldValue is a copy either way.
   explicit SequentialScan(DbfFile& table, size_t runBytes = size_t(1) << 20, bool memosInPlace = false);
 
   // The records whose memos the pass reads (those not marked deleted unless told): the memos are
@@ -32,8 +36,21 @@ class SequentialScan final : public RecordContext {
   using MemosWanted = std::function<bool(uint32_t recno, std::string_view record)>;
   void readMemosOf(MemosWanted wanted) { wanted_ = std::move(wanted); }
 
+  // For work that takes the records in any order (a search that marks what it finds): the pass
+  // goes over the records whose memos it reads (see readMemosOf) alone, in the order of their
+  // memos of `field` in the memo file, so that memos saved again in any order are read one after
+  // another, in large runs where every read is a system call. The records are read first, all in
+  // one go, and held for the pass; a table of more than kMemoOrderBytes of records is taken in
+  // record order. Asked before the first next().
+  void inMemoOrder(int field) { memoOrderField_ = field; }
+  static constexpr uint64_t kMemoOrderBytes = uint64_t(64) << 20;
+
+  // A pass in record order that begins at record `recno` (asked before the first next()).
+  void startAt(uint32_t recno) { recno_ = recno > 0 ? recno - 1 : 0; }
   // Moves to the next record; false after the last.
   bool next();
+  // The reads of the memo file the pass made so far (none where it reads the memos in place).
+  uint64_t memoReads() const { return memos_ ? memos_->reads() : 0; }
   uint32_t count() const { return count_; }
   // The current record's bytes, the deleted mark first.
   std::string_view record() const;
@@ -60,7 +77,16 @@ class SequentialScan final : public RecordContext {
   uint32_t runFirst_ = 1;  // record number of the run's first record
   std::string run_;
   MemosWanted wanted_;
+  bool memosInPlace_;
+  // In memo order: the records the pass goes over, by number, and where it stands among them.
+  int memoOrderField_ = -1;
+  bool ordered_ = false;
+  std::unique_ptr<char[]> all_;  // every record, read over without being cleared first
+  std::vector<uint32_t> order_;
+  size_t orderAt_ = 0;
+  bool nextInMemoOrder();
   mutable std::unique_ptr<MemoReadAhead> memos_;
+  mutable std::string copied_;
   mutable std::string converted_;
 };
 

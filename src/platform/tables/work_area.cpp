@@ -538,6 +538,7 @@ void WorkArea::dropRead() {
   dropAhead();
   memosAhead_.reset();
   kept_.reset();
+  locatePass_.reset();
 }
 
 void WorkArea::skipBackward() {
@@ -619,7 +620,8 @@ Value WorkArea::get(int index) const {
               }
             });
       uint32_t memoType = kMemoTypeText;
-      std::string text(memosAhead_->read(table_->memoBlock(rec(), index), index, &memoType));
+      std::string text;
+      memosAhead_->copy(table_->memoBlock(rec(), index), index, text, &memoType);
       if (type == 'M' && memoType == kMemoTypeText) table_->codePage().toProgram(text);
       return Value(std::move(text));
     }
@@ -872,23 +874,37 @@ void WorkArea::walkKeys(const Value& from, const IndexOrder::KeyVisit& visit) {
 
 // ---- locate ----
 
+// A LOCATE in natural order and its CONTINUEs go on with one pass over the table while it stands
+// as the pass found it: the table's change stamp and record count as at the pass's start (every
+// change of a station moves one or the other), for KeptRecords::kTrustedFor at most (another
+// program moves neither), and the work area neither changed it nor moved off the record found.
+// Otherwise a CONTINUE begins a pass of its own after the record it stands on.
+//
+// The pass tests the records in record order, their memos read ahead by their place in the file
+// (in place where the memo file is mapped). Where each read is a system call and the memos lie
+// scattered (saved again in any order), a read costs many times the bytes it brings: once the
+// pass has spent reads on about a 256th of the records left, it tests the rest of the
+// records at once in the order of their memos in the file, in large reads of mostly wanted bytes,
+// and takes the records that meet the condition from that list, each read again and tested once
+// more before it is the answer. A LOCATE that finds its record early reads little; one that reads
+// on reads the memos lying anywhere at about the cost of reading them in order.
+struct WorkArea::LocatePass {
+  DbfFile::HeaderLook look;
+  KeptRecords::Clock::time_point at;
+  bool deletedHidden = false;
+  uint32_t next = 0;  // the record a CONTINUE goes on from
+  std::unique_ptr<SequentialScan> scan;
+  bool listed = false;  // the rest was tested in the order of its memos
+  std::vector<uint32_t> met;
+  size_t metAt = 0;
+};
+
 bool WorkArea::locate(const Expression& condition) {
   commit();
   condition.checkFields(*this);
   locateCondition_ = condition;
-  if (activeOrder_ == 0) {
-    // In natural order the records are tested in one pass of large reads; a match is read
-    // again through the work area (it may have changed since) and tested once more.
-    SequentialScan scan(*table_);
-    if (!deletedHidden_) scan.readMemosOf([](uint32_t, std::string_view) { return true; });
-    while (scan.next()) {
-      if ((deletedHidden_ && scan.isDeleted()) || !locateCondition_.test(scan)) continue;
-      goTo(scan.recordNumber());
-      if (!eof_ && visible() && locateCondition_.test(*this)) return found_ = true;
-    }
-    setEof();
-    return found_ = false;
-  }
+  locatePass_.reset();
+  if (activeOrder_ == 0) return locateInNaturalOrder(1);
   const WalkScope inOneGo(*this);
   goTop();
   return locateFromHere();
@@ -896,9 +912,73 @@ bool WorkArea::locate(const Expression& condition) {
 
 bool WorkArea::continueLocate() {
   if (eof_) return found_ = false;
+  if (activeOrder_ == 0) return locateInNaturalOrder(recno_ + 1);
   const WalkScope inOneGo(*this);
   skip(1);
   return locateFromHere();
+}
+
+bool WorkArea::locateInNaturalOrder(uint32_t from) {
+  commit();
+  const KeptRecords::Clock::time_point now = KeptRecords::Clock::now();
+  const DbfFile::HeaderLook look = table_->lookAtHeader();
+  LocatePass* pass = locatePass_.get();
+  // A CONTINUE after a pass that found the memos scattered lists the rest in memo order at once.
+  const bool scattered = pass && pass->listed && pass->next == from;
+  if (!pass || pass->next != from || pass->deletedHidden != deletedHidden_ || pass->look.stamp != look.stamp ||
+      pass->look.count != look.count || now - pass->at >= KeptRecords::kTrustedFor) {
+    locatePass_ = std::make_unique<LocatePass>();
+    pass = locatePass_.get();
+    pass->look = look;
+    pass->at = now;
+    pass->deletedHidden = deletedHidden_;
+    pass->scan = std::make_unique<SequentialScan>(*table_);
+    pass->scan->startAt(from);
+    if (!deletedHidden_) pass->scan->readMemosOf([](uint32_t, std::string_view) { return true; });
+  }
+  // A record the pass found is read again through the work area (it may have changed since) and
+  // tested once more.
+  const auto found = [&](uint32_t recno) {
+    goTo(recno);
+    if (eof_ || !visible() || !locateCondition_.test(*this)) return false;
+    locatePass_->next = recno + 1;
+    return true;
+  };
+  const auto memoFirst = [&] {
+    for (size_t i = 0; i < table_->fields().size(); ++i)
+      if (const char t = table_->fields()[i].type; t == 'M' || t == 'G' || t == 'P') return int(i);
+    return -1;
+  };
+  const uint32_t count = pass->scan->count();
+  // The memos lie scattered where a read brings fewer than eight of them. Where each read is a
+  // call through a share's daemon, a few hundred of them cost about what the whole pass in memo
+  // order costs.
+  constexpr uint64_t kReadsAtLeast = 64, kScattered = 8, kRecordsARead = 256;
+  while (!pass->listed && pass->scan->next()) {
+    SequentialScan& scan = *pass->scan;
+    const uint32_t recno = scan.recordNumber();
+    if (!(deletedHidden_ && scan.isDeleted()) && locateCondition_.test(scan) && found(recno)) return found_ = true;
+    const uint64_t reads = scan.memoReads();
+    if (!scattered &&
+        (reads < kReadsAtLeast || reads * kScattered < recno - from + 1 || reads * kRecordsARead < count - recno))
+      continue;
+    // The rest in the order of its memos.
+    const int field = memoFirst();
+    if (field < 0) continue;
+    SequentialScan rest(*table_);
+    const bool hidden = deletedHidden_;
+    rest.readMemosOf([&](uint32_t r, std::string_view record) { return r > recno && !(hidden && record[0] == '*'); });
+    rest.inMemoOrder(field);
+    while (rest.next())
+      if (locateCondition_.test(rest)) pass->met.push_back(rest.recordNumber());
+    std::sort(pass->met.begin(), pass->met.end());
+    pass->listed = true;
+  }
+  while (pass->listed && pass->metAt < pass->met.size())
+    if (found(pass->met[pass->metAt++])) return found_ = true;
+  locatePass_.reset();
+  setEof();
+  return found_ = false;
 }
 
 bool WorkArea::locateFromHere() {

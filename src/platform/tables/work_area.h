@@ -31,8 +31,9 @@
 //
 // A walk in an order keeps the records it read across walks, up to a bound (see KeptRecords):
 // where each read of the table is a system call (a network share) it reads them in pages of
-// records, else one by one, a long walk sixteen pages at once either way (a table held
-// exclusively and served from its mapping is read there, at no cost worth keeping). Each walk
+// records, else one by one, a long walk over a table within the bound sixteen pages at once
+// either way (a table held exclusively and served from its mapping is read there, at no cost worth
+// keeping). Each walk
 // looks once at the table's change stamp, which every change of a record by a shared handle moves
 // just before its write, under the record's write mark (lock or no lock; a walk that finds it
 // moved reads that record after the write), and at its record count, and the records go when
@@ -499,6 +500,11 @@ class WorkArea final : public RecordContext {
   void dropRead();
   // Tests the records from the current one on until one meets the locate condition.
   bool locateFromHere();
+  // LOCATE and CONTINUE in natural order: the records from `from` on, in one pass of large reads
+  // (see LocatePass in the source).
+  bool locateInNaturalOrder(uint32_t from);
+  struct LocatePass;
+  std::unique_ptr<LocatePass> locatePass_;
 
   std::unique_ptr<DbfFile> table_;
   std::string alias_;

@@ -187,11 +187,11 @@ void FindAppointment::scan() {
   }
   if (visits.empty()) return;
 
-  // The texts, read in record order: the records in large runs, the memos of the records visited
-  // ahead of the pass by their place in the memo file (in place from its mapping where it has
-  // one). A record met twice by the walk (another station moved it meanwhile) is searched once; an
-  // entry past the table's end names no record. A memo file that shrank under its mapping
-  // meanwhile has the pass made again from reads of the file.
+  // The texts, read in the order of their place in the memo file (in place from its mapping where
+  // it has one), so that days saved again in any order are read one after another: the hits are
+  // put in the walk's order after. A record met twice by the walk (another station moved it
+  // meanwhile) is searched once; an entry past the table's end names no record. A memo file that
+  // shrank under its mapping meanwhile has the pass made again from reads of the file.
   enum : uint8_t { kSkip, kVisit, kMatch };
   std::vector<uint8_t> state(size_t(lastRecno) + 1, kSkip);
   for (const uint32_t recno : visits) state[recno] = kVisit;
@@ -203,10 +203,10 @@ void FindAppointment::scan() {
     pass.readMemosOf([&](uint32_t recno, std::string_view record) {
       return recno <= lastRecno && state[recno] != kSkip && record[0] != '*';
     });
+    pass.inMemoOrder(textField);
     while (pass.next()) {
       const uint32_t recno = pass.recordNumber();
-      if (recno > lastRecno) break;
-      if (state[recno] != kVisit || pass.isDeleted()) continue;
+      if (recno > lastRecno || state[recno] != kVisit || pass.isDeleted()) continue;
       if (stopAsked()) break;
       ++examined_;
       if (dayMentions(pass.memoText(textField), cClientCode)) state[recno] = kMatch;

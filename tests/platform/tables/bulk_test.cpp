@@ -3,12 +3,19 @@
 // at least half of the memo file is the records' memos).
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -28,6 +35,7 @@ using namespace vt::tables;
 using vt::tables::testing::dumpTable;
 using vt::tables::testing::peerScript;
 using vt::tables::testing::run;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -225,6 +233,55 @@ TEST(Bulk, AContinuedLocateReadsTheMemosAboutOnce) {
   EXPECT_EQ(t->get("NOTES").text(), "now WANTED");
   ASSERT_TRUE(t->continueLocate());
   EXPECT_EQ(t->recNo(), uint32_t(7 + 2 * kApart));
+}
+
+// Where every read is a system call, a LOCATE over memos saved again in any order, continued to
+// its last hit, reads them at about the cost of reading them in order: a few dozen reads one by
+// one, then the rest in the order of the memos in large reads, not a read per memo. Its CONTINUEs
+// go on from what that found while the table stands; a change another station makes between two
+// CONTINUEs is seen: a memo that now holds the text is found, one that no longer does is passed
+// over, and a record deleted is passed over where deleted records are hidden.
+TEST(Bulk, ALocateOverMemosSavedAgainInAnyOrderReadsThemInLargeReadsAndSeesChangesMeanwhile) {
+  constexpr int kCount = 6000, kApart = 500;
+  const auto textOf = [](int i, int round) {
+    std::string s = std::string(1000, char('a' + (i + round) % 26)) + std::to_string(i);
+    if (i % kApart == 7) s += " WANTED";
+    return s;
+  };
+  std::vector<int> shuffled(kCount);
+  std::iota(shuffled.begin(), shuffled.end(), 1);
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(13));
+  test::ScratchFolder dir;
+  fillMemosSavedAgain(dir, kCount, textOf, {shuffled});
+  std::vector<uint32_t> expected;
+  for (int i = 7; i <= kCount; i += kApart) expected.push_back(uint32_t(i));
+  CountingFiles files;
+  auto t = WorkArea::open(dir.file("S"), "S", {true, true, &files});
+  t->setDeletedHidden(true);
+  files.memoReads = 0;
+  std::vector<uint32_t> hits;
+  for (bool found = t->locate("'WANTED' $ NOTES"); found; found = t->continueLocate()) hits.push_back(t->recNo());
+  EXPECT_EQ(hits, expected);
+  EXPECT_LT(files.memoReads, kCount / 10) << "a read per memo";
+
+  auto station = WorkArea::open(dir.file("S"), "Station", {true, false});
+  const auto change = [&](uint32_t record, const std::function<void()>& how) {
+    station->goTo(record);
+    ASSERT_TRUE(station->rlock());
+    how();
+    station->unlock();
+  };
+  ASSERT_TRUE(t->locate("'WANTED' $ NOTES"));
+  ASSERT_TRUE(t->continueLocate());
+  ASSERT_EQ(t->recNo(), uint32_t(7 + kApart));
+  change(7 + 2 * kApart, [&] { station->put("NOTES", Value("no longer")); });
+  change(1000, [&] { station->put("NOTES", Value("now WANTED")); });
+  change(7 + 3 * kApart, [&] { station->deleteRecord(); });
+  ASSERT_TRUE(t->continueLocate());
+  EXPECT_EQ(t->recNo(), 1000u);
+  EXPECT_EQ(t->get("NOTES").text(), "now WANTED");
+  ASSERT_TRUE(t->continueLocate());
+  EXPECT_EQ(t->recNo(), uint32_t(7 + 4 * kApart));
 }
 
 TEST(Bulk, PackCopiesInRunsAndLeavesAnUndeletedTableAlone) {
@@ -436,4 +493,103 @@ TEST(Bulk, APackWithNothingDeletedLeavesAMemoFileMostlyInUseAsItIs) {
     t->goTo(uint32_t(i));
     EXPECT_EQ(t->get("NOTES").text(), texts[i]) << i;
   }
+}
+
+// A station reads memos by LOCATE, a walk in one go and passes over the table (copies, and views
+// of the mapping where the file has one) while another station saves them again without a pause,
+// each save to new blocks at the end of the file: every memo read is whole, one save of its own
+// record, whether it came from the mapping or from runs of reads.
+TEST(Bulk, MemosReadBesideAStationSavingThemAgainAreEachOneWholeSaveOfTheirRecord) {
+  constexpr int kCount = 400;
+  // Record i as save v wrote it: a tag naming both at each end, its length changing with the save.
+  const auto tagOf = [](int i, int v) { return "<" + PadL(std::to_string(i), 6) + ":" + PadL(std::to_string(v), 8) + ">"; };
+  const auto textOf = [&](int i, int v) {
+    std::string s = tagOf(i, v);
+    s.resize(size_t(300 + (i * 131 + v * 977) % 2500), char('a' + (i + v) % 26));
+    return s + tagOf(i, v);
+  };
+  constexpr size_t kTag = 17;
+  const auto fault = [&](uint32_t recno, std::string_view text) -> std::string {
+    if (text.size() >= 2 * kTag && text.substr(0, kTag) == text.substr(text.size() - kTag) &&
+        text.substr(1, 6) == PadL(std::to_string(recno), 6))
+      return {};
+    return "record " + std::to_string(recno) + ": " + std::string(text.substr(0, 40)) + "..." +
+           std::string(text.substr(text.size() > 20 ? text.size() - 20 : 0));
+  };
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("S"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}});
+  {
+    auto t = WorkArea::open(dir.file("S"), "S", {false, false});
+    for (int i = 1; i <= kCount; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("NOTES", Value(textOf(i, 0)));
+    }
+  }
+  // The saving station goes on until the reader has read enough, however slowly a loaded machine
+  // lets both run; it counts its saves.
+  void* shared = ::mmap(nullptr, 2 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* stop = new (shared) std::atomic<int>(0);
+  auto* saves = new (static_cast<std::atomic<int>*>(shared) + 1) std::atomic<int>(0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int status = 1;
+    try {
+      auto t = WorkArea::open(dir.file("S"), "Station", {true, false});
+      std::mt19937 rng(3);
+      for (int v = 1; stop->load() == 0; ++v) {
+        const int i = 1 + int(rng() % kCount);
+        t->goTo(uint32_t(i));
+        if (!t->rlock()) continue;
+        t->put("NOTES", Value(textOf(i, v)));
+        t->unlock();
+        saves->fetch_add(1);
+      }
+      status = 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "saving station: %s\n", e.what());
+    }
+    ::_exit(status);
+  }
+  long memos = 0, faults = 0;
+  std::string firstFault;
+  const auto check = [&](uint32_t recno, std::string_view text) {
+    ++memos;
+    if (std::string f = fault(recno, text); !f.empty()) {
+      if (faults++ == 0) firstFault = f;
+    }
+  };
+  auto t = WorkArea::open(dir.file("S"), "S", {true, true});
+  const Expression notWhole =
+      Expression::parse("SubStr(NOTES, 2, 6) != Str(RecNo(), 6) .OR. Left(NOTES, 17) != Right(NOTES, 17)");
+  const Clock::time_point least = Clock::now() + std::chrono::milliseconds(2500);
+  const Clock::time_point most = least + std::chrono::seconds(60);
+  int rounds = 0;
+  while ((Clock::now() < least || rounds < 6 || saves->load() < 200) && Clock::now() < most) {
+    ++rounds;
+    if (t->locate(notWhole)) check(t->recNo(), t->get("NOTES").text());
+    {
+      const WorkArea::WalkScope inOneGo(*t);
+      for (t->goTop(); !t->eof(); t->skip()) check(t->recNo(), t->get("NOTES").text());
+    }
+    for (const bool views : {false, true}) {
+      SequentialScan scan(t->table(), size_t(64) << 10, views);
+      std::vector<std::pair<uint32_t, std::string>> seen;
+      while (scan.next()) {
+        seen.emplace_back(scan.recordNumber(), scan.memoText(1));
+        check(scan.recordNumber(), scan.fieldValue(1).text());
+      }
+      if (!scan.intact()) continue;  // the memo file shrank meanwhile: no station here does that
+      for (const auto& [recno, text] : seen) check(recno, text);
+    }
+  }
+  stop->store(1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const int saved = saves->load();
+  ::munmap(shared, 2 * sizeof(std::atomic<int>));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GE(saved, 200);
+  EXPECT_EQ(faults, 0) << "of " << memos << " memos read in " << rounds << " rounds; first: " << firstFault;
 }

@@ -6,14 +6,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "counting_files.h"
 #include "forwarding_file.h"
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
 #include "platform/tables/sequential_scan.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
 #include "test_support.h"
@@ -227,4 +234,139 @@ TEST(MappedReads, ATablesMemosReadInPlaceMatchTheirReadsAndAWrappedFileKeepsItsR
   EXPECT_TRUE(wrappedInPlace.intact());
   // The wrapped memo file was read through the wrapper: its reads are where faults are injected.
   EXPECT_GT(counting.reads, 1);
+}
+
+namespace {
+
+// A table "S" in `dir` of `count` records whose memos were each saved once more by a station, in a
+// shuffled order, so that the memos of records next to each other lie anywhere in the file.
+void makeMemosSavedAgainInAnyOrder(const test::ScratchFolder& dir, int count, const std::function<std::string(int)>& textOf) {
+  WorkArea::create(dir.file("S"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}});
+  {
+    auto t = WorkArea::open(dir.file("S"), "S", {false, false});
+    for (int i = 1; i <= count; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("NOTES", Value(std::string(500, '-')));
+    }
+  }
+  std::vector<int> order(size_t(count), 0);
+  for (int i = 0; i < count; ++i) order[size_t(i)] = i + 1;
+  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+  auto t = WorkArea::open(dir.file("S"), "S", {true, false});
+  for (const int i : order) {
+    t->goTo(uint32_t(i));
+    ASSERT_TRUE(t->rlock());
+    t->put("NOTES", Value(textOf(i)));
+    t->unlock();
+  }
+}
+
+}  // namespace
+
+// Where the memo file is mapped, LOCATE, its CONTINUE, a walk in one go and a pass over the
+// table take every memo from the mapping wherever it lies, none with a read of the file (the
+// reads of a memo a hit is read again with aside), and give what a read of each gives.
+TEST(MappedReads, LocateAWalkInOneGoAndAPassTakeTheMemosFromTheMappingWhereverTheyLie) {
+  const auto scratch = mappedScratch();
+  if (!scratch) GTEST_SKIP() << "no file system here maps its files";
+  constexpr int kCount = 600;
+  const auto textOf = [](int i) {
+    return pattern(size_t(200 + i * 37 % 2000), char('a' + i % 20)) + (i % 250 == 9 ? " WANTED" : "");
+  };
+  makeMemosSavedAgainInAnyOrder(*scratch, kCount, textOf);
+  CountingFiles files;
+  files.inPlace = true;
+  files.mapsInPlace = true;
+  auto t = WorkArea::open(scratch->file("S"), "S", {true, true, &files});
+  files.memoReads = 0;
+  EXPECT_FALSE(t->locate(Expression::parse("'NOWHERE' $ NOTES")));
+  EXPECT_EQ(files.memoReads, 0) << "LOCATE";
+
+  std::vector<uint32_t> hits;
+  for (bool found = t->locate(Expression::parse("'WANTED' $ NOTES")); found; found = t->continueLocate())
+    hits.push_back(t->recNo());
+  EXPECT_EQ(hits, (std::vector<uint32_t>{9, 259, 509}));
+  EXPECT_LE(files.memoReads, 4 * int(hits.size())) << "LOCATE and CONTINUE";
+
+  files.memoReads = 0;
+  {
+    const WorkArea::WalkScope inOneGo(*t);
+    int n = 0;
+    for (t->goTop(); !t->eof(); t->skip()) ASSERT_EQ(t->get("NOTES").text(), textOf(++n)) << n;
+    EXPECT_EQ(n, kCount);
+  }
+  EXPECT_LE(files.memoReads, 2) << "a walk in one go (the record it begins on is read as any record is)";
+
+  files.memoReads = 0;
+  SequentialScan scan(t->table());
+  for (int n = 1; n <= kCount; ++n) {
+    ASSERT_TRUE(scan.next());
+    ASSERT_EQ(scan.memoText(1), textOf(n)) << n;
+    ASSERT_EQ(scan.fieldValue(1).text(), textOf(n)) << n;
+  }
+  EXPECT_EQ(files.memoReads, 0) << "a pass";
+}
+
+// A memo file another program cuts short (at a page) under a walk in one go and a pass that read
+// its memos from the mapping: a memo past the cut is never taken for an empty one or one ending
+// in zeros (what the mapping then shows there); it is refused as damaged, as a read of the file
+// refuses it, and the memos before the cut read as they are.
+TEST(MappedReads, AMemoPastWhereAnotherProgramCutTheMemoFileUnderAWalkIsRefusedNotEmpty) {
+  const auto scratch = mappedScratch();
+  if (!scratch) GTEST_SKIP() << "no file system here maps its files";
+  constexpr int kCount = 400;
+  const auto textOf = [](int i) { return pattern(3000, char('a' + i % 20)); };
+  WorkArea::create(scratch->file("S"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}});
+  {
+    auto t = WorkArea::open(scratch->file("S"), "S", {false, false});
+    for (int i = 1; i <= kCount; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("NOTES", Value(textOf(i)));
+    }
+  }
+  const uint64_t cut = std::filesystem::file_size(scratch->file("S.FPT")) / 2 / 4096 * 4096;
+  const auto cutShort = [&] {
+    ASSERT_TRUE(inAnotherProcess([&] { openFile(scratch->file("S.FPT"), FileAccess::ReadWrite)->truncate(cut); }));
+  };
+  const auto putBack = [&] {
+    auto t = WorkArea::open(scratch->file("S"), "W", {false, false});
+    for (int i = 1; i <= kCount; ++i) {
+      t->goTo(uint32_t(i));
+      t->put("NOTES", Value(textOf(i)));
+    }
+  };
+  const auto expectWholeOrRefused = [&](int n, const std::function<std::string()>& read, int& refused) {
+    try {
+      EXPECT_EQ(read(), textOf(n)) << n;
+    } catch (const TableError& e) {
+      EXPECT_EQ(e.code(), TableErrc::CorruptMemo) << n;
+      ++refused;
+    }
+  };
+  {
+    auto t = WorkArea::open(scratch->file("S"), "S", {true, true});
+    const WorkArea::WalkScope inOneGo(*t);
+    int n = 0, refused = 0;
+    for (t->goTop(); !t->eof(); t->skip()) {
+      if (++n == kCount / 4) cutShort();
+      expectWholeOrRefused(n, [&] { return t->get("NOTES").text(); }, refused);
+    }
+    EXPECT_GT(refused, kCount / 4) << "a walk in one go";
+  }
+  putBack();
+  for (const bool copies : {true, false}) {
+    SCOPED_TRACE(copies ? "a pass's copies" : "a pass's values");
+    int refused = 0;
+    {
+      auto t = WorkArea::open(scratch->file("S"), "S", {true, true});
+      SequentialScan scan(t->table());
+      for (int n = 1; scan.next(); ++n) {
+        if (n == kCount / 4) cutShort();
+        expectWholeOrRefused(
+            n, [&] { return copies ? std::string(scan.memoText(1)) : scan.fieldValue(1).text(); }, refused);
+      }
+    }
+    EXPECT_GT(refused, kCount / 4);
+    putBack();
+  }
 }

@@ -319,6 +319,38 @@ TEST(KeptRecords, PagesStayUnderTheirBoundAndGoWhenTheStampMovesOrTheirTimeIsUp)
   EXPECT_FALSE(kept.find(firstOfPage(1)).empty());
 }
 
+// A long walk reads sixteen pages at once where the whole table fits the bound, so that a walk
+// over it in any order reads each page about once. Over a larger table, walked in an order that
+// meets its records out of their places, the pieces would go before the walk came back for their
+// other records: there a wide read keeps the record's own piece, a page or, read from a mapping,
+// the record alone.
+TEST(KeptRecords, AWideReadOfATableLargerThanTheBoundKeepsItsPageOrRecordAlone) {
+  test::ScratchFolder dir;
+  constexpr uint32_t kHeader = 64, kSize = 100, kPerPage = 4096 / kSize, kCount = 40 * kPerPage;
+  std::string bytes(kHeader, 'h');
+  for (uint32_t r = 1; r <= kCount; ++r) bytes += PadR(std::to_string(r), kSize, '.');
+  createFile(dir.file("T.DBF"))->writeAt(0, bytes.data(), bytes.size());
+  auto file = openFile(dir.file("T.DBF"), FileAccess::ReadOnly);
+  const auto recordOf = [&](uint32_t r) { return bytes.substr(kHeader + (r - 1) * kSize, kSize); };
+  const struct {
+    KeptRecords::Pieces pieces;
+    size_t bound;
+    size_t kept;  // the bytes a wide read of record 100 keeps
+  } cases[] = {
+      {KeptRecords::Pieces::Pages, kCount * kSize, 16 * kPerPage * kSize},
+      {KeptRecords::Pieces::Records, kCount * kSize, 16 * kPerPage * kSize},
+      {KeptRecords::Pieces::Pages, 20 * kPerPage * kSize, kPerPage * kSize},
+      {KeptRecords::Pieces::Records, 20 * kPerPage * kSize, kSize},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.pieces)) + " " + std::to_string(c.bound));
+    KeptRecords kept(kHeader, kSize, c.pieces, true, c.bound);
+    kept.readUnder({7, kCount, 0, KeptRecords::Clock::now()});
+    EXPECT_EQ(kept.read(*file, 100, kCount, true), recordOf(100));
+    EXPECT_EQ(kept.bytes(), c.kept);
+  }
+}
+
 // A walk asks ahead for the parts of its next records that it reads: the spans of a field's bytes,
 // the last standing for the rest of a long record.
 TEST(KeptRecords, TheSpansOfAFieldAreThoseItsBytesLieIn) {
