@@ -883,7 +883,7 @@ void WorkArea::walkKeys(const Value& from, const IndexOrder::KeyVisit& visit) {
 // The pass tests the records in record order, their memos read ahead by their place in the file
 // (in place where the memo file is mapped). Where each read is a system call and the memos lie
 // scattered (saved again in any order), a read costs many times the bytes it brings: once the
-// pass has spent reads on about a 256th of the records left, it tests the rest of the
+// pass has spent about a sixty-fourth of the table's records in reads, it tests the rest of the
 // records at once in the order of their memos in the file, in large reads of mostly wanted bytes,
 // and takes the records that meet the condition from that list, each read again and tested once
 // more before it is the answer. A LOCATE that finds its record early reads little; one that reads
@@ -950,10 +950,8 @@ bool WorkArea::locateInNaturalOrder(uint32_t from) {
     return -1;
   };
   const uint32_t count = pass->scan->count();
-  // The memos lie scattered where a read brings fewer than eight of them. Where each read is a
-  // call through a share's daemon, a few hundred of them cost about what the whole pass in memo
-  // order costs.
-  constexpr uint64_t kReadsAtLeast = 64, kScattered = 8, kRecordsARead = 256;
+  // The memos lie scattered where a read brings fewer than eight of them.
+  constexpr uint64_t kReadsAtLeast = 64, kScattered = 8, kRecordsARead = 64;
   while (!pass->listed && pass->scan->next()) {
     SequentialScan& scan = *pass->scan;
     const uint32_t recno = scan.recordNumber();
