@@ -93,19 +93,19 @@ BENCHMARK(BM_ScanReadingEveryMemoStepByStep)->Unit(benchmark::kMillisecond);
 
 // The same walk made in one go (a report, a copy): records read in runs. SQLite's twin reads the
 // same two columns of every row.
-void BM_ScanReadingEveryMemo_Ours(benchmark::State& state) {
-  auto t = WorkArea::open(bigTable());
+void walkReadingEveryMemo(benchmark::State& state, WorkArea& t) {
   size_t bytes = 0;
   for (auto _ : state) {
-    const WorkArea::WalkScope inOneGo(*t);
-    for (t->goTop(); !t->eof(); t->skip()) {
-      benchmark::DoNotOptimize(t->get(0));
-      bytes += t->get(2).text().size();
+    const WorkArea::WalkScope inOneGo(t);
+    for (t.goTop(); !t.eof(); t.skip()) {
+      benchmark::DoNotOptimize(t.get(0));
+      bytes += t.get(2).text().size();
     }
   }
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
   benchmark::DoNotOptimize(bytes);
 }
+void BM_ScanReadingEveryMemo_Ours(benchmark::State& state) { walkReadingEveryMemo(state, *WorkArea::open(bigTable())); }
 BENCHMARK(BM_ScanReadingEveryMemo_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_ScanFieldsOnlyInOneGo(benchmark::State& state) {
@@ -176,17 +176,7 @@ BENCHMARK(BM_FindInEveryMemoWrittenAgain_Ours)->Unit(benchmark::kMillisecond);
 // The walk in one go reading every memo after the same use, beside SQLite's LIKE over the same
 // texts after the same updates.
 void BM_ScanReadingEveryMemoWrittenAgain_Ours(benchmark::State& state) {
-  auto t = WorkArea::open(usedTable(), "U", {true, true});
-  size_t bytes = 0;
-  for (auto _ : state) {
-    const WorkArea::WalkScope inOneGo(*t);
-    for (t->goTop(); !t->eof(); t->skip()) {
-      benchmark::DoNotOptimize(t->get(0));
-      bytes += t->get(2).text().size();
-    }
-  }
-  state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
-  benchmark::DoNotOptimize(bytes);
+  walkReadingEveryMemo(state, *WorkArea::open(usedTable(), "U", {true, true}));
 }
 BENCHMARK(BM_ScanReadingEveryMemoWrittenAgain_Ours)->Unit(benchmark::kMillisecond);
 
