@@ -242,11 +242,6 @@ void ProgramOnDisplay::screenshot(const std::string& name) const {
     runCommand("DISPLAY=" + display_ + " import -window root " + (fs::path(keep) / name).string() + " 2>&1");
 }
 
-long ProgramOnDisplay::windowsShown(pid_t pid) const {
-  const std::string ids = xdotool("search --onlyvisible --pid " + std::to_string(pid) + " --name ''");
-  return static_cast<long>(std::count(ids.begin(), ids.end(), '\n'));
-}
-
 std::set<std::string> ProgramOnDisplay::shownWindows(pid_t pid) const {
   std::set<std::string> ids;
   const std::string out = xdotool("search --onlyvisible --pid " + std::to_string(pid) + " --name ''");
@@ -298,10 +293,23 @@ void ProgramOnDisplay::windowManagerCaughtUp() const {
 
 void ProgramOnDisplay::openMenu(pid_t pid, const std::string& window, int x, int y, int button,
                                 const std::string& keys) const {
-  const long before = windowsShown(pid);
+  // The keys wait for the menu itself: a window of the program's own that bypasses the manager.
+  // Any new window was taken for it before, yet a main window that has just come up maps its
+  // inner windows a little after itself; on a loaded machine they came after the click, the keys
+  // went to the day's grid, and the menu opened after them.
+  const std::set<std::string> before = shownWindows(pid);
   xdotool("windowfocus --sync " + window);
   click(window, x, y, button);
-  waitUntil([&] { return windowsShown(pid) > before; }, 30);
+  waitUntil(
+      [&] {
+        for (const std::string& id : shownWindows(pid))
+          if (!before.count(id) &&
+              runCommand("DISPLAY=" + display_ + " xwininfo -id " + id + " 2>&1").find("Override Redirect State: yes") !=
+                  std::string::npos)
+            return true;
+        return false;
+      },
+      30);
   if (!keys.empty()) key(keys);
 }
 

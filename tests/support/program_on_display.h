@@ -87,8 +87,7 @@ class ProgramOnDisplay {
   std::string window(pid_t pid, const std::string& name, int seconds = 90) const;
   // Whether a window of `pid` whose name holds `name` shows now.
   bool shows(pid_t pid, const std::string& name) const;
-  // How many windows of `pid` show now, and their ids.
-  long windowsShown(pid_t pid) const;
+  // The ids of the windows of `pid` that show now.
   std::set<std::string> shownWindows(pid_t pid) const;
   // The one window of `pid` that shows besides `known`, once one does ("" after 90 s). With a
   // `name`, only a window whose title holds it counts: a nameless pop-up that shows for a moment
@@ -98,7 +97,7 @@ class ProgramOnDisplay {
   // click before any key pressed after it.
   void click(const std::string& window, int x, int y, int button = 1) const;
   // Clicks `button` (1 left, 3 right) at (x, y) in `window` of `pid`, waits up to 30 s for the menu
-  // it opens to show, then presses `keys` (xdotool key names) unless empty.
+  // it opens (a window bypassing the manager) to show, then presses `keys` (xdotool key names) unless empty.
   void openMenu(pid_t pid, const std::string& window, int x, int y, int button, const std::string& keys = {}) const;
   // Whether the display's keyboard focus comes to `window` (an id as window() gives it) within
   // `seconds`: a window shows before the keys typed go to it.

@@ -51,7 +51,8 @@ TEST_F(ToDoListInTheProgram, AnItemAddedThroughTheButtonIsThereAfterARestart) {
   const auto openList = [&](pid_t pid, const std::string& main) {
     std::string list;
     for (int tries = 0; tries < 5 && list.empty(); ++tries) {
-      screen.openMenu(pid, main, 298, 40, 1);
+      screen.xdotool("windowfocus --sync " + main);
+      screen.click(main, 298, 40);
       list = screen.window(pid, "To-Do List for");
     }
     return list;
