@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <chrono>
 #include <sstream>
@@ -300,13 +299,14 @@ void ProgramOnDisplay::openMenu(pid_t pid, const std::string& window, int x, int
   const std::set<std::string> before = shownWindows(pid);
   xdotool("windowfocus --sync " + window);
   click(window, x, y, button);
+  const auto bypassesManager = [&](const std::string& id) {
+    return runCommand("DISPLAY=" + display_ + " xwininfo -id " + id + " 2>&1").find("Override Redirect State: yes") !=
+           std::string::npos;
+  };
   waitUntil(
       [&] {
         for (const std::string& id : shownWindows(pid))
-          if (!before.count(id) &&
-              runCommand("DISPLAY=" + display_ + " xwininfo -id " + id + " 2>&1").find("Override Redirect State: yes") !=
-                  std::string::npos)
-            return true;
+          if (!before.count(id) && bypassesManager(id)) return true;
         return false;
       },
       30);
