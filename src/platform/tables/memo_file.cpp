@@ -1,9 +1,11 @@
 #include "platform/tables/memo_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/tables/byte_order_p.h"
@@ -18,6 +20,68 @@ using namespace bytes;
 constexpr uint32_t kHeaderSize = 512;
 constexpr uint64_t kAllocLockOffset = 0;  // the header's first byte guards block allocation
 
+
+// The buffers of read-ahead runs let go, kept for the thread's next runs, of the same pass or a
+// later one, up to a bound: a read into pages used before costs none of the system's fresh pages,
+// which on some machines cost more than the read. The smallest go first past the bound.
+class RunBuffers {
+ public:
+  // The thread's buffers; none while the thread ends (a pass ended then frees its own).
+  static RunBuffers* ofThread() {
+    thread_local bool gone = false;
+    thread_local struct Holder {
+      RunBuffers buffers;
+      ~Holder() { gone = true; }
+    } holder;
+    return gone ? nullptr : &holder.buffers;
+  }
+  // A buffer of at least `size` bytes, its size in `room`: the smallest kept one large enough,
+  // else a new one of the next power of two (never cleared: a read fills it).
+  std::unique_ptr<char[]> take(size_t size, size_t& room) {
+    const auto it = std::lower_bound(kept_.begin(), kept_.end(), size,
+                                     [](const Kept& k, size_t wanted) { return k.room < wanted; });
+    if (it == kept_.end()) {
+      room = std::bit_ceil(std::max<size_t>(size, 4096));
+      return std::make_unique_for_overwrite<char[]>(room);
+    }
+    room = it->room;
+    std::unique_ptr<char[]> bytes = std::move(it->bytes);
+    bytes_ -= room;
+    kept_.erase(it);
+    return bytes;
+  }
+  void give(std::unique_ptr<char[]> bytes, size_t room) {
+    if (!bytes || room > kBound) return;
+    const auto it = std::lower_bound(kept_.begin(), kept_.end(), room,
+                                     [](const Kept& k, size_t r) { return k.room < r; });
+    kept_.insert(it, Kept{std::move(bytes), room});
+    bytes_ += room;
+    while (bytes_ > kBound) {
+      bytes_ -= kept_.front().room;
+      kept_.erase(kept_.begin());
+    }
+  }
+
+ private:
+  static constexpr size_t kBound = size_t(16) << 20;
+  struct Kept {
+    std::unique_ptr<char[]> bytes;
+    size_t room;
+  };
+  std::vector<Kept> kept_;  // by size
+  size_t bytes_ = 0;
+};
+
+// A run's buffer of at least `size` bytes (see RunBuffers::take).
+std::unique_ptr<char[]> runBuffer(size_t size, size_t& room) {
+  if (RunBuffers* b = RunBuffers::ofThread()) return b->take(size, room);
+  room = size;
+  return std::make_unique_for_overwrite<char[]>(size);
+}
+
+void letGo(std::unique_ptr<char[]> bytes, size_t room) {
+  if (RunBuffers* b = RunBuffers::ofThread()) b->give(std::move(bytes), room);
+}
 
 [[noreturn]] void corrupt(File& f, const std::string& what) {
   throw TableError(TableErrc::CorruptMemo, f.path().string() + ": " + what);
@@ -538,24 +602,17 @@ bool MemoReadAhead::take(Run& run, uint32_t block) {
 
 size_t MemoReadAhead::fill(Run& run, uint64_t start, size_t size) {
   if (run.room < size) {
-    // The smallest buffer let go that is large enough, else a new one (never cleared: the read
-    // fills it).
-    size_t best = spare_.size();
-    for (size_t i = 0; i < spare_.size(); ++i)
-      if (spare_[i]->room >= size && (best == spare_.size() || spare_[i]->room < spare_[best]->room)) best = i;
-    if (best < spare_.size()) {
-      std::swap(run.bytes, spare_[best]->bytes);
-      std::swap(run.room, spare_[best]->room);
-      spare_.erase(spare_.begin() + long(best));
-    } else {
-      run.bytes = std::make_unique_for_overwrite<char[]>(size);
-      run.room = size;
-    }
+    letGo(std::move(run.bytes), run.room);
+    run.bytes = runBuffer(size, run.room);
   }
   run.start = start;
   run.size = memo_.file().readAt(start, run.bytes.get(), size);
   ++reads_;
   return run.size;
+}
+
+MemoReadAhead::~MemoReadAhead() {
+  for (auto& r : runs_) letGo(std::move(r->bytes), r->room);
 }
 
 void MemoReadAhead::gather(uint32_t block) {
@@ -584,10 +641,10 @@ void MemoReadAhead::gather(uint32_t block) {
     }
   };
   // The runs over `unheld`, as [first, end) of it: one read from a memo over those that follow it
-  // while the bytes read stay mostly theirs (or the gap is smaller than a read costs), and as far
-  // after the last as a memo usually runs.
+  // while the bytes read stay mostly theirs (or the gap is no more than `gap`), and as far after
+  // the last as a memo usually runs.
   std::vector<std::pair<size_t, size_t>> spans;
-  const auto plan = [&] {
+  const auto plan = [&](uint64_t gap) {
     spans.clear();
     for (size_t i = 0; i < unheld.size();) {
       const uint64_t start = uint64_t(unheld[i]) * bs;
@@ -597,7 +654,7 @@ void MemoReadAhead::gather(uint32_t block) {
         const uint64_t next = uint64_t(unheld[j]) * bs;
         const uint64_t joined = std::max(end, next + tail);
         if (joined - start > kLongestRun) break;
-        if (next > end + kSmallGap && (inRun + memoBytes) * 2 < joined - start) break;
+        if (next > end + gap && (inRun + memoBytes) * 2 < joined - start) break;
         end = joined;
         inRun += memoBytes;
       }
@@ -608,17 +665,25 @@ void MemoReadAhead::gather(uint32_t block) {
   // The memos of the next records first. Where they lie scattered, they are judged again among
   // those of the next few thousand records: a stretch of the file the pass will take most of is
   // read for the next records' memos in it and kept for the later ones, as the pass comes nearer.
+  // Memos saved again near their place lie within a stretch a few times their size: it is read
+  // whole over its gaps, most of what lies between being the memos of the records after them,
+  // taken from the runs kept as the pass comes to them.
   wanted_.clear();
   if (upcoming_) upcoming_(fields_, kRecordsAhead, wanted_);
   sorted(wanted_);
   takeHeld(wanted_);
-  plan();
-  if (upcoming_ && spans.size() > 1 && spans.size() * kScattered > unheld.size()) {
+  constexpr uint64_t kNearGap = uint64_t(64) << 10, kNearStretch = 16;
+  const auto firstMemo = std::lower_bound(wanted_.begin(), wanted_.end(), uint32_t((kHeaderSize + bs - 1) / bs));
+  const bool near = firstMemo != wanted_.end() &&
+                    uint64_t(wanted_.back() - *firstMemo) * bs + tail <=
+                        std::min(kLongestRun, kNearStretch * uint64_t(wanted_.end() - firstMemo) * memoBytes);
+  plan(near ? kNearGap : kSmallGap);
+  if (upcoming_ && !near && spans.size() > 1 && spans.size() * kScattered > unheld.size()) {
     judged_.clear();
     upcoming_(fields_, kRecordsJudged, judged_);
     sorted(judged_);
     takeHeld(judged_);
-    plan();
+    plan(kSmallGap);
   }
   const auto isNext = [&](uint32_t b) { return std::binary_search(wanted_.begin(), wanted_.end(), b); };
   uint64_t fileSize = 0;
@@ -632,13 +697,7 @@ void MemoReadAhead::gather(uint32_t block) {
     if (i == j) continue;
     const uint64_t start = uint64_t(unheld[i]) * bs;
     const uint64_t end = uint64_t(unheld[j - 1]) * bs + tail;
-    std::unique_ptr<Run> run;
-    if (!spare_.empty()) {
-      run = std::move(spare_.back());
-      spare_.pop_back();
-    } else {
-      run = std::make_unique<Run>();
-    }
+    auto run = std::make_unique<Run>();
     fill(*run, start, size_t(end - start));
     // Memos longer than the run holds of them are read on to their end, where the file has it (a
     // damaged length asks for gigabytes: that memo is read alone when asked for, and refused).
@@ -654,10 +713,11 @@ void MemoReadAhead::gather(uint32_t block) {
     if (need > run->size) {
       const size_t had = run->size;
       if (need > run->room) {
-        auto larger = std::make_unique_for_overwrite<char[]>(size_t(need));
+        size_t room = 0;
+        auto larger = runBuffer(size_t(need), room);
         std::memcpy(larger.get(), run->bytes.get(), had);
-        run->bytes = std::move(larger);
-        run->room = size_t(need);
+        letGo(std::exchange(run->bytes, std::move(larger)), run->room);
+        run->room = room;
       }
       run->size = had + f.readAt(run->start + had, run->bytes.get() + had, size_t(need) - had);
       ++reads_;
@@ -665,20 +725,12 @@ void MemoReadAhead::gather(uint32_t block) {
     for (size_t k = i; k < j; ++k) take(*run, unheld[k]);
     fresh.push_back(std::move(run));
   }
-  // The runs that hold none of these memos go, their buffers kept for the next runs up to a bound:
-  // the pass has moved on from them.
-  constexpr size_t kSpareBytes = size_t(16) << 20;
-  size_t spareBytes = 0;
-  for (const auto& r : spare_) spareBytes += r->room;
+  // The runs that hold none of these memos go, their buffers kept for the next runs: the pass has
+  // moved on from them.
   for (auto& r : runs_) {
     if (r->used) continue;
-    if (spareBytes + r->room <= kSpareBytes) {
-      spareBytes += r->room;
-      r->size = 0;
-      spare_.push_back(std::move(r));
-    } else {
-      r.reset();
-    }
+    letGo(std::move(r->bytes), r->room);
+    r.reset();
   }
   std::erase_if(runs_, [](const auto& r) { return !r; });
   for (auto& r : fresh) runs_.push_back(std::move(r));

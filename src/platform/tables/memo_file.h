@@ -112,6 +112,7 @@ class MemoReadAhead {
   // read no further). Records whose memos the pass will not read may be left out.
   using Upcoming = std::function<void(const std::vector<int>& fields, size_t records, std::vector<uint32_t>& blocks)>;
   MemoReadAhead(MemoFile& memo, Upcoming upcoming);
+  ~MemoReadAhead();
   // The memo at `block` (0: empty), which field `field` of the pass's current record refers to;
   // valid until the next call. From the mapping where the file has one (see intact()).
   std::string_view read(uint32_t block, int field, uint32_t* type = nullptr);
@@ -172,7 +173,6 @@ class MemoReadAhead {
   std::vector<int> fields_;             // the fields the pass reads
   std::vector<std::unique_ptr<Run>> runs_;  // by start
   std::vector<uint64_t> runsEnd_;       // the furthest end of runs_[0..i]
-  std::vector<std::unique_ptr<Run>> spare_;  // runs let go, their buffers for the next
   std::vector<Memo> memos_;             // of the records asked for last, by block
   std::vector<uint32_t> wanted_;
   std::vector<uint32_t> judged_;

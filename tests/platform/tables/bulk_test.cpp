@@ -193,6 +193,56 @@ TEST(Bulk, APassOverMemosReadsThemAheadByTheirPlaceInTheFile) {
   }
 }
 
+// Passes of one thread read ahead into buffers that a pass ended or moved on from leaves to the
+// next: passes stepped in turn over tables whose memos were saved again near their place (some
+// empty, some longer than a read of one) and in any order, one of them ended halfway and another
+// begun, each read its own memos whole, and the pass over memos near their place reads them in
+// few reads also where records without a memo lie among them.
+TEST(Bulk, PassesSteppedInTurnInOneThreadEachReadTheirOwnMemos) {
+  constexpr int kCount = 2000;
+  const auto textOf = [](int i, int round) {
+    if (i % 5 == 0) return std::string();
+    return std::string(size_t(i % 37 == 0 ? 9000 : 700 + i % 600), char('a' + (i + round) % 26)) + std::to_string(i);
+  };
+  std::vector<int> shuffled(kCount);
+  std::iota(shuffled.begin(), shuffled.end(), 1);
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(17));
+  test::ScratchFolder nearDir, anyDir;
+  fillMemosSavedAgain(nearDir, kCount, textOf,
+                      {savedInAboutRecordOrder(kCount, 3, 150), savedInAboutRecordOrder(kCount, 4, 150)});
+  fillMemosSavedAgain(anyDir, kCount, textOf, {shuffled});
+  CountingFiles nearFiles, anyFiles;
+  auto nearTable = WorkArea::open(nearDir.file("S"), "N", {true, true, &nearFiles});
+  auto anyTable = WorkArea::open(anyDir.file("S"), "A", {true, true, &anyFiles});
+  struct Pass {
+    std::unique_ptr<SequentialScan> scan;
+    int last = 0;  // the round of saves whose texts the table holds
+    int n = 0;
+    bool step(const std::function<std::string(int, int)>& textOf) {
+      if (!scan || !scan->next()) return false;
+      ++n;
+      EXPECT_EQ(std::string(scan->memoText(1)), textOf(n, last)) << n << " of a pass over round " << last;
+      return true;
+    }
+  };
+  const auto over = [](WorkArea& t, int last) { return Pass{std::make_unique<SequentialScan>(t.table(), size_t(64) << 10), last}; };
+  Pass first = over(*nearTable, 2), other = over(*anyTable, 1), later;
+  for (bool going = true; going;) {
+    going = first.step(textOf);
+    going = other.step(textOf) || going;
+    going = later.step(textOf) || going;
+    if (other.n == kCount / 2 && other.scan) {
+      other.scan.reset();  // ended halfway
+      later = over(*nearTable, 2);
+      going = true;
+    }
+  }
+  EXPECT_EQ(first.n, kCount);
+  EXPECT_EQ(later.n, kCount);
+  // Both passes over the near table together.
+  EXPECT_LE(nearFiles.memoReads, 2 * kCount / 20);
+}
+
 // A LOCATE continued over hits a few hundred records apart, through memos saved again in about
 // record order, goes on with the memos it read ahead: about the live memos are read once, not the
 // memos around each hit again. Another station's change between LOCATE and CONTINUE is seen: a
