@@ -29,11 +29,12 @@ struct KeepPlace {
 const std::string kNameKey = R"(Upper(PadR(IIf(Empty(LastName),"",Trim(LastName)+", ")+FirstName,24)))";
 constexpr size_t kNameKeyLength = 24;
 
+// A row of the pass, in the tag's order by its key (equal keys by record number); its code and
+// name stand at `at` in the pass's own lists, moved to the rows once in order.
 struct KeyedRow {
   std::array<char, kNameKeyLength> key;
   uint32_t record;
-  std::string code;
-  std::string name;
+  uint32_t at;
 };
 
 std::string codeOf(tables::WorkArea& clients) { return RTrim(clients.get("ClientID").text()); }
@@ -57,29 +58,35 @@ void ClientRows::read() {
     // reading the records one at a time. The pass is made again while a record was written or a
     // key changed meanwhile.
     std::vector<KeyedRow> keyed;
+    std::vector<std::string> codes, names;
     clients_.readAsOneMoment([&] {
       keyed.clear();
+      codes.clear();
+      names.clear();
       const tables::FieldInfo& idField = clients_.field(id);
       tables::SequentialScan scan(clients_.table());
       keyed.reserve(scan.count());
-      std::string key;
+      codes.reserve(scan.count());
+      names.reserve(scan.count());
       while (scan.next()) {
         if (clients_.deletedHidden() && scan.isDeleted()) continue;
-        const std::string firstName = scan.fieldValue(first).text();
-        const std::string lastName = RTrim(scan.fieldValue(last).text());
-        key.assign(lastName);
-        if (!key.empty()) key += ", ";
-        key.append(firstName);
-        key.resize(kNameKeyLength, ' ');
-        KeyedRow row;
-        const std::string upper = Upper(key);
-        std::copy(upper.begin(), upper.end(), row.key.begin());
-        row.record = scan.recordNumber();
-        std::string_view code = scan.record().substr(idField.offset, idField.width);
-        while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
-        row.code.assign(code);
-        row.name = lastNameFirst(firstName, lastName, false);
-        keyed.push_back(std::move(row));
+        const tables::Value firstValue = scan.fieldValue(first), lastValue = scan.fieldValue(last);
+        const std::string_view firstName = firstValue.text(), lastName = RTrimmed(lastValue.text());
+        KeyedRow row{{}, scan.recordNumber(), uint32_t(codes.size())};
+        size_t n = 0;
+        const auto keyOf = [&](std::string_view part) {
+          for (size_t i = 0; i < part.size() && n < kNameKeyLength; ++i)
+            row.key[n++] = char(upperByte(static_cast<unsigned char>(part[i])));
+        };
+        if (!lastName.empty()) {
+          keyOf(lastName);
+          keyOf(", ");
+        }
+        keyOf(firstName);
+        std::fill(row.key.begin() + long(n), row.key.end(), ' ');
+        keyed.push_back(row);
+        codes.emplace_back(RTrimmed(scan.record().substr(idField.offset, idField.width)));
+        names.push_back(lastNameFirst(firstName, lastName, false));
       }
     });
     std::sort(keyed.begin(), keyed.end(), [](const KeyedRow& a, const KeyedRow& b) {
@@ -89,10 +96,10 @@ void ClientRows::read() {
     records_.reserve(keyed.size());
     codes_.reserve(keyed.size());
     names_.reserve(keyed.size());
-    for (KeyedRow& row : keyed) {
+    for (const KeyedRow& row : keyed) {
       records_.push_back(row.record);
-      codes_.push_back(std::move(row.code));
-      names_.push_back(std::move(row.name));
+      codes_.push_back(std::move(codes[row.at]));
+      names_.push_back(std::move(names[row.at]));
     }
   } else {
     KeepPlace keep{clients_};

@@ -84,11 +84,13 @@ std::string PadC(std::string_view s, size_t width, char fill) {
   return out;
 }
 
-std::string RTrim(std::string_view s) {
+std::string_view RTrimmed(std::string_view s) {
   size_t n = s.size();
   while (n > 0 && isBlank(s[n - 1])) --n;
-  return std::string(s.substr(0, n));
+  return s.substr(0, n);
 }
+
+std::string RTrim(std::string_view s) { return std::string(RTrimmed(s)); }
 
 std::string Trim(std::string_view s) { return RTrim(s); }
 

@@ -36,6 +36,7 @@ std::string PadL(std::string_view s, size_t width, char fill = ' ');
 std::string PadC(std::string_view s, size_t width, char fill = ' ');
 std::string Trim(std::string_view s);  // trailing blanks (RTrim)
 std::string RTrim(std::string_view s);
+std::string_view RTrimmed(std::string_view s);  // RTrim without a copy
 std::string LTrim(std::string_view s);
 std::string AllTrim(std::string_view s);
 std::string Upper(std::string_view s);

@@ -31,10 +31,18 @@ std::string text(const WorkArea& area, std::string_view name) { return text(area
 }  // namespace
 
 std::string lastNameFirst(std::string_view firstName, std::string_view lastName, bool shortForm) {
-  const std::string first = Trim(firstName);
-  const std::string last = Trim(lastName);
-  if (last.empty()) return first;
-  return last + ", " + (shortForm ? Left(first, 1) + "." : first);
+  // Made in one piece: a client list makes one for each of tens of thousands of clients.
+  const std::string_view first = RTrimmed(firstName);
+  const std::string_view last = RTrimmed(lastName);
+  if (last.empty()) return std::string(first);
+  std::string name;
+  name.reserve(last.size() + 3 + first.size());
+  name.append(last).append(", ");
+  if (shortForm)
+    name.append(first.substr(0, 1)).append(".");
+  else
+    name.append(first);
+  return name;
 }
 
 ClientRecordReader::ClientRecordReader(const WorkArea& c)

@@ -341,7 +341,8 @@ namespace {
 TEST_F(ClientLookups, ListRowsFollowTheNameTag) {
   appendClients(clients(), {{"A1", "zoe", "smith"}, {"A2", "Ann", ""}, {"A3", "Bob", "Smith"},
                             {"A4", "\xC9mile", "\xE9tienne"}, {"A5", "Al", "Smith"}, {"A6", "Bob", "Smith"},
-                            {"A7", "Cy", "Oh"}});
+                            {"A7", "Cy", "Oh"}, {"A8", "Bartholomew", "Featherstonehaugh"},
+                            {"A9", "Barthold", "Featherstonehaugh"}});  // the same first 24 of the key
   clients().goTo(7);
   ASSERT_TRUE(clients().rlock());
   clients().deleteRecord();
@@ -354,8 +355,10 @@ TEST_F(ClientLookups, ListRowsFollowTheNameTag) {
   std::vector<uint32_t> listed;
   for (int r = 1; r <= rows.size(); ++r) listed.push_back(rows.record(r));
   EXPECT_EQ(listed, walked);
-  EXPECT_EQ(rows.size(), 6);
+  EXPECT_EQ(rows.size(), 8);
   EXPECT_EQ(clients().recNo(), 3u);  // reading rows leaves the table where it stood
+  EXPECT_EQ(rows.rowOf(9), rows.rowOf(8) + 1);
+  EXPECT_EQ(rows.name(rows.rowOf(9)), "Featherstonehaugh, Barthold");
   EXPECT_EQ(rows.name(rows.rowOf(3)), "Smith, Bob");
   EXPECT_EQ(rows.name(rows.rowOf(2)), "Ann");
   EXPECT_EQ(clients().recNo(), 3u);

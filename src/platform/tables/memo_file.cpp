@@ -23,7 +23,7 @@ constexpr uint64_t kAllocLockOffset = 0;  // the header's first byte guards bloc
 
 // The buffers of read-ahead runs let go, kept for the thread's next runs, of the same pass or a
 // later one, up to a bound: a read into pages used before costs none of the system's fresh pages,
-// which on some machines cost more than the read. The smallest go first past the bound.
+// which on some machines cost more than the read. Past the bound those let go longest ago go.
 class RunBuffers {
  public:
   // The thread's buffers; none while the thread ends (a pass ended then frees its own).
@@ -36,12 +36,14 @@ class RunBuffers {
     return gone ? nullptr : &holder.buffers;
   }
   // A buffer of at least `size` bytes, its size in `room`: the smallest kept one large enough,
-  // else a new one of the next power of two (never cleared: a read fills it).
+  // unless it is many times larger (it is kept for a run that needs it), else a new one of the
+  // next power of two (never cleared: a read fills it).
   std::unique_ptr<char[]> take(size_t size, size_t& room) {
+    const size_t fits = std::bit_ceil(std::max<size_t>(size, 4096));
     const auto it = std::lower_bound(kept_.begin(), kept_.end(), size,
                                      [](const Kept& k, size_t wanted) { return k.room < wanted; });
-    if (it == kept_.end()) {
-      room = std::bit_ceil(std::max<size_t>(size, 4096));
+    if (it == kept_.end() || it->room > 4 * fits) {
+      room = fits;
       return std::make_unique_for_overwrite<char[]>(room);
     }
     room = it->room;
@@ -54,11 +56,13 @@ class RunBuffers {
     if (!bytes || room > kBound) return;
     const auto it = std::lower_bound(kept_.begin(), kept_.end(), room,
                                      [](const Kept& k, size_t r) { return k.room < r; });
-    kept_.insert(it, Kept{std::move(bytes), room});
+    kept_.insert(it, Kept{std::move(bytes), room, ++given_});
     bytes_ += room;
     while (bytes_ > kBound) {
-      bytes_ -= kept_.front().room;
-      kept_.erase(kept_.begin());
+      const auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                           [](const Kept& a, const Kept& b) { return a.given < b.given; });
+      bytes_ -= oldest->room;
+      kept_.erase(oldest);
     }
   }
 
@@ -67,9 +71,11 @@ class RunBuffers {
   struct Kept {
     std::unique_ptr<char[]> bytes;
     size_t room;
+    uint64_t given;  // the order in which it was let go
   };
   std::vector<Kept> kept_;  // by size
   size_t bytes_ = 0;
+  uint64_t given_ = 0;
 };
 
 // A run's buffer of at least `size` bytes (see RunBuffers::take).
