@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "app/services.h"
 #include "app/settings.h"
@@ -29,8 +31,8 @@ struct KeepPlace {
 const std::string kNameKey = R"(Upper(PadR(IIf(Empty(LastName),"",Trim(LastName)+", ")+FirstName,24)))";
 constexpr size_t kNameKeyLength = 24;
 
-// A row of the pass, in the tag's order by its key (equal keys by record number); its code and
-// name stand at `at` in the pass's own lists, moved to the rows once in order.
+// A row of the pass, put in the tag's order by its key (equal keys by record number); its code
+// and name stand at `at` in the pass's order until they are moved to their rows.
 struct KeyedRow {
   std::array<char, kNameKeyLength> key;
   uint32_t record;
@@ -58,21 +60,20 @@ void ClientRows::read() {
     // reading the records one at a time. The pass is made again while a record was written or a
     // key changed meanwhile.
     std::vector<KeyedRow> keyed;
-    std::vector<std::string> codes, names;
     clients_.readAsOneMoment([&] {
       keyed.clear();
-      codes.clear();
-      names.clear();
+      codes_.clear();
+      names_.clear();
       const tables::FieldInfo& idField = clients_.field(id);
       tables::SequentialScan scan(clients_.table());
       keyed.reserve(scan.count());
-      codes.reserve(scan.count());
-      names.reserve(scan.count());
+      codes_.reserve(scan.count());
+      names_.reserve(scan.count());
       while (scan.next()) {
         if (clients_.deletedHidden() && scan.isDeleted()) continue;
         const tables::Value firstValue = scan.fieldValue(first), lastValue = scan.fieldValue(last);
         const std::string_view firstName = firstValue.text(), lastName = RTrimmed(lastValue.text());
-        KeyedRow row{{}, scan.recordNumber(), uint32_t(codes.size())};
+        KeyedRow row{{}, scan.recordNumber(), uint32_t(codes_.size())};
         size_t n = 0;
         const auto keyOf = [&](std::string_view part) {
           for (size_t i = 0; i < part.size() && n < kNameKeyLength; ++i)
@@ -85,21 +86,28 @@ void ClientRows::read() {
         keyOf(firstName);
         std::fill(row.key.begin() + long(n), row.key.end(), ' ');
         keyed.push_back(row);
-        codes.emplace_back(RTrimmed(scan.record().substr(idField.offset, idField.width)));
-        names.push_back(lastNameFirst(firstName, lastName, false));
+        codes_.emplace_back(RTrimmed(scan.record().substr(idField.offset, idField.width)));
+        names_.push_back(lastNameFirst(firstName, lastName, false));
       }
     });
     std::sort(keyed.begin(), keyed.end(), [](const KeyedRow& a, const KeyedRow& b) {
       const int c = std::memcmp(a.key.data(), b.key.data(), kNameKeyLength);
       return c < 0 || (c == 0 && a.record < b.record);
     });
-    records_.reserve(keyed.size());
-    codes_.reserve(keyed.size());
-    names_.reserve(keyed.size());
-    for (const KeyedRow& row : keyed) {
-      records_.push_back(row.record);
-      codes_.push_back(std::move(codes[row.at]));
-      names_.push_back(std::move(names[row.at]));
+    // Each code and name to its row, cycle by cycle in place.
+    records_.resize(keyed.size());
+    constexpr uint32_t kPlaced = UINT32_MAX;
+    for (size_t row = 0; row < keyed.size(); ++row) {
+      records_[row] = keyed[row].record;
+      if (keyed[row].at == kPlaced) continue;
+      size_t to = row;
+      for (size_t from = keyed[to].at; from != row; from = keyed[to].at) {
+        std::swap(codes_[to], codes_[from]);
+        std::swap(names_[to], names_[from]);
+        keyed[to].at = kPlaced;
+        to = from;
+      }
+      keyed[to].at = kPlaced;
     }
   } else {
     KeepPlace keep{clients_};
