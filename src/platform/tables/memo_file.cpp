@@ -21,9 +21,10 @@ constexpr uint32_t kHeaderSize = 512;
 constexpr uint64_t kAllocLockOffset = 0;  // the header's first byte guards block allocation
 
 
-// The buffers of read-ahead runs let go, kept for the thread's next runs, of the same pass or a
-// later one, up to a bound: a read into pages used before costs none of the system's fresh pages,
-// which on some machines cost more than the read. Past the bound those let go longest ago go.
+// The large buffers of read-ahead runs let go, kept for the thread's next runs, of the same pass
+// or a later one, up to a bound: a read into pages used before costs none of the system's fresh
+// pages, which on some machines cost more than the read. Past the bound those let go longest ago
+// go. Smaller buffers come and go through the allocator, which keeps them itself.
 class RunBuffers {
  public:
   // The thread's buffers; none while the thread ends (a pass ended then frees its own).
@@ -42,7 +43,7 @@ class RunBuffers {
     const size_t fits = std::bit_ceil(std::max<size_t>(size, 4096));
     const auto it = std::lower_bound(kept_.begin(), kept_.end(), size,
                                      [](const Kept& k, size_t wanted) { return k.room < wanted; });
-    if (it == kept_.end() || it->room > 4 * fits) {
+    if (fits < kKeptFrom || it == kept_.end() || it->room > 4 * fits) {
       room = fits;
       return std::make_unique_for_overwrite<char[]>(room);
     }
@@ -53,12 +54,12 @@ class RunBuffers {
     return bytes;
   }
   void give(std::unique_ptr<char[]> bytes, size_t room) {
-    if (!bytes || room > kBound) return;
+    if (!bytes || room < kKeptFrom || room > kBound) return;
     const auto it = std::lower_bound(kept_.begin(), kept_.end(), room,
                                      [](const Kept& k, size_t r) { return k.room < r; });
     kept_.insert(it, Kept{std::move(bytes), room, ++given_});
     bytes_ += room;
-    while (bytes_ > kBound) {
+    while (bytes_ > kBound || kept_.size() > kMostKept) {
       const auto oldest = std::min_element(kept_.begin(), kept_.end(),
                                            [](const Kept& a, const Kept& b) { return a.given < b.given; });
       bytes_ -= oldest->room;
@@ -67,7 +68,7 @@ class RunBuffers {
   }
 
  private:
-  static constexpr size_t kBound = size_t(16) << 20;
+  static constexpr size_t kKeptFrom = size_t(64) << 10, kBound = size_t(16) << 20, kMostKept = 64;
   struct Kept {
     std::unique_ptr<char[]> bytes;
     size_t room;
