@@ -1,6 +1,12 @@
 // The client look-ups' pure parts: the envelope block and its placement, the duplicate decision,
 // the card text and its clamp, the type-ahead search step, deleting clients and the spare records.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "clients/client_autofind.h"
 #include "clients/client_card.h"
 #include "clients/client_duplicates.h"
@@ -362,6 +368,85 @@ TEST_F(ClientLookups, ListRowsFollowTheNameTag) {
   EXPECT_EQ(rows.name(rows.rowOf(3)), "Smith, Bob");
   EXPECT_EQ(rows.name(rows.rowOf(2)), "Ann");
   EXPECT_EQ(clients().recNo(), 3u);
+}
+
+
+// The rows are made as one moment beside another station that renames the first, a middle and the
+// last client of the name order again and again, each to the other end of the order and back, in
+// a small table and in one larger than a read of the pass: every list holds every client once,
+// in name order, each under a name it had.
+TEST_F(ClientLookups, ListRowsMadeBesideAStationRenamingClientsHoldEveryClientOnceInOrder) {
+  for (const int count : {40, 5000}) {
+    SCOPED_TRACE(count);
+    dataTables().closeAll();
+    std::filesystem::remove(folder.file("Clients.DBF"));
+    std::filesystem::remove(folder.file("Clients.FPT"));
+    std::filesystem::remove(folder.file("Clients.CDX"));
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    std::vector<std::string> lasts;
+    for (int i = 1; i <= count; ++i) {
+      char last[16];
+      std::snprintf(last, sizeof last, "Kent%05d", i);
+      lasts.push_back(last);
+      ASSERT_TRUE(clients().appendBlank());
+      clients().put("ClientID", Value("C" + std::to_string(i)));
+      clients().put("FirstName", Value(std::string("Ann")));
+      clients().put("LastName", Value(lasts.back()));
+      clients().unlock();
+    }
+    const uint32_t moved[] = {1, uint32_t(count / 2), uint32_t(count)};
+    const auto namesOf = [&](uint32_t r) {
+      return std::vector<std::string>{lasts[r - 1] + ", Ann", "Aaron" + std::to_string(r) + ", Ann",
+                                      "Zeta" + std::to_string(r) + ", Ann"};
+    };
+    const std::filesystem::path stop = folder.file("stop");
+    std::filesystem::remove(stop);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int status = 1;
+      try {
+        auto other = WorkArea::open(folder.file("Clients.DBF"), "Elsewhere");
+        for (int n = 0; !std::filesystem::exists(stop); ++n)
+          for (const uint32_t r : moved) {
+            other->goTo(r);
+            if (!other->rlock()) continue;
+            const std::string last[] = {lasts[r - 1], "Aaron" + std::to_string(r), "Zeta" + std::to_string(r)};
+            other->put("LastName", Value(last[(n + r) % 3]));
+            other->unlock();
+          }
+        status = 0;
+      } catch (...) {
+      }
+      ::_exit(status);
+    }
+    ASSERT_GT(child, 0);
+    clients().setOrder("Name");
+    std::string wrong;
+    int changes = 0;
+    std::string before;
+    for (int made = 0; made < 2000 && changes < 30 && wrong.empty(); ++made) {
+      ClientRows rows(clients());
+      if (rows.size() != count) wrong += " " + std::to_string(rows.size()) + " rows;";
+      std::vector<int> seen(size_t(count) + 1, 0);
+      for (int row = 1; row <= rows.size(); ++row) {
+        const uint32_t r = rows.record(row);
+        if (r < 1 || r > uint32_t(count) || ++seen[r] > 1 || rows.rowOf(r) != row) wrong += " record " + std::to_string(r) + " twice;";
+        if (row > 1 && Upper(rows.name(row)) < Upper(rows.name(row - 1)))
+          wrong += " " + rows.name(row - 1) + " before " + rows.name(row) + ";";
+        const auto names = namesOf(r);
+        if (std::find(names.begin(), names.end(), rows.name(row)) == names.end())
+          wrong += " record " + std::to_string(r) + " as " + rows.name(row) + ";";
+      }
+      const std::string now = rows.size() > 0 ? rows.name(1) + "|" + rows.name(rows.size()) : "";
+      if (now != before) before = now, ++changes;
+    }
+    { std::ofstream(stop.string()) << "stop"; }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(wrong, "");
+    EXPECT_GE(changes, 30) << "the other station's renames were seen too rarely to tell";
+  }
 }
 
 }  // namespace
