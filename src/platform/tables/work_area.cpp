@@ -950,8 +950,10 @@ bool WorkArea::locateInNaturalOrder(uint32_t from) {
     return -1;
   };
   const uint32_t count = pass->scan->count();
-  // The memos lie scattered where a read brings fewer than eight of them.
-  constexpr uint64_t kReadsAtLeast = 64, kScattered = 8, kRecordsARead = 64;
+  // The memos lie scattered where a read brings fewer than eight of them. The rest is then read in
+  // the order of its memos once the reads one by one come to a 256th of the records left: on a share
+  // a read costs about what a few hundred memos cost in a pass in memo order.
+  constexpr uint64_t kReadsAtLeast = 64, kScattered = 8, kRecordsARead = 256;
   while (!pass->listed && pass->scan->next()) {
     SequentialScan& scan = *pass->scan;
     const uint32_t recno = scan.recordNumber();
