@@ -84,23 +84,29 @@ PackNeeds packNeeds(DbfFile& table) {
   MemoFile* memo = table.hasMemo() && !memoFields.empty() ? table.memo() : nullptr;
   bool looking = memo != nullptr;
   uint64_t live = 0;
-  SequentialScan scan(table);
+  // The memos' lengths are read in the order the memos lie in the file, in large runs (a read of
+  // each one's header is a system call or two where the file is not mapped, many times the pass).
+  SequentialScan scan(table, size_t(1) << 20, true);
+  scan.readMemosOf([](uint32_t, std::string_view) { return true; });
+  if (looking) scan.inMemoOrder(memoFields.front());
   while (scan.next()) {
     if (scan.isDeleted()) {
       needs.deleted = true;
       break;  // copied in any case
     }
     for (size_t i = 0; looking && i < memoFields.size(); ++i) {
-      const uint32_t block = table.memoBlock(scan.record(), memoFields[i]);
-      if (block == 0) continue;
+      if (table.memoBlock(scan.record(), memoFields[i]) == 0) continue;
       try {
-        live += memo->blocksFor(memo->storedLength(block));
+        live += memo->blocksFor(scan.memoBytes(memoFields[i]).size());
       } catch (const TableError& e) {
         if (e.code() != TableErrc::CorruptMemo) throw;
         looking = false;
       }
     }
   }
+  // Where the memo file shrank under its mapping meanwhile the lengths are not to be trusted: the
+  // copy writes it anew.
+  if (looking && !needs.deleted && !scan.intact()) return PackNeeds{false, true};
   if (looking && !needs.deleted) {
     try {
       const uint64_t first = memo->firstBlock();
