@@ -494,6 +494,46 @@ TEST(Bulk, APackWithNothingDeletedLeavesTheMemoFileHoldingTheLiveMemosAlone) {
 // A memo file mostly in use is not worth the copy: after a fifth of the memos were changed by a
 // station, in a shuffled order, a pack with nothing deleted leaves the memo file and every record
 // as they were (the indexes rebuilt), and the memos read as before.
+// Where every read is a system call, a pack over memos saved again in any order (which reads them
+// beforehand in the order they lie in the file) reads them in large reads, not one a read; every
+// record kept keeps its own memo (some have none), and the memo file then holds them in record
+// order.
+TEST(Bulk, APackOverMemosSavedAgainInAnyOrderReadsThemInLargeReads) {
+  constexpr int kCount = 6000;
+  const auto textOf = [](int i, int round) {
+    if (i % 11 == 0) return std::string();
+    return std::string(size_t(700 + i * 37 % 700), char('a' + (i + round) % 26)) + std::to_string(i);
+  };
+  std::vector<int> shuffled(kCount);
+  std::iota(shuffled.begin(), shuffled.end(), 1);
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(29));
+  test::ScratchFolder dir;
+  fillMemosSavedAgain(dir, kCount, textOf, {shuffled});
+  CountingFiles files;
+  auto t = WorkArea::open(dir.file("S"), "S", {false, false, &files});
+  for (int i = 7; i <= kCount; i += 7) {
+    t->goTo(uint32_t(i));
+    t->deleteRecord();
+  }
+  files.memoReads = 0;
+  t->pack();
+  EXPECT_LT(files.memoReads, kCount / 20) << "a read per memo";
+  ASSERT_EQ(t->recCount(), uint32_t(kCount - kCount / 7));
+  uint32_t n = 0;
+  for (int i = 1; i <= kCount; ++i) {
+    if (i % 7 == 0) continue;
+    t->goTo(++n);
+    ASSERT_EQ(t->get("NOTES").text(), textOf(i, 1)) << i;
+  }
+  SequentialScan scan(t->table());
+  uint32_t last = 0;
+  while (scan.next())
+    if (const uint32_t block = t->table().memoBlock(scan.record(), 1); block != 0) {
+      EXPECT_GT(block, last) << "record " << scan.recordNumber();
+      last = block;
+    }
+}
+
 TEST(Bulk, APackWithNothingDeletedLeavesAMemoFileMostlyInUseAsItIs) {
   test::ScratchFolder dir;
   WorkArea::create(dir.file("T"), {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 4, 0}});
