@@ -27,6 +27,7 @@
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "counting_files.h"
+#include "faulty_writes.h"
 #include "scratch_folder.h"
 #include "test_support.h"
 
@@ -532,6 +533,56 @@ TEST(Bulk, APackOverMemosSavedAgainInAnyOrderReadsThemInLargeReads) {
       EXPECT_GT(block, last) << "record " << scan.recordNumber();
       last = block;
     }
+}
+
+// The same pack with each call on the files failing in turn (an open, a read of the memos read
+// beforehand, a write, a rename): the table is left as it was, or packed whole, and no scratch
+// copy is left beside it.
+TEST(Bulk, APackOverMemosSavedAgainInAnyOrderWithAnyCallFailingLeavesTheTableAsItWasOrPacked) {
+  constexpr int kCount = 60;
+  const auto textOf = [](int i, int round) {
+    if (i % 11 == 0) return std::string();
+    return std::string(size_t(100 + i * 37 % 900), char('a' + (i + round) % 26)) + std::to_string(i);
+  };
+  std::vector<int> shuffled(kCount);
+  std::iota(shuffled.begin(), shuffled.end(), 1);
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(31));
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("call " + std::to_string(at) + " fails");
+    test::ScratchFolder dir;
+    fillMemosSavedAgain(dir, kCount, textOf, {shuffled});
+    {
+      auto t = WorkArea::open(dir.file("S"), "S", {false, false});
+      for (int i = 7; i <= kCount; i += 7) {
+        t->goTo(uint32_t(i));
+        t->deleteRecord();
+      }
+    }
+    FaultyWrites files(FaultyWrites::Fault::Fail, at, FaultyWrites::Counted::AllFiles, FaultyWrites::kEveryCall);
+    try {
+      auto t = WorkArea::open(dir.file("S"), "S", {false, false, &files});
+      t->pack();
+    } catch (const TableError&) {
+      EXPECT_TRUE(files.met()) << "a failure without the fault";
+    }
+    auto t = WorkArea::open(dir.file("S"), "S", {true, true});
+    const bool packed = t->recCount() == uint32_t(kCount - kCount / 7);
+    ASSERT_TRUE(packed || t->recCount() == uint32_t(kCount)) << t->recCount();
+    uint32_t n = 0;
+    for (int i = 1; i <= kCount; ++i) {
+      if (packed && i % 7 == 0) continue;
+      t->goTo(++n);
+      ASSERT_EQ(t->get("NOTES").text(), textOf(i, 1)) << i;
+      EXPECT_EQ(t->deleted(), !packed && i % 7 == 0) << i;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("S.$pk.DBF")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("S.$pk.FPT")));
+    if (!files.met()) {
+      EXPECT_TRUE(packed);
+      break;
+    }
+    ASSERT_LT(at, 2000) << "the pack never runs through";
+  }
 }
 
 TEST(Bulk, APackWithNothingDeletedLeavesAMemoFileMostlyInUseAsItIs) {
