@@ -82,6 +82,14 @@ void fillMemosSavedAgain(test::ScratchFolder& dir, int count, const std::functio
     }
 }
 
+// The order of a round of saves of records 1..count: any order.
+std::vector<int> savedInAnyOrder(int count, unsigned seed) {
+  std::vector<int> order(static_cast<size_t>(count));
+  std::iota(order.begin(), order.end(), 1);
+  std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+  return order;
+}
+
 ino_t inodeOf(const std::filesystem::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -153,9 +161,7 @@ TEST(Bulk, APassOverMemosReadsThemAheadByTheirPlaceInTheFile) {
     return std::string(size_t(i % 37 == 0 ? 6000 : 1000), char('a' + (i + round) % 26)) + std::to_string(i);
   };
   const auto savedInOrder = [](unsigned seed, int jitter) { return savedInAboutRecordOrder(kCount, seed, jitter); };
-  std::vector<int> shuffled(kCount);
-  std::iota(shuffled.begin(), shuffled.end(), 1);
-  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+  const std::vector<int> shuffled = savedInAnyOrder(kCount, 11);
   const struct {
     const char* what;
     std::vector<std::vector<int>> rounds;  // the saves after the first, round by round
@@ -205,9 +211,7 @@ TEST(Bulk, PassesSteppedInTurnInOneThreadEachReadTheirOwnMemos) {
     if (i % 5 == 0) return std::string();
     return std::string(size_t(i % 37 == 0 ? 9000 : 700 + i % 600), char('a' + (i + round) % 26)) + std::to_string(i);
   };
-  std::vector<int> shuffled(kCount);
-  std::iota(shuffled.begin(), shuffled.end(), 1);
-  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(17));
+  const std::vector<int> shuffled = savedInAnyOrder(kCount, 17);
   test::ScratchFolder nearDir, anyDir;
   fillMemosSavedAgain(nearDir, kCount, textOf,
                       {savedInAboutRecordOrder(kCount, 3, 150), savedInAboutRecordOrder(kCount, 4, 150)});
@@ -299,9 +303,7 @@ TEST(Bulk, ALocateOverMemosSavedAgainInAnyOrderReadsThemInLargeReadsAndSeesChang
     if (i % kApart == 7) s += " WANTED";
     return s;
   };
-  std::vector<int> shuffled(kCount);
-  std::iota(shuffled.begin(), shuffled.end(), 1);
-  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(13));
+  const std::vector<int> shuffled = savedInAnyOrder(kCount, 13);
   test::ScratchFolder dir;
   fillMemosSavedAgain(dir, kCount, textOf, {shuffled});
   std::vector<uint32_t> expected;
@@ -505,9 +507,7 @@ TEST(Bulk, APackOverMemosSavedAgainInAnyOrderReadsThemInLargeReads) {
     if (i % 11 == 0) return std::string();
     return std::string(size_t(700 + i * 37 % 700), char('a' + (i + round) % 26)) + std::to_string(i);
   };
-  std::vector<int> shuffled(kCount);
-  std::iota(shuffled.begin(), shuffled.end(), 1);
-  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(29));
+  const std::vector<int> shuffled = savedInAnyOrder(kCount, 29);
   test::ScratchFolder dir;
   fillMemosSavedAgain(dir, kCount, textOf, {shuffled});
   CountingFiles files;
@@ -544,9 +544,7 @@ TEST(Bulk, APackOverMemosSavedAgainInAnyOrderWithAnyCallFailingLeavesTheTableAsI
     if (i % 11 == 0) return std::string();
     return std::string(size_t(100 + i * 37 % 900), char('a' + (i + round) % 26)) + std::to_string(i);
   };
-  std::vector<int> shuffled(kCount);
-  std::iota(shuffled.begin(), shuffled.end(), 1);
-  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(31));
+  const std::vector<int> shuffled = savedInAnyOrder(kCount, 31);
   for (int at = 1;; ++at) {
     SCOPED_TRACE("call " + std::to_string(at) + " fails");
     test::ScratchFolder dir;
