@@ -98,8 +98,10 @@ void onGui(std::function<void()> what) {
     QMetaObject::invokeMethod(app, std::move(what), Qt::QueuedConnection);
 }
 
+// Over the station's own window: on a desktop where several stations' windows stand side by
+// side, each notice stands over the station it speaks for.
 void show(const std::string& text) {
-  onGui([text] { ALERTBOX(nullptr, text, 1004, "Whistle.Wav"); });
+  onGui([text] { alertOverWindow(stationWindow(), text, 1004, "Whistle.Wav"); });
 }
 
 // The damage told (when `always`, or when no thread has told it yet), and logged once.
@@ -110,7 +112,7 @@ void tellDamagedIndex(const std::string& index, const TableError& e, bool always
   if (!first && !always) return;
   onGui([index, words, first] {
     if (first) LOGFILEWRITE("The index " + index + " is damaged: " + words);
-    ALERTBOX(nullptr, damagedIndexText(index), 1004, "Whistle.Wav");
+    alertOverWindow(stationWindow(), damagedIndexText(index), 1004, "Whistle.Wav");
   });
 }
 
