@@ -12,6 +12,7 @@
 #include "app/system_log.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
+#include "platform/gui/application.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/index_io.h"
 #include "platform/tables/table_error.h"
@@ -159,6 +160,19 @@ bool onUserPath(const std::function<void()>& step) {
     reportTableTrouble(e);
     return false;
   }
+}
+
+void guardTableErrors() {
+  eventFaultHandler() = [](std::exception_ptr fault) {
+    try {
+      std::rethrow_exception(fault);
+    } catch (const TableError& e) {
+      reportTableTrouble(e);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  };
 }
 
 void setDamagedIndexAside(tables::WorkArea& area, const TableError& damage) {
