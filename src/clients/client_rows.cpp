@@ -45,6 +45,8 @@ std::string codeOf(tables::WorkArea& clients) { return RTrim(clients.get("Client
 
 ClientRows::ClientRows(tables::WorkArea& clients) : clients_(clients) { read(); }
 
+ClientRows::ClientRows(tables::WorkArea& clients, NameOrder) : clients_(clients), nameOrder_(true) { read(); }
+
 void ClientRows::read() {
   records_.clear();
   codes_.clear();
@@ -53,8 +55,8 @@ void ClientRows::read() {
   const int first = clients_.fieldIndex("FirstName");
   const int last = clients_.fieldIndex("LastName");
   const int id = clients_.fieldIndex("ClientID");
-  if (order && Upper(order->tagName()) == "NAME" && order->keyExpression() == kNameKey && first >= 0 && last >= 0 &&
-      id >= 0) {
+  const bool byName = nameOrder_ || (order && Upper(order->tagName()) == "NAME" && order->keyExpression() == kNameKey);
+  if (byName && first >= 0 && last >= 0 && id >= 0) {
     // One pass over the table in large reads, the keys computed as the tag computes them and put
     // in the tag's order (equal keys by record number): the same rows as a walk of the tag, without
     // reading the records one at a time. The pass is made again while a record was written or a
@@ -94,6 +96,11 @@ void ClientRows::read() {
       const int c = std::memcmp(a.key.data(), b.key.data(), kNameKeyLength);
       return c < 0 || (c == 0 && a.record < b.record);
     });
+    if (nameOrder_) {
+      keys_.clear();
+      keys_.reserve(keyed.size());
+      for (const KeyedRow& row : keyed) keys_.emplace_back(row.key.data(), kNameKeyLength);
+    }
     // Each code and name to its row, cycle by cycle in place.
     records_.resize(keyed.size());
     constexpr uint32_t kPlaced = UINT32_MAX;
@@ -152,6 +159,16 @@ std::string clientRowChangedText(const std::string& shownName) {
   const std::string who = !AllTrim(shownName).empty() ? "\"" + AllTrim(shownName) + "\""
                                                       : "The " + settings().cClientLabel + " Chosen";
   return who + "|Was Removed or Changed at Another Station.||The List Was Read Again.";
+}
+
+int ClientRows::firstRowBeginning(std::string_view upperText) const {
+  const std::string_view wanted = upperText.substr(0, std::min(upperText.size(), kNameKeyLength));
+  // The keys are in order, so those that begin with the text stand together from the first of them.
+  const auto at = std::lower_bound(keys_.begin(), keys_.end(), wanted, [](const std::string& key, std::string_view text) {
+    return std::string_view(key).substr(0, text.size()) < text;
+  });
+  if (at == keys_.end() || !at->starts_with(wanted)) return 0;
+  return static_cast<int>(at - keys_.begin()) + 1;
 }
 
 int ClientRows::rowOf(uint32_t record) const {

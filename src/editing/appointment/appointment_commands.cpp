@@ -242,13 +242,9 @@ bool runAppointmentEditor(const EditorRequest& request, SlotRecord& slot) {
   AppointmentSession& session = appointmentSession();
   tables::WorkArea& clients = *request.clients;
   if (!session.lHasAlertField) session.lHasAlertField = hasAlertFields(clients);
-  const size_t order = clients.orderNumber();
-  try {
-    clients.setOrder("Name");
-  } catch (...) {
-    clients.setOrder(order);
-  }
-  if (!SETCLIENTLOCATOR(clients) && clients.eof()) clients.goTop();
+  // The client remembered, else the first in name order (found by reading the table where the
+  // index was set aside as damaged).
+  if (!SETCLIENTLOCATOR(clients) && clients.eof()) ClientTableCursor(clients).goTop();
   if (clients.eof()) {
     ALERTBOX(request.parent, "You Must Add a " + settings().cClientLabel + " First!", 1004, "Whistle.Wav");
     return false;

@@ -209,8 +209,7 @@ void AppointmentEditor::build(const SlotRecord& slot) {
     field_.text = shown.name;
     if (missing) {
       // The existing appointment's client is gone: the other fields refuse the focus.
-      clients.goBottom();
-      clients.skip(1);
+      cursor_->toEnd();
     }
     // LOOKUPBUTTON: a recessed white frame touching the field, a raised box, the icon.
     lookUpFrame_ = new QFrame(box_);
