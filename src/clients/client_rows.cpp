@@ -139,10 +139,7 @@ bool ClientRows::stillListed(int row) {
   // A deleted record is read too, so that its mark (or the retired key) tells that it is gone.
   const tables::ShowDeleted all(clients_);
   clients_.goTo(record(row));
-  // The code alone does not tell: the next client of the same name prefix is given the code of a
-  // client deleted before it, and may take its record too.
-  return !clients_.eof() && !clients_.deleted() && codeOf(clients_) == codes_[static_cast<size_t>(row - 1)] &&
-         CLIENTLASTNAMEFIRST(clients_) == name(row);
+  return holdsClient(clients_, codes_[static_cast<size_t>(row - 1)], name(row));
 }
 
 bool ClientRows::chosenStillListed(int row, QWidget* window) {
@@ -156,9 +153,7 @@ bool ClientRows::chosenStillListed(int row, QWidget* window) {
 }
 
 std::string clientRowChangedText(const std::string& shownName) {
-  const std::string who = !AllTrim(shownName).empty() ? "\"" + AllTrim(shownName) + "\""
-                                                      : "The " + settings().cClientLabel + " Chosen";
-  return who + "|Was Removed or Changed at Another Station.||The List Was Read Again.";
+  return clientChangedText(shownName, "The List Was Read Again.");
 }
 
 int ClientRows::firstRowBeginning(std::string_view upperText) const {

@@ -322,6 +322,55 @@ TEST_F(ApptEditor, WithTheIndexesDamagedTheTypeAheadAndTheLookForOtherBookingsRe
   EXPECT_EQ(alertsOverOwner, (std::vector<bool>{true, true}));
 }
 
+// The client chosen, by typing or from the look-up list, is deleted at another station before
+// Save and the next client of the same name prefix given its code: Save books nobody and says so
+// over the editor, which stays open with the field empty; the client chosen again is booked.
+TEST_F(ApptEditor, AClientChosenThatWasReplacedElsewhereSinceIsNotBookedAtSave) {
+  const struct {
+    const char* way;
+    std::function<void(AppointmentEditor*)> choose;
+  } ways[] = {
+      {"typed", [](AppointmentEditor* e) { QTest::keyClicks(e->clientField(), "you"); }},
+      {"listed",
+       [](AppointmentEditor* e) {
+         QTest::mouseClick(static_cast<QToolButton*>(e->lookUpButton()), Qt::LeftButton);
+         QTest::keyClicks(e->clientField(), "you");
+         QTest::mouseClick(e->saveButton(), Qt::LeftButton);  // "Select"
+       }},
+  };
+  addClients();
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    alerts.clear();
+    alertsOverOwner.clear();
+    column.rows[4] = {};
+    std::vector<std::string> log;
+    const bool saved = run(5, [&](AppointmentEditor* e) {
+      way.choose(e);
+      log.push_back(e->clientField()->text().toStdString() + "|" + appointmentSession().aClientData.code);
+      const std::string code = appointmentSession().aClientData.code;
+      const std::string next = std::string(way.way) == "typed" ? "Alice" : "Alma";
+      replaceClientElsewhere(code, {code.c_str(), next.c_str(), "Young"});
+      QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+      log.push_back(std::string(e->isVisible() ? "open" : "closed") + "|" + e->clientField()->text().toStdString() +
+                    "|" + appointmentSession().aClientData.code);
+      QTest::keyClicks(e->clientField(), "you");
+      log.push_back(e->clientField()->text().toStdString());
+      QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(saved);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1], "open||") << "nothing booked, the choice undone";
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.empty() ? "" : alerts[0], "\"" + log[0].substr(0, log[0].find('|')) +
+                                                   "\"|Was Removed or Changed at Another Station.||Nothing Was Booked.|"
+                                                   "Please Choose the Client Again.");
+    EXPECT_EQ(alertsOverOwner, std::vector<bool>{true});
+    EXPECT_EQ(column.rows[4].key, "YOUNAL01") << "booked to the client chosen again";
+    EXPECT_EQ(column.rows[4].text.substr(1), log[2]);
+  }
+}
+
 TEST_F(ApptEditor, LookUpListBrowsesPicksAndPutsBack) {
   addClients();
   std::vector<std::string> log;
