@@ -424,6 +424,49 @@ TEST(Bulk, ALocateAndItsContinuesReadAboutTheMemosOfTheRecordsTheyPass) {
   EXPECT_EQ(hits, expected);
 }
 
+// Where every read is a system call, a walk in one go over memos saved again in any order reads
+// the memos of a stretch of records in the order they lie, in few reads, and not a read per memo
+// (records wide enough that the walk's run of records holds few of them, as a client table's);
+// a memo another station saves again while the walk goes on is read as saved, the walk's record
+// naming its new blocks.
+TEST(Bulk, AWalkInOneGoOverMemosSavedAgainInAnyOrderReadsThemInLargeReads) {
+  constexpr int kCount = 6000;
+  const auto textOf = [](int i, int round) {
+    return std::to_string(i) + ":" + std::to_string(round) + std::string(size_t(600 + (i * 131) % 900), char('a' + i % 26));
+  };
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("W"), {{"NAME", 'C', 250, 0}, {"ADDRESS", 'C', 250, 0}, {"NOTES", 'M', 4, 0}});
+  {
+    auto t = WorkArea::open(dir.file("W"), "W", {false, false});
+    for (int i = 1; i <= kCount; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("NOTES", Value(textOf(i, 0)));
+    }
+    for (int i : savedInAnyOrder(kCount, 5)) {
+      t->goTo(uint32_t(i));
+      t->put("NOTES", Value(textOf(i, 1)));
+    }
+  }
+  auto station = WorkArea::open(dir.file("W"), "Station", {true, false});
+  CountingFiles files;
+  auto t = WorkArea::open(dir.file("W"), "W", {true, true, &files});
+  const WorkArea::WalkScope inOneGo(*t);
+  int n = 0;
+  for (t->goTop(); !t->eof(); t->skip()) {
+    ++n;
+    if (n == 1000)
+      for (const uint32_t r : {1500u, 2500u}) {
+        station->goTo(r);
+        ASSERT_TRUE(station->rlock());
+        station->put("NOTES", Value(textOf(int(r), 2)));
+        station->unlock();
+      }
+    ASSERT_EQ(t->get("NOTES").text(), textOf(n, n > 1000 && (n == 1500 || n == 2500) ? 2 : 1)) << n;
+  }
+  EXPECT_EQ(n, kCount);
+  EXPECT_LT(files.memoReads, kCount / 20) << "a read per memo";
+}
+
 TEST(Bulk, PackCopiesInRunsAndLeavesAnUndeletedTableAlone) {
   test::ScratchFolder dir;
   WorkArea::create(dir.file("P"), {{"ID", 'N', 6, 0}, {"NAME", 'C', 12, 0}, {"NOTES", 'M', 4, 0}});
