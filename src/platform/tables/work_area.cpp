@@ -999,17 +999,20 @@ bool WorkArea::locateInNaturalOrder(uint32_t from) {
   };
   const uint32_t count = look.count;
   // The memos lie scattered where a read brings fewer than eight of them; the rest is taken in
-  // the order of its memos once the reads one by one cost about what a pass over the memos of the
-  // rest in large reads costs, a read on a share costing about what kReadWorth bytes of a large
-  // read cost.
-  constexpr uint64_t kReadsAtLeast = 64, kScattered = 8, kReadWorth = uint64_t(256) << 10;
+  // the order of its memos once the reads one by one of this LOCATE or CONTINUE cost about what a
+  // pass over the memos of the rest in large reads costs, a read on a share costing about what
+  // kReadWorth bytes of a large read cost, or those of the whole pass four times that (CONTINUEs
+  // that each find their record soon go on in record order longer).
+  constexpr uint64_t kReadsAtLeast = 64, kScattered = 8, kReadWorth = uint64_t(512) << 10;
+  const uint64_t readsBefore = pass->scan ? pass->scan->memoReads() : 0;
   while (pass->scan && pass->scan->next()) {
     SequentialScan& scan = *pass->scan;
     const uint32_t recno = scan.recordNumber();
     if (!(deletedHidden_ && scan.isDeleted()) && locateCondition_.test(scan) && found(recno)) return found_ = true;
     const uint64_t reads = scan.memoReads();
+    const uint64_t rest = scan.usualMemoLength() * (count - recno);
     if (reads < kReadsAtLeast || reads * kScattered < recno - pass->first + 1 ||
-        reads * kReadWorth < scan.usualMemoLength() * (count - recno) || memoFirst() < 0)
+        ((reads - readsBefore) * kReadWorth < rest && reads * kReadWorth < 4 * rest) || memoFirst() < 0)
       continue;
     pass->scan.reset();
     pass->listedFrom = pass->listedEnd = recno + 1;
