@@ -917,16 +917,15 @@ void WorkArea::walkKeys(const Value& from, const IndexOrder::KeyVisit& visit) {
 // The pass tests the records in record order, their memos read ahead by their place in the file
 // (in place where the memo file is mapped), few at first (a LOCATE, or a CONTINUE after a pause,
 // that finds its record soon reads about the memos of the records up to it). Where each read is a
-// system call and
-// the memos lie scattered (saved again in any order), a read costs many times the bytes it brings:
-// once the pass has spent in reads about what reading the memos of the rest in large reads would
-// cost, it tests the rest at once in the order of its memos in the
-// file, and takes the records that meet the condition from that list in record order, each read
-// again and tested once more before it is the answer. The rest is taken at once, not in stretches
-// of records: the memos of a stretch lying close enough together are read with what lies between
-// them, most of the file where the memos lie anywhere, so that each stretch would cost about what
-// the rest costs. The pass that switches has spent about as much in its reads one by one, so that
-// it reads at most about twice what the better of the two ways would have.
+// system call and the memos lie scattered (saved again in any order), a read costs many times the
+// bytes it brings: once a LOCATE or CONTINUE has spent in reads about what reading the memos of
+// the rest in large reads would cost, the pass tests the rest at once in the order of its memos in
+// the file, and takes the records that meet the condition from that list in record order, each
+// read again and tested once more before it is the answer. The rest is taken at once, not in
+// stretches of records: the memos of a stretch lying close enough together are read with what lies
+// between them, most of the file where the memos lie anywhere, so that each stretch would cost
+// about what the rest costs. Having spent about as much in its reads one by one, the pass reads at
+// most about twice what the better of the two ways would have.
 struct WorkArea::LocatePass {
   DbfFile::HeaderLook look;
   KeptRecords::Clock::time_point at;  // when the records it tests were read
