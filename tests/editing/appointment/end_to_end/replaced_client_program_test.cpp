@@ -94,6 +94,9 @@ TEST_F(ReplacedClientInTheProgram, APasteAndATypedNameOfAClientReplacedElsewhere
   ASSERT_FALSE(editor.empty()) << screen.events();
   ASSERT_TRUE(screen.focused(editor));
   screen.type("jac");
+  // The other station acts once each of the three keys has completed Ryan Jacobs, not before.
+  ASSERT_TRUE(waitUntil([&] { return screen.eventCount("appointment client Jacobs, Ryan") == 3; }, 60))
+      << screen.events();
   screen.screenshotWindow(editor, "replaced-client-typed.png");
   replaceElsewhere("JCBS0001", "Ruth", "Jacobs");
   screen.key("alt+s");
