@@ -412,9 +412,8 @@ TEST_F(DataFiles, AFolderMissingATableButHoldingItsOtherFilesIsDamagedAndLeftAlo
 }
 
 // What another account planted at the name of a table's file, its index, or a pack's finished copy
-// of it: a link, a pipe, a second name of a file (which may be another account's), a table of
-// another layout. Nothing is opened through it, nothing is put in the table's place, and the user
-// is told which file is in the way.
+// of it: a link, a pipe, a table of another layout. Nothing is opened through it, nothing is put in
+// the table's place, and the user is told which file is in the way.
 TEST_F(DataFiles, WhatIsPlantedAtATablesFileNamesIsNamedAndLeftAlone) {
   ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   dataTables().closeAll();
@@ -428,11 +427,7 @@ TEST_F(DataFiles, WhatIsPlantedAtATablesFileNamesIsNamedAndLeftAlone) {
       {"Clients.DBF", [&](const std::filesystem::path& p) { std::filesystem::create_symlink(theirs, p); }, "Is a Link, Not Opened."},
       {"Clients.FPT", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, "Is Not a File, Not Opened."},
       {"VTLData.DBF", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "Is Not a File, Not Opened."},
-      {"Clients.DBF", [&](const std::filesystem::path& p) { std::filesystem::create_hard_link(outside.file("aside"), p); },
-       "Has a Second Name, Not Opened."},
       {"Clients.CDX", [&](const std::filesystem::path& p) { std::filesystem::create_symlink(theirs, p); }, "Is a Link, Not Opened."},
-      {"VTLData.CDX", [&](const std::filesystem::path& p) { std::filesystem::create_hard_link(outside.file("aside"), p); },
-       "Has a Second Name, Not Opened."},
       {"Clients.$pc.DBF", [&](const std::filesystem::path& p) { std::filesystem::copy_file(folder.file("VTLData.DBF"), p); },
        "Was Not Left by a Pack of \"Clients.DBF\"."},
   };
@@ -458,6 +453,36 @@ TEST_F(DataFiles, WhatIsPlantedAtATablesFileNamesIsNamedAndLeftAlone) {
   alerts.clear();
   EXPECT_TRUE(OPENSYSTEMDATAFILES());
   EXPECT_TRUE(alerts.empty());
+}
+
+// An office's folder under a hard-link snapshot (cp -al, as rsnapshot and rsync --link-dest make),
+// and a table given a second name with ln: every file of the tables has a second name. The office
+// starts, saves and starts again as ever, and each such file is named once in the log.
+TEST_F(DataFiles, TablesWithASecondNameAreTheOfficesAndNamedOnceInTheLog) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  appendClients(dataTables().select("Clients"), {{"C1", "Ann", "Adams"}});
+  dataTables().closeAll();
+  ScratchFolder snapshots;
+  ASSERT_EQ(runCommand("cp -al '" + folder.path().string() + "' '" + (snapshots.path() / "daily.0").string() +
+                       "' && ln '" + folder.file("Clients.DBF").string() + "' '" + folder.file("Clients.bak").string() +
+                       "' && echo done"),
+            "done\n");
+  for (const char* client : {"C2", "C3"}) {
+    ASSERT_TRUE(OPENSYSTEMDATAFILES());
+    appendClients(dataTables().select("Clients"), {{client, "Bea", "Brown"}});
+  }
+  dataTables().closeAll();
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
+  const std::string log = ScratchFolder::read(folder.file("Vantrel.Log"));
+  for (const char* name : {"Clients.DBF", "Clients.FPT", "Clients.CDX", "VTLData.DBF", "VTLData.FPT", "VTLData.CDX"}) {
+    const std::string named = folder.file(name).string() + ": a file with a second name (a hard link)";
+    const size_t first = log.find(named);
+    EXPECT_NE(first, std::string::npos) << name << "\n" << log;
+    EXPECT_EQ(log.find(named, first + 1), std::string::npos) << name << "\n" << log;
+  }
+  EXPECT_EQ(runPython("import dbf\nt = dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                      "\")\nt.open()\nprint(\" \".join(r.clientid.strip() for r in t))"),
+            "C1 C2 C3\n");
 }
 
 // A damaged index file or memo file: a station that may write rebuilds the index and starts; one
