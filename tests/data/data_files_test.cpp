@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "app/debug_console.h"
@@ -16,8 +17,10 @@
 #include "data/folder_swap.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
+#include "faulty_writes.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/sharing.h"
 #include "platform/tables/work_area.h"
 
 namespace vt::test {
@@ -483,6 +486,89 @@ TEST_F(DataFiles, TablesWithASecondNameAreTheOfficesAndNamedOnceInTheLog) {
   EXPECT_EQ(runPython("import dbf\nt = dbf.Table(\"" + folder.file("Clients.DBF").string() +
                       "\")\nt.open()\nprint(\" \".join(r.clientid.strip() for r in t))"),
             "C1 C2 C3\n");
+}
+
+// A station ended in the middle of a save across a page of the schedule table, and another account
+// reading under that record's write mark for far longer than a start takes (a station stopped in a
+// read): the start waits for the mark once, up to the bound, and the start and a reopen of the
+// tables after it are done within twice the bound; once the lock goes, the record is put back.
+TEST_F(DataFiles, AStartBesideANotedRecordHeldElsewhereWaitsForItOnceAtMost) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  WorkArea& schedule = dataTables().select("Schedule");
+  uint32_t across = 0;
+  for (int day = 1; across == 0; ++day) {
+    ASSERT_TRUE(schedule.appendBlank());
+    schedule.put("AcctID", Value(std::string("SMITH")));
+    schedule.put("ApptDate", Value("2024" + PadL(std::to_string(day / 28 + 1), 2, '0') + PadL(std::to_string(day % 28 + 1), 2, '0')));
+    schedule.put("Schedule", Value("day " + std::to_string(day)));
+    schedule.unlock();
+    const uint64_t at = schedule.table().headerSize() + uint64_t(schedule.recNo() - 1) * schedule.table().recordSize();
+    if (at / tables::kPage != (at + schedule.table().recordSize() - 1) / tables::kPage) across = schedule.recNo();
+  }
+  ASSERT_TRUE(schedule.appendBlank());  // one more after it
+  schedule.unlock();
+  dataTables().closeAll();
+  const std::string whole = runPython("import dbf\nt = dbf.Table(\"" + folder.file("VTLData.DBF").string() +
+                                      "\")\nt.open()\nr = t[" + std::to_string(across - 1) +
+                                      "]\nprint(r.acctid.strip(), r.apptdate)");
+  // The station cut in the middle of its save of that record.
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    tables::FaultyWrites files(tables::FaultyWrites::Fault::Cut, 1, tables::FaultyWrites::Counted::TableWritesAcrossPages);
+    auto a = WorkArea::open(folder.file("VTLData.DBF"), "Cut", OpenOptions{true, false, &files});
+    a->goTo(across);
+    if (!a->rlock()) ::_exit(3);
+    {
+      const WorkArea::PutScope once(*a);
+      a->put("AcctID", Value(std::string("JONES")));
+      a->put("ApptDate", Value(std::string("20251231")));
+    }
+    ::_exit(2);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // The reader holding the record's write mark until told.
+  int held[2], go[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    ::close(held[0]);
+    ::close(go[1]);
+    auto f = tables::openFile(folder.file("VTLData.DBF"), tables::FileAccess::ReadOnly);
+    const char took = f->tryLock(tables::DbfFile::kWriteMarkBase + across, 1, false) ? 'y' : 'n';
+    (void)!::write(held[1], &took, 1);
+    char c = 0;
+    (void)!::read(go[0], &c, 1);
+    ::_exit(0);
+  }
+  ::close(held[1]);
+  ::close(go[0]);
+  char took = 0;
+  ASSERT_EQ(::read(held[0], &took, 1), 1);
+  ASSERT_EQ(took, 'y');
+  constexpr auto kBound = std::chrono::seconds(2);
+  tables::setLongestWaitOnAStation(kBound);
+  const auto start = std::chrono::steady_clock::now();
+  const bool started = OPENSYSTEMDATAFILES();
+  const bool reopened = started && OPENSYSTEMDATAFILES();
+  const auto took2 = std::chrono::steady_clock::now() - start;
+  tables::setLongestWaitOnAStation(std::chrono::seconds(10));
+  ::close(go[1]);
+  ::waitpid(reader, &status, 0);
+  ::close(held[0]);
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(reopened);
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
+  EXPECT_LT(took2, 2 * kBound);
+  // The lock gone, the next look puts the record back.
+  dataTables().closeAll();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  dataTables().closeAll();
+  EXPECT_EQ(runPython("import dbf\nt = dbf.Table(\"" + folder.file("VTLData.DBF").string() + "\")\nt.open()\nr = t[" +
+                      std::to_string(across - 1) + "]\nprint(r.acctid.strip(), r.apptdate)"),
+            whole);
 }
 
 // A damaged index file or memo file: a station that may write rebuilds the index and starts; one
