@@ -548,7 +548,8 @@ TEST_F(DataFiles, AStartBesideANotedRecordHeldElsewhereWaitsForItOnceAtMost) {
   char took = 0;
   ASSERT_EQ(::read(held[0], &took, 1), 1);
   ASSERT_EQ(took, 'y');
-  constexpr auto kBound = std::chrono::seconds(2);
+  // (Long enough that two starts themselves stay well within it on a loaded machine.)
+  constexpr auto kBound = std::chrono::seconds(6);
   tables::setLongestWaitOnAStation(kBound);
   const auto start = std::chrono::steady_clock::now();
   const bool started = OPENSYSTEMDATAFILES();

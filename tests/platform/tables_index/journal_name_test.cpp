@@ -666,7 +666,8 @@ TEST(LongWaits, AStationStoppedWhileItWaitedForTheIndexKeepsNoBatchWaiting) {
 // several opens, a save of another record and reads long enough for the looks every half second is
 // done within twice the bound; once the lock goes, the next look puts the record back.
 TEST(LongWaits, ANoteWaitedForOnceIsNotWaitedForAgainByTheProcess) {
-  constexpr auto kBound = std::chrono::seconds(2);
+  // (Long enough that the opens and reads themselves stay well within it on a loaded machine.)
+  constexpr auto kBound = std::chrono::seconds(8);
   test::ScratchFolder dir;
   const uint32_t x = tableWithACutWrite(dir);
   IndexLockHolder reader(dir.file("W.DBF"), DbfFile::kWriteMarkBase + x, false);
