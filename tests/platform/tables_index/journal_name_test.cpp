@@ -322,11 +322,14 @@ TEST_F(JournalName, AFileWithASecondNameIsTheOfficesAndKeepsItsModeOwnerAndGroup
     const char* what;
     std::vector<std::string> linked;  // the files given a second name
     bool snapshot;                    // the whole folder linked to another (cp -al), else "T.bak" beside it
+    uid_t owner = kStation;           // whose the linked files are, and who gives the second name
+    const char* mode = "640";         // theirs: the station's own with its group kept out of writing them
   } cases[] = {
       {"the table", {"T.DBF"}, false},
       {"the memo file", {"T.FPT"}, false},
       {"the index file", {"T.CDX"}, false},
       {"the folder's hard-link snapshot", {"T.DBF", "T.FPT", "T.CDX"}, true},
+      {"another member's table, given a second name by that member", {"T.DBF"}, false, kOwner, "660"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -337,15 +340,18 @@ TEST_F(JournalName, AFileWithASecondNameIsTheOfficesAndKeepsItsModeOwnerAndGroup
     const auto otherName = [&](const std::string& name) {
       return c.snapshot ? snapshot / name : dir.file(fs::path(name).stem().string() + ".bak" + fs::path(name).extension().string());
     };
-    // The station's own files, its group kept out of writing them (as one account's umask leaves).
     for (const std::string& name : c.linked) {
-      ASSERT_EQ(::chown(dir.file(name).c_str(), kStation, kOffice), 0);
-      ASSERT_EQ(::chmod(dir.file(name).c_str(), 0640), 0);
+      ASSERT_EQ(::chown(dir.file(name).c_str(), c.owner, kOffice), 0);
+      ASSERT_EQ(::chmod(dir.file(name).c_str(), std::stoi(c.mode, nullptr, 8)), 0);
     }
     if (c.snapshot) {
       ASSERT_EQ(test::runCommand("cp -al " + dir.path().string() + " " + snapshot.string() + " && echo done"), "done\n");
     } else {
-      fs::create_hard_link(dir.file(c.linked[0]), otherName(c.linked[0]));
+      ASSERT_EQ(test::asAccount(c.owner, kOffice, [&] {
+        std::error_code ec;
+        fs::create_hard_link(dir.file(c.linked[0]), otherName(c.linked[0]), ec);
+        return ec ? ec.message() : std::string("linked");
+      }), "linked");
     }
     const std::string told = asOfficeAccount(kStation, [&] {
       // Three records whose bytes cross a page of the table file, each written whole.
@@ -375,8 +381,8 @@ TEST_F(JournalName, AFileWithASecondNameIsTheOfficesAndKeepsItsModeOwnerAndGroup
       SCOPED_TRACE(name);
       struct stat st {};
       ASSERT_EQ(::lstat(otherName(name).c_str(), &st), 0);
-      EXPECT_EQ(modeOf(otherName(name)), "640");
-      EXPECT_EQ(st.st_uid, kStation);
+      EXPECT_EQ(modeOf(otherName(name)), c.mode);
+      EXPECT_EQ(st.st_uid, c.owner);
       EXPECT_EQ(st.st_gid, kOffice);
       const std::string named = dir.file(name).string() + ": a file with a second name (a hard link); used as the office's file";
       const size_t first = told.find(named);
@@ -393,6 +399,13 @@ TEST_F(JournalName, AFileWithASecondNameIsTheOfficesAndKeepsItsModeOwnerAndGroup
       EXPECT_NE(saved.find("saved " + r + "/note of " + r), std::string::npos) << saved;
     }
     expectTagsAgreeWithRecords(dir);
+    // Another member's station reads it too, by its index.
+    const std::string read = asOfficeAccount(kOwner, [&] {
+      auto a = WorkArea::open(dir.file("T"), "T", {true, true});
+      a->setOrder("Code");
+      return std::to_string(a->recCount()) + (a->seek(Value(code(9, 13))) ? " found" : " not found");
+    });
+    EXPECT_EQ(read.substr(0, read.find('\n')), "399 found") << read;
     std::error_code ec;
     fs::remove_all(snapshot, ec);
   }
