@@ -2,8 +2,8 @@
 // journal a station holding the table alone cannot use (another account's that it may not write or
 // read, a link, a pipe, a folder, a file with a second name) never keeps a pack from going on: its
 // notes are put back where they can be read, it is moved aside or removed and named, and the pack
-// goes on. A file with a second name at the table's, memo or index file's name is refused and named,
-// and no file with a second name ever has its mode or bytes changed through the table's names.
+// goes on. A file with a second name at the table's, memo or index file's name is the office's, used
+// and named, and no file with a second name ever has its mode, owner or group changed.
 // Waits on another station end: a record's write mark or the memo file's allocation byte held by
 // another account leaves a note for the next look and refuses a save, within the bound.
 
