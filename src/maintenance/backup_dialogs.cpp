@@ -18,6 +18,7 @@
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "core/codepage.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/auto_refresh.h"
@@ -304,7 +305,8 @@ std::string shownFolder(const fs::path& folder) {
 
 std::string anotherOfficeRestoreText(const BackupOffice& held) {
   std::string text = "This Archive Is the Backup of|" + held.company;
-  if (!held.folder.empty()) text += "|" + shownFolder(held.folder);
+  // The box shows the code page; the note holds the path in UTF-8.
+  if (!held.folder.empty()) text += "|" + shownFolder(eitherToCodePage(held.folder.string()));
   return text + ",|Not of This Office!|Continue with Restore?";
 }
 

@@ -231,6 +231,30 @@ TEST_F(Maintenance, ABackupRefusedAtALinkedSettingsFileNamesTheFile) {
   EXPECT_TRUE(archives().empty());
 }
 
+// A backup folder the archive cannot be written in (a share mounted read-only): besides the
+// failure, the user is told where and why.
+TEST_F(Maintenance, ABackupThatCannotBeWrittenSaysWhereAndWhy) {
+  ScratchFolder mount;
+  int status = -1;
+  runCommand("bindfs -r " + shellWord(backups.path()) + " " + shellWord(mount.path()) + " 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "bindfs cannot mount a folder here";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() {
+      int done = -1;
+      runCommand("fusermount -u " + shellWord(at) + " 2>&1", &done);
+      if (done != 0) runCommand("umount -l " + shellWord(at) + " 2>&1");
+    }
+  } unmount{mount.path()};
+  s.cBackUpPath = mount.path().string() + "/";
+  apply();
+  SYSTEMBACKUP(false);
+  EXPECT_EQ(messages.back(), "Could Not Create Backup!");
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_EQ(alerts.back(), "The Archive Could Not Be Written in|\"" + s.cBackUpPath + "\"|(Read-only file system).");
+  EXPECT_TRUE(archives().empty());
+}
+
 TEST_F(Maintenance, TheLocalCopyFollowsABackupSilentlyAndDingsFromTheMenu) {
   s.MakeALocalCopy = true;
   apply();
