@@ -328,7 +328,8 @@ BackupOutcome writeBackupArchive(const BackupJob& job) {
   return out;
 }
 
-std::vector<std::string> purgeOldArchives(const fs::path& folder, int retention, Date today, const fs::path& keep) {
+std::vector<std::string> purgeOldArchives(const fs::path& folder, int retention, Date today, const BackupOffice& office,
+                                          const fs::path& keep) {
   std::vector<std::string> deleted;
   if (retention <= 0) return deleted;
   std::error_code ec;
@@ -341,7 +342,12 @@ std::vector<std::string> purgeOldArchives(const fs::path& folder, int retention,
     std::tm local{};
     localtime_r(&st.st_mtime, &local);
     const Date written = Date::fromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    if (today - written > retention && fs::remove(e.path(), ec)) deleted.push_back(name);
+    if (today - written <= retention) continue;
+    // Offices may share the backup folder: only this office's own archives go; one whose office
+    // cannot be told (damaged, or holding neither note nor settings file) stays.
+    const BackupOffice held = officeOfArchive(e.path());
+    if (!held.known() || anotherOffice(held, office)) continue;
+    if (fs::remove(e.path(), ec)) deleted.push_back(name);
   }
   return deleted;
 }

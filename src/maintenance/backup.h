@@ -98,10 +98,11 @@ struct BackupOutcome {
 // and reported as the problem.
 BackupOutcome writeBackupArchive(const BackupJob& job);
 
-// Deletes from `folder` the backup archives whose last-write date lies more than `retention`
-// days before `today`, never `keep`; 0 keeps every archive. Returns the names deleted.
+// Deletes from `folder` the backup archives of `office` whose last-write date lies more than
+// `retention` days before `today`, never `keep`; 0 keeps every archive. Another office's archives
+// in the same folder, and those whose office cannot be told, stay. Returns the names deleted.
 std::vector<std::string> purgeOldArchives(const std::filesystem::path& folder, int retention, Date today,
-                                          const std::filesystem::path& keep = {});
+                                          const BackupOffice& office, const std::filesystem::path& keep = {});
 
 struct LocalCopyJob {
   tables::WorkArea* clients = nullptr;

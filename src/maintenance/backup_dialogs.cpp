@@ -135,7 +135,8 @@ std::string chooseZipArchive(const std::string& title, const std::string& filter
 
 void PURGEOLDFILES(QWidget* oMessage, const std::string& cFolder, const std::string& keep) {
   if (oMessage) showMessage(oMessage, "Purging Expired Archives");
-  for (const std::string& name : purgeOldArchives(cFolder, settings().nBackupRetention, backupToday()(), keep))
+  const BackupOffice office = officeOfFolder(dataFolder());
+  for (const std::string& name : purgeOldArchives(cFolder, settings().nBackupRetention, backupToday()(), office, keep))
     DEBUG("Purged " + name);
   pause(200);
 }

@@ -18,8 +18,8 @@ namespace vt {
 // The backup. lAtQuit true (the quit's offer) ends at once while backups are suppressed; both
 // callers are asked "Do You Want to|Backup System Data Files?".
 void SYSTEMBACKUP(bool lAtQuit = true);
-// "Purging Expired Archives" in `oMessage`, then the expired backup archives of `cFolder` go
-// (never `keep`, the archive just written).
+// "Purging Expired Archives" in `oMessage`, then this office's expired backup archives of
+// `cFolder` go (never `keep`, the archive just written; never another office's).
 void PURGEOLDFILES(QWidget* oMessage, const std::string& cFolder, const std::string& keep = {});
 // The local copy into this machine's own folder; nMode above 0 (the menu) ends with a ding.
 void MAKEALOCALCOPY(int nMode = 0);

@@ -96,6 +96,14 @@ class Maintenance : public OfficeTest {
       for (const auto& e : fs::directory_iterator(folder.file("Pre-Restore"))) found.push_back(e.path());
     return found;
   }
+  // An archive of this office (its note) in the backup folder, last written on the day given.
+  fs::path ownArchive(const std::string& name, int y, int m, int d) const {
+    const fs::path archive = backups.file(name);
+    EXPECT_TRUE(ZIPFILE({folder.file("Vantrel.Ini").string()}, archive.string(),
+                        backupOfficeNote(officeOfFolder(folder.path()))));
+    dateFile(archive, y, m, d);
+    return archive;
+  }
   int threadStops() const { return autoExchangeStops() - stopsBefore; }
   int threadStarts() const { return autoExchangeStarts() - startsBefore; }
   std::vector<std::string> played() const { return sound_->played(); }
@@ -157,8 +165,7 @@ TEST_F(Maintenance, ABackupMailsAMaskedTwinOverSmtpOrTheHandOff) {
   s.cBackUpEMail = "backups@example.com";
   s.nBackupRetention = 7;
   apply();
-  const fs::path old = backups.write("Sun Dec 13, 2009 (100000).Zip", "old");
-  dateFile(old, 2009, 12, 13);
+  const fs::path old = ownArchive("Sun Dec 13, 2009 (100000).Zip", 2009, 12, 13);
   const fs::path notes = backups.write("notes.zip", "kept");
   dateFile(notes, 2009, 12, 1);
   mail->smtp = true;
@@ -204,8 +211,7 @@ TEST_F(Maintenance, AFailedArchiveSkipsLocalCopyPurgeAndMailAndRestartsTheThread
   apply();
   runState().nVolumeSerialData = 1;
   runState().nVolumeSerialLocal = 2;
-  const fs::path old = backups.write("Sun Dec 13, 2009 (100000).Zip", "old");
-  dateFile(old, 2009, 12, 13);
+  const fs::path old = ownArchive("Sun Dec 13, 2009 (100000).Zip", 2009, 12, 13);
   fs::remove(folder.file("Vantrel.Ini"));
   SYSTEMBACKUP(false);
   EXPECT_EQ(messages.back(), "Could Not Create Backup!");

@@ -291,32 +291,53 @@ TEST_F(Backup, ALinkOrPipeAtTheSettingsFileIsRefused) {
   }
 }
 
-TEST(Retention, ArchivesOlderThanTheRetentionGoByTheirFileDate) {
-  ScratchFolder dir;
-  const fs::path d14 = dir.write("Mon Dec 14, 2009 (100000).Zip", "14");
-  const fs::path d13 = dir.write("Sun Dec 13, 2009 (100000).Zip", "13");
-  const fs::path named21 = dir.write("Mon Dec 21, 2009 (090000).Zip", "dated old, named new");
-  const fs::path notes = dir.write("notes.zip", "not a backup");
-  const fs::path keep = dir.write("Tue Dec 1, 2009 (000000).Zip", "the one just written");
-  dateFile(d14, 2009, 12, 14);
-  dateFile(d13, 2009, 12, 13);
-  dateFile(named21, 2009, 11, 1);
-  dateFile(notes, 2009, 1, 1);
-  dateFile(keep, 2009, 1, 1);
+// The retention goes by an archive's file date, never the date in its name, and only over the
+// office's own archives: another office's beside them in a shared backup folder stays, and so does
+// one that does not tell its office.
+TEST(Retention, TheOfficesOwnArchivesOlderThanTheRetentionGoByTheirFileDate) {
+  ScratchFolder dir, files;
+  const std::string settings = files.write("Vantrel.INI", "CompanyName=Harbour Street Associates\r\n").string();
+  const std::string table = files.write("Clients.DBF", "no settings file").string();
+  const BackupOffice office{"Harbour Street Associates", "/srv/offices/Harbour"};
+  const auto archive = [&](const std::string& name, const std::string& note, int y, int m, int d,
+                           const std::string& holding) {
+    const fs::path made = dir.file(name);
+    EXPECT_TRUE(ZIPFILE({holding}, made.string(), note)) << name;
+    dateFile(made, y, m, d);
+    return made;
+  };
+  const auto noted = [](const char* company, const char* folder) { return backupOfficeNote({company, folder}); };
+  const fs::path d14 = archive("Mon Dec 14, 2009 (100000).Zip", backupOfficeNote(office), 2009, 12, 14, settings);
+  archive("Sun Dec 13, 2009 (100000).Zip", backupOfficeNote(office), 2009, 12, 13, settings);
+  // Dated old, named new; made where a station mounts the folder at a path of its own.
+  archive("Mon Dec 21, 2009 (090000).Zip", noted("Harbour Street Associates", "/mnt/h/Harbour"), 2009, 11, 1, settings);
+  // Made before archives carried a note: its settings file tells the office.
+  archive("Sun Dec 13, 2009 (110000).Zip", "", 2009, 12, 13, settings);
+  const std::vector<fs::path> stay = {
+      archive("Sat Dec 12, 2009 (100000) Riverside Dental - Riverside.Zip", noted("Riverside Dental", "/srv/offices/Riverside"),
+              2009, 1, 1, settings),
+      archive("Sat Dec 12, 2009 (100001) Harbour Street Associates - Demo.Zip",
+              noted("Harbour Street Associates", "/home/ann/.local/share/Vantrel/Demo"), 2009, 1, 1, settings),
+      archive("Sat Dec 12, 2009 (100002).Zip", "", 2009, 1, 1, table),  // tells no office
+      dir.write("Fri Dec 11, 2009 (100000).Zip", "no archive at all"),
+      dir.write("notes.zip", "not a backup"),
+  };
+  for (const fs::path& p : stay) dateFile(p, 2009, 1, 1);
+  const fs::path keep = archive("Tue Dec 1, 2009 (000000).Zip", backupOfficeNote(office), 2009, 1, 1, settings);
   const Date today = Date::fromYmd(2009, 12, 21);
-  EXPECT_TRUE(purgeOldArchives(dir.path(), 0, today, keep).empty());
-  EXPECT_EQ(folderBytes(dir.path()).size(), 5u);
-  auto gone = purgeOldArchives(dir.path(), 7, today, keep);
+  EXPECT_TRUE(purgeOldArchives(dir.path(), 0, today, office, keep).empty());
+  EXPECT_EQ(folderBytes(dir.path()).size(), 10u);
+  auto gone = purgeOldArchives(dir.path(), 7, today, office, keep);
   std::sort(gone.begin(), gone.end());
-  EXPECT_EQ(gone, (std::vector<std::string>{"Mon Dec 21, 2009 (090000).Zip", "Sun Dec 13, 2009 (100000).Zip"}));
+  EXPECT_EQ(gone, (std::vector<std::string>{"Mon Dec 21, 2009 (090000).Zip", "Sun Dec 13, 2009 (100000).Zip",
+                                            "Sun Dec 13, 2009 (110000).Zip"}));
   EXPECT_TRUE(fs::exists(d14));
-  EXPECT_TRUE(fs::exists(notes));
   EXPECT_TRUE(fs::exists(keep));
+  for (const fs::path& p : stay) EXPECT_TRUE(fs::exists(p)) << p;
   // One day: yesterday's stays, the day before's goes.
   dateFile(d14, 2009, 12, 20);
-  const fs::path d19 = dir.write("Sat Dec 19, 2009 (100000).Zip", "19");
-  dateFile(d19, 2009, 12, 19);
-  EXPECT_EQ(purgeOldArchives(dir.path(), 1, today, keep), (std::vector<std::string>{"Sat Dec 19, 2009 (100000).Zip"}));
+  archive("Sat Dec 19, 2009 (100000).Zip", backupOfficeNote(office), 2009, 12, 19, settings);
+  EXPECT_EQ(purgeOldArchives(dir.path(), 1, today, office, keep), (std::vector<std::string>{"Sat Dec 19, 2009 (100000).Zip"}));
 }
 
 class LocalCopy : public OfficeTest {
