@@ -311,6 +311,10 @@ std::string anotherOfficeRestoreText(const BackupOffice& held) {
   return text + ",|Not of This Office!|Continue with Restore?";
 }
 
+std::string untoldOfficeRestoreText() {
+  return "This Archive Does Not Name|the Office It Holds!|Restoring It Will|Overwrite Your Databases!|Continue with Restore?";
+}
+
 std::string restoredText(const std::filesystem::path& replacedFiles) {
   return "Databases Have Been Restored!|You Must Restart to Effect the Changes.|" + systemShortName() +
          " Will Now Terminate.|The Files It Replaced Are Kept in|" + replacedFiles.string();
@@ -330,18 +334,21 @@ bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
   if (!given) archive = restoreArchiveChooser()(nullptr, settings().cBackUpPath);
   CHECKDATAPATH();
   // Another office's archive (an account may run several offices, whose archives share a backup
-  // folder) is named and asked about, also when the start was told to restore it.
+  // folder) is named and asked about, also when the start was told to restore it; so is one that
+  // does not tell its office (neither note nor settings file), which may be anyone's.
   const fs::path archivePath = fs::path(archive).is_absolute() ? fs::path(archive) : dataFolder() / archive;
   const BackupOffice held = archive.empty() ? BackupOffice() : officeOfArchive(archivePath);
   const BackupOffice here = officeOfFolder(dataFolder());
   const bool another = anotherOffice(held, here);
+  const bool untold = !archive.empty() && !held.known();
   if (another)
     DEBUG("The archive holds another office's databases: " + held.company + " " + held.folder.string() + ", not " +
               here.company + " " + here.folder.string(),
           "R+/N");
-  if (archive.empty() ||
-      ((!given || another) &&
-       !ISCONFIRMED(nullptr, another ? anotherOfficeRestoreText(held) : restoreQuestionText(), 3001, "Whistle.Wav"))) {
+  const std::string question = another ? anotherOfficeRestoreText(held)
+                               : untold  ? untoldOfficeRestoreText()
+                                         : restoreQuestionText();
+  if (archive.empty() || ((!given || another || untold) && !ISCONFIRMED(nullptr, question, 3001, "Whistle.Wav"))) {
     if ((clients = ws.find(kClientAlias))) clients->unlock();
     return false;
   }

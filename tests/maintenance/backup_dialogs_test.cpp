@@ -368,6 +368,30 @@ TEST_F(Maintenance, AStartUpRestoreAsksNothingAndTellsOnlyAMissingArchive) {
   EXPECT_EQ(alerts.size(), alertsBefore + 1);
 }
 
+// An archive that does not tell its office (neither note nor settings file: another program's zip
+// of the tables, say) may be any office's: the start's "/RESTORE:" asks before it replaces anything.
+TEST_F(Maintenance, AStartUpRestoreOfAnArchiveThatNamesNoOfficeAsks) {
+  dataTables().closeAll();
+  std::vector<std::string> tables;
+  for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT"}) tables.push_back(folder.file(n).string());
+  ASSERT_TRUE(ZIPFILE(tables, folder.file("Tables.zip").string()));
+  const auto before = folderBytes(folder.path());
+  runState().cCommandLineAsTyped = "/restore:Tables /NOAPPCHECK";
+  runState().cCommandLine = "/RESTORE:TABLES /NOAPPCHECK";
+  answer = false;
+  RESTOREONLOAD();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, untoldOfficeRestoreText());
+  EXPECT_EQ(questions[0].wave, "Whistle.Wav");
+  EXPECT_EQ(folderBytes(folder.path()), before);
+  EXPECT_TRUE(replacedFileFolders().empty());
+  answer = true;
+  RESTOREONLOAD();
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_EQ(replacedFileFolders().size(), 1u);
+  EXPECT_EQ(ended, -1);
+}
+
 // An account that runs two offices keeps both offices' archives side by side in its backup folder.
 // The other office's archive is named and asked about, from the menu and at the start's
 // "/RESTORE:" alike, and nothing is replaced without the answer; the office's own archive gets the
