@@ -7,6 +7,7 @@
 
 #include "app/prefs.h"
 #include "app/quit.h"
+#include "core/codepage.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/background_threads.h"
@@ -235,6 +236,42 @@ TEST_F(Maintenance, ABackupRefusedAtALinkedSettingsFileNamesTheFile) {
   ASSERT_FALSE(alerts.empty());
   EXPECT_EQ(alerts.back(), "\"" + settingsFile.string() + "\"|Is a Link or Not a Regular File.|Nothing Was Written or Read There.");
   EXPECT_TRUE(archives().empty());
+}
+
+// An office whose company name has accented letters of the code page backs up from the menu, at
+// the quit's offer and with the mail's twin: every archive whole, its name and its note in UTF-8.
+TEST_F(Maintenance, AnAccentedOfficeBacksUpFromTheMenuAtQuitAndByMail) {
+  folder.write("Vantrel.Ini", "[Office]\r\nCompanyName=Caf\x82 M\x81ller & Pe\xA4" "a\r\nSMTP Password=s3cret\r\n");
+  s.cBackUpEMail = "backups@example.com";
+  apply();
+  mail->smtp = true;
+  const std::string company = "Caf\xC3\xA9 M\xC3\xBCller & Pe\xC3\xB1" "a";
+  const auto madeWhole = [&](const fs::path& archive) {
+    SCOPED_TRACE(archive.string());
+    EXPECT_NE(archive.filename().string().find(company), std::string::npos);
+    int status = -1;
+    runCommand("unzip -tq " + shellWord(archive), &status);
+    EXPECT_EQ(status, 0);
+    const std::string note = runCommand("unzip -zq " + shellWord(archive), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(isValidUtf8(note));
+    EXPECT_NE(note.find("CompanyName=" + company), std::string::npos) << note;
+  };
+  SYSTEMBACKUP(false);
+  EXPECT_EQ(messages.back(), "Backup Successful!");
+  ASSERT_EQ(archives().size(), 1u);
+  ASSERT_EQ(mail->textMails.size(), 1u);
+  madeWhole(backups.file(archives()[0]));
+  madeWhole(mail->textMails[0].attachment);
+  // At the quit's offer (the menu's archive moved aside: both may be made in one second).
+  fs::remove(backups.file(archives()[0]));
+  SYSTEMBACKUP(true);
+  EXPECT_EQ(messages.back(), "Backup Successful!");
+  ASSERT_EQ(archives().size(), 1u);
+  ASSERT_EQ(mail->textMails.size(), 2u);
+  madeWhole(backups.file(archives()[0]));
+  madeWhole(mail->textMails[1].attachment);
+  EXPECT_TRUE(alerts.empty());
 }
 
 // A backup folder the archive cannot be written in (a share mounted read-only): besides the
