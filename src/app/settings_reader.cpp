@@ -53,16 +53,18 @@ void forEachLine(std::string_view text, F&& f) {
 
 }  // namespace
 
-SettingsTextReading applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text) {
+std::string settingsTextInCodePage(std::string_view text) {
   // The file is the code page's; one a text editor saved in UTF-8 (an office's edited copy of the
   // demo's, its byte-order mark too) is read as such: as the code page, "Peña" would read "Pe├▒a".
-  std::string decoded;
   constexpr std::string_view bom = "\xEF\xBB\xBF";
   const std::string_view body = text.starts_with(bom) ? text.substr(bom.size()) : text;
-  if (isValidUtf8(body) && (body.size() < text.size() || !isPlainAscii(body))) {
-    decoded = fromUtf8(body);
-    text = decoded;
-  }
+  if (isValidUtf8(body) && (body.size() < text.size() || !isPlainAscii(body))) return fromUtf8(body);
+  return std::string(text);
+}
+
+SettingsTextReading applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text) {
+  const std::string decoded = settingsTextInCodePage(text);
+  text = decoded;
   std::string replaced;
   static constexpr std::string_view placeholder = "&Administrator&";
   if (text.find(placeholder) != std::string_view::npos) {
