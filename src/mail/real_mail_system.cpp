@@ -91,8 +91,7 @@ class RealMailSystem final : public MailSystem {
     if (const char* ca = std::getenv("VANTREL_SMTP_CA_FILE"); ca && *ca) o.caFile = ca;
     o.extraHeaders = {"AppName: Vantrel Appointment Manager"};
     const SmtpTimeLimits& limits = smtpTimeLimits();
-    o.commandTimeoutSeconds = limits.commandSeconds;
-    o.messageTimeoutSeconds = limits.messageSeconds;
+    o.replyTimes = limits.replies;
     // The windows keep drawing while the server takes its time; what the user does waits.
     o.whileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 30); };
     if (runState().Debugging)

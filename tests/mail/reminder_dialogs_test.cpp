@@ -293,6 +293,27 @@ TEST_F(ReminderRunTest, RemindersArriveAtTheMailServer) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(privateMailFolder()) / "eReminder.HTML"));
 }
 
+// A mail server that checks each message at length before it says it has it took the reminder:
+// it counts as sent, not listed for the office to mail again (which would send it twice). The
+// waits are the program's made short; the server's lateness is real.
+TEST_F(ReminderRunTest, AReminderTheServerTookLateIsSent) {
+  SmtpPeer::Options late;
+  late.dataDelaySeconds = 6;
+  SmtpPeer peer(late);
+  ASSERT_TRUE(peer.running());
+  auto recorder = sendThroughLocalRelay(peer);
+  const SmtpTimeLimits limits = smtpTimeLimits();
+  smtpTimeLimits().replies = {3, 3, 3, 60};  // every answer but the end of a message's within 3 s
+  addDay("ROBROE00", range.from + 2, {dayrec::locationToken(1), entry(600, "SMTH0001")});
+  whenReady([] { return active("SendReminders"); }, [&] { leaveFromAndStart(shown("SendReminders")); });
+  SENDREMINDERS(kEMailRun);
+  smtpTimeLimits() = limits;
+  EXPECT_EQ(outcome, "Messages\r\nSent!");
+  EXPECT_TRUE(unreached.empty());
+  ASSERT_TRUE(peer.waitForMessages(1));
+  EXPECT_EQ(peer.messages()[0].recipients, std::vector<std::string>{"smith@x.org"});
+}
+
 // Every address a mail server takes gets its reminder, whatever its local part holds; an address no
 // server takes and one the server refuses are named with why, in a list that is printed and saved.
 TEST_F(ReminderRunTest, EveryAddressAServerTakesGetsItsReminderAndTheOthersAreNamed) {
