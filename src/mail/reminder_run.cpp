@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <optional>
+
 #include "app/prefs.h"
 #include "app/settings.h"
 #include "core/qt_text.h"
@@ -19,6 +21,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/fonts.h"
 #include "platform/gui/geometry.h"
+#include "platform/gui/input_dropped.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
@@ -49,7 +52,7 @@ void setMessage(ReminderRunState& run, const std::string& text, long colour, con
   setForeground(run.oMessage, colour);
   setFontName(run.oMessage, font);
   setStaticText(run.oMessage, text);
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  keepWindowsDrawing();
 }
 
 // Reopens the tables when the work ends, however it ends; declared after the threads' guard, so
@@ -284,6 +287,7 @@ void SENDREMINDERS(int runType) {
     }
   });
 
+  std::optional<InputDropped> quiet;
   if (!run.IsCancelled) {
     const Date from = fieldDate(run.oStartDate);
     const Date to = fieldDate(run.oEndDate);
@@ -296,10 +300,13 @@ void SENDREMINDERS(int runType) {
     setForeground(run.oMessage, clr::kDarkBlue);
     setFontName(run.oMessage, "14.Arial Bold");
     run.oMessage->show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (runType == kEMailRun) run.quiet = &quiet.emplace();
+    keepWindowsDrawing();
     work(run, from, to);
   }
   dialog.hide();
+  // Up to the moment the run's window has gone.
+  quiet.reset();
   if (owner) giveFocus(owner);
 }
 
