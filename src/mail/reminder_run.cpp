@@ -73,6 +73,36 @@ std::string noAppointmentsText(long notOnFile) {
 
 namespace {
 
+// A run that found nothing but passed over bookings says so until the user has read it: the
+// status text grows to hold the whole of it, and an OK button ends the run (Enter and Esc too).
+void waitForOk(ReminderRunState& run) {
+  if (run.quiet) run.quiet->end();
+  QWidget* area = run.oDialog->drawingArea();
+  // Above the button, up to the top of the drawing area.
+  setPosAndSize(run.oMessage, {135, 58}, {layoutWidth(area) - 145, area->height() - 63});
+  QWidget* message = run.oMessage;
+  EventLoop loop(run.oDialog);
+  bool read = false;
+  QPushButton* ok = makePushButton(area, {207, 20}, {80, 30}, "OK", [&] {
+    CLICK();
+    read = true;
+    loop.wake();
+  });
+  ok->setObjectName("oOkButton");
+  ok->show();
+  ok->setFocus();
+  message->update();
+  while (!read) {
+    AppEvent e = loop.next();
+    if (e.number == ev::kKeyboard && (e.mp1 == key::kEnter || e.mp1 == key::kEsc)) {
+      CLICK();
+      read = true;
+    } else {
+      EventLoop::handle(e);
+    }
+  }
+}
+
 // The work once Start was pressed: the list, the cards or the mails, the outcome.
 void steps(ReminderRunState& run, Date from, Date to) {
   const bool filter = run.oEMailFilter && run.oEMailFilter->isChecked();
@@ -81,7 +111,8 @@ void steps(ReminderRunState& run, Date from, Date to) {
   if (list.empty()) {
     setMessage(run, noAppointmentsText(notOnFile), clr::kDarkRed, "11.Arial Bold");
     WAHWAH();
-    mailPause(300);
+    if (notOnFile > 0) waitForOk(run);
+    else mailPause(300);
     return;
   }
   if (run.runType == kPostCardRun) {

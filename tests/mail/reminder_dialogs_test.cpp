@@ -3,12 +3,14 @@
 // 127.0.0.1.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/qt_text.h"
@@ -268,6 +270,38 @@ TEST_F(ReminderRunTest, NothingFoundAndPostCards) {
   postCardPrinter() = [](const ReminderList& list) { postCardRuns().push_back(list); };
   EXPECT_EQ(seen, (std::vector<std::string>{"1 NOML0001", "buttons", "~Resume Printing Suspended!",
                                             "~Suspend Printing Postcards..."}));
+}
+
+// A period whose bookings all belong to clients no longer on file says so, and how many, whole,
+// until the user has read it: OK ends the run, no pause does.
+TEST_F(ReminderRunTest, BookingsOfClientsNoLongerOnFileAreToldUntilOk) {
+  addDay("JANEDOE0", range.from + 1, {dayrec::locationToken(2), entry(480, "GONE0001"), entry(540, "GONE0002")});
+  whenReady([] { return active("SendReminders"); }, [&] { leaveFromAndStart(shown("SendReminders")); });
+  std::string text;
+  bool whole = false;
+  whenReady(
+      [] {
+        QWidget* d = shown("SendReminders");
+        QPushButton* ok = d ? d->findChild<QPushButton*>("oOkButton") : nullptr;
+        return ok && ok->isVisible();
+      },
+      [&] {
+        QWidget* d = shown("SendReminders");
+        auto* message = qobject_cast<QLabel*>(reminderRun()->oMessage);
+        text = staticText(message);
+        const QRect needed = QFontMetrics(message->font())
+                                 .boundingRect(QRect(0, 0, message->width(), 10000),
+                                               int(Qt::TextWordWrap | Qt::AlignHCenter), message->text());
+        whole = needed.height() <= message->height();
+        screenshot(d, "SendReminders-skipped");
+        d->findChild<QPushButton*>("oOkButton")->click();
+      });
+  SENDREMINDERS(kEMailRun);
+  EXPECT_EQ(text, noAppointmentsText(2));
+  EXPECT_TRUE(whole) << "the whole text shows";
+  EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 300), 0) << "no pause ended it";
+  EXPECT_TRUE(mail->calls.empty());
+  EXPECT_EQ(autoExchangeStarts(), starts + 1);
 }
 
 TEST_F(ReminderRunTest, RemindersArriveAtTheMailServer) {
