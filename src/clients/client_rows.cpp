@@ -149,7 +149,7 @@ bool ClientRows::chosenStillListed(int row, QWidget* window) {
 }
 
 std::string clientRowChangedText(const std::string& shownName) {
-  const std::string who = !AllTrim(shownName).empty() ? "\"" + AllTrim(shownName) + "\""
+  const std::string who = !AllTrim(shownName).empty() ? "\"" + boxLiteral(AllTrim(shownName)) + "\""
                                                       : "The " + settings().cClientLabel + " Chosen";
   return who + "|Was Removed or Changed at Another Station.||The List Was Read Again.";
 }
