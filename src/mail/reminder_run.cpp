@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/prefs.h"
+#include "app/process_events.h"
 #include "app/settings.h"
 #include "core/qt_text.h"
 #include "data/background_threads.h"
@@ -75,7 +76,7 @@ namespace {
 
 // A run that found nothing but passed over bookings says so until the user has read it: the
 // status text grows to hold the whole of it, and an OK button ends the run (Enter and Esc too).
-void waitForOk(ReminderRunState& run) {
+void waitForOk(ReminderRunState& run, long skipped) {
   if (run.quiet) run.quiet->end();
   QWidget* area = run.oDialog->drawingArea();
   // Above the button, up to the top of the drawing area.
@@ -92,6 +93,7 @@ void waitForOk(ReminderRunState& run) {
   ok->show();
   ok->setFocus();
   message->update();
+  noteProcessEvent("reminder run told " + std::to_string(skipped) + " skipped");
   while (!read) {
     AppEvent e = loop.next();
     if (e.number == ev::kKeyboard && (e.mp1 == key::kEnter || e.mp1 == key::kEsc)) {
@@ -111,7 +113,7 @@ void steps(ReminderRunState& run, Date from, Date to) {
   if (list.empty()) {
     setMessage(run, noAppointmentsText(notOnFile), clr::kDarkRed, "11.Arial Bold");
     WAHWAH();
-    if (notOnFile > 0) waitForOk(run);
+    if (notOnFile > 0) waitForOk(run, notOnFile);
     else mailPause(300);
     return;
   }

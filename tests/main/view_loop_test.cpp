@@ -488,7 +488,7 @@ TEST(DailyView, BackFromAnotherViewTheCalendarMarksTheDayTheGridShows) {
   test::DailyStart start;
   start.data.write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\n");
   prefs().nCurrentView = 1;
-  const Date first = currentPosition().Schedule_Date;
+  Date first;  // the day shown at the start
   Date chosen;
   Date marked;
   const auto leaveFor = [](int view) {
@@ -500,8 +500,8 @@ TEST(DailyView, BackFromAnotherViewTheCalendarMarksTheDayTheGridShows) {
   // At the first wait: a click on another day of the month shown, then the group view.
   dailyViewHooks().nextEvent = [&](EventLoop&, int) {
     const MonthCalendarParts& calendar = monthCalendar();
-    const Date today = currentPosition().Schedule_Date;
-    const Date other = today.day() > 1 ? today - 1 : today + 1;
+    first = currentPosition().Schedule_Date;
+    const Date other = first.day() > 1 ? first - 1 : first + 1;
     for (size_t n = 0; n < calendar.sheet.cells.size(); ++n)
       if (calendar.sheet.cells[n].date == other) calendar.days[n]->lbDown(Pos{});
     chosen = currentPosition().Schedule_Date;
@@ -509,6 +509,7 @@ TEST(DailyView, BackFromAnotherViewTheCalendarMarksTheDayTheGridShows) {
   };
   QWidget* window = DAILYSCHEDULE(nullptr);
   ASSERT_NE(MainWindow, nullptr);
+  ASSERT_FALSE(first.isEmpty());
   ASSERT_NE(chosen, first) << "the calendar's click chose the other day";
   // The group view went back a day and the user came back to the day view.
   currentPosition().Schedule_Date = first;

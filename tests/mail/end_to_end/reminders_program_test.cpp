@@ -59,12 +59,34 @@ class RemindersInTheProgram : public InTheProgram {
       clients->unlock();
     }
   }
-  // Their appointments with Ann Lee on `day`, at 10:00, 10:30 and 11:00 (of the first `count`).
-  void book(Date day, size_t count = 3) {
+  // The office sending to `peer`, bookings of `booked` on the day after the run's first, the
+  // program started and the run begun: Tab from the From date, then Alt+S. Its window ("" for one
+  // that did not show, as for a main window).
+  struct Run {
+    std::unique_ptr<ChildProcess> program;
+    std::string main, dialog;
+  };
+  Run startRun(const SmtpPeer& peer, const std::vector<std::string>& booked) {
+    Run run;
+    if (!officeSendingTo(peer)) return run;
+    book(defaultReminderRange(Date::today()).from + 1, booked);
+    ProgramOnDisplay::Running started = screen.startToDailyView();
+    run.program = std::move(started.process);
+    run.main = started.main;
+    if (run.main.empty()) return run;
+    run.dialog = openRemindersDialog(run.program->pid(), run.main);
+    if (run.dialog.empty()) return run;
+    screen.key("Tab");
+    screen.key("alt+s");
+    return run;
+  }
+
+  // Appointments with Ann Lee on `day`, half an hour each from 10:00, of the clients of `ids` (by
+  // default the three clients).
+  void book(Date day, const std::vector<std::string>& ids = {"ROEA0001", "WALK0001", "KING0001"}) {
     std::string text;
     long start = 600;
-    const char* ids[] = {"ROEA0001", "WALK0001", "KING0001"};
-    for (const char* id : std::vector<const char*>(ids, ids + std::min<size_t>(count, 3))) {
+    for (const std::string& id : ids) {
       dayrec::DayEntry e;
       e.start = start;
       e.length = 30;
@@ -147,16 +169,8 @@ TEST_F(RemindersInTheProgram, WhatIsDoneDuringASlowRunIsNotActedOnAfterIt) {
   options.replyDelaySeconds = 2;
   SmtpPeer peer(options);
   ASSERT_TRUE(peer.running());
-  ASSERT_TRUE(officeSendingTo(peer)) << log();
-  const ReminderRange range = defaultReminderRange(Date::today());
-  book(range.from + 1, 2);
-  auto [program, main] = screen.startToDailyView();
-  ASSERT_FALSE(main.empty()) << log();
-
-  const std::string dialog = openRemindersDialog(program->pid(), main);
+  const auto [program, main, dialog] = startRun(peer, {"ROEA0001", "WALK0001"});
   ASSERT_FALSE(dialog.empty()) << log();
-  screen.key("Tab");
-  screen.key("alt+s");
 
   // The first reminder has gone and the second is on its way (eight seconds of answers).
   ASSERT_TRUE(peer.waitForMessages(1, 60000));
@@ -177,6 +191,23 @@ TEST_F(RemindersInTheProgram, WhatIsDoneDuringASlowRunIsNotActedOnAfterIt) {
   screen.screenshot("reminders-after-slow-run.png");
   EXPECT_FALSE(event("client editor shown")) << log();
   EXPECT_EQ(peer.messages().size(), 2u);
+  program->stop(SIGTERM);
+}
+
+// The period holds bookings only of clients no longer on file: the run's window says so, how many
+// and why, whole, and stays until the user has read it and pressed Enter.
+TEST_F(RemindersInTheProgram, BookingsOfClientsNoLongerOnFileAreToldUntilRead) {
+  SmtpPeer peer;
+  ASSERT_TRUE(peer.running());
+  const auto [program, main, dialog] = startRun(peer, {"GONE0001", "GONE0002"});
+  ASSERT_FALSE(dialog.empty()) << log();
+  ASSERT_TRUE(waitUntil([&] { return event("reminder run told 2 skipped"); }, 60)) << log();
+  screen.screenshot("reminders-skipped.png");
+  ASSERT_TRUE(screen.focused(dialog)) << log();
+  EXPECT_TRUE(screen.showing(dialog)) << "it went before it was read";
+  screen.key("Return");
+  EXPECT_TRUE(waitUntil([&] { return !screen.showing(dialog); }, 30)) << log();
+  EXPECT_TRUE(peer.messages().empty());
   program->stop(SIGTERM);
 }
 
