@@ -202,7 +202,9 @@ TEST(MailHtml, MarkupLinksAndDepth) {
   EXPECT_FALSE(holdsHtmlMarkup(brackets));
   EXPECT_EQ(htmlNestingDepth("<style>" + brackets, kHtmlNestingLimit), 0);  // a style's text is no markup
   EXPECT_EQ(htmlPlainText("<p>one</p>" + nested("b", 500) + "<p>two"), "one\nx\ntwo");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Linear, these take a few seconds at most on a loaded machine under the sanitizers; read the
+  // way the toolkit nests them, or once for every "<", they took many minutes here.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST(Announcements, TitlesAndBlocksOfFifty) {
