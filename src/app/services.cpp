@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -61,6 +63,14 @@ std::string withBoxLiterals(std::string_view text) {
   std::string out(text);
   std::replace(out.begin(), out.end(), kLiteralBar, '|');
   return out;
+}
+
+QWidget* stationWindow() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (const auto& current = commonServices().currentWindow)
+    if (QWidget* view = current(); view && view->isVisible()) return view;
+  return QApplication::activeWindow();
 }
 
 bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap, const std::string& wave,

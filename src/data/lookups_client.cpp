@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "app/services.h"
 #include "app/settings.h"
 #include "core/xstring.h"
 #include "data/client_record.h"
@@ -38,6 +39,25 @@ bool seekClient(WorkArea& clients, std::string_view code) {
   // (An index found damaged meanwhile was set aside: the table stays in its natural order.)
   if (!clients.indexesAside()) clients.setOrder(controlling);
   return found;
+}
+
+bool holdsClient(WorkArea& clients, std::string_view code, std::string_view name) {
+  return !clients.eof() && !clients.deleted() && RTrim(textField(clients, "ClientID")) == code &&
+         CLIENTLASTNAMEFIRST(clients) == name;
+}
+
+bool clientStillOnFile(WorkArea& clients, std::string_view code, std::string_view name) {
+  const uint32_t record = clients.recNo();
+  const bool atEnd = clients.eof();
+  const bool held = !code.empty() && seekClient(clients, code) && holdsClient(clients, code, name);
+  clients.goTo(atEnd ? clients.recCount() + 1 : record);
+  return held;
+}
+
+std::string clientChangedText(const std::string& shownName, std::string_view outcome) {
+  const std::string who = !AllTrim(shownName).empty() ? "\"" + boxLiteral(AllTrim(shownName)) + "\""
+                                                      : "The " + settings().cClientLabel + " Chosen";
+  return who + "|Was Removed or Changed at Another Station.||" + std::string(outcome);
 }
 
 std::string CLIENTLASTNAMEFIRST(WorkArea& clients, std::optional<std::string_view> key, int style) {
