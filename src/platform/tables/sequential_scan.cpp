@@ -9,7 +9,9 @@ namespace vt::tables {
 
 SequentialScan::SequentialScan(DbfFile& table, size_t runBytes, bool memosInPlace)
     : table_(table),
-      count_(table.recordCount()),
+      // A shared table's count as a step takes it, with a look for writes a station gone in the
+      // middle left to be put back (see DbfFile::lookAtHeader).
+      count_(table.shared() ? table.lookAtHeader().count : table.recordCount()),
       perRun_(uint32_t(std::max<size_t>(1, runBytes / table.recordSize()))),
       memosInPlace_(memosInPlace) {
   if (!table_.hasMemo()) return;
@@ -44,8 +46,7 @@ bool SequentialScan::next() {
     const uint32_t n = std::min(perRun_, count_ - recno_ + 1);
     run_.resize(size_t(n) * size);
     runFirst_ = recno_;
-    const uint64_t at = table_.headerSize() + uint64_t(recno_ - 1) * size;
-    if (table_.file().readAt(at, run_.data(), run_.size()) != run_.size())
+    if (!readRecords(recno_, run_.data(), n))
       throw TableError(TableErrc::CorruptHeader, table_.path().string() + ": the table ends early");
   }
   return true;
@@ -61,7 +62,7 @@ bool SequentialScan::nextInMemoOrder() {
   const uint32_t size = table_.recordSize();
   const size_t bytes = size_t(count_) * size;
   all_ = std::make_unique_for_overwrite<char[]>(std::max<size_t>(bytes, 1));
-  if (table_.file().readAt(table_.headerSize(), all_.get(), bytes) != bytes)
+  if (!readRecords(1, all_.get(), count_))
     throw TableError(TableErrc::CorruptHeader, table_.path().string() + ": the table ends early");
   // The records by their memo's block (above) and number (below), a memo file written in record
   // order already in their order.
@@ -78,6 +79,27 @@ bool SequentialScan::nextInMemoOrder() {
   orderAt_ = 0;
   if (order_.empty()) return false;
   recno_ = order_[0];
+  return true;
+}
+
+bool SequentialScan::readRecords(uint32_t first, char* to, size_t records) {
+  const size_t size = table_.recordSize();
+  const uint64_t at = table_.headerSize() + uint64_t(first - 1) * size;
+  if (!table_.shared()) return table_.file().readAt(at, to, records * size) == records * size;
+  // Other stations may be writing records meanwhile: each is read as a step reads it, under its
+  // write mark (see DbfFile::readRecordsWhole), never half old and half new (a memo reference
+  // across a page of the file read so leads to another record's memo, or past the memo file's
+  // end). A piece that meets a write under way is read one record at a time up to the record
+  // being written, which then waits for its writer: the pieces are kept small enough for that.
+  constexpr size_t kPieceBytes = size_t(64) << 10;
+  const size_t perPiece = std::max<size_t>(1, kPieceBytes / size);
+  for (size_t done = 0; done < records;) {
+    const size_t piece = std::min(perPiece, records - done);
+    const size_t got = DbfFile::readRecordsWhole(table_.file(), uint32_t(first + done), at + done * size,
+                                                 to + done * size, piece * size, size);
+    if (got == 0 || got % size != 0) return false;
+    done += got / size;
+  }
   return true;
 }
 
