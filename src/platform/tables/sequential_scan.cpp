@@ -89,14 +89,10 @@ bool SequentialScan::readRecords(uint32_t first, char* to, size_t records) {
   // Other stations may be writing records meanwhile: each is read as a step reads it, under its
   // write mark (see DbfFile::readRecordsWhole), never half old and half new (a memo reference
   // across a page of the file read so leads to another record's memo, or past the memo file's
-  // end). A piece that meets a write under way is read one record at a time up to the record
-  // being written, which then waits for its writer: the pieces are kept small enough for that.
-  constexpr size_t kPieceBytes = size_t(64) << 10;
-  const size_t perPiece = std::max<size_t>(1, kPieceBytes / size);
+  // end). A read that meets a write under way ends before that record, which the next one waits for.
   for (size_t done = 0; done < records;) {
-    const size_t piece = std::min(perPiece, records - done);
     const size_t got = DbfFile::readRecordsWhole(table_.file(), uint32_t(first + done), at + done * size,
-                                                 to + done * size, piece * size, size);
+                                                 to + done * size, (records - done) * size, size);
     if (got == 0 || got % size != 0) return false;
     done += got / size;
   }

@@ -572,10 +572,12 @@ TEST(ReadingBesideAWriter, PassesNeverReadAMemoReferenceHalfWritten) {
     Turns& turns_;
     std::function<bool(const std::atomic<int>&, int)> waitFor_;
   };
-  // The reader's: a write mark of that record found held lets the save go on.
+  // The reader's: a write mark of that record found held lets the save go on. It counts the other
+  // tries of marks, which a pass meeting the write makes a few of, not one a record.
   class ReleasingFiles final : public test::WrappingFiles {
    public:
     ReleasingFiles(Turns& turns, uint32_t across) : turns_(turns), across_(across) {}
+    long otherTries = 0;
 
    private:
     class Releases final : public test::ForwardingFile {
@@ -586,6 +588,7 @@ TEST(ReadingBesideAWriter, PassesNeverReadAMemoReferenceHalfWritten) {
         const bool got = inner().tryLock(o, l, e);
         const uint64_t mark = DbfFile::kWriteMarkBase + owner_.across_;
         if (!got && !e && o <= mark && o + l > mark) owner_.turns_.released.store(owner_.turns_.stopped.load());
+        if (!e && o >= DbfFile::kWriteMarkBase && !(o == mark && l == 1)) ++owner_.otherTries;
         return got;
       }
 
@@ -653,6 +656,7 @@ TEST(ReadingBesideAWriter, PassesNeverReadAMemoReferenceHalfWritten) {
       break;
     }
     std::string wrong;
+    files.otherTries = 0;
     try {
       wrong = passes[save - 1](save);
     } catch (const TableError& e) {
@@ -660,6 +664,7 @@ TEST(ReadingBesideAWriter, PassesNeverReadAMemoReferenceHalfWritten) {
     }
     turns->released.store(save);
     EXPECT_EQ(wrong, "");
+    EXPECT_LT(files.otherTries, 100) << "tries of other records' marks";
   }
   EXPECT_EQ(endOfChild(writer), 0);
   ::munmap(shared, sizeof(Turns));

@@ -34,10 +34,10 @@ using tables::WorkArea;
 
 class PassesBesideStations : public FindTest {
  protected:
-  static constexpr int kDays = 8400;
+  static constexpr int kDays = 6300;
   const char* persons[3] = {"JANEDOE0", "ROBROE00", "JSMITH00"};
   // The days whose memo reference crosses a page of the table file, its first byte alone on the
-  // first page (two in 8,400): a save whose reference differs from the one before beyond that byte
+  // first page (two in 6,300): a save whose reference differs from the one before beyond that byte
   // (each save's text takes a few KB) is read in its middle as a reference to another block. They
   // are the latest days, so that the find of their codes looking forward visits them alone.
   std::vector<int> across;
