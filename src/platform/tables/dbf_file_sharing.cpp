@@ -257,6 +257,24 @@ void DbfFile::readRecord(uint32_t recno, std::string& buffer, bool lockedHere) {
     throw TableError(TableErrc::CorruptHeader, path_.string() + ": record " + std::to_string(recno) + " is cut short");
 }
 
+bool DbfFile::readRecords(uint32_t first, uint32_t count, char* buffer) {
+  const uint64_t at = headerSize_ + uint64_t(first - 1) * recordSize_;
+  const size_t bytes = size_t(count) * recordSize_;
+  if (!mode_.shared) return file_->readAt(at, buffer, bytes) == bytes;
+  // Other stations may be writing records meanwhile: the records are read under their write marks,
+  // never half old and half new (a memo reference across a page of the file read so leads to
+  // another record's memo, or past the end of the memo file). A read that meets a write under way
+  // ends before that record, which the next read waits for.
+  lookForCutWrites();
+  for (size_t done = 0; done < bytes;) {
+    const size_t got = readRecordsWhole(*file_, uint32_t(first + done / recordSize_), at + done, buffer + done,
+                                        bytes - done, recordSize_);
+    if (got == 0 || got % recordSize_ != 0) return false;
+    done += got;
+  }
+  return true;
+}
+
 void DbfFile::writeRecord(uint32_t recno, std::string_view buffer) {
   writeRecordPart(recno, 0, buffer);
 }

@@ -48,7 +48,7 @@ bool SequentialScan::next() {
     const uint32_t n = std::min(perRun_, last - recno_ + 1);
     run_.resize(size_t(n) * size);
     runFirst_ = recno_;
-    if (!readRecords(recno_, run_.data(), n))
+    if (!table_.readRecords(recno_, n, run_.data()))
       throw TableError(TableErrc::CorruptHeader, table_.path().string() + ": the table ends early");
   }
   return true;
@@ -67,7 +67,7 @@ bool SequentialScan::nextInMemoOrder() {
   const size_t bytes = last >= allFirst_ ? size_t(last - allFirst_ + 1) * size : 0;
   allBytes_ = bytes;
   all_ = std::make_unique_for_overwrite<char[]>(std::max<size_t>(bytes, 1));
-  if (!readRecords(allFirst_, all_.get(), bytes / size))
+  if (!table_.readRecords(allFirst_, uint32_t(bytes / size), all_.get()))
     throw TableError(TableErrc::CorruptHeader, table_.path().string() + ": the table ends early");
   // The records by their memo's block (above) and number (below), a memo file written in record
   // order already in their order.
@@ -84,23 +84,6 @@ bool SequentialScan::nextInMemoOrder() {
   orderAt_ = 0;
   if (order_.empty()) return false;
   recno_ = order_[0];
-  return true;
-}
-
-bool SequentialScan::readRecords(uint32_t first, char* to, size_t records) {
-  const size_t size = table_.recordSize();
-  const uint64_t at = table_.headerSize() + uint64_t(first - 1) * size;
-  if (!table_.shared()) return table_.file().readAt(at, to, records * size) == records * size;
-  // Other stations may be writing records meanwhile: each is read as a step reads it, under its
-  // write mark (see DbfFile::readRecordsWhole), never half old and half new (a memo reference
-  // across a page of the file read so leads to another record's memo, or past the memo file's
-  // end). A read that meets a write under way ends before that record, which the next one waits for.
-  for (size_t done = 0; done < records;) {
-    const size_t got = DbfFile::readRecordsWhole(table_.file(), uint32_t(first + done), at + done * size,
-                                                 to + done * size, (records - done) * size, size);
-    if (got == 0 || got % size != 0) return false;
-    done += got / size;
-  }
   return true;
 }
 

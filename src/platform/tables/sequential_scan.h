@@ -7,7 +7,7 @@
 //
 // The pass covers the records the header counted when it began. It sees a record as it was when
 // its run was read, read as a step reads it where other handles may write the table (never in the
-// middle of their write, see DbfFile::readRecordsWhole): callers that need the current bytes of
+// middle of their write, see DbfFile::readRecords): callers that need the current bytes of
 // one record (to change it) read that record again through a work area.
 
 #include <cstdint>
@@ -101,8 +101,6 @@ class SequentialScan final : public RecordContext {
   std::vector<uint32_t> order_;
   size_t orderAt_ = 0;
   bool nextInMemoOrder();
-  // Reads `records` records from record `first` on into `to`; false when the file ends before.
-  bool readRecords(uint32_t first, char* to, size_t records);
   mutable std::unique_ptr<MemoReadAhead> memos_;
   mutable std::string copied_;
   mutable std::string converted_;
