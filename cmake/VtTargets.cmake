@@ -3,6 +3,9 @@
 add_library(vt_options INTERFACE)
 target_compile_options(vt_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wsuggest-override)
 target_compile_definitions(vt_options INTERFACE QT_NO_KEYWORDS)
+# The debug information of the linked programs is stored compressed: a test build's programs took
+# several gigabytes of disk without it, enough to fill a small build machine.
+target_link_options(vt_options INTERFACE -Wl,--compress-debug-sections=zlib -Wl,-z,pack-relative-relocs)
 if(VT_WERROR)
   target_compile_options(vt_options INTERFACE -Werror)
 endif()

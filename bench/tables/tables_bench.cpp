@@ -411,15 +411,16 @@ BENCHMARK(BM_AppendWithMemo_Sqlite);
 
 int main(int argc, char** argv) {
   // After every memo was written again in a shuffled order: LOCATE within 1.5 times SQLite's LIKE
-  // and twice its own time over memos in record order, the find within twice its own, and, where
-  // the memo file is mapped, the walk in one go reading every memo within the LIKE. Where each read
-  // is a call (a share), a walk in record order over memos lying in another order makes a read per
-  // memo: it is reported there, beside the LIKE, without a bound.
+  // and twice its own time over memos in record order, the find within twice its own, and the walk
+  // in one go reading every memo within the LIKE where the memo file is mapped, twice the LIKE
+  // where each read is a call (a share: the walk reads the memos of a stretch of records in the
+  // order they lie, copying each).
   std::vector<vt::bench::RatioBound> bounds = {
       {"BM_LocateInEveryMemoWrittenAgain_Ours", "BM_LocateInEveryMemoWrittenAgain_Sqlite", 1.5},
       {"BM_LocateInEveryMemoWrittenAgain_Ours", "BM_LocateInEveryMemo_Ours", 2.0},
       {"BM_FindInEveryMemoWrittenAgain_Ours", "BM_FindInEveryMemo_Ours", 2.0}};
-  if (vt::bench::engineMapsFiles(fs::temp_directory_path()).value_or(true))
-    bounds.push_back({"BM_ScanReadingEveryMemoWrittenAgain_Ours", "BM_ScanReadingEveryMemoWrittenAgain_Sqlite", 1.0});
+  const bool mapped = vt::bench::engineMapsFiles(fs::temp_directory_path()).value_or(true);
+  bounds.push_back(
+      {"BM_ScanReadingEveryMemoWrittenAgain_Ours", "BM_ScanReadingEveryMemoWrittenAgain_Sqlite", mapped ? 1.0 : 2.0});
   return vt::bench::runPaired(argc, argv, bounds);
 }

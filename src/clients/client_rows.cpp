@@ -11,6 +11,7 @@
 #include "core/xstring.h"
 #include "data/client_record.h"
 #include "data/lookups.h"
+#include "platform/tables/code_page_mark.h"
 #include "platform/tables/order.h"
 #include "platform/tables/sequential_scan.h"
 #include "platform/tables/work_area.h"
@@ -31,13 +32,17 @@ struct KeepPlace {
 const std::string kNameKey = R"(Upper(PadR(IIf(Empty(LastName),"",Trim(LastName)+", ")+FirstName,24)))";
 constexpr size_t kNameKeyLength = 24;
 
-// A row of the pass, put in the tag's order by its key (equal keys by record number); its code
-// and name stand at `at` in the pass's order until they are moved to their rows.
+// A row of the pass, put in the tag's order by its key (equal keys by record number): the key's
+// bytes as three numbers read most significant byte first, compared as numbers in the order of
+// the bytes (a comparison of the bytes themselves took most of the sort). Its code and name stand
+// at `at` in the pass's order until they are moved to their rows.
 struct KeyedRow {
-  std::array<char, kNameKeyLength> key;
+  std::array<uint64_t, 3> key;
   uint32_t record;
   uint32_t at;
+  bool operator<(const KeyedRow& o) const { return key != o.key ? key < o.key : record < o.record; }
 };
+static_assert(kNameKeyLength == 3 * sizeof(uint64_t));
 
 std::string codeOf(tables::WorkArea& clients) { return RTrim(clients.get("ClientID").text()); }
 
@@ -60,40 +65,54 @@ void ClientRows::read() {
     // reading the records one at a time. The pass is made again while a record was written or a
     // key changed meanwhile.
     std::vector<KeyedRow> keyed;
+    // The names' bytes are taken from the records where the table's text is the program's as it
+    // stands.
+    const tables::FieldInfo& firstField = clients_.field(first);
+    const tables::FieldInfo& lastField = clients_.field(last);
+    const auto asStored = [&](const tables::FieldInfo& f) {
+      return f.varLengthBit < 0 && ((f.flags & 0x04) != 0 || clients_.table().codePage().identity());
+    };
+    const bool namesAsStored = asStored(firstField) && asStored(lastField);
     clients_.readAsOneMoment([&] {
       keyed.clear();
       codes_.clear();
       names_.clear();
       const tables::FieldInfo& idField = clients_.field(id);
       tables::SequentialScan scan(clients_.table());
+      tables::Value firstValue, lastValue;
       keyed.reserve(scan.count());
       codes_.reserve(scan.count());
       names_.reserve(scan.count());
       while (scan.next()) {
         if (clients_.deletedHidden() && scan.isDeleted()) continue;
-        const tables::Value firstValue = scan.fieldValue(first), lastValue = scan.fieldValue(last);
-        const std::string_view firstName = firstValue.text(), lastName = RTrimmed(lastValue.text());
+        std::string_view firstName, lastName;
+        if (namesAsStored) {
+          firstName = scan.record().substr(firstField.offset, size_t(firstField.width));
+          lastName = RTrimmed(scan.record().substr(lastField.offset, size_t(lastField.width)));
+        } else {
+          firstValue = scan.fieldValue(first);
+          lastValue = scan.fieldValue(last);
+          firstName = firstValue.text();
+          lastName = RTrimmed(lastValue.text());
+        }
         KeyedRow row{{}, scan.recordNumber(), uint32_t(codes_.size())};
         size_t n = 0;
         const auto keyOf = [&](std::string_view part) {
-          for (size_t i = 0; i < part.size() && n < kNameKeyLength; ++i)
-            row.key[n++] = char(upperByte(static_cast<unsigned char>(part[i])));
+          for (size_t i = 0; i < part.size() && n < kNameKeyLength; ++i, ++n)
+            row.key[n / 8] = row.key[n / 8] << 8 | upperByte(static_cast<unsigned char>(part[i]));
         };
         if (!lastName.empty()) {
           keyOf(lastName);
           keyOf(", ");
         }
         keyOf(firstName);
-        std::fill(row.key.begin() + long(n), row.key.end(), ' ');
+        for (; n < kNameKeyLength; ++n) row.key[n / 8] = row.key[n / 8] << 8 | ' ';
         keyed.push_back(row);
         codes_.emplace_back(RTrimmed(scan.record().substr(idField.offset, idField.width)));
         names_.push_back(lastNameFirst(firstName, lastName, false));
       }
     });
-    std::sort(keyed.begin(), keyed.end(), [](const KeyedRow& a, const KeyedRow& b) {
-      const int c = std::memcmp(a.key.data(), b.key.data(), kNameKeyLength);
-      return c < 0 || (c == 0 && a.record < b.record);
-    });
+    std::sort(keyed.begin(), keyed.end());
     // Each code and name to its row, cycle by cycle in place.
     records_.resize(keyed.size());
     constexpr uint32_t kPlaced = UINT32_MAX;

@@ -676,7 +676,9 @@ void MemoReadAhead::gather(uint32_t block) {
   // whole over its gaps, most of what lies between being the memos of the records after them,
   // taken from the runs kept as the pass comes to them.
   wanted_.clear();
-  if (upcoming_) upcoming_(fields_, kRecordsAhead, wanted_);
+  const size_t asked = recordsAhead_;
+  recordsAhead_ = std::min(kRecordsAhead, recordsAhead_ * 2);
+  if (upcoming_) upcoming_(fields_, asked, wanted_);
   sorted(wanted_);
   takeHeld(wanted_);
   constexpr uint64_t kNearGap = uint64_t(64) << 10, kNearStretch = 16;
@@ -687,7 +689,7 @@ void MemoReadAhead::gather(uint32_t block) {
   plan(near ? kNearGap : kSmallGap);
   if (upcoming_ && !near && spans.size() > 1 && spans.size() * kScattered > unheld.size()) {
     judged_.clear();
-    upcoming_(fields_, kRecordsJudged, judged_);
+    upcoming_(fields_, std::min(kRecordsJudged, asked * 8), judged_);
     sorted(judged_);
     takeHeld(judged_);
     plan(kSmallGap);

@@ -128,9 +128,19 @@ class MemoReadAhead {
   bool intact() const { return intact_ && (mapped_.empty() || mapped_.intact()); }
   // The reads of the file made so far (none in place).
   uint64_t reads() const { return reads_; }
+  // The memos taken from the runs read so far.
+  uint64_t memosTaken() const { return taken_; }
+  // The usual length of the memos handed out so far (0 before the first).
+  uint64_t usualLength() const { return taken_ == 0 ? 0 : lengths_ / taken_; }
+  // The memos of the next records are asked for few records at first, twice as many at each read
+  // ahead up to kRecordsAhead: a pass that ends a few records on (a LOCATE that finds its record
+  // soon) has read about their memos alone. A pass taken up again after a pause (a CONTINUE)
+  // starts from few again.
+  void readAheadAnew() { recordsAhead_ = kFirstRecordsAhead; }
 
-  // The records whose memos are read ahead at a time, and those over which a run of the file is
-  // judged mostly wanted.
+  // The records whose memos are read ahead at a time (at first, and at most), and those over which
+  // a run of the file is judged mostly wanted (at most, and eight times those read ahead).
+  static constexpr size_t kFirstRecordsAhead = 8;
   static constexpr size_t kRecordsAhead = 512;
   static constexpr size_t kRecordsJudged = 4096;
 
@@ -182,6 +192,7 @@ class MemoReadAhead {
   uint64_t lengths_ = 0;  // of the memos taken so far
   uint64_t taken_ = 0;
   uint64_t reads_ = 0;
+  size_t recordsAhead_ = kFirstRecordsAhead;
   std::unique_ptr<char[]> alone_;
   size_t aloneRoom_ = 0;
   std::string single_;  // memos of the kinds read whole

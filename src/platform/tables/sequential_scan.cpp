@@ -18,12 +18,12 @@ SequentialScan::SequentialScan(DbfFile& table, size_t runBytes, bool memosInPlac
     const uint32_t size = table_.recordSize();
     if (ordered_) {
       for (size_t k = orderAt_; k < order_.size() && records > 0; ++k, --records) {
-        const std::string_view rec(all_.get() + size_t(order_[k] - 1) * size, size);
+        const std::string_view rec(all_.get() + size_t(order_[k] - allFirst_) * size, size);
         for (const int f : fields) blocks.push_back(table_.memoBlock(rec, f));
       }
       return;
     }
-    const uint32_t end = runFirst_ + uint32_t(run_.size() / size);
+    const uint32_t end = std::min(runFirst_ + uint32_t(run_.size() / size), end_);
     for (uint32_t r = recno_; r < end && records > 0; ++r) {
       const std::string_view rec = std::string_view(run_).substr(size_t(r - runFirst_) * size, size);
       if (wanted_ ? !wanted_(r, rec) : rec[0] == '*') continue;
@@ -35,13 +35,15 @@ SequentialScan::SequentialScan(DbfFile& table, size_t runBytes, bool memosInPlac
 }
 
 bool SequentialScan::next() {
-  if (memoOrderField_ >= 0 && memos_ && uint64_t(count_) * table_.recordSize() <= kMemoOrderBytes)
+  const uint32_t last = uint32_t(std::min<uint64_t>(count_, uint64_t(end_) - 1));
+  if (memoOrderField_ >= 0 && memos_ &&
+      (ordered_ || uint64_t(last - std::min(last, recno_)) * table_.recordSize() <= kMemoOrderBytes))
     return nextInMemoOrder();
-  if (recno_ >= count_) return false;
+  if (recno_ >= last) return false;
   ++recno_;
   const uint32_t size = table_.recordSize();
   if (recno_ >= runFirst_ + run_.size() / size || run_.empty()) {
-    const uint32_t n = std::min(perRun_, count_ - recno_ + 1);
+    const uint32_t n = std::min(perRun_, last - recno_ + 1);
     run_.resize(size_t(n) * size);
     runFirst_ = recno_;
     const uint64_t at = table_.headerSize() + uint64_t(recno_ - 1) * size;
@@ -59,16 +61,19 @@ bool SequentialScan::nextInMemoOrder() {
   }
   ordered_ = true;
   const uint32_t size = table_.recordSize();
-  const size_t bytes = size_t(count_) * size;
+  allFirst_ = recno_ + 1;
+  const uint32_t last = uint32_t(std::min<uint64_t>(count_, uint64_t(end_) - 1));
+  const size_t bytes = last >= allFirst_ ? size_t(last - allFirst_ + 1) * size : 0;
+  allBytes_ = bytes;
   all_ = std::make_unique_for_overwrite<char[]>(std::max<size_t>(bytes, 1));
-  if (table_.file().readAt(table_.headerSize(), all_.get(), bytes) != bytes)
+  if (table_.file().readAt(table_.headerSize() + uint64_t(allFirst_ - 1) * size, all_.get(), bytes) != bytes)
     throw TableError(TableErrc::CorruptHeader, table_.path().string() + ": the table ends early");
   // The records by their memo's block (above) and number (below), a memo file written in record
   // order already in their order.
   std::vector<uint64_t> byBlock;
-  byBlock.reserve(count_);
-  for (uint32_t r = 1; r <= count_; ++r) {
-    const std::string_view rec(all_.get() + size_t(r - 1) * size, size);
+  byBlock.reserve(bytes / size);
+  for (uint32_t r = allFirst_; r <= last; ++r) {
+    const std::string_view rec(all_.get() + size_t(r - allFirst_) * size, size);
     if (wanted_ ? wanted_(r, rec) : rec[0] != '*')
       byBlock.push_back(uint64_t(table_.memoBlock(rec, memoOrderField_)) << 32 | r);
   }
@@ -83,8 +88,17 @@ bool SequentialScan::nextInMemoOrder() {
 
 std::string_view SequentialScan::record() const {
   const uint32_t size = table_.recordSize();
-  if (ordered_) return std::string_view(all_.get() + size_t(recno_ - 1) * size, size);
+  if (ordered_) return std::string_view(all_.get() + size_t(recno_ - allFirst_) * size, size);
   return std::string_view(run_).substr(size_t(recno_ - runFirst_) * size, size);
+}
+
+std::string_view SequentialScan::recordsRead() const {
+  return ordered_ ? std::string_view(all_.get(), allBytes_) : std::string_view();
+}
+
+void SequentialScan::takeUpAgain() {
+  if (memos_) memos_->readAheadAnew();
+  if (!ordered_) run_.clear();
 }
 
 std::string_view SequentialScan::memoBytes(int field, uint32_t* type) const {
@@ -115,6 +129,52 @@ Value SequentialScan::fieldValue(int index) const {
     return Value(std::move(bytes));
   }
   return table_.decode(record(), index);
+}
+
+MemosReadBeforehand::MemosReadBeforehand(DbfFile& table, std::vector<int> fields, bool deletedToo,
+                                         uint64_t usualLength)
+    : table_(table), fields_(std::move(fields)), deletedToo_(deletedToo) {
+  const uint64_t count = table.recordCount();
+  const uint64_t records =
+      usualLength > 0 ? kHeld / ((usualLength + 8) * std::max<size_t>(fields_.size(), 1))
+                      : count * kHeld / std::max<uint64_t>(table.memo()->file().size(), 1);
+  per_ = uint32_t(std::min<uint64_t>(std::max<uint64_t>(records, 1024), std::max<uint64_t>(count, 1)));
+  if (usualLength > 0) bytes_.reserve(size_t(std::min<uint64_t>(kHeld, uint64_t(per_) * (usualLength + usualLength / 4))));
+}
+
+bool MemosReadBeforehand::find(uint32_t recno, int field, uint32_t block, std::string_view& data, uint32_t& type) {
+  if (recno < first_ || recno >= end_) readFrom(recno);
+  const auto at = std::lower_bound(held_.begin(), held_.end(), std::pair{recno, field},
+                                   [](const Held& h, std::pair<uint32_t, int> key) { return h.key() < key; });
+  if (at == held_.end() || at->recno != recno || at->field != field || at->block != block) return false;
+  data = std::string_view(bytes_).substr(at->at, at->length);
+  type = at->type;
+  return true;
+}
+
+void MemosReadBeforehand::readFrom(uint32_t recno) {
+  held_.clear();
+  bytes_.clear();
+  first_ = recno;
+  end_ = uint32_t(std::min<uint64_t>(uint64_t(recno) + per_, uint64_t(UINT32_MAX)));
+  if (fields_.empty()) return;
+  const bool deletedToo = deletedToo_;
+  SequentialScan scan(table_, size_t(1) << 20);
+  scan.readMemosOf([deletedToo](uint32_t, std::string_view record) { return deletedToo || record[0] != '*'; });
+  scan.startAt(first_);
+  scan.stopBefore(end_);
+  scan.inMemoOrder(fields_.front());
+  while (scan.next()) {
+    if (!deletedToo_ && scan.isDeleted()) continue;
+    for (const int f : fields_)
+      if (const uint32_t block = table_.memoBlock(scan.record(), f); block != 0) {
+        uint32_t type = 0;
+        const std::string_view memo = scan.memoBytes(f, &type);
+        held_.push_back(Held{scan.recordNumber(), f, block, type, bytes_.size(), memo.size()});
+        bytes_.append(memo);
+      }
+  }
+  std::sort(held_.begin(), held_.end(), [](const Held& a, const Held& b) { return a.key() < b.key(); });
 }
 
 }  // namespace vt::tables

@@ -40,17 +40,29 @@ class SequentialScan final : public RecordContext {
   // goes over the records whose memos it reads (see readMemosOf) alone, in the order of their
   // memos of `field` in the memo file, so that memos saved again in any order are read one after
   // another, in large runs where every read is a system call. The records are read first, all in
-  // one go, and held for the pass; a table of more than kMemoOrderBytes of records is taken in
+  // one go, and held for the pass; a pass over more than kMemoOrderBytes of records is taken in
   // record order. Asked before the first next().
   void inMemoOrder(int field) { memoOrderField_ = field; }
   static constexpr uint64_t kMemoOrderBytes = uint64_t(64) << 20;
 
-  // A pass in record order that begins at record `recno` (asked before the first next()).
+  // A pass over the records from `recno` on (asked before the first next()), and one that ends
+  // before record `end` (in memo order: one over a stretch of the table, whose records alone are
+  // read).
   void startAt(uint32_t recno) { recno_ = recno > 0 ? recno - 1 : 0; }
+  void stopBefore(uint32_t end) { end_ = end; }
   // Moves to the next record; false after the last.
   bool next();
   // The reads of the memo file the pass made so far (none where it reads the memos in place).
   uint64_t memoReads() const { return memos_ ? memos_->reads() : 0; }
+  // The usual length of the memos read so far (0 before the first).
+  uint64_t usualMemoLength() const { return memos_ ? memos_->usualLength() : 0; }
+  // For a pass taken up again after a pause: the memos of the next records are read ahead from few
+  // again (see MemoReadAhead::readAheadAnew), and the records after the current one are read again
+  // from the file (the memos read ahead stay: a memo's blocks are not written again while another
+  // handle may read them, a changed memo goes to new ones).
+  void takeUpAgain();
+  // In memo order: the bytes of the records of the pass, from its first (see startAt) on, as read.
+  std::string_view recordsRead() const;
   uint32_t count() const { return count_; }
   // The current record's bytes, the deleted mark first.
   std::string_view record() const;
@@ -74,6 +86,7 @@ class SequentialScan final : public RecordContext {
   uint32_t count_;
   uint32_t perRun_;
   uint32_t recno_ = 0;
+  uint32_t end_ = UINT32_MAX;
   uint32_t runFirst_ = 1;  // record number of the run's first record
   std::string run_;
   MemosWanted wanted_;
@@ -81,13 +94,52 @@ class SequentialScan final : public RecordContext {
   // In memo order: the records the pass goes over, by number, and where it stands among them.
   int memoOrderField_ = -1;
   bool ordered_ = false;
-  std::unique_ptr<char[]> all_;  // every record, read over without being cleared first
+  std::unique_ptr<char[]> all_;  // the records of the pass, read over without being cleared first
+  uint32_t allFirst_ = 1;         // the record number of the first of them
+  size_t allBytes_ = 0;
   std::vector<uint32_t> order_;
   size_t orderAt_ = 0;
   bool nextInMemoOrder();
   mutable std::unique_ptr<MemoReadAhead> memos_;
   mutable std::string copied_;
   mutable std::string converted_;
+};
+
+// The memos of some records of a pass in record order, read beforehand in the order they lie in
+// the memo file: where the file is not mapped and the memos lie out of record order, a pass would
+// read them one a system call. Held a stretch of records at a time, about kHeld bytes of memos,
+// those of the records not marked deleted (or all, `deletedToo`): as many records as memos of
+// `usualLength` bytes fill that, or where it is 0 as many as the memo file holds in that share of
+// it. A memo not held, or not at the block the pass's record names (the record changed since), is
+// for the pass to read itself.
+class MemosReadBeforehand {
+ public:
+  MemosReadBeforehand(DbfFile& table, std::vector<int> fields, bool deletedToo, uint64_t usualLength = 0);
+  // The memo of `field` at `block` of record `recno` (records asked in record order); false where
+  // it is not held.
+  bool find(uint32_t recno, int field, uint32_t block, std::string_view& data, uint32_t& type);
+  const std::vector<int>& fields() const { return fields_; }
+  static constexpr uint64_t kHeld = uint64_t(64) << 20;
+
+ private:
+  struct Held {
+    uint32_t recno;
+    int field;
+    uint32_t block;
+    uint32_t type;
+    size_t at;  // in bytes_
+    size_t length;
+    std::pair<uint32_t, int> key() const { return {recno, field}; }
+  };
+  void readFrom(uint32_t recno);
+
+  DbfFile& table_;
+  std::vector<int> fields_;
+  bool deletedToo_;
+  uint32_t per_ = 0;
+  uint32_t first_ = 0, end_ = 0;  // the records [first_, end_) whose memos are held
+  std::vector<Held> held_;
+  std::string bytes_;  // the memos held, one after another (an allocation each cost more than reading them)
 };
 
 }  // namespace vt::tables

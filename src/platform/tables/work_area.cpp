@@ -525,6 +525,7 @@ void WorkArea::dropAhead() {
   // goes on from there: a memo's blocks are not written again while another handle may read them
   // (a changed memo goes to new ones), and this work area's own change forgets them (dropRead).
   if (!found_) memosAhead_.reset();
+  memosBefore_.reset();
   keptLooked_ = false;
   visitedAhead_ = 0;
   if (spansRead_ != 0) {
@@ -537,6 +538,7 @@ void WorkArea::dropRead() {
   own();
   dropAhead();
   memosAhead_.reset();
+  memosBefore_.reset();
   kept_.reset();
   locatePass_.reset();
 }
@@ -607,22 +609,9 @@ Value WorkArea::get(int index) const {
   const char type = f.type;
   try {
     if (fromRun_ && !eof_ && table_->hasMemo() && (type == 'M' || type == 'G' || type == 'P')) {
-      // A walk in natural order made in one go: the memos of the records of the run read ahead are
-      // read ahead by their place in the memo file.
-      if (!memosAhead_)
-        memosAhead_ = std::make_unique<MemoReadAhead>(
-            *table_->memo(), [this](const std::vector<int>& fields, size_t records, std::vector<uint32_t>& blocks) {
-              const uint32_t size = table_->recordSize();
-              for (uint32_t r = recno_; r >= runFirst_ && r < runFirst_ + runCount_ && records > 0; ++r) {
-                const std::string_view ahead = std::string_view(runAhead_).substr(size_t(r - runFirst_) * size, size);
-                if (deletedHidden_ && ahead[0] == '*') continue;
-                --records;
-                for (const int memoField : fields) blocks.push_back(table_->memoBlock(ahead, memoField));
-              }
-            });
       uint32_t memoType = kMemoTypeText;
       std::string text;
-      memosAhead_->copy(table_->memoBlock(rec(), index), index, text, &memoType);
+      readMemoInWalk(index, text, memoType);
       if (type == 'M' && memoType == kMemoTypeText) table_->codePage().toProgram(text);
       return Value(std::move(text));
     }
@@ -636,6 +625,48 @@ Value WorkArea::get(int index) const {
   viewed_ = nullptr;
   fromRun_ = false;
   return table_->decode(record_, index);
+}
+
+void WorkArea::readMemoInWalk(int index, std::string& text, uint32_t& type) const {
+  // A walk in natural order made in one go: the memos of the records of the run read ahead are
+  // read ahead by their place in the memo file.
+  if (!memosAhead_)
+    memosAhead_ = std::make_unique<MemoReadAhead>(
+        *table_->memo(), [this](const std::vector<int>& fields, size_t records, std::vector<uint32_t>& blocks) {
+          const uint32_t size = table_->recordSize();
+          for (uint32_t r = recno_; r >= runFirst_ && r < runFirst_ + runCount_ && records > 0; ++r) {
+            const std::string_view ahead = std::string_view(runAhead_).substr(size_t(r - runFirst_) * size, size);
+            if (deletedHidden_ && ahead[0] == '*') continue;
+            --records;
+            for (const int memoField : fields) blocks.push_back(table_->memoBlock(ahead, memoField));
+          }
+        });
+  const uint32_t block = table_->memoBlock(rec(), index);
+  // Where each read is a system call and the run's memos come fewer than eight a read (saved
+  // again in any order), the memos of a stretch of records are read beforehand in the order they
+  // lie, as a pack's copy reads them. Not for a table of more records than a pass in memo order
+  // holds.
+  constexpr uint64_t kReadsAtLeast = 64, kScattered = 8;
+  if (block != 0 && !memosBefore_ && memosAhead_->reads() >= kReadsAtLeast &&
+      memosAhead_->reads() * kScattered > memosAhead_->memosTaken() && !table_->memo()->file().readsInPlace() &&
+      uint64_t(knownCount_) * table_->recordSize() <= SequentialScan::kMemoOrderBytes)
+    memosBefore_ = std::make_unique<MemosReadBeforehand>(*table_, std::vector<int>{index}, !deletedHidden_,
+                                                         memosAhead_->usualLength());
+  if (memosBefore_ && block != 0) {
+    const std::vector<int>& held = memosBefore_->fields();
+    if (std::find(held.begin(), held.end(), index) == held.end()) {
+      std::vector<int> fields = held;
+      fields.push_back(index);
+      memosBefore_ = std::make_unique<MemosReadBeforehand>(*table_, std::move(fields), !deletedHidden_,
+                                                           memosAhead_->usualLength());
+    }
+    std::string_view data;
+    if (memosBefore_->find(recno_, index, block, data, type)) {
+      text.assign(data);
+      return;
+    }
+  }
+  memosAhead_->copy(block, index, text, &type);
 }
 
 std::string WorkArea::storedBytes(int index) const {
@@ -902,25 +933,36 @@ void WorkArea::walkKeys(const Value& from, const IndexOrder::KeyVisit& visit) {
 
 // A LOCATE in natural order and its CONTINUEs go on with one pass over the table while it stands
 // as the pass found it: the table's change stamp and record count as at the pass's start (every
-// change of a station moves one or the other), for KeptRecords::kTrustedFor at most (another
-// program moves neither), and the work area neither changed it nor moved off the record found.
-// Otherwise a CONTINUE begins a pass of its own after the record it stands on.
+// change of a station moves one or the other), and the work area neither changed it nor moved off
+// the record found. Otherwise a CONTINUE begins a pass of its own after the record it stands on.
+// Other programs move neither stamp nor count: a CONTINUE more than KeptRecords::kTrustedFor after
+// the pass read its records reads those it has still to test again, and tests again the ones that
+// changed (their memos read ahead stay: a memo's blocks are not written again while another handle
+// may read them).
 //
 // The pass tests the records in record order, their memos read ahead by their place in the file
-// (in place where the memo file is mapped). Where each read is a system call and the memos lie
-// scattered (saved again in any order), a read costs many times the bytes it brings: once the
-// pass has spent about a sixty-fourth of the table's records in reads, it tests the rest of the
-// records at once in the order of their memos in the file, in large reads of mostly wanted bytes,
-// and takes the records that meet the condition from that list, each read again and tested once
-// more before it is the answer. A LOCATE that finds its record early reads little; one that reads
-// on reads the memos lying anywhere at about the cost of reading them in order.
+// (in place where the memo file is mapped), few at first (a LOCATE, or a CONTINUE after a pause,
+// that finds its record soon reads about the memos of the records up to it). Where each read is a
+// system call and the memos lie scattered (saved again in any order), a read costs many times the
+// bytes it brings: once a LOCATE or CONTINUE has spent in reads about what reading the memos of
+// the rest in large reads would cost, the pass tests the rest at once in the order of its memos in
+// the file, and takes the records that meet the condition from that list in record order, each
+// read again and tested once more before it is the answer. The rest is taken at once, not in
+// stretches of records: the memos of a stretch lying close enough together are read with what lies
+// between them, most of the file where the memos lie anywhere, so that each stretch would cost
+// about what the rest costs. Having spent about as much in its reads one by one, the pass reads at
+// most about twice what the better of the two ways would have.
 struct WorkArea::LocatePass {
   DbfFile::HeaderLook look;
-  KeptRecords::Clock::time_point at;
+  KeptRecords::Clock::time_point at;  // when the records it tests were read
   bool deletedHidden = false;
-  uint32_t next = 0;  // the record a CONTINUE goes on from
-  std::unique_ptr<SequentialScan> scan;
-  bool listed = false;  // the rest was tested in the order of its memos
+  uint32_t first = 0;  // the record the pass began at
+  uint32_t next = 0;   // the record a CONTINUE goes on from
+  std::unique_ptr<SequentialScan> scan;  // in record order, up to the first stretch
+  // Once in memo order: the records [listedFrom, listedEnd) as they were tested, those that met
+  // the condition, and the next of them to hand out.
+  uint32_t listedFrom = 0, listedEnd = 0;
+  std::string listed;
   std::vector<uint32_t> met;
   size_t metAt = 0;
 };
@@ -949,18 +991,23 @@ bool WorkArea::locateInNaturalOrder(uint32_t from) {
   const KeptRecords::Clock::time_point now = KeptRecords::Clock::now();
   const DbfFile::HeaderLook look = table_->lookAtHeader();
   LocatePass* pass = locatePass_.get();
-  // A CONTINUE after a pass that found the memos scattered lists the rest in memo order at once.
-  const bool scattered = pass && pass->listed && pass->next == from;
   if (!pass || pass->next != from || pass->deletedHidden != deletedHidden_ || pass->look.stamp != look.stamp ||
-      pass->look.count != look.count || now - pass->at >= KeptRecords::kTrustedFor) {
+      pass->look.count != look.count) {
     locatePass_ = std::make_unique<LocatePass>();
     pass = locatePass_.get();
     pass->look = look;
     pass->at = now;
     pass->deletedHidden = deletedHidden_;
+    pass->first = from;
     pass->scan = std::make_unique<SequentialScan>(*table_);
     pass->scan->startAt(from);
     if (!deletedHidden_) pass->scan->readMemosOf([](uint32_t, std::string_view) { return true; });
+  } else if (now - pass->at >= KeptRecords::kTrustedFor) {
+    // Taken up again after a pause (a CONTINUE a user asked for): the records are read again, and
+    // the memos of the next ones read ahead from few again, as for a LOCATE.
+    if (pass->scan) pass->scan->takeUpAgain();
+    if (pass->listedEnd > from) testListedAgain(from);
+    pass->at = now;
   }
   // A record the pass found is read again through the work area (it may have changed since) and
   // tested once more.
@@ -975,36 +1022,65 @@ bool WorkArea::locateInNaturalOrder(uint32_t from) {
       if (const char t = table_->fields()[i].type; t == 'M' || t == 'G' || t == 'P') return int(i);
     return -1;
   };
-  const uint32_t count = pass->scan->count();
-  // The memos lie scattered where a read brings fewer than eight of them. The rest is then read in
-  // the order of its memos once the reads one by one come to a 256th of the records left: on a share
-  // a read costs about what a few hundred memos cost in a pass in memo order.
-  constexpr uint64_t kReadsAtLeast = 64, kScattered = 8, kRecordsARead = 256;
-  while (!pass->listed && pass->scan->next()) {
+  const uint32_t count = look.count;
+  // The memos lie scattered where a read brings fewer than eight of them; the rest is taken in
+  // the order of its memos once the reads one by one of this LOCATE or CONTINUE cost about what a
+  // pass over the memos of the rest in large reads costs, a read on a share costing about what
+  // kReadWorth bytes of a large read cost, or those of the whole pass four times that (CONTINUEs
+  // that each find their record soon go on in record order longer).
+  constexpr uint64_t kReadsAtLeast = 64, kScattered = 8, kReadWorth = uint64_t(512) << 10;
+  const uint64_t readsBefore = pass->scan ? pass->scan->memoReads() : 0;
+  while (pass->scan && pass->scan->next()) {
     SequentialScan& scan = *pass->scan;
     const uint32_t recno = scan.recordNumber();
     if (!(deletedHidden_ && scan.isDeleted()) && locateCondition_.test(scan) && found(recno)) return found_ = true;
     const uint64_t reads = scan.memoReads();
-    if (!scattered &&
-        (reads < kReadsAtLeast || reads * kScattered < recno - from + 1 || reads * kRecordsARead < count - recno))
+    const uint64_t rest = scan.usualMemoLength() * (count - recno);
+    if (reads < kReadsAtLeast || reads * kScattered < recno - pass->first + 1 ||
+        ((reads - readsBefore) * kReadWorth < rest && reads * kReadWorth < 4 * rest) || memoFirst() < 0)
       continue;
-    // The rest in the order of its memos.
-    const int field = memoFirst();
-    if (field < 0) continue;
+    pass->scan.reset();
+    pass->listedFrom = pass->listedEnd = recno + 1;
+  }
+  if (!pass->scan && pass->listedEnd == pass->listedFrom) {
+    // The rest, in the order of its memos.
+    const uint32_t begin = pass->listedFrom;
     SequentialScan rest(*table_);
     const bool hidden = deletedHidden_;
-    rest.readMemosOf([&](uint32_t r, std::string_view record) { return r > recno && !(hidden && record[0] == '*'); });
-    rest.inMemoOrder(field);
+    rest.readMemosOf([hidden](uint32_t, std::string_view record) { return !(hidden && record[0] == '*'); });
+    rest.startAt(begin);
+    rest.inMemoOrder(memoFirst());
     while (rest.next())
       if (locateCondition_.test(rest)) pass->met.push_back(rest.recordNumber());
     std::sort(pass->met.begin(), pass->met.end());
-    pass->listed = true;
+    pass->listed.assign(rest.recordsRead());
+    pass->listedEnd = count + 1;
   }
-  while (pass->listed && pass->metAt < pass->met.size())
+  while (!pass->scan && pass->metAt < pass->met.size())
     if (found(pass->met[pass->metAt++])) return found_ = true;
   locatePass_.reset();
   setEof();
   return found_ = false;
+}
+
+void WorkArea::testListedAgain(uint32_t from) {
+  LocatePass& pass = *locatePass_;
+  const uint32_t size = table_->recordSize();
+  const uint32_t end = std::min(pass.listedEnd, uint32_t(pass.listedFrom + pass.listed.size() / size));
+  if (from >= end || from < pass.listedFrom) return;
+  std::string now(size_t(end - from) * size, '\0');
+  if (table_->file().readAt(table_->headerSize() + uint64_t(from - 1) * size, now.data(), now.size()) != now.size())
+    return;  // the table ends early: the records are read again as they are handed out
+  const size_t offset = size_t(from - pass.listedFrom) * size;
+  for (uint32_t r = from; r < end; ++r) {
+    const size_t at = size_t(r - from) * size;
+    if (now.compare(at, size, pass.listed, offset + at, size) == 0) continue;
+    pass.listed.replace(offset + at, size, now, at, size);
+    goTo(r);
+    if (eof_ || !visible() || !locateCondition_.test(*this)) continue;
+    const auto place = std::lower_bound(pass.met.begin() + long(pass.metAt), pass.met.end(), r);
+    if (place == pass.met.end() || *place != r) pass.met.insert(place, r);
+  }
 }
 
 bool WorkArea::locateFromHere() {

@@ -91,6 +91,8 @@ class IndexChanges {
   std::vector<const IndexFile*> files_;
 };
 
+class MemosReadBeforehand;
+
 class WorkArea final : public RecordContext {
  public:
   // Opens `file` (".DBF" is added when the name has no extension; letter case is matched in the
@@ -510,6 +512,9 @@ class WorkArea final : public RecordContext {
   // LOCATE and CONTINUE in natural order: the records from `from` on, in one pass of large reads
   // (see LocatePass in the source).
   bool locateInNaturalOrder(uint32_t from);
+  // Tests again the records of the pass's stretch from `from` on that changed since they were
+  // listed, adding those that now meet the condition.
+  void testListedAgain(uint32_t from);
   struct LocatePass;
   std::unique_ptr<LocatePass> locatePass_;
 
@@ -614,6 +619,11 @@ class WorkArea final : public RecordContext {
   // The current record came from the run: its memos are read in runs too.
   mutable bool fromRun_ = false;
   mutable std::unique_ptr<MemoReadAhead> memosAhead_;
+  // Where the memo file is not mapped and the walk's memos lie scattered: those of a stretch of
+  // records read beforehand in the order they lie (see MemosReadBeforehand).
+  mutable std::unique_ptr<MemosReadBeforehand> memosBefore_;
+  // The memo a walk in one go reads of the current record, by its place in the memo file.
+  void readMemoInWalk(int index, std::string& text, uint32_t& type) const;
   // Walks in an order: the records of the table they read, the change stamp the scope found
   // (looked at once per scope) and the records the walk visited so far.
   std::unique_ptr<KeptRecords> kept_;

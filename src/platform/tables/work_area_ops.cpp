@@ -54,78 +54,17 @@ bool memosOutOfOrder(DbfFile& table, int field) {
   return back * 8 > memos;
 }
 
-// The memos of some records of a pass in record order, read beforehand in the order they lie in
-// the memo file: where the file is not mapped and the memos lie out of record order, a pass would
-// read them one a system call. Held a stretch of records at a time, about kHeld bytes of memos
-// (records are read again through the pass: a memo not held, or not at the block the record names,
-// is read there).
-class MemosReadBefore {
- public:
-  MemosReadBefore(DbfFile& table, const std::vector<int>& fields) : table_(table), fields_(fields) {
-    const uint64_t file = std::max<uint64_t>(table.memo()->file().size(), 1);
-    const uint64_t count = table.recordCount();
-    per_ = uint32_t(std::min<uint64_t>(std::max<uint64_t>(count * kHeld / file, 1024), std::max<uint64_t>(count, 1)));
-  }
-  // The memo of `field` at `block` of record `recno` (records asked in record order); false where
-  // it is not held.
-  bool find(uint32_t recno, int field, uint32_t block, std::string_view& data, uint32_t& type) {
-    if (recno < first_ || recno >= end_) readFrom(recno);
-    const auto at = std::lower_bound(held_.begin(), held_.end(), std::pair{recno, field},
-                                     [](const Held& h, std::pair<uint32_t, int> key) { return h.key() < key; });
-    if (at == held_.end() || at->recno != recno || at->field != field || at->block != block) return false;
-    data = at->data;
-    type = at->type;
-    return true;
-  }
-  static constexpr uint64_t kHeld = uint64_t(64) << 20;
-
- private:
-  struct Held {
-    uint32_t recno;
-    int field;
-    uint32_t block;
-    uint32_t type = 0;
-    std::string data;
-    std::pair<uint32_t, int> key() const { return {recno, field}; }
-  };
-  void readFrom(uint32_t recno) {
-    held_.clear();
-    first_ = recno;
-    end_ = uint32_t(std::min<uint64_t>(uint64_t(recno) + per_, uint64_t(UINT32_MAX)));
-    const uint32_t end = end_;
-    SequentialScan scan(table_, size_t(1) << 20);
-    scan.readMemosOf([&](uint32_t r, std::string_view record) { return r >= recno && r < end && record[0] != '*'; });
-    scan.inMemoOrder(fields_.front());
-    while (scan.next()) {
-      const uint32_t r = scan.recordNumber();
-      if (r < recno || r >= end || scan.isDeleted()) continue;
-      for (const int f : fields_)
-        if (const uint32_t block = table_.memoBlock(scan.record(), f); block != 0) {
-          Held& h = held_.emplace_back(Held{r, f, block, 0, {}});
-          h.data.assign(scan.memoBytes(f, &h.type));
-        }
-    }
-    std::sort(held_.begin(), held_.end(), [](const Held& a, const Held& b) { return a.key() < b.key(); });
-  }
-
-  DbfFile& table_;
-  const std::vector<int>& fields_;
-  uint32_t per_ = 0;
-  uint32_t first_ = 0, end_ = 0;  // the records [first_, end_) whose memos are held
-  std::vector<Held> held_;
-};
-
 // Copies the records of `from` not marked deleted, with their memos, into the empty table `to`
 // (opened by this handle alone): both are read and written in large runs.
 void copyKept(DbfFile& from, DbfFile& to) {
   const std::vector<int> memoFields = memoFieldsOf(from);
   std::unique_ptr<MemoAppender> memos;
   if (to.hasMemo()) memos = std::make_unique<MemoAppender>(*to.memo());
-  std::unique_ptr<MemosReadBefore> before;
+  std::unique_ptr<MemosReadBeforehand> before;
   if (memos && !memoFields.empty() && from.hasMemo() && !from.memo()->file().readsInPlace() &&
       uint64_t(from.recordCount()) * from.recordSize() <= SequentialScan::kMemoOrderBytes &&
       memosOutOfOrder(from, memoFields.front()))
-    before = std::make_unique<MemosReadBefore>(from, memoFields);
+    before = std::make_unique<MemosReadBeforehand>(from, memoFields, false);
   constexpr size_t kRun = size_t(1) << 20;
   std::string out, rec;
   SequentialScan scan(from, kRun);

@@ -18,11 +18,13 @@
 #include <new>
 #include <numeric>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "core/xstring.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/code_page_mark.h"
+#include "platform/tables/kept_records.h"
 #include "platform/tables/sequential_scan.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -165,11 +167,13 @@ TEST(Bulk, APassOverMemosReadsThemAheadByTheirPlaceInTheFile) {
   const struct {
     const char* what;
     std::vector<std::vector<int>> rounds;  // the saves after the first, round by round
-    int readsAtMost;
+    int readsAtMost;      // by the pass
+    int walkReadsAtMost;  // by the walk, which reads the memos of a stretch in the order they lie
   } cases[] = {
-      {"in record order", {}, kCount / 100},
-      {"written again twice in about record order", {savedInOrder(1, 150), savedInOrder(2, 150)}, kCount / 20},
-      {"written again in any order", {shuffled}, kCount + kCount / 8},
+      {"in record order", {}, kCount / 100, kCount / 100},
+      {"written again twice in about record order", {savedInOrder(1, 150), savedInOrder(2, 150)}, kCount / 20,
+       kCount / 20},
+      {"written again in any order", {shuffled}, kCount + kCount / 8, kCount / 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -195,7 +199,7 @@ TEST(Bulk, APassOverMemosReadsThemAheadByTheirPlaceInTheFile) {
       for (t->goTop(); !t->eof(); t->skip()) ASSERT_EQ(t->get("NOTES").text(), textOf(++n, last)) << n;
       EXPECT_EQ(n, kCount);
       EXPECT_LT(files.memoBytesRead, 3 * memoFile) << "a walk in one go";
-      EXPECT_LE(files.memoReads, c.readsAtMost) << "a walk in one go";
+      EXPECT_LE(files.memoReads, c.walkReadsAtMost) << "a walk in one go";
     }
   }
 }
@@ -335,6 +339,132 @@ TEST(Bulk, ALocateOverMemosSavedAgainInAnyOrderReadsThemInLargeReadsAndSeesChang
   EXPECT_EQ(t->get("NOTES").text(), "now WANTED");
   ASSERT_TRUE(t->continueLocate());
   EXPECT_EQ(t->recNo(), uint32_t(7 + 4 * kApart));
+}
+
+namespace {
+
+// Another program writing record `to`'s memo field with the memo block of record `from`, as it
+// may without moving the change stamp a station moves.
+void pointMemoAsAnotherProgram(const std::filesystem::path& table, WorkArea& t, uint32_t from, uint32_t to) {
+  const FieldInfo& notes = t.field(t.fieldIndex("NOTES"));
+  const auto at = [&](uint32_t recno) {
+    return std::streamoff(t.table().headerSize() + uint64_t(recno - 1) * t.table().recordSize() + notes.offset);
+  };
+  std::fstream f(table, std::ios::in | std::ios::out | std::ios::binary);
+  std::string block(size_t(notes.width), '\0');
+  f.seekg(at(from));
+  f.read(block.data(), std::streamsize(block.size()));
+  f.seekp(at(to));
+  f.write(block.data(), std::streamsize(block.size()));
+  ASSERT_TRUE(f.good());
+}
+
+// Waits until what a work area read of a table is older than it is trusted for without a look
+// (another program moves no stamp).
+void letTheReadsAge() {
+  const Clock::time_point until = Clock::now() + KeptRecords::kTrustedFor + std::chrono::milliseconds(100);
+  while (Clock::now() < until) std::this_thread::sleep_until(until);
+}
+
+}  // namespace
+
+// Where every read is a system call, a LOCATE over memos saved again in any order reads about the
+// memos of the records up to its hit, and each CONTINUE, however long after the one before, about
+// those of the records it passes: the pass goes on while the table's stamp and count stand. What
+// another program wrote meanwhile, moving no stamp, is seen by a CONTINUE made more than a second
+// later, in record order and among the records a pass that went on long tested in stretches in the
+// order of their memos.
+TEST(Bulk, ALocateAndItsContinuesReadAboutTheMemosOfTheRecordsTheyPass) {
+  constexpr int kCount = 6000, kApart = 20;
+  const auto textOf = [](int i, int) {
+    std::string s = std::string(size_t(2000 + (i * 389) % 1000), char('a' + i % 26)) + std::to_string(i);
+    if (i % kApart == 8) s += " WANTED";
+    return s;
+  };
+  test::ScratchFolder dir;
+  fillMemosSavedAgain(dir, kCount, textOf, {savedInAnyOrder(kCount, 17)});
+  const uint64_t memoFile = std::filesystem::file_size(dir.file("S.FPT"));
+  const auto memosOf = [&](uint32_t first, uint32_t last) {
+    uint64_t bytes = 0;
+    for (uint32_t r = first; r <= last; ++r) bytes += textOf(int(r), 1).size() + 8;
+    return bytes;
+  };
+  CountingFiles files;
+  auto t = WorkArea::open(dir.file("S"), "S", {true, true, &files});
+  ASSERT_TRUE(t->locate("'WANTED' $ NOTES"));
+  ASSERT_EQ(t->recNo(), 8u);
+  EXPECT_LT(files.memoBytesRead, memoFile / 100) << "the LOCATE read ahead of its hit";
+  const auto continueAfterAPause = [&](uint32_t hit, uint32_t passedFrom) {
+    letTheReadsAge();
+    files.memoBytesRead = 0;
+    ASSERT_TRUE(t->continueLocate());
+    ASSERT_EQ(t->recNo(), hit);
+    EXPECT_LE(files.memoBytesRead, 3 * memosOf(passedFrom, hit)) << "the CONTINUE to " << hit;
+  };
+  continueAfterAPause(28, 9);
+  // Record 40 now names a memo that holds the text, the next hit no longer, as another program
+  // wrote them.
+  pointMemoAsAnotherProgram(dir.file("S.DBF"), *t, 48, 40);
+  pointMemoAsAnotherProgram(dir.file("S.DBF"), *t, 9, 48);
+  continueAfterAPause(40, 29);
+  ASSERT_TRUE(t->continueLocate());
+  EXPECT_EQ(t->recNo(), 68u);
+  // Among the records a pass that went on long tested in the order of their memos.
+  std::vector<uint32_t> hits{t->recNo()};
+  while (t->recNo() < 308 && t->continueLocate()) hits.push_back(t->recNo());
+  ASSERT_EQ(hits.back(), 308u);
+  pointMemoAsAnotherProgram(dir.file("S.DBF"), *t, 8, 318);
+  letTheReadsAge();
+  while (t->continueLocate()) hits.push_back(t->recNo());
+  std::vector<uint32_t> expected;
+  for (uint32_t r = 68; r <= uint32_t(kCount); r += kApart) {
+    expected.push_back(r);
+    if (r == 308) expected.push_back(318);
+  }
+  EXPECT_EQ(hits, expected);
+}
+
+// Where every read is a system call, a walk in one go over memos saved again in any order reads
+// the memos of a stretch of records in the order they lie, in few reads, and not a read per memo
+// (records wide enough that the walk's run of records holds few of them, as a client table's);
+// a memo another station saves again while the walk goes on is read as saved, the walk's record
+// naming its new blocks.
+TEST(Bulk, AWalkInOneGoOverMemosSavedAgainInAnyOrderReadsThemInLargeReads) {
+  constexpr int kCount = 6000;
+  const auto textOf = [](int i, int round) {
+    return std::to_string(i) + ":" + std::to_string(round) + std::string(size_t(600 + (i * 131) % 900), char('a' + i % 26));
+  };
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("W"), {{"NAME", 'C', 250, 0}, {"ADDRESS", 'C', 250, 0}, {"NOTES", 'M', 4, 0}});
+  {
+    auto t = WorkArea::open(dir.file("W"), "W", {false, false});
+    for (int i = 1; i <= kCount; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("NOTES", Value(textOf(i, 0)));
+    }
+    for (int i : savedInAnyOrder(kCount, 5)) {
+      t->goTo(uint32_t(i));
+      t->put("NOTES", Value(textOf(i, 1)));
+    }
+  }
+  auto station = WorkArea::open(dir.file("W"), "Station", {true, false});
+  CountingFiles files;
+  auto t = WorkArea::open(dir.file("W"), "W", {true, true, &files});
+  const WorkArea::WalkScope inOneGo(*t);
+  int n = 0;
+  for (t->goTop(); !t->eof(); t->skip()) {
+    ++n;
+    if (n == 1000)
+      for (const uint32_t r : {1500u, 2500u}) {
+        station->goTo(r);
+        ASSERT_TRUE(station->rlock());
+        station->put("NOTES", Value(textOf(int(r), 2)));
+        station->unlock();
+      }
+    ASSERT_EQ(t->get("NOTES").text(), textOf(n, n > 1000 && (n == 1500 || n == 2500) ? 2 : 1)) << n;
+  }
+  EXPECT_EQ(n, kCount);
+  EXPECT_LT(files.memoReads, kCount / 20) << "a read per memo";
 }
 
 TEST(Bulk, PackCopiesInRunsAndLeavesAnUndeletedTableAlone) {
