@@ -2,7 +2,9 @@
 // appointment editor's look-up list) over a 50,000-client office, beside SQLite's rows of the same
 // name order: the list made, as when it opens or is read again, and a drawing of it at a typed
 // prefix (the prefix sought on the name tag as the type-ahead seeks it, and the 20 rows from there
-// the list shows). Run on a folder the engine does not map with scripts/bench-unmapped.
+// the list shows). In the heap the program runs in (see prepareStartHeap): with malloc's own
+// thresholds, the memory of each list made went back to the system and each next list was mostly
+// page faults. Run on a folder the engine does not map with scripts/bench-unmapped.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "clients/client_rows.h"
+#include "platform/os/start_heap.h"
 #include "platform/tables/work_area.h"
 #include "../support/client_table.h"
 #include "../support/ratio_reporter.h"
@@ -123,5 +126,10 @@ BENCHMARK(BM_ClientListDrawnAtAPrefix_Sqlite)->Repetitions(5)->ReportAggregatesO
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vt::bench::runPaired(argc, argv, {{"BM_ClientListDrawnAtAPrefix_Ours", "BM_ClientListDrawnAtAPrefix_Sqlite", 0.5}});
+  vt::prepareStartHeap();
+  // The list made within SQLite's time, twice that where every read of the table is a pread.
+  const bool mapped = vt::bench::engineMapsFiles(fs::temp_directory_path()).value_or(true);
+  return vt::bench::runPaired(argc, argv,
+                              {{"BM_ClientListMade_Ours", "BM_ClientListMade_Sqlite", mapped ? 1.0 : 2.0},
+                               {"BM_ClientListDrawnAtAPrefix_Ours", "BM_ClientListDrawnAtAPrefix_Sqlite", 0.5}});
 }

@@ -1,10 +1,8 @@
 #include "clients/client_rows.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "app/services.h"
 #include "app/settings.h"
@@ -34,15 +32,51 @@ constexpr size_t kNameKeyLength = 24;
 
 // A row of the pass, put in the tag's order by its key (equal keys by record number): the key's
 // bytes as three numbers read most significant byte first, compared as numbers in the order of
-// the bytes (a comparison of the bytes themselves took most of the sort). Its code and name stand
-// at `at` in the pass's order until they are moved to their rows.
+// the bytes (a comparison of the bytes themselves took most of the sort). Its code and name are
+// the pass's `at`th.
 struct KeyedRow {
-  std::array<uint64_t, 3> key;
+  uint64_t key[3];
   uint32_t record;
   uint32_t at;
-  bool operator<(const KeyedRow& o) const { return key != o.key ? key < o.key : record < o.record; }
+  bool operator<(const KeyedRow& o) const {
+    if (key[0] != o.key[0]) return key[0] < o.key[0];
+    if (key[1] != o.key[1]) return key[1] < o.key[1];
+    if (key[2] != o.key[2]) return key[2] < o.key[2];
+    return record < o.record;
+  }
 };
-static_assert(kNameKeyLength == 3 * sizeof(uint64_t));
+static_assert(kNameKeyLength == sizeof KeyedRow::key);
+
+// The tag's key of a client: "Last, First" (First alone without a last name), padded to the key's
+// length with blanks, in capitals.
+void nameKey(std::string_view firstName, std::string_view trimmedLastName, uint64_t (&key)[3]) {
+  char bytes[kNameKeyLength];
+  size_t n = 0;
+  const auto put = [&](std::string_view part) {
+    const size_t m = std::min(part.size(), kNameKeyLength - n);
+    std::memcpy(bytes + n, part.data(), m);
+    n += m;
+  };
+  if (!trimmedLastName.empty()) {
+    put(trimmedLastName);
+    put(", ");
+  }
+  put(firstName);
+  std::memset(bytes + n, ' ', kNameKeyLength - n);
+  unsigned char beyondAscii = 0;
+  for (char& c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    beyondAscii |= b & 0x80;
+    c = static_cast<char>(b - (unsigned(b - 'a') < 26 ? 32 : 0));
+  }
+  if (beyondAscii)
+    for (char& c : bytes) c = static_cast<char>(upperByte(static_cast<unsigned char>(c)));
+  for (size_t i = 0; i < 3; ++i) {
+    uint64_t word;
+    std::memcpy(&word, bytes + 8 * i, sizeof word);
+    key[i] = __builtin_bswap64(word);
+  }
+}
 
 std::string codeOf(tables::WorkArea& clients) { return RTrim(clients.get("ClientID").text()); }
 
@@ -52,6 +86,7 @@ ClientRows::ClientRows(tables::WorkArea& clients) : clients_(clients) { read(); 
 
 void ClientRows::read() {
   records_.clear();
+  at_.clear();
   codes_.clear();
   names_.clear();
   tables::IndexOrder* order = clients_.activeOrder();
@@ -69,6 +104,7 @@ void ClientRows::read() {
     // stands.
     const tables::FieldInfo& firstField = clients_.field(first);
     const tables::FieldInfo& lastField = clients_.field(last);
+    const tables::FieldInfo& idField = clients_.field(id);
     const auto asStored = [&](const tables::FieldInfo& f) {
       return f.varLengthBit < 0 && ((f.flags & 0x04) != 0 || clients_.table().codePage().identity());
     };
@@ -77,56 +113,42 @@ void ClientRows::read() {
       keyed.clear();
       codes_.clear();
       names_.clear();
-      const tables::FieldInfo& idField = clients_.field(id);
       tables::SequentialScan scan(clients_.table());
       tables::Value firstValue, lastValue;
       keyed.reserve(scan.count());
-      codes_.reserve(scan.count());
-      names_.reserve(scan.count());
+      codes_.ends.reserve(scan.count());
+      names_.ends.reserve(scan.count());
+      codes_.bytes.reserve(size_t(scan.count()) * 8);
+      names_.bytes.reserve(size_t(scan.count()) * 20);
+      const bool hideDeleted = clients_.deletedHidden();
       while (scan.next()) {
-        if (clients_.deletedHidden() && scan.isDeleted()) continue;
+        const std::string_view record = scan.record();
+        if (hideDeleted && record[0] == '*') continue;
         std::string_view firstName, lastName;
         if (namesAsStored) {
-          firstName = scan.record().substr(firstField.offset, size_t(firstField.width));
-          lastName = RTrimmed(scan.record().substr(lastField.offset, size_t(lastField.width)));
+          firstName = record.substr(firstField.offset, size_t(firstField.width));
+          lastName = RTrimmed(record.substr(lastField.offset, size_t(lastField.width)));
         } else {
           firstValue = scan.fieldValue(first);
           lastValue = scan.fieldValue(last);
           firstName = firstValue.text();
           lastName = RTrimmed(lastValue.text());
         }
-        KeyedRow row{{}, scan.recordNumber(), uint32_t(codes_.size())};
-        size_t n = 0;
-        const auto keyOf = [&](std::string_view part) {
-          for (size_t i = 0; i < part.size() && n < kNameKeyLength; ++i, ++n)
-            row.key[n / 8] = row.key[n / 8] << 8 | upperByte(static_cast<unsigned char>(part[i]));
-        };
-        if (!lastName.empty()) {
-          keyOf(lastName);
-          keyOf(", ");
-        }
-        keyOf(firstName);
-        for (; n < kNameKeyLength; ++n) row.key[n / 8] = row.key[n / 8] << 8 | ' ';
-        keyed.push_back(row);
-        codes_.emplace_back(RTrimmed(scan.record().substr(idField.offset, idField.width)));
-        names_.push_back(lastNameFirst(firstName, lastName, false));
+        KeyedRow& row = keyed.emplace_back();
+        nameKey(firstName, lastName, row.key);
+        row.record = scan.recordNumber();
+        row.at = uint32_t(names_.ends.size());
+        codes_.add(RTrimmed(record.substr(idField.offset, idField.width)));
+        appendLastNameFirst(names_.bytes, firstName, lastName);
+        names_.ends.push_back(uint32_t(names_.bytes.size()));
       }
     });
     std::sort(keyed.begin(), keyed.end());
-    // Each code and name to its row, cycle by cycle in place.
     records_.resize(keyed.size());
-    constexpr uint32_t kPlaced = UINT32_MAX;
+    at_.resize(keyed.size());
     for (size_t row = 0; row < keyed.size(); ++row) {
       records_[row] = keyed[row].record;
-      if (keyed[row].at == kPlaced) continue;
-      size_t to = row;
-      for (size_t from = keyed[to].at; from != row; from = keyed[to].at) {
-        std::swap(codes_[to], codes_[from]);
-        std::swap(names_[to], names_[from]);
-        keyed[to].at = kPlaced;
-        to = from;
-      }
-      keyed[to].at = kPlaced;
+      at_[row] = keyed[row].at;
     }
   } else {
     KeepPlace keep{clients_};
@@ -136,10 +158,12 @@ void ClientRows::read() {
       names_.clear();
       for (clients_.goTop(); !clients_.eof(); clients_.skip()) {
         records_.push_back(clients_.recNo());
-        codes_.push_back(codeOf(clients_));
-        names_.push_back(CLIENTLASTNAMEFIRST(clients_));
+        codes_.add(codeOf(clients_));
+        names_.add(CLIENTLASTNAMEFIRST(clients_));
       }
     });
+    at_.resize(records_.size());
+    for (size_t row = 0; row < at_.size(); ++row) at_[row] = uint32_t(row);
   }
   rowOfRecord_.assign(records_.empty() ? 0 : *std::max_element(records_.begin(), records_.end()) + 1, 0);
   for (size_t i = 0; i < records_.size(); ++i) rowOfRecord_[records_[i]] = static_cast<int>(i) + 1;
@@ -153,21 +177,21 @@ bool ClientRows::stillListed(int row) {
   clients_.goTo(record(row));
   // The code alone does not tell: the next client of the same name prefix is given the code of a
   // client deleted before it, and may take its record too.
-  return !clients_.eof() && !clients_.deleted() && codeOf(clients_) == codes_[static_cast<size_t>(row - 1)] &&
+  return !clients_.eof() && !clients_.deleted() && codeOf(clients_) == codes_.at(at_[static_cast<size_t>(row - 1)]) &&
          CLIENTLASTNAMEFIRST(clients_) == name(row);
 }
 
 bool ClientRows::chosenStillListed(int row, QWidget* window) {
   if (stillListed(row)) return true;
   // Over the list's own window, as the other notices: another station's window may stand beside.
-  alertOverWindow(window, clientRowChangedText(row >= 1 && row <= size() ? name(row) : std::string()), 1004,
+  alertOverWindow(window, clientRowChangedText(row >= 1 && row <= size() ? name(row) : std::string_view()), 1004,
                   "Whistle.Wav");
   KeepPlace keep{clients_};
   read();
   return false;
 }
 
-std::string clientRowChangedText(const std::string& shownName) {
+std::string clientRowChangedText(std::string_view shownName) {
   const std::string who = !AllTrim(shownName).empty() ? "\"" + AllTrim(shownName) + "\""
                                                       : "The " + settings().cClientLabel + " Chosen";
   return who + "|Was Removed or Changed at Another Station.||The List Was Read Again.";

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QWidget;
@@ -27,8 +28,8 @@ class ClientRows {
   uint32_t record(int row) const { return records_[static_cast<size_t>(row - 1)]; }
   // The row of a record, 0 when it is not listed.
   int rowOf(uint32_t record) const;
-  // The name the row shows.
-  const std::string& name(int row) const { return names_[static_cast<size_t>(row - 1)]; }
+  // The name the row shows (valid while the rows are not read again).
+  std::string_view name(int row) const { return names_.at(at_[static_cast<size_t>(row - 1)]); }
   // Whether the row's record still holds the client the row shows: the same code and the same
   // name, read again now (a deletion, a rename or a client taking the record all tell); the table
   // stays where it stood.
@@ -38,17 +39,38 @@ class ClientRows {
   bool chosenStillListed(int row, QWidget* window);
 
  private:
+  // Texts one after another, each found by where it ends: a list's tens of thousands of names
+  // in a few allocations rather than one each.
+  struct Texts {
+    std::string bytes;
+    std::vector<uint32_t> ends;
+    void clear() {
+      bytes.clear();
+      ends.clear();
+    }
+    void add(std::string_view text) {
+      bytes.append(text);
+      ends.push_back(static_cast<uint32_t>(bytes.size()));
+    }
+    std::string_view at(size_t i) const {
+      const uint32_t begin = i > 0 ? ends[i - 1] : 0;
+      return std::string_view(bytes).substr(begin, ends[i] - begin);
+    }
+  };
   void read();
 
   tables::WorkArea& clients_;
   std::vector<uint32_t> records_;
-  std::vector<std::string> codes_;  // the code each row's record had when the rows were read
-  std::vector<std::string> names_;
-  std::vector<int> rowOfRecord_;    // by record number, 0 when not listed
+  // Each row's code and name, as its record had them when the rows were read, are those at at_ of
+  // the row in codes_ and names_ (in the order the records were read).
+  std::vector<uint32_t> at_;
+  Texts codes_;
+  Texts names_;
+  std::vector<int> rowOfRecord_;  // by record number, 0 when not listed
 };
 
 // What a list says when the row chosen no longer holds the client it showed (`shownName`); the
 // list is then made anew.
-std::string clientRowChangedText(const std::string& shownName);
+std::string clientRowChangedText(std::string_view shownName);
 
 }  // namespace vt

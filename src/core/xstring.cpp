@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -85,7 +87,13 @@ std::string PadC(std::string_view s, size_t width, char fill) {
 }
 
 std::string_view RTrimmed(std::string_view s) {
+  // Eight blanks at a time first: a field of a table is mostly padding.
   size_t n = s.size();
+  constexpr uint64_t kBlanks = 0x2020202020202020;
+  for (uint64_t word; n >= sizeof word; n -= sizeof word) {
+    std::memcpy(&word, s.data() + n - sizeof word, sizeof word);
+    if (word != kBlanks) break;
+  }
   while (n > 0 && isBlank(s[n - 1])) --n;
   return s.substr(0, n);
 }

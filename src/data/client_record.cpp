@@ -31,18 +31,25 @@ std::string text(const WorkArea& area, std::string_view name) { return text(area
 }  // namespace
 
 std::string lastNameFirst(std::string_view firstName, std::string_view lastName, bool shortForm) {
-  // Made in one piece: a client list makes one for each of tens of thousands of clients.
   const std::string_view first = RTrimmed(firstName);
   const std::string_view last = RTrimmed(lastName);
-  if (last.empty()) return std::string(first);
   std::string name;
-  name.reserve(last.size() + 3 + first.size());
-  name.append(last).append(", ");
-  if (shortForm)
-    name.append(first.substr(0, 1)).append(".");
-  else
-    name.append(first);
+  if (!shortForm || last.empty()) {
+    name.reserve(last.size() + 2 + first.size());
+    appendLastNameFirst(name, first, last);
+    return name;
+  }
+  name.reserve(last.size() + 4);
+  name.append(last).append(", ").append(first.substr(0, 1)).append(".");
   return name;
+}
+
+void appendLastNameFirst(std::string& to, std::string_view firstName, std::string_view lastName) {
+  // Made in place: a client list makes one for each of tens of thousands of clients.
+  const std::string_view first = RTrimmed(firstName);
+  const std::string_view last = RTrimmed(lastName);
+  if (!last.empty()) to.append(last).append(", ");
+  to.append(first);
 }
 
 ClientRecordReader::ClientRecordReader(const WorkArea& c)

@@ -26,6 +26,8 @@ struct ClientRecord {
 // A client's name last name first: "Last, First", or "Last, F." in the short form; the first name
 // alone when the last name is blank. Both names are trimmed.
 std::string lastNameFirst(std::string_view firstName, std::string_view lastName, bool shortForm = false);
+// The same (not short) added to `to`.
+void appendLastNameFirst(std::string& to, std::string_view firstName, std::string_view lastName);
 
 // The record the work area stands on; empty fields at its end.
 ClientRecord currentClientRecord(const tables::WorkArea& clients);

@@ -348,7 +348,8 @@ TEST_F(ClientLookups, ListRowsFollowTheNameTag) {
   appendClients(clients(), {{"A1", "zoe", "smith"}, {"A2", "Ann", ""}, {"A3", "Bob", "Smith"},
                             {"A4", "\xC9mile", "\xE9tienne"}, {"A5", "Al", "Smith"}, {"A6", "Bob", "Smith"},
                             {"A7", "Cy", "Oh"}, {"A8", "Bartholomew", "Featherstonehaugh"},
-                            {"A9", "Barthold", "Featherstonehaugh"}});  // the same first 24 of the key
+                            {"A9", "Barthold", "Featherstonehaugh"},  // the same first 24 of the key
+                            {"B1", "Ann", "\x82z"}, {"B2", "Ann", "\x90" "a"}});  // e and E acute in code page 437
   clients().goTo(7);
   ASSERT_TRUE(clients().rlock());
   clients().deleteRecord();
@@ -361,7 +362,8 @@ TEST_F(ClientLookups, ListRowsFollowTheNameTag) {
   std::vector<uint32_t> listed;
   for (int r = 1; r <= rows.size(); ++r) listed.push_back(rows.record(r));
   EXPECT_EQ(listed, walked);
-  EXPECT_EQ(rows.size(), 8);
+  EXPECT_EQ(rows.size(), 10);
+  EXPECT_EQ(rows.rowOf(10), rows.rowOf(11) + 1);  // \x82 is upper-cased to \x90 in the key
   EXPECT_EQ(clients().recNo(), 3u);  // reading rows leaves the table where it stood
   EXPECT_EQ(rows.rowOf(9), rows.rowOf(8) + 1);
   EXPECT_EQ(rows.name(rows.rowOf(9)), "Featherstonehaugh, Barthold");
@@ -432,12 +434,13 @@ TEST_F(ClientLookups, ListRowsMadeBesideAStationRenamingClientsHoldEveryClientOn
         const uint32_t r = rows.record(row);
         if (r < 1 || r > uint32_t(count) || ++seen[r] > 1 || rows.rowOf(r) != row) wrong += " record " + std::to_string(r) + " twice;";
         if (row > 1 && Upper(rows.name(row)) < Upper(rows.name(row - 1)))
-          wrong += " " + rows.name(row - 1) + " before " + rows.name(row) + ";";
+          wrong += " " + std::string(rows.name(row - 1)) + " before " + std::string(rows.name(row)) + ";";
         const auto names = namesOf(r);
         if (std::find(names.begin(), names.end(), rows.name(row)) == names.end())
-          wrong += " record " + std::to_string(r) + " as " + rows.name(row) + ";";
+          wrong += " record " + std::to_string(r) + " as " + std::string(rows.name(row)) + ";";
       }
-      const std::string now = rows.size() > 0 ? rows.name(1) + "|" + rows.name(rows.size()) : "";
+      const std::string now =
+          rows.size() > 0 ? std::string(rows.name(1)) + "|" + std::string(rows.name(rows.size())) : "";
       if (now != before) before = now, ++changes;
     }
     { std::ofstream(stop.string()) << "stop"; }

@@ -49,6 +49,18 @@ TEST(XString, PaddingAndTrimming) {
   EXPECT_EQ(vt::AllTrim("    "), "");
 }
 
+// A field's padding is passed over eight bytes at a time: a text stops at its last non-blank
+// wherever that falls against the eight-byte steps, and only blanks go.
+TEST(XString, TrailingBlanksAtEveryLengthAroundTheSteps) {
+  for (const std::string text : {"", "a", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghijklmnop", "a b\tc"})
+    for (const size_t blanks : {0, 1, 7, 8, 9, 15, 16, 17, 24}) {
+      const std::string padded = text + std::string(blanks, ' ');
+      EXPECT_EQ(vt::RTrimmed(padded), text) << '"' << padded << '"';
+      EXPECT_EQ(vt::RTrimmed("x" + std::string(blanks, ' ') + text + "\t" + std::string(blanks, ' ')),
+                "x" + std::string(blanks, ' ') + text + "\t");
+    }
+}
+
 TEST(XString, CaseInTheCodePage) {
   EXPECT_EQ(vt::Upper("m\x81ller stra\xE1" "e"), "M\x9ALLER STRA\xE1" "E");
   EXPECT_EQ(vt::Lower("\x8E" "BC"), "\x84" "bc");

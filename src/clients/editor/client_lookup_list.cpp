@@ -84,7 +84,9 @@ struct LookUp {
   std::unique_ptr<BrowseColumn> CLIENTCOLUMN() {
     auto column = std::make_unique<BrowseColumn>();
     for (const PresParam& p : PRESPARAM(3)) column->setPresentation(p.code, p.number, p.text);
-    column->data = [this](int row) { return row >= 1 && row <= rows->size() ? rows->name(row) : std::string(); };
+    column->data = [this](int row) {
+      return row >= 1 && row <= rows->size() ? std::string(rows->name(row)) : std::string();
+    };
     return column;
   }
 

@@ -108,7 +108,9 @@ std::unique_ptr<BrowseColumn> AppointmentEditor::CLIENTCOLUMN() {
   auto column = std::make_unique<BrowseColumn>();
   for (const PresParam& p : PRESPARAM(3)) column->setPresentation(p.code, p.number, p.text);
   column->width = 252;
-  column->data = [this](int row) { return row >= 1 && row <= listRows_->size() ? listRows_->name(row) : std::string(); };
+  column->data = [this](int row) {
+    return row >= 1 && row <= listRows_->size() ? std::string(listRows_->name(row)) : std::string();
+  };
   return column;
 }
 
