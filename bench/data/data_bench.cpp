@@ -1,11 +1,12 @@
 // What grows with an office's data in this library: the client name every loaded appointment
-// asks for (a seek on the client-code tag of a 50,000-client table), and the index rebuild that
-// the first station to find an index file missing runs (50,000 clients, 100,000 day records), the
-// schedule's also after every day was saved again in a shuffled order, bound to 1.3 times the
-// same after every day was saved again in record order.
+// asks for (a seek on the client-code tag of a 50,000-client table), the opening of the tables at a
+// start, and the index rebuild that the first station to find an index file missing runs (50,000
+// clients, 100,000 day records), the schedule's also after every day was saved again in a shuffled
+// order, bound to 1.3 times the same after every day was saved again in record order.
 // SQLite does the same work on the same rows in the same process as the reference: a file
 // database in WAL mode, prepared statements. Run interleaved; the ratios are printed at the end.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -165,6 +166,34 @@ void BM_ClientName_Ours(benchmark::State& state) {
   vt::dataTables().closeAll();
 }
 BENCHMARK(BM_ClientName_Ours);
+
+// The opening of the office's tables at a station's start (after the first): both tables opened
+// shared, their indexes attached and checked against them (each order's first and last entries,
+// and the count of its entries against the table's records).
+// Cold: the tables' files out of the page cache first, as at a station's first start of the day.
+void openOffice(benchmark::State& state, bool cold) {
+  office();
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      for (const char* name : {"Clients.DBF", "Clients.FPT", "Clients.CDX", "VTLData.DBF", "VTLData.FPT", "VTLData.CDX"})
+        if (const int fd = ::open((office().folder / name).c_str(), O_RDONLY); fd >= 0) {
+          ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+          ::close(fd);
+        }
+      state.ResumeTiming();
+    }
+    vt::resetDataFilesState();
+    if (!vt::OPENSYSTEMDATAFILES()) state.SkipWithError("the office did not open");
+    state.PauseTiming();
+    vt::dataTables().closeAll();
+    state.ResumeTiming();
+  }
+}
+void BM_OpenOffice_Ours(benchmark::State& state) { openOffice(state, false); }
+BENCHMARK(BM_OpenOffice_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
+void BM_OpenOfficeCold_Ours(benchmark::State& state) { openOffice(state, true); }
+BENCHMARK(BM_OpenOfficeCold_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_ClientName_Sqlite(benchmark::State& state) {
   Reference ref;

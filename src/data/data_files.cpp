@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -100,6 +101,11 @@ const char* kPermissions = "Contact Your Network Administrator and|Review Shared
 // The index file the calling thread's last pass of the opening found in need of a rebuild that
 // another station's open of the table kept it from (empty: none).
 thread_local std::string indexWaiting;
+// For the opening under way on the calling thread: the passes that found a table's damaged index
+// kept from its rebuild by other stations' opens of the table, and the tables this start opens
+// without their index, joining those stations (each with the engine's words for the damage).
+thread_local std::map<std::string, int> rebuildRefused;
+thread_local std::map<std::string, std::string> joinedWithoutIndex;
 
 // Shows a fatal message and ends the program; returns only when a test's hook returned.
 void fatal(const std::string& text) {
@@ -209,8 +215,23 @@ std::string beingRepairedText() {
   return "The Databases Are Being Repaired or Restored|at Another Station.|Please Try Again in a Few Minutes.";
 }
 
+namespace {
+const char* kRebuiltWhen = "It Is Rebuilt at the First Start After|Every Station Has Closed the Program.";
+}  // namespace
+
 std::string damagedIndexText(const std::string& index) {
-  return "The Index \"" + index + "\" Is Damaged!|It Is Rebuilt as Soon as the Other Stations|Have Closed the Program.";
+  return "The Index \"" + index + "\" Is Damaged!|The Program Goes On Without It, More Slowly.|" + kRebuiltWhen;
+}
+
+std::string joinedWithoutIndexText(const std::string& index) {
+  return "The Index \"" + index + "\" Is Damaged!|Other Stations Are Working: This Station|Starts Without It and Goes On More Slowly.|" +
+         kRebuiltWhen;
+}
+
+std::string indexSavesRefusedText(const std::string& index) {
+  const std::string table = std::filesystem::path(index).replace_extension(".DBF").string();
+  return "The Index \"" + index + "\" Is Damaged!|Nothing Can Be Saved to \"" + table + "\" at This Station|Until " +
+         kRebuiltWhen;
 }
 
 std::string damagedFolderText(const std::string& detail) {
@@ -380,7 +401,8 @@ bool OPENZIPCODEFILE() {
 namespace {
 
 // How one pass of the opening ended.
-enum class OpenPass { Opened, Busy, Ended };
+// Again: try at once, without the pause of Busy.
+enum class OpenPass { Opened, Busy, Again, Ended };
 
 // A table held by another station (a lock refused), as opposed to one this station may not open
 // at all (permissions), which the engine reports with the system's error.
@@ -426,14 +448,19 @@ bool indexUnderClaim(std::string_view table) {
   return true;
 }
 
-// Whether the entries the index's orders begin and end with are keys of the records they name:
-// an index file left beside a table it was not built for fails at once.
+// Whether the entries the index's orders begin and end with are keys of the records they name (an
+// index file left beside a table it was not built for fails at once), and whether every order
+// that holds an entry for each record (no condition, not unique) holds as many entries as the
+// table has records, deleted ones among them: another dBase program that appends without the
+// index leaves it short. The count reads the headers of the orders' leaves alone.
 bool entriesFitRecords(WorkArea& area) {
   const uint32_t count = area.recCount();
   for (size_t n = 1; n <= area.orderCount(); ++n) {
     tables::IndexOrder* order = area.order(n);
     const tables::Expression key = tables::Expression::parse(order->keyExpression());
     const tables::Expression condition = tables::Expression::parse(order->forExpression());
+    if (order->forExpression().empty() && !order->unique())
+      if (auto* tag = dynamic_cast<tables::CdxOrder*>(order); tag && tag->tag().entryCount() != count) return false;
     const uint32_t first = order->first();
     if (first == 0 && count > 0 && order->forExpression().empty()) return false;
     for (const uint32_t recno : {first, order->last()}) {
@@ -474,13 +501,13 @@ bool indexFitsTable(WorkArea& area) {
 }
 
 // The table's compound index attached; one that does not fit the table is written afresh from it
-// (under the index's own lock, as the repair of an interrupted change is).
-void attachCheckedIndex(WorkArea& area, std::string_view table, size_t order) {
+// (under the index's own lock, as the repair of an interrupted change is). False when it could not
+// be written so.
+bool attachCheckedIndex(WorkArea& area, std::string_view table, size_t order) {
   attachIndex(area, table, order);
-  if (!indexFitsTable(area)) {
-    DEBUG("Index " + withExtension(table, ".CDX") + " does not fit its table; rebuilding it", "R+/N");
-    area.rebuildIndexesFromTable();
-  }
+  if (indexFitsTable(area)) return true;
+  DEBUG("Index " + withExtension(table, ".CDX") + " does not fit its table; rebuilding it", "R+/N");
+  return area.rebuildIndexesFromTable();
 }
 
 // What stands at a name of the table's files that the engine refused to open, as the user is told.
@@ -515,6 +542,13 @@ OpenPass indexRebuildPass(std::string_view table, const std::string& what) {
     } catch (const TableError& e) {
       if (!isBusy(e)) throw;
       indexWaiting = index;
+      // Other stations keep the table open (not a repair's claim on the folder): after a few
+      // tries this start works on without the index as they do, rather than end.
+      if (e.code() == tables::TableErrc::SharingViolation &&
+          ++rebuildRefused[std::string(table)] >= kJoinAfterPasses) {
+        joinedWithoutIndex[std::string(table)] = what;
+        return OpenPass::Again;
+      }
     }
     return OpenPass::Busy;
   }
@@ -558,7 +592,7 @@ OpenPass attachIndexOrRebuild(WorkArea& area, std::string_view table, size_t ord
       if (const std::string tag = lackingTag(area, table); !tag.empty())
         return indexRebuildPass(table, "lacks the tag " + tag);
     }
-    attachCheckedIndex(area, table, order);
+    if (!attachCheckedIndex(area, table, order)) return indexRebuildPass(table, "does not fit its table");
     return OpenPass::Opened;
   } catch (const TableError& e) {
     if (e.code() == tables::TableErrc::Io &&
@@ -568,12 +602,16 @@ OpenPass attachIndexOrRebuild(WorkArea& area, std::string_view table, size_t ord
       return OpenPass::Ended;
     }
     if (!damaged(e.code())) throw;
+    // A damage the index's own pages show (met by the checks after it was attached) names the
+    // node, not always the file.
+    if (isDamagedIndex(e)) return indexRebuildPass(table, "is damaged (" + std::string(e.what()) + ")");
     return damagedFilePass(table, e.what());
   }
 }
 
-OpenPass openSharedTable(std::string_view table, std::string_view alias, const std::string& cannotOpen) {
-  if (OPENDBFFILE(true, "", table, alias)) return OpenPass::Opened;
+OpenPass openSharedTable(std::string_view table, std::string_view alias, const std::string& cannotOpen,
+                         bool withIndex = true) {
+  if (OPENDBFFILE(true, "", table, alias, true, false, withIndex)) return OpenPass::Opened;
   if (isBusy(lastOpenError, lastOpenOsError)) return OpenPass::Busy;
   if (lastOpenError == tables::TableErrc::FileNotFound) {
     // The table is there (checked before): its memo file is what is missing.
@@ -591,6 +629,24 @@ OpenPass openSharedTable(std::string_view table, std::string_view alias, const s
   }
   fatal(cannotOpen);
   return OpenPass::Ended;
+}
+
+// The table opened shared, its index attached as attachIndexOrRebuild does (in `order`), or, where
+// this start joins the stations that work without its damaged index, left aside and marked so.
+OpenPass openTable(std::string_view table, std::string_view alias, const std::string& cannotOpen, size_t order) {
+  const auto joined = joinedWithoutIndex.find(std::string(table));
+  if (joined == joinedWithoutIndex.end()) {
+    if (OpenPass p = openSharedTable(table, alias, cannotOpen); p != OpenPass::Opened) return p;
+    return attachIndexOrRebuild(dataTables().select(alias), table, order);
+  }
+  if (OpenPass p = openSharedTable(table, alias, cannotOpen, false); p != OpenPass::Opened) return p;
+  DEBUG("Index " + withExtension(table, ".CDX") + " " + joined->second + "; other stations keep " +
+            withExtension(table, ".DBF") + " open: starting without it",
+        "R+/N");
+  setDamagedIndexAside(dataTables().select(alias),
+                       idx::CorruptIndexError("index file " + withExtension(table, ".CDX") + " " + joined->second),
+                       DamageMet::AtStart);
+  return OpenPass::Opened;
 }
 
 OpenPass openDataFilesOnce(bool first) {
@@ -641,14 +697,11 @@ OpenPass openDataFilesOnce(bool first) {
   if (s.Show_ToDo_List && !dataFileExists(kToDoTable, ".DBF") && !createUnderClaim(kToDoTable, CREATETODOFILE))
     return OpenPass::Busy;
 
-  if (OpenPass p = openSharedTable(kClientTable, kClientAlias, cannotOpenClientsText()); p != OpenPass::Opened) return p;
+  if (OpenPass p = openTable(kClientTable, kClientAlias, cannotOpenClientsText(), 2); p != OpenPass::Opened) return p;
   WorkArea& clients = ws.select(kClientAlias);
-  if (OpenPass p = attachIndexOrRebuild(clients, kClientTable, 2); p != OpenPass::Opened) return p;
   clients.goTop();
 
-  if (OpenPass p = openSharedTable(kScheduleTable, kScheduleAlias, cannotOpenScheduleText()); p != OpenPass::Opened)
-    return p;
-  if (OpenPass p = attachIndexOrRebuild(ws.select(kScheduleAlias), kScheduleTable, 1); p != OpenPass::Opened)
+  if (OpenPass p = openTable(kScheduleTable, kScheduleAlias, cannotOpenScheduleText(), 1); p != OpenPass::Opened)
     return p;
 
   if (s.Show_ToDo_List) ws.open(dataFile(withExtension(kToDoTable, ".DBF")), kToDoAlias).setDeletedHidden(true);
@@ -724,6 +777,8 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
 
   // While another station repairs or restores the data its tables are held, or its claim on the
   // folder is: this station waits a while, then says so and ends.
+  rebuildRefused.clear();
+  joinedWithoutIndex.clear();
   for (int attempt = 1;; ++attempt) {
     OpenPass pass;
     indexWaiting.clear();
@@ -741,11 +796,13 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
       pass = OpenPass::Busy;
     }
     if (pass == OpenPass::Opened) {
-      forgetToldIndexes();
+      // Opened with sound indexes: a damage met from now on is told again.
+      if (joinedWithoutIndex.empty()) forgetToldIndexes();
       return true;
     }
     if (pass == OpenPass::Ended) return false;
     ws.closeAll();
+    if (pass == OpenPass::Again) continue;
     if (attempt >= kOpenTries) {
       // A damaged index is rebuilt only while no other station has its table open: the user is
       // told what is wrong and when it is put right, not that a repair is under way.

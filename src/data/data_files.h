@@ -58,9 +58,13 @@ void buildTableIndex(tables::WorkArea& area, std::string_view table);
 // or restores the data it waits (kOpenTries times kOpenPauseHundredths) and then says so
 // (beingRepairedText). A missing table is created only when none of its files is there, and a
 // missing index is built by the one station that holds the table exclusively, and put in place
-// whole; an index file that is damaged, or lacks a tag the program orders the table by, is built
-// anew in the same way (damagedIndexText while another station keeps it from that), and one that
-// does not fit its table is written anew. A file that cannot be read or written meanwhile ends the
+// whole; an index file that is damaged (or marked damaged by a station), or lacks a tag the program
+// orders the table by, is built anew in the same way. While other stations keep its table open
+// (they work without it then), the start joins them after a short wait: the table is opened
+// without the index, the index file marked damaged for every station, and the user told
+// (joinedWithoutIndexText). One that does not fit its table (an entry that leads to another
+// record, fewer or more entries than the table has records: another program appended without
+// it) is written anew from the table. A file that cannot be read or written meanwhile ends the
 // program as a table that cannot be opened does, with the engine's words (tableTroubleText).
 bool OPENSYSTEMDATAFILES(bool lFirst = false);
 // Finishes a replacement of the data folder's files that a killed job left (see
@@ -95,9 +99,15 @@ std::string cannotOpenScheduleText();                  // D
 // Another station holds the tables or the folder's swap claim (a repair or restore under way)
 // for longer than the opening waits.
 std::string beingRepairedText();
-// An index file is damaged (or lacks a tag) and another station has its table open, so that it
-// cannot be rebuilt yet: `index` names the file.
+// An index file found damaged (`index` names it). Every station that meets it, or the mark that
+// another station left in it, goes on without it until the first start that holds its table alone
+// builds it anew: what a running station is told (damagedIndexText); what a start is told that
+// joins the stations already working without it (joinedWithoutIndexText); what a station is told
+// that could not mark the file for the others, and so saves nothing to its table
+// (indexSavesRefusedText).
 std::string damagedIndexText(const std::string& index);
+std::string joinedWithoutIndexText(const std::string& index);
+std::string indexSavesRefusedText(const std::string& index);
 // A table's name is missing while other files of it are there, or an interrupted swap could not
 // be finished: `detail` names what (its own line).
 std::string damagedFolderText(const std::string& detail);
@@ -105,6 +115,9 @@ std::string damagedFolderText(const std::string& detail);
 // The opening's waits for a station that repairs or restores: tries and the pause between them.
 inline constexpr int kOpenTries = 40;
 inline constexpr int kOpenPauseHundredths = 25;
+// The passes a start tries to hold a table alone to rebuild its damaged index before it joins the
+// stations that keep the table open.
+inline constexpr int kJoinAfterPasses = 5;
 // The pause between those tries (default: sleep); tests count the tries instead.
 std::function<void(int hundredths)>& dataFilesPause();
 

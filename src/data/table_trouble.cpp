@@ -30,6 +30,9 @@ namespace {
 struct Told {
   std::mutex mutex;
   std::set<std::string> indexes;
+  // The index files this station set aside without marking them for the others: its saves to
+  // their tables are refused.
+  std::set<std::string> unmarked;
 };
 
 Told& told() {
@@ -42,6 +45,13 @@ bool tellFirst(const std::string& index) {
   Told& t = told();
   std::lock_guard lock(t.mutex);
   return t.indexes.insert(Upper(index)).second;
+}
+
+// What a station at work is told of a damaged index.
+std::string runningWords(const std::string& index) {
+  Told& t = told();
+  std::lock_guard lock(t.mutex);
+  return t.unmarked.count(Upper(index)) ? indexSavesRefusedText(index) : damagedIndexText(index);
 }
 
 bool onGuiThread() {
@@ -105,15 +115,15 @@ void show(const std::string& text) {
   onGui([text] { alertOverWindow(stationWindow(), text, 1004, "Whistle.Wav"); });
 }
 
-// The damage told (when `always`, or when no thread has told it yet), and logged once.
-void tellDamagedIndex(const std::string& index, const TableError& e, bool always) {
+// The damage told in `text` (when `always`, or when no thread has told it yet), and logged once.
+void tellDamagedIndex(const std::string& index, const TableError& e, bool always, const std::string& text) {
   const std::string words = e.what();
   trace("Index " + index + " Damaged: " + words);
   const bool first = tellFirst(index);
   if (!first && !always) return;
-  onGui([index, words, first] {
+  onGui([index, words, first, text] {
     if (first) LOGFILEWRITE("The index " + index + " is damaged: " + words);
-    alertOverWindow(stationWindow(), damagedIndexText(index), 1004, "Whistle.Wav");
+    alertOverWindow(stationWindow(), text, 1004, "Whistle.Wav");
   });
 }
 
@@ -127,7 +137,7 @@ std::string tableTroubleText(const TableError& e) {
   const std::string named = fileNamedIn(e.what());
   if (isDamagedIndex(e)) {
     const std::string index = damagedIndexName(e, nullptr);
-    if (!index.empty()) return damagedIndexText(index);
+    if (!index.empty()) return runningWords(index);
   }
   if (busy(e))
     return (named.empty() ? std::string("The Data Files Are") : "\"" + named + "\" Is") +
@@ -144,7 +154,7 @@ void reportTableTrouble(const TableError& error) {
     if (!index.empty()) {
       // The user who asked for something on the GUI thread is told why it did not happen, every
       // time; a background thread's pass tells only what nobody has been told.
-      tellDamagedIndex(index, error, onGuiThread());
+      tellDamagedIndex(index, error, onGuiThread(), runningWords(index));
       return;
     }
   }
@@ -175,16 +185,24 @@ void guardTableErrors() {
   };
 }
 
-void setDamagedIndexAside(tables::WorkArea& area, const TableError& damage) {
+void setDamagedIndexAside(tables::WorkArea& area, const TableError& damage, DamageMet met) {
   const std::string index = damagedIndexName(damage, &area);
-  area.setIndexesAside(damage.what());
-  tellDamagedIndex(index, damage, false);
+  if (!area.setIndexesAside(damage.what()) && !area.readOnly()) {
+    trace("Index " + index + " could not be marked damaged for the other stations: no saves to its table");
+    Told& t = told();
+    std::lock_guard lock(t.mutex);
+    t.unmarked.insert(Upper(index));
+  }
+  const std::string words = runningWords(index);
+  tellDamagedIndex(index, damage, false,
+                   met == DamageMet::AtStart && words == damagedIndexText(index) ? joinedWithoutIndexText(index) : words);
 }
 
 void forgetToldIndexes() {
   Told& t = told();
   std::lock_guard lock(t.mutex);
   t.indexes.clear();
+  t.unmarked.clear();
 }
 
 }  // namespace vt

@@ -5,11 +5,11 @@
 // console, and the program goes on. Such an error never reaches the error box of the error
 // handler, which is left to faults of the program itself.
 //
-// An index file damaged under a running station is named as the start names it (the start builds
-// it anew once no other station has its table open): the station that meets it sets it aside and
-// reads its table without it from then on (the day records and client names are then found by
-// reading the table), and is told once for every index file, whichever of its threads met it
-// first; a path that cannot do without the index (a list in name order, a search by date) is
+// An index file damaged under a running station is set aside by the station that meets it, which
+// marks it damaged in the file so that every other station sets it aside alike at its next look
+// (the first start that holds its table alone builds it anew): each reads and writes the table
+// without it from then on (the day records and client names are then found by reading the table),
+// and is told once for every index file, whichever of its threads met it first; a path that cannot do without the index (a list in name order, a search by date) is
 // closed and says so every time the user asks for it. The damage also goes to the system log, for
 // whoever looks after the office.
 
@@ -45,9 +45,16 @@ void guardTableErrors();
 // index another station left in the middle of a change).
 bool isDamagedIndex(const tables::TableError& error);
 
+// Where a damaged index was met: by a station at work, or by a start that joins the stations
+// already working without it.
+enum class DamageMet { Running, AtStart };
+
 // The table of `area` goes on without its index files, which `damage` found damaged: they are set
-// aside (see WorkArea::setIndexesAside) and the user is told once, as above.
-void setDamagedIndexAside(tables::WorkArea& area, const tables::TableError& damage);
+// aside and marked damaged for every station (see WorkArea::setIndexesAside), and the user is told
+// once, as above, in the words for where it was met. Where the files could not be marked, the
+// table saves nothing at this station until they are rebuilt, and the user is told that instead.
+void setDamagedIndexAside(tables::WorkArea& area, const tables::TableError& damage,
+                          DamageMet met = DamageMet::Running);
 
 // The tables were opened with sound indexes: a damage met from now on is told again.
 void forgetToldIndexes();

@@ -10,6 +10,7 @@
 #include "data/safety_stamp.h"
 #include "data/table_defs.h"
 #include "maintenance/work_folder.h"
+#include "platform/tables/cdx_index.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 #include "text/format.h"
@@ -41,8 +42,10 @@ void checkpoint(const RebuildJob& job, const char* step) {
 }
 
 // Copies the schedule table record by record into `copy` (open exclusively): live records with a
-// person, a date and a day; a record that cannot be read goes to the log instead.
-void copyScheduleRecords(WorkArea& schedule, WorkArea& copy, const RebuildJob& job, std::vector<std::string>& log) {
+// person, a date and a day; a record that cannot be read goes to the log instead, and the live
+// ones without a person, a date or a day are counted in `empty`.
+void copyScheduleRecords(WorkArea& schedule, WorkArea& copy, const RebuildJob& job, std::vector<std::string>& log,
+                         long& empty) {
   tables::ShowDeleted all(schedule);
   schedule.setOrder(size_t{0});
   const uint32_t count = schedule.recCount();
@@ -54,8 +57,10 @@ void copyScheduleRecords(WorkArea& schedule, WorkArea& copy, const RebuildJob& j
       person = Trim(schedule.get("AcctID").text());
       date = Trim(schedule.get("ApptDate").text());
       const bool live = !schedule.deleted();
+      if (live && (person.empty() || date.empty())) ++empty;
       if (live && !person.empty() && !date.empty()) {
         const tables::Value day = schedule.get("Schedule");
+        if (day.text().empty()) ++empty;
         if (!day.text().empty()) {
           if (!copy.appendBlank()) throw tables::TableError(tables::TableErrc::Io, "TempFile: no record could be appended");
           copy.put("AcctID", schedule.get("AcctID"));
@@ -75,9 +80,9 @@ void copyScheduleRecords(WorkArea& schedule, WorkArea& copy, const RebuildJob& j
   }
 }
 
-// Copies the live clients in client-code order into the safety copy `copy`. A client whose memo
-// cannot be read (its pointer lies past the memo file's end, say) is kept with that memo empty,
-// and named in `emptied`; the copy goes on.
+// Copies the live clients in the current order into `copy`. A client whose memo cannot be read
+// (its pointer lies past the memo file's end, say) is kept with that memo empty, and named in
+// `emptied`; the copy goes on.
 void copyClientRecords(WorkArea& clients, const fs::path& copy, const RebuildJob& job, std::vector<std::string>& emptied) {
   const auto live = [](WorkArea& r) { return !r.deleted(); };
   try {
@@ -111,6 +116,20 @@ void copyClientRecords(WorkArea& clients, const fs::path& copy, const RebuildJob
   }
 }
 
+// Copies every live client into the safety copy `copy`, in client-code order. The table is read in
+// its own record order: its index is what the rebuild mends, and lacks what another program
+// appended without it. The records read go to `asStored` first, and an index built on that copy
+// itself puts them in code order (a code held twice keeps the order of the records).
+void copyClientsInCodeOrder(WorkArea& clients, const fs::path& asStored, const fs::path& copy, const RebuildJob& job,
+                            std::vector<std::string>& emptied) {
+  clients.setOrder(size_t{0});
+  copyClientRecords(clients, asStored, job, emptied);
+  const std::unique_ptr<WorkArea> read = WorkArea::open(asStored, "ClientsAsStored", tables::OpenOptions{false, false});
+  const TagSpec byCode = clientTags().front();
+  tables::indexOn(*read, byCode.key, byCode.name);
+  read->copyTo(copy);
+}
+
 }  // namespace
 
 std::string repairLogLine(const std::string& personCode, const std::string& apptDate) {
@@ -131,11 +150,13 @@ std::string rebuildDoneText(const RebuildOutcome& out, const std::string& client
   std::string text = "The Databases Have Been Rebuilt!|" + countText(out.clients) + " " + clientLabel + " Record" +
                      PLURAL(out.clients) + " and " + countText(out.days) + " Schedule Record" + PLURAL(out.days) +
                      " Were Kept.|";
-  if (left == 0)
-    text += "No Record Was Left Out.";
-  else
+  if (left == 0 && out.emptyDays == 0) text += "No Record Was Left Out.";
+  if (left > 0)
     text += countText(left) + " Unreadable Schedule Record" + PLURAL(left) + (left == 1 ? " Was" : " Were") +
             " Left Out; the Repair Log " + out.logFile.filename().string() + " Lists " + (left == 1 ? "It." : "Them.");
+  if (out.emptyDays > 0)
+    text += std::string(left > 0 ? "|" : "") + countText(out.emptyDays) + " Schedule Record" + PLURAL(out.emptyDays) +
+            " Without a Person, a Date or a Day " + (out.emptyDays == 1 ? "Was" : "Were") + " Left Out.";
   // The folder on a line of its own: a path does not wrap.
   return text + "|The Safety Copies Are in|" + out.clientCopy.parent_path().string();
 }
@@ -187,8 +208,8 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
     staging = std::make_unique<SwapStaging>(*claim, "rebuild");
 
     checkpoint(job, "clients");
-    clients.setOrder("ClientCode");
-    copyClientRecords(clients, fs::path(out.clientCopy) += ".DBF", job, out.emptiedMemos);
+    copyClientsInCodeOrder(clients, staging->file("ClientsAsStored.DBF"), fs::path(out.clientCopy) += ".DBF", job,
+                           out.emptiedMemos);
     createStagedTable(staging->file("Clients.DBF"), clients, clients.structure());
     freshClients = WorkArea::open(staging->file("Clients.DBF"), "NewClients", tables::OpenOptions{false, false});
     out.clients = freshClients->appendFrom(fs::path(out.clientCopy) += ".DBF", fixCountTest(job.tick));
@@ -197,7 +218,7 @@ RebuildOutcome rebuildSystemDatabases(const RebuildJob& job) {
     WorkArea::create(fs::path(out.scheduleCopy) += ".DBF", scheduleFields());
     {
       auto copy = WorkArea::open(fs::path(out.scheduleCopy) += ".DBF", "TempFile", tables::OpenOptions{false, false});
-      copyScheduleRecords(schedule, *copy, job, out.errorLog);
+      copyScheduleRecords(schedule, *copy, job, out.errorLog, out.emptyDays);
     }
     createStagedTable(staging->file("VTLData.DBF"), schedule, scheduleFields());
     freshSchedule = WorkArea::open(staging->file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});

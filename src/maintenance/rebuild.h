@@ -44,6 +44,7 @@ struct RebuildOutcome {
   std::string problem;                   // why it failed, for the trace
   long clients = 0;                      // records in the rebuilt tables
   long days = 0;
+  long emptyDays = 0;                    // live schedule records without a person, a date or a day
 };
 
 // The line the repair log and the trace give an unreadable record.

@@ -18,6 +18,7 @@
 #include "data/table_defs.h"
 #include "data_fixture.h"
 #include "faulty_writes.h"
+#include "index_partners.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/sharing.h"
@@ -664,22 +665,71 @@ TEST_F(DataFiles, AnIndexFileLackingATagIsMadeAnewAndTheOfficeOpens) {
   }
 }
 
-// While another station keeps a damaged index's table open, this one is told that the index is
-// damaged and when it is put right, not that the data are being repaired.
-TEST_F(DataFiles, ADamagedIndexHeldElsewhereIsNamedWithWhenItIsRebuilt) {
+// While other stations keep a damaged index's table open (working without it), a station that
+// starts joins them after a short wait, without the index, told so in words of its own; what it
+// saves every station finds, and the first start that holds the table alone builds the index anew.
+TEST_F(DataFiles, AStartJoinsTheStationsThatWorkWithoutADamagedIndex) {
   ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   dataTables().closeAll();
   folder.write("VTLData.CDX", std::string(2048, '\x5A'));
   auto other = WorkArea::open(folder.file("VTLData.DBF"), "Other", tables::OpenOptions{true, false, nullptr, false});
-  EXPECT_FALSE(OPENSYSTEMDATAFILES());
-  ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0], "The Index \"VTLData.CDX\" Is Damaged!|It Is Rebuilt as Soon as the Other Stations|Have Closed "
-                       "the Program.");
-  EXPECT_EQ(alerts[0], damagedIndexText("VTLData.CDX"));
+  other->setDeletedHidden(true);
+  EXPECT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_EQ(openPauses.size(), size_t(kJoinAfterPasses - 1));
+  EXPECT_EQ(alerts, std::vector<std::string>{joinedWithoutIndexText("VTLData.CDX")});
+  EXPECT_EQ(alerts[0], "The Index \"VTLData.CDX\" Is Damaged!|Other Stations Are Working: This Station|Starts Without "
+                       "It and Goes On More Slowly.|It Is Rebuilt at the First Start After|Every Station Has Closed the "
+                       "Program.");
+  EXPECT_NE(joinedWithoutIndexText("VTLData.CDX"), damagedIndexText("VTLData.CDX"));
+  EXPECT_EQ(endStatus, -1);
+  WorkArea& schedule = dataTables().select(kScheduleAlias);
+  EXPECT_TRUE(schedule.indexesAside());
+  ASSERT_TRUE(schedule.appendBlank());
+  schedule.put("AcctID", Value("BERG"));
+  schedule.put("ApptDate", Value("20240305"));
+  schedule.put("Schedule", Value("saved by the station that joined"));
+  schedule.unlock();
+  // The index is marked: no station opens it as sound meanwhile.
+  EXPECT_THROW(WorkArea::open(folder.file("VTLData.DBF"), "Third", tables::OpenOptions{true, true}), tables::TableError);
+
   other.reset();
+  dataTables().closeAll();
   alerts.clear();
   EXPECT_TRUE(OPENSYSTEMDATAFILES());
   EXPECT_TRUE(alerts.empty());
+  WorkArea& rebuilt = dataTables().select(kScheduleAlias);
+  EXPECT_FALSE(rebuilt.indexesAside());
+  EXPECT_EQ(rebuilt.orderCount(), 2u);
+  EXPECT_TRUE(rebuilt.seek(Value("BERG    20240305")));
+}
+
+// Another dBase program appends a client and a day without the indexes, and a station then adds
+// a client of its own with its entries: the next start finds each index short of a record and
+// writes it anew from its table, so the other program's client is found by code and by name.
+TEST_F(DataFiles, AnIndexShortOfRecordsAnotherProgramAppendedIsWrittenAnewAtTheStart) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  appendClients(dataTables().select(kClientAlias), {{"ADAM0001", "Zed", "Adams"}, {"SMTH0001", "John", "Smith"}});
+  int status = -1;
+  EXPECT_EQ(appendByAnotherProgram(folder.file("Clients.DBF"),
+                                   {{"clientid", "MLLR0001"}, {"firstname", "J\x81rgen"}, {"lastname", "M\x81ller"}},
+                                   &status),
+            "");
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(appendByAnotherProgram(folder.file("VTLData.DBF"),
+                                   {{"acctid", "BERG"}, {"apptdate", "20240305"}, {"schedule", "booked elsewhere"}}),
+            "");
+  appendClients(dataTables().select(kClientAlias), {{"TYLR0001", "Tom", "Taylor"}});
+  dataTables().closeAll();
+
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_TRUE(alerts.empty());
+  WorkArea& clients = dataTables().select(kClientAlias);
+  clients.setOrder("ClientCode");
+  EXPECT_TRUE(clients.seek(Value("MLLR0001")));
+  clients.setOrder("Name");
+  EXPECT_TRUE(clients.seek(Value("M\x9ALLER, J\x9ARGEN")));
+  EXPECT_EQ(tagKeys("Clients.CDX", "ClientCode"), (std::vector<std::string>{"ADAM0001", "MLLR0001", "SMTH0001", "TYLR0001"}));
+  EXPECT_TRUE(dataTables().select(kScheduleAlias).seek(Value("BERG    20240305")));
 }
 
 TEST_F(DataFiles, ExclusiveReopenRefusesWhileAnotherStationHasTheTable) {

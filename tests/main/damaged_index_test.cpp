@@ -162,7 +162,8 @@ TEST(DamagedIndexUnderARunningStation, TheScheduleIndexIsToldOnceAndDaysLoadAndS
   EXPECT_EQ(toldDamaged(start, "VTLData.CDX"), 1) << "once, whichever thread met it first";
   EXPECT_EQ(start.alerts.size(), 1u);
   EXPECT_EQ(damagedIndexText("VTLData.CDX"),
-            "The Index \"VTLData.CDX\" Is Damaged!|It Is Rebuilt as Soon as the Other Stations|Have Closed the Program.");
+            "The Index \"VTLData.CDX\" Is Damaged!|The Program Goes On Without It, More Slowly.|It Is Rebuilt at the "
+            "First Start After|Every Station Has Closed the Program.");
   EXPECT_EQ(movedTo, today + 1);
   EXPECT_EQ(rowAfterMove, "C0000002") << "the day moved to was read without the index";
   EXPECT_NE(stored.find("%Break01"), std::string::npos) << "the save landed: " << stored;

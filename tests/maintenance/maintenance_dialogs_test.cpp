@@ -188,8 +188,9 @@ TEST_F(MaintenanceDialogs, TheRebuildAsksTwiceThenRebuildsAndReloads) {
   const long clients = dataTables().select(kClientAlias).recCount();
   ASSERT_FALSE(alerts.empty());
   EXPECT_EQ(alerts.back(), "The Databases Have Been Rebuilt!|" + std::to_string(clients) + " Client Record" +
-                               (clients == 1 ? "" : "s") + " and 2 Schedule Records Were Kept.|No Record Was Left "
-                               "Out.|The Safety Copies Are in|" + (fs::path(USERDATAPATH()) / "Pre-Repair").string());
+                               (clients == 1 ? "" : "s") + " and 2 Schedule Records Were Kept.|2 Schedule Records "
+                               "Without a Person, a Date or a Day Were Left Out.|The Safety Copies Are in|" +
+                               (fs::path(USERDATAPATH()) / "Pre-Repair").string());
 }
 
 TEST_F(MaintenanceDialogs, TheQuickUpdateDialogChecksTheAddressBeforeGo) {

@@ -2,6 +2,7 @@
 // log, the safety copies, and every way they can fail leaving the data folder as it was.
 #include <fstream>
 #include <map>
+#include <tuple>
 
 #include "core/xstring.h"
 #include "data/lookups.h"
@@ -10,6 +11,7 @@
 #include "maintenance/purge.h"
 #include "maintenance/rebuild.h"
 #include "maintenance/work_folder.h"
+#include "index_partners.h"
 #include "maintenance_fixture.h"
 #include "views/common/schedule_store.h"
 
@@ -133,8 +135,10 @@ TEST_F(RebuildPurge, RebuildDropsDeadAndUnreadableRecordsAndNamesEachInTheLog) {
   // The end's word: done, what was kept, what was left out and where the log and copies are.
   EXPECT_EQ(rebuildDoneText(out, "Patient"),
             "The Databases Have Been Rebuilt!|4 Patient Records and 3 Schedule Records Were Kept.|2 Unreadable Schedule "
-            "Records Were Left Out; the Repair Log Repair-20240305-101.Txt Lists Them.|The Safety Copies Are in|" +
+            "Records Were Left Out; the Repair Log Repair-20240305-101.Txt Lists Them.|2 Schedule Records Without a "
+            "Person, a Date or a Day Were Left Out.|The Safety Copies Are in|" +
                 folder.file("Pre-Repair").string());
+  EXPECT_EQ(out.emptyDays, 2);
   // One tick per schedule record visited and per record appended to either table.
   EXPECT_EQ(ticks, 9 + 3 + 4);
   EXPECT_EQ(maximum, (5 + 9) * 2);
@@ -150,6 +154,45 @@ TEST_F(RebuildPurge, RebuildDropsDeadAndUnreadableRecordsAndNamesEachInTheLog) {
   EXPECT_EQ(again.scheduleCopy, folder.file("Pre-Repair") / "VTLData-20240305-101-2");
   EXPECT_TRUE(again.logFile.empty());
   EXPECT_EQ(days(folder.file("Pre-Repair/VTLData-20240305-101.DBF")), kept);
+}
+
+// Another dBase program appends clients and a day while the office runs, without the indexes
+// (python3-dbf knows nothing of them): the rebuild reads each table in its own record order, keeps
+// every live record, and the new indexes find each client by its code and its name. The end's word
+// says what was left out, and only then that nothing was.
+TEST_F(RebuildPurge, RecordsAnotherProgramAppendedWithoutTheIndexesAreKeptAndFound) {
+  for (const auto& [code, first, last] : {std::tuple{"ADAM0001", "Zed", "Adams"}, std::tuple{"MLLR0001", "J\x81rgen", "M\x81ller"}}) {
+    int status = -1;
+    EXPECT_EQ(appendByAnotherProgram(folder.file("Clients.DBF"), {{"clientid", code}, {"firstname", first}, {"lastname", last}},
+                                     &status),
+              "");
+    ASSERT_EQ(status, 0);
+  }
+  EXPECT_EQ(appendByAnotherProgram(folder.file("VTLData.DBF"), {{"acctid", "JONES"}, {"apptdate", "20091230"}, {"schedule", "booked elsewhere"}}),
+            "");
+  const RebuildOutcome out = rebuildSystemDatabases(rebuildJob());
+  ASSERT_EQ(out.status, RebuildOutcome::Status::Rebuilt) << out.problem;
+
+  const std::vector<std::string> clientsAfter = {"|Person", "ADAM0001|Adams", "BLNK0001|Company Only", "JONE0001|Jones",
+                                                 "MLLR0001|M\x81ller", "SMTH0001|Smith"};
+  EXPECT_EQ(clientCodes(folder.file("Clients.DBF")), clientsAfter);
+  EXPECT_EQ(clientCodes(folder.file("Pre-Repair/Clients-20240305-101.DBF")), clientsAfter);
+  EXPECT_EQ(days(folder.file("VTLData.DBF")).back(), "JONES|20091230|booked elsewhere");
+  EXPECT_EQ(out.clients, 6);
+  EXPECT_EQ(rebuildDoneText(out, "Patient"),
+            "The Databases Have Been Rebuilt!|6 Patient Records and 3 Schedule Records Were Kept.|2 Schedule Records "
+            "Without a Person, a Date or a Day Were Left Out.|The Safety Copies Are in|" +
+                folder.file("Pre-Repair").string());
+  // No scratch table of the run is left, in the data folder or beside the copies.
+  for (const fs::path& f : {folder.path(), folder.file("Pre-Repair")})
+    for (const auto& e : fs::directory_iterator(f)) EXPECT_EQ(e.path().filename().string().find("AsStored"), std::string::npos);
+
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  clients().setOrder("ClientCode");
+  for (const char* code : {"ADAM0001", "BLNK0001", "JONE0001", "MLLR0001", "SMTH0001"}) EXPECT_TRUE(clients().seek(tables::Value(code))) << code;
+  clients().setOrder("Name");
+  EXPECT_TRUE(clients().seek(tables::Value("ADAMS, ZED")));
+  EXPECT_TRUE(schedule().seek(tables::Value("JONES   20091230")));
 }
 
 TEST_F(RebuildPurge, ARefusedOrFailedRebuildLeavesEveryFileAsItWas) {

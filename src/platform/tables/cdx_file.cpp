@@ -25,8 +25,10 @@ constexpr unsigned char kOptStructure = 0x80;
 constexpr std::size_t kCacheLimit = 4096;
 constexpr std::size_t kCacheCeiling = 32768;
 // A byte of the file header's reserved area: nonzero while a change is under way (see
-// LockedIndex); other programs leave it alone.
+// LockedIndex); other programs leave it alone. kDamaged there is the mark of a file a station found
+// damaged (see markDamaged), which no change clears and no repair in place mends.
 constexpr std::size_t kChangeMarkAt = 16;
+constexpr unsigned char kDamaged = 0xDA;
 
 std::string trimRight(std::string_view s) {
   std::size_t n = s.size();
@@ -128,6 +130,34 @@ void CdxFile::writeChangeMark(bool on) {
   unfinished_ = on;
 }
 
+void CdxFile::markDamaged(const std::filesystem::path& path, tables::FileOpener& files) {
+  const std::unique_ptr<idx::IndexIo> io = idx::openIndexFile(path, idx::OpenMode::ReadWrite, files);
+  markDamaged(*io);
+}
+
+void CdxFile::markDamaged(idx::IndexIo& io) {
+  io.lockExclusive();
+  try {
+    unsigned char h[kChangeMarkAt + 1] = {};
+    const std::uint64_t size = io.size();
+    io.read(0, h, static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof h)));
+    if (size <= kChangeMarkAt || h[kChangeMarkAt] != kDamaged) {
+      // The mark first, then the counter: a handle that sees the counter moved finds the mark.
+      const unsigned char mark = kDamaged;
+      io.write(kChangeMarkAt, &mark, 1);
+      putLe32(h + 8, getLe32(h + 8) + 1);
+      io.write(8, h + 8, 4);
+    }
+  } catch (...) {
+    try {
+      io.unlock();
+    } catch (...) {
+    }
+    throw;
+  }
+  io.unlock();
+}
+
 void CdxFile::loadDirectory() {
   fileSize_ = io_->size();
   forgetReservedPages();
@@ -135,6 +165,8 @@ void CdxFile::loadDirectory() {
     throw CorruptIndexError("index file " + name() + " is too short");
   unsigned char h[kHeaderSize];
   io_->read(0, h, kHeaderSize);
+  if (h[kChangeMarkAt] == kDamaged)
+    throw CorruptIndexError("index file " + name() + " was found damaged at a station and is set aside until it is rebuilt");
   const std::uint32_t root = getLe32(h);
   if (getLe16(h + 12) != kTagNameLength || (h[14] & kOptCompact) == 0)
     throw CorruptIndexError("index file " + name() + " is not a compact compound index");

@@ -118,6 +118,9 @@ class CdxTag {
   bool seek(std::string_view key, TagCursor& c, std::uint32_t recno = 0);
   bool next(TagCursor& c);
   bool prev(TagCursor& c);
+  // How many entries the tag holds: its leaf chain walked by the nodes' headers alone, a run of
+  // pages read at a time. CorruptIndexError when the chain is broken.
+  std::uint64_t entryCount();
   // Steps only when nothing changed the tree since the cursor was placed: 1 moved, 0 moved past
   // the end (cursor cleared), -1 stale (cursor untouched; find the entry again by its key).
   int stepIfFresh(TagCursor& c, bool forward);
@@ -161,6 +164,8 @@ class CdxTag {
   int compare(std::string_view entryKey, std::uint32_t entryRec, const Target& t) const;
   int lowerBound(const Node& n, const Target& t) const;
   std::vector<Step> descend(const Target& t);
+  // The offset of the leftmost leaf (inside a read of the file).
+  std::uint32_t firstLeaf();
   bool settle(TagCursor& c, std::uint32_t leaf, int index);
   void propagate(std::vector<Step>& path, std::vector<Sep> replacement, std::size_t level);
   // Writes `n`, which has outgrown its node, as two nodes (as many as it takes, should two not
@@ -223,6 +228,15 @@ class CdxFile : public idx::LockedIndex {
   void recreate(std::vector<std::pair<TagDefinition, idx::KeyRows>> tags);
 
   std::uint32_t changeCounter() const { return counter_; }
+
+  // Marks the file at `path` as found damaged, under the exclusive index lock, whatever its other
+  // bytes hold: a byte of the header's reserved area (which other programs leave alone and do not
+  // read) and a moved change counter, so that every handle that reads the file next re-reads its
+  // header and, from then on, every open and access refuses the file (CorruptIndexError) until it is
+  // written anew. Nothing is written when the mark is there already. Throws when the file cannot be
+  // opened for writing or its lock cannot be had.
+  static void markDamaged(const std::filesystem::path& path, tables::FileOpener& files = tables::defaultFiles());
+  static void markDamaged(idx::IndexIo& io);
 
  private:
   friend class CdxTag;

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/tables/cdx_file.h"
 
@@ -149,18 +150,19 @@ bool CdxTag::settle(TagCursor& c, std::uint32_t leaf, int index) {
   return false;
 }
 
+std::uint32_t CdxTag::firstLeaf() {
+  std::uint32_t off = root_;
+  for (int depth = 0;; ++depth) {
+    if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep");
+    const Node& n = node(off);
+    if (n.isLeaf()) return off;
+    if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
+    off = n.children.front();
+  }
+}
+
 bool CdxTag::first(TagCursor& c) {
-  return file_.read([&] {
-    std::uint32_t off = root_;
-    for (int depth = 0;; ++depth) {
-      if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep");
-      const Node& n = node(off);
-      if (n.isLeaf()) break;
-      if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
-      off = n.children.front();
-    }
-    return settle(c, off, 0);
-  });
+  return file_.read([&] { return settle(c, firstLeaf(), 0); });
 }
 
 bool CdxTag::last(TagCursor& c) {
@@ -173,6 +175,42 @@ bool CdxTag::last(TagCursor& c) {
       if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
       off = n.children.back();
     }
+  });
+}
+
+std::uint64_t CdxTag::entryCount() {
+  return file_.read([&] {
+    std::uint32_t off = firstLeaf();
+    // The leaves not decoded yet are counted by their headers, read a run of pages at a time: a
+    // tag built in one go lies in the file leaf after leaf.
+    constexpr std::size_t kRun = 64 * kNodeSize;
+    std::vector<unsigned char> run(kRun);
+    std::uint64_t runAt = 0, runEnd = 0;
+    const std::uint64_t size = file_.io_->size();
+    std::uint64_t total = 0;
+    for (std::uint64_t leaves = 0; off != kNone; ++leaves) {
+      if (leaves > size / kNodeSize) throw CorruptIndexError("tag " + def_.name + ": leaf chain loops");
+      if (const Node* cached = file_.cache_.find(off)) {
+        if (!cached->isLeaf()) throw CorruptIndexError("tag " + def_.name + ": leaf chain reaches an interior node");
+        total += static_cast<std::uint64_t>(cached->count());
+        off = cached->right;
+        continue;
+      }
+      if (off % kNodeSize != 0 || off < 2 * kNodeSize || off + kNodeSize > size)
+        throw CorruptIndexError("index file " + file_.name() + ": node offset " + std::to_string(off) + " outside the file");
+      if (off < runAt || off + kNodeSize > runEnd) {
+        file_.beforeDiskRead();
+        runAt = off;
+        runEnd = std::min<std::uint64_t>(size, off + kRun);
+        file_.io_->read(runAt, run.data(), static_cast<std::size_t>(runEnd - runAt));
+      }
+      const unsigned char* header = run.data() + (off - runAt);
+      if ((idx::getLe16(header) & kAttrLeaf) == 0)
+        throw CorruptIndexError("tag " + def_.name + ": leaf chain reaches an interior node");
+      total += idx::getLe16(header + 2);
+      off = idx::getLe32(header + 8);
+    }
+    return total;
   });
 }
 

@@ -587,6 +587,7 @@ void WorkArea::skipOnce(long n) {
 
 void WorkArea::requireWritable() const {
   if (options_.readOnly) throw TableError(TableErrc::ReadOnly, alias_ + " is open read-only");
+  if (asideUnmarked_) raiseAsideDamage();
 }
 
 void WorkArea::requireRecord() const {
@@ -765,12 +766,14 @@ void WorkArea::addIndex(std::unique_ptr<IndexFile> index) {
       attached = std::move(index);
       asideDamage_.clear();
       orderAside_ = 0;
+      asideUnmarked_ = false;
       return;
     }
   }
   indexes_.push_back(std::move(index));
   asideDamage_.clear();
   orderAside_ = 0;
+  asideUnmarked_ = false;
 }
 
 void WorkArea::markStructuralIndex() {
@@ -790,11 +793,34 @@ void WorkArea::clearIndexes() {
   activeOrder_ = 0;
 }
 
-void WorkArea::setIndexesAside(const std::string& damage) {
+bool WorkArea::setIndexesAside(const std::string& damage) {
   const size_t asked = activeOrder_;
+  std::vector<fs::path> files;
+  const auto take = [&](const fs::path& p) {
+    std::error_code ec;
+    for (const fs::path& f : files)
+      if (f == p || fs::equivalent(f, p, ec)) return;
+    files.push_back(p);
+  };
+  for (const auto& f : indexes_) take(f->path());
+  if (const fs::path own = structuralIndexPath(*this); existsAnyCase(own)) take(own);
   clearIndexes();
   asideDamage_ = damage.empty() ? alias_ + ": index damaged" : damage;
   orderAside_ = asked;
+  asideUnmarked_ = false;
+  if (options_.readOnly) return false;
+  for (const fs::path& f : files) {
+    if (Upper(f.extension().string()) != ".CDX") {
+      asideUnmarked_ = true;
+      continue;
+    }
+    try {
+      cdx::CdxFile::markDamaged(f, table_->files());
+    } catch (const std::exception&) {
+      asideUnmarked_ = true;
+    }
+  }
+  return !asideUnmarked_;
 }
 
 void WorkArea::raiseAsideDamage() const {

@@ -302,7 +302,14 @@ class WorkArea final : public RecordContext {
   // bottom, skip, seek, key walk) raises the damage again as a CorruptIndexError, as does a seek
   // without an order; order 0 reads on in natural order. What a station does with an index
   // damaged under it while it runs: its table goes on, and the index waits to be built anew.
-  void setIndexesAside(const std::string& damage);
+  //
+  // A record written from now on gets no entries, so no other handle may go on trusting those
+  // files: they are marked damaged first (cdx::CdxFile::markDamaged: the files set aside and the
+  // table's own compound index), and every handle that reads them next sets them aside alike. True
+  // when every one of them carries the mark. Where one cannot be marked (another program's index
+  // kind, a file this station may not write, a lock not had), this work area writes nothing from
+  // now on: each write raises the damage. A read-only work area marks nothing.
+  bool setIndexesAside(const std::string& damage);
   // Whether index files were set aside as damaged (until an index is attached again).
   bool indexesAside() const { return !asideDamage_.empty(); }
   size_t orderCount() const;
@@ -547,6 +554,8 @@ class WorkArea final : public RecordContext {
   // since (0: natural order).
   std::string asideDamage_;
   size_t orderAside_ = 0;
+  // The files set aside could not all be marked damaged: no record is written.
+  bool asideUnmarked_ = false;
   // Raises the damage the index files were set aside for, when they were.
   void raiseAsideDamage() const;
   // Raises it when an order was asked for since: a step in that order cannot be made.

@@ -1,0 +1,105 @@
+// Two stations on one folder, the indexes damaged where one station reads them next while the
+// other has their pages in hand and sees nothing wrong: the station that meets the damage saves a
+// day and a new client without the indexes, and the other one then reads that day, saves it again
+// and adds a client of the same name. What one wrote the other finds: one live record of the day,
+// no code held by two clients.
+
+#include <set>
+
+#include "clients/client_editor_state.h"
+#include "clients/client_store.h"
+#include "core/xstring.h"
+#include "data/table_defs.h"
+#include "data_fixture.h"
+#include "index_partners.h"
+#include "platform/tables/work_area.h"
+#include "views/common/schedule_store.h"
+
+namespace vt::test {
+namespace {
+
+using tables::Value;
+using tables::WorkArea;
+
+class DamagedUnderOneStation : public DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+    appendClients(dataTables().select(kClientAlias), {{"SMTH0001", "John", "Smith"}, {"JONS0001", "Mary", "Jones"}});
+    ScheduleStore(dataTables().select(kScheduleAlias)).storeDay("BERG", day - 1, "the day before", nullptr);
+    dataTables().closeAll();
+  }
+
+  // A station's own handles on the two tables, with their indexes.
+  struct Station {
+    std::unique_ptr<WorkArea> days, clients;
+  };
+  Station station() {
+    Station one{WorkArea::open(folder.file("VTLData.DBF"), "Schedule"), WorkArea::open(folder.file("Clients.DBF"), "Clients")};
+    one.days->setDeletedHidden(true);
+    one.clients->setDeletedHidden(true);
+    return one;
+  }
+
+  ClientStoreHooks hooks() {
+    ClientStoreHooks h;
+    h.pause = [](int) {};
+    h.alert = [this](const std::string& t) { alerts.push_back(t); };
+    h.notice = [this](const std::string& t) { alerts.push_back(t); };
+    h.exportClient = [](bool) {};
+    return h;
+  }
+  std::string newClient(WorkArea& clients, const char* first, const char* last) {
+    ClientForm f;
+    f.firstName = first;
+    f.lastName = last;
+    ClientEditorState state;
+    bool added = false;
+    if (!ClientStore(clients, hooks()).SAVECLIENTDATA(f, state, added) || !added) return "(not saved)";
+    return Trim(clients.get("ClientID").text());
+  }
+
+  const Date day = Date::fromYmd(2024, 3, 5);
+};
+
+TEST_F(DamagedUnderOneStation, WhatTheStationThatMetTheDamageSavedIsFoundByTheOther) {
+  // The sound station has read its indexes' pages: the day before, the codes of the Smiths.
+  Station sound = station();
+  EXPECT_EQ(ScheduleStore(*sound.days).readDay("BERG", day - 1).value_or("(none)"), "the day before");
+  sound.clients->setOrder("ClientCode");
+  ASSERT_TRUE(sound.clients->seek(Value("SMTH0001")));
+
+  ASSERT_NE(damageFirstLeaf(folder.file("VTLData.CDX"), "ByAcct"), 0u);
+  ASSERT_NE(damageFirstLeaf(folder.file("Clients.CDX"), "ClientCode"), 0u);
+
+  // The other station meets the damage: its day and its client are saved without the indexes.
+  {
+    Station met = station();
+    EXPECT_EQ(ScheduleStore(*met.days).storeDay("BERG", day, "booked where the damage was met", nullptr),
+              StoreOutcome::Stored);
+    EXPECT_EQ(newClient(*met.clients, "Ann", "Smith"), "SMTH0002");
+    EXPECT_TRUE(met.days->indexesAside());
+    EXPECT_TRUE(met.clients->indexesAside());
+  }
+  EXPECT_EQ(alerts, (std::vector<std::string>{damagedIndexText("VTLData.CDX"), damagedIndexText("Clients.CDX")}));
+
+  // The sound station finds that day and saves it again, and gives the next Smith a code of his own.
+  EXPECT_EQ(ScheduleStore(*sound.days).readDay("BERG", day).value_or("(none)"), "booked where the damage was met");
+  EXPECT_EQ(ScheduleStore(*sound.days).storeDay("BERG", day, "changed at the sound station", nullptr),
+            StoreOutcome::Stored);
+  EXPECT_EQ(newClient(*sound.clients, "Bob", "Smith"), "SMTH0003");
+
+  // The tables as another dBase program reads them.
+  const std::string live = runPython(
+      "import dbf\n"
+      "t = dbf.Table(\"" + folder.file("VTLData.DBF").string() + "\")\nt.open()\n"
+      "print(\"|\".join(r.acctid.strip() + \"@\" + r.apptdate + \"=\" + r.schedule for r in t if not dbf.is_deleted(r)))\n"
+      "c = dbf.Table(\"" + folder.file("Clients.DBF").string() + "\")\nc.open()\n"
+      "print(\"|\".join(sorted(r.clientid.strip() for r in c if not dbf.is_deleted(r))))\n");
+  EXPECT_EQ(live, "BERG@20240304=the day before|BERG@20240305=changed at the sound station\n"
+                  "JONS0001|SMTH0001|SMTH0002|SMTH0003\n");
+}
+
+}  // namespace
+}  // namespace vt::test
