@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +47,14 @@ bool confirm(const ConfirmRequest& request) {
 }
 
 }  // namespace
+
+QWidget* stationWindow() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (const auto& current = commonServices().currentWindow)
+    if (QWidget* view = current(); view && view->isVisible()) return view;
+  return QApplication::activeWindow();
+}
 
 bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap, const std::string& wave,
                  const std::vector<std::string>& captions) {

@@ -48,6 +48,8 @@ struct CommonServices {
   // Plays whatever the sound switch says (the console's and the second copy's cues).
   std::function<void(const std::string& wave)> playWaveFile;
   std::function<void()> stopSound;
+  // The window of the view the station shows (CURRENTWINDOW).
+  std::function<QWidget*()> currentWindow;
 };
 
 CommonServices& commonServices();
@@ -56,6 +58,11 @@ void ALERTBOX(QWidget* owner, const std::string& text, int bitmap = 1777,
               const std::string& wave = "Ahem.Wav", int timeoutHundredths = 0, int frameType = 3);
 // ALERTBOX centred over `owner`'s window (AlertRequest::overOwner).
 void alertOverWindow(QWidget* owner, const std::string& text, int bitmap = 1777, const std::string& wave = "Ahem.Wav");
+// The window a notice of the station itself belongs over (one no window asked for: a table found
+// damaged, a file that could not be read): the open modal dialog, else the shown view's window,
+// else the active window; nullptr when there is none (the notice then stands in the screen's middle).
+QWidget* stationWindow();
+
 bool ISCONFIRMED(QWidget* owner, const std::string& text, int bitmap = 3001,
                  const std::string& wave = "Ahem.Wav",
                  const std::vector<std::string>& captions = {"Yes", "No"});

@@ -84,9 +84,24 @@ bool replaceFileWhole(int folder, const std::string& name, std::string_view byte
 }
 
 std::string systemLogLine(std::string_view text) {
-  std::string line = DTOC(Date::today()) + " @ " + currentTimeText() + " by " + runState().cUserName +
-                     ": " + std::string(text);
-  return Trim(line);
+  const std::string line = Trim(DTOC(Date::today()) + " @ " + currentTimeText() + " by " + runState().cUserName +
+                                ": " + std::string(text));
+  // A control byte of the text (a folder's path may hold a line end) is written as "\xHH": no event
+  // text forges a line of its own, or hides what follows it.
+  std::string escaped;
+  escaped.reserve(line.size());
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      escaped += c;
+      continue;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    escaped += "\\x";
+    escaped += kHex[byte >> 4];
+    escaped += kHex[byte & 15];
+  }
+  return escaped;
 }
 
 bool LOGFILEWRITE(std::string_view text) {

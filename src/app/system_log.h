@@ -16,7 +16,7 @@ namespace vt {
 bool LOGFILEWRITE(std::string_view text);
 
 // The line as written, without its CR LF: date and time of now, the user, the text; trailing
-// blanks removed.
+// blanks removed, and every control byte written as "\xHH" (0D for a carriage return).
 std::string systemLogLine(std::string_view text);
 
 // The time of day as the logs write it, "hh:mm:ss" on the 24-hour clock.

@@ -3,23 +3,23 @@
 #include "app/settings.h"
 #include "clients/client_names.h"
 #include "core/xstring.h"
+#include "data/table_defs.h"
+#include "data/table_seek.h"
 #include "platform/tables/work_area.h"
 
 namespace vt {
 
 namespace {
 
-using tables::Value;
 using tables::WorkArea;
 
 
-// Seeks `number` on the tag, leaving the controlling order as it was.
-bool seekOn(WorkArea& clients, const char* tag, std::string_view number) {
-  const size_t controlling = clients.orderNumber();
-  clients.setOrder(tag);
-  const bool found = clients.seek(Value(std::string(number)));
-  clients.setOrder(controlling);
-  return found;
+// Seeks `key` on the client table's tag, leaving the controlling order as it was; by reading the
+// table when its index was set aside as damaged.
+bool seekOn(WorkArea& clients, std::string_view tag, std::string_view key) {
+  for (const TagSpec& defined : clientTags())
+    if (defined.name == tag) return seekOnTag(clients, defined, key);
+  return false;
 }
 
 bool storedAnywhere(WorkArea& clients, std::string_view number) {
@@ -65,11 +65,7 @@ std::optional<std::string> duplicateMessage(WorkArea& clients, const DuplicateEn
 
   std::string description = "Name and ";
   if (!(s.lUseTelephoneCheck && TELEPHONECHECK(clients, home, cell, business, description))) {
-    const size_t controlling = clients.orderNumber();
-    clients.setOrder("Name");
-    const bool found = clients.seek(Value(duplicateNameKey(entry.firstName, entry.lastName)));
-    clients.setOrder(controlling);
-    if (!found) return std::nullopt;
+    if (!seekOn(clients, "Name", duplicateNameKey(entry.firstName, entry.lastName))) return std::nullopt;
     if (!home.empty() && home == AllTrim(clientColumnText(clients, "DayPhone")))
       description += "Home Phone Number";
     else if (!cell.empty() && cell == AllTrim(clientColumnText(clients, "CellPhone")))

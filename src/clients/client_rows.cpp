@@ -84,6 +84,8 @@ std::string codeOf(tables::WorkArea& clients) { return RTrim(clients.get("Client
 
 ClientRows::ClientRows(tables::WorkArea& clients) : clients_(clients) { read(); }
 
+ClientRows::ClientRows(tables::WorkArea& clients, NameOrder) : clients_(clients), nameOrder_(true) { read(); }
+
 void ClientRows::read() {
   records_.clear();
   at_.clear();
@@ -93,8 +95,8 @@ void ClientRows::read() {
   const int first = clients_.fieldIndex("FirstName");
   const int last = clients_.fieldIndex("LastName");
   const int id = clients_.fieldIndex("ClientID");
-  if (order && Upper(order->tagName()) == "NAME" && order->keyExpression() == kNameKey && first >= 0 && last >= 0 &&
-      id >= 0) {
+  const bool byName = nameOrder_ || (order && Upper(order->tagName()) == "NAME" && order->keyExpression() == kNameKey);
+  if (byName && first >= 0 && last >= 0 && id >= 0) {
     // One pass over the table in large reads, the keys computed as the tag computes them and put
     // in the tag's order (equal keys by record number): the same rows as a walk of the tag, without
     // reading the records one at a time. The pass is made again while a record was written or a
@@ -144,6 +146,14 @@ void ClientRows::read() {
       }
     });
     std::sort(keyed.begin(), keyed.end());
+    if (nameOrder_) {
+      keys_.clear();
+      keys_.reserve(keyed.size());
+      for (const KeyedRow& row : keyed) {
+        std::string& key = keys_.emplace_back(kNameKeyLength, ' ');
+        for (size_t i = 0; i < kNameKeyLength; ++i) key[i] = char(row.key[i / 8] >> (8 * (7 - i % 8)) & 0xFF);
+      }
+    }
     records_.resize(keyed.size());
     at_.resize(keyed.size());
     for (size_t row = 0; row < keyed.size(); ++row) {
@@ -175,10 +185,7 @@ bool ClientRows::stillListed(int row) {
   // A deleted record is read too, so that its mark (or the retired key) tells that it is gone.
   const tables::ShowDeleted all(clients_);
   clients_.goTo(record(row));
-  // The code alone does not tell: the next client of the same name prefix is given the code of a
-  // client deleted before it, and may take its record too.
-  return !clients_.eof() && !clients_.deleted() && codeOf(clients_) == codes_.at(at_[static_cast<size_t>(row - 1)]) &&
-         CLIENTLASTNAMEFIRST(clients_) == name(row);
+  return holdsClient(clients_, codes_.at(at_[static_cast<size_t>(row - 1)]), name(row));
 }
 
 bool ClientRows::chosenStillListed(int row, QWidget* window) {
@@ -192,9 +199,17 @@ bool ClientRows::chosenStillListed(int row, QWidget* window) {
 }
 
 std::string clientRowChangedText(std::string_view shownName) {
-  const std::string who = !AllTrim(shownName).empty() ? "\"" + AllTrim(shownName) + "\""
-                                                      : "The " + settings().cClientLabel + " Chosen";
-  return who + "|Was Removed or Changed at Another Station.||The List Was Read Again.";
+  return clientChangedText(std::string(shownName), "The List Was Read Again.");
+}
+
+int ClientRows::firstRowBeginning(std::string_view upperText) const {
+  const std::string_view wanted = upperText.substr(0, std::min(upperText.size(), kNameKeyLength));
+  // The keys are in order, so those that begin with the text stand together from the first of them.
+  const auto at = std::lower_bound(keys_.begin(), keys_.end(), wanted, [](const std::string& key, std::string_view text) {
+    return std::string_view(key).substr(0, text.size()) < text;
+  });
+  if (at == keys_.end() || !at->starts_with(wanted)) return 0;
+  return static_cast<int>(at - keys_.begin()) + 1;
 }
 
 int ClientRows::rowOf(uint32_t record) const {

@@ -24,10 +24,18 @@ namespace vt {
 class ClientRows {
  public:
   explicit ClientRows(tables::WorkArea& clients);
+  // The rows in the order of tag Name whatever the table's controlling order, the keys computed
+  // from the records as the tag computes them: the clients in name order where the index was set
+  // aside as damaged (data/table_trouble.h). Each row's key is kept for firstRowBeginning.
+  struct NameOrder {};
+  ClientRows(tables::WorkArea& clients, NameOrder);
   int size() const { return static_cast<int>(records_.size()); }
   uint32_t record(int row) const { return records_[static_cast<size_t>(row - 1)]; }
   // The row of a record, 0 when it is not listed.
   int rowOf(uint32_t record) const;
+  // Rows made in name order: the first row whose key begins with `upperText` (cut to the key's 24
+  // characters), the row a seek on tag Name lands on; 0 when no key does.
+  int firstRowBeginning(std::string_view upperText) const;
   // The name the row shows (valid while the rows are not read again).
   std::string_view name(int row) const { return names_.at(at_[static_cast<size_t>(row - 1)]); }
   // Whether the row's record still holds the client the row shows: the same code and the same
@@ -60,6 +68,8 @@ class ClientRows {
   void read();
 
   tables::WorkArea& clients_;
+  bool nameOrder_ = false;
+  std::vector<std::string> keys_;   // in name order only: each row's key
   std::vector<uint32_t> records_;
   // Each row's code and name, as its record had them when the rows were read, are those at at_ of
   // the row in codes_ and names_ (in the order the records were read).

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "app/services.h"
 #include "app/settings.h"
@@ -212,6 +213,24 @@ std::string ClientStore::NEWCLIENTCODE(std::string_view firstName, std::string_v
   const bool hidden = clients_.deletedHidden();
   clients_.setDeletedHidden(true);
   const std::string newName = AllTrim(lastName) + ", " + AllTrim(firstName);
+  const auto nameHere = [&] { return AllTrim(text(clients_, "LastName")) + ", " + AllTrim(text(clients_, "FirstName")); };
+  // Without the index (set aside as damaged) each code tried would be a pass over the whole table:
+  // the codes of the prefix that clients hold are read in one pass instead, once that is known.
+  std::optional<std::map<std::string, std::string>> held;
+  const auto holder = [&](const std::string& candidate) -> std::optional<std::string> {
+    if (!held && clients_.indexesAside()) {
+      held.emplace();
+      clients_.setOrder(0);
+      for (clients_.goTop(); !clients_.eof(); clients_.skip())
+        if (const std::string stored = text(clients_, "ClientID"); stored.starts_with(prefix))
+          held->emplace(RTrim(stored), nameHere());
+    }
+    if (held) {
+      const auto it = held->find(candidate);
+      return it == held->end() ? std::nullopt : std::optional(it->second);
+    }
+    return seekCode(candidate) ? std::optional(nameHere()) : std::nullopt;
+  };
   std::string code(kAllTaken);
   for (int counter = 1; counter <= 9999; ++counter) {
     const std::string candidate = prefix + PadL(std::to_string(counter), 4, '0');
@@ -221,13 +240,13 @@ std::string ClientStore::NEWCLIENTCODE(std::string_view firstName, std::string_v
       trace(candidate + " named outside the " + settings().cClientLabel + " file", "R+/N");
       continue;
     }
-    if (!seekCode(candidate)) {
+    const std::optional<std::string> holding = holder(candidate);
+    if (!holding) {
       code = candidate;
       trace(candidate + " " + newName, "G+/N");
       break;
     }
-    trace(candidate + " " + AllTrim(text(clients_, "LastName")) + ", " + AllTrim(text(clients_, "FirstName")),
-          "R+/N");
+    trace(candidate + " " + *holding, "R+/N");
   }
   clients_.setDeletedHidden(hidden);
   clients_.goTo(wasEof ? clients_.recCount() + 1 : was);

@@ -485,7 +485,7 @@ void attachCheckedIndex(WorkArea& area, std::string_view table, size_t order) {
 
 // What stands at a name of the table's files that the engine refused to open, as the user is told.
 std::string plantedWhat(int osError) {
-  return osError == ELOOP ? "Is a Link" : osError == EMLINK ? "Has a Second Name" : "Is Not a File";
+  return osError == ELOOP ? "Is a Link" : "Is Not a File";
 }
 
 // Which of the table's files the engine's words name: its index file, its memo file, what stands
@@ -562,8 +562,8 @@ OpenPass attachIndexOrRebuild(WorkArea& area, std::string_view table, size_t ord
     return OpenPass::Opened;
   } catch (const TableError& e) {
     if (e.code() == tables::TableErrc::Io &&
-        (e.osError() == ELOOP || e.osError() == EINVAL || e.osError() == EMLINK)) {
-      // The index file's name leads to a link, no file, or a file with a second name.
+        (e.osError() == ELOOP || e.osError() == EINVAL)) {
+      // The index file's name leads to a link, or to no file.
       fatal(damagedFolderText("\"" + withExtension(table, ".CDX") + "\" " + plantedWhat(e.osError()) + ", Not Opened."));
       return OpenPass::Ended;
     }
@@ -582,9 +582,9 @@ OpenPass openSharedTable(std::string_view table, std::string_view alias, const s
   }
   if (damaged(lastOpenError)) return damagedFilePass(table, lastOpenFailure);
   if (lastOpenError == tables::TableErrc::Io &&
-      (lastOpenOsError == ELOOP || lastOpenOsError == EINVAL || lastOpenOsError == EMLINK)) {
-    // A link, folder or pipe planted at the name of one of the table's files, or a file that has
-    // a second name (another account's, maybe): refused, and named.
+      (lastOpenOsError == ELOOP || lastOpenOsError == EINVAL)) {
+    // A link, folder or pipe planted at the name of one of the table's files: refused, and named.
+    // (A file with a second name is the office's all the same: the engine opens it.)
     fatal(damagedFolderText("\"" + fileNamedIn(table, lastOpenFailure) + "\" " + plantedWhat(lastOpenOsError) +
                             ", Not Opened."));
     return OpenPass::Ended;

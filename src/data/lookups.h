@@ -74,6 +74,18 @@ std::string SLOTTYPE(std::string_view key);
 // controlling order (by reading the table when it has no such tag); at its end when absent.
 bool seekClient(tables::WorkArea& clients, std::string_view code);
 
+// Whether the record `clients` stands on still holds the client shown as `code` and `name` ("Last,
+// First" as CLIENTLASTNAMEFIRST gives it), as read now: a record not deleted, with that code and that
+// name. The code alone does not tell: once a client is deleted, the next client of the same name
+// prefix is given its code, and may take its record too. Every way a client reaches a list row or a
+// booking is checked so.
+bool holdsClient(tables::WorkArea& clients, std::string_view code, std::string_view name);
+// The same for the client of `code`, sought by its code; the table stays where it stood.
+bool clientStillOnFile(tables::WorkArea& clients, std::string_view code, std::string_view name);
+// What the user is told when the client shown as `shownName` is no longer on file as shown;
+// `outcome` says what became of what the user did ("The List Was Read Again.").
+std::string clientChangedText(const std::string& shownName, std::string_view outcome);
+
 // The client name shown in lists and slots. A task key gives "Non", a middle dot, the client
 // label and " Task"; a break key its label; otherwise the client of that code is sought on the
 // client-code tag of `clients` (without changing its controlling order) unless it is already

@@ -40,6 +40,25 @@ bool seekClient(WorkArea& clients, std::string_view code) {
   return found;
 }
 
+bool holdsClient(WorkArea& clients, std::string_view code, std::string_view name) {
+  return !clients.eof() && !clients.deleted() && RTrim(textField(clients, "ClientID")) == code &&
+         CLIENTLASTNAMEFIRST(clients) == name;
+}
+
+bool clientStillOnFile(WorkArea& clients, std::string_view code, std::string_view name) {
+  const uint32_t record = clients.recNo();
+  const bool atEnd = clients.eof();
+  const bool held = !code.empty() && seekClient(clients, code) && holdsClient(clients, code, name);
+  clients.goTo(atEnd ? clients.recCount() + 1 : record);
+  return held;
+}
+
+std::string clientChangedText(const std::string& shownName, std::string_view outcome) {
+  const std::string who = !AllTrim(shownName).empty() ? "\"" + AllTrim(shownName) + "\""
+                                                      : "The " + settings().cClientLabel + " Chosen";
+  return who + "|Was Removed or Changed at Another Station.||" + std::string(outcome);
+}
+
 std::string CLIENTLASTNAMEFIRST(WorkArea& clients, std::optional<std::string_view> key, int style) {
   if (key) {
     if (auto name = taskOrBreakName(*key)) return *name;

@@ -4,6 +4,7 @@
 
 #include "core/xstring.h"
 #include "data/table_trouble.h"
+#include "platform/tables/expression.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 
@@ -44,6 +45,31 @@ std::optional<bool> seekOnIndex(tables::WorkArea& area, std::string_view tag, st
 }
 
 }  // namespace
+
+bool seekOnTag(tables::WorkArea& area, const TagSpec& tag, std::string_view key) {
+  const size_t controlling = area.orderNumber();
+  try {
+    for (size_t n = 1; n <= area.orderCount(); ++n) {
+      if (Upper(area.order(n)->tagName()) != Upper(tag.name)) continue;
+      area.setOrder(n);
+      const bool found = area.seek(tables::Value(key));
+      area.setOrder(controlling);
+      return found;
+    }
+  } catch (const tables::TableError& e) {
+    if (!isDamagedIndex(e)) throw;
+    setDamagedIndexAside(area, e);
+  }
+  if (area.indexesAside()) area.setOrder(0);
+  const tables::Expression keyOf = tables::Expression::parse(tag.key);
+  const tables::Expression admits = tables::Expression::parse(tag.condition);
+  for (area.goTop(); !area.eof(); area.skip()) {
+    if (!admits.test(area)) continue;
+    const tables::Value k = keyOf.evaluate(area);
+    if (k.isText() && k.text().compare(0, key.size(), key) == 0) return true;
+  }
+  return false;
+}
 
 bool seekOnTag(tables::WorkArea& area, std::string_view tag, std::string_view key,
                std::initializer_list<std::string_view> keyFields) {

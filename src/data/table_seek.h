@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "data/table_defs.h"
+
 namespace vt::tables {
 class WorkArea;
 }
@@ -17,5 +19,11 @@ namespace vt {
 // order.
 bool seekOnTag(tables::WorkArea& area, std::string_view tag, std::string_view key,
                std::initializer_list<std::string_view> keyFields);
+
+// The same for a tag of the office's own tables as table_defs.h defines it, whose key may be any
+// expression (the clients' Name): without the tag, the first visible record that the tag's condition
+// admits and whose key, computed as the tag computes it, begins with `key` is looked for by reading
+// the table. The controlling order stays (natural order once the index was set aside).
+bool seekOnTag(tables::WorkArea& area, const TagSpec& tag, std::string_view key);
 
 }  // namespace vt

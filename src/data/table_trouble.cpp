@@ -12,6 +12,7 @@
 #include "app/system_log.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
+#include "platform/gui/application.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/index_io.h"
 #include "platform/tables/table_error.h"
@@ -98,8 +99,10 @@ void onGui(std::function<void()> what) {
     QMetaObject::invokeMethod(app, std::move(what), Qt::QueuedConnection);
 }
 
+// Over the station's own window: on a desktop where several stations' windows stand side by
+// side, each notice stands over the station it speaks for.
 void show(const std::string& text) {
-  onGui([text] { ALERTBOX(nullptr, text, 1004, "Whistle.Wav"); });
+  onGui([text] { alertOverWindow(stationWindow(), text, 1004, "Whistle.Wav"); });
 }
 
 // The damage told (when `always`, or when no thread has told it yet), and logged once.
@@ -110,7 +113,7 @@ void tellDamagedIndex(const std::string& index, const TableError& e, bool always
   if (!first && !always) return;
   onGui([index, words, first] {
     if (first) LOGFILEWRITE("The index " + index + " is damaged: " + words);
-    ALERTBOX(nullptr, damagedIndexText(index), 1004, "Whistle.Wav");
+    alertOverWindow(stationWindow(), damagedIndexText(index), 1004, "Whistle.Wav");
   });
 }
 
@@ -157,6 +160,19 @@ bool onUserPath(const std::function<void()>& step) {
     reportTableTrouble(e);
     return false;
   }
+}
+
+void guardTableErrors() {
+  eventFaultHandler() = [](std::exception_ptr fault) {
+    try {
+      std::rethrow_exception(fault);
+    } catch (const TableError& e) {
+      reportTableTrouble(e);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  };
 }
 
 void setDamagedIndexAside(tables::WorkArea& area, const TableError& damage) {

@@ -35,6 +35,12 @@ void reportTableTrouble(const tables::TableError& error);
 // the answer is false. Other exceptions go on to the error handler.
 bool onUserPath(const std::function<void()>& step);
 
+// Makes reportTableTrouble the end of an engine error that the handling of any event lets out, on
+// any window, dialogs with loops of their own included (see platform/gui/application.h): the user
+// is told, and the window goes on waiting for the next event. Other faults go on as before. Once,
+// at start.
+void guardTableErrors();
+
 // Whether the error is an index file found damaged (one the engine could not mend as it mends an
 // index another station left in the middle of a change).
 bool isDamagedIndex(const tables::TableError& error);

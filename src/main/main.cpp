@@ -5,8 +5,10 @@
 #include "app/configure.h"
 #include "app/error_handler.h"
 #include "data/table_drivers.h"
+#include "data/table_trouble.h"
 #include "mail/mail_system.h"
 #include "main/startup.h"
+#include "platform/gui/application.h"
 #include "platform/gui/deferred_icons.h"
 #include "platform/gui/events.h"
 #include "platform/gui/fonts.h"
@@ -21,7 +23,7 @@ int main(int argc, char** argv) {
   // desktop's session bus when the first menu bar is made, before the first window shows, and
   // where no bus is named the bus library even tries to start one.
   QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-  QApplication app(argc, argv);
+  vt::Application app(argc, argv);
   // Qt adopts the user's locale for the C library too; numbers in tables, index keys and day
   // records are always written with a decimal point, whatever the station's language.
   std::setlocale(LC_NUMERIC, "C");
@@ -30,6 +32,8 @@ int main(int argc, char** argv) {
   vt::readFontListAhead();
   vt::deferToolBarExtensionIcons();
   vt::ERRORSYS();
+  // An engine error of any window is told in the office's words and the window goes on.
+  vt::guardTableErrors();
   vt::installCommonServices();
   vt::installMemoPrinter();
   vt::installProgramOperations();

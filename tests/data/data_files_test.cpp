@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "app/debug_console.h"
@@ -16,8 +17,10 @@
 #include "data/folder_swap.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
+#include "faulty_writes.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/sharing.h"
 #include "platform/tables/work_area.h"
 
 namespace vt::test {
@@ -412,9 +415,8 @@ TEST_F(DataFiles, AFolderMissingATableButHoldingItsOtherFilesIsDamagedAndLeftAlo
 }
 
 // What another account planted at the name of a table's file, its index, or a pack's finished copy
-// of it: a link, a pipe, a second name of a file (which may be another account's), a table of
-// another layout. Nothing is opened through it, nothing is put in the table's place, and the user
-// is told which file is in the way.
+// of it: a link, a pipe, a table of another layout. Nothing is opened through it, nothing is put in
+// the table's place, and the user is told which file is in the way.
 TEST_F(DataFiles, WhatIsPlantedAtATablesFileNamesIsNamedAndLeftAlone) {
   ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   dataTables().closeAll();
@@ -428,11 +430,7 @@ TEST_F(DataFiles, WhatIsPlantedAtATablesFileNamesIsNamedAndLeftAlone) {
       {"Clients.DBF", [&](const std::filesystem::path& p) { std::filesystem::create_symlink(theirs, p); }, "Is a Link, Not Opened."},
       {"Clients.FPT", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, "Is Not a File, Not Opened."},
       {"VTLData.DBF", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "Is Not a File, Not Opened."},
-      {"Clients.DBF", [&](const std::filesystem::path& p) { std::filesystem::create_hard_link(outside.file("aside"), p); },
-       "Has a Second Name, Not Opened."},
       {"Clients.CDX", [&](const std::filesystem::path& p) { std::filesystem::create_symlink(theirs, p); }, "Is a Link, Not Opened."},
-      {"VTLData.CDX", [&](const std::filesystem::path& p) { std::filesystem::create_hard_link(outside.file("aside"), p); },
-       "Has a Second Name, Not Opened."},
       {"Clients.$pc.DBF", [&](const std::filesystem::path& p) { std::filesystem::copy_file(folder.file("VTLData.DBF"), p); },
        "Was Not Left by a Pack of \"Clients.DBF\"."},
   };
@@ -458,6 +456,120 @@ TEST_F(DataFiles, WhatIsPlantedAtATablesFileNamesIsNamedAndLeftAlone) {
   alerts.clear();
   EXPECT_TRUE(OPENSYSTEMDATAFILES());
   EXPECT_TRUE(alerts.empty());
+}
+
+// An office's folder under a hard-link snapshot (cp -al, as rsnapshot and rsync --link-dest make),
+// and a table given a second name with ln: every file of the tables has a second name. The office
+// starts, saves and starts again as ever, and each such file is named once in the log.
+TEST_F(DataFiles, TablesWithASecondNameAreTheOfficesAndNamedOnceInTheLog) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  appendClients(dataTables().select("Clients"), {{"C1", "Ann", "Adams"}});
+  dataTables().closeAll();
+  ScratchFolder snapshots;
+  ASSERT_EQ(runCommand("cp -al '" + folder.path().string() + "' '" + (snapshots.path() / "daily.0").string() +
+                       "' && ln '" + folder.file("Clients.DBF").string() + "' '" + folder.file("Clients.bak").string() +
+                       "' && echo done"),
+            "done\n");
+  for (const char* client : {"C2", "C3"}) {
+    ASSERT_TRUE(OPENSYSTEMDATAFILES());
+    appendClients(dataTables().select("Clients"), {{client, "Bea", "Brown"}});
+  }
+  dataTables().closeAll();
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
+  const std::string log = ScratchFolder::read(folder.file("Vantrel.Log"));
+  for (const char* name : {"Clients.DBF", "Clients.FPT", "Clients.CDX", "VTLData.DBF", "VTLData.FPT", "VTLData.CDX"}) {
+    const std::string named = folder.file(name).string() + ": a file with a second name (a hard link)";
+    const size_t first = log.find(named);
+    EXPECT_NE(first, std::string::npos) << name << "\n" << log;
+    EXPECT_EQ(log.find(named, first + 1), std::string::npos) << name << "\n" << log;
+  }
+  EXPECT_EQ(runPython("import dbf\nt = dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                      "\")\nt.open()\nprint(\" \".join(r.clientid.strip() for r in t))"),
+            "C1 C2 C3\n");
+}
+
+// A station ended in the middle of a save across a page of the schedule table, and another account
+// reading under that record's write mark for far longer than a start takes (a station stopped in a
+// read): the start waits for the mark once, up to the bound, and the start and a reopen of the
+// tables after it are done within twice the bound; once the lock goes, the record is put back.
+TEST_F(DataFiles, AStartBesideANotedRecordHeldElsewhereWaitsForItOnceAtMost) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  WorkArea& schedule = dataTables().select("Schedule");
+  uint32_t across = 0;
+  for (int day = 1; across == 0; ++day) {
+    ASSERT_TRUE(schedule.appendBlank());
+    schedule.put("AcctID", Value(std::string("SMITH")));
+    schedule.put("ApptDate", Value("2024" + PadL(std::to_string(day / 28 + 1), 2, '0') + PadL(std::to_string(day % 28 + 1), 2, '0')));
+    schedule.put("Schedule", Value("day " + std::to_string(day)));
+    schedule.unlock();
+    const uint64_t at = schedule.table().headerSize() + uint64_t(schedule.recNo() - 1) * schedule.table().recordSize();
+    if (at / tables::kPage != (at + schedule.table().recordSize() - 1) / tables::kPage) across = schedule.recNo();
+  }
+  ASSERT_TRUE(schedule.appendBlank());  // one more after it
+  schedule.unlock();
+  dataTables().closeAll();
+  const std::string whole = runPython("import dbf\nt = dbf.Table(\"" + folder.file("VTLData.DBF").string() +
+                                      "\")\nt.open()\nr = t[" + std::to_string(across - 1) +
+                                      "]\nprint(r.acctid.strip(), r.apptdate)");
+  // The station cut in the middle of its save of that record.
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    tables::FaultyWrites files(tables::FaultyWrites::Fault::Cut, 1, tables::FaultyWrites::Counted::TableWritesAcrossPages);
+    auto a = WorkArea::open(folder.file("VTLData.DBF"), "Cut", OpenOptions{true, false, &files});
+    a->goTo(across);
+    if (!a->rlock()) ::_exit(3);
+    {
+      const WorkArea::PutScope once(*a);
+      a->put("AcctID", Value(std::string("JONES")));
+      a->put("ApptDate", Value(std::string("20251231")));
+    }
+    ::_exit(2);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // The reader holding the record's write mark until told.
+  int held[2], go[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    ::close(held[0]);
+    ::close(go[1]);
+    auto f = tables::openFile(folder.file("VTLData.DBF"), tables::FileAccess::ReadOnly);
+    const char took = f->tryLock(tables::DbfFile::kWriteMarkBase + across, 1, false) ? 'y' : 'n';
+    (void)!::write(held[1], &took, 1);
+    char c = 0;
+    (void)!::read(go[0], &c, 1);
+    ::_exit(0);
+  }
+  ::close(held[1]);
+  ::close(go[0]);
+  char took = 0;
+  ASSERT_EQ(::read(held[0], &took, 1), 1);
+  ASSERT_EQ(took, 'y');
+  // (Long enough that two starts themselves stay well within it on a loaded machine.)
+  constexpr auto kBound = std::chrono::seconds(6);
+  tables::setLongestWaitOnAStation(kBound);
+  const auto start = std::chrono::steady_clock::now();
+  const bool started = OPENSYSTEMDATAFILES();
+  const bool reopened = started && OPENSYSTEMDATAFILES();
+  const auto took2 = std::chrono::steady_clock::now() - start;
+  tables::setLongestWaitOnAStation(std::chrono::seconds(10));
+  ::close(go[1]);
+  ::waitpid(reader, &status, 0);
+  ::close(held[0]);
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(reopened);
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
+  EXPECT_LT(took2, 2 * kBound);
+  // The lock gone, the next look puts the record back.
+  dataTables().closeAll();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  dataTables().closeAll();
+  EXPECT_EQ(runPython("import dbf\nt = dbf.Table(\"" + folder.file("VTLData.DBF").string() + "\")\nt.open()\nr = t[" +
+                      std::to_string(across - 1) + "]\nprint(r.acctid.strip(), r.apptdate)"),
+            whole);
 }
 
 // A damaged index file or memo file: a station that may write rebuilds the index and starts; one

@@ -136,7 +136,7 @@ std::unique_ptr<ChildProcess> ProgramOnDisplay::start(
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<std::string> argv{program_};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return std::make_unique<ChildProcess>(argv, env, data_.path());
+  return std::make_unique<ChildProcess>(argv, env, sharedData_.empty() ? data_.path() : sharedData_);
 }
 
 bool ProgramOnDisplay::makeTables() {

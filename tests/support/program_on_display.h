@@ -116,6 +116,10 @@ class ProgramOnDisplay {
   // leave a later window black.
   void screenshotWindow(const std::string& id, const std::string& name) const;
 
+  // Another station of the same office: this display's program runs over `folder` (another
+  // display's data folder) instead of its own scratch data folder.
+  void shareDataFolder(const std::filesystem::path& folder) { sharedData_ = folder; }
+
   const ScratchFolder& data() const { return data_; }
   const std::string& display() const { return display_; }
 
@@ -127,6 +131,7 @@ class ProgramOnDisplay {
   std::string program_;
   ScratchFolder home_;
   ScratchFolder data_;
+  std::filesystem::path sharedData_;
   std::unique_ptr<ChildProcess> xvfb_;
   std::unique_ptr<ChildProcess> windowManager_;
   std::string display_;

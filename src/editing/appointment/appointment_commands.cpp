@@ -86,6 +86,7 @@ bool AppointmentEditor::okToSaveAppt() {
   hooks.alertActive = [this](const std::string& code) { return clientAlertSet(*req_.clients, code); };
   hooks.clientAlert = [this] { return clientAlert(); };
   hooks.alreadyScheduled = [this](const std::string& code) { return alreadyScheduled(code); };
+  hooks.clientReplaced = [this] { return chosenClientReplaced(); };
   return okToSave(in, hooks, s.cClientLabel, s.cTypeLabel, session_.lHasAlertField.value_or(false));
 }
 
@@ -95,6 +96,25 @@ void AppointmentEditor::trySave() {
     saved_ = true;
     done(QDialog::Accepted);
   }
+}
+
+bool AppointmentEditor::chosenClientReplaced() {
+  const ClientChoice& chosen = session_.aClientData;
+  // The appointment's own client, kept: the day books that code already, nothing new is booked.
+  if (!newBooking_ && chosen.code == rowKey_) return false;
+  // Whichever way the client was chosen (the type-ahead, the look-up list, the wheel, a client just
+  // added), it is booked only while its code still names it under the name chosen.
+  if (clientStillOnFile(*req_.clients, chosen.code, chosen.name)) return false;
+  alertOverWindow(this, clientChangedText(chosen.name, "Nothing Was Booked.|Please Choose the " + settings().cClientLabel + " Again."),
+                  1004, "Whistle.Wav");
+  session_.aClientData = {};
+  if (client_) {
+    client_->clear();
+    field_ = {};
+    setColours(client_, 1, 0);
+    client_->setFocus(Qt::OtherFocusReason);
+  }
+  return true;
 }
 
 bool AppointmentEditor::alreadyScheduled(const std::string& code) {
@@ -242,13 +262,9 @@ bool runAppointmentEditor(const EditorRequest& request, SlotRecord& slot) {
   AppointmentSession& session = appointmentSession();
   tables::WorkArea& clients = *request.clients;
   if (!session.lHasAlertField) session.lHasAlertField = hasAlertFields(clients);
-  const size_t order = clients.orderNumber();
-  try {
-    clients.setOrder("Name");
-  } catch (...) {
-    clients.setOrder(order);
-  }
-  if (!SETCLIENTLOCATOR(clients) && clients.eof()) clients.goTop();
+  // The client remembered, else the first in name order (found by reading the table where the
+  // index was set aside as damaged).
+  if (!SETCLIENTLOCATOR(clients) && clients.eof()) ClientTableCursor(clients).goTop();
   if (clients.eof()) {
     ALERTBOX(request.parent, "You Must Add a " + settings().cClientLabel + " First!", 1004, "Whistle.Wav");
     return false;

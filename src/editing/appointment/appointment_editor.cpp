@@ -6,6 +6,7 @@
 #include "editing/appointment/appointment_editor_parts_p.h"
 #include "editing/appointment/appointment_fields.h"
 
+#include "app/process_events.h"
 #include "app/settings.h"
 #include "clients/editor/client_locator.h"
 #include "core/qt_text.h"
@@ -209,8 +210,7 @@ void AppointmentEditor::build(const SlotRecord& slot) {
     field_.text = shown.name;
     if (missing) {
       // The existing appointment's client is gone: the other fields refuse the focus.
-      clients.goBottom();
-      clients.skip(1);
+      cursor_->toEnd();
     }
     // LOOKUPBUTTON: a recessed white frame touching the field, a raised box, the icon.
     lookUpFrame_ = new QFrame(box_);
@@ -402,7 +402,11 @@ void AppointmentEditor::clientKey(FindKey key) {
     done(QDialog::Rejected);
     return;
   }
-  if (out.chose) session_.aClientData = out.choice;
+  if (out.chose) {
+    session_.aClientData = out.choice;
+    // For whoever watches the run from outside: the client the typing completed.
+    noteProcessEvent("appointment client " + out.choice.name);
+  }
   if (out.clink) CLINK();
   applyFieldState(field_);
   if (listOpen_ && out.chose && !req_.clients->eof()) {

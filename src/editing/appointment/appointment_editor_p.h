@@ -93,6 +93,8 @@ class AppointmentEditor : public QDialog {
   bool okToSaveAppt();
   bool clientAlert();
   bool alreadyScheduled(const std::string& code);
+  // The client chosen is no longer on file as chosen: the user is told and chooses again.
+  bool chosenClientReplaced();
   void editClientNotes(QWidget* owner);
   void commentsMenu(const QPoint& pos);
   void wheelOnClient(int steps);

@@ -28,11 +28,10 @@ void AppointmentEditor::CLIENTLOOKUP() {
   if (!client_ || listOpen_) return;
   const Settings& s = settings();
   tables::WorkArea& clients = *req_.clients;
-  clients.setOrder("Name");
   // Place the table.
   const std::string text = Trim(fromQt(client_->text()));
   if (text.empty()) {
-    if (!SETCLIENTLOCATOR(clients)) clients.goTop();
+    if (!SETCLIENTLOCATOR(clients)) cursor_->goTop();
   } else if (clients.eof()) {
     client_->clear();
     field_.missed = false;
@@ -40,22 +39,20 @@ void AppointmentEditor::CLIENTLOOKUP() {
     if (field_.cargo > 0)
       clients.goTo(field_.cargo);
     else
-      clients.goTop();
+      cursor_->goTop();
   } else {
     cursor_->seekName(Upper(text));
   }
   const uint32_t at_ = clients.eof() ? 0 : clients.recNo();
 
   // The rows in name order.
-  listRows_.emplace(clients);
+  listRows_.emplace(cursor_->rows());
   int start = listRows_->size();
   if (const int row = at_ > 0 ? listRows_->rowOf(at_) : 0; row > 0) start = row;
   if (at_ > 0)
     clients.goTo(at_);
-  else {
-    clients.goBottom();
-    clients.skip(1);
-  }
+  else
+    cursor_->toEnd();
 
   // Borrow the buttons.
   lookUp_->setToolTip(toQt("Close " + s.cClientLabel + " Browser"));
@@ -139,7 +136,7 @@ void AppointmentEditor::restoreClientField() {
   client_->setText(toQt(c.name));
   field_.missed = false;
   setColours(client_, 1, 0);
-  if (c.code.empty() || !seekClient(*req_.clients, c.code)) req_.clients->goTop();
+  if (c.code.empty() || !seekClient(*req_.clients, c.code)) cursor_->goTop();
 }
 
 void AppointmentEditor::closeLookUp(bool picked) {

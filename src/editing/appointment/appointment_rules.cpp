@@ -168,6 +168,8 @@ bool okToSave(const SaveCheckInput& in, const SaveCheckHooks& h, std::string_vie
     h.alert(clientRequiredText(clientLabel));
     return false;
   }
+  // Nothing is booked to another client than the one chosen.
+  if (h.clientReplaced && h.clientReplaced()) return false;
   if (in.typeText.empty()) {
     h.alert(typeRequiredText(typeLabel));
     return false;

@@ -142,6 +142,9 @@ struct SaveCheckHooks {
   std::function<bool()> clientAlert;
   // ISALREADYSCHEDULED: true when the user declined to book again.
   std::function<bool(const std::string& code)> alreadyScheduled;
+  // True when the client chosen is no longer the client of its code as it was chosen (deleted or
+  // renamed at another station, or replaced by a client given its code); the user was told.
+  std::function<bool()> clientReplaced;
 };
 
 // OKTOSAVEAPPT: runs the checks in order and stops at the first refusal.

@@ -5,6 +5,8 @@
 
 #include "editing/appointment/appointment_rules.h"
 
+#include "clients/client_rows.h"
+
 #include <optional>
 #include <string>
 
@@ -14,7 +16,11 @@ class WorkArea;
 
 namespace vt::appt {
 
-// The client table in its `Name` order: seeks on the name tag, never a scan.
+// The client table in its `Name` order: seeks on the name tag, never a scan. Where the index is
+// found damaged it is set aside (data/table_trouble.h), and the clients are then put in the name
+// order by reading the table, the keys computed as the tag computes them (ClientRows::NameOrder),
+// afresh for every seek: the table stands on the client found as it would on the index. So is a
+// table opened without the tag.
 class ClientTableCursor : public ClientCursor {
  public:
   explicit ClientTableCursor(tables::WorkArea& clients);
@@ -25,9 +31,28 @@ class ClientTableCursor : public ClientCursor {
   std::string code() override;
   uint32_t recordNumber() const override;
   tables::WorkArea& table() { return clients_; }
+  // The first client in name order (the end of the table when there is none).
+  void goTop();
+  // The end of the table: no client.
+  void toEnd();
+  // Every client in name order, for a list.
+  ClientRows rows();
 
  private:
+  // Runs `onIndex` in the name order; an index found damaged on the way is set aside, and
+  // `onTable` reads the table in its stead, as it does from then on (and for a table opened
+  // without the tag).
+  template <class OnIndex, class OnTable>
+  auto inNameOrder(OnIndex&& onIndex, OnTable&& onTable) -> decltype(onIndex());
+  // Without the index: the rows read from the table (made when none were), and the row the table
+  // stands on in them (their size + 1 at its end; 0 for a client they lack).
+  ClientRows& tableRows();
+  int rowHere();
+  // Puts the table on a row of the table's rows; outside them, at its end.
+  void place(int row);
+
   tables::WorkArea& clients_;
+  std::optional<ClientRows> rows_;
 };
 
 // The chosen client of the current record: {last name first, code}.
@@ -38,7 +63,8 @@ bool hasAlertFields(const tables::WorkArea& clients);
 bool clientAlertSet(tables::WorkArea& clients, std::string_view code);
 
 // The stored days of the schedule table in date order (its `ByDate` tag); the controlling order is
-// `ByAcct` again afterwards.
+// `ByAcct` again afterwards. An index found damaged is set aside (data/table_trouble.h) and the days
+// are then found by reading the table, in the same order.
 class ScheduleDayScan : public DayScan {
  public:
   explicit ScheduleDayScan(tables::WorkArea& schedule);

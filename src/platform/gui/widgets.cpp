@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "core/qt_text.h"
+#include "platform/gui/application.h"
 #include "platform/gui/events.h"
 #include "platform/gui/resources.h"
 
@@ -95,8 +96,12 @@ int Dialog::exec(const std::function<void(AppEvent&)>& onEvent, int timeoutHundr
   loop_ = &loop;
   while (status == 0) {
     AppEvent e = loop.next(timeoutHundredths);
-    if (onEvent) onEvent(e);
-    else EventLoop::handle(e);
+    // The dialog takes its events before their targets, outside Qt's own delivery: a fault its
+    // handling lets out is settled here as Qt's delivery settles it, and the dialog goes on.
+    handleEventSafely([&] {
+      if (onEvent) onEvent(e);
+      else EventLoop::handle(e);
+    });
     if (e.number == ev::kClose && !onClose && !isVisible()) break;
   }
   loop_ = outer;

@@ -67,8 +67,10 @@ class Dialog : public QWidget {
   // Runs the dialog's own loop nested in the caller's: the dialog becomes application-modal and
   // shows, every event goes to `onEvent` (which consumes it or calls EventLoop::handle), and when
   // `status` is no longer 0 the dialog turns modeless and hides, and the widget that had the focus
-  // before gets it back. Without `onEvent` every event gets its default handling. The event loop
-  // the dialog runs is available as loop() while it runs.
+  // before gets it back. Without `onEvent` every event gets its default handling. A fault the
+  // handling of one event lets out is settled as Qt's delivery settles it (handleEventSafely,
+  // application.h) and the dialog waits for the next event. The event loop the dialog runs is
+  // available as loop() while it runs.
   int exec(const std::function<void(AppEvent&)>& onEvent = {}, int timeoutHundredths = 0);
   EventLoop* loop() const { return loop_; }
 

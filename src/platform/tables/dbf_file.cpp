@@ -248,7 +248,7 @@ void DbfFile::renameCommittedOver(const std::filesystem::path& target, FileOpene
   if (memo.empty()) return files.rename(committed, target);
   const auto targetMemo = siblingWithExtension(target, memo.extension().string());
   const auto oldMemo = besideWithTag(targetMemo, ".$po");
-  if (!sameFile(target, committed)) {
+  if (!holdsTheCopy(target, files)) {
     if (standsAt(targetMemo) && !sameFile(targetMemo, memo)) files.rename(targetMemo, oldMemo);
     putMemoInPlace(committed, target, files);
   }
@@ -261,7 +261,10 @@ void DbfFile::renameCommittedOver(const std::filesystem::path& target, FileOpene
 
 // Finishes a pack that was committed but not put in place, when no other handle has the table
 // open (a pack under way holds it exclusively, so it is left alone) and the committed copy is what
-// a pack of this table left; anything else is left as it is, for the open to report.
+// a pack of this table left. Where it cannot be finished, the table's memo file the pack had moved
+// aside gets its name again, so that the folder holds the old pair, which every dBase program
+// opens: a copy of this table whose memos are gone goes then (it can never be the table), and
+// anything else under the copy's name is left as it is, for the open to report.
 void DbfFile::finishInterruptedPack(const std::filesystem::path& table, FileOpener& files) {
   std::unique_ptr<File> guard;
   try {
@@ -269,9 +272,15 @@ void DbfFile::finishInterruptedPack(const std::filesystem::path& table, FileOpen
   } catch (const TableError&) {
     return;  // the open that follows reports what is wrong
   }
-  if (!guard->tryLock(kOpenLockOffset, 1, true)) return;
-  if (!standsAt(packCommittedPath(table)) || !leftByPack(table, files)) return;
-  renameCommittedOver(table, files);
+  if (!guard->tryLock(kOpenLockOffset, 1, true) || !standsAt(packCommittedPath(table))) return;
+  const PackCopy copy = packCopyBeside(table, files);
+  if (copy == PackCopy::Whole) return renameCommittedOver(table, files);
+  putOldMemoBack(table, files, false);
+  if (copy == PackCopy::WithoutItsMemos) {
+    std::error_code ec;
+    std::filesystem::remove(besideWithTag(table, ".$pm"), ec);
+    std::filesystem::remove(packCommittedPath(table), ec);
+  }
 }
 
 void DbfFile::removeFiles() {
@@ -292,7 +301,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
   std::error_code ec;
   if (const auto committed = packCommittedPath(t->path_); standsAt(committed)) {
     finishInterruptedPack(t->path_, files);
-    if (standsAt(committed) && !leftByPack(t->path_, files) && standsAt(committed))
+    if (standsAt(committed) && packCopyBeside(t->path_, files) == PackCopy::Foreign && standsAt(committed))
       throw TableError(TableErrc::CorruptHeader, committed.string() + " was not left by a pack of " +
                                                      t->path_.filename().string() + ": the table is left as it is");
     if (standsAt(committed)) throw TableError(TableErrc::SharingViolation, t->path_.string() + " is being packed");
@@ -339,8 +348,12 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
     const auto scratch = packScratchPath(t->path_);
     for (const char* ext : {".FPT", ".DBT", ".$RJ"}) std::filesystem::remove(siblingWithExtension(scratch, ext), ec);
     std::filesystem::remove(scratch, ec);
-    for (const char* ext : {".FPT", ".DBT"})
-      std::filesystem::remove(besideWithTag(siblingWithExtension(t->path_, ext), ".$po"), ec);
+    // The old memo file is removed where the job put the copy's in place, else it is the table's.
+    try {
+      putOldMemoBack(t->path_, files, true);
+    } catch (const TableError&) {
+      // not to be renamed here: the memo file's open names what is missing
+    }
   }
   t->parseHeader();
   t->openMemo(access);

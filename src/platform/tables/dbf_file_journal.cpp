@@ -42,14 +42,20 @@ bool DbfFile::writeNoted(File& target, uint32_t recno, uint64_t at, std::string_
   unsigned char stamp[8] = {};
   if (mode_.shared) putLE64(stamp, freshStamp());
   bool noted = false;
+  // (Bytes past the end of the file are no record's yet: nothing of them is noted.)
+  bool toNote = false;
+  std::string why = "no slot of it free";
   try {
-    if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_, *files_);
-    noted = target.readAt(at, before.data(), before.size()) == before.size() &&
-            (mode_.shared || target.readAt(kStampOffset, stamp, sizeof stamp) == sizeof stamp) &&
-            journal_->note(recno, at, before, bytes, getLE64(stamp));
-  } catch (const TableError&) {
-    // A folder that takes no journal (no right to make a file there): the write goes unnoted.
+    if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_, *files_, !mode_.readOnly);
+    toNote = target.readAt(at, before.data(), before.size()) == before.size() &&
+             (mode_.shared || target.readAt(kStampOffset, stamp, sizeof stamp) == sizeof stamp);
+    noted = toNote && journal_->note(recno, at, before, bytes, getLE64(stamp));
+  } catch (const TableError& e) {
+    // A folder that takes no journal (no right to make a file there), a journal another account
+    // keeps from this one, a file with a second name at its name: the write goes unnoted.
+    why = e.what();
   }
+  if (toNote && !noted) RecordJournal::writtenWithout(path_, why);
   if (mode_.shared) target.writeAt(kStampOffset, stamp, sizeof stamp);
   if (stamped) *stamped = getLE64(stamp);
   target.writeAt(at, bytes.data(), bytes.size());
@@ -88,7 +94,7 @@ void DbfFile::putBackCutWrites(uint32_t freshRecord, bool freshFile) noexcept {
 }
 
 void DbfFile::settleCutWrites(uint32_t freshRecord, bool freshFile) {
-  if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_, *files_);
+  if (!journal_) journal_ = std::make_unique<RecordJournal>(path_, recordSize_, *files_, !mode_.readOnly);
   const bool shared = mode_.shared;
   // Holding the table alone, whatever stands at the journal's name unfit to be it is dealt with,
   // and the job goes on.
@@ -124,7 +130,7 @@ void DbfFile::settleCutWrites(uint32_t freshRecord, bool freshFile) {
     writer->writeAt(kStampOffset, b, sizeof b);
   };
   bool lockTaken = false;
-  const auto take = [&](uint32_t recno) -> std::optional<bool> {
+  const auto take = [&](uint32_t recno, RecordJournal::Until until) -> std::optional<bool> {
     if (!shared) return true;
     // A station writes a record only under its lock: with it, no station wrote the record since
     // its note was dealt with at that station's lock (a lock this handle holds from before may
@@ -134,7 +140,7 @@ void DbfFile::settleCutWrites(uint32_t freshRecord, bool freshFile) {
     if (!alone && !held) alone = lockTaken = table.tryLock(kLockBase - recno, 1, true);
     // The record's write mark held longer than a write lasts (a station stopped, another account
     // reading under it): the note is left for the next look, and the open or the lock goes on.
-    if (!lockWithinTheWait(table, kWriteMarkBase + recno, 1, true)) {
+    if (!lockWithinTheWait(table, kWriteMarkBase + recno, 1, true, until)) {
       if (lockTaken) table.unlock(kLockBase - recno, 1);
       lockTaken = false;
       return std::nullopt;

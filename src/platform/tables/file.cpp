@@ -60,28 +60,50 @@ constexpr int kSteadyRounds = 1000;
   }
 }
 
-// A file of a table (the table, its memo, index or journal file) that has a second name: where the
-// kernel lets one be made to another account's file, the table's name would lead to that file,
-// and its writes and its mode would be the office's. It is refused, naming it. Only the names a
-// pack keeps its copy and the copy's memo file under while it puts them in place ("T.$pc.DBF",
-// "T.$pk.FPT", and the second name "T.$pm.*" it renames over the table's) are the table's own.
-bool secondNameRefused(int fd, const std::filesystem::path& p) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_nlink <= 1) return false;
-  if (st.st_nlink == 2) {
-    std::string stem = p.stem().string();
-    for (const char* tag : {".$pk", ".$pc", ".$pm"})
-      if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, tag) == 0) stem.resize(stem.size() - 4);
-    for (const char* tag : {"", ".$pk", ".$pc", ".$pm"}) {
-      const std::filesystem::path name = p.parent_path() / (stem + tag + p.extension().string());
-      struct stat other {};
-      if (name != p && ::lstat(resolveCase(name).c_str(), &other) == 0 && other.st_dev == st.st_dev &&
-          other.st_ino == st.st_ino)
-        return false;
-    }
+// Whether the file open as `fd` at `p` is one with a second name that is no more than a name a
+// pack gives its copy, or the copy's memo file, while it puts them in place ("T.$pc.DBF",
+// "T.$pk.FPT", and the second name "T.$pm.*" it renames over the table's): the table's own.
+bool packsOwnSecondName(const struct stat& st, const std::filesystem::path& p) {
+  if (st.st_nlink != 2) return false;
+  std::string stem = p.stem().string();
+  for (const char* tag : {".$pk", ".$pc", ".$pm"})
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, tag) == 0) stem.resize(stem.size() - 4);
+  for (const char* tag : {"", ".$pk", ".$pc", ".$pm"}) {
+    const std::filesystem::path name = p.parent_path() / (stem + tag + p.extension().string());
+    struct stat other {};
+    if (name != p && ::lstat(resolveCase(name).c_str(), &other) == 0 && other.st_dev == st.st_dev &&
+        other.st_ino == st.st_ino)
+      return true;
   }
-  ::close(fd);
-  return true;
+  return false;
+}
+
+// A table's journal ("T.$RJ"): the one file of a table whose second name keeps it from use (see
+// RecordJournal::takeForSoleUse), its notes being written back into the table.
+bool journalName(const std::filesystem::path& p) {
+  const std::string ext = p.extension().string();
+  return ext.size() == 4 && ext[0] == '.' && ext[1] == '$' && (ext[2] == 'R' || ext[2] == 'r') &&
+         (ext[3] == 'J' || ext[3] == 'j');
+}
+
+// A table, memo or index file with a second name (a hard-link snapshot of the folder: cp -al,
+// rsnapshot, rsync --link-dest; a name given with ln) is the office's file all the same, and is
+// used as it is: no mode, owner or group of a file with a second name is ever changed (see
+// folder.h). It is named once in the process. A journal with a second name is never written:
+// opened `forWriting`, it is refused (true), and the descriptor closed; a station that holds the
+// table alone reads its notes and sets it aside.
+bool secondNameRefused(int fd, const std::filesystem::path& p, bool forWriting) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_nlink <= 1 || packsOwnSecondName(st, p)) return false;
+  if (journalName(p)) {
+    if (!forWriting) return false;
+    ::close(fd);
+    return true;
+  }
+  tableNoticeOnce("second name " + p.string() + " " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino),
+                  p.string() + ": a file with a second name (a hard link); used as the office's file, its mode, "
+                  "owner and group left as they are");
+  return false;
 }
 
 [[noreturn]] void secondName(const std::filesystem::path& p) {
@@ -565,7 +587,7 @@ std::unique_ptr<File> openFile(const std::filesystem::path& path, FileAccess acc
   if (fd < 0 && (errno == EACCES || errno == EROFS))
     throw TableError(TableErrc::SharingViolation, "no access to " + path.string(), errno);
   if (fd < 0) cannotOpen(path, errno);
-  if (secondNameRefused(fd, path)) secondName(path);
+  if (secondNameRefused(fd, path, access == FileAccess::ReadWrite)) secondName(path);
   return std::make_unique<PosixFile>(fd, path);
 }
 
@@ -583,8 +605,9 @@ std::unique_ptr<File> openShared(const std::filesystem::path& path, bool truncat
     if (errno == ENOENT) throw TableError(TableErrc::FileNotFound, "no folder for " + path.string(), errno);
     cannotOpen(path, errno, "cannot create");
   }
-  // A file with a second name is neither emptied nor given the table's mode.
-  if (!made && secondNameRefused(fd, path)) secondName(path);
+  // A file with a second name is emptied as any (it is the office's), and never given the
+  // table's mode.
+  if (!made && secondNameRefused(fd, path, true)) secondName(path);
   if (truncate && !made && ::ftruncate(fd, 0) != 0) {
     const int error = errno;
     ::close(fd);
@@ -602,7 +625,7 @@ std::unique_ptr<File> openSideFile(const std::filesystem::path& path, bool make,
   if (make) return openShared(path, false, like);
   const int fd = openRegularFile(path, O_RDWR);
   if (fd < 0) cannotOpen(path, errno);
-  if (secondNameRefused(fd, path)) secondName(path);
+  if (secondNameRefused(fd, path, true)) secondName(path);
   if (!like.empty()) shareLikeFile(fd, like);
   return std::make_unique<PosixFile>(fd, path);
 }

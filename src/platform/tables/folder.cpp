@@ -77,11 +77,19 @@ mode_t processUmask() {
   return static_cast<mode_t>(022);
 }
 
+// Whether the file or folder `own` describes may have its mode, owner or group changed: one of
+// this account's, with one name. A file with a second name (a hard-link snapshot of the folder, a
+// name given with ln) may be another account's or another folder's under its other name: what
+// it lets in stays as it is.
+bool oursToChange(const struct stat& own) {
+  return own.st_uid == ::geteuid() && (S_ISDIR(own.st_mode) || own.st_nlink <= 1);
+}
+
 void share(int fd, const fs::path& folder, bool isFolder) {
   struct stat dir {};
   struct stat own {};
   if (fd < 0 || ::stat(folder.empty() ? "." : folder.c_str(), &dir) != 0 || ::fstat(fd, &own) != 0) return;
-  if (own.st_uid != ::geteuid()) return;  // not ours to change
+  if (!oursToChange(own)) return;
   if (own.st_gid != dir.st_gid && ::fchown(fd, static_cast<uid_t>(-1), dir.st_gid) != 0) return;
   if ((dir.st_mode & S_IWGRP) == 0) return;
   // The group reads and writes what any of its accounts makes, whatever that account's umask:
@@ -103,7 +111,7 @@ namespace {
 void shareLike(int fd, const struct stat& model) {
   struct stat own {};
   if (fd < 0 || !S_ISREG(model.st_mode) || ::fstat(fd, &own) != 0) return;
-  if (own.st_uid != ::geteuid()) return;  // not ours to change
+  if (!oursToChange(own)) return;
   mode_t mode = (model.st_mode & 0666) | S_IRUSR | S_IWUSR;
   if (own.st_gid != model.st_gid && ::fchown(fd, static_cast<uid_t>(-1), model.st_gid) != 0)
     mode &= ~static_cast<mode_t>(S_IRWXG);  // another group's rights are not this group's
@@ -257,9 +265,11 @@ void FileInPlace::makeDraft(unsigned mode) {
   // would have. A file another account put under the name lends nothing (it may be open to all,
   // or executable), and no file lends its set-id bits.
   struct stat old {};
+  struct stat own {};
   const bool replacesOwn = ::fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
                            S_ISREG(old.st_mode) && old.st_uid == ::geteuid();
-  ::fchmod(fd_, replacesOwn ? old.st_mode & 0777 : static_cast<mode_t>(mode) & ~processUmask());
+  if (::fstat(fd_, &own) == 0 && oursToChange(own))
+    ::fchmod(fd_, replacesOwn ? old.st_mode & 0777 : static_cast<mode_t>(mode) & ~processUmask());
 }
 
 fs::path FileInPlace::draft() const {
@@ -295,7 +305,7 @@ namespace {
 // Takes group and others' rights from the file or folder open as `fd` when it is this account's.
 void makePrivate(int fd) {
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) return;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !oursToChange(st)) return;
   if ((st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 07700);
 }
 

@@ -25,6 +25,10 @@ std::filesystem::path withExtensionLike(const std::filesystem::path& path, std::
 // Makes the renames done in the folder of `path` durable, in the order they were made.
 void syncFolderOf(const std::filesystem::path& path);
 
+// No mode, owner or group of a file with a second name (a hard-link snapshot of the folder, a name
+// given with ln) is ever changed by what follows: under its other name it may be another
+// account's, or another folder's, and what it lets in there stays as it was.
+//
 // Files and folders the stations of an office share. A new file in a folder gets the folder's
 // group (as the folder's set-group-id bit would give it) and, when the folder is writable by its
 // group, the group's reading and writing whatever the umask of the account that made it: files

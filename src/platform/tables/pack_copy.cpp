@@ -10,6 +10,7 @@
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
 #include "platform/tables/folder.h"
+#include "core/xstring.h"
 #include "platform/tables/table_error.h"
 
 namespace vt::tables {
@@ -69,10 +70,12 @@ bool keepsMemos(std::string_view header) {
 }  // namespace
 
 uint64_t copyStampOf(const std::filesystem::path& table, uint64_t stamp) {
-  struct stat st {};
-  ::stat(table.c_str(), &st);
-  // A bijective mix of the file's identity and its stamp (as freshStamp mixes its parts).
-  uint64_t z = stamp ^ (uint64_t(st.st_ino) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(st.st_dev) * 0xD1B54A32D192ED03ull);
+  // The table's stamp and its name, upper-cased, which every station sees alike: the folder copied
+  // to another disk, or reached through another mount, gives the file another device and inode
+  // number, never another name or stamp. A bijective mix (as freshStamp mixes its parts).
+  uint64_t name = 1469598103934665603ull;
+  for (const unsigned char c : Upper(table.filename().string())) name = (name ^ c) * 1099511628211ull;
+  uint64_t z = stamp ^ (name * 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   z ^= z >> 31;
@@ -84,27 +87,63 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return ::lstat(a.c_str(), &x) == 0 && ::lstat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-bool leftByPack(const std::filesystem::path& table, FileOpener& files) {
+bool holdsTheCopy(const std::filesystem::path& table, FileOpener& files) {
+  const auto committed = DbfFile::packCommittedPath(table);
+  if (!regularFileAt(table)) return false;
+  if (sameFile(table, committed)) return true;
+  // A copy of the folder that made no second names (another disk, a copy program that does not
+  // keep them), or a mount that shows two names of a file as two: the table's bytes are the
+  // copy's, its header with the copy's stamp, which no table but the copy has.
+  try {
+    const auto copy = files.open(committed, FileAccess::ReadOnly);
+    const auto current = files.open(table, FileAccess::ReadOnly);
+    const std::string header = headerOf(*copy);
+    return !header.empty() && copy->size() == current->size() && headerOf(*current) == header;
+  } catch (const TableError&) {
+    return false;
+  }
+}
+
+PackCopy packCopyBeside(const std::filesystem::path& table, FileOpener& files) {
   // Put in place already, under its committed name too, by a pack that stopped before it let go
   // of that name.
-  if (regularFileAt(table) && sameFile(table, DbfFile::packCommittedPath(table))) return true;
+  if (holdsTheCopy(table, files)) return PackCopy::Whole;
   std::string copied, current;
   try {
     copied = headerOf(*files.open(DbfFile::packCommittedPath(table), FileAccess::ReadOnly));
     current = headerOf(*files.open(table, FileAccess::ReadOnly));
   } catch (const TableError&) {
-    return false;
+    return PackCopy::Foreign;
   }
   const auto sameAt = [&](size_t from, size_t to) { return copied.compare(from, to - from, current, from, to - from) == 0; };
   if (copied.empty() || copied.size() != current.size() || !sameAt(0, 1) || !sameAt(8, 12) || !sameAt(32, copied.size()))
-    return false;
+    return PackCopy::Foreign;
   // Made from this very table file, and never more records than it holds.
   const auto* c = reinterpret_cast<const unsigned char*>(copied.data());
   const auto* t = reinterpret_cast<const unsigned char*>(current.data());
   if (getLE64(c + DbfFile::kStampOffset) != copyStampOf(table, getLE64(t + DbfFile::kStampOffset)) ||
       getLE32(c + 4) > getLE32(t + 4))
-    return false;
-  return !keepsMemos(current) || !scratchMemoOf(DbfFile::packScratchPath(table)).empty();
+    return PackCopy::Foreign;
+  return !keepsMemos(current) || !scratchMemoOf(DbfFile::packScratchPath(table)).empty() ? PackCopy::Whole
+                                                                                          : PackCopy::WithoutItsMemos;
+}
+
+void putOldMemoBack(const std::filesystem::path& table, FileOpener& files, bool dropWhereReplaced) {
+  for (const char* ext : {".FPT", ".DBT"}) {
+    const auto like = withExtensionLike(table, ext);
+    const auto old = resolveCase(like.parent_path() / (like.stem().string() + ".$po" + like.extension().string()));
+    if (!regularFileAt(old)) continue;
+    // Its own name, in the letter case it had.
+    std::string stem = old.stem().string();
+    stem.resize(stem.size() - 4);
+    const auto memo = old.parent_path() / (stem + old.extension().string());
+    if (!existsAnyCase(memo)) {
+      files.rename(old, memo);
+    } else if (dropWhereReplaced) {
+      std::error_code ec;
+      std::filesystem::remove(old, ec);
+    }
+  }
 }
 
 void putMemoInPlace(const std::filesystem::path& memo, const std::filesystem::path& target, FileOpener& files) {

@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <tuple>
+#include <vector>
 
 #include "platform/tables/byte_order_p.h"
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
 #include "platform/tables/folder.h"
-#include "platform/tables/pack_copy_p.h"
 #include "platform/tables/sharing.h"
 #include "platform/tables/table_error.h"
 
@@ -57,8 +60,8 @@ bool leftByACut(std::string_view is, std::string_view before, std::string_view n
 
 }  // namespace
 
-RecordJournal::RecordJournal(const std::filesystem::path& table, uint32_t recordSize, FileOpener& files)
-    : table_(table), path_(pathFor(table)), recordSize_(recordSize), files_(&files) {}
+RecordJournal::RecordJournal(const std::filesystem::path& table, uint32_t recordSize, FileOpener& files, bool writer)
+    : table_(table), path_(pathFor(table)), recordSize_(recordSize), files_(&files), writer_(writer) {}
 
 RecordJournal::~RecordJournal() {
   if (slot_ < 0 || !file_) return;
@@ -78,7 +81,10 @@ size_t RecordJournal::slotSize() const { return (kHead + 2 * size_t(recordSize_)
 bool RecordJournal::openFile(bool make) {
   if (file_) return true;
   // Most tables never had a write across a page: a journal not there is found so without an open.
-  if (!make && !standsAt(path_)) return false;
+  struct stat st {};
+  const bool there = ::lstat(path_.c_str(), &st) == 0;
+  if (there && !S_ISREG(st.st_mode) && !(writer_ && clearName(st))) return false;
+  if (!make && (!there || !S_ISREG(st.st_mode))) return false;
   try {
     file_ = files_->openSide(path_, make, table_);  // as the table is shared, whoever made it
   } catch (const TableError& e) {
@@ -91,7 +97,7 @@ bool RecordJournal::openFile(bool make) {
 bool RecordJournal::note(uint32_t recno, uint64_t offset, std::string_view before, std::string_view now,
                          uint64_t stamp) {
   if (before.size() != now.size() || now.empty() || now.size() > recordSize_) return false;
-  openFile(true);
+  if (!openFile(true)) return false;
   if (slot_ < 0) {
     // A slot whose lock is free may still hold the note of a writer that is gone: it stays as it
     // is until that note is dealt with (see recover).
@@ -153,22 +159,32 @@ void RecordJournal::drop() {
   if (readOnly_) {
     file_.reset();
     readOnly_ = false;
-    setAside(unfit_, false);
+    setAside(unfit_, false, unfitSeen_);
     return;
   }
   if (!openFile(false)) return;
   file_->truncate(0);
 }
 
+bool RecordJournal::clearName(const struct stat& seen) {
+  // A station opens its journal only as a regular file, never through a link: what else stands at
+  // the name is no station's, and whoever meets it first clears it away.
+  if (S_ISDIR(seen.st_mode)) return setAside("a folder", false, seen);
+  if (S_ISLNK(seen.st_mode)) return setAside("a symbolic link", true, seen);
+  return setAside("no file (a pipe, socket or device)", true, seen);
+}
+
 void RecordJournal::takeForSoleUse() {
   if (file_) return;
   struct stat st {};
   if (::lstat(path_.c_str(), &st) != 0) return;  // none: the first note makes it
-  if (S_ISLNK(st.st_mode)) return setAside("a symbolic link", true);
-  if (S_ISDIR(st.st_mode)) return setAside("a folder", false);
-  if (!S_ISREG(st.st_mode)) return setAside("no file (a pipe, socket or device)", true);
-  // A second name may be another account's file, linked here: it is neither read nor written.
-  if (st.st_nlink > 1) return setAside("a file with a second name", false);
+  if (!S_ISREG(st.st_mode)) {
+    clearName(st);
+    return;
+  }
+  // A file with a second name may be another account's, or a snapshot's, under its other name: it
+  // is never written, and goes aside once its notes are put back.
+  if (st.st_nlink > 1) return readThenSetAside("a file with a second name", st);
   try {
     openFile(false);
     return;
@@ -177,47 +193,121 @@ void RecordJournal::takeForSoleUse() {
   }
   // Another account's journal that this one may not write (what a station under a umask that
   // keeps the group out left): its notes are put back when they can be read, then it goes aside.
+  readThenSetAside("a file this account may not write", st);
+}
+
+void RecordJournal::readThenSetAside(const std::string& what, const struct stat& seen) {
   try {
     file_ = files_->open(path_, FileAccess::ReadOnly);
     readOnly_ = true;
-    unfit_ = "a file this account may not write";
+    unfit_ = what;
+    unfitSeen_ = seen;
   } catch (const TableError&) {
-    setAside("a file this account may not read", false);
+    setAside(what == "a file this account may not write" ? "a file this account may not read" : what, false, seen);
   }
 }
 
-void RecordJournal::setAside(const std::string& what, bool remove) {
+namespace {
+
+// Renames `from` to `to` unless something stands at `to`; false with errno telling why.
+bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system that cannot rename without replacing: only to a name nothing stands at.
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+bool RecordJournal::setAside(const std::string& what, bool remove, const struct stat& seen) {
   const std::string named = path_.string() + ": " + what + " stood at the name of the table's journal";
-  if (remove && ::unlink(path_.c_str()) == 0) return tableNotice(named + "; it was removed");
-  if (remove && errno == ENOENT) return;
   int error = 0;
   for (int n = 1; n <= 99; ++n) {
     const std::filesystem::path aside = path_.string() + "." + std::to_string(n);
     // Never over anything already there.
-    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-      return tableNotice(named + "; it was moved aside to " + aside.filename().string());
-    error = errno;
-    if (error == EINVAL || error == ENOSYS) {
-      // A file system that cannot rename without replacing: only to a name nothing stands at.
-      struct stat st {};
-      if (::lstat(aside.c_str(), &st) == 0) continue;
-      if (::rename(path_.c_str(), aside.c_str()) == 0)
-        return tableNotice(named + "; it was moved aside to " + aside.filename().string());
+    if (!renameNoReplace(path_, aside)) {
       error = errno;
+      if (error == ENOENT) return true;  // gone meanwhile
+      if (error == EEXIST || error == ENOTEMPTY) continue;
+      break;
     }
-    if (error == ENOENT) return;  // gone meanwhile
-    if (error != EEXIST && error != ENOTEMPTY) break;
+    // Stations sharing the table meet what stands there at once: what was moved is what was
+    // seen, or a journal a station made at the name after another one cleared what was seen, and
+    // that goes back.
+    struct stat moved {};
+    if (::lstat(aside.c_str(), &moved) != 0 || moved.st_dev != seen.st_dev || moved.st_ino != seen.st_ino) {
+      renameNoReplace(aside, path_);
+      return true;
+    }
+    if (remove && ::unlink(aside.c_str()) == 0) {
+      tableNotice(named + "; it was removed");
+      return true;
+    }
+    tableNotice(named + "; it was moved aside to " + aside.filename().string());
+    return true;
   }
-  tableNotice(named + "; it could not be moved aside (" + std::strerror(error) +
-              "), and the table is written without its journal");
+  tableNoticeOnce(withoutJournalKey(table_), named + "; it could not be moved aside (" + std::strerror(error) +
+                                                 "), and the table is written without its journal");
+  return false;
 }
 
+std::string RecordJournal::withoutJournalKey(const std::filesystem::path& table) {
+  return "without its journal " + table.string();
+}
+
+void RecordJournal::writtenWithout(const std::filesystem::path& table, const std::string& why) {
+  tableNoticeOnce(withoutJournalKey(table), table.string() + ": written without its journal (" + why +
+                                                "): a station ended in the middle of a write across a page leaves "
+                                                "its record part new, part old");
+}
+
+namespace {
+
+// The notes whose records a look waited for in vain (held elsewhere past the bound), by journal,
+// slot and check sum: later looks of the process try their records once, without waiting.
+struct HeldNotes {
+  std::mutex mutex;
+  std::set<std::tuple<std::string, int, uint32_t>> notes;
+  bool has(const std::tuple<std::string, int, uint32_t>& note) {
+    std::lock_guard lock(mutex);
+    return notes.count(note) > 0;
+  }
+  void mark(const std::tuple<std::string, int, uint32_t>& note, bool held) {
+    std::lock_guard lock(mutex);
+    if (held) notes.insert(note);
+    else notes.erase(note);
+  }
+};
+
+HeldNotes& heldNotes() {
+  static HeldNotes held;
+  return held;
+}
+
+// Notices gathered while records and slots are held, and given once they are let go: a log that
+// waits for another station's write of it keeps no record held meanwhile.
+struct LaterNotices {
+  std::vector<std::string> texts;
+  ~LaterNotices() {
+    for (const std::string& text : texts) tableNotice(text);
+  }
+};
+
+}  // namespace
+
 int RecordJournal::recover(File& table, Records records, bool everySlot,
-                           const std::function<std::optional<bool>(uint32_t)>& take,
+                           const std::function<std::optional<bool>(uint32_t, Until)>& take,
                            const std::function<void(uint32_t)>& release, const std::function<void()>& beforePutBack,
                            bool* underWay) {
   if (underWay) *underWay = false;
   if (!openFile(false)) return 0;
+  const Until until = std::chrono::steady_clock::now() + longestWaitOnAStation();
+  LaterNotices notices;
   const size_t size = slotSize();
   constexpr int kSlotsAtOnce = 16;
   int restored = 0;
@@ -261,13 +351,16 @@ int RecordJournal::recover(File& table, Records records, bool everySlot,
           fault = "a wrong check sum";
         const bool sound = read >= kHead && std::memcmp(h, kMark, 4) == 0 && fault == nullptr;
         if (fault != nullptr)
-          tableNotice(path_.string() + ": slot " + std::to_string(slot) + " held a note of " + fault +
-                      (readOnly_ ? "; it was left out" : "; it was cleared"));
+          notices.texts.push_back(path_.string() + ": slot " + std::to_string(slot) + " held a note of " + fault +
+                                  (readOnly_ ? "; it was left out" : "; it was cleared"));
         bool settled = true;
         if (sound) {
           const std::string_view before = std::string_view(note).substr(kHead, length);
           const std::string_view now = std::string_view(note).substr(kHead + length, length);
-          const std::optional<bool> alone = take(recno);
+          const auto which = std::make_tuple(path_.string(), slot, getLE32(h + 20));
+          const bool heldBefore = heldNotes().has(which);
+          const std::optional<bool> alone = take(recno, heldBefore ? Until::min() : until);
+          heldNotes().mark(which, !alone);
           if (!alone) {
             settled = false;  // the record is held longer than a write lasts: the next look
           } else {
@@ -283,6 +376,10 @@ int RecordJournal::recover(File& table, Records records, bool everySlot,
                 beforePutBack();
                 table.writeAt(offset, before.data(), length);
                 ++restored;
+                notices.texts.push_back(table.path().string() + ": record " + std::to_string(recno) +
+                                        ", left part new, part old by a station ended in the middle of its write, "
+                                        "was put back as it was before it (noted in " +
+                                        path_.filename().string() + ")");
               }
             } catch (...) {
               release(recno);

@@ -27,6 +27,9 @@
 // The journal is written without a flush: it serves against a station that is killed or ends in
 // the middle of a write, not against the machine stopping, where the page cache itself is lost.
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,13 +46,18 @@ class FileOpener;
 class RecordJournal {
  public:
   // The journal of the table at `table`, whose records have `recordSize` bytes; the journal file
-  // is opened through `files` (see FileOpener::openSide).
-  RecordJournal(const std::filesystem::path& table, uint32_t recordSize, FileOpener& files);
+  // is opened through `files` (see FileOpener::openSide). `writer`: of a handle that may write the
+  // table, which clears away what is no journal at its name (see clearName).
+  RecordJournal(const std::filesystem::path& table, uint32_t recordSize, FileOpener& files, bool writer = true);
   ~RecordJournal();
   RecordJournal(const RecordJournal&) = delete;
   RecordJournal& operator=(const RecordJournal&) = delete;
 
   static std::filesystem::path pathFor(const std::filesystem::path& table);
+  // Names, once in the process, the table at `table` as written without its journal: a write
+  // across a page went unnoted (`why`), and a station ended in its middle would leave its record
+  // part new, part old.
+  static void writtenWithout(const std::filesystem::path& table, const std::string& why);
 
   // Before writing `now` over `before` at `offset` of the table file (within record `recno`),
   // the table's change stamp being `stamp`: notes them in this handle's slot, making the journal
@@ -64,19 +72,24 @@ class RecordJournal {
     uint32_t count = 0;
   };
   // Puts back, in `table`, the records that writers gone in the middle of a noted write left
-  // mixed, and clears their notes. `take(recno)` is called before a note's record is looked at,
-  // to keep readers and writers of the record out until `release(recno)`; it tells whether no
-  // other station can have written the record since the note (its lock is held for the look),
-  // or nothing when the record could not be had (another station holds it longer than a write
-  // lasts): the note is left for the next look then.
+  // mixed, and clears their notes; each record put back is named (tableNotice). `take(recno,
+  // until)` is called before a note's record is looked at, to keep readers and writers of the
+  // record out until `release(recno)`, waiting for it up to `until`; it tells whether no other
+  // station can have written the record since the note (its lock is held for the look), or
+  // nothing when the record could not be had by then (another station holds it longer than a
+  // write lasts): the note is left for the next look then. One look waits for the records of its
+  // notes up to longestWaitOnAStation in all, and a note whose record was waited for so in vain
+  // is not waited for again in the process (the record is tried once at each later look), so
+  // that a record held on elsewhere keeps no open, lock or read waiting past that bound.
   // Without that, a record goes back only when the table's stamp is still the one its writer
   // found, and otherwise its note is left for a handle that can tell. `beforePutBack` is called
   // just before a record is written back. `everySlot`: no other handle can be writing (the table
   // is held exclusively), so notes under a held lock are taken as gone too. Returns the records
   // put back; `underWay` (when given) tells whether a note was left standing (a write, or another
   // handle putting a record back, under way).
+  using Until = std::chrono::steady_clock::time_point;
   int recover(File& table, Records records, bool everySlot,
-              const std::function<std::optional<bool>(uint32_t recno)>& take,
+              const std::function<std::optional<bool>(uint32_t recno, Until until)>& take,
               const std::function<void(uint32_t recno)>& release, const std::function<void()>& beforePutBack,
               bool* underWay = nullptr);
   // Whether a slot other than this handle's holds a note (a cheap first look, without locks).
@@ -86,15 +99,22 @@ class RecordJournal {
   void drop();
   // For a handle that holds the table alone, before it puts back what the journal holds: whatever
   // stands at the journal's name that cannot serve as the journal is dealt with, so that the job
-  // goes on and no station writes its notes there. A link, pipe, socket or device is removed; a
-  // folder, a file with a second name, and a file this account may not write are moved aside
-  // beside it ("T.$RJ.1", ...), a file it may read once its notes were put back (at drop). Each
-  // is named through tableNotice; where it cannot be moved the table is used without a journal.
+  // goes on and no station writes its notes there. A link, pipe, socket or device is removed, and
+  // a folder moved aside beside it ("T.$RJ.1", ...), as every handle does that meets one (no
+  // station takes one for its journal). A file with a second name (which may be another
+  // account's, or a snapshot's, under its other name) and a file this account may not write are
+  // moved aside too, once the notes they hold were read, each field checked, and put back (at
+  // drop). Each is named through tableNotice; where it cannot be moved the table is used without
+  // a journal, and so named.
   void takeForSoleUse();
 
  private:
-  // Opens the journal when it exists (`make`: makes it when it does not); false when it does not.
+  // Opens the journal when it exists (`make`: makes it when it does not); false when it does not,
+  // or when what stands at its name is no file and cannot be cleared away (see clearName).
   bool openFile(bool make);
+  // Removes or moves aside what `seen` tells stands at the journal's name: a link, pipe, socket,
+  // device or folder, which no station takes for its journal. True when the name is free of it.
+  bool clearName(const struct stat& seen);
   size_t slotSize() const;
   void clearSlot(int slot);
 
@@ -102,13 +122,20 @@ class RecordJournal {
   std::filesystem::path path_;
   uint32_t recordSize_;
   FileOpener* files_;
+  bool writer_;
   std::unique_ptr<File> file_;
   // The journal file opened for reading only (this account may not write it): its notes are put
   // back by a handle holding the table alone, then it is set aside as `unfit_` says.
   bool readOnly_ = false;
   std::string unfit_;
-  // Moves what stands at the journal's name aside (or removes it), naming it as `what`.
-  void setAside(const std::string& what, bool remove);
+  struct stat unfitSeen_ {};
+  // Moves what `seen` tells stands at the journal's name aside (or removes it), naming it as
+  // `what`; true when the name is free of it.
+  bool setAside(const std::string& what, bool remove, const struct stat& seen);
+  static std::string withoutJournalKey(const std::filesystem::path& table);
+  // Opens the regular file `seen` at the journal's name for reading only, so that its notes are
+  // put back before it goes aside (at drop) as `what`; aside at once when it cannot be read.
+  void readThenSetAside(const std::string& what, const struct stat& seen);
   // This handle's slot, held by its lock; -1 before the first note.
   int slot_ = -1;
   std::string buffer_;

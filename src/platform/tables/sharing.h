@@ -71,7 +71,8 @@
 // through a handle of its own that may write). Putting back goes:
 //   slot lock -> the slot's fields checked (a slot that fails is cleared and reported) ->
 //   the record's lock when not held here (or the lock just taken here) -> write mark (waited for
-//   up to longestWaitOnAStation, else the note is left for the next look) ->
+//   up to longestWaitOnAStation a look, else the note is left for the next look, which tries the
+//   mark once without waiting again) ->
 //   the old bytes back, when the record is still just what the cut left and no station can have
 //   written it since (the record's lock tells so, else the stamp still the writer's) ->
 //   write mark and record lock let go -> slot cleared -> slot lock let go -> stamp moved.

@@ -1,6 +1,8 @@
 #include "platform/tables/table_error.h"
 
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 namespace vt::tables {
 
@@ -41,6 +43,16 @@ void tableNotice(const std::string& text) {
     }
   }
   std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void tableNoticeOnce(const std::string& key, const std::string& text) {
+  static std::mutex mutex;
+  static std::set<std::string> told;
+  {
+    std::lock_guard lock(mutex);
+    if (!told.insert(key).second) return;
+  }
+  tableNotice(text);
 }
 
 }  // namespace vt::tables

@@ -42,6 +42,9 @@ class TableError : public std::runtime_error {
 // believe, a file it set aside from a name of the table's): one line naming the file. The
 // standard error gets it unless the program put its own log in place (tableNotices()).
 void tableNotice(const std::string& text);
+// The same, once in the process for `key` (a state that lasts, such as a file with a second name,
+// is named at its first meeting, not at every open that meets it again).
+void tableNoticeOnce(const std::string& key, const std::string& text);
 std::function<void(const std::string&)>& tableNotices();
 
 }  // namespace vt::tables

@@ -4,15 +4,18 @@
 #include <optional>
 #include <string>
 
+#include "app/services.h"
 #include "app/settings.h"
 #include "data/data_files.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
 #include "editing/appointment/appointment_editor.h"
 #include "ui/common/sound_cues.h"
+#include "views/common/column_edit.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/schedule_store.h"
 #include "views/common/ui/daily_later.h"
+#include "views/common/ui/open_tables.h"
 #include "search/bulk/removal_dialog.h"
 #include "search/bulk/repeat_booking.h"
 #include "search/bulk/results_window.h"
@@ -34,6 +37,17 @@ std::optional<RepeatItem> shownItem(const OperationArgs& args, int row, const st
   if (!column || row < 1 || row > static_cast<int>(column->rows.size())) return std::nullopt;
   const SlotRecord& slot = column->rows[static_cast<size_t>(row - 1)];
   if (slot.key.empty() || slot.key != key) return std::nullopt;
+  // The copies book the client the row shows only while that client still holds its code under the
+  // name shown: another station may have deleted it since, and the next client of the same name
+  // prefix taken its code. The user is told over the view, and nothing is booked.
+  OpenClientDirectory clients;
+  const ColumnSettings columnSettings = ColumnSettings::from(settings());
+  if (!entryBooksShownClient(slot, columnSettings, clients)) {
+    alertOverWindow(stationWindow(),
+                    clientChangedText(shownClientName(slot, columnSettings).value_or(""), "Nothing Was Booked."), 1004,
+                    "Whistle.Wav");
+    return std::nullopt;
+  }
   return RepeatItem{row, slot.key, slot.typeIndex, slot.length, slot.notes};
 }
 

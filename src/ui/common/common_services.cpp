@@ -11,6 +11,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/os/sound_output.h"
+#include "ui/common/current_view.h"
 #include "ui/common/message_boxes.h"
 #include "platform/gui/widgets.h"
 #include "ui/common/notices.h"
@@ -50,6 +51,7 @@ void installCommonServices(std::shared_ptr<SoundOutput> output) {
   };
   services.loadingAlert = []() -> QWidget* { return loadingAlert(); };
   services.closeLoadingAlert = [](QWidget* box) { closeLoadingAlert(box); };
+  services.currentWindow = [] { return CURRENTWINDOW(); };
 }
 
 void uninstallCommonServices() {
@@ -62,6 +64,7 @@ void uninstallCommonServices() {
   services.textBox = nullptr;
   services.loadingAlert = nullptr;
   services.closeLoadingAlert = nullptr;
+  services.currentWindow = nullptr;
   setSoundOutput(nullptr);
   installDebugTrace(nullptr);
   installKeyStuffer(nullptr);

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "core/xstring.h"
 #include "data/client_record.h"
+#include "data/lookups.h"
 #include "platform/tables/work_area.h"
 #include "data/table_seek.h"
 
@@ -33,6 +34,10 @@ bool ClientTableDirectory::find(std::string_view clientId, ClientFacts& out) {
   if (commentsField_ == -2) commentsField_ = clients_.fieldIndex("Comments");
   out.hasNotes = commentsField_ >= 0 && !AllTrim(clients_.get("Comments").text()).empty();
   return true;
+}
+
+bool ClientTableDirectory::stillNamed(std::string_view clientId, std::string_view name) {
+  return clientStillOnFile(clients_, clientId, name);
 }
 
 ClientFacts clientFacts(std::string_view firstName, std::string_view lastName, std::string_view city,

@@ -35,6 +35,7 @@ class ClientTableDirectory : public ClientDirectory {
   ClientTableDirectory(tables::WorkArea& clients, Options options);
 
   bool find(std::string_view clientId, ClientFacts& out) override;
+  bool stillNamed(std::string_view clientId, std::string_view name) override;
 
  private:
   tables::WorkArea& clients_;
@@ -54,6 +55,8 @@ class ClientFactsCache : public ClientDirectory {
  public:
   explicit ClientFactsCache(ClientDirectory& source) : source_(source) {}
   bool find(std::string_view clientId, ClientFacts& out) override;
+  // Read now, never from the cache.
+  bool stillNamed(std::string_view clientId, std::string_view name) override { return source_.stillNamed(clientId, name); }
   void clear() { known_.clear(); }
 
  private:

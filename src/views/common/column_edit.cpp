@@ -230,6 +230,22 @@ std::string PasteBuffer::label(std::string_view clientLabel) const {
   return "Non\xFA" + std::string(clientLabel) + " Task";
 }
 
+std::optional<std::string> shownClientName(const SlotRecord& first, const ColumnSettings& s) {
+  if (dayrec::keyKind(first.key) != KeyKind::Client || first.text.empty()) return std::nullopt;
+  const std::string name = first.text.substr(1);
+  // The confirmation mark aside, the text a client not on file is shown with.
+  const std::string unknown = itemText(first.key, first.notes, first.statusBy, s, nullptr);
+  if (!unknown.empty() && name == std::string_view(unknown).substr(1)) return std::nullopt;
+  return name;
+}
+
+bool entryBooksShownClient(const SlotRecord& first, const ColumnSettings& s, ClientDirectory& clients) {
+  if (dayrec::keyKind(first.key) != KeyKind::Client) return true;
+  if (const std::optional<std::string> name = shownClientName(first, s)) return clients.stillNamed(first.key, *name);
+  ClientFacts facts;
+  return !clients.find(first.key, facts);
+}
+
 bool pasteRefusedByLock(const ScheduleColumn& column, const PasteBuffer& buffer) {
   int lock = columnLockStatus(column);
   return buffer.holds() && ((buffer.kind() == 1 && lock > 0) || lock > 1);

@@ -98,6 +98,16 @@ class PasteBuffer {
 bool pasteEntry(ScheduleColumn& column, const ColumnSettings& s, int row, const PasteBuffer& buffer,
                 std::string_view userName, ClientDirectory* clients,
                 const std::vector<const ScheduleColumn*>& shown = {});
+// The client an appointment entry books, as its first row shows it: the name after the row's
+// confirmation mark. Nothing for a task or a break, nor for a client that was not on file when the
+// row was laid out (the row shows the key in its stead).
+std::optional<std::string> shownClientName(const SlotRecord& first, const ColumnSettings& s);
+// Whether an entry taken from a row (a copy, a cut, the item of a repeat booking) still books the
+// client the row showed: the client of its key, read now, is the one of the name shown
+// (ClientDirectory::stillNamed); for a row that showed no client on file, no client holds the key
+// now either. A task or a break always does.
+bool entryBooksShownClient(const SlotRecord& first, const ColumnSettings& s, ClientDirectory& clients);
+
 // The paste is refused by the column's locks alone (an appointment at a locked location or day,
 // anything on a locked day).
 bool pasteRefusedByLock(const ScheduleColumn& column, const PasteBuffer& buffer);

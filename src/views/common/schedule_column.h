@@ -85,6 +85,12 @@ class ClientDirectory {
   virtual ~ClientDirectory() = default;
   // False when no client has this ClientID.
   virtual bool find(std::string_view clientId, ClientFacts& out) = 0;
+  // Whether the client of this ClientID is, as read now, the one shown under `name` (last name
+  // first): a booking made from what a row showed books that client only while this holds.
+  virtual bool stillNamed(std::string_view clientId, std::string_view name) {
+    ClientFacts facts;
+    return find(clientId, facts) && facts.name == name;
+  }
 };
 
 // CLEARCOLUMN: makes rows free (with all false only rows that are free already), closed outside

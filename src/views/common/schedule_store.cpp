@@ -25,7 +25,8 @@ std::string memoText(const Value& v) { return v.isText() ? v.text() : std::strin
 StoreHooks StoreHooks::program() {
   StoreHooks h;
   h.fillEmpty();
-  h.alert = [](const std::string& text) { ALERTBOX(nullptr, text, 1004, "Whistle.Wav"); };
+  // Over the station's own window, as the other damage notices.
+  h.alert = [](const std::string& text) { alertOverWindow(stationWindow(), text, 1004, "Whistle.Wav"); };
   return h;
 }
 

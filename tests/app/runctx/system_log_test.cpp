@@ -51,6 +51,17 @@ TEST_F(SystemLogTest, AppendsOneLineAnEventInTheFormatInForce) {
   EXPECT_EQ(sounds, std::vector<std::string>{});
 }
 
+// A control byte of an event's text (a folder's path may hold a line end) is written as "\xHH": the
+// event stays one line of the log, and forges none.
+TEST_F(SystemLogTest, AnEventsControlBytesAreEscapedAndForgeNoLine) {
+  runState().cUserName = "Ann\r\n";
+  EXPECT_TRUE(LOGFILEWRITE("/srv/Off\x01ice\r\n01/01/24 @ 09:00:00 by Boss: Updated System Configuration\t\x7F"));
+  const std::regex line(
+      R"(\d\d/\d\d/\d\d @ \d\d:\d\d:\d\d by Ann\\x0D\\x0A: /srv/Off\\x01ice\\x0D\\x0A01/01/24 @ 09:00:00 by Boss: )"
+      R"(Updated System Configuration\\x09\\x7F\r\n)");
+  EXPECT_TRUE(std::regex_match(log(), line)) << log();
+}
+
 // Another account may plant a link under the log's name: the user's own file it points at is
 // never written; the event is dropped instead.
 TEST_F(SystemLogTest, ALinkPlantedAtTheLogsNameIsNotWrittenThrough) {

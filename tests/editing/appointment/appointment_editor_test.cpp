@@ -5,6 +5,7 @@
 #include "core/xstring.h"
 #include "data_fixture.h"
 #include "data/lookups.h"
+#include "data/table_trouble.h"
 #include "editing/appointment/appointment_editor_p.h"
 #include "platform/gui/browse.h"
 #include "platform/os/sound_output.h"
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace vt::test {
@@ -264,6 +267,108 @@ TEST_F(ApptEditor, ClientAlertComesBeforeTheQuestion) {
   EXPECT_TRUE(saved);
   EXPECT_EQ(order, (std::vector<std::string>{"alert", "question"}));
   EXPECT_EQ(alertText, "Client Alert Is Active!\nPlease Check Client Notes.");
+}
+
+// What another program or a failing disk leaves: the first 16 bytes of an index file overwritten.
+void damageIndex(const std::filesystem::path& index) {
+  std::fstream f(index, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(f.good()) << index;
+  f.write("XXXXXXXXXXXXXXXX", 16);
+}
+
+// Both indexes damaged under the station while the editor is open: the type-ahead finds and steps
+// through the clients by reading the table, in the order of the name tag, and the look for the
+// client's other bookings finds the first day by reading the schedule table, in the date order
+// (then the person's), as the indexes would have. Each damage is told once, over the editor.
+TEST_F(ApptEditor, WithTheIndexesDamagedTheTypeAheadAndTheLookForOtherBookingsReadTheTables) {
+  forgetToldIndexes();
+  addClients();
+  appendClients(clients(), {{"SMITADA1", "Ada", "Smith"}});
+  const Date hit = Date::today() + 3;
+  const std::string john = "540\xB3SMITJOHN\xB3" "1\xB3" "15\xB3\xB3\xB3\xB3\xB3\xB3\xAE";
+  storeDay("BOBRAY00", hit + 1, john);
+  storeDay("BOBRAY00", hit, john);
+  storeDay("ANNLEE00", hit, john);  // the same day, later in the table: first in the date order
+  storeDay("ANNLEE00", Date::today() - 1, john);
+  answer = false;  // "Cancel" first
+  std::vector<std::string> shown;
+  bool openAfterCancel = false;
+  const bool saved = run(5, [&](AppointmentEditor* e) {
+    damageIndex(folder.file("Clients.CDX"));
+    damageIndex(folder.file("VTLData.CDX"));
+    QLineEdit* field = e->clientField();
+    for (char c : std::string("smi")) {
+      QTest::keyClick(field, c);
+      shown.push_back(field->text().toStdString() + "|" + field->selectedText().toStdString());
+    }
+    for (auto key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+      QTest::keyClick(field, key);
+      shown.push_back(field->text().toStdString());
+    }
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    openAfterCancel = e->isVisible();
+    answer = true;
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(openAfterCancel);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Smith, Ada|mith, Ada", "Smith, Ada|ith, Ada", "Smith, Ada|th, Ada",
+                                             "Smith, John", "Smith, Sue", "Smith, John"}));
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0], "John Smith|already has an appointment on|" + CDOW(hit) + ", " + DTOC(hit) + " with|Ann Lee")
+      << "the first day in date order, then person order";
+  EXPECT_EQ(column.rows[4].key, "SMITJOHN");
+  EXPECT_EQ(alerts, (std::vector<std::string>{damagedIndexText("Clients.CDX"), damagedIndexText("VTLData.CDX")}));
+  EXPECT_EQ(alertsOverOwner, (std::vector<bool>{true, true}));
+}
+
+// The client chosen, by typing or from the look-up list, is deleted at another station before
+// Save and the next client of the same name prefix given its code: Save books nobody and says so
+// over the editor, which stays open with the field empty; the client chosen again is booked.
+TEST_F(ApptEditor, AClientChosenThatWasReplacedElsewhereSinceIsNotBookedAtSave) {
+  const struct {
+    const char* way;
+    std::function<void(AppointmentEditor*)> choose;
+  } ways[] = {
+      {"typed", [](AppointmentEditor* e) { QTest::keyClicks(e->clientField(), "you"); }},
+      {"listed",
+       [](AppointmentEditor* e) {
+         QTest::mouseClick(static_cast<QToolButton*>(e->lookUpButton()), Qt::LeftButton);
+         QTest::keyClicks(e->clientField(), "you");
+         QTest::mouseClick(e->saveButton(), Qt::LeftButton);  // "Select"
+       }},
+  };
+  addClients();
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    alerts.clear();
+    alertsOverOwner.clear();
+    column.rows[4] = {};
+    std::vector<std::string> log;
+    const bool saved = run(5, [&](AppointmentEditor* e) {
+      way.choose(e);
+      log.push_back(e->clientField()->text().toStdString() + "|" + appointmentSession().aClientData.code);
+      const std::string code = appointmentSession().aClientData.code;
+      const std::string next = std::string(way.way) == "typed" ? "Alice" : "Alma";
+      replaceClientElsewhere(code, {code.c_str(), next.c_str(), "Young"});
+      QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+      log.push_back(std::string(e->isVisible() ? "open" : "closed") + "|" + e->clientField()->text().toStdString() +
+                    "|" + appointmentSession().aClientData.code);
+      QTest::keyClicks(e->clientField(), "you");
+      log.push_back(e->clientField()->text().toStdString());
+      QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(saved);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1], "open||") << "nothing booked, the choice undone";
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.empty() ? "" : alerts[0], "\"" + log[0].substr(0, log[0].find('|')) +
+                                                   "\"|Was Removed or Changed at Another Station.||Nothing Was Booked.|"
+                                                   "Please Choose the Client Again.");
+    EXPECT_EQ(alertsOverOwner, std::vector<bool>{true});
+    EXPECT_EQ(column.rows[4].key, "YOUNAL01") << "booked to the client chosen again";
+    EXPECT_EQ(column.rows[4].text.substr(1), log[2]);
+  }
 }
 
 TEST_F(ApptEditor, LookUpListBrowsesPicksAndPutsBack) {

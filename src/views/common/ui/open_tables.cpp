@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "data/data_files.h"
+#include "data/lookups.h"
 #include "data/table_defs.h"
 #include "ui/fields/picture_format.h"
 
@@ -31,6 +32,11 @@ bool OpenClientDirectory::find(std::string_view clientId, ClientFacts& out) {
   tables::WorkArea* clients = dataTables().find(kClientAlias);
   if (!clients) return false;
   return ClientTableDirectory(*clients, clientOptions()).find(clientId, out);
+}
+
+bool OpenClientDirectory::stillNamed(std::string_view clientId, std::string_view name) {
+  tables::WorkArea* clients = dataTables().find(kClientAlias);
+  return clients && clientStillOnFile(*clients, clientId, name);
 }
 
 ClientTableDirectory::Options OpenClientDirectory::clientOptions() {

@@ -27,6 +27,7 @@ class OpenScheduleStore final : public DayStore {
 class OpenClientDirectory final : public ClientDirectory {
  public:
   bool find(std::string_view clientId, ClientFacts& out) override;
+  bool stillNamed(std::string_view clientId, std::string_view name) override;
   // How client names and telephones are laid out, from the office's settings.
   static ClientTableDirectory::Options clientOptions();
 };

@@ -8,6 +8,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "data/lookups.h"
 #include "ui/common/busy_indicators.h"
 #include "ui/common/display.h"
 #include "ui/common/sound_cues.h"
@@ -68,6 +69,19 @@ bool runEditor(const EditCell& c, const char* name) {
   bool saved = runDailyOperation(name, args);
   resumeRefresh(c);
   return saved;
+}
+
+// A paste books the client the copied row showed only while that client still holds its code
+// under the name shown: another station may have deleted it since, and the next client of the same
+// name prefix taken its code. Otherwise the user is told over the view and nothing is pasted.
+bool pastesShownClient(const EditCell& c, const PasteBuffer& buffer) {
+  std::vector<const ScheduleColumn*> lookIn = c.shown;
+  lookIn.push_back(c.column);
+  const SlotRecord source = buffer.entry(lookIn);
+  if (!c.context->clients || entryBooksShownClient(source, c.settings(), *c.context->clients)) return true;
+  alertOverWindow(c.parent, clientChangedText(shownClientName(source, c.settings()).value_or(""), "Nothing Was Pasted."),
+                  1004, "Whistle.Wav");
+  return false;
 }
 
 // The availability check when it is on; a refusal shows the day as stored, so that the refused
@@ -170,6 +184,7 @@ bool cutAndPaste(const EditCell& c, int mode, std::string* label) {
         WHISTLE();
         return c.flags.lockedPasteAnswersTrue;
       }
+      if (!pastesShownClient(c, buffer)) return false;
       if (!pasteEntry(*c.column, c.settings(), c.row, buffer, runState().cUserName, c.context->clients, c.shown)) {
         WHISTLE();
         return false;

@@ -7,29 +7,12 @@
 
 #include <string>
 
-#include "core/date.h"
-#include "core/xstring.h"
-#include "platform/tables/cdx_index.h"
-#include "platform/tables/work_area.h"
+#include "booking_in_the_program.h"
 #include "in_the_program.h"
 #include "views/common/day_record.h"
 
 namespace vt::test {
 namespace {
-
-using tables::Value;
-using tables::WorkArea;
-
-// The day record of `person` for today as another station reads it; empty when there is none.
-std::string storedDay(const std::filesystem::path& table, const std::string& person) {
-  auto days = WorkArea::open(table, "OtherStation", {true, true});
-  days->setDeletedHidden(true);
-  const std::string date = DTOS(Date::today());
-  for (days->goTop(); !days->eof(); days->skip())
-    if (Trim(days->get("AcctID").text()) == person && days->get("ApptDate").text() == date)
-      return days->get("Schedule").text();
-  return {};
-}
 
 class BookingInTheProgram : public InTheProgram {
  protected:
@@ -38,27 +21,12 @@ class BookingInTheProgram : public InTheProgram {
 
 TEST_F(BookingInTheProgram, EnterOnAFreeRowTypeAheadAndSave) {
   ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\n")) << log();
-  {
-    auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
-    tables::openStructuralIndex(*clients);
-    for (auto [id, first, last] : {std::tuple{"SMTH0001", "John", "Smith"}, std::tuple{"ADMS0001", "Amy", "Adams"}}) {
-      ASSERT_TRUE(clients->appendBlank());
-      clients->put("ClientID", Value(std::string(id)));
-      clients->put("FirstName", Value(std::string(first)));
-      clients->put("LastName", Value(std::string(last)));
-      clients->unlock();
-    }
-  }
+  storeClients(screen.data().file("Clients.DBF"), {{"SMTH0001", "John", "Smith"}, {"ADMS0001", "Amy", "Adams"}});
   auto [program, main] = screen.startToDailyView();
   ASSERT_FALSE(main.empty()) << screen.events();
 
   // Enter on the first row (8:00) opens the editor; "smi" finds John Smith; Alt+S saves.
-  std::string editor;
-  for (int tries = 0; tries < 5 && editor.empty(); ++tries) {
-    screen.xdotool("windowfocus --sync " + main);
-    screen.key("Return");
-    editor = screen.window(program->pid(), "Schedule an Appointment");
-  }
+  const std::string editor = openEditor(screen, program->pid(), main);
   ASSERT_FALSE(editor.empty()) << screen.events();
   screen.xdotool("windowfocus --sync " + editor);
   screen.type("smi");

@@ -65,17 +65,14 @@ int cursorTop(const ProgramOnDisplay& screen, const std::string& main) {
 class RepeatBookingInTheProgram : public InTheProgram {
  protected:
   RepeatBookingInTheProgram() : InTheProgram(VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox) {}
-};
 
-TEST_F(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose) {
-  // Every day a working day with office hours, so that the four weeks ahead take the booking
-  // whatever day today is.
-  std::string ini = "Person=Ann Lee;LEEA\r\nWorkDays=YYYYYYY\r\n";
-  for (const char* day : {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"})
-    ini += std::string("OfficeHours ") + day + "=08:00-18:00\r\n";
-  ASSERT_TRUE(office(ini)) << log();
-  const Date today = Date::today();
-  {
+  // Every day a working day with office hours, so that the weeks ahead take the booking whatever
+  // day today is; John Smith's appointment on today's first row (8:00).
+  void officeWithTodaysAppointment() {
+    std::string ini = "Person=Ann Lee;LEEA\r\nWorkDays=YYYYYYY\r\n";
+    for (const char* day : {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"})
+      ini += std::string("OfficeHours ") + day + "=08:00-18:00\r\n";
+    ASSERT_TRUE(office(ini)) << log();
     auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
     tables::openStructuralIndex(*clients);
     ASSERT_TRUE(clients->appendBlank());
@@ -83,7 +80,6 @@ TEST_F(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClo
     clients->put("FirstName", Value(std::string("John")));
     clients->put("LastName", Value(std::string("Smith")));
     clients->unlock();
-    // Today's first row (8:00) holds John Smith's appointment.
     auto days = WorkArea::open(screen.data().file("VTLData.DBF"), "Schedule");
     tables::openStructuralIndex(*days);
     dayrec::DayEntry booked;
@@ -93,12 +89,37 @@ TEST_F(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClo
     booked.length = 20;
     ASSERT_TRUE(days->appendBlank());
     days->put("AcctID", Value(std::string(kPerson)));
-    days->put("ApptDate", Value(DTOS(today)));
+    days->put("ApptDate", Value(DTOS(Date::today())));
     days->put("Schedule", Value(dayrec::stampToken(dayrec::formatStamp(3600)) + std::string(1, dayrec::kTokenEnd) +
                                 dayrec::locationToken(1) + std::string(1, dayrec::kTokenEnd) +
                                 dayrec::formatEntry(booked)));
     days->unlock();
   }
+
+  // The grid's first row, where the appointment stands, inside the main window.
+  static constexpr int kRowX = 250, kRowY = 110, kRowHeight = 16;
+
+  // The slot menu of the first row, its "Schedule Appointment Forward", Weekly, "1 Month".
+  void chooseWeeklyForAMonth(pid_t pid, const std::string& main, const std::string& round) {
+    const std::set<std::string> before = screen.shownWindows(pid);
+    screen.xdotool("windowactivate --sync " + main);
+    screen.click(main, kRowX, kRowY, 3);
+    const std::string menu = screen.newWindow(pid, before);
+    screen.screenshot("repeat-slot-menu-" + round + ".png");
+    ASSERT_FALSE(menu.empty()) << "the slot menu did not open";
+    // The last items: "Remove Client Appointments", then "Schedule Appointment Forward" above it.
+    screen.key("Up Up Right");
+    waitUntil([&] { return screen.shownWindows(pid).size() > before.size() + 1; }, 10);
+    screen.key("Down Right");
+    waitUntil([&] { return screen.shownWindows(pid).size() > before.size() + 2; }, 10);
+    screen.screenshot("repeat-menu-" + round + ".png");
+    screen.key("Return");  // Weekly, "1 Month"
+  }
+};
+
+TEST_F(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClose) {
+  officeWithTodaysAppointment();
+  const Date today = Date::today();
   const auto table = screen.data().file("VTLData.DBF");
   ASSERT_EQ(daysWithTheClient(table), (std::set<Date>{today}));
 
@@ -107,25 +128,11 @@ TEST_F(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClo
   const pid_t pid = program->pid();
   screen.screenshot("repeat-daily-view.png");
 
-  // The grid's first row, where the appointment stands, inside the main window.
-  constexpr int kRowX = 250, kRowY = 110, kRowHeight = 16;
-
   // Books forward from the slot menu, answers the question, and closes the results window by Enter
   // (`close` names the round); then the main window must take the mouse and the keys.
   const auto bookAndClose = [&](const std::string& close) {
     const std::set<std::string> before = screen.shownWindows(pid);
-    screen.xdotool("windowactivate --sync " + main);
-    screen.click(main, kRowX, kRowY, 3);
-    const std::string menu = screen.newWindow(pid, before);
-    screen.screenshot("repeat-slot-menu-" + close + ".png");
-    ASSERT_FALSE(menu.empty()) << "the slot menu did not open";
-    // The last items: "Remove Client Appointments", then "Schedule Appointment Forward" above it.
-    screen.key("Up Up Right");
-    waitUntil([&] { return screen.shownWindows(pid).size() > before.size() + 1; }, 10);
-    screen.key("Down Right");
-    waitUntil([&] { return screen.shownWindows(pid).size() > before.size() + 2; }, 10);
-    screen.screenshot("repeat-menu-" + close + ".png");
-    screen.key("Return");  // Weekly, "1 Month"
+    chooseWeeklyForAMonth(pid, main, close);
     const std::string question = screen.newWindow(pid, before);
     ASSERT_FALSE(question.empty()) << "no question";
     screen.screenshot("repeat-question-" + close + ".png");
@@ -170,6 +177,33 @@ TEST_F(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClo
   // The same again: the rows are taken now, and the results window says so.
   bookAndClose("enter-again");
   EXPECT_EQ(daysWithTheClient(table), weekly);
+  program->stop(SIGTERM);
+}
+
+// Another station changes John Smith's record after the day was shown (renamed, as a client deleted
+// and replaced by the next of the same name prefix reads there: another name under his code): the
+// repeat booking of his row books nobody, and says so over the view.
+TEST_F(RepeatBookingInTheProgram, TheRowsClientReplacedElsewhereIsNotBookedForward) {
+  officeWithTodaysAppointment();
+  auto [program, main] = screen.startToDailyView();
+  ASSERT_FALSE(main.empty()) << screen.events();
+  const pid_t pid = program->pid();
+  {
+    auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "OtherStation");
+    tables::openStructuralIndex(*clients);
+    clients->setOrder("ClientCode");
+    ASSERT_TRUE(clients->seek(Value(std::string(kClient))));
+    ASSERT_TRUE(clients->rlock());
+    clients->put("FirstName", Value(std::string("Jane")));  // a rename tells the same as a replacement
+    clients->unlock();
+  }
+  chooseWeeklyForAMonth(pid, main, "replaced");
+  const std::string alert = screen.window(pid, "An Important Message", 60);
+  ASSERT_FALSE(alert.empty()) << screen.events();
+  screen.screenshot("repeat-replaced-client.png");
+  ASSERT_TRUE(screen.pressUntilGone(alert, "Return"));
+  EXPECT_FALSE(screen.shows(pid, "Confirmation")) << "no question: nothing is booked";
+  EXPECT_EQ(daysWithTheClient(screen.data().file("VTLData.DBF")), (std::set<Date>{Date::today()}));
   program->stop(SIGTERM);
 }
 

@@ -463,6 +463,55 @@ TEST_F(SlotEditsTest, PasteTakesFreeOpenRowsAsTheEntryStandsNow) {
   EXPECT_EQ(peerDay(1), "3:SMTH0001/80 [K by bob] 27:DOEJ0001/20") << "the cuts freed their rows, the copies kept theirs";
 }
 
+// The clients another station may change under a copied entry: names by code, read afresh each time.
+struct ClientNames : ClientDirectory {
+  std::map<std::string, std::string, std::less<>> names;
+  bool find(std::string_view clientId, ClientFacts& out) override {
+    const auto it = names.find(clientId);
+    if (it == names.end()) return false;
+    out.name = it->second;
+    return true;
+  }
+};
+
+// An entry copied, or cut, whose client another station deleted since and whose code the next
+// client of the same name prefix was given: the paste is refused over the view, and nothing is
+// stored; a copy whose client is still on file as shown pastes, and so does one whose row showed
+// no client on file while still none holds the code.
+TEST_F(SlotEditsTest, APasteOfAClientChangedElsewhereSinceItWasCopiedIsRefused) {
+  ClientNames clients;
+  clients.names = {{"DIXS0001", "Dixon, Samuel"}, {"LAKE0001", "Lake, Ann"}};
+  contexts[0].clients = contexts[1].clients = &clients;
+  show(1, day("45000.10", entry(3, "DIXS0001", 40) + entry(8, "LAKE0001", 20) + entry(12, "GONE0001", 20)));
+  show(2, day("45000.20", ""));
+  ASSERT_EQ(row(1, 3).text, " Dixon, Samuel");
+
+  EXPECT_TRUE(cutAndPaste(cell(1, 3), 2));
+  clients.names["DIXS0001"] = "Dixon, Sara";
+  events.clear();
+  EXPECT_FALSE(cutAndPaste(cell(2, 5), 3));
+  EXPECT_EQ(told(), V{"alert: \"Dixon, Samuel\"|Was Removed or Changed at Another Station.||Nothing Was Pasted."});
+  EXPECT_TRUE(row(2, 5).isFree());
+  EXPECT_EQ(peerDay(2), "") << "nothing stored";
+  // A cut of a client deleted meanwhile and not replaced: refused the same way.
+  EXPECT_TRUE(cutAndPaste(cell(1, 8), 1));
+  clients.names.erase("LAKE0001");
+  events.clear();
+  EXPECT_FALSE(cutAndPaste(cell(2, 5), 3));
+  EXPECT_EQ(told(), V{"alert: \"Lake, Ann\"|Was Removed or Changed at Another Station.||Nothing Was Pasted."});
+
+  // The day read again shows the new client: a copy of that row pastes it.
+  loadColumn(columns[0], 5, {}, contexts[0]);
+  EXPECT_TRUE(cutAndPaste(cell(1, 3), 2));
+  EXPECT_TRUE(cutAndPaste(cell(2, 5), 3));
+  // A row that showed no client on file pastes while still none holds its code.
+  EXPECT_TRUE(cutAndPaste(cell(1, 12), 2));
+  EXPECT_TRUE(cutAndPaste(cell(2, 10), 3));
+  clients.names["GONE0001"] = "Gone, Newly";
+  EXPECT_FALSE(cutAndPaste(cell(2, 15), 3));
+  EXPECT_EQ(peerDay(2), "5:DIXS0001/40 10:GONE0001/20");
+}
+
 TEST_F(SlotEditsTest, BreaksAreCutAtTheGridsEndOrAClosedRowAndRefusedByABookedOne) {
   show(1, day("45000.10", entry(12, "SMTH0001", 20)));
   INSERTBREAK(cell(1, 3), 3);
