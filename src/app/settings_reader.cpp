@@ -16,6 +16,7 @@
 #include "platform/tables/folder.h"
 #include "app/settings_reader_internal.h"
 #include "app/settings_text.h"
+#include "core/codepage.h"
 #include "core/xstring.h"
 
 namespace vt {
@@ -23,6 +24,10 @@ namespace vt {
 namespace {
 
 constexpr size_t kMaxLineLength = 1024;
+
+bool isPlainAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // Calls `f` for every line of the text; a line longer than the limit is wrapped at its last
 // blank within the limit (or cut at the limit) and goes on as further lines.
@@ -48,7 +53,18 @@ void forEachLine(std::string_view text, F&& f) {
 
 }  // namespace
 
+std::string settingsTextInCodePage(std::string_view text) {
+  // The file is the code page's; one a text editor saved in UTF-8 (an office's edited copy of the
+  // demo's, its byte-order mark too) is read as such: as the code page, "Peña" would read "Pe├▒a".
+  constexpr std::string_view bom = "\xEF\xBB\xBF";
+  const std::string_view body = text.starts_with(bom) ? text.substr(bom.size()) : text;
+  if (isValidUtf8(body) && (body.size() < text.size() || !isPlainAscii(body))) return fromUtf8(body);
+  return std::string(text);
+}
+
 SettingsTextReading applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text) {
+  const std::string decoded = settingsTextInCodePage(text);
+  text = decoded;
   std::string replaced;
   static constexpr std::string_view placeholder = "&Administrator&";
   if (text.find(placeholder) != std::string_view::npos) {

@@ -194,4 +194,12 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
+std::string eitherToUtf8(std::string_view bytes) {
+  return isValidUtf8(bytes) ? std::string(bytes) : toUtf8(bytes);
+}
+
+std::string eitherToCodePage(std::string_view bytes) {
+  return isValidUtf8(bytes) ? fromUtf8(bytes) : std::string(bytes);
+}
+
 }  // namespace vt

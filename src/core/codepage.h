@@ -34,4 +34,10 @@ size_t utf8Sequence(std::string_view bytes, size_t i, char32_t& ch);
 // Whether the bytes are valid UTF-8 (plain ASCII is; overlong forms and surrogates are not).
 bool isValidUtf8(std::string_view bytes);
 
+// Text that may have been written either way (a file a text editor saved, a name of the file
+// system, a note of an older version): valid UTF-8 taken as UTF-8, anything else as the code
+// page. To UTF-8, and to the code page (fromUtf8's replacements for what it cannot hold).
+std::string eitherToUtf8(std::string_view bytes);
+std::string eitherToCodePage(std::string_view bytes);
+
 }  // namespace vt

@@ -42,15 +42,15 @@ void incrementDigits(std::string& digits) {
 
 namespace {
 
-// A magnitude's decimal digits (`whole` not empty) with four decimals, rounded half away from
+// A magnitude's decimal digits (`whole` not empty) with `places` decimals, rounded half away from
 // zero on its decimal value; the sign only when something is left of it.
-std::string fourDecimals(bool negative, std::string whole, std::string frac) {
-  const bool roundUp = frac.size() > 4 && frac[4] >= '5';
-  frac.resize(4, '0');
+std::string withDecimals(bool negative, std::string whole, std::string frac, size_t places) {
+  const bool roundUp = frac.size() > places && frac[places] >= '5';
+  frac.resize(places, '0');
   std::string digits = whole + frac;
   if (roundUp) incrementDigits(digits);
-  whole = digits.substr(0, digits.size() - 4);
-  frac = digits.substr(digits.size() - 4);
+  whole = digits.substr(0, digits.size() - places);
+  frac = digits.substr(digits.size() - places);
   const bool zero = digits.find_first_not_of('0') == std::string::npos;
   return (negative && !zero ? "-" : "") + whole + "." + frac;
 }
@@ -61,7 +61,7 @@ bool allDigits(std::string_view s) {
 
 }  // namespace
 
-std::string csvNumber(double n) {
+std::string csvNumber(double n, int decimals) {
   if (!std::isfinite(n)) n = 0;
   // The shortest decimal text that reads back as n, rounded on its decimals: 1.00005 is written
   // 1.0001 as a person (and the xBase formatter) would, not 1.0000 as its binary value would.
@@ -69,11 +69,12 @@ std::string csvNumber(double n) {
   auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(n), std::chars_format::fixed);
   const std::string text(buf, res.ptr);
   const size_t dot = text.find('.');
-  return fourDecimals(n < 0, dot == std::string::npos ? text : text.substr(0, dot),
-                      dot == std::string::npos ? std::string() : text.substr(dot + 1));
+  return withDecimals(n < 0, dot == std::string::npos ? text : text.substr(0, dot),
+                      dot == std::string::npos ? std::string() : text.substr(dot + 1),
+                      std::max<size_t>(kCsvDecimals, size_t(std::max(decimals, 0))));
 }
 
-std::optional<std::string> csvStoredNumber(std::string_view digits) {
+std::optional<std::string> csvStoredNumber(std::string_view digits, int decimals) {
   std::string_view t = trimmed(digits);
   bool negative = false;
   if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
@@ -85,7 +86,8 @@ std::optional<std::string> csvStoredNumber(std::string_view digits) {
   const std::string_view frac = dot == std::string_view::npos ? std::string_view() : t.substr(dot + 1);
   if ((whole.empty() && frac.empty()) || !allDigits(whole) || !allDigits(frac)) return std::nullopt;
   while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
-  return fourDecimals(negative, whole.empty() ? std::string("0") : std::string(whole), std::string(frac));
+  return withDecimals(negative, whole.empty() ? std::string("0") : std::string(whole), std::string(frac),
+                      std::max<size_t>(kCsvDecimals, size_t(std::max(decimals, 0))));
 }
 
 std::string csvDate(Date d) {

@@ -27,7 +27,8 @@ namespace vt {
 //   inside is doubled so that every reader gets the value back; a memo keeps its CR LF;
 // - a logical as Yes or No;
 // - a number with four decimals, rounded half away from zero on its decimal value ("12.5000",
-//   "-3.0000"; never "-0.0000"), written whole however wide it is.
+//   "-3.0000"; never "-0.0000"), written whole however wide it is. A number of a table's field
+//   is written with at least its field's own decimals (csvNumber, csvStoredNumber).
 // Any other value is written as an empty text.
 std::string CSVFIELD(const Value& value, bool last = false);
 // CSVFIELD of `value` appended to `line`.
@@ -45,12 +46,15 @@ inline constexpr std::string_view kCsvExtension = "csv";
 // A date as CSVFIELD writes it: the office's date order, the year in four digits.
 std::string csvDate(Date d);
 
-// The number as CSVFIELD writes it, without terminator.
-std::string csvNumber(double n);
+// The decimals CSVFIELD writes a number with, the fewest a field's number is written with.
+inline constexpr size_t kCsvDecimals = 4;
+// The number as CSVFIELD writes it, without terminator; with `decimals` above four (a field's
+// own: a field of more decimals would lose its small values), with that many.
+std::string csvNumber(double n, int decimals = int(kCsvDecimals));
 // The same from a number's decimal text as a numeric field stores it ("  -828648389810.7768"),
 // digit for digit, with no double between (which holds some 16 of them); nothing when the text is
 // no plain decimal number.
-std::optional<std::string> csvStoredNumber(std::string_view digits);
+std::optional<std::string> csvStoredNumber(std::string_view digits, int decimals = int(kCsvDecimals));
 
 // ---- reading ----
 

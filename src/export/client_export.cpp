@@ -157,9 +157,11 @@ std::string ClientExportLayout::storedNumber(const WorkArea& clients, const Colu
 void ClientExportLayout::appendCsvRecord(std::string& line, const WorkArea& clients) const {
   for (const Column& c : columns_) {
     if (!c.written) continue;
-    // A number as its field stores it, digit for digit: a double holds some 16 of them.
+    // A number as its field stores it, digit for digit (a double holds some 16 of them), with the
+    // field's own decimals, four at least: "0.0000012345" is no 0.0000.
+    const int decimals = clients.field(c.field).decimals;
     if (c.type == 'Y' || c.type == 'N' || c.type == 'F') {
-      if (const std::optional<std::string> number = csvStoredNumber(storedNumber(clients, c))) {
+      if (const std::optional<std::string> number = csvStoredNumber(storedNumber(clients, c), decimals)) {
         line += *number;
         line += ',';
         continue;
@@ -169,6 +171,7 @@ void ClientExportLayout::appendCsvRecord(std::string& line, const WorkArea& clie
     // A text (a memo too) is written from the field's own value, without a copy of its own.
     if (v.isText()) appendCsvText(line, v.text());
     else if (v.isDateTime()) line += csvDateTime(v.dateTime()) + ',';
+    else if (v.isNumber()) line += csvNumber(v.number(), decimals) + ',';
     else appendCsvField(line, asCsvValue(v, c.type));
   }
   const std::string custom = hasCustomData_ ? textOf(clients, userDataField_) : std::string();

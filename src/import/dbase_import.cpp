@@ -27,7 +27,7 @@ int fieldWidth(WorkArea& clients, std::string_view name) {
 Date dateOf(const Value& v) {
   if (v.isDate()) return v.date();
   if (v.isDateTime()) return v.date();
-  if (v.isText()) return CTOD(AllTrim(v.text()));
+  if (v.isText()) return importDate(v.text());
   return Date();
 }
 

@@ -270,6 +270,33 @@ std::string importZipCode(std::string_view value, bool unitedKingdom) {
   return RTrim(z);
 }
 
+namespace {
+
+// "23:59:59", "23:59", "11:59:59.250 PM": hours and minutes, seconds with a fraction if any, and a
+// 12-hour clock's "AM" or "PM" (any case), blanks before it.
+bool isTimeOfDay(std::string_view t) {
+  size_t at = 0;
+  const auto digits = [&](size_t least, size_t most) {
+    size_t n = 0;
+    while (at < t.size() && n < most && t[at] >= '0' && t[at] <= '9') ++at, ++n;
+    return n >= least;
+  };
+  if (!digits(1, 2) || at >= t.size() || t[at++] != ':' || !digits(2, 2)) return false;
+  if (at < t.size() && t[at] == ':' && (++at, !digits(2, 2))) return false;
+  if (at < t.size() && t[at] == '.' && (++at, !digits(1, 9))) return false;
+  const std::string rest = Upper(AllTrim(t.substr(at)));
+  return rest.empty() || rest == "AM" || rest == "PM";
+}
+
+}  // namespace
+
+Date importDate(std::string_view value) {
+  const std::string text = AllTrim(value);
+  const size_t blank = text.find(' ');
+  if (blank != std::string::npos && isTimeOfDay(AllTrim(text.substr(blank)))) return CTOD(text.substr(0, blank));
+  return CTOD(text);
+}
+
 std::string importEMail(std::string_view v, const EMailField& e) {
   if (e.pictureSet && e.picture.find("@R") != std::string::npos) return STRIPCHAR(v, STRIPCHAR(Upper(e.picture), "@R9A!#X "));
   if (e.pictureSet) return TEXTPARSER(v);
@@ -392,7 +419,7 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
     if (mapped(t, v) && !v.empty()) r.text[static_cast<size_t>(t)] = importPhone(v, s.cDefault_Area_Code);
   if (mapped(kPrefPhone, v)) r.text[kPrefPhone] = AllTrim(v);
   if (mapped(12, v)) r.text[12] = importEMail(v, s.aEMailField);
-  if (mapped(13, v)) r.dob = CTOD(AllTrim(v));
+  if (mapped(13, v)) r.dob = importDate(v);
   takeImportCode(ctx, r, clients, mapped(14, v) && !AllTrim(v).empty() ? std::optional(v) : std::nullopt, "ID",
                  kCsvCodeStrip);
   const bool userFields = !s.aSpouseFields.empty() || !s.cSpouseDate.empty();
@@ -401,7 +428,7 @@ ImportRecord GETIMPORTDATA(const ImportContext& ctx, const std::vector<std::stri
   const bool spouse3 = s.Show_Spouse_Data || !s.cSpouseDate.empty();
   if (spouse1 && mapped(15, v)) r.text[15] = PadR(TEXTPARSER(v, {}, TextKind::Name), static_cast<size_t>(fieldWidth(clients, "SpouseFN")));
   if (spouse2 && mapped(16, v)) r.text[16] = PadR(TEXTPARSER(v, {}, TextKind::Name), static_cast<size_t>(fieldWidth(clients, "SpouseLN")));
-  if (spouse3 && mapped(17, v)) r.spouseDob = CTOD(AllTrim(v));
+  if (spouse3 && mapped(17, v)) r.spouseDob = importDate(v);
   if (mapped(18, v)) r.text[18] = MEMOTRIM(v);
   if (s.nClientFields > 0) r.text[kUserData] = GETCUSTOMDATA(ctx, record);
   noteImportChanges(ctx, r, clients, [&](int target) -> std::optional<std::string> {

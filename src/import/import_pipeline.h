@@ -159,6 +159,10 @@ TextKind importTextKind(int target);
 // The import's telephone, postal-code and client-code rules on their own.
 std::string importPhone(std::string_view value, std::string_view areaCode);
 std::string importZipCode(std::string_view value, bool unitedKingdom);
+// A date value in the current date format; one followed by a time of day ("02/29/2024 23:59:59",
+// as the client export writes a datetime, "2/29/2024 11:59 PM") gives its date. The empty date when
+// it is none.
+Date importDate(std::string_view value);
 // An e-mail value by the e-mail column's picture: a picture with "@R" keeps what its template does
 // not put in, another picture the normalised text, no picture the text lower-cased without blanks.
 std::string importEMail(std::string_view value, const EMailField& field);

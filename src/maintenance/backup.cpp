@@ -144,10 +144,26 @@ std::string fileNamePart(std::string_view text) {
   return out;
 }
 
+// The folder's own name ("/srv/office/" gives "office").
+std::string ownName(const fs::path& folder) {
+  return (folder.has_filename() ? folder.filename() : folder.parent_path().filename()).string();
+}
+
+// Whether two data folders are one office's: the same folder here, or the same own name. A
+// station that mounts the share at a path of its own sees the folder under its own name all the
+// same, where the path before it is the station's.
 bool sameFolder(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   if (fs::equivalent(a, b, ec)) return true;
-  return fs::weakly_canonical(a, ec).lexically_normal() == fs::weakly_canonical(b, ec).lexically_normal();
+  // Letter case aside (a share's names may be typed in either), ASCII's only: the names are UTF-8.
+  const auto folded = [](const fs::path& folder) {
+    std::string name = eitherToUtf8(ownName(folder.lexically_normal()));
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+  };
+  const std::string name = folded(a);
+  return !name.empty() && name == folded(b);
 }
 
 }  // namespace
@@ -167,8 +183,11 @@ std::string backupOfficeNote(const BackupOffice& office) {
       if (c == '\r' || c == '\n') c = ' ';
     return text;
   };
-  return std::string(kNoteMark) + "\r\n" + kNoteCompany + oneLine(office.company) + "\r\n" + kNoteFolder +
-         oneLine(office.folder.string()) + "\r\n";
+  // UTF-8 throughout, as a zip's comment must be (libzip refuses any other): the company name is
+  // in the settings' code page, the folder's path as the file system gives it (bytes that are no
+  // UTF-8 read as the code page).
+  return std::string(kNoteMark) + "\r\n" + kNoteCompany + oneLine(toUtf8(office.company)) + "\r\n" + kNoteFolder +
+         oneLine(eitherToUtf8(office.folder.string())) + "\r\n";
 }
 
 BackupOffice officeFromNote(const std::string& note) {
@@ -183,8 +202,10 @@ BackupOffice officeFromNote(const std::string& note) {
   }
   if (lines.empty() || lines[0] != kNoteMark) return office;
   for (const std::string& line : lines) {
-    if (line.rfind(kNoteCompany, 0) == 0) office.company = line.substr(std::strlen(kNoteCompany));
-    else if (line.rfind(kNoteFolder, 0) == 0) office.folder = line.substr(std::strlen(kNoteFolder));
+    if (line.rfind(kNoteCompany, 0) == 0) {
+      // Written in UTF-8; a note written in the code page as it stood is taken as it is.
+      office.company = eitherToCodePage(line.substr(std::strlen(kNoteCompany)));
+    } else if (line.rfind(kNoteFolder, 0) == 0) office.folder = line.substr(std::strlen(kNoteFolder));
   }
   return office;
 }
@@ -209,8 +230,7 @@ std::string backupArchiveName(Date started, int hour, int minute, int second, co
   std::snprintf(time, sizeof time, "%02d%02d%02d", hour % 100, minute % 100, second % 100);
   std::string name = backupDateText(started) + " (" + time + ")";
   std::string who = fileNamePart(toUtf8(office.company));
-  const fs::path folderName = office.folder.has_filename() ? office.folder.filename() : office.folder.parent_path().filename();
-  if (const std::string folder = fileNamePart(folderName.string()); !folder.empty())
+  if (const std::string folder = fileNamePart(eitherToUtf8(ownName(office.folder))); !folder.empty())
     who += (who.empty() ? "" : " - ") + folder;
   if (!who.empty()) name += " " + who;
   return name + ".Zip";
@@ -275,9 +295,16 @@ BackupOutcome writeBackupArchive(const BackupJob& job) {
     if (job.creating) job.creating(out.archive.string());
     std::error_code ec;
     fs::remove(out.archive, ec);
-    out.archived = ZIPFILE(files, out.archive.string(), note);
+    std::string why;
+    out.archived = ZIPFILE(files, out.archive.string(), note, &why);
     if (!out.archived) {
-      out.problem = fs::exists(settingsCopy) ? "the archive could not be written" : "no settings file";
+      if (!fs::exists(settingsCopy)) {
+        out.problem = "no settings file";
+        out.userText = "The Settings File Is Missing from|\"" + job.dataFolder.string() + "\".|Nothing Was Archived.";
+      } else {
+        out.problem = "the archive could not be written: " + why;
+        out.userText = "The Archive Could Not Be Written in|\"" + job.backupFolder.string() + "\"|(" + why + ").";
+      }
       return out;
     }
     if (!job.twinFolder.empty()) {
@@ -292,14 +319,17 @@ BackupOutcome writeBackupArchive(const BackupJob& job) {
   } catch (const tables::TableError& e) {
     out.archived = false;
     out.problem = e.what();
+    out.userText = "The Tables Could Not Be Copied for the Archive|(" + out.problem + ").";
   } catch (const fs::filesystem_error& e) {
     out.archived = false;
     out.problem = e.what();
+    out.userText = "The Work Copies Could Not Be Made in|\"" + job.tempRoot.string() + "\"|(" + e.code().message() + ").";
   }
   return out;
 }
 
-std::vector<std::string> purgeOldArchives(const fs::path& folder, int retention, Date today, const fs::path& keep) {
+std::vector<std::string> purgeOldArchives(const fs::path& folder, int retention, Date today, const BackupOffice& office,
+                                          const fs::path& keep) {
   std::vector<std::string> deleted;
   if (retention <= 0) return deleted;
   std::error_code ec;
@@ -312,7 +342,12 @@ std::vector<std::string> purgeOldArchives(const fs::path& folder, int retention,
     std::tm local{};
     localtime_r(&st.st_mtime, &local);
     const Date written = Date::fromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    if (today - written > retention && fs::remove(e.path(), ec)) deleted.push_back(name);
+    if (today - written <= retention) continue;
+    // Offices may share the backup folder: only this office's own archives go; one whose office
+    // cannot be told (damaged, or holding neither note nor settings file) stays.
+    const BackupOffice held = officeOfArchive(e.path());
+    if (!held.known() || anotherOffice(held, office)) continue;
+    if (fs::remove(e.path(), ec)) deleted.push_back(name);
   }
   return deleted;
 }

@@ -25,16 +25,19 @@ struct BackupOffice {
 // The office of a data folder: the company name of its settings file (the default name when the
 // file has none) and the folder itself, as an absolute path.
 BackupOffice officeOfFolder(const std::filesystem::path& dataFolder);
-// The note an archive carries (its zip comment), and the office read back from one; nothing
-// known from a text that is no such note.
+// The note an archive carries (its zip comment), in UTF-8 as a zip's comment must be, and the
+// office read back from one (the company name in the settings' code page again; a note written in
+// that code page is read as it stands); nothing known from a text that is no such note.
 std::string backupOfficeNote(const BackupOffice& office);
 BackupOffice officeFromNote(const std::string& note);
 // The office an archive holds: from its note, else (an archive made before the note) the company
 // name of the settings file it holds, without a folder; nothing known when neither can be read.
 BackupOffice officeOfArchive(const std::filesystem::path& archive);
 // Whether an archive of `held` is another office's than `here`: another company name (letter
-// case and outer blanks aside), or another data folder where the archive names one. An archive
-// whose office is not known is not called another's.
+// case and outer blanks aside), or, where the archive names a data folder, one that is neither
+// this folder nor of its own name (a station may mount the office's folder at a path of its own;
+// the folder's name is what every station sees alike). An archive whose office is not known is
+// not called another's.
 bool anotherOffice(const BackupOffice& held, const BackupOffice& here);
 
 // The archive's name: "Mon Dec 21, 2009 (143015) Harbour Street - Demo.Zip": the run's start
@@ -95,10 +98,11 @@ struct BackupOutcome {
 // and reported as the problem.
 BackupOutcome writeBackupArchive(const BackupJob& job);
 
-// Deletes from `folder` the backup archives whose last-write date lies more than `retention`
-// days before `today`, never `keep`; 0 keeps every archive. Returns the names deleted.
+// Deletes from `folder` the backup archives of `office` whose last-write date lies more than
+// `retention` days before `today`, never `keep`; 0 keeps every archive. Another office's archives
+// in the same folder, and those whose office cannot be told, stay. Returns the names deleted.
 std::vector<std::string> purgeOldArchives(const std::filesystem::path& folder, int retention, Date today,
-                                          const std::filesystem::path& keep = {});
+                                          const BackupOffice& office, const std::filesystem::path& keep = {});
 
 struct LocalCopyJob {
   tables::WorkArea* clients = nullptr;

@@ -18,6 +18,7 @@
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "core/codepage.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/auto_refresh.h"
@@ -134,7 +135,8 @@ std::string chooseZipArchive(const std::string& title, const std::string& filter
 
 void PURGEOLDFILES(QWidget* oMessage, const std::string& cFolder, const std::string& keep) {
   if (oMessage) showMessage(oMessage, "Purging Expired Archives");
-  for (const std::string& name : purgeOldArchives(cFolder, settings().nBackupRetention, backupToday()(), keep))
+  const BackupOffice office = officeOfFolder(dataFolder());
+  for (const std::string& name : purgeOldArchives(cFolder, settings().nBackupRetention, backupToday()(), office, keep))
     DEBUG("Purged " + name);
   pause(200);
 }
@@ -304,8 +306,13 @@ std::string shownFolder(const fs::path& folder) {
 
 std::string anotherOfficeRestoreText(const BackupOffice& held) {
   std::string text = "This Archive Is the Backup of|" + held.company;
-  if (!held.folder.empty()) text += "|" + shownFolder(held.folder);
+  // The box shows the code page; the note holds the path in UTF-8.
+  if (!held.folder.empty()) text += "|" + shownFolder(eitherToCodePage(held.folder.string()));
   return text + ",|Not of This Office!|Continue with Restore?";
+}
+
+std::string untoldOfficeRestoreText() {
+  return "This Archive Does Not Name|the Office It Holds!|Restoring It Will|Overwrite Your Databases!|Continue with Restore?";
 }
 
 std::string restoredText(const std::filesystem::path& replacedFiles) {
@@ -327,18 +334,21 @@ bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
   if (!given) archive = restoreArchiveChooser()(nullptr, settings().cBackUpPath);
   CHECKDATAPATH();
   // Another office's archive (an account may run several offices, whose archives share a backup
-  // folder) is named and asked about, also when the start was told to restore it.
+  // folder) is named and asked about, also when the start was told to restore it; so is one that
+  // does not tell its office (neither note nor settings file), which may be anyone's.
   const fs::path archivePath = fs::path(archive).is_absolute() ? fs::path(archive) : dataFolder() / archive;
   const BackupOffice held = archive.empty() ? BackupOffice() : officeOfArchive(archivePath);
   const BackupOffice here = officeOfFolder(dataFolder());
   const bool another = anotherOffice(held, here);
+  const bool untold = !archive.empty() && !held.known();
   if (another)
     DEBUG("The archive holds another office's databases: " + held.company + " " + held.folder.string() + ", not " +
               here.company + " " + here.folder.string(),
           "R+/N");
-  if (archive.empty() ||
-      ((!given || another) &&
-       !ISCONFIRMED(nullptr, another ? anotherOfficeRestoreText(held) : restoreQuestionText(), 3001, "Whistle.Wav"))) {
+  const std::string question = another ? anotherOfficeRestoreText(held)
+                               : untold  ? untoldOfficeRestoreText()
+                                         : restoreQuestionText();
+  if (archive.empty() || ((!given || another || untold) && !ISCONFIRMED(nullptr, question, 3001, "Whistle.Wav"))) {
     if ((clients = ws.find(kClientAlias))) clients->unlock();
     return false;
   }

@@ -18,8 +18,8 @@ namespace vt {
 // The backup. lAtQuit true (the quit's offer) ends at once while backups are suppressed; both
 // callers are asked "Do You Want to|Backup System Data Files?".
 void SYSTEMBACKUP(bool lAtQuit = true);
-// "Purging Expired Archives" in `oMessage`, then the expired backup archives of `cFolder` go
-// (never `keep`, the archive just written).
+// "Purging Expired Archives" in `oMessage`, then this office's expired backup archives of
+// `cFolder` go (never `keep`, the archive just written; never another office's).
 void PURGEOLDFILES(QWidget* oMessage, const std::string& cFolder, const std::string& keep = {});
 // The local copy into this machine's own folder; nMode above 0 (the menu) ends with a ding.
 void MAKEALOCALCOPY(int nMode = 0);
@@ -30,13 +30,16 @@ std::string restoreRefusedEntryText(const std::string& entry);
 // which names that office (its company name, and its folder where the archive says).
 std::string restoreQuestionText();
 std::string anotherOfficeRestoreText(const BackupOffice& held);
+// The restore's question for an archive that names no office (neither its note nor a settings
+// file tells whose it is).
+std::string untoldOfficeRestoreText();
 // The notice after a restore from the menu: the program ends, and the files the restore replaced
 // are kept in `replacedFiles`.
 std::string restoredText(const std::filesystem::path& replacedFiles);
 // The restore. Without an archive: the user picks one and confirms, and after the restore the
 // program ends. With one (the start-up switch): no question unless the archive is another
-// office's, no closing message, true after a restore. Another office's archive is named and
-// asked about on both paths. False when nothing was restored (refused, cancelled, declined, or
+// office's or does not tell its office, no closing message, true after a restore. Another
+// office's archive is named and asked about on both paths, one that names none too. False when nothing was restored (refused, cancelled, declined, or
 // failed with the data as it was).
 bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive = std::nullopt);
 // The start-up switch "/RESTORE:<archive>": restores the archive named on the command line when

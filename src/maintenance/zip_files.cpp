@@ -97,7 +97,8 @@ std::string defaultZipName(const std::string& file) {
   return (p.parent_path() / archive).string();
 }
 
-bool ZIPFILE(const std::vector<std::string>& files, const std::string& archive, const std::string& comment) {
+bool ZIPFILE(const std::vector<std::string>& files, const std::string& archive, const std::string& comment,
+             std::string* problem) {
   std::vector<zip::ArchiveInput> inputs;
   for (const std::string& f : files) {
     std::string name = f;
@@ -105,10 +106,18 @@ bool ZIPFILE(const std::vector<std::string>& files, const std::string& archive, 
     const size_t b = name.find_last_not_of(' ');
     name = a == std::string::npos ? std::string() : name.substr(a, b - a + 1);
     std::error_code ec;
-    if (name.empty() || !fs::is_regular_file(name, ec)) return false;
+    if (name.empty() || !fs::is_regular_file(name, ec)) {
+      if (problem) *problem = "file not found";
+      return false;
+    }
     inputs.push_back({name, fs::path(name).filename().string()});
   }
-  return zip::createArchive(archive, inputs, {}, comment);
+  return zip::createArchive(archive, inputs, [problem](int type, const std::string& text) {
+    // Why, of the first error ("error|<file>|<why>|").
+    if (!problem || type != zip::kErrorMessage || !problem->empty()) return;
+    const std::vector<std::string> fields = SPLITZIPMESSAGE(text);
+    *problem = fields.size() >= 3 ? fields[2] : text;
+  }, comment);
 }
 
 bool ZIPFILE(const std::string& file, const std::string& archive) {

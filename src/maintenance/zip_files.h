@@ -17,9 +17,11 @@
 namespace vt {
 
 // Makes `archive` from the files, stored under their bare names in list order, with `comment` as
-// the archive's own comment when given. True only when this run wrote the archive; a listed file
-// that does not exist gives false and writes nothing.
-bool ZIPFILE(const std::vector<std::string>& files, const std::string& archive, const std::string& comment = {});
+// the archive's own comment when given (left out where the zip layer does not take it). True only
+// when this run wrote the archive; a listed file that does not exist gives false and writes
+// nothing. On false, `problem` (when given) says why, in the system's or libzip's words.
+bool ZIPFILE(const std::vector<std::string>& files, const std::string& archive, const std::string& comment = {},
+             std::string* problem = nullptr);
 // One file; without an archive name the archive is the file's name up to and including its first
 // "." followed by "ZIP" ("Clients.DBF" gives "Clients.ZIP"), in the file's folder.
 bool ZIPFILE(const std::string& file, const std::string& archive = {});

@@ -208,23 +208,24 @@ TEST_F(ClientExportTest, FieldsAnotherProgramAddedAreWrittenInDBaseThreeTermsOrL
 
 // Numbers as their fields store them, digit for digit, in both formats: 16 digits and more do not
 // pass through a double (which would make ...7768 end in ...7769, and 99999999999999.9999, which
-// fits its N(19,4), 100000000000000 that does not). The CSV file rounds to four decimals on the
-// digits themselves.
+// fits its N(19,4), 100000000000000 that does not). The CSV file writes every decimal of the field,
+// four at least, as the dBase file keeps them: a field of ten decimals holds values that four would
+// make 0.0000.
 TEST_F(ClientExportTest, NumbersAreWrittenAsTheirFieldsStoreThem) {
   const std::filesystem::path table = folder.file("numbers.dbf");
   tables::WorkArea::create(table, {{"ClientID", 'C', 8, 0}, {"Owed", 'N', 19, 4}, {"Big", 'N', 20, 6},
-                                   {"Visits", 'N', 10, 0}, {"Rate", 'F', 8, 2}});
+                                   {"Visits", 'N', 10, 0}, {"Rate", 'F', 8, 2}, {"Tiny", 'N', 14, 10}});
   struct Case {
     const char* code;
-    std::vector<const char*> stored;  // Owed, Big, Visits, Rate as the field holds them
+    std::vector<const char*> stored;  // Owed, Big, Visits, Rate, Tiny as the field holds them
     const char* csv;                  // the numbers as the CSV file writes them
   };
   const Case cases[] = {
-      {"SMITJOHN", {"828648389810.7768", "1234567890123.123456", "1234567890", "7.25"},
-       "828648389810.7768,1234567890123.1235,1234567890.0000,7.2500"},
-      {"RICHANNA", {"99999999999999.9999", "-999999999999.999995", "-5", "-0.00"},
-       "99999999999999.9999,-1000000000000.0000,-5.0000,0.0000"},
-      {"DOEJANE0", {"", "", "", ""}, "0.0000,0.0000,0.0000,0.0000"},
+      {"SMITJOHN", {"828648389810.7768", "1234567890123.123456", "1234567890", "7.25", "0.0000012345"},
+       "828648389810.7768,1234567890123.123456,1234567890.0000,7.2500,0.0000012345"},
+      {"RICHANNA", {"99999999999999.9999", "-999999999999.999995", "-5", "-0.00", "-0.0000000001"},
+       "99999999999999.9999,-999999999999.999995,-5.0000,0.0000,-0.0000000001"},
+      {"DOEJANE0", {"", "", "", "", ""}, "0.0000,0.000000,0.0000,0.0000,0.0000000000"},
   };
   {
     auto area = tables::WorkArea::open(table, "Numbers", tables::OpenOptions{false, false});
@@ -236,7 +237,7 @@ TEST_F(ClientExportTest, NumbersAreWrittenAsTheirFieldsStoreThem) {
     // The digits go into the records' bytes as another program writes them.
     std::fstream file(table, std::ios::in | std::ios::out | std::ios::binary);
     for (size_t row = 0; row < std::size(cases); ++row) {
-      for (size_t n = 0; n < 4; ++n) {
+      for (size_t n = 0; n < 5; ++n) {
         const tables::FieldInfo& f = area->table().fields()[n + 1];
         const std::string text = PadL(cases[row].stored[n], size_t(f.width));
         file.seekp(static_cast<std::streamoff>(area->table().headerSize() + row * area->table().recordSize() + f.offset));
@@ -258,8 +259,8 @@ TEST_F(ClientExportTest, NumbersAreWrittenAsTheirFieldsStoreThem) {
     EXPECT_NE(text.find("\"" + std::string(c.code) + "\"," + c.csv + ","), std::string::npos) << text;
     // The table written holds each number's own digits in a field of the same width.
     std::string record = PadR(c.code, 8);
-    const int widths[] = {19, 20, 10, 8};
-    for (size_t n = 0; n < 4; ++n) record += PadL(c.stored[n], size_t(widths[n]));
+    const int widths[] = {19, 20, 10, 8, 14};
+    for (size_t n = 0; n < 5; ++n) record += PadL(c.stored[n], size_t(widths[n]));
     if (std::string(c.stored[0]).empty()) continue;  // an empty field is no number to compare
     EXPECT_NE(bytes.find(record), std::string::npos) << record;
   }

@@ -104,6 +104,35 @@ TEST(ImportConversion, TelephonesPostalCodesAndCodePrefixes) {
   }
 }
 
+// A date followed by its time of day, as the client export writes a datetime, gives its day, in
+// the office's date order; anything after a date but a time of day leaves it as no date.
+TEST(ImportConversion, ADateWithATimeOfDayGivesItsDay) {
+  const Date leap = Date::fromYmd(2024, 2, 29);
+  const struct {
+    DateFormat format;
+    const char* text;
+    Date date;
+  } cases[] = {
+      {DateFormat::american(), "02/29/2024 23:59:59", leap},
+      {DateFormat::american(), " 2/29/2024  11:59 pm ", leap},
+      {DateFormat::american(), "02/29/2024 00:00:00.250", leap},
+      {DateFormat::american(), "02/29/2024", leap},
+      {DateFormat::american(), "02/29/24 07:05", leap},
+      {DateFormat::dayFirst(), "29/02/2024 23:59:59", leap},
+      {DateFormat::american(), "02/30/2024 10:00:00", Date()},
+      {DateFormat::american(), "02/29/2024 23:59:59 and more", Date()},
+      {DateFormat::american(), "02/29/2024 23:5", Date()},
+      {DateFormat::american(), "13/45/2000", Date()},
+      {DateFormat::american(), "", Date()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    setDateFormat(c.format);
+    EXPECT_EQ(importDate(c.text), c.date);
+  }
+  setDateFormat(DateFormat::american());
+}
+
 // A telephone number is what the text parser leaves of it with the telephone strip set, less a
 // leading "1" and with the area code before a short one; values of plain characters take a
 // shorter way there, which must come out the same for every such value.
@@ -175,6 +204,9 @@ TEST_F(ImportTable, ConvertsEachTarget) {
   EXPECT_EQ(r[14], "00000042");
   EXPECT_EQ(r[18], "line one" + M + "line two");
   EXPECT_TRUE(r.refusal.empty());
+  // The client export's datetime in the date column: the day is the date of birth.
+  r = convert(ctx, {"Ann", "Lee", "", "", "", "", "", "", "02/29/1972 00:00:00"});
+  EXPECT_EQ(r.dob, Date::fromYmd(1972, 2, 29));
   // An address whose first line is empty; a short record leaves the columns beyond it unmapped.
   r = convert(ctx, {"Ann", "Lee", M + "second line"});
   EXPECT_EQ(r[3], "");

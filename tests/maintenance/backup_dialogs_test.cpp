@@ -7,6 +7,7 @@
 
 #include "app/prefs.h"
 #include "app/quit.h"
+#include "core/codepage.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/background_threads.h"
@@ -96,6 +97,14 @@ class Maintenance : public OfficeTest {
       for (const auto& e : fs::directory_iterator(folder.file("Pre-Restore"))) found.push_back(e.path());
     return found;
   }
+  // An archive of this office (its note) in the backup folder, last written on the day given.
+  fs::path ownArchive(const std::string& name, int y, int m, int d) const {
+    const fs::path archive = backups.file(name);
+    EXPECT_TRUE(ZIPFILE({folder.file("Vantrel.Ini").string()}, archive.string(),
+                        backupOfficeNote(officeOfFolder(folder.path()))));
+    dateFile(archive, y, m, d);
+    return archive;
+  }
   int threadStops() const { return autoExchangeStops() - stopsBefore; }
   int threadStarts() const { return autoExchangeStarts() - startsBefore; }
   std::vector<std::string> played() const { return sound_->played(); }
@@ -157,8 +166,7 @@ TEST_F(Maintenance, ABackupMailsAMaskedTwinOverSmtpOrTheHandOff) {
   s.cBackUpEMail = "backups@example.com";
   s.nBackupRetention = 7;
   apply();
-  const fs::path old = backups.write("Sun Dec 13, 2009 (100000).Zip", "old");
-  dateFile(old, 2009, 12, 13);
+  const fs::path old = ownArchive("Sun Dec 13, 2009 (100000).Zip", 2009, 12, 13);
   const fs::path notes = backups.write("notes.zip", "kept");
   dateFile(notes, 2009, 12, 1);
   mail->smtp = true;
@@ -204,8 +212,7 @@ TEST_F(Maintenance, AFailedArchiveSkipsLocalCopyPurgeAndMailAndRestartsTheThread
   apply();
   runState().nVolumeSerialData = 1;
   runState().nVolumeSerialLocal = 2;
-  const fs::path old = backups.write("Sun Dec 13, 2009 (100000).Zip", "old");
-  dateFile(old, 2009, 12, 13);
+  const fs::path old = ownArchive("Sun Dec 13, 2009 (100000).Zip", 2009, 12, 13);
   fs::remove(folder.file("Vantrel.Ini"));
   SYSTEMBACKUP(false);
   EXPECT_EQ(messages.back(), "Could Not Create Backup!");
@@ -228,6 +235,66 @@ TEST_F(Maintenance, ABackupRefusedAtALinkedSettingsFileNamesTheFile) {
   EXPECT_EQ(messages.back(), "Could Not Create Backup!");
   ASSERT_FALSE(alerts.empty());
   EXPECT_EQ(alerts.back(), "\"" + settingsFile.string() + "\"|Is a Link or Not a Regular File.|Nothing Was Written or Read There.");
+  EXPECT_TRUE(archives().empty());
+}
+
+// An office whose company name has accented letters of the code page backs up from the menu, at
+// the quit's offer and with the mail's twin: every archive whole, its name and its note in UTF-8.
+TEST_F(Maintenance, AnAccentedOfficeBacksUpFromTheMenuAtQuitAndByMail) {
+  folder.write("Vantrel.Ini", "[Office]\r\nCompanyName=Caf\x82 M\x81ller & Pe\xA4" "a\r\nSMTP Password=s3cret\r\n");
+  s.cBackUpEMail = "backups@example.com";
+  apply();
+  mail->smtp = true;
+  const std::string company = "Caf\xC3\xA9 M\xC3\xBCller & Pe\xC3\xB1" "a";
+  const auto madeWhole = [&](const fs::path& archive) {
+    SCOPED_TRACE(archive.string());
+    EXPECT_NE(archive.filename().string().find(company), std::string::npos);
+    int status = -1;
+    runCommand("unzip -tq " + shellWord(archive), &status);
+    EXPECT_EQ(status, 0);
+    const std::string note = runCommand("unzip -zq " + shellWord(archive), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(isValidUtf8(note));
+    EXPECT_NE(note.find("CompanyName=" + company), std::string::npos) << note;
+  };
+  SYSTEMBACKUP(false);
+  EXPECT_EQ(messages.back(), "Backup Successful!");
+  ASSERT_EQ(archives().size(), 1u);
+  ASSERT_EQ(mail->textMails.size(), 1u);
+  madeWhole(backups.file(archives()[0]));
+  madeWhole(mail->textMails[0].attachment);
+  // At the quit's offer (the menu's archive moved aside: both may be made in one second).
+  fs::remove(backups.file(archives()[0]));
+  SYSTEMBACKUP(true);
+  EXPECT_EQ(messages.back(), "Backup Successful!");
+  ASSERT_EQ(archives().size(), 1u);
+  ASSERT_EQ(mail->textMails.size(), 2u);
+  madeWhole(backups.file(archives()[0]));
+  madeWhole(mail->textMails[1].attachment);
+  EXPECT_TRUE(alerts.empty());
+}
+
+// A backup folder the archive cannot be written in (a share mounted read-only): besides the
+// failure, the user is told where and why.
+TEST_F(Maintenance, ABackupThatCannotBeWrittenSaysWhereAndWhy) {
+  ScratchFolder mount;
+  int status = -1;
+  runCommand("bindfs -r " + shellWord(backups.path()) + " " + shellWord(mount.path()) + " 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "bindfs cannot mount a folder here";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() {
+      int done = -1;
+      runCommand("fusermount -u " + shellWord(at) + " 2>&1", &done);
+      if (done != 0) runCommand("umount -l " + shellWord(at) + " 2>&1");
+    }
+  } unmount{mount.path()};
+  s.cBackUpPath = mount.path().string() + "/";
+  apply();
+  SYSTEMBACKUP(false);
+  EXPECT_EQ(messages.back(), "Could Not Create Backup!");
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_EQ(alerts.back(), "The Archive Could Not Be Written in|\"" + s.cBackUpPath + "\"|(Read-only file system).");
   EXPECT_TRUE(archives().empty());
 }
 
@@ -336,6 +403,30 @@ TEST_F(Maintenance, AStartUpRestoreAsksNothingAndTellsOnlyAMissingArchive) {
   EXPECT_EQ(ended, -1);
   EXPECT_TRUE(RESTOREBACKUPFILE(archive.string()));
   EXPECT_EQ(alerts.size(), alertsBefore + 1);
+}
+
+// An archive that does not tell its office (neither note nor settings file: another program's zip
+// of the tables, say) may be any office's: the start's "/RESTORE:" asks before it replaces anything.
+TEST_F(Maintenance, AStartUpRestoreOfAnArchiveThatNamesNoOfficeAsks) {
+  dataTables().closeAll();
+  std::vector<std::string> tables;
+  for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT"}) tables.push_back(folder.file(n).string());
+  ASSERT_TRUE(ZIPFILE(tables, folder.file("Tables.zip").string()));
+  const auto before = folderBytes(folder.path());
+  runState().cCommandLineAsTyped = "/restore:Tables /NOAPPCHECK";
+  runState().cCommandLine = "/RESTORE:TABLES /NOAPPCHECK";
+  answer = false;
+  RESTOREONLOAD();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, untoldOfficeRestoreText());
+  EXPECT_EQ(questions[0].wave, "Whistle.Wav");
+  EXPECT_EQ(folderBytes(folder.path()), before);
+  EXPECT_TRUE(replacedFileFolders().empty());
+  answer = true;
+  RESTOREONLOAD();
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_EQ(replacedFileFolders().size(), 1u);
+  EXPECT_EQ(ended, -1);
 }
 
 // An account that runs two offices keeps both offices' archives side by side in its backup folder.

@@ -2,6 +2,7 @@
 // independent dBase reader.
 #include "maintenance/backup.h"
 
+#include "core/codepage.h"
 #include "maintenance/zip_files.h"
 #include "maintenance_fixture.h"
 #include "planted.h"
@@ -34,7 +35,9 @@ TEST(BackupNames, DateAtTheStartTimeWhenNamed) {
 }
 
 // An archive's name carries its office: the company name and the data folder's name, as a file
-// name of any system may hold them; its note inside carries both whole.
+// name of any system may hold them; its note inside carries both whole. Name and note are UTF-8
+// (libzip takes no other note), the company name of the code page and a folder's name that is no
+// UTF-8 alike; the note gives back the same office.
 TEST(BackupNames, TheOfficeFollowsTheDateAndTime) {
   const Date d = Date::fromYmd(2009, 12, 21);
   const struct {
@@ -47,6 +50,7 @@ TEST(BackupNames, TheOfficeFollowsTheDateAndTime) {
       {{"A Company Name Far Longer Than Any List Shows Whole", "/srv/vantrel"},
        "Mon Dec 21, 2009 (143015) A Company Name Far Longer Than Any List - vantrel.Zip"},
       {{"M\x81ller & S\x94hne", "/srv/vantrel"}, "Mon Dec 21, 2009 (143015) M\xC3\xBCller & S\xC3\xB6hne - vantrel.Zip"},
+      {{"Pe\xA4" "a", "/srv/Caf\xE9"}, "Mon Dec 21, 2009 (143015) Pe\xC3\xB1" "a - Caf\xCE\x98.Zip"},
       {{"Solo", ""}, "Mon Dec 21, 2009 (143015) Solo.Zip"},
       {{"...", "/srv/vantrel"}, "Mon Dec 21, 2009 (143015) vantrel.Zip"},
   };
@@ -54,10 +58,15 @@ TEST(BackupNames, TheOfficeFollowsTheDateAndTime) {
     SCOPED_TRACE(c.office.company);
     EXPECT_EQ(backupArchiveName(d, 14, 30, 15, c.office), c.name);
     EXPECT_TRUE(isBackupArchiveName(c.name));
-    const BackupOffice back = officeFromNote(backupOfficeNote(c.office));
+    const std::string note = backupOfficeNote(c.office);
+    EXPECT_TRUE(isValidUtf8(note)) << note;
+    const BackupOffice back = officeFromNote(note);
     EXPECT_EQ(back.company, c.office.company);
-    EXPECT_EQ(back.folder, c.office.folder);
+    EXPECT_EQ(back.folder.string(), eitherToUtf8(c.office.folder.string()));
+    EXPECT_FALSE(anotherOffice(back, c.office));
   }
+  // A note written in the code page as it stood still tells its office.
+  EXPECT_EQ(officeFromNote("Vantrel Backup\r\nCompanyName=Pe\xA4" "a\r\nDataFolder=/srv/vantrel\r\n").company, "Pe\xA4" "a");
   EXPECT_FALSE(officeFromNote("").known());
   EXPECT_FALSE(officeFromNote("made by another program\r\nCompanyName=X\r\n").known());
 }
@@ -75,6 +84,8 @@ TEST(BackupNames, AnArchiveIsAnotherOfficesWhenItsCompanyOrItsFolderDiffer) {
       {"the same office", {"Harbour Street Associates", here.path()}, false},
       {"the name in other letters and blanks", {" harbour street associates ", here.path()}, false},
       {"the folder by another way", {"Harbour Street Associates", linked}, false},
+      {"the folder as another station mounts it", {"Harbour Street Associates", fs::path("/mnt/share") / here.path().filename()}, false},
+      {"its name in other letters", {"Harbour Street Associates", fs::path("/mnt/share") / Upper(here.path().filename().string())}, false},
       {"another name", {"Riverside Dental", here.path()}, true},
       {"another folder", {"Harbour Street Associates", there.path()}, true},
       {"a folder no longer there", {"Harbour Street Associates", there.file("gone")}, true},
@@ -143,6 +154,53 @@ TEST_F(Backup, TheArchiveNamesAndNotesItsOffice) {
   ASSERT_TRUE(ZIPFILE({open.file("Clients.DBF").string()}, bare.file("bare.zip").string()));
   EXPECT_FALSE(officeOfArchive(bare.file("bare.zip")).known());
   EXPECT_FALSE(officeOfArchive(bare.file("missing.zip")).known());
+}
+
+// An office whose company name has an accented letter of the code page backs up: the archive, its
+// mail twin too, is made whole, its name and note in UTF-8, and it tells its office again. So does
+// an office whose folder's name is no UTF-8.
+TEST_F(Backup, AnAccentedOfficeIsArchivedWithItsNameAndNoteInUtf8) {
+  const struct {
+    const char* company;  // as the settings file holds it
+    const char* utf8;
+  } cases[] = {{"Caf\x82", "Caf\xC3\xA9"}, {"M\x81ller", "M\xC3\xBCller"}, {"Pe\xA4" "a", "Pe\xC3\xB1" "a"}};
+  ScratchFolder mailFolder;
+  const auto madeWhole = [](const BackupOutcome& out, const std::string& company, const std::string& noted) {
+    ASSERT_TRUE(out.archived) << out.problem;
+    for (const fs::path& archive : {out.archive, out.twin}) {
+      SCOPED_TRACE(archive.string());
+      EXPECT_TRUE(isValidUtf8(archive.filename().string()));
+      int status = -1;
+      runCommand("unzip -tq " + shellWord(archive), &status);
+      EXPECT_EQ(status, 0);
+      const std::string shown = runCommand("unzip -z " + shellWord(archive), &status);
+      EXPECT_EQ(status, 0);
+      EXPECT_NE(shown.find(noted), std::string::npos) << shown;
+      EXPECT_EQ(officeOfArchive(archive).company, company);
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    folder.write("Vantrel.Ini", std::string("CompanyName=") + c.company + "\r\n");
+    BackupJob j = job();
+    j.twinFolder = mailFolder.path();
+    const BackupOutcome out = writeBackupArchive(j);
+    madeWhole(out, c.company, std::string("\nCompanyName=") + c.utf8 + "\nDataFolder=");
+    EXPECT_EQ(out.archive.filename().string(),
+              "Mon Dec 21, 2009 (143015) " + std::string(c.utf8) + " - " + folderName() + ".Zip");
+    EXPECT_FALSE(anotherOffice(officeOfArchive(out.archive), officeOfFolder(folder.path())));
+  }
+  // A folder named in another code page ("Caf\xE9", Latin-1): the name and the note read it as ours.
+  const fs::path latin = folder.file("Caf\xE9");
+  fs::create_directory(latin);
+  folder.write("Caf\xE9/Vantrel.Ini", "CompanyName=Caf\x82\r\n");
+  BackupJob j = job();
+  j.dataFolder = latin;
+  j.twinFolder = mailFolder.path();
+  const BackupOutcome out = writeBackupArchive(j);
+  madeWhole(out, "Caf\x82", "\nDataFolder=" + eitherToUtf8(fs::absolute(latin).string()) + "\n");
+  EXPECT_EQ(out.archive.filename().string(), "Mon Dec 21, 2009 (143015) Caf\xC3\xA9 - Caf\xCE\x98.Zip");
+  EXPECT_FALSE(anotherOffice(officeOfArchive(out.archive), officeOfFolder(latin)));
 }
 
 TEST_F(Backup, TheArchiveHoldsTheLiveRecordsAndTheSettingsFile) {
@@ -233,32 +291,53 @@ TEST_F(Backup, ALinkOrPipeAtTheSettingsFileIsRefused) {
   }
 }
 
-TEST(Retention, ArchivesOlderThanTheRetentionGoByTheirFileDate) {
-  ScratchFolder dir;
-  const fs::path d14 = dir.write("Mon Dec 14, 2009 (100000).Zip", "14");
-  const fs::path d13 = dir.write("Sun Dec 13, 2009 (100000).Zip", "13");
-  const fs::path named21 = dir.write("Mon Dec 21, 2009 (090000).Zip", "dated old, named new");
-  const fs::path notes = dir.write("notes.zip", "not a backup");
-  const fs::path keep = dir.write("Tue Dec 1, 2009 (000000).Zip", "the one just written");
-  dateFile(d14, 2009, 12, 14);
-  dateFile(d13, 2009, 12, 13);
-  dateFile(named21, 2009, 11, 1);
-  dateFile(notes, 2009, 1, 1);
-  dateFile(keep, 2009, 1, 1);
+// The retention goes by an archive's file date, never the date in its name, and only over the
+// office's own archives: another office's beside them in a shared backup folder stays, and so does
+// one that does not tell its office.
+TEST(Retention, TheOfficesOwnArchivesOlderThanTheRetentionGoByTheirFileDate) {
+  ScratchFolder dir, files;
+  const std::string settings = files.write("Vantrel.INI", "CompanyName=Harbour Street Associates\r\n").string();
+  const std::string table = files.write("Clients.DBF", "no settings file").string();
+  const BackupOffice office{"Harbour Street Associates", "/srv/offices/Harbour"};
+  const auto archive = [&](const std::string& name, const std::string& note, int y, int m, int d,
+                           const std::string& holding) {
+    const fs::path made = dir.file(name);
+    EXPECT_TRUE(ZIPFILE({holding}, made.string(), note)) << name;
+    dateFile(made, y, m, d);
+    return made;
+  };
+  const auto noted = [](const char* company, const char* folder) { return backupOfficeNote({company, folder}); };
+  const fs::path d14 = archive("Mon Dec 14, 2009 (100000).Zip", backupOfficeNote(office), 2009, 12, 14, settings);
+  archive("Sun Dec 13, 2009 (100000).Zip", backupOfficeNote(office), 2009, 12, 13, settings);
+  // Dated old, named new; made where a station mounts the folder at a path of its own.
+  archive("Mon Dec 21, 2009 (090000).Zip", noted("Harbour Street Associates", "/mnt/h/Harbour"), 2009, 11, 1, settings);
+  // Made before archives carried a note: its settings file tells the office.
+  archive("Sun Dec 13, 2009 (110000).Zip", "", 2009, 12, 13, settings);
+  const std::vector<fs::path> stay = {
+      archive("Sat Dec 12, 2009 (100000) Riverside Dental - Riverside.Zip", noted("Riverside Dental", "/srv/offices/Riverside"),
+              2009, 1, 1, settings),
+      archive("Sat Dec 12, 2009 (100001) Harbour Street Associates - Demo.Zip",
+              noted("Harbour Street Associates", "/home/ann/.local/share/Vantrel/Demo"), 2009, 1, 1, settings),
+      archive("Sat Dec 12, 2009 (100002).Zip", "", 2009, 1, 1, table),  // tells no office
+      dir.write("Fri Dec 11, 2009 (100000).Zip", "no archive at all"),
+      dir.write("notes.zip", "not a backup"),
+  };
+  for (const fs::path& p : stay) dateFile(p, 2009, 1, 1);
+  const fs::path keep = archive("Tue Dec 1, 2009 (000000).Zip", backupOfficeNote(office), 2009, 1, 1, settings);
   const Date today = Date::fromYmd(2009, 12, 21);
-  EXPECT_TRUE(purgeOldArchives(dir.path(), 0, today, keep).empty());
-  EXPECT_EQ(folderBytes(dir.path()).size(), 5u);
-  auto gone = purgeOldArchives(dir.path(), 7, today, keep);
+  EXPECT_TRUE(purgeOldArchives(dir.path(), 0, today, office, keep).empty());
+  EXPECT_EQ(folderBytes(dir.path()).size(), 10u);
+  auto gone = purgeOldArchives(dir.path(), 7, today, office, keep);
   std::sort(gone.begin(), gone.end());
-  EXPECT_EQ(gone, (std::vector<std::string>{"Mon Dec 21, 2009 (090000).Zip", "Sun Dec 13, 2009 (100000).Zip"}));
+  EXPECT_EQ(gone, (std::vector<std::string>{"Mon Dec 21, 2009 (090000).Zip", "Sun Dec 13, 2009 (100000).Zip",
+                                            "Sun Dec 13, 2009 (110000).Zip"}));
   EXPECT_TRUE(fs::exists(d14));
-  EXPECT_TRUE(fs::exists(notes));
   EXPECT_TRUE(fs::exists(keep));
+  for (const fs::path& p : stay) EXPECT_TRUE(fs::exists(p)) << p;
   // One day: yesterday's stays, the day before's goes.
   dateFile(d14, 2009, 12, 20);
-  const fs::path d19 = dir.write("Sat Dec 19, 2009 (100000).Zip", "19");
-  dateFile(d19, 2009, 12, 19);
-  EXPECT_EQ(purgeOldArchives(dir.path(), 1, today, keep), (std::vector<std::string>{"Sat Dec 19, 2009 (100000).Zip"}));
+  archive("Sat Dec 19, 2009 (100000).Zip", backupOfficeNote(office), 2009, 12, 19, settings);
+  EXPECT_EQ(purgeOldArchives(dir.path(), 1, today, office, keep), (std::vector<std::string>{"Sat Dec 19, 2009 (100000).Zip"}));
 }
 
 class LocalCopy : public OfficeTest {

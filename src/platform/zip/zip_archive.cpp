@@ -451,10 +451,6 @@ std::string bareEntryName(const std::string& entryName) {
 bool createArchive(const fs::path& archive, const std::vector<ArchiveInput>& files, const Report& report,
                    const std::string& comment) {
   if (!zipLibraryLoaded(archive, report)) return false;
-  if (comment.size() > kLongestComment) {
-    error(report, archive.string(), "the archive's comment is too long");
-    return false;
-  }
   for (const ArchiveInput& in : files) {
     std::error_code ec;
     if (!fs::is_regular_file(in.file, ec)) {
@@ -506,8 +502,14 @@ bool createArchive(const fs::path& archive, const std::vector<ArchiveInput>& fil
     }
     if (!isAhead) libzip().setFileCompression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
   }
-  if (!comment.empty() && libzip().setArchiveComment(za, comment.data(), zip_uint16_t(comment.size())) != 0)
-    return fail(archive.string(), libzip().strerror(za));
+  // The comment is a note about the files, never a reason to go without them: one libzip refuses
+  // (longer than a zip holds, or not UTF-8) is left out and said.
+  if (!comment.empty()) {
+    if (comment.size() > kLongestComment)
+      say(report, kWarningMessage, "left out|comment|longer than an archive's comment may be|");
+    else if (libzip().setArchiveComment(za, comment.data(), zip_uint16_t(comment.size())) != 0)
+      say(report, kWarningMessage, "left out|comment|" + std::string(libzip().strerror(za)) + "|");
+  }
   if (libzip().close(za) != 0) return fail(archive.string(), libzip().strerror(za));
   std::error_code ec;
   fs::rename(temporary, archive, ec);

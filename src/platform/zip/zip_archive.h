@@ -47,8 +47,10 @@ struct ArchiveEntry {
 };
 
 // Makes `archive` from `files` in their order (deflated), with `comment` as the archive's own
-// comment (none when empty; at most kLongestComment bytes). False, with an error reported, when a
-// file cannot be read or the archive cannot be written; nothing of this run is left then.
+// comment (none when empty). A comment libzip does not take (longer than kLongestComment bytes,
+// or not UTF-8) is left out with a warning; the archive is made all the same. False, with an
+// error reported, when a file cannot be read or the archive cannot be written; nothing of this
+// run is left then.
 bool createArchive(const std::filesystem::path& archive, const std::vector<ArchiveInput>& files,
                    const Report& report = {}, const std::string& comment = {});
 inline constexpr std::size_t kLongestComment = 65535;

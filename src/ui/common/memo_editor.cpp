@@ -200,6 +200,9 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
   std::string text = r.cText;
   if (r.cFile) {
     stored = readWhole(*r.cFile);
+    // Else a UTF-8 file's letters would show as box characters, and one typed in would make the
+    // file neither UTF-8 nor the code page.
+    if (r.maskSecrets) stored = settingsTextInCodePage(stored);
     text = stored;
   }
   // Placeholders such as "&Administrator&" are shown and saved as written: the settings reader

@@ -36,8 +36,9 @@ struct MemoEditorRequest {
   bool lSendConfiguration = false;
   int nIcon = 1888;
   int nAlert = 0;  // 0 no alert box, 1 alert off, 2 alert in effect; receives the state saved
-  // The settings file: the SMTP password shows masked, and a value left masked keeps the stored
-  // one when saved.
+  // The settings file: read as the program reads it (one a text editor saved in UTF-8 shows its
+  // letters, and a save writes it in the code page), the SMTP password shows masked, and a value
+  // left masked keeps the stored one when saved.
   bool maskSecrets = false;
   // Save is offered before any change, with this help text (a list the user keeps in a file);
   // empty: Save waits for a change and says "Save Changes".

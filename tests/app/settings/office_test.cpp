@@ -178,6 +178,47 @@ TEST(SettingsOffice, AnotherUserSeesTheSameOfficeWithoutRights) {
   EXPECT_EQ(r->s.aPersonList.size(), 6u);
 }
 
+// The demo's settings file copied and edited for an office with accented names: saved by a text
+// editor in UTF-8 (with or without its byte-order mark) it reads as in the code page, "Peña" and
+// not "Pe├▒a"; a file in the code page reads as before.
+TEST(SettingsOffice, AnOfficesNamesReadAlikeInUtf8AndInTheCodePage) {
+  const std::string demo = test::ScratchFolder::read(test::sourceDir() / "resources/demo/Vantrel.Ini");
+  const auto edited = [&](const std::string& company, const std::string& person) {
+    std::string text = demo;
+    text.replace(text.find("CompanyName=Harbour Street Associates") + 12, 25, company);
+    text.replace(text.find("Anna Berg;"), 9, person);
+    return text;
+  };
+  const std::string utf8 = edited("Pe\xC3\xB1" "a & M\xC3\xBCller Caf\xC3\xA9", "Jos\xC3\xA9 Ib\xC3\xA1\xC3\xB1" "ez");
+  const struct {
+    const char* what;
+    std::string text;
+  } files[] = {
+      {"UTF-8", utf8},
+      {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + utf8},
+      {"code page 437", edited("Pe\xA4" "a & M\x81ller Caf\x82", "Jos\x82 Ib\xA0\xA4" "ez")},
+  };
+  auto demoReading = test::makeReading("Demo User");
+  const SettingsTextReading plain = applySettingsText(demoReading->s, demoReading->ctx, demo);
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    test::ScratchFolder data;
+    data.write("Vantrel.Ini", f.text);
+    auto r = test::makeReading("Demo User");
+    r->ctx.cDataPathName = data.path();
+    r->ctx.cUserDirectory = data.path() / "home";
+    ASSERT_TRUE(configureSettings(r->s, r->ctx));
+    EXPECT_EQ(r->s.Company_Name, "Pe\xA4" "a & M\x81ller Caf\x82");
+    ASSERT_FALSE(r->s.aPersonList.empty());
+    EXPECT_EQ(r->s.aPersonList[0].name, "Jos\x82 Ib\xA0\xA4" "ez");
+    // Every line reads as it does in the demo: the first, a comment after the mark, too.
+    auto again = test::makeReading("Demo User");
+    const SettingsTextReading reading = applySettingsText(again->s, again->ctx, f.text);
+    EXPECT_EQ(reading.statements, plain.statements);
+    EXPECT_EQ(reading.notRead, plain.notRead);
+  }
+}
+
 TEST(SettingsOffice, TheDemoOfficeReadsCleanly) {
   test::ScratchFolder data;
   auto r = readFileAs(data, "resources/demo/Vantrel.Ini", "Demo User");

@@ -139,6 +139,37 @@ TEST(ZipArchive, AMissingFileOrAnUnwritableFolderLeavesNoArchiveAndKeepsAnOldOne
   EXPECT_FALSE(createArchive(dir.file("no/such/folder/x.zip"), {{a, "a.txt"}}));
 }
 
+// The archive's comment is a note beside the files: one libzip does not take (not UTF-8, or longer
+// than a zip holds) is left out with a warning, and the archive is made whole all the same.
+TEST(ZipArchive, ACommentLibzipRefusesIsLeftOutNotTheArchive) {
+  ScratchFolder dir;
+  const fs::path a = dir.write("a.txt", "a");
+  const struct {
+    const char* what;
+    std::string comment;
+    std::string stored;
+    int warnings;
+  } cases[] = {
+      {"UTF-8", "Caf\xC3\xA9", "Caf\xC3\xA9", 0},
+      {"code page 437", "Caf\x82", "", 1},
+      {"too long", std::string(kLongestComment + 1, 'x'), "", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path archive = dir.file("Noted.zip");
+    Messages m;
+    ASSERT_TRUE(createArchive(archive, {{a, "a.txt"}}, m.report(), c.comment));
+    EXPECT_EQ(m.count(kWarningMessage), c.warnings);
+    EXPECT_EQ(m.count(kErrorMessage), 0);
+    int status = -1;
+    test::runCommand("unzip -tq " + shellWord(archive), &status);
+    EXPECT_EQ(status, 0);
+    std::string comment;
+    ASSERT_TRUE(archiveComment(archive, comment));
+    EXPECT_EQ(comment, c.stored);
+  }
+}
+
 // Archives made by Python with entries a careless extractor would write outside its target.
 TEST(ZipArchive, ExtractionNeverWritesOutsideItsTarget) {
   ScratchFolder dir;

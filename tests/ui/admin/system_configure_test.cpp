@@ -11,6 +11,7 @@
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "app/settings_reader.h"
 #include "core/qt_text.h"
 #include "gui_driver.h"
 #include "platform/gui/events.h"
@@ -132,6 +133,23 @@ TEST_F(SystemConfigureTest, AltSSavesAndAFileOfLfLinesKeepsThem) {
   EXPECT_EQ(after, before) << "Alt+S typed into the text";
   EXPECT_EQ(test::ScratchFolder::read(data.path() / "Vantrel.Ini"), "COUNTRY=CANADA\nSMTP_SERVER=mail\nSYSTEM_LOG=YES\n");
   EXPECT_EQ(questions.size(), 1u);
+}
+
+// A settings file a text editor saved in UTF-8 shows its letters as the program reads them, and a
+// name typed in goes into the file with the rest in one code page: both read back whole.
+TEST_F(SystemConfigureTest, AFileSavedInUtf8ShowsItsLettersAndIsSavedInTheCodePage) {
+  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+    SCOPED_TRACE(mark.empty() ? "without a byte-order mark" : "with a byte-order mark");
+    data.write("Vantrel.Ini", mark + "CompanyName=Pe\xC3\xB1" "a & M\xC3\xBCller\r\n");
+    const std::string shown = runEditor(true, [](QPlainTextEdit* memo) {
+      memo->moveCursor(QTextCursor::End);
+      memo->insertPlainText(toQt("Person=Jos\x82 Ib\xA0\xA4" "ez;IBANEZ\n"));
+    });
+    EXPECT_EQ(shown, "CompanyName=Pe\xA4" "a & M\x81ller\n");
+    const std::string saved = test::ScratchFolder::read(data.path() / "Vantrel.Ini");
+    EXPECT_EQ(saved, "CompanyName=Pe\xA4" "a & M\x81ller\r\nPerson=Jos\x82 Ib\xA0\xA4" "ez;IBANEZ\r\n");
+    EXPECT_EQ(settingsTextInCodePage(saved), saved);
+  }
 }
 
 TEST_F(SystemConfigureTest, CancelLeavesTheFileAndTheLogAlone) {
