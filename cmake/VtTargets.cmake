@@ -43,6 +43,11 @@ endfunction()
 # property argument of its own, so that only the first would reach the tests. The leak checker's
 # suppressions are the one that must; the GUI tests' main chooses the offscreen platform itself,
 # and the tests find the source folder without being told.
+#
+# The leak checker does not follow the thread-local blocks of libraries opened while the program
+# runs (intercept_tls_get_addr=0): the printing plug-in's libraries leave one whose record it reads
+# wrong, and its check at the end crashed on it (a crash that came and went as the test program
+# grew), while glibc's own allocation of such a block is scanned like any other.
 function(vt_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -57,7 +62,8 @@ function(vt_test name)
   include(GoogleTest)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    PROPERTIES ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,12 +18,16 @@ CommonServices& commonServices() {
 
 namespace {
 
+// Stands for a "|" of a value inside a box's text until the box has made its line breaks: a
+// control character (unit separator) that no text of the program holds.
+constexpr char kLiteralBar = '\x1F';
+
 void alert(const AlertRequest& request) {
   if (auto& f = commonServices().alertBox) {
     f(request);
     return;
   }
-  std::fprintf(stderr, "%s\n", request.text.c_str());
+  std::fprintf(stderr, "%s\n", withBoxLiterals(request.text).c_str());
 }
 
 }  // namespace
@@ -42,11 +47,23 @@ namespace {
 
 bool confirm(const ConfirmRequest& request) {
   if (auto& f = commonServices().isConfirmed) return f(request);
-  std::fprintf(stderr, "%s\n", request.text.c_str());
+  std::fprintf(stderr, "%s\n", withBoxLiterals(request.text).c_str());
   return false;
 }
 
 }  // namespace
+
+std::string boxLiteral(std::string_view value) {
+  std::string out(value);
+  std::replace(out.begin(), out.end(), '|', kLiteralBar);
+  return out;
+}
+
+std::string withBoxLiterals(std::string_view text) {
+  std::string out(text);
+  std::replace(out.begin(), out.end(), kLiteralBar, '|');
+  return out;
+}
 
 QWidget* stationWindow() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QWidget;
@@ -18,7 +19,7 @@ namespace vt {
 
 struct AlertRequest {
   QWidget* owner = nullptr;
-  std::string text;  // "|" is a line break
+  std::string text;  // "|" is a line break (see boxLiteral)
   int bitmap = 1777;
   std::string wave = "Ahem.Wav";
   int timeoutHundredths = 0;  // 0: wait until the user closes the box
@@ -56,6 +57,14 @@ CommonServices& commonServices();
 
 void ALERTBOX(QWidget* owner, const std::string& text, int bitmap = 1777,
               const std::string& wave = "Ahem.Wav", int timeoutHundredths = 0, int frameType = 3);
+// A value of the office's records (a client's name or code, a person's name, a field's value) as a
+// part of a box's text: the boxes break the line at each "|" of the program's own texts, and show
+// a "|" of such a value as it stands (the dBase import keeps one in a name).
+std::string boxLiteral(std::string_view value);
+// The text as it reads, the "|" of every boxLiteral value given back (what a box shows and notes,
+// once it has made its line breaks).
+std::string withBoxLiterals(std::string_view text);
+
 // ALERTBOX centred over `owner`'s window (AlertRequest::overOwner).
 void alertOverWindow(QWidget* owner, const std::string& text, int bitmap = 1777, const std::string& wave = "Ahem.Wav");
 // The window a notice of the station itself belongs over (one no window asked for: a table found

@@ -1,5 +1,6 @@
 #include "clients/client_removal.h"
 
+#include "app/services.h"
 #include "app/settings.h"
 #include "clients/client_names.h"
 #include "core/xstring.h"
@@ -56,7 +57,7 @@ bool deleteClientRecord(WorkArea& clients, WorkArea& schedule, bool lIsNewClient
     hooks.whistle();
     return false;
   }
-  const std::string name = CLIENTNAME(clients);
+  const std::string name = boxLiteral(CLIENTNAME(clients));  // as the questions below name it
   const std::string label = settings().cClientLabel;
   if (!scheduleHolds(schedule, AllTrim(code))) {
     if (!hooks.confirm("Are You Sure You Want to|Delete " + name + "?")) return false;

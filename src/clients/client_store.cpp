@@ -137,7 +137,8 @@ std::string clientDeletedText() {
 
 std::string clientReplacedText(const std::string& storedName) {
   // The record cannot tell a rename from a deletion and a new client of the same prefix: say both.
-  const std::string now = AllTrim(storedName).empty() ? std::string() : "It Is Now \"" + AllTrim(storedName) + "\".|";
+  const std::string now =
+      AllTrim(storedName).empty() ? std::string() : "It Is Now \"" + boxLiteral(AllTrim(storedName)) + "\".|";
   return "This " + settings().cClientLabel + " Was Changed or Replaced|at Another Station While You Were Editing!|" +
          now + "Your Changes Were Not Saved.";
 }
@@ -150,7 +151,7 @@ std::string otherStationChangesText(const std::vector<std::string>& labels) {
 }
 
 std::string conflictQuestion(const ClientConflict& c) {
-  const auto shown = [](const std::string& v) { return v.empty() ? std::string("(empty)") : v; };
+  const auto shown = [](const std::string& v) { return v.empty() ? std::string("(empty)") : boxLiteral(v); };
   return "Another Station Changed the " + c.label + " of this " + settings().cClientLabel +
          "|While You Were Editing!|Yours:  " + shown(c.mine) + "|Theirs:  " + shown(c.theirs) +
          "|Which Should Be Kept?";

@@ -55,28 +55,33 @@ std::unique_ptr<tables::WorkArea> openToRead(const fs::path& file, const char* a
 
 // Every live day's text, read in the order of its place in the memo file (in place from the
 // file's mapping where it has one; again from reads when the file shrank under the mapping
-// meanwhile).
+// meanwhile). A day whose text is damaged names nothing, the others still do; a damaged table
+// names what was read of it before the damage.
 void addDays(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix) {
   const std::unique_ptr<tables::WorkArea> area = openToRead(tableFile(dataFolder, kScheduleTable), "NamedDays");
   if (!area) return;
   const int text = area->fieldIndex("Schedule");
   if (text < 0) return;
+  CodesInUse pass;
   try {
     for (const bool inPlace : {true, false}) {
-      CodesInUse pass;
+      pass = CodesInUse();
       tables::SequentialScan scan(area->table(), size_t(1) << 20, inPlace);
       scan.inMemoOrder(text);
-      while (scan.next())
-        if (!scan.isDeleted()) pass.addNamedIn(scan.memoBytes(text), prefix);
-      if (scan.intact()) {
-        // The codes of the pass that read the file's bytes.
-        codes = std::move(pass);
-        return;
+      while (scan.next()) {
+        if (scan.isDeleted()) continue;
+        try {
+          pass.addNamedIn(scan.memoBytes(text), prefix);
+        } catch (const tables::TableError& e) {
+          if (e.code() != tables::TableErrc::CorruptMemo) throw;
+        }
       }
+      // The codes of the pass that read the file's bytes.
+      if (scan.intact()) break;
     }
   } catch (const tables::TableError&) {
-    // A damaged schedule names what was read of it before the damage.
   }
+  codes = std::move(pass);
 }
 
 void addToDoLists(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix) {

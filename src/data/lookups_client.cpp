@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "app/services.h"
 #include "app/settings.h"
 #include "core/xstring.h"
 #include "data/client_record.h"
@@ -54,7 +55,7 @@ bool clientStillOnFile(WorkArea& clients, std::string_view code, std::string_vie
 }
 
 std::string clientChangedText(const std::string& shownName, std::string_view outcome) {
-  const std::string who = !AllTrim(shownName).empty() ? "\"" + AllTrim(shownName) + "\""
+  const std::string who = !AllTrim(shownName).empty() ? "\"" + boxLiteral(AllTrim(shownName)) + "\""
                                                       : "The " + settings().cClientLabel + " Chosen";
   return who + "|Was Removed or Changed at Another Station.||" + std::string(outcome);
 }

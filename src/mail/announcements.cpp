@@ -27,6 +27,7 @@
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/fonts.h"
 #include "platform/gui/geometry.h"
+#include "platform/gui/input_dropped.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
@@ -224,9 +225,11 @@ void SENDEMAILANNOUNCEMENTS() {
     style.helpLink = "Send a Test Message to " + quoted(testAddress);
     style.align = 1;
     style.leftButtonDown = [&] {
+      // What the user does while the test goes is dropped, not acted on once it has gone.
+      InputDropped quiet;
       CLICK();
       setForeground(test, clr::kDarkRed);
-      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      keepWindowsDrawing();
       bool sent = false;
       int postCode = 0;
       if (const auto content = announcementText(*file, &dialog)) {
@@ -269,6 +272,9 @@ void SENDEMAILANNOUNCEMENTS() {
   });
 
   if (dialog.status == 1) {
+    // The broadcast waits on the mail server or the mail program: what the user does meanwhile is
+    // dropped until its window has gone, not acted on afterwards.
+    InputDropped quiet;
     ModalWindow modal(&dialog);
     HOURGLASSCURSOR(&dialog, true);
     const std::string broadcasting = "Broadcasting " + quoted(title) + "...";
@@ -281,7 +287,7 @@ void SENDEMAILANNOUNCEMENTS() {
     bar->current(Value(1));
     bar->color = clr::kDarkBlue;
     bar->create();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    keepWindowsDrawing();
 
     const std::string subject = "News from " + s.Company_Name;
     BroadcastResult result;
@@ -301,7 +307,7 @@ void SENDEMAILANNOUNCEMENTS() {
       const std::string handedOver = html ? htmlPlainText(*content) : *content;
       const auto transmit = [&](const std::string& recipients, const char* caption) {
         setStaticText(text, caption);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        keepWindowsDrawing();
         int postCode = 0;
         if (SENDANEMAIL(recipients, subject, handedOver, {}, &postCode)) {
           ++result.sent;

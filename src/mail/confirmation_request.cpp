@@ -36,13 +36,13 @@ void REQUESTEMAILCONFIRM(Date date, int row, int locationPosition, const std::op
   const Settings& s = settings();
   tables::WorkArea& clients = dataTables().select(kClientAlias);
   if (!seekClient(clients, *key)) {
-    ALERTBOX(window, "Can't Locate Record for " + s.cClientLabel + " #" + *key);
+    ALERTBOX(window, "Can't Locate Record for " + s.cClientLabel + " #" + boxLiteral(*key));
     return;
   }
   // Only an address the mail program can take as one recipient is used.
   const std::optional<std::string> address = usableMailAddress(tables::fieldText(clients, "EMail"));
   if (!address || s.aEMailField.pictureSet) {
-    ALERTBOX(window, "No E-Mail Address on File for|" + CLIENTNAME(clients) + "!");
+    ALERTBOX(window, "No E-Mail Address on File for|" + boxLiteral(CLIENTNAME(clients)) + "!");
     return;
   }
   const MailTemplate mailTemplate = readMailTemplate(runState().cDataPathName, kConfirmTemplate);

@@ -1,6 +1,5 @@
 #include "mail/mail_system.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 
@@ -10,6 +9,7 @@
 #include "app/configure.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
+#include "platform/gui/input_dropped.h"
 #include "platform/mapi/desktop_mail.h"
 
 namespace vt {
@@ -131,8 +131,7 @@ void mailPause(int hundredths) {
   }
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < hundredths * 10LL)
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+  while (clock.elapsed() < hundredths * 10LL) keepWindowsDrawing(10);
 }
 
 void mailCheckDataPath() {

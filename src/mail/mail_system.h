@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/smtp/smtp_session.h"
+
 class QWidget;
 
 namespace vt {
@@ -103,13 +105,12 @@ std::unique_ptr<MailSystem> installMailSystem(std::unique_ptr<MailSystem> system
 // The real transports, for a test that wants them back or wraps them.
 std::unique_ptr<MailSystem> makeRealMailSystem();
 
-// How long the mail server may take: to answer one command; for one message's exchange (its base:
-// a large message gets more, kSlowestUpload); for a whole batch, a base and a time a message. A
-// server that answers slowly but steadily is given up when one of them has passed, and a batch
-// stops there like at any failure of the server.
+// How long the mail server may take: to answer, as the mail standard allows (mail::SmtpReplyTimes:
+// ten minutes for the end of a message), within the time of a whole batch, a base and a time a
+// message. A server that answers too late, or slowly but steadily, is given up when one of them
+// has passed, and a batch stops there like at any failure of the server.
 struct SmtpTimeLimits {
-  long commandSeconds = 60;
-  long messageSeconds = 120;
+  mail::SmtpReplyTimes replies;
   long runSeconds = 300;
   long runSecondsPerMessage = 3;
 };

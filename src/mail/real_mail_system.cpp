@@ -1,7 +1,5 @@
 // The real transports: SMTP over one libcurl session, and the hand-off to the desktop's mail
 // program.
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <cerrno>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "core/xstring.h"
 #include "mail/mail_system.h"
 #include "mail/mail_text.h"
+#include "platform/gui/input_dropped.h"
 #include "platform/mapi/desktop_mail.h"
 #include "platform/smtp/smtp_session.h"
 #include "text/normalise.h"
@@ -91,10 +90,10 @@ class RealMailSystem final : public MailSystem {
     if (const char* ca = std::getenv("VANTREL_SMTP_CA_FILE"); ca && *ca) o.caFile = ca;
     o.extraHeaders = {"AppName: Vantrel Appointment Manager"};
     const SmtpTimeLimits& limits = smtpTimeLimits();
-    o.commandTimeoutSeconds = limits.commandSeconds;
-    o.messageTimeoutSeconds = limits.messageSeconds;
-    // The windows keep drawing while the server takes its time; what the user does waits.
-    o.whileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 30); };
+    o.replyTimes = limits.replies;
+    // The windows keep drawing while the server takes its time; what the user does meanwhile is
+    // dropped during a run (InputDropped), held back otherwise.
+    o.whileWaiting = [] { keepWindowsDrawing(30); };
     if (runState().Debugging)
       o.logFile = (std::filesystem::path(runState().cUserDirectory) / "VTLMTPLog.Txt").string();
     session_.reset();

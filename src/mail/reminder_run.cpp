@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <optional>
+
 #include "app/prefs.h"
+#include "app/process_events.h"
 #include "app/settings.h"
 #include "core/qt_text.h"
 #include "data/background_threads.h"
@@ -19,6 +22,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/fonts.h"
 #include "platform/gui/geometry.h"
+#include "platform/gui/input_dropped.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
@@ -49,7 +53,7 @@ void setMessage(ReminderRunState& run, const std::string& text, long colour, con
   setForeground(run.oMessage, colour);
   setFontName(run.oMessage, font);
   setStaticText(run.oMessage, text);
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  keepWindowsDrawing();
 }
 
 // Reopens the tables when the work ends, however it ends; declared after the threads' guard, so
@@ -70,6 +74,37 @@ std::string noAppointmentsText(long notOnFile) {
 
 namespace {
 
+// A run that found nothing but passed over bookings says so until the user has read it: the
+// status text grows to hold the whole of it, and an OK button ends the run (Enter and Esc too).
+void waitForOk(ReminderRunState& run, long skipped) {
+  if (run.quiet) run.quiet->end();
+  QWidget* area = run.oDialog->drawingArea();
+  // Above the button, up to the top of the drawing area.
+  setPosAndSize(run.oMessage, {135, 58}, {layoutWidth(area) - 145, area->height() - 63});
+  QWidget* message = run.oMessage;
+  EventLoop loop(run.oDialog);
+  bool read = false;
+  QPushButton* ok = makePushButton(area, {207, 20}, {80, 30}, "OK", [&] {
+    CLICK();
+    read = true;
+    loop.wake();
+  });
+  ok->setObjectName("oOkButton");
+  ok->show();
+  ok->setFocus();
+  message->update();
+  noteProcessEvent("reminder run told " + std::to_string(skipped) + " skipped");
+  while (!read) {
+    AppEvent e = loop.next();
+    if (e.number == ev::kKeyboard && (e.mp1 == key::kEnter || e.mp1 == key::kEsc)) {
+      CLICK();
+      read = true;
+    } else {
+      EventLoop::handle(e);
+    }
+  }
+}
+
 // The work once Start was pressed: the list, the cards or the mails, the outcome.
 void steps(ReminderRunState& run, Date from, Date to) {
   const bool filter = run.oEMailFilter && run.oEMailFilter->isChecked();
@@ -78,7 +113,8 @@ void steps(ReminderRunState& run, Date from, Date to) {
   if (list.empty()) {
     setMessage(run, noAppointmentsText(notOnFile), clr::kDarkRed, "11.Arial Bold");
     WAHWAH();
-    mailPause(300);
+    if (notOnFile > 0) waitForOk(run, notOnFile);
+    else mailPause(300);
     return;
   }
   if (run.runType == kPostCardRun) {
@@ -284,6 +320,7 @@ void SENDREMINDERS(int runType) {
     }
   });
 
+  std::optional<InputDropped> quiet;
   if (!run.IsCancelled) {
     const Date from = fieldDate(run.oStartDate);
     const Date to = fieldDate(run.oEndDate);
@@ -296,10 +333,13 @@ void SENDREMINDERS(int runType) {
     setForeground(run.oMessage, clr::kDarkBlue);
     setFontName(run.oMessage, "14.Arial Bold");
     run.oMessage->show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (runType == kEMailRun) run.quiet = &quiet.emplace();
+    keepWindowsDrawing();
     work(run, from, to);
   }
   dialog.hide();
+  // Up to the moment the run's window has gone.
+  quiet.reset();
   if (owner) giveFocus(owner);
 }
 

@@ -19,6 +19,7 @@ class QWidget;
 namespace vt {
 
 class Dialog;
+class InputDropped;
 class SLEPic;
 
 // The state of the open run's dialog, for the routines the run calls.
@@ -38,6 +39,10 @@ struct ReminderRunState {
   // The printer's suspend state.
   bool IsSuspended = false;
   int nTick = 0;
+  // While an e-mail run works, what the user does in the program's windows is dropped (the run
+  // waits on the mail server, and would act on it once over); none in a post-card run, whose
+  // printer takes Suspend and Cancel.
+  InputDropped* quiet = nullptr;
 };
 
 // The run whose dialog is open; nullptr when none is.

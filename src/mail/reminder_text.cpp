@@ -60,14 +60,22 @@ bool isVoidElement(std::string_view name) {
 // Elements whose text is not markup: read to their end tag.
 bool isRawTextElement(std::string_view name) { return oneOf(name, {"script", "style", "title", "textarea"}); }
 
-// The kinds that a new element of the kind ends when one is open ("<p>one<p>two").
-std::string_view kindOf(std::string_view name) {
-  if (name == "dt" || name == "dd") return "dt";
-  if (name == "td" || name == "th") return "td";
-  return name;
+// Elements that start a block of their own; the others run within a line.
+bool isBlockElement(std::string_view name) {
+  return oneOf(name, {"address", "blockquote", "body", "center", "dd", "div", "dl", "dt", "h1", "h2", "h3", "h4",
+                      "h5", "h6", "html", "li", "ol", "p", "pre", "table", "tbody", "td", "tfoot", "th", "thead",
+                      "tr", "ul"});
 }
-bool endsItsKind(std::string_view name) {
-  return oneOf(name, {"p", "li", "dt", "dd", "td", "th", "tr", "option", "thead", "tbody", "tfoot"});
+
+// Whether an element may stand inside `parent`: the items of a definition list and the rows and
+// cells of a table only inside their own kinds (the toolkit puts one found elsewhere further out).
+bool allowedIn(std::string_view name, std::string_view parent) {
+  if (name == "dd") return parent == "dt" || parent == "dl";
+  if (name == "dt") return parent == "dl";
+  if (name == "tr") return oneOf(parent, {"table", "thead", "tbody", "tfoot"});
+  if (name == "td" || name == "th") return parent == "tr";
+  if (oneOf(name, {"thead", "tbody", "tfoot", "caption"})) return parent == "table";
+  return true;
 }
 
 // One tag of an HTML text: its lower-case name, whether it is an end tag or ends itself ("<br/>"),
@@ -80,14 +88,14 @@ struct Tag {
   size_t next = 0;
 };
 
-// The tag at `at` (where a "<" stands), or nothing when what stands there is text.
-std::optional<Tag> tagAt(std::string_view html, size_t at) {
+// The tag at `at` (where a "<" stands) as far as its name, or nothing when what stands there is
+// text. A declaration ("<!", "<?") has an empty name. Looks no further than the name: linear in
+// the text however many "<" it holds.
+std::optional<Tag> tagNameAt(std::string_view html, size_t at) {
   Tag t;
   size_t i = at + 1;
   if (i < html.size() && (html[i] == '!' || html[i] == '?')) {
-    const bool comment = html.substr(i, 3) == "!--";
-    const size_t close = comment ? html.find("-->", i + 3) : html.find('>', i);
-    t.next = close == std::string_view::npos ? html.size() : close + (comment ? 3 : 1);
+    t.next = i;
     return t;
   }
   if (i < html.size() && html[i] == '/') {
@@ -97,7 +105,22 @@ std::optional<Tag> tagAt(std::string_view html, size_t at) {
   if (i >= html.size() || !asciiLetter(html[i])) return std::nullopt;
   while (i < html.size() && (asciiLetter(html[i]) || (html[i] >= '0' && html[i] <= '9') || html[i] == '-'))
     t.name += asciiLower(html[i++]);
-  // The attributes, a quoted value may hold ">".
+  t.next = i;
+  return t;
+}
+
+// The whole tag at `at`: its name, its attributes (a quoted value may hold ">") and where the text
+// after it starts (the end of the text when it has no ">").
+std::optional<Tag> tagAt(std::string_view html, size_t at) {
+  std::optional<Tag> t = tagNameAt(html, at);
+  if (!t) return t;
+  size_t i = t->next;
+  if (t->name.empty()) {
+    const bool comment = html.substr(i, 3) == "!--";
+    const size_t close = comment ? html.find("-->", i + 3) : html.find('>', i);
+    t->next = close == std::string_view::npos ? html.size() : close + (comment ? 3 : 1);
+    return t;
+  }
   char quote = 0;
   for (; i < html.size(); ++i) {
     const char c = html[i];
@@ -106,11 +129,11 @@ std::optional<Tag> tagAt(std::string_view html, size_t at) {
     } else if (c == '"' || c == '\'') {
       quote = c;
     } else if (c == '>') {
-      t.selfClosing = i > at && html[i - 1] == '/';
+      t->selfClosing = i > at && html[i - 1] == '/';
       break;
     }
   }
-  t.next = i < html.size() ? i + 1 : html.size();
+  t->next = i < html.size() ? i + 1 : html.size();
   return t;
 }
 
@@ -118,7 +141,7 @@ std::optional<Tag> tagAt(std::string_view html, size_t at) {
 
 bool holdsHtmlMarkup(std::string_view text) {
   for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-    const std::optional<Tag> tag = tagAt(text, at);
+    const std::optional<Tag> tag = tagNameAt(text, at);
     if (!tag) continue;
     if (tag->name.empty()) {
       std::string start;
@@ -132,7 +155,14 @@ bool holdsHtmlMarkup(std::string_view text) {
 }
 
 int htmlNestingDepth(std::string_view html, int limit) {
+  // The open elements, outermost first; never more than limit + 1 of them.
   std::vector<std::string> open;
+  const auto closeFrom = [&open](size_t i) { open.resize(i); };
+  const auto innermost = [&open](auto matches) {
+    for (size_t i = open.size(); i > 0; --i)
+      if (matches(open[i - 1])) return i;
+    return size_t(0);
+  };
   int deepest = 0;
   for (size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at)) {
     const std::optional<Tag> tag = tagAt(html, at);
@@ -142,33 +172,42 @@ int htmlNestingDepth(std::string_view html, int limit) {
     }
     at = tag->next;
     if (tag->name.empty()) continue;
-    // Closes the open elements from the top down to the first that `matches`, when one does.
-    const auto closeTo = [&open](auto matches) {
-      for (size_t i = open.size(); i > 0; --i)
-        if (matches(open[i - 1])) {
-          open.resize(i - 1);
-          return;
-        }
-    };
+    const std::string& name = tag->name;
     if (tag->end) {
-      closeTo([&](const std::string& name) { return name == tag->name; });
+      // Closes the open elements down to its own, when one is open.
+      if (const size_t i = innermost([&](const std::string& n) { return n == name; })) closeFrom(i - 1);
       continue;
     }
-    if (isVoidElement(tag->name) || tag->selfClosing) continue;
-    if (isRawTextElement(tag->name)) {
+    if (isVoidElement(name) || tag->selfClosing) continue;
+    if (isRawTextElement(name)) {
       // Its text runs to its own end tag.
       size_t close = html.find("</", at);
       while (close != std::string_view::npos) {
-        const std::optional<Tag> end = tagAt(html, close);
-        if (end && end->name == tag->name) break;
+        const std::optional<Tag> end = tagNameAt(html, close);
+        if (end && end->name == name) break;
         close = html.find("</", close + 2);
       }
       at = close == std::string_view::npos ? html.size() : close;
       continue;
     }
-    if (endsItsKind(tag->name))
-      closeTo([&](const std::string& name) { return kindOf(name) == kindOf(tag->name); });
-    open.push_back(tag->name);
+    // Where the element goes, as the toolkit that reads the page places it: a paragraph ends the
+    // paragraph that the elements within its line stand in, and neither a paragraph nor a list
+    // item stands directly in one of its own kind; a table's row or cell outside any table or row
+    // gets one made around it, and a definition item, row or cell goes out to where it may stand.
+    // Anything else nests in the element open last.
+    if (name == "p") {
+      size_t i = open.size();
+      while (i > 0 && !isBlockElement(open[i - 1])) --i;
+      if (i > 0 && open[i - 1] == "p") closeFrom(i - 1);
+    }
+    if ((name == "p" || name == "li") && !open.empty() && open.back() == name) open.pop_back();
+    if ((name == "td" || name == "th") && !innermost([](const std::string& n) { return n == "tr"; })) {
+      open.emplace_back("table");
+      open.emplace_back("tr");
+    }
+    if (name == "tr" && !innermost([](const std::string& n) { return n == "table"; })) open.emplace_back("table");
+    while (!open.empty() && !allowedIn(name, open.back())) open.pop_back();
+    open.push_back(name);
     deepest = std::max(deepest, static_cast<int>(open.size()));
     if (deepest > limit) break;
   }

@@ -48,13 +48,16 @@ std::string siteHostName(std::string_view address);
 std::string htmlEscaped(std::string_view text);
 
 // Whether a text the office wrote is HTML: it holds a tag of an HTML element ("<p>", "<br>",
-// "</font>", "<html>" ...) or an HTML comment. "<Ins>" or "a < b" is text.
+// "</font>", "<html>" ...) or an HTML comment. "<Ins>" or "a < b" is text. Linear in the text's
+// length.
 bool holdsHtmlMarkup(std::string_view text);
 
-// How deep the elements of an HTML text nest, counted no further than `limit` + 1 (a result above
-// `limit` only says "deeper"). An element without an end ("<br>", "<img>") adds no level; an end
-// tag closes the open elements up to its own, and a paragraph, list item, cell or row closes an
-// open one of its kind, as a browser reads them. Linear in the text's length.
+// How deep the elements of an HTML text nest as the toolkit that reads it nests them, counted no
+// further than `limit` + 1 (a result above `limit` only says "deeper"). An element without an end
+// ("<br>", "<img>") adds no level; an end tag closes the open elements up to its own; a new
+// paragraph or list item ends one of its kind only where it would stand directly inside it ("<ul>
+// <li>a<ul><li>b" nests), and a table's row or cell goes out to its table or row. Linear in the
+// text's length, however it is nested or how many "<" it holds.
 int htmlNestingDepth(std::string_view html, int limit);
 // Deeper than this an HTML text is not made into plain text or sent: reading it takes the toolkit
 // time that grows with the square of the depth (13 s at 10,000 levels), and no letter the office

@@ -49,7 +49,9 @@ std::string clientMailLink(const std::string& address) {
   return "mailto:" + encoded.toStdString();
 }
 
-std::string noEMailText(const ClientRecord& c) { return "No E-Mail Address on File for|" + fullName(c) + "!"; }
+std::string noEMailText(const ClientRecord& c) {
+  return "No E-Mail Address on File for|" + boxLiteral(fullName(c)) + "!";
+}
 
 void CLIPADDRESS(std::string_view key) {
   if (std::optional<ClientRecord> c = slotClient(key, focusWindow())) clip(*c);

@@ -209,7 +209,7 @@ void layClientSheet(PrintSurface& ps, const ClientRecord& c, const Settings& s, 
 }
 
 std::string cantLocateClientText(const std::string& key, const Settings& s) {
-  return "Can't Locate Record for " + s.cClientLabel + " #" + key;
+  return "Can't Locate Record for " + s.cClientLabel + " #" + boxLiteral(key);
 }
 
 void printClientSheet(const ClientRecord& c) {

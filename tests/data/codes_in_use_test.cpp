@@ -162,5 +162,27 @@ TEST_F(OfficeCodes, APipeAtTheClaimFileNamesNothingAndHoldsNothingUp) {
   EXPECT_EQ(codes.size(), 0u);
 }
 
+// A day whose text is damaged (its memo's length runs past the end of the memo file) names
+// nothing; the days before and after it in the file still name theirs.
+TEST_F(OfficeCodes, ADayWhoseTextIsDamagedLeavesTheOtherDaysCodesNamed) {
+  const std::string F(1, '\xB3'), T(1, '\xAE');
+  addDay("ANN00000", "20240102", "540" + F + "SLLV0001" + F + "1" + F + "20" + F + T);
+  addDay("ANN00000", "20240103", "540" + F + "DMGD0001" + F + "1" + F + "20" + F + T);
+  addDay("ANN00000", "20240104", "540" + F + "LNN00002" + F + "1" + F + "20" + F + T);
+  {
+    WorkArea& days = dataTables().select(kScheduleAlias);
+    days.goTo(2);
+    std::string record;
+    days.table().readRecord(2, record);
+    const uint64_t at = uint64_t(days.table().memoBlock(record, days.fieldIndex("Schedule"))) * days.table().memo()->blockSize();
+    const unsigned char huge[4] = {0x7F, 0xFF, 0xFF, 0xF0};
+    days.table().memo()->file().writeAt(at + 4, huge, sizeof huge);
+  }
+  const CodesInUse codes = CodesInUse::ofTheOffice();
+  EXPECT_TRUE(codes.names("SLLV0001"));
+  EXPECT_TRUE(codes.names("LNN00002"));
+  EXPECT_FALSE(codes.names("DMGD0001"));
+}
+
 }  // namespace
 }  // namespace vt::test

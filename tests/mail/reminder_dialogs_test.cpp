@@ -3,12 +3,14 @@
 // 127.0.0.1.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/qt_text.h"
@@ -270,6 +272,38 @@ TEST_F(ReminderRunTest, NothingFoundAndPostCards) {
                                             "~Suspend Printing Postcards..."}));
 }
 
+// A period whose bookings all belong to clients no longer on file says so, and how many, whole,
+// until the user has read it: OK ends the run, no pause does.
+TEST_F(ReminderRunTest, BookingsOfClientsNoLongerOnFileAreToldUntilOk) {
+  addDay("JANEDOE0", range.from + 1, {dayrec::locationToken(2), entry(480, "GONE0001"), entry(540, "GONE0002")});
+  whenReady([] { return active("SendReminders"); }, [&] { leaveFromAndStart(shown("SendReminders")); });
+  std::string text;
+  bool whole = false;
+  whenReady(
+      [] {
+        QWidget* d = shown("SendReminders");
+        QPushButton* ok = d ? d->findChild<QPushButton*>("oOkButton") : nullptr;
+        return ok && ok->isVisible();
+      },
+      [&] {
+        QWidget* d = shown("SendReminders");
+        auto* message = qobject_cast<QLabel*>(reminderRun()->oMessage);
+        text = staticText(message);
+        const QRect needed = QFontMetrics(message->font())
+                                 .boundingRect(QRect(0, 0, message->width(), 10000),
+                                               int(Qt::TextWordWrap | Qt::AlignHCenter), message->text());
+        whole = needed.height() <= message->height();
+        screenshot(d, "SendReminders-skipped");
+        d->findChild<QPushButton*>("oOkButton")->click();
+      });
+  SENDREMINDERS(kEMailRun);
+  EXPECT_EQ(text, noAppointmentsText(2));
+  EXPECT_TRUE(whole) << "the whole text shows";
+  EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 300), 0) << "no pause ended it";
+  EXPECT_TRUE(mail->calls.empty());
+  EXPECT_EQ(autoExchangeStarts(), starts + 1);
+}
+
 TEST_F(ReminderRunTest, RemindersArriveAtTheMailServer) {
   SmtpPeer peer;
   ASSERT_TRUE(peer.running());
@@ -291,6 +325,27 @@ TEST_F(ReminderRunTest, RemindersArriveAtTheMailServer) {
   EXPECT_NE(summary.find("Dear John,"), std::string::npos) << summary;
   EXPECT_NE(summary.find("in our <b><font color=\"#000080\">Main Office</font></b>."), std::string::npos) << summary;
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(privateMailFolder()) / "eReminder.HTML"));
+}
+
+// A mail server that checks each message at length before it says it has it took the reminder:
+// it counts as sent, not listed for the office to mail again (which would send it twice). The
+// waits are the program's made short; the server's lateness is real.
+TEST_F(ReminderRunTest, AReminderTheServerTookLateIsSent) {
+  SmtpPeer::Options late;
+  late.dataDelaySeconds = 6;
+  SmtpPeer peer(late);
+  ASSERT_TRUE(peer.running());
+  auto recorder = sendThroughLocalRelay(peer);
+  const SmtpTimeLimits limits = smtpTimeLimits();
+  smtpTimeLimits().replies = {3, 3, 3, 60};  // every answer but the end of a message's within 3 s
+  addDay("ROBROE00", range.from + 2, {dayrec::locationToken(1), entry(600, "SMTH0001")});
+  whenReady([] { return active("SendReminders"); }, [&] { leaveFromAndStart(shown("SendReminders")); });
+  SENDREMINDERS(kEMailRun);
+  smtpTimeLimits() = limits;
+  EXPECT_EQ(outcome, "Messages\r\nSent!");
+  EXPECT_TRUE(unreached.empty());
+  ASSERT_TRUE(peer.waitForMessages(1));
+  EXPECT_EQ(peer.messages()[0].recipients, std::vector<std::string>{"smith@x.org"});
 }
 
 // Every address a mail server takes gets its reminder, whatever its local part holds; an address no

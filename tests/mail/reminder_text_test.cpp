@@ -164,6 +164,13 @@ TEST(MailHtml, MarkupLinksAndDepth) {
     for (int i = 0; i < n; ++i) t += std::string("</") + tag + ">";
     return t;
   };
+  // Tags that nest without their ends: the toolkit puts a list inside the item before it, a
+  // division inside a paragraph, a table inside a cell.
+  const auto repeated = [](const std::string& tags, int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += tags;
+    return t + "x";
+  };
   const std::pair<std::string, int> depths[] = {
       {"<p>a<p>b<p>c", 1},
       {"<ul><li>a<li>b</ul><ul><li>c</ul>", 2},
@@ -174,14 +181,30 @@ TEST(MailHtml, MarkupLinksAndDepth) {
       {nested("div", 400), 400},
       {nested("div", 10000), 401},  // counted no further than the limit and one
       {nested("blockquote", 100000), 401},
+      {repeated("<ul><li>", 3), 6},
+      {repeated("<ul><li>", 20000), 401},
+      {repeated("<p><div>", 20000), 401},
+      {repeated("<dl><dd>", 20000), 401},
+      {repeated("<table><tr><td>", 20000), 401},
+      {repeated("<tr><td>", 20000), 3},  // each row goes out to the one table made for the first
+      {"<table><tr><td>a<td>b<tr><td>c</table>", 3},
+      {"<p><b>a<p>b", 2},  // a paragraph ends the one its line stands in
   };
   for (const auto& [html, depth] : depths) EXPECT_EQ(htmlNestingDepth(html, kHtmlNestingLimit), depth) << html.substr(0, 60);
 
   // A page nested deeper than the limit is flattened, not read: at once, its text kept.
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(htmlPlainText(nested("div", 20000)), "x");
+  EXPECT_EQ(htmlPlainText(repeated("<ul><li>", 20000)), "x");
+  // A text full of "<" that opens no tag is looked at once, not once for every "<".
+  std::string brackets;
+  for (int i = 0; i < 100000; ++i) brackets += "<q </q ";
+  EXPECT_FALSE(holdsHtmlMarkup(brackets));
+  EXPECT_EQ(htmlNestingDepth("<style>" + brackets, kHtmlNestingLimit), 0);  // a style's text is no markup
   EXPECT_EQ(htmlPlainText("<p>one</p>" + nested("b", 500) + "<p>two"), "one\nx\ntwo");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Linear, these take a few seconds at most on a loaded machine under the sanitizers; read the
+  // way the toolkit nests them, or once for every "<", they took many minutes here.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST(Announcements, TitlesAndBlocksOfFifty) {

@@ -29,6 +29,7 @@
 #include "data/auto_refresh.h"
 #include "data/data_files.h"
 #include "main/startup.h"
+#include "platform/gui/click_static.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
@@ -39,7 +40,10 @@
 #include "ui/common/common_services.h"
 #include "ui/common/current_view.h"
 #include "ui/common/display.h"
+#include "views/common/daily_schedule.h"
+#include "views/common/schedule_column.h"
 #include "views/daily/daily_schedule.h"
+#include "views/daily/month_calendar.h"
 #include "views/group/group_schedule.h"
 #include "views/week/week_view.h"
 
@@ -474,6 +478,51 @@ TEST(ViewLoop, EscapeLeavesTheDayAndTheWeekLoop) {
   }
   weekViewHooks() = {};
   dailyViewHooks() = {};
+}
+
+// A day chosen on the day view's calendar, then another view, which goes back to the day the day
+// view had shown before: on coming back the calendar marks the day the grid shows, not the day
+// chosen on it before.
+TEST(DailyView, BackFromAnotherViewTheCalendarMarksTheDayTheGridShows) {
+  VT_NEEDS_FRESH_DAILY_VIEW();
+  test::DailyStart start;
+  start.data.write("Vantrel.Ini", "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\n");
+  prefs().nCurrentView = 1;
+  Date first;  // the day shown at the start
+  Date chosen;
+  Date marked;
+  const auto leaveFor = [](int view) {
+    prefs().nCurrentView = view;
+    AppEvent e;
+    e.number = ev::kActivate;
+    return e;
+  };
+  // At the first wait: a click on another day of the month shown, then the group view.
+  dailyViewHooks().nextEvent = [&](EventLoop&, int) {
+    const MonthCalendarParts& calendar = monthCalendar();
+    first = currentPosition().Schedule_Date;
+    const Date other = first.day() > 1 ? first - 1 : first + 1;
+    for (size_t n = 0; n < calendar.sheet.cells.size(); ++n)
+      if (calendar.sheet.cells[n].date == other) calendar.days[n]->lbDown(Pos{});
+    chosen = currentPosition().Schedule_Date;
+    return leaveFor(3);
+  };
+  QWidget* window = DAILYSCHEDULE(nullptr);
+  ASSERT_NE(MainWindow, nullptr);
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_NE(chosen, first) << "the calendar's click chose the other day";
+  // The group view went back a day and the user came back to the day view.
+  currentPosition().Schedule_Date = first;
+  dailyViewHooks().nextEvent = [&](EventLoop&, int) {
+    const MonthCalendarParts& calendar = monthCalendar();
+    if (calendar.sheet.selected > 0) marked = calendar.sheet.cells[size_t(calendar.sheet.selected - 1)].date;
+    return leaveFor(3);
+  };
+  prefs().nCurrentView = 1;
+  DAILYSCHEDULE(window);
+  dailyViewHooks() = {};
+  EXPECT_EQ(dailyColumn()->date, first);
+  EXPECT_EQ(marked, first);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/xstring.h"
 #include "data/lookups.h"
 #include "data/safety_stamp.h"
+#include "fuse_mount.h"
 #include "maintenance/purge.h"
 #include "maintenance/rebuild.h"
 #include "maintenance/work_folder.h"
@@ -313,19 +314,12 @@ TEST_F(RebuildPurge, ARefusedOrFailedPurgeLeavesTheScheduleAsItWas) {
 // data folder for the next start to find.
 TEST_F(RebuildPurge, APurgeAndARebuildOnAFuseMountLeaveNoStagingFolderBehind) {
   dataTables().closeAll();
-  ScratchFolder mount;
-  int status = -1;
-  runCommand("bindfs " + shellWord(folder.path()) + " " + shellWord(mount.path()) + " 2>&1", &status);
-  if (status != 0) GTEST_SKIP() << "bindfs cannot mount a folder here";
-  struct Unmount {
-    fs::path at;
-    ~Unmount() {
-      dataTables().closeAll();
-      int done = -1;
-      runCommand("fusermount -u " + shellWord(at) + " 2>&1", &done);
-      if (done != 0) runCommand("umount -l " + shellWord(at) + " 2>&1");
-    }
-  } unmount{mount.path()};
+  const FuseMount mount(folder.path());
+  if (!mount.mounted()) GTEST_SKIP() << "bindfs cannot mount a folder here";
+  // The tables there are closed before the mount goes.
+  struct CloseTables {
+    ~CloseTables() { dataTables().closeAll(); }
+  } closeTables;
   runState().cDataPathName = mount.path().string();
   resetDataFilesState();
   const auto leftOver = [&] {

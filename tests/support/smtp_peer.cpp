@@ -66,6 +66,8 @@ SmtpPeer::SmtpPeer(Options options) {
   if (options.dropMessage > 0) args.insert(args.end(), {"--drop-message", std::to_string(options.dropMessage)});
   for (const auto& r : options.rejectDataFor) args.insert(args.end(), {"--reject-data", r});
   if (options.slowSeconds > 0) args.insert(args.end(), {"--slow", std::to_string(options.slowSeconds)});
+  if (options.replyDelaySeconds > 0) args.insert(args.end(), {"--reply-delay", std::to_string(options.replyDelaySeconds)});
+  if (options.dataDelaySeconds > 0) args.insert(args.end(), {"--data-delay", std::to_string(options.dataDelaySeconds)});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -31,6 +31,12 @@ class SmtpPeer {
     // Above 0: every RCPT answered by a continuation line every so many seconds, without end (a
     // server that answers slowly but steadily).
     double slowSeconds = 0;
+    // Above 0: every answer, the greeting too, completed so many seconds late (a server far away
+    // or overloaded).
+    double replyDelaySeconds = 0;
+    // Above 0: the answer to the end of a message's data given so many seconds late (a server
+    // that checks each message at length before it says it has it).
+    double dataDelaySeconds = 0;
   };
   struct Received {
     std::string peer;  // the client's address and port: one per connection

@@ -25,8 +25,11 @@ def write_atomic(path, data):
 
 
 class Handler:
-    def __init__(self, folder, reject, reject_message=0, drop_message=0, defer=(), reject_data=(), slow=0.0):
+    def __init__(self, folder, reject, reject_message=0, drop_message=0, defer=(), reject_data=(), slow=0.0,
+                 data_delay=0.0):
         self.folder = folder
+        # seconds the answer to the end of a message's data waits (the server checks it at length)
+        self.data_delay = data_delay
         self.reject = {a.lower() for a in reject}
         # a message to one of these is answered 552 after its data: the mailbox is full
         self.reject_data = {a.lower() for a in reject_data}
@@ -58,6 +61,8 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.data_delay > 0:
+            await asyncio.sleep(self.data_delay)
         self.tries += 1
         if self.tries == self.reject_message:
             return "554 5.7.1 Message rejected as spam"
@@ -78,6 +83,17 @@ class Handler:
         return "250 Message accepted"
 
 
+class LateSMTP(SMTP):
+    """Answers every command, and greets, so many seconds late: the last line of each answer waits."""
+
+    reply_delay = 0.0
+
+    async def push(self, status):
+        if self.reply_delay > 0 and status[3:4] != "-":
+            await asyncio.sleep(self.reply_delay)
+        await super().push(status)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--dir", required=True)
@@ -95,6 +111,10 @@ def main():
                     help="ADDRESS: a message to it answered 552 after its data")
     ap.add_argument("--slow", type=float, default=0.0,
                     help="SECONDS: every RCPT answered by a line every SECONDS, without end")
+    ap.add_argument("--reply-delay", type=float, default=0.0,
+                    help="SECONDS: every answer (the greeting too) completed so many seconds late")
+    ap.add_argument("--data-delay", type=float, default=0.0,
+                    help="SECONDS: the answer to the end of a message's data given so many seconds late")
     ap.add_argument("--lifetime", type=float, default=600)
     args = ap.parse_args()
     # Refused handshakes and deprecation notes are expected here; the tests read the files.
@@ -115,12 +135,13 @@ def main():
             context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
             context.load_cert_chain(args.cert, args.key)
         handler = Handler(args.dir, args.reject_rcpt, args.reject_message, args.drop_message, args.defer_rcpt,
-                          args.reject_data, args.slow)
+                          args.reject_data, args.slow, args.data_delay)
         kwargs = dict(hostname="peer.test", tls_context=context,
                       auth_exclude_mechanism=args.exclude_mechanism)
         if args.login:
             kwargs.update(authenticator=authenticate, auth_require_tls=context is not None)
-        server = await loop.create_server(lambda: SMTP(handler, loop=loop, **kwargs), "127.0.0.1", 0)
+        LateSMTP.reply_delay = args.reply_delay
+        server = await loop.create_server(lambda: LateSMTP(handler, loop=loop, **kwargs), "127.0.0.1", 0)
         port = server.sockets[0].getsockname()[1]
         write_atomic(os.path.join(args.dir, "port"), str(port).encode())
         stop = asyncio.Event()

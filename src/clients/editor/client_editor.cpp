@@ -43,6 +43,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/widgets.h"
+#include "platform/smtp/mail_address.h"
 #include "platform/tables/work_area.h"
 #include "print/client_sheet.h"
 #include "text/dates.h"
@@ -257,8 +258,11 @@ void buildRows(ClientEditorControls& c, QWidget* page, int pageHeight, ClientEdi
   if (!s.aEMailField.pictureSet) {
     y -= 25;
     SETGETTITLE(page, kCaptionX, row(), s.aEMailField.caption);
-    // The field holds what the column holds (61 characters in the table the program makes).
-    c.oEMail = makeField(page, row(), {"oEMail", {190, 20}, 5, tableWidth("EMail"), std::nullopt, s.aEMailField.picture});
+    // The field takes any address, also one longer than the column (61 characters in the table the
+    // program makes): its check refuses that in words, where a field stopping at the column's
+    // width would have the address stored cut short, another mailbox's.
+    c.oEMail = makeField(page, row(),
+                         {"oEMail", {190, 20}, 5, int(mail::kLongestMailAddress), std::nullopt, s.aEMailField.picture});
   }
   y -= 25;
   state.aEditorRows[1] = y;

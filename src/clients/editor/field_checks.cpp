@@ -85,6 +85,7 @@ FieldCheckContext contextOf(ClientEditorControls* c, bool* zipFilledAddress) {
   context.stateCodes = s.cState_Codes;
   context.phoneLengths = clientEditorState().aPhoneLengths;
   context.emailRepurposed = s.aEMailField.pictureSet;
+  context.emailWidth = clientColumnWidth("EMail");
   context.leavingForEmailSearch = c && c->oFindButton.size() > 3 && c->oFindButton[3]->hasFocus();
   context.stateOnTable = [&s](std::string_view state) {
     if (tables::WorkArea* table = postalCodeTable()) return stateOnPostalTable(state, *table);
@@ -112,6 +113,10 @@ std::string mailAddressRefusalText(std::string_view fault) {
   std::string words(fault);
   if (!words.empty()) words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
   return "This E\xFAMail Address Was Not Accepted:|" + words + ".";
+}
+
+std::string mailAddressTooLongFault(size_t length, int width) {
+  return "it has " + std::to_string(length) + " characters, the field holds " + std::to_string(width);
 }
 
 FieldCheck checkFieldText(double id, std::string_view text, const FieldCheckContext& context) {
@@ -145,6 +150,9 @@ FieldCheck checkFieldText(double id, std::string_view text, const FieldCheckCont
     // The mailings' own check, as the imports make it: what is stored is an address a reminder
     // can go to, kept as typed but for its case; anything else is refused in the imports' words.
     ClientMailAddressCheck mail = checkClientMailAddress(s);
+    // An address the column cannot hold whole is not stored cut short, naming another mailbox.
+    if (mail.accepted() && context.emailWidth > 0 && mail.address.size() > size_t(context.emailWidth))
+      mail.fault = mailAddressTooLongFault(mail.address.size(), context.emailWidth);
     if (mail.accepted()) {
       r.text = std::move(mail.address);
       return r;

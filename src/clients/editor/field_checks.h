@@ -32,6 +32,7 @@ struct FieldCheckContext {
   std::string stateCodes;                                     // id 2.9
   std::vector<int> phoneLengths;                              // ids 41 and 42
   bool emailRepurposed = false;                               // id 5: no e-mail form check
+  int emailWidth = 0;                                         // id 5: the column's width (0: any)
   bool leavingForEmailSearch = false;                         // id 5: any text, for a search
 };
 
@@ -45,6 +46,9 @@ struct FieldCheck {
 // What a refused e-mail address says, the imports' words for its fault in it ("the address holds
 // a blank").
 std::string mailAddressRefusalText(std::string_view fault);
+// The fault of an address longer than the column that would hold it: kept, it would be cut short
+// and name another mailbox.
+std::string mailAddressTooLongFault(size_t length, int width);
 
 // The check of a text field that is not empty.
 FieldCheck checkFieldText(double id, std::string_view text, const FieldCheckContext& context);

@@ -1,5 +1,6 @@
 #include "editing/appointment/appointment_rules.h"
 
+#include "app/services.h"
 #include "core/xstring.h"
 #include "text/normalise.h"
 #include "views/common/day_record.h"
@@ -201,8 +202,8 @@ ScheduledHit findScheduled(DayScan& days, std::string_view code, Date today, int
 }
 
 std::string alreadyScheduledText(std::string_view clientName, Date date, std::string_view personName) {
-  return std::string(clientName) + "|already has an appointment on|" + CDOW(date) + ", " + DTOC(date) +
-         " with|" + std::string(personName);
+  return boxLiteral(clientName) + "|already has an appointment on|" + CDOW(date) + ", " + DTOC(date) + " with|" +
+         boxLiteral(personName);
 }
 
 std::string slotText(int k, int n, std::string_view name, std::string_view code, long minutes,

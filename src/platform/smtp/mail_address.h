@@ -4,11 +4,16 @@
 // "\"ann smith\"@example.org"); everything else is refused before anything leaves the program, so
 // that text from a client record can never become a further recipient or a header line.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vt::mail {
+
+// The longest address a mail server takes (the mail standard's 256 characters of a path, less its
+// angle brackets).
+inline constexpr size_t kLongestMailAddress = 254;
 
 // One bare address: a local part as a mail server takes it (characters such as ' + = / ? ^ { } ~
 // and dots, or a text in double quotes, where blanks and any printable character may stand), one

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <mutex>
@@ -98,6 +99,11 @@ int traceCallback(CURL*, curl_infotype type, char* data, size_t size, void* user
   return 0;
 }
 
+// Called at least once a second while an exchange runs.
+int progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded) {
+  return static_cast<SmtpSession*>(user)->stillWaiting(uploaded, uploadTotal) ? 0 : 1;
+}
+
 std::string stamp() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -170,22 +176,22 @@ std::string SmtpSession::errorText(int code) {
   return curl().strerror(static_cast<CURLcode>(code < 0 ? -code : code));
 }
 
-SmtpResult SmtpSession::perform(size_t bytes) {
+SmtpResult SmtpSession::perform() {
   using namespace std::chrono;
   CURL* c = handle(curl_);
-  long long budget = (options_.messageTimeoutSeconds + static_cast<long long>(bytes) / kSlowestUpload) * 1000;
-  bool runLimited = false;
-  if (deadline_) {
-    const long long left = duration_cast<milliseconds>(*deadline_ - steady_clock::now()).count();
-    if (left <= 0) {
-      SmtpResult r{-CURLE_OPERATION_TIMEDOUT, errorText(CURLE_OPERATION_TIMEDOUT), {}};
-      r.runTimeOut = true;
-      return r;
-    }
-    if (left < budget) budget = left, runLimited = true;
+  if (deadline_ && *deadline_ <= steady_clock::now()) {
+    SmtpResult r{-CURLE_OPERATION_TIMEDOUT, errorText(CURLE_OPERATION_TIMEDOUT), {}};
+    r.runTimeOut = true;
+    return r;
   }
-  curl().setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(budget));
-  curl().setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, options_.commandTimeoutSeconds);
+  // The waits are timed by stillWaiting, each by its own limit; libcurl's one limit for every
+  // answer only backs them up.
+  const SmtpReplyTimes& t = options_.replyTimes;
+  curl().setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max({t.command, t.dataStart, t.dataBlock, t.dataEnd}) + 5);
+  givenUp_ = GivenUp::No;
+  inData_ = false;
+  dataSent_ = 0;
+  startWait(t.command, "the greeting");
   CURLcode rc = CURLE_OK;
   if (!options_.whileWaiting) {
     rc = curl().perform(c);
@@ -211,10 +217,39 @@ SmtpResult SmtpSession::perform(size_t bytes) {
     }
     exchange.join();
   }
+  if (givenUp_ != GivenUp::No) {
+    rc = CURLE_OPERATION_TIMEDOUT;
+    if (givenUp_ == GivenUp::Run)
+      std::snprintf(errorBuffer_, sizeof errorBuffer_, "%s: the run's time has passed", errorText(rc).c_str());
+    else
+      std::snprintf(errorBuffer_, sizeof errorBuffer_, "%s: no answer to %s within its %ld s",
+                    errorText(rc).c_str(), waitingFor_.c_str(), waitLimit_);
+  }
   if (rc == CURLE_OK) return {};
   SmtpResult r = fail(rc);
-  r.runTimeOut = runLimited && rc == CURLE_OPERATION_TIMEDOUT && lastRefusal_.empty();
+  r.runTimeOut = givenUp_ == GivenUp::Run;
   return r;
+}
+
+void SmtpSession::startWait(long seconds, std::string_view what) {
+  waitingSince_ = std::chrono::steady_clock::now();
+  waitLimit_ = seconds;
+  waitingFor_ = what;
+}
+
+bool SmtpSession::stillWaiting(long long sent, long long total) {
+  using namespace std::chrono;
+  if (inData_ && sent > dataSent_) {
+    // Each piece of the message taken starts the wait again; once the last is, the server's
+    // answer to the whole message is awaited.
+    dataSent_ = sent;
+    if (total > 0 && sent >= total) startWait(options_.replyTimes.dataEnd, "the end of the message");
+    else startWait(options_.replyTimes.dataBlock, "the message");
+  }
+  const auto now = steady_clock::now();
+  if (deadline_ && now >= *deadline_) givenUp_ = GivenUp::Run;
+  else if (now - waitingSince_ > seconds(waitLimit_)) givenUp_ = GivenUp::Reply;
+  return givenUp_ == GivenUp::No;
 }
 
 SmtpResult SmtpSession::fail(int curlCode) const {
@@ -231,10 +266,15 @@ SmtpResult SmtpSession::fail(int curlCode) const {
 void SmtpSession::noteCommand(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   answeringEhlo_ = text.size() >= 4 && strncasecmp(text.data(), "EHLO", 4) == 0;
+  inData_ = false;
   // An AUTH exchange goes on in lines of credentials: they stay part of AUTH and are not kept.
-  if (lastCommand_ == "AUTH" && !startsWithVerb(text)) return;
+  if (lastCommand_ == "AUTH" && !startsWithVerb(text)) {
+    startWait(options_.replyTimes.command, "AUTH");
+    return;
+  }
   const size_t blank = text.find(' ');
   lastCommand_ = upperWord(text.substr(0, blank));
+  startWait(lastCommand_ == "DATA" ? options_.replyTimes.dataStart : options_.replyTimes.command, lastCommand_);
   lastArgument_.clear();
   if (lastCommand_ == "RCPT") {
     // "RCPT TO:<ann@x.org>": the address between the brackets.
@@ -246,6 +286,16 @@ void SmtpSession::noteCommand(std::string_view text) {
 
 void SmtpSession::noteReply(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  // An answer's last line ends the wait for it (a line "250-..." has more after it). What comes
+  // next (a command, the message after DATA's 354, a TLS handshake) must come within its time.
+  if (text.size() < 4 || text[3] != '-') {
+    if (lastCommand_ == "DATA" && startsWithCode(text, '3')) {
+      inData_ = true;
+      startWait(options_.replyTimes.dataBlock, "the message");
+    } else {
+      waitingSince_ = std::chrono::steady_clock::now();
+    }
+  }
   // A refused EHLO is not the exchange's end: libcurl says HELO instead.
   if (answeringEhlo_) return;
   if (startsWithCode(text, '4') || startsWithCode(text, '5')) {
@@ -335,8 +385,9 @@ void SmtpSession::configureCommon() {
   curl().setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl().setopt(c, CURLOPT_ERRORBUFFER, errorBuffer_);
   curl().setopt(c, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
-  curl().setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl().setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl().setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl().setopt(c, CURLOPT_XFERINFOFUNCTION, progressCallback);
+  curl().setopt(c, CURLOPT_XFERINFODATA, this);
   curl().setopt(c, CURLOPT_WRITEFUNCTION, discard);
   if (!options_.login.empty()) {
     curl().setopt(c, CURLOPT_USERNAME, options_.login.c_str());
@@ -376,7 +427,7 @@ SmtpResult SmtpSession::connect(const MailAddress& from, const std::optional<Mai
   curl().setopt(c, CURLOPT_UPLOAD, 0L);
   curl().setopt(c, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
   curl().setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-  const SmtpResult r = perform(0);
+  const SmtpResult r = perform();
   curl().setopt(c, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   connected_ = r.ok();
   return r;
@@ -416,7 +467,7 @@ SmtpResult SmtpSession::send(MailMessage message) {
   curl().setopt(c, CURLOPT_READFUNCTION, readUpload);
   curl().setopt(c, CURLOPT_READDATA, &upload);
   curl().setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
-  const SmtpResult r = perform(data.size());
+  const SmtpResult r = perform();
   curl().setopt(c, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
   curl().setopt(c, CURLOPT_UPLOAD, 0L);
   curl().slistFreeAll(recipients);

@@ -20,6 +20,18 @@
 
 namespace vt::mail {
 
+// How long the server may take to answer, in seconds, as the mail standard allows a client to wait
+// (RFC 5321, 4.5.3.2): the greeting and every command five minutes, DATA two, each piece of the
+// message three (from one piece taken to the next), and the end of the message ten, for a server
+// may check and store the message before it says it has it. A wait counts from the command: an
+// answer that comes slowly but steadily, line after line, does not start it again.
+struct SmtpReplyTimes {
+  long command = 300;    // the greeting, EHLO, MAIL, RCPT and any other command
+  long dataStart = 120;  // DATA, until the server asks for the message
+  long dataBlock = 180;  // the message's bytes
+  long dataEnd = 600;    // the end of the message, until the server's answer
+};
+
 struct SmtpOptions {
   std::string server;     // host name or address; "host:port" is taken as it stands
   int port = 0;           // 0: 25; 465: TLS from the start
@@ -37,19 +49,13 @@ struct SmtpOptions {
   std::string logFile;    // the session log (appended); empty: none
   std::vector<std::string> extraHeaders;  // added to every message
   long connectTimeoutSeconds = 30;
-  // How long the server may take to answer one command, and one message's whole exchange: the
-  // base plus the time its bytes take at kSlowestUpload (a large attachment gets longer). A
-  // server that answers slowly but steadily is given up once either has passed.
-  long commandTimeoutSeconds = 60;
-  long messageTimeoutSeconds = 120;
+  SmtpReplyTimes replyTimes;
   // Called over and over, a few times a second, while the server is at work (the exchange runs on
   // a thread of its own meanwhile): the caller's window keeps drawing. None: the exchange runs on
   // the calling thread.
   std::function<void()> whileWaiting;
 };
 
-// The slowest upload a message's time allows for, in bytes a second.
-inline constexpr long kSlowestUpload = 16 * 1024;
 
 struct SmtpResult {
   int code = 0;  // 0: done; otherwise the negated libcurl code
@@ -104,13 +110,18 @@ class SmtpSession {
   // For the log callback: a line the server sent, a command sent to it.
   void noteReply(std::string_view text);
   void noteCommand(std::string_view text);
+  // For the progress callback, every second at least while an exchange runs: `sent` of `total`
+  // bytes of the message taken so far. False once the wait for the server has run out.
+  bool stillWaiting(long long sent, long long total);
 
  private:
   SmtpResult fail(int curlCode) const;
   // Runs the prepared exchange (on a thread of its own while whileWaiting is given) within the
-  // command, message and run limits; `bytes`: the size of what it uploads.
-  SmtpResult perform(size_t bytes);
+  // reply times and the run's deadline.
+  SmtpResult perform();
   void clearRefusal();
+  // A wait for the server begins now, for `what`, of at most `seconds`.
+  void startWait(long seconds, std::string_view what);
   // Reads options_.caFile once; a failure result that names the file's fault.
   SmtpResult readCaFile();
   void configureCommon();
@@ -133,6 +144,15 @@ class SmtpSession {
   bool answeringEhlo_ = false;
   unsigned messageCount_ = 0;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
+  // The wait for the server under way: since when, for how long at most, and for what (in the
+  // words of a failure); whether the message's data is going and how much of it went.
+  std::chrono::steady_clock::time_point waitingSince_;
+  long waitLimit_ = 0;
+  std::string waitingFor_;
+  bool inData_ = false;
+  long long dataSent_ = 0;
+  // Why the exchange was given up by stillWaiting: none, a reply late, the run's time over.
+  enum class GivenUp { No, Reply, Run } givenUp_ = GivenUp::No;
 };
 
 }  // namespace vt::mail

@@ -137,6 +137,9 @@ class DbfFile {
   // before it. `lockedHere`: the caller holds the record's lock (or the file lock) through this
   // handle, so no station of this program writes it meanwhile (see readRecordsWhole).
   void readRecord(uint32_t recno, std::string& buffer, bool lockedHere = false);
+  // Reads `count` records from record `first` on into `buffer` as readRecord reads each (a pass's
+  // run of records); false when the file ends before them.
+  bool readRecords(uint32_t first, uint32_t count, char* buffer);
   void writeRecord(uint32_t recno, std::string_view buffer);
   // Writes a part of a record (one field, or the deleted mark) at `offset` within it. Through a
   // shared handle the change stamp moves with it (under its mark, just before it), or, while the

@@ -171,6 +171,31 @@ void DbfFile::stampOwed() noexcept {
   }
 }
 
+namespace {
+
+// Reads a run of records under their write marks, taken together where no station holds one (when
+// `together`), else in halves, each as a run of its own, down to the record being written: ends
+// short before that record, unless it is the run's first and `waitForFirst`, when it is read as a
+// single record is, waiting for its writer (see DbfFile::readRecordsWhole).
+size_t readAroundWrites(File& file, uint32_t first, uint64_t offset, char* out, size_t n, size_t recordSize,
+                        bool waitForFirst, bool together = true) {
+  const uint64_t records = (n + recordSize - 1) / recordSize;
+  if (records == 1 && waitForFirst) return DbfFile::readRecordsWhole(file, first, offset, out, n, recordSize);
+  if (together && file.tryLock(DbfFile::kWriteMarkBase + first, records, false)) {
+    const WriteMark reading(file, DbfFile::kWriteMarkBase + first, records, false, true);
+    const bool steady = n <= recordSize || offset / kPage == (offset + n - 1) / kPage;
+    return steady ? file.readSteady(offset, out, n) : file.readAt(offset, out, n);
+  }
+  if (records == 1) return 0;
+  const size_t half = size_t(records / 2) * recordSize;
+  const size_t done = readAroundWrites(file, first, offset, out, half, recordSize, waitForFirst);
+  if (done < half) return done;
+  return done + readAroundWrites(file, first + uint32_t(records / 2), offset + half, out + half, n - half, recordSize,
+                                false);
+}
+
+}  // namespace
+
 size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, void* buffer, size_t n,
                                  size_t recordSize) {
   // A station writing records holds their write marks; a read that holds them shared never meets
@@ -205,17 +230,11 @@ size_t DbfFile::readRecordsWhole(File& file, uint32_t first, uint64_t offset, vo
   }
   const uint64_t records = (n + recordSize - 1) / std::max<size_t>(1, recordSize);
   if (records > 1 && !file.tryLock(kWriteMarkBase + first, records, false)) {
-    // A station is writing one of them (or stopped in the middle): the records are read one by
-    // one, the first as any record is, and the run ends short before one being written, so that
-    // only a read of that record waits for its writer.
-    auto* out = static_cast<char*>(buffer);
-    size_t done = readRecordsWhole(file, first, offset, out, std::min(recordSize, n), recordSize);
-    for (uint64_t i = 1; i < records && done == i * recordSize; ++i) {
-      if (!file.tryLock(kWriteMarkBase + first + i, 1, false)) break;
-      const WriteMark reading(file, kWriteMarkBase + first + i, 1, false, true);
-      done += file.readSteady(offset + done, out + done, std::min(recordSize, n - done));
-    }
-    return done;
+    // A station is writing one of them (or stopped in the middle): the run is read in halves down
+    // to the record being written, and ends short before it, so that only a read of that record
+    // waits for its writer (the run's first is read as any record is). A pass over a whole table
+    // meets that record in a few tries of the marks.
+    return readAroundWrites(file, first, offset, static_cast<char*>(buffer), n, recordSize, true, false);
   }
   const WriteMark reading(file, kWriteMarkBase + first, records, false, records > 1);
   return steady ? file.readSteady(offset, buffer, n) : file.readAt(offset, buffer, n);
@@ -236,6 +255,24 @@ void DbfFile::readRecord(uint32_t recno, std::string& buffer, bool lockedHere) {
                              : file_->readAt(at, buffer.data(), recordSize_);
   if (got != recordSize_)
     throw TableError(TableErrc::CorruptHeader, path_.string() + ": record " + std::to_string(recno) + " is cut short");
+}
+
+bool DbfFile::readRecords(uint32_t first, uint32_t count, char* buffer) {
+  const uint64_t at = headerSize_ + uint64_t(first - 1) * recordSize_;
+  const size_t bytes = size_t(count) * recordSize_;
+  if (!mode_.shared) return file_->readAt(at, buffer, bytes) == bytes;
+  // Other stations may be writing records meanwhile: the records are read under their write marks,
+  // never half old and half new (a memo reference across a page of the file read so leads to
+  // another record's memo, or past the end of the memo file). A read that meets a write under way
+  // ends before that record, which the next read waits for.
+  lookForCutWrites();
+  for (size_t done = 0; done < bytes;) {
+    const size_t got = readRecordsWhole(*file_, uint32_t(first + done / recordSize_), at + done, buffer + done,
+                                        bytes - done, recordSize_);
+    if (got == 0 || got % recordSize_ != 0) return false;
+    done += got;
+  }
+  return true;
 }
 
 void DbfFile::writeRecord(uint32_t recno, std::string_view buffer) {

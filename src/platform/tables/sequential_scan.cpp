@@ -9,7 +9,9 @@ namespace vt::tables {
 
 SequentialScan::SequentialScan(DbfFile& table, size_t runBytes, bool memosInPlace)
     : table_(table),
-      count_(table.recordCount()),
+      // A shared table's count as a step takes it, with a look for writes a station gone in the
+      // middle left to be put back (see DbfFile::lookAtHeader).
+      count_(table.shared() ? table.lookAtHeader().count : table.recordCount()),
       perRun_(uint32_t(std::max<size_t>(1, runBytes / table.recordSize()))),
       memosInPlace_(memosInPlace) {
   if (!table_.hasMemo()) return;
@@ -46,8 +48,7 @@ bool SequentialScan::next() {
     const uint32_t n = std::min(perRun_, last - recno_ + 1);
     run_.resize(size_t(n) * size);
     runFirst_ = recno_;
-    const uint64_t at = table_.headerSize() + uint64_t(recno_ - 1) * size;
-    if (table_.file().readAt(at, run_.data(), run_.size()) != run_.size())
+    if (!table_.readRecords(recno_, n, run_.data()))
       throw TableError(TableErrc::CorruptHeader, table_.path().string() + ": the table ends early");
   }
   return true;
@@ -66,7 +67,7 @@ bool SequentialScan::nextInMemoOrder() {
   const size_t bytes = last >= allFirst_ ? size_t(last - allFirst_ + 1) * size : 0;
   allBytes_ = bytes;
   all_ = std::make_unique_for_overwrite<char[]>(std::max<size_t>(bytes, 1));
-  if (table_.file().readAt(table_.headerSize() + uint64_t(allFirst_ - 1) * size, all_.get(), bytes) != bytes)
+  if (!table_.readRecords(allFirst_, uint32_t(bytes / size), all_.get()))
     throw TableError(TableErrc::CorruptHeader, table_.path().string() + ": the table ends early");
   // The records by their memo's block (above) and number (below), a memo file written in record
   // order already in their order.

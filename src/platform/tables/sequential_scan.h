@@ -5,9 +5,10 @@
 // memo text is handed out without a copy when the table's code page is the program's. Work that
 // takes the records in any order may have them in the order of their memos (see inMemoOrder).
 //
-// The pass covers the records the header counted when it began. It takes no locks and sees a
-// record as it was when its run was read: callers that need the current bytes of one record (to
-// change it) read that record again through a work area.
+// The pass covers the records the header counted when it began. It sees a record as it was when
+// its run was read, read as a step reads it where other handles may write the table (never in the
+// middle of their write, see DbfFile::readRecords): callers that need the current bytes of
+// one record (to change it) read that record again through a work area.
 
 #include <cstdint>
 #include <functional>

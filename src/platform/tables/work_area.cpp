@@ -1043,7 +1043,7 @@ void WorkArea::testListedAgain(uint32_t from) {
   const uint32_t end = std::min(pass.listedEnd, uint32_t(pass.listedFrom + pass.listed.size() / size));
   if (from >= end || from < pass.listedFrom) return;
   std::string now(size_t(end - from) * size, '\0');
-  if (table_->file().readAt(table_->headerSize() + uint64_t(from - 1) * size, now.data(), now.size()) != now.size())
+  if (!table_->readRecords(from, end - from, now.data()))
     return;  // the table ends early: the records are read again as they are handed out
   const size_t offset = size_t(from - pass.listedFrom) * size;
   for (uint32_t r = from; r < end; ++r) {

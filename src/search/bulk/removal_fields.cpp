@@ -1,5 +1,6 @@
 #include "search/bulk/removal_fields.h"
 
+#include "app/services.h"
 #include "app/settings.h"
 #include "text/format.h"
 
@@ -50,7 +51,8 @@ std::string removalQuestion(const std::string& heading, Date from, Date to) {
   // Four-digit years, as the purge asks: "01/01/51" could be either century.
   const std::string ending = to.isEmpty() ? "On and After " + fullYearDate(from) + "?"
                                           : "From " + fullYearDate(from) + " to " + fullYearDate(to) + "?";
-  return "Are You Sure You Want To" + CRLF() + heading + CRLF() + ending;
+  // The heading names the client or the person: any "|" in it is theirs.
+  return "Are You Sure You Want To" + CRLF() + boxLiteral(heading) + CRLF() + ending;
 }
 
 }  // namespace vt

@@ -638,7 +638,7 @@ bool FINDAPPOINTMENTS(QWidget* oParent, const std::string& cClientCode, std::opt
   } else {
     const auto onCode = [&] { return !clients.eof() && Trim(clients.get("ClientID").text()) == code; };
     if (code.empty() || !(onCode() || (seekClient(clients, code) && onCode()))) {
-      ALERTBOX(oParent, "Can't Locate Record for " + s.cClientLabel + " #" + code);
+      ALERTBOX(oParent, "Can't Locate Record for " + s.cClientLabel + " #" + boxLiteral(code));
       return false;
     }
     SETBUSYCURSOR(oParent, true);

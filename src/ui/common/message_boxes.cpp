@@ -28,7 +28,8 @@ namespace vt {
 
 namespace {
 
-std::string withLineBreaks(std::string_view text) { return StrTran(text, "|", CRLF()); }
+// The program's own "|" breaks the line; a "|" of a value it names (boxLiteral) stays.
+std::string withLineBreaks(std::string_view text) { return withBoxLiterals(StrTran(text, "|", CRLF())); }
 
 
 // The first character of a key, upper-cased; 0 for a key that is no character.
@@ -63,7 +64,7 @@ std::string systemShortName() {
 
 void alertBox(const AlertRequest& request) {
   // Those who watch a run from outside see which message stands on the screen.
-  noteProcessEvent("alert " + request.text);
+  noteProcessEvent("alert " + withBoxLiterals(request.text));
   int lines = 0;
   const std::string text = MEMOFORM(withLineBreaks(request.text), 35, lines);
   const Size size{400, std::max(135, 17 * lines + 119)};
@@ -106,8 +107,7 @@ void alertBox(const AlertRequest& request) {
 }
 
 bool isConfirmed(const ConfirmRequest& request) {
-  std::string text(request.text);
-  if (text.find('|') != std::string::npos) text = withLineBreaks(text);
+  std::string text = withLineBreaks(request.text);
   int lines = 0;
   text = MEMOFORM(text, 40, lines);
   const int lineHeight = CHECKTEXTSIZE(text, "10.ArialBold", 2) + 1;

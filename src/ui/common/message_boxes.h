@@ -3,7 +3,8 @@
 // points of app/services.h (start-up code calls them before this library is linked in);
 // installCommonServices puts the dialogs below behind them.
 //
-// What the boxes share: "|" in a text is a line break; the box is centred on the desktop, of a
+// What the boxes share: "|" in a text is a line break, but for one of a value the text names
+// (boxLiteral); the box is centred on the desktop, of a
 // fixed size and application-modal while it runs its own event loop; it plays its sound through
 // PLAYSOUND (silent while sounds are off); its title begins with two blanks; the text is dark red
 // and always plain text.

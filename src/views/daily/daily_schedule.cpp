@@ -398,6 +398,11 @@ QWidget* DAILYSCHEDULE(QWidget* oLastWindow) {
     runViewLoop(loop);
   }
 
+  // What the view shows as it is left, which its calendar marks: a day or person chosen inside
+  // the view (the calendar, the day step, the person box) has changed it since it was entered.
+  // Another view that comes back to the day recorded at the entry must not find the day unchanged.
+  st.cLastPerson = currentPosition().Person_Code;
+  st.dLastDate = currentPosition().Schedule_Date;
   nLastPeriod = dayBrowserRow();
   AUTOREFRESHPAUSE();
   return MainWindow;

@@ -287,6 +287,13 @@ TEST(FieldChecks, NamesAddressesTelephonesAndMail) {
     fault[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(fault[0])));
     EXPECT_EQ(checkClientMailAddress(r.typed).fault, fault);
   }
+  // An address longer than the column would be stored cut short, another mailbox's: refused.
+  context.emailWidth = 61;
+  const FieldCheck tooLong = checkFieldText(5, "Reception.Desk.Ruth@HarbourStreetAssociatesAccountingServ.com.au", context);
+  EXPECT_FALSE(tooLong.accepted);
+  EXPECT_EQ(tooLong.why, "This E\xFAMail Address Was Not Accepted:|It has 64 characters, the field holds 61.");
+  EXPECT_TRUE(checkFieldText(5, "reception.office@harbourstreetassociatesaccountingserv.com.au", context).accepted);
+  context.emailWidth = 0;
   // Leaving for the search button takes any text; a repurposed column is not a mail address.
   context.leavingForEmailSearch = true;
   EXPECT_EQ(checkFieldText(5, "Do E", context).text, "doe");
@@ -485,6 +492,38 @@ TEST_F(EditorChecks, AnAddressAsLongAsTheColumnIsStoredWholeAndARefusedOneSaysWh
   ASSERT_EQ(clients().recCount(), 3u);
   clients().goTo(3);
   EXPECT_EQ(RTrim(tables::fieldText(clients(), "EMail")), longAddress);
+}
+
+// An address longer than the column (61 characters) is taken whole as it is typed, refused in
+// words, and a save stores nothing: cut to the column it would be another organisation's address.
+TEST_F(EditorChecks, AnAddressLongerThanTheColumnIsRefusedInWordsAndNothingIsStored) {
+  const std::string tooLong = "reception.desk.ruth@harbourstreetassociatesaccountingserv.com.au";
+  ASSERT_EQ(tooLong.size(), 64u);
+  std::string typed;
+  std::vector<std::string> said;
+  bool marked = false;
+  then([&] {
+    typeAndLeave(ed().oFirstName, "Ruth", ed().oLastName, [&] {
+      typeAndLeave(ed().oLastName, "Morgan", ed().oEMail, [&] {
+        typeAndLeave(ed().oEMail, tooLong, ed().oDOB, [&] {
+          typed = raw(ed().oEMail);
+          marked = fieldMarked(ed().oEMail);
+          keepPicture("client-editor-too-long-address.png");
+          pressKey(ed().oWindow, ALT("S"));
+          then([&] {
+            said = alerts;
+            pressKey(ed().oWindow, key::kEsc);
+          });
+        });
+      });
+    });
+  });
+  EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr));
+  EXPECT_EQ(typed, tooLong);
+  EXPECT_TRUE(marked);
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.front(), "This E\xFAMail Address Was Not Accepted:|It has 64 characters, the field holds 61.");
+  EXPECT_EQ(clients().recCount(), 2u) << "nothing stored";
 }
 
 TEST_F(EditorChecks, UnitedKingdomTownChoosesTheCounty) {

@@ -73,5 +73,53 @@ TEST_F(ClientEditorInTheProgram, AddsTwoClientsFromTheClientDatabaseButton) {
   EXPECT_EQ(rows, "SMTH0001 John Smith\nSMTH0002 John Smith\n");
 }
 
+// An e-mail address longer than the column (61 characters) typed into the client editor: the
+// field takes it whole and refuses it in words, on leaving it and at the save, and nothing is
+// stored. A field that stopped at the column's width had it stored cut short, ending in ".com",
+// another organisation's address.
+class ClientEditorUnderAManager : public InTheProgram {
+ protected:
+  ClientEditorUnderAManager() : InTheProgram(VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox) {}
+};
+
+TEST_F(ClientEditorUnderAManager, AnAddressLongerThanTheColumnIsRefusedInWords) {
+  const std::string address = "reception.desk.ruth@harbourstreetassociatesaccountingserv.com.au";
+  ASSERT_EQ(address.size(), 64u);
+  const std::string refusal = "alert This E\xFAMail Address Was Not Accepted:|It has 64 characters, the field holds 61.";
+  ASSERT_TRUE(office("")) << log();
+  auto [program, main] = screen.startToDailyView();
+  ASSERT_FALSE(main.empty()) << log();
+  ASSERT_TRUE(openClientDatabase(screen, main)) << log();
+  const std::string editor = screen.window(program->pid(), "Add a Client Record");
+  ASSERT_TRUE(waitUntil([&] { return event("client form empty 1"); }, 30)) << log();
+  // The window manager may leave the focus where it was: the user clicks the editor's title.
+  ASSERT_FALSE(editor.empty()) << log();
+  screen.xdotool("windowactivate --sync " + editor);
+  ASSERT_TRUE(screen.focused(editor)) << log();
+  screen.type("Ruth");
+  screen.key("Tab");
+  screen.type("Morgan");
+  // The two address lines, the postal code, state and city, the four telephones and the Locate
+  // buttons of three: the e-mail.
+  screen.key("Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab");
+  screen.type(address);
+  screen.key("Tab");
+  ASSERT_TRUE(waitUntil([&] { return screen.eventCount(refusal) == 1; }, 30)) << log();
+  const std::string alert = screen.window(program->pid(), "An Important Message");
+  ASSERT_FALSE(alert.empty()) << log();
+  screen.screenshot("client-editor-long-address.png");
+  ASSERT_TRUE(screen.pressUntilGone(alert, "Return")) << log();
+  // The save refuses it again, in the same words, and stores nothing.
+  screen.xdotool("windowactivate --sync " + editor);
+  screen.key("alt+s");
+  ASSERT_TRUE(waitUntil([&] { return screen.eventCount(refusal) == 2; }, 30)) << log();
+  ASSERT_TRUE(screen.pressUntilGone(screen.window(program->pid(), "An Important Message"), "Return")) << log();
+  screen.screenshot("client-editor-long-address-after-save.png");
+  EXPECT_FALSE(event("client saved 1")) << log();
+  program->stop(SIGTERM);
+  auto clients = tables::WorkArea::open(screen.data().file("Clients.DBF"), "Clients", {.shared = true, .readOnly = true});
+  EXPECT_EQ(clients->recCount(), 0u) << "nothing stored";
+}
+
 }  // namespace
 }  // namespace vt::test

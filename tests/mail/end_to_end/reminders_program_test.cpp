@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/date.h"
 #include "mail/reminder_list.h"
@@ -27,6 +29,22 @@ class RemindersInTheProgram : public InTheProgram {
  protected:
   RemindersInTheProgram() : InTheProgram(VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox) {}
 
+  // The office, its mail going to `peer`, and its three clients.
+  bool officeSendingTo(const SmtpPeer& peer) {
+    if (!office("Person=Ann Lee;LEEA\r\nSMTP Server=127.0.0.1\r\nSMTP Port=" + std::to_string(peer.port()) +
+                "\r\nSMTP Without TLS=Yes\r\nSMTP From=Front Desk <desk@office.test>\r\n"))
+      return false;
+    addClients();
+    return true;
+  }
+  // Print, "Send E·Mail Reminders" (the seventh item): the reminder run's dialog once it has the
+  // keyboard ("" when it did not show).
+  std::string openRemindersDialog(pid_t pid, const std::string& main) const {
+    screen.openMenu(pid, main, 176, 8, 1, "Down Down Down Down Down Down Down Return");
+    const std::string dialog = screen.window(pid, "Generate E");
+    return !dialog.empty() && screen.focused(dialog) ? dialog : "";
+  }
+
   void addClients() {
     auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
     tables::openStructuralIndex(*clients);
@@ -41,11 +59,34 @@ class RemindersInTheProgram : public InTheProgram {
       clients->unlock();
     }
   }
-  // Their appointments with Ann Lee on `day`, at 10:00, 10:30 and 11:00.
-  void book(Date day) {
+  // The office sending to `peer`, bookings of `booked` on the day after the run's first, the
+  // program started and the run begun: Tab from the From date, then Alt+S. Its window ("" for one
+  // that did not show, as for a main window).
+  struct Run {
+    std::unique_ptr<ChildProcess> program;
+    std::string main, dialog;
+  };
+  Run startRun(const SmtpPeer& peer, const std::vector<std::string>& booked) {
+    Run run;
+    if (!officeSendingTo(peer)) return run;
+    book(defaultReminderRange(Date::today()).from + 1, booked);
+    ProgramOnDisplay::Running started = screen.startToDailyView();
+    run.program = std::move(started.process);
+    run.main = started.main;
+    if (run.main.empty()) return run;
+    run.dialog = openRemindersDialog(run.program->pid(), run.main);
+    if (run.dialog.empty()) return run;
+    screen.key("Tab");
+    screen.key("alt+s");
+    return run;
+  }
+
+  // Appointments with Ann Lee on `day`, half an hour each from 10:00, of the clients of `ids` (by
+  // default the three clients).
+  void book(Date day, const std::vector<std::string>& ids = {"ROEA0001", "WALK0001", "KING0001"}) {
     std::string text;
     long start = 600;
-    for (const char* id : {"ROEA0001", "WALK0001", "KING0001"}) {
+    for (const std::string& id : ids) {
       dayrec::DayEntry e;
       e.start = start;
       e.length = 30;
@@ -79,21 +120,16 @@ TEST_F(RemindersInTheProgram, TheNotSentListIsSavedByAClickOnSave) {
   options.rejectDataFor = {"emily.walker@x.org"};
   SmtpPeer peer(options);
   ASSERT_TRUE(peer.running());
-  ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\nSMTP Server=127.0.0.1\r\nSMTP Port=" + std::to_string(peer.port()) +
-                     "\r\nSMTP Without TLS=Yes\r\nSMTP From=Front Desk <desk@office.test>\r\n"))
-      << log();
-  addClients();
+  ASSERT_TRUE(officeSendingTo(peer)) << log();
   const ReminderRange range = defaultReminderRange(Date::today());
   book(range.from + 1);
   auto [program, main] = screen.startToDailyView();
   ASSERT_FALSE(main.empty()) << log();
 
-  // Print, "Send E·Mail Reminders" (the seventh item), then Tab from the From date to the To date,
-  // which the check of the From date follows with Start, and Alt+S.
-  screen.openMenu(program->pid(), main, 176, 8, 1, "Down Down Down Down Down Down Down Return");
-  const std::string dialog = screen.window(program->pid(), "Generate E");
+  // Tab from the From date to the To date, which the check of the From date follows with Start,
+  // and Alt+S.
+  const std::string dialog = openRemindersDialog(program->pid(), main);
   ASSERT_FALSE(dialog.empty()) << log();
-  ASSERT_TRUE(screen.focused(dialog)) << log();
   screen.screenshotWindow(dialog, "reminders-dialog.png");
   screen.key("Tab");
   screen.key("alt+s");
@@ -122,6 +158,56 @@ TEST_F(RemindersInTheProgram, TheNotSentListIsSavedByAClickOnSave) {
       },
       10))
       << ScratchFolder::read(file);
+  program->stop(SIGTERM);
+}
+
+// A mail server far away answers every line two seconds late, so the run takes a while. Meanwhile
+// the receptionist clicks the main window's client database button and presses keys: the run's
+// window shows, and nothing of it is acted on, then or once the run is over.
+TEST_F(RemindersInTheProgram, WhatIsDoneDuringASlowRunIsNotActedOnAfterIt) {
+  SmtpPeer::Options options;
+  options.replyDelaySeconds = 2;
+  SmtpPeer peer(options);
+  ASSERT_TRUE(peer.running());
+  const auto [program, main, dialog] = startRun(peer, {"ROEA0001", "WALK0001"});
+  ASSERT_FALSE(dialog.empty()) << log();
+
+  // The first reminder has gone and the second is on its way (eight seconds of answers).
+  ASSERT_TRUE(peer.waitForMessages(1, 60000));
+  ASSERT_TRUE(screen.showing(dialog)) << "the run was over before anything was done";
+  screen.xdotool("mousemove --window " + main + " 144 46 click 1");
+  screen.key("alt+c");
+  screen.key("Escape");
+  screen.key("Return");
+  screen.screenshot("reminders-slow-run.png");
+  ASSERT_TRUE(screen.showing(dialog)) << "the run was over before everything was done";
+
+  ASSERT_TRUE(waitUntil([&] { return !screen.showing(dialog); }, 120)) << log();
+  EXPECT_TRUE(peer.waitForMessages(2));
+  // Something done after the run is acted on: once its menu shows, anything held back from
+  // before would have been acted on too.
+  screen.openMenu(program->pid(), main, 176, 8, 1);
+  screen.key("Escape");
+  screen.screenshot("reminders-after-slow-run.png");
+  EXPECT_FALSE(event("client editor shown")) << log();
+  EXPECT_EQ(peer.messages().size(), 2u);
+  program->stop(SIGTERM);
+}
+
+// The period holds bookings only of clients no longer on file: the run's window says so, how many
+// and why, whole, and stays until the user has read it and pressed Enter.
+TEST_F(RemindersInTheProgram, BookingsOfClientsNoLongerOnFileAreToldUntilRead) {
+  SmtpPeer peer;
+  ASSERT_TRUE(peer.running());
+  const auto [program, main, dialog] = startRun(peer, {"GONE0001", "GONE0002"});
+  ASSERT_FALSE(dialog.empty()) << log();
+  ASSERT_TRUE(waitUntil([&] { return event("reminder run told 2 skipped"); }, 60)) << log();
+  screen.screenshot("reminders-skipped.png");
+  ASSERT_TRUE(screen.focused(dialog)) << log();
+  EXPECT_TRUE(screen.showing(dialog)) << "it went before it was read";
+  screen.key("Return");
+  EXPECT_TRUE(waitUntil([&] { return !screen.showing(dialog); }, 30)) << log();
+  EXPECT_TRUE(peer.messages().empty());
   program->stop(SIGTERM);
 }
 

@@ -155,21 +155,19 @@ TEST(SmtpSession, ASlowServerIsGivenUpInTime) {
   using Clock = std::chrono::steady_clock;
   struct Case {
     const char* name;
-    long command, message;  // seconds
+    long command;  // seconds
     std::optional<double> deadline;  // seconds from now
     bool runTimeOut;
   };
   const Case cases[] = {
-      {"a command's time", 2, 600, std::nullopt, false},
-      {"a message's time", 600, 2, std::nullopt, false},
-      {"the run's time", 600, 600, 2.0, true},
-      {"the run's time passed before", 600, 600, -1.0, true},
+      {"a command's time", 2, std::nullopt, false},
+      {"the run's time", 600, 2.0, true},
+      {"the run's time passed before", 600, -1.0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SmtpOptions o = optionsFor(peer);
-    o.commandTimeoutSeconds = c.command;
-    o.messageTimeoutSeconds = c.message;
+    o.replyTimes.command = c.command;
     std::thread::id caller = std::this_thread::get_id(), calledOn;
     int calls = 0;
     o.whileWaiting = [&] {
@@ -196,6 +194,47 @@ TEST(SmtpSession, ASlowServerIsGivenUpInTime) {
     }
   }
   EXPECT_TRUE(peer.messages().empty());
+}
+
+// A server that takes its time over the end of a message before it says it has it: waited for as
+// long as the mail standard allows that answer, longer than any command's, but no longer than the
+// run's time; and given up once that answer's own time has passed.
+TEST(SmtpSession, TheEndOfAMessageIsAwaitedLongerThanACommand) {
+  SmtpPeer::Options late;
+  late.dataDelaySeconds = 3;
+  SmtpPeer peer(late);
+  ASSERT_TRUE(peer.running());
+  struct Case {
+    const char* name;
+    SmtpReplyTimes times;  // seconds
+    std::optional<double> deadline;  // seconds from now
+    int code;
+    bool runTimeOut;
+  };
+  const Case cases[] = {
+      {"a command's time passed", {1, 1, 1, 20}, std::nullopt, 0, false},
+      {"the end's own time passed", {20, 20, 20, 1}, std::nullopt, -28, false},
+      {"the run's time passed", {20, 20, 20, 600}, 1.5, -28, true},
+  };
+  size_t delivered = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmtpOptions o = optionsFor(peer);
+    o.replyTimes = c.times;
+    SmtpSession session(o);
+    ASSERT_TRUE(session.connect({"", "desk@office.test"}, std::nullopt).ok());
+    if (c.deadline) session.setDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(long(*c.deadline * 1000)));
+    const SmtpResult r = session.send(note("ann@x.org", c.name));
+    EXPECT_EQ(r.code, c.code) << r.text;
+    EXPECT_EQ(r.runTimeOut, c.runTimeOut);
+    if (c.code == 0) {
+      ++delivered;
+    } else if (!c.runTimeOut) {
+      EXPECT_NE(r.text.find("no answer to the end of the message within its 1 s"), std::string::npos) << r.text;
+    }
+  }
+  ASSERT_TRUE(peer.waitForMessages(delivered));
+  EXPECT_NE(peer.messages()[0].data.find("Subject: a command's time passed"), std::string::npos);
 }
 
 struct AuthCase {

@@ -22,8 +22,10 @@
 
 #include "core/xstring.h"
 #include "counting_files.h"
+#include "forwarding_file.h"
 #include "platform/tables/file.h"
 #include "platform/tables/kept_records.h"
+#include "platform/tables/sequential_scan.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
@@ -494,6 +496,180 @@ TEST(ReadingBesideAWriter, ARecordWhoseWriteStopsBetweenItsPagesIsNeverReadHalfW
   EXPECT_EQ(mixed, 0) << "of " << reads << " reads; first: " << first;
   reader->goTo(across);
   EXPECT_EQ(reader->get(2).text(), std::string(250, 'c'));
+}
+
+// A station saves a day's text again three times, each time its write of the memo reference, which
+// crosses a page of the table file (its first byte on the first page), stopping between the pages
+// while it holds the record's write mark, until the reader has tried that mark or is done. The
+// passes over the table meanwhile (in record order, in the order of the memos, LOCATE) read that
+// record as it was or as the write leaves it, never with a reference half old and half new, which
+// leads to another record's memo or past the end of the memo file; every other record shows its own.
+TEST(ReadingBesideAWriter, PassesNeverReadAMemoReferenceHalfWritten) {
+  test::ScratchFolder dir;
+  WorkArea::create(dir.file("D"), {{"Code", 'C', 8, 0}, {"Day", 'C', 8, 0}, {"Text", 'M', 4, 0}});
+  uint32_t across = 0;
+  auto filling = WorkArea::open(dir.file("D"), "D", {false, false});
+  const uint64_t header = filling->table().headerSize(), size = filling->table().recordSize();
+  const uint64_t memoAt = filling->table().fields()[2].offset;
+  for (uint32_t r = 1; r <= 4096 && across == 0; ++r)
+    if ((header + (r - 1) * size + memoAt) % 4096 == 4095) across = r;
+  ASSERT_NE(across, 0u);
+  // The last record's text and each save's take hundreds of blocks, so that every reference the
+  // saves leave differs from the one before beyond its first byte.
+  const uint32_t records = across + 40;
+  const auto textOf = [&](uint32_t r) {
+    const std::string text = "text " + std::to_string(r) + " v0";
+    return r == records ? PadR(text, 40000, '.') : text;
+  };
+  const auto savedText = [](int save) { return PadR("across v" + std::to_string(save), 40000, '.'); };
+  for (uint32_t r = 1; r <= records; ++r) {
+    ASSERT_TRUE(filling->appendBlank());
+    filling->put(0, Value(PadL(std::to_string(r), 8, '0')));
+    filling->put(2, Value(textOf(r)));
+  }
+  filling.reset();
+
+  // What the two stations tell each other: the save the reader lets begin, the save whose write
+  // stopped between its pages, and the save the reader let finish.
+  struct Turns {
+    std::atomic<int> go{0}, stopped{0}, released{0};
+  };
+  void* shared = ::mmap(nullptr, sizeof(Turns), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* turns = new (shared) Turns;
+  const auto waitFor = [](const std::atomic<int>& value, int wanted) {
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
+    while (value.load() < wanted && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return value.load() >= wanted;
+  };
+
+  // The writing station's table file writes a record part across a page in two writes, waiting
+  // between them until the reader has let the save go on.
+  class StoppingFiles final : public test::WrappingFiles {
+   public:
+    explicit StoppingFiles(Turns& turns, std::function<bool(const std::atomic<int>&, int)> waitFor)
+        : turns_(turns), waitFor_(std::move(waitFor)) {}
+
+   private:
+    class Stops final : public test::ForwardingFile {
+     public:
+      Stops(std::unique_ptr<File> f, StoppingFiles& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
+      void writeAt(uint64_t o, const void* d, size_t n) override {
+        const uint64_t boundary = (o / 4096 + 1) * 4096;
+        if (path().extension() != ".DBF" || o < 512 || o + n <= boundary) return inner().writeAt(o, d, n);
+        const size_t first = size_t(boundary - o);
+        inner().writeAt(o, d, first);
+        const int save = owner_.turns_.go.load();
+        owner_.turns_.stopped.store(save);
+        owner_.waitFor_(owner_.turns_.released, save);
+        inner().writeAt(boundary, static_cast<const char*>(d) + first, n - first);
+      }
+
+     private:
+      StoppingFiles& owner_;
+    };
+    std::unique_ptr<File> wrap(std::unique_ptr<File> f) override { return std::make_unique<Stops>(std::move(f), *this); }
+    Turns& turns_;
+    std::function<bool(const std::atomic<int>&, int)> waitFor_;
+  };
+  // The reader's: a write mark of that record found held lets the save go on. It counts the other
+  // tries of marks, which a pass meeting the write makes a few of, not one a record.
+  class ReleasingFiles final : public test::WrappingFiles {
+   public:
+    ReleasingFiles(Turns& turns, uint32_t across) : turns_(turns), across_(across) {}
+    long otherTries = 0;
+
+   private:
+    class Releases final : public test::ForwardingFile {
+     public:
+      Releases(std::unique_ptr<File> f, ReleasingFiles& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
+      bool readsInPlace() const override { return inner().readsInPlace(); }
+      bool tryLock(uint64_t o, uint64_t l, bool e) override {
+        const bool got = inner().tryLock(o, l, e);
+        const uint64_t mark = DbfFile::kWriteMarkBase + owner_.across_;
+        if (!got && !e && o <= mark && o + l > mark) owner_.turns_.released.store(owner_.turns_.stopped.load());
+        if (!e && o >= DbfFile::kWriteMarkBase && !(o == mark && l == 1)) ++owner_.otherTries;
+        return got;
+      }
+
+     private:
+      ReleasingFiles& owner_;
+    };
+    std::unique_ptr<File> wrap(std::unique_ptr<File> f) override { return std::make_unique<Releases>(std::move(f), *this); }
+    Turns& turns_;
+    uint32_t across_;
+  };
+
+  constexpr int kSaves = 3;
+  const pid_t writer = startChild([&] {
+    StoppingFiles files(*turns, waitFor);
+    auto a = WorkArea::open(dir.file("D"), "W", {true, false, &files});
+    for (int save = 1; save <= kSaves; ++save) {
+      if (!waitFor(turns->go, save)) return 2;
+      a->goTo(across);
+      if (!a->rlock()) return 3;
+      a->put(2, Value(savedText(save)));
+      a->unlock();
+    }
+    return 0;
+  });
+  ASSERT_GT(writer, 0);
+
+  ReleasingFiles files(*turns, across);
+  auto reader = WorkArea::open(dir.file("D"), "R", {true, true, &files});
+  // Each pass: what it read wrong ("" when nothing).
+  const auto wrongIn = [&](SequentialScan& scan, int save) {
+    std::string wrong;
+    uint32_t seen = 0;
+    while (scan.next()) {
+      ++seen;
+      const uint32_t r = scan.recordNumber();
+      const std::string text(scan.memoText(2));
+      const std::string before = save == 1 ? textOf(r) : savedText(save - 1);
+      const bool right = r == across ? text == before || text == savedText(save) : text == textOf(r);
+      if (!right) wrong += " record " + std::to_string(r) + ": \"" + text.substr(0, 20) + "\";";
+    }
+    return seen == records ? wrong : wrong + " " + std::to_string(seen) + " records seen";
+  };
+  const std::function<std::string(int)> passes[kSaves] = {
+      [&](int save) {
+        SequentialScan scan(reader->table());
+        return wrongIn(scan, save);
+      },
+      [&](int save) {
+        SequentialScan scan(reader->table());
+        scan.inMemoOrder(2);
+        return wrongIn(scan, save);
+      },
+      [&](int) -> std::string {
+        if (!reader->locate("'across v' $ Text")) return "LOCATE found nothing";
+        return reader->recNo() == across ? "" : "LOCATE found record " + std::to_string(reader->recNo());
+      }};
+  const char* names[kSaves] = {"in record order", "in memo order", "LOCATE"};
+  for (int save = 1; save <= kSaves; ++save) {
+    SCOPED_TRACE(names[save - 1]);
+    turns->go.store(save);
+    if (!waitFor(turns->stopped, save)) {
+      ADD_FAILURE() << "the save did not stop between the pages";
+      turns->go.store(kSaves);
+      turns->released.store(kSaves);
+      break;
+    }
+    std::string wrong;
+    files.otherTries = 0;
+    try {
+      wrong = passes[save - 1](save);
+    } catch (const TableError& e) {
+      wrong = e.what();
+    }
+    turns->released.store(save);
+    EXPECT_EQ(wrong, "");
+    EXPECT_LT(files.otherTries, 100) << "tries of other records' marks";
+  }
+  EXPECT_EQ(endOfChild(writer), 0);
+  ::munmap(shared, sizeof(Turns));
+  reader->goTo(across);
+  EXPECT_EQ(reader->get(2).text(), savedText(kSaves));
 }
 
 }  // namespace

@@ -292,6 +292,37 @@ TEST_F(Boxes, ClientTextIsNeverRichText) {
   EXPECT_EQ(shown, "<b>x</b> & <i>Smith</i>");
 }
 
+// A "|" that a client's name holds (the dBase import keeps one) is shown as it stands: only the
+// program's own "|" breaks the line, in the alert, the confirmation and the notice alike.
+TEST_F(Boxes, ANamesBarIsNoLineBreak) {
+  const std::string name = boxLiteral("Smith|Jones, Ann");
+  std::vector<std::string> shown;
+  std::vector<int> heights;
+  const auto take = [&](QWidget* box) {
+    shown.push_back(textOf(box)->text().toStdString());
+    heights.push_back(currentSize(box).h);
+  };
+  test::whenModal([&](QWidget* box) {
+    take(box);
+    test::pressKey(box, key::kEnter);
+  });
+  ALERTBOX(nullptr, "One or More Scheduled Appointments|Was Found for " + name + "!");
+  test::whenModal([&](QWidget* box) {
+    take(box);
+    test::pressKey(box, key::kEsc);
+  });
+  ISCONFIRMED(nullptr, "Are You Sure You Want to|Delete " + name + "?");
+  Dialog* notice = INFORMATIONBOX(nullptr, {300, 125}, "Restoring|" + name);
+  ASSERT_NE(notice, nullptr);
+  shown.push_back(textOf(notice)->text().toStdString());
+  closeInformationBox(notice);
+  EXPECT_EQ(shown, (std::vector<std::string>{"One or More Scheduled Appointments\r\nWas Found for Smith|Jones, Ann!",
+                                             "Are You Sure You Want to\r\nDelete Smith|Jones, Ann?",
+                                             "Restoring\r\nSmith|Jones, Ann"}));
+  EXPECT_EQ(heights, (std::vector<int>{153, 140}));  // two lines each
+  EXPECT_EQ(withBoxLiterals("Delete " + name + "?"), "Delete Smith|Jones, Ann?");
+}
+
 TEST_F(Boxes, AlertTimeOutRestartsOnEveryEvent) {
   QElapsedTimer clock;
   clock.start();

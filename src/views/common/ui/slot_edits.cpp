@@ -343,7 +343,7 @@ void showPointer(const EditCell& c, int pointer) {
 
 std::string groupTaskRefusedText(const std::vector<std::string>& names) {
   std::string list;
-  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + boxLiteral(n);
   return "The Group Task Was Not Saved for|" + list +
          "||Their Days Were Changed at Another Station|and Are Shown as Stored.";
 }

@@ -116,7 +116,7 @@ bool summaryContent(QWidget* owner, const SlotRecord& slot, SummaryContent& out,
   }
   ClientRecord client;
   if (!findClient(slot.key, client)) {
-    ALERTBOX(owner, kCantLocateText + s.cClientLabel + " #" + slot.key);
+    ALERTBOX(owner, kCantLocateText + s.cClientLabel + " #" + boxLiteral(slot.key));
     return false;
   }
   out.title = " " + s.cClientLabel + "/Appointment Information";
