@@ -108,7 +108,13 @@ std::string LTrim(std::string_view s) {
   return std::string(s.substr(i));
 }
 
-std::string AllTrim(std::string_view s) { return LTrim(RTrim(s)); }
+std::string AllTrim(std::string_view s) {
+  // One copy: the trailing blanks are cut from the view first.
+  s = RTrimmed(s);
+  size_t i = 0;
+  while (i < s.size() && isBlank(s[i])) ++i;
+  return std::string(s.substr(i));
+}
 
 std::string Upper(std::string_view s) {
   std::string out(s);

@@ -518,18 +518,46 @@ std::string addressLines(std::string_view text) {
 }
 
 // The letters and digits of a text, upper-cased: what a change of case, blanks or punctuation
-// leaves as it was.
-std::string essence(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
+// leaves as it was: the next of them from `at` on, 0 at the end.
+char nextEssential(std::string_view text, size_t& at) {
+  while (at < text.size()) {
+    const char c = text[at++];
     const auto b = static_cast<unsigned char>(c);
-    if (b >= 'a' && b <= 'z')
-      out += static_cast<char>(b - 32);
-    else if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || (b >= 128 && c != '\x8D'))
-      out += c;
+    if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
+    if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || (b >= 128 && c != '\x8D')) return c;
   }
-  return out;
+  return 0;
+}
+
+// Whether two texts have the same letters and digits, upper-cased, compared as they are walked.
+bool sameEssence(std::string_view a, std::string_view b) {
+  size_t i = 0, k = 0;
+  for (;;) {
+    const char x = nextEssential(a, i);
+    const char y = nextEssential(b, k);
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+}
+
+// The next word of a text from `at` on (blanks and tabs between words); empty at the end.
+std::string_view nextWord(std::string_view text, size_t& at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  const size_t start = at;
+  while (at < text.size() && text[at] != ' ' && text[at] != '\t') ++at;
+  return text.substr(start, at - start);
+}
+
+// Whether two texts are the same with runs of blanks made one and none at their ends (what
+// blanksShrunk leaves of them), compared word by word.
+bool sameShrunk(std::string_view a, std::string_view b) {
+  size_t i = 0, k = 0;
+  for (;;) {
+    const std::string_view x = nextWord(a, i);
+    const std::string_view y = nextWord(b, k);
+    if (x != y) return false;
+    if (x.empty()) return true;
+  }
 }
 
 }  // namespace
@@ -548,10 +576,18 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
   // for its case. Telephone numbers, postal codes and states by their letters and digits: their
   // punctuation and case are the pictures' business, as an e-mail column's with a picture of its own.
   const bool mailColumn = !settings().aEMailField.pictureSet;
-  const auto same = [&](int target, const std::string& a, const std::string& b) {
-    if (target == 12 && mailColumn) return Lower(AllTrim(a)) == b;
+  const auto same = [&](int target, std::string_view a, std::string_view b) {
+    if (target == 12 && mailColumn) {
+      a = RTrimmed(a);
+      a.remove_prefix(std::min(a.find_first_not_of(' '), a.size()));
+      return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return static_cast<char>(lowerByte(static_cast<unsigned char>(x))) == y;
+             });
+    }
+    // Most values come out as they were read (a name, a town written as the office writes it).
+    if (a == b) return true;
     const bool asWritten = target <= 5 || target == 15 || target == 16;
-    return asWritten ? blanksShrunk(a) == blanksShrunk(b) : essence(a) == essence(b);
+    return asWritten ? sameShrunk(a, b) : sameEssence(a, b);
   };
   const std::optional<std::string> address = read(3);
   const bool split = address && address->find_first_of("\r\n\x8D") != std::string::npos;
@@ -563,14 +599,14 @@ void noteImportChanges(const ImportContext& ctx, ImportRecord& r, WorkArea& clie
     std::string& value = r.text[static_cast<size_t>(target)];
     const std::optional<std::string> asRead = target == 4 && split ? std::nullopt : read(target);
     const int width = ctx.tableHeld ? ctx.noteWidths[i] : fieldWidth(clients, column);
-    const std::string trimmed = RTrim(value);
+    const std::string_view trimmed = RTrimmed(value);
     // A state the client editor would refuse, as it is stored.
     const auto unknownState = [&] {
       return target == 6 && ctx.knownStates && !value.empty() &&
              std::find(ctx.knownStates->begin(), ctx.knownStates->end(), value) == ctx.knownStates->end();
     };
     if (width > 0 && static_cast<int>(trimmed.size()) > width) {
-      const std::string shown = asRead ? *asRead : trimmed;
+      const std::string shown = asRead ? *asRead : std::string(trimmed);
       if (target >= 7 && target <= 12) {
         note(target, shown, "", "left empty: " + std::to_string(trimmed.size()) + " characters, the field holds " +
                                      std::to_string(width));

@@ -156,10 +156,21 @@ void applyFirstEdgeRule(std::string& text) {
 
 }  // namespace
 
-std::string PROPER(std::string_view text) { return PROPER(text, static_cast<long>(AllTrim(text).size())); }
+namespace {
+
+// The text without its leading and trailing blanks, as a view (AllTrim without a copy).
+std::string_view withoutOuterBlanks(std::string_view text) {
+  text = RTrimmed(text);
+  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  return text;
+}
+
+}  // namespace
+
+std::string PROPER(std::string_view text) { return PROPER(text, static_cast<long>(withoutOuterBlanks(text).size())); }
 
 std::string PROPER(std::string_view text, long width) {
-  const std::string work = Lower(AllTrim(text));
+  const std::string work = Lower(withoutOuterBlanks(text));
   if (work.empty()) return {};
   const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
 
@@ -186,12 +197,17 @@ std::string PROPER(std::string_view text, long width) {
   // A small word stands between two blanks: a text of one word has none.
   if (out.find(' ') < out.size() - 2)
     for (const auto& r : kSmallWords) replaceAll(out, r.from, r.to);
-  return PadR(out, w);
+  // Cut or padded to the width in place (PadR without a copy).
+  if (out.size() >= w)
+    out.resize(w);
+  else
+    out.append(w - out.size(), ' ');
+  return out;
 }
 
 std::string TEXTPARSER(std::string_view text, std::string_view strip, TextKind kind) {
   std::string t = PROPER(text);
-  if (AllTrim(t).empty()) return {};
+  if (RTrimmed(t).empty()) return {};
 
   if (!strip.empty()) {
     std::string kept;
@@ -227,7 +243,13 @@ std::string TEXTPARSER(std::string_view text, std::string_view strip, TextKind k
       }
     }
   }
-  t = AllTrim(t);
+  {
+    // AllTrim in place.
+    const std::string_view kept = withoutOuterBlanks(t);
+    const size_t lead = static_cast<size_t>(kept.data() - t.data());
+    t.resize(lead + kept.size());
+    t.erase(0, lead);
+  }
   if (addressLine && t.find(' ') != std::string::npos) applyFirstEdgeRule(t);
 
   // A single trailing character is an initial or a unit: "John Q." (a lone character too).

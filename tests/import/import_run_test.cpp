@@ -320,6 +320,34 @@ TEST_F(ImportRun, TheReportListsEveryValueChangedOrLeftEmptyAndEverySkippedRow) 
   }
 }
 
+// A value the formaliser only tidied as the field compares it (blanks in a name or an address,
+// punctuation in a telephone number or postal code, the case of an e-mail address or state) is
+// no change; a change of letters or digits, or of a name's case, is one.
+TEST_F(ImportRun, OnlyChangesTheFieldWouldShowAreNoted) {
+  ctx.aMapping = std::vector<int>(19, 0);
+  ctx.aMapping[1] = 1, ctx.aMapping[2] = 2, ctx.aMapping[3] = 3, ctx.aMapping[5] = 4, ctx.aMapping[6] = 5;
+  ctx.aMapping[7] = 6, ctx.aMapping[8] = 7, ctx.aMapping[12] = 8;
+  s.cDefault_Area_Code = "217";
+  apply();
+  const ImportResult r = run(
+      "First,Last,Address,City,State,Zip,Phone,EMail\r\n"
+      "  Ann ,Lee,12  Oak   Lane,Springfield,il,62701 1234,217.555.0100, Ann@Example.COM \r\n"
+      "bob,Ray,12 oak lane,springfield,IL,(62701),555 0100,bob@example.com\r\n"
+      "Cy,Moe,1 Elm Street,Springfield,IL,62701,2175550199,cy@exam ple.com\r\n",
+      ImportMethod::Overwrite);
+  EXPECT_EQ(r.added, 3);
+  std::vector<std::string> notes;
+  for (const ImportNote& n : r.notes)
+    notes.push_back(std::to_string(n.row) + "|" + n.field + "|" + n.read + "|" + n.stored + "|" + n.what);
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       "3|First Name|bob|Bob|changed",
+                       "3|Address 1|12 oak lane|12 Oak Lane|changed",
+                       "3|City/Town|springfield|Springfield|changed",
+                       "3|Home Phone|555 0100|2175550100|changed",
+                       "4|E\xFAMail|cy@exam ple.com|cy@example.com|changed",
+                   }));
+}
+
 // What the table's code page cannot hold and what the formaliser tidied is stored differently
 // from what the file held: the report lists each, with the value as the file held it, once from
 // a UTF-8 file and once from a Windows-1252 one.
