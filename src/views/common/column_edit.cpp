@@ -241,6 +241,9 @@ std::optional<std::string> shownClientName(const SlotRecord& first, const Column
 
 bool entryBooksShownClient(const SlotRecord& first, const ColumnSettings& s, ClientDirectory& clients) {
   if (dayrec::keyKind(first.key) != KeyKind::Client) return true;
+  // A row given its client without being drawn again shows no text: nobody was shown by name, so
+  // there is no name for the client on file to be held against.
+  if (Empty(first.text)) return true;
   if (const std::optional<std::string> name = shownClientName(first, s)) return clients.stillNamed(first.key, *name);
   ClientFacts facts;
   return !clients.find(first.key, facts);

@@ -105,7 +105,7 @@ std::optional<std::string> shownClientName(const SlotRecord& first, const Column
 // Whether an entry taken from a row (a copy, a cut, the item of a repeat booking) still books the
 // client the row showed: the client of its key, read now, is the one of the name shown
 // (ClientDirectory::stillNamed); for a row that showed no client on file, no client holds the key
-// now either. A task or a break always does.
+// now either. A task or a break always does, and so does a row that shows no text at all.
 bool entryBooksShownClient(const SlotRecord& first, const ColumnSettings& s, ClientDirectory& clients);
 
 // The paste is refused by the column's locks alone (an appointment at a locked location or day,
