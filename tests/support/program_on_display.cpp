@@ -186,24 +186,35 @@ std::string ProgramOnDisplay::xdotool(const std::string& args) const {
   return runCommand("DISPLAY=" + display_ + " xdotool " + args + " 2>&1");
 }
 
+namespace {
+
+// The first window id xdotool's search lists. Its warnings (a window that went while it looked, a
+// property a window lacks) come on lines of their own, before the ids as often as after them.
+std::string firstWindowListed(const std::string& listed) {
+  std::istringstream lines(listed);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return line;
+  return {};
+}
+
+}  // namespace
+
 std::string ProgramOnDisplay::window(pid_t pid, const std::string& name, int seconds) const {
   std::string found;
   waitUntil(
       [&] {
-        found = xdotool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" + name + "'");
-        found = found.substr(0, found.find('\n'));
-        return !found.empty() && found.find_first_not_of("0123456789") == std::string::npos;
+        found = firstWindowListed(
+            xdotool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" + name + "'"));
+        return !found.empty();
       },
       seconds);
-  return found.find_first_not_of("0123456789") == std::string::npos ? found : std::string();
+  return found;
 }
 
 bool ProgramOnDisplay::shows(pid_t pid, const std::string& name) const {
-  // xdotool's warnings (a window that went while it looked) come on lines of their own.
-  std::istringstream lines(xdotool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" + name + "'"));
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return true;
-  return false;
+  return !firstWindowListed(
+              xdotool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" + name + "'"))
+              .empty();
 }
 
 bool ProgramOnDisplay::focused(const std::string& window, int seconds) const {

@@ -77,12 +77,7 @@ TEST_F(ClientEditorInTheProgram, AddsTwoClientsFromTheClientDatabaseButton) {
 // field takes it whole and refuses it in words, on leaving it and at the save, and nothing is
 // stored. A field that stopped at the column's width had it stored cut short, ending in ".com",
 // another organisation's address.
-class ClientEditorUnderAManager : public InTheProgram {
- protected:
-  ClientEditorUnderAManager() : InTheProgram(VT_VANTREL, ProgramOnDisplay::WindowManager::Openbox) {}
-};
-
-TEST_F(ClientEditorUnderAManager, AnAddressLongerThanTheColumnIsRefusedInWords) {
+TEST_F(ClientEditorInTheProgram, AnAddressLongerThanTheColumnIsRefusedInWords) {
   const std::string address = "reception.desk.ruth@harbourstreetassociatesaccountingserv.com.au";
   ASSERT_EQ(address.size(), 64u);
   const std::string refusal = "alert This E\xFAMail Address Was Not Accepted:|It has 64 characters, the field holds 61.";
@@ -92,9 +87,8 @@ TEST_F(ClientEditorUnderAManager, AnAddressLongerThanTheColumnIsRefusedInWords) 
   ASSERT_TRUE(openClientDatabase(screen, main)) << log();
   const std::string editor = screen.window(program->pid(), "Add a Client Record");
   ASSERT_TRUE(waitUntil([&] { return event("client form empty 1"); }, 30)) << log();
-  // The window manager may leave the focus where it was: the user clicks the editor's title.
   ASSERT_FALSE(editor.empty()) << log();
-  screen.xdotool("windowactivate --sync " + editor);
+  screen.xdotool("windowfocus --sync " + editor);
   ASSERT_TRUE(screen.focused(editor)) << log();
   screen.type("Ruth");
   screen.key("Tab");
@@ -110,7 +104,7 @@ TEST_F(ClientEditorUnderAManager, AnAddressLongerThanTheColumnIsRefusedInWords) 
   screen.screenshot("client-editor-long-address.png");
   ASSERT_TRUE(screen.pressUntilGone(alert, "Return")) << log();
   // The save refuses it again, in the same words, and stores nothing.
-  screen.xdotool("windowactivate --sync " + editor);
+  screen.xdotool("windowfocus --sync " + editor);
   screen.key("alt+s");
   ASSERT_TRUE(waitUntil([&] { return screen.eventCount(refusal) == 2; }, 30)) << log();
   ASSERT_TRUE(screen.pressUntilGone(screen.window(program->pid(), "An Important Message"), "Return")) << log();
