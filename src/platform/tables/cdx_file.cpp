@@ -29,6 +29,9 @@ constexpr std::size_t kCacheCeiling = 32768;
 // damaged (see markDamaged), which no change clears and no repair in place mends.
 constexpr std::size_t kChangeMarkAt = 16;
 constexpr unsigned char kDamaged = 0xDA;
+// The mark of a change that writes the whole file anew (see recreate): until it ends, the
+// directory may name fewer tags than the file had, or none, and no page of the file is read.
+constexpr unsigned char kRewriting = 2;
 
 std::string trimRight(std::string_view s) {
   std::size_t n = s.size();
@@ -114,8 +117,29 @@ void CdxFile::writeEmptyDirectory() {
 void CdxFile::recreate(std::vector<std::pair<TagDefinition, idx::KeyRows>> tags) {
   WriteScope scope(*this);
   markDirty();
-  io_->truncate(0);
-  writeEmptyDirectory();
+  // The mark of a rewrite goes first, over the mark of the change: the old pages are written over
+  // from here on, and a station that finds the file so (this one ended on the way) takes the tags
+  // from what it knows, never from the directory. The header keeps that mark at every step: the
+  // empty directory's node is written, then the header naming it, then the file cut after them,
+  // so that the file never reads as too short or without its header.
+  rewriting_ = true;
+  writeChangeMark(true);
+  forgetReservedPages();
+  freeList_ = kNone;
+  cache_.clear();
+  ++generation_;
+  fileSize_ = kHeaderSize + kNodeSize;
+  const std::uint32_t root = kHeaderSize;
+  Node leaf;
+  leaf.offset = root;
+  leaf.attr = kAttrRoot | kAttrLeaf;
+  leaf.keyLength = kTagNameLength;
+  writeNode(leaf, ' ');
+  TagDefinition dir;
+  dir.keyLength = kTagNameLength;
+  writeTagHeader(0, dir, root, true);
+  io_->truncate(fileSize_);
+  directory_->root_ = root;
   for (auto& old : tags_) {
     old->dropped_ = true;
     retired_.push_back(std::move(old));
@@ -125,9 +149,15 @@ void CdxFile::recreate(std::vector<std::pair<TagDefinition, idx::KeyRows>> tags)
 }
 
 void CdxFile::writeChangeMark(bool on) {
-  const unsigned char b = on ? 1 : 0;
+  const unsigned char b = changeMark(on);
   io_->write(kChangeMarkAt, &b, 1);
   unfinished_ = on;
+  if (!on) rewriting_ = false;
+}
+
+unsigned char CdxFile::changeMark(bool on) const {
+  if (!on) return 0;
+  return rewriting_ ? kRewriting : 1;
 }
 
 void CdxFile::markDamaged(const std::filesystem::path& path, tables::FileOpener& files) {
@@ -175,6 +205,7 @@ void CdxFile::loadDirectory() {
   freeList_ = freeNodeLink(getLe32(h + 4));
   counter_ = getLe32(h + 8);
   unfinished_ = h[kChangeMarkAt] != 0;
+  rewriting_ = h[kChangeMarkAt] == kRewriting;
   cache_.clear();
   ++generation_;
 
@@ -184,6 +215,16 @@ void CdxFile::loadDirectory() {
     directory_->root_ = root;
   else
     directory_.reset(new CdxTag(*this, 0, dirDef, root));
+  if (rewriting_) {
+    // Written anew by a station that did not finish: no tag of it is read (see recreate).
+    for (auto& old : tags_)
+      if (old) {
+        old->dropped_ = true;
+        retired_.push_back(std::move(old));
+      }
+    tags_.clear();
+    return;
+  }
 
   // Read the directory without a nested scope: the caller holds the lock already.
   std::vector<std::pair<std::string, std::uint32_t>> found;
@@ -315,7 +356,7 @@ void CdxFile::writeTagHeader(std::uint32_t at, const TagDefinition& def, std::ui
   putLe16(h + 506, static_cast<std::uint16_t>(forLen));
   putLe16(h + 510, static_cast<std::uint16_t>(keyLen));
   markDirty();
-  if (directory) h[kChangeMarkAt] = changing() ? 1 : 0;
+  if (directory) h[kChangeMarkAt] = changeMark(changing());
   io_->write(at, h, kHeaderSize);
 }
 

@@ -224,10 +224,15 @@ class CdxFile : public idx::LockedIndex {
   void rebuildTag(CdxTag& tag, std::vector<KeyEntry> entries);
   void rebuildTag(CdxTag& tag, idx::KeyRows entries);
   // Writes the whole file anew with these tags (in this order) and entries: the repair of a file
-  // whose trees cannot be trusted. The caller holds a change scope.
+  // whose trees cannot be trusted. The caller holds a change scope. Until the scope ends, the
+  // header carries the mark of a rewrite (see rewriting()), whatever step a kill ends it at.
   void recreate(std::vector<std::pair<TagDefinition, idx::KeyRows>> tags);
 
   std::uint32_t changeCounter() const { return counter_; }
+  // Whether the file was found (or is being) written anew by recreate, which did not finish: its
+  // directory then names no tag here (what it holds may be fewer tags than the file had, or none),
+  // and the station that repairs it takes the tags from what it knew before.
+  bool rewriting() const { return rewriting_; }
 
   // Marks the file at `path` as found damaged, under the exclusive index lock, whatever its other
   // bytes hold: a byte of the header's reserved area (which other programs leave alone and do not
@@ -249,6 +254,8 @@ class CdxFile : public idx::LockedIndex {
   void trimCache() override;
   void flushHeldPages() override;
   void writeChangeMark(bool on) override;
+  // The byte of the header's reserved area for a change under way (`on`) or none.
+  unsigned char changeMark(bool on) const;
   void loadDirectory();
   void writeEmptyDirectory();
   void writeHeaderField(std::uint32_t headerOffset, std::size_t at, std::uint32_t value);
@@ -269,6 +276,7 @@ class CdxFile : public idx::LockedIndex {
   CdxTag& directory() { return *directory_; }
 
   std::uint32_t counter_ = 0;
+  bool rewriting_ = false;
   std::uint32_t freeList_ = kNone;
   std::uint64_t fileSize_ = 0;
   // The end of the pages written empty for a change that holds its pages, the length of the last

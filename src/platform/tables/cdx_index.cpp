@@ -81,11 +81,45 @@ bool CdxIndex::rewriteFromTable(bool onlyWhenMarked) {
   if (scope.needed() || !onlyWhenMarked) {
     if (!leftOut_.empty()) return false;  // tags this table cannot build would be lost
     std::vector<std::pair<cdx::TagDefinition, idx::KeyRows>> tags;
-    for (auto& o : orders_) tags.emplace_back(o->tag().definition(), o->entriesFromTable());
+    if (file_->rewriting()) {
+      // A station that wrote the file anew ended on the way: its directory names what it had
+      // written by then. The tags are those this station held, else those its program has.
+      if (!tagsToRewrite(tags)) return false;
+    } else {
+      for (auto& o : orders_) tags.emplace_back(o->tag().definition(), o->entriesFromTable());
+    }
     file_->recreate(std::move(tags));
   }
   scope.finish();
   syncOrders();
+  return true;
+}
+
+bool CdxIndex::tagsToRewrite(std::vector<std::pair<cdx::TagDefinition, idx::KeyRows>>& tags) {
+  std::vector<TagRequest> requests = ownTags_;
+  if (!heldTags_.empty()) {
+    requests.clear();
+    for (const cdx::TagDefinition& d : heldTags_) requests.push_back({d.name, d.keyExpr, d.forExpr, d.unique});
+  }
+  if (requests.empty()) return false;
+  std::vector<KeyMaker> makers;
+  for (const TagRequest& t : requests)
+    makers.push_back(KeyMaker::forNewIndex(area_.table(), t.keyExpr, t.forExpr, KeyFormat::Cdx));
+  std::vector<idx::KeyRows> entries = entriesFrom(area_.table(), makers);
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    cdx::TagDefinition def;
+    if (i < heldTags_.size()) {
+      def = heldTags_[i];  // as it was, the options other programs set among it
+    } else {
+      def.name = requests[i].name;
+      def.keyExpr = makers[i].keyExpression().text();
+      def.forExpr = makers[i].condition().text();
+      def.keyLength = makers[i].shape().length;
+      def.unique = requests[i].unique;
+    }
+    def.trail = idx::trailByte(makers[i].shape().type);
+    tags.emplace_back(std::move(def), std::move(entries[i]));
+  }
   return true;
 }
 
@@ -96,6 +130,9 @@ std::unique_ptr<CdxIndex> CdxIndex::create(const std::filesystem::path& path, Wo
 }
 
 void CdxIndex::syncOrders() {
+  // A file written anew by a station that did not finish names no tags: the orders stay as they
+  // are until it is repaired (every access of it refuses meanwhile).
+  if (file_->rewriting()) return;
   std::vector<std::unique_ptr<CdxOrder>> orders;
   std::vector<std::string> leftOut;
   const int n = file_->tagCount();
@@ -150,6 +187,8 @@ void CdxIndex::syncOrders() {
     if (o) ++generation_;  // an order whose tag left the file
   orders_ = std::move(orders);
   leftOut_ = std::move(leftOut);
+  heldTags_.clear();
+  for (const auto& o : orders_) heldTags_.push_back(o->tag().definition());
 }
 
 CdxOrder& CdxIndex::addTag(std::string_view name, std::string_view keyExpr,

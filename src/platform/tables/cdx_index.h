@@ -81,6 +81,10 @@ class CdxIndex final : public IndexFile {
   void syncOrders();
   // Writes the file anew from the table: it was left by a change that did not finish.
   void repairUnfinished();
+  // The tags of a file another station wrote anew and did not finish, each with its entries from
+  // the table: those this handle held before, else the program's own (see setOwnTags); false
+  // when it knows none.
+  bool tagsToRewrite(std::vector<std::pair<cdx::TagDefinition, idx::KeyRows>>& tags);
 
   std::filesystem::path path_;
   std::unique_ptr<cdx::CdxFile> file_;
@@ -90,6 +94,10 @@ class CdxIndex final : public IndexFile {
   std::uint64_t generation_ = 0;
   // A handle that may not write waited for another station to repair the file, in vain.
   bool waitedInVain_ = false;
+  // The tags of the file as this handle last read it whole, and the ones its program gives the
+  // file (see setOwnTags).
+  std::vector<cdx::TagDefinition> heldTags_;
+  std::vector<TagRequest> ownTags_;
 };
 
 // The structural compound index of a table: the table's path with the extension ".CDX" (an
