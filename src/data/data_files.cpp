@@ -125,6 +125,21 @@ void attachIndex(WorkArea& area, std::string_view table, size_t order) {
   area.setOrder(order);
 }
 
+std::vector<tables::TagRequest> tagRequests(const std::vector<TagSpec>& tags) {
+  std::vector<tables::TagRequest> requests;
+  for (const TagSpec& t : tags) requests.push_back({t.name, t.key, t.condition, t.unique});
+  return requests;
+}
+
+// The tags this program gives the table's own index (none for a table whose index it does not
+// build): a station that opens the table while its index is left half-written by another one
+// writing it anew writes these.
+std::vector<tables::TagRequest> ownTags(std::string_view table) {
+  if (Upper(table) == Upper(kClientTable)) return tagRequests(clientTags());
+  if (Upper(table) == Upper(kScheduleTable)) return tagRequests(scheduleTags());
+  return {};
+}
+
 // Creates the table's own index file afresh with `tags` in this order (order numbers 1, 2, ...)
 // from the table's current records. The file is named like the table (as the table's letter case
 // has it) and the table's header is marked as having it, so every later open finds it. With
@@ -133,9 +148,7 @@ void buildIndex(WorkArea& area, const std::vector<TagSpec>& tags, const fs::path
   // The index file beside the table goes first (in the data folder, or beside a staged copy).
   const fs::path target = elsewhere.empty() ? fs::path(area.path()).replace_extension(".CDX") : elsewhere;
   tables::removeAnyCase(target);
-  std::vector<tables::TagRequest> requests;
-  for (const TagSpec& t : tags) requests.push_back({t.name, t.key, t.condition, t.unique});
-  tables::indexOn(area, requests, elsewhere);
+  tables::indexOn(area, tagRequests(tags), elsewhere);
   if (!elsewhere.empty() && !area.table().structuralIndexFlag()) area.table().setStructuralIndexFlag(true);
 }
 
@@ -336,7 +349,7 @@ bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, 
   if (!lNewArea) ws.close(alias);
   try {
     WorkArea& area = ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias),
-                             OpenOptions{lShared, lReadOnly, nullptr, lIndex});
+                             OpenOptions{lShared, lReadOnly, nullptr, lIndex, ownTags(file)});
     area.setDeletedHidden(true);
     for (const std::string& tag : area.leftOutOrders()) DEBUG("Index tag left out: " + tag);
     return true;

@@ -13,6 +13,7 @@
 #include "app/prefs.h"
 #include "app/quit.h"
 #include "app/user_list.h"
+#include "child_process.h"
 #include "core/xstring.h"
 #include "data/folder_swap.h"
 #include "data/table_defs.h"
@@ -730,6 +731,54 @@ TEST_F(DataFiles, AnIndexShortOfRecordsAnotherProgramAppendedIsWrittenAnewAtTheS
   EXPECT_TRUE(clients.seek(Value("M\x9ALLER, J\x9ARGEN")));
   EXPECT_EQ(tagKeys("Clients.CDX", "ClientCode"), (std::vector<std::string>{"ADAM0001", "MLLR0001", "SMTH0001", "TYLR0001"}));
   EXPECT_TRUE(dataTables().select(kScheduleAlias).seek(Value("BERG    20240305")));
+}
+
+// A start that finds the client index short of a client another program appended writes it anew;
+// ended at any change of the index file while two stations keep the clients open, each of them
+// still saves new clients and finds them by code and by name, and the next start that finishes
+// leaves an index that holds every client.
+TEST_F(DataFiles, StationsKeepSavingClientsBesideAStartEndedInTheMiddleOfItsIndexRewrite) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  appendClients(dataTables().select(kClientAlias), {{"ADAM0001", "Zed", "Adams"}, {"SMTH0001", "John", "Smith"}});
+  dataTables().closeAll();
+  auto first = WorkArea::open(folder.file("Clients.DBF"), "StationA");
+  auto second = WorkArea::open(folder.file("Clients.DBF"), "StationB");
+  int saved = 0, ended = 0;
+  bool finished = false;
+  for (int at = 1; !finished && at < 200; ++at) {
+    SCOPED_TRACE("ended at index change " + std::to_string(at));
+    const std::string other = "OTHR" + PadL(std::to_string(at), 4, '0');
+    ASSERT_EQ(appendByAnotherProgram(folder.file("Clients.DBF"), {{"clientid", other}, {"lastname", "Other"}}), "");
+    const int status = tables::inChild([&] {
+      tables::FaultyWrites files(tables::FaultyWrites::Fault::Cut, at, tables::FaultyWrites::Counted::IndexFiles,
+                                 tables::FaultyWrites::Writes | tables::FaultyWrites::Truncations);
+      tables::openFilesThrough(&files);
+      return OPENSYSTEMDATAFILES() ? 2 : 1;
+    });
+    ASSERT_TRUE(status == 0 || status == 2) << status;
+    finished = status == 2;
+    if (!finished) ++ended;
+    for (WorkArea* station : {first.get(), second.get()}) {
+      const std::string id = "SAVE" + PadL(std::to_string(++saved), 4, '0');
+      const std::string last = "Saved" + std::to_string(saved);
+      ASSERT_NO_THROW(station->setOrder(size_t(1)));
+      ASSERT_NO_THROW(appendClients(*station, {{id.c_str(), "Ann", last.c_str()}})) << station->alias();
+      station->setOrder("ClientCode");
+      EXPECT_TRUE(station->seek(Value(id))) << station->alias() << " " << id;
+      station->setOrder("Name");
+      EXPECT_TRUE(station->seek(Value(Upper(last) + ", ANN"))) << station->alias() << " " << last;
+    }
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_GT(ended, 10);
+  first.reset();
+  second.reset();
+  dataTables().closeAll();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  const std::vector<std::string> codes = tagKeys("Clients.CDX", "ClientCode");
+  EXPECT_EQ(codes.size(), size_t(2 + saved + ended + 1));
+  for (const std::string code : {"ADAM0001", "OTHR0001", "SAVE0001"})
+    EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
 }
 
 TEST_F(DataFiles, ExclusiveReopenRefusesWhileAnotherStationHasTheTable) {

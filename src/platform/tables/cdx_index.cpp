@@ -39,6 +39,7 @@ std::unique_ptr<CdxIndex> CdxIndex::open(const std::filesystem::path& path, Work
   auto file = cdx::CdxFile::open(real, area.shared(),
                                  area.readOnly() ? idx::OpenMode::ReadOnly : idx::OpenMode::ReadWrite, area.table().files());
   std::unique_ptr<CdxIndex> index(new CdxIndex(real, std::move(file), area));
+  if (real == resolveCase(structuralIndexPath(area))) index->ownTags_ = area.ownTags();
   if (index->file_->unfinished())
     index->repairUnfinished();
   else

@@ -17,14 +17,6 @@ namespace vt::tables {
 
 class CdxIndex;
 
-// One tag to create: `index on <keyExpr> tag <name> [for <forExpr>] [unique]`.
-struct TagRequest {
-  std::string name;
-  std::string keyExpr;
-  std::string forExpr;
-  bool unique = false;
-};
-
 // One tag of the file; the tag it reads is replaced when the tag is written anew.
 class CdxOrder final : public TreeOrder<cdx::CdxTag, cdx::TagCursor> {
  public:
@@ -82,7 +74,7 @@ class CdxIndex final : public IndexFile {
   // Writes the file anew from the table: it was left by a change that did not finish.
   void repairUnfinished();
   // The tags of a file another station wrote anew and did not finish, each with its entries from
-  // the table: those this handle held before, else the program's own (see setOwnTags); false
+  // the table: those this handle held before, else the program's own (OpenOptions::ownTags); false
   // when it knows none.
   bool tagsToRewrite(std::vector<std::pair<cdx::TagDefinition, idx::KeyRows>>& tags);
 
@@ -95,7 +87,7 @@ class CdxIndex final : public IndexFile {
   // A handle that may not write waited for another station to repair the file, in vain.
   bool waitedInVain_ = false;
   // The tags of the file as this handle last read it whole, and the ones its program gives the
-  // file (see setOwnTags).
+  // file.
   std::vector<cdx::TagDefinition> heldTags_;
   std::vector<TagRequest> ownTags_;
 };

@@ -64,6 +64,14 @@
 
 namespace vt::tables {
 
+// One tag to create: `index on <keyExpr> tag <name> [for <forExpr>] [unique]`.
+struct TagRequest {
+  std::string name;
+  std::string keyExpr;
+  std::string forExpr;
+  bool unique = false;
+};
+
 struct OpenOptions {
   bool shared = true;
   bool readOnly = false;
@@ -71,6 +79,9 @@ struct OpenOptions {
   // Attach the table's structural compound index when the table is marked as having one and the
   // file exists (a damaged one makes the open fail). Off only for code that rebuilds the index.
   bool structuralIndex = true;
+  // The tags the program gives the table's own index: what a station that knew no tags of it
+  // before writes when it finds the file left half-written by another station writing it anew.
+  std::vector<TagRequest> ownTags = {};
 };
 
 // The index files of a change that spans the table and its indexes, marked as being changed (and
@@ -114,6 +125,7 @@ class WorkArea final : public RecordContext {
   const std::filesystem::path& path() const { return table_->path(); }
   bool shared() const { return options_.shared; }
   bool readOnly() const { return options_.readOnly; }
+  const std::vector<TagRequest>& ownTags() const { return options_.ownTags; }
   DbfFile& table() { return *table_; }
 
   // ---- structure ----

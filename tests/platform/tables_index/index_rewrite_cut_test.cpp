@@ -83,5 +83,35 @@ TEST(IndexRewriteCut, StationsBesideARewriteEndedAtAnyChangeSaveAndFindByEveryOr
   expectTagsAgreeWithRecords(dir);
 }
 
+// Ended after its first tag and before its last: a station that opens the table then, knowing no
+// tags of the file before, takes them from what its program gives the index, never from the half
+// file's directory; one given none refuses the file and leaves it for a station that knows them.
+TEST(IndexRewriteCut, AnOpenAfterARewriteEndedHalfWayWritesTheProgramsTagsOrNone) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 40);
+  // The changes a whole rewrite makes, and a point among its last tag's.
+  const int changes = inChild([&] {
+    FaultyWrites files(FaultyWrites::Fault::Cut, 1000, FaultyWrites::Counted::IndexFiles,
+                       FaultyWrites::Writes | FaultyWrites::Truncations);
+    auto a = WorkArea::open(dir.file("T"), "S", {true, false, &files});
+    a->rebuildIndexesFromTable();
+    return files.callsCounted();
+  });
+  ASSERT_GT(changes, 10);
+  ASSERT_EQ(rewriteEndedAt(dir, changes - 4), 0);
+  EXPECT_THROW(WorkArea::open(dir.file("T"), "N", {true, false}), idx::CorruptIndexError);
+  const std::vector<TagRequest> own = {{"Code", "Code", "", false}, {"Name", "Upper(Name)", "", false}};
+  auto a = WorkArea::open(dir.file("T"), "P", {true, false, nullptr, true, own});
+  ASSERT_EQ(a->orderCount(), 2u);
+  ASSERT_TRUE(a->appendBlank());
+  a->put("Code", Value(code(1, 1)));
+  a->put("Name", Value("after the repair"));
+  a->unlock();
+  a->setOrder("Name");
+  EXPECT_TRUE(a->seek(Value(std::string("AFTER THE REPAIR"))));
+  a.reset();
+  expectTagsAgreeWithRecords(dir);
+}
+
 }  // namespace
 }  // namespace vt::tables

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_process.h"
 #include "core/xstring.h"
 #include "forwarding_file.h"
 #include "platform/tables/cdx_index.h"
@@ -125,30 +126,5 @@ inline void expectTagsAgreeWithRecords(const test::ScratchFolder& dir) {
   EXPECT_EQ(tags["CODE"], codes);
   EXPECT_EQ(tags["NAME"], names);
 }
-
-// Starts `body` in a child process, which ends with its result (1 when it throws).
-inline pid_t startChild(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int status = 1;
-    try {
-      status = body();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "child: %s\n", e.what());
-    }
-    ::_exit(status);
-  }
-  return pid;
-}
-
-// Waits for the child `pid` and returns its exit status (-1 when it did not exit).
-inline int endOfChild(pid_t pid) {
-  int status = 0;
-  if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Runs `body` in a child process and returns its exit status (-1 when it did not exit).
-inline int inChild(const std::function<int()>& body) { return endOfChild(startChild(body)); }
 
 }  // namespace vt::tables
