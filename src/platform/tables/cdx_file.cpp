@@ -301,9 +301,12 @@ void CdxFile::loadDirectory() {
 }
 
 bool CdxFile::counterMoved() {
-  unsigned char b[4];
-  io_->read(8, b, 4);
-  return getLe32(b) != counter_;
+  // The counter and the mark after it in one read: a damage mark whose station ended before it
+  // moved the counter (see markDamaged) is met at the next look all the same, before a change of
+  // this handle could write its own mark over it.
+  unsigned char b[kChangeMarkAt + 1 - 8];
+  io_->read(8, b, sizeof b);
+  return getLe32(b) != counter_ || b[kChangeMarkAt - 8] == kDamaged;
 }
 
 void CdxFile::trimCache() {

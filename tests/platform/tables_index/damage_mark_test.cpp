@@ -94,6 +94,30 @@ TEST(DamageMark, EveryHandleSetsAMarkedIndexAsideAndAnotherProgramStillReadsIt) 
   EXPECT_TRUE(again->seek(Value(code(1, 1))));
 }
 
+// A station ended between the mark and the move of the counter: the other stations meet the mark
+// at their next look all the same, and no change of theirs writes over it.
+TEST(DamageMark, AMarkWhoseCounterDidNotMoveIsMetAtTheNextLookAndKept) {
+  test::ScratchFolder dir;
+  makeIndexedTable(dir, 40);
+  auto sound = WorkArea::open(dir.file("T.DBF"), "Sound", {true, false});
+  sound->setOrder("Code");
+  ASSERT_TRUE(sound->seek(Value(code(9, 12))));
+  {
+    const std::unique_ptr<File> f = openFile(dir.file("T.CDX"), FileAccess::ReadWrite);
+    const unsigned char mark = 0xDA;  // the byte markDamaged writes first
+    f->writeAt(16, &mark, 1);
+  }
+  const std::string marked = test::ScratchFolder::read(dir.file("T.CDX"));
+  EXPECT_THROW(sound->seek(Value(code(9, 12))), idx::CorruptIndexError);
+  sound->goTo(3);
+  ASSERT_TRUE(sound->rlock());
+  EXPECT_THROW(sound->put("Code", Value(code(1, 3))), idx::CorruptIndexError);
+  sound->unlock();
+  EXPECT_THROW(sound->appendBlank(), idx::CorruptIndexError);
+  EXPECT_EQ(test::ScratchFolder::read(dir.file("T.CDX")), marked);
+  EXPECT_THROW(WorkArea::open(dir.file("T.DBF"), "Later", {true, false}), idx::CorruptIndexError);
+}
+
 // Where the index file cannot be marked, the station that set it aside writes nothing to the table
 // (its records would lack the entries other stations look for); it goes on reading it.
 TEST(DamageMark, AStationThatCannotMarkTheIndexWritesNothing) {
