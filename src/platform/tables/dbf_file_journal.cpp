@@ -106,6 +106,8 @@ void DbfFile::settleCutWrites(uint32_t freshRecord, bool freshFile) {
   const uint64_t stamp = getLE64(s);
   if (stampRead && journalClear_ && stamp == journalClearUnder_ && memoryFresh(journalClearAt_)) return;
   journalClear_ = false;
+  // A journal that got a second name is read for its notes, then goes aside (see drop below).
+  const bool secondName = shared && !mode_.readOnly && journal_->meetSecondName();
   const int64_t lookedAt = clockMs();
   const auto foundClear = [&] {
     journalClear_ = stampRead;
@@ -165,8 +167,9 @@ void DbfFile::settleCutWrites(uint32_t freshRecord, bool freshFile) {
   notesUnderWay_ = underWay;
   if (putBack > 0 && shared) newStamp();
   if (putBack == 0 && !underWay) foundClear();
-  // Holding the table alone, with every note dealt with: the journal keeps nothing.
-  if (!shared && !mode_.readOnly) journal_->drop();
+  // Holding the table alone, with every note dealt with: the journal keeps nothing. A journal with
+  // a second name goes aside, its notes read.
+  if ((!shared && !mode_.readOnly) || secondName) journal_->drop();
 }
 
 void DbfFile::lookForCutWrites() noexcept {

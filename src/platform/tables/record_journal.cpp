@@ -196,6 +196,24 @@ void RecordJournal::takeForSoleUse() {
   readThenSetAside("a file this account may not write", st);
 }
 
+bool RecordJournal::meetSecondName() {
+  if (!writer_ || readOnly_) return readOnly_;
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (file_) letGo();  // moved aside elsewhere (what else stands there is cleared at the next note)
+    return false;
+  }
+  if (file_ && (st.st_nlink > 1 || !file_->stillNamed(path_))) letGo();
+  if (st.st_nlink <= 1) return false;
+  readThenSetAside("a file with a second name", st);
+  return readOnly_;
+}
+
+void RecordJournal::letGo() {
+  file_.reset();  // its locks go with it
+  slot_ = -1;
+}
+
 void RecordJournal::readThenSetAside(const std::string& what, const struct stat& seen) {
   try {
     file_ = files_->open(path_, FileAccess::ReadOnly);
@@ -322,9 +340,11 @@ int RecordJournal::recover(File& table, Records records, bool everySlot,
       if (slot == slot_ || std::memcmp(head, kMark, 4) != 0) continue;
       // A note whose writer holds its slot is a write under way.
       const uint64_t lockAt = kSlotLockBase + uint64_t(slot);
-      // (A journal this handle may only read is looked at by a handle that holds the table alone.)
-      const bool gone = readOnly_ || file_->tryLock(lockAt, 1, true);
-      const bool slotLocked = gone && !readOnly_;
+      // A journal this handle may only read is looked at by a handle that holds the table alone,
+      // where every note is a gone writer's, or by one sharing it, which keeps a writer from the
+      // slot (its lock shared) while it reads the note.
+      const bool gone = readOnly_ ? everySlot || file_->tryLock(lockAt, 1, false) : file_->tryLock(lockAt, 1, true);
+      const bool slotLocked = gone && !(readOnly_ && everySlot);
       if (!gone && !everySlot) {
         if (underWay) *underWay = true;
         continue;

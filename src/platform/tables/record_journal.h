@@ -107,6 +107,14 @@ class RecordJournal {
   // drop). Each is named through tableNotice; where it cannot be moved the table is used without
   // a journal, and so named.
   void takeForSoleUse();
+  // For a handle that shares the table and may write it, at a look: a journal whose name leads to
+  // a file with a second name (a hard-link snapshot of the folder taken while stations work, a
+  // name given with ln) is never written, by this station or another. It is opened for reading,
+  // so that recover puts back its notes of writers gone (a note whose slot a writer holds is left
+  // to it), and set aside at drop; the next note makes a fresh journal at the name. True when one
+  // was met so. A journal this handle holds that no longer stands at its name (another station
+  // set it aside) is let go first: the next note goes to the one there.
+  bool meetSecondName();
 
  private:
   // Opens the journal when it exists (`make`: makes it when it does not); false when it does not,
@@ -115,6 +123,8 @@ class RecordJournal {
   // Removes or moves aside what `seen` tells stands at the journal's name: a link, pipe, socket,
   // device or folder, which no station takes for its journal. True when the name is free of it.
   bool clearName(const struct stat& seen);
+  // Closes the journal file this handle holds, and its slot with it.
+  void letGo();
   size_t slotSize() const;
   void clearSlot(int slot);
 

@@ -411,7 +411,8 @@ TEST_F(JournalName, AFileWithASecondNameIsTheOfficesAndKeepsItsModeOwnerAndGroup
   }
 
   // At the journal's name: the station's own private file, which a journal would be given the
-  // table's mode.
+  // table's mode. A station sharing the table never writes it: it goes aside, named, and the
+  // write is noted in a journal of its own made at the name.
   test::ScratchFolder dir;
   makeIndexedTable(dir, 300);
   shareTheFolder(dir);
@@ -434,7 +435,12 @@ TEST_F(JournalName, AFileWithASecondNameIsTheOfficesAndKeepsItsModeOwnerAndGroup
     return "written " + std::to_string(r);
   });
   EXPECT_EQ(told.rfind("written ", 0), 0u) << told;
-  EXPECT_NE(told.find(dir.file("T.DBF").string() + ": written without its journal"), std::string::npos) << told;
+  EXPECT_NE(told.find(dir.file("T.$RJ").string() + ": a file with a second name stood at the name of the table's "
+                      "journal; it was moved aside to T.$RJ.1"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("written without its journal"), std::string::npos) << told;
+  EXPECT_EQ(fs::hard_link_count(dir.file("T.$RJ")), 1u);
   EXPECT_EQ(test::ScratchFolder::read(theirs), std::string(4096, 'x'));
   EXPECT_EQ(modeOf(theirs), "600");
 

@@ -55,6 +55,46 @@ TEST(WritesCutShort, ARecordCutAtAPageIsPutBackByTheNextOpenOrLockAndOneWrittenW
 
 // A write the next station made over a record after its writer ended half way (say, a program
 // that knows no journal) is left as that station wrote it.
+// A hard-link snapshot of the folder taken while stations work gives the journal a second name: it
+// is never written, and goes aside, its notes read, at the next look of a station that shares the
+// table; the journal made in its place notes the next write, so that a writer cut in the middle
+// of it leaves no record mixed, and the snapshot's journal keeps its bytes.
+TEST(WritesCutShort, AfterAHardLinkSnapshotOfTheFolderACutWriteIsPutBack) {
+  test::ScratchFolder dir;
+  makeTable(dir);
+  auto running = WorkArea::open(dir.file("W"), "Running", {true, false});
+  // (The first record across a page differs from its next version on both sides of the page.)
+  const uint32_t cut = recordAcrossAPage(*running), other = recordAcrossAPage(*running, cut);
+  ASSERT_NE(other, 0u);
+  // The running station has written across a page: it holds the journal.
+  running->goTo(other);
+  ASSERT_TRUE(running->rlock());
+  running->put("A", Value(std::string("A v2")));
+  running->unlock();
+  ASSERT_TRUE(std::filesystem::exists(dir.file("W.$RJ")));
+  test::ScratchFolder snapshots;
+  const std::filesystem::path snapshot = snapshots.file("snapshot");
+  ASSERT_EQ(test::runCommand("cp -al " + dir.path().string() + " " + snapshot.string() + " && echo done"), "done\n");
+  const std::string snapshotJournal = test::ScratchFolder::read(snapshot / "W.$RJ");
+  std::string notices;
+  tableNotices() = [&](const std::string& text) { notices += text + "\n"; };
+  endWhileWriting(dir, cut, true);
+  auto next = WorkArea::open(dir.file("W"), "Next", {true, false});
+  EXPECT_EQ(versions(*next, cut), "A v1 B v1 C v1") << notices;
+  EXPECT_EQ(versionsByPython(dir, cut), "A v1 B v1 C v1");
+  EXPECT_EQ(versions(*running, cut), "A v1 B v1 C v1");
+  // The running station's next write across a page is noted in the journal at the name.
+  running->goTo(other);
+  ASSERT_TRUE(running->rlock());
+  running->put("B", Value(std::string("B v2")));
+  running->unlock();
+  EXPECT_EQ(versions(*next, other), "A v2 B v2 C v1");
+  tableNotices() = nullptr;
+  EXPECT_EQ(test::ScratchFolder::read(snapshot / "W.$RJ"), snapshotJournal);
+  EXPECT_EQ(std::filesystem::hard_link_count(dir.file("W.$RJ")), 1u);
+  EXPECT_EQ(notices.find("written without its journal"), std::string::npos) << notices;
+}
+
 TEST(WritesCutShort, ARecordWrittenAgainSinceIsLeftAsWritten) {
   test::ScratchFolder dir;
   makeTable(dir);
