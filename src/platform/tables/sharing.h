@@ -80,6 +80,45 @@
 // meanwhile. A handle that holds the table exclusively puts back every note and empties the
 // journal as it opens (whatever stands at the journal's name that cannot be it is set aside first,
 // see RecordJournal::takeForSoleUse); an open that cannot (a read of the journal failing) is refused.
+// A journal whose name leads to a file with a second name (a hard-link snapshot of the folder,
+// cp -al, taken while stations work; a name given with ln) is never written: it may be another
+// file under its other name. A handle sharing the table meets it at its next look (a stat of the
+// name, made at every look that is not spared): its notes of writers gone are read and put back
+// as above (a slot is held shared while its note is read; a note under way stays with its
+// writer), it is moved aside ("T.$RJ.1", ...), and the next note makes a journal at the name. A
+// handle holding a journal that no longer stands at the name lets it go at its look, so that its
+// next note goes to the one there.
+//
+// Index files (CDX) have a life of their own, every step under the index file's exclusive lock
+// (see index_lock.h). The header's byte 16 says where the file stands: 0 sound, 1 a change under
+// way, 2 the file being written anew, 0xDA found damaged.
+//   change   lock -> mark 1 -> counter moved -> pages written -> mark 0 -> counter moved -> lock
+//            let go.
+//   rewrite  (a start that finds the index short of records another dBase program appended, a
+//            repair) lock -> mark 1 -> counter moved -> mark 2 -> the empty directory's node ->
+//            the header naming it (mark 2 kept) -> the file cut after them -> per tag: its pages,
+//            its header, its directory entry -> mark 0 -> counter moved -> lock let go.
+//   damaged  (a station that met pages it cannot read, and goes on without the index) lock ->
+//            mark 0xDA -> counter moved -> lock let go. No change clears it; only a build of the
+//            whole file under the table held alone, put in place whole, replaces the file.
+//   repair   (whoever meets mark 1 or 2 first, once it holds the lock) the file written anew
+//            (rewrite) with, for mark 1, the tags its directory names; for mark 2, the tags this
+//            handle held before (the orders it had when it last read the file whole), else the
+//            program's own (OpenOptions::ownTags); a handle that knows neither leaves the file
+//            marked and refuses it. A directory left by mark 2 is never read: it names what the
+//            rewrite had written when it ended, as few tags as none.
+// Each running station, at its next look (every access compares the counter with the one its
+// pages belong to, reading the counter and the mark in one read of bytes 8 to 16):
+//   counter moved, mark 0   reads the directory anew; its orders go on over the tags of the same
+//                           name and definition.
+//   mark 1 or 2             waits for the lock: the station at work finishes, and the file is read
+//                           as it left it; a station gone, the lock is had and the file repaired.
+//   mark 0xDA               refuses the file (CorruptIndexError), moved counter or not, and so
+//                           does every open, until it is replaced.
+// What a kill between two steps leaves: in a change, mark 1 (the directory as the change left
+// it); in a rewrite, from its first write over the old pages to its end, mark 2
+// over a file never shorter than the header and the directory's node; in a damage mark, the mark
+// with or without the counter moved, met all the same at the next look.
 //
 // Memos: a changed memo goes to new blocks at the end of the memo file, taken under the allocation
 // lock (the memo header's first byte; waited for as a write mark is, then refused as LockFailed); the blocks a stored record refers to are never written over,
