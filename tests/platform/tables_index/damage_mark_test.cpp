@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "faulty_writes.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/file.h"
 #include "platform/tables/index_io.h"
@@ -102,11 +103,17 @@ TEST(DamageMark, AMarkWhoseCounterDidNotMoveIsMetAtTheNextLookAndKept) {
   auto sound = WorkArea::open(dir.file("T.DBF"), "Sound", {true, false});
   sound->setOrder("Code");
   ASSERT_TRUE(sound->seek(Value(code(9, 12))));
-  {
-    const std::unique_ptr<File> f = openFile(dir.file("T.CDX"), FileAccess::ReadWrite);
-    const unsigned char mark = 0xDA;  // the byte markDamaged writes first
-    f->writeAt(16, &mark, 1);
-  }
+  const std::string before = test::ScratchFolder::read(dir.file("T.CDX"));
+  // The station that sets the index aside, ended right after the mark's write.
+  ASSERT_EQ(inChild([&] {
+              FaultyWrites files(FaultyWrites::Fault::EndAfter, 1, FaultyWrites::Counted::IndexFiles);
+              auto aside = WorkArea::open(dir.file("T.DBF"), "Aside", {true, false, &files, false});
+              aside->setIndexesAside("index file T.CDX: node at 1536 is damaged");
+              return 2;
+            }),
+            0);
+  ASSERT_NE(test::ScratchFolder::read(dir.file("T.CDX")), before);
+  ASSERT_EQ(test::ScratchFolder::read(dir.file("T.CDX")).substr(8, 4), before.substr(8, 4)) << "the counter unmoved";
   const std::string marked = test::ScratchFolder::read(dir.file("T.CDX"));
   EXPECT_THROW(sound->seek(Value(code(9, 12))), idx::CorruptIndexError);
   sound->goTo(3);
