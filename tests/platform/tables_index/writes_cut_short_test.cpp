@@ -95,6 +95,35 @@ TEST(WritesCutShort, AfterAHardLinkSnapshotOfTheFolderACutWriteIsPutBack) {
   EXPECT_EQ(notices.find("written without its journal"), std::string::npos) << notices;
 }
 
+// A journal holding the note of a cut write gets a second name from a snapshot of the folder: the
+// station that meets it first, ended at any call of its open (each file opened, read, written or
+// locked), leaves the record for the next open to put back whole.
+TEST(WritesCutShort, ANoteInAJournalThatGotASecondNameIsPutBackWhereverTheStationMeetingItEnds) {
+  bool finished = false;
+  int ended = 0;
+  for (int at = 1; !finished && at < 300; ++at) {
+    SCOPED_TRACE("ended at call " + std::to_string(at));
+    test::ScratchFolder dir, snapshots;
+    const uint32_t x = tableWithACutWrite(dir);
+    ASSERT_EQ(test::runCommand("cp -al " + dir.path().string() + " " + snapshots.file("snapshot").string() +
+                               " && echo done"),
+              "done\n");
+    const int status = inChild([&] {
+      FaultyWrites files(FaultyWrites::Fault::Cut, at, FaultyWrites::Counted::AllFiles, FaultyWrites::kEveryCall);
+      auto a = WorkArea::open(dir.file("W"), "W", {true, false, &files});
+      return 2;
+    });
+    ASSERT_TRUE(status == 0 || status == 2) << status;
+    finished = status == 2;
+    if (!finished) ++ended;
+    auto next = WorkArea::open(dir.file("W"), "Next", {true, false});
+    EXPECT_EQ(versions(*next, x), "A v1 B v1 C v1");
+    EXPECT_EQ(versionsByPython(dir, x), "A v1 B v1 C v1");
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_GT(ended, 3);
+}
+
 TEST(WritesCutShort, ARecordWrittenAgainSinceIsLeftAsWritten) {
   test::ScratchFolder dir;
   makeTable(dir);
