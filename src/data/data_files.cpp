@@ -525,6 +525,18 @@ std::string fileNamedIn(std::string_view table, const std::string& failure) {
   return withExtension(table, ".DBF");
 }
 
+// Whether another station has the table open: an exclusive open of it (read-only, without its
+// index) is refused. The tables of this station are closed first.
+bool tableOpenElsewhere(std::string_view table) {
+  dataTables().closeAll();
+  try {
+    WorkArea::open(dataFile(withExtension(table, ".DBF")), std::string(table), OpenOptions{false, true, nullptr, false});
+  } catch (const TableError& e) {
+    return isBusy(e);
+  }
+  return false;
+}
+
 // An index file the table's open cannot use (`what` it is: damaged, lacking a tag the program
 // orders by) is written afresh from the table where this station may write the folder, and the
 // next pass opens it (Busy); otherwise the user is told that the index is damaged (Ended).
@@ -551,6 +563,12 @@ OpenPass indexRebuildPass(std::string_view table, const std::string& what) {
       }
     }
     return OpenPass::Busy;
+  }
+  // A station that may not build the index joins the stations that keep the table open without it,
+  // as one that may does after its tries; with none at work the user is told of the damage.
+  if (tableOpenElsewhere(table)) {
+    joinedWithoutIndex[std::string(table)] = what;
+    return OpenPass::Again;
   }
   fatal(damagedFolderText("\"" + index + "\" Is Damaged."));
   return OpenPass::Ended;

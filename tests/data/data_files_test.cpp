@@ -703,6 +703,25 @@ TEST_F(DataFiles, AStartJoinsTheStationsThatWorkWithoutADamagedIndex) {
   EXPECT_TRUE(rebuilt.seek(Value("BERG    20240305")));
 }
 
+// A station that may only view starts beside a station at work that marked an index damaged: it
+// joins without the index as one that may write does, told in the same words, and finds the
+// clients by reading the table.
+TEST_F(DataFiles, AViewOnlyStationJoinsTheStationsThatWorkWithoutAMarkedIndex) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  appendClients(dataTables().select(kClientAlias), {{"SMTH0001", "John", "Smith"}});
+  dataTables().closeAll();
+  auto other = WorkArea::open(folder.file("Clients.DBF"), "Other");
+  ASSERT_TRUE(other->setIndexesAside("damaged under the other station"));
+  s.IsViewOnly = true;
+  apply();
+  EXPECT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_EQ(alerts, std::vector<std::string>{joinedWithoutIndexText("Clients.CDX")});
+  EXPECT_EQ(endStatus, -1);
+  WorkArea& clients = dataTables().select(kClientAlias);
+  EXPECT_TRUE(clients.indexesAside());
+  EXPECT_TRUE(clients.locate("ClientID == \"SMTH0001\""));
+}
+
 // Another dBase program appends a client and a day without the indexes, and a station then adds
 // a client of its own with its entries: the next start finds each index short of a record and
 // writes it anew from its table, so the other program's client is found by code and by name.
