@@ -9,9 +9,11 @@
 #include <set>
 
 #include "clients/client_editor_state.h"
+#include "clients/client_rows.h"
 #include "clients/client_store.h"
 #include "core/xstring.h"
 #include "data/codes_in_use.h"
+#include "data/lookups.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
 #include "index_partners.h"
@@ -139,6 +141,37 @@ TEST_F(StationsOnOneFolder, ANewClientIsGivenNoCodeWhileAStationIsStoppedWriting
   alerts.clear();
   EXPECT_EQ(newClient(clients, "Zed", "Zadbak"), "ZDBK0002");
   EXPECT_TRUE(alerts.empty());
+}
+
+// Another dBase program appends a client while two stations work, their client index attached:
+// each lists the client (the look-up list reads the table) and books the one chosen there, though
+// the index had no entry for it; the index then holds it.
+TEST_F(DamagedUnderOneStation, AClientAnotherProgramAppendedIsBookedFromTheListAtEveryStation) {
+  Station one = station(), two = station();
+  for (WorkArea* clients : {one.clients.get(), two.clients.get()}) ASSERT_EQ(clients->orderCount(), 5u);
+  int status = -1;
+  EXPECT_EQ(appendByAnotherProgram(folder.file("Clients.DBF"),
+                                   {{"clientid", "NZJS0001"}, {"firstname", "Jos\x82"}, {"lastname", "N\xA3\xA4" "ez"}},
+                                   &status),
+            "");
+  ASSERT_EQ(status, 0);
+  const std::string shown = "N\xA3\xA4" "ez, Jos\x82";
+  for (WorkArea* clients : {one.clients.get(), two.clients.get()}) {
+    ClientRows rows(*clients, ClientRows::NameOrder{});
+    int row = 0;
+    for (int r = 1; r <= rows.size() && row == 0; ++r)
+      if (rows.name(r) == shown) row = r;
+    ASSERT_NE(row, 0);
+    EXPECT_TRUE(rows.stillListed(row));
+    EXPECT_TRUE(clientStillOnFile(*clients, "NZJS0001", shown));
+    EXPECT_FALSE(clientStillOnFile(*clients, "NZJS0001", "N\xA3\xA4" "ez, Juan"));
+    EXPECT_FALSE(clients->indexesAside());
+  }
+  // Found by its code on the index at both stations now.
+  for (WorkArea* clients : {one.clients.get(), two.clients.get()}) {
+    clients->setOrder("ClientCode");
+    EXPECT_TRUE(clients->seek(Value("NZJS0001")));
+  }
 }
 
 }  // namespace
