@@ -838,7 +838,17 @@ void joinUserList() {
 void installDataQuitHooks() {
   QuitHooks& hooks = quitHooks();
   hooks.logoutUserName = [] {
-    if (WorkArea* schedule = dataTables().find(kScheduleAlias)) LOGOUTUSERNAME(*schedule, stationText());
+    WorkArea* schedule = dataTables().find(kScheduleAlias);
+    if (!schedule) return;
+    try {
+      LOGOUTUSERNAME(*schedule, stationText());
+    } catch (const TableError& e) {
+      // An index another thread of this station (or another station) found damaged meanwhile: the
+      // list is read and written without it, as every other path does once it met the damage.
+      if (!isDamagedIndex(e)) throw;
+      setDamagedIndexAside(*schedule, e);
+      LOGOUTUSERNAME(*schedule, stationText());
+    }
   };
   hooks.closeTables = [] { dataTables().closeAll(); };
 }
