@@ -353,9 +353,24 @@ bool OPENEXCLUSIVE(std::string_view file, std::string_view alias) {
   if (alias.empty()) alias = file;
   tables::Workspace& ws = dataTables();
   ws.close(alias);
+  const auto open = [&] {
+    ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{false, false}).setDeletedHidden(true);
+  };
   try {
-    ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{false, false})
-        .setDeletedHidden(true);
+    open();
+    return true;
+  } catch (const TableError& e) {
+    if (!isDamagedIndex(e)) return false;
+  }
+  // An index found damaged (marked so by a station, which has closed since): the table is held by
+  // nobody else, and its index is built anew from it as a start does, then opened.
+  try {
+    {
+      const std::unique_ptr<WorkArea> area = openForIndexing(file);
+      buildIndexInPlace(*area, file);
+    }
+    DEBUG("Index " + withExtension(file, ".CDX") + " was damaged; rebuilt for sole use of the table", "R+/N");
+    open();
     return true;
   } catch (const TableError&) {
     return false;

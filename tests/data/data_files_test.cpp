@@ -764,6 +764,27 @@ TEST_F(DataFiles, ExclusiveReopenRefusesWhileAnotherStationHasTheTable) {
   EXPECT_NE(dataTables().find("Clients"), nullptr);
 }
 
+// An index a station marked damaged and closed since: the table held by nobody else is taken for
+// sole use (a repair, a purge) the first time, its index built anew from it.
+TEST_F(DataFiles, ExclusiveReopenBuildsAMarkedIndexAnewWhenNobodyElseHasTheTable) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  appendClients(dataTables().select(kClientAlias), {{"SMTH0001", "John", "Smith"}});
+  dataTables().closeAll();
+  ASSERT_TRUE(WorkArea::open(folder.file("VTLData.DBF"), "Other")->setIndexesAside("damaged at another station"));
+  ASSERT_TRUE(WorkArea::open(folder.file("Clients.DBF"), "Other")->setIndexesAside("damaged at another station"));
+  ASSERT_TRUE(OPENEXCLUSIVE("VTLData", "Schedule"));
+  ASSERT_TRUE(OPENEXCLUSIVE("Clients"));
+  EXPECT_EQ(dataTables().select("Schedule").orderCount(), 2u);
+  WorkArea& clients = dataTables().select("Clients");
+  clients.setOrder("ClientCode");
+  EXPECT_TRUE(clients.seek(Value("SMTH0001")));
+  // While another station has it, it stays refused.
+  dataTables().closeAll();
+  auto other = WorkArea::open(folder.file("VTLData.DBF"), "Other");
+  ASSERT_TRUE(other->setIndexesAside("damaged at another station"));
+  EXPECT_FALSE(OPENEXCLUSIVE("VTLData", "Schedule"));
+}
+
 TEST_F(DataFiles, GuardedOpenReportsFailureAsAResult) {
   EXPECT_FALSE(OPENDBFFILE(true, "", "Nothing", "Nothing"));
   CREATESCHEDULEFILE();
