@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <string>
 
 #include "app/debug_console.h"
 #include "app/prefs.h"
@@ -41,8 +43,16 @@ bool SYSTEMQUIT(bool lAsk) {
 
   callIfSet(hooks.autoRefreshStop);
   callIfSet(hooks.autoExchangeStop);
-  callIfSet(hooks.logoutUserName);
-  callIfSet(hooks.closeTables);
+  // The user asked to leave: a table that cannot be read or written now (an index found damaged,
+  // a lock not had) leaves this station on the list until the next start's look, and the program
+  // ends all the same.
+  for (const std::function<void()>* step : {&hooks.logoutUserName, &hooks.closeTables}) {
+    try {
+      callIfSet(*step);
+    } catch (const std::exception& e) {
+      DEBUG(std::string("Quitting: ") + e.what(), "R+/N");
+    }
+  }
 
   RunState& rs = runState();
   std::filesystem::path file = rs.cUserConfigFile;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "clients/client_rows.h"
 #include "core/xstring.h"
 #include "data/lookups.h"
 #include "platform/tables/work_area.h"
@@ -14,7 +15,8 @@ std::string firstChars(const std::string& text, int n) { return text.substr(0, s
 
 }  // namespace
 
-FindStep AUTOFIND(tables::WorkArea& clients, FindKey key, const FindField& field, bool upDownSteps) {
+FindStep AUTOFIND(tables::WorkArea& clients, FindKey key, const FindField& field, bool upDownSteps,
+                  const ClientRows* byName) {
   FindStep step;
   if (key == FindKey::Esc || (key == FindKey::Enter && !clients.eof())) {
     step.result = false;
@@ -32,14 +34,28 @@ FindStep AUTOFIND(tables::WorkArea& clients, FindKey key, const FindField& field
       t.clear();
   }
   int n = static_cast<int>(t.size());
+  // The seek of the typed text: on the tag, or in the rows read in name order.
+  bool foundByName = false;
+  const auto seek = [&](const std::string& text) {
+    if (!byName) return clients.seek(tables::Value(Upper(text)));
+    const int row = byName->firstRowBeginning(Upper(text));
+    if (row > 0) clients.goTo(byName->record(row));
+    else clients.goTo(clients.recCount() + 1);
+    return foundByName = row > 0;
+  };
   if (n != 0) {
-    clients.setOrder("Name");
+    if (!byName) clients.setOrder("Name");
     if (upDownSteps && (key == FindKey::Up || key == FindKey::Down) && !clients.eof()) {
-      clients.skip(key == FindKey::Up ? -1 : 1);
-      if (clients.eof()) clients.goBottom();
+      if (byName) {
+        const int row = byName->rowOf(clients.recNo()) + (key == FindKey::Up ? -1 : 1);
+        if (byName->size() > 0) clients.goTo(byName->record(std::clamp(row, 1, byName->size())));
+      } else {
+        clients.skip(key == FindKey::Up ? -1 : 1);
+        if (clients.eof()) clients.goBottom();
+      }
       t = CLIENTLASTNAMEFIRST(clients);
       n = static_cast<int>(t.size());
-    } else if (clients.seek(tables::Value(Upper(t)))) {
+    } else if (seek(t)) {
       t = CLIENTLASTNAMEFIRST(clients);
       step.missColours = false;
     } else if (field.missColours && t.size() > 1) {
@@ -50,7 +66,7 @@ FindStep AUTOFIND(tables::WorkArea& clients, FindKey key, const FindField& field
       step.clink = true;
     }
   }
-  step.redrawList = clients.found();
+  step.redrawList = byName ? foundByName : clients.found();
   step.text = t;
   step.selectFrom = n + 1;
   step.selectTo = static_cast<int>(t.size()) + 1;

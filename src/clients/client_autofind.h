@@ -32,8 +32,13 @@ struct FindStep {
   bool redrawList = false;  // the table's found flag is on: the list stands on the client
 };
 
+class ClientRows;
+
 // AUTOFIND on the client table (its controlling order is left as tag Name). `upDownSteps` is the
-// find dialog's variant: Up and Down with typed text step one client back or forward.
-FindStep AUTOFIND(tables::WorkArea& clients, FindKey key, const FindField& field, bool upDownSteps = false);
+// find dialog's variant: Up and Down with typed text step one client back or forward. With
+// `byName` (rows read in name order, where the index was set aside as damaged) the text is sought
+// and the steps taken in those rows instead of on the tag.
+FindStep AUTOFIND(tables::WorkArea& clients, FindKey key, const FindField& field, bool upDownSteps = false,
+                  const ClientRows* byName = nullptr);
 
 }  // namespace vt

@@ -183,6 +183,10 @@ std::string noCodeLeftText() {
   return "No " + settings().cClientLabel + " Code Is Left for this Name!|The Record Was Not Added.";
 }
 
+std::string notAddedText() {
+  return "New " + settings().cClientLabel + " Record Could Not Be Added|to the Database at this Time!|Please Try Again Later.";
+}
+
 ClientStore::ClientStore(WorkArea& clients, ClientStoreHooks hooks) : clients_(clients), hooks_(std::move(hooks)) {
   hooks_.fillEmpty();
   const ClientStoreHooks defaults = ClientStoreHooks::program();
@@ -300,6 +304,13 @@ bool ClientStore::takeNewRecord(const ClientForm& form, std::string& code) {
   // The codes the office's days, to-do lists and claims name are read before the lock: they do
   // not change with the client table, and the other stations wait for none of it.
   const CodesInUse inUse = CodesInUse::ofTheOffice(clientCodePrefix(form.firstName, form.lastName));
+  // A day another station is stopped in the middle of writing may book any code: nothing is
+  // chosen until every day was read, as when the table itself is in use.
+  if (!inUse.whole()) {
+    trace("* Days In Use at Another Station, No Code Chosen", "R+/N");
+    hooks_.alert(notAddedText());
+    return false;
+  }
   // The code is chosen and its record taken under the file lock, so that no other station can
   // choose the same code meanwhile.
   for (int tries = 1; tries <= kClientTries; ++tries) {
@@ -324,8 +335,7 @@ bool ClientStore::takeNewRecord(const ClientForm& form, std::string& code) {
     hooks_.pause(kClientPauseHundredths);
   }
   clients_.unlock();
-  hooks_.alert("New " + settings().cClientLabel +
-               " Record Could Not Be Added|to the Database at this Time!|Please Try Again Later.");
+  hooks_.alert(notAddedText());
   return false;
 }
 

@@ -146,6 +146,9 @@ std::string clientCodePrefix(std::string_view firstName, std::string_view lastNa
 
 // The text when a name's prefix has no free code left.
 std::string noCodeLeftText();
+// The text when no record could be had for a new client now (the table, or the days its code is
+// checked against, in use at another station).
+std::string notAddedText();
 // The text when a save could not be written (`reason`: the table's error); nothing of it stays.
 std::string saveFailedText(const std::string& reason);
 

@@ -12,6 +12,7 @@
 #include "core/xstring.h"
 #include "data/client_codes.h"
 #include "data/table_defs.h"
+#include "data/table_trouble.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/sequential_scan.h"
 #include "platform/tables/table_error.h"
@@ -43,12 +44,15 @@ fs::path tableFile(const fs::path& folder, const char* table) {
   return tables::resolveCase(folder / (std::string(table) + ".DBF"));
 }
 
-std::unique_ptr<tables::WorkArea> openToRead(const fs::path& file, const char* alias) {
+// The table to read, nullptr when there is none or it cannot be opened; `whole` becomes false
+// when another station holds it.
+std::unique_ptr<tables::WorkArea> openToRead(const fs::path& file, const char* alias, bool& whole) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return nullptr;
   try {
     return tables::WorkArea::open(file, alias, {.shared = true, .readOnly = true, .structuralIndex = false});
-  } catch (const tables::TableError&) {
+  } catch (const tables::TableError& e) {
+    if (isInUseElsewhere(e)) whole = false;
     return nullptr;
   }
 }
@@ -56,12 +60,15 @@ std::unique_ptr<tables::WorkArea> openToRead(const fs::path& file, const char* a
 // Every live day's text, read in the order of its place in the memo file (in place from the
 // file's mapping where it has one; again from reads when the file shrank under the mapping
 // meanwhile). A day whose text is damaged names nothing, the others still do; a damaged table
-// names what was read of it before the damage.
-void addDays(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix) {
-  const std::unique_ptr<tables::WorkArea> area = openToRead(tableFile(dataFolder, kScheduleTable), "NamedDays");
-  if (!area) return;
+// names what was read of it before the damage. A day that another station holds past the wait
+// (stopped in the middle of its write) ends the pass, and the answer is false: the days after it
+// were not read.
+bool addDays(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix) {
+  bool whole = true;
+  const std::unique_ptr<tables::WorkArea> area = openToRead(tableFile(dataFolder, kScheduleTable), "NamedDays", whole);
+  if (!area) return whole;
   const int text = area->fieldIndex("Schedule");
-  if (text < 0) return;
+  if (text < 0) return true;
   CodesInUse pass;
   try {
     for (const bool inPlace : {true, false}) {
@@ -79,25 +86,35 @@ void addDays(CodesInUse& codes, const fs::path& dataFolder, std::string_view pre
       // The codes of the pass that read the file's bytes.
       if (scan.intact()) break;
     }
-  } catch (const tables::TableError&) {
+  } catch (const tables::TableError& e) {
+    if (isInUseElsewhere(e)) whole = false;
   }
   codes = std::move(pass);
+  return whole;
 }
 
-void addToDoLists(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix) {
-  const std::unique_ptr<tables::WorkArea> area = openToRead(tableFile(dataFolder, kToDoTable), "NamedToDo");
-  if (!area || area->fieldIndex("ItemList") < 0) return;
+bool addToDoLists(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix) {
+  bool whole = true;
+  const std::unique_ptr<tables::WorkArea> area = openToRead(tableFile(dataFolder, kToDoTable), "NamedToDo", whole);
+  if (!area || area->fieldIndex("ItemList") < 0) return whole;
   area->setDeletedHidden(true);
-  for (area->goTop(); !area->eof(); area->skip()) {
-    try {
-      const tables::Value items = area->get("ItemList");
-      if (!items.isList()) continue;
-      for (const tables::Value& item : items.list())
-        if (item.isText()) codes.addNamedIn(item.text(), prefix);
-    } catch (const tables::TableError&) {
-      // A list that cannot be read names nothing; the next user's may.
+  try {
+    for (area->goTop(); !area->eof(); area->skip()) {
+      try {
+        const tables::Value items = area->get("ItemList");
+        if (!items.isList()) continue;
+        for (const tables::Value& item : items.list())
+          if (item.isText()) codes.addNamedIn(item.text(), prefix);
+      } catch (const tables::TableError& e) {
+        // A damaged list names nothing; the next user's may. One held by another station may name
+        // any code.
+        if (isInUseElsewhere(e)) whole = false;
+      }
     }
+  } catch (const tables::TableError& e) {
+    if (isInUseElsewhere(e)) whole = false;
   }
+  return whole;
 }
 
 // The claim file, read in pieces (it grows by a line a claim until the billing program takes
@@ -122,8 +139,9 @@ void addClaims(CodesInUse& codes, const std::string& claimFolder, std::string_vi
 
 CodesInUse CodesInUse::gather(const fs::path& dataFolder, const std::string& claimFolder, std::string_view prefix) {
   CodesInUse codes;
-  addDays(codes, dataFolder, prefix);
-  addToDoLists(codes, dataFolder, prefix);
+  const bool days = addDays(codes, dataFolder, prefix);
+  const bool lists = addToDoLists(codes, dataFolder, prefix);
+  codes.whole_ = days && lists;
   addClaims(codes, claimFolder, prefix);
   return codes;
 }

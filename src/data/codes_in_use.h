@@ -24,7 +24,9 @@ class CodesInUse {
   // The codes the schedule table and the to-do table of `dataFolder` and the claim file in
   // `claimFolder` name (days and to-do records marked deleted name nothing). With a 4-character
   // `prefix` only the codes of that prefix are kept: what the choice of one client's code needs.
-  // A table or file that cannot be read names nothing.
+  // A table or file that cannot be read names nothing. A day or to-do list that another station
+  // holds (in the middle of its write past the wait, or the table taken whole) leaves the
+  // gathering short: see whole().
   static CodesInUse gather(const std::filesystem::path& dataFolder, const std::string& claimFolder,
                            std::string_view prefix = {});
   // The same for the program's data folder and the exchange folder of its settings.
@@ -36,11 +38,16 @@ class CodesInUse {
   bool names(std::string_view code) const;
   bool names(std::string_view prefix, int counter) const;
   size_t size() const { return codes_.size(); }
+  // Whether every day and to-do list was read. One that could not be (a station stopped in the
+  // middle of writing it holds it) may name any code: a gathering that is not whole vouches for
+  // no code, and no new client is given one on its word.
+  bool whole() const { return whole_; }
 
  private:
   bool namesCapitals(std::string_view prefix, std::string_view digits) const;
 
   std::unordered_set<uint64_t> codes_;
+  bool whole_ = true;
 };
 
 }  // namespace vt

@@ -366,9 +366,24 @@ bool OPENEXCLUSIVE(std::string_view file, std::string_view alias) {
   if (alias.empty()) alias = file;
   tables::Workspace& ws = dataTables();
   ws.close(alias);
+  const auto open = [&] {
+    ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{false, false}).setDeletedHidden(true);
+  };
   try {
-    ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias), OpenOptions{false, false})
-        .setDeletedHidden(true);
+    open();
+    return true;
+  } catch (const TableError& e) {
+    if (!isDamagedIndex(e)) return false;
+  }
+  // An index found damaged (marked so by a station, which has closed since): the table is held by
+  // nobody else, and its index is built anew from it as a start does, then opened.
+  try {
+    {
+      const std::unique_ptr<WorkArea> area = openForIndexing(file);
+      buildIndexInPlace(*area, file);
+    }
+    DEBUG("Index " + withExtension(file, ".CDX") + " was damaged; rebuilt for sole use of the table", "R+/N");
+    open();
     return true;
   } catch (const TableError&) {
     return false;
@@ -538,6 +553,18 @@ std::string fileNamedIn(std::string_view table, const std::string& failure) {
   return withExtension(table, ".DBF");
 }
 
+// Whether another station has the table open: an exclusive open of it (read-only, without its
+// index) is refused. The tables of this station are closed first.
+bool tableOpenElsewhere(std::string_view table) {
+  dataTables().closeAll();
+  try {
+    WorkArea::open(dataFile(withExtension(table, ".DBF")), std::string(table), OpenOptions{false, true, nullptr, false});
+  } catch (const TableError& e) {
+    return isBusy(e);
+  }
+  return false;
+}
+
 // An index file the table's open cannot use (`what` it is: damaged, lacking a tag the program
 // orders by) is written afresh from the table where this station may write the folder, and the
 // next pass opens it (Busy); otherwise the user is told that the index is damaged (Ended).
@@ -564,6 +591,12 @@ OpenPass indexRebuildPass(std::string_view table, const std::string& what) {
       }
     }
     return OpenPass::Busy;
+  }
+  // A station that may not build the index joins the stations that keep the table open without it,
+  // as one that may does after its tries; with none at work the user is told of the damage.
+  if (tableOpenElsewhere(table)) {
+    joinedWithoutIndex[std::string(table)] = what;
+    return OpenPass::Again;
   }
   fatal(damagedFolderText("\"" + index + "\" Is Damaged."));
   return OpenPass::Ended;
@@ -833,7 +866,17 @@ void joinUserList() {
 void installDataQuitHooks() {
   QuitHooks& hooks = quitHooks();
   hooks.logoutUserName = [] {
-    if (WorkArea* schedule = dataTables().find(kScheduleAlias)) LOGOUTUSERNAME(*schedule, stationText());
+    WorkArea* schedule = dataTables().find(kScheduleAlias);
+    if (!schedule) return;
+    try {
+      LOGOUTUSERNAME(*schedule, stationText());
+    } catch (const TableError& e) {
+      // An index another thread of this station (or another station) found damaged meanwhile: the
+      // list is read and written without it, as every other path does once it met the damage.
+      if (!isDamagedIndex(e)) throw;
+      setDamagedIndexAside(*schedule, e);
+      LOGOUTUSERNAME(*schedule, stationText());
+    }
   };
   hooks.closeTables = [] { dataTables().closeAll(); };
 }

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "app/debug_console.h"
 #include "app/services.h"
 #include "app/settings.h"
 #include "core/xstring.h"
@@ -46,10 +47,35 @@ bool holdsClient(WorkArea& clients, std::string_view code, std::string_view name
          CLIENTLASTNAMEFIRST(clients) == name;
 }
 
+namespace {
+
+// The client of `code` and `name` sought by reading the table in its own order: one another dBase
+// program appended without the index is listed (the lists read the table) but has no entry. Found
+// so, the index is short of the table's records and is written anew from them, as a start does.
+bool onFileBesideTheIndex(WorkArea& clients, std::string_view code, std::string_view name) {
+  const size_t controlling = clients.orderNumber();
+  clients.setOrder(size_t(0));
+  bool held = false;
+  for (clients.goTop(); !clients.eof() && !held; clients.skip())
+    held = RTrim(textField(clients, "ClientID")) == code && holdsClient(clients, code, name);
+  clients.setOrder(controlling);
+  if (held) {
+    DEBUG("Client " + std::string(code) + " is not in the index of its table: the index is written anew", "R+/N");
+    if (!clients.rebuildIndexesFromTable()) DEBUG("The client index could not be written anew", "R+/N");
+  }
+  return held;
+}
+
+}  // namespace
+
 bool clientStillOnFile(WorkArea& clients, std::string_view code, std::string_view name) {
   const uint32_t record = clients.recNo();
   const bool atEnd = clients.eof();
-  const bool held = !code.empty() && seekClient(clients, code) && holdsClient(clients, code, name);
+  bool held = false;
+  if (!code.empty()) {
+    if (seekClient(clients, code)) held = holdsClient(clients, code, name);
+    else if (!clients.indexesAside()) held = onFileBesideTheIndex(clients, code, name);
+  }
   clients.goTo(atEnd ? clients.recCount() + 1 : record);
   return held;
 }

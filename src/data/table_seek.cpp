@@ -71,6 +71,22 @@ bool seekOnTag(tables::WorkArea& area, const TagSpec& tag, std::string_view key)
   return false;
 }
 
+bool inTagOrder(tables::WorkArea& area, std::string_view tag, const std::function<void()>& step) {
+  if (!area.indexesAside()) {
+    try {
+      area.setOrder(tag);
+      step();
+      return true;
+    } catch (const tables::TableError& e) {
+      if (!isDamagedIndex(e)) throw;
+      setDamagedIndexAside(area, e);
+    }
+  }
+  area.setOrder(size_t(0));
+  step();
+  return false;
+}
+
 bool seekOnTag(tables::WorkArea& area, std::string_view tag, std::string_view key,
                std::initializer_list<std::string_view> keyFields) {
   try {

@@ -80,7 +80,9 @@ std::string fileNamedIn(const std::string& words) {
   return words.substr(start, bestEnd - start);
 }
 
-bool busy(const TableError& e) {
+}  // namespace
+
+bool isInUseElsewhere(const TableError& e) {
   switch (e.code()) {
     case TableErrc::LockFailed:
     case TableErrc::AppendConflict: return true;
@@ -88,6 +90,8 @@ bool busy(const TableError& e) {
     default: return false;
   }
 }
+
+namespace {
 
 // The index file a damage names, else the structural index of the table it was met on.
 std::string damagedIndexName(const TableError& e, const tables::WorkArea* area) {
@@ -139,7 +143,7 @@ std::string tableTroubleText(const TableError& e) {
     const std::string index = damagedIndexName(e, nullptr);
     if (!index.empty()) return runningWords(index);
   }
-  if (busy(e))
+  if (isInUseElsewhere(e))
     return (named.empty() ? std::string("The Data Files Are") : "\"" + named + "\" Is") +
            " in Use at Another Station!|Please Try Again in a Moment.";
   if (e.code() == TableErrc::CorruptHeader || e.code() == TableErrc::CorruptMemo)

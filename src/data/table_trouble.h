@@ -41,6 +41,10 @@ bool onUserPath(const std::function<void()>& step);
 // at start.
 void guardTableErrors();
 
+// Whether the error is a record, file or table another station holds (a lock refused, a wait on a
+// write mark given up, an exclusive open): what a moment later may go through.
+bool isInUseElsewhere(const tables::TableError& error);
+
 // Whether the error is an index file found damaged (one the engine could not mend as it mends an
 // index another station left in the middle of a change).
 bool isDamagedIndex(const tables::TableError& error);

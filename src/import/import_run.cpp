@@ -93,6 +93,12 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
   // client given one would take over those appointments (an Overwrite removes every client).
   if (!ctx.codesInUse) ctx.codesInUse = std::make_shared<const CodesInUse>(CodesInUse::ofTheOffice());
   ImportResult result;
+  // A day another station is stopped in the middle of writing may book any code: no client is
+  // given one until every day could be read.
+  if (!ctx.codesInUse->whole()) {
+    result.status = ImportResult::Status::TableInUse;
+    return result;
+  }
   tables::Workspace& ws = dataTables();
   if (copy == SafetyCopy::Always || method == ImportMethod::Overwrite) result.safetyCopy = clientSafetyCopy();
   // The client table is taken whole, or nothing is changed.

@@ -166,6 +166,8 @@ TEST_F(ClientLookups, CardTextAndSize) {
   EXPECT_EQ(clientCardSize(100, 14, 3), (Size{113, 55}));
 }
 
+// The steps on the tag Name, and again with the index set aside as damaged, in the rows read in
+// name order.
 TEST_F(ClientLookups, AutoFindSteps) {
   appendClients(clients(), {{"ADMS0001", "Ann", "Adams"}, {"SMTH0001", "John", "Smith"}, {"SMTH0002", "Zoe", "Smith"}});
   struct Case {
@@ -188,34 +190,64 @@ TEST_F(ClientLookups, AutoFindSteps) {
       {"one character miss stays", FindKey::Other, {"q", 2, false}, false, "q", 2, 2, true, true},
       {"backspace after a miss", FindKey::Backspace, {"Sm", 3, true}, true, "Smith, John", 3, 12, false, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.eofBefore) clients().goTo(clients().recCount() + 1);
-    else clients().goTop();
-    const FindStep step = AUTOFIND(clients(), c.key, c.field);
-    EXPECT_TRUE(step.result);
-    EXPECT_EQ(step.text, c.text);
-    EXPECT_EQ(step.selectFrom, c.from);
-    EXPECT_EQ(step.selectTo, c.to);
-    EXPECT_EQ(step.missColours, c.miss);
-    EXPECT_EQ(step.clink, c.clink);
+  const auto steps = [&](const ClientRows* byName) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      if (c.eofBefore) clients().goTo(clients().recCount() + 1);
+      else clients().goTop();
+      const FindStep step = AUTOFIND(clients(), c.key, c.field, false, byName);
+      EXPECT_TRUE(step.result);
+      EXPECT_EQ(step.text, c.text);
+      EXPECT_EQ(step.selectFrom, c.from);
+      EXPECT_EQ(step.selectTo, c.to);
+      EXPECT_EQ(step.missColours, c.miss);
+      EXPECT_EQ(step.clink, c.clink);
+      if (step.missColours) {
+        EXPECT_EQ(step.redrawList, !*step.missColours);
+      }
+    }
+    // Esc ends; Enter ends on a current client only.
+    clients().goTop();
+    EXPECT_FALSE(AUTOFIND(clients(), FindKey::Esc, {"", 1, false}, false, byName).result);
+    EXPECT_FALSE(AUTOFIND(clients(), FindKey::Enter, {"", 1, false}, false, byName).result);
+    clients().goTo(clients().recCount() + 1);
+    EXPECT_TRUE(AUTOFIND(clients(), FindKey::Enter, {"Smx", 4, true}, false, byName).result);
+    // The find dialog's Down steps to the next name, cursor at the end; Up back, and not above the top.
+    AUTOFIND(clients(), FindKey::Other, {"s", 2, false}, true, byName);
+    const FindStep down = AUTOFIND(clients(), FindKey::Down, {"S", 2, false}, true, byName);
+    EXPECT_EQ(down.text, "Smith, Zoe");
+    EXPECT_EQ(down.selectFrom, 11);
+    EXPECT_EQ(down.selectTo, 11);
+    EXPECT_EQ(AUTOFIND(clients(), FindKey::Up, {"S", 2, false}, true, byName).text, "Smith, John");
+    AUTOFIND(clients(), FindKey::Other, {"a", 2, false}, true, byName);
+    EXPECT_EQ(AUTOFIND(clients(), FindKey::Up, {"A", 2, false}, true, byName).text, "Adams, Ann");
+    // Up or Down in an empty field neither steps nor searches.
+    const uint32_t at = clients().recNo();
+    EXPECT_EQ(AUTOFIND(clients(), FindKey::Down, {"", 1, false}, true, byName).text, "");
+    EXPECT_EQ(clients().recNo(), at);
+  };
+  {
+    SCOPED_TRACE("on the tag");
+    steps(nullptr);
   }
-  // Esc ends; Enter ends on a current client only.
-  clients().goTop();
-  EXPECT_FALSE(AUTOFIND(clients(), FindKey::Esc, {"", 1, false}).result);
-  EXPECT_FALSE(AUTOFIND(clients(), FindKey::Enter, {"", 1, false}).result);
-  clients().goTo(clients().recCount() + 1);
-  EXPECT_TRUE(AUTOFIND(clients(), FindKey::Enter, {"Smx", 4, true}).result);
-  // The find dialog's Down steps to the next name, cursor at the end.
-  AUTOFIND(clients(), FindKey::Other, {"s", 2, false}, true);
-  const FindStep down = AUTOFIND(clients(), FindKey::Down, {"S", 2, false}, true);
-  EXPECT_EQ(down.text, "Smith, Zoe");
-  EXPECT_EQ(down.selectFrom, 11);
-  EXPECT_EQ(down.selectTo, 11);
-  // Up or Down in an empty field neither steps nor searches.
-  const uint32_t at = clients().recNo();
-  EXPECT_EQ(AUTOFIND(clients(), FindKey::Down, {"", 1, false}, true).text, "");
-  EXPECT_EQ(clients().recNo(), at);
+  // Zoe Smith first in the table, Ann Adams last: the rows, not the records, give the order.
+  ASSERT_TRUE(clients().setIndexesAside("damaged"));
+  clients().setOrder(size_t(0));
+  clients().goTo(1);
+  ASSERT_TRUE(clients().rlock());
+  clients().put("FirstName", Value("Zoe"));
+  clients().put("LastName", Value("Smith"));
+  clients().unlock();
+  clients().goTo(3);
+  ASSERT_TRUE(clients().rlock());
+  clients().put("FirstName", Value("Ann"));
+  clients().put("LastName", Value("Adams"));
+  clients().unlock();
+  const ClientRows rows(clients(), ClientRows::NameOrder{});
+  {
+    SCOPED_TRACE("in the rows read without the index");
+    steps(&rows);
+  }
 }
 
 class ClientDelete : public ClientLookups {

@@ -2,16 +2,22 @@
 // other has their pages in hand and sees nothing wrong: the station that meets the damage saves a
 // day and a new client without the indexes, and the other one then reads that day, saves it again
 // and adds a client of the same name. What one wrote the other finds: one live record of the day,
-// no code held by two clients.
+// no code held by two clients. And new clients saved while another station is stopped in the
+// middle of writing a day, or another dBase program appends clients without the index.
 
+#include <chrono>
 #include <set>
 
 #include "clients/client_editor_state.h"
+#include "clients/client_rows.h"
 #include "clients/client_store.h"
 #include "core/xstring.h"
+#include "data/codes_in_use.h"
+#include "data/lookups.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
 #include "index_partners.h"
+#include "platform/tables/sharing.h"
 #include "platform/tables/work_area.h"
 #include "views/common/schedule_store.h"
 
@@ -21,10 +27,38 @@ namespace {
 using tables::Value;
 using tables::WorkArea;
 
-class DamagedUnderOneStation : public DataFolderTest {
+// Saves as the client editor's save makes them, at this station.
+class StationsOnOneFolder : public DataFolderTest {
+ protected:
+  void TearDown() override {
+    tables::setLongestWaitOnAStation(std::chrono::seconds(10));
+    DataFolderTest::TearDown();
+  }
+
+  ClientStoreHooks hooks() {
+    ClientStoreHooks h;
+    h.pause = [](int) {};
+    h.alert = [this](const std::string& t) { alerts.push_back(t); };
+    h.notice = [this](const std::string& t) { alerts.push_back(t); };
+    h.exportClient = [](bool) {};
+    return h;
+  }
+  // The code the save gives a new client, "(not saved)" when it refused.
+  std::string newClient(WorkArea& clients, const char* first, const char* last) {
+    ClientForm f;
+    f.firstName = first;
+    f.lastName = last;
+    ClientEditorState state;
+    bool added = false;
+    if (!ClientStore(clients, hooks()).SAVECLIENTDATA(f, state, added) || !added) return "(not saved)";
+    return Trim(clients.get("ClientID").text());
+  }
+};
+
+class DamagedUnderOneStation : public StationsOnOneFolder {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
+    StationsOnOneFolder::SetUp();
     ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
     appendClients(dataTables().select(kClientAlias), {{"SMTH0001", "John", "Smith"}, {"JONS0001", "Mary", "Jones"}});
     ScheduleStore(dataTables().select(kScheduleAlias)).storeDay("BERG", day - 1, "the day before", nullptr);
@@ -40,24 +74,6 @@ class DamagedUnderOneStation : public DataFolderTest {
     one.days->setDeletedHidden(true);
     one.clients->setDeletedHidden(true);
     return one;
-  }
-
-  ClientStoreHooks hooks() {
-    ClientStoreHooks h;
-    h.pause = [](int) {};
-    h.alert = [this](const std::string& t) { alerts.push_back(t); };
-    h.notice = [this](const std::string& t) { alerts.push_back(t); };
-    h.exportClient = [](bool) {};
-    return h;
-  }
-  std::string newClient(WorkArea& clients, const char* first, const char* last) {
-    ClientForm f;
-    f.firstName = first;
-    f.lastName = last;
-    ClientEditorState state;
-    bool added = false;
-    if (!ClientStore(clients, hooks()).SAVECLIENTDATA(f, state, added) || !added) return "(not saved)";
-    return Trim(clients.get("ClientID").text());
   }
 
   const Date day = Date::fromYmd(2024, 3, 5);
@@ -99,6 +115,63 @@ TEST_F(DamagedUnderOneStation, WhatTheStationThatMetTheDamageSavedIsFoundByTheOt
       "print(\"|\".join(sorted(r.clientid.strip() for r in c if not dbf.is_deleted(r))))\n");
   EXPECT_EQ(live, "BERG@20240304=the day before|BERG@20240305=changed at the sound station\n"
                   "JONS0001|SMTH0001|SMTH0002|SMTH0003\n");
+}
+
+// A day still books Zed Zadbak's old code; another station is stopped in the middle of writing
+// another day. The new Zed Zadbak is not given a code until every day could be read: the save is
+// refused as one into a table in use is, and once the other station went on he gets a code no day
+// books.
+TEST_F(StationsOnOneFolder, ANewClientIsGivenNoCodeWhileAStationIsStoppedWritingADay) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  const std::string F(1, '\xB3'), T(1, '\xAE');
+  WorkArea& days = dataTables().select(kScheduleAlias);
+  ScheduleStore(days).storeDay("BERG", Date::fromYmd(2024, 3, 5), "540" + F + "ZDBK0001" + F + "1" + F + "20" + F + T,
+                               nullptr);
+  ScheduleStore(days).storeDay("BERG", Date::fromYmd(2024, 3, 6), "the next day", nullptr);
+  const uint32_t stalled = days.recNo();
+  tables::setLongestWaitOnAStation(std::chrono::milliseconds(300));
+  WorkArea& clients = dataTables().select(kClientAlias);
+  {
+    StoppedInAWrite other(folder.file("VTLData.DBF"), stalled, "Schedule", "written at the stopped station");
+    ASSERT_TRUE(other.stopped());
+    EXPECT_FALSE(CodesInUse::ofTheOffice().whole());
+    EXPECT_EQ(newClient(clients, "Zed", "Zadbak"), "(not saved)");
+    EXPECT_EQ(alerts, std::vector<std::string>{notAddedText()});
+  }
+  alerts.clear();
+  EXPECT_EQ(newClient(clients, "Zed", "Zadbak"), "ZDBK0002");
+  EXPECT_TRUE(alerts.empty());
+}
+
+// Another dBase program appends a client while two stations work, their client index attached:
+// each lists the client (the look-up list reads the table) and books the one chosen there, though
+// the index had no entry for it; the index then holds it.
+TEST_F(DamagedUnderOneStation, AClientAnotherProgramAppendedIsBookedFromTheListAtEveryStation) {
+  Station one = station(), two = station();
+  for (WorkArea* clients : {one.clients.get(), two.clients.get()}) ASSERT_EQ(clients->orderCount(), 5u);
+  int status = -1;
+  EXPECT_EQ(appendByAnotherProgram(folder.file("Clients.DBF"),
+                                   {{"clientid", "NZJS0001"}, {"firstname", "Jos\x82"}, {"lastname", "N\xA3\xA4" "ez"}},
+                                   &status),
+            "");
+  ASSERT_EQ(status, 0);
+  const std::string shown = "N\xA3\xA4" "ez, Jos\x82";
+  for (WorkArea* clients : {one.clients.get(), two.clients.get()}) {
+    ClientRows rows(*clients, ClientRows::NameOrder{});
+    int row = 0;
+    for (int r = 1; r <= rows.size() && row == 0; ++r)
+      if (rows.name(r) == shown) row = r;
+    ASSERT_NE(row, 0);
+    EXPECT_TRUE(rows.stillListed(row));
+    EXPECT_TRUE(clientStillOnFile(*clients, "NZJS0001", shown));
+    EXPECT_FALSE(clientStillOnFile(*clients, "NZJS0001", "N\xA3\xA4" "ez, Juan"));
+    EXPECT_FALSE(clients->indexesAside());
+  }
+  // Found by its code on the index at both stations now.
+  for (WorkArea* clients : {one.clients.get(), two.clients.get()}) {
+    clients->setOrder("ClientCode");
+    EXPECT_TRUE(clients->seek(Value("NZJS0001")));
+  }
 }
 
 }  // namespace

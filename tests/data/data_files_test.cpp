@@ -704,6 +704,25 @@ TEST_F(DataFiles, AStartJoinsTheStationsThatWorkWithoutADamagedIndex) {
   EXPECT_TRUE(rebuilt.seek(Value("BERG    20240305")));
 }
 
+// A station that may only view starts beside a station at work that marked an index damaged: it
+// joins without the index as one that may write does, told in the same words, and finds the
+// clients by reading the table.
+TEST_F(DataFiles, AViewOnlyStationJoinsTheStationsThatWorkWithoutAMarkedIndex) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  appendClients(dataTables().select(kClientAlias), {{"SMTH0001", "John", "Smith"}});
+  dataTables().closeAll();
+  auto other = WorkArea::open(folder.file("Clients.DBF"), "Other");
+  ASSERT_TRUE(other->setIndexesAside("damaged under the other station"));
+  s.IsViewOnly = true;
+  apply();
+  EXPECT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_EQ(alerts, std::vector<std::string>{joinedWithoutIndexText("Clients.CDX")});
+  EXPECT_EQ(endStatus, -1);
+  WorkArea& clients = dataTables().select(kClientAlias);
+  EXPECT_TRUE(clients.indexesAside());
+  EXPECT_TRUE(clients.locate("ClientID == \"SMTH0001\""));
+}
+
 // Another dBase program appends a client and a day without the indexes, and a station then adds
 // a client of its own with its entries: the next start finds each index short of a record and
 // writes it anew from its table, so the other program's client is found by code and by name.
@@ -792,6 +811,27 @@ TEST_F(DataFiles, ExclusiveReopenRefusesWhileAnotherStationHasTheTable) {
   EXPECT_FALSE(dataTables().select("Schedule").shared());
   EXPECT_TRUE(OPENEXCLUSIVE("Clients"));
   EXPECT_NE(dataTables().find("Clients"), nullptr);
+}
+
+// An index a station marked damaged and closed since: the table held by nobody else is taken for
+// sole use (a repair, a purge) the first time, its index built anew from it.
+TEST_F(DataFiles, ExclusiveReopenBuildsAMarkedIndexAnewWhenNobodyElseHasTheTable) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  appendClients(dataTables().select(kClientAlias), {{"SMTH0001", "John", "Smith"}});
+  dataTables().closeAll();
+  ASSERT_TRUE(WorkArea::open(folder.file("VTLData.DBF"), "Other")->setIndexesAside("damaged at another station"));
+  ASSERT_TRUE(WorkArea::open(folder.file("Clients.DBF"), "Other")->setIndexesAside("damaged at another station"));
+  ASSERT_TRUE(OPENEXCLUSIVE("VTLData", "Schedule"));
+  ASSERT_TRUE(OPENEXCLUSIVE("Clients"));
+  EXPECT_EQ(dataTables().select("Schedule").orderCount(), 2u);
+  WorkArea& clients = dataTables().select("Clients");
+  clients.setOrder("ClientCode");
+  EXPECT_TRUE(clients.seek(Value("SMTH0001")));
+  // While another station has it, it stays refused.
+  dataTables().closeAll();
+  auto other = WorkArea::open(folder.file("VTLData.DBF"), "Other");
+  ASSERT_TRUE(other->setIndexesAside("damaged at another station"));
+  EXPECT_FALSE(OPENEXCLUSIVE("VTLData", "Schedule"));
 }
 
 TEST_F(DataFiles, GuardedOpenReportsFailureAsAResult) {

@@ -1,26 +1,33 @@
 // An index file damaged under a running station (another program, a disk, a station killed while it
 // wrote it): the station says so as the start names it, once, whichever of its threads meets it
 // first (the refresh thread runs beside the view here), and goes on: days are found by reading the
-// table, a day moved to loads, a save lands; what cannot do without the index (a list in name
-// order) is closed and says so. The error handler's box never shows.
+// table, a day moved to loads, a save lands; the client lists in name order (Find's, the look-up)
+// and the client editor opened on a booked client read the client table without its index. The
+// error handler's box never shows.
 #include <QApplication>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/error_handler.h"
 #include "app/prefs.h"
+#include "clients/editor/client_editor.h"
 #include "clients/editor/client_lookups.h"
 #include "core/date.h"
+#include "core/xstring.h"
 #include "daily_start.h"
 #include "error_boxes.h"
+#include "gui_driver.h"
 #include "view_script.h"
 #include "data/auto_refresh.h"
 #include "data/data_files.h"
+#include "platform/gui/browse.h"
 #include "platform/gui/click_static.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
@@ -173,7 +180,16 @@ TEST(DamagedIndexUnderARunningStation, TheScheduleIndexIsToldOnceAndDaysLoadAndS
   EXPECT_GE(oAutoRefresher()->reloadsBegun(), reloadsAtDamage + 4);
 }
 
-TEST(DamagedIndexUnderARunningStation, TheClientIndexClosesFindAndTheLookUpListWithItsWordsAndTheDaysGoOnWithTheirNames) {
+// The names a browse shows, one after another.
+std::vector<std::string> namesIn(QWidget* window) {
+  std::vector<std::string> names;
+  if (auto* browse = window ? window->findChild<Browse*>("oBrowser") : nullptr)
+    for (int r = 0; r < browse->model()->rowCount(); ++r)
+      names.push_back(browse->model()->index(r, 0).data().toString().toStdString());
+  return names;
+}
+
+TEST(DamagedIndexUnderARunningStation, TheClientListsAndTheEditorReadTheClientsWithoutTheIndexAndTheDaysKeepTheirNames) {
   VT_NEEDS_FRESH_DAILY_VIEW();
   test::DailyStart start;
   start.data.write("Vantrel.Ini", kOffice);
@@ -181,8 +197,10 @@ TEST(DamagedIndexUnderARunningStation, TheClientIndexClosesFindAndTheLookUpListW
   ErrorBoxes errors;
   Script events;
   const Date today = Date::today();
-  long toldBeforeFind = 0, toldAfterFind = 0, toldAfterLookUp = 0;
-  bool findWindowLeft = true, lookUpLeft = true;
+  long toldBeforeFind = 0;
+  bool findWindowLeft = true, lookUpLeft = true, editorLeft = true;
+  std::vector<std::string> findList, lookUpList;
+  std::string editorName;
   Date movedTo;
   std::string shownName;
   events.steps = {
@@ -190,11 +208,13 @@ TEST(DamagedIndexUnderARunningStation, TheClientIndexClosesFindAndTheLookUpListW
         start.alerts.clear();  // the first start's word that the office must be configured
         {
           auto clients = otherStation(start.data.path() / "Clients.DBF");
-          EXPECT_TRUE(clients->appendBlank());
-          clients->put("ClientID", tables::Value("C0000001"));
-          clients->put("FirstName", tables::Value("Ann"));
-          clients->put("LastName", tables::Value("Smith"));
-          clients->unlock();
+          for (const auto& [code, first, last] : {std::tuple{"C0000001", "Ann", "Smith"}, std::tuple{"C0000002", "Bob", "Adams"}}) {
+            EXPECT_TRUE(clients->appendBlank());
+            clients->put("ClientID", tables::Value(code));
+            clients->put("FirstName", tables::Value(first));
+            clients->put("LastName", tables::Value(last));
+            clients->unlock();
+          }
         }
         damage(start.data.path() / "Clients.CDX");
         {
@@ -210,10 +230,13 @@ TEST(DamagedIndexUnderARunningStation, TheClientIndexClosesFindAndTheLookUpListW
         EXPECT_TRUE(handleUntil(loop, [&] { return !start.alerts.empty(); }))
             << "reloads begun: " << reloadsAtStore << " at the store, " << oAutoRefresher()->reloadsBegun() << " now";
         toldBeforeFind = toldDamaged(start, "Clients.CDX");
+        test::whenModal([&](QWidget* find) {
+          findList = namesIn(find);
+          test::pressKey(find, key::kEsc);
+        });
         return keyOf(ALT("F"));  // the find button, on a free row: the client list in name order
       },
       [&](EventLoop&) {
-        toldAfterFind = toldDamaged(start, "Clients.CDX");
         findWindowLeft = QApplication::activeModalWidget() != nullptr;
         return pressOf(moveDayButton(btn::kDayForward));
       },
@@ -221,13 +244,27 @@ TEST(DamagedIndexUnderARunningStation, TheClientIndexClosesFindAndTheLookUpListW
         movedTo = dailyColumn()->date;
         shownName = dailyColumn()->rows[6].text;
         // The client look-up list (the menus' "Locate" and the editors' list), as an event of the
-        // view opens it: it cannot list in name order either.
+        // view opens it.
+        test::whenModal([&](QWidget* lookUp) {
+          lookUpList = namesIn(lookUp);
+          test::pressKey(lookUp, key::kEsc);
+        });
         FINDCLIENT();
         return AppEvent{};
       },
-      [&](EventLoop& loop) {
-        toldAfterLookUp = toldDamaged(start, "Clients.CDX");
+      [&](EventLoop&) {
         lookUpLeft = QApplication::activeModalWidget() != nullptr;
+        // Ctrl+U on the booked client: the client editor on that client.
+        test::whenModal([&](QWidget* editor) {
+          for (const char* field : {"oFirstName", "oLastName"})
+            if (auto* f = editor->findChild<QLineEdit*>(field)) editorName += f->text().toStdString() + " ";
+          test::pressKey(editor, key::kEsc);
+        });
+        UPDATECLIENTDATABASE(MainWindow, true, nullptr, "C0000001");
+        return AppEvent{};
+      },
+      [&](EventLoop& loop) {
+        editorLeft = QApplication::activeModalWidget() != nullptr;
         return leave(loop);
       },
   };
@@ -236,11 +273,13 @@ TEST(DamagedIndexUnderARunningStation, TheClientIndexClosesFindAndTheLookUpListW
 
   EXPECT_EQ(errors.shown, std::vector<std::string>{});
   EXPECT_EQ(toldBeforeFind, 1) << "the refresh thread met it first and said so";
-  EXPECT_EQ(toldAfterFind, 2) << "the find that could not be made says why";
-  EXPECT_EQ(toldAfterLookUp, 3) << "and so does the look-up list";
-  EXPECT_EQ(start.alerts.size(), 3u);
+  EXPECT_EQ(start.alerts.size(), 1u) << "once, whichever path met it";
+  EXPECT_EQ(findList, (std::vector<std::string>{"Adams, Bob", "Smith, Ann"}));
+  EXPECT_EQ(lookUpList, (std::vector<std::string>{"Adams, Bob", "Smith, Ann"}));
+  EXPECT_EQ(Trim(editorName), "Ann Smith");
   EXPECT_FALSE(findWindowLeft);
   EXPECT_FALSE(lookUpLeft);
+  EXPECT_FALSE(editorLeft);
   EXPECT_EQ(movedTo, today + 1);
   EXPECT_NE(shownName.find("Smith, Ann"), std::string::npos) << "the name was read without the index: " << shownName;
 }

@@ -35,6 +35,7 @@
 #include "data/background_threads.h"
 #include "data/auto_refresh.h"
 #include "data/data_files.h"
+#include "data/lookups.h"
 #include "data/table_defs.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/events.h"
@@ -583,12 +584,8 @@ bool UPDATECLIENTDATABASE(QWidget* oOwner, bool lCloseAfterSave, bool* lNewClien
 
   // A code not on file opens the empty form in add mode.
   bool loaded = false;
-  if (!cClientCode.empty()) {
-    const size_t order = clients.orderNumber();
-    clients.setOrder(1);
-    loaded = clients.seek(TValue(PadR(cClientCode, 8)));
-    clients.setOrder(order);
-  }
+  // (By reading the table where the index was found damaged.)
+  if (!cClientCode.empty()) loaded = seekClient(clients, PadR(cClientCode, 8));
   if (loaded) LOADGETSFROMDATABASE(false);
   else GETRESET();
 

@@ -23,6 +23,7 @@
 #include "data/data_files.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
+#include "data/table_seek.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/click_static.h"
 #include "platform/gui/colors.h"
@@ -66,7 +67,19 @@ struct LookUp {
   Browse* list = nullptr;
   NameField* field = nullptr;
 
-  explicit LookUp(WorkArea& c) : clients(c) { rows.emplace(c); }
+  // The client table in tag Name's order (the table on its first client when it stood at the end),
+  // or, where the index was found damaged, its rows read in name order.
+  explicit LookUp(WorkArea& c) : clients(c) {
+    byName = !inTagOrder(c, "Name", [&] {
+      if (c.eof()) c.goTop();
+      if (c.activeOrder()) rows.emplace(c);
+    });
+    if (!byName) return;
+    rows.emplace(c, ClientRows::NameOrder{});
+    if (rows->size() > 0 && (c.eof() || rows->rowOf(c.recNo()) == 0)) c.goTo(rows->record(1));
+  }
+  // Without the index: the rows the field's look-up seeks in.
+  bool byName = false;
 
   void makeList(QWidget* parent, Pos pos, Size size) {
     list = new Browse(parent, pos, size);
@@ -152,7 +165,7 @@ struct LookUp {
     now.text = fromQt(field->text());
     now.selectionStart = (field->hasSelectedText() ? field->selectionStart() : field->cursorPosition()) + 1;
     now.missColours = field->missColours;
-    const FindStep s = AUTOFIND(clients, findKey(code), now, upDownSteps);
+    const FindStep s = AUTOFIND(clients, findKey(code), now, upDownSteps, byName ? &*rows : nullptr);
     if (!s.result) return false;
     if (s.missColours) {
       field->missColours = *s.missColours;
@@ -223,8 +236,6 @@ bool CLIENTHELP(QWidget* page) {
   bool choosing = true;
   bool selection = false;
 
-  clients.setOrder("Name");
-  if (clients.eof()) clients.goTop();
   LookUp look(clients);
   look.makeField(c->oLookUpFrame, {0, 0}, currentSize(c->oLookUpFrame), false, choosing);
   look.field->show();
@@ -314,8 +325,6 @@ bool FINDCLIENT() {
   }
   WorkArea& clients = *found;
   dataTables().select(kClientAlias);
-  clients.setOrder("Name");
-  if (clients.eof()) clients.goTop();
 
   const Size size{300, 306};
   const Size desktop = desktopSize();

@@ -16,6 +16,7 @@
 #include "views/common/schedule_store.h"
 #include "views/common/ui/daily_later.h"
 #include "views/common/ui/open_tables.h"
+#include "search/bulk/clear_appointments.h"
 #include "search/bulk/removal_dialog.h"
 #include "search/bulk/repeat_booking.h"
 #include "search/bulk/results_window.h"
@@ -46,6 +47,8 @@ std::optional<RepeatItem> shownItem(const OperationArgs& args, int row, const st
     alertOverWindow(stationWindow(),
                     clientChangedText(shownClientName(slot, columnSettings).value_or(""), "Nothing Was Booked."), 1004,
                     "Whistle.Wav");
+    // The row shows its client as on file now: a repeat booking from it books that client.
+    reloadShownView(5);
     return std::nullopt;
   }
   return RepeatItem{row, slot.key, slot.typeIndex, slot.length, slot.notes};

@@ -78,21 +78,7 @@ void noteUncleared(std::vector<UnclearedDay>* uncleared, const FoundDay& day) {
 }
 
 ClearHooks withDefaults(ClearHooks hooks) {
-  if (!hooks.reloadView)
-    hooks.reloadView = [](int mode) {
-      switch (static_cast<int>(prefs().nCurrentView)) {
-        case 2:
-          if (weekViewReload()) weekViewReload()(mode);
-          break;
-        case 3:
-          if (groupViewReload()) groupViewReload()(mode);
-          break;
-        default:
-          // Before the daily view has its column (a tool, a test) there is nothing to reload.
-          if (const ColumnContext* c = dailyContext(); c && c->view && c->store) LOADONEDAYSCHEDULE(mode);
-          break;
-      }
-    };
+  if (!hooks.reloadView) hooks.reloadView = reloadShownView;
   if (!hooks.log) hooks.log = [](const std::string& line) { LOGFILEWRITE(line); };
   if (!hooks.clock) hooks.clock = [] { return wallClockSeconds(); };
   return hooks;
@@ -151,6 +137,21 @@ std::function<void(int mode)>& weekViewReload() {
 std::function<void(int mode)>& groupViewReload() {
   static std::function<void(int)> reload;
   return reload;
+}
+
+void reloadShownView(int mode) {
+  switch (static_cast<int>(prefs().nCurrentView)) {
+    case 2:
+      if (weekViewReload()) weekViewReload()(mode);
+      break;
+    case 3:
+      if (groupViewReload()) groupViewReload()(mode);
+      break;
+    default:
+      // Before the daily view has its column (a tool, a test) there is nothing to reload.
+      if (const ColumnContext* c = dailyContext(); c && c->view && c->store) LOADONEDAYSCHEDULE(mode);
+      break;
+  }
 }
 
 std::string withoutClientEntries(std::string_view dayText, std::string_view clientCode, int& cut) {

@@ -83,5 +83,8 @@ StoreHooks& clearingStoreHooks();
 // reloaded through LOADONEDAYSCHEDULE).
 std::function<void(int mode)>& weekViewReload();
 std::function<void(int mode)>& groupViewReload();
+// The shown view's days loaded again in `mode` (see loadColumn): the week's or the group's through
+// those, the daily view's day otherwise (nothing before the daily view has its column).
+void reloadShownView(int mode);
 
 }  // namespace vt

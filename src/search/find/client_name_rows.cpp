@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "clients/client_rows.h"
 #include "data/lookups.h"
+#include "data/table_trouble.h"
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/order.h"
 #include "platform/tables/table_error.h"
@@ -15,18 +17,34 @@ constexpr int kStep = 64;
 }
 
 ClientNameRows::ClientNameRows(const std::filesystem::path& table) {
-  try {
-    area_ = tables::WorkArea::open(table, "FindClientRows", {true, true});
-    area_->setDeletedHidden(true);
-    area_->setOrder("Name");
-    countRows();
-  } catch (const tables::TableError& e) {
-    problem_ = e.what();
-    area_.reset();
-    count_ = 0;
-    anchors_.clear();
-    anchorKeys_.clear();
+  for (const bool withIndex : {true, false}) {
+    try {
+      area_ = tables::WorkArea::open(table, "FindClientRows", {true, true, nullptr, withIndex});
+      area_->setDeletedHidden(true);
+      withoutIndex_ = !withIndex;
+      if (withIndex) area_->setOrder("Name");
+      countRows();
+      problem_.clear();
+      return;
+    } catch (const tables::TableError& e) {
+      problem_ = e.what();
+      area_.reset();
+      count_ = 0;
+      anchors_.clear();
+      anchorKeys_.clear();
+      whole_.clear();
+      // A damaged index: the rows are read from the table.
+      if (!isDamagedIndex(e)) return;
+    }
   }
+}
+
+void ClientNameRows::readWhole() {
+  ClientRows rows(*area_, ClientRows::NameOrder{});
+  whole_.clear();
+  whole_.reserve(size_t(rows.size()));
+  for (int row = 1; row <= rows.size(); ++row) whole_.push_back({rows.record(row), std::string(rows.name(row))});
+  count_ = rows.size();
 }
 
 void ClientNameRows::countRows() {
@@ -34,6 +52,10 @@ void ClientNameRows::countRows() {
   const tables::DbfFile::HeaderLook look = area_->table().lookAtHeader();
   countedAt_ = look.stamp;
   countedRecords_ = look.count;
+  if (withoutIndex_) {
+    readWhole();
+    return;
+  }
   area_->readAsOneMoment([&] {
     count_ = 0;
     anchors_.clear();
@@ -82,6 +104,7 @@ void ClientNameRows::newDrawing(int shownRows) {
 
 const ClientNameRows::ShownRow* ClientNameRows::shown(int row) {
   if (row < 1 || row > count_ || !area_) return nullptr;
+  if (withoutIndex_) return size_t(row) <= whole_.size() ? &whole_[size_t(row - 1)] : nullptr;
   if (shownFirst_ == 0 || row < shownFirst_ || row >= shownFirst_ + shownRows_) readShown(row);
   const size_t i = size_t(row - shownFirst_);
   return i < shown_.size() ? &shown_[i] : nullptr;
@@ -116,6 +139,11 @@ std::string ClientNameRows::displayName(int row) {
 int ClientNameRows::rowOf(uint32_t recno) {
   refreshIfChanged();
   if (recno == 0 || count_ == 0 || !area_) return 0;
+  if (withoutIndex_) {
+    for (size_t i = 0; i < whole_.size(); ++i)
+      if (whole_[i].record == recno) return int(i) + 1;
+    return 0;
+  }
   area_->goTo(recno);
   if (area_->eof() || area_->deleted()) return 0;
   const std::string key = keyOfCurrent();

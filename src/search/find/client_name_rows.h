@@ -13,6 +13,9 @@
 // Another station adding, deleting or renaming a client moves rows about: the anchors and the
 // count are taken again once the table changed (refreshIfChanged(), and before a row of a record
 // is looked for), so that a row number keeps naming the row the list draws there.
+//
+// Where the table's index is damaged (set aside by the station, see data/table_trouble.h) the rows
+// are read from the table whole in name order instead, and read again when it changed.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -35,6 +38,8 @@ class ClientNameRows {
   ClientNameRows& operator=(const ClientNameRows&) = delete;
 
   int count() const { return count_; }
+  // Whether the rows were read without the index, which was found damaged.
+  bool withoutIndex() const { return withoutIndex_; }
   const std::string& problem() const { return problem_; }
   // The record of row n (1 to count); 0 outside.
   uint32_t recordAt(int row);
@@ -61,6 +66,8 @@ class ClientNameRows {
   // Counts the rows and takes the anchors, as of one moment.
   void countRows();
   std::string keyOfCurrent();
+  // Every row read from the table in name order, as of one moment (without the index).
+  void readWhole();
 
   std::unique_ptr<tables::WorkArea> area_;
   int count_ = 0;
@@ -72,6 +79,8 @@ class ClientNameRows {
   int shownFirst_ = 0;            // 0: none read for the current drawing
   int shownRows_ = 32;
   std::string problem_;
+  bool withoutIndex_ = false;
+  std::vector<ShownRow> whole_;  // without the index: every row
 };
 
 }  // namespace vt

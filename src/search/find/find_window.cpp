@@ -22,6 +22,7 @@
 #include "data/background_threads.h"
 #include "data/data_files.h"
 #include "data/lookups.h"
+#include "data/table_seek.h"
 #include "editing/appointment/appointment_tables.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/colors.h"
@@ -193,6 +194,8 @@ void FindRun::build(bool direct) {
     rows_ = std::make_unique<ClientNameRows>(clients_.path());
     if (!rows_->problem().empty())
       ALERTBOX(parent_, couldNotReadText("the " + settings().cClientLabel + " List", rows_->problem()), 1777, "WahWah.Wav");
+    // Without the index the table stood on its first record: the list starts at its first name.
+    if (rows_->withoutIndex() && rows_->count() > 0) clients_.goTo(rows_->recordAt(1));
     Browse* b = c_.oBrowser;
     b->setRows([this] { return rows_->count(); });
     // The rows of a drawing are read together, with the rows cut by its top and bottom edges.
@@ -583,7 +586,7 @@ bool FindRun::open(const std::string& code, std::optional<Date> preselect) {
       run.window_.reset();
       run.rows_.reset();
       giveFocus(run.parent_);
-      run.clients_.setOrder(1);
+      if (!run.clients_.indexesAside()) run.clients_.setOrder(1);
     }
   } closing{*this};
   lMultiSearch = !direct;
@@ -633,8 +636,8 @@ bool FINDAPPOINTMENTS(QWidget* oParent, const std::string& cClientCode, std::opt
   }
   const std::string code = Trim(cClientCode);
   if (cClientCode.empty()) {
-    clients.setOrder("Name");
-    clients.goTop();
+    // Without the index (found damaged) the list reads the table in name order itself.
+    inTagOrder(clients, "Name", [&] { clients.goTop(); });
   } else {
     const auto onCode = [&] { return !clients.eof() && Trim(clients.get("ClientID").text()) == code; };
     if (code.empty() || !(onCode() || (seekClient(clients, code) && onCode()))) {

@@ -107,6 +107,7 @@ void alertBox(const AlertRequest& request) {
 }
 
 bool isConfirmed(const ConfirmRequest& request) {
+  noteProcessEvent("confirm " + withBoxLiterals(request.text));
   std::string text = withLineBreaks(request.text);
   int lines = 0;
   text = MEMOFORM(text, 40, lines);

@@ -29,6 +29,7 @@ EditCell dailyCell(int row) {
   c.buffer = &dailyPasteBuffer();
   c.shown = {c.column};
   c.redraw = dayBrowserRefreshAll;
+  c.reloadShown = [] { LOADONEDAYSCHEDULE(5); };
   c.skip = dayBrowserSkip;
   return c;
 }

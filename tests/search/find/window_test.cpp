@@ -307,6 +307,45 @@ TEST_F(WindowTest, TypeAheadFindsMarksAndRefuses) {
   EXPECT_TRUE(searched.empty());
 }
 
+// The client index set aside as damaged by another station: Find lists the clients by reading the
+// table, in name order, after the one word every path gives, and the client typed is searched and
+// his appointments listed.
+TEST_F(WindowTest, WithTheClientIndexSetAsideFindListsTheClientsAndTheirAppointments) {
+  findWindowSeams().makeWorker = nullptr;
+  addDay("ROBROE00", d, day({entry(540, "SMTH0001")}));
+  addDay("JANEDOE0", d + 1, day({entry(600, "TAYL0001"), entry(660, "SMTH0001")}));
+  ASSERT_TRUE(tables::WorkArea::open(clients().path(), "Elsewhere")->setIndexesAside("damaged at another station"));
+  std::vector<std::string> names, hitTexts;
+  std::string typed;
+  bool closed = false;
+  runScript({[&](QWidget* m) {
+               for (int r = 0; r < w().oBrowser->model()->rowCount(); ++r)
+                 names.push_back(fromQt(w().oBrowser->model()->index(r, 0).data().toString()));
+               pressKey(m, 't');
+             },
+             [&](QWidget* m) {
+               typed = fromQt(w().oClientName->text());
+               keepPicture("find_without_the_client_index");
+               pressKey(m, key::kEnter);
+               whenReady([] { return listShown() && w().oListBox->count() > 0; }, [&, m] {
+                 for (int r = 0; r < w().oListBox->count(); ++r) hitTexts.push_back(fromQt(w().oListBox->item(r)->text()));
+                 keepPicture("find_without_the_client_index_hits");
+                 pressKey(m, key::kEsc);
+                 whenReady([] { return !listShown(); }, [&, m] {
+                   closed = true;
+                   pressKey(m, key::kEsc);
+                 });
+               });
+             }});
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent));
+  EXPECT_EQ(alerts, std::vector<std::string>{damagedIndexText("Clients.CDX")});
+  EXPECT_EQ(names, (std::vector<std::string>{"Adams, Zed", "Smith, John", "Smythe, Ann", "Taylor, Tom"}));
+  EXPECT_EQ(typed, "Taylor, Tom");
+  ASSERT_EQ(hitTexts.size(), 1u);
+  EXPECT_NE(hitTexts[0].find("with J. Doe"), std::string::npos) << hitTexts[0];
+  EXPECT_TRUE(closed);
+}
+
 // Each drawing of the client list reads its rows afresh: a client another station renamed shows
 // by the new name at the next drawing.
 TEST_F(WindowTest, TheClientListShowsAClientRenamedAtAnotherStationAtItsNextDrawing) {

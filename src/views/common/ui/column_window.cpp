@@ -150,6 +150,7 @@ EditCell ColumnWindow::editCell(int c) {
   cell.editorColumn = c;
   for (const ViewColumn& shown : shownColumns()) cell.shown.push_back(shown.column);
   cell.redraw = [this] { view.redrawAll(); };
+  cell.reloadShown = [this] { reload(5); };
   cell.skip = [this](int rows) {
     if (Browse* b = browse) {
       b->moveCursorBy(rows);

@@ -81,6 +81,8 @@ bool pastesShownClient(const EditCell& c, const PasteBuffer& buffer) {
   if (!c.context->clients || entryBooksShownClient(source, c.settings(), *c.context->clients)) return true;
   alertOverWindow(c.parent, clientChangedText(shownClientName(source, c.settings()).value_or(""), "Nothing Was Pasted."),
                   1004, "Whistle.Wav");
+  // The copied row shows its client as on file now: a copy of it pastes that client.
+  if (c.reloadShown) c.reloadShown();
   return false;
 }
 

@@ -47,6 +47,9 @@ struct EditCell {
   // The view's shown columns: a copied entry may still be a row of any of them.
   std::vector<const ScheduleColumn*> shown;
   std::function<void()> redraw;          // the whole grid
+  // The view's shown columns read again as stored (a row whose client was renamed at another
+  // station then shows the name on file).
+  std::function<void()> reloadShown;
   std::function<void(int rows)> skip;    // the cursor down (up when negative) after a move
   EditFlags flags;
 

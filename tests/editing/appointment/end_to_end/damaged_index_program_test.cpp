@@ -2,7 +2,8 @@
 // appointment editor: typing a name in its client field with the client index damaged, and Save
 // with the schedule index damaged (the look for the client's other bookings seeks the days from
 // the dialog's own loop). Each time the station says so over the editor, in the office's words,
-// and goes on: the name is found and the booking made by reading the tables.
+// and goes on: the name is found and the booking made by reading the tables. And a station whose
+// refresh met a damaged index, idle since, quits when asked.
 //
 // The stations run on virtual X displays of their own over one data folder, with a window manager,
 // driven with xdotool.
@@ -11,12 +12,14 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "booking_in_the_program.h"
 #include "in_the_program.h"
+#include "index_partners.h"
 
 namespace vt::test {
 namespace {
@@ -112,6 +115,51 @@ TEST_F(DamagedIndexInTheEditor, TheClientFieldAndSaveMeetDamagedIndexesTellItOve
   EXPECT_EQ(other->waitExit(0), -1) << "so does the other";
   program->stop(SIGTERM);
   other->stop(SIGTERM);
+}
+
+// The schedule index damaged while the station stands idle: its refresh meets the damage when
+// another program adds a day, and the station says so. Asked to quit, it ends (the log-out reads
+// the user list without the index), and leaves the user list.
+TEST_F(DamagedIndexInTheEditor, AStationToldOfADamagedIndexByItsRefreshQuits) {
+  ASSERT_TRUE(office("Person=Ann Lee;LEEA\r\nWorkDays=YYYYYYY\r\nNormalOfficeHours=08:00-18:00\r\n")) << log();
+  auto [program, main] = screen.startToDailyView();
+  ASSERT_FALSE(main.empty()) << screen.events();
+  const pid_t pid = program->pid();
+
+  damage(screen.data().file("VTLData.CDX"));
+  char today[9];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
+  EXPECT_EQ(appendByAnotherProgram(screen.data().file("VTLData.DBF"), {{"acctid", "WEST0000"}, {"apptdate", today}}), "");
+  const std::string alert = screen.window(pid, "An Important Message", 60);
+  ASSERT_FALSE(alert.empty()) << screen.events();
+  EXPECT_NE(log().find("alert The Index \"VTLData.CDX\" Is Damaged!"), std::string::npos) << log();
+  screen.screenshot("refresh-told-damaged-index.png");
+  ASSERT_TRUE(screen.pressUntilGone(alert, "Return"));
+
+  // The user list, as another dBase program reads it.
+  const auto userList = [&] {
+    return runCommand("/usr/bin/python3 -c \"import dbf, sys\nt = dbf.Table(sys.argv[1])\nt.open()\n"
+                      "print('|'.join(r.schedule.strip() for r in t if r.acctid.strip() == '%UsrName'))\" '" +
+                      screen.data().file("VTLData.DBF").string() + "'");
+  };
+  EXPECT_NE(userList(), "\n");
+
+  // Quit: the window closed, the backup offered to an administrator put off, the quit confirmed.
+  screen.clearEvents();
+  screen.xdotool("windowactivate --sync " + main);
+  screen.key("alt+F4");
+  for (const auto& [question, answer] : {std::pair{"confirm Do You Want to", "n"}, std::pair{"confirm Are You Sure You Want To Quit?", "y"}}) {
+    const std::string box = screen.window(pid, "User Action Confirmation", 30);
+    ASSERT_FALSE(box.empty()) << screen.events();
+    if (log().find(question) == std::string::npos) continue;
+    screen.screenshot(std::string("quit-") + answer + ".png");
+    ASSERT_TRUE(screen.pressUntilGone(box, answer));
+  }
+  EXPECT_EQ(program->waitExit(30000), 0) << screen.events();
+  EXPECT_EQ(log().find("alert"), std::string::npos) << log();
+  screen.screenshot("quit-ended.png");
+  EXPECT_EQ(userList(), "\n") << "the station left the user list";
 }
 
 }  // namespace

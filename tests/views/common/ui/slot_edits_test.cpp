@@ -167,6 +167,10 @@ class SlotEditsTest : public ::testing::Test {
     e.buffer = &buffer;
     e.shown = {&columns[0], &columns[1]};
     e.redraw = [this] { events.push_back("redraw"); };
+    e.reloadShown = [this] {
+      events.push_back("reload");
+      for (size_t i = 0; i < 2; ++i) loadColumn(columns[i], 5, {}, contexts[i]);
+    };
     e.skip = [this](int n) { events.push_back("skip " + std::to_string(n)); };
     e.flags.checkAfterTaskEditor = true;
     e.flags.availabilityTrace = "Verifying Weekly Slot Availability";
@@ -490,15 +494,17 @@ TEST_F(SlotEditsTest, APasteOfAClientChangedElsewhereSinceItWasCopiedIsRefused) 
   clients.names["DIXS0001"] = "Dixon, Sara";
   events.clear();
   EXPECT_FALSE(cutAndPaste(cell(2, 5), 3));
-  EXPECT_EQ(told(), V{"alert: \"Dixon, Samuel\"|Was Removed or Changed at Another Station.||Nothing Was Pasted."});
+  EXPECT_EQ(told(), (V{"alert: \"Dixon, Samuel\"|Was Removed or Changed at Another Station.||Nothing Was Pasted.", "reload"}));
   EXPECT_TRUE(row(2, 5).isFree());
   EXPECT_EQ(peerDay(2), "") << "nothing stored";
+  // The copied row is drawn again with the name on file.
+  EXPECT_EQ(row(1, 3).text, " Dixon, Sara");
   // A cut of a client deleted meanwhile and not replaced: refused the same way.
   EXPECT_TRUE(cutAndPaste(cell(1, 8), 1));
   clients.names.erase("LAKE0001");
   events.clear();
   EXPECT_FALSE(cutAndPaste(cell(2, 5), 3));
-  EXPECT_EQ(told(), V{"alert: \"Lake, Ann\"|Was Removed or Changed at Another Station.||Nothing Was Pasted."});
+  EXPECT_EQ(told(), (V{"alert: \"Lake, Ann\"|Was Removed or Changed at Another Station.||Nothing Was Pasted.", "reload"}));
 
   // The day read again shows the new client: a copy of that row pastes it.
   loadColumn(columns[0], 5, {}, contexts[0]);
