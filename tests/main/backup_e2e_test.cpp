@@ -365,7 +365,7 @@ TEST(BackupEndToEnd, AnAccentedOfficeBacksUpAtQuitIntoItsAccentedFolderAndRestor
       }
       ASSERT_FALSE(question.empty()) << screen.events();
       screen.screenshot(std::string("accented-backup-question-") + (inUtf8 ? "utf8" : "cp437") + ".png");
-      ASSERT_TRUE(screen.pressUntilGone(question, "Return"));
+      ASSERT_TRUE(screen.pressUntilGone(question, "y"));
       EXPECT_EQ(running.process->waitExit(90000), 0) << screen.events();
     }
     std::vector<fs::path> archives;
@@ -393,15 +393,16 @@ TEST(BackupEndToEnd, AnAccentedOfficeBacksUpAtQuitIntoItsAccentedFolderAndRestor
     }
     ASSERT_FALSE(chooser.empty()) << screen.events();
     ASSERT_TRUE(screen.focused(chooser));
-    // The dialog starts in the backup folder: the archive's name alone names it.
-    screen.type(name);
+    // The dialog starts in the backup folder, where the archive is the one file listed: taken
+    // from the list, as accents typed through xdotool come out unreliably.
+    screen.key("shift+Tab space");
     screen.screenshot(std::string("accented-restore-chooser-") + (inUtf8 ? "utf8" : "cp437") + ".png");
     screen.key("Return");
     const std::string question = screen.window(pid, "User Action Confirmation", 30);
     ASSERT_FALSE(question.empty()) << screen.events();
     screen.screenshot(std::string("accented-restore-question-") + (inUtf8 ? "utf8" : "cp437") + ".png");
-    ASSERT_TRUE(screen.pressUntilGone(question, "Return"));
-    ASSERT_TRUE(test::waitUntil([&] { return screen.event("alert Databases Have Been Restored!"); }, 90)) << screen.events();
+    ASSERT_TRUE(screen.pressUntilGone(question, "y"));
+    ASSERT_TRUE(test::waitUntil([&] { return screen.events().find(" alert Databases Have Been Restored!|") != std::string::npos; }, 90)) << screen.events();
     const std::string told = screen.window(pid, "An Important Message", 30);
     ASSERT_FALSE(told.empty());
     ASSERT_TRUE(screen.pressUntilGone(told, "Return"));

@@ -404,8 +404,8 @@ TEST_F(Maintenance, TheMenusRestoreTakesTheArchiveChosenAsTheFileSystemNamesIt) 
     d->selectFile(QString::fromUtf8(archive.filename().string()));
     QMetaObject::invokeMethod(d, "accept");
   });
-  restoreArchiveChooser() = [](QWidget*, const std::string& folder) {
-    return chooseZipArchive(" Restore Databases from an Archived Backup", "Local Archive Files", folder);
+  restoreArchiveChooser() = [](QWidget*, const std::string& start) {
+    return chooseZipArchive(" Restore Databases from an Archived Backup", "Local Archive Files", start);
   };
   questions.clear();
   EXPECT_TRUE(RESTOREBACKUPFILE());
