@@ -72,11 +72,6 @@ bool settingsFileInUtf8(std::string_view text) {
   return isValidUtf8(body) && (body.size() < text.size() || !isPlainAscii(body));
 }
 
-std::string settingsTextInCodePage(std::string_view text) {
-  if (!settingsFileInUtf8(text)) return std::string(text);
-  return fromUtf8(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text);
-}
-
 SettingsTextReading applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text) {
   SettingsReader reader(s, ctx);
   reader.fileInUtf8 = settingsFileInUtf8(text);
