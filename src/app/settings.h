@@ -109,7 +109,7 @@ struct EMailField {
 struct CustomModule {
   int menu = 0;          // 1: 1 daily Print menu, 2 week Print menu, 3 group Print menu, 4 Data Exchange
   std::string title;     // 2: menu caption ("~" marks the mnemonic)
-  std::string library;   // 3: file name without extension, no path
+  std::string library;   // 3: file name without extension, no path (the file system's bytes)
   std::string function;  // 4: the exported function
   std::string argument;  // 5
   std::string users;     // 6: who may use it; empty: everybody
@@ -137,7 +137,7 @@ struct Settings {
   std::string Company_Name = "Your Office Name";
   std::vector<std::string> aCompany_Address;
   std::string Company_Phone = "5555550100";
-  std::string Company_Logo = "Print Logo.Bmp";
+  std::string Company_Logo = "Print Logo.Bmp";  // a file's name: the file system's bytes
   std::string cClientLabel = "Client";
   std::string cProfession = "Professional";
   std::string cTypeLabel = "Purpose";
@@ -261,6 +261,7 @@ struct Settings {
   std::string cSMTPFrom;
   std::string cSMTPReplyTo;
   std::string cSMTPCopy;
+  // The log-in and password as the server checks them (UTF-8), not the code page's text.
   std::string cSMTPLogin;
   std::string cSMTPPassword;  // never traced, logged or shown
   int nSMTPPort = 0;
@@ -270,7 +271,7 @@ struct Settings {
 
   // Backup.
   bool SuppressBackup = false;
-  std::string cBackUpPath;  // ends with "/" when set
+  std::string cBackUpPath;  // ends with "/" when set; the file system's bytes, as the folders below
   std::string cBackUpEMail;
   int nBackupRetention = 0;
   bool MakeALocalCopy = false;

@@ -11,6 +11,7 @@
 #include "app/services.h"
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
+#include "core/codepage.h"
 #include "core/xstring.h"
 #include "platform/tables/folder.h"
 #include "text/normalise.h"
@@ -179,9 +180,9 @@ void completeSettings(Settings& s, ConfigureContext& ctx) {
     const bool existed = isExistingFolder(folder);
     if (tables::makePrivateFolder(folder) || !refusedPrivateFolder(errno)) {
       s.cBackUpPath = folder;
-      if (!existed) trace(ctx, "Backup Path \"" + folder + "\" Created!");
+      if (!existed) trace(ctx, "Backup Path \"" + shownPath(folder) + "\" Created!");
     } else {
-      trace(ctx, "Backup Path \"" + folder + "\" Refused: a Link or Another Account's Folder", "R+/N");
+      trace(ctx, "Backup Path \"" + shownPath(folder) + "\" Refused: a Link or Another Account's Folder", "R+/N");
       ALERTBOX(nullptr, notOwnFolderText(folder));
     }
   }

@@ -5,6 +5,7 @@
 
 #include "app/settings_reader_internal.h"
 #include "app/settings_text.h"
+#include "core/codepage.h"
 #include "core/xstring.h"
 #include "text/normalise.h"
 
@@ -355,7 +356,7 @@ void SettingsReader::SETEMAILFIELD(const std::string& line) {
   s.aEMailField.type = type;
 }
 
-void SettingsReader::ADDACUSTOMMODULE(const std::string& line) {
+void SettingsReader::ADDACUSTOMMODULE(const std::string& line, const std::string& fileBytes) {
   std::string definition = AllTrim(strictValue(line));
   if (definition.empty()) return;
   std::vector<std::string> f = splitPositional(definition, ";");
@@ -365,14 +366,15 @@ void SettingsReader::ADDACUSTOMMODULE(const std::string& line) {
   if (m.menu == 0) return;
   m.title = fieldOf(f, 2);
   if (m.title.empty()) return trace("Empty Custom Title", "R+/N");
-  m.library = fieldOf(f, 3);
+  // The module's name is a file's: the same field as the file holds it.
+  m.library = writtenPath(AllTrim(fieldOf(splitPositional(AllTrim(strictValue(fileBytes)), ";"), 3)));
   if (m.library.empty()) return trace("Empty DLL Name", "R+/N");
   // A module is a file of the data folder named without any path.
   if (m.library.find_first_of("/\\") != std::string::npos ||
       m.library.find("..") != std::string::npos)
-    return trace("Invalid Module Name " + m.library, "R+/N");
+    return trace("Invalid Module Name " + shownPath(m.library), "R+/N");
   if (customModuleFile(ctx.cDataPathName, m.library).empty())
-    return trace("Cannot Find " + m.library + ".so", "R+/N");
+    return trace("Cannot Find " + shownPath(m.library) + ".so", "R+/N");
   m.function = fieldOf(f, 4);
   if (m.function.empty()) return;
   m.argument = fieldOf(f, 5);

@@ -29,22 +29,34 @@ bool isPlainAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Calls `f` for every line of the text; a line longer than the limit is wrapped at its last
-// blank within the limit (or cut at the limit) and goes on as further lines.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Calls `f(line, bytes)` for every line of the file, in the code page and as the file holds it;
+// a line longer than the limit is wrapped at its last blank within the limit (or cut at the
+// limit) and goes on as further lines, each piece given in the file's encoding again.
 template <typename F>
-void forEachLine(std::string_view text, F&& f) {
+void forEachLine(std::string_view text, bool inUtf8, F&& f) {
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    while (line.size() > kMaxLineLength) {
-      size_t cut = line.substr(0, kMaxLineLength).rfind(' ');
-      if (cut == std::string_view::npos || cut == 0) cut = kMaxLineLength;
-      f(line.substr(0, cut));
-      line.remove_prefix(cut);
+    const std::string_view bytes = text.substr(pos, end - pos);
+    const std::string decoded = inUtf8 ? fromUtf8(bytes) : std::string();
+    std::string_view line = inUtf8 ? std::string_view(decoded) : bytes;
+    if (line.size() <= kMaxLineLength) {
+      f(line, bytes);
+    } else {
+      while (!line.empty()) {
+        size_t cut = line.size();
+        if (cut > kMaxLineLength) {
+          cut = line.substr(0, kMaxLineLength).rfind(' ');
+          if (cut == std::string_view::npos || cut == 0) cut = kMaxLineLength;
+        }
+        const std::string_view piece = line.substr(0, cut);
+        f(piece, inUtf8 ? toUtf8(piece) : std::string(piece));
+        line.remove_prefix(cut);
+      }
     }
-    f(line);
     pos = end;
     if (pos < text.size() && text[pos] == '\r') ++pos;
     if (pos < text.size() && text[pos] == '\n') ++pos;
@@ -53,30 +65,42 @@ void forEachLine(std::string_view text, F&& f) {
 
 }  // namespace
 
-std::string settingsTextInCodePage(std::string_view text) {
+bool settingsFileInUtf8(std::string_view text) {
   // The file is the code page's; one a text editor saved in UTF-8 (an office's edited copy of the
   // demo's, its byte-order mark too) is read as such: as the code page, "Peña" would read "Pe├▒a".
-  constexpr std::string_view bom = "\xEF\xBB\xBF";
-  const std::string_view body = text.starts_with(bom) ? text.substr(bom.size()) : text;
-  if (isValidUtf8(body) && (body.size() < text.size() || !isPlainAscii(body))) return fromUtf8(body);
-  return std::string(text);
+  const std::string_view body = text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+  return isValidUtf8(body) && (body.size() < text.size() || !isPlainAscii(body));
 }
 
 SettingsTextReading applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text) {
-  const std::string decoded = settingsTextInCodePage(text);
-  text = decoded;
-  std::string replaced;
-  static constexpr std::string_view placeholder = "&Administrator&";
-  if (text.find(placeholder) != std::string_view::npos) {
-    replaced = StrTran(text, placeholder, ctx.cUserName);
-    text = replaced;
-  }
   SettingsReader reader(s, ctx);
+  reader.fileInUtf8 = settingsFileInUtf8(text);
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   // Room for as many persons as the text has lines: a file of tens of thousands of persons is
   // read without moving the list and its index again and again.
   reader.expectLines(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  forEachLine(text, [&](std::string_view line) { reader.applyLine(line); });
+  // Each value is taken in its kind: text in the code page, a file's or folder's name and a
+  // secret as the file holds them (core/codepage.h).
+  // The user stands in for the placeholder as the run context names them.
+  static constexpr std::string_view placeholder = "&Administrator&";
+  forEachLine(text, reader.fileInUtf8, [&](std::string_view line, std::string_view bytes) {
+    if (line.find(placeholder) == std::string_view::npos) return reader.applyLine(line, bytes);
+    reader.applyLine(StrTran(line, placeholder, ctx.cUserName), StrTran(bytes, placeholder, ctx.cUserName));
+  });
   return reader.reading;
+}
+
+std::string SettingsReader::writtenPath(std::string_view written) const {
+  if (fileInUtf8 || isPlainAscii(written)) return std::string(written);
+  std::filesystem::path asWritten(StrTran(written, "\\", "/"));
+  if (asWritten.is_relative()) asWritten = ctx.cDataPathName / asWritten;
+  std::error_code ec;
+  if (std::filesystem::exists(asWritten, ec)) return std::string(written);
+  return toUtf8(written);
+}
+
+std::string SettingsReader::secret(std::string_view written) const {
+  return fileInUtf8 ? std::string(written) : toUtf8(written);
 }
 
 std::string settingsNotReadText(const std::filesystem::path& file, const std::vector<std::string>& notRead) {

@@ -103,9 +103,9 @@ struct FolderFileText {
 };
 FolderFileText readFolderFile(const std::filesystem::path& folder, std::string_view name);
 
-// The settings file's text in the code page: a file a text editor saved in UTF-8 (its byte-order
-// mark too) is decoded, any other taken as it stands.
-std::string settingsTextInCodePage(std::string_view text);
+// Whether the settings file was saved in UTF-8 by a text editor (valid UTF-8 with a byte-order
+// mark or a letter beyond ASCII) rather than in the code page.
+bool settingsFileInUtf8(std::string_view text);
 // The settings text with the value of every SMTP password statement masked, for showing or
 // sending the file.
 std::string maskSettingsSecrets(std::string_view text);

@@ -11,18 +11,27 @@
 
 namespace vt {
 
-// One statement line: the trimmed line (case and inner blanks kept) and its key form.
+// One statement line: the trimmed line (case and inner blanks kept) and its key form, both in
+// the code page, and the trimmed line as the file holds it, for the values that are no text.
 struct SettingsLine {
   std::string text;
   std::string key;
+  std::string bytes;
 };
 
 class SettingsReader {
  public:
   SettingsReader(Settings& settings, ConfigureContext& context) : s(settings), ctx(context) {}
 
-  // Handles one line of the file: comments are skipped, statements tried in their order.
-  void applyLine(std::string_view rawLine);
+  // Handles one line of the file, in the code page and as the file holds it: comments are
+  // skipped, statements tried in their order.
+  void applyLine(std::string_view rawLine, std::string_view fileBytes);
+  // A value that names a file or folder, given as the file holds it: the file system's bytes.
+  // A UTF-8 file holds them already; a code-page file's letters are the code page's, which the
+  // file system names in UTF-8, unless the bytes as they stand name what is there.
+  std::string writtenPath(std::string_view written) const;
+  // A log-in or password, given as the file holds it: the bytes the mail server checks, UTF-8.
+  std::string secret(std::string_view written) const;
   // Makes room for a text of `lines` lines (each might list a person).
   void expectLines(size_t lines);
 
@@ -41,11 +50,12 @@ class SettingsReader {
   void ADDCUSTOMFIELD(int kind, const std::string& line);
   bool ADDSPOUSEFIELD(const std::string& line);
   void SETEMAILFIELD(const std::string& line);
-  void ADDACUSTOMMODULE(const std::string& line);
+  void ADDACUSTOMMODULE(const std::string& line, const std::string& fileBytes);
 
   Settings& s;
   ConfigureContext& ctx;
   SettingsTextReading reading;
+  bool fileInUtf8 = false;  // the file was saved in UTF-8, not in the code page
 
  private:
   // The person read so far whose code (upper case) is `code`, if any: one look-up, however many

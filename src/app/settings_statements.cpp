@@ -8,6 +8,7 @@
 
 #include "app/settings_reader_internal.h"
 #include "app/settings_text.h"
+#include "core/codepage.h"
 #include "core/xstring.h"
 #include "text/normalise.h"
 
@@ -39,6 +40,8 @@ bool onOff(const Line& l) { return YESNO(l.key); }
 int keyNumber(const Line& l) { return settingInt(settingValue(l.key)); }
 int strictKeyNumber(const Line& l) { return settingInt(strictValue(l.key)); }
 std::string lineValue(const Line& l) { return settingValue(l.text); }
+// The value as the file holds it: for the values that are no text (core/codepage.h).
+std::string valueBytes(const Line& l) { return settingValue(l.bytes); }
 
 // "\" in a path written for another system becomes "/"; a relative path is taken from the data
 // folder, never from the process's current folder.
@@ -137,8 +140,8 @@ void setSmtp(SettingsReader& r, const Line& l) {
   else if (has(name, "FROM")) s.cSMTPFrom = SMTP_ADDRESS(lineValue(l));
   else if (has(name, "REPLY")) s.cSMTPReplyTo = SMTP_ADDRESS(lineValue(l));
   else if (has(name, "COPY")) s.cSMTPCopy = SMTP_ADDRESS(lineValue(l));
-  else if (has(name, "LOGIN")) s.cSMTPLogin = AllTrim(lineValue(l));
-  else if (has(name, "PASSWORD")) s.cSMTPPassword = AllTrim(lineValue(l));
+  else if (has(name, "LOGIN")) s.cSMTPLogin = r.secret(AllTrim(valueBytes(l)));
+  else if (has(name, "PASSWORD")) s.cSMTPPassword = r.secret(AllTrim(valueBytes(l)));
   else if (has(name, "PORT")) s.nSMTPPort = std::max(0, keyNumber(l));
 }
 
@@ -178,15 +181,16 @@ void setFieldLength(Settings& s, const Line& l) {
   }
 }
 
+// A folder the office named that is not there (a server not mounted yet) stays the backup folder:
+// the backup then says it cannot find it, where another folder would take the office's archives
+// without a word.
 void setBackupPath(SettingsReader& r, const Line& l) {
-  std::string written = strictValue(l.text);
+  std::string written = r.writtenPath(strictValue(l.bytes));
   if (written.empty()) return;
   std::string folder = normalisedFolder(written, r.ctx.cDataPathName);
   if (folder.empty() || folder.back() != '/') folder += '/';
-  if (isExistingFolder(folder))
-    r.s.cBackUpPath = folder;
-  else
-    r.trace("Backup Path \"" + folder + "\" Cannot Be verified!", "R+/N");
+  r.s.cBackUpPath = folder;
+  if (!isExistingFolder(folder)) r.trace("Backup Path \"" + shownPath(folder) + "\" Cannot Be verified!", "R+/N");
 }
 
 PrintOffset offsetOf(const Line& l) {
@@ -229,26 +233,24 @@ std::string exchangePart(const std::string& written, const std::filesystem::path
 }
 
 void setExchangeFolder(SettingsReader& r, const Line& l) {
-  std::vector<std::string> parts = splitPositional(AllTrim(lineValue(l)), ";");
-  std::string main = exchangePart(fieldOf(parts, 1), r.ctx.cDataPathName);
+  std::vector<std::string> parts = splitPositional(AllTrim(valueBytes(l)), ";");
+  const std::string mainWritten = r.writtenPath(AllTrim(fieldOf(parts, 1)));
+  std::string main = exchangePart(mainWritten, r.ctx.cDataPathName);
   if (isExistingFolder(main)) {
     r.s.cClientExchangeFolder = main;
-    r.trace("Exchange Folder=" + main);
+    r.trace("Exchange Folder=" + shownPath(main));
   } else {
-    r.trace("Exchange Folder \"" + (main.empty() ? AllTrim(fieldOf(parts, 1)) : main) +
-                "\" Invalid!",
-            "R+/N");
+    r.trace("Exchange Folder \"" + shownPath(main.empty() ? mainWritten : main) + "\" Invalid!", "R+/N");
   }
   if (!r.ctx.lIsLocalMode) return;
-  std::string localWritten = AllTrim(fieldOf(parts, 2));
+  std::string localWritten = r.writtenPath(AllTrim(fieldOf(parts, 2)));
   if (localWritten.empty()) return;
   std::string local = exchangePart(localWritten, r.ctx.cDataPathName);
   if (isExistingFolder(local)) {
     r.s.cClientExchangeFolder = local;
-    r.trace("Local Exchange Folder=" + local);
+    r.trace("Local Exchange Folder=" + shownPath(local));
   } else {
-    r.trace("Local Exchange Folder \"" + (local.empty() ? localWritten : local) + "\" Invalid!",
-            "R+/N");
+    r.trace("Local Exchange Folder \"" + shownPath(local.empty() ? localWritten : local) + "\" Invalid!", "R+/N");
   }
 }
 
@@ -280,7 +282,7 @@ const std::vector<Statement>& statements() {
       ROW(ALL("COMPANY", "ADDRESS="), NONE, nullptr, { setCompanyAddress(r.s, l); }),
       ROW(ALL("COMPANY", "PHONE="), NONE, nullptr,
           { r.s.Company_Phone = TEXTPARSER(settingValue(l.key), "()-./[]"); }),
-      ROW(ALL("COMPANYLOGO="), NONE, nullptr, { r.s.Company_Logo = AllTrim(lineValue(l)); }),
+      ROW(ALL("COMPANYLOGO="), NONE, nullptr, { r.s.Company_Logo = r.writtenPath(AllTrim(valueBytes(l))); }),
       ROW(NONE, ANY("PROFESSION=", "PERSONLABEL="), nullptr, {
         r.s.cProfession = PROPER(lineValue(l));
         if (r.s.cProfession.empty()) r.s.cProfession = "Accountant";
@@ -302,7 +304,7 @@ const std::vector<Statement>& statements() {
         r.s.nGroupMaximum = std::clamp(keyNumber(l), 2, 20);
         r.trace("Maximum Groups=" + std::to_string(r.s.nGroupMaximum));
       }),
-      ROW(ALL("CUSTOM", "MODULE"), NONE, nullptr, { r.ADDACUSTOMMODULE(l.text); }),
+      ROW(ALL("CUSTOM", "MODULE"), NONE, nullptr, { r.ADDACUSTOMMODULE(l.text, l.bytes); }),
       ROW(ALL("GROUP="), NONE, [](const Settings& s) { return !s.aPersonList.empty(); },
           { r.ADDAGROUP(l.text); }),
       SWITCH("SHOWHEADERLOC", lShowHeaderLocation),
@@ -523,8 +525,8 @@ void SettingsReader::traceWait(const std::string& text) const {
     trace(text, "W/N");
 }
 
-void SettingsReader::applyLine(std::string_view rawLine) {
-  SettingsLine line{trimBlanks(rawLine), {}};
+void SettingsReader::applyLine(std::string_view rawLine, std::string_view fileBytes) {
+  SettingsLine line{trimBlanks(rawLine), {}, trimBlanks(fileBytes)};
   line.key = keyForm(line.text);
   if (isCommentKey(line.key) || Empty(line.text)) return;
   // A mail-server statement is one by its name, whatever its value holds: a password such as

@@ -9,6 +9,15 @@
 
 namespace vt {
 
+// A value keeps its kind across every boundary, and each crossing gives it its kind once:
+// - Text shown to a person (a name, a caption, a note) is the code page's: toQt/fromQt at the
+//   screen, toUtf8 into the files other programs read.
+// - The name of a file or folder is the file system's bytes, never converted: pathFromQt/pathToQt
+//   (core/qt_text.h) at a dialog, the settings reader's written path for a settings value;
+//   shownPath where such a name is shown.
+// - A secret (a mail log-in, a password) is the bytes its peer checks, which are UTF-8: the
+//   settings reader's secret value; it is never shown.
+
 // The Unicode character a code-page byte shows as. Bytes 0..31 and 127 are the control
 // characters of the same value, so CR, LF and TAB survive the trip.
 char16_t cp437ToUnicode(unsigned char byte);
@@ -39,5 +48,8 @@ bool isValidUtf8(std::string_view bytes);
 // page. To UTF-8, and to the code page (fromUtf8's replacements for what it cannot hold).
 std::string eitherToUtf8(std::string_view bytes);
 std::string eitherToCodePage(std::string_view bytes);
+
+// The name of a file or folder (the file system's bytes) as text shown to a person.
+inline std::string shownPath(std::string_view path) { return eitherToCodePage(path); }
 
 }  // namespace vt

@@ -2,6 +2,7 @@
 // The GUI boundary: program text (code page 437 bytes) to QString and back. Header-only so that
 // the core library itself never links Qt; only code that already uses Qt includes this.
 
+#include <QFile>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -26,6 +27,13 @@ inline std::string fromQt(const QString& text, char replacement = '?', bool* ok 
     if (!appendCp437(cp, out, replacement)) clean = false;
   if (ok) *ok = clean;
   return out;
+}
+
+// The name of a file or folder between a dialog and the program: the file system's bytes, never
+// the code page (core/codepage.h). A name the code page cannot hold still names its file.
+inline std::string pathFromQt(const QString& path) { return QFile::encodeName(path).toStdString(); }
+inline QString pathToQt(std::string_view path) {
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 }  // namespace vt

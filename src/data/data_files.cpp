@@ -88,7 +88,7 @@ bool isDesktopFolder(const fs::path& folder) {
   if (desktop.isEmpty() || desktop == QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
     return false;
   std::error_code ec;
-  return fs::equivalent(folder, fs::path(desktop.toStdString()), ec);
+  return fs::equivalent(folder, fs::path(pathFromQt(desktop)), ec);
 }
 
 const std::string kRule(65, '\xC4');

@@ -256,7 +256,7 @@ std::function<std::string(QWidget*, const std::string&)>& importFileChooser() {
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         startFileDialogIn(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
-        return dialog.selectedFiles().front().toStdString();
+        return pathFromQt(dialog.selectedFiles().front());
       };
   return chooser;
 }
@@ -432,7 +432,7 @@ std::string chooseImportTable(QWidget* owner, const std::string& title, const st
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   startFileDialogIn(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
-  return dialog.selectedFiles().front().toStdString();
+  return pathFromQt(dialog.selectedFiles().front());
 }
 
 std::function<std::string(QWidget*, const std::string&, const std::vector<std::string>&)>& importTableChooser() {

@@ -128,7 +128,7 @@ std::string chooseZipArchive(const std::string& title, const std::string& filter
   dialog.resize(std::max(dialog.width(), 880), dialog.height());
   if (auto* list = dialog.findChild<QTreeView*>()) list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
-  return fromQt(dialog.selectedFiles().front());
+  return pathFromQt(dialog.selectedFiles().front());
 }
 
 // ---- backup ----
@@ -148,7 +148,7 @@ void SYSTEMBACKUP(bool lAtQuit) {
   QPointer<QWidget> focusBefore = QApplication::focusWidget();
   std::error_code ec;
   const fs::path temp = fs::temp_directory_path(ec);
-  DEBUG("Backup Path=" + s.cBackUpPath, "G+/N");
+  DEBUG("Backup Path=" + shownPath(s.cBackUpPath), "G+/N");
   DEBUG("Temp Folder=" + temp.string(), "G+/N");
   if (lAtQuit && s.SuppressBackup) return;
   if (!ISCONFIRMED(CURRENTWINDOW(), "Do You Want to|Backup System Data Files?", 3002, "Whistle.Wav", {"Yes", "Not Now"}))
@@ -307,7 +307,7 @@ std::string shownFolder(const fs::path& folder) {
 std::string anotherOfficeRestoreText(const BackupOffice& held) {
   std::string text = "This Archive Is the Backup of|" + held.company;
   // The box shows the code page; the note holds the path in UTF-8.
-  if (!held.folder.empty()) text += "|" + shownFolder(eitherToCodePage(held.folder.string()));
+  if (!held.folder.empty()) text += "|" + shownFolder(shownPath(held.folder.string()));
   return text + ",|Not of This Office!|Continue with Restore?";
 }
 
@@ -317,7 +317,7 @@ std::string untoldOfficeRestoreText() {
 
 std::string restoredText(const std::filesystem::path& replacedFiles) {
   return "Databases Have Been Restored!|You Must Restart to Effect the Changes.|" + systemShortName() +
-         " Will Now Terminate.|The Files It Replaced Are Kept in|" + replacedFiles.string();
+         " Will Now Terminate.|The Files It Replaced Are Kept in|" + shownPath(replacedFiles.string());
 }
 
 bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {

@@ -551,7 +551,7 @@ bool APPLYQUICKUPDATE(QWidget*) {
   }
   const std::string archive = quickUpdateChooser()(settings().cBackUpPath);
   CHECKDATAPATH();
-  if (archive.empty() || !ISCONFIRMED(nullptr, "Update From File|" + archive, 3001, "Ahem.Wav")) {
+  if (archive.empty() || !ISCONFIRMED(nullptr, "Update From File|" + shownPath(archive), 3001, "Ahem.Wav")) {
     clients->unlock();
     schedule->unlock();
     return false;

@@ -4,6 +4,7 @@
 
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
+#include "core/codepage.h"
 #include "mail_fixture.h"
 #include "platform/smtp/mail_message.h"
 #include "smtp_peer.h"
@@ -248,6 +249,42 @@ TEST_F(SmtpOps, APasswordInAnySpellingStaysOutOfTheLogAndTheConsole) {
   for (const std::string& secret : {std::string("Server2024!"), std::string("server2024!"), mail::base64("Server2024!"),
                                     mail::base64(std::string("\0ann\0Server2024!", 16))})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+}
+
+// An accented log-in and password reach the server as the UTF-8 bytes it checks, from a settings
+// file a text editor saved in UTF-8 (a letter the code page lacks included) and from one in the
+// code page alike; the console shows neither spelling of the password.
+TEST_F(SmtpOps, AnAccentedLogInAndPasswordReachTheServerInUtf8FromEitherFile) {
+  if (!SmtpPeer::canMakeCertificate()) GTEST_SKIP() << "openssl is not installed";
+  const struct {
+    const char* what;
+    std::string file;
+    std::string password;  // as the server holds it
+  } cases[] = {
+      {"UTF-8", "SMTP Login=b\xC3\xBCro\r\nSMTP Password=Pass\xC3\xA9\xC2\xA7" "1\r\n", "Pass\xC3\xA9\xC2\xA7" "1"},
+      {"code page 437", "SMTP Login=b\x81ro\r\nSMTP Password=Pass\x82" "1\r\n", "Pass\xC3\xA9" "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmtpPeer peer(SmtpPeer::Options{true, "b\xC3\xBCro", c.password, {}, {}});
+    ::setenv("VANTREL_SMTP_CA_FILE", peer.certificate().c_str(), 1);
+    s.cSMTPLogin.clear();
+    s.cSMTPPassword.clear();
+    ConfigureContext ctx;
+    applySettingsText(s, ctx, c.file + "SMTP From=desk@office.test");
+    useServer(peer);
+    runState().Debugging = true;
+    clearConsole();
+    EXPECT_TRUE(SMTP_SENDTEXT(text("a@x.org", c.what)));
+    DEBUG("SMTP: Login with " + eitherToCodePage(s.cSMTPPassword) + " or " + s.cSMTPPassword);
+    const std::string traces = console();
+    runState().Debugging = false;
+    ::unsetenv("VANTREL_SMTP_CA_FILE");
+    EXPECT_NE(peer.authLog().find(" b\xC3\xBCro ok\n"), std::string::npos) << peer.authLog();
+    ASSERT_TRUE(peer.waitForMessages(1));
+    EXPECT_EQ(peer.messages()[0].authLogin, "b\xC3\xBCro");
+    EXPECT_NE(traces.find("SMTP: Login with ******** or ********"), std::string::npos) << traces;
+  }
 }
 
 }  // namespace

@@ -326,5 +326,91 @@ TEST_F(StartSwitchesInTheProgram, ARestoreByItsFullPathThenARestoreAndALoadOnOne
   EXPECT_NE(dayReadByPeer(data, "BERG0000").find("C0000001"), std::string::npos);  // the transfer's, not the archive's
 }
 
+// An office with an accented name whose backup folder on the server has an accent too
+// ("Büro/Sicherung"), its settings file saved by a text editor in UTF-8 or written in the code
+// page: the backup at quit lands in that folder, and the File menu's restore, the archive chosen
+// in its dialog as a user does, puts the backed-up day back.
+TEST(BackupEndToEnd, AnAccentedOfficeBacksUpAtQuitIntoItsAccentedFolderAndRestoresFromTheMenu) {
+  const std::string statements = "SystemAdministrator=&Administrator&\r\nCompanyName=Caf\x82 M\x81ller & Pe\xA4" "a\r\n"
+                                 "Person=Anna Berg;BERG\r\nQuickEscape=Yes\r\n";
+  for (const bool inUtf8 : {true, false}) {
+    SCOPED_TRACE(inUtf8 ? "UTF-8" : "code page 437");
+    test::ProgramOnDisplay screen{VT_VANTREL, test::ProgramOnDisplay::WindowManager::Openbox};
+    ASSERT_TRUE(screen.ready());
+    test::ScratchFolder server;
+    const fs::path backups = server.path() / "B\xC3\xBCro" / "Sicherung";
+    fs::create_directories(backups);
+    const fs::path data = screen.data().path();
+    const std::string settingsFile = statements + "BackupPath=" + server.path().string() + "/B\x81ro/Sicherung/\r\n";
+    screen.data().write("Vantrel.Ini", inUtf8 ? toUtf8(settingsFile) : settingsFile);
+    runState().cDataPathName = data.string();
+    Settings s;
+    s.IsSystemAdmin = true;
+    installSettings(s);
+    CREATECLIENTFILE();
+    CREATESCHEDULEFILE();
+    putDay(data / "VTLData.DBF", "BERG0000", dayWith("C0000005"));
+    CREATECLIENTINDEX();
+    CREATESCHEDULEINDEX();
+
+    // The quit: "Yes" to the backup.
+    {
+      auto running = screen.startToDailyView({}, {"/noappcheck"});
+      ASSERT_FALSE(running.main.empty()) << screen.events();
+      std::string question;
+      for (int tries = 0; tries < 3 && question.empty(); ++tries) {
+        screen.xdotool("windowactivate --sync " + running.main);
+        screen.key("alt+F4");
+        question = screen.window(running.process->pid(), "User Action Confirmation", 10);
+      }
+      ASSERT_FALSE(question.empty()) << screen.events();
+      screen.screenshot(std::string("accented-backup-question-") + (inUtf8 ? "utf8" : "cp437") + ".png");
+      ASSERT_TRUE(screen.pressUntilGone(question, "y"));
+      EXPECT_EQ(running.process->waitExit(90000), 0) << screen.events();
+    }
+    std::vector<fs::path> archives;
+    for (const auto& e : fs::directory_iterator(backups)) archives.push_back(e.path());
+    ASSERT_EQ(archives.size(), 1u) << screen.events();
+    const std::string name = archives[0].filename().string();
+    EXPECT_NE(name.find("Caf\xC3\xA9 M\xC3\xBCller & Pe\xC3\xB1" "a"), std::string::npos) << name;
+    int status = -1;
+    test::runCommand("unzip -tq '" + archives[0].string() + "'", &status);
+    EXPECT_EQ(status, 0);
+
+    // A change after the backup; then File, Database Maintenance, "Restore an Archived Backup".
+    putDay(data / "VTLData.DBF", "BERG0000", dayWith("C0000001"));
+    ASSERT_NE(dayReadByPeer(data, "BERG0000").find("C0000001"), std::string::npos);
+    screen.clearEvents();
+    auto running = screen.startToDailyView({}, {"/noappcheck"});
+    ASSERT_FALSE(running.main.empty()) << screen.events();
+    const pid_t pid = running.process->pid();
+    std::string chooser;
+    for (int tries = 0; tries < 3 && chooser.empty(); ++tries) {
+      if (tries > 0) screen.key("Escape Escape Escape");
+      screen.xdotool("windowactivate --sync " + running.main);
+      screen.openMenu(pid, running.main, 20, 8, 1, "Down Down Down Right Down Return");
+      chooser = screen.window(pid, "Restore Databases from an Archived Backup", 30);
+    }
+    ASSERT_FALSE(chooser.empty()) << screen.events();
+    ASSERT_TRUE(screen.focused(chooser));
+    // The dialog starts in the backup folder, where the archive is the one file listed: taken
+    // from the list, as accents typed through xdotool come out unreliably.
+    screen.key("shift+Tab space");
+    screen.screenshot(std::string("accented-restore-chooser-") + (inUtf8 ? "utf8" : "cp437") + ".png");
+    screen.key("Return");
+    const std::string question = screen.window(pid, "User Action Confirmation", 30);
+    ASSERT_FALSE(question.empty()) << screen.events();
+    screen.screenshot(std::string("accented-restore-question-") + (inUtf8 ? "utf8" : "cp437") + ".png");
+    ASSERT_TRUE(screen.pressUntilGone(question, "y"));
+    ASSERT_TRUE(test::waitUntil([&] { return screen.events().find(" alert Databases Have Been Restored!|") != std::string::npos; }, 90)) << screen.events();
+    const std::string told = screen.window(pid, "An Important Message", 30);
+    ASSERT_FALSE(told.empty());
+    ASSERT_TRUE(screen.pressUntilGone(told, "Return"));
+    EXPECT_EQ(running.process->waitExit(90000), 0) << screen.events();
+    EXPECT_EQ(screen.events().find("alert Could Not Restore"), std::string::npos) << screen.events();
+    EXPECT_NE(dayReadByPeer(data, "BERG0000").find("C0000005"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace vt

@@ -3,6 +3,7 @@
 #include "maintenance/backup_dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 
 #include "app/prefs.h"
@@ -374,6 +375,46 @@ TEST_F(Maintenance, TheMenusRestoreAsksThenEndsTheProgram) {
   EXPECT_EQ(threadStops() - threadStarts(), 1);  // stopped, and left so: the program ends
   EXPECT_EQ(dataTables().size(), 0u);
   (void)before;
+}
+
+// The office's own archive in a backup folder whose name has an accent ("Büro/Sicherung"), chosen
+// in the restore's dialog: the dialog starts in that folder, and the archive's name, accents and
+// a letter the code page lacks included, reaches the restore as the file system names it.
+TEST_F(Maintenance, TheMenusRestoreTakesTheArchiveChosenAsTheFileSystemNamesIt) {
+  folder.write("Vantrel.Ini", "CompanyName=Caf\x82 M\x81ller & Pe\xA4" "a\r\n");
+  const fs::path office = backups.file("B\xC3\xBCro") / "Sicherung";
+  fs::create_directories(office);
+  s.cBackUpPath = office.string() + "/";
+  s.SuppressBackup = false;
+  apply();
+  SYSTEMBACKUP(false);
+  std::vector<fs::path> made;
+  for (const auto& e : fs::directory_iterator(office)) made.push_back(e.path());
+  ASSERT_EQ(made.size(), 1u);
+  // The archive as the office keeps it, renamed with a dash the code page lacks.
+  const fs::path archive = office / ("\xE2\x80\x93 " + made[0].filename().string());
+  fs::rename(made[0], archive);
+  appendDay(schedule(), "SMITH", "20091230", "after the backup");
+
+  QString startedIn;
+  whenModal([&](QWidget* w) {
+    auto* d = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    startedIn = d->directory().absolutePath();
+    d->selectFile(QString::fromUtf8(archive.filename().string()));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  restoreArchiveChooser() = [](QWidget*, const std::string& start) {
+    return chooseZipArchive(" Restore Databases from an Archived Backup", "Local Archive Files", start);
+  };
+  questions.clear();
+  EXPECT_TRUE(RESTOREBACKUPFILE());
+  EXPECT_EQ(startedIn, QString::fromUtf8(office.string()));
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Restoring an Archived Backup will|Overwrite Your Databases!|Continue with Restore?");
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_EQ(alerts.back().rfind("Databases Have Been Restored!", 0), 0u) << alerts.back();
+  EXPECT_EQ(ended, 0);
 }
 
 TEST_F(Maintenance, AStartUpRestoreAsksNothingAndTellsOnlyAMissingArchive) {

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "core/qt_text.h"
+
 namespace vt {
 
 std::function<std::optional<std::filesystem::path>(const SaveFileRequest&)>& saveFileDialogAnswer() {
@@ -52,10 +54,11 @@ std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFi
     const QString pattern = QString::fromStdString(request.pattern);
     const QString patterns = pattern == pattern.toLower() ? pattern : pattern + " " + pattern.toLower();
     dialog.setNameFilter(QString::fromStdString(request.filterName) + " (" + patterns + ")");
-    if (!defaultName.empty()) dialog.selectFile(QString::fromStdString(defaultName));
+    // The offered name is made from a person's or a month's name: text, shown as such.
+    if (!defaultName.empty()) dialog.selectFile(toQt(defaultName));
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     QDir::setCurrent(folder);
-    if (accepted) chosen = std::filesystem::path(dialog.selectedFiles().first().toStdString());
+    if (accepted) chosen = std::filesystem::path(pathFromQt(dialog.selectedFiles().first()));
   }
   if (!chosen || chosen->empty() || chosen->filename().empty()) return std::nullopt;
   if (!chosen->has_extension() && !request.defaultExtension.empty()) *chosen += "." + request.defaultExtension;
@@ -63,7 +66,7 @@ std::optional<std::filesystem::path> saveFileDialog(QWidget* owner, const SaveFi
 }
 
 void startFileDialogIn(QFileDialog& dialog, const std::filesystem::path& folder) {
-  dialog.setDirectory(folder.empty() ? QDir::currentPath() : QString::fromStdString(folder.string()));
+  dialog.setDirectory(folder.empty() ? QDir::currentPath() : pathToQt(folder.string()));
 }
 
 std::function<std::optional<std::filesystem::path>(const OpenFileRequest&)>& openFileDialogAnswer() {
@@ -90,7 +93,7 @@ std::optional<std::filesystem::path> openFileDialog(QWidget* owner, const OpenFi
     startFileDialogIn(dialog, request.folder);
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     QDir::setCurrent(folder);
-    if (accepted) chosen = std::filesystem::path(dialog.selectedFiles().first().toStdString());
+    if (accepted) chosen = std::filesystem::path(pathFromQt(dialog.selectedFiles().first()));
   }
   if (!chosen || chosen->empty() || chosen->filename().empty()) return std::nullopt;
   return chosen;

@@ -62,7 +62,7 @@ std::string programPath() {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) return self.string();
-  return fromQt(QCoreApplication::applicationFilePath());
+  return pathFromQt(QCoreApplication::applicationFilePath());
 }
 
 std::string defaultChooser(QWidget* owner) {
@@ -75,7 +75,7 @@ std::string defaultChooser(QWidget* owner) {
   dialog.selectFile(QStringLiteral("Vantrel.Ini"));
   DING();
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return fromQt(dialog.selectedFiles().first());
+  return pathFromQt(dialog.selectedFiles().first());
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ void SENDEMAIL() {
 
 std::string WINFOLDERS(const std::string& folderName) {
   if (Upper(folderName) != "DESKTOP") return {};
-  return fromQt(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+  return pathFromQt(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }
 
 std::string desktopEntryText(const std::string& target, const std::string& arguments, const std::string& startIn,

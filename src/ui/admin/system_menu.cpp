@@ -63,12 +63,12 @@ MenuModel systemInfoMenuModel(const SystemInfoFacts& f) {
   m.items.push_back(info("Release #: " + GETRELEASE()));
   m.items.push_back(info("Build #: " + GETBUILD()));
   m.items.push_back(info("Linux (" + f.systemName + ") Login Name: " + run.cUserName + "."));
-  m.items.push_back(info("Program Path: " + f.programPath));
-  m.items.push_back(info("Data Path: " + run.cDataPathName));
+  m.items.push_back(info("Program Path: " + shownPath(f.programPath)));
+  m.items.push_back(info("Data Path: " + shownPath(run.cDataPathName)));
   if (s.IsSystemAdmin && !s.SuppressBackup) {
     std::string path = s.cBackUpPath;
     if (!path.empty()) path.pop_back();  // the closing separator
-    m.items.push_back(info("Backup Path: " + path));
+    m.items.push_back(info("Backup Path: " + shownPath(path)));
   }
   m.items.push_back(info(s.cClientLabel + " Count: " + withThousands(std::min(f.clientCount, 99999999L))));
   if (s.lIsClientExchange) {
@@ -77,7 +77,7 @@ MenuModel systemInfoMenuModel(const SystemInfoFacts& f) {
     sub->title = s.lEZClaimExport ? "EZClaim Exchange" : "Automatic " + PROPER(s.cClientLabel) + " Exchange";
     sub->items.push_back(info("Exchange User=" + s.cClientExchangeUser,
                               isUserInList(s.cClientExchangeUser, run.cUserName) ? mia::kChecked : 0));
-    sub->items.push_back(info("Exchange Folder=" + s.cClientExchangeFolder));
+    sub->items.push_back(info("Exchange Folder=" + shownPath(s.cClientExchangeFolder)));
     const int delay = s.nClientExchangeDelay;
     sub->items.push_back(info("Exchange Interval=" + std::to_string(delay) + " Second" + (delay == 1 ? "" : "s")));
     m.items.push_back({Kind::SubMenu, sub->title, 0, {}, sub});

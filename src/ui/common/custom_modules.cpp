@@ -6,6 +6,7 @@
 
 #include "app/run_context.h"
 #include "app/settings_reader.h"
+#include "core/codepage.h"
 #include "data/auto_refresh.h"
 #include "ui/common/notices.h"
 
@@ -32,7 +33,7 @@ std::string customModulePath(std::string_view cModule) {
 
 void RUNCUSTOMMODULE(std::string_view cModule, std::string_view cFunction,
                      std::string_view xArgument, bool lStopThreads) {
-  const std::string shownPath = customModulePath(cModule);
+  const std::string modulePath = customModulePath(cModule);
   const std::filesystem::path file = customModuleFile(runState().cDataPathName, cModule);
   // Only a module that is itself a file of the data folder runs: a symbolic link could make every
   // station load a library from anywhere, and a file every account may write could be made to
@@ -48,7 +49,7 @@ void RUNCUSTOMMODULE(std::string_view cModule, std::string_view cFunction,
   }
   if (!function) {
     if (handle) ::dlclose(handle);
-    ERRORMESSAGE("Could Not Load \"" + shownPath + "\"" + (othersMayWrite ? "\nEvery Account May Change It." : ""));
+    ERRORMESSAGE("Could Not Load \"" + shownPath(modulePath) + "\"" + (othersMayWrite ? "\nEvery Account May Change It." : ""));
     return;
   }
   const CustomModuleThreads& threads = customModuleThreads();

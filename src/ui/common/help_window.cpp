@@ -30,7 +30,7 @@ QPointer<QWidget>& openWindow() {
 
 std::filesystem::path helpFolder() {
   if (!chosenFolder().empty()) return chosenFolder();
-  return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "help";
+  return std::filesystem::path(pathFromQt(QCoreApplication::applicationDirPath())) / "help";
 }
 
 void setHelpFolder(std::filesystem::path folder) { chosenFolder() = std::move(folder); }

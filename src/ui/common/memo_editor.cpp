@@ -57,11 +57,21 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
   text = std::move(out);
 }
 
-// Text for the edit control: CR LF line breaks become the control's own.
-QString toEditText(const std::string& text) {
+// Text for the edit control: CR LF line breaks become the control's own. A file saved in UTF-8
+// is shown as such, every letter it holds.
+QString toEditText(const std::string& text, bool inUtf8 = false) {
   std::string t = text;
   replaceAll(t, "\r\n", "\n");
-  return toQt(t);
+  return inUtf8 ? QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())) : toQt(t);
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The control's text in UTF-8 with CR LF line breaks, for a file that was saved in UTF-8.
+std::string utf8MemoText(const QPlainTextEdit* oMemo) {
+  std::string text = oMemo->toPlainText().toStdString();
+  replaceAll(text, "\n", "\r\n");
+  return text;
 }
 
 int headingLines(const std::string& heading) {
@@ -156,9 +166,12 @@ bool writableTarget(const std::string& path, unsigned& mode) {
 }  // namespace
 
 bool SAVE_MEMO(const std::optional<std::string>& cFile, std::string& cText, QPlainTextEdit* oMemo,
-               bool lTrimText, const std::string& storedText, bool maskSecrets) {
-  std::string text = memoText(oMemo);
+               bool lTrimText, const std::string& storedFile, bool maskSecrets, bool fileInUtf8) {
+  std::string text = fileInUtf8 ? utf8MemoText(oMemo) : memoText(oMemo);
   if (cFile) {
+    // A file saved in UTF-8 is written back in UTF-8, its byte-order mark kept.
+    const bool marked = fileInUtf8 && std::string_view(storedFile).starts_with(kByteOrderMark);
+    const std::string storedText = marked ? storedFile.substr(kByteOrderMark.size()) : storedFile;
     text = MEMOTRIM(text);
     if (maskSecrets) text = restoreMaskedSecrets(text, storedText);
     // The file keeps its own line ends: one written on Linux with LF alone gets no CR added.
@@ -172,6 +185,7 @@ bool SAVE_MEMO(const std::optional<std::string>& cFile, std::string& cText, QPla
       if (storedText.empty() || crlf) text += "\r\n";
       else if (lf) text += "\n";
     }
+    if (marked) text.insert(0, kByteOrderMark);
     unsigned mode = 0;
     if (!writableTarget(*cFile, mode) || !replaceFileWhole(*cFile, text, mode)) {
       ALERTBOX(oMemo->window(), "Unable to Save the File|" + *cFile);
@@ -198,12 +212,15 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
 
   std::string stored;
   std::string text = r.cText;
+  bool fileInUtf8 = false;
   if (r.cFile) {
     stored = readWhole(*r.cFile);
-    // Else a UTF-8 file's letters would show as box characters, and one typed in would make the
-    // file neither UTF-8 nor the code page.
-    if (r.maskSecrets) stored = settingsTextInCodePage(stored);
     text = stored;
+    // A settings file a text editor saved in UTF-8 is edited in UTF-8: as the code page its
+    // letters would show as box characters, and those the code page lacks ("€", "–") would be
+    // saved as "?" on every line.
+    fileInUtf8 = r.maskSecrets && settingsFileInUtf8(stored);
+    if (fileInUtf8 && text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
   }
   // Placeholders such as "&Administrator&" are shown and saved as written: the settings reader
   // puts the user in at each start, so the file goes on naming whoever runs the program.
@@ -224,7 +241,7 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
   memo->setContextMenuPolicy(Qt::PreventContextMenu);
   setFontName(memo, "10.Courier");
   setPosAndSize(memo, {15, 55}, room);
-  memo->setPlainText(toEditText(text));
+  memo->setPlainText(toEditText(text, fileInUtf8));
   memo->document()->setModified(false);
 
   QPushButton* save = makePushButton(area, {30, 13}, {70, 30}, "~Save", [&] {
@@ -290,15 +307,16 @@ bool MEMOEDITOR(MemoEditorRequest& r) {
       consumed = true;
     }
     if (!consumed) EventLoop::handle(e);
-    // A character the code page cannot hold is not saved as "?" without a word.
-    if (dialog.status > 0 && !KEEPSCODEPAGE(memo, &dialog)) dialog.status = 0;
+    // A character the code page cannot hold is not saved as "?" without a word (a UTF-8 file
+    // holds every one).
+    if (dialog.status > 0 && !fileInUtf8 && !KEEPSCODEPAGE(memo, &dialog)) dialog.status = 0;
     if (dialog.status == 0) checkForChanges();
   });
 
   r.aPos = currentPos(&dialog);
   bool saved = dialog.status > 0;
   if (saved) {
-    saved = SAVE_MEMO(r.cFile, r.cText, memo, r.lTrimText, stored, r.maskSecrets);
+    saved = SAVE_MEMO(r.cFile, r.cText, memo, r.lTrimText, stored, r.maskSecrets, fileInUtf8);
     if (saved && r.nAlert > 0 && alert) r.nAlert = alert->property(kCargo).toInt();
   }
   giveFocus(focusBefore);

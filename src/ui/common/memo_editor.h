@@ -36,9 +36,9 @@ struct MemoEditorRequest {
   bool lSendConfiguration = false;
   int nIcon = 1888;
   int nAlert = 0;  // 0 no alert box, 1 alert off, 2 alert in effect; receives the state saved
-  // The settings file: read as the program reads it (one a text editor saved in UTF-8 shows its
-  // letters, and a save writes it in the code page), the SMTP password shows masked, and a value
-  // left masked keeps the stored one when saved.
+  // The settings file: read as the program reads it (one a text editor saved in UTF-8 is shown and
+  // saved in UTF-8, one in the code page stays in the code page), the SMTP password shows masked,
+  // and a value left masked keeps the stored one when saved.
   bool maskSecrets = false;
   // Save is offered before any change, with this help text (a list the user keeps in a file);
   // empty: Save waits for a change and says "Save Changes".
@@ -55,7 +55,9 @@ std::pair<QWidget*, QLabel*> DISPLAY_HEADING(Dialog* oWindow,
 
 // Writes the edited text to its destination: the file replaced whole (false, with an alert naming
 // the file, when it cannot be written), or cText.
+// `storedFile`: the file's bytes as read; `fileInUtf8`: it was saved in UTF-8 and is written so again.
 bool SAVE_MEMO(const std::optional<std::string>& cFile, std::string& cText, QPlainTextEdit* oMemo,
-               bool lTrimText, const std::string& storedText = {}, bool maskSecrets = false);
+               bool lTrimText, const std::string& storedFile = {}, bool maskSecrets = false,
+               bool fileInUtf8 = false);
 
 }  // namespace vt

@@ -254,8 +254,14 @@ TEST(SettingsCompletion, AdministratorBackupFolderAndNoAdmin) {
     auto b = test::read("BackupPath=" + written);
     EXPECT_EQ(b->s.cBackUpPath, home.path().string() + "/") << written;
   }
-  auto missing = test::read("BackupPath=/no/such/folder");
-  EXPECT_TRUE(missing->s.cBackUpPath.empty());
+  // A folder the office named that is not there stays the backup folder (the backup says it is
+  // missing): no other folder takes the archives in its place.
+  auto missing = test::makeReading("Ann");
+  missing->ctx.cUserDirectory = home.path() / "station";
+  applySettingsText(missing->s, missing->ctx, "SystemAdministrator=Ann\nBackupPath=/no/such/folder");
+  completeSettings(missing->s, missing->ctx);
+  EXPECT_EQ(missing->s.cBackUpPath, "/no/such/folder/");
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "station"));
   EXPECT_TRUE(missing->tracedIn("Backup Path \"/no/such/folder/\" Cannot Be verified!", "R+/N"));
   auto suppressed = test::makeReading("Ann");
   suppressed->ctx.cUserDirectory = home.path() / "never";

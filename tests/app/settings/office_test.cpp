@@ -1,6 +1,7 @@
 // A realistic office's settings file read end to end, as a station of its administrator does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/settings_reader.h"
+#include "core/codepage.h"
 #include "scratch_folder.h"
 #include "settings_fixture.h"
 
@@ -216,6 +218,53 @@ TEST(SettingsOffice, AnOfficesNamesReadAlikeInUtf8AndInTheCodePage) {
     const SettingsTextReading reading = applySettingsText(again->s, again->ctx, f.text);
     EXPECT_EQ(reading.statements, plain.statements);
     EXPECT_EQ(reading.notRead, plain.notRead);
+  }
+}
+
+// Each value keeps its kind, whichever way the file was saved: the office's name is text in the
+// code page; a folder's or a file's name is the file system's bytes (UTF-8 here), so that it names
+// what is there; the mail log-in and password are the UTF-8 bytes the server checks. A code-page
+// file's folder that stands under its code-page bytes keeps them.
+TEST(SettingsOffice, EachValueKeepsItsKindInUtf8AndInTheCodePage) {
+  test::ScratchFolder data;
+  const std::string office = "B\xC3\xBCro";  // "Büro" as the file system names it
+  std::filesystem::create_directories(data.path() / office / "Sicherung");
+  std::filesystem::create_directories(data.path() / "Alt\x81");
+  data.write("M\xC3\xB3" "dulo.so", "");
+  // The statements in the code page; toUtf8 makes the text editor's file of them.
+  const std::string statements = "CompanyName=Caf\x82 M\x81ller & Pe\xA4" "a\r\n"
+                                 "BackupPath=" + data.path().string() + "/B\x81ro/Sicherung\r\n"
+                                 "Exchange Folder=B\x81ro\r\n"
+                                 "CompanyLogo=B\x81ro Logo.Bmp\r\n"
+                                 "Custom Module=1;Print M\xA2" "dulo;M\xA2" "dulo;Run\r\n"
+                                 "SMTP Login=b\x81ro\r\n";
+  const std::string utf8 = toUtf8(statements) + "SMTP Password=Pass\xC3\xA9\xC2\xA7" "1\r\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string password;
+    std::filesystem::path exchange;
+  } files[] = {
+      {"UTF-8", utf8, "Pass\xC3\xA9\xC2\xA7" "1", data.path() / office},
+      {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + utf8, "Pass\xC3\xA9\xC2\xA7" "1", data.path() / office},
+      {"code page 437", statements + "Exchange Folder=Alt\x81\r\nSMTP Password=Pass\x82" "1\r\n", "Pass\xC3\xA9" "1",
+       data.path() / "Alt\x81"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    auto r = test::makeReading("Ann");
+    r->ctx.cDataPathName = data.path();
+    applySettingsText(r->s, r->ctx, f.text);
+    EXPECT_EQ(r->s.Company_Name, "Caf\x82 M\x81ller & Pe\xA4" "a");
+    EXPECT_EQ(r->s.cBackUpPath, (data.path() / office / "Sicherung").string() + "/");
+    EXPECT_EQ(r->s.cClientExchangeFolder, f.exchange.string());
+    EXPECT_EQ(r->s.Company_Logo, office + " Logo.Bmp");
+    ASSERT_EQ(r->s.aCustomModules.size(), 1u);
+    EXPECT_EQ(r->s.aCustomModules[0].title, "Print M\xA2" "dulo");
+    EXPECT_EQ(r->s.aCustomModules[0].library, "M\xC3\xB3" "dulo");
+    EXPECT_EQ(r->s.cSMTPLogin, "b\xC3\xBCro");
+    EXPECT_EQ(r->s.cSMTPPassword, f.password);
+    for (const auto& t : r->traces) EXPECT_NE(t.second, "R+/N") << t.first;
   }
 }
 

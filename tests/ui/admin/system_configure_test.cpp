@@ -135,21 +135,42 @@ TEST_F(SystemConfigureTest, AltSSavesAndAFileOfLfLinesKeepsThem) {
   EXPECT_EQ(questions.size(), 1u);
 }
 
-// A settings file a text editor saved in UTF-8 shows its letters as the program reads them, and a
-// name typed in goes into the file with the rest in one code page: both read back whole.
-TEST_F(SystemConfigureTest, AFileSavedInUtf8ShowsItsLettersAndIsSavedInTheCodePage) {
+// A settings file a text editor saved in UTF-8 shows every letter it holds, those the code page
+// lacks too, and is saved in UTF-8: the lines nobody touched stay as they stand, a name typed in
+// joins them, and nothing is asked. A file in the code page stays in the code page, and the lines
+// whose letters it cannot keep are named before the save.
+TEST_F(SystemConfigureTest, AFileSavedInUtf8ShowsEveryLetterAndIsSavedInUtf8) {
+  const std::string lines = "CompanyName=Pe\xC3\xB1" "a & M\xC3\xBCller \xE2\x80\x93 Caf\xC3\xA9\r\n"
+                            "; Preise in \xE2\x82\xAC, \xE2\x80\x9E" "B\xC3\xBCro\xE2\x80\x9C, \xC3\x98re, \xC3\xB8\r\n";
+  const std::string typed = "Person=Jos\xC3\xA9 Ib\xC3\xA1\xC3\xB1" "ez;IBANEZ";
   for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
     SCOPED_TRACE(mark.empty() ? "without a byte-order mark" : "with a byte-order mark");
-    data.write("Vantrel.Ini", mark + "CompanyName=Pe\xC3\xB1" "a & M\xC3\xBCller\r\n");
-    const std::string shown = runEditor(true, [](QPlainTextEdit* memo) {
+    data.write("Vantrel.Ini", mark + lines);
+    questions.clear();
+    QString shown;
+    runEditor(true, [&](QPlainTextEdit* memo) {
+      shown = memo->toPlainText();
       memo->moveCursor(QTextCursor::End);
-      memo->insertPlainText(toQt("Person=Jos\x82 Ib\xA0\xA4" "ez;IBANEZ\n"));
+      memo->insertPlainText(QString::fromUtf8(typed + "\n"));
     });
-    EXPECT_EQ(shown, "CompanyName=Pe\xA4" "a & M\x81ller\n");
-    const std::string saved = test::ScratchFolder::read(data.path() / "Vantrel.Ini");
-    EXPECT_EQ(saved, "CompanyName=Pe\xA4" "a & M\x81ller\r\nPerson=Jos\x82 Ib\xA0\xA4" "ez;IBANEZ\r\n");
-    EXPECT_EQ(settingsTextInCodePage(saved), saved);
+    QString expected = QString::fromUtf8(lines);
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(test::ScratchFolder::read(data.path() / "Vantrel.Ini"), mark + lines + typed + "\r\n");
+    ASSERT_EQ(questions.size(), 1u);  // the restart question alone
   }
+
+  const std::string codePage = "CompanyName=Pe\xA4" "a & M\x81ller\r\n; \xC9\xCD\xBB\r\n";
+  data.write("Vantrel.Ini", codePage);
+  questions.clear();
+  answer = true;  // saved anyway, then "Quit Now"
+  runEditor(true, [](QPlainTextEdit* memo) {
+    memo->moveCursor(QTextCursor::End);
+    memo->insertPlainText(QString::fromUtf8("; Preise in \xE2\x82\xAC\n"));
+  });
+  EXPECT_EQ(test::ScratchFolder::read(data.path() / "Vantrel.Ini"), codePage + "; Preise in ?\r\n");
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_NE(questions[0].text.find("|; Preise in ?"), std::string::npos) << questions[0].text;
 }
 
 TEST_F(SystemConfigureTest, CancelLeavesTheFileAndTheLogAlone) {
