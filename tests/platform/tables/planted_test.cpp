@@ -96,7 +96,7 @@ TEST(PlantedFiles, ALinkPipeOrFolderAtATablesFileNameIsRefusedWithItsName) {
       p.plant(dir.file(name), copy);
       const auto planted = filesOf(dir.path());
 
-      for (const OpenOptions options : {OpenOptions{true, false}, OpenOptions{true, true}, OpenOptions{false, false}}) {
+      for (const OpenOptions& options : {OpenOptions{true, false}, OpenOptions{true, true}, OpenOptions{false, false}}) {
         std::string refusal;
         EXPECT_TRUE(test::endsWithin(20, {dir.file(name)}, [&] {
           try {
@@ -182,7 +182,7 @@ TEST(PlantedFiles, WhatNoPackOfTheTableLeftIsNeverPutInItsPlace) {
     const auto planted = filesOf(dir.path());
     const auto elsewhere = filesOf(outside.path());
 
-    for (const OpenOptions options : {OpenOptions{true, false}, OpenOptions{true, true}, OpenOptions{false, false}}) {
+    for (const OpenOptions& options : {OpenOptions{true, false}, OpenOptions{true, true}, OpenOptions{false, false}}) {
       std::string refusal;
       EXPECT_TRUE(test::endsWithin(20, {dir.file("T.$pc.DBF")}, [&] {
         try {
