@@ -61,18 +61,29 @@ bool allDigits(std::string_view s) {
 
 }  // namespace
 
-std::string csvNumber(double n, int decimals) {
+namespace {
+
+// The shortest decimal text that reads back as n, without exponent, with at least `decimals`
+// decimals; `exact`: never fewer than that text has, else rounded on them (1.00005 is written
+// 1.0001 with four, as a person and the xBase formatter would, not 1.0000 as its binary value
+// would).
+std::string shortestFixed(double n, int decimals, bool exact) {
   if (!std::isfinite(n)) n = 0;
-  // The shortest decimal text that reads back as n, rounded on its decimals: 1.00005 is written
-  // 1.0001 as a person (and the xBase formatter) would, not 1.0000 as its binary value would.
   char buf[400];
   auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(n), std::chars_format::fixed);
   const std::string text(buf, res.ptr);
   const size_t dot = text.find('.');
-  return withDecimals(n < 0, dot == std::string::npos ? text : text.substr(0, dot),
-                      dot == std::string::npos ? std::string() : text.substr(dot + 1),
-                      std::max<size_t>(kCsvDecimals, size_t(std::max(decimals, 0))));
+  const std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+  size_t places = std::max<size_t>(kCsvDecimals, size_t(std::max(decimals, 0)));
+  if (exact) places = std::max(places, frac.size());
+  return withDecimals(n < 0, dot == std::string::npos ? text : text.substr(0, dot), frac, places);
 }
+
+}  // namespace
+
+std::string csvNumber(double n, int decimals) { return shortestFixed(n, decimals, false); }
+
+std::string csvExactNumber(double n, int decimals) { return shortestFixed(n, decimals, true); }
 
 std::optional<std::string> csvStoredNumber(std::string_view digits, int decimals) {
   std::string_view t = trimmed(digits);

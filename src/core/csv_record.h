@@ -51,6 +51,10 @@ inline constexpr size_t kCsvDecimals = 4;
 // The number as CSVFIELD writes it, without terminator; with `decimals` above four (a field's
 // own: a field of more decimals would lose its small values), with that many.
 std::string csvNumber(double n, int decimals = int(kCsvDecimals));
+// A number a table stores as a binary double (a field of type B), written so that it reads back
+// as the same double: all the decimals its shortest such text has (1.2345e-06 is 0.0000012345),
+// at least four or the field's own.
+std::string csvExactNumber(double n, int decimals = int(kCsvDecimals));
 // The same from a number's decimal text as a numeric field stores it ("  -828648389810.7768"),
 // digit for digit, with no double between (which holds some 16 of them); nothing when the text is
 // no plain decimal number.

@@ -171,6 +171,7 @@ void ClientExportLayout::appendCsvRecord(std::string& line, const WorkArea& clie
     // A text (a memo too) is written from the field's own value, without a copy of its own.
     if (v.isText()) appendCsvText(line, v.text());
     else if (v.isDateTime()) line += csvDateTime(v.dateTime()) + ',';
+    else if (v.isNumber() && c.type == 'B') line += csvExactNumber(v.number(), decimals) + ',';
     else if (v.isNumber()) line += csvNumber(v.number(), decimals) + ',';
     else appendCsvField(line, asCsvValue(v, c.type));
   }

@@ -339,7 +339,9 @@ void SENDEMAILANNOUNCEMENTS() {
             } else {
               const std::string words = mailSystem().lastSendFailure();
               const SendFailure kind = mailSystem().lastSendFailureKind();
-              notSent.push_back(who + (kind == SendFailure::Refused ? ": not sent, refused: " : ": not sent, ") + words);
+              notSent.push_back(who + (kind == SendFailure::Refused       ? ": not sent, refused: " + words
+                                       : kind == SendFailure::Unconfirmed ? ": " + unconfirmedWords(words)
+                                                                          : ": not sent, " + words));
               // A refused address or message is the client's; anything else stops the broadcast,
               // and so does a server that refuses everybody's.
               if (kind != SendFailure::Refused) stopped = "not tried, sending stopped at the failure before";

@@ -16,6 +16,7 @@
 #include "mail/mail_text.h"
 #include "mail/reminder_list.h"
 #include "mail/reminder_text.h"
+#include "platform/gui/input_dropped.h"
 #include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
 #include "text/dates.h"
@@ -71,7 +72,14 @@ void REQUESTEMAILCONFIRM(Date date, int row, int locationPosition, const std::op
   if (runState().Debugging)
     for (const std::string& line : wrapLines(fromUtf8(text), 68)) DEBUG(line, "W/N");
   int posted = 0;
-  if (SENDANEMAIL(*address, kConfirmSubject, text, {}, &posted)) {
+  bool sent = false;
+  {
+    // The hand-over waits on the mail program: what the user does meanwhile is dropped, not acted
+    // on once it is over.
+    InputDropped quiet;
+    sent = SENDANEMAIL(*address, kConfirmSubject, text, {}, &posted);
+  }
+  if (sent) {
     DING();
   } else {
     WHISTLE();

@@ -211,7 +211,10 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
     }
     if (!sent) {
       result.stopped = true;
-      if (failure == SendFailure::Server) {
+      if (failure == SendFailure::Unconfirmed) {
+        result.notSent.push_back(notSentLine(entry, clients, unconfirmedWords(refusal)));
+        notTried(list, index + 1, clients, "not tried, sending stopped at the mail server's failure", result.notSent);
+      } else if (failure == SendFailure::Server) {
         result.notSent.push_back(notSentLine(entry, clients, "not sent, the mail server failed: " + refusal));
         notTried(list, index + 1, clients, "not tried, sending stopped at the mail server's failure", result.notSent);
       } else {

@@ -59,6 +59,10 @@ enum class SendFailure {
   // The connection or the server failed (no connection, a dropped one, a refused log-in or
   // sender, the office's own copy address refused): nothing more can go now.
   Server,
+  // The whole message went, and the wait for the server's answer to it was given up (the run's
+  // time had passed): the server may have it, and sending it again may send it twice. Nothing
+  // more goes now.
+  Unconfirmed,
 };
 
 class MailSystem {
@@ -157,6 +161,10 @@ std::string smtpConnectFailureText(const std::string& server, const std::string&
 std::string smtpSendFailureText(const std::string& who, const std::string& words);
 // The notice of a server or connection that failed while messages were being sent.
 std::string smtpServerFailureText(const std::string& server, const std::string& words);
+// The notice of a message the server took whole without confirming it (to `who`), and how a list
+// of those not reached names it: the server may have it, so it is not simply sent again.
+std::string smtpUnconfirmedText(const std::string& who, const std::string& words);
+std::string unconfirmedWords(const std::string& words);
 // A server that refuses this many messages in a row refuses them all (a relay that will not take
 // the office's mail): the batch stops there and says so, rather than trying every client.
 inline constexpr int kRefusalsInARow = 10;

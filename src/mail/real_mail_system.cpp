@@ -262,6 +262,10 @@ class RealMailSystem final : public MailSystem {
     const bool toTheClient = !message.to.empty() && Lower(r.refusedRecipient) == Lower(message.to.front().address);
     if (r.reply.rfind("421", 0) == 0) {
       lastKind_ = SendFailure::Server;  // the server is closing the connection, whatever it answered
+    } else if (r.unconfirmed) {
+      lastKind_ = SendFailure::Unconfirmed;
+      lastFailure_ = r.runTimeOut ? "the run's time passed before the server said it took the whole message"
+                                  : "the server did not say in time that it took the whole message";
     } else if (r.recipientRefused() && toTheClient) {
       lastKind_ = SendFailure::Refused;
     } else if (r.recipientRefused()) {
@@ -274,8 +278,9 @@ class RealMailSystem final : public MailSystem {
     } else {
       lastKind_ = SendFailure::Server;
     }
-    notice(lastKind_ == SendFailure::Server ? smtpServerFailureText(settings().cSMTPServer, lastFailure_)
-                                            : smtpSendFailureText(who, lastFailure_));
+    notice(lastKind_ == SendFailure::Server        ? smtpServerFailureText(settings().cSMTPServer, lastFailure_)
+           : lastKind_ == SendFailure::Unconfirmed ? smtpUnconfirmedText(who, lastFailure_)
+                                                   : smtpSendFailureText(who, lastFailure_));
     DEBUG(tracePrefix + std::to_string(r.code) + ": " + MEMOTRIM(r.text), "R+/N");
     return false;
   }
@@ -349,6 +354,14 @@ std::string smtpSendFailureText(const std::string& who, const std::string& words
 
 std::string smtpServerFailureText(const std::string& server, const std::string& words) {
   return "SMTP: The Mail Server " + server + " Failed:\n" + words + ".";
+}
+
+std::string smtpUnconfirmedText(const std::string& who, const std::string& words) {
+  return "SMTP: The Message to " + who + " May Have Been Sent:\n" + words + ".";
+}
+
+std::string unconfirmedWords(const std::string& words) {
+  return "not confirmed, the mail server may have it: " + words + "; ask before sending it again";
 }
 
 std::unique_ptr<MailSystem> makeRealMailSystem() { return std::make_unique<RealMailSystem>(); }

@@ -17,6 +17,7 @@
 #include "mail/mail_system.h"
 #include "mail/mail_text.h"
 #include "mail/reminder_text.h"
+#include "platform/gui/input_dropped.h"
 #include "platform/gui/widgets.h"
 #include "ui/common/memo_commands.h"
 #include "ui/common/notices.h"
@@ -82,12 +83,16 @@ void SENDCONFIGURATION(QWidget* window) {
   auto removePanel = [&] {
     if (panel) delete panel.data();
   };
+  // The mail waits on the server or the mail program: what the user does meanwhile is dropped
+  // until the notice has gone, not acted on afterwards.
+  std::optional<InputDropped> quiet(std::in_place);
 
   if (smtp) {
     SMTP_CONNECT(true);  // a failed connection shows again as the refused message
   } else if (SocMapiIsLoggedOn() == 0) {
     const int logon = SocMapiLogon();
     if (logon != 0) {
+      quiet.reset();
       NOTIFYERROR(logon);
       removePanel();
       mailCheckDataPath();
@@ -125,9 +130,11 @@ void SENDCONFIGURATION(QWidget* window) {
     DING();
     mailPause(300);
   } else if (!smtp) {
+    quiet.reset();
     NOTIFYERROR(result);
   }
   removePanel();
+  quiet.reset();
 
   if (smtp) {
     SMTP_CLOSE();

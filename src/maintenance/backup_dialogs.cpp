@@ -33,6 +33,7 @@
 #include "platform/gui/colors.h"
 #include "platform/gui/fonts.h"
 #include "platform/gui/geometry.h"
+#include "platform/gui/input_dropped.h"
 #include "platform/gui/widgets.h"
 #include "text/dates.h"
 #include "text/format.h"
@@ -168,6 +169,9 @@ void SYSTEMBACKUP(bool lAtQuit) {
   HOURGLASSCURSOR(box.get(), true);
   DING();
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // From the mail on, up to the moment the window has gone: the mail waits on the server or the
+  // mail program, and what the user does meanwhile is dropped, not acted on afterwards.
+  std::optional<InputDropped> quiet;
   {
     BackgroundThreadsStopped paused;
     BackupJob job;
@@ -199,6 +203,7 @@ void SYSTEMBACKUP(bool lAtQuit) {
       if (s.MakeALocalCopy && run.nVolumeSerialData != run.nVolumeSerialLocal) MAKEALOCALCOPY();
       if (s.nBackupRetention > 0) PURGEOLDFILES(oMessage, s.cBackUpPath, outcome.archive.string());
       if (!s.cBackUpEMail.empty()) {
+        quiet.emplace();
         const Size was = currentSize(oMessage);
         setSize(oMessage, {was.w, was.h + 10});
         showMessage(oMessage, "Sending Backup File to" + CRLF() + s.cBackUpEMail);
@@ -228,6 +233,7 @@ void SYSTEMBACKUP(bool lAtQuit) {
   HOURGLASSCURSOR(box.get(), false);
   pause(100);
   closeWorkWindow(box, modal);
+  quiet.reset();
 }
 
 // ---- local copy ----
@@ -304,16 +310,34 @@ std::string shownFolder(const fs::path& folder) {
 
 }  // namespace
 
-std::string anotherOfficeRestoreText(const BackupOffice& held) {
-  std::string text = "This Archive Is the Backup of|" + held.company;
+namespace {
+
+// The question about another office's data: what holds it (`lead`), the office, and the work.
+std::string anotherOfficeText(const std::string& lead, const BackupOffice& held, const std::string& work) {
+  std::string text = lead + "|" + held.company;
   // The box shows the code page; the note holds the path in UTF-8.
   if (!held.folder.empty()) text += "|" + shownFolder(shownPath(held.folder.string()));
-  return text + ",|Not of This Office!|Continue with Restore?";
+  return text + ",|Not of This Office!|Continue with " + work + "?";
 }
 
-std::string untoldOfficeRestoreText() {
-  return "This Archive Does Not Name|the Office It Holds!|Restoring It Will|Overwrite Your Databases!|Continue with Restore?";
+std::string untoldOfficeText(const std::string& what, const std::string& working, const std::string& work) {
+  return "This " + what + " Does Not Name|the Office It Holds!|" + working + " It Will|Overwrite Your Databases!|Continue with " +
+         work + "?";
 }
+
+}  // namespace
+
+std::string anotherOfficeRestoreText(const BackupOffice& held) {
+  return anotherOfficeText("This Archive Is the Backup of", held, "Restore");
+}
+
+std::string untoldOfficeRestoreText() { return untoldOfficeText("Archive", "Restoring", "Restore"); }
+
+std::string anotherOfficeLoadText(const BackupOffice& held) {
+  return anotherOfficeText("This Folder Holds the Data of", held, "Load");
+}
+
+std::string untoldOfficeLoadText() { return untoldOfficeText("Folder", "Loading", "Load"); }
 
 std::string restoredText(const std::filesystem::path& replacedFiles) {
   return "Databases Have Been Restored!|You Must Restart to Effect the Changes.|" + systemShortName() +

@@ -33,6 +33,10 @@ std::string anotherOfficeRestoreText(const BackupOffice& held);
 // The restore's question for an archive that names no office (neither its note nor a settings
 // file tells whose it is).
 std::string untoldOfficeRestoreText();
+// The same questions of a load ("/LOAD:") from another office's folder, and from one that does
+// not tell whose it is (it holds no settings file).
+std::string anotherOfficeLoadText(const BackupOffice& held);
+std::string untoldOfficeLoadText();
 // The notice after a restore from the menu: the program ends, and the files the restore replaced
 // are kept in `replacedFiles`.
 std::string restoredText(const std::filesystem::path& replacedFiles);

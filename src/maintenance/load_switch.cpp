@@ -11,6 +11,7 @@
 #include "data/data_files.h"
 #include "data/folder_swap.h"
 #include "data/table_defs.h"
+#include "maintenance/backup_dialogs.h"
 #include "maintenance/restore.h"
 #include "maintenance/work_folder.h"
 #include "platform/tables/work_area.h"
@@ -50,7 +51,7 @@ std::string joinedNames(const std::vector<std::string>& names) {
 
 }  // namespace
 
-LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder) {
+LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder, const LoadQuestion& ask) {
   LoadOutcome out;
   auto trace = [&out](std::string text, const char* colour) { out.trace.push_back({std::move(text), colour}); };
   const std::string quoted = "\"" + from.string() + "\"";
@@ -90,6 +91,16 @@ LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder) {
     if (out.trace.empty()) trace("Nothing to Load in " + quoted, "R+/N");
     out.alert = "Nothing to Load in|" + from.string() + unchanged;
     return out;
+  }
+  // Another office's folder, or one that does not say whose it is, replaces this office's data
+  // only when the user says so.
+  if (ask) {
+    const BackupOffice held = sets[0].present ? officeOfFolder(from) : BackupOffice();
+    if ((!held.known() || anotherOffice(held, officeOfFolder(dataFolder))) && !ask(held)) {
+      trace("Nothing Loaded from " + quoted + ": Not Confirmed", "R+/N");
+      out.declined = true;
+      return out;
+    }
   }
   const std::string refused = "Could Not Load from|" + from.string() + "|";
   auto refuseAll = [&](const std::string& why) {
@@ -167,8 +178,17 @@ LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder) {
         files.push_back({name, fileInFolder(staging.path(), name).filename().string()});
       }
     }
-    // The replaced files are not kept: they go with the staging folder.
-    if (!files.empty()) commitSwap(*claim, staging, staging.path() / "replaced", files);
+    // The replaced files are kept, as a restore keeps them.
+    if (!files.empty()) {
+      out.safetyFolder = freeSafetyFolder(dataFolder);
+      try {
+        commitSwap(*claim, staging, out.safetyFolder, files);
+      } catch (const std::exception&) {
+        fs::remove(out.safetyFolder, ec);
+        out.safetyFolder.clear();
+        throw;
+      }
+    }
   } catch (const std::exception& e) {
     for (FileSet& set : sets) set.loaded = false;
     return refuseAll(std::string("the files could not be put in place (") + e.what() + ")");
@@ -191,19 +211,24 @@ LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder) {
 }
 
 std::optional<LoadOutcome> loadFromCommandLine(const std::string& upper, const std::string& typed,
-                                               const fs::path& dataFolder) {
+                                               const fs::path& dataFolder, const LoadQuestion& ask) {
   const std::optional<std::string> folder = loadSwitchFolder(upper, typed);
   if (!folder) return std::nullopt;
   fs::path from(*folder);
   if (from.is_relative()) from = dataFolder / from;
-  return loadFromFolder(from, dataFolder);
+  return loadFromFolder(from, dataFolder, ask);
 }
 
 void LOADFROMDISK() {
   const RunState& run = runState();
-  const std::optional<LoadOutcome> outcome = loadFromCommandLine(run.cCommandLine, run.cCommandLineAsTyped, run.cDataPathName);
+  const auto ask = [](const BackupOffice& held) {
+    return ISCONFIRMED(nullptr, held.known() ? anotherOfficeLoadText(held) : untoldOfficeLoadText(), 3001, "Whistle.Wav");
+  };
+  const std::optional<LoadOutcome> outcome =
+      loadFromCommandLine(run.cCommandLine, run.cCommandLineAsTyped, run.cDataPathName, ask);
   if (!outcome) return;
   for (const LoadTrace& line : outcome->trace) DEBUG(line.text, line.colour);
+  if (!outcome->safetyFolder.empty()) DEBUG("The Files It Replaced Are Kept in " + outcome->safetyFolder.string(), "G+/N");
   if (!outcome->alert.empty()) ALERTBOX(nullptr, outcome->alert, 1777, "Whistle.Wav");
 }
 

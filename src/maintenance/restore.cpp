@@ -141,8 +141,8 @@ std::vector<SwapFile> restoredFiles(const fs::path& staging, const fs::path& dat
   return files;
 }
 
-// A name for the folder of the files a restore replaces, "Pre-Restore/<yyyymmdd>-<seconds>" in the
-// data folder ("-2", "-3", ... when taken); the swap makes it.
+}  // namespace
+
 fs::path freeSafetyFolder(const fs::path& dataFolder) {
   const fs::path parent = dataFolder / kPreRestoreFolder;
   const std::string stem = DTOS(Date::today()) + "-" + std::to_string(secondsSinceMidnightNow());
@@ -150,8 +150,6 @@ fs::path freeSafetyFolder(const fs::path& dataFolder) {
   for (int n = 2; fs::exists(folder); ++n) folder = parent / (stem + "-" + std::to_string(n));
   return folder;
 }
-
-}  // namespace
 
 RestoreOutcome restoreArchiveFiles(const RestoreJob& job) {
   RestoreOutcome out;

@@ -58,6 +58,11 @@ std::string refusedEntryReason(const zip::ArchiveEntry& entry);
 
 RestoreOutcome restoreArchiveFiles(const RestoreJob& job);
 
+// A free name for the folder that keeps the files a restore or a load replaces,
+// "Pre-Restore/<yyyymmdd>-<seconds>" in the data folder ("-2", "-3", ... when taken); the swap
+// makes it.
+std::filesystem::path freeSafetyFolder(const std::filesystem::path& dataFolder);
+
 // The office's two tables (those of them that exist) opened for this process alone and held in
 // `held`, so that no other station or handle has them open while their files are replaced; false
 // with the engine's reason when one is open elsewhere.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <tuple>
 
@@ -329,6 +330,42 @@ TEST_F(ClientExportTest, AmountsAreWrittenExactlyAndAValueTooWideIsNamed) {
   EXPECT_NE(out.find(", 12.5, \"\"]"), std::string::npos) << out;
   EXPECT_NE(out.find("[\"RICHANNA\", \"\", \"RICH\", null, null, \"\"]"), std::string::npos) << out;
   EXPECT_NE(out.find("[\"DOEJANE0\", \"\", \"DOEJ\", -0.0001, 0.0, \"\"]"), std::string::npos) << out;
+}
+
+// A number the table keeps as a binary double is written so that it reads back as that double,
+// however small or however many digits it takes; one of few digits keeps four decimals.
+TEST_F(ClientExportTest, ADoubleIsWrittenSoThatItReadsBackAsTheSameNumber) {
+  const std::filesystem::path table = folder.file("doubles.dbf");
+  tables::WorkArea::create(table, {{"ClientID", 'C', 8, 0}, {"FirstName", 'C', 30, 0}, {"LastName", 'C', 25, 0},
+                                   {"Balance", 'B', 8, 0}});
+  const std::vector<std::tuple<const char*, double, const char*>> rows = {
+      {"TINY0001", 1.2345e-06, "0.0000012345"},
+      {"THRD0001", 0.1 + 0.2, "0.30000000000000004"},
+      {"NEGS0001", -2.5e-7, "-0.00000025"},
+      {"PLAI0001", 12.5, "12.5000"}};
+  {
+    auto area = tables::WorkArea::open(table, "Doubles", tables::OpenOptions{false, false});
+    for (const auto& [code, balance, csv] : rows) {
+      ASSERT_TRUE(area->appendBlank());
+      area->put("ClientID", tables::Value(code));
+      area->put("LastName", tables::Value(std::string(code).substr(0, 4)));
+      area->put("Balance", tables::Value(balance));
+      area->unlock();
+    }
+  }
+  auto doubles = tables::WorkArea::open(table, "Doubles", tables::OpenOptions{true, true});
+  const auto out = folder.file("doubles.csv");
+  EXPECT_EQ(writeClientExport(*doubles, s, out, FileFormat::Csv, true), 4);
+  const std::string text = ScratchFolder::read(out);
+  for (const auto& [code, balance, csv] : rows) {
+    SCOPED_TRACE(code);
+    const std::string before = "\"" + std::string(code) + "\",\"\",\"" + std::string(code).substr(0, 4) + "\",";
+    const size_t at = text.find(before);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string field = text.substr(at + before.size(), text.find(',', at + before.size()) - at - before.size());
+    EXPECT_EQ(field, csv);
+    EXPECT_EQ(std::strtod(field.c_str(), nullptr), balance) << field;
+  }
 }
 
 // An export over a file another account put under the name (open to all, with its set-id bits):

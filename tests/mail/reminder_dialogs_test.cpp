@@ -348,6 +348,40 @@ TEST_F(ReminderRunTest, AReminderTheServerTookLateIsSent) {
   EXPECT_EQ(peer.messages()[0].recipients, std::vector<std::string>{"smith@x.org"});
 }
 
+// A mail server that keeps a message at once but says so only long after: the run's time passes
+// while it is silent. The office is not told that reminder was not sent (mailing it again would
+// send it twice): the list says the server may have it, and it has; the rest of the run stops.
+TEST_F(ReminderRunTest, AReminderTheServerHadWhenTheRunsTimePassedIsListedAsOneItMayHave) {
+  SmtpPeer::Options silent;
+  silent.keptDelaySeconds = 120;
+  SmtpPeer peer(silent);
+  ASSERT_TRUE(peer.running());
+  auto recorder = sendThroughLocalRelay(peer);
+  const SmtpTimeLimits limits = smtpTimeLimits();
+  smtpTimeLimits().runSeconds = 5;
+  smtpTimeLimits().runSecondsPerMessage = 0;
+  addDay("ROBROE00", range.from + 2, {dayrec::locationToken(1), entry(600, "SMTH0001"), entry(630, "QPUB0001")});
+  whenReady([] { return active("SendReminders"); }, [&] { leaveFromAndStart(shown("SendReminders")); });
+  const auto started = std::chrono::steady_clock::now();
+  SENDREMINDERS(kEMailRun);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  smtpTimeLimits() = limits;
+  EXPECT_LT(took, 60) << "the run waited on the silent server";
+  EXPECT_EQ(outcome, "Sending Stopped\r\n0 of 2 Sent");
+  const std::string day = DTOC(range.from + 2);
+  ASSERT_EQ(unreached.size(), 1u);
+  EXPECT_EQ(unreached[0], (std::vector<std::string>{
+                              "John Smith <smith@x.org>  " + day +
+                                  " 10:00am: not confirmed, the mail server may have it: the run's time passed before "
+                                  "the server said it took the whole message; ask before sending it again",
+                              "John Q. Public <q@x.org>  " + day +
+                                  " 10:30am: not tried, sending stopped at the mail server's failure"}));
+  EXPECT_EQ(notices, std::vector<std::string>{"SMTP: The Message to John Smith May Have Been Sent:\nthe run's time "
+                                              "passed before the server said it took the whole message."});
+  ASSERT_TRUE(peer.waitForMessages(1));
+  EXPECT_EQ(peer.messages()[0].recipients, std::vector<std::string>{"smith@x.org"});
+}
+
 // Every address a mail server takes gets its reminder, whatever its local part holds; an address no
 // server takes and one the server refuses are named with why, in a list that is printed and saved.
 TEST_F(ReminderRunTest, EveryAddressAServerTakesGetsItsReminderAndTheOthersAreNamed) {

@@ -1,10 +1,15 @@
 // The reminder list on real tables, the reminder messages, and the e-mail reminders and the
 // confirmation request on a recording mail system.
+#include <QPushButton>
+#include <QTest>
+
 #include <cerrno>
 #include <functional>
 #include <sstream>
 
 #include "app/services.h"
+#include "gui_driver.h"
+#include "platform/gui/widgets.h"
 
 #include "data/lookups.h"
 #include "mail/confirmation_request.h"
@@ -423,6 +428,27 @@ TEST_F(ConfirmationTest, RowsWithoutAClientOnlyClink) {
   }
   EXPECT_TRUE(mail->calls.empty());
   EXPECT_TRUE(alerts.empty());
+}
+
+// A click on the view while the mail program takes the request (the user's input waits in the
+// queue meanwhile) is dropped, not acted on once the hand-over is over; a click after it is.
+TEST_F(ConfirmationTest, AClickWhileTheMailProgramTakesTheRequestIsDropped) {
+  Dialog view(nullptr, Pos{100, 100}, Size{300, 200}, "View");
+  int clicks = 0;
+  QPushButton* day = makePushButton(view.drawingArea(), {20, 20}, {80, 30}, "18", [&] { ++clicks; });
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  mail->onCall = [&](const std::string& call) {
+    if (call.rfind("SocMapiPostMail", 0) == 0) queueClick(day);
+  };
+  request("SMTH0001");
+  mail->onCall = nullptr;
+  pump();
+  EXPECT_EQ(mail->posts.size(), 1u);
+  EXPECT_EQ(clicks, 0);
+  queueClick(day);
+  pump();
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ConfirmationTest, AlertsAndNothingSent) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -127,6 +128,28 @@ TEST_F(SendConfiguration, SmtpHtmlIsSentAndThePanelSaysSo) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// A click on the window while the server takes the message (the user's input waits in the queue
+// meanwhile) is dropped, not acted on once the notice has gone; a click after it is.
+TEST_F(SendConfiguration, AClickWhileTheServerTakesTheMessageIsDropped) {
+  RecordingMailSystem::Installed mail;
+  mail->smtp = true;
+  int clicks = 0;
+  QPushButton* button = makePushButton(window->drawingArea(), {20, 300}, {80, 30}, "OK", [&] { ++clicks; });
+  button->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  mail->onCall = [&](const std::string& call) {
+    if (call.rfind("SMTP_SENDHTML", 0) == 0) test::queueClick(button);
+  };
+  SENDCONFIGURATION(window.get());
+  mail->onCall = nullptr;
+  test::pump();
+  EXPECT_EQ(mail->htmlMails.size(), 1u);
+  EXPECT_EQ(clicks, 0);
+  test::queueClick(button);
+  test::pump();
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(SendConfiguration, SmtpPlainTextRefusedRemovesThePanel) {
   s.lUseHTMLEMail = false;
   install();
@@ -231,6 +254,13 @@ TEST_F(SendConfiguration, FromTheMemoEditorsMenuToARealServer) {
   test::SmtpPeer peer;
   useServer(peer);
   installMailServices();
+  // The user closes the editor once the configuration has gone (a close during the sending is
+  // dropped with the rest of the user's input).
+  const auto send = sendConfigurationHook();
+  sendConfigurationHook() = [send](QWidget* editor) {
+    send(editor);
+    postAppEvent(ev::kClose, 0, editor);
+  };
   MemoEditorRequest r;
   r.cTitle = "Vantrel Configuration File";
   r.cFile = dataDir.file("Vantrel.Ini").string();
@@ -241,7 +271,7 @@ TEST_F(SendConfiguration, FromTheMemoEditorsMenuToARealServer) {
   test::whenModal([&](QWidget* box) {
     auto* memo = box->findChild<QPlainTextEdit*>("oMemo");
     ASSERT_NE(memo, nullptr);
-    QObject::connect(&poll, &QTimer::timeout, [&, box] {
+    QObject::connect(&poll, &QTimer::timeout, [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu || chosen) return;
       for (QAction* a : menu->actions())
@@ -249,7 +279,6 @@ TEST_F(SendConfiguration, FromTheMemoEditorsMenuToARealServer) {
           chosen = true;
           menu->setActiveAction(a);
           QTest::keyClick(menu, Qt::Key_Return);
-          postAppEvent(ev::kClose, 0, box);
         }
     });
     poll.start(10);

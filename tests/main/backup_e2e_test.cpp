@@ -251,6 +251,13 @@ class StartSwitchesInTheProgram : public ::testing::Test {
     putDay(transfer / "VTLData.DBF", "DIAZ0000", dayWith("C0000009"));
   }
   fs::path archiveFile() const { return archive.string() + ".Zip"; }
+  // The question a load of another office's folder asks at start, answered yes.
+  void answerYesToTheLoad(const test::ChildProcess& program, const char* picture = nullptr) const {
+    const std::string question = screen.window(program.pid(), "User Action Confirmation");
+    ASSERT_FALSE(question.empty()) << screen.events();
+    if (picture) screen.screenshotWindow(question, picture);
+    EXPECT_TRUE(screen.pressUntilGone(question, "y")) << screen.events();
+  }
   // Waits for the daily view and returns the main window's title.
   std::string titleOnceShown(const test::ChildProcess& program) const {
     EXPECT_TRUE(test::waitUntil([&] { return screen.event("daily view"); }, 90)) << screen.events();
@@ -274,6 +281,7 @@ TEST_F(StartSwitchesInTheProgram, ALoadWhileAnotherStationHoldsTheTablesIsRefuse
     auto held = tables::WorkArea::open(data / "VTLData.DBF", "Other", {});
     const auto before = test::folderBytes(data);
     auto program = screen.start({}, {"/load:" + transfer.string(), "/noappcheck"});
+    answerYesToTheLoad(*program, "load-question.png");
     const std::string told = "alert Could Not Load from|" + transfer.string() + "/|Your Data Files Have Not Been Changed.";
     ASSERT_TRUE(test::waitUntil([&] { return screen.event(told); }, 90)) << screen.events();
     EXPECT_EQ(test::folderBytes(data), before);
@@ -290,10 +298,11 @@ TEST_F(StartSwitchesInTheProgram, ALoadWhileAnotherStationHoldsTheTablesIsRefuse
   }
   EXPECT_NE(dayReadByPeer(data, "BERG0000").find("C0000001"), std::string::npos);
 
-  // Free tables: the other office's settings and tables come in, the index is built again and the
-  // run shows the other office's person.
+  // Free tables: the other office's settings and tables come in once the user said yes, the index
+  // is built again and the run shows the other office's person.
   screen.clearEvents();
   auto program = screen.start({}, {"/load:" + transfer.string(), "/noappcheck"});
+  answerYesToTheLoad(*program);
   EXPECT_EQ(titleOnceShown(*program), "  Vantrel Appointment Manager: Appointments for Carl Diaz");
   screen.screenshot("load-daily-view.png");
   program->stop(SIGTERM);
@@ -302,6 +311,12 @@ TEST_F(StartSwitchesInTheProgram, ALoadWhileAnotherStationHoldsTheTablesIsRefuse
   EXPECT_TRUE(fs::exists(data / "Clients.CDX"));
   EXPECT_EQ(test::ScratchFolder::read(data / "Vantrel.Ini"), kOtherOfficeSettings);
   EXPECT_NE(dayReadByPeer(data, "DIAZ0000").find("C0000009"), std::string::npos);
+  // The office's own files the load replaced are kept.
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(data / "Pre-Restore")) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(test::ScratchFolder::read(kept[0] / "Vantrel.Ini"), kOfficeSettings);
+  EXPECT_NE(dayReadByPeer(kept[0], "BERG0000").find("C0000001"), std::string::npos);
 }
 
 TEST_F(StartSwitchesInTheProgram, ARestoreByItsFullPathThenARestoreAndALoadOnOneLine) {
@@ -319,6 +334,7 @@ TEST_F(StartSwitchesInTheProgram, ARestoreByItsFullPathThenARestoreAndALoadOnOne
   putDay(data / "VTLData.DBF", "BERG0000", dayWith("C0000002"));
   screen.clearEvents();
   auto program = screen.start({}, {"/restore:" + archive.string(), "/load:" + transfer.string()});
+  answerYesToTheLoad(*program);
   EXPECT_EQ(titleOnceShown(*program), "  Vantrel Appointment Manager: Appointments for Carl Diaz");
   program->stop(SIGTERM);
   EXPECT_EQ(screen.events().find("alert "), std::string::npos) << screen.events();

@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QLabel>
 
+#include <fstream>
+
 #include "app/prefs.h"
 #include "app/quit.h"
 #include "core/codepage.h"
@@ -577,7 +579,8 @@ TEST_F(Maintenance, AStartUpLoadThatCannotHappenIsToldOnce) {
   ASSERT_EQ(alerts.size(), alertsBefore + 1);
   EXPECT_EQ(alerts.back(), "Could Not Load from|" + from.path().string() + "/|Your Data Files Have Not Been Changed.");
   EXPECT_EQ(alertWaves.back(), "Whistle.Wav");
-  // With the tables closed, as at start, the load goes through without a word.
+  // With the tables closed, as at start, the load goes through without a word (once the user has
+  // said yes to another office's folder, asked about each time).
   dataTables().closeAll();
   LOADFROMDISK();
   EXPECT_EQ(alerts.size(), alertsBefore + 1);
@@ -585,7 +588,72 @@ TEST_F(Maintenance, AStartUpLoadThatCannotHappenIsToldOnce) {
   ASSERT_TRUE(OPENSYSTEMDATAFILES());
   clients().setOrder("ClientCode");
   EXPECT_TRUE(clients().seek(tables::Value("SMTH0001")));
-  EXPECT_EQ(questions.size(), 0u);
+  EXPECT_EQ(questions.size(), 2u);
+}
+
+// A start-up load of another office's folder, and of one that does not say whose it is, is asked
+// about as a restore of such an archive is: declined, nothing changes; accepted, the files it
+// replaces are kept, as a restore keeps them. A copy of the office's own folder loads unasked.
+TEST_F(Maintenance, AStartUpLoadOfAnotherOfficesFolderIsAskedAboutAndKeepsWhatItReplaces) {
+  dataTables().closeAll();
+  const char* const tableFiles[] = {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT"};
+  ScratchFolder from;
+  for (const char* n : tableFiles) fs::copy_file(folder.file(n), from.file(n));
+  const std::string theirs = "CompanyName=Harbour Street Associates\r\n";
+  from.write("Vantrel.Ini", theirs);
+  const auto loadFrom = [&](const fs::path& place) {
+    runState().cCommandLineAsTyped = "/load:" + place.string() + " /NOAPPCHECK";
+    runState().cCommandLine = Upper(runState().cCommandLineAsTyped);
+    questions.clear();
+    LOADFROMDISK();
+  };
+  const std::string ours = ScratchFolder::read(folder.file("Vantrel.Ini"));
+  const auto before = folderBytes(folder.path());
+  const std::size_t alertsBefore = alerts.size();
+
+  // Declined: named (its company and folder), nothing changes, nothing more is said.
+  answer = false;
+  loadFrom(from.path());
+  ASSERT_EQ(questions.size(), 1u);
+  const std::string head = "This Folder Holds the Data of|Harbour Street Associates|";
+  const std::string tail = ",|Not of This Office!|Continue with Load?";
+  EXPECT_EQ(questions[0].text.rfind(head, 0), 0u) << questions[0].text;
+  EXPECT_TRUE(questions[0].text.ends_with(tail)) << questions[0].text;
+  EXPECT_EQ(questions[0].wave, "Whistle.Wav");
+  EXPECT_EQ(folderBytes(folder.path()), before);
+  EXPECT_TRUE(replacedFileFolders().empty());
+  EXPECT_EQ(alerts.size(), alertsBefore);
+
+  // Without a settings file nothing tells whose the tables are: asked too.
+  fs::remove(from.file("Vantrel.Ini"));
+  loadFrom(from.path());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text,
+            "This Folder Does Not Name|the Office It Holds!|Loading It Will|Overwrite Your Databases!|Continue with Load?");
+  EXPECT_EQ(folderBytes(folder.path()), before);
+
+  // Yes: loaded, and the files it replaced are kept.
+  from.write("Vantrel.Ini", theirs);
+  answer = true;
+  loadFrom(from.path());
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(ScratchFolder::read(folder.file("Vantrel.Ini")), theirs);
+  const std::vector<fs::path> kept = replacedFileFolders();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ScratchFolder::read(kept[0] / "Vantrel.Ini"), ours);
+  for (const char* n : tableFiles)
+    EXPECT_EQ(ScratchFolder::read(kept[0] / n), before.at(n)) << n;
+  EXPECT_EQ(alerts.size(), alertsBefore);
+
+  // A copy of the office's own folder (its name, the office's settings) loads without a question.
+  ScratchFolder places;
+  const fs::path copy = places.path() / fs::absolute(folder.path()).filename();
+  fs::create_directories(copy);
+  for (const char* n : tableFiles) fs::copy_file(from.file(n), copy / n);
+  std::ofstream(copy / "Vantrel.Ini", std::ios::binary) << theirs;
+  loadFrom(copy);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(replacedFileFolders().size(), 2u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -68,6 +69,7 @@ SmtpPeer::SmtpPeer(Options options) {
   if (options.slowSeconds > 0) args.insert(args.end(), {"--slow", std::to_string(options.slowSeconds)});
   if (options.replyDelaySeconds > 0) args.insert(args.end(), {"--reply-delay", std::to_string(options.replyDelaySeconds)});
   if (options.dataDelaySeconds > 0) args.insert(args.end(), {"--data-delay", std::to_string(options.dataDelaySeconds)});
+  if (options.keptDelaySeconds > 0) args.insert(args.end(), {"--kept-delay", std::to_string(options.keptDelaySeconds)});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -137,6 +139,11 @@ bool SmtpPeer::waitForMessages(size_t n, int timeoutMs) const {
 }
 
 std::string SmtpPeer::authLog() const { return ScratchFolder::read(folder_.file("auth.log")); }
+
+size_t SmtpPeer::connections() const {
+  const std::string log = ScratchFolder::read(folder_.file("connections.log"));
+  return static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
+}
 
 std::string mailSummary(const std::filesystem::path& file) {
   return runCommand("/usr/bin/python3 " + quoted((sourceDir() / "tests/support/mail_summary.py").string()) +

@@ -37,6 +37,9 @@ class SmtpPeer {
     // Above 0: the answer to the end of a message's data given so many seconds late (a server
     // that checks each message at length before it says it has it).
     double dataDelaySeconds = 0;
+    // Above 0: a message kept at once, and the answer to the end of its data given so many seconds
+    // late (a server that has the message before it says so).
+    double keptDelaySeconds = 0;
   };
   struct Received {
     std::string peer;  // the client's address and port: one per connection
@@ -69,6 +72,8 @@ class SmtpPeer {
   bool waitForMessages(size_t n, int timeoutMs = 30000) const;
   // The AUTH attempts, one line each ("LOGIN ann ok").
   std::string authLog() const;
+  // How many connections clients have made so far (counted as each is made, before the greeting).
+  size_t connections() const;
   void stop();
 
  private:

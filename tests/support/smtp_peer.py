@@ -4,7 +4,8 @@
 It listens on a free port and writes that port to DIR/port once it is listening. Every message it
 accepts becomes DIR/msg-NNN.eml (the bytes as received) and DIR/msg-NNN.env (one "key=value" a
 line: peer, from, rcpt (one line each), tls, auth), the .env written last. Every AUTH attempt adds
-a line "mechanism login ok|failed" to DIR/auth.log (never the password). It stops on SIGTERM, or by
+a line "mechanism login ok|failed" to DIR/auth.log (never the password), and every connection a
+line "address:port" to DIR/connections.log as it is made. It stops on SIGTERM, or by
 itself after --lifetime seconds.
 """
 import argparse
@@ -26,8 +27,10 @@ def write_atomic(path, data):
 
 class Handler:
     def __init__(self, folder, reject, reject_message=0, drop_message=0, defer=(), reject_data=(), slow=0.0,
-                 data_delay=0.0):
+                 data_delay=0.0, kept_delay=0.0):
         self.folder = folder
+        # seconds the answer to a message waits once the message is kept (its answer is late)
+        self.kept_delay = kept_delay
         # seconds the answer to the end of a message's data waits (the server checks it at length)
         self.data_delay = data_delay
         self.reject = {a.lower() for a in reject}
@@ -80,6 +83,8 @@ class Handler:
         login = session.auth_data.login.decode() if isinstance(session.auth_data, LoginPassword) else ""
         lines.append("auth=%s" % login)
         write_atomic(stem + ".env", ("\n".join(lines) + "\n").encode())
+        if self.kept_delay > 0:
+            await asyncio.sleep(self.kept_delay)
         return "250 Message accepted"
 
 
@@ -87,6 +92,13 @@ class LateSMTP(SMTP):
     """Answers every command, and greets, so many seconds late: the last line of each answer waits."""
 
     reply_delay = 0.0
+    folder = None
+
+    def connection_made(self, transport):
+        # Each connection is noted at once: a test sees that a client's exchange is under way.
+        with open(os.path.join(self.folder, "connections.log"), "a") as f:
+            f.write("%s:%s\n" % transport.get_extra_info("peername")[:2])
+        super().connection_made(transport)
 
     async def push(self, status):
         if self.reply_delay > 0 and status[3:4] != "-":
@@ -115,6 +127,8 @@ def main():
                     help="SECONDS: every answer (the greeting too) completed so many seconds late")
     ap.add_argument("--data-delay", type=float, default=0.0,
                     help="SECONDS: the answer to the end of a message's data given so many seconds late")
+    ap.add_argument("--kept-delay", type=float, default=0.0,
+                    help="SECONDS: a message kept at once, its answer given so many seconds late")
     ap.add_argument("--lifetime", type=float, default=600)
     args = ap.parse_args()
     # Refused handshakes and deprecation notes are expected here; the tests read the files.
@@ -135,12 +149,13 @@ def main():
             context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
             context.load_cert_chain(args.cert, args.key)
         handler = Handler(args.dir, args.reject_rcpt, args.reject_message, args.drop_message, args.defer_rcpt,
-                          args.reject_data, args.slow, args.data_delay)
+                          args.reject_data, args.slow, args.data_delay, args.kept_delay)
         kwargs = dict(hostname="peer.test", tls_context=context,
                       auth_exclude_mechanism=args.exclude_mechanism)
         if args.login:
             kwargs.update(authenticator=authenticate, auth_require_tls=context is not None)
         LateSMTP.reply_delay = args.reply_delay
+        LateSMTP.folder = args.dir
         server = await loop.create_server(lambda: LateSMTP(handler, loop=loop, **kwargs), "127.0.0.1", 0)
         port = server.sockets[0].getsockname()[1]
         write_atomic(os.path.join(args.dir, "port"), str(port).encode())

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ struct Curl {
   CURLcode (*setopt)(CURL*, CURLoption, ...) = nullptr;
   CURLcode (*perform)(CURL*) = nullptr;
   void (*cleanup)(CURL*) = nullptr;
+  CURLcode (*getinfo)(CURL*, CURLINFO, ...) = nullptr;
   const char* (*strerror)(CURLcode) = nullptr;
   curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
   void (*slistFreeAll)(curl_slist*) = nullptr;
@@ -49,6 +51,7 @@ const Curl& curl() {
     lib.find(c.setopt, "curl_easy_setopt");
     lib.find(c.perform, "curl_easy_perform");
     lib.find(c.cleanup, "curl_easy_cleanup");
+    lib.find(c.getinfo, "curl_easy_getinfo");
     lib.find(c.strerror, "curl_easy_strerror");
     lib.find(c.slistAppend, "curl_slist_append");
     lib.find(c.slistFreeAll, "curl_slist_free_all");
@@ -191,6 +194,7 @@ SmtpResult SmtpSession::perform() {
   givenUp_ = GivenUp::No;
   inData_ = false;
   dataSent_ = 0;
+  dataWhole_ = false;
   startWait(t.command, "the greeting");
   CURLcode rc = CURLE_OK;
   if (!options_.whileWaiting) {
@@ -225,9 +229,12 @@ SmtpResult SmtpSession::perform() {
       std::snprintf(errorBuffer_, sizeof errorBuffer_, "%s: no answer to %s within its %ld s",
                     errorText(rc).c_str(), waitingFor_.c_str(), waitLimit_);
   }
+  abandoned_ = givenUp_ != GivenUp::No;
   if (rc == CURLE_OK) return {};
   SmtpResult r = fail(rc);
   r.runTimeOut = givenUp_ == GivenUp::Run;
+  // Given up on this side after the end of the message went: the server may have taken it.
+  r.unconfirmed = givenUp_ != GivenUp::No && dataWhole_ && lastRefusal_.empty();
   return r;
 }
 
@@ -243,7 +250,8 @@ bool SmtpSession::stillWaiting(long long sent, long long total) {
     // Each piece of the message taken starts the wait again; once the last is, the server's
     // answer to the whole message is awaited.
     dataSent_ = sent;
-    if (total > 0 && sent >= total) startWait(options_.replyTimes.dataEnd, "the end of the message");
+    dataWhole_ = total > 0 && sent >= total;
+    if (dataWhole_) startWait(options_.replyTimes.dataEnd, "the end of the message");
     else startWait(options_.replyTimes.dataBlock, "the message");
   }
   const auto now = steady_clock::now();
@@ -485,6 +493,14 @@ void SmtpSession::clearRefusal() {
 }
 
 void SmtpSession::close() {
+  // A connection whose exchange was given up is dropped, not ended with QUIT: the server, still
+  // at work on what it was sent, would answer QUIT only once it is done, as late as it pleases,
+  // and the caller would wait for it.
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (curl_ && abandoned_ && curl().getinfo &&
+      curl().getinfo(handle(curl_), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
+    ::shutdown(socket, SHUT_RDWR);
+  abandoned_ = false;
   if (curl_) curl().cleanup(handle(curl_));
   curl_ = nullptr;
   connected_ = false;

@@ -68,6 +68,9 @@ struct SmtpResult {
   std::string refusedRecipient = {};
   // The exchange was given up because the time of the whole run had passed (setDeadline).
   bool runTimeOut = false;
+  // The whole message had gone when the wait for the server's answer to it was given up (a time
+  // ran out): the server may have it, and may deliver it.
+  bool unconfirmed = false;
   bool ok() const { return code == 0; }
   bool recipientRefused() const { return !ok() && refusedCommand == "RCPT"; }
   // A refusal the server may take back later (a 4xx answer).
@@ -151,6 +154,8 @@ class SmtpSession {
   std::string waitingFor_;
   bool inData_ = false;
   long long dataSent_ = 0;
+  bool dataWhole_ = false;  // every byte of the message went
+  bool abandoned_ = false;  // the last exchange was given up: the connection is dropped, not ended
   // Why the exchange was given up by stillWaiting: none, a reply late, the run's time over.
   enum class GivenUp { No, Reply, Run } givenUp_ = GivenUp::No;
 };

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/process_events.h"
 #include "app/settings.h"
+#include "core/date.h"
 
 namespace vt {
 
@@ -48,6 +50,7 @@ void LOADDAILYSCHEDULE(int mode, std::string_view stamp) {
     const CurrentPosition& shown = currentPosition();
     d.column->personCode = shown.Person_Code;
     d.column->date = shown.Schedule_Date;
+    if (mode == 1) noteProcessEvent("day shown " + DTOS(shown.Schedule_Date));
   }
   loadColumn(*d.column, mode, stamp, d.context);
 }

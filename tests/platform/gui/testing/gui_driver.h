@@ -39,6 +39,10 @@ QAbstractButton* findButton(QWidget* window, std::string_view caption);
 // Clicks it with the mouse; false when there is no such button.
 bool clickButton(QWidget* window, std::string_view caption);
 
+// A press and release of the left button queued for the middle of `w`, as the window system
+// queues a user's click: acted on (or dropped) the next time events run, not now.
+void queueClick(QWidget* w);
+
 // The texts of `window` that do not fit their boxes, one line each ("<object> '<text>': <need> >
 // <room>"): every shown label, push button, check box, radio button, group box title, header
 // section, tab and the window's title, each line of a caption of several lines measured on its own
