@@ -4,6 +4,7 @@
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -13,9 +14,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -209,6 +212,80 @@ bool mappingSharesPreadsView(int fd) {
   }
 }
 
+// ---- Reads past the kernel's pages ----
+//
+// A FUSE mount keeps the pages it read of a file for that mount alone: a write through another
+// mount of the same folder (another desk's), or straight into the folder, does not reach them, and
+// a lock taken through the mount does not refresh them either (as the kernel's NFS client does).
+// A station there would take what it decides a write on (a header's count and stamp, a record and
+// its write mark, a memo block, an index's counter, mark and pages) from bytes another station has
+// long replaced. Every read of such a file therefore drops the pages it covers first, so that the
+// read goes to the file system behind the mount; the kernel reads no further ahead than asked, and
+// the file's size is asked of it too, not taken from what the mount kept. A network share's kernel
+// client is left alone: NFS checks its pages when a lock is taken, SMB keeps them only while the
+// server lets it, and dropping them there would cost a round trip to the server at every read.
+
+bool cachedPagesGoStale(int fd) {
+  struct statfs fs {};
+  return ::fstatfs(fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == FUSE_SUPER_MAGIC;
+}
+
+// The `n` bytes at `offset` of the file open as `fd` no longer come from pages its mount kept:
+// every page they touch is dropped (the system drops whole pages only, so the range is widened to
+// the pages around it).
+void dropKeptPages(int fd, uint64_t offset, size_t n) {
+  static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  const uint64_t first = offset & ~(page - 1);
+  const uint64_t end = (offset + n + page - 1) & ~(page - 1);
+  ::posix_fadvise(fd, static_cast<off_t>(first), static_cast<off_t>(end - first), POSIX_FADV_DONTNEED);
+}
+
+// The file's size as the file system behind the mount has it now; -1 when it cannot tell.
+int64_t sizeAskedAfresh(int fd) {
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &sx) != 0 || (sx.stx_mask & STATX_SIZE) == 0)
+    return -1;
+  return static_cast<int64_t>(sx.stx_size);
+}
+
+// A mount's file system as the mount table names it ("ext4", "fuse.sshfs"), for the file open as
+// `fd`; empty when not found.
+std::string fileSystemOf(int fd, std::string* mountPoint) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  const std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  std::ifstream table("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(table, line)) {
+    // id parent major:minor root mount-point options [optional fields] - type source options
+    std::istringstream words(line);
+    std::string id, parent, dev, root, point;
+    if (!(words >> id >> parent >> dev >> root >> point) || dev != device) continue;
+    const size_t dash = line.find(" - ");
+    if (dash == std::string::npos) continue;
+    std::istringstream rest(line.substr(dash + 3));
+    std::string type;
+    rest >> type;
+    if (mountPoint) *mountPoint = point;
+    return type;
+  }
+  return {};
+}
+
+// A folder reached through a mount that keeps its byte-range locks to itself: the stations on other
+// mounts never see them, and two of them may change one record, or make one new record, at once.
+// sshfs is the one such mount that names itself; it is named once in the process.
+void nameMountKeepingLocks(int fd) {
+  std::string point;
+  if (fileSystemOf(fd, &point) != "fuse.sshfs") return;
+  tableNoticeOnce("locks kept to the mount " + point,
+                  "The data folder is reached through an sshfs mount (" + point +
+                      "), which keeps its locks to itself: other stations do not see them, and two "
+                      "stations may overwrite each other's bookings and new clients. Reach the folder "
+                      "through a mount whose locks every station sees (SMB/CIFS without nobrl, NFS "
+                      "with locking).");
+}
+
 // The mappings of the process, by file.
 class MappedViews {
  public:
@@ -275,7 +352,13 @@ namespace {
 
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, std::filesystem::path p) : fd_(fd), path_(std::move(p)), mappable_(mappingSharesPreadsView(fd)) {
+  PosixFile(int fd, std::filesystem::path p)
+      : fd_(fd), path_(std::move(p)), mappable_(mappingSharesPreadsView(fd)), pastKeptPages_(cachedPagesGoStale(fd)) {
+    if (pastKeptPages_) {
+      // Pages dropped before each read are read again as asked, not with a window ahead of them.
+      ::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
+      nameMountKeepingLocks(fd_);
+    }
     // Taken at once, so that an open handle keeps the pages it or another handle touched mapped.
     // A mapping the file already had is read from at once: its pages are likely mapped by now.
     struct stat st {};
@@ -319,6 +402,8 @@ class PosixFile final : public File {
   }
 
   uint64_t size() override {
+    if (pastKeptPages_)
+      if (const int64_t asked = sizeAskedAfresh(fd_); asked >= 0) return static_cast<uint64_t>(asked);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) ioError("cannot stat", path_, errno);
     return static_cast<uint64_t>(st.st_size);
@@ -483,11 +568,19 @@ class PosixFile final : public File {
       if (const auto done = readMapped(offset, buffer, n)) return *done;
     size_t done = 0;
     auto* out = static_cast<char*>(buffer);
+    if (pastKeptPages_ && n > 0) dropKeptPages(fd_, offset, n);
+    bool sizeAsked = false;
     while (done < n) {
       ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
         ioError("cannot read", path_, errno);
+      }
+      // The end met may be the one the mount last knew: it is asked once where the file ends now
+      // (another station may have appended since), and the read goes on to there.
+      if (r == 0 && pastKeptPages_ && !sizeAsked) {
+        sizeAsked = true;
+        if (sizeAskedAfresh(fd_) > static_cast<int64_t>(offset + done)) continue;
       }
       if (r == 0) break;
       done += static_cast<size_t>(r);
@@ -514,6 +607,8 @@ class PosixFile final : public File {
   int fd_;
   std::filesystem::path path_;
   std::atomic<bool> mappable_;
+  // Every read goes past the pages the kernel keeps of the file (see cachedPagesGoStale).
+  const bool pastKeptPages_;
   std::atomic<int> preadsLeft_{kPreadsBeforeMapping};
   std::mutex viewMutex_;
   std::shared_ptr<MappedView> view_;
