@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -219,26 +220,68 @@ bool mappingSharesPreadsView(int fd) {
 // a lock taken through the mount does not refresh them either (as the kernel's NFS client does).
 // A station there would take what it decides a write on (a header's count and stamp, a record and
 // its write mark, a memo block, an index's counter, mark and pages) from bytes another station has
-// long replaced. Every read of such a file therefore drops the pages it covers first, so that the
-// read goes to the file system behind the mount; the kernel reads no further ahead than asked, and
-// the file's size is asked of it too, not taken from what the mount kept. A network share's kernel
-// client is left alone: NFS checks its pages when a lock is taken, SMB keeps them only while the
-// server lets it, and dropping them there would cost a round trip to the server at every read.
+// long replaced, and would show another desk's changes never.
+//
+// So on such a mount the process drops every page its mount kept of every file of the tables it
+// has open, and reads them again from the folder, whenever one of two things happens:
+// - it takes a write lock (of a record, the header, the whole table, the memo file's allocation,
+//   an index): whatever it reads to decide the write comes from the folder, as another station
+//   left it before the lock;
+// - a read of the head of a file (its first bytes: a table's count and change stamp, a memo file's
+//   next block, an index's change counter and mark), which always goes to the folder, finds bytes
+//   other than this handle read or wrote there last: another station changed the file.
+// Between those, reads are served from the pages kept, as on any disk: a walk over a table that
+// did not change costs no more than before; a look at the head costs one read from the folder.
+// The file's size is asked of the folder, not taken from what the mount kept.
+//
+// A network share's kernel client is left alone: NFS checks its pages when a lock is taken, SMB
+// keeps them only while the server lets it, and dropping them there would cost a round trip to the
+// server at every read.
 
 bool cachedPagesGoStale(int fd) {
   struct statfs fs {};
   return ::fstatfs(fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == FUSE_SUPER_MAGIC;
 }
 
+// The bytes at the start of a file whose reads always go to the folder (see above).
+constexpr uint64_t kHeadBytes = 512;
+
 // The `n` bytes at `offset` of the file open as `fd` no longer come from pages its mount kept:
 // every page they touch is dropped (the system drops whole pages only, so the range is widened to
-// the pages around it).
+// the pages around it). `n` 0: the whole file.
 void dropKeptPages(int fd, uint64_t offset, size_t n) {
   static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
   const uint64_t first = offset & ~(page - 1);
-  const uint64_t end = (offset + n + page - 1) & ~(page - 1);
-  ::posix_fadvise(fd, static_cast<off_t>(first), static_cast<off_t>(end - first), POSIX_FADV_DONTNEED);
+  const uint64_t end = n == 0 ? 0 : (offset + n + page - 1) & ~(page - 1);
+  ::posix_fadvise(fd, static_cast<off_t>(first), static_cast<off_t>(n == 0 ? 0 : end - first), POSIX_FADV_DONTNEED);
 }
+
+// The files of the process on such mounts, whose kept pages go together: a table's change shows
+// in its header, while the memo block or index page that changed with it may lie in another file.
+class KeptPages {
+ public:
+  static KeptPages& instance() {
+    static auto* pages = new KeptPages;  // outlives every handle, also those of static objects
+    return *pages;
+  }
+  void add(int fd) {
+    std::lock_guard lock(mutex_);
+    fds_.insert(fd);
+  }
+  // Before the descriptor is closed, so that a descriptor given anew is never dropped by mistake.
+  void remove(int fd) {
+    std::lock_guard lock(mutex_);
+    fds_.erase(fd);
+  }
+  void dropAll() {
+    std::lock_guard lock(mutex_);
+    for (const int fd : fds_) dropKeptPages(fd, 0, 0);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<int> fds_;
+};
 
 // The file's size as the file system behind the mount has it now; -1 when it cannot tell.
 int64_t sizeAskedAfresh(int fd) {
@@ -355,8 +398,9 @@ class PosixFile final : public File {
   PosixFile(int fd, std::filesystem::path p)
       : fd_(fd), path_(std::move(p)), mappable_(mappingSharesPreadsView(fd)), pastKeptPages_(cachedPagesGoStale(fd)) {
     if (pastKeptPages_) {
-      // Pages dropped before each read are read again as asked, not with a window ahead of them.
-      ::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
+      // What the mount kept of the file from an earlier open is not taken on trust.
+      dropKeptPages(fd_, 0, 0);
+      KeptPages::instance().add(fd_);
       nameMountKeepingLocks(fd_);
     }
     // Taken at once, so that an open handle keeps the pages it or another handle touched mapped.
@@ -368,7 +412,10 @@ class PosixFile final : public File {
     fast_.store(view_.get(), std::memory_order_release);
     if (shared) preadsLeft_ = 0;
   }
-  ~PosixFile() override { ::close(fd_); }
+  ~PosixFile() override {
+    if (pastKeptPages_) KeptPages::instance().remove(fd_);
+    ::close(fd_);
+  }
 
   size_t readAt(uint64_t offset, void* buffer, size_t n) override { return read(offset, buffer, n, false); }
   size_t readSome(uint64_t offset, void* buffer, size_t n) override { return read(offset, buffer, n, true); }
@@ -389,6 +436,14 @@ class PosixFile final : public File {
         ioError("cannot write", path_, errno);
       }
       done += static_cast<size_t>(r);
+    }
+    // What this handle writes of the head is no other station's change.
+    if (pastKeptPages_ && offset < kHeadBytes) {
+      std::lock_guard hold(headMutex_);
+      for (uint64_t at = offset; at < kHeadBytes && at < offset + n; ++at) {
+        head_[at] = static_cast<const unsigned char*>(data)[at - offset];
+        headKnown_[at] = true;
+      }
     }
     // The file now reaches at least as far as this write: a read of what was just written, from
     // the mapping, need not ask the system for the file's size again.
@@ -423,7 +478,9 @@ class PosixFile final : public File {
   }
 
   bool tryLock(uint64_t offset, uint64_t length, bool exclusive) override {
-    return lock(F_OFD_SETLK, offset, length, exclusive ? F_WRLCK : F_RDLCK);
+    if (!lock(F_OFD_SETLK, offset, length, exclusive ? F_WRLCK : F_RDLCK)) return false;
+    if (pastKeptPages_ && exclusive) KeptPages::instance().dropAll();
+    return true;
   }
 
   void unlock(uint64_t offset, uint64_t length) override { lock(F_OFD_SETLK, offset, length, F_UNLCK); }
@@ -566,9 +623,39 @@ class PosixFile final : public File {
   size_t read(uint64_t offset, void* buffer, size_t n, bool once) {
     if (mappable_ && n > 0 && readsMapped())
       if (const auto done = readMapped(offset, buffer, n)) return *done;
+    const bool head = pastKeptPages_ && n > 0 && offset < kHeadBytes;
+    if (head) dropKeptPages(fd_, offset, static_cast<size_t>(std::min<uint64_t>(n, kHeadBytes - offset)));
+    const size_t done = preadAll(offset, buffer, n, once);
+    // The head changed: every page kept goes, and what this read took from past the head is read
+    // again.
+    if (head && headChanged(offset, buffer, done) && offset + done > kHeadBytes) {
+      const size_t skip = static_cast<size_t>(kHeadBytes - offset);
+      return skip + preadAll(kHeadBytes, static_cast<char*>(buffer) + skip, n - skip, false);
+    }
+    return done;
+  }
+
+  // Whether the head bytes among the `n` read at `offset` into `buffer` differ from those this
+  // handle read there before; when they do, every page the mount kept of the process's files goes.
+  bool headChanged(uint64_t offset, const void* buffer, size_t n) {
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    bool changed = false;
+    {
+      std::lock_guard hold(headMutex_);
+      for (uint64_t at = offset; at < kHeadBytes && at < offset + n; ++at) {
+        changed |= headKnown_[at] && head_[at] != in[at - offset];
+        head_[at] = in[at - offset];
+        headKnown_[at] = true;
+      }
+    }
+    if (changed) KeptPages::instance().dropAll();
+    return changed;
+  }
+
+  // With pread, until n bytes or the end of the file, or `once` the first bytes a pread gives.
+  size_t preadAll(uint64_t offset, void* buffer, size_t n, bool once) {
     size_t done = 0;
     auto* out = static_cast<char*>(buffer);
-    if (pastKeptPages_ && n > 0) dropKeptPages(fd_, offset, n);
     bool sizeAsked = false;
     while (done < n) {
       ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
@@ -607,8 +694,12 @@ class PosixFile final : public File {
   int fd_;
   std::filesystem::path path_;
   std::atomic<bool> mappable_;
-  // Every read goes past the pages the kernel keeps of the file (see cachedPagesGoStale).
+  // The file lies on a mount whose kept pages go stale (see cachedPagesGoStale): the head of the
+  // file as this handle read or wrote it last.
   const bool pastKeptPages_;
+  std::mutex headMutex_;
+  unsigned char head_[kHeadBytes] = {};
+  bool headKnown_[kHeadBytes] = {};
   std::atomic<int> preadsLeft_{kPreadsBeforeMapping};
   std::mutex viewMutex_;
   std::shared_ptr<MappedView> view_;
