@@ -228,8 +228,8 @@ bool mappingSharesPreadsView(int fd) {
 //   an index): whatever it reads to decide the write comes from the folder, as another station
 //   left it before the lock;
 // - a read of the head of a file (its first bytes: a table's count and change stamp, a memo file's
-//   next block, an index's change counter and mark), which always goes to the folder, finds bytes
-//   other than this handle read or wrote there last: another station changed the file.
+//   next block, an index's change counter and mark), which goes to the folder, finds bytes other
+//   than this handle read or wrote there last: another station changed the file.
 // Between those, reads are served from the pages kept, as on any disk: a walk over a table that
 // did not change costs no more than before; a look at the head costs one read from the folder.
 // The file's size is asked of the folder, not taken from what the mount kept.
@@ -243,8 +243,13 @@ bool cachedPagesGoStale(int fd) {
   return ::fstatfs(fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == FUSE_SUPER_MAGIC;
 }
 
-// The bytes at the start of a file whose reads always go to the folder (see above).
+// The bytes at the start of a file whose reads go to the folder (see above), and how long what such
+// a read found is taken for the head without asking the folder again: a tenth of the second for
+// which a walk believes records it read under a stamp that stands (KeptRecords::kTrustedFor).
+// Nothing is decided on it: what a write is decided on is read after the write lock, which drops
+// every page kept.
 constexpr uint64_t kHeadBytes = 512;
+constexpr std::chrono::milliseconds kHeadTrustedFor{100};
 
 // The `n` bytes at `offset` of the file open as `fd` no longer come from pages its mount kept:
 // every page they touch is dropped (the system drops whole pages only, so the range is widened to
@@ -624,7 +629,7 @@ class PosixFile final : public File {
     if (mappable_ && n > 0 && readsMapped())
       if (const auto done = readMapped(offset, buffer, n)) return *done;
     const bool head = pastKeptPages_ && n > 0 && offset < kHeadBytes;
-    if (head) dropKeptPages(fd_, offset, static_cast<size_t>(std::min<uint64_t>(n, kHeadBytes - offset)));
+    if (head && headDue()) dropKeptPages(fd_, offset, static_cast<size_t>(std::min<uint64_t>(n, kHeadBytes - offset)));
     const size_t done = preadAll(offset, buffer, n, once);
     // The head changed: every page kept goes, and what this read took from past the head is read
     // again.
@@ -633,6 +638,17 @@ class PosixFile final : public File {
       return skip + preadAll(kHeadBytes, static_cast<char*>(buffer) + skip, n - skip, false);
     }
     return done;
+  }
+
+  // Whether this read of the head goes to the folder: the first in kHeadTrustedFor. A walk that
+  // looks at the header at each step asks the folder a few times a second, not at every step.
+  bool headDue() {
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const int64_t ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    if (ms - headAskedAt_.load(std::memory_order_relaxed) < kHeadTrustedFor.count()) return false;
+    headAskedAt_.store(ms, std::memory_order_relaxed);
+    return true;
   }
 
   // Whether the head bytes among the `n` read at `offset` into `buffer` differ from those this
@@ -698,6 +714,7 @@ class PosixFile final : public File {
   // file as this handle read or wrote it last.
   const bool pastKeptPages_;
   std::mutex headMutex_;
+  std::atomic<int64_t> headAskedAt_{INT64_MIN / 2};  // milliseconds of the coarse monotonic clock
   unsigned char head_[kHeadBytes] = {};
   bool headKnown_[kHeadBytes] = {};
   std::atomic<int> preadsLeft_{kPreadsBeforeMapping};
