@@ -628,8 +628,10 @@ class PosixFile final : public File {
   size_t read(uint64_t offset, void* buffer, size_t n, bool once) {
     if (mappable_ && n > 0 && readsMapped())
       if (const auto done = readMapped(offset, buffer, n)) return *done;
-    const bool head = pastKeptPages_ && n > 0 && offset < kHeadBytes;
-    if (head && headDue()) dropKeptPages(fd_, offset, static_cast<size_t>(std::min<uint64_t>(n, kHeadBytes - offset)));
+    // Between two looks at the folder the head is read as any bytes are, and not compared: a
+    // change found only later is found at the next look.
+    const bool head = pastKeptPages_ && n > 0 && offset < kHeadBytes && headDue();
+    if (head) dropKeptPages(fd_, offset, static_cast<size_t>(std::min<uint64_t>(n, kHeadBytes - offset)));
     const size_t done = preadAll(offset, buffer, n, once);
     // The head changed: every page kept goes, and what this read took from past the head is read
     // again.
