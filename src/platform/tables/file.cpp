@@ -220,7 +220,7 @@ bool mappingSharesPreadsView(int fd) {
 // a lock taken through the mount does not refresh them either (as the kernel's NFS client does).
 // A station there would take what it decides a write on (a header's count and stamp, a record and
 // its write mark, a memo block, an index's counter, mark and pages) from bytes another station has
-// long replaced, and would show another desk's changes never.
+// long replaced, and would never show another desk's changes.
 //
 // So on such a mount the process drops every page its mount kept of every file of the tables it
 // has open, and reads them again from the folder, whenever one of two things happens:
