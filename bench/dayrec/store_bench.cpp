@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -88,19 +89,20 @@ class NoView : public ColumnView {
 };
 
 struct Station {
-  static std::unique_ptr<WorkArea> open() {
-    auto a = WorkArea::open(scheduleTable(), "Schedule");
+  static std::unique_ptr<WorkArea> open(const std::filesystem::path& table) {
+    auto a = WorkArea::open(table, "Schedule");
     if (!tables::openStructuralIndex(*a)) std::fprintf(stderr, "no index: days are found by a scan\n");
     return a;
   }
-  std::unique_ptr<WorkArea> area = open();
+  // A desk on the table, by default as the temporary folder holds it.
+  explicit Station(const std::filesystem::path& table = scheduleTable()) : area(open(table)) { realisticDay(clients); }
+  std::unique_ptr<WorkArea> area;
   ScheduleStore store{*area};
   ColumnSettings settings = benchSettings();
   Clients clients;
   NoView view;
   double clock = 1000.0;
   ColumnContext context{&settings, &store, &view, &clients, [this] { return clock += 0.01; }};
-  Station() { realisticDay(clients); }
 
   // A column showing one stored day.
   ScheduleColumn loaded(int person, int day) {
@@ -208,6 +210,29 @@ void BM_SaveDay_Ours(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveDay_Ours)->Unit(benchmark::kMicrosecond);
+
+// One day saved by two desks in turn, each through a mount of the folder of its own (FUSE mounts
+// that forward their locks to the folder, as scripts/bench-unmapped makes them): each desk loads
+// the day the other saved last, as its refresh does, and saves it. Measured per save. The second
+// mount is the folder VT_BENCH_SECOND_MOUNT names, the temporary folder being the first.
+void BM_SaveDayOnTwoMounts_Ours(benchmark::State& state) {
+  const char* second = std::getenv("VT_BENCH_SECOND_MOUNT");
+  if (second == nullptr || *second == '\0') {
+    state.SkipWithError("VT_BENCH_SECOND_MOUNT names no second mount of the temporary folder");
+    return;
+  }
+  const std::filesystem::path table = scheduleTable();
+  Station desks[2] = {Station(table),
+                      Station(std::filesystem::path(second) / table.lexically_relative(std::filesystem::temp_directory_path()))};
+  for (auto _ : state) {
+    for (Station& desk : desks) {
+      ScheduleColumn column = desk.loaded(7, 321);
+      if (saveColumn(column, desk.context) != StoreOutcome::Stored) state.SkipWithError("save refused");
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_SaveDayOnTwoMounts_Ours)->Unit(benchmark::kMicrosecond);
 
 #ifdef VT_HAVE_SQLITE
 // The same days in SQLite (WAL, synchronous=NORMAL, the table's two keys as indexes), built once

@@ -10,15 +10,24 @@
 //   client_save_worker FOLDER add FIRST LAST    adds one new client of that name (it takes a
 //                                               deleted client's record, and the code of its
 //                                               name prefix that is free)
+//   client_save_worker FOLDER desk ID N TOLD    a desk at work: N times it adds its number to its
+//                                               line of one of four days (read, changed, stored
+//                                               only while the day is still what it read) and adds
+//                                               a new client John Smith whose city names the desk
+//                                               and the number; every save it is told was stored
+//                                               goes to the file TOLD as "day DATE N" or
+//                                               "client CODE CITY"
 //   client_save_worker FOLDER starts N          opens the tables as a start does and closes them
 //                                               again, N times, and prints "rewrites K": how many
 //                                               of those opens wrote the client index anew
 //
 // Exits 0 when every save succeeded.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "app/debug_console.h"
 #include "app/run_context.h"
@@ -28,7 +37,9 @@
 #include "clients/client_store.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
+#include "data/table_defs.h"
 #include "platform/tables/work_area.h"
+#include "views/common/schedule_store.h"
 
 namespace {
 
@@ -78,6 +89,66 @@ vt::ClientForm editedForm(const vt::tables::WorkArea& clients, const std::string
   return f;
 }
 
+// The desk's line of a day's text ("D<id>: 1 2 3"), with `n` added.
+std::string withNumberAdded(const std::string& day, const std::string& desk, int n) {
+  std::string out;
+  bool found = false;
+  size_t at = 0;
+  while (at < day.size()) {
+    size_t end = day.find('\n', at);
+    if (end == std::string::npos) end = day.size();
+    std::string line = day.substr(at, end - at);
+    if (line.rfind(desk + ":", 0) == 0) {
+      line += " " + std::to_string(n);
+      found = true;
+    }
+    out += line + "\n";
+    at = end + 1;
+  }
+  if (!found) out += desk + ": " + std::to_string(n) + "\n";
+  return out;
+}
+
+// See the top of the file: a desk saving days and new clients, noting what it was told stored.
+int deskAtWork(const std::string& id, int rounds, const char* toldPath, vt::tables::WorkArea& clients,
+               vt::ClientStore& store) {
+  std::FILE* told = std::fopen(toldPath, "w");
+  if (!told) return 5;
+  vt::StoreHooks dayHooks;
+  dayHooks.pause = [](int hundredths) { std::this_thread::sleep_for(std::chrono::milliseconds(hundredths)); };
+  dayHooks.clink = [] {};
+  dayHooks.trace = [](const std::string&, const std::string&) {};
+  dayHooks.debugging = [] { return false; };
+  dayHooks.alert = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+  vt::ScheduleStore days(vt::dataTables().select(vt::kScheduleAlias), dayHooks);
+  const vt::Date first = vt::Date::fromYmd(2026, 12, 14);
+  const std::string desk = "D" + id;
+  for (int n = 1; n <= rounds; ++n) {
+    const vt::Date date = first.addDays(n % 4);
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 200) return 6;
+      const std::string read = days.readDay("SMITH000", date).value_or("");
+      if (days.storeDay("SMITH000", date, withNumberAdded(read, desk, n), &read) == vt::StoreOutcome::Stored) {
+        std::fprintf(told, "day %s %d\n", vt::DTOS(date).c_str(), n);
+        break;
+      }
+    }
+    vt::ClientForm form;
+    form.firstName = "John";
+    form.lastName = "Smith";
+    form.city = desk + "-" + std::to_string(n);
+    vt::ClientEditorState state;
+    bool added = false;
+    for (int attempt = 0; !(store.SAVECLIENTDATA(form, state, added) && added); ++attempt)
+      if (attempt == 50) return 7;
+    if (text(clients, "City") != form.city) return 8;
+    std::fprintf(told, "client %s %s\n", text(clients, "ClientID").c_str(), form.city.c_str());
+    std::fflush(told);
+  }
+  std::fclose(told);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +184,8 @@ int main(int argc, char** argv) {
     form.lastName = argv[4];
     bool added = false;
     result = store.SAVECLIENTDATA(form, state, added) && added ? 0 : 1;
+  } else if (mode == "desk" && argc == 6) {
+    result = deskAtWork(argv[3], std::atoi(argv[4]), argv[5], clients, store);
   } else if (mode == "starts" && argc == 4) {
     // The opening traces an index it writes anew; the console's grid is read after each start.
     vt::runState().Debugging = true;

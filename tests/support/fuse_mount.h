@@ -14,9 +14,11 @@ namespace vt::test {
 
 class FuseMount {
  public:
-  explicit FuseMount(const std::filesystem::path& backing) {
+  // `options`: more of bindfs's options, such as a desk's own mount of an office's folder, whose
+  // locks reach the folder: "--multithreaded --enable-lock-forwarding".
+  explicit FuseMount(const std::filesystem::path& backing, const std::string& options = {}) {
     int status = -1;
-    runCommand("bindfs " + word(backing) + " " + word(at_.path()) + " 2>&1", &status);
+    runCommand("bindfs " + options + " " + word(backing) + " " + word(at_.path()) + " 2>&1", &status);
     mounted_ = status == 0;
   }
   ~FuseMount() {

@@ -4,6 +4,7 @@
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -13,9 +14,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -209,6 +213,127 @@ bool mappingSharesPreadsView(int fd) {
   }
 }
 
+// ---- Reads past the kernel's pages ----
+//
+// A FUSE mount keeps the pages it read of a file for that mount alone: a write through another
+// mount of the same folder (another desk's), or straight into the folder, does not reach them, and
+// a lock taken through the mount does not refresh them either (as the kernel's NFS client does).
+// A station there would take what it decides a write on (a header's count and stamp, a record and
+// its write mark, a memo block, an index's counter, mark and pages) from bytes another station has
+// long replaced, and would never show another desk's changes.
+//
+// So on such a mount the process drops every page its mount kept of every file of the tables it
+// has open, and reads them again from the folder, whenever one of two things happens:
+// - it takes a write lock (of a record, the header, the whole table, the memo file's allocation,
+//   an index): whatever it reads to decide the write comes from the folder, as another station
+//   left it before the lock;
+// - a read of the head of a file (its first bytes: a table's count and change stamp, a memo file's
+//   next block, an index's change counter and mark), which goes to the folder, finds bytes other
+//   than this handle read or wrote there last: another station changed the file.
+// Between those, reads are served from the pages kept, as on any disk: a walk over a table that
+// did not change costs no more than before; a look at the head costs one read from the folder.
+// The file's size is asked of the folder, not taken from what the mount kept.
+//
+// A network share's kernel client is left alone: NFS checks its pages when a lock is taken, SMB
+// keeps them only while the server lets it, and dropping them there would cost a round trip to the
+// server at every read.
+
+bool cachedPagesGoStale(int fd) {
+  struct statfs fs {};
+  return ::fstatfs(fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == FUSE_SUPER_MAGIC;
+}
+
+// The bytes at the start of a file whose reads go to the folder (see above), and how long what such
+// a read found is taken for the head without asking the folder again: a tenth of the second for
+// which a walk believes records it read under a stamp that stands (KeptRecords::kTrustedFor).
+// Nothing is decided on it: what a write is decided on is read after the write lock, which drops
+// every page kept.
+constexpr uint64_t kHeadBytes = 512;
+constexpr std::chrono::milliseconds kHeadTrustedFor{100};
+
+// The `n` bytes at `offset` of the file open as `fd` no longer come from pages its mount kept:
+// every page they touch is dropped (the system drops whole pages only, so the range is widened to
+// the pages around it). `n` 0: the whole file.
+void dropKeptPages(int fd, uint64_t offset, size_t n) {
+  static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  const uint64_t first = offset & ~(page - 1);
+  const uint64_t end = n == 0 ? 0 : (offset + n + page - 1) & ~(page - 1);
+  ::posix_fadvise(fd, static_cast<off_t>(first), static_cast<off_t>(n == 0 ? 0 : end - first), POSIX_FADV_DONTNEED);
+}
+
+// The files of the process on such mounts, whose kept pages go together: a table's change shows
+// in its header, while the memo block or index page that changed with it may lie in another file.
+class KeptPages {
+ public:
+  static KeptPages& instance() {
+    static auto* pages = new KeptPages;  // outlives every handle, also those of static objects
+    return *pages;
+  }
+  void add(int fd) {
+    std::lock_guard lock(mutex_);
+    fds_.insert(fd);
+  }
+  // Before the descriptor is closed, so that a descriptor given anew is never dropped by mistake.
+  void remove(int fd) {
+    std::lock_guard lock(mutex_);
+    fds_.erase(fd);
+  }
+  void dropAll() {
+    std::lock_guard lock(mutex_);
+    for (const int fd : fds_) dropKeptPages(fd, 0, 0);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<int> fds_;
+};
+
+// The file's size as the file system behind the mount has it now; -1 when it cannot tell.
+int64_t sizeAskedAfresh(int fd) {
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &sx) != 0 || (sx.stx_mask & STATX_SIZE) == 0)
+    return -1;
+  return static_cast<int64_t>(sx.stx_size);
+}
+
+// A mount's file system as the mount table names it ("ext4", "fuse.sshfs"), for the file open as
+// `fd`; empty when not found.
+std::string fileSystemOf(int fd, std::string* mountPoint) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  const std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  std::ifstream table("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(table, line)) {
+    // id parent major:minor root mount-point options [optional fields] - type source options
+    std::istringstream words(line);
+    std::string id, parent, dev, root, point;
+    if (!(words >> id >> parent >> dev >> root >> point) || dev != device) continue;
+    const size_t dash = line.find(" - ");
+    if (dash == std::string::npos) continue;
+    std::istringstream rest(line.substr(dash + 3));
+    std::string type;
+    rest >> type;
+    if (mountPoint) *mountPoint = point;
+    return type;
+  }
+  return {};
+}
+
+// A folder reached through a mount that keeps its byte-range locks to itself: the stations on other
+// mounts never see them, and two of them may change one record, or make one new record, at once.
+// sshfs is the one such mount that names itself; it is named once in the process.
+void nameMountKeepingLocks(int fd) {
+  std::string point;
+  if (fileSystemOf(fd, &point) != "fuse.sshfs") return;
+  tableNoticeOnce("locks kept to the mount " + point,
+                  "The data folder is reached through an sshfs mount (" + point +
+                      "), which keeps its locks to itself: other stations do not see them, and two "
+                      "stations may overwrite each other's bookings and new clients. Reach the folder "
+                      "through a mount whose locks every station sees (SMB/CIFS without nobrl, NFS "
+                      "with locking).");
+}
+
 // The mappings of the process, by file.
 class MappedViews {
  public:
@@ -275,7 +400,14 @@ namespace {
 
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, std::filesystem::path p) : fd_(fd), path_(std::move(p)), mappable_(mappingSharesPreadsView(fd)) {
+  PosixFile(int fd, std::filesystem::path p)
+      : fd_(fd), path_(std::move(p)), mappable_(mappingSharesPreadsView(fd)), pastKeptPages_(cachedPagesGoStale(fd)) {
+    if (pastKeptPages_) {
+      // What the mount kept of the file from an earlier open is not taken on trust.
+      dropKeptPages(fd_, 0, 0);
+      KeptPages::instance().add(fd_);
+      nameMountKeepingLocks(fd_);
+    }
     // Taken at once, so that an open handle keeps the pages it or another handle touched mapped.
     // A mapping the file already had is read from at once: its pages are likely mapped by now.
     struct stat st {};
@@ -285,7 +417,10 @@ class PosixFile final : public File {
     fast_.store(view_.get(), std::memory_order_release);
     if (shared) preadsLeft_ = 0;
   }
-  ~PosixFile() override { ::close(fd_); }
+  ~PosixFile() override {
+    if (pastKeptPages_) KeptPages::instance().remove(fd_);
+    ::close(fd_);
+  }
 
   size_t readAt(uint64_t offset, void* buffer, size_t n) override { return read(offset, buffer, n, false); }
   size_t readSome(uint64_t offset, void* buffer, size_t n) override { return read(offset, buffer, n, true); }
@@ -307,6 +442,14 @@ class PosixFile final : public File {
       }
       done += static_cast<size_t>(r);
     }
+    // What this handle writes of the head is no other station's change.
+    if (pastKeptPages_ && offset < kHeadBytes) {
+      std::lock_guard hold(headMutex_);
+      for (uint64_t at = offset; at < kHeadBytes && at < offset + n; ++at) {
+        head_[at] = static_cast<const unsigned char*>(data)[at - offset];
+        headKnown_[at] = true;
+      }
+    }
     // The file now reaches at least as far as this write: a read of what was just written, from
     // the mapping, need not ask the system for the file's size again.
     if (const MappedView* view = fast_.load(std::memory_order_acquire); view && n > 0) {
@@ -319,6 +462,8 @@ class PosixFile final : public File {
   }
 
   uint64_t size() override {
+    if (pastKeptPages_)
+      if (const int64_t asked = sizeAskedAfresh(fd_); asked >= 0) return static_cast<uint64_t>(asked);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) ioError("cannot stat", path_, errno);
     return static_cast<uint64_t>(st.st_size);
@@ -338,7 +483,9 @@ class PosixFile final : public File {
   }
 
   bool tryLock(uint64_t offset, uint64_t length, bool exclusive) override {
-    return lock(F_OFD_SETLK, offset, length, exclusive ? F_WRLCK : F_RDLCK);
+    if (!lock(F_OFD_SETLK, offset, length, exclusive ? F_WRLCK : F_RDLCK)) return false;
+    if (pastKeptPages_ && exclusive) KeptPages::instance().dropAll();
+    return true;
   }
 
   void unlock(uint64_t offset, uint64_t length) override { lock(F_OFD_SETLK, offset, length, F_UNLCK); }
@@ -481,13 +628,64 @@ class PosixFile final : public File {
   size_t read(uint64_t offset, void* buffer, size_t n, bool once) {
     if (mappable_ && n > 0 && readsMapped())
       if (const auto done = readMapped(offset, buffer, n)) return *done;
+    // Between two looks at the folder the head is read as any bytes are, and not compared: a
+    // change found only later is found at the next look.
+    const bool head = pastKeptPages_ && n > 0 && offset < kHeadBytes && headDue();
+    if (head) dropKeptPages(fd_, offset, static_cast<size_t>(std::min<uint64_t>(n, kHeadBytes - offset)));
+    const size_t done = preadAll(offset, buffer, n, once);
+    // The head changed: every page kept goes, and what this read took from past the head is read
+    // again.
+    if (head && headChanged(offset, buffer, done) && offset + done > kHeadBytes) {
+      const size_t skip = static_cast<size_t>(kHeadBytes - offset);
+      return skip + preadAll(kHeadBytes, static_cast<char*>(buffer) + skip, n - skip, false);
+    }
+    return done;
+  }
+
+  // Whether this read of the head goes to the folder: the first in kHeadTrustedFor. A walk that
+  // looks at the header at each step asks the folder a few times a second, not at every step.
+  bool headDue() {
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const int64_t ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    if (ms - headAskedAt_.load(std::memory_order_relaxed) < kHeadTrustedFor.count()) return false;
+    headAskedAt_.store(ms, std::memory_order_relaxed);
+    return true;
+  }
+
+  // Whether the head bytes among the `n` read at `offset` into `buffer` differ from those this
+  // handle read there before; when they do, every page the mount kept of the process's files goes.
+  bool headChanged(uint64_t offset, const void* buffer, size_t n) {
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    bool changed = false;
+    {
+      std::lock_guard hold(headMutex_);
+      for (uint64_t at = offset; at < kHeadBytes && at < offset + n; ++at) {
+        changed |= headKnown_[at] && head_[at] != in[at - offset];
+        head_[at] = in[at - offset];
+        headKnown_[at] = true;
+      }
+    }
+    if (changed) KeptPages::instance().dropAll();
+    return changed;
+  }
+
+  // With pread, until n bytes or the end of the file, or `once` the first bytes a pread gives.
+  size_t preadAll(uint64_t offset, void* buffer, size_t n, bool once) {
     size_t done = 0;
     auto* out = static_cast<char*>(buffer);
+    bool sizeAsked = false;
     while (done < n) {
       ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
         ioError("cannot read", path_, errno);
+      }
+      // The end met may be the one the mount last knew: it is asked once where the file ends now
+      // (another station may have appended since), and the read goes on to there.
+      if (r == 0 && pastKeptPages_ && !sizeAsked) {
+        sizeAsked = true;
+        if (sizeAskedAfresh(fd_) > static_cast<int64_t>(offset + done)) continue;
       }
       if (r == 0) break;
       done += static_cast<size_t>(r);
@@ -514,6 +712,13 @@ class PosixFile final : public File {
   int fd_;
   std::filesystem::path path_;
   std::atomic<bool> mappable_;
+  // The file lies on a mount whose kept pages go stale (see cachedPagesGoStale): the head of the
+  // file as this handle read or wrote it last.
+  const bool pastKeptPages_;
+  std::mutex headMutex_;
+  std::atomic<int64_t> headAskedAt_{INT64_MIN / 2};  // milliseconds of the coarse monotonic clock
+  unsigned char head_[kHeadBytes] = {};
+  bool headKnown_[kHeadBytes] = {};
   std::atomic<int> preadsLeft_{kPreadsBeforeMapping};
   std::mutex viewMutex_;
   std::shared_ptr<MappedView> view_;
