@@ -522,7 +522,7 @@ class WorkArea final : public RecordContext {
   // Tests the records from the current one on until one meets the locate condition.
   bool locateFromHere();
   // LOCATE and CONTINUE in natural order: the records from `from` on, in one pass of large reads
-  // (see LocatePass in the source).
+  // (see LocatePass in work_area_p.h).
   bool locateInNaturalOrder(uint32_t from);
   // Tests again the records of the pass's stretch from `from` on that changed since they were
   // listed, adding those that now meet the condition.
