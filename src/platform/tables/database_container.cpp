@@ -1,17 +1,20 @@
 #include "platform/tables/database_container.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "core/xstring.h"
 #include "platform/tables/byte_order_p.h"
 #include "platform/tables/folder.h"
+#include "platform/tables/table_error.h"
 
 namespace vt::tables {
 
 namespace {
+
+// Far past any container (its records are a few hundred bytes each).
+constexpr size_t kLargestContainer = size_t(256) << 20;
 
 struct Column {
   char type = 0;
@@ -31,11 +34,24 @@ std::filesystem::path containerPath(const std::filesystem::path& table, std::str
 }
 
 std::vector<std::string> containerFieldNames(const std::filesystem::path& container,
-                                             std::string_view tableName) {
-  std::ifstream in(container, std::ios::binary);
-  if (!in) return {};
-  // A container is small (a few hundred records): read it whole.
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                                             const std::filesystem::path& table) {
+  // A container is small (a few hundred records): read it whole, and only as a file. The other
+  // program may have given it a link; a folder, pipe or device at its name (which would fail the
+  // open, or hold it for ever) leaves the table its short names, and is named.
+  std::error_code ec;
+  std::filesystem::path file = container;
+  if (std::filesystem::is_symlink(container, ec)) file = std::filesystem::canonical(container, ec);
+  std::string bytes;
+  if (ec || !readRegularFile(file, bytes, kLargestContainer)) {
+    if (!ec && errno == EINVAL) {
+      const bool folder = std::filesystem::is_directory(file, ec);
+      tableNoticeOnce("container " + container.string() + " of " + table.string(),
+                      container.string() + ": " + (folder ? "a folder" : "no file (a pipe, socket or device)") +
+                          " stood at the name of the database container of " + table.string() +
+                          "; its fields keep their short names");
+    }
+    return {};
+  }
   if (bytes.size() < 33) return {};
   const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::uint32_t count = bytes::getLE32(u + 4);
@@ -66,7 +82,7 @@ std::vector<std::string> containerFieldNames(const std::filesystem::path& contai
   auto number = [&](const char* rec, const Column& c) {
     return bytes::getLE32(reinterpret_cast<const unsigned char*>(rec + c.offset));
   };
-  const std::string wanted = Upper(std::string(tableName));
+  const std::string wanted = Upper(table.stem().string());
   bool haveTable = false;
   std::uint32_t tableId = 0;
   std::vector<std::string> names;

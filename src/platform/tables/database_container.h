@@ -11,11 +11,12 @@
 
 namespace vt::tables {
 
-// The long names of the fields of table `tableName` in `container`, in the order the container
-// lists them (the order of the table's fields), upper-cased. Empty when the container cannot be
-// read or does not describe that table: callers then do without long names.
+// The long names of the fields of `table` (by its name without extension) in `container`, in the
+// order the container lists them (the order of the table's fields), upper-cased. Empty when the
+// container cannot be read, is no file (named then in a notice), or does not describe that table:
+// callers then do without long names.
 std::vector<std::string> containerFieldNames(const std::filesystem::path& container,
-                                             std::string_view tableName);
+                                             const std::filesystem::path& table);
 
 // The container a table's backlink names, relative to the table's folder (backslashes taken as
 // folder separators); empty when the backlink is empty.

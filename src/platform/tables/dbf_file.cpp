@@ -451,7 +451,7 @@ void DbfFile::parseHeader() {
       std::vector<size_t> userFields;
       for (size_t i = 0; i < fields_.size(); ++i)
         if (!(fields_[i].flags & 0x01)) userFields.push_back(i);  // not a system field
-      const std::vector<std::string> names = containerFieldNames(container, path_.stem().string());
+      const std::vector<std::string> names = containerFieldNames(container, path_);
       if (names.size() == userFields.size()) {
         longNames_.assign(fields_.size(), std::string());
         for (size_t i = 0; i < names.size(); ++i) longNames_[userFields[i]] = names[i];

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 
@@ -136,6 +138,46 @@ TEST(ForeignFiles, TagsOnLongFieldNamesOpenAndAnUnknownOneIsLeftOut) {
   auto a = WorkArea::open(dir.file("CONTACT"), "C", {true, true});
   EXPECT_EQ(a->fieldIndex("CONTACT_TYPE_ID"), 0);
   EXPECT_EQ(a->fieldIndex("CONTACT_TYPE_NAME"), -1);
+}
+
+// A folder or a pipe at the name of the table's container holds no long field names: the table
+// opens as without its container, alone or shared, and the notice names what stood there.
+TEST(ForeignFiles, WhatIsNoFileAtTheContainersNameLeavesTheShortNamesAndIsNamed) {
+  const struct {
+    const char* what;
+    void (*plant)(const std::filesystem::path&);
+    const char* named;  // in the notice
+  } cases[] = {
+      {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "a folder"},
+      {"a pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); },
+       "no file (a pipe, socket or device)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder dir;
+    make("dbc", dir);
+    std::filesystem::remove(dir.file("OFFICE.DBC"));
+    c.plant(dir.file("OFFICE.DBC"));
+    std::string notices;
+    tableNotices() = [&](const std::string& text) { notices += text + "\n"; };
+    for (const bool shared : {false, true}) {
+      std::string opened;
+      try {
+        auto a = WorkArea::open(dir.file("CONTACT"), "C", {shared, false});
+        a->setOrder("NAME");
+        opened = walk(*a, "FULL_NAME") + " " + std::to_string(a->fieldIndex("CONTACT_TY"));
+      } catch (const std::exception& e) {
+        opened = e.what();
+      }
+      EXPECT_EQ(opened, "Adams,Brown,Cole 0") << (shared ? "shared" : "alone");
+    }
+    tableNotices() = nullptr;
+    EXPECT_NE(notices.find(dir.file("OFFICE.DBC").string() + ": " + c.named +
+                           " stood at the name of the database container of " + dir.file("CONTACT.DBF").string()),
+              std::string::npos)
+        << notices;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir.file("OFFICE.DBC"))));
+  }
 }
 
 TEST(ForeignFiles, LoopingLeafChainStopsEveryWalkWithAnError) {
