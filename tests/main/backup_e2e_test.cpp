@@ -206,6 +206,18 @@ void putDay(const fs::path& table, const std::string& person, const std::string&
   days->put("Schedule", tables::Value(text));
 }
 
+// Makes an administrator's tables in `data`, the run's data folder, with Anna Berg's day today
+// holding the client C0000005.
+void makeTablesWithADay(const fs::path& data) {
+  runState().cDataPathName = data.string();
+  Settings s;
+  s.IsSystemAdmin = true;
+  installSettings(s);
+  CREATECLIENTFILE();
+  CREATESCHEDULEFILE();
+  putDay(data / "VTLData.DBF", "BERG0000", dayWith("C0000005"));
+}
+
 // The day of `person` today as an independent dBase reader finds it in the data folder.
 std::string dayReadByPeer(const fs::path& data, const std::string& person) {
   return test::python(
@@ -230,13 +242,7 @@ class StartSwitchesInTheProgram : public ::testing::Test {
     ASSERT_TRUE(screen.ready());
     const fs::path data = screen.data().path();
     screen.data().write("Vantrel.Ini", kOfficeSettings);
-    runState().cDataPathName = data.string();
-    Settings s;
-    s.IsSystemAdmin = true;
-    installSettings(s);
-    CREATECLIENTFILE();
-    CREATESCHEDULEFILE();
-    putDay(data / "VTLData.DBF", "BERG0000", dayWith("C0000005"));
+    makeTablesWithADay(data);
     fs::create_directories(archive.parent_path());
     std::vector<zip::ArchiveInput> inputs;
     for (const char* n : {"Clients.DBF", "Clients.FPT", "VTLData.DBF", "VTLData.FPT", "Vantrel.Ini"})
@@ -359,13 +365,7 @@ TEST(BackupEndToEnd, AnAccentedOfficeBacksUpAtQuitIntoItsAccentedFolderAndRestor
     const fs::path data = screen.data().path();
     const std::string settingsFile = statements + "BackupPath=" + server.path().string() + "/B\x81ro/Sicherung/\r\n";
     screen.data().write("Vantrel.Ini", inUtf8 ? toUtf8(settingsFile) : settingsFile);
-    runState().cDataPathName = data.string();
-    Settings s;
-    s.IsSystemAdmin = true;
-    installSettings(s);
-    CREATECLIENTFILE();
-    CREATESCHEDULEFILE();
-    putDay(data / "VTLData.DBF", "BERG0000", dayWith("C0000005"));
+    makeTablesWithADay(data);
     CREATECLIENTINDEX();
     CREATESCHEDULEINDEX();
 
