@@ -307,20 +307,25 @@ void ProgramOnDisplay::openMenu(pid_t pid, const std::string& window, int x, int
   // Any new window was taken for it before, yet a main window that has just come up maps its
   // inner windows a little after itself; on a loaded machine they came after the click, the keys
   // went to the day's grid, and the menu opened after them.
+  // A click made while the main window was still coming up (on a loaded machine, seconds after
+  // it showed) may open nothing: where no menu came within a few seconds the menu is clicked
+  // again, until it shows or the bound is spent. A menu that opened late and was closed by the
+  // next click shows again at the click after.
   const std::set<std::string> before = shownWindows(pid);
-  xdotool("windowfocus --sync " + window);
-  click(window, x, y, button);
   const auto bypassesManager = [&](const std::string& id) {
     return runCommand("DISPLAY=" + display_ + " xwininfo -id " + id + " 2>&1").find("Override Redirect State: yes") !=
            std::string::npos;
   };
-  waitUntil(
-      [&] {
-        for (const std::string& id : shownWindows(pid))
-          if (!before.count(id) && bypassesManager(id)) return true;
-        return false;
-      },
-      30);
+  const auto menuShown = [&] {
+    for (const std::string& id : shownWindows(pid))
+      if (!before.count(id) && bypassesManager(id)) return true;
+    return false;
+  };
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    xdotool("windowfocus --sync " + window);
+    click(window, x, y, button);
+  } while (!waitUntil(menuShown, 5) && std::chrono::steady_clock::now() < bound);
   if (!keys.empty()) key(keys);
 }
 
