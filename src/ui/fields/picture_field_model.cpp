@@ -572,10 +572,17 @@ std::string PictureFieldModel::ProcessKey(int pos, const std::string& chr, int k
 
 KeyResult PictureFieldModel::PasteClipBoard(std::string_view clip) {
   Mark m = QueryMarked();
-  SetCursor(m.start);
   int count = std::min(m.end - m.start, static_cast<int>(clip.size()));
+  if (cMask.empty()) {
+    // No positions to fill: each pasted key goes in at the cursor, so the marked text makes room
+    // first, or the old text would follow what was pasted.
+    if (m.start != m.end) DefaultKey(keys::Delete);
+    count = static_cast<int>(clip.size());
+  }
+  SetCursor(m.start);
   KeyResult focus = KeyResult::Handled;
   for (int i = 0; i < count; ++i) {
+    if (cMask.empty() && len(text_) >= BufferLength) break;  // full: the rest has no room
     int key = static_cast<unsigned char>(clip[static_cast<size_t>(i)]);
     KeyResult r = Keyboard(key);
     if (r == KeyResult::Default) DefaultKey(key);

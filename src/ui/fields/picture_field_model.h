@@ -127,6 +127,8 @@ class PictureFieldModel {
   void AdvCursorPos(int& pos, int step = 1) const;
   std::string TestChrCase(int key) const;
   // Types the clipboard's text into the marked region, at most as many characters as it is wide.
+  // A field without a template (a case flag alone, or no picture) pastes as a plain field does:
+  // the text takes the marked text's place, or goes in at the cursor, as far as the buffer holds it.
   // Returns FocusNext or FocusPrevious when a pasted line break asked to move the focus.
   KeyResult PasteClipBoard(std::string_view clip);
 

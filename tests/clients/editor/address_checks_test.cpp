@@ -2,6 +2,7 @@
 // made here, and the checks that run when a field is left: first as plain functions, then in the
 // open editor with real focus changes.
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -458,6 +459,41 @@ TEST_F(EditorChecks, MailAddressIsNormalisedOrRefused) {
     });
   });
   EXPECT_FALSE(UPDATECLIENTDATABASE(nullptr));
+}
+
+// A paste into the e-mail field over the address marked there takes its place, as in every other
+// field of the form: the client is stored with the address pasted, not with the clipboard's first
+// letters in front of the old one.
+TEST_F(EditorChecks, APasteIntoTheMailFieldTakesThePlaceOfTheMarkedAddress) {
+  WorkArea& c = clients();
+  c.setOrder(1);
+  ASSERT_TRUE(c.seek(Value("SMTH0001")));
+  ASSERT_TRUE(c.rlock());
+  c.put("EMail", Value("john.smith@oldmail.example.com"));
+  c.unlock();
+  std::string pasted;
+  then([&] {
+    SLEPic* mail = ed().oEMail;
+    mail->setFocus(Qt::TabFocusReason);
+    QApplication::clipboard()->setText("J.Smith@NewMail.org");
+    // Each step once the editor's loop has taken the keys of the step before.
+    inSteps([] { return true; }, {[mail] {
+                                    QTest::keyClick(mail, Qt::Key_Home);
+                                    QTest::keyClick(mail, Qt::Key_End, Qt::ShiftModifier);
+                                    QTest::keyClick(mail, Qt::Key_V, Qt::ControlModifier);
+                                  },
+                                  [&, mail] {
+                                    pasted = raw(mail);
+                                    ed().oDOB->setFocus(Qt::TabFocusReason);
+                                  },
+                                  [] { pressKey(ed().oWindow, ALT("S")); },
+                                  [] { pressKey(ed().oWindow, key::kEsc); }});
+  });
+  UPDATECLIENTDATABASE(nullptr, false, nullptr, "SMTH0001");
+  EXPECT_EQ(pasted, "j.smith@newmail.org");
+  ASSERT_TRUE(c.seek(Value("SMTH0001")));
+  EXPECT_EQ(RTrim(tables::fieldText(c, "EMail")), "j.smith@newmail.org");
+  EXPECT_EQ(alerts, std::vector<std::string>{});
 }
 
 // The e-mail field holds what the table's column holds (61 characters), and the client is stored

@@ -649,6 +649,43 @@ TEST(FieldPaste, FillsAtMostTheMarkedRegion) {
   EXPECT_EQ(digits.PasteClipBoard("7\r"), KeyResult::FocusNext);
 }
 
+// A field without a template (the e-mail field's "@\\", a case flag alone, no picture at all)
+// pastes as a plain field: the clipboard takes the marked text's place whole, or goes in at the
+// cursor, as far as the buffer holds it; the case flag still applies.
+TEST(FieldPaste, AFieldWithoutTemplateReplacesTheMarkedText) {
+  RegionalScope scope(test::usRegion());
+  struct Case {
+    const char* what;
+    const char* picture;
+    Mark mark;  // {start, end}: end exclusive; equal: the cursor alone
+    const char* clip;
+    int buffer;
+    std::string want;
+  } cases[] = {
+      {"all marked, as on entering", "@\\", {1, 16}, "New.Address@Example.org", 61, "new.address@example.org"},
+      {"a shorter address over a longer", "@\\", {1, 16}, "a@b.org", 61, "a@b.org"},
+      {"cursor at the end", "@\\", {16, 16}, ".uk", 61, "old@address.com.uk"},
+      {"the middle marked", "@\\", {5, 12}, "example", 61, "old@example.com"},
+      {"upper-case flag", "@!", {1, 16}, "ab12", 20, "AB12"},
+      {"no picture", "", {1, 16}, "New@X.org", 61, "New@X.org"},
+      {"as far as the buffer holds it", "@\\", {1, 16}, "abcdefghijklmnop", 12, "abcdefghijkl"},
+  };
+  for (const Case& c : cases) {
+    PictureFieldModel f = field(c.picture);
+    f.BufferLength = c.buffer;
+    f.SetText("old@address.com");
+    f.SetMarked(c.mark);
+    EXPECT_EQ(f.PasteClipBoard(c.clip), KeyResult::Handled) << c.what;
+    EXPECT_EQ(f.EditBuffer(), c.want) << c.what;
+  }
+  PictureFieldModel f = field("@\\");
+  f.BufferLength = 61;
+  f.SetText("old@address.com");
+  f.SetMarked({1, 16});
+  EXPECT_EQ(f.PasteClipBoard("a@b.org\r"), KeyResult::FocusNext) << "a pasted line break moves on";
+  EXPECT_EQ(f.EditBuffer(), "a@b.org");
+}
+
 // ------------------------------------------------------------------ NumLock
 
 class FakeNumLock : public NumLockControl {
