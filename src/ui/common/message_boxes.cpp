@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <cstdlib>
 
 #include "app/debug_console.h"
 #include "app/process_events.h"
@@ -40,6 +41,44 @@ int firstCharacter(const QAbstractButton* button) {
   return caption.empty() ? -1 : static_cast<unsigned char>(caption.front());
 }
 
+
+// The text as a word-wrapping static of `width` pixels shows it whole: a word wider than the whole
+// width (a path, an address), which the wrapping would let run past the static's edge, is broken
+// where the width ends.
+QString wideWordsBroken(const QString& text, const QFontMetrics& metrics, int width) {
+  // The wrapping keeps room for the face's widest overhang at a line's end.
+  const auto fits = [&](const QString& piece) {
+    return metrics.horizontalAdvance(piece) + std::abs(metrics.minRightBearing()) <= width;
+  };
+  QString out;
+  QString word;
+  const auto endWord = [&] {
+    while (!fits(word)) {
+      int fitting = 1;
+      while (fitting < word.size() && fits(word.left(fitting + 1))) ++fitting;
+      out += word.left(fitting) + QStringLiteral("\r\n");
+      word = word.mid(fitting);
+    }
+    out += word;
+    word.clear();
+  };
+  for (const QChar c : text) {
+    if (c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+      endWord();
+      out += c;
+    } else {
+      word += c;
+    }
+  }
+  endWord();
+  return out;
+}
+
+// How many lines of `lineHeight` the text takes in a word-wrapping static of `width` pixels.
+int wrappedLines(const QString& text, const QFontMetrics& metrics, int width, int lineHeight) {
+  const int height = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap | Qt::AlignHCenter, text).height();
+  return (height + lineHeight - 1) / lineHeight;
+}
 
 }  // namespace
 
@@ -112,6 +151,11 @@ bool isConfirmed(const ConfirmRequest& request) {
   int lines = 0;
   text = MEMOFORM(text, 40, lines);
   const int lineHeight = CHECKTEXTSIZE(text, "10.ArialBold", 2) + 1;
+  // Forty characters of the bold face are wider than the text's 250 pixels: the box is as tall as
+  // the lines the text takes in them, so that a long question is never cut at its top and bottom.
+  const QFontMetrics metrics(fontFromName("10.ArialBold").value_or(QApplication::font()));
+  const QString shown = wideWordsBroken(toQt(text), metrics, 250);
+  if (!text.empty()) lines = std::max(lines, wrappedLines(shown, metrics, 250, lineHeight));
   const Size size{380, std::max(140, (lines + 1) * lineHeight + 75)};
   const Pos pos = request.overOwner ? centredOver(request.owner, size) : CENTERPOS(size, desktopSize());
   Dialog box(request.owner, pos, size, "  User Action Confirmation");
@@ -130,7 +174,7 @@ bool isConfirmed(const ConfirmRequest& request) {
   setBackground(picture, clr::kWhite);
   const int textHeight = lines * lineHeight;
   const int textY = textHeight < 47 ? 55 + (47 - textHeight) / 2 : 55;
-  QWidget* label = messageText(&box, {108, textY}, {250, textHeight}, text,
+  QWidget* label = messageText(&box, {108, textY}, {250, textHeight}, fromQt(shown),
                                st::kCenter | st::kVCenter | st::kWordBreak, "10.ArialBold");
   label->setObjectName("oText");
   setBackground(label, clr::kWhite);

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -258,6 +259,49 @@ TEST_F(MemoEditorTest, ALetterTheFileCannotHoldIsToldBeforeItIsSaved) {
   EXPECT_EQ(test::ScratchFolder::read(*r.cFile), "A=1\r\nPerson=S?ren ? Berg;BERG\r\n");
   EXPECT_EQ(linesLosingCharacters(QStringLiteral("A=1\nB=\u00e9\u00fc")), std::vector<std::string>{})
       << "letters the code page holds pass";
+}
+
+// The question names the lines as they would be saved, long ones too: every line of it stands whole
+// in its box, none cut at the box's top or bottom, and "Yes" saves them so.
+TEST_F(MemoEditorTest, TheQuestionOfLettersTheFileCannotHoldIsShownWhole) {
+  MemoEditorRequest r = settingsFile("A=1\r\n");
+  std::vector<std::string> misfits;
+  std::string question;
+  auto next = [](std::function<void()> step) { test::whenReady([] { return true; }, step); };
+  test::whenModal([&](QWidget* box) {
+    QApplication::clipboard()->setText(QString::fromUtf8(
+        "PERSON=S\u00d8REN WESTERGAARD-M\u00d8LLER;WEST\n"
+        "LOCATION=1=CAF\u00c9 \u2013 HARBOUR STREET BRANCH;4\n"
+        "COMPANYNAME=\u201cWESTERGAARD\u201d ASSOCIATES\n"));
+    memoOf(box)->moveCursor(QTextCursor::End);
+    pasteIntoMemo(memoOf(box));
+    test::whenModal([&](QWidget* asked) {
+      next([&, asked] {
+        // (Read as one text: the box may break a line of the question where it is too wide.)
+        question = fromQt(asked->findChild<QLabel*>("oText")->text().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        misfits = test::textsThatDoNotFit(asked);
+        // For people: the screen as it stands (on a real display), else the box as drawn.
+        if (const char* dir = std::getenv("VT_SCREENSHOTS")) {
+          const std::string file = std::string(dir) + "/settings-editor-question.png";
+          QTest::qWait(300);
+          if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            EXPECT_EQ(std::system(("import -window root '" + file + "'").c_str()), 0);
+          else
+            asked->grab().save(QString::fromStdString(file));
+        }
+        test::pressKey(asked, 'y');
+      });
+    });
+    test::pressKey(box, CTRL("S"));
+  });
+  EXPECT_TRUE(MEMOEDITOR(r));
+  EXPECT_NE(question.find("LOCATION=1=CAF\x90 ? HARBOUR STREET BRANCH;4"), std::string::npos) << question;
+  std::string report;
+  for (const std::string& m : misfits) report += m + "\n";
+  EXPECT_TRUE(misfits.empty()) << report;
+  EXPECT_EQ(test::ScratchFolder::read(*r.cFile),
+            "A=1\r\nPERSON=S?REN WESTERGAARD-M?LLER;WEST\r\nLOCATION=1=CAF\x90 ? HARBOUR STREET BRANCH;4\r\n"
+            "COMPANYNAME=?WESTERGAARD? ASSOCIATES\r\n");
 }
 
 TEST_F(MemoEditorTest, AFileItCannotWriteIsReportedAndKept) {

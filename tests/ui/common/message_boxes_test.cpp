@@ -137,6 +137,33 @@ TEST_F(Boxes, ConfirmationSizesItselfByItsText) {
   }
 }
 
+// A question wider than forty characters of the bold face at a line, and a path without a blank
+// wider than the whole box: the box grows to hold the lines as they are drawn, none cut off.
+TEST_F(Boxes, AConfirmationOfLongLinesAndAPathStandsWholeInItsBox) {
+  const char* texts[] = {
+      "Some Characters Cannot Be Saved in This Text|and Would Be Saved as \"?\":||"
+      "PERSON=S?REN WESTERGAARD-M?LLER;WEST|LOCATION=1=CAF\x90 ? HARBOUR STREET BRANCH;4||Save Anyway?",
+      "The Data Folder Is Reached Through a FUSE Mount:|fuse.gvfsd-fuse at "
+      "/run/user/1000/gvfs/smb-share:server=fileserver.office.lan,share=appointments-and-clients||"
+      "Mount the Share with the System's SMB/CIFS or NFS Client.",
+  };
+  for (const char* text : texts) {
+    std::vector<std::string> misfits;
+    std::string shown;
+    test::whenModal([&](QWidget* box) {
+      test::pump(20);
+      misfits = test::textsThatDoNotFit(box);
+      shown = textOf(box)->text().toStdString();
+      test::pressKey(box, key::kEsc);
+    });
+    ISCONFIRMED(nullptr, text);
+    std::string report;
+    for (const std::string& m : misfits) report += m + "\n";
+    EXPECT_TRUE(misfits.empty()) << report;
+    EXPECT_NE(shown.find("Save Anyway?"), shown.find("SMB/CIFS")) << "the last line is in the text";
+  }
+}
+
 TEST_F(Boxes, AlertShowsItsTextAndEndsOnEnterClickCloseOrEsc) {
   struct Case {
     const char* what;
