@@ -148,32 +148,5 @@ TEST_F(DesksOnMounts, OneDeskOnTheFolderAndOneOnAMountLoseNoSaveAndLeaveEveryOrd
   everySaveToldStoredIsThereOnce();
 }
 
-// A desk whose folder is reached through sshfs (a FUSE mount that keeps its locks to itself, and
-// names itself in the mount table) is told so once in the log, whatever the number of its starts;
-// a mount that forwards its locks is not named.
-TEST_F(DesksOnMounts, AStartThroughAnSshfsMountSaysOnceInTheLogThatItsLocksStayThere) {
-  FuseMount forwarding(folder.path(), kDeskMount);
-  FuseMount sshfs(folder.path(), "-o subtype=sshfs");
-  if (!forwarding.mounted() || !sshfs.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
-  const std::string said = "reached through an sshfs mount (" + sshfs.path().string() + "), which keeps its locks";
-  // Each start as a station's first: the folder is taken from the run's data path anew.
-  runState().cDataPathName = forwarding.path().string();
-  resetDataFilesState();
-  ASSERT_TRUE(OPENSYSTEMDATAFILES());
-  dataTables().closeAll();
-  EXPECT_EQ(ScratchFolder::read(folder.file("Vantrel.Log")).find("sshfs"), std::string::npos);
-  runState().cDataPathName = sshfs.path().string();
-  for (int start = 0; start < 2; ++start) {
-    resetDataFilesState();
-    ASSERT_TRUE(OPENSYSTEMDATAFILES());
-    dataTables().closeAll();
-  }
-  const std::string log = ScratchFolder::read(folder.file("Vantrel.Log"));
-  const size_t first = log.find(said);
-  EXPECT_NE(first, std::string::npos) << log;
-  EXPECT_EQ(log.find(said, first + 1), std::string::npos) << log;
-  EXPECT_TRUE(alerts.empty());
-}
-
 }  // namespace
 }  // namespace vt::test

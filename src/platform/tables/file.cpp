@@ -296,44 +296,6 @@ int64_t sizeAskedAfresh(int fd) {
   return static_cast<int64_t>(sx.stx_size);
 }
 
-// A mount's file system as the mount table names it ("ext4", "fuse.sshfs"), for the file open as
-// `fd`; empty when not found.
-std::string fileSystemOf(int fd, std::string* mountPoint) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return {};
-  const std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
-  std::ifstream table("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(table, line)) {
-    // id parent major:minor root mount-point options [optional fields] - type source options
-    std::istringstream words(line);
-    std::string id, parent, dev, root, point;
-    if (!(words >> id >> parent >> dev >> root >> point) || dev != device) continue;
-    const size_t dash = line.find(" - ");
-    if (dash == std::string::npos) continue;
-    std::istringstream rest(line.substr(dash + 3));
-    std::string type;
-    rest >> type;
-    if (mountPoint) *mountPoint = point;
-    return type;
-  }
-  return {};
-}
-
-// A folder reached through a mount that keeps its byte-range locks to itself: the stations on other
-// mounts never see them, and two of them may change one record, or make one new record, at once.
-// sshfs is the one such mount that names itself; it is named once in the process.
-void nameMountKeepingLocks(int fd) {
-  std::string point;
-  if (fileSystemOf(fd, &point) != "fuse.sshfs") return;
-  tableNoticeOnce("locks kept to the mount " + point,
-                  "The data folder is reached through an sshfs mount (" + point +
-                      "), which keeps its locks to itself: other stations do not see them, and two "
-                      "stations may overwrite each other's bookings and new clients. Reach the folder "
-                      "through a mount whose locks every station sees (SMB/CIFS without nobrl, NFS "
-                      "with locking).");
-}
-
 // The mappings of the process, by file.
 class MappedViews {
  public:
@@ -406,7 +368,6 @@ class PosixFile final : public File {
       // What the mount kept of the file from an earlier open is not taken on trust.
       dropKeptPages(fd_, 0, 0);
       KeptPages::instance().add(fd_);
-      nameMountKeepingLocks(fd_);
     }
     // Taken at once, so that an open handle keeps the pages it or another handle touched mapped.
     // A mapping the file already had is read from at once: its pages are likely mapped by now.

@@ -30,6 +30,7 @@
 #include "platform/gui/widgets.h"
 #include "ui/common/current_view.h"
 #include "ui/common/display.h"
+#include "ui/common/folder_mount_notice.h"
 #include "ui/common/notices.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/tool_tips.h"
@@ -146,6 +147,8 @@ bool DAILYSETUP() {
     return false;
   }
   const Settings& s = settings();
+  // Said before the tables open: a folder such a mount has damaged may not open at all.
+  noteDataFolderMount();
   GONG();
 
   MainWindowFrame* window = CREATEMAINWINDOW();

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "data/table_trouble.h"
 #include "platform/gui/keys.h"
+#include "ui/common/folder_mount_notice.h"
 #include "ui/common/window_helpers.h"
 
 namespace vt {
@@ -33,6 +34,8 @@ void runViewLoop(const ViewLoop& v) {
     if (v.showMarks) v.showMarks();
   };
 
+  // The first window of the station shows: what the start has to say over it comes first.
+  tellDataFolderMount(v.window);
   EventLoop loop(v.window);
   std::vector<long> claimed = v.claimedKeys;
   if (settings().IsSystemAdmin) claimed.push_back(ALT("U"));

@@ -64,6 +64,10 @@ TEST_F(DesksOnMountsInTheProgram, ABookingMadeAtEachDeskShowsAtBothAndIsStored) 
   // Both desks show the day, empty, before either books.
   auto [there, thereMain] = other.startToDailyView({printedThere.env()});
   ASSERT_FALSE(thereMain.empty()) << other.events();
+  // The desk on the mount is told at its start that a FUSE mount is no way to share the folder.
+  const std::string notice = other.window(there->pid(), "User Action Confirmation");
+  ASSERT_FALSE(notice.empty()) << other.events();
+  ASSERT_TRUE(other.pressUntilGone(notice, "Return")) << other.events();
   auto [here, hereMain] = screen.startToDailyView({printedHere.env()});
   ASSERT_FALSE(hereMain.empty()) << screen.events();
 
