@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "app/debug_console.h"
@@ -73,7 +74,8 @@ bool turnFolderMountNoticeOff(const fs::path& userDirectory, const std::string& 
 
 void noteDataFolderMount() {
   const RunState& run = runState();
-  const Mount mount = mountHolding(run.cDataPathName.empty() ? fs::current_path() : fs::path(run.cDataPathName));
+  std::error_code ec;
+  const Mount mount = mountHolding(run.cDataPathName.empty() ? fs::current_path(ec) : fs::path(run.cDataPathName));
   if (!isFuseMount(mount)) return;
   const std::string text = folderMountLogText(mount);
   DEBUG(text, "R+/N");
