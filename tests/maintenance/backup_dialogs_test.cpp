@@ -214,6 +214,7 @@ TEST_F(Maintenance, ABackupFolderWrittenWithBlanksTakesTheArchiveAtTheMenuAndAtQ
     EXPECT_EQ(archives().size(), 1u);
     for (const std::string& name : archives()) fs::remove(backups.file(name));
     EXPECT_TRUE(alerts.empty());
+    ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), "Backup Successful!");
   }
 }
