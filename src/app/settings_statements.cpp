@@ -183,9 +183,9 @@ void setFieldLength(Settings& s, const Line& l) {
 
 // A folder the office named that is not there (a server not mounted yet) stays the backup folder:
 // the backup then says it cannot find it, where another folder would take the office's archives
-// without a word.
+// without a word. The blanks and tabs around the folder are no part of it ("BackUpPath = /srv/b").
 void setBackupPath(SettingsReader& r, const Line& l) {
-  std::string written = r.writtenPath(strictValue(l.bytes));
+  std::string written = r.writtenPath(trimBlanks(strictValue(l.bytes)));
   if (written.empty()) return;
   std::string folder = normalisedFolder(written, r.ctx.cDataPathName);
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -227,14 +227,14 @@ void setEZClaimUser(SettingsReader& r, const Line& l) {
 // An exchange folder as written, "/" for "\", without its final "/" (a root keeps it); an empty
 // part or a lone separator counts as no folder.
 std::string exchangePart(const std::string& written, const std::filesystem::path& dataFolder) {
-  std::string p = AllTrim(written);
+  std::string p = trimBlanks(written);
   if (p.empty() || p == "\\" || p == "/") return {};
   return withoutFinalSlash(normalisedFolder(p, dataFolder));
 }
 
 void setExchangeFolder(SettingsReader& r, const Line& l) {
-  std::vector<std::string> parts = splitPositional(AllTrim(valueBytes(l)), ";");
-  const std::string mainWritten = r.writtenPath(AllTrim(fieldOf(parts, 1)));
+  std::vector<std::string> parts = splitPositional(trimBlanks(valueBytes(l)), ";");
+  const std::string mainWritten = r.writtenPath(trimBlanks(fieldOf(parts, 1)));
   std::string main = exchangePart(mainWritten, r.ctx.cDataPathName);
   if (isExistingFolder(main)) {
     r.s.cClientExchangeFolder = main;
@@ -243,7 +243,7 @@ void setExchangeFolder(SettingsReader& r, const Line& l) {
     r.trace("Exchange Folder \"" + shownPath(main.empty() ? mainWritten : main) + "\" Invalid!", "R+/N");
   }
   if (!r.ctx.lIsLocalMode) return;
-  std::string localWritten = r.writtenPath(AllTrim(fieldOf(parts, 2)));
+  std::string localWritten = r.writtenPath(trimBlanks(fieldOf(parts, 2)));
   if (localWritten.empty()) return;
   std::string local = exchangePart(localWritten, r.ctx.cDataPathName);
   if (isExistingFolder(local)) {
@@ -282,7 +282,7 @@ const std::vector<Statement>& statements() {
       ROW(ALL("COMPANY", "ADDRESS="), NONE, nullptr, { setCompanyAddress(r.s, l); }),
       ROW(ALL("COMPANY", "PHONE="), NONE, nullptr,
           { r.s.Company_Phone = TEXTPARSER(settingValue(l.key), "()-./[]"); }),
-      ROW(ALL("COMPANYLOGO="), NONE, nullptr, { r.s.Company_Logo = r.writtenPath(AllTrim(valueBytes(l))); }),
+      ROW(ALL("COMPANYLOGO="), NONE, nullptr, { r.s.Company_Logo = r.writtenPath(trimBlanks(valueBytes(l))); }),
       ROW(NONE, ANY("PROFESSION=", "PERSONLABEL="), nullptr, {
         r.s.cProfession = PROPER(lineValue(l));
         if (r.s.cProfession.empty()) r.s.cProfession = "Accountant";

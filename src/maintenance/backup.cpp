@@ -11,6 +11,7 @@
 
 #include "app/services.h"
 #include "app/settings_reader.h"
+#include "app/settings_text.h"
 #include "core/codepage.h"
 #include "core/xstring.h"
 #include "data/safety_stamp.h"
@@ -166,14 +167,41 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
   return !name.empty() && name == folded(b);
 }
 
+// The statement lines of a settings text, each trimmed of blanks and tabs, without empty lines.
+std::vector<std::string> statementLines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    if (std::string line = trimBlanks(text.substr(at, end - at)); !line.empty()) lines.push_back(std::move(line));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Whether two settings texts, both read, hold the same statements (line ends and the blanks
+// around a line aside).
+bool sameStatements(std::string_view a, std::string_view b) {
+  return !a.empty() && !b.empty() && statementLines(a) == statementLines(b);
+}
+
 }  // namespace
+
+std::optional<gid_t> archiveReadingGroup(const fs::path& backupFolder, const fs::path& dataFolder) {
+  struct stat backups {}, data {};
+  if (::stat(backupFolder.c_str(), &backups) != 0 || ::stat(dataFolder.c_str(), &data) != 0) return std::nullopt;
+  constexpr mode_t kGroupWrites = S_IWGRP | S_IXGRP;
+  if (!S_ISDIR(backups.st_mode) || backups.st_gid != data.st_gid || (backups.st_mode & kGroupWrites) != kGroupWrites)
+    return std::nullopt;
+  return backups.st_gid;
+}
 
 BackupOffice officeOfFolder(const fs::path& dataFolder) {
   BackupOffice office;
   std::error_code ec;
   office.folder = fs::absolute(dataFolder, ec).lexically_normal();
   if (!office.folder.has_filename()) office.folder = office.folder.parent_path();  // "/srv/office/"
-  office.company = companyOf(readFolderFile(dataFolder, kSettingsFileName).text);
+  office.settings = readFolderFile(dataFolder, kSettingsFileName).text;
+  office.company = companyOf(office.settings);
   return office;
 }
 
@@ -211,18 +239,25 @@ BackupOffice officeFromNote(const std::string& note) {
 }
 
 BackupOffice officeOfArchive(const fs::path& archive) {
-  std::string text;
-  if (zip::archiveComment(archive, text))
-    if (BackupOffice noted = officeFromNote(text); noted.known()) return noted;
-  BackupOffice office;
-  if (zip::readEntryText(archive, kSettingsFileName, text, tables::kLargestTextFile)) office.company = companyOf(text);
+  std::string note, settingsText;
+  const bool noted = zip::archiveComment(archive, note);
+  const bool held = zip::readEntryText(archive, kSettingsFileName, settingsText, tables::kLargestTextFile);
+  BackupOffice office = noted ? officeFromNote(note) : BackupOffice();
+  if (!office.known()) {
+    office = BackupOffice();
+    if (held) office.company = companyOf(settingsText);
+  }
+  if (held) office.settings = settingsText;
   return office;
 }
 
 bool anotherOffice(const BackupOffice& held, const BackupOffice& here) {
   if (!held.known()) return false;
   if (Upper(AllTrim(held.company)) != Upper(AllTrim(here.company))) return true;
-  return !held.folder.empty() && !sameFolder(held.folder, here.folder);
+  if (held.folder.empty() || sameFolder(held.folder, here.folder)) return false;
+  // A folder of another name may be this office's folder as another station mounts it (a desk
+  // names its mount as it likes): the office's settings tell.
+  return !sameStatements(held.settings, here.settings);
 }
 
 std::string backupArchiveName(Date started, int hour, int minute, int second, const BackupOffice& office) {
@@ -296,7 +331,7 @@ BackupOutcome writeBackupArchive(const BackupJob& job) {
     std::error_code ec;
     fs::remove(out.archive, ec);
     std::string why;
-    out.archived = ZIPFILE(files, out.archive.string(), note, &why);
+    out.archived = ZIPFILE(files, out.archive.string(), note, &why, archiveReadingGroup(job.backupFolder, job.dataFolder));
     if (!out.archived) {
       if (!fs::exists(settingsCopy)) {
         out.problem = "no settings file";

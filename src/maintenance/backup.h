@@ -3,9 +3,13 @@
 // schedule records with the settings file, the purge of expired archives, and the local copy of
 // both tables with fresh index files. No Qt; the dialogs (backup_dialogs.h) drive these.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/date.h"
@@ -13,17 +17,21 @@
 
 namespace vt {
 
-// Which office an archive holds: the office's name as its settings file gives it and its data
-// folder. An account may run several offices (the demo office and its own) whose archives share
-// one backup folder; an archive carries its office in its name and in a note inside it, so that a
-// restore tells another office's archive from the office's own.
+// Which office an archive holds: the office's name as its settings file gives it, its data
+// folder, and its settings. An account may run several offices (the demo office and its own) whose
+// archives share one backup folder; an archive carries its office in its name and in a note inside
+// it, so that a restore tells another office's archive from the office's own.
 struct BackupOffice {
+  BackupOffice() = default;
+  BackupOffice(std::string companyName, std::filesystem::path dataFolder, std::string settingsText = {})
+      : company(std::move(companyName)), folder(std::move(dataFolder)), settings(std::move(settingsText)) {}
   std::string company;
   std::filesystem::path folder;  // empty where the archive does not say (archives made before the note)
+  std::string settings;          // the settings file's text; empty where it was not read
   bool known() const { return !company.empty() || !folder.empty(); }
 };
 // The office of a data folder: the company name of its settings file (the default name when the
-// file has none) and the folder itself, as an absolute path.
+// file has none), the folder itself, as an absolute path, and the settings file's text.
 BackupOffice officeOfFolder(const std::filesystem::path& dataFolder);
 // The note an archive carries (its zip comment), in UTF-8 as a zip's comment must be, and the
 // office read back from one (the company name in the settings' code page again; a note written in
@@ -32,13 +40,22 @@ std::string backupOfficeNote(const BackupOffice& office);
 BackupOffice officeFromNote(const std::string& note);
 // The office an archive holds: from its note, else (an archive made before the note) the company
 // name of the settings file it holds, without a folder; nothing known when neither can be read.
+// The settings are the settings file it holds.
 BackupOffice officeOfArchive(const std::filesystem::path& archive);
 // Whether an archive of `held` is another office's than `here`: another company name (letter
-// case and outer blanks aside), or, where the archive names a data folder, one that is neither
-// this folder nor of its own name (a station may mount the office's folder at a path of its own;
-// the folder's name is what every station sees alike). An archive whose office is not known is
-// not called another's.
+// case and outer blanks aside), or, where the archive names a data folder that is neither this
+// folder nor one of its name, settings that are not this office's (or were not read). A station
+// may mount the office's folder at a path and under a name of its own: an archive another station
+// made names the folder as that station reaches it, and the office is the same by its company
+// name and its settings. An archive whose office is not known is not called another's.
 bool anotherOffice(const BackupOffice& held, const BackupOffice& here);
+
+// The group an archive made in `backupFolder` is readable by besides its maker: the office
+// folder's own group, where the backup folder is of that group and the group may write it (the
+// office's shared backup folder, set-group-id as the README sets it up); the group already reads
+// what the archive holds. None in any other folder: the archive is then its maker's alone.
+std::optional<gid_t> archiveReadingGroup(const std::filesystem::path& backupFolder,
+                                         const std::filesystem::path& dataFolder);
 
 // The archive's name: "Mon Dec 21, 2009 (143015) Harbour Street - Demo.Zip": the run's start
 // date, the time of day at which the name is built, and the office: its company name and the name

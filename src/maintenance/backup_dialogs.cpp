@@ -134,6 +134,49 @@ std::string chooseZipArchive(const std::string& title, const std::string& filter
 
 // ---- backup ----
 
+namespace {
+
+// The most characters a line of the alert box shows.
+constexpr size_t kAlertLine = 35;
+
+// A path on lines of the alert box, whole: a path has no blank to wrap at, so it is broken after a
+// "/" where a line would pass the box's width, and a name longer than a line where the line ends.
+std::string pathOnLines(const std::string& path) {
+  std::string text, line;
+  const auto endLine = [&] {
+    if (line.empty()) return;
+    text += (text.empty() ? "" : "|") + boxLiteral(line);
+    line.clear();
+  };
+  for (size_t at = 0; at < path.size();) {
+    const size_t slash = path.find('/', at);
+    std::string part = path.substr(at, slash == std::string::npos ? std::string::npos : slash + 1 - at);
+    at += part.size();
+    if (line.size() + part.size() > kAlertLine) endLine();
+    for (; part.size() > kAlertLine; part.erase(0, kAlertLine)) {
+      line = part.substr(0, kAlertLine);
+      endLine();
+    }
+    line += part;
+  }
+  endLine();
+  return text;
+}
+
+}  // namespace
+
+std::string missingBackupFolderText(const std::string& folder) {
+  if (folder.empty()) return "The Backup Was Not Made:|No Backup Folder Is Named.";
+  std::string shown = folder;
+  while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  return "The Backup Was Not Made:|" + pathOnLines(shownPath(shown)) + "|Could Not Be Found.";
+}
+
+std::string notMailedText(const std::filesystem::path& archive, const std::string& address, const std::string& why) {
+  return "The Archive Was Made:|" + boxLiteral(shownPath(archive.filename().string())) + "|But It Was Not Mailed to|" +
+         boxLiteral(address) + (why.empty() ? "." : "|(" + boxLiteral(why) + ").");
+}
+
 void PURGEOLDFILES(QWidget* oMessage, const std::string& cFolder, const std::string& keep) {
   if (oMessage) showMessage(oMessage, "Purging Expired Archives");
   const BackupOffice office = officeOfFolder(dataFolder());
@@ -154,8 +197,11 @@ void SYSTEMBACKUP(bool lAtQuit) {
   if (lAtQuit && s.SuppressBackup) return;
   if (!ISCONFIRMED(CURRENTWINDOW(), "Do You Want to|Backup System Data Files?", 3002, "Whistle.Wav", {"Yes", "Not Now"}))
     return;
+  // A folder that is not there (a share not mounted, a name mistyped) is said until the user has
+  // read it: a notice that passes by itself leaves an office believing it has a backup.
   if (s.cBackUpPath.empty() || !ISDIR(s.cBackUpPath)) {
-    ERRORMESSAGE("Backup Path Could Not Be Found!");
+    DEBUG("Backup Path Could Not Be Found: " + shownPath(s.cBackUpPath), "R+/N");
+    ALERTBOX(CURRENTWINDOW(), missingBackupFolderText(s.cBackUpPath), 1777, "Whistle.Wav");
     return;
   }
 
@@ -172,6 +218,7 @@ void SYSTEMBACKUP(bool lAtQuit) {
   // From the mail on, up to the moment the window has gone: the mail waits on the server or the
   // mail program, and what the user does meanwhile is dropped, not acted on afterwards.
   std::optional<InputDropped> quiet;
+  std::string notMailed;  // what is said when the archive was made and its mail did not go
   {
     BackgroundThreadsStopped paused;
     BackupJob job;
@@ -210,23 +257,35 @@ void SYSTEMBACKUP(bool lAtQuit) {
         DING();
         // The mail carries the twin, whose settings file shows no password.
         const std::string attachment = outcome.twin.empty() ? std::string() : outcome.twin.string();
+        bool mailed = false;
+        std::string why;
         if (attachment.empty()) {
           DEBUG("Backup mail: the masked copy could not be made; nothing sent", "R+/N");
+          why = "the copy for the mail could not be made";
         } else if (ISSMTP()) {
           SmtpTextMail mail;
           mail.recipient = s.cBackUpEMail;
           mail.subject = "Vantrel Backup for " + DATETOWORDS(today);
           mail.text = "Backup File Attached";
           mail.attachment = attachment;
-          SMTP_SENDTEXT(mail);
+          mailed = SMTP_SENDTEXT(mail);
+          if (!mailed) why = mailSystem().lastSendFailure();
         } else {
-          SENDANEMAIL(s.cBackUpEMail, "Vantrel Backup for " + DATETOWORDS(today, true), "Backup File Attached", attachment);
+          mailed = SENDANEMAIL(s.cBackUpEMail, "Vantrel Backup for " + DATETOWORDS(today, true), "Backup File Attached",
+                               attachment);
         }
+        if (!mailed) notMailed = notMailedText(outcome.archive, s.cBackUpEMail, why);
         pause(300);
         setSize(oMessage, was);
       }
-      showMessage(oMessage, "Backup Successful!", clr::kDarkGreen, "13.Arial Bold");
-      DING();
+      // The archive is there either way; a mail that did not go is no success to report.
+      if (notMailed.empty()) {
+        showMessage(oMessage, "Backup Successful!", clr::kDarkGreen, "13.Arial Bold");
+        DING();
+      } else {
+        showMessage(oMessage, "Archive Made but Not Mailed!", clr::kDarkRed, "13.Arial Bold");
+        WHISTLE();
+      }
       pause(200);
     }
   }
@@ -234,6 +293,8 @@ void SYSTEMBACKUP(bool lAtQuit) {
   pause(100);
   closeWorkWindow(box, modal);
   quiet.reset();
+  // Said once the window has gone and input is taken again: the box waits for its answer.
+  if (!notMailed.empty()) ALERTBOX(focusBefore, notMailed, 1777, "Whistle.Wav");
 }
 
 // ---- local copy ----
@@ -287,6 +348,11 @@ void MAKEALOCALCOPY(int nMode) {
 
 std::string restoreRefusedEntryText(const std::string& entry) {
   return "Could Not Restore from Archive!|Its Entry \"" + entry + "\" Is Refused.|Your Databases Have Not Been Changed.";
+}
+
+std::string unreadableArchiveText(const std::filesystem::path& archive) {
+  return "The Archive|" + boxLiteral(shownPath(archive.filename().string())) +
+         "|Cannot Be Read by This Account.|Your Databases Have Not Been Changed.";
 }
 
 std::string restoreQuestionText() {
@@ -361,6 +427,14 @@ bool RESTOREBACKUPFILE(const std::optional<std::string>& cArchive) {
   // folder) is named and asked about, also when the start was told to restore it; so is one that
   // does not tell its office (neither note nor settings file), which may be anyone's.
   const fs::path archivePath = fs::path(archive).is_absolute() ? fs::path(archive) : dataFolder() / archive;
+  // An archive this account may not read (another administrator's, kept to its maker) is named
+  // for what it is: nothing of it, its office included, can be told.
+  if (!archive.empty() && unreadableByThisAccount(archivePath)) {
+    DEBUG("The archive cannot be read by this account: " + shownPath(archivePath.string()), "R+/N");
+    ALERTBOX(nullptr, unreadableArchiveText(archivePath), 1777, "Whistle.Wav");
+    if ((clients = ws.find(kClientAlias))) clients->unlock();
+    return false;
+  }
   const BackupOffice held = archive.empty() ? BackupOffice() : officeOfArchive(archivePath);
   const BackupOffice here = officeOfFolder(dataFolder());
   const bool another = anotherOffice(held, here);

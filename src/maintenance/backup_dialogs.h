@@ -18,6 +18,12 @@ namespace vt {
 // The backup. lAtQuit true (the quit's offer) ends at once while backups are suppressed; both
 // callers are asked "Do You Want to|Backup System Data Files?".
 void SYSTEMBACKUP(bool lAtQuit = true);
+// The refusal of a backup whose folder is not there, naming the folder whole on as many lines of
+// the box as it takes.
+std::string missingBackupFolderText(const std::string& folder);
+// What a backup whose archive was made and not mailed says: the archive, the address and why
+// (when the mail said).
+std::string notMailedText(const std::filesystem::path& archive, const std::string& address, const std::string& why);
 // "Purging Expired Archives" in `oMessage`, then this office's expired backup archives of
 // `cFolder` go (never `keep`, the archive just written; never another office's).
 void PURGEOLDFILES(QWidget* oMessage, const std::string& cFolder, const std::string& keep = {});
@@ -26,6 +32,8 @@ void MAKEALOCALCOPY(int nMode = 0);
 // The alert of an archive refused for one of its entries (a link, an absolute name, "..", a
 // device, a size that does not match).
 std::string restoreRefusedEntryText(const std::string& entry);
+// The refusal of an archive this account may not read, naming it.
+std::string unreadableArchiveText(const std::filesystem::path& archive);
 // The restore's question: for an archive of this office, and for one of another office (`held`),
 // which names that office (its company name, and its folder where the archive says).
 std::string restoreQuestionText();

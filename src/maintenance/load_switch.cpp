@@ -8,6 +8,7 @@
 #include "app/debug_console.h"
 #include "app/run_context.h"
 #include "app/services.h"
+#include "core/codepage.h"
 #include "data/data_files.h"
 #include "data/folder_swap.h"
 #include "data/table_defs.h"
@@ -54,22 +55,25 @@ std::string joinedNames(const std::vector<std::string>& names) {
 LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder, const LoadQuestion& ask) {
   LoadOutcome out;
   auto trace = [&out](std::string text, const char* colour) { out.trace.push_back({std::move(text), colour}); };
-  const std::string quoted = "\"" + from.string() + "\"";
+  // The folder as the console and the boxes show it: their code page's letters, not UTF-8's bytes.
+  const std::string shown = shownPath(from.string());
+  const std::string inBox = boxLiteral(shown);
+  const std::string quoted = "\"" + shown + "\"";
   const std::string unchanged = "|Your Data Files Have Not Been Changed.";
   std::error_code ec;
   if (!fs::is_directory(from, ec)) {
     trace("Could not Find Load Directory " + quoted, "R+/N");
-    out.alert = "Could Not Find the Load Folder|" + from.string() + unchanged;
+    out.alert = "Could Not Find the Load Folder|" + inBox + unchanged;
     return out;
   }
   if (fs::directory_iterator it(from, ec); ec) {
     trace("Could not Read Load Directory " + quoted + ": " + ec.message(), "R+/N");
-    out.alert = "Could Not Read the Load Folder|" + from.string() + "|(" + ec.message() + ")" + unchanged;
+    out.alert = "Could Not Read the Load Folder|" + inBox + "|(" + ec.message() + ")" + unchanged;
     return out;
   }
   if (fs::equivalent(from, dataFolder, ec)) {
     trace("Load Directory " + quoted + " Is the Data Folder: Nothing Loaded", "R+/N");
-    out.alert = "The Load Folder Is the Data Folder|" + from.string() + unchanged;
+    out.alert = "The Load Folder Is the Data Folder|" + inBox + unchanged;
     return out;
   }
 
@@ -89,7 +93,7 @@ LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder, con
   const bool asked = sets[0].present || tablesAsked;
   if (!asked) {
     if (out.trace.empty()) trace("Nothing to Load in " + quoted, "R+/N");
-    out.alert = "Nothing to Load in|" + from.string() + unchanged;
+    out.alert = "Nothing to Load in|" + inBox + unchanged;
     return out;
   }
   // Another office's folder, or one that does not say whose it is, replaces this office's data
@@ -102,7 +106,7 @@ LoadOutcome loadFromFolder(const fs::path& from, const fs::path& dataFolder, con
       return out;
     }
   }
-  const std::string refused = "Could Not Load from|" + from.string() + "|";
+  const std::string refused = "Could Not Load from|" + inBox + "|";
   auto refuseAll = [&](const std::string& why) {
     trace("Nothing Loaded: " + why, "R+/N");
     out.alert = refused + unchanged.substr(1);
@@ -228,7 +232,7 @@ void LOADFROMDISK() {
       loadFromCommandLine(run.cCommandLine, run.cCommandLineAsTyped, run.cDataPathName, ask);
   if (!outcome) return;
   for (const LoadTrace& line : outcome->trace) DEBUG(line.text, line.colour);
-  if (!outcome->safetyFolder.empty()) DEBUG("The Files It Replaced Are Kept in " + outcome->safetyFolder.string(), "G+/N");
+  if (!outcome->safetyFolder.empty()) DEBUG("The Files It Replaced Are Kept in " + shownPath(outcome->safetyFolder.string()), "G+/N");
   if (!outcome->alert.empty()) ALERTBOX(nullptr, outcome->alert, 1777, "Whistle.Wav");
 }
 

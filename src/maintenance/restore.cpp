@@ -1,12 +1,18 @@
 #include "maintenance/restore.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <memory>
 #include <system_error>
 #include <vector>
 
+#include "app/services.h"
 #include "app/settings_reader.h"
+#include "core/codepage.h"
 #include "core/date.h"
 #include "data/folder_swap.h"
 #include "maintenance/work_folder.h"
@@ -143,6 +149,15 @@ std::vector<SwapFile> restoredFiles(const fs::path& staging, const fs::path& dat
 
 }  // namespace
 
+bool unreadableByThisAccount(const fs::path& archive) {
+  const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0) {
+    ::close(fd);
+    return false;
+  }
+  return errno == EACCES || errno == EPERM;
+}
+
 fs::path freeSafetyFolder(const fs::path& dataFolder) {
   const fs::path parent = dataFolder / kPreRestoreFolder;
   const std::string stem = DTOS(Date::today()) + "-" + std::to_string(secondsSinceMidnightNow());
@@ -260,9 +275,12 @@ std::optional<RestoreSwitchLookup> findRestoreSwitchArchive(const std::string& u
   // The name is matched in its folder without regard to letter case (".ZIP" is added in capitals).
   archive = fileInFolder(archive.parent_path(), archive.filename().string());
   std::error_code ec;
-  if (fs::is_regular_file(archive, ec)) return RestoreSwitchLookup{archive, "Restoring From " + *name, "G+/N", {}};
-  return RestoreSwitchLookup{{}, "Could not Find Archive \"" + *name + "\"", "R+/N",
-                             "Could Not Find the Archive|" + archive.string() + "|Your Data Files Have Not Been Changed."};
+  // Named as the console and the boxes show names: in their code page.
+  const std::string shownName = shownPath(*name);
+  if (fs::is_regular_file(archive, ec)) return RestoreSwitchLookup{archive, "Restoring From " + shownName, "G+/N", {}};
+  return RestoreSwitchLookup{{}, "Could not Find Archive \"" + shownName + "\"", "R+/N",
+                             "Could Not Find the Archive|" + boxLiteral(shownPath(archive.string())) +
+                                 "|Your Data Files Have Not Been Changed."};
 }
 
 }  // namespace vt

@@ -58,6 +58,10 @@ std::string refusedEntryReason(const zip::ArchiveEntry& entry);
 
 RestoreOutcome restoreArchiveFiles(const RestoreJob& job);
 
+// Whether this account is refused the reading of the archive by its permissions (another
+// administrator's archive kept to its maker); a missing file is not refused.
+bool unreadableByThisAccount(const std::filesystem::path& archive);
+
 // A free name for the folder that keeps the files a restore or a load replaces,
 // "Pre-Restore/<yyyymmdd>-<seconds>" in the data folder ("-2", "-3", ... when taken); the swap
 // makes it.

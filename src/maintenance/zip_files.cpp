@@ -98,7 +98,7 @@ std::string defaultZipName(const std::string& file) {
 }
 
 bool ZIPFILE(const std::vector<std::string>& files, const std::string& archive, const std::string& comment,
-             std::string* problem) {
+             std::string* problem, std::optional<gid_t> readingGroup) {
   std::vector<zip::ArchiveInput> inputs;
   for (const std::string& f : files) {
     std::string name = f;
@@ -117,7 +117,7 @@ bool ZIPFILE(const std::vector<std::string>& files, const std::string& archive, 
     if (!problem || type != zip::kErrorMessage || !problem->empty()) return;
     const std::vector<std::string> fields = SPLITZIPMESSAGE(text);
     *problem = fields.size() >= 3 ? fields[2] : text;
-  }, comment);
+  }, comment, readingGroup);
 }
 
 bool ZIPFILE(const std::string& file, const std::string& archive) {

@@ -10,6 +10,8 @@
 // No Qt; every operation runs on the calling thread, and only one extraction, listing or test
 // runs at a time (the message file's handle is module-wide).
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,9 +21,10 @@ namespace vt {
 // Makes `archive` from the files, stored under their bare names in list order, with `comment` as
 // the archive's own comment when given (left out where the zip layer does not take it). True only
 // when this run wrote the archive; a listed file that does not exist gives false and writes
-// nothing. On false, `problem` (when given) says why, in the system's or libzip's words.
+// nothing. On false, `problem` (when given) says why, in the system's or libzip's words. The
+// archive is its owner's alone, or with `readingGroup` also that group's to read (zip layer).
 bool ZIPFILE(const std::vector<std::string>& files, const std::string& archive, const std::string& comment = {},
-             std::string* problem = nullptr);
+             std::string* problem = nullptr, std::optional<gid_t> readingGroup = std::nullopt);
 // One file; without an archive name the archive is the file's name up to and including its first
 // "." followed by "ZIP" ("Clients.DBF" gives "Clients.ZIP"), in the file's folder.
 bool ZIPFILE(const std::string& file, const std::string& archive = {});

@@ -352,6 +352,17 @@ TEST_F(StartSwitchesInTheProgram, ARestoreByItsFullPathThenARestoreAndALoadOnOne
 // ("Büro/Sicherung"), its settings file saved by a text editor in UTF-8 or written in the code
 // page: the backup at quit lands in that folder, and the File menu's restore, the archive chosen
 // in its dialog as a user does, puts the backed-up day back.
+// Alt+F4 on the main window until the backup's question shows: its window, "" when it did not.
+std::string quitToTheBackupQuestion(const test::ProgramOnDisplay& screen, const test::ProgramOnDisplay::Running& running) {
+  std::string question;
+  for (int tries = 0; tries < 3 && question.empty(); ++tries) {
+    screen.xdotool("windowactivate --sync " + running.main);
+    screen.key("alt+F4");
+    question = screen.window(running.process->pid(), "User Action Confirmation", 10);
+  }
+  return question;
+}
+
 TEST(BackupEndToEnd, AnAccentedOfficeBacksUpAtQuitIntoItsAccentedFolderAndRestoresFromTheMenu) {
   const std::string statements = "SystemAdministrator=&Administrator&\r\nCompanyName=Caf\x82 M\x81ller & Pe\xA4" "a\r\n"
                                  "Person=Anna Berg;BERG\r\nQuickEscape=Yes\r\n";
@@ -373,12 +384,7 @@ TEST(BackupEndToEnd, AnAccentedOfficeBacksUpAtQuitIntoItsAccentedFolderAndRestor
     {
       auto running = screen.startToDailyView({}, {"/noappcheck"});
       ASSERT_FALSE(running.main.empty()) << screen.events();
-      std::string question;
-      for (int tries = 0; tries < 3 && question.empty(); ++tries) {
-        screen.xdotool("windowactivate --sync " + running.main);
-        screen.key("alt+F4");
-        question = screen.window(running.process->pid(), "User Action Confirmation", 10);
-      }
+      const std::string question = quitToTheBackupQuestion(screen, running);
       ASSERT_FALSE(question.empty()) << screen.events();
       screen.screenshot(std::string("accented-backup-question-") + (inUtf8 ? "utf8" : "cp437") + ".png");
       ASSERT_TRUE(screen.pressUntilGone(question, "y"));
@@ -426,6 +432,71 @@ TEST(BackupEndToEnd, AnAccentedOfficeBacksUpAtQuitIntoItsAccentedFolderAndRestor
     EXPECT_EQ(screen.events().find("alert Could Not Restore"), std::string::npos) << screen.events();
     EXPECT_NE(dayReadByPeer(data, "BERG0000").find("C0000005"), std::string::npos);
   }
+}
+
+// At the quit of the running program: a backup folder written "BackUpPath = <folder>" takes the
+// archive; one that is not there is refused in a box that outlasts the old notice's three seconds,
+// stays until answered and names the folder (accents as the box shows them), and the quit then
+// asks its own question.
+TEST(BackupEndToEnd, AtQuitAFolderWrittenWithBlanksTakesTheArchiveAndAMissingOneIsRefusedUntilAnswered) {
+  test::ProgramOnDisplay screen{VT_VANTREL, test::ProgramOnDisplay::WindowManager::Openbox};
+  ASSERT_TRUE(screen.ready());
+  test::ScratchFolder server;
+  const fs::path backups = server.path() / "Sicherung B\xC3\xBCro";
+  fs::create_directories(backups);
+  const fs::path data = screen.data().path();
+  const std::string statements = "SystemAdministrator=&Administrator&\r\nPerson=Anna Berg;BERG\r\n";
+  screen.data().write("Vantrel.Ini", statements + "QuickEscape=Yes\r\nBackUpPath = " + backups.string() + "\r\n");
+  makeTablesWithADay(data);
+  CREATECLIENTINDEX();
+  CREATESCHEDULEINDEX();
+  // "Yes" to the backup's question at the quit.
+  const auto quitAndAnswerTheBackup = [&](const test::ProgramOnDisplay::Running& running) {
+    const std::string question = quitToTheBackupQuestion(screen, running);
+    EXPECT_FALSE(question.empty()) << screen.events();
+    return !question.empty() && screen.pressUntilGone(question, "y");
+  };
+  {
+    auto running = screen.startToDailyView({}, {"/noappcheck"});
+    ASSERT_FALSE(running.main.empty()) << screen.events();
+    ASSERT_TRUE(quitAndAnswerTheBackup(running));
+    EXPECT_EQ(running.process->waitExit(90000), 0) << screen.events();
+  }
+  std::vector<fs::path> archives;
+  for (const auto& e : fs::directory_iterator(backups)) archives.push_back(e.path());
+  ASSERT_EQ(archives.size(), 1u) << screen.events();
+  int status = -1;
+  test::runCommand("unzip -tq '" + archives[0].string() + "'", &status);
+  EXPECT_EQ(status, 0);
+
+  // The folder gone: refused, the box waits, and the quit goes on once it is answered.
+  const fs::path gone = backups / "Gone";
+  screen.data().write("Vantrel.Ini", statements + "BackUpPath= " + gone.string() + "\r\n");
+  screen.clearEvents();
+  auto running = screen.startToDailyView({}, {"/noappcheck"});
+  ASSERT_FALSE(running.main.empty()) << screen.events();
+  const pid_t pid = running.process->pid();
+  ASSERT_TRUE(quitAndAnswerTheBackup(running));
+  const std::string told = screen.window(pid, "An Important Message", 30);
+  ASSERT_FALSE(told.empty()) << screen.events();
+  // The folder named whole (on lines of the box broken after a "/").
+  const std::string head = " alert The Backup Was Not Made:|", tail = "|Could Not Be Found.\n";
+  const std::string events = screen.events();
+  const size_t from = events.find(head), to = events.find(tail, from);
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << events;
+  std::string named = events.substr(from + head.size(), to - from - head.size());
+  std::erase(named, '|');
+  EXPECT_EQ(named, server.path().string() + "/Sicherung B\x81ro/Gone");
+  screen.screenshot("backup-folder-not-found.png");
+  std::this_thread::sleep_for(std::chrono::seconds(4));  // longer than the notice that passed by itself
+  EXPECT_TRUE(screen.showing(told));
+  ASSERT_TRUE(screen.pressUntilGone(told, "Return"));
+  const std::string quitQuestion = screen.window(pid, "User Action Confirmation", 30);
+  ASSERT_FALSE(quitQuestion.empty()) << screen.events();
+  EXPECT_TRUE(screen.event("confirm Are You Sure You Want To Quit?")) << screen.events();
+  ASSERT_TRUE(screen.pressUntilGone(quitQuestion, "y"));
+  EXPECT_EQ(running.process->waitExit(90000), 0) << screen.events();
+  EXPECT_FALSE(fs::exists(gone));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/prefs.h"
 #include "app/quit.h"
+#include "app/settings_reader.h"
 #include "core/codepage.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
@@ -21,6 +22,7 @@
 #include "maintenance/load_switch.h"
 #include "maintenance/zip_files.h"
 #include "maintenance_fixture.h"
+#include "other_account.h"
 #include "platform/os/sound_output.h"
 #include "text/dates.h"
 #include "ui/common/common_services.h"
@@ -35,13 +37,6 @@ std::string shownLabel(const char* objectName) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* l = w->findChild<QLabel*>(objectName); l && w->isVisible()) return fromQt(l->text());
   return {};
-}
-
-bool anyLabelShows(const std::string& text) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    for (QLabel* l : w->findChildren<QLabel*>())
-      if (w->isVisible() && fromQt(l->text()).find(text) != std::string::npos) return true;
-  return false;
 }
 
 class Maintenance : public OfficeTest {
@@ -154,15 +149,74 @@ TEST_F(Maintenance, TheQuitsOfferHonoursSuppressBackupTheMenuDoesNot) {
   EXPECT_EQ(threadStarts(), 2);
 }
 
-TEST_F(Maintenance, AMissingBackupFolderOnlySaysSo) {
-  s.cBackUpPath = backups.file("gone").string() + "/";
+// A backup folder that is not there is refused in words that stay until the user answers them and
+// name the folder (in the code page the box shows), from the menu and at the quit, which then goes
+// on to its own question.
+TEST_F(Maintenance, AMissingBackupFolderIsRefusedUntilAnsweredAndNamed) {
+  installBackupHooks();
+  s.cBackUpPath = backups.file("B\xC3\xBCro gone").string() + "/";
   apply();
-  bool seen = false;
-  whenReady([] { return anyLabelShows("Backup Path Could Not Be Found!"); }, [&] { seen = true; }, 10000);
-  SYSTEMBACKUP(true);
-  EXPECT_TRUE(seen);
+  // The folder whole, broken into lines of the box (a path has no blank to wrap at).
+  const auto refused = [&](std::string text) {
+    const std::string head = "The Backup Was Not Made:|", tail = "|Could Not Be Found.";
+    if (!text.starts_with(head) || !text.ends_with(tail)) return false;
+    text = text.substr(head.size(), text.size() - head.size() - tail.size()) + "|";
+    std::string whole;
+    for (size_t at = 0, bar; (bar = text.find('|', at)) != std::string::npos; at = bar + 1) {
+      const std::string line = text.substr(at, bar - at);
+      // Each line but the last ends after a "/", or is a full line of a longer name.
+      if (line.empty() || line.size() > 35 || (bar + 1 < text.size() && line.back() != '/' && line.size() != 35))
+        return false;
+      whole += line;
+    }
+    return whole == backups.path().string() + "/B\x81ro gone";
+  };
+  SYSTEMBACKUP(false);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_TRUE(refused(alerts[0])) << alerts[0];
+  EXPECT_EQ(alertTimeouts[0], 0);  // no time-out: it waits for the user
+  EXPECT_EQ(alertWaves[0], "Whistle.Wav");
   EXPECT_EQ(threadStops(), 0);
   EXPECT_TRUE(archives().empty());
+
+  questions.clear();
+  EXPECT_TRUE(SYSTEMQUIT(true));
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[1], alerts[0]);
+  EXPECT_EQ(alertTimeouts[1], 0);
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0].text, "Do You Want to|Backup System Data Files?");
+  EXPECT_EQ(questions[1].text, "Are You Sure You Want To Quit?");
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(archives().empty());
+}
+
+// A backup folder written with blanks or a tab after "=", as the office's other statements are
+// written, is the folder: the archive is made there from the menu and at the quit's offer.
+TEST_F(Maintenance, ABackupFolderWrittenWithBlanksTakesTheArchiveAtTheMenuAndAtQuit) {
+  installBackupHooks();
+  const std::string there = backups.path().string();
+  for (const std::string& line : {"BackUpPath = " + there, "BackUpPath= " + there, "BackUpPath=\t" + there + "\t"}) {
+    SCOPED_TRACE(line);
+    folder.write("Vantrel.Ini", "[Office]\r\nCompanyName = Harbour Street Associates\r\n" + line + "\r\n");
+    ConfigureContext ctx;
+    ctx.cUserName = "Ann";
+    ctx.cDataPathName = folder.path();
+    ctx.cUserDirectory = user.path();
+    s.cBackUpPath.clear();
+    applySettingsText(s, ctx, ScratchFolder::read(folder.file("Vantrel.Ini")));
+    apply();
+    EXPECT_EQ(s.cBackUpPath, there + "/");
+    SYSTEMBACKUP(false);
+    EXPECT_EQ(archives().size(), 1u);
+    for (const std::string& name : archives()) fs::remove(backups.file(name));
+    quitHooks().systemBackup();
+    EXPECT_EQ(archives().size(), 1u);
+    for (const std::string& name : archives()) fs::remove(backups.file(name));
+    EXPECT_TRUE(alerts.empty());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Backup Successful!");
+  }
 }
 
 TEST_F(Maintenance, ABackupMailsAMaskedTwinOverSmtpOrTheHandOff) {
@@ -206,6 +260,41 @@ TEST_F(Maintenance, ABackupMailsAMaskedTwinOverSmtpOrTheHandOff) {
   int twins = 0;
   for (const auto& e : fs::directory_iterator(user.path())) twins += isBackupArchiveName(e.path().filename().string());
   EXPECT_EQ(twins, 1);
+}
+
+// A mail that did not go, over SMTP or through the mail program: the archive is there, and the
+// backup says it was made and not mailed, ending in no success, in words that wait for the user.
+TEST_F(Maintenance, ABackupWhoseMailFailedSaysTheArchiveWasMadeAndNotMailed) {
+  s.cBackUpEMail = "backups@example.com";
+  apply();
+  mail->smtp = true;
+  mail->sendResult = false;
+  mail->failureWords = "the server did not answer in time";
+  SYSTEMBACKUP(false);
+  ASSERT_EQ(mail->textMails.size(), 1u);
+  ASSERT_EQ(archives().size(), 1u);
+  const std::string archive = archives()[0];
+  EXPECT_EQ(messages.back(), "Archive Made but Not Mailed!");
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], "The Archive Was Made:|" + archive +
+                           "|But It Was Not Mailed to|backups@example.com|(the server did not answer in time).");
+  EXPECT_EQ(alertTimeouts[0], 0);
+
+  mail->smtp = false;
+  mail->postResult = 2;  // the mail program did not take it
+  fs::remove(backups.file(archive));
+  SYSTEMBACKUP(false);
+  ASSERT_EQ(mail->posts.size(), 1u);
+  ASSERT_EQ(archives().size(), 1u);
+  EXPECT_EQ(messages.back(), "Archive Made but Not Mailed!");
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[1], "The Archive Was Made:|" + archives()[0] + "|But It Was Not Mailed to|backups@example.com.");
+
+  // Sent: success, and nothing more to say.
+  mail->postResult = 0;
+  SYSTEMBACKUP(false);
+  EXPECT_EQ(messages.back(), "Backup Successful!");
+  EXPECT_EQ(alerts.size(), 2u);
 }
 
 TEST_F(Maintenance, AFailedArchiveSkipsLocalCopyPurgeAndMailAndRestartsTheThreads) {
@@ -654,6 +743,102 @@ TEST_F(Maintenance, AStartUpLoadOfAnotherOfficesFolderIsAskedAboutAndKeepsWhatIt
   loadFrom(copy);
   EXPECT_TRUE(questions.empty());
   EXPECT_EQ(replacedFileFolders().size(), 2u);
+}
+
+// Two administrators of one office, each an account of the office's group (its only group), and
+// the office's folder as the README's recipe shares it (the group's, set-group-id, 2770, files
+// 0660). The scratch folders are made where those accounts reach them.
+constexpr gid_t kOfficeGroup = 4300;
+constexpr gid_t kAnotherGroup = 4310;
+constexpr uid_t kFirstAdministrator = 4301;
+constexpr uid_t kSecondAdministrator = 4302;
+
+class SharedBackupFolder : public ReachedByOtherAccounts<Maintenance> {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to work as the office's accounts";
+    if (!reached()) GTEST_SKIP() << kNoPlaceOthersReach;
+    Maintenance::SetUp();
+    dataTables().closeAll();
+    fs::remove(folder.file("Vantrel.Lck"));
+    give(folder.path(), 0, kOfficeGroup, 02770);
+    for (const auto& e : fs::recursive_directory_iterator(folder.path()))
+      give(e.path(), 0, kOfficeGroup, e.is_directory() ? 02770 : 0660);
+  }
+  static void give(const fs::path& p, uid_t owner, gid_t group, mode_t mode) {
+    ASSERT_EQ(::chown(p.c_str(), owner, group), 0) << p;
+    ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
+  }
+  // A backup from the menu by `account`, into `into`: the archive's path, or what went wrong.
+  std::string menuBackupBy(uid_t account, const fs::path& into) {
+    s.cBackUpPath = into.string() + "/";
+    apply();
+    return asAccount(account, kOfficeGroup, [&] {
+      ::setenv("TMPDIR", into.c_str(), 1);  // the work copies: where this account writes
+      if (!OPENSYSTEMDATAFILES()) return std::string("the tables did not open");
+      SYSTEMBACKUP(false);
+      std::string made;
+      for (const auto& e : fs::directory_iterator(into))
+        if (isBackupArchiveName(e.path().filename().string())) made = e.path().string();
+      return made.empty() ? "no archive: " + (messages.empty() ? std::string() : messages.back()) : made;
+    });
+  }
+  // The menu's restore by `account` of `archive`: what it asked and told, and whether the program
+  // ended after it.
+  // (Each text told shortened to its first two lines unless `whole`.)
+  std::string menuRestoreBy(uid_t account, const fs::path& archive, bool whole = false) {
+    return asAccount(account, kOfficeGroup, [&] {
+      restoreArchiveChooser() = [&](QWidget*, const std::string&) { return archive.string(); };
+      const bool restored = RESTOREBACKUPFILE();
+      std::string told = restored ? "restored" : "not restored";
+      for (const ConfirmRequest& q : questions) told += "\nasked " + q.text;
+      for (const std::string& a : alerts) told += "\ntold " + (whole ? a : a.substr(0, a.find('|', a.find('|') + 1)));
+      return told + (ended == 0 ? "\nended" : "");
+    });
+  }
+  static std::string modeAndGroup(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return "missing";
+    char text[32];
+    std::snprintf(text, sizeof text, "%o %u", unsigned(st.st_mode & 07777), unsigned(st.st_gid));
+    return text;
+  }
+};
+
+// In the office's shared backup folder (its group's, set-group-id, 2770) an archive is readable by
+// the office's group and nobody else, so that the second administrator's menu restore restores
+// it; in a folder others read, or of another group, it stays its maker's alone, and the other
+// administrator is told that archive cannot be read by this account, nothing else.
+TEST_F(SharedBackupFolder, TheGroupReadsAndRestoresAnArchiveOfItsSharedFolderOnlyThere) {
+  ScratchFolder shared, open, foreign;
+  give(shared.path(), 0, kOfficeGroup, 02770);
+  give(open.path(), kFirstAdministrator, kOfficeGroup, 0755);
+  give(foreign.path(), kFirstAdministrator, kAnotherGroup, 02770);
+  const std::string ours = ScratchFolder::read(folder.file("Vantrel.Ini"));
+
+  const fs::path archive = menuBackupBy(kFirstAdministrator, shared.path());
+  ASSERT_TRUE(fs::exists(archive)) << archive;
+  EXPECT_EQ(modeAndGroup(archive), "640 " + std::to_string(kOfficeGroup));
+  for (const auto& [where, group] : {std::pair{&open, kOfficeGroup}, std::pair{&foreign, kAnotherGroup}}) {
+    const fs::path kept = menuBackupBy(kFirstAdministrator, where->path());
+    ASSERT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_EQ(modeAndGroup(kept), "600 " + std::to_string(group)) << kept;
+  }
+
+  // A change after the backup; the other administrator restores the shared folder's archive.
+  folder.write("Vantrel.Ini", "changed after the backup\r\n");
+  give(folder.file("Vantrel.Ini"), 0, kOfficeGroup, 0660);
+  EXPECT_EQ(menuRestoreBy(kSecondAdministrator, archive),
+            "restored\nasked " + restoreQuestionText() + "\ntold Databases Have Been Restored!|You Must Restart to Effect the Changes.\nended");
+  EXPECT_EQ(ScratchFolder::read(folder.file("Vantrel.Ini")), ours);
+
+  // The first administrator's own archive: named as one this account cannot read.
+  const fs::path theirs = menuBackupBy(kFirstAdministrator, open.path());
+  const auto before = folderBytes(folder.path());
+  EXPECT_EQ(menuRestoreBy(kSecondAdministrator, theirs, true),
+            "not restored\ntold The Archive|" + theirs.filename().string() +
+                "|Cannot Be Read by This Account.|Your Databases Have Not Been Changed.");
+  EXPECT_EQ(folderBytes(folder.path()), before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "maintenance/backup.h"
 
 #include "core/codepage.h"
+#include "fuse_mount.h"
 #include "maintenance/zip_files.h"
 #include "maintenance_fixture.h"
 #include "planted.h"
@@ -71,11 +72,12 @@ TEST(BackupNames, TheOfficeFollowsTheDateAndTime) {
   EXPECT_FALSE(officeFromNote("made by another program\r\nCompanyName=X\r\n").known());
 }
 
-TEST(BackupNames, AnArchiveIsAnotherOfficesWhenItsCompanyOrItsFolderDiffer) {
+TEST(BackupNames, AnArchiveIsAnotherOfficesWhenItsCompanyOrItsFolderAndSettingsDiffer) {
   ScratchFolder here, there;
   const fs::path linked = there.file("linked");
   fs::create_directory_symlink(here.path(), linked);
-  const BackupOffice office{"Harbour Street Associates", here.path()};
+  const std::string settings = "CompanyName=Harbour Street Associates\r\nPerson=Anna Berg;BERG\r\n";
+  const BackupOffice office{"Harbour Street Associates", here.path(), settings};
   const struct {
     const char* what;
     BackupOffice held;
@@ -86,7 +88,14 @@ TEST(BackupNames, AnArchiveIsAnotherOfficesWhenItsCompanyOrItsFolderDiffer) {
       {"the folder by another way", {"Harbour Street Associates", linked}, false},
       {"the folder as another station mounts it", {"Harbour Street Associates", fs::path("/mnt/share") / here.path().filename()}, false},
       {"its name in other letters", {"Harbour Street Associates", fs::path("/mnt/share") / Upper(here.path().filename().string())}, false},
+      // A desk that mounts the office's folder under a name of its own: the office by its settings.
+      {"the folder as a desk mounts it under another name", {"Harbour Street Associates", "/mnt/appts", settings}, false},
+      {"the same settings with other line ends and blanks",
+       {"Harbour Street Associates", "/mnt/appts", "\tCompanyName=Harbour Street Associates \n\nPerson=Anna Berg;BERG\n"}, false},
+      {"another folder with other settings",
+       {"Harbour Street Associates", "/mnt/appts", "CompanyName=Harbour Street Associates\r\nPerson=Carl Diaz;DIAZ\r\n"}, true},
       {"another name", {"Riverside Dental", here.path()}, true},
+      {"another name with the same settings", {"Riverside Dental", "/mnt/appts", settings}, true},
       {"another folder", {"Harbour Street Associates", there.path()}, true},
       {"a folder no longer there", {"Harbour Street Associates", there.file("gone")}, true},
       {"an older archive of the same name", {"Harbour Street Associates", {}}, false},
@@ -201,6 +210,33 @@ TEST_F(Backup, AnAccentedOfficeIsArchivedWithItsNameAndNoteInUtf8) {
   madeWhole(out, "Caf\x82", "\nDataFolder=" + eitherToUtf8(fs::absolute(latin).string()) + "\n");
   EXPECT_EQ(out.archive.filename().string(), "Mon Dec 21, 2009 (143015) Caf\xC3\xA9 - Caf\xCE\x98.Zip");
   EXPECT_FALSE(anotherOffice(officeOfArchive(out.archive), officeOfFolder(latin)));
+}
+
+// A desk that reaches the office's folder through a mount of another name: an archive made at the
+// folder itself is this office's at the desk, and one the desk made is the office's at the folder;
+// the desk's retention purges the office's archives. Another office of the same company name with
+// settings of its own stays another's.
+TEST_F(Backup, AnArchiveIsTheOfficesOwnThroughAMountOfAnotherName) {
+  folder.write("Vantrel.Ini", "CompanyName=Harbour Street Associates\r\nPerson=Anna Berg;BERG\r\n");
+  FuseMount desk(folder.path());
+  if (!desk.mounted()) GTEST_SKIP() << "bindfs cannot mount a folder here";
+  ASSERT_NE(desk.path().filename(), folder.path().filename());
+  const BackupOutcome atFolder = writeBackupArchive(job());
+  ASSERT_TRUE(atFolder.archived) << atFolder.problem;
+  BackupJob j = job();
+  j.dataFolder = desk.path();
+  j.timeOfDay = [](int& h, int& m, int& sec) { h = 14, m = 31, sec = 0; };
+  const BackupOutcome atDesk = writeBackupArchive(j);
+  ASSERT_TRUE(atDesk.archived) << atDesk.problem;
+  EXPECT_NE(atFolder.archive, atDesk.archive);
+  EXPECT_FALSE(anotherOffice(officeOfArchive(atFolder.archive), officeOfFolder(desk.path())));
+  EXPECT_FALSE(anotherOffice(officeOfArchive(atDesk.archive), officeOfFolder(folder.path())));
+  dateFile(atFolder.archive, 2009, 12, 1);
+  EXPECT_EQ(purgeOldArchives(backups.path(), 7, Date::fromYmd(2009, 12, 21), officeOfFolder(desk.path()), atDesk.archive),
+            (std::vector<std::string>{atFolder.archive.filename().string()}));
+  ScratchFolder other;
+  other.write("Vantrel.Ini", "CompanyName=Harbour Street Associates\r\nPerson=Carl Diaz;DIAZ\r\n");
+  EXPECT_TRUE(anotherOffice(officeOfArchive(atDesk.archive), officeOfFolder(other.path())));
 }
 
 TEST_F(Backup, TheArchiveHoldsTheLiveRecordsAndTheSettingsFile) {

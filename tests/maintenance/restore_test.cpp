@@ -466,6 +466,42 @@ TEST_F(Load, BringsTheSettingsAndWholeTablesWithIndexesBuiltForThem) {
                                "|Your Data Files Have Not Been Changed.");
 }
 
+// Accented folder and archive names of the start switches are told in the code page the console
+// and the boxes show, not as UTF-8's bytes (which show as box characters there).
+TEST_F(Load, AccentedNamesAreToldAsTheConsoleAndTheBoxesShowThem) {
+  const fs::path accented = from.path() / "B\xC3\xBCro";
+  const std::string shown = from.path().string() + "/B\x81ro/";
+  const std::string unchanged = "|Your Data Files Have Not Been Changed.";
+  const auto loadFrom = [&](const fs::path& place) {
+    const std::string typed = "/load:" + place.string() + " /NOAPPCHECK";
+    return loadFromCommandLine(Upper(typed), typed, folder.path());
+  };
+  auto out = loadFrom(accented);
+  ASSERT_TRUE(out);
+  ASSERT_EQ(out->trace.size(), 1u);
+  EXPECT_EQ(out->trace[0].text, "Could not Find Load Directory \"" + shown + "\"");
+  EXPECT_EQ(out->alert, "Could Not Find the Load Folder|" + shown + unchanged);
+  fs::create_directory(accented);
+  out = loadFrom(accented);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->alert, "Nothing to Load in|" + shown + unchanged);
+  for (const char* n : {"Clients.DBF", "Clients.FPT", "VANTREL.INI"}) fs::copy_file(from.file(n), accented / n);
+  out = loadFrom(accented);
+  ASSERT_TRUE(out);
+  ASSERT_EQ(out->trace.size(), 2u);
+  EXPECT_EQ(out->trace[0].text, "Loading Configuration from \"" + shown + "\"");
+  EXPECT_EQ(out->trace[1].text, "Loading Client Database from \"" + shown + "\"");
+  EXPECT_EQ(out->alert, "");
+  EXPECT_EQ(ScratchFolder::read(folder.file("Vantrel.Ini")), "new settings");
+
+  const std::string typed = "/restore:" + (from.path() / "Sicherung M\xC3\xA4rz").string();
+  const auto restore = findRestoreSwitchArchive(Upper(typed), typed, folder.path());
+  ASSERT_TRUE(restore);
+  const std::string archive = from.path().string() + "/Sicherung M\x84rz.ZIP";
+  EXPECT_EQ(restore->trace, "Could not Find Archive \"" + archive + "\"");
+  EXPECT_EQ(restore->alert, "Could Not Find the Archive|" + archive + unchanged);
+}
+
 // A folder whose name holds periods, as a Linux user names folders, is loaded from by its whole
 // name, not from the folder named by the part before its first period.
 TEST_F(Load, ADottedFolderIsLoadedFromByItsWholeName) {

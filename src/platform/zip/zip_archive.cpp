@@ -448,8 +448,23 @@ std::string bareEntryName(const std::string& entryName) {
   return bare;
 }
 
+namespace {
+
+// The archive written under `temporary` given to `group` to read (0640), through the file itself,
+// never a link put in its place; it stays 0600 where this account may not give it that group.
+void shareWithGroup(const fs::path& temporary, gid_t group) {
+  const int fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_gid == group || ::fchown(fd, uid_t(-1), group) == 0))
+    ::fchmod(fd, 0640);
+  ::close(fd);
+}
+
+}  // namespace
+
 bool createArchive(const fs::path& archive, const std::vector<ArchiveInput>& files, const Report& report,
-                   const std::string& comment) {
+                   const std::string& comment, std::optional<gid_t> readingGroup) {
   if (!zipLibraryLoaded(archive, report)) return false;
   for (const ArchiveInput& in : files) {
     std::error_code ec;
@@ -511,6 +526,7 @@ bool createArchive(const fs::path& archive, const std::vector<ArchiveInput>& fil
       say(report, kWarningMessage, "left out|comment|" + std::string(libzip().strerror(za)) + "|");
   }
   if (libzip().close(za) != 0) return fail(archive.string(), libzip().strerror(za));
+  if (readingGroup) shareWithGroup(temporary, *readingGroup);
   std::error_code ec;
   fs::rename(temporary, archive, ec);
   if (ec) {

@@ -15,10 +15,13 @@
 //   22  a warning (an entry left out)
 // A test reports problems only.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,9 +53,12 @@ struct ArchiveEntry {
 // comment (none when empty). A comment libzip does not take (longer than kLongestComment bytes,
 // or not UTF-8) is left out with a warning; the archive is made all the same. False, with an
 // error reported, when a file cannot be read or the archive cannot be written; nothing of this
-// run is left then.
+// run is left then. The archive is its owner's alone (0600); with `readingGroup` it is also
+// readable by that group (0640, the file given that group), where this account may give it that
+// group, and its owner's alone where not. It takes its place with its mode and group set.
 bool createArchive(const std::filesystem::path& archive, const std::vector<ArchiveInput>& files,
-                   const Report& report = {}, const std::string& comment = {});
+                   const Report& report = {}, const std::string& comment = {},
+                   std::optional<gid_t> readingGroup = std::nullopt);
 inline constexpr std::size_t kLongestComment = 65535;
 
 // The archive's own comment as stored (empty when it has none); false when the archive cannot be

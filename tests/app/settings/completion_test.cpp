@@ -250,9 +250,14 @@ TEST(SettingsCompletion, AdministratorBackupFolderAndNoAdmin) {
   EXPECT_FALSE(std::filesystem::exists(home.path() / "other"));
 
   // A backup folder written with or without its final separator gives the same setting.
-  for (const std::string& written : {home.path().string(), home.path().string() + "\\"}) {
-    auto b = test::read("BackupPath=" + written);
-    EXPECT_EQ(b->s.cBackUpPath, home.path().string() + "/") << written;
+  // So does one written with blanks or a tab around it, as every other statement may be.
+  for (const std::string& line :
+       {"BackupPath=" + home.path().string(), "BackupPath=" + home.path().string() + "\\",
+        "BackUpPath = " + home.path().string(), "BackUpPath= " + home.path().string() + " ",
+        "BackUpPath=\t" + home.path().string() + "\t", "\tBackUpPath\t=\t" + home.path().string() + "/"}) {
+    auto b = test::read(line);
+    EXPECT_EQ(b->s.cBackUpPath, home.path().string() + "/") << line;
+    for (const auto& t : b->traces) EXPECT_NE(t.second, "R+/N") << line << ": " << t.first;
   }
   // A folder the office named that is not there stays the backup folder (the backup says it is
   // missing): no other folder takes the archives in its place.
