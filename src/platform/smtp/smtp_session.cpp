@@ -196,7 +196,8 @@ SmtpResult SmtpSession::perform() {
   inData_ = false;
   dataSent_ = 0;
   dataWhole_ = false;
-  // A connection kept from the exchange before is taken up at once, with a command.
+  // Until the connection is made only the connect limit runs. A connection kept from the exchange
+  // before is taken up at once: its first command ends that wait.
   connecting_ = true;
   startWait(options_.connectTimeoutSeconds, "the connection not made");
   CURLcode rc = CURLE_OK;
