@@ -443,6 +443,21 @@ TEST_F(ReminderRunTest, EveryAddressAServerTakesGetsItsReminderAndTheOthersAreNa
   EXPECT_NE(printed.find("No such mailbox here"), std::string::npos) << printed;
 }
 
+// The list of those not reached, saved where it cannot be written (a folder that is not there, its
+// name accented): the refusal names the file in its letters.
+TEST_F(ReminderRunTest, TheListSavedWhereItCannotBeIsNamedInItsLetters) {
+  ScratchFolder out;
+  const std::filesystem::path file = out.file("G\xC3\xA4rten/Reminders Not Sent.Txt");
+  saveFileDialogAnswer() = [&](const SaveFileRequest&) { return std::optional<std::filesystem::path>(file); };
+  whenReady([] { return shown("MemoEditor") != nullptr; },
+            [] { shown("MemoEditor")->findChild<QPushButton*>("oSaveMemoButton")->click(); });
+  savedViewer(nullptr, {"Reminders Not Sent", "These Patients Got No Reminder: Please Mail Them by Hand",
+                        {"Al Gone <gone@x.org>  not sent"}});
+  saveFileDialogAnswer() = nullptr;
+  EXPECT_EQ(alerts, std::vector<std::string>{"Unable to Save the File|" + out.path().string() + "/G\x84rten/Reminders Not Sent.Txt"});
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 // One closed mailbox stops nobody's reminder: a recipient refused with 550, one put off with 451 at
 // every try and one put off once are told apart; every other client gets the reminder, the refused
 // ones are listed with the server's answer, and the one put off once gets it at the next try.
