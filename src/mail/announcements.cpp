@@ -14,6 +14,7 @@
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
 #include "clients/client_names.h"
+#include "core/codepage.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
@@ -175,7 +176,8 @@ void SENDEMAILANNOUNCEMENTS() {
   const std::optional<std::filesystem::path> file = openFileDialog(owner, request);
   if (!file) return;
   if (!announcementText(*file, owner)) return;
-  const std::string title = announcementTitle(file->filename().string());
+  // The file's name is the file system's: shown as its letters, accents included.
+  const std::string title = shownPath(announcementTitle(file->filename().string()));
   // Where the settings name a mail server the broadcast goes there; the desktop's mail program
   // takes it otherwise.
   const bool smtp = ISSMTP();
@@ -275,6 +277,10 @@ void SENDEMAILANNOUNCEMENTS() {
     // The broadcast waits on the mail server or the mail program: what the user does meanwhile is
     // dropped until its window has gone, not acted on afterwards.
     InputDropped quiet;
+    // Cancel alone is heard: the broadcast ends once the message in flight is done.
+    quiet.letThrough(cancel);
+    const QMetaObject::Connection cancelling =
+        QObject::connect(cancel, &QPushButton::clicked, [cancel] { cancel->setEnabled(false); });
     ModalWindow modal(&dialog);
     HOURGLASSCURSOR(&dialog, true);
     const std::string broadcasting = "Broadcasting " + quoted(title) + "...";
@@ -329,6 +335,12 @@ void SENDEMAILANNOUNCEMENTS() {
         if (address) {
           ++result.recipients;
           const std::string who = name + " <" + *address + ">";
+          if (stopped.empty() && dialog.status == -1) {
+            stopped = "not tried, the broadcast was cancelled";
+            // The clients of a block not yet handed over get nothing either.
+            for (const std::string& waiter : waiting) notSent.push_back(waiter + ": " + stopped);
+            waiting.clear();
+          }
           if (!stopped.empty()) {
             notSent.push_back(who + ": " + stopped);
           } else if (smtp) {
@@ -386,6 +398,7 @@ void SENDEMAILANNOUNCEMENTS() {
       HOURGLASSCURSOR(&dialog, false);
     }
     bar->destroy();
+    QObject::disconnect(cancelling);
   }
   dialog.hide();
   putBack();

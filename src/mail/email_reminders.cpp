@@ -85,7 +85,7 @@ void notTried(const ReminderList& list, size_t first, tables::WorkArea& clients,
 
 }  // namespace
 
-ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
+ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list, const std::function<bool()>& cancelled) {
   ReminderSendResult result;
   result.total = int(list.size());
   const MailTemplate mailTemplate = reminderTemplate();
@@ -148,6 +148,11 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list) {
   int refusedInARow = 0;
   for (size_t index = 0; index < list.size(); ++index) {
     const ReminderEntry& entry = list[index];
+    if (cancelled && cancelled()) {
+      result.stopped = result.cancelled = true;
+      notTried(list, index, clients, "not tried, the run was cancelled", result.notSent);
+      break;
+    }
     if (!seekClient(clients, entry.clientCode)) {
       ++result.skipped;
       result.notSent.push_back(notSentLine(entry, clients, "not sent, the record is gone"));

@@ -3,6 +3,7 @@
 // from the office's template "ERemind.Txt" or the built-in wording, over one SMTP connection or
 // one log-on to the desktop's mail program.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,7 @@ struct ReminderSendResult {
   int skipped = 0;
   int refused = 0;
   bool stopped = false;
+  bool cancelled = false;  // stopped by the user between two messages
   // Each entry that got no message, in list order, as "Name <address>  date time: why"
   // (code-page text), so the office can mail them by hand.
   std::vector<std::string> notSent;
@@ -57,7 +59,9 @@ bool remindsAsHtml(bool smtp, std::string_view templateText);
 std::string reminderMessage(const ReminderEntry& entry, tables::WorkArea& clients, std::string_view templateText,
                             bool asHtml);
 
-// Sends the list. Between messages it pauses a quarter second (the mail hooks' pause).
-ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list);
+// Sends the list. Between messages it pauses a quarter second (the mail hooks' pause). Before each
+// message it asks `cancelled` (none: never): once the user has cancelled, the message in flight
+// is the last, and the entries after it are listed as not tried.
+ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list, const std::function<bool()>& cancelled = {});
 
 }  // namespace vt

@@ -11,6 +11,7 @@
 #include "core/xstring.h"
 #include "platform/gui/input_dropped.h"
 #include "platform/mapi/desktop_mail.h"
+#include "ui/common/notices.h"
 
 namespace vt {
 
@@ -122,6 +123,11 @@ void showPlainMessageBox(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, toQt(branding().System_ShortName), toQt(text), QMessageBox::Ok);
   box.setObjectName("MailMessageBox");
   box.exec();
+}
+
+void mailNotice(const std::string& text) {
+  if (auto& f = mailHooks().notice) f(text);
+  else ERRORMESSAGE(text);
 }
 
 void mailPause(int hundredths) {

@@ -59,9 +59,9 @@ enum class SendFailure {
   // The connection or the server failed (no connection, a dropped one, a refused log-in or
   // sender, the office's own copy address refused): nothing more can go now.
   Server,
-  // The whole message went, and the wait for the server's answer to it was given up (the run's
-  // time had passed): the server may have it, and sending it again may send it twice. Nothing
-  // more goes now.
+  // The whole message went, and no answer to it came: the wait for it was given up (its time or
+  // the run's had passed), or the server ended the connection without one. The server may have
+  // it, and sending it again may send it twice. Nothing more goes now.
   Unconfirmed,
 };
 
@@ -114,6 +114,8 @@ std::unique_ptr<MailSystem> makeRealMailSystem();
 // message. A server that answers too late, or slowly but steadily, is given up when one of them
 // has passed, and a batch stops there like at any failure of the server.
 struct SmtpTimeLimits {
+  // The connection itself (TCP and TLS); from the greeting on each answer has its own time.
+  long connectSeconds = 30;
   mail::SmtpReplyTimes replies;
   long runSeconds = 300;
   long runSecondsPerMessage = 3;
@@ -193,7 +195,8 @@ struct MailHooks {
 };
 MailHooks& mailHooks();
 
-// The hooks' pause and data-folder check, or the program's own when a hook is empty.
+// The hooks' notice, pause and data-folder check, or the program's own when a hook is empty.
+void mailNotice(const std::string& text);
 void mailPause(int hundredths);
 void mailCheckDataPath();
 

@@ -37,7 +37,7 @@ std::function<void(QWidget*, const NotSentList&)>& notSentViewer() {
     if (!file) return;
     std::error_code ec;
     if (std::filesystem::exists(*file, ec) && !ISCONFIRMED(owner, "Overwrite Existing File?")) return;
-    if (!saveNotSentList(r.cText, file->string())) ALERTBOX(owner, "Unable to Save the File|" + file->string());
+    if (!saveNotSentList(r.cText, file->string())) ALERTBOX(owner, "Unable to Save the File|" + shownPath(file->string()));
   };
   return viewer;
 }

@@ -35,11 +35,7 @@ using mail::SmtpSession;
 constexpr int kCurlFailedInit = 2;
 constexpr int kCurlBadArgument = 43;
 constexpr int kCurlReadError = 26;
-
-void notice(const std::string& text) {
-  if (auto& f = mailHooks().notice) f(text);
-  else ERRORMESSAGE(text);
-}
+constexpr int kCurlTimedOut = 28;
 
 // The busy pointer over the desktop window.
 void hourglass(bool on) {
@@ -90,6 +86,7 @@ class RealMailSystem final : public MailSystem {
     if (const char* ca = std::getenv("VANTREL_SMTP_CA_FILE"); ca && *ca) o.caFile = ca;
     o.extraHeaders = {"AppName: Vantrel Appointment Manager"};
     const SmtpTimeLimits& limits = smtpTimeLimits();
+    o.connectTimeoutSeconds = limits.connectSeconds;
     o.replyTimes = limits.replies;
     // The windows keep drawing while the server takes its time; what the user does meanwhile is
     // dropped during a run (InputDropped), held back otherwise.
@@ -99,7 +96,7 @@ class RealMailSystem final : public MailSystem {
     session_.reset();
     auto session = std::make_unique<SmtpSession>(std::move(o));
     if (!session->attached()) {
-      notice("SMTP: Could Not Attach Source!");
+      mailNotice("SMTP: Could Not Attach Source!");
       DEBUG(std::vector<std::string>{"SMTP Attach", std::to_string(-kCurlFailedInit)});
       return false;
     }
@@ -123,7 +120,7 @@ class RealMailSystem final : public MailSystem {
     if (r.code < 0) {
       lastFailure_ = r.runTimeOut ? kRunTimeOutWords : smtpFailureWords(r.code, r.reply, r.text);
       lastKind_ = SendFailure::Server;
-      notice(smtpConnectFailureText(s.cSMTPServer, lastFailure_));
+      mailNotice(smtpConnectFailureText(s.cSMTPServer, lastFailure_));
       DEBUG("SMTP Error " + std::to_string(r.code) + ": " + MEMOTRIM(r.text), "R+/N");
       return false;
     }
@@ -264,8 +261,9 @@ class RealMailSystem final : public MailSystem {
       lastKind_ = SendFailure::Server;  // the server is closing the connection, whatever it answered
     } else if (r.unconfirmed) {
       lastKind_ = SendFailure::Unconfirmed;
-      lastFailure_ = r.runTimeOut ? "the run's time passed before the server said it took the whole message"
-                                  : "the server did not say in time that it took the whole message";
+      lastFailure_ = r.runTimeOut       ? "the run's time passed before the server said it took the whole message"
+                     : r.code == -kCurlTimedOut ? "the server did not say in time that it took the whole message"
+                                               : "the server closed the connection before it said it took the whole message";
     } else if (r.recipientRefused() && toTheClient) {
       lastKind_ = SendFailure::Refused;
     } else if (r.recipientRefused()) {
@@ -278,7 +276,7 @@ class RealMailSystem final : public MailSystem {
     } else {
       lastKind_ = SendFailure::Server;
     }
-    notice(lastKind_ == SendFailure::Server        ? smtpServerFailureText(settings().cSMTPServer, lastFailure_)
+    mailNotice(lastKind_ == SendFailure::Server        ? smtpServerFailureText(settings().cSMTPServer, lastFailure_)
            : lastKind_ == SendFailure::Unconfirmed ? smtpUnconfirmedText(who, lastFailure_)
                                                    : smtpSendFailureText(who, lastFailure_));
     DEBUG(tracePrefix + std::to_string(r.code) + ": " + MEMOTRIM(r.text), "R+/N");

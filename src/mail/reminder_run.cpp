@@ -128,13 +128,24 @@ void steps(ReminderRunState& run, Date from, Date to) {
   }
   setMessage(run, "Generating\r\nMessages...", clr::kDarkBlue, "14.Arial Bold");
   DING();
-  const ReminderSendResult result = SENDEMAILREMINDERS(list);
+  // Cancel stays for the sending, and the one control the user's input reaches: the run ends
+  // once the message in flight is done, however long the server takes over the rest.
+  run.oCancelButton->show();
+  if (run.quiet) run.quiet->letThrough(run.oCancelButton);
+  const QMetaObject::Connection cancelling = QObject::connect(run.oCancelButton, &QPushButton::clicked, [&run] {
+    run.oCancelButton->setEnabled(false);
+    setMessage(run, "Cancelling...", clr::kDarkRed, "14.Arial Bold");
+  });
+  const ReminderSendResult result = SENDEMAILREMINDERS(list, [&run] { return run.IsCancelled; });
+  QObject::disconnect(cancelling);
+  run.oCancelButton->hide();
   const std::string count = std::to_string(result.sent) + " of " + std::to_string(result.total) + " Sent";
   if (result.allSent()) {
     setMessage(run, "Messages\r\nSent!", clr::kDarkGreen, "14.Arial Bold");
     DING();
   } else {
-    setMessage(run, (result.stopped ? "Sending Stopped\r\n" : "Messages\r\n") + count, clr::kDarkRed, "14.Arial Bold");
+    const char* how = result.cancelled ? "Sending Cancelled\r\n" : result.stopped ? "Sending Stopped\r\n" : "Messages\r\n";
+    setMessage(run, how + count, clr::kDarkRed, "14.Arial Bold");
     WAHWAH();
     if (!result.notSent.empty() && notSentViewer())
       notSentViewer()(run.oDialog, {"Reminders Not Sent",

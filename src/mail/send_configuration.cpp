@@ -17,6 +17,8 @@
 #include "mail/mail_system.h"
 #include "mail/mail_text.h"
 #include "mail/reminder_text.h"
+#include "core/codepage.h"
+#include "platform/smtp/mail_address.h"
 #include "platform/gui/input_dropped.h"
 #include "platform/gui/widgets.h"
 #include "ui/common/memo_commands.h"
@@ -64,8 +66,21 @@ std::string configurationNote(std::string_view companyName, const std::vector<st
   return note;
 }
 
+std::string supportAddressFault(std::string_view support) {
+  if (support.empty()) return std::string("no support address is set (a \"SystemEMail=\" line of ") + kBrandingFileName + " names it)";
+  if (!mail::isPlainMailAddress(support)) return "the support address \"" + shownPath(support) + "\" is not a plain mail address";
+  return {};
+}
+
 void SENDCONFIGURATION(QWidget* window) {
   const Settings& s = settings();
+  const bool smtp = ISSMTP();
+  const std::string support = AllTrim(branding().System_EMail);
+  // The mail server is not even logged in to for a message that has nowhere to go.
+  if (const std::string fault = supportAddressFault(support); smtp && !fault.empty()) {
+    mailNotice(smtpSendFailureText(std::string(kSupportDisplayName), fault));
+    return;
+  }
   const std::filesystem::path folder = privateMailFolder();
   // The files of the message never go to a folder other users can enter.
   if (folder.empty()) {
@@ -75,8 +90,6 @@ void SENDCONFIGURATION(QWidget* window) {
   const std::optional<std::filesystem::path> masked = maskedSettingsCopy(folder);
   if (!masked) return;
   const std::filesystem::path& attachment = *masked;
-  const bool smtp = ISSMTP();
-  const std::string support = AllTrim(branding().System_EMail);
 
   QPointer<QWidget> panel = footNoticePanel(window, "SendConfigurationPanel");
   QLabel* label = footNoticeText(panel, "Packaging Message to Support", 9);

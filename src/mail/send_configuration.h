@@ -23,7 +23,12 @@ inline constexpr const char* kConfigurationSubject = "Vantrel Configuration";
 std::string configurationNote(std::string_view companyName, const std::vector<std::string>& companyAddress,
                               std::string_view companyPhone, std::string_view phonePicture);
 
-// The whole run on `window`'s drawing area.
+// Why the configuration cannot go to the support address over the mail server: none is set, or it
+// is no plain mail address. Empty when it can.
+std::string supportAddressFault(std::string_view support);
+
+// The whole run on `window`'s drawing area. Over the mail server, a support address that cannot
+// take the message is said at once, before any connection.
 void SENDCONFIGURATION(QWidget* window);
 
 // Puts the configuration mail behind the memo editor's "Submit Configuration", and the reminder

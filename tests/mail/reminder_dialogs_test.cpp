@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -87,16 +88,15 @@ void pressEsc(QWidget* target) {
   QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
 }
 
+// A mail server that keeps each message at once and says so `seconds` later.
+SmtpPeer::Options keptAndAnsweredLate(double seconds) {
+  SmtpPeer::Options o;
+  o.keptDelaySeconds = seconds;
+  return o;
+}
+
 class ReminderRunTest : public ReminderTest {
  protected:
-  // Mail goes to `peer`, a relay of this machine that takes it in clear, through the real mail system.
-  auto sendThroughLocalRelay(const SmtpPeer& peer) {
-    s.cSMTPServer = "127.0.0.1";
-    s.nSMTPPort = peer.port();
-    s.lSMTPWithoutTLS = true;
-    apply();
-    return installMailSystem(makeRealMailSystem());
-  }
   void SetUp() override {
     ReminderTest::SetUp();
     s.cClientLabel = "Patient";
@@ -352,20 +352,15 @@ TEST_F(ReminderRunTest, AReminderTheServerTookLateIsSent) {
 // while it is silent. The office is not told that reminder was not sent (mailing it again would
 // send it twice): the list says the server may have it, and it has; the rest of the run stops.
 TEST_F(ReminderRunTest, AReminderTheServerHadWhenTheRunsTimePassedIsListedAsOneItMayHave) {
-  SmtpPeer::Options silent;
-  silent.keptDelaySeconds = 120;
-  SmtpPeer peer(silent);
+  SmtpPeer peer(keptAndAnsweredLate(120));
   ASSERT_TRUE(peer.running());
   auto recorder = sendThroughLocalRelay(peer);
-  const SmtpTimeLimits limits = smtpTimeLimits();
-  smtpTimeLimits().runSeconds = 5;
-  smtpTimeLimits().runSecondsPerMessage = 0;
+  limitRunTime(5);
   addDay("ROBROE00", range.from + 2, {dayrec::locationToken(1), entry(600, "SMTH0001"), entry(630, "QPUB0001")});
   whenReady([] { return active("SendReminders"); }, [&] { leaveFromAndStart(shown("SendReminders")); });
   const auto started = std::chrono::steady_clock::now();
   SENDREMINDERS(kEMailRun);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  smtpTimeLimits() = limits;
   EXPECT_LT(took, 60) << "the run waited on the silent server";
   EXPECT_EQ(outcome, "Sending Stopped\r\n0 of 2 Sent");
   const std::string day = DTOC(range.from + 2);
@@ -448,6 +443,21 @@ TEST_F(ReminderRunTest, EveryAddressAServerTakesGetsItsReminderAndTheOthersAreNa
   EXPECT_NE(printed.find("No such mailbox here"), std::string::npos) << printed;
 }
 
+// The list of those not reached, saved where it cannot be written (a folder that is not there, its
+// name accented): the refusal names the file in its letters.
+TEST_F(ReminderRunTest, TheListSavedWhereItCannotBeIsNamedInItsLetters) {
+  ScratchFolder out;
+  const std::filesystem::path file = out.file("G\xC3\xA4rten/Reminders Not Sent.Txt");
+  saveFileDialogAnswer() = [&](const SaveFileRequest&) { return std::optional<std::filesystem::path>(file); };
+  whenReady([] { return shown("MemoEditor") != nullptr; },
+            [] { shown("MemoEditor")->findChild<QPushButton*>("oSaveMemoButton")->click(); });
+  savedViewer(nullptr, {"Reminders Not Sent", "These Patients Got No Reminder: Please Mail Them by Hand",
+                        {"Al Gone <gone@x.org>  not sent"}});
+  saveFileDialogAnswer() = nullptr;
+  EXPECT_EQ(alerts, std::vector<std::string>{"Unable to Save the File|" + out.path().string() + "/G\x84rten/Reminders Not Sent.Txt"});
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 // One closed mailbox stops nobody's reminder: a recipient refused with 550, one put off with 451 at
 // every try and one put off once are told apart; every other client gets the reminder, the refused
 // ones are listed with the server's answer, and the one put off once gets it at the next try.
@@ -528,9 +538,11 @@ TEST_F(ReminderRunTest, AMailboxFullAfterTheDataIsThatClientsAndTheRunGoesOn) {
   }
 }
 
-// A mail server that fails: a refused connection, a connection dropped during a message's data. The
-// run stops there and counts what went, naming the failure as the server's; a 554 for the third
-// message beside them is that client's, named by the client, and the run goes on.
+// A mail server that fails: a refused connection, a connection dropped once a message's data had
+// gone, unanswered. The run stops there and counts what went, naming the failure as the server's;
+// the message the server had whole is listed as one it may have (mailing it again might send it
+// twice). A 554 for the third message beside them is that client's, named by the client, and the
+// run goes on.
 TEST_F(ReminderRunTest, AFailingMailServerStopsTheRunAndIsNamedAsTheServers) {
   addClient("ROEA0001", "Ada", "Roe", "ada@x.org");
   addClient("DOEB0001", "Bea", "Doe", "bea@x.org");
@@ -558,10 +570,12 @@ TEST_F(ReminderRunTest, AFailingMailServerStopsTheRunAndIsNamedAsTheServers) {
        {"SMTP: Could Not Connect to 127.0.0.1:\nthe server refused the connection."},
        "Sending Stopped\r\n0 of 4 Sent", 0,
        "John Smith <smith@x.org>  %D 10:00am: not sent, the mail server could not be reached: the server refused the connection"},
-      {"dropped during the data", failing(2, 0), false,
-       {"SMTP: The Mail Server 127.0.0.1 Failed:\nthe server closed the connection."},
+      {"dropped after the data, unanswered", failing(2, 0), false,
+       {"SMTP: The Message to John Q. Public May Have Been Sent:\nthe server closed the connection before it said "
+        "it took the whole message."},
        "Sending Stopped\r\n1 of 4 Sent", 1,
-       "John Q. Public <q@x.org>  %D 10:30am: not sent, the mail server failed: the server closed the connection"},
+       "John Q. Public <q@x.org>  %D 10:30am: not confirmed, the mail server may have it: the server closed the "
+       "connection before it said it took the whole message; ask before sending it again"},
       {"554 for the third message", failing(0, 3), false,
        {"SMTP: The Message to Ada Roe Was Not Sent:\nthe server answered \"554 5.7.1 Message rejected as spam\"."},
        "Messages\r\n3 of 4 Sent", 3,
@@ -592,6 +606,45 @@ TEST_F(ReminderRunTest, AFailingMailServerStopsTheRunAndIsNamedAsTheServers) {
       EXPECT_EQ(peer->messages().size(), c.delivered);
     }
   }
+}
+
+// Cancel, pressed while the server takes its time over a reminder's answer, ends the run once that
+// reminder is done: the others are listed as not tried, and the station does not wait out the
+// run's time. (The run's time is made short, so that a Cancel not heard fails in seconds.)
+TEST_F(ReminderRunTest, CancelEndsTheRunAfterTheReminderInFlight) {
+  SmtpPeer peer(keptAndAnsweredLate(2));
+  ASSERT_TRUE(peer.running());
+  auto recorder = sendThroughLocalRelay(peer);
+  limitRunTime(10);
+  addClient("ROEA0001", "Ada", "Roe", "ada@x.org");
+  addDay("ROBROE00", range.from + 2,
+         {dayrec::locationToken(1), entry(600, "SMTH0001"), entry(630, "QPUB0001"), entry(660, "ROEA0001")});
+  std::string cancelling;
+  whenReady([] { return active("SendReminders"); }, [&] {
+    leaveFromAndStart(shown("SendReminders"));
+    // The first reminder is with the server, its answer still to come.
+    whenReady([&] { return peer.messages().size() == 1; }, [&] {
+      QPointer<QPushButton> cancel = reminderRun()->oCancelButton;
+      screenshot(reminderRun()->oDialog, "SendReminders-sending");
+      if (cancel->isVisible()) queueClick(cancel);
+      whenReady([cancel] { return cancel && !cancel->isEnabled(); },
+                [&cancelling] {
+                  if (reminderRun()) cancelling = staticText(reminderRun()->oMessage);
+                },
+                10000);
+    });
+  });
+  SENDREMINDERS(kEMailRun);
+  EXPECT_EQ(cancelling, "Cancelling...");
+  EXPECT_EQ(outcome, "Sending Cancelled\r\n1 of 3 Sent");
+  const std::string day = DTOC(range.from + 2);
+  ASSERT_EQ(unreached.size(), 1u);
+  EXPECT_EQ(unreached[0], (std::vector<std::string>{
+                              "John Q. Public <q@x.org>  " + day + " 10:30am: not tried, the run was cancelled",
+                              "Ada Roe <ada@x.org>  " + day + " 11:00am: not tried, the run was cancelled"}));
+  EXPECT_TRUE(notices.empty()) << notices.front();
+  ASSERT_TRUE(peer.waitForMessages(1));
+  EXPECT_EQ(peer.messages().size(), 1u);
 }
 
 // ---- announcements ----
@@ -794,12 +847,8 @@ TEST_F(AnnouncementTest, OverTheMailServerEachClientGetsItsOwnMessage) {
   options.rejectDataFor = {"c9@x.org"};
   SmtpPeer peer(options);
   ASSERT_TRUE(peer.running());
-  s.cSMTPServer = "127.0.0.1";
-  s.nSMTPPort = peer.port();
-  s.lSMTPWithoutTLS = true;
   s.cSMTPFrom = "Front Desk <desk@office.test>";
-  apply();
-  auto recorder = installMailSystem(makeRealMailSystem());
+  auto recorder = sendThroughLocalRelay(peer);
   std::string route, outcome;
   mailHooks().pause = [&](int n) {
     if (QWidget* d = shown("GenerateAnnouncements"); d && n == 300) outcome = staticText(d->findChild<QWidget*>("oMessage"));
@@ -834,6 +883,55 @@ TEST_F(AnnouncementTest, OverTheMailServerEachClientGetsItsOwnMessage) {
                                       "Ann Lee <c7@x.org>: not sent, refused: the server answered \"550 5.1.1 No such mailbox here\"",
                                       "Ann Lee <c9@x.org>: not sent, refused: the server answered \"552 5.2.2 Mailbox full\""}));
   EXPECT_TRUE(mail->posts.empty()) << "nothing went to the desktop's mail program";
+}
+
+// A file whose name holds accented letters is named in the ready box with those letters.
+TEST_F(AnnouncementTest, AnAccentedFileNameShowsItsLetters) {
+  writeFile("Announcements/M\xC3\xBCller Caf\xC3\xA9 News.TXT", "Caf\xE9 opens");
+  chosen = folder.file("Announcements/M\xC3\xBCller Caf\xC3\xA9 News.TXT");
+  std::string text;
+  whenReady([] { return shown("GenerateAnnouncements") != nullptr; }, [&] {
+    QWidget* d = shown("GenerateAnnouncements");
+    screenshot(d, "GenerateAnnouncements-accented");
+    text = staticText(d->findChild<QWidget*>("oMessage"));
+    pressEsc(d);
+  });
+  SENDEMAILANNOUNCEMENTS();
+  EXPECT_EQ(text, "Ready to Broadcast \"M\x81ller Caf\x82 News\".");
+  EXPECT_TRUE(mail->posts.empty());
+}
+
+// Cancel, pressed while the mail server takes its time over a client's answer, ends the broadcast
+// once that message is done: every client after it is listed as not tried. (The run's time is
+// made short, so that a Cancel not heard fails in seconds.)
+TEST_F(AnnouncementTest, CancelEndsTheBroadcastAfterTheMessageInFlight) {
+  SmtpPeer peer(keptAndAnsweredLate(2));
+  ASSERT_TRUE(peer.running());
+  s.cSMTPFrom = "Front Desk <desk@office.test>";
+  auto recorder = sendThroughLocalRelay(peer);
+  limitRunTime(10);
+  std::string outcome;
+  mailHooks().pause = [&](int n) {
+    if (QWidget* d = shown("GenerateAnnouncements"); d && n == 300) outcome = staticText(d->findChild<QWidget*>("oMessage"));
+  };
+  whenReady([] { return shown("GenerateAnnouncements") != nullptr; }, [&] {
+    QWidget* d = shown("GenerateAnnouncements");
+    d->findChild<QPushButton*>("oSendButton")->click();
+    whenReady([&peer] { return peer.messages().size() == 1; }, [d] {
+      screenshot(d, "GenerateAnnouncements-sending");
+      queueClick(d->findChild<QPushButton*>("oCancelButton"));
+    });
+  });
+  SENDEMAILANNOUNCEMENTS();
+  EXPECT_EQ(outcome, "1 of 51 Messages Sent");
+  ASSERT_EQ(notSent.size(), 1u);
+  ASSERT_EQ(notSent[0].lines.size(), 51u);
+  EXPECT_EQ(notSent[0].lines[0], "Bad Addr <bad@x.org; evil@y.org>: not sent, the field holds more than one address");
+  EXPECT_EQ(notSent[0].lines[1], "Ann Lee <c1@x.org>: not tried, the broadcast was cancelled");
+  EXPECT_EQ(notSent[0].lines[50], "Ann Lee <c50@x.org>: not tried, the broadcast was cancelled");
+  ASSERT_TRUE(peer.waitForMessages(1));
+  EXPECT_EQ(peer.messages().size(), 1u);
+  EXPECT_EQ(peer.messages()[0].recipients, std::vector<std::string>{"c0@x.org"});
 }
 
 TEST_F(AnnouncementTest, WithoutATestAddressAndWithARefusedBlock) {

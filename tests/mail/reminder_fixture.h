@@ -16,6 +16,7 @@
 #include "data/table_defs.h"
 #include "mail/mail_recorder.h"
 #include "mail/mail_system.h"
+#include "smtp_peer.h"
 #include "views/common/day_record.h"
 
 namespace vt::test {
@@ -51,6 +52,7 @@ class ReminderTest : public DataFolderTest {
     mailHooks().notice = [this](const std::string& t) { notices.push_back(t); };
   }
   void TearDown() override {
+    smtpTimeLimits() = savedLimits_;
     mailHooks() = savedHooks_;
     DataFolderTest::TearDown();
     uninstallCommonServices();
@@ -94,6 +96,22 @@ class ReminderTest : public DataFolderTest {
     std::ofstream(folder.file(name), std::ios::binary) << bytes;
   }
 
+  // Mail goes to `peer`, a relay of this machine that takes it in clear, through the real mail
+  // system (the recorder it replaces is handed back).
+  std::unique_ptr<MailSystem> sendThroughLocalRelay(const SmtpPeer& peer) {
+    s.cSMTPServer = "127.0.0.1";
+    s.nSMTPPort = peer.port();
+    s.lSMTPWithoutTLS = true;
+    apply();
+    return installMailSystem(makeRealMailSystem());
+  }
+  // A run over the mail server may take `seconds` in all, however many messages it has (the
+  // program's own limits are back after the test).
+  void limitRunTime(long seconds) {
+    smtpTimeLimits().runSeconds = seconds;
+    smtpTimeLimits().runSecondsPerMessage = 0;
+  }
+
   // The sound cues played so far (file names).
   std::vector<std::string> played() const { return sound->played(); }
 
@@ -105,6 +123,7 @@ class ReminderTest : public DataFolderTest {
 
  private:
   MailHooks savedHooks_;
+  SmtpTimeLimits savedLimits_ = smtpTimeLimits();
 };
 
 }  // namespace vt::test

@@ -248,6 +248,33 @@ TEST_F(SendConfiguration, ArrivesAtARealServerWithTheMaskedSettings) {
   EXPECT_EQ(got.data.find("Pw-7741"), std::string::npos);
 }
 
+// Without a support address to send to (the branding file names none, or one that is no plain
+// address), the mail server is not even connected to: the user is told at once, and why.
+TEST_F(SendConfiguration, WithoutASupportAddressTheServerIsNotLoggedInTo) {
+  test::SmtpPeer peer;
+  useServer(peer);
+  const struct {
+    const char* support;
+    std::string words;
+  } cases[] = {
+      {"", "no support address is set (a \"SystemEMail=\" line of VTLVINF.DLL names it)"},
+      {"  ", "no support address is set (a \"SystemEMail=\" line of VTLVINF.DLL names it)"},
+      {"help at vantrel", "the support address \"help at vantrel\" is not a plain mail address"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.support + "\"");
+    Branding b = branding();
+    b.System_EMail = c.support;
+    installBranding(b);
+    notices.clear();
+    SENDCONFIGURATION(window.get());
+    EXPECT_EQ(notices, Strings{"SMTP: The Message to Vantrel Technical Support Was Not Sent:\n" + c.words + "."});
+    EXPECT_EQ(panel(), nullptr);
+  }
+  EXPECT_EQ(peer.connections(), 0u) << "the server was connected to";
+  EXPECT_TRUE(peer.messages().empty());
+}
+
 // The whole way a user goes: the settings file in the memo editor, its right-click menu,
 // "Submit Configuration", and the message at a real server.
 TEST_F(SendConfiguration, FromTheMemoEditorsMenuToARealServer) {

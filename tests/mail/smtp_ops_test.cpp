@@ -1,5 +1,6 @@
 // The SMTP operations against a real server on 127.0.0.1: traces, notices, the debugging
 // redirect, bulk mode, TLS with a login, and what the log may hold.
+#include <chrono>
 #include <cstdlib>
 
 #include "app/settings_reader.h"
@@ -213,6 +214,40 @@ TEST_F(SmtpOps, LoginNeedsStartTlsAndTheSecretStaysSecret) {
                                     mail::base64(std::string("\0ann\0Pw-7741", 12)),
                                     mail::base64(std::string("ann\0ann\0Pw-7741", 15))})
     for (const std::string* where : {&log, &traces, &got.data}) EXPECT_EQ(where->find(secret), std::string::npos) << secret;
+}
+
+// The backup's mail, as the backup sends it (its own connection, the archive attached), to a server
+// far away, with the program's own limits: each line of the greeting and of the answer to EHLO
+// comes six seconds after the one before, together longer than the connection may take, each
+// answer well in its time. The archive arrives over TLS, sent with the log-in. (Only those lines
+// wait: they are where the time went.)
+TEST_F(SmtpOps, TheBackupsMailReachesAServerThatAnswersLineByLineSlowly) {
+  if (!SmtpPeer::canMakeCertificate()) GTEST_SKIP() << "openssl is not installed";
+  SmtpPeer::Options slow{true, "ann", "Pw-7741", {}, {}};
+  slow.lineDelaySeconds = 6;
+  slow.delayedLines = 6;  // the greeting and EHLO's five lines: 36 s
+  SmtpPeer peer(slow);
+  useServer(peer);
+  s.lSMTPWithoutTLS = false;
+  s.cSMTPLogin = "ann";
+  s.cSMTPPassword = "Pw-7741";
+  install();
+  ::setenv("VANTREL_SMTP_CA_FILE", peer.certificate().c_str(), 1);
+  SmtpTextMail m = text("keeper@office.test", "Vantrel Backup for Friday, March 6, 2026");
+  m.text = "Backup File Attached";
+  m.attachment = userDir.write("VT20260306.Zip", std::string("PK\x05\x06") + std::string(18, '\0')).string();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(SMTP_SENDTEXT(m));
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ::unsetenv("VANTREL_SMTP_CA_FILE");
+  EXPECT_TRUE(notices.empty()) << notices.front();
+  EXPECT_GT(took, smtpTimeLimits().connectSeconds) << "the answers took longer than the connection may";
+  ASSERT_TRUE(peer.waitForMessages(1));
+  const auto got = peer.messages()[0];
+  EXPECT_TRUE(got.tls);
+  EXPECT_EQ(got.authLogin, "ann");
+  EXPECT_EQ(got.recipients, Strings{"keeper@office.test"});
+  EXPECT_NE(test::mailSummary(got.file).find("attachment: VT20260306.Zip "), std::string::npos) << test::mailSummary(got.file);
 }
 
 // The password as the office writes it in the settings file, in each spelling the reader takes:

@@ -70,6 +70,9 @@ SmtpPeer::SmtpPeer(Options options) {
   if (options.replyDelaySeconds > 0) args.insert(args.end(), {"--reply-delay", std::to_string(options.replyDelaySeconds)});
   if (options.dataDelaySeconds > 0) args.insert(args.end(), {"--data-delay", std::to_string(options.dataDelaySeconds)});
   if (options.keptDelaySeconds > 0) args.insert(args.end(), {"--kept-delay", std::to_string(options.keptDelaySeconds)});
+  if (options.lineDelaySeconds > 0) args.insert(args.end(), {"--line-delay", std::to_string(options.lineDelaySeconds)});
+  if (options.delayedLines > 0) args.insert(args.end(), {"--delayed-lines", std::to_string(options.delayedLines)});
+  if (options.stallTls) args.push_back("--stall-tls");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -40,6 +40,13 @@ class SmtpPeer {
     // Above 0: a message kept at once, and the answer to the end of its data given so many seconds
     // late (a server that has the message before it says so).
     double keptDelaySeconds = 0;
+    // Above 0: every line of every answer, the greeting too, sent so many seconds after the one
+    // before it (the first of an answer so long after the command): a server far away, line by
+    // line. With delayedLines above 0 only the first so many lines of each connection wait.
+    double lineDelaySeconds = 0;
+    int delayedLines = 0;
+    // STARTTLS answered 220, and the TLS handshake never begun on the server's side.
+    bool stallTls = false;
   };
   struct Received {
     std::string peer;  // the client's address and port: one per connection

@@ -89,10 +89,16 @@ class Handler:
 
 
 class LateSMTP(SMTP):
-    """Answers every command, and greets, so many seconds late: the last line of each answer waits."""
+    """Answers every command, and greets, so many seconds late: the last line of each answer waits.
+    With a line delay every line of every answer waits so long after the one before (the first
+    after the command), for the first so many lines of each connection or for all of them."""
 
     reply_delay = 0.0
+    line_delay = 0.0
+    delayed_lines = 0
+    stall_tls = False
     folder = None
+    lines_sent = 0
 
     def connection_made(self, transport):
         # Each connection is noted at once: a test sees that a client's exchange is under way.
@@ -103,7 +109,17 @@ class LateSMTP(SMTP):
     async def push(self, status):
         if self.reply_delay > 0 and status[3:4] != "-":
             await asyncio.sleep(self.reply_delay)
+        self.lines_sent += 1
+        if self.line_delay > 0 and (self.delayed_lines <= 0 or self.lines_sent <= self.delayed_lines):
+            await asyncio.sleep(self.line_delay)
         await super().push(status)
+
+    async def smtp_STARTTLS(self, arg):
+        if not self.stall_tls:
+            return await super().smtp_STARTTLS(arg)
+        # Says it is ready, then never takes part in the handshake.
+        await self.push("220 Ready to start TLS")
+        await asyncio.sleep(3600)
 
 
 def main():
@@ -129,6 +145,12 @@ def main():
                     help="SECONDS: the answer to the end of a message's data given so many seconds late")
     ap.add_argument("--kept-delay", type=float, default=0.0,
                     help="SECONDS: a message kept at once, its answer given so many seconds late")
+    ap.add_argument("--line-delay", type=float, default=0.0,
+                    help="SECONDS: every line of every answer, the greeting too, so many seconds after the one before")
+    ap.add_argument("--delayed-lines", type=int, default=0,
+                    help="N: only the first N lines of each connection so delayed (0: every line)")
+    ap.add_argument("--stall-tls", action="store_true",
+                    help="STARTTLS answered, and the handshake never done")
     ap.add_argument("--lifetime", type=float, default=600)
     args = ap.parse_args()
     # Refused handshakes and deprecation notes are expected here; the tests read the files.
@@ -155,6 +177,9 @@ def main():
         if args.login:
             kwargs.update(authenticator=authenticate, auth_require_tls=context is not None)
         LateSMTP.reply_delay = args.reply_delay
+        LateSMTP.line_delay = args.line_delay
+        LateSMTP.delayed_lines = args.delayed_lines
+        LateSMTP.stall_tls = args.stall_tls
         LateSMTP.folder = args.dir
         server = await loop.create_server(lambda: LateSMTP(handler, loop=loop, **kwargs), "127.0.0.1", 0)
         port = server.sockets[0].getsockname()[1]

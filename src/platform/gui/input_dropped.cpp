@@ -40,6 +40,12 @@ bool isUserInput(QEvent::Type type) {
   }
 }
 
+// A press or release of a mouse button: what a click on a control is made of (keys reach a control
+// only through the focus, which may stand anywhere).
+bool isClick(QEvent::Type type) {
+  return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
+}
+
 }  // namespace
 
 // Installed last, so it sees the input before any other filter of the application.
@@ -62,16 +68,24 @@ class InputDropped::Filter : public QObject {
       return false;
     }
     if (!isUserInput(event->type())) return false;
+    if (isClick(event->type()) && watched->isWidgetType() && isLetThrough(static_cast<QWidget*>(watched))) return false;
     // A control's input is its window's; a shortcut's (sent to its action) the active window's.
     return isQuiet(watched->isWidgetType() ? static_cast<QWidget*>(watched)->window() : QApplication::activeWindow());
   }
+
+  void letThrough(QWidget* control) { open_.emplace_back(control); }
 
  private:
   bool isQuiet(const QWidget* window) const {
     return window && std::any_of(quiet_.begin(), quiet_.end(), [window](const QPointer<QWidget>& w) { return w == window; });
   }
 
+  bool isLetThrough(const QWidget* widget) const {
+    return std::any_of(open_.begin(), open_.end(), [widget](const QPointer<QWidget>& w) { return w && w == widget; });
+  }
+
   std::vector<QPointer<QWidget>> quiet_;
+  std::vector<QPointer<QWidget>> open_;
 };
 
 InputDropped::InputDropped() {
@@ -89,6 +103,10 @@ void InputDropped::end() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   --gSpells;
   filter_.reset();
+}
+
+void InputDropped::letThrough(QWidget* control) {
+  if (filter_ && control) filter_->letThrough(control);
 }
 
 void keepWindowsDrawing(int ms) {

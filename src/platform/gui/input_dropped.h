@@ -6,9 +6,12 @@
 // an editor opened on another client).
 //
 // Only the windows that show when the spell begins are quiet: a window that opens during it (a
-// question, the list of those a run did not reach) takes its input as usual.
+// question, the list of those a run did not reach) takes its input as usual, and a control let
+// through takes its clicks.
 
 #include <memory>
+
+class QWidget;
 
 namespace vt {
 
@@ -22,6 +25,11 @@ class InputDropped {
   // Ends the spell now: what the user did meanwhile, also what is still on its way from the
   // display, is dropped first. Later calls do nothing.
   void end();
+
+  // A control of a quiet window that still takes the user's clicks (a run's Cancel, which the run
+  // reads between its steps); keys stay dropped, stray ones included. A control destroyed
+  // meanwhile is let go.
+  void letThrough(QWidget* control);
 
   class Filter;
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -195,7 +196,10 @@ SmtpResult SmtpSession::perform() {
   inData_ = false;
   dataSent_ = 0;
   dataWhole_ = false;
-  startWait(t.command, "the greeting");
+  // Until the connection is made only the connect limit runs. A connection kept from the exchange
+  // before is taken up at once: its first command ends that wait.
+  connecting_ = true;
+  startWait(options_.connectTimeoutSeconds, "the connection not made");
   CURLcode rc = CURLE_OK;
   if (!options_.whileWaiting) {
     rc = curl().perform(c);
@@ -226,8 +230,8 @@ SmtpResult SmtpSession::perform() {
     if (givenUp_ == GivenUp::Run)
       std::snprintf(errorBuffer_, sizeof errorBuffer_, "%s: the run's time has passed", errorText(rc).c_str());
     else
-      std::snprintf(errorBuffer_, sizeof errorBuffer_, "%s: no answer to %s within its %ld s",
-                    errorText(rc).c_str(), waitingFor_.c_str(), waitLimit_);
+      std::snprintf(errorBuffer_, sizeof errorBuffer_, "%s: %s within its %ld s", errorText(rc).c_str(),
+                    waitingFor_.c_str(), waitLimit_);
   }
   abandoned_ = givenUp_ != GivenUp::No;
   if (rc == CURLE_OK) return {};
@@ -238,21 +242,32 @@ SmtpResult SmtpSession::perform() {
   return r;
 }
 
-void SmtpSession::startWait(long seconds, std::string_view what) {
+void SmtpSession::startWait(long seconds, std::string what) {
   waitingSince_ = std::chrono::steady_clock::now();
   waitLimit_ = seconds;
-  waitingFor_ = what;
+  waitingFor_ = std::move(what);
+}
+
+bool SmtpSession::connectionMade() const {
+  curl_off_t micros = 0;
+  const CURLINFO made = options_.port == 465 ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T;
+  return curl().getinfo && curl().getinfo(handle(curl_), made, &micros) == CURLE_OK && micros > 0;
 }
 
 bool SmtpSession::stillWaiting(long long sent, long long total) {
   using namespace std::chrono;
+  if (connecting_ && connectionMade()) {
+    // The server's greeting is an answer like any other.
+    connecting_ = false;
+    startWait(options_.replyTimes.command, "no answer to the greeting");
+  }
   if (inData_ && sent > dataSent_) {
     // Each piece of the message taken starts the wait again; once the last is, the server's
     // answer to the whole message is awaited.
     dataSent_ = sent;
     dataWhole_ = total > 0 && sent >= total;
-    if (dataWhole_) startWait(options_.replyTimes.dataEnd, "the end of the message");
-    else startWait(options_.replyTimes.dataBlock, "the message");
+    if (dataWhole_) startWait(options_.replyTimes.dataEnd, "no answer to the end of the message");
+    else startWait(options_.replyTimes.dataBlock, "no answer to the message");
   }
   const auto now = steady_clock::now();
   if (deadline_ && now >= *deadline_) givenUp_ = GivenUp::Run;
@@ -275,14 +290,16 @@ void SmtpSession::noteCommand(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   answeringEhlo_ = text.size() >= 4 && strncasecmp(text.data(), "EHLO", 4) == 0;
   inData_ = false;
+  connecting_ = false;
   // An AUTH exchange goes on in lines of credentials: they stay part of AUTH and are not kept.
   if (lastCommand_ == "AUTH" && !startsWithVerb(text)) {
-    startWait(options_.replyTimes.command, "AUTH");
+    startWait(options_.replyTimes.command, "no answer to AUTH");
     return;
   }
   const size_t blank = text.find(' ');
   lastCommand_ = upperWord(text.substr(0, blank));
-  startWait(lastCommand_ == "DATA" ? options_.replyTimes.dataStart : options_.replyTimes.command, lastCommand_);
+  startWait(lastCommand_ == "DATA" ? options_.replyTimes.dataStart : options_.replyTimes.command,
+            "no answer to " + lastCommand_);
   lastArgument_.clear();
   if (lastCommand_ == "RCPT") {
     // "RCPT TO:<ann@x.org>": the address between the brackets.
@@ -294,12 +311,16 @@ void SmtpSession::noteCommand(std::string_view text) {
 
 void SmtpSession::noteReply(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  connecting_ = false;
   // An answer's last line ends the wait for it (a line "250-..." has more after it). What comes
-  // next (a command, the message after DATA's 354, a TLS handshake) must come within its time.
+  // next (a command, the message after DATA's 354) must come within its time; the TLS handshake
+  // STARTTLS's answer opens is part of making the connection, and has the connect limit.
   if (text.size() < 4 || text[3] != '-') {
     if (lastCommand_ == "DATA" && startsWithCode(text, '3')) {
       inData_ = true;
-      startWait(options_.replyTimes.dataBlock, "the message");
+      startWait(options_.replyTimes.dataBlock, "no answer to the message");
+    } else if (lastCommand_ == "STARTTLS" && startsWithCode(text, '2')) {
+      startWait(options_.connectTimeoutSeconds, "the TLS handshake not done");
     } else {
       waitingSince_ = std::chrono::steady_clock::now();
     }
@@ -392,7 +413,13 @@ void SmtpSession::configureCommon() {
   curl().setopt(c, CURLOPT_URL, url().c_str());
   curl().setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl().setopt(c, CURLOPT_ERRORBUFFER, errorBuffer_);
-  curl().setopt(c, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
+  // libcurl counts everything up to the end of the log-in (greeting, EHLO, STARTTLS, AUTH) as
+  // connecting, under one limit: a server that answers slowly but in time, line after line, would
+  // be dropped before it heard the log-in. The connection and each answer are timed by
+  // stillWaiting instead; libcurl's limit only backs that up, long enough for the connection, a
+  // handshake and every answer of a log-in, each in its own time.
+  const long connecting = 2 * options_.connectTimeoutSeconds + 12 * options_.replyTimes.command;
+  curl().setopt(c, CURLOPT_CONNECTTIMEOUT, std::min(connecting, long(INT_MAX / 1000)));
   curl().setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl().setopt(c, CURLOPT_XFERINFOFUNCTION, progressCallback);
   curl().setopt(c, CURLOPT_XFERINFODATA, this);
@@ -475,10 +502,14 @@ SmtpResult SmtpSession::send(MailMessage message) {
   curl().setopt(c, CURLOPT_READFUNCTION, readUpload);
   curl().setopt(c, CURLOPT_READDATA, &upload);
   curl().setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
-  const SmtpResult r = perform();
+  SmtpResult r = perform();
   curl().setopt(c, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
   curl().setopt(c, CURLOPT_UPLOAD, 0L);
   curl().slistFreeAll(recipients);
+  // Every byte of the message went, and the server ended the connection without a word about it:
+  // it may have taken the message before it went, as much as when its answer is too late.
+  if ((r.code == -CURLE_RECV_ERROR || r.code == -CURLE_GOT_NOTHING) && upload.offset == data.size() && r.reply.empty())
+    r.unconfirmed = true;
   if (!r.ok()) return r;
   connected_ = true;
   return {};

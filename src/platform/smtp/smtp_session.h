@@ -48,6 +48,10 @@ struct SmtpOptions {
   std::string loginOptions;  // libcurl's log-in options, such as "AUTH=LOGIN"; empty: the best offered
   std::string logFile;    // the session log (appended); empty: none
   std::vector<std::string> extraHeaders;  // added to every message
+  // The connection itself must be made within this: the server's name found, TCP connected, and
+  // any TLS handshake done (from the start on port 465, after STARTTLS's answer otherwise). From
+  // the greeting on, each answer has its own time (replyTimes), however many there are before the
+  // log-in is done.
   long connectTimeoutSeconds = 30;
   SmtpReplyTimes replyTimes;
   // Called over and over, a few times a second, while the server is at work (the exchange runs on
@@ -69,7 +73,8 @@ struct SmtpResult {
   // The exchange was given up because the time of the whole run had passed (setDeadline).
   bool runTimeOut = false;
   // The whole message had gone when the wait for the server's answer to it was given up (a time
-  // ran out): the server may have it, and may deliver it.
+  // ran out) or the server ended the connection without one: the server may have it, and may
+  // deliver it.
   bool unconfirmed = false;
   bool ok() const { return code == 0; }
   bool recipientRefused() const { return !ok() && refusedCommand == "RCPT"; }
@@ -123,8 +128,11 @@ class SmtpSession {
   // reply times and the run's deadline.
   SmtpResult perform();
   void clearRefusal();
-  // A wait for the server begins now, for `what`, of at most `seconds`.
-  void startWait(long seconds, std::string_view what);
+  // A wait for the server begins now, of at most `seconds`; `what` says in a failure's words what
+  // did not come in time ("no answer to EHLO").
+  void startWait(long seconds, std::string what);
+  // Whether libcurl has the connection (and, on port 465, its TLS) up.
+  bool connectionMade() const;
   // Reads options_.caFile once; a failure result that names the file's fault.
   SmtpResult readCaFile();
   void configureCommon();
@@ -153,6 +161,9 @@ class SmtpSession {
   long waitLimit_ = 0;
   std::string waitingFor_;
   bool inData_ = false;
+  // The connection is being made (the server's name, TCP, TLS on port 465): the connect limit
+  // holds until it is.
+  bool connecting_ = false;
   long long dataSent_ = 0;
   bool dataWhole_ = false;  // every byte of the message went
   bool abandoned_ = false;  // the last exchange was given up: the connection is dropped, not ended

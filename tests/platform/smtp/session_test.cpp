@@ -1,7 +1,13 @@
 // One SMTP session against a real server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "platform/smtp/mail_message.h"
@@ -235,6 +241,135 @@ TEST(SmtpSession, TheEndOfAMessageIsAwaitedLongerThanACommand) {
   }
   ASSERT_TRUE(peer.waitForMessages(delivered));
   EXPECT_NE(peer.messages()[0].data.find("Subject: a command's time passed"), std::string::npos);
+}
+
+// A port of 127.0.0.1 where no connection is ever made: its listener's queue is full, so the
+// system leaves a new connection's first packet unanswered, as a server behind a silent firewall.
+class PortThatNeverConnects {
+ public:
+  PortThatNeverConnects() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 0) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    for (int& filler : fillers_) {
+      filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+  }
+  ~PortThatNeverConnects() {
+    for (int filler : fillers_) ::close(filler);
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int fillers_[3] = {-1, -1, -1};
+  int port_ = 0;
+};
+
+// A server far away: each line of its greeting and of its answers to EHLO, STARTTLS and AUTH comes
+// seconds after the one before, together far longer than the connection may take, every answer
+// well within its own time. The log-in is used and the message goes over TLS. (Only the first
+// lines wait, which is where the time went; the cases run side by side.)
+TEST(SmtpSession, AServerThatAnswersLineByLineSlowlyGetsTheLogIn) {
+  if (!SmtpPeer::canMakeCertificate()) GTEST_SKIP() << "openssl is not installed";
+  struct Case {
+    double seconds = 0;  // between one line and the next
+    int lines = 0;       // the lines that wait, from the greeting on
+    SmtpResult connected, sent;
+    double took = 0;
+    std::vector<SmtpPeer::Received> got;
+    std::string authLog;
+  };
+  Case cases[2];
+  cases[0].seconds = 2;
+  cases[0].lines = 7;  // the greeting, EHLO's five lines, STARTTLS's
+  cases[1].seconds = 6;
+  cases[1].lines = 2;
+  std::vector<std::thread> runs;
+  for (Case& c : cases) {
+    runs.emplace_back([&c] {
+      SmtpPeer::Options slow = peerOptions(true, "ann");
+      slow.lineDelaySeconds = c.seconds;
+      slow.delayedLines = c.lines;
+      SmtpPeer peer(slow);
+      if (!peer.running()) return;
+      SmtpOptions o = optionsFor(peer);
+      o.connectTimeoutSeconds = 5;
+      o.login = "ann";
+      o.password = "Pw-7741";
+      o.caFile = peer.certificate().string();
+      const auto start = std::chrono::steady_clock::now();
+      {
+        SmtpSession session(o);
+        c.connected = session.connect({"", "desk@office.test"}, std::nullopt);
+        if (c.connected.ok()) c.sent = session.send(note("ann@x.org", "Far away"));
+      }
+      c.took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (peer.waitForMessages(1)) c.got = peer.messages();
+      c.authLog = peer.authLog();
+    });
+  }
+  for (std::thread& t : runs) t.join();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seconds) + " s a line");
+    EXPECT_TRUE(c.connected.ok()) << c.connected.code << " " << c.connected.text;
+    EXPECT_TRUE(c.sent.ok()) << c.sent.code << " " << c.sent.text;
+    EXPECT_GT(c.took, 5 + 5) << "the answers took longer than the connection may";
+    ASSERT_EQ(c.got.size(), 1u);
+    EXPECT_TRUE(c.got[0].tls);
+    EXPECT_EQ(c.got[0].authLogin, "ann");
+    EXPECT_EQ(c.authLog, "PLAIN ann ok\n");
+  }
+}
+
+// The connect limit is the connection's: a connection the server never takes and a TLS handshake
+// it never does are given up in it, long before any answer's time.
+TEST(SmtpSession, AConnectionOrHandshakeThatNeverEndsIsGivenUpInTheConnectLimit) {
+  PortThatNeverConnects silent;
+  ASSERT_GT(silent.port(), 0);
+  SmtpOptions o;
+  o.server = "127.0.0.1";
+  o.port = silent.port();
+  o.allowClearRelay = true;
+  o.connectTimeoutSeconds = 2;
+  o.replyTimes.command = 120;
+  struct Case {
+    const char* name;
+    SmtpOptions options;
+    std::unique_ptr<SmtpPeer> peer;
+    const char* words;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"no connection", o, nullptr, "the connection not made within its 2 s"});
+  if (SmtpPeer::canMakeCertificate()) {
+    SmtpPeer::Options stalling = peerOptions(true);
+    stalling.stallTls = true;
+    auto peer = std::make_unique<SmtpPeer>(stalling);
+    ASSERT_TRUE(peer->running());
+    SmtpOptions tls = o;
+    tls.port = peer->port();
+    tls.caFile = peer->certificate().string();
+    cases.push_back({"no handshake", tls, std::move(peer), "the TLS handshake not done within its 2 s"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmtpSession session(c.options);
+    const auto start = std::chrono::steady_clock::now();
+    const SmtpResult r = session.connect({"", "desk@office.test"}, std::nullopt);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.code, -28) << r.text;  // timed out
+    EXPECT_NE(r.text.find(c.words), std::string::npos) << r.text;
+    EXPECT_GE(took, 1.5);
+    EXPECT_LT(took, 60) << "given up in the connect limit, not an answer's time";
+  }
 }
 
 struct AuthCase {
