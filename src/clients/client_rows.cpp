@@ -185,7 +185,7 @@ bool ClientRows::stillListed(int row) {
   // A deleted record is read too, so that its mark (or the retired key) tells that it is gone.
   const tables::ShowDeleted all(clients_);
   clients_.goTo(record(row));
-  return holdsClient(clients_, codes_.at(at_[static_cast<size_t>(row - 1)]), name(row));
+  return holdsClient(clients_, code(row), name(row));
 }
 
 bool ClientRows::chosenStillListed(int row, QWidget* window) {
@@ -210,6 +210,25 @@ int ClientRows::firstRowBeginning(std::string_view upperText) const {
   });
   if (at == keys_.end() || !at->starts_with(wanted)) return 0;
   return static_cast<int>(at - keys_.begin()) + 1;
+}
+
+bool seekNameBesideTheIndex(tables::WorkArea& clients, std::string_view upperText) {
+  if (clients.seek(tables::Value(upperText))) return true;
+  // No key of the tag begins with more than its own length.
+  if (upperText.size() > kNameKeyLength) return false;
+  uint32_t record = 0;
+  std::string code;
+  {
+    KeepPlace keep{clients};
+    const ClientRows rows(clients, ClientRows::NameOrder{});
+    const int row = rows.firstRowBeginning(upperText);
+    if (row == 0) return false;
+    record = rows.record(row);
+    code = std::string(rows.code(row));
+  }
+  if (writeClientIndexAnew(clients, code) && clients.seek(tables::Value(upperText))) return true;
+  clients.goTo(record);
+  return !clients.eof();
 }
 
 int ClientRows::rowOf(uint32_t record) const {
