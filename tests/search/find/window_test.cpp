@@ -484,6 +484,8 @@ TEST_F(WindowTest, AClientAnotherProgramAppendedIsFoundByNameAtEveryStation) {
       runScript({[&](QWidget* m) { for (const char k : typed) pressKey(m, k); },
                  [&](QWidget* m) {
                    shown = fromQt(w().oClientName->text());
+                   // The list stands on the client found.
+                   EXPECT_EQ(fromQt(w().oBrowser->model()->index(w().oBrowser->cargo - 1, 0).data().toString()), name);
                    pressKey(m, key::kEsc);
                  }});
       EXPECT_FALSE(FINDAPPOINTMENTS(&parent));
