@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "app/services.h"
 #include "app/settings.h"
@@ -10,6 +12,7 @@
 #include "data/client_record.h"
 #include "data/lookups.h"
 #include "platform/tables/code_page_mark.h"
+#include "platform/tables/dbf_file.h"
 #include "platform/tables/order.h"
 #include "platform/tables/sequential_scan.h"
 #include "platform/tables/work_area.h"
@@ -212,17 +215,39 @@ int ClientRows::firstRowBeginning(std::string_view upperText) const {
   return static_cast<int>(at - keys_.begin()) + 1;
 }
 
+namespace {
+
+// The last text no client's name began with, in a table as its header stood then: a longer text
+// typed after it (each key after a miss) misses as well, without the table being read again.
+struct KnownMiss {
+  std::filesystem::path table;
+  bool deletedHidden = false;
+  tables::DbfFile::HeaderLook header;
+  std::string text;
+};
+thread_local std::optional<KnownMiss> knownMiss;
+
+}  // namespace
+
 bool seekNameBesideTheIndex(tables::WorkArea& clients, std::string_view upperText) {
   if (clients.seek(tables::Value(upperText))) return true;
   // No key of the tag begins with more than its own length.
   if (upperText.size() > kNameKeyLength) return false;
+  const tables::DbfFile::HeaderLook header = clients.table().lookAtHeader();
+  if (knownMiss && knownMiss->table == clients.path() && knownMiss->deletedHidden == clients.deletedHidden() &&
+      knownMiss->header.count == header.count && knownMiss->header.stamp == header.stamp &&
+      upperText.starts_with(knownMiss->text))
+    return false;
   uint32_t record = 0;
   std::string code;
   {
     KeepPlace keep{clients};
     const ClientRows rows(clients, ClientRows::NameOrder{});
     const int row = rows.firstRowBeginning(upperText);
-    if (row == 0) return false;
+    if (row == 0) {
+      knownMiss = KnownMiss{clients.path(), clients.deletedHidden(), header, std::string(upperText)};
+      return false;
+    }
     record = rows.record(row);
     code = std::string(rows.code(row));
   }

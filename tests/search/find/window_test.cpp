@@ -469,6 +469,8 @@ TEST_F(WindowTest, AClientAnotherProgramAppendedIsFoundByNameAtEveryStation) {
       {"a look-up's type-ahead here", Way::LookUpTypeAhead, false, "QRNE0001", "Di", "Quorne"},
       {"a look-up's type-ahead at the other station", Way::LookUpTypeAhead, true, "QYNN0001", "Ed", "Quynn"},
   };
+  // A name typed before the other program added it is missed; typed again after, it is found.
+  EXPECT_TRUE(AUTOFIND(*two, FindKey::Other, {"qui", 4}).missColours.value_or(false));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     int status = -1;
