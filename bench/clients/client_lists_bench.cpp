@@ -123,6 +123,16 @@ void BM_ClientListDrawnAtAPrefix_Sqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientListDrawnAtAPrefix_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A typed prefix no client's name begins with: the miss on the name tag, then the table read as
+// the lists read it for a client the index may lack (a first miss: the keys typed after it are
+// known to miss as long as the table stays as it was).
+void BM_TypeAheadFirstMiss_Ours(benchmark::State& state) {
+  WorkArea& area = *office().area;
+  bool other = false;
+  for (auto _ : state) benchmark::DoNotOptimize(vt::seekNameBesideTheIndex(area, (other = !other) ? "ZZQXW" : "ZZQXV"));
+}
+BENCHMARK(BM_TypeAheadFirstMiss_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {

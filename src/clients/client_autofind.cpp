@@ -37,7 +37,7 @@ FindStep AUTOFIND(tables::WorkArea& clients, FindKey key, const FindField& field
   // The seek of the typed text: on the tag, or in the rows read in name order.
   bool foundByName = false;
   const auto seek = [&](const std::string& text) {
-    if (!byName) return clients.seek(tables::Value(Upper(text)));
+    if (!byName) return seekNameBesideTheIndex(clients, Upper(text));
     const int row = byName->firstRowBeginning(Upper(text));
     if (row > 0) clients.goTo(byName->record(row));
     else clients.goTo(clients.recCount() + 1);

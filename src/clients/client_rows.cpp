@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "app/services.h"
 #include "app/settings.h"
@@ -10,6 +12,7 @@
 #include "data/client_record.h"
 #include "data/lookups.h"
 #include "platform/tables/code_page_mark.h"
+#include "platform/tables/dbf_file.h"
 #include "platform/tables/order.h"
 #include "platform/tables/sequential_scan.h"
 #include "platform/tables/work_area.h"
@@ -185,7 +188,7 @@ bool ClientRows::stillListed(int row) {
   // A deleted record is read too, so that its mark (or the retired key) tells that it is gone.
   const tables::ShowDeleted all(clients_);
   clients_.goTo(record(row));
-  return holdsClient(clients_, codes_.at(at_[static_cast<size_t>(row - 1)]), name(row));
+  return holdsClient(clients_, code(row), name(row));
 }
 
 bool ClientRows::chosenStillListed(int row, QWidget* window) {
@@ -210,6 +213,47 @@ int ClientRows::firstRowBeginning(std::string_view upperText) const {
   });
   if (at == keys_.end() || !at->starts_with(wanted)) return 0;
   return static_cast<int>(at - keys_.begin()) + 1;
+}
+
+namespace {
+
+// The last text no client's name began with, in a table as its header stood then: a longer text
+// typed after it (each key after a miss) misses as well, without the table being read again.
+struct KnownMiss {
+  std::filesystem::path table;
+  bool deletedHidden = false;
+  tables::DbfFile::HeaderLook header;
+  std::string text;
+};
+thread_local std::optional<KnownMiss> knownMiss;
+
+}  // namespace
+
+bool seekNameBesideTheIndex(tables::WorkArea& clients, std::string_view upperText) {
+  if (clients.seek(tables::Value(upperText))) return true;
+  // No key of the tag begins with more than its own length.
+  if (upperText.size() > kNameKeyLength) return false;
+  const tables::DbfFile::HeaderLook header = clients.table().lookAtHeader();
+  if (knownMiss && knownMiss->table == clients.path() && knownMiss->deletedHidden == clients.deletedHidden() &&
+      knownMiss->header.count == header.count && knownMiss->header.stamp == header.stamp &&
+      upperText.starts_with(knownMiss->text))
+    return false;
+  uint32_t record = 0;
+  std::string code;
+  {
+    KeepPlace keep{clients};
+    const ClientRows rows(clients, ClientRows::NameOrder{});
+    const int row = rows.firstRowBeginning(upperText);
+    if (row == 0) {
+      knownMiss = KnownMiss{clients.path(), clients.deletedHidden(), header, std::string(upperText)};
+      return false;
+    }
+    record = rows.record(row);
+    code = std::string(rows.code(row));
+  }
+  if (writeClientIndexAnew(clients, code) && clients.seek(tables::Value(upperText))) return true;
+  clients.goTo(record);
+  return !clients.eof();
 }
 
 int ClientRows::rowOf(uint32_t record) const {

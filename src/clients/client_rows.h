@@ -38,6 +38,8 @@ class ClientRows {
   int firstRowBeginning(std::string_view upperText) const;
   // The name the row shows (valid while the rows are not read again).
   std::string_view name(int row) const { return names_.at(at_[static_cast<size_t>(row - 1)]); }
+  // The code of the row's client, as read with the rows.
+  std::string_view code(int row) const { return codes_.at(at_[static_cast<size_t>(row - 1)]); }
   // Whether the row's record still holds the client the row shows: the same code and the same
   // name, read again now (a deletion, a rename or a client taking the record all tell); the table
   // stays where it stood.
@@ -78,6 +80,15 @@ class ClientRows {
   Texts names_;
   std::vector<int> rowOfRecord_;  // by record number, 0 when not listed
 };
+
+// The seek of a typed name (in capitals) on tag Name, the controlling order of `clients`: true on
+// the first client whose key begins with it, at the table's end when none does. A client another
+// dBase program appended without the index is listed (the lists read the table) but has no entry
+// in the tag: where the tag has no such name the table is read as a list reads it (NameOrder),
+// and a client found there has the index written anew from the table (writeClientIndexAnew) and
+// is sought again, so that every search by name of every station finds it; where that cannot be,
+// the table stands on the client all the same.
+bool seekNameBesideTheIndex(tables::WorkArea& clients, std::string_view upperText);
 
 // What a list says when the row chosen no longer holds the client it showed (`shownName`); the
 // list is then made anew.

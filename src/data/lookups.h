@@ -82,6 +82,10 @@ bool seekClient(tables::WorkArea& clients, std::string_view code);
 bool holdsClient(tables::WorkArea& clients, std::string_view code, std::string_view name);
 // The same for the client of `code`, sought by its code; the table stays where it stood.
 bool clientStillOnFile(tables::WorkArea& clients, std::string_view code, std::string_view name);
+// The client of `code`, found on file, has no entry in the index of `clients` (another dBase
+// program appended it without the index, and the lists, which read the table, show it): the index
+// is written anew from the table, as a start does. False when it could not be.
+bool writeClientIndexAnew(tables::WorkArea& clients, std::string_view code);
 // What the user is told when the client shown as `shownName` is no longer on file as shown;
 // `outcome` says what became of what the user did ("The List Was Read Again.").
 std::string clientChangedText(const std::string& shownName, std::string_view outcome);

@@ -59,14 +59,18 @@ bool onFileBesideTheIndex(WorkArea& clients, std::string_view code, std::string_
   for (clients.goTop(); !clients.eof() && !held; clients.skip())
     held = RTrim(textField(clients, "ClientID")) == code && holdsClient(clients, code, name);
   clients.setOrder(controlling);
-  if (held) {
-    DEBUG("Client " + std::string(code) + " is not in the index of its table: the index is written anew", "R+/N");
-    if (!clients.rebuildIndexesFromTable()) DEBUG("The client index could not be written anew", "R+/N");
-  }
+  if (held) writeClientIndexAnew(clients, code);
   return held;
 }
 
 }  // namespace
+
+bool writeClientIndexAnew(WorkArea& clients, std::string_view code) {
+  DEBUG("Client " + std::string(code) + " is not in the index of its table: the index is written anew", "R+/N");
+  if (clients.rebuildIndexesFromTable()) return true;
+  DEBUG("The client index could not be written anew", "R+/N");
+  return false;
+}
 
 bool clientStillOnFile(WorkArea& clients, std::string_view code, std::string_view name) {
   const uint32_t record = clients.recNo();

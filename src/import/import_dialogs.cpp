@@ -120,7 +120,7 @@ std::optional<std::vector<int>> mapColumns(const MappingLayout& layout, const st
   box.setObjectName(toQt(layout.objectName));
   setFontName(&box, "8.Arial");
   QWidget* nameFrame = makeStatic(&box, {8, H - layout.nameFrameDrop}, {W - 25, 39}, st::kGroupBox);
-  messageText(nameFrame, {2, 2}, {W - 34, 25}, shortPath(path), st::kCenter | st::kVCenter, "10.Arial Bold",
+  messageText(nameFrame, {2, 2}, {W - 34, 25}, shortPath(shownPath(path)), st::kCenter | st::kVCenter, "10.Arial Bold",
              clr::kDarkRed)
       ->setObjectName("oFileName");
 
@@ -269,7 +269,7 @@ void resetImportTableShape() {
 // ---- the Append/Overwrite question ----
 
 std::string noImportFileText(const std::string& path) {
-  return "The File " + path + "|Is No Regular File (a Pipe, a Device or a Folder),|Which the Import Cannot Read.";
+  return "The File " + shownPath(path) + "|Is No Regular File (a Pipe, a Device or a Folder),|Which the Import Cannot Read.";
 }
 
 std::string overwriteNote(const std::string& clientLabel) {
@@ -401,7 +401,7 @@ void reportImport(QWidget* owner, const ImportResult& result, const std::string&
       ALERTBOX(owner, "The import stopped: a " + s.cClientLabel + " record could not be written (" + failure + ")." +
                           (safetyCopy.empty() ? std::string()
                                               : "|The " + s.cClientLabel + " table as it was before the import is in|" +
-                                                    safetyCopy));
+                                                    shownPath(safetyCopy)));
       break;
     case ImportResult::Status::Done:
       break;
@@ -452,7 +452,7 @@ void runCsvImport(const ImportContext& ctx, const std::string& fileName, CsvFile
   look.title = (method == ImportMethod::Append ? "  Appending/Updating " : "  Importing/Overwriting ") + s.cClientLabel +
                " Data...";
   look.textSize = {look.size.w - 120, 35};
-  look.text = "Importing " + s.cClientLabel + " Information from" + CRLF() + fileName;
+  look.text = "Importing " + s.cClientLabel + " Information from" + CRLF() + shownPath(fileName);
   const ImportResult result = withProgressWindow(
       focusBefore, look, file.lineCount() - 1, [&](const ImportProgress& progress, const auto& show) {
         ImportResult r = IMPORTDATA(ctx, fileName, file, method, progress);
@@ -509,12 +509,12 @@ void IMPORTCSVFILE(QWidget*) {
     // A file that cannot be read ends the import as if none had been chosen.
     clients->unlock();
     if (file.refusedAsUtf16())
-      ALERTBOX(focusBefore, "The File " + path + " Is Unicode Text (UTF-16),|Which the Import Cannot Read.|"
+      ALERTBOX(focusBefore, "The File " + shownPath(path) + " Is Unicode Text (UTF-16),|Which the Import Cannot Read.|"
                             "Save It as \"CSV UTF-8\" and Import That File.");
     else if (file.refusedAsNoFile())
       ALERTBOX(focusBefore, noImportFileText(path));
     else
-      ALERTBOX(focusBefore, "The File " + path + " Could Not Be Opened");
+      ALERTBOX(focusBefore, "The File " + shownPath(path) + " Could Not Be Opened");
     return;
   }
   std::vector<std::string> columns;
@@ -584,7 +584,7 @@ std::unique_ptr<tables::WorkArea> openSourceTable(const std::string& path, const
     area->setDeletedHidden(true);
     return area;
   } catch (const std::exception& e) {
-    DEBUG("Import: " + path + " could not be opened as a table: " + e.what());
+    DEBUG("Import: " + shownPath(path) + " could not be opened as a table: " + e.what());
     return nullptr;
   }
 }
@@ -597,7 +597,7 @@ bool isTheClientTable(const std::string& path, const tables::WorkArea& clients) 
 
 std::string ownClientTableText(const std::string& path) {
   const std::string& label = settings().cClientLabel;
-  return path + "|Is This Office's Own " + label + " Table:|It Cannot Be Imported into Itself.|Nothing Was Changed.";
+  return shownPath(path) + "|Is This Office's Own " + label + " Table:|It Cannot Be Imported into Itself.|Nothing Was Changed.";
 }
 
 }  // namespace
@@ -641,7 +641,7 @@ void IMPORTDBASEFILE() {
                              : 25 * static_cast<int>(std::min<size_t>(s.aSpouseFields.size(), 2)) + (s.cSpouseDate.empty() ? 0 : 25);
   MappingLayout layout;
   layout.height = 500 + spouseRows + (isComments ? 25 : 0);
-  layout.title = "  Import " + s.cClientLabel + " Data from " + path;
+  layout.title = "  Import " + s.cClientLabel + " Data from " + shownPath(path);
   layout.objectName = "ImportDBaseFile";
   layout.nameFrameDrop = 65;
   layout.rowsY = 45;
@@ -663,7 +663,7 @@ void IMPORTDBASEFILE() {
       look.title = (method == ImportMethod::Append ? "  Appending " : "  Importing ") + s.cClientLabel + " Data...";
       look.textPos = {100, 55};
       look.textSize = {280, 30};
-      look.text = "Importing " + s.cClientLabel + " Information from" + CRLF() + path;
+      look.text = "Importing " + s.cClientLabel + " Information from" + CRLF() + shownPath(path);
       const ImportResult result = withProgressWindow(
           focusBefore, look, static_cast<int>(source->recCount()), [&](const ImportProgress& progress, const auto& show) {
             ImportResult r = dbase_import::IMPORTDATA(ctx, path, *source, method, progress);
@@ -704,7 +704,7 @@ void LOADLACERTECLIENTS() {
   bool told = false;
   std::unique_ptr<tables::WorkArea> source = openSourceTable(path, "Source", focusBefore, told);
   if (!source || !lacerte::structureProblem(*source).empty()) {
-    if (source) DEBUG("Import: " + path + ": " + lacerte::structureProblem(*source));
+    if (source) DEBUG("Import: " + shownPath(path) + ": " + lacerte::structureProblem(*source));
     release();
     if (!told) ERRORMESSAGE("File Type Invalid!");
     return;
@@ -714,7 +714,7 @@ void LOADLACERTECLIENTS() {
   const ImportMethod method = answer == 1 ? ImportMethod::Append : ImportMethod::Overwrite;
 
   ProgressLook look;
-  look.title = "  Importing " + path + "...";
+  look.title = "  Importing " + shownPath(path) + "...";
   look.size = {400, 125};
   look.textPos = {90, 45};
   look.textSize = {look.size.w - 120, 40};

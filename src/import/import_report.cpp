@@ -75,7 +75,7 @@ void printImportReport(const ImportResult& result, const std::string& fileName) 
 void showImportReport(QWidget* owner, const ImportResult& result, const std::string& fileName) {
   QDialog window(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   window.setObjectName("ImportReport");
-  window.setWindowTitle(toQt("  Import Report: " + std::filesystem::path(fileName).filename().string()));
+  window.setWindowTitle(toQt("  Import Report: " + shownPath(std::filesystem::path(fileName).filename().string())));
   window.setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(&window);
 

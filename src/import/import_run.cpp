@@ -8,6 +8,7 @@
 
 #include "app/run_context.h"
 #include "app/settings.h"
+#include "core/codepage.h"
 #include "core/xstring.h"
 #include "data/client_states.h"
 #include "data/codes_in_use.h"
@@ -41,7 +42,7 @@ std::string importCountsLine(const ImportResult& r) {
 }
 
 std::vector<std::string> importReportLines(const ImportResult& r, const std::string& fileName) {
-  std::vector<std::string> lines{"Import of " + shortName(fileName) + " on " + DTOC(Date::today()),
+  std::vector<std::string> lines{"Import of " + shownPath(shortName(fileName)) + " on " + DTOC(Date::today()),
                                  importCountsLine(r), ""};
   for (const ImportNote& n : r.notes) {
     std::string line = "Row " + std::to_string(n.row) + ": ";
@@ -190,7 +191,7 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
     result.failure = e.what();
   }
   result.message = countText(result.added + result.merged) + " " + s.cClientLabel + " Records Imported from\r\n" +
-                   shortName(fileName);
+                   shownPath(shortName(fileName));
   ws.closeAll();
   OPENSYSTEMDATAFILES();
   return result;

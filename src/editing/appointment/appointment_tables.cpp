@@ -70,7 +70,7 @@ void ClientTableCursor::place(int row) {
 
 bool ClientTableCursor::seekName(std::string_view upperText) {
   const std::string_view key = upperText.substr(0, std::min(upperText.size(), kNameKeyWidth));
-  return inNameOrder([&] { return clients_.seek(Value(key)); },
+  return inNameOrder([&] { return seekNameBesideTheIndex(clients_, key); },
                      [&] {
                        rows_.emplace(clients_, ClientRows::NameOrder{});
                        const int row = rows_->firstRowBeginning(key);

@@ -360,9 +360,42 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::filesystem::path& requested, O
   // A handle that holds the table alone looks at the journal only now, and empties it: where it
   // cannot deal with a note (a call of the journal or the table failed) the open is refused with
   // what failed, rather than records served half written, and the note stays for the next open.
-  if (!mode.shared && !mode.readOnly) t->settleCutWrites();
-  else t->putBackCutWrites();
+  if (!mode.shared && !mode.readOnly) {
+    t->settleCutWrites();
+    t->dropNeverWrittenTail();
+  } else {
+    t->putBackCutWrites();
+  }
   return t;
+}
+
+void DbfFile::dropNeverWrittenTail() {
+  // An append writes a blank record and raises the count before the record's values are written:
+  // a station ended in between (a batch of appends, as an import writes, killed at one of its
+  // write-outs) leaves the table's last record counted though no value ever reached it, blank from
+  // end to end (zeros where the file has a hole), or past the file's end. Other dBase readers
+  // stop there. Held alone, the table drops such records from its end, and says so; a record
+  // with any byte of a value (a deleted mark among them) stays, and so does every record before it.
+  const uint32_t count = recordCount();
+  const uint64_t size = file_->size();
+  uint32_t kept = count;
+  std::string record(recordSize_, '\0');
+  while (kept > 0) {
+    const uint64_t at = headerSize_ + uint64_t(kept - 1) * recordSize_;
+    const size_t there = at < size ? size_t(std::min<uint64_t>(recordSize_, size - at)) : 0;
+    if (there > 0) file_->readExact(at, record.data(), there, "last record");
+    if (!std::all_of(record.begin(), record.begin() + ptrdiff_t(there), [](char c) { return c == ' ' || c == '\0'; }))
+      break;
+    --kept;
+  }
+  if (uint64_t(headerSize_) + uint64_t(kept) * recordSize_ > size) corrupt(path_, "file shorter than its records");
+  if (kept == count) return;
+  truncateTo(kept);
+  tableNotice(path_.string() + ": " +
+              (count - kept == 1 ? "record " + std::to_string(count)
+                                 : "records " + std::to_string(kept + 1) + " to " + std::to_string(count)) +
+              ", counted at the table's end though never written (blank), " + (count - kept == 1 ? "was" : "were") +
+              " dropped");
 }
 
 void DbfFile::parseHeader() {
@@ -398,7 +431,10 @@ void DbfFile::parseHeader() {
     throw unsupported("dBase II");
   if (headerSize_ < 32 + 32 + 1 || headerSize_ > size) corrupt(path_, "bad header length");
   if (recordSize_ < 2) corrupt(path_, "bad record length");
-  if (uint64_t(headerSize_) + uint64_t(count) * recordSize_ > size) corrupt(path_, "file shorter than its records");
+  // (Held alone, records past the file's end that no write reached are dropped once the fields
+  // are known: see dropNeverWrittenTail.)
+  if (uint64_t(headerSize_) + uint64_t(count) * recordSize_ > size && (mode_.shared || mode_.readOnly))
+    corrupt(path_, "file shorter than its records");
 
   std::vector<unsigned char> d(headerSize_ - 32);
   file_->readExact(32, d.data(), d.size(), "field descriptors");

@@ -215,6 +215,9 @@ class DbfFile {
  private:
   DbfFile() = default;
   void parseHeader();
+  // Held alone: drops the records at the table's end that the header counts but no write of a
+  // value reached (see the definition).
+  void dropNeverWrittenTail();
   static void finishInterruptedPack(const std::filesystem::path& table, FileOpener& files);
   static void renameCommittedOver(const std::filesystem::path& target, FileOpener& files);
   void openMemo(FileAccess access);

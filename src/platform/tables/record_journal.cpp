@@ -34,6 +34,11 @@ constexpr size_t kStampAt = 24;
 // A slot's lock: one byte each from here, beyond any byte of the file.
 constexpr uint64_t kSlotLockBase = uint64_t(1) << 30;
 constexpr int kSlots = 1024;
+// What stood at the journal's name and is kept goes to "T.$RJ.1" ... at most to this one.
+constexpr int kAsideNames = 99;
+// A journal with a second name: a hard-link snapshot's (or a name given with ln). Its other name
+// keeps it, so that it goes from the folder once its notes are read (see drop).
+constexpr char kSecondName[] = "a file with a second name";
 
 uint32_t checkSum(const unsigned char* head, std::string_view before, std::string_view now) {
   uint32_t h = 2166136261u;
@@ -159,7 +164,8 @@ void RecordJournal::drop() {
   if (readOnly_) {
     file_.reset();
     readOnly_ = false;
-    setAside(unfit_, false, unfitSeen_);
+    setAside(unfit_, unfit_ == kSecondName, unfitSeen_);
+    if (unfit_ == kSecondName) removeSecondNamesLeftAside();
     return;
   }
   if (!openFile(false)) return;
@@ -183,8 +189,9 @@ void RecordJournal::takeForSoleUse() {
     return;
   }
   // A file with a second name may be another account's, or a snapshot's, under its other name: it
-  // is never written, and goes aside once its notes are put back.
-  if (st.st_nlink > 1) return readThenSetAside("a file with a second name", st);
+  // is never written, and goes from the folder once its notes are put back (its other name keeps
+  // it).
+  if (st.st_nlink > 1) return readThenSetAside(kSecondName, st);
   try {
     openFile(false);
     return;
@@ -205,7 +212,7 @@ bool RecordJournal::meetSecondName() {
   }
   if (file_ && (st.st_nlink > 1 || !file_->stillNamed(path_))) letGo();
   if (st.st_nlink <= 1) return false;
-  readThenSetAside("a file with a second name", st);
+  readThenSetAside(kSecondName, st);
   return readOnly_;
 }
 
@@ -221,7 +228,18 @@ void RecordJournal::readThenSetAside(const std::string& what, const struct stat&
     unfit_ = what;
     unfitSeen_ = seen;
   } catch (const TableError&) {
-    setAside(what == "a file this account may not write" ? "a file this account may not read" : what, false, seen);
+    setAside(what == "a file this account may not write" ? "a file this account may not read" : what,
+             what == kSecondName, seen);
+  }
+}
+
+void RecordJournal::removeSecondNamesLeftAside() {
+  // Earlier versions moved each snapshot's journal aside, one name more a night, its notes put
+  // back: what still has another name there goes from the folder now, as a journal met so does.
+  for (int n = 1; n <= kAsideNames; ++n) {
+    const std::filesystem::path aside = path_.string() + "." + std::to_string(n);
+    struct stat st {};
+    if (::lstat(aside.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) ::unlink(aside.c_str());
   }
 }
 
@@ -245,8 +263,13 @@ bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 bool RecordJournal::setAside(const std::string& what, bool remove, const struct stat& seen) {
   const std::string named = path_.string() + ": " + what + " stood at the name of the table's journal";
   int error = 0;
-  for (int n = 1; n <= 99; ++n) {
-    const std::filesystem::path aside = path_.string() + "." + std::to_string(n);
+  for (int n = 1; n <= kAsideNames; ++n) {
+    // What goes from the folder is first given a name of this process's own, so that a journal a
+    // station made at the name meanwhile is never removed in its stead; it takes none of the names
+    // kept for what stays aside.
+    const std::filesystem::path aside =
+        remove ? path_.string() + ".$" + std::to_string(::getpid()) + "." + std::to_string(n)
+               : path_.string() + "." + std::to_string(n);
     // Never over anything already there.
     if (!renameNoReplace(path_, aside)) {
       error = errno;

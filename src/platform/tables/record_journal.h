@@ -101,19 +101,21 @@ class RecordJournal {
   // stands at the journal's name that cannot serve as the journal is dealt with, so that the job
   // goes on and no station writes its notes there. A link, pipe, socket or device is removed, and
   // a folder moved aside beside it ("T.$RJ.1", ...), as every handle does that meets one (no
-  // station takes one for its journal). A file with a second name (which may be another
-  // account's, or a snapshot's, under its other name) and a file this account may not write are
-  // moved aside too, once the notes they hold were read, each field checked, and put back (at
-  // drop). Each is named through tableNotice; where it cannot be moved the table is used without
-  // a journal, and so named.
+  // station takes one for its journal). A file this account may not write is moved aside too,
+  // and a file with a second name (which may be another account's, or a snapshot's, under its
+  // other name, which keeps it) removed from the folder, once the notes they hold were read, each
+  // field checked, and put back (at drop): a snapshot a night leaves no journal beside the table.
+  // Each is named through tableNotice; where it cannot be moved the table is used without a
+  // journal, and so named.
   void takeForSoleUse();
   // For a handle that shares the table and may write it, at a look: a journal whose name leads to
   // a file with a second name (a hard-link snapshot of the folder taken while stations work, a
   // name given with ln) is never written, by this station or another. It is opened for reading,
   // so that recover puts back its notes of writers gone (a note whose slot a writer holds is left
-  // to it), and set aside at drop; the next note makes a fresh journal at the name. True when one
-  // was met so. A journal this handle holds that no longer stands at its name (another station
-  // set it aside) is let go first: the next note goes to the one there.
+  // to it), and removed from the folder at drop (its other name keeps it); the next note makes a
+  // fresh journal at the name. True when one was met so. A journal this handle holds that no
+  // longer stands at its name (another station removed it) is let go first: the next note goes
+  // to the one there.
   bool meetSecondName();
 
  private:
@@ -146,6 +148,8 @@ class RecordJournal {
   // Opens the regular file `seen` at the journal's name for reading only, so that its notes are
   // put back before it goes aside (at drop) as `what`; aside at once when it cannot be read.
   void readThenSetAside(const std::string& what, const struct stat& seen);
+  // Removes what earlier versions moved aside ("T.$RJ.1" ...) that still has a second name.
+  void removeSecondNamesLeftAside();
   // This handle's slot, held by its lock; -1 before the first note.
   int slot_ = -1;
   std::string buffer_;

@@ -85,7 +85,8 @@
 // file under its other name. A handle sharing the table meets it at its next look (a stat of the
 // name, made at every look that is not spared): its notes of writers gone are read and put back
 // as above (a slot is held shared while its note is read; a note under way stays with its
-// writer), it is moved aside ("T.$RJ.1", ...), and the next note makes a journal at the name. A
+// writer), it is removed from the folder (its other name keeps it: snapshots night after night
+// leave no pile), and the next note makes a journal at the name. A
 // handle holding a journal that no longer stands at the name lets it go at its look, so that its
 // next note goes to the one there.
 //

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <QComboBox>
 #include <QPixmap>
+#include <QPushButton>
 
 #include "../../data/data_fixture.h"
 #include "app/prefs.h"
@@ -163,6 +164,59 @@ TEST_F(TableImportWindows, DBaseTableMappedByKeyAndAppended) {
   EXPECT_TRUE(alerts.empty()) << alerts.front();
   EXPECT_FALSE(clientTableLocked());
   EXPECT_EQ(readBack(), "LNN00001 Ann Lee Troy\nSMTH0001 John Smith Albany\n");
+}
+
+// A table in a folder whose name and file name have accents (as the file system writes them,
+// UTF-8): the mapping window's title and file name, the progress window's last words, the report's title and
+// its first line, and the refusal of the office's own table under such a name show them as they
+// are, not as box characters.
+TEST_F(TableImportWindows, AccentedFolderAndFileNamesAreShownAsTheyAre) {
+  const std::filesystem::path kunden = folder.path() / "Kunden M\xC3\xBCller";
+  std::filesystem::create_directory(kunden);
+  chosen = (kunden / "J\xC3\xBCrgen.dbf").string();
+  ASSERT_EQ(runPython("import dbf\n"
+                      "t = dbf.Table(\"" + chosen + "\", \"FNAME C(10); LNAME C(10)\", dbf_type=\"db3\")\n"
+                      "t.open(dbf.READ_WRITE)\nt.append((\"ann\",\"lee\"))\nt.close()\nprint(\"ok\")\n"),
+            "ok\n");
+  const QString folderShown = QString::fromUtf8("Kunden M\xC3\xBCller"), fileShown = QString::fromUtf8("J\xC3\xBCrgen.dbf");
+  QString title, fileName, progress, reportTitle, reportLine;
+  importReportViewer() = [&](QWidget* owner, const ImportResult& r, const std::string& file) {
+    reportLine = toQt(importReportLines(r, file).front());
+    whenModal([&](QWidget* report) {
+      reportTitle = report->windowTitle();
+      report->findChild<QPushButton*>("oCloseButton")->click();
+    });
+    showImportReport(owner, r, file);
+  };
+  importClosingPause() = [&](int) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "ImportProgress" && w->isVisible())
+        for (const QWidget* text : w->findChildren<QWidget*>())
+          if (toQt(staticText(text)).contains(fileShown)) progress = toQt(staticText(text));
+  };
+  whenModal([&](QWidget* box) {
+    title = box->windowTitle();
+    fileName = toQt(staticText(box->findChild<QWidget*>("oFileName")));
+    whenModal([&](QWidget* method) { clickButton(method, "Append"); });
+    pressKey(box, 'a');
+  });
+  IMPORTDBASEFILE();
+  EXPECT_TRUE(title.contains(folderShown + "/" + fileShown)) << fromQt(title);
+  EXPECT_TRUE(fileName.contains(fileShown)) << fromQt(fileName);
+  EXPECT_TRUE(progress.contains(fileShown)) << fromQt(progress);
+  EXPECT_EQ(reportTitle.toStdString(), ("  Import Report: " + fileShown).toStdString());
+  EXPECT_TRUE(reportLine.startsWith("Import of " + fileShown + " on ")) << fromQt(reportLine);
+  EXPECT_TRUE(alerts.empty());
+
+  // The office's own table through a link of such a name.
+  const std::filesystem::path link = kunden / "M\xC3\xBCller.dbf";
+  std::filesystem::create_symlink(folder.file("Clients.DBF"), link);
+  chosen = link.string();
+  IMPORTDBASEFILE();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_TRUE(toQt(alerts[0]).startsWith(toQt(shownPath(folder.path().string())) + "/" + folderShown + "/" +
+                                         QString::fromUtf8("M\xC3\xBCller.dbf|Is This Office's Own Client Table")))
+      << alerts[0];
 }
 
 // Another station holding the client file keeps either import out before any file is asked for;

@@ -19,6 +19,8 @@
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "forwarding_file.h"
+#include "platform/tables/sharing.h"
+#include "run_command.h"
 #include "scratch_folder.h"
 
 namespace vt::tables {
@@ -74,6 +76,29 @@ class BufferedWrites : public ::testing::Test {
     indexOn(*a, "DayPhone", "Phone_1", "!Empty(DayPhone)");
   }
   std::filesystem::path table() const { return dir.file("Clients.DBF"); }
+  // A station in a child process holding the table alone (in a batch, `inBatch`) appends five
+  // clients K1 to K5 with their memos, then does `end` and ends without a commit, a batch end or
+  // a close, as a station killed there does.
+  void appendFiveThenEnd(bool inBatch, const std::function<void(WorkArea&, std::unique_ptr<WorkArea::Batch>&)>& end) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto a = WorkArea::open(table(), "C", {.shared = false});
+      std::unique_ptr<WorkArea::Batch> batch;
+      if (inBatch) batch = std::make_unique<WorkArea::Batch>(*a);
+      for (int i = 1; i <= 5; ++i) {
+        const WorkArea::PutScope once(*a);
+        a->appendBlank();
+        a->put("ClientID", "K" + std::to_string(i));
+        a->put("Comments", "memo " + std::to_string(i));
+      }
+      end(*a, batch);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+  }
   static void expectIndexesAgree(WorkArea& a) {
     for (size_t n = 1; n <= a.orderCount(); ++n) {
       try {
@@ -260,47 +285,73 @@ TEST_F(BufferedWrites, AProcessKilledBeforeTheCommitLeavesIndexesTheNextOpenRepa
   for (const bool inBatch : {false, true}) {
     SCOPED_TRACE(inBatch ? "in a batch" : "alone");
     const uint32_t before = WorkArea::open(table(), "C", {.shared = true})->recCount();
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      auto a = WorkArea::open(table(), "C", {.shared = false});
-      std::unique_ptr<WorkArea::Batch> batch;
-      if (inBatch) batch = std::make_unique<WorkArea::Batch>(*a);
-      for (int i = 1; i <= 5; ++i) {
-        const WorkArea::PutScope once(*a);
-        a->appendBlank();
-        a->put("ClientID", "K" + std::to_string(i));
-        a->put("Comments", "memo " + std::to_string(i));
-      }
+    appendFiveThenEnd(inBatch, [&](WorkArea& a, std::unique_ptr<WorkArea::Batch>& batch) {
       if (inBatch) {
         // A finished batch is in the files; the next one holds its records until it ends.
         batch->finish();
-        batch = std::make_unique<WorkArea::Batch>(*a);
+        batch = std::make_unique<WorkArea::Batch>(a);
         for (int i = 1; i <= 3; ++i) {
-          const WorkArea::PutScope once(*a);
-          a->appendBlank();
-          a->put("ClientID", "HELD" + std::to_string(i));
-          a->put("Comments", std::string("held"));
+          const WorkArea::PutScope once(a);
+          a.appendBlank();
+          a.put("ClientID", "HELD" + std::to_string(i));
+          a.put("Comments", std::string("held"));
         }
       }
-      const auto scope = std::make_unique<WorkArea::PutScope>(*a);
-      a->appendBlank();
-      a->put("ClientID", std::string("LOST"));
-      a->put("LastName", std::string("LOST"));
+      const auto scope = std::make_unique<WorkArea::PutScope>(a);
+      a.appendBlank();
+      a.put("ClientID", std::string("LOST"));
+      a.put("LastName", std::string("LOST"));
       ::_exit(0);  // killed: no commit, no batch end, no close
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
+    });
     auto b = WorkArea::open(table(), "C", {.shared = false});
     expectIndexesAgree(*b);
     EXPECT_TRUE(finds(*b, "ClientCode", "K5"));
     EXPECT_EQ(b->get("Comments").text(), "memo 5");
     EXPECT_FALSE(finds(*b, "ClientCode", "HELD1"));
     EXPECT_FALSE(finds(*b, "ClientCode", "LOST"));
-    // Alone, the blank record of the last append was written; in a batch, nothing after the
-    // finished batch was.
-    EXPECT_EQ(b->recCount(), before + (inBatch ? 5u : 6u));
+    // Alone, the blank record of the last append was written, and the open held alone dropped
+    // it; in a batch, nothing after the finished batch was.
+    EXPECT_EQ(b->recCount(), before + 5u);
+  }
+}
+
+// A station holding the table alone is ended between an append and its values (alone, or in a
+// batch at the write-out that put the blank record and its count in the file): the record is
+// counted at the table's end, blank. A station sharing the table leaves it; the next open held
+// alone drops it and says so, and another dBase reader then reads every record the station
+// wrote. A blank record a station wrote before a record with values stays.
+TEST_F(BufferedWrites, ARecordNeverWrittenAtTheTableEndIsDroppedAtTheNextOpenHeldAlone) {
+  {
+    auto a = WorkArea::open(table(), "C", {.shared = true});
+    ASSERT_TRUE(a->appendBlank());
+    ASSERT_TRUE(a->appendBlank());
+    a->put("ClientID", std::string("AFTER"));
+  }
+  for (const bool inBatch : {false, true}) {
+    SCOPED_TRACE(inBatch ? "in a batch, at a write-out" : "alone");
+    const uint32_t before = WorkArea::open(table(), "C", {.shared = true})->recCount();
+    appendFiveThenEnd(inBatch, [&](WorkArea& a, std::unique_ptr<WorkArea::Batch>&) {
+      const WorkArea::PutScope last(a);
+      a.appendBlank();
+      // In a batch, what is held goes out here, as when some megabytes of it have collected.
+      if (inBatch) a.table().writeHeld();
+      ::_exit(0);  // killed before the record's values
+    });
+    EXPECT_EQ(WorkArea::open(table(), "C", {.shared = true})->recCount(), before + 6u);
+    std::string notices;
+    tableNotices() = [&](const std::string& text) { notices += text + "\n"; };
+    auto b = WorkArea::open(table(), "C", {.shared = false});
+    tableNotices() = nullptr;
+    EXPECT_EQ(b->recCount(), before + 5u);
+    EXPECT_NE(notices.find(table().string() + ": record " + std::to_string(before + 6) +
+                           ", counted at the table's end though never written (blank), was dropped"),
+              std::string::npos)
+        << notices;
+    b.reset();
+    EXPECT_EQ(test::runCommand("/usr/bin/python3 -c 'import dbf\nt=dbf.Table(\"" + table().string() +
+                               "\")\nt.open()\nprint(len(t), t[-1].clientid.strip(), len(t[-1].comments), "
+                               "sum(1 for r in t if not r.clientid.strip()), end=\"\")'"),
+              std::to_string(before + 5) + " K5 6 1");
   }
 }
 

@@ -100,7 +100,7 @@ TEST_F(JournalName, WhateverStandsAtTheJournalsNameLetsAPackGoOnAndIsNamed) {
     const char* what;
     std::function<void(const test::ScratchFolder&)> plant;
     const char* named;      // in the notice
-    bool aside;             // moved to W.$RJ.1 (else removed)
+    bool aside;             // moved to W.$RJ.1 (else removed: a second name keeps a file)
     bool putBack;           // the cut record is whole after the pack
   };
   const Case cases[] = {
@@ -141,14 +141,14 @@ TEST_F(JournalName, WhateverStandsAtTheJournalsNameLetsAPackGoOnAndIsNamed) {
          ASSERT_EQ(::chmod(dir.file("elsewhere").c_str(), 0644), 0);
          fs::create_hard_link(dir.file("elsewhere"), dir.file("W.$RJ"));
        },
-       "a file with a second name", true, true},
+       "a file with a second name", false, true},
       {"a second name of another file, which it may not read",
        [](const test::ScratchFolder& dir) {
          fs::rename(dir.file("W.$RJ"), dir.file("elsewhere"));
          ASSERT_EQ(::chmod(dir.file("elsewhere").c_str(), 0600), 0);
          fs::create_hard_link(dir.file("elsewhere"), dir.file("W.$RJ"));
        },
-       "a file with a second name", true, false},
+       "a file with a second name", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -411,8 +411,8 @@ TEST_F(JournalName, AFileWithASecondNameIsTheOfficesAndKeepsItsModeOwnerAndGroup
   }
 
   // At the journal's name: the station's own private file, which a journal would be given the
-  // table's mode. A station sharing the table never writes it: it goes aside, named, and the
-  // write is noted in a journal of its own made at the name.
+  // table's mode. A station sharing the table never writes it: it goes from the folder, named (its
+  // other name keeps it), and the write is noted in a journal of its own made at the name.
   test::ScratchFolder dir;
   makeIndexedTable(dir, 300);
   shareTheFolder(dir);
@@ -436,7 +436,7 @@ TEST_F(JournalName, AFileWithASecondNameIsTheOfficesAndKeepsItsModeOwnerAndGroup
   });
   EXPECT_EQ(told.rfind("written ", 0), 0u) << told;
   EXPECT_NE(told.find(dir.file("T.$RJ").string() + ": a file with a second name stood at the name of the table's "
-                      "journal; it was moved aside to T.$RJ.1"),
+                      "journal; it was removed"),
             std::string::npos)
       << told;
   EXPECT_EQ(told.find("written without its journal"), std::string::npos) << told;

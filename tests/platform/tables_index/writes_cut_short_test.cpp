@@ -95,6 +95,72 @@ TEST(WritesCutShort, AfterAHardLinkSnapshotOfTheFolderACutWriteIsPutBack) {
   EXPECT_EQ(notices.find("written without its journal"), std::string::npos) << notices;
 }
 
+// A hard-link snapshot of the folder a night, each followed by a day's write across a page by a
+// station started that morning: each snapshot's journal goes from the folder once its notes are
+// read (the snapshot keeps it), so that none piles up beside the table, and after the hundredth
+// snapshot a write is noted as after the first: a writer cut in its middle leaves its record for
+// the next open to put back whole. So too in a folder where an earlier version left a set-aside
+// journal of every night of 99.
+TEST(WritesCutShort, HardLinkSnapshotsNightAfterNightLeaveNoPileOfJournals) {
+  for (const bool pileLeft : {false, true}) {
+    SCOPED_TRACE(pileLeft ? "99 journals left aside before" : "a fresh folder");
+    test::ScratchFolder dir, snapshots;
+    makeTable(dir);
+    uint32_t cut = 0, other = 0;
+    {
+      auto a = WorkArea::open(dir.file("W"), "W", {true, false});
+      cut = recordAcrossAPage(*a);
+      other = recordAcrossAPage(*a, cut);
+    }
+    ASSERT_NE(other, 0u);
+    if (pileLeft)
+      for (int n = 1; n <= 99; ++n) {
+        const std::filesystem::path kept = snapshots.write("kept." + std::to_string(n), std::string(1024, '\0'));
+        std::filesystem::create_hard_link(kept, dir.file("W.$RJ." + std::to_string(n)));
+      }
+    std::string notices;
+    tableNotices() = [&](const std::string& text) { notices += text + "\n"; };
+    const auto asideBeside = [&] {
+      int aside = 0;
+      for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        aside += e.path().filename().string().starts_with("W.$RJ.");
+      return aside;
+    };
+    int mostAside = 0;
+    // (Where the pile was left, the second night's station already meets it.)
+    const int nights = pileLeft ? 3 : 100;
+    for (int night = 1; night <= nights; ++night) {
+      {
+        auto station = WorkArea::open(dir.file("W"), "W", {true, false});
+        station->goTo(other);
+        ASSERT_TRUE(station->rlock());
+        {
+          const WorkArea::PutScope once(*station);  // the record in one write, across a page
+          for (const char* f : {"A", "B", "C"}) station->put(f, Value(std::string(f) + " day " + std::to_string(night)));
+        }
+        station->unlock();
+      }
+      ASSERT_EQ(test::runCommand("cp -al " + dir.path().string() + " " +
+                                 snapshots.file("night." + std::to_string(night)).string() + " && echo done"),
+                "done\n");
+      mostAside = std::max(mostAside, asideBeside());
+    }
+    endWhileWriting(dir, cut, true);
+    auto next = WorkArea::open(dir.file("W"), "Next", {true, false});
+    tableNotices() = nullptr;
+    EXPECT_EQ(versions(*next, cut), "A v1 B v1 C v1") << notices;
+    EXPECT_EQ(versionsByPython(dir, cut), "A v1 B v1 C v1");
+    EXPECT_EQ(versions(*next, other), "A day " + std::to_string(nights) + " B day " + std::to_string(nights) + " C day " +
+                                          std::to_string(nights));
+    EXPECT_LE(mostAside, pileLeft ? 99 : 1);
+    EXPECT_LE(asideBeside(), 1);
+    EXPECT_EQ(notices.find("written without its journal"), std::string::npos) << notices;
+    // Every snapshot keeps the journal it was taken with.
+    for (const int night : {1, 2, nights})
+      EXPECT_TRUE(std::filesystem::is_regular_file(snapshots.file("night." + std::to_string(night)) / "W.$RJ")) << night;
+  }
+}
+
 // A journal holding the note of a cut write gets a second name from a snapshot of the folder: the
 // station that meets it first, ended at any call of its open (each file opened, read, written or
 // locked), leaves the record for the next open to put back whole.

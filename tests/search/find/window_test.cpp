@@ -10,8 +10,12 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "clients/client_autofind.h"
 #include "core/qt_text.h"
+#include "core/xstring.h"
 #include "data/background_threads.h"
+#include "editing/appointment/appointment_tables.h"
+#include "index_partners.h"
 #include "find_fixture.h"
 #include "gui_driver.h"
 #include "platform/gui/browse.h"
@@ -441,6 +445,66 @@ TEST_F(WindowTest, FromTheClientListARefusedHitBringsTheListBackAndASecondSearch
   EXPECT_TRUE(browseFocus);
   EXPECT_EQ(searched, (std::vector<std::string>{"SMTH0001", "SMTH0001"}));
   EXPECT_EQ(currentPosition().Schedule_Date, d + 1);
+}
+
+// Another dBase program appends clients while two stations run, each without an entry in the
+// index: typed into Find, or into the type-ahead of the appointment editor or of a client look-up,
+// at either station, the new client's name is found as the look-up list lists it.
+TEST_F(WindowTest, AClientAnotherProgramAppendedIsFoundByNameAtEveryStation) {
+  std::unique_ptr<tables::WorkArea> two = tables::WorkArea::open(clients().path(), "StationTwo");
+  two->setDeletedHidden(true);
+  two->setOrder("Name");
+  enum class Way { Find, EditorTypeAhead, LookUpTypeAhead };
+  const struct {
+    const char* what;
+    Way way;
+    bool second;  // at the second station, else at the one the window runs at
+    const char* code;
+    const char* first;
+    const char* last;  // typed: its first three letters
+  } cases[] = {
+      {"Find", Way::Find, false, "QILL0001", "Amy", "Quill"},
+      {"the editor's type-ahead here", Way::EditorTypeAhead, false, "QADE0001", "Bo", "Quade"},
+      {"the editor's type-ahead at the other station", Way::EditorTypeAhead, true, "QEEN0001", "Cy", "Queen"},
+      {"a look-up's type-ahead here", Way::LookUpTypeAhead, false, "QRNE0001", "Di", "Quorne"},
+      {"a look-up's type-ahead at the other station", Way::LookUpTypeAhead, true, "QYNN0001", "Ed", "Quynn"},
+  };
+  // A name typed before the other program added it is missed; typed again after, it is found.
+  EXPECT_TRUE(AUTOFIND(*two, FindKey::Other, {"qui", 4}).missColours.value_or(false));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int status = -1;
+    ASSERT_EQ(appendByAnotherProgram(clients().path(), {{"clientid", c.code}, {"firstname", c.first}, {"lastname", c.last}},
+                                     &status),
+              "");
+    ASSERT_EQ(status, 0);
+    tables::WorkArea& station = c.second ? *two : clients();
+    const std::string typed = Lower(std::string(c.last).substr(0, 3));
+    const std::string name = std::string(c.last) + ", " + c.first;
+    std::string shown;
+    if (c.way == Way::Find) {
+      runScript({[&](QWidget* m) { for (const char k : typed) pressKey(m, k); },
+                 [&](QWidget* m) {
+                   shown = fromQt(w().oClientName->text());
+                   // The list stands on the client found.
+                   EXPECT_EQ(fromQt(w().oBrowser->model()->index(w().oBrowser->cargo - 1, 0).data().toString()), name);
+                   pressKey(m, key::kEsc);
+                 }});
+      EXPECT_FALSE(FINDAPPOINTMENTS(&parent));
+    } else if (c.way == Way::EditorTypeAhead) {
+      appt::ClientTableCursor cursor(station);
+      appt::FindField f{typed, int(typed.size())};
+      const appt::FindOutcome out = appt::autoFind(appt::FindKey::Char, f, cursor);
+      shown = out.chose ? out.choice.name : "nothing: " + f.text;
+      EXPECT_EQ(out.choice.code, c.code);
+    } else {
+      station.setOrder("Name");
+      const FindStep step = AUTOFIND(station, FindKey::Other, {typed, int(typed.size()) + 1});
+      shown = step.text;
+      EXPECT_EQ(Trim(station.get("ClientID").text()), c.code);
+    }
+    EXPECT_EQ(shown, name);
+  }
 }
 
 TEST_F(WindowTest, TheCloseBoxDuringTheScanStopsItAndEndsWithFalse) {
