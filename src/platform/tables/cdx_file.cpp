@@ -430,7 +430,7 @@ const Node& CdxFile::readNode(std::uint32_t offset, int keyLength, char trail) {
   beforeDiskRead();
   unsigned char page[kNodeSize];
   io_->read(offset, page, kNodeSize);
-  return cache_.put(offset, decodeNode(page, offset, keyLength, trail));
+  return cache_.put(offset, decodeNode(page, offset, keyLength, trail, name()));
 }
 
 void CdxFile::writeNode(const Node& n, char trail) { writeNode(Node(n), trail); }
@@ -675,7 +675,7 @@ void CdxFile::freeTree(std::uint32_t root, int keyLength, char trail) {
   while (!todo.empty()) {
     const std::uint32_t off = todo.back();
     todo.pop_back();
-    if (all.size() > fileSize_ / kNodeSize) throw CorruptIndexError("index tree loops");
+    if (all.size() > fileSize_ / kNodeSize) throw damage("tree loops");
     all.push_back(off);
     const Node& n = readNode(off, keyLength, trail);
     if (!n.isLeaf()) todo.insert(todo.end(), n.children.begin(), n.children.end());

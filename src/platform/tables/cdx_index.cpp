@@ -153,34 +153,16 @@ void CdxIndex::syncOrders() {
         tag->setTrail(idx::trailByte(kept->keys().shape().type));
       }
     if (!kept) {
-      Expression key = Expression::parse(tag->definition().keyExpr);
-      Expression cond = Expression::parse(tag->definition().forExpr);
-      // A tag another program keys on fields this table does not have under any name we can
-      // resolve is left out; the table opens with its other tags.
       try {
-        RawRecord blank(area_.table());
-        blank.set(1, area_.table().blankRecord());
-        key.checkFields(blank);
-        cond.checkFields(blank);
+        kept = newOrder(*tag, leftOut);
+      } catch (const idx::CorruptIndexError&) {
+        throw;
       } catch (const TableError& e) {
-        if (e.code() != TableErrc::BadExpression) throw;
-        leftOut.push_back(tag->name() + ": " + e.what());
-        continue;
+        // Expressions that do not parse, give no key or keys of another length than the tag's
+        // header says: bytes another writer left in the header, and the file is damaged.
+        throw file_->damage("tag " + tag->name() + ": " + e.what());
       }
-      KeyShape shape = keyShapeOf(key, area_.table(), KeyFormat::Cdx);
-      if (shape.integer && tag->keyLength() == 8) {
-        // An integer field's tag written with number keys: kept as it is.
-        shape.integer = false;
-        shape.length = 8;
-      }
-      if (shape.length != tag->keyLength())
-        throw TableError(TableErrc::CorruptHeader,
-                         path_.string() + ": tag " + tag->name() + " has keys of " +
-                             std::to_string(tag->keyLength()) + " bytes, its expression gives " +
-                             std::to_string(shape.length));
-      tag->setTrail(idx::trailByte(shape.type));
-      kept.reset(new CdxOrder(*this, *tag, KeyMaker(std::move(key), std::move(cond), shape, KeyFormat::Cdx),
-                              area_));
+      if (!kept) continue;
     }
     orders.push_back(std::move(kept));
   }
@@ -190,6 +172,35 @@ void CdxIndex::syncOrders() {
   leftOut_ = std::move(leftOut);
   heldTags_.clear();
   for (const auto& o : orders_) heldTags_.push_back(o->tag().definition());
+}
+
+std::unique_ptr<CdxOrder> CdxIndex::newOrder(cdx::CdxTag& tag, std::vector<std::string>& leftOut) {
+  Expression key = Expression::parse(tag.definition().keyExpr);
+  Expression cond = Expression::parse(tag.definition().forExpr);
+  // A tag another program keys on fields this table does not have under any name we can
+  // resolve is left out; the table opens with its other tags.
+  try {
+    RawRecord blank(area_.table());
+    blank.set(1, area_.table().blankRecord());
+    key.checkFields(blank);
+    cond.checkFields(blank);
+  } catch (const TableError& e) {
+    if (e.code() != TableErrc::BadExpression) throw;
+    leftOut.push_back(tag.name() + ": " + e.what());
+    return nullptr;
+  }
+  KeyShape shape = keyShapeOf(key, area_.table(), KeyFormat::Cdx);
+  if (shape.integer && tag.keyLength() == 8) {
+    // An integer field's tag written with number keys: kept as it is.
+    shape.integer = false;
+    shape.length = 8;
+  }
+  if (shape.length != tag.keyLength())
+    throw file_->damage("tag " + tag.name() + " has keys of " + std::to_string(tag.keyLength()) +
+                        " bytes, its expression gives " + std::to_string(shape.length));
+  tag.setTrail(idx::trailByte(shape.type));
+  return std::unique_ptr<CdxOrder>(
+      new CdxOrder(*this, tag, KeyMaker(std::move(key), std::move(cond), shape, KeyFormat::Cdx), area_));
 }
 
 CdxOrder& CdxIndex::addTag(std::string_view name, std::string_view keyExpr,

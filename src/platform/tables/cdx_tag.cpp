@@ -76,14 +76,14 @@ std::vector<CdxTag::Step> CdxTag::descend(const Target& t) {
   path.reserve(4);  // the depth of a tree of a hundred thousand keys, in one allocation
   std::uint32_t off = root_;
   for (int depth = 0;; ++depth) {
-    if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep (a loop?)");
+    if (depth > 32) throw file_.damage("tag " + def_.name + ": tree too deep (a loop?)");
     const Node& n = node(off);
     int i = lowerBound(n, t);
     if (n.isLeaf()) {
       path.push_back({off, i});
       return path;
     }
-    if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
+    if (n.count() == 0) throw file_.damage("tag " + def_.name + ": empty interior node");
     if (i == n.count()) i = n.count() - 1;
     path.push_back({off, i});
     off = n.children[i];
@@ -108,12 +108,12 @@ bool CdxTag::settle(TagCursor& c, std::uint32_t leaf, int index) {
   std::string edgeKey;
   std::uint32_t edgeRec = 0;
   int crossed = 0;  // 1 to the right, -1 to the left
-  auto loops = [&] { return CorruptIndexError("tag " + def_.name + ": leaf chain loops or is out of order"); };
+  auto loops = [&] { return file_.damage("tag " + def_.name + ": leaf chain loops or is out of order"); };
   const std::uint64_t maxSteps = file_.fileSize_ / kNodeSize + 2;
   for (std::uint64_t steps = 0;; ++steps) {
     if (steps > maxSteps) throw loops();
     const Node& n = node(leaf);
-    if (!n.isLeaf()) throw CorruptIndexError("tag " + def_.name + ": leaf chain reaches an interior node");
+    if (!n.isLeaf()) throw file_.damage("tag " + def_.name + ": leaf chain reaches an interior node");
     if (crossed != 0 && n.count() > 0) {
       const int at = crossed > 0 ? 0 : n.count() - 1;
       const int cmp = n.key(at).compare(edgeKey);
@@ -153,10 +153,10 @@ bool CdxTag::settle(TagCursor& c, std::uint32_t leaf, int index) {
 std::uint32_t CdxTag::firstLeaf() {
   std::uint32_t off = root_;
   for (int depth = 0;; ++depth) {
-    if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep");
+    if (depth > 32) throw file_.damage("tag " + def_.name + ": tree too deep");
     const Node& n = node(off);
     if (n.isLeaf()) return off;
-    if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
+    if (n.count() == 0) throw file_.damage("tag " + def_.name + ": empty interior node");
     off = n.children.front();
   }
 }
@@ -169,10 +169,10 @@ bool CdxTag::last(TagCursor& c) {
   return file_.read([&] {
     std::uint32_t off = root_;
     for (int depth = 0;; ++depth) {
-      if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep");
+      if (depth > 32) throw file_.damage("tag " + def_.name + ": tree too deep");
       const Node& n = node(off);
       if (n.isLeaf()) return settle(c, off, n.count() - 1);
-      if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
+      if (n.count() == 0) throw file_.damage("tag " + def_.name + ": empty interior node");
       off = n.children.back();
     }
   });
@@ -189,9 +189,9 @@ std::uint64_t CdxTag::entryCount() {
     const std::uint64_t size = file_.io_->size();
     std::uint64_t total = 0;
     for (std::uint64_t leaves = 0; off != kNone; ++leaves) {
-      if (leaves > size / kNodeSize) throw CorruptIndexError("tag " + def_.name + ": leaf chain loops");
+      if (leaves > size / kNodeSize) throw file_.damage("tag " + def_.name + ": leaf chain loops");
       if (const Node* cached = file_.cache_.find(off)) {
-        if (!cached->isLeaf()) throw CorruptIndexError("tag " + def_.name + ": leaf chain reaches an interior node");
+        if (!cached->isLeaf()) throw file_.damage("tag " + def_.name + ": leaf chain reaches an interior node");
         total += static_cast<std::uint64_t>(cached->count());
         off = cached->right;
         continue;
@@ -206,7 +206,7 @@ std::uint64_t CdxTag::entryCount() {
       }
       const unsigned char* header = run.data() + (off - runAt);
       if ((idx::getLe16(header) & kAttrLeaf) == 0)
-        throw CorruptIndexError("tag " + def_.name + ": leaf chain reaches an interior node");
+        throw file_.damage("tag " + def_.name + ": leaf chain reaches an interior node");
       total += idx::getLe16(header + 2);
       off = idx::getLe32(header + 8);
     }
@@ -578,7 +578,7 @@ void CdxTag::verify() {
     std::uint32_t maxRec = 0;
     std::vector<std::vector<std::uint32_t>> levels;
     const Node& root = node(root_);
-    if (!root.isRoot()) throw CorruptIndexError("tag " + def_.name + ": root node lacks the root mark");
+    if (!root.isRoot()) throw file_.damage("tag " + def_.name + ": root node lacks the root mark");
     verifyNode(root_, 0, leafDepth, lastKey, lastRec, maxKey, maxRec, levels);
     for (const auto& lv : levels)
       for (std::size_t j = 0; j < lv.size(); ++j) {
@@ -586,7 +586,7 @@ void CdxTag::verify() {
         const std::uint32_t wantLeft = j == 0 ? kNone : lv[j - 1];
         const std::uint32_t wantRight = j + 1 == lv.size() ? kNone : lv[j + 1];
         if (n.left != wantLeft || n.right != wantRight)
-          throw CorruptIndexError("tag " + def_.name + ": broken sibling links at node " +
+          throw file_.damage("tag " + def_.name + ": broken sibling links at node " +
                                   std::to_string(lv[j]));
       }
   });
@@ -596,7 +596,7 @@ void CdxTag::verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::st
                         std::uint32_t& lastRec, std::string& maxKey, std::uint32_t& maxRec,
                         std::vector<std::vector<std::uint32_t>>& levels) {
   auto bad = [&](const std::string& what) {
-    return CorruptIndexError("tag " + def_.name + ", node " + std::to_string(offset) + ": " + what);
+    return file_.damage("tag " + def_.name + ", node " + std::to_string(offset) + ": " + what);
   };
   if (depth > 32) throw bad("tree too deep");
   if (levels.size() <= static_cast<std::size_t>(depth)) levels.resize(depth + 1);
