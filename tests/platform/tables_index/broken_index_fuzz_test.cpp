@@ -371,5 +371,31 @@ TEST(BrokenIndexFuzz, ScheduleCompoundIndex) { fuzz(cdxSchedule(), roundsOrDefau
 
 TEST(BrokenIndexFuzz, NtxIndex) { fuzz(ntxClients(), roundsOrDefault(500), 3); }
 
+// Key expressions another writer's bytes may leave that parse: ones that ask for keys longer than
+// memory holds are a damaged index, never the end of the program; one nested deeper than any key
+// reads as the key it is.
+TEST(BrokenIndexFuzz, KeyExpressionsAskingForEndlessKeys) {
+  const Base base = cdxClients();
+  const std::string nested = std::string(240, '(') + "ClientID" + std::string(240, ')');
+  struct Case {
+    std::string expression;
+    bool damaged;
+  };
+  for (const Case& c : {Case{"PadR(ClientID,4000000000)", true}, Case{"Space(3000000000)+ClientID", true},
+                        Case{"Replicate(ClientID,99999999999999999999)", true}, Case{"PadL(ClientID,1e300)", true},
+                        Case{nested, false}}) {
+    SCOPED_TRACE(c.expression.substr(0, 40));
+    // The first tag in the directory's order is ClientCode: its key text, with its length.
+    std::string index = base.files.at(base.index);
+    const std::size_t pool = base.ranges.at(Part::Expressions).front().first;
+    index.replace(pool, c.expression.size() + 2, c.expression + std::string(2, '\0'));
+    idx::putLe16(reinterpret_cast<unsigned char*>(index.data() + pool - 2), static_cast<std::uint16_t>(c.expression.size() + 1));
+    test::ScratchFolder dir;
+    for (const auto& [name, bytes] : base.files) dir.write(name, name == base.index ? index : bytes);
+    const Met met = exercise(dir, base, nullptr);
+    EXPECT_EQ(!met.damage.empty(), c.damaged) << met.damage;
+  }
+}
+
 }  // namespace
 }  // namespace vt::tables
