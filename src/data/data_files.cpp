@@ -479,8 +479,8 @@ bool indexUnderClaim(std::string_view table) {
   return true;
 }
 
-// Whether each order's tree holds together (keys in order, every node's keys those of the nodes
-// below it, the leaves linked in order: a tree another writer left bytes in may still read, and
+// Whether each order's tree holds together (keys in order, no node's key below those of the nodes
+// under it, the leaves linked in order: a tree another writer left bytes in may still read, and
 // lead a seek astray), whether the entries the index's orders begin and end with are keys of the
 // records they name (an index file left beside a table it was not built for fails at once), and
 // whether every order
@@ -494,7 +494,7 @@ bool entriesFitRecords(WorkArea& area) {
     const tables::Expression key = tables::Expression::parse(order->keyExpression());
     const tables::Expression condition = tables::Expression::parse(order->forExpression());
     auto* tag = dynamic_cast<tables::CdxOrder*>(order);
-    if (tag) tag->tag().verify();
+    if (tag) tag->tag().verify(false);
     if (order->forExpression().empty() && !order->unique() && tag && tag->tag().entryCount() != count) return false;
     const uint32_t first = order->first();
     if (first == 0 && count > 0 && order->forExpression().empty()) return false;

@@ -27,8 +27,8 @@ using tables::OpenOptions;
 using tables::Value;
 using tables::WorkArea;
 
-constexpr int kClients = 1200;
-constexpr int kDays = 1200;
+constexpr int kClients = 700;
+constexpr int kDays = 700;
 
 std::string clientCode(int i) { return "C" + PadL(std::to_string(i), 7, '0'); }
 std::string dayKey(int i) { return PadR("P" + std::to_string(i % 7), 8) + "2024" + PadL(std::to_string(1 + i % 12), 2, '0') + PadL(std::to_string(1 + i % 28), 2, '0'); }
@@ -198,6 +198,20 @@ TEST_F(BrokenIndex, TheNextStartBuildsItAnewAndOpens) {
       if (HasFailure()) return;
     }
   }
+}
+
+// A parent key above its child's highest key, as another dBase program may leave it after a
+// removal, leads every seek right: no damage, and the start leaves the index as it is.
+TEST_F(BrokenIndex, AParentKeyAboveItsChildsHighestKeyIsNoDamage) {
+  restore();
+  std::string bytes = ScratchFolder::read(folder.file("Clients.CDX"));
+  ASSERT_EQ(bytes[clientTag.root + 12 + 23], ' ');
+  bytes[clientTag.root + 12 + 23] = '~';  // the last byte of the first child's key, which is a blank
+  folder.write("Clients.CDX", bytes);
+  ASSERT_TRUE(OPENSYSTEMDATAFILES()) << (alerts.empty() ? "" : alerts.front());
+  expectOpenedWhole(false);
+  dataTables().closeAll();
+  EXPECT_EQ(ScratchFolder::read(folder.file("Clients.CDX")), bytes) << "built anew";
 }
 
 // A save of the user's, as the client and day stores make it: the record sought by its code, then

@@ -139,7 +139,9 @@ class CdxTag {
   std::vector<KeyEntry> entries();
   // Walks the whole tree and checks every invariant: key order, parent keys equal to the child's
   // highest key, sibling links, node levels. Throws CorruptIndexError naming the first fault.
-  void verify();
+  // Without `exactParents` a parent key need only not fall below its child's highest key (what a
+  // removal by another program may leave, and every seek still finds its way by).
+  void verify(bool exactParents = true);
 
  private:
   friend class CdxFile;
@@ -179,7 +181,7 @@ class CdxTag {
   const Node& node(std::uint32_t offset);
   void verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::string& lastKey,
                   std::uint32_t& lastRec, std::string& maxKey, std::uint32_t& maxRec,
-                  std::vector<std::vector<std::uint32_t>>& levels);
+                  std::vector<std::vector<std::uint32_t>>& levels, bool exactParents);
 
   CdxFile& file_;
   std::uint32_t header_;

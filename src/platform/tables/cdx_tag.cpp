@@ -569,7 +569,7 @@ bool CdxTag::remove(std::string_view key, std::uint32_t recno) {
   return true;
 }
 
-void CdxTag::verify() {
+void CdxTag::verify(bool exactParents) {
   return file_.read([&] {
     int leafDepth = -1;
     std::string lastKey;
@@ -579,7 +579,7 @@ void CdxTag::verify() {
     std::vector<std::vector<std::uint32_t>> levels;
     const Node& root = node(root_);
     if (!root.isRoot()) throw file_.damage("tag " + def_.name + ": root node lacks the root mark");
-    verifyNode(root_, 0, leafDepth, lastKey, lastRec, maxKey, maxRec, levels);
+    verifyNode(root_, 0, leafDepth, lastKey, lastRec, maxKey, maxRec, levels, exactParents);
     for (const auto& lv : levels)
       for (std::size_t j = 0; j < lv.size(); ++j) {
         const Node& n = node(lv[j]);
@@ -594,7 +594,7 @@ void CdxTag::verify() {
 
 void CdxTag::verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::string& lastKey,
                         std::uint32_t& lastRec, std::string& maxKey, std::uint32_t& maxRec,
-                        std::vector<std::vector<std::uint32_t>>& levels) {
+                        std::vector<std::vector<std::uint32_t>>& levels, bool exactParents) {
   auto bad = [&](const std::string& what) {
     return file_.damage("tag " + def_.name + ", node " + std::to_string(offset) + ": " + what);
   };
@@ -627,9 +627,11 @@ void CdxTag::verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::st
   for (int i = 0; i < n.count(); ++i) {
     std::string childMax;
     std::uint32_t childRec = 0;
-    verifyNode(n.children[i], depth + 1, leafDepth, lastKey, lastRec, childMax, childRec, levels);
-    if (childMax != n.key(i) || childRec != n.recnos[i])
-      throw bad("interior key differs from the child's highest key");
+    verifyNode(n.children[i], depth + 1, leafDepth, lastKey, lastRec, childMax, childRec, levels, exactParents);
+    const int c = std::string_view(childMax).compare(n.key(i));
+    if (exactParents ? (c != 0 || childRec != n.recnos[i]) : (c > 0 || (c == 0 && childRec > n.recnos[i])))
+      throw bad(exactParents ? "interior key differs from the child's highest key"
+                             : "interior key below the child's highest key");
   }
   maxKey.assign(n.key(n.count() - 1));
   maxRec = n.recnos.back();
