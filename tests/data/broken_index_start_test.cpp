@@ -3,6 +3,7 @@
 // next start, holding the table alone, builds the index anew and opens, and a station at work sets
 // it aside and saves. Neither ever names the table damaged for its index.
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -185,8 +186,11 @@ TEST_F(BrokenIndex, TheNextStartBuildsItAnewAndOpens) {
       expectOpenedWhole(true);
       if (HasFailure()) return;
     }
-    // Seeded random bytes: the start opens whole (what it cannot read it builds anew).
-    for (int round = 0; round < 12; ++round) {
+    // Seeded random bytes: the start opens whole (what it cannot read it builds anew). A longer hunt
+    // with VT_INDEX_FUZZ_ROUNDS.
+    const char* hunt = std::getenv("VT_INDEX_FUZZ_ROUNDS");
+    const int rounds = hunt && std::atoi(hunt) > 0 ? std::atoi(hunt) : 12;
+    for (int round = 0; round < rounds; ++round) {
       SCOPED_TRACE(std::string(index) + ", random bytes, round " + std::to_string(round));
       restore();
       std::string bytes = ScratchFolder::read(folder.file(index));
