@@ -212,6 +212,9 @@ class CdxFile : public idx::LockedIndex {
 
   // Tags by order number (1-based, order of creation).
   int tagCount();
+  // Every tag in order, as of one look at the file: between two looks another station's change may
+  // take tags out of it (or write it anew), so a walk over the tags takes them so.
+  std::vector<CdxTag*> tagsInOrder();
   CdxTag* tag(int order);
   CdxTag* tag(std::string_view name);  // case-insensitive
   int orderOf(std::string_view name);  // 0 when there is no such tag

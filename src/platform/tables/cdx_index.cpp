@@ -134,11 +134,11 @@ void CdxIndex::syncOrders() {
   // A file written anew by a station that did not finish names no tags: the orders stay as they
   // are until it is repaired (every access of it refuses meanwhile).
   if (file_->rewriting()) return;
+  const std::vector<cdx::CdxTag*> tags = file_->tagsInOrder();
+  if (file_->rewriting()) return;  // found so by that look
   std::vector<std::unique_ptr<CdxOrder>> orders;
   std::vector<std::string> leftOut;
-  const int n = file_->tagCount();
-  for (int i = 1; i <= n; ++i) {
-    cdx::CdxTag* tag = file_->tag(i);
+  for (cdx::CdxTag* tag : tags) {
     std::unique_ptr<CdxOrder> kept;
     for (auto& o : orders_)
       if (o && o->tree_ == tag) kept = std::move(o);

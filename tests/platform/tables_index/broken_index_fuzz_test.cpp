@@ -371,6 +371,34 @@ TEST(BrokenIndexFuzz, ScheduleCompoundIndex) { fuzz(cdxSchedule(), roundsOrDefau
 
 TEST(BrokenIndexFuzz, NtxIndex) { fuzz(ntxClients(), roundsOrDefault(500), 3); }
 
+// A station's next look finds the directory's first tag as it was and the second tag's header
+// broken: the look fails as a damaged index, and every tag the station's orders read stays alive
+// for the looks after it (each meets the damage again).
+TEST(BrokenIndexFuzz, ATagHeaderBrokenUnderAStationLeavesItsOrdersTheirTags) {
+  const Base base = cdxClients();
+  test::ScratchFolder dir;
+  for (const auto& [name, bytes] : base.files) dir.write(name, bytes);
+  std::unique_ptr<WorkArea> a = openTable(dir, base);
+  a->setOrder(1);
+  ASSERT_TRUE(a->seek(Value(clientCode(3))));
+  std::string index = base.files.at(base.index);
+  const std::size_t second = base.ranges.at(Part::TagHeader).at(1).first;
+  idx::putLe32(reinterpret_cast<unsigned char*>(index.data() + second), 0x7FFFFE00u);
+  index[8] = static_cast<char>(index[8] + 1);
+  dir.write(base.index, index);
+  for (int look = 0; look < 3; ++look) {
+    for (std::size_t n = 1; n <= 3; ++n) {
+      SCOPED_TRACE("look " + std::to_string(look) + ", order " + std::to_string(n));
+      EXPECT_THROW(
+          {
+            a->setOrder(n);
+            a->seek(Value(clientCode(3)));
+          },
+          idx::CorruptIndexError);
+    }
+  }
+}
+
 // Key expressions another writer's bytes may leave that parse: ones that ask for keys longer than
 // memory holds are a damaged index, never the end of the program; one nested deeper than any key
 // reads as the key it is.
