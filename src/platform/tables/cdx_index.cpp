@@ -136,35 +136,59 @@ void CdxIndex::syncOrders() {
   if (file_->rewriting()) return;
   const std::vector<cdx::CdxTag*> tags = file_->tagsInOrder();
   if (file_->rewriting()) return;  // found so by that look
-  std::vector<std::unique_ptr<CdxOrder>> orders;
+  // Each tag's order is found or made before any order of this handle changes: a damage met on the
+  // way leaves every order as it was, for whoever holds one.
+  constexpr std::size_t kNew = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> keptFrom(tags.size(), kNew);
+  std::vector<std::unique_ptr<CdxOrder>> made(tags.size());
+  std::vector<bool> taken(orders_.size(), false);
   std::vector<std::string> leftOut;
-  for (cdx::CdxTag* tag : tags) {
-    std::unique_ptr<CdxOrder> kept;
-    for (auto& o : orders_)
-      if (o && o->tree_ == tag) kept = std::move(o);
+  const auto keep = [&](std::size_t i, const auto& same) {
+    for (std::size_t j = 0; j < orders_.size() && keptFrom[i] == kNew; ++j)
+      if (!taken[j] && orders_[j] && same(*orders_[j])) {
+        keptFrom[i] = j;
+        taken[j] = true;
+      }
+  };
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    cdx::CdxTag* tag = tags[i];
+    keep(i, [&](const CdxOrder& o) { return o.tree_ == tag; });
     // A tag written anew with the same name and definition (a repair, or another station's
     // rebuild) keeps its order: whoever holds the order across the rewrite holds a live one, now
     // over the new tree.
-    for (auto& o : orders_)
-      if (!kept && o && sameTag(o->tree_->definition(), tag->definition())) {
-        kept = std::move(o);
-        kept->tree_ = tag;
-        kept->cursor_.clear();
-        tag->setTrail(idx::trailByte(kept->keys().shape().type));
-      }
-    if (!kept) {
-      try {
-        kept = newOrder(*tag, leftOut);
-      } catch (const idx::CorruptIndexError&) {
-        throw;
-      } catch (const TableError& e) {
-        // Expressions that do not parse, give no key or keys of another length than the tag's
-        // header says: bytes another writer left in the header, and the file is damaged.
-        throw file_->damage("tag " + tag->name() + ": " + e.what());
-      }
-      if (!kept) continue;
+    keep(i, [&](const CdxOrder& o) { return sameTag(o.tree_->definition(), tag->definition()); });
+    if (keptFrom[i] != kNew) continue;
+    try {
+      made[i] = newOrder(*tag, leftOut);
+    } catch (const idx::CorruptIndexError&) {
+      throw;
+    } catch (const TableError& e) {
+      // Expressions that do not parse, give no key or keys of another length than the tag's
+      // header says: bytes another writer left in the header, and the file is damaged.
+      throw file_->damage("tag " + tag->name() + ": " + e.what());
     }
-    orders.push_back(std::move(kept));
+  }
+  // A tag this handle read before and the file no longer makes an order of (its name or texts hold
+  // other bytes now): the file is damaged; the program's tags do not change under it.
+  for (const cdx::TagDefinition& held : heldTags_) {
+    bool still = false;
+    for (std::size_t i = 0; i < tags.size() && !still; ++i)
+      still = (keptFrom[i] != kNew || made[i]) && tags[i]->name() == held.name;
+    if (!still) throw file_->damage("tag " + held.name + " can no longer be read");
+  }
+  std::vector<std::unique_ptr<CdxOrder>> orders;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (keptFrom[i] != kNew) {
+      std::unique_ptr<CdxOrder> kept = std::move(orders_[keptFrom[i]]);
+      if (kept->tree_ != tags[i]) {
+        kept->tree_ = tags[i];
+        kept->cursor_.clear();
+        tags[i]->setTrail(idx::trailByte(kept->keys().shape().type));
+      }
+      orders.push_back(std::move(kept));
+    } else if (made[i]) {
+      orders.push_back(std::move(made[i]));
+    }
   }
   for (const auto& o : orders_)
     if (o) ++generation_;  // an order whose tag left the file
@@ -237,6 +261,9 @@ CdxOrder& CdxIndex::addTags(const std::vector<TagRequest>& tags) {
 
 void CdxIndex::dropTag(std::string_view name) {
   file_->dropTag(name);
+  // The tag leaves the file by this handle's own doing.
+  const std::string dropped = cdx::upperAscii(name);
+  std::erase_if(heldTags_, [&](const cdx::TagDefinition& d) { return d.name == dropped; });
   syncOrders();
 }
 

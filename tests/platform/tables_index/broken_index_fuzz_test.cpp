@@ -371,30 +371,45 @@ TEST(BrokenIndexFuzz, ScheduleCompoundIndex) { fuzz(cdxSchedule(), roundsOrDefau
 
 TEST(BrokenIndexFuzz, NtxIndex) { fuzz(ntxClients(), roundsOrDefault(500), 3); }
 
-// A station's next look finds the directory's first tag as it was and the second tag's header
-// broken: the look fails as a damaged index, and every tag the station's orders read stays alive
-// for the looks after it (each meets the damage again).
-TEST(BrokenIndexFuzz, ATagHeaderBrokenUnderAStationLeavesItsOrdersTheirTags) {
+// A station's next look finds its index broken in a tag it holds an order of: the second tag's
+// header pointing outside the file (while the directory's first tag is as it was), or the first
+// tag's key naming a field the table lacks. Every look and write meets a damaged index, and the
+// tags the station's orders read stay alive for the looks after it.
+TEST(BrokenIndexFuzz, ATagBrokenUnderAStationIsADamagedIndexAtEveryLook) {
   const Base base = cdxClients();
-  test::ScratchFolder dir;
-  for (const auto& [name, bytes] : base.files) dir.write(name, bytes);
-  std::unique_ptr<WorkArea> a = openTable(dir, base);
-  a->setOrder(1);
-  ASSERT_TRUE(a->seek(Value(clientCode(3))));
-  std::string index = base.files.at(base.index);
-  const std::size_t second = base.ranges.at(Part::TagHeader).at(1).first;
-  idx::putLe32(reinterpret_cast<unsigned char*>(index.data() + second), 0x7FFFFE00u);
-  index[8] = static_cast<char>(index[8] + 1);
-  dir.write(base.index, index);
-  for (int look = 0; look < 3; ++look) {
-    for (std::size_t n = 1; n <= 3; ++n) {
-      SCOPED_TRACE("look " + std::to_string(look) + ", order " + std::to_string(n));
-      EXPECT_THROW(
-          {
-            a->setOrder(n);
-            a->seek(Value(clientCode(3)));
-          },
-          idx::CorruptIndexError);
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> breakIt;
+  };
+  const auto& tagHeaders = base.ranges.at(Part::TagHeader);
+  const auto& pools = base.ranges.at(Part::Expressions);
+  const Case cases[] = {
+      {"a tag header pointing outside the file",
+       [&](std::string& b) { idx::putLe32(reinterpret_cast<unsigned char*>(b.data() + tagHeaders.at(1).first), 0x7FFFFE00u); }},
+      {"a key naming a field the table lacks", [&](std::string& b) { b.replace(pools.at(0).first, 8, "ClientIX"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder dir;
+    for (const auto& [name, bytes] : base.files) dir.write(name, bytes);
+    std::unique_ptr<WorkArea> a = openTable(dir, base);
+    a->setOrder(1);
+    ASSERT_TRUE(a->seek(Value(clientCode(3))));
+    std::string index = base.files.at(base.index);
+    c.breakIt(index);
+    index[8] = static_cast<char>(index[8] + 1);
+    dir.write(base.index, index);
+    for (int look = 0; look < 2; ++look) {
+      SCOPED_TRACE("look " + std::to_string(look));
+      EXPECT_THROW(base.write(*a, look), idx::CorruptIndexError);
+      for (std::size_t n = 1; n <= 3; ++n)
+        EXPECT_THROW(
+            {
+              a->setOrder(n);
+              a->seek(Value(clientCode(3)));
+            },
+            idx::CorruptIndexError)
+            << "order " << n;
     }
   }
 }
