@@ -601,25 +601,29 @@ void CdxTag::verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::st
   if (depth > 32) throw bad("tree too deep");
   if (levels.size() <= static_cast<std::size_t>(depth)) levels.resize(depth + 1);
   levels[depth].push_back(offset);
-  const Node n = node(offset);  // copy: the walk below reads other nodes
+  // Inside the walk's one read of the file the cache drops no node, so the node stays where it is
+  // while the walk reads the ones below it.
+  const Node& n = node(offset);
   if (depth > 0 && n.isRoot()) throw bad("root mark below the root");
   if (depth > 0 && n.count() == 0) throw bad("empty node");
   if (n.isLeaf()) {
     if (leafDepth >= 0 && leafDepth != depth) throw bad("leaves at different depths");
     leafDepth = depth;
+    std::string_view previous = lastKey;
     for (int i = 0; i < n.count(); ++i) {
-      const std::string k(n.key(i));
+      const std::string_view k = n.key(i);
       if (lastRec != 0) {  // record numbers start at 1: 0 means "no entry yet"
-        const int c = k.compare(lastKey);
+        const int c = k.compare(previous);
         if (c < 0 || (c == 0 && n.recnos[i] <= lastRec)) throw bad("entries out of order");
         if (c == 0 && def_.unique) throw bad("duplicate key in a unique tag");
       }
-      lastKey = k;
+      previous = k;
       lastRec = n.recnos[i];
       if (n.recnos[i] == 0) throw bad("record number 0");
     }
     if (n.count() > 0) {
-      maxKey.assign(n.key(n.count() - 1));
+      lastKey.assign(previous);
+      maxKey.assign(previous);
       maxRec = n.recnos.back();
     }
     return;
