@@ -481,12 +481,12 @@ bool indexUnderClaim(std::string_view table) {
 
 // Whether each order's tree holds together (keys in order, no node's key below those of the nodes
 // under it, the leaves linked in order: a tree another writer left bytes in may still read, and
-// lead a seek astray), whether the entries the index's orders begin and end with are keys of the
-// records they name (an index file left beside a table it was not built for fails at once), and
-// whether every order
-// that holds an entry for each record (no condition, not unique) holds as many entries as the
-// table has records, deleted ones among them: another dBase program that appends without the
-// index leaves it short. The count reads the headers of the orders' leaves alone.
+// lead a seek astray; one that does not is a damaged index), whether the entries the index's orders
+// begin and end with are keys of the records they name (an index file left beside a table it was
+// not built for fails at once), and whether every order that holds an entry for each record (no
+// condition, not unique) holds as many entries as the table has records, deleted ones among them:
+// another dBase program that appends without the index leaves it short. The count reads the
+// headers of the orders' leaves alone.
 bool entriesFitRecords(WorkArea& area) {
   const uint32_t count = area.recCount();
   for (size_t n = 1; n <= area.orderCount(); ++n) {
