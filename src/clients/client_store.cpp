@@ -14,6 +14,7 @@
 #include "data/lookups.h"
 #include "data/table_defs.h"
 #include "data/table_seek.h"
+#include "data/table_trouble.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "ui/fields/picture_format.h"
@@ -452,8 +453,10 @@ bool ClientStore::saveStoredClient(const ClientForm& form, const ClientEditorSta
 
 bool ClientStore::writeColumns(const Columns& columns) {
   try {
-    putAllOrNone(clients_, [&] {
-      for (const auto& [column, value] : columns) clients_.put(column, value);
+    writingPastDamagedIndex(clients_, [&] {
+      putAllOrNone(clients_, [&] {
+        for (const auto& [column, value] : columns) clients_.put(column, value);
+      });
     });
   } catch (const tables::TableError& e) {
     hooks_.alert(saveFailedText(e.what()));
@@ -473,7 +476,9 @@ bool ClientStore::SAVECLIENTDATA(const ClientForm& form, const ClientEditorState
     UnlockAtEnd unlock{clients_};
     std::string code;
     try {
-      if (!takeNewRecord(form, code)) return false;
+      bool taken = false;
+      writingPastDamagedIndex(clients_, [&] { taken = takeNewRecord(form, code); });
+      if (!taken) return false;
     } catch (const tables::TableError& e) {
       hooks_.alert(saveFailedText(e.what()));
       return false;

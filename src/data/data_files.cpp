@@ -97,6 +97,8 @@ const std::string kRule(65, '\xC4');
 thread_local tables::TableErrc lastOpenError = tables::TableErrc::Io;
 thread_local int lastOpenOsError = 0;
 thread_local std::string lastOpenFailure;  // the engine's words: the file and what is wrong with it
+// Whether that failure was the table's index file found damaged (whatever of it could not be read).
+thread_local bool lastOpenDamagedIndex = false;
 const char* kPermissions = "Contact Your Network Administrator and|Review Shared Folder Permissions.";
 // The index file the calling thread's last pass of the opening found in need of a rebuild that
 // another station's open of the table kept it from (empty: none).
@@ -357,6 +359,7 @@ bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, 
     lastOpenError = e.code();
     lastOpenOsError = e.osError();
     lastOpenFailure = e.what();
+    lastOpenDamagedIndex = isDamagedIndex(e);
     traceOpenFailure(file, alias, lShared, lReadOnly, driver, e);
     return false;
   }
@@ -476,19 +479,23 @@ bool indexUnderClaim(std::string_view table) {
   return true;
 }
 
-// Whether the entries the index's orders begin and end with are keys of the records they name (an
-// index file left beside a table it was not built for fails at once), and whether every order
-// that holds an entry for each record (no condition, not unique) holds as many entries as the
-// table has records, deleted ones among them: another dBase program that appends without the
-// index leaves it short. The count reads the headers of the orders' leaves alone.
+// Whether each order's tree holds together (keys in order, no node's key below those of the nodes
+// under it, the leaves linked in order: a tree another writer left bytes in may still read, and
+// lead a seek astray; one that does not is a damaged index), whether the entries the index's orders
+// begin and end with are keys of the records they name (an index file left beside a table it was
+// not built for fails at once), and whether every order that holds an entry for each record (no
+// condition, not unique) holds as many entries as the table has records, deleted ones among them:
+// another dBase program that appends without the index leaves it short. The count reads the
+// headers of the orders' leaves alone.
 bool entriesFitRecords(WorkArea& area) {
   const uint32_t count = area.recCount();
   for (size_t n = 1; n <= area.orderCount(); ++n) {
     tables::IndexOrder* order = area.order(n);
     const tables::Expression key = tables::Expression::parse(order->keyExpression());
     const tables::Expression condition = tables::Expression::parse(order->forExpression());
-    if (order->forExpression().empty() && !order->unique())
-      if (auto* tag = dynamic_cast<tables::CdxOrder*>(order); tag && tag->tag().entryCount() != count) return false;
+    auto* tag = dynamic_cast<tables::CdxOrder*>(order);
+    if (tag) tag->tag().verify(false);
+    if (order->forExpression().empty() && !order->unique() && tag && tag->tag().entryCount() != count) return false;
     const uint32_t first = order->first();
     if (first == 0 && count > 0 && order->forExpression().empty()) return false;
     for (const uint32_t recno : {first, order->last()}) {
@@ -659,6 +666,9 @@ OpenPass openSharedTable(std::string_view table, std::string_view alias, const s
                          bool withIndex = true) {
   if (OPENDBFFILE(true, "", table, alias, true, false, withIndex)) return OpenPass::Opened;
   if (isBusy(lastOpenError, lastOpenOsError)) return OpenPass::Busy;
+  // An index that cannot be read, in whatever part, is built anew from the table: the words of
+  // its damage need not name the file (a node, a tag, an expression).
+  if (lastOpenDamagedIndex) return indexRebuildPass(table, "is damaged (" + lastOpenFailure + ")");
   if (lastOpenError == tables::TableErrc::FileNotFound) {
     // The table is there (checked before): its memo file is what is missing.
     fatal(damagedFolderText("\"" + withExtension(table, ".FPT") + "\" Is Missing."));

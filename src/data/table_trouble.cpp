@@ -202,6 +202,17 @@ void setDamagedIndexAside(tables::WorkArea& area, const TableError& damage, Dama
                    met == DamageMet::AtStart && words == damagedIndexText(index) ? joinedWithoutIndexText(index) : words);
 }
 
+void writingPastDamagedIndex(tables::WorkArea& area, const std::function<void()>& write) {
+  try {
+    write();
+    return;
+  } catch (const TableError& e) {
+    if (!isDamagedIndex(e) || area.indexesAside()) throw;
+    setDamagedIndexAside(area, e);
+  }
+  write();
+}
+
 void forgetToldIndexes() {
   Told& t = told();
   std::lock_guard lock(t.mutex);

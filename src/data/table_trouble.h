@@ -60,6 +60,13 @@ enum class DamageMet { Running, AtStart };
 void setDamagedIndexAside(tables::WorkArea& area, const tables::TableError& damage,
                           DamageMet met = DamageMet::Running);
 
+// Runs a write the user asked for (a save) on the table of `area`. Where it meets the table's index
+// damaged, whichever of the index's parts the write reached (a tree a seek before it did not read),
+// the index is set aside as above and the write runs once more without it, so that what the user
+// saves lands. A write that fails leaves nothing half done: the engine takes back a record whose
+// entries could not follow. Other errors, and a damage met again, go on to the caller.
+void writingPastDamagedIndex(tables::WorkArea& area, const std::function<void()>& write);
+
 // The tables were opened with sound indexes: a damage met from now on is told again.
 void forgetToldIndexes();
 

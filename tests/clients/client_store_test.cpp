@@ -10,6 +10,8 @@
 #include "core/xstring.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
+#include "platform/tables/cdx_file.h"
+#include "platform/tables/index_io.h"
 #include "platform/tables/work_area.h"
 #include "ui/fields/picture_format.h"
 
@@ -110,6 +112,32 @@ TEST_F(ClientSave, ANewClientNeverGetsACodeADayStillBooks) {
   ASSERT_TRUE(save(form("John", "Smith")));
   EXPECT_TRUE(added);
   EXPECT_EQ(field("ClientID"), "SMTH0003");
+}
+
+// The phone order's tree broken under the station by another writer (its change counter moved):
+// the seek by code does not read it, the new client's phone does. The index is set aside, told
+// once, and the client saved, once.
+TEST_F(ClientSave, ANewClientIsSavedWhereItsPhoneMeetsTheIndexBroken) {
+  appendClients(clients(), {{"SMTH0001", "John", "Smith", "5551234567"}});
+  const std::filesystem::path index = folder.file("Clients.CDX");
+  std::string bytes = ScratchFolder::read(index);
+  const std::uint32_t header = cdx::CdxFile::open(index)->tag("Phone_1")->headerOffset();
+  const std::uint32_t root = idx::getLe32(reinterpret_cast<const unsigned char*>(bytes.data() + header));
+  bytes.replace(root, 512, std::string(512, '\x5A'));
+  bytes[8] = static_cast<char>(bytes[8] + 1);
+  folder.write("Clients.CDX", bytes);
+  ClientForm f = form("Ann", "Lee");
+  f.dayPhone = "5559876543";
+  ASSERT_TRUE(save(f));
+  EXPECT_TRUE(added);
+  EXPECT_TRUE(clients().indexesAside());
+  EXPECT_EQ(alerts, std::vector<std::string>{damagedIndexText("Clients.CDX")});
+  auto reader = WorkArea::open(folder.file("Clients.DBF"), "Reader", {true, true, nullptr, false});
+  reader->setDeletedHidden(true);
+  std::vector<std::string> names;
+  for (reader->goTop(); !reader->eof(); reader->skip())
+    names.push_back(Trim(reader->get("LastName").text()) + " " + Trim(reader->get("DayPhone").text()));
+  EXPECT_EQ(names, (std::vector<std::string>{"Smith 5551234567", "Lee 5559876543"}));
 }
 
 TEST_F(ClientSave, NewClientAppendedOrRetiredRecordReused) {

@@ -245,10 +245,20 @@ void CdxFile::loadDirectory() {
     }
   }
 
-  std::vector<std::unique_ptr<CdxTag>> tags;
+  // Every tag header is read and checked before any tag of this handle changes: a damage met on
+  // the way leaves the tags as they were, every one still alive for the orders that read them.
+  struct Read {
+    std::uint32_t header;
+    TagDefinition def;
+    std::uint32_t root;
+  };
+  std::vector<Read> read;
   for (const auto& [tagName, header] : found) {
     if (header % kNodeSize != 0 || header < kHeaderSize || header + kHeaderSize > fileSize_)
       throw CorruptIndexError("index file " + name() + ": tag " + tagName + " points outside the file");
+    for (const Read& r : read)
+      if (r.header == header || r.def.name == tagName)
+        throw CorruptIndexError("index file " + name() + ": tag " + tagName + " is named twice in the directory");
     io_->read(header, h, kHeaderSize);
     TagDefinition def;
     def.name = tagName;
@@ -275,19 +285,24 @@ void CdxFile::loadDirectory() {
       const std::size_t at = std::min<std::size_t>(keyLen ? keyLen : def.keyExpr.size() + 1, 512);
       def.forExpr = std::string(pool + at, strnlen(pool + at, 512 - at));
     }
+    read.push_back({header, std::move(def), tagRoot});
+  }
+
+  std::vector<std::unique_ptr<CdxTag>> tags;
+  for (Read& r : read) {
     std::unique_ptr<CdxTag> tag;
     // A tag is the same tag while its header and definition stay; a header reused by a tag
     // created meanwhile is a new tag.
     for (auto& old : tags_)
-      if (old && old->header_ == header && old->def_.keyExpr == def.keyExpr &&
-          old->def_.forExpr == def.forExpr && old->def_.unique == def.unique &&
-          old->def_.otherOptions == def.otherOptions && old->def_.keyLength == def.keyLength) {
+      if (!tag && old && old->header_ == r.header && old->def_.keyExpr == r.def.keyExpr &&
+          old->def_.forExpr == r.def.forExpr && old->def_.unique == r.def.unique &&
+          old->def_.otherOptions == r.def.otherOptions && old->def_.keyLength == r.def.keyLength) {
         tag = std::move(old);
-        def.trail = tag->def_.trail;
-        tag->def_ = def;
-        tag->root_ = tagRoot;
+        r.def.trail = tag->def_.trail;
+        tag->def_ = r.def;
+        tag->root_ = r.root;
       }
-    if (!tag) tag.reset(new CdxTag(*this, header, def, tagRoot));
+    if (!tag) tag.reset(new CdxTag(*this, r.header, r.def, r.root));
     tags.push_back(std::move(tag));
   }
   for (auto& old : tags_)
@@ -430,7 +445,7 @@ const Node& CdxFile::readNode(std::uint32_t offset, int keyLength, char trail) {
   beforeDiskRead();
   unsigned char page[kNodeSize];
   io_->read(offset, page, kNodeSize);
-  return cache_.put(offset, decodeNode(page, offset, keyLength, trail));
+  return cache_.put(offset, decodeNode(page, offset, keyLength, trail, name()));
 }
 
 void CdxFile::writeNode(const Node& n, char trail) { writeNode(Node(n), trail); }
@@ -675,7 +690,7 @@ void CdxFile::freeTree(std::uint32_t root, int keyLength, char trail) {
   while (!todo.empty()) {
     const std::uint32_t off = todo.back();
     todo.pop_back();
-    if (all.size() > fileSize_ / kNodeSize) throw CorruptIndexError("index tree loops");
+    if (all.size() > fileSize_ / kNodeSize) throw damage("tree loops");
     all.push_back(off);
     const Node& n = readNode(off, keyLength, trail);
     if (!n.isLeaf()) todo.insert(todo.end(), n.children.begin(), n.children.end());
@@ -686,6 +701,14 @@ void CdxFile::freeTree(std::uint32_t root, int keyLength, char trail) {
 int CdxFile::tagCount() {
   return read([&] {
     return static_cast<int>(tags_.size());
+  });
+}
+
+std::vector<CdxTag*> CdxFile::tagsInOrder() {
+  return read([&] {
+    std::vector<CdxTag*> tags;
+    for (const auto& t : tags_) tags.push_back(t.get());
+    return tags;
   });
 }
 

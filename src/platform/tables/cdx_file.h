@@ -139,7 +139,9 @@ class CdxTag {
   std::vector<KeyEntry> entries();
   // Walks the whole tree and checks every invariant: key order, parent keys equal to the child's
   // highest key, sibling links, node levels. Throws CorruptIndexError naming the first fault.
-  void verify();
+  // Without `exactParents` a parent key need only not fall below its child's highest key (what a
+  // removal by another program may leave, and every seek still finds its way by).
+  void verify(bool exactParents = true);
 
  private:
   friend class CdxFile;
@@ -179,7 +181,7 @@ class CdxTag {
   const Node& node(std::uint32_t offset);
   void verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::string& lastKey,
                   std::uint32_t& lastRec, std::string& maxKey, std::uint32_t& maxRec,
-                  std::vector<std::vector<std::uint32_t>>& levels);
+                  std::vector<std::vector<std::uint32_t>>& levels, bool exactParents);
 
   CdxFile& file_;
   std::uint32_t header_;
@@ -210,6 +212,9 @@ class CdxFile : public idx::LockedIndex {
 
   // Tags by order number (1-based, order of creation).
   int tagCount();
+  // Every tag in order, as of one look at the file: between two looks another station's change may
+  // take tags out of it (or write it anew), so a walk over the tags takes them so.
+  std::vector<CdxTag*> tagsInOrder();
   CdxTag* tag(int order);
   CdxTag* tag(std::string_view name);  // case-insensitive
   int orderOf(std::string_view name);  // 0 when there is no such tag

@@ -134,55 +134,61 @@ void CdxIndex::syncOrders() {
   // A file written anew by a station that did not finish names no tags: the orders stay as they
   // are until it is repaired (every access of it refuses meanwhile).
   if (file_->rewriting()) return;
-  std::vector<std::unique_ptr<CdxOrder>> orders;
+  const std::vector<cdx::CdxTag*> tags = file_->tagsInOrder();
+  if (file_->rewriting()) return;  // found so by that look
+  // Each tag's order is found or made before any order of this handle changes: a damage met on the
+  // way leaves every order as it was, for whoever holds one.
+  constexpr std::size_t kNew = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> keptFrom(tags.size(), kNew);
+  std::vector<std::unique_ptr<CdxOrder>> made(tags.size());
+  std::vector<bool> taken(orders_.size(), false);
   std::vector<std::string> leftOut;
-  const int n = file_->tagCount();
-  for (int i = 1; i <= n; ++i) {
-    cdx::CdxTag* tag = file_->tag(i);
-    std::unique_ptr<CdxOrder> kept;
-    for (auto& o : orders_)
-      if (o && o->tree_ == tag) kept = std::move(o);
+  const auto keep = [&](std::size_t i, const auto& same) {
+    for (std::size_t j = 0; j < orders_.size() && keptFrom[i] == kNew; ++j)
+      if (!taken[j] && orders_[j] && same(*orders_[j])) {
+        keptFrom[i] = j;
+        taken[j] = true;
+      }
+  };
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    cdx::CdxTag* tag = tags[i];
+    keep(i, [&](const CdxOrder& o) { return o.tree_ == tag; });
     // A tag written anew with the same name and definition (a repair, or another station's
     // rebuild) keeps its order: whoever holds the order across the rewrite holds a live one, now
     // over the new tree.
-    for (auto& o : orders_)
-      if (!kept && o && sameTag(o->tree_->definition(), tag->definition())) {
-        kept = std::move(o);
-        kept->tree_ = tag;
-        kept->cursor_.clear();
-        tag->setTrail(idx::trailByte(kept->keys().shape().type));
-      }
-    if (!kept) {
-      Expression key = Expression::parse(tag->definition().keyExpr);
-      Expression cond = Expression::parse(tag->definition().forExpr);
-      // A tag another program keys on fields this table does not have under any name we can
-      // resolve is left out; the table opens with its other tags.
-      try {
-        RawRecord blank(area_.table());
-        blank.set(1, area_.table().blankRecord());
-        key.checkFields(blank);
-        cond.checkFields(blank);
-      } catch (const TableError& e) {
-        if (e.code() != TableErrc::BadExpression) throw;
-        leftOut.push_back(tag->name() + ": " + e.what());
-        continue;
-      }
-      KeyShape shape = keyShapeOf(key, area_.table(), KeyFormat::Cdx);
-      if (shape.integer && tag->keyLength() == 8) {
-        // An integer field's tag written with number keys: kept as it is.
-        shape.integer = false;
-        shape.length = 8;
-      }
-      if (shape.length != tag->keyLength())
-        throw TableError(TableErrc::CorruptHeader,
-                         path_.string() + ": tag " + tag->name() + " has keys of " +
-                             std::to_string(tag->keyLength()) + " bytes, its expression gives " +
-                             std::to_string(shape.length));
-      tag->setTrail(idx::trailByte(shape.type));
-      kept.reset(new CdxOrder(*this, *tag, KeyMaker(std::move(key), std::move(cond), shape, KeyFormat::Cdx),
-                              area_));
+    keep(i, [&](const CdxOrder& o) { return sameTag(o.tree_->definition(), tag->definition()); });
+    if (keptFrom[i] != kNew) continue;
+    try {
+      made[i] = newOrder(*tag, leftOut);
+    } catch (const idx::CorruptIndexError&) {
+      throw;
+    } catch (const TableError& e) {
+      // Expressions that do not parse, give no key or keys of another length than the tag's
+      // header says: bytes another writer left in the header, and the file is damaged.
+      throw file_->damage("tag " + tag->name() + ": " + e.what());
     }
-    orders.push_back(std::move(kept));
+  }
+  // A tag this handle read before and the file no longer makes an order of (its name or texts hold
+  // other bytes now): the file is damaged; the program's tags do not change under it.
+  for (const cdx::TagDefinition& held : heldTags_) {
+    bool still = false;
+    for (std::size_t i = 0; i < tags.size() && !still; ++i)
+      still = (keptFrom[i] != kNew || made[i]) && tags[i]->name() == held.name;
+    if (!still) throw file_->damage("tag " + held.name + " can no longer be read");
+  }
+  std::vector<std::unique_ptr<CdxOrder>> orders;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (keptFrom[i] != kNew) {
+      std::unique_ptr<CdxOrder> kept = std::move(orders_[keptFrom[i]]);
+      if (kept->tree_ != tags[i]) {
+        kept->tree_ = tags[i];
+        kept->cursor_.clear();
+        tags[i]->setTrail(idx::trailByte(kept->keys().shape().type));
+      }
+      orders.push_back(std::move(kept));
+    } else if (made[i]) {
+      orders.push_back(std::move(made[i]));
+    }
   }
   for (const auto& o : orders_)
     if (o) ++generation_;  // an order whose tag left the file
@@ -190,6 +196,35 @@ void CdxIndex::syncOrders() {
   leftOut_ = std::move(leftOut);
   heldTags_.clear();
   for (const auto& o : orders_) heldTags_.push_back(o->tag().definition());
+}
+
+std::unique_ptr<CdxOrder> CdxIndex::newOrder(cdx::CdxTag& tag, std::vector<std::string>& leftOut) {
+  Expression key = Expression::parse(tag.definition().keyExpr);
+  Expression cond = Expression::parse(tag.definition().forExpr);
+  // A tag another program keys on fields this table does not have under any name we can
+  // resolve is left out; the table opens with its other tags.
+  try {
+    RawRecord blank(area_.table());
+    blank.set(1, area_.table().blankRecord());
+    key.checkFields(blank);
+    cond.checkFields(blank);
+  } catch (const TableError& e) {
+    if (e.code() != TableErrc::BadExpression) throw;
+    leftOut.push_back(tag.name() + ": " + e.what());
+    return nullptr;
+  }
+  KeyShape shape = keyShapeOf(key, area_.table(), KeyFormat::Cdx);
+  if (shape.integer && tag.keyLength() == 8) {
+    // An integer field's tag written with number keys: kept as it is.
+    shape.integer = false;
+    shape.length = 8;
+  }
+  if (shape.length != tag.keyLength())
+    throw file_->damage("tag " + tag.name() + " has keys of " + std::to_string(tag.keyLength()) +
+                        " bytes, its expression gives " + std::to_string(shape.length));
+  tag.setTrail(idx::trailByte(shape.type));
+  return std::unique_ptr<CdxOrder>(
+      new CdxOrder(*this, tag, KeyMaker(std::move(key), std::move(cond), shape, KeyFormat::Cdx), area_));
 }
 
 CdxOrder& CdxIndex::addTag(std::string_view name, std::string_view keyExpr,
@@ -226,6 +261,9 @@ CdxOrder& CdxIndex::addTags(const std::vector<TagRequest>& tags) {
 
 void CdxIndex::dropTag(std::string_view name) {
   file_->dropTag(name);
+  // The tag leaves the file by this handle's own doing.
+  const std::string dropped = cdx::upperAscii(name);
+  std::erase_if(heldTags_, [&](const cdx::TagDefinition& d) { return d.name == dropped; });
   syncOrders();
 }
 

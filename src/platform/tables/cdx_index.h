@@ -71,6 +71,9 @@ class CdxIndex final : public IndexFile {
  private:
   CdxIndex(std::filesystem::path path, std::unique_ptr<cdx::CdxFile> file, WorkArea& area);
   void syncOrders();
+  // The order of a tag read from the file; nullptr (and the reason in `leftOut`) for a tag keyed on
+  // fields this table lacks.
+  std::unique_ptr<CdxOrder> newOrder(cdx::CdxTag& tag, std::vector<std::string>& leftOut);
   // Writes the file anew from the table: it was left by a change that did not finish.
   void repairUnfinished();
   // The tags of a file another station wrote anew and did not finish, each with its entries from

@@ -172,9 +172,10 @@ void encodeInterior(const Node& node, unsigned char* page) {
   }
 }
 
-Node decodeNode(const unsigned char* page, std::uint32_t offset, int keyLength, char trail) {
-  auto bad = [offset](const char* what) {
-    return CorruptIndexError("index node at " + std::to_string(offset) + ": " + what);
+Node decodeNode(const unsigned char* page, std::uint32_t offset, int keyLength, char trail, const std::string& file) {
+  auto bad = [&](const char* what) {
+    return CorruptIndexError((file.empty() ? std::string() : "index file " + file + ": ") + "index node at " +
+                             std::to_string(offset) + ": " + what);
   };
   Node n;
   n.offset = offset;

@@ -52,8 +52,10 @@ struct Node {
 // How many children an interior node holds for this key length.
 inline int interiorCapacity(int keyLength) { return 500 / (keyLength + 8); }
 
-// Decodes a node; throws CorruptIndexError when the bytes cannot be a node of this key length.
-Node decodeNode(const unsigned char* page, std::uint32_t offset, int keyLength, char trail);
+// Decodes a node; throws CorruptIndexError (naming `file`) when the bytes cannot be a node of this
+// key length.
+Node decodeNode(const unsigned char* page, std::uint32_t offset, int keyLength, char trail,
+                const std::string& file = {});
 
 // Encodes a leaf; returns false (page untouched in part) when the entries do not fit in one node.
 bool encodeLeaf(const Node& node, unsigned char* page, char trail);

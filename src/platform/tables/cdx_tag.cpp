@@ -76,14 +76,14 @@ std::vector<CdxTag::Step> CdxTag::descend(const Target& t) {
   path.reserve(4);  // the depth of a tree of a hundred thousand keys, in one allocation
   std::uint32_t off = root_;
   for (int depth = 0;; ++depth) {
-    if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep (a loop?)");
+    if (depth > 32) throw file_.damage("tag " + def_.name + ": tree too deep (a loop?)");
     const Node& n = node(off);
     int i = lowerBound(n, t);
     if (n.isLeaf()) {
       path.push_back({off, i});
       return path;
     }
-    if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
+    if (n.count() == 0) throw file_.damage("tag " + def_.name + ": empty interior node");
     if (i == n.count()) i = n.count() - 1;
     path.push_back({off, i});
     off = n.children[i];
@@ -108,12 +108,12 @@ bool CdxTag::settle(TagCursor& c, std::uint32_t leaf, int index) {
   std::string edgeKey;
   std::uint32_t edgeRec = 0;
   int crossed = 0;  // 1 to the right, -1 to the left
-  auto loops = [&] { return CorruptIndexError("tag " + def_.name + ": leaf chain loops or is out of order"); };
+  auto loops = [&] { return file_.damage("tag " + def_.name + ": leaf chain loops or is out of order"); };
   const std::uint64_t maxSteps = file_.fileSize_ / kNodeSize + 2;
   for (std::uint64_t steps = 0;; ++steps) {
     if (steps > maxSteps) throw loops();
     const Node& n = node(leaf);
-    if (!n.isLeaf()) throw CorruptIndexError("tag " + def_.name + ": leaf chain reaches an interior node");
+    if (!n.isLeaf()) throw file_.damage("tag " + def_.name + ": leaf chain reaches an interior node");
     if (crossed != 0 && n.count() > 0) {
       const int at = crossed > 0 ? 0 : n.count() - 1;
       const int cmp = n.key(at).compare(edgeKey);
@@ -153,10 +153,10 @@ bool CdxTag::settle(TagCursor& c, std::uint32_t leaf, int index) {
 std::uint32_t CdxTag::firstLeaf() {
   std::uint32_t off = root_;
   for (int depth = 0;; ++depth) {
-    if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep");
+    if (depth > 32) throw file_.damage("tag " + def_.name + ": tree too deep");
     const Node& n = node(off);
     if (n.isLeaf()) return off;
-    if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
+    if (n.count() == 0) throw file_.damage("tag " + def_.name + ": empty interior node");
     off = n.children.front();
   }
 }
@@ -169,10 +169,10 @@ bool CdxTag::last(TagCursor& c) {
   return file_.read([&] {
     std::uint32_t off = root_;
     for (int depth = 0;; ++depth) {
-      if (depth > 32) throw CorruptIndexError("tag " + def_.name + ": tree too deep");
+      if (depth > 32) throw file_.damage("tag " + def_.name + ": tree too deep");
       const Node& n = node(off);
       if (n.isLeaf()) return settle(c, off, n.count() - 1);
-      if (n.count() == 0) throw CorruptIndexError("tag " + def_.name + ": empty interior node");
+      if (n.count() == 0) throw file_.damage("tag " + def_.name + ": empty interior node");
       off = n.children.back();
     }
   });
@@ -189,9 +189,9 @@ std::uint64_t CdxTag::entryCount() {
     const std::uint64_t size = file_.io_->size();
     std::uint64_t total = 0;
     for (std::uint64_t leaves = 0; off != kNone; ++leaves) {
-      if (leaves > size / kNodeSize) throw CorruptIndexError("tag " + def_.name + ": leaf chain loops");
+      if (leaves > size / kNodeSize) throw file_.damage("tag " + def_.name + ": leaf chain loops");
       if (const Node* cached = file_.cache_.find(off)) {
-        if (!cached->isLeaf()) throw CorruptIndexError("tag " + def_.name + ": leaf chain reaches an interior node");
+        if (!cached->isLeaf()) throw file_.damage("tag " + def_.name + ": leaf chain reaches an interior node");
         total += static_cast<std::uint64_t>(cached->count());
         off = cached->right;
         continue;
@@ -206,7 +206,7 @@ std::uint64_t CdxTag::entryCount() {
       }
       const unsigned char* header = run.data() + (off - runAt);
       if ((idx::getLe16(header) & kAttrLeaf) == 0)
-        throw CorruptIndexError("tag " + def_.name + ": leaf chain reaches an interior node");
+        throw file_.damage("tag " + def_.name + ": leaf chain reaches an interior node");
       total += idx::getLe16(header + 2);
       off = idx::getLe32(header + 8);
     }
@@ -569,7 +569,7 @@ bool CdxTag::remove(std::string_view key, std::uint32_t recno) {
   return true;
 }
 
-void CdxTag::verify() {
+void CdxTag::verify(bool exactParents) {
   return file_.read([&] {
     int leafDepth = -1;
     std::string lastKey;
@@ -578,15 +578,15 @@ void CdxTag::verify() {
     std::uint32_t maxRec = 0;
     std::vector<std::vector<std::uint32_t>> levels;
     const Node& root = node(root_);
-    if (!root.isRoot()) throw CorruptIndexError("tag " + def_.name + ": root node lacks the root mark");
-    verifyNode(root_, 0, leafDepth, lastKey, lastRec, maxKey, maxRec, levels);
+    if (!root.isRoot()) throw file_.damage("tag " + def_.name + ": root node lacks the root mark");
+    verifyNode(root_, 0, leafDepth, lastKey, lastRec, maxKey, maxRec, levels, exactParents);
     for (const auto& lv : levels)
       for (std::size_t j = 0; j < lv.size(); ++j) {
         const Node& n = node(lv[j]);
         const std::uint32_t wantLeft = j == 0 ? kNone : lv[j - 1];
         const std::uint32_t wantRight = j + 1 == lv.size() ? kNone : lv[j + 1];
         if (n.left != wantLeft || n.right != wantRight)
-          throw CorruptIndexError("tag " + def_.name + ": broken sibling links at node " +
+          throw file_.damage("tag " + def_.name + ": broken sibling links at node " +
                                   std::to_string(lv[j]));
       }
   });
@@ -594,32 +594,36 @@ void CdxTag::verify() {
 
 void CdxTag::verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::string& lastKey,
                         std::uint32_t& lastRec, std::string& maxKey, std::uint32_t& maxRec,
-                        std::vector<std::vector<std::uint32_t>>& levels) {
+                        std::vector<std::vector<std::uint32_t>>& levels, bool exactParents) {
   auto bad = [&](const std::string& what) {
-    return CorruptIndexError("tag " + def_.name + ", node " + std::to_string(offset) + ": " + what);
+    return file_.damage("tag " + def_.name + ", node " + std::to_string(offset) + ": " + what);
   };
   if (depth > 32) throw bad("tree too deep");
   if (levels.size() <= static_cast<std::size_t>(depth)) levels.resize(depth + 1);
   levels[depth].push_back(offset);
-  const Node n = node(offset);  // copy: the walk below reads other nodes
+  // Inside the walk's one read of the file the cache drops no node, so the node stays where it is
+  // while the walk reads the ones below it.
+  const Node& n = node(offset);
   if (depth > 0 && n.isRoot()) throw bad("root mark below the root");
   if (depth > 0 && n.count() == 0) throw bad("empty node");
   if (n.isLeaf()) {
     if (leafDepth >= 0 && leafDepth != depth) throw bad("leaves at different depths");
     leafDepth = depth;
+    std::string_view previous = lastKey;
     for (int i = 0; i < n.count(); ++i) {
-      const std::string k(n.key(i));
+      const std::string_view k = n.key(i);
       if (lastRec != 0) {  // record numbers start at 1: 0 means "no entry yet"
-        const int c = k.compare(lastKey);
+        const int c = k.compare(previous);
         if (c < 0 || (c == 0 && n.recnos[i] <= lastRec)) throw bad("entries out of order");
         if (c == 0 && def_.unique) throw bad("duplicate key in a unique tag");
       }
-      lastKey = k;
+      previous = k;
       lastRec = n.recnos[i];
       if (n.recnos[i] == 0) throw bad("record number 0");
     }
     if (n.count() > 0) {
-      maxKey.assign(n.key(n.count() - 1));
+      lastKey.assign(previous);
+      maxKey.assign(previous);
       maxRec = n.recnos.back();
     }
     return;
@@ -627,9 +631,11 @@ void CdxTag::verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::st
   for (int i = 0; i < n.count(); ++i) {
     std::string childMax;
     std::uint32_t childRec = 0;
-    verifyNode(n.children[i], depth + 1, leafDepth, lastKey, lastRec, childMax, childRec, levels);
-    if (childMax != n.key(i) || childRec != n.recnos[i])
-      throw bad("interior key differs from the child's highest key");
+    verifyNode(n.children[i], depth + 1, leafDepth, lastKey, lastRec, childMax, childRec, levels, exactParents);
+    const int c = std::string_view(childMax).compare(n.key(i));
+    if (exactParents ? (c != 0 || childRec != n.recnos[i]) : (c > 0 || (c == 0 && childRec > n.recnos[i])))
+      throw bad(exactParents ? "interior key differs from the child's highest key"
+                             : "interior key below the child's highest key");
   }
   maxKey.assign(n.key(n.count() - 1));
   maxRec = n.recnos.back();

@@ -86,6 +86,17 @@ Date dateArg(const Context& c, const Value& v, const char* fn) {
 
 long count(double d) { return d < 0 ? 0 : static_cast<long>(d); }
 
+// The longest text a function makes to a length it is given (PadR, Space, Replicate): far past any
+// field, key or line of the program, so that an expression read from a file (an index's key) asks
+// for no memory without end.
+constexpr double kLongestText = 1000000;
+
+long lengthArg(const Context& c, const Value& v, const char* fn) {
+  const double n = numArg(c, v, fn);
+  if (n > kLongestText) fail(c.text, std::string(fn) + "() result too long");
+  return count(n);
+}
+
 bool isEmptyValue(const Value& v) {
   switch (v.type()) {
     case 'C': return Empty(v.text());
@@ -119,7 +130,7 @@ Value fLower(VT_ARGS) { return Lower(textArg(c, arg(c, a, 0), "Lower")); }
 
 Value pad(const Context& c, const Args& a, const char* fn, std::string (*how)(std::string_view, size_t, char)) {
   Value v = arg(c, a, 0);
-  long n = count(numArg(c, arg(c, a, 1), fn));
+  long n = lengthArg(c, arg(c, a, 1), fn);
   char fill = ' ';
   if (a.size() > 2) {
     const std::string f = textArg(c, arg(c, a, 2), fn);
@@ -131,7 +142,7 @@ Value fPadR(VT_ARGS) {
   if (a.size() == 2) {
     Value v = arg(c, a, 0);
     if (std::string* t = v.textToChange()) {
-      t->resize(size_t(count(numArg(c, arg(c, a, 1), "PadR"))), ' ');
+      t->resize(size_t(lengthArg(c, arg(c, a, 1), "PadR")), ' ');
       return v;
     }
   }
@@ -191,11 +202,11 @@ Value fLen(VT_ARGS) {
   return double(textArg(c, v, "Len").size());
 }
 Value fAt(VT_ARGS) { return double(At(textArg(c, arg(c, a, 0), "At"), textArg(c, arg(c, a, 1), "At"))); }
-Value fSpace(VT_ARGS) { return Space(count(numArg(c, arg(c, a, 0), "Space"))); }
+Value fSpace(VT_ARGS) { return Space(lengthArg(c, arg(c, a, 0), "Space")); }
 Value fReplicate(VT_ARGS) {
-  long n = count(numArg(c, arg(c, a, 1), "Replicate"));
+  long n = lengthArg(c, arg(c, a, 1), "Replicate");
   const std::string s = textArg(c, arg(c, a, 0), "Replicate");
-  if (n * (long)s.size() > 1000000) fail(c.text, "Replicate() result too long");
+  if (double(n) * double(s.size()) > kLongestText) fail(c.text, "Replicate() result too long");
   return Replicate(s, n);
 }
 Value fInt(VT_ARGS) { return std::trunc(numArg(c, arg(c, a, 0), "Int")); }

@@ -197,6 +197,11 @@ class LockedIndex {
   }
 
   const std::string& name() const { return io_->name(); }
+  // What cannot be read of this file, named with the file: a damaged index, which a station sets
+  // aside and a start builds anew, whatever of its bytes is wrong.
+  CorruptIndexError damage(const std::string& what) const {
+    return CorruptIndexError("index file " + name() + ": " + what);
+  }
   bool readOnly() const { return readOnly_; }
   bool shared() const { return shared_; }
 

@@ -426,12 +426,12 @@ void ExpressionOrder::check() {
   std::size_t i = 0;
   for (bool ok = treeFirst(); ok; ok = treeNext(), ++i) {
     if (i >= want.size() || treeKey() != want.key(i) || treeRecno() != want.recno(i))
-      throw idx::CorruptIndexError("order " + name_ + ": entry " + std::to_string(i + 1) +
+      throw treeFile().damage("order " + name_ + ": entry " + std::to_string(i + 1) +
                                    " (record " + std::to_string(treeRecno()) +
                                    ") differs from the table");
   }
   if (i != want.size())
-    throw idx::CorruptIndexError("order " + name_ + ": " + std::to_string(want.size() - i) +
+    throw treeFile().damage("order " + name_ + ": " + std::to_string(want.size() - i) +
                                  " records of the table have no entry");
 }
 

@@ -502,6 +502,7 @@ bool NtxFile::remove(std::string_view key, std::uint32_t recno) {
       down = q.child[q.count()];
     }
     Page leaf = page(path.back().first);
+    if (leaf.count() == 0) throw damage("an empty page below page " + std::to_string(p.offset));
     p.key[i] = leaf.key.back();
     p.recno[i] = leaf.recno.back();
     leaf.key.pop_back();

@@ -1,5 +1,7 @@
 #include "platform/tables/ntx_index.h"
 
+#include <optional>
+
 #include "platform/tables/cdx_file.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
@@ -36,19 +38,34 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::filesystem::path& path, Work
   const std::filesystem::path real = resolveCase(path);
   auto file = ntx::NtxFile::open(real, area.shared(),
                                  area.readOnly() ? idx::OpenMode::ReadOnly : idx::OpenMode::ReadWrite);
-  Expression key = Expression::parse(file->definition().keyExpr);
-  Expression cond = Expression::parse(file->definition().forExpr);
-  KeyShape shape = keyShapeOf(key, area.table(), KeyFormat::Ntx);
-  if (shape.type == idx::KeyType::Numeric) {
-    shape.length = file->definition().keyLength;
-    shape.decimals = file->definition().decimals;
+  // The header's expressions must make this file's keys over the table; what does not (text that
+  // does not parse, fields the table lacks, another key length) is bytes another writer left there.
+  const auto keysOfHeader = [&] {
+    Expression key = Expression::parse(file->definition().keyExpr);
+    Expression cond = Expression::parse(file->definition().forExpr);
+    RawRecord blank(area.table());
+    blank.set(1, area.table().blankRecord());
+    key.checkFields(blank);
+    cond.checkFields(blank);
+    KeyShape shape = keyShapeOf(key, area.table(), KeyFormat::Ntx);
+    if (shape.type == idx::KeyType::Numeric) {
+      shape.length = file->definition().keyLength;
+      shape.decimals = file->definition().decimals;
+    }
+    if (shape.length != file->definition().keyLength)
+      throw file->damage("keys of " + std::to_string(file->definition().keyLength) + " bytes, the expression gives " +
+                         std::to_string(shape.length));
+    return KeyMaker(std::move(key), std::move(cond), shape, KeyFormat::Ntx);
+  };
+  std::optional<KeyMaker> made;
+  try {
+    made.emplace(keysOfHeader());
+  } catch (const idx::CorruptIndexError&) {
+    throw;
+  } catch (const TableError& e) {
+    throw file->damage(e.what());
   }
-  if (shape.length != file->definition().keyLength)
-    throw TableError(TableErrc::CorruptHeader, real.string() + ": keys of " +
-                                                   std::to_string(file->definition().keyLength) +
-                                                   " bytes, the expression gives " +
-                                                   std::to_string(shape.length));
-  KeyMaker keys(std::move(key), std::move(cond), shape, KeyFormat::Ntx);
+  KeyMaker keys = std::move(*made);
   std::unique_ptr<NtxOrder> order(
       new NtxOrder(orderName(real), std::move(file), std::move(keys), area));
   std::unique_ptr<NtxIndex> index(new NtxIndex(real, std::move(order)));

@@ -6,6 +6,7 @@
 #include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
 #include "data/table_seek.h"
+#include "data/table_trouble.h"
 
 namespace vt {
 
@@ -125,7 +126,11 @@ StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date dat
                                            const std::string* expectedVersion, bool mustExist,
                                            const std::function<bool()>* handOn) {
   try {
-    return updateDay(personCode, date, text, expectedVersion, mustExist, handOn);
+    // The day lands also where its write meets the schedule's index damaged: set aside, as the
+    // seeks set it aside.
+    StoreOutcome outcome = StoreOutcome::NoRecord;
+    writingPastDamagedIndex(schedule_, [&] { outcome = updateDay(personCode, date, text, expectedVersion, mustExist, handOn); });
+    return outcome;
   } catch (const tables::TableError& e) {
     // The record's bytes held past the record lock (another program's lock there): the day is in
     // use, as when its record lock cannot be had.

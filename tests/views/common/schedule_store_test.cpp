@@ -1,8 +1,13 @@
 #include "views/common/schedule_store.h"
 
+#include "app/services.h"
+#include "app/settings.h"
+#include "core/xstring.h"
+#include "data/data_files.h"
 #include "fixtures.h"
 #include "forwarding_file.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/index_io.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
 #include "views/common/day_record.h"
@@ -550,6 +555,51 @@ TEST_P(StoreTest, AMemoFileWhoseHeaderLiesStoresNothingAndNamesTheFile) {
   for (const std::string& r : records())
     if (r[18] == '-') live.push_back(r);
   EXPECT_EQ(live, before);
+}
+
+// The date order's tree broken under the station by another writer's bytes (the change counter
+// moved, as every writer moves it): the seek on the person order does not read that tree, the new
+// day's entries do. The index is set aside, told once, and the day stored all the same, once.
+TEST(StoreBesideABrokenIndex, ANewDayIsStoredWhereItsEntriesMeetTheIndexBroken) {
+  test::ScratchFolder folder;
+  const std::filesystem::path path = createScheduleTable(folder, true);
+  const std::string text1 = header("36000.00", 1) + entry(480, "SMTH0001", 1, 40);
+  {
+    auto fill = openSchedule(path);
+    for (int i = 0; i < 300; ++i)
+      appendRaw(*fill, PadR("P" + std::to_string(i % 5), 8), "2026" + PadL(std::to_string(1 + i % 12), 2, '0') + "01",
+                "day " + std::to_string(i));
+  }
+  installSettings(Settings{});
+  std::vector<std::string> alerts;
+  commonServices().alertBox = [&](const AlertRequest& r) { alerts.push_back(r.text); };
+  auto area = openSchedule(path);
+  HookLog log;
+  ScheduleStore store{*area, log.hooks()};
+  const Date day = test::monday();
+  ASSERT_EQ(store.UPDATESCHEDULE("SMITH000", day, text1), StoreOutcome::Stored);
+
+  const std::filesystem::path cdx = folder.file("VTLData.CDX");
+  std::string bytes = test::ScratchFolder::read(cdx);
+  const std::uint32_t tagHeader = cdx::CdxFile::open(cdx)->tag("ByDate")->headerOffset();
+  const std::uint32_t root = idx::getLe32(reinterpret_cast<const unsigned char*>(bytes.data() + tagHeader));
+  bytes.replace(root, 512, std::string(512, '\x5A'));
+  bytes[8] = static_cast<char>(bytes[8] + 1);
+  folder.write("VTLData.CDX", bytes);
+
+  EXPECT_EQ(store.UPDATESCHEDULE("JONES000", day, text1), StoreOutcome::Stored);
+  EXPECT_TRUE(area->indexesAside());
+  EXPECT_EQ(alerts, std::vector<std::string>{damagedIndexText("VTLData.CDX")});
+  EXPECT_EQ(store.readDay("JONES000", day), text1);
+  EXPECT_TRUE(area->lockedRecords().empty());
+  EXPECT_FALSE(area->fileLocked());
+  auto reader = WorkArea::open(path, "Reader", {true, true, nullptr, false});
+  reader->setDeletedHidden(true);
+  int jones = 0, live = 0;
+  for (reader->goTop(); !reader->eof(); reader->skip(), ++live) jones += reader->get("AcctID").text() == "JONES000";
+  EXPECT_EQ(jones, 1);
+  EXPECT_EQ(live, 302);
+  commonServices() = {};
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StoreTest, ::testing::Values(true, false),
