@@ -18,6 +18,7 @@
 #include "app/settings.h"
 #include "core/date.h"
 #include "core/xstring.h"
+#include "platform/tables/file.h"
 #include "platform/tables/folder.h"
 
 namespace vt {
@@ -31,21 +32,6 @@ std::string currentTimeText() {
                 local.tm_sec);
   return buffer;
 }
-
-namespace {
-
-// Takes the whole-file write lock without waiting. Open-file-description locks, so that two
-// handles conflict even inside one process, as two stations do.
-bool lockWholeFile(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
-  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
-}  // namespace
 
 bool writeWholeFile(int fd, std::string_view bytes) {
   size_t done = 0;
@@ -115,13 +101,15 @@ bool LOGFILEWRITE(std::string_view text) {
     // never written through a link planted under its name.
     const int fd = tables::openSharedFile(file, O_RDWR | O_APPEND);
     if (fd < 0) break;  // no such folder, no right to write, no log file: waiting does not help
-    if (lockWholeFile(fd)) {
+    // The whole file's write lock, taken without waiting (a lock of the handle, so that two
+    // handles conflict even inside one process, as two stations do), let go as the file closes.
+    if (tables::tryLockDescriptor(fd, 0, 0, true)) {
       const bool written = writeWholeFile(fd, line);
-      ::close(fd);  // releases the lock
+      tables::closeDescriptor(fd);
       if (written) return true;
       break;
     }
-    ::close(fd);
+    tables::closeDescriptor(fd);
     if (prefs().Play_Sounds) PLAYSOUND("Update.Wav");  // the clink of one more try
     std::this_thread::sleep_for(std::chrono::milliseconds(10 * std::max(0, s.Lock_Delay)));
   }

@@ -268,21 +268,27 @@ void ClientExchange::mergeFile(const fs::path& file, WorkArea& clients, WorkArea
   if (mayBeArriving(file)) return;
   const int fd = tables::openRegularFile(file, O_RDONLY);
   if (fd < 0) return;
+  // The file's lock is let go before its descriptor closes, never by the close alone: a mount
+  // may go on answering for a lock let go so.
+  struct Held {
+    int descriptor;
+    ~Held() {
+      ::flock(descriptor, LOCK_UN);
+      ::close(descriptor);
+    }
+  } const held{fd};
   // Held from here to the erasure; a station that got the file before it was erased finds it gone
   // (another file, or none, under the name) once it holds the lock.
   struct stat opened {}, named {};
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 || ::lstat(file.c_str(), &named) != 0 ||
-      opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
-    ::close(fd);
+      opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)
     return;
-  }
   std::string bytes;
   char buffer[8192];
   for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
   // A damaged or foreign file is refused whole and left where it is: read as records, its bytes
   // would make clients of their own.
   if (const std::string problem = exchangeFileProblem(bytes); !problem.empty()) {
-    ::close(fd);
     if (!refused_.insert(fileIdentity(file, bytes.size())).second) return;
     const std::string what = "Refused File " + file.string() + ": " + problem;
     trace("VTX: " + what, "R+/N");
@@ -337,7 +343,6 @@ void ClientExchange::mergeFile(const fs::path& file, WorkArea& clients, WorkArea
     }
   }
   if (lActive && okToErase) ::unlink(file.c_str());
-  ::close(fd);
 }
 
 bool ClientExchange::lockRecord(WorkArea& clients) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/tables/file.h"
 #include "platform/tables/folder.h"
 
 namespace vt {
@@ -364,20 +365,8 @@ std::string relativeInside(const fs::path& folder, const fs::path& p) {
 
 namespace {
 
-// The claim's lock request on the first byte of the claim file: F_OFD_SETLK takes it (true when
-// taken), F_OFD_GETLK asks about it (true when another handle holds it).
-bool claimLock(int fd, int command) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
-  int rc;
-  while ((rc = ::fcntl(fd, command, &fl)) != 0 && errno == EINTR) {
-  }
-  if (command == F_OFD_GETLK) return rc == 0 && fl.l_type != F_UNLCK;
-  return rc == 0;
-}
+// The claim is a write lock of the first byte of the claim file.
+constexpr uint64_t kClaimByte = 0;
 
 }  // namespace
 
@@ -394,8 +383,8 @@ std::unique_ptr<SwapClaim> SwapClaim::take(const fs::path& dataFolder) {
   // A folder this station may not write holds no job of its own, and no job could have
   // started in it from here: there is nothing to claim.
   if (fd < 0) return std::unique_ptr<SwapClaim>(new SwapClaim(dataFolder, -1));
-  if (!claimLock(fd, F_OFD_SETLK)) {
-    ::close(fd);
+  if (!tables::tryLockDescriptor(fd, kClaimByte, 1, true)) {
+    tables::closeDescriptor(fd);
     return nullptr;
   }
   return std::unique_ptr<SwapClaim>(new SwapClaim(dataFolder, fd));
@@ -404,14 +393,15 @@ std::unique_ptr<SwapClaim> SwapClaim::take(const fs::path& dataFolder) {
 bool SwapClaim::heldElsewhere(const fs::path& dataFolder) {
   const int fd = tables::openRegularFile(dataFolder / kClaimFile, O_RDONLY);
   if (fd < 0) return false;  // no job ever ran here, or none can
-  const bool held = claimLock(fd, F_OFD_GETLK);
-  ::close(fd);
-  return held;
+  // Asked by a try of a shared lock (which the claim's write lock refuses), let go at once. A
+  // file system that cannot lock holds no claim either.
+  bool untold = false;
+  const bool held = tables::lockHeldElsewhere(fd, kClaimByte, 1, false, &untold);
+  tables::closeDescriptor(fd);
+  return held && !untold;
 }
 
-SwapClaim::~SwapClaim() {
-  if (fd_ >= 0) ::close(fd_);
-}
+SwapClaim::~SwapClaim() { tables::closeDescriptor(fd_); }
 
 SwapStaging::SwapStaging(const SwapClaim& claim, const std::string& kind) {
   std::string pattern = (claim.dataFolder() / (std::string(kStagingPrefix) + kind + "-XXXXXX")).string();

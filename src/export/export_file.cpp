@@ -9,6 +9,7 @@
 #include "app/services.h"
 #include "core/codepage.h"
 #include "core/csv_record.h"
+#include "platform/tables/file.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 
@@ -73,6 +74,16 @@ namespace {
 
 // Whether a table of that name is open here or at another station: its open lock is held.
 bool tableInUse(const fs::path& path) {
+  // Asked by a try of the open lock's byte, exclusively (every station's open lock refuses it), let
+  // go at once: a mount's answer to a question may be one it kept from a lock let go long ago. A
+  // file this account may not write is asked about instead; a file system that cannot lock tells
+  // of no station.
+  if (const int rw = tables::openRegularFile(path, O_RDWR); rw >= 0) {
+    bool untold = false;
+    const bool held = tables::lockHeldElsewhere(rw, tables::DbfFile::kOpenLockOffset, 1, true, &untold);
+    tables::closeDescriptor(rw);
+    return held && !untold;
+  }
   const int fd = tables::openRegularFile(path, O_RDONLY);
   if (fd < 0) return false;
   struct flock lock {};
@@ -81,7 +92,7 @@ bool tableInUse(const fs::path& path) {
   lock.l_start = static_cast<off_t>(tables::DbfFile::kOpenLockOffset);
   lock.l_len = 1;
   const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-  ::close(fd);
+  tables::closeDescriptor(fd);
   return held;
 }
 

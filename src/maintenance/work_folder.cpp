@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/tables/file.h"
 #include "platform/tables/folder.h"
 
 namespace vt {
@@ -75,7 +76,7 @@ bool copyWholeFile(const fs::path& from, const fs::path& to) {
         break;
       }
     }
-    ::close(in);
+    tables::closeDescriptor(in);
     ok = ok && out.flush();
   }
   if (ok) return true;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/xstring.h"
+#include "data/codes_in_use.h"
 #include "data_fixture.h"
 #include "fuse_mount.h"
 #include "platform/tables/cdx_file.h"
@@ -146,6 +147,43 @@ TEST_F(DesksOnMounts, OneDeskOnTheFolderAndOneOnAMountLoseNoSaveAndLeaveEveryOrd
   if (!mount.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
   twoDesks(folder.path(), mount.path());
   everySaveToldStoredIsThereOnce();
+}
+
+// The booked-code guard of a new client's save reads the schedule through a handle of its own,
+// opened and closed at every save. Through a mount that forwards locks as its own process's, a
+// close there lets go of every lock on the file: the station's record lock and the schedule's open
+// lock (which keeps another desk's purge out) must outlast the guard. Another desk, on the folder
+// itself, is refused both before the guard and after it, and gets them once the station let go.
+TEST_F(DesksOnMounts, TheBookedCodeGuardsSaveOnAMountKeepsTheStationsRecordAndTableLocks) {
+  FuseMount mount(folder.path(), kDeskMount);
+  if (!mount.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
+  const TablesClosedAtEnd closed;
+  dataFolderAt(mount.path());
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  WorkArea& schedule = dataTables().select(kScheduleAlias);
+  ASSERT_TRUE(schedule.appendBlank());
+  schedule.put("AcctID", tables::Value("SMITH000"));
+  schedule.put("Schedule", tables::Value("a day booking SMTH0001"));
+  const uint32_t day = schedule.recNo();
+  schedule.unlock();
+  ASSERT_TRUE(schedule.rlock(day));  // the day being saved again
+
+  // Another desk's purge takes the schedule whole; its editor takes the day.
+  const auto otherDeskRefused = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_THROW(WorkArea::open(folder.file("VTLData.DBF"), "Purge", tables::OpenOptions{false, false}),
+                 tables::TableError);
+    auto otherDesk = WorkArea::open(folder.file("VTLData.DBF"), "OtherDesk");
+    EXPECT_FALSE(otherDesk->rlock(day));
+  };
+  otherDeskRefused("before the guard");
+  for (int save = 0; save < 3; ++save) {
+    const CodesInUse inUse = CodesInUse::gather(mount.path(), "", "SMTH");
+    EXPECT_TRUE(inUse.names("SMTH0001"));
+  }
+  otherDeskRefused("after the guard");
+  dataTables().closeAll();
+  EXPECT_NO_THROW(WorkArea::open(folder.file("VTLData.DBF"), "Purge", tables::OpenOptions{false, false}));
 }
 
 }  // namespace

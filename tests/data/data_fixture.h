@@ -143,6 +143,18 @@ class DataFolderTest : public ::testing::Test {
     }
   }
 
+  // Closes the data folder's tables as it goes: a test that opens them through a mount of the
+  // folder closes them before the mount goes.
+  struct TablesClosedAtEnd {
+    ~TablesClosedAtEnd() { dataTables().closeAll(); }
+  };
+  // This station's data folder is `at` (the office's folder reached through a mount), as at a
+  // station's first start there.
+  static void dataFolderAt(const std::filesystem::path& at) {
+    runState().cDataPathName = at.string();
+    resetDataFilesState();
+  }
+
   ScratchFolder folder;
   Settings s;
   std::function<void(int)> savedPause;

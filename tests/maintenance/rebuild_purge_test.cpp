@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "core/xstring.h"
+#include "data/folder_swap.h"
 #include "data/lookups.h"
 #include "data/safety_stamp.h"
 #include "fuse_mount.h"
@@ -69,6 +70,14 @@ class RebuildPurge : public OfficeTest {
     j.trace = [this](const std::string& text, const std::string& colour) { traces.push_back(colour + " " + text); };
     j.clink = [this] { ++clinks; };
     return j;
+  }
+
+  // Repair Databases of the data folder reached at `at` (a mount of it).
+  RebuildOutcome rebuildAt(const fs::path& at) {
+    RebuildJob j = rebuildJob();
+    j.dataFolder = at;
+    j.safetyFolder = at / "Pre-Repair";
+    return rebuildSystemDatabases(j);
   }
 
   PurgeJob purgeJob(Date from, Date to) {
@@ -359,12 +368,8 @@ TEST_F(RebuildPurge, APurgeAndARebuildOnAFuseMountLeaveNoStagingFolderBehind) {
   dataTables().closeAll();
   const FuseMount mount(folder.path());
   if (!mount.mounted()) GTEST_SKIP() << "bindfs cannot mount a folder here";
-  // The tables there are closed before the mount goes.
-  struct CloseTables {
-    ~CloseTables() { dataTables().closeAll(); }
-  } closeTables;
-  runState().cDataPathName = mount.path().string();
-  resetDataFilesState();
+  const TablesClosedAtEnd closed;  // before the mount goes
+  dataFolderAt(mount.path());
   const auto leftOver = [&] {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(mount.path()))
@@ -380,16 +385,42 @@ TEST_F(RebuildPurge, APurgeAndARebuildOnAFuseMountLeaveNoStagingFolderBehind) {
   EXPECT_EQ(leftOver(), std::vector<std::string>{}) << "after the purge";
 
   ASSERT_TRUE(OPENSYSTEMDATAFILES());
-  RebuildJob rebuild = rebuildJob();
-  rebuild.dataFolder = mount.path();
-  rebuild.safetyFolder = mount.path() / "Pre-Repair";
-  const RebuildOutcome rebuilt = rebuildSystemDatabases(rebuild);
+  const RebuildOutcome rebuilt = rebuildAt(mount.path());
   ASSERT_EQ(rebuilt.status, RebuildOutcome::Status::Rebuilt) << rebuilt.problem;
   EXPECT_EQ(leftOver(), std::vector<std::string>{}) << "after the rebuild";
   ASSERT_TRUE(OPENSYSTEMDATAFILES());
   const std::vector<std::string> kept = days(mount.path() / "VTLData.DBF");
   EXPECT_NE(std::find(kept.begin(), kept.end(), "SMITH|20091221|day one"), kept.end());
   EXPECT_EQ(std::find(kept.begin(), kept.end(), "SMITH|20091222|day two"), kept.end());
+}
+
+// A desk whose folder is reached through a FUSE mount that forwards its locks to the folder (as
+// the README's example mounts it): the mount holds every lock as its own, and answers a question
+// about a lock let go by a close alone as still held. After Repair Databases there (which holds the
+// folder's claim, and reopens the tables), the next start of that desk opens the office and saves
+// a new client, and the claim is free at the folder as well.
+TEST_F(RebuildPurge, AStartAfterARepairThroughALockForwardingMountOpensAndSaves) {
+  dataTables().closeAll();
+  const FuseMount mount(folder.path(), "--multithreaded --enable-lock-forwarding");
+  if (!mount.mounted()) GTEST_SKIP() << "bindfs cannot mount a folder here";
+  const TablesClosedAtEnd closed;
+  dataFolderAt(mount.path());
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  const RebuildOutcome rebuilt = rebuildAt(mount.path());
+  ASSERT_EQ(rebuilt.status, RebuildOutcome::Status::Rebuilt) << rebuilt.problem;
+  ASSERT_TRUE(OPENSYSTEMDATAFILES()) << (alerts.empty() ? "" : alerts.back());  // the Repair's reopen
+  dataTables().closeAll();
+
+  EXPECT_FALSE(SwapClaim::heldElsewhere(mount.path()));
+  EXPECT_FALSE(SwapClaim::heldElsewhere(folder.path()));
+  resetDataFilesState();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES()) << (alerts.empty() ? "" : alerts.back());
+  EXPECT_EQ(openPauses, std::vector<int>{});
+  appendClients(dataTables().select(kClientAlias), {{"NEWC0001", "Nora", "Newcomer", ""}});
+  dataTables().closeAll();
+  const std::vector<std::string> codes = clientCodes(folder.file("Clients.DBF"));
+  EXPECT_NE(std::find(codes.begin(), codes.end(), "NEWC0001|Newcomer"), codes.end());
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
 }
 
 // Stations save the same days over and over, the texts equal, shorter and longer by turns, each

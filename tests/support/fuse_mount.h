@@ -18,7 +18,9 @@ class FuseMount {
   // locks reach the folder: "--multithreaded --enable-lock-forwarding".
   explicit FuseMount(const std::filesystem::path& backing, const std::string& options = {}) {
     int status = -1;
-    runCommand("bindfs " + options + " " + word(backing) + " " + word(at_.path()) + " 2>&1", &status);
+    // From the root folder: bindfs started in a folder that was removed meanwhile (a test before
+    // this one in the process worked in a scratch folder of its own) never mounts, and never ends.
+    runCommand("cd / && bindfs " + options + " " + word(backing) + " " + word(at_.path()) + " 2>&1", &status);
     mounted_ = status == 0;
   }
   ~FuseMount() {

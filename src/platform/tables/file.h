@@ -3,9 +3,11 @@
 // locks, behind one small interface so that tests can wrap it (short reads, failed writes).
 //
 // Locks are OFD locks (F_OFD_SETLK): they belong to the open file description, not to the
-// process, so two handles of one file in one process conflict exactly as two stations do, and a
-// lock goes away when its handle is closed. Lock offsets may lie far beyond the end of the file;
-// nothing is written there.
+// process, so two handles of one file in one process conflict exactly as two stations do. A handle
+// lets go of its locks with an unlock before its descriptor closes (only a killed process leaves
+// them to the system), and the process keeps its handles' locks by file, so that a mount that
+// forwards locks as its own never loses one to a close (see tryLockDescriptor). Lock offsets may
+// lie far beyond the end of the file; nothing is written there.
 
 #include <chrono>
 #include <cstdint>
@@ -111,6 +113,32 @@ class File {
   // way (see DbfFile::readRecordsWhole).
   uint64_t stampSeen = 0;
 };
+
+// Byte-range locks of a descriptor, kept for the process by file. Every lock the program takes
+// on a file of the data folder goes through these, and every descriptor that took one is closed
+// with closeDescriptor. On a FUSE mount that forwards locks as its own process's (bindfs
+// --enable-lock-forwarding), where a close of any descriptor of a file lets go of every lock on
+// it, a handle still takes no lock that another handle of the process holds in a conflicting way,
+// lets go of no byte another handle holds, and a descriptor is kept open while the process holds
+// a lock on its file: it is closed once none is held there, or serves the next open of the file.
+//
+// Takes a shared (`exclusive` false) or exclusive lock of `length` bytes at `offset` (0: to the
+// end) without waiting: false with errno EAGAIN when another handle, of this process or another,
+// holds a conflicting lock, else with the system's errno.
+bool tryLockDescriptor(int fd, uint64_t offset, uint64_t length, bool exclusive);
+// Lets go of the lock of those bytes; false with errno when the system refused.
+bool unlockDescriptor(int fd, uint64_t offset, uint64_t length);
+// Whether another handle holds a lock of any of those bytes that conflicts with a shared (or
+// `exclusive`) one, asked by taking it and letting it go at once: a mount's answer to a question
+// (F_OFD_GETLK) may be one it kept from a lock let go long ago. True when it cannot tell (the
+// system refused the try for another reason than another's lock), and then `untold` (when given)
+// is set. For a shared try, a descriptor open for reading will do.
+bool lockHeldElsewhere(int fd, uint64_t offset, uint64_t length, bool exclusive = false, bool* untold = nullptr);
+// Lets go of every lock of the descriptor and closes it (or keeps it open for the process's other
+// locks on its file, as above). Nothing for -1.
+void closeDescriptor(int fd);
+// How many descriptors the process keeps open so (for tests).
+size_t descriptorsKeptForLocks();
 
 enum class FileAccess { ReadOnly, ReadWrite };
 

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "core/xstring.h"
+#include "platform/tables/file.h"
 
 namespace vt::tables {
 
@@ -133,7 +134,7 @@ void shareLikeFileAt(int fd, int folder, const std::string& name) {
 void shareFileLikeFile(const fs::path& file, const fs::path& like) {
   const int fd = openRegularFile(file, O_RDONLY);
   shareLikeFile(fd, like);
-  if (fd >= 0) ::close(fd);
+  closeDescriptor(fd);
 }
 
 int openRegularFile(const fs::path& path, int flags) {
@@ -207,7 +208,7 @@ bool readRegularFile(const fs::path& path, std::string& bytes, size_t limit) {
   const auto fail = [&](int error) {
     bytes.clear();
     bytes.shrink_to_fit();
-    ::close(fd);
+    closeDescriptor(fd);
     errno = error;
     return false;
   };
@@ -226,7 +227,7 @@ bool readRegularFile(const fs::path& path, std::string& bytes, size_t limit) {
     if (static_cast<size_t>(n) > limit - bytes.size()) return fail(EFBIG);
     bytes.append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
+  closeDescriptor(fd);
   return true;
 }
 

@@ -5,7 +5,8 @@
 // for as a write mark is.)
 //
 // Locks (open-file-description locks of the table file, so that two handles of one process meet
-// as two stations do; a lock goes when its handle closes or its process ends):
+// as two stations do; a handle lets go of its locks with an unlock before it closes, and a killed
+// process's go with it; see tryLockDescriptor in file.h for a mount that forwards locks):
 //   open       byte 0x7FFFFFFF: read lock while a handle has the table shared, write lock while a
 //              handle has it exclusively (pack, rebuild, purge, repair).
 //   record n   byte 0x7FFFFFFE - n, write lock. A station writes record n only while it holds it

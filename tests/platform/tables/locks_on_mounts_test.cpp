@@ -1,0 +1,175 @@
+// Locks taken through a FUSE mount that forwards them to the folder behind it (bindfs
+// --enable-lock-forwarding): the mount holds every lock as one of its own process, so a close of
+// any descriptor of a file there lets go of every lock on that file, and a lock let go by a close
+// alone stays in the mount's own answers. A handle lets go of its locks before it closes, a
+// second handle's close keeps the first's locks, and two handles still meet as two stations.
+// Another desk is a handle of the folder itself.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuse_mount.h"
+#include "platform/tables/dbf_file.h"
+#include "platform/tables/file.h"
+#include "platform/tables/work_area.h"
+#include "scratch_folder.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+using tables::FileAccess;
+using tables::WorkArea;
+
+constexpr const char* kDeskMount = "--multithreaded --enable-lock-forwarding";
+
+struct flock byteRange(short type, uint64_t offset, uint64_t length) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  return fl;
+}
+
+class LocksOnAMount : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!mount.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
+    std::ofstream(folder.file("Shared.Bin")) << std::string(4096, 'x');
+  }
+
+  // Whether the mount answers a question about the bytes with a lock held.
+  bool mountSaysHeld(const std::string& name, uint64_t offset, uint64_t length = 1) const {
+    const int fd = ::open(mount.file(name).c_str(), O_RDONLY);
+    struct flock fl = byteRange(F_WRLCK, offset, length);
+    const bool held = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    tables::closeDescriptor(fd);
+    return held;
+  }
+
+  // Whether another desk, on the folder itself, gets the bytes exclusively (let go at once).
+  bool anotherDeskGets(const std::string& name, uint64_t offset, uint64_t length = 1) const {
+    const int fd = ::open(folder.file(name).c_str(), O_RDWR);
+    struct flock fl = byteRange(F_WRLCK, offset, length);
+    const bool got = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    ::close(fd);  // the folder's own file: nothing of the mount's goes with it
+    return got;
+  }
+
+  // The descriptors of the process that lead to the file through the mount.
+  std::vector<int> descriptorsOf(const std::string& name) const {
+    std::vector<int> found;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      if (fs::read_symlink(entry.path(), ec) == mount.file(name)) found.push_back(std::stoi(entry.path().filename()));
+    }
+    return found;
+  }
+
+  ScratchFolder folder;
+  FuseMount mount{folder.path(), kDeskMount};
+};
+
+TEST_F(LocksOnAMount, ALockTheEngineLetGoIsNotReportedHeldThere) {
+  // Let go as the handle closes, and let go by an unlock.
+  for (const bool unlockFirst : {false, true}) {
+    SCOPED_TRACE(unlockFirst ? "unlocked, then closed" : "closed holding it");
+    const uint64_t at = unlockFirst ? 100 : 200;
+    {
+      auto handle = tables::openFile(mount.file("Shared.Bin"), FileAccess::ReadWrite);
+      ASSERT_TRUE(handle->tryLock(at, 1, true));
+      EXPECT_TRUE(mountSaysHeld("Shared.Bin", at));
+      EXPECT_FALSE(anotherDeskGets("Shared.Bin", at));
+      if (unlockFirst) handle->unlock(at, 1);
+    }
+    EXPECT_FALSE(mountSaysHeld("Shared.Bin", at));
+    EXPECT_TRUE(anotherDeskGets("Shared.Bin", at));
+    // A station asking about it finds it free as well.
+    auto asking = tables::openFile(mount.file("Shared.Bin"), FileAccess::ReadOnly);
+    EXPECT_FALSE(asking->writeLockedElsewhere(at, 1));
+  }
+
+  // A table's open, record and file locks, the table closed holding them.
+  WorkArea::create(mount.file("Days.DBF"), {{"SEQ", 'N', 6, 0}});
+  {
+    auto table = WorkArea::open(mount.file("Days.DBF"));
+    ASSERT_TRUE(table->appendBlank());
+    ASSERT_TRUE(table->rlock(1));
+    EXPECT_TRUE(mountSaysHeld("Days.DBF", tables::DbfFile::kOpenLockOffset));
+  }
+  EXPECT_FALSE(mountSaysHeld("Days.DBF", 0, 0));
+  EXPECT_TRUE(anotherDeskGets("Days.DBF", 0, 0));
+}
+
+TEST_F(LocksOnAMount, ASecondHandlesCloseKeepsTheFirstHandlesLocks) {
+  auto first = tables::openFile(mount.file("Shared.Bin"), FileAccess::ReadWrite);
+  ASSERT_TRUE(first->tryLock(10, 1, true));   // a record's lock
+  ASSERT_TRUE(first->tryLock(20, 1, false));  // a table's open lock
+  EXPECT_FALSE(anotherDeskGets("Shared.Bin", 10));
+  EXPECT_FALSE(anotherDeskGets("Shared.Bin", 20));
+  for (const FileAccess access : {FileAccess::ReadOnly, FileAccess::ReadWrite}) {
+    auto second = tables::openFile(mount.file("Shared.Bin"), access);
+    // Two handles of one station meet as two stations.
+    EXPECT_FALSE(second->tryLock(10, 1, false));
+    EXPECT_FALSE(second->tryLock(20, 1, true));
+    EXPECT_TRUE(second->writeLockedElsewhere(10, 1));
+    EXPECT_FALSE(second->writeLockedElsewhere(20, 1));
+    // The second takes the open lock as well, and lets go of it: the first's stays.
+    ASSERT_TRUE(second->tryLock(20, 1, false));
+    second->unlock(20, 1);
+    ASSERT_TRUE(second->tryLock(30, 1, access == FileAccess::ReadWrite));
+    second.reset();
+    EXPECT_FALSE(anotherDeskGets("Shared.Bin", 10));
+    EXPECT_FALSE(anotherDeskGets("Shared.Bin", 20));
+    EXPECT_TRUE(anotherDeskGets("Shared.Bin", 30));
+  }
+  // A handle opened and closed at every save, again and again, keeps no pile of descriptors.
+  for (int save = 0; save < 50; ++save) {
+    auto reading = tables::openFile(mount.file("Shared.Bin"), FileAccess::ReadOnly);
+    char byte = 0;
+    ASSERT_EQ(reading->readAt(0, &byte, 1), 1u);
+  }
+  EXPECT_LE(tables::descriptorsKeptForLocks(), 2u);
+  EXPECT_LE(descriptorsOf("Shared.Bin").size(), 3u);
+  EXPECT_FALSE(anotherDeskGets("Shared.Bin", 10));
+
+  first->unlock(10, 1);
+  EXPECT_TRUE(anotherDeskGets("Shared.Bin", 10));
+  EXPECT_FALSE(anotherDeskGets("Shared.Bin", 20));
+  first.reset();
+  EXPECT_TRUE(anotherDeskGets("Shared.Bin", 0, 0));
+  EXPECT_EQ(tables::descriptorsKeptForLocks(), 0u);
+  EXPECT_EQ(descriptorsOf("Shared.Bin"), std::vector<int>{});
+}
+
+// Two tables of one station on the mount, one of them opened and closed again while the other
+// holds a record: the record stays the station's.
+TEST_F(LocksOnAMount, ATableOpenedAndClosedBesideTheStationsKeepsItsRecordLock) {
+  WorkArea::create(mount.file("Days.DBF"), {{"SEQ", 'N', 6, 0}});
+  auto station = WorkArea::open(mount.file("Days.DBF"), "Station");
+  ASSERT_TRUE(station->appendBlank());
+  ASSERT_TRUE(station->appendBlank());
+  ASSERT_TRUE(station->rlock(2));
+  const uint64_t record2 = tables::DbfFile::kLockBase - 2;
+  EXPECT_FALSE(anotherDeskGets("Days.DBF", record2));
+  for (int save = 0; save < 5; ++save) {
+    auto guard = WorkArea::open(mount.file("Days.DBF"), "Guard");
+    guard->goTo(1);
+    EXPECT_FALSE(guard->rlock(2));
+  }
+  EXPECT_FALSE(anotherDeskGets("Days.DBF", record2));
+  EXPECT_FALSE(anotherDeskGets("Days.DBF", tables::DbfFile::kOpenLockOffset));
+  station.reset();
+  EXPECT_TRUE(anotherDeskGets("Days.DBF", 0, 0));
+  EXPECT_EQ(descriptorsOf("Days.DBF"), std::vector<int>{});
+}
+
+}  // namespace
+}  // namespace vt::test
