@@ -3,16 +3,13 @@
 // the stations already running do, and then opens beside it or says which table the other station
 // holds; once the frozen station is ended, nothing it or anyone else saved is lost.
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <functional>
 
 #include "core/xstring.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
-#include "faulty_writes.h"
+#include "frozen_station.h"
 #include "index_partners.h"
 #include "platform/tables/sharing.h"
 #include "platform/tables/work_area.h"
@@ -23,44 +20,6 @@ namespace {
 using tables::FaultyWrites;
 using tables::Value;
 using tables::WorkArea;
-
-// Another station in a child process: `body` runs with the station's files counted from where it
-// arms them, and the station stops (SIGSTOP) at the first counted write, holding what it holds
-// there. Ended with SIGKILL, as a frozen station is ended.
-class FrozenStation {
- public:
-  FrozenStation(FaultyWrites::Counted counted, const std::function<void(FaultyWrites&)>& body) {
-    pid_ = ::fork();
-    if (pid_ != 0) return;
-    FaultyWrites files(FaultyWrites::Fault::Stop, 1, counted, FaultyWrites::Writes);
-    files.disarm();
-    tables::openFilesThrough(&files);
-    try {
-      body(files);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "frozen station: %s\n", e.what());
-    }
-    ::_exit(files.met() ? 0 : 3);
-  }
-  ~FrozenStation() { kill(); }
-  FrozenStation(const FrozenStation&) = delete;
-  FrozenStation& operator=(const FrozenStation&) = delete;
-  // Waits until the station stopped at its write; false when it ended instead.
-  bool stopped() {
-    int status = 0;
-    return pid_ > 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
-  }
-  void kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = 0;
-  }
-
- private:
-  pid_t pid_ = 0;
-};
 
 class BesideAFrozenStation : public DataFolderTest {
  protected:

@@ -110,8 +110,8 @@ std::string_view SequentialScan::memoBytes(int field, uint32_t* type) const {
     return memosInPlace_ ? memos_->read(block, field, type) : memos_->readWhole(block, field, copied_, type);
   } catch (const TableError& e) {
     if (!readAgainWhenWrong(e)) throw;
+    readAgain(field, copied_, type, e);
   }
-  readAgain(field, copied_, type);
   return copied_;
 }
 
@@ -119,7 +119,7 @@ bool SequentialScan::readAgainWhenWrong(const TableError& e) const {
   return e.code() == TableErrc::CorruptMemo && table_.shared();
 }
 
-void SequentialScan::readAgain(int field, std::string& memo, uint32_t* type) const {
+void SequentialScan::readAgain(int field, std::string& memo, uint32_t* type, const TableError& first) const {
   // Where other stations write, a memo that reads wrong was read as one of them saved its record
   // (or the share handed out a copy of the file it kept from before): the record is read again
   // from the file, and its memo with it, before the memo counts as damaged. The pass goes on with
@@ -129,7 +129,13 @@ void SequentialScan::readAgain(int field, std::string& memo, uint32_t* type) con
   const uint32_t size = table_.recordSize();
   char* held = ordered_ ? all_.get() + size_t(recno_ - allFirst_) * size : run_.data() + size_t(recno_ - runFirst_) * size;
   std::copy(fresh.begin(), fresh.end(), held);
-  memo = table_.memo()->read(table_.memoBlock(fresh, field), type);
+  try {
+    memo = table_.memo()->read(table_.memoBlock(fresh, field), type);
+  } catch (const TableError& again) {
+    // Damaged in the file: what the first read met is what the caller is told.
+    if (again.code() == TableErrc::CorruptMemo) throw first;
+    throw;
+  }
 }
 
 std::string_view SequentialScan::memoText(int field) const {
@@ -152,7 +158,7 @@ Value SequentialScan::fieldValue(int index) const {
       memos_->copy(table_.memoBlock(record(), index), index, bytes, &type);
     } catch (const TableError& e) {
       if (!readAgainWhenWrong(e)) throw;
-      readAgain(index, bytes, &type);
+      readAgain(index, bytes, &type, e);
     }
     if (f.type == 'M' && type == kMemoTypeText) table_.codePage().toProgram(bytes);
     return Value(std::move(bytes));

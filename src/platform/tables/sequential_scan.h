@@ -105,7 +105,7 @@ class SequentialScan final : public RecordContext {
   size_t orderAt_ = 0;
   bool nextInMemoOrder();
   bool readAgainWhenWrong(const TableError& e) const;
-  void readAgain(int field, std::string& memo, uint32_t* type) const;
+  void readAgain(int field, std::string& memo, uint32_t* type, const TableError& first) const;
   mutable std::unique_ptr<MemoReadAhead> memos_;
   mutable std::string copied_;
   mutable std::string converted_;
