@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "core/xstring.h"
 #include "data/client_codes.h"
+#include "data/data_files.h"
 #include "data/table_defs.h"
 #include "data/table_trouble.h"
 #include "platform/tables/folder.h"
@@ -59,21 +60,27 @@ std::unique_ptr<tables::WorkArea> openToRead(const fs::path& file, const char* a
 
 // Every live day's text, read in the order of its place in the memo file (in place from the
 // file's mapping where it has one; again from reads when the file shrank under the mapping
-// meanwhile). A day whose text is damaged names nothing, the others still do; a damaged table
-// names what was read of it before the damage. A day that another station holds past the wait
-// (stopped in the middle of its write) ends the pass, and the answer is false: the days after it
-// were not read.
-bool addDays(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix) {
+// meanwhile), through the station's own open schedule where it has one (a second handle of the
+// table would be opened and closed at every new client's save). A day whose text reads wrong is
+// read again from the file (see SequentialScan::memoBytes); one that still reads wrong, like a day
+// that another station holds past the wait (stopped in the middle of its write), may book any
+// code: the answer is false (a held day ends the pass: the days after it were not read).
+bool addDays(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix, tables::WorkArea* open) {
   bool whole = true;
-  const std::unique_ptr<tables::WorkArea> area = openToRead(tableFile(dataFolder, kScheduleTable), "NamedDays", whole);
-  if (!area) return whole;
-  const int text = area->fieldIndex("Schedule");
+  std::unique_ptr<tables::WorkArea> own;
+  if (!open) {
+    own = openToRead(tableFile(dataFolder, kScheduleTable), "NamedDays", whole);
+    if (!own) return whole;
+  }
+  tables::WorkArea& area = open ? *open : *own;
+  const int text = area.fieldIndex("Schedule");
   if (text < 0) return true;
   CodesInUse pass;
   try {
     for (const bool inPlace : {true, false}) {
       pass = CodesInUse();
-      tables::SequentialScan scan(area->table(), size_t(1) << 20, inPlace);
+      whole = true;
+      tables::SequentialScan scan(area.table(), size_t(1) << 20, inPlace);
       scan.inMemoOrder(text);
       while (scan.next()) {
         if (scan.isDeleted()) continue;
@@ -81,6 +88,7 @@ bool addDays(CodesInUse& codes, const fs::path& dataFolder, std::string_view pre
           pass.addNamedIn(scan.memoBytes(text), prefix);
         } catch (const tables::TableError& e) {
           if (e.code() != tables::TableErrc::CorruptMemo) throw;
+          whole = false;  // the other days still name theirs
         }
       }
       // The codes of the pass that read the file's bytes.
@@ -137,9 +145,10 @@ void addClaims(CodesInUse& codes, const std::string& claimFolder, std::string_vi
 
 }  // namespace
 
-CodesInUse CodesInUse::gather(const fs::path& dataFolder, const std::string& claimFolder, std::string_view prefix) {
+CodesInUse CodesInUse::gather(const fs::path& dataFolder, const std::string& claimFolder, std::string_view prefix,
+                              tables::WorkArea* schedule) {
   CodesInUse codes;
-  const bool days = addDays(codes, dataFolder, prefix);
+  const bool days = addDays(codes, dataFolder, prefix, schedule);
   const bool lists = addToDoLists(codes, dataFolder, prefix);
   codes.whole_ = days && lists;
   addClaims(codes, claimFolder, prefix);
@@ -147,7 +156,7 @@ CodesInUse CodesInUse::gather(const fs::path& dataFolder, const std::string& cla
 }
 
 CodesInUse CodesInUse::ofTheOffice(std::string_view prefix) {
-  return gather(runState().cDataPathName, settings().cClientExchangeFolder, prefix);
+  return gather(runState().cDataPathName, settings().cClientExchangeFolder, prefix, dataTables().find(kScheduleAlias));
 }
 
 void CodesInUse::addNamedIn(std::string_view text, std::string_view prefix) {

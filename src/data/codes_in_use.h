@@ -19,17 +19,23 @@
 
 namespace vt {
 
+namespace tables {
+class WorkArea;
+}
+
 class CodesInUse {
  public:
   // The codes the schedule table and the to-do table of `dataFolder` and the claim file in
   // `claimFolder` name (days and to-do records marked deleted name nothing). With a 4-character
   // `prefix` only the codes of that prefix are kept: what the choice of one client's code needs.
   // A table or file that cannot be read names nothing. A day or to-do list that another station
-  // holds (in the middle of its write past the wait, or the table taken whole) leaves the
-  // gathering short: see whole().
+  // holds (in the middle of its write past the wait, or the table taken whole), and a day whose
+  // text reads wrong also when read again, leave the gathering short: see whole(). The days are
+  // read through `schedule` when given (the station's own open schedule table of that folder).
   static CodesInUse gather(const std::filesystem::path& dataFolder, const std::string& claimFolder,
-                           std::string_view prefix = {});
-  // The same for the program's data folder and the exchange folder of its settings.
+                           std::string_view prefix = {}, tables::WorkArea* schedule = nullptr);
+  // The same for the program's data folder and the exchange folder of its settings, the days read
+  // through the calling thread's open schedule table where it has one.
   static CodesInUse ofTheOffice(std::string_view prefix = {});
 
   // Takes every code `text` names (of `prefix` alone, when one is given).
@@ -39,8 +45,8 @@ class CodesInUse {
   bool names(std::string_view prefix, int counter) const;
   size_t size() const { return codes_.size(); }
   // Whether every day and to-do list was read. One that could not be (a station stopped in the
-  // middle of writing it holds it) may name any code: a gathering that is not whole vouches for
-  // no code, and no new client is given one on its word.
+  // middle of writing it holds it, its text damaged) may name any code: a gathering that is not
+  // whole vouches for no code, and no new client is given one on its word.
   bool whole() const { return whole_; }
 
  private:

@@ -108,6 +108,9 @@ thread_local std::string indexWaiting;
 // without their index, joining those stations (each with the engine's words for the damage).
 thread_local std::map<std::string, int> rebuildRefused;
 thread_local std::map<std::string, std::string> joinedWithoutIndex;
+// The file of the data folder whose lock another station held past the wait in the calling
+// thread's pass of the opening under way (empty: none).
+thread_local std::string heldFile;
 
 // Shows a fatal message and ends the program; returns only when a test's hook returned.
 void fatal(const std::string& text) {
@@ -230,6 +233,11 @@ std::string beingRepairedText() {
   return "The Databases Are Being Repaired or Restored|at Another Station.|Please Try Again in a Few Minutes.";
 }
 
+std::string heldElsewhereText(const std::string& file) {
+  return "\"" + file + "\" Is Held by Another Station!|That Station May Have Stopped in the Middle of a Save:|" +
+         "Wake or Restart It, Then Start the Program Again.";
+}
+
 namespace {
 const char* kRebuiltWhen = "It Is Rebuilt at the First Start After|Every Station Has Closed the Program.";
 }  // namespace
@@ -344,14 +352,17 @@ void buildTableIndex(WorkArea& area, std::string_view table) { buildOwnIndex(are
 
 // ---- opening ----
 
-bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, std::string_view alias,
-                 bool lShared, bool lReadOnly, bool lIndex) {
+namespace {
+
+// OPENDBFFILE; without `atTop` the table is left at its end, for the opening to position.
+bool openGuarded(bool lNewArea, std::string_view driver, std::string_view file, std::string_view alias, bool lShared,
+                 bool lReadOnly, bool lIndex, bool atTop) {
   tables::Workspace& ws = dataTables();
   // Without a new work area the open takes the place of the table open under that alias.
   if (!lNewArea) ws.close(alias);
   try {
     WorkArea& area = ws.open(dataFile(withExtension(file, ".DBF")), std::string(alias),
-                             OpenOptions{lShared, lReadOnly, nullptr, lIndex, ownTags(file)});
+                             OpenOptions{lShared, lReadOnly, nullptr, lIndex, ownTags(file), atTop});
     area.setDeletedHidden(true);
     for (const std::string& tag : area.leftOutOrders()) DEBUG("Index tag left out: " + tag);
     return true;
@@ -363,6 +374,13 @@ bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, 
     traceOpenFailure(file, alias, lShared, lReadOnly, driver, e);
     return false;
   }
+}
+
+}  // namespace
+
+bool OPENDBFFILE(bool lNewArea, std::string_view driver, std::string_view file, std::string_view alias,
+                 bool lShared, bool lReadOnly, bool lIndex) {
+  return openGuarded(lNewArea, driver, file, alias, lShared, lReadOnly, lIndex, true);
 }
 
 bool OPENEXCLUSIVE(std::string_view file, std::string_view alias) {
@@ -444,6 +462,26 @@ bool isBusy(tables::TableErrc code, int osError) {
 
 bool isBusy(const TableError& e) { return isBusy(e.code(), e.osError()); }
 
+// The table, memo or index file whose lock another station held past the wait, as the engine's
+// words name it ("lock failed: <path>: ..."): a station stopped in the middle of a save (a
+// suspended laptop, a hung share) holds it for as long as it stays so. Empty for any other error,
+// and for the folder's claim a repair or restore holds.
+std::string heldPastTheWait(tables::TableErrc code, std::string_view words) {
+  if (code != tables::TableErrc::LockFailed) return {};
+  const std::string kind = std::string(tables::errcName(code)) + ": ";
+  if (words.starts_with(kind)) words.remove_prefix(kind.size());
+  const size_t colon = words.find(": ");
+  if (colon == std::string_view::npos) return {};
+  const fs::path file = fs::path(words.substr(0, colon)).filename();
+  const std::string ext = Upper(file.extension().string());
+  return ext == ".DBF" || ext == ".CDX" || ext == ".FPT" || ext == ".DBT" ? file.string() : std::string();
+}
+
+// Notes the file of such an error for the pass under way.
+void noteHeld(tables::TableErrc code, const std::string& words) {
+  if (std::string file = heldPastTheWait(code, words); !file.empty()) heldFile = std::move(file);
+}
+
 // Ends the program when a table's name is missing while others of its files are there: that is
 // no first start but a damaged folder, and creating the table would erase what is left.
 bool refuseDamaged(std::string_view table) {
@@ -479,6 +517,16 @@ bool indexUnderClaim(std::string_view table) {
   return true;
 }
 
+// Whether no station is writing record `recno` of the shared table now (its write mark, see
+// platform/tables/sharing.h, is free): asked by taking the mark shared and letting it go at once.
+bool recordFree(WorkArea& area, uint32_t recno) {
+  if (!area.table().shared()) return true;
+  tables::File& file = area.table().file();
+  if (!file.tryLock(tables::DbfFile::kWriteMarkBase + recno, 1, false)) return false;
+  file.unlock(tables::DbfFile::kWriteMarkBase + recno, 1);
+  return true;
+}
+
 // Whether each order's tree holds together (keys in order, no node's key below those of the nodes
 // under it, the leaves linked in order: a tree another writer left bytes in may still read, and
 // lead a seek astray; one that does not is a damaged index), whether the entries the index's orders
@@ -501,6 +549,15 @@ bool entriesFitRecords(WorkArea& area) {
     for (const uint32_t recno : {first, order->last()}) {
       if (recno == 0) continue;
       if (recno > count) return false;
+      if (!recordFree(area, recno)) {
+        // Another station is in the middle of writing the record (stopped there, perhaps): its
+        // read would wait for it in vain. The check is left out, as the stations at work go on
+        // with the index without it.
+        DEBUG("Record " + std::to_string(recno) + " of " + area.table().path().filename().string() +
+                  " is being written at another station; its index is not checked against it",
+              "R+/N");
+        return true;
+      }
       tables::RawRecord record(area.table());
       std::string bytes;
       area.table().readRecord(recno, bytes);
@@ -664,8 +721,11 @@ OpenPass attachIndexOrRebuild(WorkArea& area, std::string_view table, size_t ord
 
 OpenPass openSharedTable(std::string_view table, std::string_view alias, const std::string& cannotOpen,
                          bool withIndex = true) {
-  if (OPENDBFFILE(true, "", table, alias, true, false, withIndex)) return OpenPass::Opened;
-  if (isBusy(lastOpenError, lastOpenOsError)) return OpenPass::Busy;
+  if (openGuarded(true, "", table, alias, true, false, withIndex, false)) return OpenPass::Opened;
+  if (isBusy(lastOpenError, lastOpenOsError)) {
+    noteHeld(lastOpenError, lastOpenFailure);
+    return OpenPass::Busy;
+  }
   // An index that cannot be read, in whatever part, is built anew from the table: the words of
   // its damage need not name the file (a node, a tag, an expression).
   if (lastOpenDamagedIndex) return indexRebuildPass(table, "is damaged (" + lastOpenFailure + ")");
@@ -703,6 +763,19 @@ OpenPass openTable(std::string_view table, std::string_view alias, const std::st
                        idx::CorruptIndexError("index file " + withExtension(table, ".CDX") + " " + joined->second),
                        DamageMet::AtStart);
   return OpenPass::Opened;
+}
+
+// The table stands on its first record, or at its end where another station is in the middle of
+// writing that record and does not finish (stopped there): the start goes on without standing on
+// it, as a running station goes on beside it.
+void goTopUnlessHeld(WorkArea& area) {
+  try {
+    area.goTop();
+  } catch (const TableError& e) {
+    if (heldPastTheWait(e.code(), e.what()).empty()) throw;
+    DEBUG(std::string("Not standing on the first record: ") + e.what(), "R+/N");
+    area.goTo(0);
+  }
 }
 
 OpenPass openDataFilesOnce(bool first) {
@@ -755,10 +828,11 @@ OpenPass openDataFilesOnce(bool first) {
 
   if (OpenPass p = openTable(kClientTable, kClientAlias, cannotOpenClientsText(), 2); p != OpenPass::Opened) return p;
   WorkArea& clients = ws.select(kClientAlias);
-  clients.goTop();
+  goTopUnlessHeld(clients);
 
   if (OpenPass p = openTable(kScheduleTable, kScheduleAlias, cannotOpenScheduleText(), 1); p != OpenPass::Opened)
     return p;
+  goTopUnlessHeld(ws.select(kScheduleAlias));
 
   if (s.Show_ToDo_List) ws.open(dataFile(withExtension(kToDoTable, ".DBF")), kToDoAlias).setDeletedHidden(true);
 
@@ -835,9 +909,11 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
   // folder is: this station waits a while, then says so and ends.
   rebuildRefused.clear();
   joinedWithoutIndex.clear();
+  int heldPasses = 0;
   for (int attempt = 1;; ++attempt) {
     OpenPass pass;
     indexWaiting.clear();
+    heldFile.clear();
     try {
       pass = openDataFilesOnce(first);
     } catch (const TableError& e) {
@@ -849,6 +925,7 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
         fatal(tableTroubleText(e));
         return false;
       }
+      noteHeld(e.code(), e.what());
       pass = OpenPass::Busy;
     }
     if (pass == OpenPass::Opened) {
@@ -859,6 +936,14 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
     if (pass == OpenPass::Ended) return false;
     ws.closeAll();
     if (pass == OpenPass::Again) continue;
+    // A lock another station holds past every wait (stopped in the middle of a save): each pass
+    // that meets it costs that wait, so the start gives it a second one and then says which file
+    // is held; no repair is under way.
+    if (!heldFile.empty() && ++heldPasses >= kHeldPasses) {
+      DEBUG("Another station holds " + heldFile + " past every wait", "R+/N");
+      fatal(heldElsewhereText(heldFile));
+      return false;
+    }
     if (attempt >= kOpenTries) {
       // A damaged index is rebuilt only while no other station has its table open: the user is
       // told what is wrong and when it is put right, not that a repair is under way.

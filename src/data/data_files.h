@@ -56,7 +56,10 @@ void buildTableIndex(tables::WorkArea& area, std::string_view table);
 // message when the end-of-program hook returned (tests). Before anything else it finishes a
 // replacement of files that a killed job left in the data folder. While another station repairs
 // or restores the data it waits (kOpenTries times kOpenPauseHundredths) and then says so
-// (beingRepairedText). A missing table is created only when none of its files is there, and a
+// (beingRepairedText). A lock another station holds past the engine's wait for it (one stopped in
+// the middle of a save) costs a start that wait a pass, kHeldPasses passes at most: a check that
+// would read a record being written is left out, as the running stations go on without it, and
+// where the start cannot do without the file it ends, naming it (heldElsewhereText). A missing table is created only when none of its files is there, and a
 // missing index is built by the one station that holds the table exclusively, and put in place
 // whole; an index file that is damaged (or marked damaged by a station), or lacks a tag the program
 // orders the table by, is built anew in the same way. While other stations keep its table open
@@ -99,6 +102,9 @@ std::string cannotOpenScheduleText();                  // D
 // Another station holds the tables or the folder's swap claim (a repair or restore under way)
 // for longer than the opening waits.
 std::string beingRepairedText();
+// A station holds a lock of `file` (a table, its memo or index file) past every wait, as one
+// stopped in the middle of a save does, and the start cannot open without it.
+std::string heldElsewhereText(const std::string& file);
 // An index file found damaged (`index` names it). Every station that meets it, or the mark that
 // another station left in it, goes on without it until the first start that holds its table alone
 // builds it anew: what a running station is told (damagedIndexText); what a start is told that
@@ -115,6 +121,10 @@ std::string damagedFolderText(const std::string& detail);
 // The opening's waits for a station that repairs or restores: tries and the pause between them.
 inline constexpr int kOpenTries = 40;
 inline constexpr int kOpenPauseHundredths = 25;
+// The passes a start makes while another station holds a lock of a table past the wait for it
+// (tables::longestWaitOnAStation, which each such pass costs) before it ends, saying which file is
+// held (heldElsewhereText).
+inline constexpr int kHeldPasses = 2;
 // The passes a start tries to hold a table alone to rebuild its damaged index before it joins the
 // stations that keep the table open.
 inline constexpr int kJoinAfterPasses = 5;

@@ -3,7 +3,8 @@
 // day and a new client without the indexes, and the other one then reads that day, saves it again
 // and adds a client of the same name. What one wrote the other finds: one live record of the day,
 // no code held by two clients. And new clients saved while another station is stopped in the
-// middle of writing a day, or another dBase program appends clients without the index.
+// middle of writing a day, beside a day that reads wrong, or while another dBase program appends
+// clients without the index.
 
 #include <chrono>
 #include <set>
@@ -16,6 +17,7 @@
 #include "data/lookups.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
+#include "faulty_writes.h"
 #include "index_partners.h"
 #include "platform/tables/sharing.h"
 #include "platform/tables/work_area.h"
@@ -141,6 +143,45 @@ TEST_F(StationsOnOneFolder, ANewClientIsGivenNoCodeWhileAStationIsStoppedWriting
   alerts.clear();
   EXPECT_EQ(newClient(clients, "Zed", "Zadbak"), "ZDBK0002");
   EXPECT_TRUE(alerts.empty());
+}
+
+// A day still books Zed Zadbak's old code. Read wrong once (read as another station saved it, or
+// handed out by a share from a copy it kept), it is read again and still books the code: the new
+// Zed Zadbak gets another. A day that reads wrong every time may book any code: the new client is
+// given none, as beside a day held in the middle of its write.
+TEST_F(StationsOnOneFolder, ANewClientIsNeverGivenACodeADayReadWrongStillBooks) {
+  tables::FaultyWrites files(tables::FaultyWrites::Fault::Garble, 1, tables::FaultyWrites::Counted::MemoFiles,
+                             tables::FaultyWrites::Reads);
+  files.disarm();
+  tables::openFilesThrough(&files);
+  struct Undo {  // the tables opened through the faults close before them
+    ~Undo() {
+      dataTables().closeAll();
+      tables::openFilesThrough(nullptr);
+    }
+  } undo;
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  const std::string F(1, '\xB3'), T(1, '\xAE');
+  WorkArea& days = dataTables().select(kScheduleAlias);
+  ScheduleStore(days).storeDay("BERG", Date::fromYmd(2024, 3, 5), "540" + F + "ZDBK0001" + F + "1" + F + "20" + F + T,
+                               nullptr);
+  const uint32_t booking = days.recNo();
+  ScheduleStore(days).storeDay("BERG", Date::fromYmd(2024, 3, 6), "the next day", nullptr);
+  WorkArea& clients = dataTables().select(kClientAlias);
+  files.arm(1);
+  EXPECT_EQ(newClient(clients, "Zed", "Zadbak"), "ZDBK0002");
+  EXPECT_TRUE(files.met());
+  EXPECT_TRUE(alerts.empty());
+  // The day's text damaged in the file: its length runs past the end of the memo file.
+  files.disarm();
+  std::string record;
+  days.table().readRecord(booking, record);
+  const uint64_t at = uint64_t(days.table().memoBlock(record, days.fieldIndex("Schedule"))) * days.table().memo()->blockSize();
+  const unsigned char huge[4] = {0x7F, 0xFF, 0xFF, 0xF0};
+  days.table().memo()->file().writeAt(at + 4, huge, sizeof huge);
+  EXPECT_FALSE(CodesInUse::ofTheOffice().whole());
+  EXPECT_EQ(newClient(clients, "Zoe", "Zadbak"), "(not saved)");
+  EXPECT_EQ(alerts, std::vector<std::string>{notAddedText()});
 }
 
 // Another dBase program appends a client while two stations work, their client index attached:

@@ -163,7 +163,8 @@ TEST_F(OfficeCodes, APipeAtTheClaimFileNamesNothingAndHoldsNothingUp) {
 }
 
 // A day whose text is damaged (its memo's length runs past the end of the memo file) names
-// nothing; the days before and after it in the file still name theirs.
+// nothing; the days before and after it in the file still name theirs. The gathering is not whole:
+// the damaged day may book any code.
 TEST_F(OfficeCodes, ADayWhoseTextIsDamagedLeavesTheOtherDaysCodesNamed) {
   const std::string F(1, '\xB3'), T(1, '\xAE');
   addDay("ANN00000", "20240102", "540" + F + "SLLV0001" + F + "1" + F + "20" + F + T);
@@ -182,6 +183,7 @@ TEST_F(OfficeCodes, ADayWhoseTextIsDamagedLeavesTheOtherDaysCodesNamed) {
   EXPECT_TRUE(codes.names("SLLV0001"));
   EXPECT_TRUE(codes.names("LNN00002"));
   EXPECT_FALSE(codes.names("DMGD0001"));
+  EXPECT_FALSE(codes.whole());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The rebuild of the system databases and the purge of days: what is kept and dropped, the repair
 // log, the safety copies, and every way they can fail leaving the data folder as it was.
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <tuple>
@@ -8,12 +9,14 @@
 #include "data/folder_swap.h"
 #include "data/lookups.h"
 #include "data/safety_stamp.h"
+#include "frozen_station.h"
 #include "fuse_mount.h"
 #include "maintenance/purge.h"
 #include "maintenance/rebuild.h"
 #include "maintenance/work_folder.h"
 #include "index_partners.h"
 #include "maintenance_fixture.h"
+#include "platform/tables/sharing.h"
 #include "views/common/schedule_store.h"
 
 namespace vt::test {
@@ -254,6 +257,38 @@ TEST_F(RebuildPurge, ARefusedOrFailedRebuildLeavesEveryFileAsItWas) {
     EXPECT_EQ(folderBytes(folder.path()), before);
     EXPECT_FALSE(fs::exists(folder.file("Pre-Repair")));
   }
+}
+
+// A station frozen in the middle of saving a new day keeps the schedule open and its index locked:
+// the rebuild is refused, and the reopen of the tables that follows it ends within two of the
+// engine's waits, naming the file the frozen station holds, as a start beside it does. Once that
+// station is ended the tables open again.
+TEST_F(RebuildPurge, TheReopenAfterARebuildRefusedBesideAFrozenStationEndsWithinTwoWaits) {
+  dataTables().closeAll();
+  FrozenStation other(tables::FaultyWrites::Counted::IndexFiles, [](tables::FaultyWrites& files) {
+    if (!OPENSYSTEMDATAFILES()) return;
+    files.arm(1);
+    appendDay(dataTables().select(kScheduleAlias), "CARL", "20240104", "a new day");
+  });
+  ASSERT_TRUE(other.stopped());
+  EXPECT_EQ(rebuildSystemDatabases(rebuildJob()).status, RebuildOutcome::Status::InUse);
+  static constexpr auto kBound = std::chrono::seconds(2);
+  struct Bound {
+    Bound() { tables::setLongestWaitOnAStation(kBound); }
+    ~Bound() { tables::setLongestWaitOnAStation(std::chrono::seconds(10)); }
+  };
+  {
+    const Bound bound;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(OPENSYSTEMDATAFILES());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3 * kBound);
+  }
+  EXPECT_EQ(alerts, std::vector<std::string>{heldElsewhereText("VTLData.CDX")});
+  dataTables().closeAll();
+  other.kill();
+  alerts.clear();
+  EXPECT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_TRUE(alerts.empty());
 }
 
 // A client whose notes point past the memo file's end is kept with empty notes, named in the log,

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "forwarding_file.h"
@@ -20,19 +22,22 @@ namespace vt::tables {
 
 // Real files with a fault at one call: the process ends in the middle of it (a write after its
 // first page when it crosses one, else after the whole call), ends after it or before it, the
-// call fails as the system's would (a query of others' locks then cannot tell), or the call is
-// held until the test lets it go (a share that stalls, a station frozen in the middle of it). The
-// calls counted are those of `calls` over the table, its memo, index and journal files (their
-// opens among them) and the renames that put a pack's files in place; `counted` narrows the writes
-// counted to those of the table that cross a page, or every kind of call but renames to those of
-// index files or of journal files.
+// call fails as the system's would (a query of others' locks then cannot tell), the call is
+// held until the test lets it go (a share that stalls, a station frozen in the middle of it), the
+// process stops there (SIGSTOP: a station frozen with what it holds, for another process to meet)
+// and makes the call once continued, or a read gives bytes the file does not hold (every byte
+// 0xFF: a read racing a writer on a share that served it from a stale cache). The calls counted
+// are those of `calls` over the table, its memo, index and journal files (their opens among them)
+// and the renames that put a pack's files in place; `counted` narrows the writes counted to those
+// of the table that cross a page, or every kind of call but renames to those of index files, of
+// journal files or of memo files.
 //
 // Where the opener is put in the place of the real files for the whole process (openFilesThrough),
 // the calls of every thread are counted, in the order they come.
 class FaultyWrites final : public test::WrappingFiles {
  public:
-  enum class Fault { Cut, EndAfter, EndBefore, Fail, Hold };
-  enum class Counted { AllFiles, TableWritesAcrossPages, IndexFiles, JournalFiles };
+  enum class Fault { Cut, EndAfter, EndBefore, Fail, Hold, Stop, Garble };
+  enum class Counted { AllFiles, TableWritesAcrossPages, IndexFiles, JournalFiles, MemoFiles };
   enum Calls : unsigned { Writes = 1, Renames = 2, Reads = 4, Locks = 8, Truncations = 16, Opens = 32 };
   static constexpr unsigned kEveryCall = Writes | Renames | Reads | Locks | Truncations | Opens;
   FaultyWrites(Fault fault, int at, Counted counted = Counted::AllFiles, unsigned calls = Writes | Renames)
@@ -129,6 +134,11 @@ class FaultyWrites final : public test::WrappingFiles {
       case Fault::EndBefore: ::_exit(0);
       case Fault::Cut: cut(); ::_exit(0);
       case Fault::EndAfter: done(); ::_exit(0);
+      case Fault::Stop:
+        ::raise(SIGSTOP);
+        return;  // the call itself follows
+      case Fault::Garble:  // the read itself follows, and its bytes are then made wrong
+        return;
       case Fault::Hold: {
         std::unique_lock lock(mutex_);
         holding_ = true;
@@ -150,6 +160,7 @@ class FaultyWrites final : public test::WrappingFiles {
       case Counted::TableWritesAcrossPages: return kind != Writes || (file.extension() == ".DBF" && acrossAPage);
       case Counted::IndexFiles: return file.extension() == ".CDX";
       case Counted::JournalFiles: return file.extension() == ".$RJ";
+      case Counted::MemoFiles: return file.extension() == ".FPT";
     }
     return false;
   }
@@ -166,8 +177,11 @@ class FaultyWrites final : public test::WrappingFiles {
       inner().writeAt(o, d, n);
     }
     size_t readAt(uint64_t o, void* b, size_t n) override {
-      if (owner_.meets(Reads, path())) owner_.fault("read", path(), [&] { inner().readAt(o, b, n); });
-      return inner().readAt(o, b, n);
+      if (!owner_.meets(Reads, path())) return inner().readAt(o, b, n);
+      owner_.fault("read", path(), [&] { inner().readAt(o, b, n); });
+      const size_t got = inner().readAt(o, b, n);
+      if (owner_.fault_ == Fault::Garble) std::memset(b, 0xFF, got);
+      return got;
     }
     void truncate(uint64_t l) override {
       if (owner_.meets(Truncations, path())) owner_.fault("truncation", path(), [&] { inner().truncate(l); });

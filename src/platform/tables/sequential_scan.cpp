@@ -105,8 +105,37 @@ void SequentialScan::takeUpAgain() {
 std::string_view SequentialScan::memoBytes(int field, uint32_t* type) const {
   if (type) *type = kMemoTypeText;
   if (!memos_) return {};
-  const uint32_t block = table_.memoBlock(record(), field);
-  return memosInPlace_ ? memos_->read(block, field, type) : memos_->readWhole(block, field, copied_, type);
+  try {
+    const uint32_t block = table_.memoBlock(record(), field);
+    return memosInPlace_ ? memos_->read(block, field, type) : memos_->readWhole(block, field, copied_, type);
+  } catch (const TableError& e) {
+    if (!readAgainWhenWrong(e)) throw;
+    readAgain(field, copied_, type, e);
+  }
+  return copied_;
+}
+
+bool SequentialScan::readAgainWhenWrong(const TableError& e) const {
+  return e.code() == TableErrc::CorruptMemo && table_.shared();
+}
+
+void SequentialScan::readAgain(int field, std::string& memo, uint32_t* type, const TableError& first) const {
+  // Where other stations write, a memo that reads wrong was read as one of them saved its record
+  // (or the share handed out a copy of the file it kept from before): the record is read again
+  // from the file, and its memo with it, before the memo counts as damaged. The pass goes on with
+  // the record as read again.
+  std::string fresh;
+  table_.readRecord(recno_, fresh);
+  const uint32_t size = table_.recordSize();
+  char* held = ordered_ ? all_.get() + size_t(recno_ - allFirst_) * size : run_.data() + size_t(recno_ - runFirst_) * size;
+  std::copy(fresh.begin(), fresh.end(), held);
+  try {
+    memo = table_.memo()->read(table_.memoBlock(fresh, field), type);
+  } catch (const TableError& again) {
+    // Damaged in the file: what the first read met is what the caller is told.
+    if (again.code() == TableErrc::CorruptMemo) throw first;
+    throw;
+  }
 }
 
 std::string_view SequentialScan::memoText(int field) const {
@@ -125,7 +154,12 @@ Value SequentialScan::fieldValue(int index) const {
     if (!memos_) return Value(std::string());
     uint32_t type = kMemoTypeText;
     std::string bytes;
-    memos_->copy(table_.memoBlock(record(), index), index, bytes, &type);
+    try {
+      memos_->copy(table_.memoBlock(record(), index), index, bytes, &type);
+    } catch (const TableError& e) {
+      if (!readAgainWhenWrong(e)) throw;
+      readAgain(index, bytes, &type, e);
+    }
     if (f.type == 'M' && type == kMemoTypeText) table_.codePage().toProgram(bytes);
     return Value(std::move(bytes));
   }

@@ -20,6 +20,7 @@
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/memo_file.h"
 #include "platform/tables/record_context.h"
+#include "platform/tables/table_error.h"
 
 namespace vt::tables {
 
@@ -68,7 +69,9 @@ class SequentialScan final : public RecordContext {
   // The current record's bytes, the deleted mark first.
   std::string_view record() const;
   // The memo a memo field of the current record refers to, as stored (no code-page conversion;
-  // empty when there is none), valid until the next memo read.
+  // empty when there is none), valid until the next memo read. Of a shared table, a memo that reads
+  // wrong is read again from the file with its record (the current record is then as read again)
+  // before it counts as damaged (TableError(CorruptMemo)); so is one fieldValue reads.
   std::string_view memoBytes(int field, uint32_t* type = nullptr) const;
   // A text memo in the program's code page, valid until the next memo read.
   std::string_view memoText(int field) const;
@@ -89,7 +92,7 @@ class SequentialScan final : public RecordContext {
   uint32_t recno_ = 0;
   uint32_t end_ = UINT32_MAX;
   uint32_t runFirst_ = 1;  // record number of the run's first record
-  std::string run_;
+  mutable std::string run_;  // (a record read again takes its place here)
   MemosWanted wanted_;
   bool memosInPlace_;
   // In memo order: the records the pass goes over, by number, and where it stands among them.
@@ -101,6 +104,8 @@ class SequentialScan final : public RecordContext {
   std::vector<uint32_t> order_;
   size_t orderAt_ = 0;
   bool nextInMemoOrder();
+  bool readAgainWhenWrong(const TableError& e) const;
+  void readAgain(int field, std::string& memo, uint32_t* type, const TableError& first) const;
   mutable std::unique_ptr<MemoReadAhead> memos_;
   mutable std::string copied_;
   mutable std::string converted_;

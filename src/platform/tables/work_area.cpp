@@ -26,7 +26,8 @@ std::unique_ptr<WorkArea> WorkArea::open(const fs::path& file, std::string alias
   if (alias.empty()) alias = file.stem().string();
   std::unique_ptr<WorkArea> area(new WorkArea(std::move(table), std::move(alias), options));
   if (options.structuralIndex) attachStructuralIndex(*area);
-  area->goTop();
+  if (options.atTop) area->goTop();
+  else area->goTo(0);
   return area;
 }
 

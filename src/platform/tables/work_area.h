@@ -82,6 +82,10 @@ struct OpenOptions {
   // The tags the program gives the table's own index: what a station that knew no tags of it
   // before writes when it finds the file left half-written by another station writing it anew.
   std::vector<TagRequest> ownTags = {};
+  // The open stands on the first record (xBase's USE); without, at the end of the table, for a
+  // caller that positions it itself and must not wait on that record (another station may be in
+  // the middle of writing it).
+  bool atTop = true;
 };
 
 // The index files of a change that spans the table and its indexes, marked as being changed (and

@@ -46,6 +46,8 @@ const char* faultName(Fault f) {
     case Fault::EndBefore: return "end before";
     case Fault::Fail: return "fail";
     case Fault::Hold: return "hold";
+    case Fault::Stop: return "stop";
+    case Fault::Garble: return "garble";
   }
   return "";
 }
