@@ -39,9 +39,14 @@ class RemindersInTheProgram : public InTheProgram {
   }
   // Print, "Send E·Mail Reminders" (the seventh item): the reminder run's dialog once it has the
   // keyboard ("" when it did not show).
+  // On a loaded machine the menu's keys can come before the menu takes the keyboard, and then
+  // open nothing: the menu is opened again, a few times, until the dialog shows.
   std::string openRemindersDialog(pid_t pid, const std::string& main) const {
-    screen.openMenu(pid, main, 176, 8, 1, "Down Down Down Down Down Down Down Return");
-    const std::string dialog = screen.window(pid, "Generate E");
+    std::string dialog;
+    for (int attempt = 0; attempt < 4 && dialog.empty(); ++attempt) {
+      screen.openMenu(pid, main, 176, 8, 1, "Down Down Down Down Down Down Down Return");
+      dialog = screen.window(pid, "Generate E", 20);
+    }
     return !dialog.empty() && screen.focused(dialog) ? dialog : "";
   }
 
