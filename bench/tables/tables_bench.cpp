@@ -3,7 +3,8 @@
 // area, a search of every memo through the read-only bulk path, and a LOCATE over every memo, each
 // also after every memo was written again in a shuffled order, bound to SQLite's LIKE and to their
 // own time over memos in record order), a locked record update, an
-// append, and a plain field read, in records per second; SQLite on the same data in the same
+// append, a plain field read, and an open of a table a station holds open, in records (opens)
+// per second; SQLite on the same data in the same
 // process (a file database in WAL mode, prepared statements) is the reference for ratios, and a
 // memchr pass over the texts in memory the floor for the search.
 #include <benchmark/benchmark.h>
@@ -263,6 +264,23 @@ void BM_LocateLastRecord(benchmark::State& state) {
   state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LocateLastRecord)->Unit(benchmark::kMillisecond);
+
+// A table opened and closed again beside a station that holds it open, as a second thread of a
+// desk opens its own handle for each pass: on a mount that forwards locks, the descriptor of the
+// handle closed before serves the next open once the folder, asked afresh, still names its file.
+void BM_OpenBesideAStation(benchmark::State& state) {
+  const fs::path file = folder().path / "Desk.DBF";
+  WorkArea::create(file, {{"ACCTID", 'C', 8, 0}, {"APPTDATE", 'C', 8, 0}});
+  auto station = WorkArea::open(file, "Station");
+  for (int i = 0; i < 10; ++i) station->appendBlank();
+  station->unlock();
+  for (auto _ : state) {
+    auto pass = WorkArea::open(file, "Pass");
+    benchmark::DoNotOptimize(pass->recCount());
+  }
+  state.counters["opens/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OpenBesideAStation)->UseRealTime();
 
 #ifdef VT_HAVE_SQLITE
 // The same data in SQLite, written row by row without a surrounding transaction and without

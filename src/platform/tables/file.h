@@ -120,7 +120,8 @@ class File {
 // --enable-lock-forwarding), where a close of any descriptor of a file lets go of every lock on
 // it, a handle still takes no lock that another handle of the process holds in a conflicting way,
 // lets go of no byte another handle holds, and a descriptor is kept open while the process holds
-// a lock on its file: it is closed once none is held there, or serves the next open of the file.
+// a lock on its file (however many wait so): it is closed once none is held there, or serves the
+// next open of the file while the folder itself still names that file.
 //
 // Takes a shared (`exclusive` false) or exclusive lock of `length` bytes at `offset` (0: to the
 // end) without waiting: false with errno EAGAIN when another handle, of this process or another,

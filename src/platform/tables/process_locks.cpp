@@ -15,10 +15,12 @@
 // process holds in a conflicting way (two handles still meet as two stations), lets go only of
 // bytes no other handle of the process holds, and its descriptor is not closed while another
 // handle of the process holds a lock on the file: it waits, and is closed once no lock of the
-// process is held there any more, or serves the next open of the file.
+// process is held there any more, or serves the next open of the file (while the folder itself
+// still names it).
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -197,13 +199,23 @@ class ProcessLocks {
   }
 
   // A descriptor of the file at `path` opened with `accessMode` that waits to be closed, taken
-  // out of the waiting ones for a new handle; -1 when none.
+  // out of the waiting ones for a new handle; -1 when none. Only while the folder itself names
+  // that file: a look at the name through the mount is answered from what the mount learnt of it
+  // (for a second, or as long as it was told), and a file another program renamed into its place
+  // meanwhile would get the descriptor of the file it replaced, and that handle's saves would go
+  // there. So a descriptor found by such a look is taken only once the folder, asked afresh,
+  // still names its file: the mount then asks the folder behind it (bindfs looks the name up there
+  // anew), and a new open gets what the folder names.
   int reuse(const std::filesystem::path& path, int accessMode) {
+    {
+      std::lock_guard hold(mutex_);
+      if (waiting_.empty()) return -1;
+    }
+    const std::optional<FileId> seen = regularFileAt(path, false);
+    if (!seen || !waitingFor(*seen)) return -1;
+    if (regularFileAt(path, true) != seen) return -1;
     std::lock_guard hold(mutex_);
-    if (waiting_.empty()) return -1;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    const auto it = waiting_.find(FileId{st.st_dev, st.st_ino});
+    const auto it = waiting_.find(*seen);
     if (it == waiting_.end()) return -1;
     for (auto w = it->second.begin(); w != it->second.end(); ++w) {
       const int flags = ::fcntl(*w, F_GETFL);
@@ -224,10 +236,22 @@ class ProcessLocks {
   }
 
  private:
-  // At most so many descriptors wait for their files' locks to go; past them the oldest is closed
-  // (and the locks through it may go with it). Each open of a file takes one of its waiting
-  // descriptors, so their number stays that of the handles the process had open at once.
-  static constexpr size_t kMostWaiting = 64;
+  // The regular file the name leads to, not through a link (nothing for anything else), as the
+  // mount has it in mind or (`afresh`) as the file system behind it has it now.
+  static std::optional<FileId> regularFileAt(const std::filesystem::path& path, bool afresh) {
+    struct statx sx {};
+    const int flags = AT_SYMLINK_NOFOLLOW | (afresh ? AT_STATX_FORCE_SYNC : AT_STATX_SYNC_AS_STAT);
+    constexpr unsigned kAsked = STATX_TYPE | STATX_INO;
+    if (::statx(AT_FDCWD, path.c_str(), flags, kAsked, &sx) != 0 || (sx.stx_mask & kAsked) != kAsked ||
+        !S_ISREG(sx.stx_mode))
+      return std::nullopt;
+    return FileId{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+  }
+
+  bool waitingFor(const FileId& file) {
+    std::lock_guard hold(mutex_);
+    return waiting_.count(file) != 0;
+  }
 
   HandleLocks& handle(int fd) {
     const auto it = handles_.find(fd);
@@ -282,17 +306,14 @@ class ProcessLocks {
     return error;
   }
 
+  // Kept until the file's last lock goes (closeWaitingIfFree): every descriptor waiting belongs to
+  // a file a handle of the process holds a lock on, and closing any of them would let go of every
+  // lock on that file. So none is closed for their number, which stays that of the handles the
+  // process had open at once of the files it holds locks on: each open of such a file takes one of
+  // its waiting descriptors.
   void keepWaiting(const FileId& file, int fd) {
     waiting_[file].push_back(fd);
-    if (++waitingCount_ <= kMostWaiting) return;
-    // The oldest waiting descriptor of the file with most of them goes.
-    auto most = waiting_.begin();
-    for (auto it = waiting_.begin(); it != waiting_.end(); ++it)
-      if (it->second.size() > most->second.size()) most = it;
-    ::close(most->second.front());
-    most->second.erase(most->second.begin());
-    if (most->second.empty()) waiting_.erase(most);
-    --waitingCount_;
+    ++waitingCount_;
   }
 
   // Whether a handle of the process holds a lock on the file.

@@ -3,7 +3,9 @@
 // any descriptor of a file there lets go of every lock on that file, and a lock let go by a close
 // alone stays in the mount's own answers. A handle lets go of its locks before it closes, a
 // second handle's close keeps the first's locks, and two handles still meet as two stations.
-// Another desk is a handle of the folder itself.
+// Another desk is a handle of the folder itself. A descriptor kept open for its file's locks never
+// serves a file another program put in that file's place, and none is closed while its file holds
+// a lock, however many wait.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
 #include "platform/tables/work_area.h"
+#include "run_command.h"
 #include "scratch_folder.h"
 
 namespace vt::test {
@@ -28,6 +32,11 @@ using tables::FileAccess;
 using tables::WorkArea;
 
 constexpr const char* kDeskMount = "--multithreaded --enable-lock-forwarding";
+// The same, keeping what it learnt of a name's file for half a minute rather than a second (as a
+// mount may be told to), so that what another program renames in the folder meanwhile is not seen
+// through a plain look at the name, however slowly a test runs.
+constexpr const char* kDeskMountKeepingNames =
+    "--multithreaded --enable-lock-forwarding -o attr_timeout=30,entry_timeout=30";
 
 struct flock byteRange(short type, uint64_t offset, uint64_t length) {
   struct flock fl {};
@@ -40,6 +49,8 @@ struct flock byteRange(short type, uint64_t offset, uint64_t length) {
 
 class LocksOnAMount : public ::testing::Test {
  protected:
+  explicit LocksOnAMount(const char* options = kDeskMount) : mount{folder.path(), options} {}
+
   void SetUp() override {
     if (!mount.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
     std::ofstream(folder.file("Shared.Bin")) << std::string(4096, 'x');
@@ -74,7 +85,12 @@ class LocksOnAMount : public ::testing::Test {
   }
 
   ScratchFolder folder;
-  FuseMount mount{folder.path(), kDeskMount};
+  FuseMount mount;
+};
+
+class NamesOnAMount : public LocksOnAMount {
+ protected:
+  NamesOnAMount() : LocksOnAMount(kDeskMountKeepingNames) {}
 };
 
 TEST_F(LocksOnAMount, ALockTheEngineLetGoIsNotReportedHeldThere) {
@@ -169,6 +185,73 @@ TEST_F(LocksOnAMount, ATableOpenedAndClosedBesideTheStationsKeepsItsRecordLock) 
   station.reset();
   EXPECT_TRUE(anotherDeskGets("Days.DBF", 0, 0));
   EXPECT_EQ(descriptorsOf("Days.DBF"), std::vector<int>{});
+}
+
+// Another program writes a table anew and renames it over the station's while the station holds
+// the old one open and keeps a closed handle's descriptor of it: the mount still names the old
+// file by what it learnt of the name. A table opened then is the new one, and its save lands there.
+TEST_F(NamesOnAMount, ATableReplacedByRenameIsOpenedAnewBesideAKeptDescriptor) {
+  WorkArea::create(mount.file("Days.DBF"), {{"SEQ", 'N', 6, 0}});
+  auto station = WorkArea::open(mount.file("Days.DBF"), "Station");
+  ASSERT_TRUE(station->appendBlank());
+  { auto guard = WorkArea::open(mount.file("Days.DBF"), "Guard"); }
+  ASSERT_GE(tables::descriptorsKeptForLocks(), 1u);
+
+  int status = -1;
+  const std::string replaced = runCommand(
+      "/usr/bin/python3 -c 'import dbf, os, sys\n"
+      "t = dbf.Table(sys.argv[1], \"seq N(6,0)\", dbf_type=\"db3\")\n"
+      "t.open(dbf.READ_WRITE)\n"
+      "for n in (7, 8, 9): t.append((n,))\n"
+      "t.close()\n"
+      "os.rename(sys.argv[1], sys.argv[2])' '" +
+          folder.file("Fresh.DBF").string() + "' '" + folder.file("Days.DBF").string() + "' 2>&1",
+      &status);
+  ASSERT_EQ(status, 0) << replaced;
+
+  auto again = WorkArea::open(mount.file("Days.DBF"), "Again");
+  ASSERT_EQ(again->recCount(), 3u);
+  again->goTo(2);
+  EXPECT_EQ(again->get("SEQ").number(), 8);
+  ASSERT_TRUE(again->rlock(2));
+  again->put("SEQ", 42);
+  again.reset();
+
+  const std::string read = runCommand("/usr/bin/python3 -c 'import dbf, sys\n"
+                                      "t = dbf.Table(sys.argv[1])\n"
+                                      "t.open()\n"
+                                      "print([int(r.seq) for r in t])' '" +
+                                      folder.file("Days.DBF").string() + "' 2>&1");
+  EXPECT_EQ(read, "[7, 42, 9]\n");
+}
+
+// More files than the process keeps descriptors for, each locked by one handle while another
+// handle of it was closed: every lock stays the station's, and every kept descriptor goes with
+// its file's last lock.
+TEST_F(LocksOnAMount, NoKeptDescriptorIsClosedWhileItsFileHoldsALock) {
+  constexpr int kFiles = 80;
+  const auto name = [](int n) { return "F" + std::to_string(n) + ".Bin"; };
+  std::vector<std::unique_ptr<tables::File>> holders;
+  for (int n = 0; n < kFiles; ++n) {
+    std::ofstream(folder.file(name(n))) << "record";
+    holders.push_back(tables::openFile(mount.file(name(n)), FileAccess::ReadWrite));
+    ASSERT_TRUE(holders.back()->tryLock(10, 1, true));
+    auto reading = tables::openFile(mount.file(name(n)), FileAccess::ReadOnly);
+    char byte = 0;
+    ASSERT_EQ(reading->readAt(0, &byte, 1), 1u);
+  }
+  std::vector<std::string> givenAway;
+  for (int n = 0; n < kFiles; ++n)
+    if (anotherDeskGets(name(n), 10)) givenAway.push_back(name(n));
+  EXPECT_EQ(givenAway, std::vector<std::string>{});
+  EXPECT_EQ(tables::descriptorsKeptForLocks(), size_t(kFiles));
+
+  holders.clear();
+  EXPECT_EQ(tables::descriptorsKeptForLocks(), 0u);
+  for (int n = 0; n < kFiles; n += 7) {
+    EXPECT_TRUE(anotherDeskGets(name(n), 0, 0)) << name(n);
+    EXPECT_EQ(descriptorsOf(name(n)), std::vector<int>{}) << name(n);
+  }
 }
 
 }  // namespace
