@@ -272,7 +272,7 @@ TEST_F(ImportRun, AnAreaCodeWrittenWithBlanksGivesShortNumbersTheSameCode) {
     EXPECT_EQ(runPython("import dbf\n"
                         "t = dbf.Table(\"" + folder.file("Clients.DBF").string() + "\")\n"
                         "t.open()\n"
-                        "print([r.dayphone for r in t if r.lastname.strip() == 'Lee' and not dbf.is_deleted(r)])\n"),
+                        "print([r.dayphone for r in t if r.lastname.strip() == \"Lee\" and not dbf.is_deleted(r)])\n"),
               "['0445550199    ']\n");
     ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   }

@@ -544,7 +544,7 @@ TEST_F(SlotEditsTest, ACutWhoseClearIsRefusedTakesNothing) {
   EXPECT_EQ(label, "unchanged");
   EXPECT_FALSE(cutAndPaste(cell(2, 1), 3));
   EXPECT_EQ(played("Whistle.Wav"), 1u);
-  EXPECT_EQ(peerDay(2), "(no record)");
+  EXPECT_EQ(peerDay(2), "");
   EXPECT_EQ(bookings("DOEJ0001"), 1u);
 
   // With an earlier copy in the buffer, a refused cut keeps it: the paste gives the copied entry.
