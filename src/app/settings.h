@@ -25,6 +25,7 @@ struct Person {
   std::string code;         // 2: eight characters, upper case, padded with "0"
   std::string users;        // 3: user names that may see the person, each followed by ";"; empty: all
   int defaultLocation = 1;  // 4: location code
+  friend bool operator==(const Person&, const Person&) = default;
 };
 
 // A location a day can be given (`aLocationList` entry).
@@ -33,6 +34,7 @@ struct Location {
   std::string name;     // 2
   int color = 1;        // 3: colour number, at least 1
   bool locked = false;  // 4: tasks and breaks only, no client appointments
+  friend bool operator==(const Location&, const Location&) = default;
 };
 
 // An appointment type (`aApptTypeList` entry).
@@ -43,6 +45,7 @@ struct ApptType {
   int minutes = 0;       // 4: whole rows after completion, 0 for none
   double fee = 0;        // 5
   std::string validFor;  // 6: person codes, each eight characters followed by "|"; empty: everyone
+  friend bool operator==(const ApptType&, const ApptType&) = default;
 };
 
 // A numbered outcome of an appointment (`aDispositions` entry).
@@ -50,12 +53,14 @@ struct Disposition {
   int number = 0;     // 1: 1 to 99, unique
   std::string label;  // 2
   int color = -1;     // 3: -1 for no colour
+  friend bool operator==(const Disposition&, const Disposition&) = default;
 };
 
 // A length the appointment editor offers (`aAppointmentLength` entry).
 struct AppointmentLength {
   std::string label;  // 1
   int minutes = 0;    // 2
+  friend bool operator==(const AppointmentLength&, const AppointmentLength&) = default;
 };
 
 // A kind of break (`aDayBreaks` entry); a day record names it by its place in the list.
@@ -63,6 +68,7 @@ struct DayBreak {
   std::string label;  // 1
   int minutes = 0;    // 2
   int color = 11;     // 3
+  friend bool operator==(const DayBreak&, const DayBreak&) = default;
 };
 
 // Opening and closing minute of one day (`aOfficeHours` entry); {0, 0}: no hours given.
@@ -87,6 +93,7 @@ struct CustomField {
   int displayLength = 0; // 11: display length in characters (0: not set)
 
   bool isSeparator() const { return position == 0; }
+  friend bool operator==(const CustomField&, const CustomField&) = default;
 };
 
 // A user field that takes the place of a spouse name column (`aSpouseFields` entry).
@@ -94,6 +101,7 @@ struct SpouseField {
   std::string caption;  // 1
   std::string picture;  // 2
   std::string type;     // 3: "C", "N" or "D"
+  friend bool operator==(const SpouseField&, const SpouseField&) = default;
 };
 
 // The client's e-mail column (`aEMailField`).
@@ -103,6 +111,7 @@ struct EMailField {
   bool pictureSet = false;             // 3: set by a statement
   bool shown = true;                   // 4
   std::string type = "C";              // 5
+  friend bool operator==(const EMailField&, const EMailField&) = default;
 };
 
 // A menu entry that calls a function of a shared object in the data folder (`aCustomModules`).
@@ -114,6 +123,7 @@ struct CustomModule {
   std::string argument;  // 5
   std::string users;     // 6: who may use it; empty: everybody
   bool runAtStart = false;  // 7: run when its menu is built instead of being listed
+  friend bool operator==(const CustomModule&, const CustomModule&) = default;
 };
 
 // An offset in inches {x, y} (envelope and label printing).
@@ -297,6 +307,7 @@ struct Settings {
   DateFormat dateFormat() const {
     return cDateFormat.empty() ? DateFormat::american() : DateFormat::dayFirst();
   }
+  friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // The person and date the views show. Set at start from the settings (the restored person, today)

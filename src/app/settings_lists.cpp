@@ -253,7 +253,7 @@ void SettingsReader::ADDCUSTOMFIELD(int kind, const std::string& line) {
   }
   std::vector<std::string> parts = splitPositional(line, "=");
   int position = settingInt(fieldOf(parts, 2));
-  std::vector<std::string> def = splitPositional(AllTrim(fieldOf(parts, 3)), ";");
+  std::vector<std::string> def = splitPositional(fieldOf(parts, 3), ";");
   std::string caption = AllTrim(fieldOf(def, 1));
   std::string type = Upper(AllTrim(fieldOf(def, 2)).substr(0, 1));
 
@@ -345,7 +345,7 @@ bool SettingsReader::ADDSPOUSEFIELD(const std::string& line) {
 }
 
 void SettingsReader::SETEMAILFIELD(const std::string& line) {
-  std::vector<std::string> f = splitPositional(AllTrim(strictValue(line)), ";");
+  std::vector<std::string> f = splitPositional(strictValue(line), ";");
   std::string caption = AllTrim(fieldOf(f, 1));
   if (caption.empty()) return;
   std::string picture = AllTrim(fieldOf(f, 2));
@@ -357,7 +357,7 @@ void SettingsReader::SETEMAILFIELD(const std::string& line) {
 }
 
 void SettingsReader::ADDACUSTOMMODULE(const std::string& line, const std::string& fileBytes) {
-  std::string definition = AllTrim(strictValue(line));
+  std::string definition = strictValue(line);
   if (definition.empty()) return;
   std::vector<std::string> f = splitPositional(definition, ";");
   for (std::string& field : f) field = AllTrim(field);
@@ -367,7 +367,7 @@ void SettingsReader::ADDACUSTOMMODULE(const std::string& line, const std::string
   m.title = fieldOf(f, 2);
   if (m.title.empty()) return trace("Empty Custom Title", "R+/N");
   // The module's name is a file's: the same field as the file holds it.
-  m.library = writtenPath(AllTrim(fieldOf(splitPositional(AllTrim(strictValue(fileBytes)), ";"), 3)));
+  m.library = writtenPath(AllTrim(fieldOf(splitPositional(strictValue(fileBytes), ";"), 3)));
   if (m.library.empty()) return trace("Empty DLL Name", "R+/N");
   // A module is a file of the data folder named without any path.
   if (m.library.find_first_of("/\\") != std::string::npos ||

@@ -11,8 +11,9 @@
 
 namespace vt {
 
-// One statement line: the trimmed line (case and inner blanks kept) and its key form, both in
-// the code page, and the trimmed line as the file holds it, for the values that are no text.
+// One statement line: the line without the blanks at its ends and around "=" (statementLine; case
+// and inner blanks kept) and its key form, both in the code page, and the same line as the file
+// holds it, for the values that are no text.
 struct SettingsLine {
   std::string text;
   std::string key;

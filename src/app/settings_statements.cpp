@@ -126,7 +126,7 @@ std::string addressLine(const std::string& typed) {
 }
 
 void setCompanyAddress(Settings& s, const Line& l) {
-  for (const std::string& f : splitPositional(AllTrim(lineValue(l)) + ";", ";"))
+  for (const std::string& f : splitPositional(lineValue(l) + ";", ";"))
     if (!Empty(f)) s.aCompany_Address.push_back(addressLine(f));
 }
 
@@ -140,8 +140,8 @@ void setSmtp(SettingsReader& r, const Line& l) {
   else if (has(name, "FROM")) s.cSMTPFrom = SMTP_ADDRESS(lineValue(l));
   else if (has(name, "REPLY")) s.cSMTPReplyTo = SMTP_ADDRESS(lineValue(l));
   else if (has(name, "COPY")) s.cSMTPCopy = SMTP_ADDRESS(lineValue(l));
-  else if (has(name, "LOGIN")) s.cSMTPLogin = r.secret(AllTrim(valueBytes(l)));
-  else if (has(name, "PASSWORD")) s.cSMTPPassword = r.secret(AllTrim(valueBytes(l)));
+  else if (has(name, "LOGIN")) s.cSMTPLogin = r.secret(valueBytes(l));
+  else if (has(name, "PASSWORD")) s.cSMTPPassword = r.secret(valueBytes(l));
   else if (has(name, "PORT")) s.nSMTPPort = std::max(0, keyNumber(l));
 }
 
@@ -183,9 +183,9 @@ void setFieldLength(Settings& s, const Line& l) {
 
 // A folder the office named that is not there (a server not mounted yet) stays the backup folder:
 // the backup then says it cannot find it, where another folder would take the office's archives
-// without a word. The blanks and tabs around the folder are no part of it ("BackUpPath = /srv/b").
+// without a word.
 void setBackupPath(SettingsReader& r, const Line& l) {
-  std::string written = r.writtenPath(trimBlanks(strictValue(l.bytes)));
+  std::string written = r.writtenPath(strictValue(l.bytes));
   if (written.empty()) return;
   std::string folder = normalisedFolder(written, r.ctx.cDataPathName);
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -209,7 +209,7 @@ void addNextAppointments(Settings& s, const Line& l) {
 
 void setEZClaimUser(SettingsReader& r, const Line& l) {
   Settings& s = r.s;
-  s.cClientExchangeUser = AllTrim(lineValue(l));
+  s.cClientExchangeUser = lineValue(l);
   s.cClientExchangeFolder = EZCLAIMFOLDER(r.ctx.cUserDirectory);
   s.nClientExchangeExport = 1;
   s.Show_Confirmations = true;
@@ -233,7 +233,7 @@ std::string exchangePart(const std::string& written, const std::filesystem::path
 }
 
 void setExchangeFolder(SettingsReader& r, const Line& l) {
-  std::vector<std::string> parts = splitPositional(trimBlanks(valueBytes(l)), ";");
+  std::vector<std::string> parts = splitPositional(valueBytes(l), ";");
   const std::string mainWritten = r.writtenPath(trimBlanks(fieldOf(parts, 1)));
   std::string main = exchangePart(mainWritten, r.ctx.cDataPathName);
   if (isExistingFolder(main)) {
@@ -282,7 +282,7 @@ const std::vector<Statement>& statements() {
       ROW(ALL("COMPANY", "ADDRESS="), NONE, nullptr, { setCompanyAddress(r.s, l); }),
       ROW(ALL("COMPANY", "PHONE="), NONE, nullptr,
           { r.s.Company_Phone = TEXTPARSER(settingValue(l.key), "()-./[]"); }),
-      ROW(ALL("COMPANYLOGO="), NONE, nullptr, { r.s.Company_Logo = r.writtenPath(trimBlanks(valueBytes(l))); }),
+      ROW(ALL("COMPANYLOGO="), NONE, nullptr, { r.s.Company_Logo = r.writtenPath(valueBytes(l)); }),
       ROW(NONE, ANY("PROFESSION=", "PERSONLABEL="), nullptr, {
         r.s.cProfession = PROPER(lineValue(l));
         if (r.s.cProfession.empty()) r.s.cProfession = "Accountant";
@@ -462,7 +462,7 @@ const std::vector<Statement>& statements() {
       }),
       ROW(ALL("EXCHANGEFOLDER"), NONE, nullptr, { setExchangeFolder(r, l); }),
       ROW(ALL("EXCHANGEUSER"), NONE, nullptr, {
-        r.s.cClientExchangeUser = AllTrim(lineValue(l));
+        r.s.cClientExchangeUser = lineValue(l);
         r.trace("Exchange User=" + r.s.cClientExchangeUser);
       }),
       ROW(ALL("EXCHANGEDELAY"), NONE, nullptr, {
@@ -495,7 +495,7 @@ const std::vector<Statement>& statements() {
           { r.s.nApptFeeField = std::max(0, keyNumber(l)); }),
       ROW(NONE, ANY("APPOINTMENTFIELD=", "APPTFIELD="), nullptr, { r.ADDCUSTOMFIELD(1, l.text); }),
       ROW(ALL("CLIENTFIELDLABEL"), NONE, nullptr,
-          { r.s.cClientTabLabel = AllTrim(strictValue(l.text)); }),
+          { r.s.cClientTabLabel = strictValue(l.text); }),
       ROW(ALL("CLIENTFIELD="), NONE, nullptr, { r.ADDCUSTOMFIELD(2, l.text); }),
   };
   return table;
@@ -526,7 +526,9 @@ void SettingsReader::traceWait(const std::string& text) const {
 }
 
 void SettingsReader::applyLine(std::string_view rawLine, std::string_view fileBytes) {
-  SettingsLine line{trimBlanks(rawLine), {}, trimBlanks(fileBytes)};
+  // One rule for every statement: the blanks and tabs at the line's ends and around "=" are no
+  // part of a value, whether it is a code, a name, a log-in or a folder ("AreaCode = 044").
+  SettingsLine line{statementLine(rawLine), {}, statementLine(fileBytes)};
   line.key = keyForm(line.text);
   if (isCommentKey(line.key) || Empty(line.text)) return;
   // A mail-server statement is one by its name, whatever its value holds: a password such as

@@ -58,6 +58,23 @@ std::string trimBlanks(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+std::string statementLine(std::string_view line) {
+  const std::string trimmed = trimBlanks(line);
+  std::string out;
+  out.reserve(trimmed.size());
+  for (size_t i = 0; i < trimmed.size(); ++i) {
+    const char c = trimmed[i];
+    if (c == '=') {
+      while (!out.empty() && isBlank(out.back())) out.pop_back();
+      out += c;
+      while (i + 1 < trimmed.size() && isBlank(trimmed[i + 1])) ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string keyForm(std::string_view line) {
   std::string out;
   out.reserve(line.size());

@@ -18,6 +18,10 @@ std::string fieldOf(const std::vector<std::string>& fields, size_t n);
 
 // Blanks here are the blank and the tab.
 std::string trimBlanks(std::string_view s);
+// A statement line as the reader takes it: the blanks at its ends and around every "=" dropped,
+// for they are no part of a name or a value ("AreaCode = 044" is "AreaCode=044"); blanks inside a
+// name or a value stay.
+std::string statementLine(std::string_view line);
 // The line with every blank removed and every letter upper-cased.
 std::string keyForm(std::string_view line);
 // The text after the first "=", up to the next "=" (a run of "=" counting as one); empty without.

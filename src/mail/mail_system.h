@@ -92,7 +92,9 @@ class MailSystem {
   virtual void messageBox(const std::string& text) = 0;
 
   // The SMTP connection opened next serves a batch of `messages` messages: the batch's exchanges
-  // are done within smtpTimeLimits()'s time for it, or given up. Until SMTP_CLOSE.
+  // are done within smtpTimeLimits()'s time for it, or given up. Until SMTP_CLOSE. A connection
+  // opened without it serves one message (the backup's mail, the configuration mail), which is
+  // done within the time of a batch of one and the time for its bytes, or given up.
   virtual void smtpLimitRun(int /*messages*/) {}
 
   // Why the last SMTP message that was not sent was refused, in the words of its notice (empty
@@ -119,6 +121,9 @@ struct SmtpTimeLimits {
   mail::SmtpReplyTimes replies;
   long runSeconds = 300;
   long runSecondsPerMessage = 3;
+  // A single message's bytes (a backup's archive) are given time as over the slowest uplink an
+  // office may have, in bytes a second.
+  long singleMessageBytesPerSecond = 16 * 1024;
 };
 SmtpTimeLimits& smtpTimeLimits();
 // Why a batch was stopped when its time had passed.

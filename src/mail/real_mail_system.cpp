@@ -1,6 +1,7 @@
 // The real transports: SMTP over one libcurl session, and the hand-off to the desktop's mail
 // program.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -100,10 +101,10 @@ class RealMailSystem final : public MailSystem {
       DEBUG(std::vector<std::string>{"SMTP Attach", std::to_string(-kCurlFailedInit)});
       return false;
     }
-    if (runMessages_ > 0) {
-      session->setDeadline(std::chrono::steady_clock::now() +
-                           std::chrono::seconds(limits.runSeconds + limits.runSecondsPerMessage * runMessages_));
-    }
+    // A connection serves a batch, or a single message: either is done in its time or given up,
+    // whatever the server sends meanwhile.
+    session->setDeadline(std::chrono::steady_clock::now() +
+                         std::chrono::seconds(limits.runSeconds + limits.runSecondsPerMessage * std::max(runMessages_, 1)));
     session_ = std::move(session);
     DEBUG("SMTP: Library Attached at " + currentTimeText() + ".", "G+/N");
     return true;
@@ -297,6 +298,16 @@ class RealMailSystem final : public MailSystem {
     lastFailure_.clear();
     lastKind_ = SendFailure::None;
     if (!session_) return {-kCurlFailedInit, SmtpSession::errorText(kCurlFailedInit), {}};
+    if (runMessages_ == 0) {
+      // A single message has a batch's time of one from here, and the time its bytes take to go
+      // (a backup's archive over a slow line), encoded as they go.
+      size_t bytes = message.text.size() + (message.html ? message.html->size() : 0);
+      for (const mail::Attachment& a : message.attachments) bytes += a.bytes.size() * 4 / 3;
+      const SmtpTimeLimits& limits = smtpTimeLimits();
+      const long forBytes = static_cast<long>(bytes) / std::max(1L, limits.singleMessageBytesPerSecond);
+      session_->setDeadline(std::chrono::steady_clock::now() +
+                            std::chrono::seconds(limits.runSeconds + limits.runSecondsPerMessage + forBytes));
+    }
     SmtpResult r = session_->send(message);
     for (int tries = 1; tries < kRecipientTries && r.recipientRefused() && r.temporary(); ++tries) {
       DEBUG("SMTP: " + r.reply + ", Trying Again", "W/N");

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "../data/data_fixture.h"
+#include "app/settings_reader.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"
 #include "data/table_defs.h"
@@ -254,6 +255,27 @@ TEST_F(ImportRun, RefusedRecordsAreCountedAndNamed) {
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_NE(r.problems[0].find("123456789"), std::string::npos);
   EXPECT_EQ(clients(), (std::vector<std::string>{"00000007 Bob Ray", "SMTH0001 John Smith"}));
+}
+
+// The office's area code as a text editor may write it, with blanks or tabs around "=": a short
+// telephone number of an import takes the same code as from "AreaCode=044", read back by
+// another dBase reader.
+TEST_F(ImportRun, AnAreaCodeWrittenWithBlanksGivesShortNumbersTheSameCode) {
+  for (const char* line : {"AreaCode=044", "AreaCode = 044", "AreaCode\t=\t044\t"}) {
+    SCOPED_TRACE(line);
+    ConfigureContext reading;
+    applySettingsText(s, reading, line);
+    apply();
+    const ImportResult r = run("First,Last,Phone,City\r\nAnn,Lee,555-0199,Zurich\r\n", ImportMethod::Overwrite);
+    ASSERT_EQ(r.added, 1);
+    dataTables().closeAll();
+    EXPECT_EQ(runPython("import dbf\n"
+                        "t = dbf.Table(\"" + folder.file("Clients.DBF").string() + "\")\n"
+                        "t.open()\n"
+                        "print([r.dayphone for r in t if r.lastname.strip() == \"Lee\" and not dbf.is_deleted(r)])\n"),
+              "['0445550199    ']\n");
+    ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  }
 }
 
 // A list from another program with a few bad rows, once as UTF-8 and once as Windows-1252: what

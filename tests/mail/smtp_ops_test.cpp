@@ -250,6 +250,29 @@ TEST_F(SmtpOps, TheBackupsMailReachesAServerThatAnswersLineByLineSlowly) {
   EXPECT_NE(test::mailSummary(got.file).find("attachment: VT20260306.Zip "), std::string::npos) << test::mailSummary(got.file);
 }
 
+// A single message (the backup's mail, on a connection of its own) held by a server that sends a
+// line without a reply code every second in place of its answer to MAIL FROM, however long each
+// answer may take: given up when a batch of one message would be, and the user told why.
+TEST_F(SmtpOps, ASingleMessageIsGivenUpInTheTimeOfABatchOfOne) {
+  SmtpPeer::Options noisy;
+  noisy.noiseSeconds = 1;
+  noisy.noiseAt = "mail";
+  SmtpPeer peer(noisy);
+  useServer(peer);
+  install();
+  const SmtpTimeLimits limits = smtpTimeLimits();
+  smtpTimeLimits().runSeconds = 2;
+  smtpTimeLimits().runSecondsPerMessage = 1;
+  SmtpTextMail m = text("keeper@office.test", "Vantrel Backup for Friday, March 6, 2026");
+  m.attachment = userDir.write("VT20260306.Zip", std::string("PK\x05\x06") + std::string(18, '\0')).string();
+  const bool sent = SMTP_SENDTEXT(m);
+  smtpTimeLimits() = limits;
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(notices, Strings{smtpServerFailureText("127.0.0.1", kRunTimeOutWords)});
+  EXPECT_EQ(mailSystem().lastSendFailure(), kRunTimeOutWords);
+  EXPECT_TRUE(peer.messages().empty());
+}
+
 // The password as the office writes it in the settings file, in each spelling the reader takes:
 // it logs in, and neither the session log nor the debug console ever shows it.
 TEST_F(SmtpOps, APasswordInAnySpellingStaysOutOfTheLogAndTheConsole) {

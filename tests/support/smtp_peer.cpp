@@ -73,6 +73,8 @@ SmtpPeer::SmtpPeer(Options options) {
   if (options.lineDelaySeconds > 0) args.insert(args.end(), {"--line-delay", std::to_string(options.lineDelaySeconds)});
   if (options.delayedLines > 0) args.insert(args.end(), {"--delayed-lines", std::to_string(options.delayedLines)});
   if (options.stallTls) args.push_back("--stall-tls");
+  if (options.noiseSeconds > 0)
+    args.insert(args.end(), {"--noise", std::to_string(options.noiseSeconds), "--noise-at", options.noiseAt});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

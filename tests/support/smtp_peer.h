@@ -47,6 +47,11 @@ class SmtpPeer {
     int delayedLines = 0;
     // STARTTLS answered 220, and the TLS handshake never begun on the server's side.
     bool stallTls = false;
+    // Above 0: in place of the answer at `noiseAt` ("greeting", or "mail": the answer to MAIL
+    // FROM), a line without a reply code (an empty line, "ok") every so many seconds, for as long
+    // as the client waits (a filtering proxy or a tarpit keeping the connection alive).
+    double noiseSeconds = 0;
+    std::string noiseAt = "greeting";
   };
   struct Received {
     std::string peer;  // the client's address and port: one per connection

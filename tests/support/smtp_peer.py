@@ -27,8 +27,10 @@ def write_atomic(path, data):
 
 class Handler:
     def __init__(self, folder, reject, reject_message=0, drop_message=0, defer=(), reject_data=(), slow=0.0,
-                 data_delay=0.0, kept_delay=0.0):
+                 data_delay=0.0, kept_delay=0.0, noise_mail=0.0):
         self.folder = folder
+        # seconds between the lines without a code sent in place of the answer to MAIL FROM
+        self.noise_mail = noise_mail
         # seconds the answer to a message waits once the message is kept (its answer is late)
         self.kept_delay = kept_delay
         # seconds the answer to the end of a message's data waits (the server checks it at length)
@@ -47,6 +49,13 @@ class Handler:
         self.drop_message = drop_message
         self.tries = 0
         self.count = 0
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if self.noise_mail > 0:
+            await send_noise(server, self.noise_mail)
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if self.slow > 0:
@@ -88,6 +97,16 @@ class Handler:
         return "250 Message accepted"
 
 
+async def send_noise(server, seconds, most=600):
+    """Lines without a reply code, one every so many seconds, until the client has gone (at most
+    `most` of them)."""
+    for i in range(most):
+        if server.transport is None or server.transport.is_closing():
+            return
+        await SMTP.push(server, "ok" if i % 2 else "")
+        await asyncio.sleep(seconds)
+
+
 class LateSMTP(SMTP):
     """Answers every command, and greets, so many seconds late: the last line of each answer waits.
     With a line delay every line of every answer waits so long after the one before (the first
@@ -97,6 +116,7 @@ class LateSMTP(SMTP):
     line_delay = 0.0
     delayed_lines = 0
     stall_tls = False
+    noise_greeting = 0.0
     folder = None
     lines_sent = 0
 
@@ -107,6 +127,9 @@ class LateSMTP(SMTP):
         super().connection_made(transport)
 
     async def push(self, status):
+        if self.noise_greeting > 0 and self.lines_sent == 0 and status.startswith("220 "):
+            # The greeting held back behind lines without a code.
+            await send_noise(self, self.noise_greeting)
         if self.reply_delay > 0 and status[3:4] != "-":
             await asyncio.sleep(self.reply_delay)
         self.lines_sent += 1
@@ -151,6 +174,9 @@ def main():
                     help="N: only the first N lines of each connection so delayed (0: every line)")
     ap.add_argument("--stall-tls", action="store_true",
                     help="STARTTLS answered, and the handshake never done")
+    ap.add_argument("--noise", type=float, default=0.0,
+                    help="SECONDS: a line without a reply code every SECONDS in place of the answer at --noise-at")
+    ap.add_argument("--noise-at", choices=["greeting", "mail"], default="greeting")
     ap.add_argument("--lifetime", type=float, default=600)
     args = ap.parse_args()
     # Refused handshakes and deprecation notes are expected here; the tests read the files.
@@ -171,7 +197,8 @@ def main():
             context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
             context.load_cert_chain(args.cert, args.key)
         handler = Handler(args.dir, args.reject_rcpt, args.reject_message, args.drop_message, args.defer_rcpt,
-                          args.reject_data, args.slow, args.data_delay, args.kept_delay)
+                          args.reject_data, args.slow, args.data_delay, args.kept_delay,
+                          args.noise if args.noise_at == "mail" else 0.0)
         kwargs = dict(hostname="peer.test", tls_context=context,
                       auth_exclude_mechanism=args.exclude_mechanism)
         if args.login:
@@ -180,6 +207,7 @@ def main():
         LateSMTP.line_delay = args.line_delay
         LateSMTP.delayed_lines = args.delayed_lines
         LateSMTP.stall_tls = args.stall_tls
+        LateSMTP.noise_greeting = args.noise if args.noise_at == "greeting" else 0.0
         LateSMTP.folder = args.dir
         server = await loop.create_server(lambda: LateSMTP(handler, loop=loop, **kwargs), "127.0.0.1", 0)
         port = server.sockets[0].getsockname()[1]

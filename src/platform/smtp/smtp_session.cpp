@@ -148,6 +148,23 @@ bool startsWithCode(std::string_view line, char first) {
          isdigit(static_cast<unsigned char>(line[2]));
 }
 
+bool startsWithThreeDigits(std::string_view line) {
+  return line.size() >= 3 && std::all_of(line.begin(), line.begin() + 3,
+                                         [](char c) { return isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Whether libcurl takes a line the server sent (as it came, with its line end) as an answer's last
+// line: three digits, then a blank, or then the line's end ("250\r\n"). Anything else, an empty
+// line, "ok", "2500" or a line of a proxy, libcurl passes over and waits on for the answer.
+bool endsAnAnswer(std::string_view line) {
+  return line.size() >= 4 && startsWithThreeDigits(line) && (line[3] == ' ' || line.size() == 5);
+}
+
+// A line of an answer with more to come ("250-PIPELINING").
+bool continuesAnAnswer(std::string_view line) {
+  return line.size() >= 4 && startsWithThreeDigits(line) && line[3] == '-';
+}
+
 }  // namespace
 
 SmtpSession::SmtpSession(SmtpOptions options) : options_(std::move(options)) {
@@ -309,21 +326,26 @@ void SmtpSession::noteCommand(std::string_view text) {
   }
 }
 
-void SmtpSession::noteReply(std::string_view text) {
+void SmtpSession::noteReply(std::string_view line) {
+  // A line that is no answer to libcurl neither ends nor starts a wait: a server or a proxy that
+  // sends an empty line or "ok" every so often is given up in the time of the answer it owes.
+  const bool last = endsAnAnswer(line);
+  if (!last && !continuesAnAnswer(line)) return;
+  std::string_view text = line;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   connecting_ = false;
-  // An answer's last line ends the wait for it (a line "250-..." has more after it). What comes
-  // next (a command, the message after DATA's 354) must come within its time; the TLS handshake
-  // STARTTLS's answer opens is part of making the connection, and has the connect limit.
-  if (text.size() < 4 || text[3] != '-') {
-    if (lastCommand_ == "DATA" && startsWithCode(text, '3')) {
-      inData_ = true;
-      startWait(options_.replyTimes.dataBlock, "no answer to the message");
-    } else if (lastCommand_ == "STARTTLS" && startsWithCode(text, '2')) {
-      startWait(options_.connectTimeoutSeconds, "the TLS handshake not done");
-    } else {
-      waitingSince_ = std::chrono::steady_clock::now();
-    }
+  // Only an answer's last line ends the wait for it: the lines before it ("250-...") come within
+  // the same time. What comes next (a command, the message after DATA's 354) must come within its
+  // time; the TLS handshake STARTTLS's answer opens is part of making the connection, and has the
+  // connect limit.
+  if (!last) return;
+  if (lastCommand_ == "DATA" && startsWithCode(text, '3')) {
+    inData_ = true;
+    startWait(options_.replyTimes.dataBlock, "no answer to the message");
+  } else if (lastCommand_ == "STARTTLS" && startsWithCode(text, '2')) {
+    startWait(options_.connectTimeoutSeconds, "the TLS handshake not done");
+  } else {
+    waitingSince_ = std::chrono::steady_clock::now();
   }
   // A refused EHLO is not the exchange's end: libcurl says HELO instead.
   if (answeringEhlo_) return;

@@ -115,8 +115,9 @@ class SmtpSession {
 
   // For the log callback.
   void logLine(char direction, std::string_view text);
-  // For the log callback: a line the server sent, a command sent to it.
-  void noteReply(std::string_view text);
+  // For the log callback: a line the server sent (with its line end), a command sent to it. Only a
+  // line libcurl takes as an answer's counts; any other is passed over as libcurl passes it over.
+  void noteReply(std::string_view line);
   void noteCommand(std::string_view text);
   // For the progress callback, every second at least while an exchange runs: `sent` of `total`
   // bytes of the message taken so far. False once the wait for the server has run out.

@@ -68,7 +68,7 @@ TEST(SettingsLists, Groups) {
   EXPECT_EQ(r->s.aGroupNames[0], "J. Smith, M. Jones");
   EXPECT_EQ(r->s.aGroupLabels[1], "");
   EXPECT_EQ(r->s.aGroupCodes[1], r->s.aGroupCodes[0]);
-  EXPECT_EQ(r->s.aGroupLabels[2], " Back Office ");
+  EXPECT_EQ(r->s.aGroupLabels[2], "Back Office") << "the blanks around \"=\" are no part of the label";
   EXPECT_EQ(r->s.aGroupCodes[2], (std::vector<std::string>{"SMITH000", "WASHINGT"}));
   EXPECT_EQ(r->s.aGroupNames[2], "J. Smith, W.Washington");
   // The maximum cuts a group; before any person a group statement is passed over.

@@ -2,10 +2,12 @@
 // fragments occur anywhere in the line (value included) takes it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "settings_fixture.h"
 
 namespace vt {
@@ -50,7 +52,7 @@ TEST(SettingsStatements, TableOfSingleStatements) {
       {"GroupMax=25", [](const Settings& s) { return s.nGroupMaximum == 20; }},
       // Office and labels.
       {"CompanyName=A=B Ltd", [](const Settings& s) { return s.Company_Name == "A"; }},
-      {"CompanyName = Acme", [](const Settings& s) { return s.Company_Name == " Acme"; }},
+      {"CompanyName = Acme", [](const Settings& s) { return s.Company_Name == "Acme"; }},
       {"Company Address=12 harbour street; ;springfield\nCompanyAddress=Suite 400",
        [](const Settings& s) {
          return s.aCompany_Address ==
@@ -128,7 +130,7 @@ TEST(SettingsStatements, TableOfSingleStatements) {
       {"AddStateCodes=ON;QC;\nStateCodes=NY;NJ;",
        [](const Settings& s) { return s.cState_Codes == "NY;NJ;"; }},
       {"ProvinceCodes = on ; qc;", [](const Settings& s) { return s.cState_Codes == "ON;QC;"; }},
-      {"ZipCodeLabel= Postcode", [](const Settings& s) { return s.cStateZipLabel == " Postcode"; }},
+      {"ZipCodeLabel= Postcode", [](const Settings& s) { return s.cStateZipLabel == "Postcode"; }},
       // Mail.
       {"SMTPServer=Mail.Example.COM", [](const Settings& s) { return s.cSMTPServer == "mail.example.com"; }},
       {"SMTP From=Reply Desk <Desk@Example.com>",
@@ -163,7 +165,8 @@ TEST(SettingsStatements, TableOfSingleStatements) {
          return !s.lIsCanadian && !s.lIsUnitedKingdom && s.cDateFormat.empty() &&
                 s.cZipPicture == "@R 99999-9999";
        }},
-      {"ZipCodeMask= \"@R 99999\"",
+      // A mask's blanks are kept where the quotes keep them.
+      {"ZipCodeMask= \" @R 99999\"",
        [](const Settings& s) { return s.cZipPicture == " @R 99999" && !s.lVerifyZipCodes; }},
       {"TelephoneMask=@R 999-9999\nCellPhoneMask=\"@R 999 9999\"", [](const Settings& s) {
          return s.aPhonePicture[0] == "@R 999-9999" && s.aPhonePicture[1] == "@R 999 9999";
@@ -234,6 +237,198 @@ TEST(SettingsStatements, TableOfSingleStatements) {
   for (const Case& c : cases) {
     auto r = read(c.text);
     EXPECT_TRUE(c.holds(r->s)) << c.text;
+  }
+}
+
+// Every statement the reader knows, written plain, with blanks and with tabs around "=" and at
+// the line's ends, gives the same settings: what a text editor puts there is no part of a value,
+// whether a code, a mask, a label, a name, a mail address, a log-in, a folder, a number or a list.
+// Blanks inside a value stay ("s3 cr3t"). The statements that carry no value ("NoKelvo",
+// "EMailConfirm") are left out.
+TEST(SettingsStatements, BlanksAndTabsAroundTheEqualsSignAreNoPartOfAnyValue) {
+  test::ScratchFolder data;
+  data.write("Recall.so", "");
+  std::filesystem::create_directory(data.file("Backups"));
+  std::filesystem::create_directory(data.file("Exchange"));
+  const auto readIn = [&](const std::string& text) {
+    auto r = test::makeReading("Ann");
+    r->ctx.cDataPathName = data.path();
+    r->ctx.lIsLocalMode = false;
+    applySettingsText(r->s, r->ctx, text);
+    return r;
+  };
+  // A statement text (one or more lines) written with `around` on both sides of every "=" and
+  // `end` at both ends of every line.
+  const auto written = [](const std::string& plain, const std::string& around, const std::string& end) {
+    std::string out = end;
+    for (char c : plain) {
+      if (c == '=') out += around + "=" + around;
+      else if (c == '\n') out += end + "\n" + end;
+      else out += c;
+    }
+    return out + end;
+  };
+  const std::string persons = "Person=Ann Ib\xC3\xA1\xC3\xB1" "ez;IBANEZ00\nPerson=John Smith;SMITH000\n";
+  struct Statement {
+    std::string plain;
+    std::function<bool(const Settings&)> holds = [](const Settings&) { return true; };
+  };
+  const std::vector<Statement> cases = {
+      // Access, the office and the labels.
+      {"SystemAdministrator=Ann;Bob", [](const Settings& s) { return s.IsSystemAdmin; }},
+      {"ViewOnly=Ann", [](const Settings& s) { return s.IsViewOnly; }},
+      {"UpdatePermission=Bob", [](const Settings& s) { return s.IsViewOnly; }},
+      {"AllowCompanyName=No"},
+      {"CompanyName=Acme Dental", [](const Settings& s) { return s.Company_Name == "Acme Dental"; }},
+      {"CompanyAddress=12 Harbour Street;Springfield, IL 62701"},
+      {"CompanyPhone=(217) 555-0100"},
+      {"CompanyLogo=Logo.Bmp", [](const Settings& s) { return s.Company_Logo == "Logo.Bmp"; }},
+      {"PersonLabel=Dentist", [](const Settings& s) { return s.cProfession == "Dentist"; }},
+      {"ClientLabel=Patient", [](const Settings& s) { return s.cClientLabel == "Patient"; }},
+      {"TypeLabel=Reason", [](const Settings& s) { return s.cTypeLabel == "Reason"; }},
+      {"DoubleClickTask=On"},
+      // Persons, groups, modules, locations, types and the working week.
+      {persons + "Group=Front Desk=IBANEZ00;SMITH000", [](const Settings& s) {
+         return s.aPersonList.size() == 2 && s.aPersonList[0].code == "IBANEZ00" &&
+                s.aGroupLabels == std::vector<std::string>{"Front Desk"} && s.aGroupNames.size() == 1 &&
+                s.aGroupNames[0].starts_with("A. Ib") && s.aGroupNames[0].ends_with("ez, J. Smith");
+       }},
+      {"GroupTypes=Off"},
+      {"GroupMax=4"},
+      {"CustomModule=1;Print Recall Cards;Recall;PrintCards",
+       [](const Settings& s) { return s.aCustomModules.size() == 1 && s.aCustomModules[0].library == "Recall"; }},
+      {"ShowHeaderLocation=Off"},
+      {"ShowAppointmentType=Off"},
+      {"Location=2=Annex;4;Locked", [](const Settings& s) {
+         return s.aLocationList.size() == 1 && s.aLocationList[0].code == 2 && s.aLocationList[0].name == "Annex";
+       }},
+      {"Type=3=Checkup;5;30;80.50;IBANEZ00"},
+      {"WorkDays=YYYYYYN"},
+      {"DayStart=7:30"},
+      {"DayEnd=19:00"},
+      {"OfficeHours Monday=9:00-17:00"},
+      {"BusinessHours Normal=8:00 to 18:00"},
+      // Slot length, refresh, locking, searching, lengths, breaks, colours and printing.
+      {"Interval=30"},
+      {"TimeOut=10"},
+      {"LockMethod=2"},
+      {"LockAttempts=5"},
+      {"LockDelay=10"},
+      {"CheckFileTime=No"},
+      {"SearchDays=90"},
+      {"SearchPrintMode=2"},
+      {"AppointmentLength=Long Visit;90"},
+      {"Break=Lunch Break;60;3"},
+      {"TaskColor=4"},
+      {"Print Top Margin=30"},
+      {"ShowSpouse=Off"},
+      {"LegalPaper=Yes"},
+      {"ShowToDo=Yes"},
+      {"ShowConfirmations=Yes"},
+      {"ConfirmColor=5"},
+      // Dispositions, client notes, spare client records and address codes.
+      {"ShowDispositions=On"},
+      {"PrintDispositions=On"},
+      {"PrintComments=No"},
+      {"PrintClientNotes=No"},
+      {"ShowClientNotes=Yes"},
+      {"NewClientIncrement=50"},
+      {"ClearDispositions=Yes"},
+      {"DispositionSensitive=No"},
+      {"Disposition=3=No Show;12"},
+      {"AddStateCodes=ON;QC"},
+      {"StateCodes=NY;NJ;"},
+      {"ZipCodeLabel=Postcode", [](const Settings& s) { return s.cStateZipLabel == "Postcode"; }},
+      // Mail server, country and pictures.
+      {"SMTP Server=mail.example.com"},
+      {"SMTP From=Front Desk <desk@example.com>"},
+      {"SMTP ReplyTo=desk@example.com"},
+      {"SMTP Copy=boss@example.com"},
+      {"SMTP Login=b\xC3\xBCro", [](const Settings& s) { return s.cSMTPLogin == "b\xC3\xBCro"; }},
+      {"SMTP Password=s3 cr3t", [](const Settings& s) { return s.cSMTPPassword == "s3 cr3t"; }},
+      {"SMTP Port=587"},
+      {"SMTP Without TLS=Yes"},
+      {"Country=Canada"},
+      {"ZipCodeMask=@R 99999", [](const Settings& s) { return s.cZipPicture == "@R 99999"; }},
+      {"TelephoneMask=@R 999-9999", [](const Settings& s) { return s.aPhonePicture[0] == "@R 999-9999"; }},
+      {"CellPhoneMask=@R 999 9999", [](const Settings& s) { return s.aPhonePicture[1] == "@R 999 9999"; }},
+      {"Field Length LastName=40"},
+      // Client fields, screens and telephones.
+      {"UserField=Referral;@!;C"},
+      {"UserDate=Anniversary"},
+      {"EMailField=Mail;@S30"},
+      {"ShowEMail=Off"},
+      {"ShowBirthday=Off"},
+      {"ShowAddress=Off"},
+      {"PrintBirthdayReminder=Yes"},
+      {"ShowClientCode=Yes"},
+      {"PrintUserFields=No"},
+      {"ShowTelephone=Yes"},
+      {"TelephoneCheck=No"},
+      {"PrimaryPhone=2"},
+      {"PrintTelephone=No"},
+      {"MakeLocalCopy=Yes"},
+      {"AreaCode=044", [](const Settings& s) { return s.cDefault_Area_Code == "044"; }},
+      // Backup, import, bookings, post cards, envelopes and labels.
+      {"BackupRetention=30"},
+      {"BackupPath=Backups", [&](const Settings& s) { return s.cBackUpPath == data.file("Backups").string() + "/"; }},
+      {"Backup EMail=offsite@example.com"},
+      {"Backup=Off"},
+      {"ImportPrefix=AB"},
+      {"ShortSheets=Yes"},
+      {"ConfirmDeletes=No"},
+      {"DoubleBooking=Off"},
+      {"ShowDurations=Off"},
+      {"ShowDateBooked=Off"},
+      {"ClientApptReport=Yes"},
+      {"PostCard Indent=1.5"},
+      {"PostCardSpouse=Off"},
+      {"EnvelopeTray=2"},
+      {"EnvelopeOffset=1,2.5"},
+      {"RotateEnvelope=90"},
+      {"LabelOffset=0.5,1"},
+      {"VerifyAvailability=On"},
+      {"QuickEscape=Yes"},
+      {"CalendarMode=2"},
+      {"RemoveAppointments=Bob"},
+      {"ExtendForward=Yes"},
+      {"NextAppointment=4,6"},
+      // Data exchange, logging, mail, views and custom fields.
+      {"EZClaimUser=Front Desk", [](const Settings& s) { return s.cClientExchangeUser == "Front Desk"; }},
+      {"EZClaimExport=On"},
+      {"ExchangeFolder=Exchange",
+       [&](const Settings& s) { return s.cClientExchangeFolder == data.file("Exchange").string(); }},
+      {"ExchangeUser=Ann", [](const Settings& s) { return s.cClientExchangeUser == "Ann"; }},
+      {"ExchangeDelay=30"},
+      {"ExchangeUpdate=2"},
+      {"ExchangeExport=2"},
+      {"ExchangeSound=Off"},
+      {"ExchangeLog=Off"},
+      {"LogFile=Off"},
+      {"HTMLEMail=Off"},
+      {"EMailTest=test@example.com"},
+      {"UseCityTag=Yes"},
+      {"Novell=Yes"},
+      {"PDAExport=No"},
+      {"RunPDAImport=Yes"},
+      {"Synchronize=Yes"},
+      {"PrintHalfTones=No"},
+      {"GroupHeaderDate=Yes"},
+      {"ApptFeeField=2"},
+      {"ApptField=1=Fee;$"},
+      {"ClientFieldLabel=More Details", [](const Settings& s) { return s.cClientTabLabel == "More Details"; }},
+      {"ClientField=1=Referred By;C;@!"},
+  };
+  for (const Statement& c : cases) {
+    const auto plain = readIn(c.plain);
+    EXPECT_FALSE(plain->s == Settings{}) << c.plain << ": read as no statement";
+    EXPECT_TRUE(c.holds(plain->s)) << c.plain;
+    for (const std::string& text : {written(c.plain, " ", " "), written(c.plain, "\t", "\t"),
+                                    written(c.plain, "  \t ", "\t  ")}) {
+      const auto reading = readIn(text);
+      EXPECT_TRUE(reading->s == plain->s) << text;
+      EXPECT_TRUE(c.holds(reading->s)) << text;
+    }
   }
 }
 

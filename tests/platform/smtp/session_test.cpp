@@ -202,6 +202,41 @@ TEST(SmtpSession, ASlowServerIsGivenUpInTime) {
   EXPECT_TRUE(peer.messages().empty());
 }
 
+// A server (or a filtering proxy before it) that sends lines without a reply code, an empty line or
+// "ok" every second, in place of the greeting or of the answer to MAIL FROM: libcurl passes over
+// such lines and waits on, and so does the answer's own time, which gives the server up; nothing
+// is sent.
+TEST(SmtpSession, LinesWithoutAReplyCodeNeverPutOffTheAnswersTime) {
+  struct Case {
+    const char* at;
+    const char* words;
+  };
+  const Case cases[] = {{"greeting", "no answer to the greeting within its 2 s"},
+                        {"mail", "no answer to MAIL within its 2 s"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    SmtpPeer::Options noisy;
+    noisy.noiseSeconds = 1;
+    noisy.noiseAt = c.at;
+    SmtpPeer peer(noisy);
+    ASSERT_TRUE(peer.running());
+    SmtpOptions o = optionsFor(peer);
+    o.replyTimes = {2, 2, 2, 30};
+    SmtpSession session(o);
+    SmtpResult r = session.connect({"", "desk@office.test"}, std::nullopt);
+    if (std::string_view(c.at) == "mail") {
+      ASSERT_TRUE(r.ok()) << r.text;
+      r = session.send(note("ann@x.org", "Held"));
+    }
+    EXPECT_EQ(r.code, -28) << r.text;  // timed out
+    EXPECT_NE(r.text.find(c.words), std::string::npos) << r.text;
+    EXPECT_FALSE(r.runTimeOut);
+    EXPECT_FALSE(r.unconfirmed);
+    session.close();
+    EXPECT_TRUE(peer.messages().empty());
+  }
+}
+
 // A server that takes its time over the end of a message before it says it has it: waited for as
 // long as the mail standard allows that answer, longer than any command's, but no longer than the
 // run's time; and given up once that answer's own time has passed.

@@ -188,10 +188,10 @@ TEST_F(DailyEditsTest, ClaimedEntryIsSparedByEveryEdit) {
   EXPECT_EQ(stored(), claimed);
   EXPECT_TRUE(questions.empty());
   EXPECT_FALSE(row(10).isFree());
-  // The cut acted as a copy: pasting gives a new, unclaimed entry.
+  // The refused cut took nothing: the paste whistles, and the client is booked once.
   cursor(20);
-  EXPECT_TRUE(cutAndPaste(3));
-  EXPECT_EQ(stored().back(), std::to_string(at(20)) + " SMTH0001 40");
+  EXPECT_FALSE(cutAndPaste(3));
+  EXPECT_EQ(stored(), claimed);
 }
 
 // Another station changes the day while the claim dialog is open. The claim is handed on only

@@ -143,35 +143,43 @@ bool ISCLAIMED(const EditCell& c) { return c && isClaimedRow(*c.column, c.row); 
 bool ISTASK(const EditCell& c) { return kindOf(c) == dayrec::KeyKind::Task; }
 bool ISBREAK(const EditCell& c) { return kindOf(c) == dayrec::KeyKind::Break; }
 
-void clearAppointment(const EditCell& c, bool confirm) {
-  if (!c) return;
+bool clearAppointment(const EditCell& c, bool confirm) {
+  if (!c) return false;
+  const auto refused = [](EditCue cue) {
+    play(cue);
+    return false;
+  };
   // A view-only user changes nothing, whichever button or key reached here.
-  if (settings().IsViewOnly) return void(CLINK());
+  if (settings().IsViewOnly) return refused(EditCue::Clink);
   ScheduleColumn& column = *c.column;
   // A claimed entry stays: clearing or cutting it would lose the claim mark, and a paste of it
   // could be claimed a second time.
-  if (isClaimedRow(column, c.row)) return void(CLINK());
+  if (isClaimedRow(column, c.row)) return refused(EditCue::Clink);
   const SlotRecord* slot = c.slot();
-  if (!slot || slot->isFree()) return void(DING());
-  if (columnLockStatus(column) > 1) return void(CLINK());
-  if (refusedInsideEntry(c)) return;
+  if (!slot || slot->isFree()) return refused(EditCue::Ding);
+  if (columnLockStatus(column) > 1) return refused(EditCue::Clink);
+  if (refusedInsideEntry(c)) return false;
   std::string word = slotTypeWord(slot->key, c.settings());
   if (!ISSHIFTKEY() && confirm && settings().Confirm_Deletes &&
       !askWhilePaused(c, "Are You Sure You Want to|Clear this " + word + "?"))
-    return;
-  play(clearEntry(column, c.row));
-  store(c);
+    return false;
+  if (EditCue cue = clearEntry(column, c.row); cue != EditCue::None) return refused(cue);
+  return store(c);
 }
 
 bool cutAndPaste(const EditCell& c, int mode, std::string* label) {
   if (!c || !c.buffer) return false;
   PasteBuffer& buffer = *c.buffer;
   switch (mode) {
-    case 1:
+    case 1: {
       if (refusedInsideEntry(c)) break;
-      buffer.take(*c.column, c.row);
-      clearAppointment(c, false);
+      // The entry is taken before the clear empties its row, and becomes the buffer's only once
+      // the clear is stored: a clear refused (a locked day, a claim, the day changed at another
+      // station) leaves the entry where it stands, and a paste of it would book it twice.
+      PasteBuffer cut = buffer;
+      if (cut.take(*c.column, c.row) && clearAppointment(c, false)) buffer = cut;
       break;
+    }
     case 2:
       if (refusedInsideEntry(c)) break;
       buffer.take(*c.column, c.row);

@@ -107,8 +107,9 @@ void INSERTBREAK(const EditCell& cell, int position);
 bool VERIFYAVAILABILITY(const EditCell& cell);
 
 // CLEARAPPOINTMENT: a view-only user and a claimed entry clink, a free row dings, a locked day
-// clinks; the question unless Shift is held, confirm is off or deletes are not confirmed.
-void clearAppointment(const EditCell& cell, bool confirm);
+// clinks; the question unless Shift is held, confirm is off or deletes are not confirmed. True
+// when the entry was cleared and the day stored.
+bool clearAppointment(const EditCell& cell, bool confirm);
 // CUTANDPASTE: 0 query (label set while the buffer holds an entry), 1 cut, 2 copy, 3 paste, 99 the
 // buffered record on the debug console (eleven lines; a whistle while empty).
 // Answers whether the buffer holds an entry; a paste refused answers false, except a paste refused

@@ -518,6 +518,63 @@ TEST_F(SlotEditsTest, APasteOfAClientChangedElsewhereSinceItWasCopiedIsRefused) 
   EXPECT_EQ(peerDay(2), "5:DIXS0001/40 10:GONE0001/20");
 }
 
+// A cut whose clear is not stored (the day changed at another station, a locked day, a claimed
+// entry) leaves the entry where it stands and takes nothing: a paste afterwards gives what the
+// buffer held before the cut, so that no client is booked twice.
+TEST_F(SlotEditsTest, ACutWhoseClearIsRefusedTakesNothing) {
+  const auto bookings = [this](const std::string& key) {
+    size_t n = 0;
+    for (const auto& [day, text] : storedByPeer())
+      for (const dayrec::DayEntry& e : dayrec::parseDayRecord(text).entries) n += e.key == key;
+    return n;
+  };
+  show(1, day("45000.10", entry(3, "SMTH0001", 40) + entry(12, "DOEJ0001", 20) +
+                              entry(20, "LAKE0001", 20, kClaim, "bob")));
+  show(2, day("45000.20", ""));
+  // Another station moves the first entry since this one showed the day: the cut of the second is
+  // refused, the day shown as stored, and the paste on Tuesday whistles.
+  const std::string moved = entry(4, "SMTH0001", 40) + entry(12, "DOEJ0001", 20) + entry(20, "LAKE0001", 20, kClaim, "bob");
+  storeElsewhere(1, day("45001.00", moved));
+  events.clear();
+  EXPECT_FALSE(cutAndPaste(cell(1, 12), 1));
+  EXPECT_EQ(told(), (V{"told: " + std::string(kDayChangedElsewhereText)}));
+  EXPECT_EQ(shape(1), "4:SMTH0001/40 12:DOEJ0001/20 20:LAKE0001/20");
+  std::string label = "unchanged";
+  EXPECT_FALSE(cutAndPaste(cell(2, 1), 0, &label));
+  EXPECT_EQ(label, "unchanged");
+  EXPECT_FALSE(cutAndPaste(cell(2, 1), 3));
+  EXPECT_EQ(played("Whistle.Wav"), 1u);
+  EXPECT_EQ(peerDay(2), "");
+  EXPECT_EQ(bookings("DOEJ0001"), 1u);
+
+  // With an earlier copy in the buffer, a refused cut keeps it: the paste gives the copied entry.
+  EXPECT_TRUE(cutAndPaste(cell(1, 4), 2));
+  storeElsewhere(1, day("45002.00", entry(5, "SMTH0001", 40) + entry(12, "DOEJ0001", 20) +
+                                        entry(20, "LAKE0001", 20, kClaim, "bob")));
+  EXPECT_TRUE(cutAndPaste(cell(1, 12), 1));
+  EXPECT_EQ(row(1, 12).key, "DOEJ0001");
+  EXPECT_TRUE(cutAndPaste(cell(2, 1), 3));
+  EXPECT_EQ(peerDay(2), "1:SMTH0001/40");
+  EXPECT_EQ(bookings("DOEJ0001"), 1u);
+
+  // A claimed entry and a locked day refuse the clear with the clink; the buffer stays as it was.
+  EXPECT_TRUE(cutAndPaste(cell(1, 20), 1));
+  columns[0].dayLocked = true;
+  EXPECT_TRUE(cutAndPaste(cell(1, 12), 1));
+  columns[0].dayLocked = false;
+  EXPECT_EQ(played("Update.Wav"), 2u);
+  EXPECT_TRUE(cutAndPaste(cell(2, 10), 3));
+  EXPECT_EQ(peerDay(2), "1:SMTH0001/40 10:SMTH0001/40");
+  EXPECT_EQ(bookings("DOEJ0001"), 1u);
+  EXPECT_EQ(bookings("LAKE0001"), 1u);
+
+  // A cut stored takes the entry: it leaves Monday and pastes on Tuesday, once.
+  EXPECT_TRUE(cutAndPaste(cell(1, 12), 1));
+  EXPECT_TRUE(cutAndPaste(cell(2, 15), 3));
+  EXPECT_EQ(peerDay(1), "5:SMTH0001/40 20:LAKE0001/20 [" + kClaim + " by bob]");
+  EXPECT_EQ(bookings("DOEJ0001"), 1u);
+}
+
 TEST_F(SlotEditsTest, BreaksAreCutAtTheGridsEndOrAClosedRowAndRefusedByABookedOne) {
   show(1, day("45000.10", entry(12, "SMTH0001", 20)));
   INSERTBREAK(cell(1, 3), 3);
