@@ -90,6 +90,20 @@ SettingsTextReading applySettingsText(Settings& s, ConfigureContext& ctx, std::s
   return reader.reading;
 }
 
+std::vector<SettingsStatement> settingsStatements(std::string_view text) {
+  const bool inUtf8 = settingsFileInUtf8(text);
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::vector<SettingsStatement> out;
+  forEachLine(text, inUtf8, [&](std::string_view raw, std::string_view) {
+    const std::string line = trimBlanks(raw);
+    if (isCommentKey(keyForm(line)) || Empty(line)) return;
+    const std::string_view whole(line);
+    const size_t eq = whole.find('=');
+    out.push_back({keyForm(whole.substr(0, eq)), eq == std::string_view::npos ? std::string() : trimBlanks(whole.substr(eq + 1))});
+  });
+  return out;
+}
+
 std::string SettingsReader::writtenPath(std::string_view written) const {
   if (fileInUtf8 || isPlainAscii(written)) return std::string(written);
   std::filesystem::path asWritten(StrTran(written, "\\", "/"));

@@ -11,6 +11,7 @@
 // the few run values it may change (developer mode, the restored current view, person and group,
 // the current person's name and code).
 
+#include <compare>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -60,6 +61,19 @@ struct SettingsTextReading {
 // Applies one settings text to `s` (statements only, no completion). The text holds the whole
 // file; "&Administrator&" stands for the current user.
 SettingsTextReading applySettingsText(Settings& s, ConfigureContext& ctx, std::string_view text);
+
+// One statement of a settings text as the reader takes it: its name in key form (upper case,
+// blanks removed) and its value, the text after the first "=" without the blanks and tabs around
+// it ("SMTP Login = desk" and "SMTPLogin=desk" alike give "SMTPLOGIN" and "desk"); a line without
+// "=" is all name.
+struct SettingsStatement {
+  std::string name;
+  std::string value;
+  auto operator<=>(const SettingsStatement&) const = default;
+};
+// The statements of a settings text in file order, the lines the reader passes over (comments,
+// blank lines) left out.
+std::vector<SettingsStatement> settingsStatements(std::string_view text);
 
 // The alert for a settings file of which no line was read as a statement: the file and the first
 // lines not read (shown printable and short); the program starts with its defaults.

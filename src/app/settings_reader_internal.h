@@ -20,6 +20,9 @@ struct SettingsLine {
   std::string bytes;
 };
 
+// Whether a line's key form is a comment's (or empty): the reader passes over such a line.
+bool isCommentKey(const std::string& key);
+
 class SettingsReader {
  public:
   SettingsReader(Settings& settings, ConfigureContext& context) : s(settings), ctx(context) {}

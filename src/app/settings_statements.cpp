@@ -508,11 +508,11 @@ const std::vector<Statement>& statements() {
 #undef SWITCH
 #undef NUMBER
 
+}  // namespace
+
 bool isCommentKey(const std::string& key) {
   return key.empty() || std::string_view("*/@$#%").find(key[0]) != std::string_view::npos;
 }
-
-}  // namespace
 
 void SettingsReader::trace(const std::string& text, const std::string& colour) const {
   if (ctx.trace) ctx.trace(text, colour);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -11,7 +12,6 @@
 
 #include "app/services.h"
 #include "app/settings_reader.h"
-#include "app/settings_text.h"
 #include "core/codepage.h"
 #include "core/xstring.h"
 #include "data/safety_stamp.h"
@@ -93,11 +93,13 @@ void copyKeepingLayout(WorkArea& area, const fs::path& file, const WorkArea::Rec
   copy->appendFrom(area.path(), test);
 }
 
-// The memo file of a work copy, whichever kind its table has; empty when it has none.
+// The memo file of a table (a work copy, or a table of the data folder under any letter case),
+// whichever kind it has; empty when it has none.
 fs::path memoOf(const fs::path& table) {
   for (const char* ext : {".FPT", ".DBT"}) {
-    const fs::path memo = fs::path(table).replace_extension(ext);
-    if (fs::exists(memo)) return memo;
+    const fs::path memo = fileInFolder(table.parent_path(), table.stem().string() + ext);
+    std::error_code ec;
+    if (fs::exists(memo, ec)) return memo;
   }
   return {};
 }
@@ -167,32 +169,38 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
   return !name.empty() && name == folded(b);
 }
 
-// The statement lines of a settings text, each trimmed of blanks and tabs, without empty lines.
-std::vector<std::string> statementLines(std::string_view text) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
-    if (std::string line = trimBlanks(text.substr(at, end - at)); !line.empty()) lines.push_back(std::move(line));
-    at = end + 1;
-  }
-  return lines;
+// A settings text's statements as the reader takes them, in one order whatever the file's.
+std::vector<SettingsStatement> sortedStatements(std::string_view text) {
+  std::vector<SettingsStatement> statements = settingsStatements(text);
+  std::sort(statements.begin(), statements.end());
+  return statements;
 }
 
-// Whether two settings texts, both read, hold the same statements (line ends and the blanks
-// around a line aside).
+// Whether two settings texts, both read, hold the same statements: comments, blank lines, the
+// order of the lines and the blanks and tabs around a name and its value aside (an office's
+// settings file gains a comment line, or is tidied, between two backups).
 bool sameStatements(std::string_view a, std::string_view b) {
-  return !a.empty() && !b.empty() && statementLines(a) == statementLines(b);
+  return !a.empty() && !b.empty() && sortedStatements(a) == sortedStatements(b);
 }
 
 }  // namespace
 
-std::optional<gid_t> archiveReadingGroup(const fs::path& backupFolder, const fs::path& dataFolder) {
+std::optional<gid_t> archiveReadingGroup(const fs::path& backupFolder, const fs::path& dataFolder,
+                                         const std::vector<fs::path>& archived) {
   struct stat backups {}, data {};
   if (::stat(backupFolder.c_str(), &backups) != 0 || ::stat(dataFolder.c_str(), &data) != 0) return std::nullopt;
-  constexpr mode_t kGroupWrites = S_IWGRP | S_IXGRP;
-  if (!S_ISDIR(backups.st_mode) || backups.st_gid != data.st_gid || (backups.st_mode & kGroupWrites) != kGroupWrites)
-    return std::nullopt;
-  return backups.st_gid;
+  const gid_t group = data.st_gid;
+  const auto groups = [group](const struct stat& st, mode_t wanted) {
+    return st.st_gid == group && (st.st_mode & wanted) == wanted;
+  };
+  if (!S_ISDIR(backups.st_mode) || !groups(backups, S_IWGRP | S_IXGRP)) return std::nullopt;
+  // The group reads the data already: it lists the folder and reads every file the archive takes.
+  if (!S_ISDIR(data.st_mode) || !groups(data, S_IRGRP | S_IXGRP)) return std::nullopt;
+  for (const fs::path& file : archived) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !groups(st, S_IRGRP)) return std::nullopt;
+  }
+  return group;
 }
 
 BackupOffice officeOfFolder(const fs::path& dataFolder) {
@@ -276,9 +284,7 @@ bool isBackupArchiveName(const std::string& name) {
   return std::regex_match(name, pattern);
 }
 
-bool backupClientRecord(WorkArea& record) {
-  return !record.deleted() && filled(record, "FirstName") && filled(record, "ClientID");
-}
+bool backupClientRecord(WorkArea& record) { return !record.deleted(); }
 
 bool backupScheduleRecord(WorkArea& record) {
   return !record.deleted() && filled(record, "AcctID") && filled(record, "ApptDate") && filled(record, "Schedule");
@@ -286,9 +292,7 @@ bool backupScheduleRecord(WorkArea& record) {
 
 bool LOCALCOPYCOUNTER(const std::function<void()>& oProgress, int nMode, WorkArea& record) {
   if (oProgress) oProgress();
-  if (record.deleted()) return false;
-  if (nMode == 1) return true;
-  return filled(record, "AcctID") && filled(record, "ApptDate") && filled(record, "Schedule");
+  return nMode == 1 ? backupClientRecord(record) : backupScheduleRecord(record);
 }
 
 uint32_t copyTableRecords(WorkArea& area, const fs::path& file, const WorkArea::RecordTest& test) {
@@ -310,6 +314,12 @@ BackupOutcome writeBackupArchive(const BackupJob& job) {
     // The settings file as it is now, under the name the archive gives it. Without it the list
     // names a file that does not exist, and no archive is made.
     const fs::path settingsFile = fileInFolder(job.dataFolder, kSettingsFileName);
+    // The files of the data folder the archive's entries come from.
+    std::vector<fs::path> archived = {settingsFile};
+    for (const WorkArea* area : {job.clients, job.schedule}) {
+      archived.push_back(area->path());
+      if (const fs::path memo = memoOf(area->path()); !memo.empty()) archived.push_back(memo);
+    }
     const fs::path settingsCopy = work.file("Vantrel.INI");
     if (tables::holdsOtherThanFile(settingsFile)) {
       out.problem = "\"" + settingsFile.string() + "\" is not a regular file (a link or a pipe); it was not read";
@@ -331,7 +341,8 @@ BackupOutcome writeBackupArchive(const BackupJob& job) {
     std::error_code ec;
     fs::remove(out.archive, ec);
     std::string why;
-    out.archived = ZIPFILE(files, out.archive.string(), note, &why, archiveReadingGroup(job.backupFolder, job.dataFolder));
+    out.archived =
+        ZIPFILE(files, out.archive.string(), note, &why, archiveReadingGroup(job.backupFolder, job.dataFolder, archived));
     if (!out.archived) {
       if (!fs::exists(settingsCopy)) {
         out.problem = "no settings file";

@@ -50,12 +50,16 @@ BackupOffice officeOfArchive(const std::filesystem::path& archive);
 // name and its settings. An archive whose office is not known is not called another's.
 bool anotherOffice(const BackupOffice& held, const BackupOffice& here);
 
-// The group an archive made in `backupFolder` is readable by besides its maker: the office
-// folder's own group, where the backup folder is of that group and the group may write it (the
-// office's shared backup folder, set-group-id as the README sets it up); the group already reads
-// what the archive holds. None in any other folder: the archive is then its maker's alone.
+// The group an archive made in `backupFolder` of the files `archived` (the data folder's tables,
+// memo files and settings file) is readable by besides its maker: the data folder's own group,
+// where that group already reads what the archive holds (the data folder is of that group with
+// group read and search, and every file archived is of that group and group-readable) and the
+// backup folder is of that group and the group may write it (the office's shared backup folder,
+// set-group-id as the README sets it up). None anywhere else: the archive is then its maker's
+// alone, so that it opens nothing to the group that the data folder keeps from it.
 std::optional<gid_t> archiveReadingGroup(const std::filesystem::path& backupFolder,
-                                         const std::filesystem::path& dataFolder);
+                                         const std::filesystem::path& dataFolder,
+                                         const std::vector<std::filesystem::path>& archived);
 
 // The archive's name: "Mon Dec 21, 2009 (143015) Harbour Street - Demo.Zip": the run's start
 // date, the time of day at which the name is built, and the office: its company name and the name
@@ -68,14 +72,15 @@ std::string backupDateText(Date d);
 // letter case of ".Zip").
 bool isBackupArchiveName(const std::string& name);
 
-// The records the archive holds: live clients with a first name and a client code; live days
-// with a person code, a date and a day record.
+// The records the archive and the local copy hold: every live client record, whatever it lacks
+// (another dBase program sharing the table writes companies without a first name and clients
+// without a code; the program's own spare records are retired, so deleted); live days with a
+// person code, a date and a day record.
 bool backupClientRecord(tables::WorkArea& record);
 bool backupScheduleRecord(tables::WorkArea& record);
 
-// The local copy's record test of both tables: advances the progress first, then false for a
-// deleted record; every other client record (mode 1); a day record (mode 2) only with a person
-// code, a date and a day text.
+// The local copy's record test of both tables: advances the progress first, then the archive's
+// test of the client table (mode 1) or of the schedule table (mode 2).
 bool LOCALCOPYCOUNTER(const std::function<void()>& oProgress, int nMode, tables::WorkArea& record);
 
 // Copies the records of `area` that pass `test` into `file` (table and memo file), walking the

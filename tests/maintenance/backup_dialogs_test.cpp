@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 
+#include <fcntl.h>
 #include <fstream>
 
 #include "app/prefs.h"
@@ -839,6 +840,46 @@ TEST_F(SharedBackupFolder, TheGroupReadsAndRestoresAnArchiveOfItsSharedFolderOnl
             "not restored\ntold The Archive|" + theirs.filename().string() +
                 "|Cannot Be Read by This Account.|Your Databases Have Not Been Changed.");
   EXPECT_EQ(folderBytes(folder.path()), before);
+}
+
+// An archive of the shared backup folder is the group's to read only where the group reads the
+// data already. Beside a data folder closed to it (2700, files 0600: only the administrator's
+// account runs the program), one with a file of it closed, or one of another group, the archive
+// is its maker's alone, and an account of the office's group reads nothing of it.
+TEST_F(SharedBackupFolder, TheGroupReadsAnArchiveOnlyWhereItReadsTheDataAlready) {
+  const struct {
+    const char* what;
+    gid_t group;
+    mode_t folderMode, fileMode;
+    const char* closedFile;  // this one 0600
+    const char* archive;     // its mode, and whether the second administrator opens it
+  } cases[] = {
+      {"open to the group", kOfficeGroup, 02770, 0660, nullptr, "640 read"},
+      {"closed to the group", kOfficeGroup, 02700, 0600, nullptr, "600 refused"},
+      {"its folder not listed by the group", kOfficeGroup, 02730, 0660, nullptr, "600 refused"},
+      {"its settings file closed", kOfficeGroup, 02770, 0660, "Vantrel.Ini", "600 refused"},
+      {"its client notes closed", kOfficeGroup, 02770, 0660, "Clients.FPT", "600 refused"},
+      {"of another group", kAnotherGroup, 02770, 0660, nullptr, "600 refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    give(folder.path(), kFirstAdministrator, c.group, c.folderMode);
+    for (const auto& e : fs::directory_iterator(folder.path()))
+      if (e.is_regular_file())
+        give(e.path(), kFirstAdministrator, c.group, c.closedFile && e.path().filename() == c.closedFile ? 0600 : c.fileMode);
+    ScratchFolder shared;
+    give(shared.path(), 0, kOfficeGroup, 02770);
+    const fs::path archive = menuBackupBy(kFirstAdministrator, shared.path());
+    ASSERT_TRUE(fs::exists(archive)) << archive;
+    const std::string read = asAccount(kSecondAdministrator, kOfficeGroup, [&] {
+      const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      return std::string(fd >= 0 ? "read" : "refused");
+    });
+    const std::string mode = modeAndGroup(archive);
+    EXPECT_EQ(mode.substr(0, mode.find(' ')) + " " + read, c.archive);
+    EXPECT_EQ(mode.substr(mode.find(' ') + 1), std::to_string(kOfficeGroup));  // the backup folder's group
+  }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // independent dBase reader.
 #include "maintenance/backup.h"
 
+#include <fstream>
+
 #include "core/codepage.h"
 #include "fuse_mount.h"
+#include "maintenance/restore.h"
 #include "maintenance/zip_files.h"
 #include "maintenance_fixture.h"
 #include "planted.h"
@@ -92,6 +95,19 @@ TEST(BackupNames, AnArchiveIsAnotherOfficesWhenItsCompanyOrItsFolderAndSettingsD
       {"the folder as a desk mounts it under another name", {"Harbour Street Associates", "/mnt/appts", settings}, false},
       {"the same settings with other line ends and blanks",
        {"Harbour Street Associates", "/mnt/appts", "\tCompanyName=Harbour Street Associates \n\nPerson=Anna Berg;BERG\n"}, false},
+      // The settings by their statements: a comment, a blank line, another order, blanks or a tab
+      // around "=" or at a line's end change none; a changed or added statement does.
+      {"the same settings with a comment line added",
+       {"Harbour Street Associates", "/mnt/appts", "* Anna's desk mounts it at /mnt/appts\r\n" + settings}, false},
+      {"the same settings with a blank line and in another order",
+       {"Harbour Street Associates", "/mnt/appts", "Person=Anna Berg;BERG\r\n\r\nCompanyName=Harbour Street Associates\r\n"}, false},
+      {"the same settings with blanks and tabs around their values",
+       {"Harbour Street Associates", "/mnt/appts", "Company Name = Harbour Street Associates\r\nPerson=\tAnna Berg;BERG \t\r\n"}, false},
+      {"a changed statement beside a comment line",
+       {"Harbour Street Associates", "/mnt/appts", "# new\r\nCompanyName=Harbour Street Associates\r\nPerson=Anna Berg;BERGA\r\n"},
+       true},
+      {"a statement in other letters", {"Harbour Street Associates", "/mnt/appts", "CompanyName=Harbour Street Associates\r\nPerson=anna berg;BERG\r\n"}, true},
+      {"a statement added", {"Harbour Street Associates", "/mnt/appts", settings + "AreaCode=044\r\n"}, true},
       {"another folder with other settings",
        {"Harbour Street Associates", "/mnt/appts", "CompanyName=Harbour Street Associates\r\nPerson=Carl Diaz;DIAZ\r\n"}, true},
       {"another name", {"Riverside Dental", here.path()}, true},
@@ -237,6 +253,72 @@ TEST_F(Backup, AnArchiveIsTheOfficesOwnThroughAMountOfAnotherName) {
   ScratchFolder other;
   other.write("Vantrel.Ini", "CompanyName=Harbour Street Associates\r\nPerson=Carl Diaz;DIAZ\r\n");
   EXPECT_TRUE(anotherOffice(officeOfArchive(atDesk.archive), officeOfFolder(other.path())));
+  // A comment line added to the settings file since an archive made at the folder (the desk's
+  // administrator edits it): the desk still calls the archive the office's. A statement changed
+  // since: not the office's own, as nothing else tells it through that mount.
+  const BackupOutcome earlier = writeBackupArchive(job());
+  ASSERT_TRUE(earlier.archived) << earlier.problem;
+  const BackupOffice held = officeOfArchive(earlier.archive);
+  ASSERT_EQ(held.folder, fs::absolute(folder.path()));
+  const auto settingsAtDesk = [&](const std::string& text) {
+    std::ofstream(desk.path() / "Vantrel.Ini", std::ios::binary | std::ios::trunc) << text;
+    return officeOfFolder(desk.path());
+  };
+  EXPECT_FALSE(anotherOffice(held, settingsAtDesk("* the front desk mounts this folder under a name of its own\r\n"
+                                                  "CompanyName=Harbour Street Associates\r\nPerson=Anna Berg;BERG\r\n")));
+  EXPECT_TRUE(anotherOffice(held, settingsAtDesk("CompanyName=Harbour Street Associates\r\nPerson=Anna Berg-Lund;BERG\r\n")));
+}
+
+// Clients another dBase program writes into the shared table (a company without a first name, a
+// client without a code) are live clients like any other: the archive holds every live client
+// record and its restore gives every one back, as another dBase reader counts them; retired and
+// deleted records stay out.
+TEST_F(Backup, EveryLiveClientIsArchivedAndRestored) {
+  // While the program has the table open, another program appends a company, a client without a
+  // code, and a client it deletes again.
+  python("import dbf, sys\n"
+         "t = dbf.Table(sys.argv[1])\n"
+         "t.open(dbf.READ_WRITE)\n"
+         "t.append({'clientid': 'ACME0001', 'lastname': 'Acme Plumbing Ltd'})\n"
+         "t.append({'firstname': 'Nora', 'lastname': 'Kim'})\n"
+         "t.append({'clientid': 'DROP0001', 'firstname': 'Dropped', 'lastname': 'Client'})\n"
+         "dbf.delete(t[-1])\n"
+         "t.close()\n",
+         {folder.file("Clients.DBF")});
+  // The live client records as another dBase reader finds them: their number, then each, sorted.
+  const auto liveClients = [](const fs::path& table) {
+    return python("import dbf, sys\n"
+                  "t = dbf.Table(sys.argv[1])\n"
+                  "t.open()\n"
+                  "rows = sorted('|'.join(str(r[f]).strip() for f in ('clientid', 'firstname', 'lastname'))\n"
+                  "              for r in t if not dbf.is_deleted(r))\n"
+                  "print(len(rows))\n"
+                  "print('\\n'.join(rows))\n",
+                  {table});
+  };
+  const std::string live = liveClients(folder.file("Clients.DBF"));
+  ASSERT_EQ(live, "6\nACME0001||Acme Plumbing Ltd\nBLNK0001||Company Only\nJONE0001|Mary|Jones\nSMTH0001|John|Smith\n"
+                  "|NoCode|Person\n|Nora|Kim\n");
+
+  const BackupOutcome out = writeBackupArchive(job());
+  ASSERT_TRUE(out.archived) << out.problem;
+  ScratchFolder open;
+  UNZIPFILE(out.archive.string(), open.path().string());
+  EXPECT_EQ(liveClients(open.file("Clients.DBF")), live);
+  EXPECT_EQ(readTable(open.file("Clients.DBF"), "clientid").find('*'), std::string::npos);  // nothing deleted in it
+
+  // Restored, every live client is on file again, each code found by the program's own index.
+  dataTables().closeAll();
+  RestoreJob restore;
+  restore.archive = out.archive;
+  restore.dataFolder = folder.path();
+  const RestoreOutcome restored = restoreArchiveFiles(restore);
+  ASSERT_TRUE(restored.ok()) << restored.problem;
+  EXPECT_EQ(liveClients(folder.file("Clients.DBF")), live);
+  resetDataFilesState();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  clients().setOrder("ClientCode");
+  for (const char* code : {"ACME0001", "BLNK0001", "SMTH0001"}) EXPECT_TRUE(clients().seek(tables::Value(code))) << code;
 }
 
 TEST_F(Backup, TheArchiveHoldsTheLiveRecordsAndTheSettingsFile) {
@@ -254,7 +336,8 @@ TEST_F(Backup, TheArchiveHoldsTheLiveRecordsAndTheSettingsFile) {
 
   ScratchFolder open;
   ASSERT_EQ(UNZIPFILE(out.archive.string(), open.path().string()).size(), 5u);
-  EXPECT_EQ(readTable(open.file("Clients.DBF"), "clientid firstname lastname"), "SMTH0001|John|Smith\nJONE0001|Mary|Jones\n");
+  EXPECT_EQ(readTable(open.file("Clients.DBF"), "clientid firstname lastname"),
+            "SMTH0001|John|Smith\nJONE0001|Mary|Jones\n|NoCode|Person\nBLNK0001||Company Only\n");
   EXPECT_EQ(readTable(open.file("VTLData.DBF"), "acctid apptdate schedule"), "SMITH|20091221|day one\nSMITH|20091222|day two\n");
   // The settings file whole, password and all: the archive is what a restore puts back.
   EXPECT_EQ(ScratchFolder::read(open.file("Vantrel.INI")), ScratchFolder::read(folder.file("Vantrel.Ini")));
@@ -417,7 +500,7 @@ TEST_F(LocalCopy, TheCopyHasEveryLiveRecordAndItsOwnIndexTags) {
   ASSERT_TRUE(out.copied) << out.problem;
   EXPECT_TRUE(out.settingsCopied);
   EXPECT_EQ(ticks, 4 + 4);  // the records examined: live clients and live days (deleted ones are hidden)
-  // Clients without a first name or a code are in the local copy (not in a backup).
+  // Clients without a first name or a code are in the local copy, as in a backup.
   EXPECT_EQ(readTable(user.file("Clients.DBF"), "clientid"), "SMTH0001\nJONE0001\n\nBLNK0001\n");
   EXPECT_EQ(readTable(user.file("VTLData.DBF"), "acctid apptdate"), "SMITH|20091221\nSMITH|20091222\n");
   EXPECT_EQ(ScratchFolder::read(user.file("Vantrel.Ini")), ScratchFolder::read(folder.file("Vantrel.Ini")));
