@@ -95,11 +95,11 @@ std::vector<SettingsStatement> settingsStatements(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<SettingsStatement> out;
   forEachLine(text, inUtf8, [&](std::string_view raw, std::string_view) {
-    const std::string line = trimBlanks(raw);
+    const std::string line = statementLine(raw);
     if (isCommentKey(keyForm(line)) || Empty(line)) return;
     const std::string_view whole(line);
     const size_t eq = whole.find('=');
-    out.push_back({keyForm(whole.substr(0, eq)), eq == std::string_view::npos ? std::string() : trimBlanks(whole.substr(eq + 1))});
+    out.push_back({keyForm(whole.substr(0, eq)), eq == std::string_view::npos ? std::string() : line.substr(eq + 1)});
   });
   return out;
 }
