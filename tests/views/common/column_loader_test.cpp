@@ -230,6 +230,25 @@ TEST_F(LoaderTest, ALockedRecordIsReportedAndTheStoredDayShown) {
   EXPECT_TRUE(column.rows[20].isFree());
 }
 
+// A file another station holds (the store told which): the day is shown as last read, without a
+// read that would wait for the same file, and the view adds no words of its own.
+TEST_F(LoaderTest, AFileHeldElsewhereShowsTheDayAsLastReadWithoutReadingIt) {
+  putDay(stored);
+  loadColumn(column, 1, {}, context);
+  column.rows[20].key = "NEW00001";
+  column.rows[20].length = 20;
+  store.next = StoreOutcome::Held;
+  const int reads = store.reads;
+  view.traces.clear();
+  EXPECT_EQ(saveColumn(column, context), StoreOutcome::Held);
+  EXPECT_EQ(store.reads, reads);
+  EXPECT_TRUE(view.traces.empty());
+  EXPECT_EQ(column.rememberedStamp, "36000.00");
+  EXPECT_EQ(column.rows[0].key, "SMTH0001");
+  EXPECT_TRUE(column.rows[20].isFree());
+  EXPECT_EQ(storedDay(), stored);
+}
+
 TEST_F(LoaderTest, DaysStoredWithoutOrWithAShortStampCanBeSaved) {
   for (const std::string& text : {entry(480, "SMTH0001", 1, 20),
                                   dayrec::stampToken("12.5") + test::T + entry(480, "SMTH0001", 1, 20)}) {
