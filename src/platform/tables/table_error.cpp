@@ -1,9 +1,9 @@
 #include "platform/tables/table_error.h"
 
 #include <cstdio>
-#include <utility>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace vt::tables {
 
