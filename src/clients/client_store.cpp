@@ -188,6 +188,12 @@ std::string notAddedText() {
   return "New " + settings().cClientLabel + " Record Could Not Be Added|to the Database at this Time!|Please Try Again Later.";
 }
 
+std::string notAddedHeadline() { return "New " + settings().cClientLabel + " Record Could Not Be Added!"; }
+
+std::string saveRefusedText(const tables::TableError& error) {
+  return heldFileOf(error).empty() ? saveFailedText(error.what()) : saveTroubleText(error);
+}
+
 ClientStore::ClientStore(WorkArea& clients, ClientStoreHooks hooks) : clients_(clients), hooks_(std::move(hooks)) {
   hooks_.fillEmpty();
   const ClientStoreHooks defaults = ClientStoreHooks::program();
@@ -260,8 +266,11 @@ std::string ClientStore::NEWCLIENTCODE(std::string_view firstName, std::string_v
 }
 
 bool ClientStore::CLIENTRECORDLOCKED() {
+  tableHeldThroughout_ = true;
   for (int tries = 1; tries <= kClientTries; ++tries) {
     if (clients_.rlock()) return true;
+    tableHeldThroughout_ = tableHeldThroughout_ &&
+                           clients_.lockRefusal(clients_.recNo()).held().over == tables::HeldLock::Over::File;
     trace("* Client Record Not Locked, Retrying...", "RG+/N");
     hooks_.pause(kClientPauseHundredths);
   }
@@ -309,7 +318,10 @@ bool ClientStore::takeNewRecord(const ClientForm& form, std::string& code) {
   // chosen until every day was read, as when the table itself is in use.
   if (!inUse.whole()) {
     trace("* Days In Use at Another Station, No Code Chosen", "R+/N");
-    hooks_.alert(notAddedText());
+    // Waiting cures a day in the middle of its write; a station stopped there has to be woken,
+    // and a day that reads wrong left out by a repair: the user is told which.
+    const std::string why = inUse.notWholeText(notAddedHeadline());
+    hooks_.alert(why.empty() ? notAddedText() : why);
     return false;
   }
   // The code is chosen and its record taken under the file lock, so that no other station can
@@ -335,8 +347,10 @@ bool ClientStore::takeNewRecord(const ClientForm& form, std::string& code) {
     trace("* Client File Not Locked, Retrying...", "RG+/N");
     hooks_.pause(kClientPauseHundredths);
   }
+  // The table's lock (or its header's, for the append) held through every try: a station stopped
+  // while it held it.
   clients_.unlock();
-  hooks_.alert(notAddedText());
+  hooks_.alert(saveTroubleText(clients_.lockRefusal()));
   return false;
 }
 
@@ -382,9 +396,14 @@ bool ClientStore::lockStoredClient(const std::string& code) {
     hooks_.notice(clientDeletedText());
     return false;
   }
-  if (!CLIENTRECORDLOCKED() || text(clients_, "ClientID") != code) {
+  const bool locked = CLIENTRECORDLOCKED();
+  if (!locked || text(clients_, "ClientID") != code) {
+    // The table's lock held at another station through every try takes every record's with it.
+    const std::string refused = !locked && tableHeldThroughout_
+                                    ? saveTroubleText(clients_.lockRefusal())
+                                    : "New " + settings().cClientLabel + " Record Could Not Be Lock!|Please Try Again Later.";
     clients_.unlock();
-    hooks_.alert("New " + settings().cClientLabel + " Record Could Not Be Lock!|Please Try Again Later.");
+    hooks_.alert(refused);
     return false;
   }
   trace("Client Record Has Been Locked!", "G+/N");
@@ -459,7 +478,7 @@ bool ClientStore::writeColumns(const Columns& columns) {
       });
     });
   } catch (const tables::TableError& e) {
-    hooks_.alert(saveFailedText(e.what()));
+    hooks_.alert(saveRefusedText(e));
     return false;
   }
   return true;
@@ -480,7 +499,7 @@ bool ClientStore::SAVECLIENTDATA(const ClientForm& form, const ClientEditorState
       writingPastDamagedIndex(clients_, [&] { taken = takeNewRecord(form, code); });
       if (!taken) return false;
     } catch (const tables::TableError& e) {
-      hooks_.alert(saveFailedText(e.what()));
+      hooks_.alert(saveRefusedText(e));
       return false;
     }
     if (!writeColumns(columnsOf(form, state, code))) {

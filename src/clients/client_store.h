@@ -32,6 +32,7 @@
 #include "platform/tables/value.h"
 
 namespace vt::tables {
+class TableError;
 class WorkArea;
 }
 
@@ -113,7 +114,9 @@ class ClientStore {
   // of the prefix, gathered by the caller; nothing: gathered here). The record pointer stays
   // where it was.
   std::string NEWCLIENTCODE(std::string_view firstName, std::string_view lastName, const CodesInUse* inUse = nullptr);
-  // CLIENTRECORDLOCKED: locks the current record (20 tries).
+  // CLIENTRECORDLOCKED: locks the current record (20 tries). Refused, it notes whether the table's
+  // lock was what refused it at every try (a station stopped in the middle of a save holds that
+  // throughout, one at work for moments).
   bool CLIENTRECORDLOCKED();
   // CLIENTRECORDAPPENDED: appends a blank record, current and locked (20 tries).
   bool CLIENTRECORDAPPENDED();
@@ -138,6 +141,7 @@ class ClientStore {
 
   tables::WorkArea& clients_;
   ClientStoreHooks hooks_;
+  bool tableHeldThroughout_ = false;
 };
 
 // The prefix of a name's codes: last name then first name, upper case, without vowels, blanks and
@@ -146,11 +150,16 @@ std::string clientCodePrefix(std::string_view firstName, std::string_view lastNa
 
 // The text when a name's prefix has no free code left.
 std::string noCodeLeftText();
-// The text when no record could be had for a new client now (the table, or the days its code is
-// checked against, in use at another station).
+// The text when no record could be had for a new client now (the days its code is checked
+// against in use at another station, where neither a held file nor a day that reads wrong is
+// known); its first line alone heads the words that name such a day (CodesInUse::notWholeText).
 std::string notAddedText();
+std::string notAddedHeadline();
 // The text when a save could not be written (`reason`: the table's error); nothing of it stays.
 std::string saveFailedText(const std::string& reason);
+// The text for a save that an engine error ended: a file another station held through the whole
+// wait is named, with its cure (saveTroubleText); any other error as saveFailedText says it.
+std::string saveRefusedText(const tables::TableError& error);
 
 // What the user is told when a client's record is gone from the table; when its record holds
 // another name than the form was loaded with (renamed, or deleted and its code given again; the

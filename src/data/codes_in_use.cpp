@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "app/run_context.h"
 #include "app/settings.h"
+#include "app/system_log.h"
 #include "core/xstring.h"
 #include "data/client_codes.h"
 #include "data/data_files.h"
+#include "data/lookups.h"
 #include "data/table_defs.h"
 #include "data/table_trouble.h"
 #include "platform/tables/folder.h"
@@ -45,16 +49,52 @@ fs::path tableFile(const fs::path& folder, const char* table) {
   return tables::resolveCase(folder / (std::string(table) + ".DBF"));
 }
 
+// What left a gathering short, where it is known (see CodesInUse::unreadableDays and heldFile).
+struct Shortfall {
+  std::vector<CodesInUse::UnreadableDay> days;
+  std::string held;
+};
+
+// A table or a record held at another station leaves the gathering short; `whole` becomes false.
+void heldElsewhere(const tables::TableError& e, bool& whole, Shortfall& why) {
+  if (!isInUseElsewhere(e)) return;
+  whole = false;
+  if (why.held.empty()) why.held = heldFileOf(e, true);
+}
+
 // The table to read, nullptr when there is none or it cannot be opened; `whole` becomes false
 // when another station holds it.
-std::unique_ptr<tables::WorkArea> openToRead(const fs::path& file, const char* alias, bool& whole) {
+std::unique_ptr<tables::WorkArea> openToRead(const fs::path& file, const char* alias, bool& whole, Shortfall& why) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return nullptr;
   try {
     return tables::WorkArea::open(file, alias, {.shared = true, .readOnly = true, .structuralIndex = false});
   } catch (const tables::TableError& e) {
-    if (isInUseElsewhere(e)) whole = false;
+    heldElsewhere(e, whole, why);
     return nullptr;
+  }
+}
+
+std::string trimmedText(const tables::SequentialScan& scan, const char* field) {
+  const int at = scan.fieldIndex(field);
+  if (at < 0) return {};
+  const tables::Value v = scan.fieldValue(at);
+  return v.isText() ? Trim(v.text()) : std::string();
+}
+
+// The days that read wrong, each named in the system log once in the process: whoever looks after
+// the office learns which day keeps new clients out, and what mends it.
+void logUnreadableDays(const fs::path& dataFolder, const std::vector<CodesInUse::UnreadableDay>& days,
+                       const std::string& words) {
+  static std::mutex mutex;
+  static std::set<std::string> logged;
+  for (const CodesInUse::UnreadableDay& day : days) {
+    {
+      std::lock_guard lock(mutex);
+      if (!logged.insert(dataFolder.string() + "|" + day.personCode + "|" + day.date).second) continue;
+    }
+    LOGFILEWRITE("The schedule of " + scheduleDayName(day.personCode, day.date) + " cannot be read (" + words +
+                 "): no new client is given a code until Repair Databases leaves it out");
   }
 }
 
@@ -65,21 +105,24 @@ std::unique_ptr<tables::WorkArea> openToRead(const fs::path& file, const char* a
 // read again from the file (see SequentialScan::memoBytes); one that still reads wrong, like a day
 // that another station holds past the wait (stopped in the middle of its write), may book any
 // code: the answer is false (a held day ends the pass: the days after it were not read).
-bool addDays(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix, tables::WorkArea* open) {
+bool addDays(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix, tables::WorkArea* open,
+             Shortfall& why) {
   bool whole = true;
   std::unique_ptr<tables::WorkArea> own;
   if (!open) {
-    own = openToRead(tableFile(dataFolder, kScheduleTable), "NamedDays", whole);
+    own = openToRead(tableFile(dataFolder, kScheduleTable), "NamedDays", whole, why);
     if (!own) return whole;
   }
   tables::WorkArea& area = open ? *open : *own;
   const int text = area.fieldIndex("Schedule");
   if (text < 0) return true;
   CodesInUse pass;
+  std::string damage;  // the engine's words for the first day that read wrong
   try {
     for (const bool inPlace : {true, false}) {
       pass = CodesInUse();
       whole = true;
+      why.days.clear();
       tables::SequentialScan scan(area.table(), size_t(1) << 20, inPlace);
       scan.inMemoOrder(text);
       while (scan.next()) {
@@ -89,21 +132,25 @@ bool addDays(CodesInUse& codes, const fs::path& dataFolder, std::string_view pre
         } catch (const tables::TableError& e) {
           if (e.code() != tables::TableErrc::CorruptMemo) throw;
           whole = false;  // the other days still name theirs
+          why.days.push_back({trimmedText(scan, "AcctID"), trimmedText(scan, "ApptDate")});
+          if (damage.empty()) damage = e.what();
         }
       }
       // The codes of the pass that read the file's bytes.
       if (scan.intact()) break;
     }
   } catch (const tables::TableError& e) {
-    if (isInUseElsewhere(e)) whole = false;
+    heldElsewhere(e, whole, why);
   }
+  logUnreadableDays(dataFolder, why.days, damage);
   codes = std::move(pass);
   return whole;
 }
 
-bool addToDoLists(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix) {
+bool addToDoLists(CodesInUse& codes, const fs::path& dataFolder, std::string_view prefix, Shortfall& why) {
   bool whole = true;
-  const std::unique_ptr<tables::WorkArea> area = openToRead(tableFile(dataFolder, kToDoTable), "NamedToDo", whole);
+  const std::unique_ptr<tables::WorkArea> area =
+      openToRead(tableFile(dataFolder, kToDoTable), "NamedToDo", whole, why);
   if (!area || area->fieldIndex("ItemList") < 0) return whole;
   area->setDeletedHidden(true);
   try {
@@ -116,11 +163,11 @@ bool addToDoLists(CodesInUse& codes, const fs::path& dataFolder, std::string_vie
       } catch (const tables::TableError& e) {
         // A damaged list names nothing; the next user's may. One held by another station may name
         // any code.
-        if (isInUseElsewhere(e)) whole = false;
+        heldElsewhere(e, whole, why);
       }
     }
   } catch (const tables::TableError& e) {
-    if (isInUseElsewhere(e)) whole = false;
+    heldElsewhere(e, whole, why);
   }
   return whole;
 }
@@ -148,12 +195,30 @@ void addClaims(CodesInUse& codes, const std::string& claimFolder, std::string_vi
 CodesInUse CodesInUse::gather(const fs::path& dataFolder, const std::string& claimFolder, std::string_view prefix,
                               tables::WorkArea* schedule) {
   CodesInUse codes;
-  const bool days = addDays(codes, dataFolder, prefix, schedule);
-  const bool lists = addToDoLists(codes, dataFolder, prefix);
+  Shortfall why;
+  const bool days = addDays(codes, dataFolder, prefix, schedule, why);
+  const bool lists = addToDoLists(codes, dataFolder, prefix, why);
   codes.whole_ = days && lists;
+  codes.unreadable_ = std::move(why.days);
+  codes.heldFile_ = std::move(why.held);
   addClaims(codes, claimFolder, prefix);
   return codes;
 }
+
+std::string CodesInUse::notWholeText(const std::string& refused) const {
+  if (!heldFile_.empty()) return heldElsewhereText(heldFile_, HeldWhen::Saving);
+  if (unreadable_.empty()) return {};
+  const size_t others = unreadable_.size() - 1;
+  const UnreadableDay& first = unreadable_.front();
+  const std::string day = "The Schedule of " + scheduleDayName(first.personCode, first.date);
+  const std::string unread =
+      others == 0 ? day + " Cannot Be Read:|It May Book the Code a New Client Would Be Given."
+                  : day + "|and of " + std::to_string(others) + (others == 1 ? " Other Day" : " Other Days") +
+                        " Cannot Be Read:|They May Book the Code a New Client Would Be Given.";
+  return refused + "|" + unread + "||" + kRepairDatabasesLine + "|Leaves " + (others == 0 ? "That Day" : "Those Days") +
+         " Out, and New Clients Go In Again.";
+}
+
 
 CodesInUse CodesInUse::ofTheOffice(std::string_view prefix) {
   return gather(runState().cDataPathName, settings().cClientExchangeFolder, prefix, dataTables().find(kScheduleAlias));

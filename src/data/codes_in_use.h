@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace vt {
 
@@ -49,11 +50,28 @@ class CodesInUse {
   // whole vouches for no code, and no new client is given one on its word.
   bool whole() const { return whole_; }
 
+  // Why a gathering is not whole, where it is known: the days whose text reads wrong also when
+  // read again (each is named in the system log once in the process), and the file whose lock
+  // another station held through the whole wait (its name; empty when none was).
+  struct UnreadableDay {
+    std::string personCode;  // as stored, trimmed
+    std::string date;        // yyyymmdd
+  };
+  const std::vector<UnreadableDay>& unreadableDays() const { return unreadable_; }
+  const std::string& heldFile() const { return heldFile_; }
+  // What the user is told when `refused` (what did not happen: "New Client Record Could Not Be
+  // Added!") is refused because the gathering is not whole: the file another station holds and
+  // that waking or restarting it is the cure, or the day that reads wrong and that Repair
+  // Databases is; empty when neither is known (the caller's own words then).
+  std::string notWholeText(const std::string& refused) const;
+
  private:
   bool namesCapitals(std::string_view prefix, std::string_view digits) const;
 
   std::unordered_set<uint64_t> codes_;
   bool whole_ = true;
+  std::vector<UnreadableDay> unreadable_;
+  std::string heldFile_;
 };
 
 }  // namespace vt

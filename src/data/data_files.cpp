@@ -97,6 +97,7 @@ const std::string kRule(65, '\xC4');
 thread_local tables::TableErrc lastOpenError = tables::TableErrc::Io;
 thread_local int lastOpenOsError = 0;
 thread_local std::string lastOpenFailure;  // the engine's words: the file and what is wrong with it
+thread_local std::string lastOpenHeld;     // the file another station held past the wait (see heldFileOf)
 // Whether that failure was the table's index file found damaged (whatever of it could not be read).
 thread_local bool lastOpenDamagedIndex = false;
 const char* kPermissions = "Contact Your Network Administrator and|Review Shared Folder Permissions.";
@@ -233,9 +234,15 @@ std::string beingRepairedText() {
   return "The Databases Are Being Repaired or Restored|at Another Station.|Please Try Again in a Few Minutes.";
 }
 
-std::string heldElsewhereText(const std::string& file) {
-  return "\"" + file + "\" Is Held by Another Station!|That Station May Have Stopped in the Middle of a Save:|" +
-         "Wake or Restart It, Then Start the Program Again.";
+std::string heldElsewhereText(const std::string& file, HeldWhen when) {
+  const std::string held = "\"" + file + "\" Is Held by Another Station!|";
+  const std::string why = "That Station May Have Stopped in the Middle of a Save:|";
+  switch (when) {
+    case HeldWhen::AtStart: return held + why + "Wake or Restart It, Then Start the Program Again.";
+    case HeldWhen::Saving: return held + "Nothing Was Saved.||" + why + "Wake or Restart It, Then Save Again.";
+    case HeldWhen::Working: break;
+  }
+  return held + why + "Wake or Restart It, Then Try Again.";
 }
 
 namespace {
@@ -370,6 +377,7 @@ bool openGuarded(bool lNewArea, std::string_view driver, std::string_view file, 
     lastOpenError = e.code();
     lastOpenOsError = e.osError();
     lastOpenFailure = e.what();
+    lastOpenHeld = heldFileOf(e, true);
     lastOpenDamagedIndex = isDamagedIndex(e);
     traceOpenFailure(file, alias, lShared, lReadOnly, driver, e);
     return false;
@@ -462,24 +470,12 @@ bool isBusy(tables::TableErrc code, int osError) {
 
 bool isBusy(const TableError& e) { return isBusy(e.code(), e.osError()); }
 
-// The table, memo or index file whose lock another station held past the wait, as the engine's
-// words name it ("lock failed: <path>: ..."): a station stopped in the middle of a save (a
-// suspended laptop, a hung share) holds it for as long as it stays so. Empty for any other error,
-// and for the folder's claim a repair or restore holds.
-std::string heldPastTheWait(tables::TableErrc code, std::string_view words) {
-  if (code != tables::TableErrc::LockFailed) return {};
-  const std::string kind = std::string(tables::errcName(code)) + ": ";
-  if (words.starts_with(kind)) words.remove_prefix(kind.size());
-  const size_t colon = words.find(": ");
-  if (colon == std::string_view::npos) return {};
-  const fs::path file = fs::path(words.substr(0, colon)).filename();
-  const std::string ext = Upper(file.extension().string());
-  return ext == ".DBF" || ext == ".CDX" || ext == ".FPT" || ext == ".DBT" ? file.string() : std::string();
-}
-
-// Notes the file of such an error for the pass under way.
-void noteHeld(tables::TableErrc code, const std::string& words) {
-  if (std::string file = heldPastTheWait(code, words); !file.empty()) heldFile = std::move(file);
+// Notes for the pass under way the table, memo or index file whose lock (a record's among them)
+// another station held past the wait (heldFileOf): a station stopped in the middle of a save (a
+// suspended laptop, a hung share) holds it for as long as it stays so. Nothing for any other
+// error, nor for the folder's claim a repair or restore holds.
+void noteHeld(std::string file) {
+  if (!file.empty()) heldFile = std::move(file);
 }
 
 // Ends the program when a table's name is missing while others of its files are there: that is
@@ -723,7 +719,7 @@ OpenPass openSharedTable(std::string_view table, std::string_view alias, const s
                          bool withIndex = true) {
   if (openGuarded(true, "", table, alias, true, false, withIndex, false)) return OpenPass::Opened;
   if (isBusy(lastOpenError, lastOpenOsError)) {
-    noteHeld(lastOpenError, lastOpenFailure);
+    noteHeld(lastOpenHeld);
     return OpenPass::Busy;
   }
   // An index that cannot be read, in whatever part, is built anew from the table: the words of
@@ -772,7 +768,7 @@ void goTopUnlessHeld(WorkArea& area) {
   try {
     area.goTop();
   } catch (const TableError& e) {
-    if (heldPastTheWait(e.code(), e.what()).empty()) throw;
+    if (heldFileOf(e, true).empty()) throw;
     DEBUG(std::string("Not standing on the first record: ") + e.what(), "R+/N");
     area.goTo(0);
   }
@@ -925,7 +921,7 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
         fatal(tableTroubleText(e));
         return false;
       }
-      noteHeld(e.code(), e.what());
+      noteHeld(heldFileOf(e, true));
       pass = OpenPass::Busy;
     }
     if (pass == OpenPass::Opened) {

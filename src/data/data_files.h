@@ -103,8 +103,11 @@ std::string cannotOpenScheduleText();                  // D
 // for longer than the opening waits.
 std::string beingRepairedText();
 // A station holds a lock of `file` (a table, its memo or index file) past every wait, as one
-// stopped in the middle of a save does, and the start cannot open without it.
-std::string heldElsewhereText(const std::string& file);
+// stopped in the middle of a save does: the words every path tells it in, the start that cannot
+// open without it, a save that stored nothing, and anything else the user asked for that did not
+// happen. Waiting does not cure it; waking or restarting that station does.
+enum class HeldWhen { AtStart, Saving, Working };
+std::string heldElsewhereText(const std::string& file, HeldWhen when = HeldWhen::AtStart);
 // An index file found damaged (`index` names it). Every station that meets it, or the mark that
 // another station left in it, goes on without it until the first start that holds its table alone
 // builds it anew: what a running station is told (damagedIndexText); what a start is told that

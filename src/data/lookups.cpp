@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "core/date.h"
 #include "data/coded_lists.h"
 #include "core/xstring.h"
 
@@ -75,6 +76,10 @@ std::string PERSONNAME(std::string_view code, int style) {
     break;
   }
   return "\xAF" + std::string(code) + "\xAE";
+}
+
+std::string scheduleDayName(std::string_view personCode, std::string_view apptDate) {
+  return PERSONNAME(personCode) + " on " + DTOC(STOD(apptDate));
 }
 
 std::string SLOTTYPE(std::string_view key) {

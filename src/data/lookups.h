@@ -66,6 +66,9 @@ int breakPosition(std::string_view key);
 // before the first "(" trimmed. An unknown code or any other style: character 175, the code,
 // character 174.
 std::string PERSONNAME(std::string_view code, int style = 0);
+// A day of the schedule as messages and logs name it: the person's name and the date
+// ("Dr. Berg on 03/05/2024"), from the person's code and the date (yyyymmdd) as stored.
+std::string scheduleDayName(std::string_view personCode, std::string_view apptDate);
 
 // The kind of an entry for messages: the break's label, "Task" or "Appointment".
 std::string SLOTTYPE(std::string_view key);

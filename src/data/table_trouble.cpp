@@ -4,6 +4,7 @@
 #include <QThread>
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
@@ -137,19 +138,32 @@ bool isDamagedIndex(const TableError& error) {
   return dynamic_cast<const idx::CorruptIndexError*>(&error) != nullptr;
 }
 
+std::string heldFileOf(const TableError& e, bool withRecords) {
+  const tables::HeldLock& held = e.held();
+  if (held.over == tables::HeldLock::Over::Nothing || (held.over == tables::HeldLock::Over::Record && !withRecords))
+    return {};
+  return std::filesystem::path(held.file).filename().string();
+}
+
 std::string tableTroubleText(const TableError& e) {
   const std::string named = fileNamedIn(e.what());
   if (isDamagedIndex(e)) {
     const std::string index = damagedIndexName(e, nullptr);
     if (!index.empty()) return runningWords(index);
   }
+  if (const std::string held = heldFileOf(e); !held.empty()) return heldElsewhereText(held, HeldWhen::Working);
   if (isInUseElsewhere(e))
     return (named.empty() ? std::string("The Data Files Are") : "\"" + named + "\" Is") +
            " in Use at Another Station!|Please Try Again in a Moment.";
   if (e.code() == TableErrc::CorruptHeader || e.code() == TableErrc::CorruptMemo)
     return (named.empty() ? std::string("A Data File Is") : "\"" + named + "\" Is") +
-           " Damaged!|Repair Databases (File, Database Maintenance)|Will Mend It.";
+           " Damaged!|" + kRepairDatabasesLine + "|Will Mend It.";
   return "The Data Files Could Not Be Used!|" + std::string(e.what()) + "|Please Try Again.";
+}
+
+std::string saveTroubleText(const TableError& e) {
+  if (const std::string held = heldFileOf(e); !held.empty()) return heldElsewhereText(held, HeldWhen::Saving);
+  return tableTroubleText(e);
 }
 
 void reportTableTrouble(const TableError& error) {

@@ -23,8 +23,22 @@ class WorkArea;
 
 namespace vt {
 
-// The words the user is told for an engine error.
+// Where the user finds the repair of the databases, as the menus name it: the cure of a damaged
+// file, and of a record that cannot be read (the repair leaves it out).
+inline constexpr const char* kRepairDatabasesLine = "Repair Databases (File, Database Maintenance)";
+
+// The words the user is told for an engine error. A lock over a whole file that another station
+// held through the whole wait is told as the start tells it: which file, that the station may have
+// stopped in the middle of a save, and that waking or restarting it is the cure (heldElsewhereText).
 std::string tableTroubleText(const tables::TableError& error);
+// The same for an error that ended a save: a held file is told as a save that stored nothing.
+std::string saveTroubleText(const tables::TableError& error);
+
+// The file (its name, without the folder) whose lock another station held through the whole wait,
+// where the error is such a refusal of a lock over a whole file (a table's, a memo file's
+// allocation, an index file's) or, `withRecords`, of a record's own lock (the record's table);
+// empty for any other error.
+std::string heldFileOf(const tables::TableError& error, bool withRecords = false);
 
 // Tells the user of the error as above, from any thread: off the GUI thread the box is shown on the
 // GUI thread without waiting for it. A damaged index met off the GUI thread is told only when no

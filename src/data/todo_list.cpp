@@ -10,6 +10,7 @@
 #include "core/xstring.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
+#include "data/table_trouble.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 
@@ -75,8 +76,14 @@ void writeRecord(WorkArea& t, const ToDoState& st, bool withList) {
   if (withList) t.put("ItemList", storedList(st.aToDoItems));
 }
 
+// A refused store's words for the user where another station holds a file of the table through
+// the whole wait (saveTroubleText); nothing otherwise.
+void tellHeld(const tables::TableError& e, std::string* refusal) {
+  if (refusal && !heldFileOf(e).empty()) *refusal = saveTroubleText(e);
+}
+
 // Appends the user's record (one try); 0 when the append failed.
-std::uint32_t appendRecord(WorkArea& t, ToDoState& st) {
+std::uint32_t appendRecord(WorkArea& t, ToDoState& st, std::string* refusal = nullptr) {
   try {
     if (!t.appendBlank()) return 0;
     const std::uint32_t recno = t.recNo();
@@ -86,6 +93,7 @@ std::uint32_t appendRecord(WorkArea& t, ToDoState& st) {
     return recno;
   } catch (const tables::TableError& e) {
     DEBUG(std::string("To-Do List Not Appended: ") + e.what(), "R+/N");
+    tellHeld(e, refusal);
     t.unlock();
     return 0;
   }
@@ -176,7 +184,7 @@ void removeToDoItem(int index) {
   st.changed = true;
 }
 
-bool storeToDoList(ToDoStoreOptions options) {
+bool storeToDoList(ToDoStoreOptions options, std::string* refusal) {
   ToDoState& st = toDoState();
   WorkArea* t = toDoTable();
   if (!t || st.key.empty()) return false;
@@ -192,12 +200,18 @@ bool storeToDoList(ToDoStoreOptions options) {
     if (!recno) recno = findRecord(*t, st.key);
     if (!recno) {
       st.listUnreadable = false;
-      st.recNo = appendRecord(*t, st);
+      st.recNo = appendRecord(*t, st, refusal);
       return st.recNo != 0;
     }
+    // A station at work holds the table's lock for moments, one stopped in the middle of a save
+    // throughout.
+    bool tableHeld = true;
     for (int attempt = 0; attempt < std::max(1, options.tries); ++attempt) {
       if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(options.pauseMs));
-      if (!t->rlock(recno)) continue;
+      if (!t->rlock(recno)) {
+        tableHeld = tableHeld && t->lockRefusal(recno).held().over == tables::HeldLock::Over::File;
+        continue;
+      }
       t->goTo(recno);
       writeRecord(*t, st, withList);
       t->unlock(recno);
@@ -205,8 +219,11 @@ bool storeToDoList(ToDoStoreOptions options) {
       if (withList) st.listUnreadable = false;
       return true;
     }
+    // The table's lock held at another station through every try takes the record's with it.
+    if (tableHeld) tellHeld(t->lockRefusal(), refusal);
   } catch (const tables::TableError& e) {
     DEBUG(std::string("To-Do List Not Stored: ") + e.what(), "R+/N");
+    tellHeld(e, refusal);
     t->unlock();
   }
   return false;

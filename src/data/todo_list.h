@@ -61,11 +61,13 @@ void setToDoItem(int index, std::string text);
 void removeToDoItem(int index);
 
 // Stores the list and the position in the user's record: the record lock is tried `tries` times,
-// `pauseMs` apart. False when every try was refused (nothing written, nothing lost from memory).
+// `pauseMs` apart. False when every try was refused (nothing written, nothing lost from memory);
+// `refusal` (when given) then gets the words for a file of the table that another station held
+// through the whole wait (see saveTroubleText), and stays empty for any other refusal.
 struct ToDoStoreOptions {
   int tries = 20;
   int pauseMs = 500;
 };
-bool storeToDoList(ToDoStoreOptions options = {});
+bool storeToDoList(ToDoStoreOptions options = {}, std::string* refusal = nullptr);
 
 }  // namespace vt

@@ -395,7 +395,11 @@ void reportImport(QWidget* owner, const ImportResult& result, const std::string&
   for (const std::string& p : result.problems) DEBUG("Import: " + p);
   switch (result.status) {
     case ImportResult::Status::TableInUse:
-      ERRORMESSAGE(s.cClientLabel + " File is in Use!");
+      // Where waiting is no cure, the user is told what is: it stays on the screen.
+      if (result.refusal.empty())
+        ERRORMESSAGE(s.cClientLabel + " File is in Use!");
+      else
+        ALERTBOX(owner, result.refusal);
       break;
     case ImportResult::Status::WriteFailed:
       ALERTBOX(owner, "The import stopped: a " + s.cClientLabel + " record could not be written (" + failure + ")." +

@@ -98,6 +98,7 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
   // given one until every day could be read.
   if (!ctx.codesInUse->whole()) {
     result.status = ImportResult::Status::TableInUse;
+    result.refusal = ctx.codesInUse->notWholeText("No " + s.cClientLabel + " Records Were Imported!");
     return result;
   }
   tables::Workspace& ws = dataTables();

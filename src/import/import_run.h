@@ -41,6 +41,10 @@ struct ImportResult {
   std::string safetyCopy;             // the Pre-Import copy's table file
   std::vector<std::string> problems;  // one line per refused record or skipped empty line
   std::string failure;                // the engine's text when a write failed
+  // TableInUse because not every day could be read: what the user is told (the day that reads
+  // wrong and the repair that mends it, or the file a stopped station holds); empty when no more
+  // is known than that the table is in use.
+  std::string refusal;
   std::string message;                // "n <Client> Records Imported from" CR LF file name
 };
 

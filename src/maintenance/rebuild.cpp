@@ -35,8 +35,6 @@ std::string recordNumberText(uint32_t n) {
   return text;
 }
 
-std::string dateText(const std::string& apptDate) { return DTOC(STOD(apptDate)); }
-
 void checkpoint(const RebuildJob& job, const char* step) {
   if (job.checkpoint) job.checkpoint(step);
 }
@@ -68,7 +66,7 @@ void copyScheduleRecords(WorkArea& schedule, WorkArea& copy, const RebuildJob& j
           copy.put("Schedule", day);
           copy.unlock();
           if (job.trace)
-            job.trace(recordNumberText(n) + ". Copied Schedule for " + PERSONNAME(person) + " on " + dateText(date), "G+/N");
+            job.trace(recordNumberText(n) + ". Copied Schedule for " + scheduleDayName(person, date), "G+/N");
         }
       }
     } catch (const tables::TableError&) {
@@ -133,7 +131,7 @@ void copyClientsInCodeOrder(WorkArea& clients, const fs::path& asStored, const f
 }  // namespace
 
 std::string repairLogLine(const std::string& personCode, const std::string& apptDate) {
-  return "Error Reading Schedule Data for " + PERSONNAME(personCode) + " on " + dateText(apptDate);
+  return "Error Reading Schedule Data for " + scheduleDayName(personCode, apptDate);
 }
 
 bool FILEERRORHANDLER(const std::string& cPersonCode, const std::string& cApptDate, std::vector<std::string>& aErrorLog,

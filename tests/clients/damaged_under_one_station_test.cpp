@@ -19,6 +19,7 @@
 #include "data_fixture.h"
 #include "faulty_writes.h"
 #include "index_partners.h"
+#include "maintenance/rebuild.h"
 #include "platform/tables/sharing.h"
 #include "platform/tables/work_area.h"
 #include "views/common/schedule_store.h"
@@ -121,8 +122,8 @@ TEST_F(DamagedUnderOneStation, WhatTheStationThatMetTheDamageSavedIsFoundByTheOt
 
 // A day still books Zed Zadbak's old code; another station is stopped in the middle of writing
 // another day. The new Zed Zadbak is not given a code until every day could be read: the save is
-// refused as one into a table in use is, and once the other station went on he gets a code no day
-// books.
+// refused, naming the table that station holds and its cure, and once the other station went on
+// he gets a code no day books.
 TEST_F(StationsOnOneFolder, ANewClientIsGivenNoCodeWhileAStationIsStoppedWritingADay) {
   ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   const std::string F(1, '\xB3'), T(1, '\xAE');
@@ -138,7 +139,7 @@ TEST_F(StationsOnOneFolder, ANewClientIsGivenNoCodeWhileAStationIsStoppedWriting
     ASSERT_TRUE(other.stopped());
     EXPECT_FALSE(CodesInUse::ofTheOffice().whole());
     EXPECT_EQ(newClient(clients, "Zed", "Zadbak"), "(not saved)");
-    EXPECT_EQ(alerts, std::vector<std::string>{notAddedText()});
+    EXPECT_EQ(alerts, std::vector<std::string>{heldElsewhereText("VTLData.DBF", HeldWhen::Saving)});
   }
   alerts.clear();
   EXPECT_EQ(newClient(clients, "Zed", "Zadbak"), "ZDBK0002");
@@ -148,8 +149,12 @@ TEST_F(StationsOnOneFolder, ANewClientIsGivenNoCodeWhileAStationIsStoppedWriting
 // A day still books Zed Zadbak's old code. Read wrong once (read as another station saved it, or
 // handed out by a share from a copy it kept), it is read again and still books the code: the new
 // Zed Zadbak gets another. A day that reads wrong every time may book any code: the new client is
-// given none, as beside a day held in the middle of its write.
+// given none, as beside a day held in the middle of its write. Trying again cannot help: the user
+// is told which day and that Repair Databases is the cure, the system log names the day once, and
+// once the repair has left the day out the next new client goes in.
 TEST_F(StationsOnOneFolder, ANewClientIsNeverGivenACodeADayReadWrongStillBooks) {
+  s.aPersonList = {{"Dr. Berg", "BERG0000", "", 1}};
+  apply();
   tables::FaultyWrites files(tables::FaultyWrites::Fault::Garble, 1, tables::FaultyWrites::Counted::MemoFiles,
                              tables::FaultyWrites::Reads);
   files.disarm();
@@ -163,10 +168,10 @@ TEST_F(StationsOnOneFolder, ANewClientIsNeverGivenACodeADayReadWrongStillBooks) 
   ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   const std::string F(1, '\xB3'), T(1, '\xAE');
   WorkArea& days = dataTables().select(kScheduleAlias);
-  ScheduleStore(days).storeDay("BERG", Date::fromYmd(2024, 3, 5), "540" + F + "ZDBK0001" + F + "1" + F + "20" + F + T,
-                               nullptr);
+  ScheduleStore(days).storeDay("BERG0000", Date::fromYmd(2024, 3, 5),
+                               "540" + F + "ZDBK0001" + F + "1" + F + "20" + F + T, nullptr);
   const uint32_t booking = days.recNo();
-  ScheduleStore(days).storeDay("BERG", Date::fromYmd(2024, 3, 6), "the next day", nullptr);
+  ScheduleStore(days).storeDay("BERG0000", Date::fromYmd(2024, 3, 6), "the next day", nullptr);
   WorkArea& clients = dataTables().select(kClientAlias);
   files.arm(1);
   EXPECT_EQ(newClient(clients, "Zed", "Zadbak"), "ZDBK0002");
@@ -180,8 +185,30 @@ TEST_F(StationsOnOneFolder, ANewClientIsNeverGivenACodeADayReadWrongStillBooks) 
   const unsigned char huge[4] = {0x7F, 0xFF, 0xFF, 0xF0};
   days.table().memo()->file().writeAt(at + 4, huge, sizeof huge);
   EXPECT_FALSE(CodesInUse::ofTheOffice().whole());
-  EXPECT_EQ(newClient(clients, "Zoe", "Zadbak"), "(not saved)");
-  EXPECT_EQ(alerts, std::vector<std::string>{notAddedText()});
+  const std::string refusal =
+      "New Client Record Could Not Be Added!|The Schedule of Dr. Berg on 03/05/24 Cannot Be Read:|"
+      "It May Book the Code a New Client Would Be Given.||Repair Databases (File, Database Maintenance)|"
+      "Leaves That Day Out, and New Clients Go In Again.";
+  for (int again = 0; again < 2; ++again) EXPECT_EQ(newClient(clients, "Zoe", "Zadbak"), "(not saved)");
+  EXPECT_EQ(alerts, std::vector<std::string>(2, refusal));
+  const std::string log = ScratchFolder::read(folder.file("Vantrel.Log"));
+  const size_t named = log.find("The schedule of Dr. Berg on 03/05/24 cannot be read (");
+  EXPECT_NE(named, std::string::npos) << log;
+  EXPECT_EQ(log.find("Dr. Berg", named + 30), std::string::npos) << log;
+
+  // Repair Databases leaves the day out, and the next new client goes in.
+  dataTables().closeAll();
+  RebuildJob repair;
+  repair.dataFolder = folder.path();
+  repair.safetyFolder = folder.file("Pre-Repair");
+  repair.stamp = "20240305-1";
+  const RebuildOutcome repaired = rebuildSystemDatabases(repair);
+  ASSERT_EQ(repaired.status, RebuildOutcome::Status::Rebuilt) << repaired.problem;
+  EXPECT_EQ(repaired.errorLog, std::vector<std::string>{"Error Reading Schedule Data for Dr. Berg on 03/05/24"});
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  alerts.clear();
+  EXPECT_EQ(newClient(dataTables().select(kClientAlias), "Zoe", "Zadbak"), "ZDBK0001");
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
 }
 
 // Another dBase program appends a client while two stations work, their client index attached:

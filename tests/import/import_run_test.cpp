@@ -474,6 +474,33 @@ TEST_F(ImportRun, AnAddressTheMailingsWouldRefuseIsLeftEmptyAndNamed) {
   EXPECT_EQ(mailNotes[4], "ann@x.org; bob@y.org||left empty: the field holds more than one address");
 }
 
+// A day whose text reads wrong every time may book any code: the run gives none and imports
+// nothing, and says which day and that Repair Databases is the cure (trying again cannot help).
+TEST_F(ImportRun, ADayThatReadsWrongForGoodIsNamedWithTheRepairAndNothingIsImported) {
+  s.aPersonList = {{"Dr. Berg", "BERG0000", "", 1}};
+  apply();
+  WorkArea& days = dataTables().select(kScheduleAlias);
+  ASSERT_TRUE(days.appendBlank());
+  days.put("AcctID", Value("BERG0000"));
+  days.put("ApptDate", Value("20240305"));
+  days.put("Schedule", Value("a day that will read wrong"));
+  days.unlock();
+  std::string record;
+  days.table().readRecord(days.recNo(), record);
+  const uint64_t at = uint64_t(days.table().memoBlock(record, days.fieldIndex("Schedule"))) * days.table().memo()->blockSize();
+  const unsigned char huge[4] = {0x7F, 0xFF, 0xFF, 0xF0};  // the length runs past the memo file's end
+  days.table().memo()->file().writeAt(at + 4, huge, sizeof huge);
+
+  const ImportResult r = run("First,Last,Phone,City\r\nann,lee,,\r\n", ImportMethod::Append);
+  EXPECT_EQ(r.status, ImportResult::Status::TableInUse);
+  EXPECT_EQ(r.refusal,
+            "No Client Records Were Imported!|The Schedule of Dr. Berg on 03/05/24 Cannot Be Read:|"
+            "It May Book the Code a New Client Would Be Given.||Repair Databases (File, Database Maintenance)|"
+            "Leaves That Day Out, and New Clients Go In Again.");
+  EXPECT_EQ(r.added, 0);
+  EXPECT_EQ(clients(), (std::vector<std::string>{"SMTH0001 John Smith"}));
+}
+
 TEST_F(ImportRun, TableHeldElsewhereChangesNothing) {
   auto other = WorkArea::open(folder.file("Clients.DBF"), "Other");  // another station's handle
   const ImportResult r = run("First,Last,Phone,City\r\nann,lee,,\r\n", ImportMethod::Overwrite);

@@ -40,6 +40,16 @@ class FrozenStation {
     int status = 0;
     return pid_ > 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
   }
+  // Lets the stopped station go on (SIGCONT) and waits for it to end; true when it finished what it
+  // was doing and ended of itself.
+  bool wake() {
+    if (pid_ <= 0) return false;
+    ::kill(pid_, SIGCONT);
+    int status = 0;
+    const bool ended = ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    pid_ = 0;
+    return ended;
+  }
   void kill() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);

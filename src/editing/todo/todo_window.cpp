@@ -30,7 +30,8 @@ namespace {
 
 constexpr const char* kInstruction =
     "Enter Your Item Information Here.  The First Line of Text Will Be Used for the Item Title.";
-constexpr const char* kNotSaved = "The To-Do List Could Not Be Saved!|It Is Kept Until the List Is Closed Again.";
+constexpr const char* kKeptUntilClosed = "It Is Kept Until the List Is Closed Again.";
+const std::string kNotSaved = std::string("The To-Do List Could Not Be Saved!|") + kKeptUntilClosed;
 
 QString entryText(const std::string& item) { return toQt(toDoEntry(item)); }
 
@@ -315,7 +316,8 @@ void TODOLIST(QWidget* oParent) {
   });
 
   st.aToDoPos = currentPos(&window);
-  if (!storeToDoList(toDoStoreOptions())) ALERTBOX(oParent, kNotSaved);
+  if (std::string held; !storeToDoList(toDoStoreOptions(), &held))
+    ALERTBOX(oParent, held.empty() ? kNotSaved : held + "|" + kKeptUntilClosed);
   window.hide();
   w = {};
   UPDATEBUTTONS();

@@ -173,6 +173,9 @@ class DbfFile {
   void unlockFile();
   bool lockHeader();
   void unlockHeader();
+  // Whether another handle holds the file lock now, which takes every record's lock with it (a
+  // file that cannot tell answers true).
+  bool fileLockedElsewhere();
 
   // Sets or clears the header flag that says a structural compound index belongs to the table.
   void setStructuralIndexFlag(bool on);

@@ -99,9 +99,14 @@ struct WriteMark {
   // `held`: the caller holds the lock already, and the mark only lets it go.
   WriteMark(File& f, uint64_t at, uint64_t n, bool exclusive, bool held = false) : file(f), offset(at), length(n) {
     if (held || length == 0 || lockWithinTheWait(file, offset, length, exclusive)) return;
-    const std::string which =
-        length == 1 ? "record " + std::to_string(offset - DbfFile::kWriteMarkBase) + " is" : "its records are";
-    throw TableError(TableErrc::LockFailed, file.path().string() + ": " + which + " in use at another station");
+    // One record's mark is that record's; a run's (a read of many, a write of the held records)
+    // is over the table.
+    const auto record = static_cast<uint32_t>(offset - DbfFile::kWriteMarkBase);
+    if (length == 1)
+      throw TableError(TableErrc::LockFailed, {HeldLock::Over::Record, file.path().string(), record},
+                       "record " + std::to_string(record) + " is in use at another station");
+    throw TableError(TableErrc::LockFailed, {HeldLock::Over::File, file.path().string()},
+                     "its records are in use at another station");
   }
   ~WriteMark() {
     try {
@@ -354,6 +359,11 @@ void DbfFile::unlockFile() {
 
 bool DbfFile::lockHeader() { return lockRecord(0); }
 void DbfFile::unlockHeader() { unlockRecord(0); }
+
+bool DbfFile::fileLockedElsewhere() {
+  // The file lock's first byte is no record's: a table never has that many.
+  return mode_.shared && file_->writeLockedElsewhere(kLockBase - kFileLockSize + 1, 1);
+}
 
 void DbfFile::holdWrites() {
   if (!behind_ || behind_->holding()) return;

@@ -60,7 +60,9 @@ class EngineIndexIo final : public IndexIo {
       }
       file_->unlock(kWaitByte, 1);
     }
-    if (!had) throw tables::TableError(tables::TableErrc::LockFailed, name_ + ": in use at another station");
+    if (!had)
+      throw tables::TableError(tables::TableErrc::LockFailed, {tables::HeldLock::Over::File, name_},
+                               "in use at another station");
   }
 
   std::unique_ptr<tables::File> file_;

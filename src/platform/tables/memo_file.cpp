@@ -113,7 +113,8 @@ class AllocLock {
  public:
   explicit AllocLock(File& f) : f_(f) {
     if (!lockWithinTheWait(f_, kAllocLockOffset, 1, true))
-      throw TableError(TableErrc::LockFailed, f_.path().string() + ": its blocks are being taken at another station");
+      throw TableError(TableErrc::LockFailed, {HeldLock::Over::File, f_.path().string()},
+                       "its blocks are being taken at another station");
   }
   ~AllocLock() { f_.unlock(kAllocLockOffset, 1); }
   AllocLock(const AllocLock&) = delete;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace vt::tables {
 
@@ -27,6 +28,11 @@ const char* errcName(TableErrc code) {
 
 TableError::TableError(TableErrc code, const std::string& message, int osError)
     : std::runtime_error(std::string(errcName(code)) + ": " + message), code_(code), osError_(osError) {}
+
+TableError::TableError(TableErrc code, HeldLock held, const std::string& what)
+    : TableError(code, held.file + ": " + what) {
+  held_ = std::move(held);
+}
 
 std::function<void(const std::string&)>& tableNotices() {
   static std::function<void(const std::string&)> sink;

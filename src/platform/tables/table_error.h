@@ -3,6 +3,7 @@
 // (a lock or a sharing conflict), report (a missing or corrupt file) or fix its input (a bad
 // expression or value); nothing in the engine ends the process.
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -27,15 +28,32 @@ enum class TableErrc {
 
 const char* errcName(TableErrc code);
 
+// The lock of another station (or another program) that a LockFailed or AppendConflict error
+// could not get through the whole wait: one record's own (its lock or its write mark), or one
+// over a whole file (the table's file lock or its header, a run of its records, a memo file's
+// allocation byte, an index file's lock). A station stopped in the middle of a save holds what
+// it took for as long as it stays so; the caller tells the user which, and what cures it.
+struct HeldLock {
+  enum class Over { Nothing, Record, File };
+  Over over = Over::Nothing;
+  std::string file;     // the path of the file whose lock it is
+  uint32_t record = 0;  // the record, for Over::Record
+};
+
 class TableError : public std::runtime_error {
  public:
   TableError(TableErrc code, const std::string& message, int osError = 0);
+  // A lock refused: the message begins with the file's path, as every message naming one does.
+  TableError(TableErrc code, HeldLock held, const std::string& what);
   TableErrc code() const { return code_; }
   int osError() const { return osError_; }
+  // What lock was refused (Over::Nothing for every other error).
+  const HeldLock& held() const { return held_; }
 
  private:
   TableErrc code_;
   int osError_;
+  HeldLock held_;
 };
 
 // What the engine dealt with on its own and goes on after (a note of the journal it could not

@@ -60,6 +60,7 @@
 #include "platform/tables/memo_file.h"
 #include "platform/tables/order.h"
 #include "platform/tables/record_context.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/value.h"
 
 namespace vt::tables {
@@ -299,6 +300,11 @@ class WorkArea final : public RecordContext {
   bool rlock();
   bool rlock(uint32_t recno);
   bool flock();
+  // What refuses a lock of this table now, as the error a caller raises or tells (LockFailed with
+  // its HeldLock): for record `recno`, the table's file lock when another station holds that, else
+  // the record's own lock; for 0 (flock, appendBlank) the table's lock. A caller that tries again
+  // and again asks at each try: a station at work holds the table's lock for moments.
+  TableError lockRefusal(uint32_t recno = 0);
   void unlock();               // every lock of this work area
   void unlock(uint32_t recno);
   bool isLocked(uint32_t recno) const;

@@ -58,6 +58,14 @@ bool WorkArea::flock() {
   return true;
 }
 
+TableError WorkArea::lockRefusal(uint32_t recno) {
+  const std::string file = path().string();
+  if (recno != 0 && !table_->fileLockedElsewhere())
+    return TableError(TableErrc::LockFailed, {HeldLock::Over::Record, file, recno},
+                      "record " + std::to_string(recno) + " is locked at another station");
+  return TableError(TableErrc::LockFailed, {HeldLock::Over::File, file}, "the table is locked at another station");
+}
+
 void WorkArea::unlock() {
   commit();
   if (slicing_) {

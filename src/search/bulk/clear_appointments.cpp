@@ -97,25 +97,32 @@ std::string restamped(std::string_view text, double now) {
   return dayrec::stampToken(stamp) + dayrec::kTokenEnd + std::string(rest);
 }
 
-enum class DayChange { Unchanged, Changed, Failed };
+// Held: another station held a file every day's change needs through every try (the store told
+// which), and every later day would wait for it as long.
+enum class DayChange { Unchanged, Changed, Failed, Held };
 
 // The second pass of a walk: each day found is sought again and locked (with the store's retries)
 // and, while it is still live, handed to `change`, one day at a time; no lock outlives its day. A
-// day retired meanwhile elsewhere is passed; one that cannot be locked or changed is counted.
+// day retired meanwhile elsewhere is passed; one that cannot be locked or changed is counted, and
+// after a held file so is every day left.
 template <class Change>
 void changeEachDay(ScheduleStore& store, const std::vector<FoundDay>& days, std::vector<UnclearedDay>* uncleared,
                    int& changed, int& failures, Change&& change) {
   WorkArea& area = store.table();
   WalkScope scope(area);
+  bool held = false;
   for (const FoundDay& day : days) {
-    if (!store.seekDay(day.personCode, day.date)) continue;
     DayChange result = DayChange::Failed;
-    if (store.SCHEDULERECORDLOCKED()) {
-      tables::UnlockAtEnd unlock{area};
-      result = area.deleted() ? DayChange::Unchanged : change(day);
+    if (!held) {
+      if (!store.seekDay(day.personCode, day.date)) continue;
+      if (store.SCHEDULERECORDLOCKED()) {
+        tables::UnlockAtEnd unlock{area};
+        result = area.deleted() ? DayChange::Unchanged : change(day);
+      }
     }
     if (result == DayChange::Changed) ++changed;
-    if (result == DayChange::Failed) {
+    if (result == DayChange::Failed || result == DayChange::Held) {
+      held = held || result == DayChange::Held;
       --failures;
       noteUncleared(uncleared, day);
     }
@@ -256,9 +263,11 @@ int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::stri
     const std::string kept = withoutClientEntries(stored, code, cut);
     if (cut == 0) return DayChange::Unchanged;
     const std::string text = restamped(kept, hooks.clock());
-    return store.UPDATESCHEDULE(day.personCode, day.date, text, &stored, true) == StoreOutcome::Stored
-               ? DayChange::Changed
-               : DayChange::Failed;
+    switch (store.UPDATESCHEDULE(day.personCode, day.date, text, &stored, true)) {
+      case StoreOutcome::Stored: return DayChange::Changed;
+      case StoreOutcome::Held: return DayChange::Held;
+      default: return DayChange::Failed;
+    }
   });
   if (changed > 0) {
     if (failures == 0) {

@@ -72,7 +72,7 @@ std::vector<std::string> LOADDAYSSCHEDULE(ScheduleStore& store, std::string_view
   return dayOccupancy(memoOf(store.table()));
 }
 
-bool COULDNOTLOCK(ScheduleStore& store, std::string_view personCode, Date date, double now) {
+bool COULDNOTLOCK(ScheduleStore& store, std::string_view personCode, Date date, double now, bool* held) {
   tables::WorkArea& area = store.table();
   if (area.eof()) {
     // A new day: made only while it is still missing (another station may be making it now),
@@ -81,6 +81,7 @@ bool COULDNOTLOCK(ScheduleStore& store, std::string_view personCode, Date date, 
     const std::string text = dayrec::stampToken(dayrec::formatStamp(now)) + dayrec::kTokenEnd +
                              dayrec::locationToken(1) + dayrec::kTokenEnd;
     StoreOutcome outcome = store.UPDATESCHEDULE(personCode, date, text, &none);
+    if (held && outcome == StoreOutcome::Held) *held = true;
     if (outcome != StoreOutcome::Stored && outcome != StoreOutcome::Stale) return true;
     if (!store.seekDay(personCode, date)) return true;
   }
@@ -212,8 +213,12 @@ bool SCHEDULEFORWARD(ScheduleStore& store, std::string_view personCode, const Re
       refuse("! Schedule Blocked at " + RESULTSTEXT(start, d));
       continue;
     }
-    if (COULDNOTLOCK(store, personCode, d, hooks.clock())) {
+    // A file another station holds through every try (the store told which) is met again by
+    // every later day: the run ends there.
+    bool held = false;
+    if (COULDNOTLOCK(store, personCode, d, hooks.clock(), &held)) {
       refuse("! Could Not Lock Schedule on " + DATETOWORDS(d) + CRLF());
+      if (held) break;
       continue;
     }
     tables::UnlockAtEnd unlock{area};
@@ -234,8 +239,10 @@ bool SCHEDULEFORWARD(ScheduleStore& store, std::string_view personCode, const Re
     std::string stamp = dayrec::formatStamp(hooks.clock());
     if (stamp == dayrec::storedStamp(stored)) stamp = dayrec::stampAfter(stamp);
     const std::string text = textWithCopy(stored, stamp, location, entry);
-    if (store.UPDATESCHEDULE(personCode, d, text, &stored, true) != StoreOutcome::Stored) {
+    if (const StoreOutcome outcome = store.UPDATESCHEDULE(personCode, d, text, &stored, true);
+        outcome != StoreOutcome::Stored) {
       refuse("! Could Not Lock Schedule on " + DATETOWORDS(d) + CRLF());
+      if (outcome == StoreOutcome::Held) break;
       continue;
     }
     ++added;

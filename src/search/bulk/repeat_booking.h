@@ -41,8 +41,10 @@ std::vector<std::string> LOADDAYSSCHEDULE(ScheduleStore& store, std::string_view
 
 // COULDNOTLOCK: right after LOADDAYSSCHEDULE for the same day. A day without a record gets one
 // holding a new save stamp and location 1; then the record is locked with one try. True when
-// that failed (no retries, no sound).
-bool COULDNOTLOCK(ScheduleStore& store, std::string_view personCode, Date date, double now);
+// that failed (no retries, no sound). `held` (when given) is set when another station held a file
+// the new record needed through every try (the store told the user): every later day would wait
+// for it as long.
+bool COULDNOTLOCK(ScheduleStore& store, std::string_view personCode, Date date, double now, bool* held = nullptr);
 
 // BLOCKISOPEN: whether `nSlots` rows from `nRow` are inside the grid, free and inside the
 // weekday's office hours; otherwise `refusal` gets the result line of the first refused row.

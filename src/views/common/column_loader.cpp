@@ -30,6 +30,30 @@ void showMissingDay(ScheduleColumn& column, const ColumnContext& c) {
   c.view->redraw();
 }
 
+// Lays a stored day's text out in the column (loadColumn once the day is read).
+void layOutDay(ScheduleColumn& column, int mode, const std::string& text, const ColumnContext& c) {
+  ColumnView& view = *c.view;
+  if (mode != 2) view.pauseRefresh();
+  if (mode < 5 && isUnchanged(column, text)) {
+    if (mode == 3) view.cue(Cue::Clink);
+    if (mode != 2) view.resumeRefresh();
+    return;
+  }
+  if (mode == 0 || mode == 1 || mode == 4) view.setTitle();
+
+  try {
+    DayReadResult read = readDayIntoColumn(column, text, *c.settings, c.clients);
+    showReadDay(column, read, mode, c);
+  } catch (...) {
+    // Laying the day out failed part way (a client's name that could not be read): no half-laid
+    // day stays on the screen.
+    showMissingDay(column, c);
+    if (mode != 2) view.resumeRefresh();
+    throw;
+  }
+  if (mode != 2) view.resumeRefresh();
+}
+
 // The entry as stored: its start as written and its length in whole rows.
 std::string badSlotTrace(const ScheduleColumn& column, const BadSlot& bad, int interval) {
   const long rows = interval > 0 ? bad.length / interval : 0;
@@ -46,6 +70,13 @@ void showAsStored(ScheduleColumn& column, const ColumnContext& c) {
 }
 
 }  // namespace
+
+void showLastRead(ScheduleColumn& column, const ColumnContext& c) {
+  if (column.dayStored)
+    layOutDay(column, 5, std::string(column.shownVersion), c);
+  else
+    showMissingDay(column, c);
+}
 
 double wallClockSeconds() {
   auto nowPoint = std::chrono::system_clock::now();
@@ -83,25 +114,7 @@ void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const 
     showMissingDay(column, c);
     return;
   }
-  if (mode != 2) view.pauseRefresh();
-  if (mode < 5 && isUnchanged(column, *text)) {
-    if (mode == 3) view.cue(Cue::Clink);
-    if (mode != 2) view.resumeRefresh();
-    return;
-  }
-  if (mode == 0 || mode == 1 || mode == 4) view.setTitle();
-
-  try {
-    DayReadResult read = readDayIntoColumn(column, *text, *c.settings, c.clients);
-    showReadDay(column, read, mode, c);
-  } catch (...) {
-    // Laying the day out failed part way (a client's name that could not be read): no half-laid
-    // day stays on the screen.
-    showMissingDay(column, c);
-    if (mode != 2) view.resumeRefresh();
-    throw;
-  }
-  if (mode != 2) view.resumeRefresh();
+  layOutDay(column, mode, *text, c);
 }
 
 void showReadDay(const ScheduleColumn& column, const DayReadResult& read, int mode, const ColumnContext& c) {
@@ -163,7 +176,10 @@ StoreOutcome save(ScheduleColumn& column, const ColumnContext& c, const std::fun
 
   // The day as stored is on the screen before the notice: the rows behind it are the ones the
   // notice speaks of, not the change that was refused.
-  showAsStored(column, c);
+  if (outcome == StoreOutcome::Held)
+    showLastRead(column, c);
+  else
+    showAsStored(column, c);
   if (outcome == StoreOutcome::Stale)
     view.saveRefused(outcome, refusals.stale);
   else if (outcome == StoreOutcome::Locked)

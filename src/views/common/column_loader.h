@@ -22,6 +22,10 @@ enum class StoreOutcome {
   Stale,     // the stored day is no longer the version the column read or wrote: nothing written
   Locked,    // the day record stayed locked by another station through every try: nothing written
   NoRecord,  // no record could be reused or appended for a new day: nothing written
+  // Another station held a lock over a whole file the store needs (the table's, the memo file's
+  // allocation, the index file's) through every try: nothing written, and the store has told the
+  // user which file, and that waking or restarting that station is the cure.
+  Held,
   Withheld,  // what was to go with the write (replaceDayAfter's handOn) did not: nothing written
 };
 
@@ -134,8 +138,13 @@ bool stillOffered(const OfferedDay& offered, ScheduleColumn& column, const Colum
 
 // SAVEDAILYSCHEDULE for one column: packs it with a fresh stamp, recolours its rows and stores it.
 // Stored: the stamp is remembered. Stale or Locked: the view is told and the column reloaded as
-// stored. NoRecord: the store has told the user; the column is reloaded as stored.
+// stored. NoRecord or Held: the store has told the user; the column is reloaded as stored.
 StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& context);
+
+// Shows the version of the day the column last read or wrote, without reading the day again: after
+// a save refused as Held, a read would wait as long for the same file (the index file's lock). The
+// next load shows what the other stations stored meanwhile.
+void showLastRead(ScheduleColumn& column, const ColumnContext& context);
 
 // What the view is told when a save that something outside the day goes with is refused.
 struct RefusalTexts {

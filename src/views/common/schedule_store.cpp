@@ -32,7 +32,7 @@ StoreHooks StoreHooks::program() {
 }
 
 std::string damagedMemoText(const std::filesystem::path& memo) {
-  return "\"" + memo.filename().string() + "\" Is Damaged!|Nothing Was Stored.|Repair Databases (File, Database Maintenance)|Will Mend It.";
+  return "\"" + memo.filename().string() + "\" Is Damaged!|Nothing Was Stored.|" + kRepairDatabasesLine + "|Will Mend It.";
 }
 
 std::string dayKey(std::string_view personCode, Date date) { return PadR(personCode, 8) + DTOS(date); }
@@ -88,8 +88,11 @@ bool ScheduleStore::SCHEDULERECORDADDED() {
 }
 
 bool ScheduleStore::SCHEDULERECORDLOCKED() {
+  tableHeldThroughout_ = true;
   for (int tries = 1; tries <= kScheduleTries; ++tries) {
     if (schedule_.rlock()) return true;
+    tableHeldThroughout_ = tableHeldThroughout_ &&
+                           schedule_.lockRefusal(schedule_.recNo()).held().over == tables::HeldLock::Over::File;
     if (debugging()) {
       trace("Schedule Record Not Locked, Retrying...", "RG+/N");
       clink();
@@ -132,11 +135,13 @@ StoreOutcome ScheduleStore::UPDATESCHEDULE(std::string_view personCode, Date dat
     writingPastDamagedIndex(schedule_, [&] { outcome = updateDay(personCode, date, text, expectedVersion, mustExist, handOn); });
     return outcome;
   } catch (const tables::TableError& e) {
-    // The record's bytes held past the record lock (another program's lock there): the day is in
-    // use, as when its record lock cannot be had.
+    // A lock the engine waited for in vain: the record's bytes held past the record lock (another
+    // program's lock there) leave the day in use, as when its record lock cannot be had; the memo
+    // file's allocation or the index file's lock held so is another station stopped in the middle
+    // of a save.
     if (e.code() == tables::TableErrc::LockFailed) {
       trace(e.what(), "R+/N");
-      return StoreOutcome::Locked;
+      return refused(e);
     }
     if (e.code() != tables::TableErrc::CorruptMemo) throw;
     trace(e.what(), "R+/N");
@@ -153,7 +158,7 @@ StoreOutcome ScheduleStore::updateDay(std::string_view personCode, Date date, st
   schedule_.setDeletedHidden(true);
   for (int tries = 1; tries <= kScheduleTries; ++tries) {
     if (seekKey(key)) {
-      if (!SCHEDULERECORDLOCKED()) return StoreOutcome::Locked;
+      if (!SCHEDULERECORDLOCKED()) return tableHeldThroughout_ ? refused(schedule_.lockRefusal()) : StoreOutcome::Locked;
       UnlockAtEnd unlock{schedule_};
       // The lock re-read the record: another station may have retired or re-keyed it since the
       // seek, and then the day is sought again.
@@ -170,7 +175,7 @@ StoreOutcome ScheduleStore::updateDay(std::string_view personCode, Date date, st
     if (schedule_.flock()) {
       UnlockAtEnd unlock{schedule_};
       if (seekKey(key)) return writeLocked(text, expectedVersion, handOn);
-      if (!SCHEDULERECORDRECALLED() && !SCHEDULERECORDADDED()) break;
+      if (!SCHEDULERECORDRECALLED() && !SCHEDULERECORDADDED()) return refused(schedule_.lockRefusal());
       // The text goes in before the keys: until the keys are set no reader can find the record,
       // so no station ever sees the new day without its text (or a reused record's old one).
       try {
@@ -191,8 +196,14 @@ StoreOutcome ScheduleStore::updateDay(std::string_view personCode, Date date, st
     }
     pause(kSchedulePauseHundredths);
   }
-  hooks_.alert(std::string(kCannotAddText));
-  return StoreOutcome::NoRecord;
+  // The table's lock held through every try: a station stopped while it held it.
+  return refused(schedule_.lockRefusal());
+}
+
+StoreOutcome ScheduleStore::refused(const tables::TableError& refusal) {
+  if (refusal.held().over != tables::HeldLock::Over::File) return StoreOutcome::Locked;
+  hooks_.alert(saveTroubleText(refusal));
+  return StoreOutcome::Held;
 }
 
 void ScheduleStore::retireTaken() noexcept {

@@ -24,6 +24,7 @@
 #include <string_view>
 
 namespace vt::tables {
+class TableError;
 class WorkArea;
 }
 
@@ -39,8 +40,6 @@ struct StoreHooks : TryHooks {
 
 inline constexpr int kScheduleTries = 20;
 inline constexpr int kSchedulePauseHundredths = 50;
-inline constexpr std::string_view kCannotAddText =
-    "New Schedule Records Cannot Be Added|to the Database at this Time!|Please Try Again Later.";
 
 // A memo file too damaged to take the day (its header points far past its end): nothing is
 // stored, and the repair of the databases writes the file afresh.
@@ -64,7 +63,11 @@ class ScheduleStore : public DayStore {
   // UPDATESCHEDULE: stores the text as the person's day record for the date. With an expected
   // version (the whole text the caller read) only while the stored day is still that text; with
   // mustExist only into an existing record (Stale when there is none). A damaged memo file stores
-  // nothing: the user is told which file and how to mend it (NoRecord).
+  // nothing: the user is told which file and how to mend it (NoRecord). The day's own record held
+  // at another station through every try is Locked; a lock over a whole file held so (the table's
+  // for a new day or under the record's, the memo file's allocation, the index file's), by a
+  // station stopped in the middle of a save, is Held, and the user is told which file and that
+  // waking or restarting that station is the cure.
   StoreOutcome UPDATESCHEDULE(std::string_view personCode, Date date, std::string_view text,
                               const std::string* expectedVersion = nullptr, bool mustExist = false,
                               const std::function<bool()>* handOn = nullptr);
@@ -72,7 +75,8 @@ class ScheduleStore : public DayStore {
   bool SCHEDULERECORDRECALLED();
   // SCHEDULERECORDADDED: appends a blank record and makes it current and locked (20 tries).
   bool SCHEDULERECORDADDED();
-  // SCHEDULERECORDLOCKED: locks the current record (20 tries half a second apart).
+  // SCHEDULERECORDLOCKED: locks the current record (20 tries half a second apart). Refused, it
+  // notes whether the table's lock was what refused it at every try (tableHeldThroughout).
   bool SCHEDULERECORDLOCKED();
   // Positions the work area on the live day record of a person and date; false (at end of file)
   // when there is none.
@@ -91,6 +95,9 @@ class ScheduleStore : public DayStore {
                            const std::function<bool()>* handOn = nullptr);
   // Retires the record just taken for a new day whose write failed; never throws.
   void retireTaken() noexcept;
+  // What a lock refused through every try comes to: the day's own record is Locked; a lock over a
+  // whole file is Held, told to the user.
+  StoreOutcome refused(const tables::TableError& refusal);
   void pause(int hundredths);
   void trace(const std::string& text, const std::string& colour);
   bool debugging();
@@ -98,6 +105,9 @@ class ScheduleStore : public DayStore {
 
   tables::WorkArea& schedule_;
   StoreHooks hooks_;
+  // A station at work holds the table's lock for moments, one stopped in the middle of a save
+  // throughout.
+  bool tableHeldThroughout_ = false;
 };
 
 // The schedule table's key of a person's day: the 8-character person code and the date as yyyymmdd.

@@ -100,6 +100,31 @@ TEST(Locking, TwoWorkAreasOfOneProcessConflictLikeTwoStations) {
   EXPECT_TRUE(b->flock());
 }
 
+// A refused lock says what it ran into: the record's own lock, or the table's lock another handle
+// holds over every record; a file lock or an append refused is the table's.
+TEST(Locking, ARefusedLockSaysWhetherTheRecordOrTheWholeTableIsHeld) {
+  test::ScratchFolder dir;
+  makeTable(dir, 3);
+  auto a = WorkArea::open(dir.file("Shared"), "A");
+  auto b = WorkArea::open(dir.file("Shared"), "B");
+  const std::string file = b->path().string();
+  ASSERT_TRUE(a->rlock(2));
+  EXPECT_FALSE(b->rlock(2));
+  const TableError record = b->lockRefusal(2);
+  EXPECT_EQ(record.code(), TableErrc::LockFailed);
+  EXPECT_EQ(record.held().over, HeldLock::Over::Record);
+  EXPECT_EQ(record.held().record, 2u);
+  EXPECT_EQ(record.held().file, file);
+  a->unlock();
+  ASSERT_TRUE(a->flock());
+  EXPECT_FALSE(b->rlock(2));
+  for (const TableError& table : {b->lockRefusal(2), b->lockRefusal()}) {
+    EXPECT_EQ(table.held().over, HeldLock::Over::File);
+    EXPECT_EQ(table.held().file, file);
+    EXPECT_EQ(std::string(table.what()).rfind("lock failed: " + file + ": ", 0), 0u) << table.what();
+  }
+}
+
 TEST(Locking, ExclusiveOpenRefusesAndIsRefused) {
   test::ScratchFolder dir;
   makeTable(dir, 1);

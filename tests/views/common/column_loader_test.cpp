@@ -218,16 +218,34 @@ TEST_F(LoaderTest, ADayRemovedElsewhereIsNotMadeAgainBySaving) {
   EXPECT_TRUE(column.dayStored);
 }
 
-TEST_F(LoaderTest, ALockedRecordIsReportedAndTheStoredDayShown) {
-  putDay(stored);
-  loadColumn(column, 1, {}, context);
-  column.rows[20].key = "NEW00001";
-  column.rows[20].length = 20;
-  store.next = StoreOutcome::Locked;
-  EXPECT_EQ(saveColumn(column, context), StoreOutcome::Locked);
-  EXPECT_EQ(view.traces.back(), kDayRecordLockedText);
-  EXPECT_EQ(column.rememberedStamp, "36000.00");
-  EXPECT_TRUE(column.rows[20].isFree());
+// A refused save leaves the change off the screen. A day whose record another station holds is
+// told and shown as stored; where another station holds a file (the store told which), the day is
+// shown as last read, without a read that would wait for the same file, and the view adds nothing.
+TEST_F(LoaderTest, ARefusedSaveShowsTheDayAsStoredOrAsLastRead) {
+  struct Case {
+    StoreOutcome outcome;
+    std::vector<std::string> told;
+    bool readAgain;
+  };
+  for (const Case& c : {Case{StoreOutcome::Locked, {std::string(kDayRecordLockedText)}, true},
+                        Case{StoreOutcome::Held, {}, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.outcome));
+    store.next = StoreOutcome::Stored;
+    putDay(stored);
+    loadColumn(column, 1, {}, context);
+    column.rows[20].key = "NEW00001";
+    column.rows[20].length = 20;
+    store.next = c.outcome;
+    const int reads = store.reads;
+    view.traces.clear();
+    EXPECT_EQ(saveColumn(column, context), c.outcome);
+    EXPECT_EQ(view.traces, c.told);
+    EXPECT_EQ(store.reads > reads, c.readAgain);
+    EXPECT_EQ(column.rememberedStamp, "36000.00");
+    EXPECT_EQ(column.rows[0].key, "SMTH0001");
+    EXPECT_TRUE(column.rows[20].isFree());
+    EXPECT_EQ(storedDay(), stored);
+  }
 }
 
 TEST_F(LoaderTest, DaysStoredWithoutOrWithAShortStampCanBeSaved) {

@@ -262,15 +262,21 @@ TEST(StoreHooks, TheProgramsPauseWaitsHundredthsOfASecond) {
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));
 }
 
-TEST_P(StoreTest, NoRecordCanBeMadeWhileAnotherStationHoldsTheTable) {
+// Another station holds the table's lock through every try (one stopped in the middle of making a
+// day): neither a new day nor a stored one is written, and the user is told which file is held and
+// what cures it, not that the day is being changed or to try again later.
+TEST_P(StoreTest, ATableHeldThroughEveryTryIsNamedForANewDayAndAStoredOne) {
   appendRaw(*area, "JONES000", "20261214", text1);
   OtherStation other(path, [](WorkArea& a) {
     if (!a.flock()) _exit(4);
   });
   log.debugging = true;
-  EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2), StoreOutcome::NoRecord);
-  EXPECT_EQ(log.alerts, (std::vector<std::string>{std::string(kCannotAddText)}));
+  EXPECT_EQ(store.UPDATESCHEDULE("SMITH000", day, text2), StoreOutcome::Held);
   EXPECT_EQ(log.pauses.size(), 20u);
+  EXPECT_EQ(store.UPDATESCHEDULE("JONES000", day, text2), StoreOutcome::Held);
+  const std::string held = heldElsewhereText("VTLData.DBF", HeldWhen::Saving);
+  EXPECT_EQ(log.alerts, (std::vector<std::string>{held, held}));
+  EXPECT_EQ(store.readDay("JONES000", day), text1);
 
   log = {};
   log.debugging = true;
@@ -295,7 +301,11 @@ TEST_P(StoreTest, TwoStationsStoringTheSameNewDaysLeaveOneRecordEach) {
     h.clink = [] {};
     h.trace = [](const std::string&, const std::string&) {};
     h.debugging = [] { return false; };
-    h.alert = [](const std::string&) { _exit(5); };
+    // Under the shortened waits a station busy making the next days holds the table's lock at
+    // every try, as one stopped in the middle of a save does: it is told so, and tries again.
+    h.alert = [](const std::string& t) {
+      if (t != heldElsewhereText("VTLData.DBF", HeldWhen::Saving)) _exit(5);
+    };
     ScheduleStore s(*mine, h);
     for (int i = 0; i < kDays; ++i) {
       int d = i;  // both stations on the same day at about the same time
@@ -303,7 +313,7 @@ TEST_P(StoreTest, TwoStationsStoringTheSameNewDaysLeaveOneRecordEach) {
       StoreOutcome outcome = s.UPDATESCHEDULE("SMITH000", test::monday() + d, text);
       // A record kept locked through every (shortened) try is the answer a user is asked to try
       // again on; on a loaded machine it happens, and the station tries again.
-      for (int again = 0; outcome == StoreOutcome::Locked && again < 20; ++again)
+      for (int again = 0; (outcome == StoreOutcome::Locked || outcome == StoreOutcome::Held) && again < 20; ++again)
         outcome = s.UPDATESCHEDULE("SMITH000", test::monday() + d, text);
       if (outcome != StoreOutcome::Stored) _exit(10 + static_cast<int>(outcome));
     }

@@ -366,22 +366,29 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
   resumeRefresh(c);
   if (!saved) return;
   std::vector<std::string> refused;
+  // A file another station holds through every try (the store told which) would keep every
+  // member's day waiting as long: the members after it are shown as they were, not saved.
+  bool held = false;
   int step = 0;
   for (const EditCell& m : members) {
     if (!m) continue;
+    if (held) {
+      showLastRead(*m.column, *m.context);
+      continue;
+    }
     showPointer(c, 2011 + step++ % 4);
     RefusalsKept kept(*m.context->view);
     ColumnContext context = *m.context;
     context.view = &kept;
-    saveColumn(*m.column, context);
+    held = saveColumn(*m.column, context) == StoreOutcome::Held;
     if (kept.refused) refused.push_back(m.personName.empty() ? m.column->personCode : m.personName);
   }
   redraw(c);
   showPointer(c, kArrowPointer);
-  if (refused.empty())
-    DING();
-  else
+  if (!refused.empty())
     ALERTBOX(c.parent, groupTaskRefusedText(refused));
+  else if (!held)
+    DING();
 }
 
 void INSERTBREAK(const EditCell& c, int position) {
