@@ -40,17 +40,15 @@ ClientNameRows::ClientNameRows(const std::filesystem::path& table) {
   }
 }
 
-uint64_t ClientNameRows::indexChanges() {
+idx::LockedIndex* ClientNameRows::indexFile() {
   auto* order = withoutIndex_ ? nullptr : dynamic_cast<tables::ExpressionOrder*>(area_->activeOrder());
-  return order ? order->indexFile().lockedFile().changesSeen() : 0;
+  return order ? &order->indexFile().lockedFile() : nullptr;
 }
 
 bool ClientNameRows::indexChangedSinceCount() {
-  auto* order = withoutIndex_ ? nullptr : dynamic_cast<tables::ExpressionOrder*>(area_->activeOrder());
-  if (!order) return false;
-  idx::LockedIndex& file = order->indexFile().lockedFile();
+  idx::LockedIndex* file = indexFile();
   // Changes another handle made that this one read since (a drawing), or has not read yet.
-  return file.changesSeen() != countedIndexChanges_ || file.changedSinceRead();
+  return file && (file->changesSeen() != countedIndexChanges_ || file->changedSinceRead());
 }
 
 void ClientNameRows::countRows() {
@@ -65,25 +63,24 @@ void ClientNameRows::countRows() {
   // Where the tag may lack clients (or cannot tell), the rows are the table's, as the look-up
   // list reads them.
   if (withoutIndex_ || orderMayLackRecords(*area_).value_or(true)) {
-    countedIndexChanges_ = indexChanges();
     tableRows_.emplace(*area_, ClientRows::NameOrder{});
     count_ = tableRows_->size();
-    return;
-  }
-  tableRows_.reset();
-  area_->readAsOneMoment([&] {
-    count_ = 0;
-    anchors_.clear();
-    anchorKeys_.clear();
-    for (area_->goTop(); !area_->eof(); area_->skip()) {
-      if (count_ % kStep == 0) {
-        anchors_.push_back(area_->recNo());
-        anchorKeys_.push_back(keyOfCurrent());
+  } else {
+    tableRows_.reset();
+    area_->readAsOneMoment([&] {
+      count_ = 0;
+      anchors_.clear();
+      anchorKeys_.clear();
+      for (area_->goTop(); !area_->eof(); area_->skip()) {
+        if (count_ % kStep == 0) {
+          anchors_.push_back(area_->recNo());
+          anchorKeys_.push_back(keyOfCurrent());
+        }
+        ++count_;
       }
-      ++count_;
-    }
-  });
-  countedIndexChanges_ = indexChanges();
+    });
+  }
+  if (idx::LockedIndex* file = indexFile()) countedIndexChanges_ = file->changesSeen();
 }
 
 bool ClientNameRows::refreshIfChanged() {

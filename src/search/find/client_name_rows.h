@@ -35,6 +35,9 @@ namespace vt {
 namespace tables {
 class WorkArea;
 }
+namespace idx {
+class LockedIndex;
+}
 
 class ClientNameRows {
  public:
@@ -76,9 +79,9 @@ class ClientNameRows {
   // Counts the rows and takes the anchors, as of one moment.
   void countRows();
   std::string keyOfCurrent();
-  // The change count of the tag's index file (see idx::LockedIndex::changesSeen), and whether it
-  // changed since the rows were counted.
-  uint64_t indexChanges();
+  // The index file of the tag (nullptr without the index), and whether another handle changed it
+  // since the rows were counted (see idx::LockedIndex::changesSeen).
+  idx::LockedIndex* indexFile();
   bool indexChangedSinceCount();
 
   std::unique_ptr<tables::WorkArea> area_;
