@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "clients/client_rows.h"
+#include "core/xstring.h"
 #include "platform/os/start_heap.h"
 #include "platform/tables/work_area.h"
 #include "../support/client_table.h"
@@ -123,15 +125,98 @@ void BM_ClientListDrawnAtAPrefix_Sqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientListDrawnAtAPrefix_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// A typed prefix no client's name begins with: the miss on the name tag, then the table read as
-// the lists read it for a client the index may lack (a first miss: the keys typed after it are
-// known to miss as long as the table stays as it was).
-void BM_TypeAheadFirstMiss_Ours(benchmark::State& state) {
-  WorkArea& area = *office().area;
-  bool other = false;
-  for (auto _ : state) benchmark::DoNotOptimize(vt::seekNameBesideTheIndex(area, (other = !other) ? "ZZQXW" : "ZZQXV"));
+// The type-ahead's miss: a typed prefix no client's name begins with, over an office of 50,000 or
+// 200,000 clients (the program's index built over them), sought as every client name field seeks
+// it. Where the tag holds an entry for each record it lacks no client, and a miss is the seek; where
+// another dBase program appended clients without the index, it is the seek and a look at the
+// records the tag lacks. The prefixes taken in turn do not begin one another, so that none is known
+// to miss from the one before.
+struct MissOffice {
+  fs::path table;
+  std::unique_ptr<WorkArea> area;   // the station typing
+  std::unique_ptr<WorkArea> other;  // another station, which saves a client between misses
+  // `appended`: a copy of the office to which another program appended two clients.
+  MissOffice(int clients, bool appended) {
+    const fs::path built = vt::bench::officeClientTable("vt-client-miss-bench-" + std::to_string(clients), false, clients);
+    table = built;
+    if (appended) {
+      const fs::path copy = built.parent_path().parent_path() /
+                            ("vt-client-miss-appended-" + std::to_string(clients) + "-" + std::to_string(::getpid()));
+      fs::remove_all(copy);
+      fs::create_directories(copy);
+      for (const auto& file : fs::directory_iterator(built.parent_path()))
+        if (file.path().filename() != "complete") fs::copy_file(file.path(), copy / file.path().filename());
+      table = copy / built.filename();
+      // Without the index, as a dBase tool or a script appends.
+      auto tool = WorkArea::open(table, "Tool", {true, false, nullptr, false});
+      for (const char* last : {"Quill", "Quade"}) {
+        tool->appendBlank();
+        tool->put("ClientID", Value(std::string("Q") + last));
+        tool->put("FirstName", Value(std::string("Amy")));
+        tool->put("LastName", Value(std::string(last)));
+        tool->unlock();
+      }
+    }
+    area = WorkArea::open(table, "Clients", {true, false});
+    area->setDeletedHidden(true);
+    area->setOrder("Name");
+    other = WorkArea::open(table, "Elsewhere", {true, false});
+  }
+  ~MissOffice() {
+    area.reset();
+    other.reset();
+    if (table.parent_path().filename().string().starts_with("vt-client-miss-appended-")) fs::remove_all(table.parent_path());
+  }
+  // Another station saves the client of `record` under another first name, which changes the
+  // table and its index.
+  void saveElsewhere(uint32_t record) {
+    other->goTo(record);
+    other->rlock();
+    const std::string first = vt::RTrim(other->get("FirstName").text());
+    other->put("FirstName", Value(first == "Mary" ? std::string("Mary Ann") : std::string("Mary")));
+    other->unlock();
+  }
+};
+MissOffice& missOffice(int clients, bool appended) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<MissOffice>> offices;
+  auto& o = offices[{clients, appended}];
+  if (!o) o = std::make_unique<MissOffice>(clients, appended);
+  return *o;
 }
-BENCHMARK(BM_TypeAheadFirstMiss_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+bool missed(MissOffice& o, bool& other) {
+  return vt::seekNameBesideTheIndex(*o.area, (other = !other) ? "ZZQXW" : "ZZQXV");
+}
+
+// Misses one after another in an office that stands still.
+void misses(benchmark::State& state, bool appended) {
+  MissOffice& o = missOffice(int(state.range(0)), appended);
+  bool other = false;
+  for (auto _ : state) benchmark::DoNotOptimize(missed(o, other));
+  if (!o.area->eof()) state.SkipWithError("a miss found a client");
+}
+
+void BM_TypeAheadMiss_Ours(benchmark::State& state) { misses(state, false); }
+BENCHMARK(BM_TypeAheadMiss_Ours)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The first miss after another station saved a client (the table and its index changed since the
+// last miss; the save itself is not timed).
+void BM_TypeAheadMissAfterASave_Ours(benchmark::State& state) {
+  MissOffice& o = missOffice(int(state.range(0)), false);
+  bool other = false;
+  uint32_t record = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    o.saveElsewhere(record = record % 1000 + 7);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(missed(o, other));
+  }
+}
+BENCHMARK(BM_TypeAheadMissAfterASave_Ours)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A miss beside two clients another program appended without the index.
+void BM_TypeAheadMissBesideAppended_Ours(benchmark::State& state) { misses(state, true); }
+BENCHMARK(BM_TypeAheadMissBesideAppended_Ours)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -139,7 +224,12 @@ int main(int argc, char** argv) {
   vt::prepareStartHeap();
   // The list made within SQLite's time, twice that where every read of the table is a pread.
   const bool mapped = vt::bench::engineMapsFiles(fs::temp_directory_path()).value_or(true);
+  // A miss at 200,000 clients within 5 ms on a local disk, 20 ms where every read is a system call.
+  const double missAtMost = mapped ? 5.0 : 20.0;
   return vt::bench::runPaired(argc, argv,
                               {{"BM_ClientListMade_Ours", "BM_ClientListMade_Sqlite", mapped ? 1.0 : 2.0},
-                               {"BM_ClientListDrawnAtAPrefix_Ours", "BM_ClientListDrawnAtAPrefix_Sqlite", 0.5}});
+                               {"BM_ClientListDrawnAtAPrefix_Ours", "BM_ClientListDrawnAtAPrefix_Sqlite", 0.5},
+                               {"BM_TypeAheadMiss_Ours/200000", "", missAtMost},
+                               {"BM_TypeAheadMissAfterASave_Ours/200000", "", missAtMost},
+                               {"BM_TypeAheadMissBesideAppended_Ours/200000", "", missAtMost}});
 }

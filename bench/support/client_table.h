@@ -1,8 +1,8 @@
 #pragma once
-// A client table of a large office for the benchmarks: 50,000 clients with the program's columns
-// and tags, built once per machine in the temporary folder named `folderName`. Names repeat as in
-// an office (14 first names, 15 last names with a number), client i has the code "C" + i and, when
-// asked, the home number "555" + i.
+// A client table of a large office for the benchmarks: 50,000 clients (or as many as asked) with
+// the program's columns and tags, built once per machine in the temporary folder named
+// `folderName`. Names repeat as in an office (14 first names, 15 last names with a number), client
+// i has the code "C" + i and, when asked, the home number "555" + i.
 
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +17,8 @@ namespace vt::bench {
 
 inline constexpr int kClients = 50000;
 
-inline std::filesystem::path officeClientTable(const std::string& folderName, bool withPhones) {
+inline std::filesystem::path officeClientTable(const std::string& folderName, bool withPhones,
+                                               int clients = kClients) {
   static const char* kLastNames[] = {"Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis",
                                      "Rodriguez", "Martinez", "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson"};
   static const char* kFirstNames[] = {"James", "Mary", "Robert", "Patricia", "John", "Jennifer", "Michael",
@@ -31,7 +32,7 @@ inline std::filesystem::path officeClientTable(const std::string& folderName, bo
   std::filesystem::create_directories(folder);
   WorkArea::create(table, clientFields({30, 25, 40, 40, 25, 50, 30, 25, 0, 0}));
   auto area = WorkArea::open(table, "Clients", {false, false});
-  for (int i = 0; i < kClients; ++i) {
+  for (int i = 0; i < clients; ++i) {
     area->appendBlank();
     char id[16], phone[16];
     std::snprintf(id, sizeof id, "C%07d", i);

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 #include "app/services.h"
 #include "app/settings.h"
 #include "core/xstring.h"
 #include "data/client_record.h"
 #include "data/lookups.h"
+#include "data/records_beside_index.h"
 #include "platform/tables/code_page_mark.h"
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/order.h"
@@ -238,20 +240,32 @@ bool seekNameBesideTheIndex(tables::WorkArea& clients, std::string_view upperTex
       knownMiss->header.count == header.count && knownMiss->header.stamp == header.stamp &&
       upperText.starts_with(knownMiss->text))
     return false;
+  const auto missed = [&] {
+    knownMiss = KnownMiss{clients.path(), clients.deletedHidden(), header, std::string(upperText)};
+    return false;
+  };
   uint32_t record = 0;
-  std::string code;
-  {
+  // The clients the tag lacks (none, without a read of the table, where it holds an entry for each
+  // record): the first of them in the tag's order whose key begins with the text.
+  if (const auto lacking = recordsBesideTheIndex(clients)) {
+    const RecordBesideTheIndex* first = nullptr;
+    for (const RecordBesideTheIndex& r : *lacking) {
+      if ((r.deleted && clients.deletedHidden()) || !r.key.starts_with(upperText)) continue;
+      if (!first || std::tie(r.key, r.record) < std::tie(first->key, first->record)) first = &r;
+    }
+    if (!first) return missed();
+    record = first->record;
+  } else {
+    // An order that cannot tell what it lacks: the table is read as a list reads it.
     KeepPlace keep{clients};
     const ClientRows rows(clients, ClientRows::NameOrder{});
     const int row = rows.firstRowBeginning(upperText);
-    if (row == 0) {
-      knownMiss = KnownMiss{clients.path(), clients.deletedHidden(), header, std::string(upperText)};
-      return false;
-    }
+    if (row == 0) return missed();
     record = rows.record(row);
-    code = std::string(rows.code(row));
   }
-  if (writeClientIndexAnew(clients, code) && clients.seek(tables::Value(upperText))) return true;
+  clients.goTo(record);
+  if (clients.eof()) return false;
+  if (writeClientIndexAnew(clients, codeOf(clients)) && clients.seek(tables::Value(upperText))) return true;
   clients.goTo(record);
   return !clients.eof();
 }

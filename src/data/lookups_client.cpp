@@ -1,4 +1,5 @@
 #include <optional>
+#include <vector>
 
 #include "app/debug_console.h"
 #include "app/services.h"
@@ -7,6 +8,7 @@
 #include "data/client_record.h"
 #include "data/data_files.h"
 #include "data/lookups.h"
+#include "data/records_beside_index.h"
 #include "data/table_defs.h"
 #include "data/table_seek.h"
 #include "platform/tables/table_error.h"
@@ -49,15 +51,30 @@ bool holdsClient(WorkArea& clients, std::string_view code, std::string_view name
 
 namespace {
 
-// The client of `code` and `name` sought by reading the table in its own order: one another dBase
-// program appended without the index is listed (the lists read the table) but has no entry. Found
-// so, the index is short of the table's records and is written anew from them, as a start does.
+// The client of `code` and `name` among the records the client-code tag lacks: one another dBase
+// program appended without the index is listed (the lists read the table) but has no entry. Where
+// the tag holds an entry for every record none is read; where it cannot tell, the table is read in
+// its own order. Found so, the index is short of the table's records and is written anew from
+// them, as a start does.
 bool onFileBesideTheIndex(WorkArea& clients, std::string_view code, std::string_view name) {
   const size_t controlling = clients.orderNumber();
+  size_t byCode = 0;
+  for (size_t n = 1; n <= clients.orderCount() && byCode == 0; ++n)
+    if (Upper(clients.order(n)->tagName()) == "CLIENTCODE") byCode = n;
+  clients.setOrder(byCode);
+  const std::optional<std::vector<RecordBesideTheIndex>> lacking =
+      byCode > 0 ? recordsBesideTheIndex(clients) : std::nullopt;
   clients.setOrder(size_t(0));
   bool held = false;
-  for (clients.goTop(); !clients.eof() && !held; clients.skip())
-    held = RTrim(textField(clients, "ClientID")) == code && holdsClient(clients, code, name);
+  const auto holds = [&] { return RTrim(textField(clients, "ClientID")) == code && holdsClient(clients, code, name); };
+  if (lacking) {
+    for (auto r = lacking->begin(); r != lacking->end() && !held; ++r) {
+      clients.goTo(r->record);
+      held = holds();
+    }
+  } else {
+    for (clients.goTop(); !clients.eof() && !held; clients.skip()) held = holds();
+  }
   clients.setOrder(controlling);
   if (held) writeClientIndexAnew(clients, code);
   return held;

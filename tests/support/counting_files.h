@@ -1,8 +1,8 @@
 #pragma once
-// Real table files that count the reads of records (reads past a table's header), the reads of
-// memo files and the bytes they read, the questions of a memo file's size, the writes of the
-// change stamp (header bytes 16 to 23), the write marks the table's record reads take, and the
-// questions whether a write mark is held.
+// Real table files that count the reads of records (reads past a table's header) and the bytes
+// they read, the reads of memo files and the bytes they read, the questions of a memo file's size,
+// the writes of the change stamp (header bytes 16 to 23), the write marks the table's record reads
+// take, and the questions whether a write mark is held.
 // Each read goes through the wrapper, so a work area over them reads with pread as on a network
 // share; with `inPlace` they say that their reads are served from a mapping where the real file's
 // are, and a work area reads as on a local disk; with `mapsInPlace` as well they hand out the real
@@ -20,6 +20,7 @@ namespace vt::tables {
 class CountingFiles final : public FileOpener {
  public:
   int recordReads = 0;
+  uint64_t recordBytesRead = 0;
   int stampWrites = 0;
   int readMarks = 0;
   int markQuestions = 0;
@@ -39,7 +40,10 @@ class CountingFiles final : public FileOpener {
    public:
     Counted(std::unique_ptr<File> f, CountingFiles& owner) : ForwardingFile(std::move(f)), owner_(owner) {}
     size_t readAt(uint64_t o, void* b, size_t n) override {
-      if (path().extension() == ".DBF" && o >= owner_.headerSize) ++owner_.recordReads;
+      if (path().extension() == ".DBF" && o >= owner_.headerSize) {
+        ++owner_.recordReads;
+        owner_.recordBytesRead += n;
+      }
       if (path().extension() == ".FPT") {
         owner_.memoBytesRead += n;
         ++owner_.memoReads;

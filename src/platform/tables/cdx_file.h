@@ -119,7 +119,8 @@ class CdxTag {
   bool next(TagCursor& c);
   bool prev(TagCursor& c);
   // How many entries the tag holds: its leaf chain walked by the nodes' headers alone, a run of
-  // pages read at a time. CorruptIndexError when the chain is broken.
+  // pages read at a time, once for each state of the file this handle reads (a change made here
+  // or through another handle counts anew). CorruptIndexError when the chain is broken.
   std::uint64_t entryCount();
   // Steps only when nothing changed the tree since the cursor was placed: 1 moved, 0 moved past
   // the end (cursor cleared), -1 stale (cursor untouched; find the entry again by its key).
@@ -190,6 +191,9 @@ class CdxTag {
   // Set when the tag left the file (dropped or replaced, here or through another handle): its
   // nodes may belong to another tree by now, so it is neither read nor written any more.
   bool dropped_ = false;
+  // The entry count and the state of the file (its generation) it was counted in; 0: none yet.
+  std::uint64_t countedIn_ = 0;
+  std::uint64_t counted_ = 0;
 };
 
 class CdxFile : public idx::LockedIndex {

@@ -180,6 +180,9 @@ bool CdxTag::last(TagCursor& c) {
 
 std::uint64_t CdxTag::entryCount() {
   return file_.read([&] {
+    // Every change of the tree, and every look that found another handle's, moves the generation.
+    if (countedIn_ == file_.generation_) return counted_;
+    const std::uint64_t generation = file_.generation_;
     std::uint32_t off = firstLeaf();
     // The leaves not decoded yet are counted by their headers, read a run of pages at a time: a
     // tag built in one go lies in the file leaf after leaf.
@@ -210,6 +213,8 @@ std::uint64_t CdxTag::entryCount() {
       total += idx::getLe16(header + 2);
       off = idx::getLe32(header + 8);
     }
+    countedIn_ = generation;
+    counted_ = total;
     return total;
   });
 }

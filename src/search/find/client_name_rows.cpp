@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "clients/client_rows.h"
 #include "data/lookups.h"
+#include "data/records_beside_index.h"
 #include "data/table_trouble.h"
 #include "platform/tables/dbf_file.h"
+#include "platform/tables/index_order.h"
 #include "platform/tables/order.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -32,19 +33,22 @@ ClientNameRows::ClientNameRows(const std::filesystem::path& table) {
       count_ = 0;
       anchors_.clear();
       anchorKeys_.clear();
-      whole_.clear();
+      tableRows_.reset();
       // A damaged index: the rows are read from the table.
       if (!isDamagedIndex(e)) return;
     }
   }
 }
 
-void ClientNameRows::readWhole() {
-  ClientRows rows(*area_, ClientRows::NameOrder{});
-  whole_.clear();
-  whole_.reserve(size_t(rows.size()));
-  for (int row = 1; row <= rows.size(); ++row) whole_.push_back({rows.record(row), std::string(rows.name(row))});
-  count_ = rows.size();
+idx::LockedIndex* ClientNameRows::indexFile() {
+  auto* order = withoutIndex_ ? nullptr : dynamic_cast<tables::ExpressionOrder*>(area_->activeOrder());
+  return order ? &order->indexFile().lockedFile() : nullptr;
+}
+
+bool ClientNameRows::indexChangedSinceCount() {
+  idx::LockedIndex* file = indexFile();
+  // Changes another handle made that this one read since (a drawing), or has not read yet.
+  return file && (file->changesSeen() != countedIndexChanges_ || file->changedSinceRead());
 }
 
 void ClientNameRows::countRows() {
@@ -52,31 +56,38 @@ void ClientNameRows::countRows() {
   const tables::DbfFile::HeaderLook look = area_->table().lookAtHeader();
   countedAt_ = look.stamp;
   countedRecords_ = look.count;
-  if (withoutIndex_) {
-    readWhole();
-    return;
-  }
-  area_->readAsOneMoment([&] {
-    count_ = 0;
-    anchors_.clear();
-    anchorKeys_.clear();
-    for (area_->goTop(); !area_->eof(); area_->skip()) {
-      if (count_ % kStep == 0) {
-        anchors_.push_back(area_->recNo());
-        anchorKeys_.push_back(keyOfCurrent());
-      }
-      ++count_;
-    }
-  });
   shownFirst_ = 0;
   shown_.clear();
+  anchors_.clear();
+  anchorKeys_.clear();
+  // Where the tag may lack clients (or cannot tell), the rows are the table's, as the look-up
+  // list reads them.
+  if (withoutIndex_ || orderMayLackRecords(*area_).value_or(true)) {
+    tableRows_.emplace(*area_, ClientRows::NameOrder{});
+    count_ = tableRows_->size();
+  } else {
+    tableRows_.reset();
+    area_->readAsOneMoment([&] {
+      count_ = 0;
+      anchors_.clear();
+      anchorKeys_.clear();
+      for (area_->goTop(); !area_->eof(); area_->skip()) {
+        if (count_ % kStep == 0) {
+          anchors_.push_back(area_->recNo());
+          anchorKeys_.push_back(keyOfCurrent());
+        }
+        ++count_;
+      }
+    });
+  }
+  if (idx::LockedIndex* file = indexFile()) countedIndexChanges_ = file->changesSeen();
 }
 
 bool ClientNameRows::refreshIfChanged() {
   if (!area_) return false;
   try {
     const tables::DbfFile::HeaderLook look = area_->table().lookAtHeader();
-    if (look.stamp == countedAt_ && look.count == countedRecords_) return false;
+    if (look.stamp == countedAt_ && look.count == countedRecords_ && !indexChangedSinceCount()) return false;
     countRows();
   } catch (const tables::TableError& e) {
     problem_ = e.what();
@@ -104,7 +115,6 @@ void ClientNameRows::newDrawing(int shownRows) {
 
 const ClientNameRows::ShownRow* ClientNameRows::shown(int row) {
   if (row < 1 || row > count_ || !area_) return nullptr;
-  if (withoutIndex_) return size_t(row) <= whole_.size() ? &whole_[size_t(row - 1)] : nullptr;
   if (shownFirst_ == 0 || row < shownFirst_ || row >= shownFirst_ + shownRows_) readShown(row);
   const size_t i = size_t(row - shownFirst_);
   return i < shown_.size() ? &shown_[i] : nullptr;
@@ -126,12 +136,15 @@ void ClientNameRows::readShown(int first) {
   });
 }
 
+// Rows read from the table are at hand whole: a drawing takes them from there.
 uint32_t ClientNameRows::recordAt(int row) {
+  if (tableRows_) return row >= 1 && row <= count_ ? tableRows_->record(row) : 0;
   const ShownRow* r = shown(row);
   return r ? r->record : 0;
 }
 
 std::string ClientNameRows::displayName(int row) {
+  if (tableRows_) return row >= 1 && row <= count_ ? std::string(tableRows_->name(row)) : std::string();
   const ShownRow* r = shown(row);
   return r ? r->name : std::string();
 }
@@ -139,11 +152,7 @@ std::string ClientNameRows::displayName(int row) {
 int ClientNameRows::rowOf(uint32_t recno) {
   refreshIfChanged();
   if (recno == 0 || count_ == 0 || !area_) return 0;
-  if (withoutIndex_) {
-    for (size_t i = 0; i < whole_.size(); ++i)
-      if (whole_[i].record == recno) return int(i) + 1;
-    return 0;
-  }
+  if (tableRows_) return tableRows_->rowOf(recno);
   area_->goTo(recno);
   if (area_->eof() || area_->deleted()) return 0;
   const std::string key = keyOfCurrent();

@@ -11,21 +11,32 @@
 // clicked is the client drawn there.
 //
 // Another station adding, deleting or renaming a client moves rows about: the anchors and the
-// count are taken again once the table changed (refreshIfChanged(), and before a row of a record
-// is looked for), so that a row number keeps naming the row the list draws there.
+// count are taken again once the table or its index changed (refreshIfChanged(), and before a row
+// of a record is looked for), so that a row number keeps naming the row the list draws there. The
+// index's own change counts too: a type-ahead that found a client the tag lacked writes the index
+// anew, and the table's stamp and count stay as they were.
 //
-// Where the table's index is damaged (set aside by the station, see data/table_trouble.h) the rows
-// are read from the table whole in name order instead, and read again when it changed.
+// Where the tag may lack clients (it holds fewer entries than the table has records: another dBase
+// program appended without the index, see data/records_beside_index.h) the rows are the table's,
+// read whole in name order as the look-up list reads them (ClientRows::NameOrder), until the index
+// holds every client again; so they are where the table's index is damaged (set aside by the
+// station, see data/table_trouble.h). Read so, they are read again when the table changed.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "clients/client_rows.h"
 
 namespace vt {
 
 namespace tables {
 class WorkArea;
+}
+namespace idx {
+class LockedIndex;
 }
 
 class ClientNameRows {
@@ -40,6 +51,8 @@ class ClientNameRows {
   int count() const { return count_; }
   // Whether the rows were read without the index, which was found damaged.
   bool withoutIndex() const { return withoutIndex_; }
+  // Whether the rows were read from the table (the index damaged, or short of clients).
+  bool fromTable() const { return tableRows_.has_value(); }
   const std::string& problem() const { return problem_; }
   // The record of row n (1 to count); 0 outside.
   uint32_t recordAt(int row);
@@ -66,8 +79,10 @@ class ClientNameRows {
   // Counts the rows and takes the anchors, as of one moment.
   void countRows();
   std::string keyOfCurrent();
-  // Every row read from the table in name order, as of one moment (without the index).
-  void readWhole();
+  // The index file of the tag (nullptr without the index), and whether another handle changed it
+  // since the rows were counted (see idx::LockedIndex::changesSeen).
+  idx::LockedIndex* indexFile();
+  bool indexChangedSinceCount();
 
   std::unique_ptr<tables::WorkArea> area_;
   int count_ = 0;
@@ -75,12 +90,13 @@ class ClientNameRows {
   std::vector<std::string> anchorKeys_;
   uint64_t countedAt_ = 0;       // the table's change stamp before the rows were counted
   uint32_t countedRecords_ = 0;
+  uint64_t countedIndexChanges_ = 0;  // the index's changes seen once they were counted
   std::vector<ShownRow> shown_;  // the rows of the current drawing, from row shownFirst_
   int shownFirst_ = 0;            // 0: none read for the current drawing
   int shownRows_ = 32;
   std::string problem_;
   bool withoutIndex_ = false;
-  std::vector<ShownRow> whole_;  // without the index: every row
+  std::optional<ClientRows> tableRows_;  // the rows read from the table
 };
 
 }  // namespace vt

@@ -99,6 +99,10 @@ class FindRun {
   void typeAhead(int key);
   void browseMoved();
   void showBrowseAtClient();
+  // Counts the client list's rows again when the table or its index changed since (another
+  // station, another program, a type-ahead that wrote the index anew), and draws the list anew;
+  // true when it did.
+  bool recountRows();
   void updateSearchButton();
   bool clientCurrent() const { return !clients_.eof(); }
   std::string currentCode() { return Trim(clients_.get("ClientID").text()); }
@@ -194,8 +198,9 @@ void FindRun::build(bool direct) {
     rows_ = std::make_unique<ClientNameRows>(clients_.path());
     if (!rows_->problem().empty())
       ALERTBOX(parent_, couldNotReadText("the " + settings().cClientLabel + " List", rows_->problem()), 1777, "WahWah.Wav");
-    // Without the index the table stood on its first record: the list starts at its first name.
-    if (rows_->withoutIndex() && rows_->count() > 0) clients_.goTo(rows_->recordAt(1));
+    // Without the index the table stood on its first record, and where the index lacks clients one
+    // of them may come first: the list starts at its first name.
+    if (rows_->fromTable() && rows_->count() > 0) clients_.goTo(rows_->recordAt(1));
     Browse* b = c_.oBrowser;
     b->setRows([this] { return rows_->count(); });
     // The rows of a drawing are read together, with the rows cut by its top and bottom edges.
@@ -215,15 +220,7 @@ void FindRun::build(bool direct) {
     // and drawn again, its cursor on the client it marked.
     auto* watch = new QTimer(window_.get());
     QObject::connect(watch, &QTimer::timeout, window_.get(), [this, b] {
-      if (!rows_ || !b->isVisible()) return;
-      const int before = rows_->count();
-      if (!rows_->refreshIfChanged()) return;
-      // A new count makes the rows anew; the same count keeps the row a click is pressing on.
-      if (rows_->count() != before)
-        b->refreshAll();
-      else
-        b->viewport()->update();
-      showBrowseAtClient();
+      if (rows_ && b->isVisible() && recountRows()) showBrowseAtClient();
     });
     watch->start(1000);
     b->rightClick = [this](Pos pos, int row) {
@@ -248,8 +245,22 @@ std::unique_ptr<BrowseColumn> FindRun::CLIENTCOLUMN() {
 
 void FindRun::updateSearchButton() { c_.oSearchButton->setEnabled(clientCurrent()); }
 
+bool FindRun::recountRows() {
+  const int before = rows_->count();
+  if (!rows_->refreshIfChanged()) return false;
+  // A new count makes the rows anew; the same count keeps the row a click is pressing on.
+  if (rows_->count() != before)
+    c_.oBrowser->refreshAll();
+  else
+    c_.oBrowser->viewport()->update();
+  return true;
+}
+
 void FindRun::showBrowseAtClient() {
   if (!rows_ || !clientCurrent()) return;
+  // The type-ahead may have written the index anew (a client it lacked was found), which moves
+  // the rows though the table stayed as it was.
+  recountRows();
   const int row = rows_->rowOf(clients_.recNo());
   if (row > 0) {
     c_.oBrowser->moveCursorBy(row - c_.oBrowser->cargo);

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdlib>
+#include <tuple>
 
 #include "clients/client_autofind.h"
 #include "core/qt_text.h"
@@ -505,6 +506,48 @@ TEST_F(WindowTest, AClientAnotherProgramAppendedIsFoundByNameAtEveryStation) {
     }
     EXPECT_EQ(shown, name);
   }
+}
+
+// Another dBase program appended two clients without the index: the client list lists them as
+// the look-up list does, every client once and the last by name last; after the type-ahead found
+// one of them (and wrote the index anew, which moves neither the table's stamp nor its count) it
+// still lists every client, the last one last, its cursor on the client found.
+TEST_F(WindowTest, TheClientListListsClientsAnotherProgramAppendedBeforeAndAfterTheTypeAheadFindsThem) {
+  appendClients(clients(), {{"ZIMM0001", "Ella", "Zimmerman"}});
+  for (const auto& [code, first, last] : {std::tuple{"QILL0001", "Amy", "Quill"}, std::tuple{"QADE0001", "Bo", "Quade"}}) {
+    int status = -1;
+    ASSERT_EQ(appendByAnotherProgram(clients().path(), {{"clientid", code}, {"firstname", first}, {"lastname", last}}, &status), "");
+    ASSERT_EQ(status, 0);
+  }
+  const std::vector<std::string> all{"Adams, Zed",  "Quade, Bo",     "Quill, Amy",       "Smith, John",
+                                     "Smythe, Ann", "Taylor, Tom",   "Zimmerman, Ella"};
+  // The rows the list shows, and the one its cursor is on.
+  const auto listed = [] {
+    Browse* b = w().oBrowser;
+    std::vector<std::string> rows;
+    for (int r = 0; r < b->model()->rowCount(); ++r) rows.push_back(fromQt(b->model()->index(r, 0).data().toString()));
+    return std::pair{rows, fromQt(b->model()->index(b->cargo - 1, 0).data().toString())};
+  };
+  std::vector<std::string> before, after;
+  std::string atCursor, field;
+  whenModal([&](QWidget* modal) {
+    before = listed().first;
+    keepPicture("find_appended_clients");
+    for (const char k : std::string("qui")) pressKey(modal, k);
+    whenReady([] { return fromQt(w().oClientName->text()) == "Quill, Amy"; }, [&, modal] {
+      std::tie(after, atCursor) = listed();
+      field = fromQt(w().oClientName->text());
+      pressKey(modal, key::kEsc);
+    });
+  });
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent));
+  EXPECT_EQ(before, all);
+  EXPECT_EQ(field, "Quill, Amy");
+  EXPECT_EQ(after, all);
+  EXPECT_EQ(atCursor, "Quill, Amy");
+  // The index was written anew: the other client appended is found on the tag itself.
+  clients().setOrder("Name");
+  EXPECT_TRUE(clients().seek(tables::Value(std::string("QUADE"))));
 }
 
 TEST_F(WindowTest, TheCloseBoxDuringTheScanStopsItAndEndsWithFalse) {
