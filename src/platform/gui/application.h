@@ -13,6 +13,9 @@
 //
 // Without a handler, or for a fault the handler does not settle, nothing changes: the exception
 // goes on its way as Qt lets it.
+//
+// It also takes a paste into a text editor while the clipboard holds nothing before the editor
+// sees it: this Qt's editors end the process on such a paste.
 
 #include <QApplication>
 #include <exception>
