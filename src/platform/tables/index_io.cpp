@@ -42,6 +42,7 @@ class EngineIndexIo final : public IndexIo {
   }
   const std::string& name() const override { return name_; }
   bool readsInPlace() const override { return file_->readsInPlace(); }
+  tables::MappedBytes mapped(std::uint64_t offset, std::size_t n) override { return file_->mapped(offset, n); }
 
  private:
   // A change holds the lock for the moment of its writes (a slice of a batch, a tenth of a
