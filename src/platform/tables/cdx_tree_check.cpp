@@ -1,9 +1,13 @@
 // The check of a tag's whole tree (CdxTag::verify), made on the pages where they stand: a start
 // checks every tree of the office's indexes, millions of entries, and decoding each node into the
 // cache would cost it more than the rest of the start (and keep every node of the file in memory).
-// The pages are read in place through the file's mapping where it has one, else in runs; each
-// leaf's entries are unpacked one after the other over one key buffer, which holds the key before
-// them, and an interior node's page stays while the walk is below it.
+// The pages are read with the system's read, never through the file's mapping: one pass over the
+// whole file keeps none of it, and the first touch of each page of a mapping costs more than the
+// copy (and leaves the page in the process's memory). Leaves are read in runs of pages that grow
+// while they serve several leaves each (a tree built in one go lies leaf after leaf; one grown by
+// splits, in stretches) and shrink to one page where the leaves lie apart. Each leaf's entries are
+// unpacked one after the other over one key buffer, which holds the key before them, and an
+// interior node's page stays while the walk is below it.
 
 #include <algorithm>
 #include <array>
@@ -18,21 +22,19 @@ namespace vt::cdx {
 
 class CdxTag::TreeCheck {
  public:
-  // `inPlace`: the whole file seen through its mapping, or empty to read the pages.
-  TreeCheck(CdxTag& tag, bool exactParents, std::uint32_t lastRecord, std::string_view inPlace)
+  TreeCheck(CdxTag& tag, bool exactParents, std::uint32_t lastRecord)
       : tag_(tag),
         file_(tag.file_),
         exactParents_(exactParents),
         lastRecord_(lastRecord),
-        inPlace_(reinterpret_cast<const unsigned char*>(inPlace.data())),
-        size_(inPlace.empty() ? file_.io_->size() : inPlace.size()),
+        size_(file_.io_->size()),
         keyLength_(static_cast<std::size_t>(tag.def_.keyLength)),
         trail_(tag.def_.trail),
         key_(keyLength_ + kSlack, '\0'),
         filledFrom_(keyLength_),
-        interior_(std::make_unique<Page[]>(kMaxDepth + 1)) {
+        interior_(std::make_unique<Page[]>(kMaxDepth + 1)),
+        run_(std::make_unique<unsigned char[]>(kRunPages * kNodeSize)) {
     trailBlock_.fill(static_cast<unsigned char>(trail_));
-    if (!inPlace_) run_ = std::make_unique<unsigned char[]>(kRunPages * kNodeSize);
   }
 
   std::uint64_t run() {
@@ -45,8 +47,7 @@ class CdxTag::TreeCheck {
  private:
   using Page = std::array<unsigned char, kNodeSize>;
   static constexpr int kMaxDepth = 32;
-  // Leaves lying one after the other in the file (a tree built in one go) are read in runs of up
-  // to this many pages where the file is not mapped.
+  // The longest run of pages read at once.
   static constexpr std::size_t kRunPages = 64;
   // The bytes a key is moved by at a time: the key buffer has this much room past the key.
   static constexpr std::size_t kSlack = 16;
@@ -71,8 +72,8 @@ class CdxTag::TreeCheck {
   }
 
   // The page of the node at `offset`: a node a change holds back as it will be written, else the
-  // file's bytes, in place or read (an interior node's into its level's own page, a leaf's into the
-  // run of pages read last). Every page but the run's stays while the walk is below it.
+  // file's bytes, read (an interior node's into its level's own page, a leaf's in a run of pages).
+  // An interior node's page stays while the walk is below it.
   const unsigned char* page(std::uint32_t offset, int depth) {
     unsigned char* own = interior_[static_cast<std::size_t>(depth)].data();
     char trail = ' ';
@@ -84,21 +85,23 @@ class CdxTag::TreeCheck {
       return own;
     }
     if (offset % kNodeSize != 0 || offset < kHeaderSize || offset + kNodeSize > size_) throw file_.outsideTheFile(offset);
-    if (inPlace_) return inPlace_ + offset;
     if (depth != leafDepth_) {
       file_.beforeDiskRead();
-      file_.io_->read(offset, own, kNodeSize);
+      file_.io_->readUnmapped(offset, own, kNodeSize);
       return own;
     }
     if (offset < runAt_ || offset + kNodeSize > runEnd_) {
-      // Each leaf right after the one before it doubles the run; any other starts it anew.
-      runPages_ = offset == lastLeaf_ + kNodeSize ? std::min(runPages_ * 2, kRunPages) : 1;
+      // A run that served more than the leaf it was read for, or would have served this one had it
+      // been of the longest, is followed by a longer one; any other by a shorter one.
+      const bool near = offset >= runAt_ && offset < runAt_ + kRunPages * kNodeSize;
+      runPages_ = servedByRun_ > 1 || near ? std::min(runPages_ * 2, kRunPages) : std::max<std::size_t>(runPages_ / 2, 1);
+      servedByRun_ = 0;
       runAt_ = offset;
       runEnd_ = std::min<std::uint64_t>(size_, offset + runPages_ * kNodeSize);
       file_.beforeDiskRead();
-      file_.io_->read(runAt_, run_.get(), static_cast<std::size_t>(runEnd_ - runAt_));
+      file_.io_->readUnmapped(runAt_, run_.get(), static_cast<std::size_t>(runEnd_ - runAt_));
     }
-    lastLeaf_ = offset;
+    ++servedByRun_;
     return run_.get() + (offset - runAt_);
   }
 
@@ -123,7 +126,7 @@ class CdxTag::TreeCheck {
     const std::size_t width = keyLength_ + 8;
     if (count > interiorCapacity(tag_.def_.keyLength)) throw bad(offset, "too many keys");
     if (count == 0) throw bad(offset, "empty interior node");
-    if (run_ && p >= run_.get() && p < run_.get() + kRunPages * kNodeSize) {
+    if (p >= run_.get() && p < run_.get() + kRunPages * kNodeSize) {
       unsigned char* own = interior_[static_cast<std::size_t>(depth)].data();
       std::memcpy(own, p, kNodeSize);
       p = own;
@@ -205,7 +208,6 @@ class CdxTag::TreeCheck {
   CdxFile& file_;
   const bool exactParents_;
   const std::uint32_t lastRecord_;
-  const unsigned char* inPlace_;
   const std::uint64_t size_;
   const std::size_t keyLength_;
   const char trail_;
@@ -222,24 +224,14 @@ class CdxTag::TreeCheck {
   std::unique_ptr<Page[]> interior_;
   std::unique_ptr<unsigned char[]> run_;
   std::uint64_t runAt_ = 0, runEnd_ = 0;
-  std::uint32_t lastLeaf_ = kNone;
   std::size_t runPages_ = 1;
+  std::size_t servedByRun_ = 0;
 };
 
 std::uint64_t CdxTag::verify(bool exactParents, std::uint32_t lastRecord) {
   return file_.read([&] {
     ensureLive();
-    file_.beforeDiskRead();
-    const tables::MappedBytes whole = file_.io_->mapped(0, static_cast<std::size_t>(file_.io_->size()));
-    try {
-      const std::uint64_t entries = TreeCheck(*this, exactParents, lastRecord, whole.bytes()).run();
-      if (whole.empty() || whole.intact()) return entries;
-    } catch (const idx::CorruptIndexError&) {
-      if (whole.empty() || whole.intact()) throw;
-    }
-    // The file was cut short under its mapping while the walk read it (another program wrote it
-    // anew): what the walk met past the cut was no page of the file. Its pages are read instead.
-    return TreeCheck(*this, exactParents, lastRecord, {}).run();
+    return TreeCheck(*this, exactParents, lastRecord).run();
   });
 }
 

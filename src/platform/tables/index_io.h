@@ -59,13 +59,9 @@ class IndexIo {
   virtual const std::string& name() const = 0;
   // Whether a small read costs no system call (the file is read from its mapping).
   virtual bool readsInPlace() const { return false; }
-  // Up to n bytes at offset seen in place through the file's mapping, for a pass that reads the
-  // whole file (see tables::File::mapped); empty where the file is not read from a mapping.
-  virtual tables::MappedBytes mapped(std::uint64_t offset, std::size_t n) {
-    (void)offset;
-    (void)n;
-    return {};
-  }
+  // The same as read, never from the file's mapping: for a pass over the whole file (see
+  // tables::File::readUnmapped).
+  virtual void readUnmapped(std::uint64_t offset, void* buffer, std::size_t n) { read(offset, buffer, n); }
 };
 
 enum class OpenMode { ReadWrite, ReadOnly };
