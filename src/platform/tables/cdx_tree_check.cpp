@@ -48,7 +48,7 @@ class CdxTag::TreeCheck {
   using Page = std::array<unsigned char, kNodeSize>;
   static constexpr int kMaxDepth = 32;
   // The longest run of pages read at once.
-  static constexpr std::size_t kRunPages = 64;
+  static constexpr std::size_t kRunPages = 256;
   // The bytes a key is moved by at a time: the key buffer has this much room past the key.
   static constexpr std::size_t kSlack = 16;
 
