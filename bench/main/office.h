@@ -16,6 +16,7 @@
 #include "core/date.h"
 #include "data/data_files.h"
 #include "platform/tables/work_area.h"
+#include "start_run.h"
 
 namespace vt::bench {
 
@@ -33,13 +34,6 @@ constexpr int kBenchGroup = 2;
 
 // The daily view set up once in the office, its window shown (day_change_bench.cpp).
 void setUpDailyView();
-
-inline std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A stored day: stamp, location, and three client appointments.
 inline std::string dayText(int i) {
@@ -65,10 +59,8 @@ inline void writeSettings(const fs::path& ini) {
   std::ofstream(ini, std::ios::binary) << text;
 }
 
-// Writes an office into the folder `data`, which becomes the run's data folder: the settings, the
-// tables with `clients` clients (each with a comment of one to four lines when `comments`) and
-// kDays day records, and their index files.
-inline void writeOffice(const fs::path& data, int clients, bool comments) {
+// Makes the folder `data` the run's data folder, with the settings and the program's empty tables.
+inline void createEmptyOffice(const fs::path& data) {
   writeSettings(data / "Vantrel.Ini");
   vt::runState().cDataPathName = data.string();
   vt::Settings s;
@@ -77,6 +69,13 @@ inline void writeOffice(const fs::path& data, int clients, bool comments) {
   vt::CREATECLIENTFILE();
   vt::CREATESCHEDULEFILE();
   vt::CREATETODOFILE();
+}
+
+// Writes an office into the folder `data`, which becomes the run's data folder: the settings, the
+// tables with `clients` clients (each with a comment of one to four lines when `comments`) and
+// kDays day records, and their index files.
+inline void writeOffice(const fs::path& data, int clients, bool comments) {
+  createEmptyOffice(data);
   {
     auto area = WorkArea::open(data / "Clients.DBF", "Clients", {false, false});
     for (int i = 0; i < clients; ++i) {

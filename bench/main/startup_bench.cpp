@@ -13,100 +13,28 @@
 // machine a start's time is mostly faults: mapping libraries, touching memory). The pairs
 // `BM_StartToMainWindowCpu_*` compare the CPU times.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 #include <vector>
 
 #include "../support/ratio_reporter.h"
 #include "office.h"
-
-extern char** environ;
+#include "start_run.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using vt::bench::office;
 using vt::bench::Office;
 using vt::bench::readAll;
+using vt::bench::Start;
 
 namespace {
-
-struct Start {
-  double seconds = -1;     // wall time until the window was noted
-  double cpuSeconds = -1;  // CPU time of all its threads by then
-  double faults = -1;      // page faults by then
-};
-
-// CPU time (from the scheduler's per-thread counters) and page faults of a stopped process.
-void readUsage(pid_t pid, Start& start) {
-  const fs::path proc = "/proc/" + std::to_string(pid);
-  double ns = 0;
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
-    std::istringstream in(readAll(task.path() / "schedstat"));
-    double onCpu = 0;
-    if (in >> onCpu) ns += onCpu;
-  }
-  start.cpuSeconds = ns * 1e-9;
-  const std::string stat = readAll(proc / "stat");
-  std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-  std::string field;
-  for (int i = 0; i < 8 && fields >> field; ++i) {
-  }
-  start.faults = std::stod(field);  // minflt, the tenth field of the line
-}
 
 // Starts `program` in the office with `argument` (none when empty) and measures it until it noted
 // its shown window.
 Start startToWindow(const char* program, const std::string& argument = {}) {
   Office& o = office();
-  const fs::path log = o.root / "events.log";
-  fs::remove(log);
-  std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (o.root / "rt").string(),
-                                  "XDG_DATA_HOME=" + (o.root / "xdg").string(), "VT_EVENT_LOG=" + log.string()};
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    if (name != "QT_QPA_PLATFORM" && name != "XDG_RUNTIME_DIR" && name != "XDG_DATA_HOME" && name != "VT_EVENT_LOG")
-      env.push_back(entry);
-  }
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string programText = program;
-  std::string argumentText = argument;
-  std::vector<char*> argv = {programText.data()};
-  if (!argument.empty()) argv.push_back(argumentText.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, o.data.c_str());
-  Start start;
-  pid_t pid = -1;
-  const auto begun = Clock::now();
-  const int spawned = ::posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return start;
-  while (Clock::now() - begun < std::chrono::seconds(60)) {
-    if (readAll(log).find(" main window shown\n") != std::string::npos) {
-      start.seconds = std::chrono::duration<double>(Clock::now() - begun).count();
-      ::kill(pid, SIGSTOP);
-      readUsage(pid, start);
-      ::kill(pid, SIGCONT);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
-  return start;
+  return vt::bench::startToWindow(program, o.data, o.root, argument);
 }
 
 double timeToWindow(const char* program, const std::string& argument = {}) {

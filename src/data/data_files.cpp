@@ -524,13 +524,13 @@ bool recordFree(WorkArea& area, uint32_t recno) {
 }
 
 // Whether each order's tree holds together (keys in order, no node's key below those of the nodes
-// under it, the leaves linked in order: a tree another writer left bytes in may still read, and
-// lead a seek astray; one that does not is a damaged index), whether the entries the index's orders
-// begin and end with are keys of the records they name (an index file left beside a table it was
-// not built for fails at once), and whether every order that holds an entry for each record (no
-// condition, not unique) holds as many entries as the table has records, deleted ones among them:
-// another dBase program that appends without the index leaves it short. The count reads the
-// headers of the orders' leaves alone.
+// under it, the leaves linked in order, every entry naming a record of the table: a tree another
+// writer left bytes in may still read, and lead a seek astray; one that does not is a damaged
+// index), whether the entries the index's orders begin and end with are keys of the records they
+// name (an index file left beside a table it was not built for fails at once), and whether every
+// order that holds an entry for each record (no condition, not unique) holds as many entries as
+// the table has records, deleted ones among them: another dBase program that appends without the
+// index leaves it short. The check of the tree counts the entries.
 bool entriesFitRecords(WorkArea& area) {
   const uint32_t count = area.recCount();
   for (size_t n = 1; n <= area.orderCount(); ++n) {
@@ -538,8 +538,8 @@ bool entriesFitRecords(WorkArea& area) {
     const tables::Expression key = tables::Expression::parse(order->keyExpression());
     const tables::Expression condition = tables::Expression::parse(order->forExpression());
     auto* tag = dynamic_cast<tables::CdxOrder*>(order);
-    if (tag) tag->tag().verify(false);
-    if (order->forExpression().empty() && !order->unique() && tag && tag->tag().entryCount() != count) return false;
+    const uint64_t entries = tag ? tag->tag().verify(false, count) : 0;
+    if (order->forExpression().empty() && !order->unique() && tag && entries != count) return false;
     const uint32_t first = order->first();
     if (first == 0 && count > 0 && order->forExpression().empty()) return false;
     for (const uint32_t recno : {first, order->last()}) {

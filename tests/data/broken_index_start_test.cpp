@@ -218,6 +218,41 @@ TEST_F(BrokenIndex, AParentKeyAboveItsChildsHighestKeyIsNoDamage) {
   EXPECT_EQ(ScratchFolder::read(folder.file("Clients.CDX")), bytes) << "built anew";
 }
 
+// An entry in the middle of a leaf that names a record past the table's end (its key and the keys
+// around it as they were, so that the tree reads and the orders begin and end as before): the next
+// start takes the index for damaged and builds it anew, and every order agrees with the table.
+TEST_F(BrokenIndex, AnEntryNamingARecordPastTheEndIsADamagedIndex) {
+  for (const char* index : {"Clients.CDX", "VTLData.CDX"}) {
+    SCOPED_TRACE(index);
+    const TagPlaces& tag = std::string(index) == "Clients.CDX" ? clientTag : scheduleTag;
+    restore();
+    std::string bytes = ScratchFolder::read(folder.file(index));
+    auto* page = reinterpret_cast<unsigned char*>(bytes.data() + tag.leaf);
+    const int keyLength = idx::getLe16(reinterpret_cast<const unsigned char*>(bytes.data() + tag.header + 12));
+    const cdx::Node leaf = cdx::decodeNode(page, tag.leaf, keyLength, ' ');
+    // An entry whose key differs from the next one's: a higher record number keeps the order.
+    int at = 1;
+    while (at + 1 < leaf.count() && leaf.key(at) == leaf.key(at + 1)) ++at;
+    ASSERT_LT(at + 1, leaf.count());
+    const int entryBytes = page[23];
+    const std::uint32_t recMask = idx::getLe32(page + 14);
+    const std::uint32_t pastTheEnd = kClients + 50;
+    ASSERT_GE(recMask, pastTheEnd);
+    unsigned char* entry = page + 24 + at * entryBytes;
+    std::uint64_t packed = 0;
+    for (int b = entryBytes - 1; b >= 0; --b) packed = (packed << 8) | entry[b];
+    packed = (packed & ~std::uint64_t(recMask)) | pastTheEnd;
+    for (int b = 0; b < entryBytes; ++b) entry[b] = static_cast<unsigned char>(packed >> (8 * b));
+    folder.write(index, bytes);
+    alerts.clear();
+    ASSERT_TRUE(OPENSYSTEMDATAFILES()) << (alerts.empty() ? "" : alerts.front());
+    expectOpenedWhole(true);
+    dataTables().closeAll();
+    EXPECT_TRUE(ScratchFolder::read(folder.file(index)) != bytes) << "left as it was";
+    if (HasFailure()) return;
+  }
+}
+
 // A save of the user's, as the client and day stores make it: the record sought by its code, then
 // changed, or added when it is not there.
 void saveClient(WorkArea& clients, const std::string& code, const std::string& last) {

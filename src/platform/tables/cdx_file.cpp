@@ -13,7 +13,6 @@ using idx::putLe32;
 
 namespace {
 
-constexpr std::uint32_t kHeaderSize = 1024;
 constexpr int kTagNameLength = 10;
 constexpr unsigned char kOptUnique = 0x01;
 constexpr unsigned char kOptFor = 0x08;
@@ -426,6 +425,13 @@ void NodeCache::clearHeld() {
   held_.clear();
 }
 
+const Node* NodeCache::heldNode(std::uint32_t offset, char& trail) const {
+  const std::size_t slot = offset / kNodeSize;
+  if (offset % kNodeSize != 0 || slot >= slots_.size() || !slots_[slot].held) return nullptr;
+  trail = slots_[slot].trail;
+  return slots_[slot].node.get();
+}
+
 void NodeCache::dropUnheld() {
   for (Slot& at : slots_)
     if (at.node && !at.held) {
@@ -438,14 +444,16 @@ const Node& CdxFile::readNode(std::uint32_t offset, int keyLength, char trail) {
   if (const Node* cached = cache_.find(offset)) return *cached;
   if (offset % kNodeSize != 0 || offset < kHeaderSize || offset + kNodeSize > fileSize_) {
     fileSize_ = io_->size();
-    if (offset % kNodeSize != 0 || offset < kHeaderSize || offset + kNodeSize > fileSize_)
-      throw CorruptIndexError("index file " + name() + ": node offset " +
-                              std::to_string(offset) + " outside the file");
+    if (offset % kNodeSize != 0 || offset < kHeaderSize || offset + kNodeSize > fileSize_) throw outsideTheFile(offset);
   }
   beforeDiskRead();
   unsigned char page[kNodeSize];
   io_->read(offset, page, kNodeSize);
   return cache_.put(offset, decodeNode(page, offset, keyLength, trail, name()));
+}
+
+CorruptIndexError CdxFile::outsideTheFile(std::uint32_t offset) const {
+  return damage("node offset " + std::to_string(offset) + " outside the file");
 }
 
 void CdxFile::writeNode(const Node& n, char trail) { writeNode(Node(n), trail); }

@@ -31,6 +31,9 @@ namespace vt::cdx {
 
 class CdxFile;
 
+// The file header and each tag's header take this many bytes; nodes lie after the file header.
+inline constexpr std::uint32_t kHeaderSize = 1024;
+
 struct TagDefinition {
   std::string name;        // up to 10 characters; stored upper-cased
   std::string keyExpr;     // key expression text
@@ -87,6 +90,9 @@ class NodeCache {
   void clearHeld();
   // Forgets every node not held back.
   void dropUnheld();
+  // The node at `offset` when it is held back (its page in the file is not yet written), with its
+  // fill byte; nullptr otherwise.
+  const Node* heldNode(std::uint32_t offset, char& trail) const;
 
  private:
   struct Slot {
@@ -139,10 +145,12 @@ class CdxTag {
   // Every entry in order (for tests and the integrity check).
   std::vector<KeyEntry> entries();
   // Walks the whole tree and checks every invariant: key order, parent keys equal to the child's
-  // highest key, sibling links, node levels. Throws CorruptIndexError naming the first fault.
-  // Without `exactParents` a parent key need only not fall below its child's highest key (what a
-  // removal by another program may leave, and every seek still finds its way by).
-  void verify(bool exactParents = true);
+  // highest key, sibling links, node levels, record numbers from 1 to `lastRecord`. Throws
+  // CorruptIndexError naming the first fault; returns how many entries the tag holds. Without
+  // `exactParents` a parent key need only not fall below its child's highest key (what a removal
+  // by another program may leave, and every seek still finds its way by). The nodes are checked
+  // where they stand in the pages read, none decoded or kept: a start checks every tree whole.
+  std::uint64_t verify(bool exactParents = true, std::uint32_t lastRecord = kNone);
 
  private:
   friend class CdxFile;
@@ -179,10 +187,11 @@ class CdxTag {
   std::vector<int> cutsFor(const Node& n, int target) const;
   void unlinkNode(const Node& n);
   void setRoot(std::uint32_t offset);
+  // Throws when the tag left the file (see dropped_).
+  void ensureLive() const;
   const Node& node(std::uint32_t offset);
-  void verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::string& lastKey,
-                  std::uint32_t& lastRec, std::string& maxKey, std::uint32_t& maxRec,
-                  std::vector<std::vector<std::uint32_t>>& levels, bool exactParents);
+  // The walk of verify (cdx_tree_check.cpp).
+  class TreeCheck;
 
   CdxFile& file_;
   std::uint32_t header_;
@@ -271,6 +280,8 @@ class CdxFile : public idx::LockedIndex {
   void writeTagHeader(std::uint32_t at, const TagDefinition& def, std::uint32_t root,
                       bool directory);
   const Node& readNode(std::uint32_t offset, int keyLength, char trail);
+  // The damage of a node offset that does not name a whole node of the file.
+  idx::CorruptIndexError outsideTheFile(std::uint32_t offset) const;
   void writeNode(const Node& n, char trail);
   // The same, the node moved into the cache rather than copied.
   void writeNode(Node&& n, char trail);

@@ -172,58 +172,69 @@ void encodeInterior(const Node& node, unsigned char* page) {
   }
 }
 
+namespace {
+
+std::string nodeFault(const std::string& file, std::uint32_t offset, const char* what) {
+  return (file.empty() ? std::string() : "index file " + file + ": ") + "index node at " + std::to_string(offset) + ": " +
+         what;
+}
+
+}  // namespace
+
+LeafReader::LeafReader(const unsigned char* page, std::uint32_t offset, int keyLength, const std::string& file)
+    : page_(page), offset_(offset), keyLength_(keyLength), file_(file) {
+  count_ = idx::getLe16(page + 2);
+  recMask_ = idx::getLe32(page + 14);
+  dupMask_ = page[18];
+  trailMask_ = page[19];
+  recBits_ = page[20];
+  dupBits_ = page[21];
+  const int trailBits = page[22];
+  bytes_ = page[23];
+  if (bytes_ < 1 || bytes_ > 8 || recBits_ + dupBits_ + trailBits > bytes_ * 8 || recBits_ > 32) fail("bad leaf layout");
+  if (static_cast<std::size_t>(count_) * bytes_ > kLeafSpace) fail("too many keys");
+  infoEnd_ = 24 + static_cast<std::size_t>(count_) * bytes_;
+}
+
+void LeafReader::fail(const char* what) const { throw CorruptIndexError(nodeFault(file_, offset_, what)); }
+
 Node decodeNode(const unsigned char* page, std::uint32_t offset, int keyLength, char trail, const std::string& file) {
-  auto bad = [&](const char* what) {
-    return CorruptIndexError((file.empty() ? std::string() : "index file " + file + ": ") + "index node at " +
-                             std::to_string(offset) + ": " + what);
-  };
   Node n;
   n.offset = offset;
   n.keyLength = keyLength;
   n.attr = idx::getLe16(page);
-  const int count = idx::getLe16(page + 2);
   n.left = idx::getLe32(page + 4);
   n.right = idx::getLe32(page + 8);
   // Only the root and leaf bits mean something here; other writers set further bits, which a
   // rewrite of the node keeps as they were.
-  n.keys.resize(static_cast<std::size_t>(count) * keyLength);
-  n.recnos.resize(count);
   if (!n.isLeaf()) {
-    if (count > interiorCapacity(keyLength)) throw bad("too many keys");
+    const int count = idx::getLe16(page + 2);
+    if (count > interiorCapacity(keyLength)) throw CorruptIndexError(nodeFault(file, offset, "too many keys"));
+    n.keys.resize(static_cast<std::size_t>(count) * keyLength);
+    n.recnos.resize(count);
     n.children.resize(count);
     const unsigned char* p = page + 12;
     for (int i = 0; i < count; ++i) {
       std::memcpy(n.keys.data() + static_cast<std::size_t>(i) * keyLength, p, keyLength);
       n.recnos[i] = idx::getBe32(p + keyLength);
       n.children[i] = idx::getBe32(p + keyLength + 4);
-      if (n.children[i] % kNodeSize != 0 || n.children[i] == 0) throw bad("bad child pointer");
+      if (n.children[i] % kNodeSize != 0 || n.children[i] == 0)
+        throw CorruptIndexError(nodeFault(file, offset, "bad child pointer"));
       p += keyLength + 8;
     }
     return n;
   }
-  const std::uint32_t recMask = idx::getLe32(page + 14);
-  const unsigned dupMask = page[18], trailMask = page[19];
-  const int recBits = page[20], dupBits = page[21], trailBits = page[22], bytes = page[23];
-  if (bytes < 1 || bytes > 8 || recBits + dupBits + trailBits > bytes * 8 || recBits > 32)
-    throw bad("bad leaf layout");
-  if (static_cast<std::size_t>(count) * bytes > kLeafSpace) throw bad("too many keys");
-  std::size_t keyPos = kNodeSize;
-  const std::size_t infoEnd = 24 + static_cast<std::size_t>(count) * bytes;
+  LeafReader entries(page, offset, keyLength, file);
+  const int count = entries.count();
+  n.keys.resize(static_cast<std::size_t>(count) * keyLength);
+  n.recnos.resize(count);
   for (int i = 0; i < count; ++i) {
-    std::uint64_t packed = 0;
-    for (int b = bytes - 1; b >= 0; --b) packed = (packed << 8) | page[24 + i * bytes + b];
-    const std::uint32_t rec = static_cast<std::uint32_t>(packed) & recMask;
-    const int d = static_cast<int>((packed >> recBits) & dupMask);
-    const int t = static_cast<int>((packed >> (recBits + dupBits)) & trailMask);
-    if (d + t > keyLength || (i == 0 && d != 0)) throw bad("bad key compression");
-    const std::size_t stored = static_cast<std::size_t>(keyLength - d - t);
-    if (keyPos < infoEnd + stored) throw bad("keys overlap");
-    keyPos -= stored;
+    const LeafReader::Entry e = entries.next();
     char* k = n.keys.data() + static_cast<std::size_t>(i) * keyLength;
-    if (d > 0) std::memcpy(k, k - keyLength, d);
-    std::memcpy(k + d, page + keyPos, stored);
-    std::memset(k + d + stored, trail, t);
-    n.recnos[i] = rec;
+    if (e.shared > 0) std::memcpy(k, k - keyLength, e.shared);
+    std::memcpy(k + e.shared, e.stored, e.storedBytes);
+    std::memset(k + e.shared + e.storedBytes, trail, e.trail);
+    n.recnos[i] = e.recno;
   }
   return n;
 }

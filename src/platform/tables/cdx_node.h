@@ -7,7 +7,9 @@
 // record number (big-endian) and the child's offset (big-endian). Every node links to its left and
 // right neighbour on the same level.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,62 @@ struct Node {
 
 // How many children an interior node holds for this key length.
 inline int interiorCapacity(int keyLength) { return 500 / (keyLength + 8); }
+
+// The entries of a leaf page read where they stand, one after the other: each entry's record
+// number, the bytes its key shares with the key before it, its trailing fill bytes and the bytes
+// stored for the rest. Throws CorruptIndexError (naming `file` and the node) when the page cannot
+// be a leaf of this key length: at once for its layout, at an entry for that entry's counts.
+class LeafReader {
+ public:
+  struct Entry {
+    std::uint32_t recno;
+    int shared;  // leading bytes taken from the key before it
+    int trail;   // trailing fill bytes
+    const unsigned char* stored;
+    std::size_t storedBytes;
+  };
+  LeafReader(const unsigned char* page, std::uint32_t offset, int keyLength, const std::string& file);
+  int count() const { return count_; }
+  // The next entry; called count() times.
+  Entry next() {
+    const std::size_t at = 24 + static_cast<std::size_t>(at_) * bytes_;
+    std::uint64_t packed = 0;
+    if (at + 8 <= kNodeSize) {
+      // One load where the page holds eight bytes from here (the entry and what follows it).
+      std::memcpy(&packed, page_ + at, 8);
+      if constexpr (std::endian::native == std::endian::big) packed = __builtin_bswap64(packed);
+      if (bytes_ < 8) packed &= (std::uint64_t(1) << (8 * bytes_)) - 1;
+    } else {
+      for (int b = bytes_ - 1; b >= 0; --b) packed = (packed << 8) | page_[at + static_cast<std::size_t>(b)];
+    }
+    Entry e;
+    e.recno = static_cast<std::uint32_t>(packed) & recMask_;
+    e.shared = static_cast<int>((packed >> recBits_) & dupMask_);
+    e.trail = static_cast<int>((packed >> (recBits_ + dupBits_)) & trailMask_);
+    if (e.shared + e.trail > keyLength_ || (at_ == 0 && e.shared != 0)) fail("bad key compression");
+    e.storedBytes = static_cast<std::size_t>(keyLength_ - e.shared - e.trail);
+    if (keyPos_ < infoEnd_ + e.storedBytes) fail("keys overlap");
+    keyPos_ -= e.storedBytes;
+    e.stored = page_ + keyPos_;
+    ++at_;
+    return e;
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what) const;
+
+  const unsigned char* page_;
+  std::uint32_t offset_;
+  int keyLength_;
+  const std::string& file_;
+  int count_ = 0;
+  int at_ = 0;
+  std::uint32_t recMask_ = 0;
+  unsigned dupMask_ = 0, trailMask_ = 0;
+  int recBits_ = 0, dupBits_ = 0, bytes_ = 0;
+  std::size_t keyPos_ = kNodeSize;
+  std::size_t infoEnd_ = 0;
+};
 
 // Decodes a node; throws CorruptIndexError (naming `file`) when the bytes cannot be a node of this
 // key length.

@@ -23,10 +23,14 @@ void CdxTag::setTrail(char trail) {
   ++file_.generation_;
 }
 
-const Node& CdxTag::node(std::uint32_t offset) {
+void CdxTag::ensureLive() const {
   if (dropped_)
     throw idx::CorruptIndexError("index file " + file_.name() + ": tag " + def_.name +
                                  " was removed or replaced; open the index again");
+}
+
+const Node& CdxTag::node(std::uint32_t offset) {
+  ensureLive();
   return file_.readNode(offset, def_.keyLength, def_.trail);
 }
 
@@ -199,8 +203,7 @@ std::uint64_t CdxTag::entryCount() {
         off = cached->right;
         continue;
       }
-      if (off % kNodeSize != 0 || off < 2 * kNodeSize || off + kNodeSize > size)
-        throw CorruptIndexError("index file " + file_.name() + ": node offset " + std::to_string(off) + " outside the file");
+      if (off % kNodeSize != 0 || off < kHeaderSize || off + kNodeSize > size) throw file_.outsideTheFile(off);
       if (off < runAt || off + kNodeSize > runEnd) {
         file_.beforeDiskRead();
         runAt = off;
@@ -572,78 +575,6 @@ bool CdxTag::remove(std::string_view key, std::uint32_t recno) {
     propagate(path, {{std::string(leaf.key(leaf.count() - 1)), leaf.recnos.back(), leaf.offset}},
               parent);
   return true;
-}
-
-void CdxTag::verify(bool exactParents) {
-  return file_.read([&] {
-    int leafDepth = -1;
-    std::string lastKey;
-    std::uint32_t lastRec = 0;
-    std::string maxKey;
-    std::uint32_t maxRec = 0;
-    std::vector<std::vector<std::uint32_t>> levels;
-    const Node& root = node(root_);
-    if (!root.isRoot()) throw file_.damage("tag " + def_.name + ": root node lacks the root mark");
-    verifyNode(root_, 0, leafDepth, lastKey, lastRec, maxKey, maxRec, levels, exactParents);
-    for (const auto& lv : levels)
-      for (std::size_t j = 0; j < lv.size(); ++j) {
-        const Node& n = node(lv[j]);
-        const std::uint32_t wantLeft = j == 0 ? kNone : lv[j - 1];
-        const std::uint32_t wantRight = j + 1 == lv.size() ? kNone : lv[j + 1];
-        if (n.left != wantLeft || n.right != wantRight)
-          throw file_.damage("tag " + def_.name + ": broken sibling links at node " +
-                                  std::to_string(lv[j]));
-      }
-  });
-}
-
-void CdxTag::verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::string& lastKey,
-                        std::uint32_t& lastRec, std::string& maxKey, std::uint32_t& maxRec,
-                        std::vector<std::vector<std::uint32_t>>& levels, bool exactParents) {
-  auto bad = [&](const std::string& what) {
-    return file_.damage("tag " + def_.name + ", node " + std::to_string(offset) + ": " + what);
-  };
-  if (depth > 32) throw bad("tree too deep");
-  if (levels.size() <= static_cast<std::size_t>(depth)) levels.resize(depth + 1);
-  levels[depth].push_back(offset);
-  // Inside the walk's one read of the file the cache drops no node, so the node stays where it is
-  // while the walk reads the ones below it.
-  const Node& n = node(offset);
-  if (depth > 0 && n.isRoot()) throw bad("root mark below the root");
-  if (depth > 0 && n.count() == 0) throw bad("empty node");
-  if (n.isLeaf()) {
-    if (leafDepth >= 0 && leafDepth != depth) throw bad("leaves at different depths");
-    leafDepth = depth;
-    std::string_view previous = lastKey;
-    for (int i = 0; i < n.count(); ++i) {
-      const std::string_view k = n.key(i);
-      if (lastRec != 0) {  // record numbers start at 1: 0 means "no entry yet"
-        const int c = k.compare(previous);
-        if (c < 0 || (c == 0 && n.recnos[i] <= lastRec)) throw bad("entries out of order");
-        if (c == 0 && def_.unique) throw bad("duplicate key in a unique tag");
-      }
-      previous = k;
-      lastRec = n.recnos[i];
-      if (n.recnos[i] == 0) throw bad("record number 0");
-    }
-    if (n.count() > 0) {
-      lastKey.assign(previous);
-      maxKey.assign(previous);
-      maxRec = n.recnos.back();
-    }
-    return;
-  }
-  for (int i = 0; i < n.count(); ++i) {
-    std::string childMax;
-    std::uint32_t childRec = 0;
-    verifyNode(n.children[i], depth + 1, leafDepth, lastKey, lastRec, childMax, childRec, levels, exactParents);
-    const int c = std::string_view(childMax).compare(n.key(i));
-    if (exactParents ? (c != 0 || childRec != n.recnos[i]) : (c > 0 || (c == 0 && childRec > n.recnos[i])))
-      throw bad(exactParents ? "interior key differs from the child's highest key"
-                             : "interior key below the child's highest key");
-  }
-  maxKey.assign(n.key(n.count() - 1));
-  maxRec = n.recnos.back();
 }
 
 }  // namespace vt::cdx

@@ -391,6 +391,7 @@ class PosixFile final : public File {
 
   size_t readAt(uint64_t offset, void* buffer, size_t n) override { return read(offset, buffer, n, false); }
   size_t readSome(uint64_t offset, void* buffer, size_t n) override { return read(offset, buffer, n, true); }
+  size_t readUnmapped(uint64_t offset, void* buffer, size_t n) override { return read(offset, buffer, n, false, false); }
 
   size_t readSteady(uint64_t offset, void* buffer, size_t n, bool* settled, Watch* watch) override {
     if (mappable_ && n > 0 && readsMapped())
@@ -586,10 +587,10 @@ class PosixFile final : public File {
     return std::nullopt;  // the file shrank under the mapping
   }
 
-  // From the mapping, else with pread: until n bytes or the end of the file, or `once` the first
-  // bytes a pread gives.
-  size_t read(uint64_t offset, void* buffer, size_t n, bool once) {
-    if (mappable_ && n > 0 && readsMapped())
+  // From the mapping (unless not `fromMapping`), else with pread: until n bytes or the end of the
+  // file, or `once` the first bytes a pread gives.
+  size_t read(uint64_t offset, void* buffer, size_t n, bool once, bool fromMapping = true) {
+    if (fromMapping && mappable_ && n > 0 && readsMapped())
       if (const auto done = readMapped(offset, buffer, n)) return *done;
     // Between two looks at the folder the head is read as any bytes are, and not compared: a
     // change found only later is found at the next look.

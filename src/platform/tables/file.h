@@ -49,6 +49,11 @@ class File {
   // part of the bytes it asks for (a header giving the length of what follows), where readAt would
   // read again to learn that the file ended.
   virtual size_t readSome(uint64_t offset, void* buffer, size_t n) { return readAt(offset, buffer, n); }
+  // Reads up to n bytes at offset as readAt does, never from the file's mapping: for one pass over
+  // much of a file that keeps nothing of it (the check of a whole index tree), where the first
+  // touch of each page of a mapping costs more than the copy a read makes, and the pages read do
+  // not stay in the process's memory.
+  virtual size_t readUnmapped(uint64_t offset, void* buffer, size_t n) { return readAt(offset, buffer, n); }
   // Up to n bytes at offset seen in place (fewer at the end of the file), for a pass that reads
   // much and keeps little; empty when the file is not mapped, and then readAt reads them. A
   // wrapper that changes what reads give (a test's faults) leaves this empty, so every read of

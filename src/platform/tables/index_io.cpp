@@ -19,8 +19,10 @@ class EngineIndexIo final : public IndexIo {
       : file_(std::move(file)), name_(file_->path().string()) {}
 
   void read(std::uint64_t offset, void* buffer, std::size_t n) override {
-    if (file_->readAt(offset, buffer, n) != n)
-      throw CorruptIndexError("index file " + name_ + " ends too early");
+    if (file_->readAt(offset, buffer, n) != n) throw endsTooEarly();
+  }
+  void readUnmapped(std::uint64_t offset, void* buffer, std::size_t n) override {
+    if (file_->readUnmapped(offset, buffer, n) != n) throw endsTooEarly();
   }
   void write(std::uint64_t offset, const void* buffer, std::size_t n) override {
     file_->writeAt(offset, buffer, n);
@@ -44,6 +46,7 @@ class EngineIndexIo final : public IndexIo {
   bool readsInPlace() const override { return file_->readsInPlace(); }
 
  private:
+  CorruptIndexError endsTooEarly() const { return CorruptIndexError("index file " + name_ + " ends too early"); }
   // A change holds the lock for the moment of its writes (a slice of a batch, a tenth of a
   // second at most): held past the bound, it is a station stopped in the middle, or another
   // program's lock, and the read or change is refused as a record in use is.

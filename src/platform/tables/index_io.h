@@ -59,6 +59,9 @@ class IndexIo {
   virtual const std::string& name() const = 0;
   // Whether a small read costs no system call (the file is read from its mapping).
   virtual bool readsInPlace() const { return false; }
+  // The same as read, never from the file's mapping: for a pass over the whole file (see
+  // tables::File::readUnmapped).
+  virtual void readUnmapped(std::uint64_t offset, void* buffer, std::size_t n) { read(offset, buffer, n); }
 };
 
 enum class OpenMode { ReadWrite, ReadOnly };

@@ -447,7 +447,9 @@ TEST(CdxTreeModel, RandomInsertsRemovesAndKeyChangesMatchASortedModel) {
         }
         if (op % 500 == 0) {
           SCOPED_TRACE("after op " + std::to_string(op));
-          ASSERT_NO_THROW(tag->verify());
+          std::uint64_t entries = 0;
+          ASSERT_NO_THROW(entries = tag->verify());
+          EXPECT_EQ(entries, model.size());
           expectEquals(*tag, model);
         }
       }
