@@ -95,20 +95,17 @@ void check(benchmark::State& state, bool countOnly) {
 
 void BM_TreeCheck_Ours(benchmark::State& state) { check(state, false); }
 void BM_TreeCheck_Floor(benchmark::State& state) { check(state, true); }
-BENCHMARK(BM_TreeCheck_Ours)
-    ->ArgNames({"entries", "grown"})
-    ->Args({100000, 0})
-    ->Args({1000000, 0})
-    ->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5);
-BENCHMARK(BM_TreeCheck_Floor)
-    ->ArgNames({"entries", "grown"})
-    ->Args({100000, 0})
-    ->Args({1000000, 0})
-    ->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5);
+// A tree built in one go of 100,000 and 1,000,000 entries, and one of 100,000 grown by splits.
+void officeSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"entries", "grown"})
+      ->Args({100000, 0})
+      ->Args({1000000, 0})
+      ->Args({100000, 1})
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5);
+}
+BENCHMARK(BM_TreeCheck_Ours)->Apply(officeSizes);
+BENCHMARK(BM_TreeCheck_Floor)->Apply(officeSizes);
 
 void registerFiles() {
   const char* list = std::getenv("VT_TREE_CHECK_FILES");

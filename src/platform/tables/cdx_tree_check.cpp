@@ -231,7 +231,11 @@ class CdxTag::TreeCheck {
 std::uint64_t CdxTag::verify(bool exactParents, std::uint32_t lastRecord) {
   return file_.read([&] {
     ensureLive();
-    return TreeCheck(*this, exactParents, lastRecord).run();
+    const std::uint64_t entries = TreeCheck(*this, exactParents, lastRecord).run();
+    // The count serves entryCount for as long as the file stays as it was checked.
+    countedIn_ = file_.generation_;
+    counted_ = entries;
+    return entries;
   });
 }
 
