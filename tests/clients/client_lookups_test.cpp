@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -458,7 +459,10 @@ TEST_F(ClientLookups, ListRowsMadeBesideAStationRenamingClientsHoldEveryClientOn
     std::string wrong;
     int changes = 0;
     std::string before;
-    for (int made = 0; made < 2000 && changes < 30 && wrong.empty(); ++made) {
+    // Lists are made until the other station's renames have been seen often enough: on a loaded
+    // machine it may get little time, so the bound is a time, not a count of lists.
+    const auto givenUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (changes < 30 && wrong.empty() && std::chrono::steady_clock::now() < givenUp) {
       ClientRows rows(clients());
       if (rows.size() != count) wrong += " " + std::to_string(rows.size()) + " rows;";
       std::vector<int> seen(size_t(count) + 1, 0);
