@@ -269,8 +269,7 @@ bool ClientStore::CLIENTRECORDLOCKED() {
   tableHeldThroughout_ = true;
   for (int tries = 1; tries <= kClientTries; ++tries) {
     if (clients_.rlock()) return true;
-    tableHeldThroughout_ = tableHeldThroughout_ &&
-                           clients_.lockRefusal(clients_.recNo()).held().over == tables::HeldLock::Over::File;
+    tableHeldThroughout_ = tableHeldThroughout_ && clients_.tableLockedElsewhere();
     trace("* Client Record Not Locked, Retrying...", "RG+/N");
     hooks_.pause(kClientPauseHundredths);
   }

@@ -209,7 +209,7 @@ bool storeToDoList(ToDoStoreOptions options, std::string* refusal) {
     for (int attempt = 0; attempt < std::max(1, options.tries); ++attempt) {
       if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(options.pauseMs));
       if (!t->rlock(recno)) {
-        tableHeld = tableHeld && t->lockRefusal(recno).held().over == tables::HeldLock::Over::File;
+        tableHeld = tableHeld && t->tableLockedElsewhere();
         continue;
       }
       t->goTo(recno);

@@ -143,15 +143,12 @@ std::string upperWord(std::string_view word) {
   return out;
 }
 
-bool startsWithCode(std::string_view line, char first) {
-  return line.size() >= 3 && line[0] == first && isdigit(static_cast<unsigned char>(line[1])) &&
-         isdigit(static_cast<unsigned char>(line[2]));
-}
-
 bool startsWithThreeDigits(std::string_view line) {
   return line.size() >= 3 && std::all_of(line.begin(), line.begin() + 3,
                                          [](char c) { return isdigit(static_cast<unsigned char>(c)) != 0; });
 }
+
+bool startsWithCode(std::string_view line, char first) { return startsWithThreeDigits(line) && line[0] == first; }
 
 // Whether libcurl takes a line the server sent (as it came, with its line end) as an answer's last
 // line: three digits, then a blank, or then the line's end ("250\r\n"). Anything else, an empty

@@ -305,6 +305,9 @@ class WorkArea final : public RecordContext {
   // the record's own lock; for 0 (flock, appendBlank) the table's lock. A caller that tries again
   // and again asks at each try: a station at work holds the table's lock for moments.
   TableError lockRefusal(uint32_t recno = 0);
+  // Whether another station holds the table's file lock now, which refuses every record's lock: a
+  // station at work holds it for moments, one stopped in the middle of a save throughout.
+  bool tableLockedElsewhere();
   void unlock();               // every lock of this work area
   void unlock(uint32_t recno);
   bool isLocked(uint32_t recno) const;

@@ -60,11 +60,13 @@ bool WorkArea::flock() {
 
 TableError WorkArea::lockRefusal(uint32_t recno) {
   const std::string file = path().string();
-  if (recno != 0 && !table_->fileLockedElsewhere())
+  if (recno != 0 && !tableLockedElsewhere())
     return TableError(TableErrc::LockFailed, {HeldLock::Over::Record, file, recno},
                       "record " + std::to_string(recno) + " is locked at another station");
   return TableError(TableErrc::LockFailed, {HeldLock::Over::File, file}, "the table is locked at another station");
 }
+
+bool WorkArea::tableLockedElsewhere() { return table_->fileLockedElsewhere(); }
 
 void WorkArea::unlock() {
   commit();

@@ -91,8 +91,7 @@ bool ScheduleStore::SCHEDULERECORDLOCKED() {
   tableHeldThroughout_ = true;
   for (int tries = 1; tries <= kScheduleTries; ++tries) {
     if (schedule_.rlock()) return true;
-    tableHeldThroughout_ = tableHeldThroughout_ &&
-                           schedule_.lockRefusal(schedule_.recNo()).held().over == tables::HeldLock::Over::File;
+    tableHeldThroughout_ = tableHeldThroughout_ && schedule_.tableLockedElsewhere();
     if (debugging()) {
       trace("Schedule Record Not Locked, Retrying...", "RG+/N");
       clink();
