@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "clients/client_autofind.h"
 #include "clients/client_card.h"
@@ -459,10 +460,19 @@ TEST_F(ClientLookups, ListRowsMadeBesideAStationRenamingClientsHoldEveryClientOn
     std::string wrong;
     int changes = 0;
     std::string before;
-    // Lists are made until the other station's renames have been seen often enough: on a loaded
-    // machine it may get little time, so the bound is a time, not a count of lists.
+    // Lists are made until the other station's renames have been seen often enough. Each list
+    // holds the table as one moment while it is made, and on a loaded machine the other station
+    // could get no turn between two: the next list waits until it renamed again (the table's
+    // change stamp moved), and the bound is a time, not a count of lists.
     const auto givenUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    const auto stamp = [&] { return clients().table().lookAtHeader().stamp; };
+    uint64_t listedAt = stamp() - 1;
     while (changes < 30 && wrong.empty() && std::chrono::steady_clock::now() < givenUp) {
+      if (stamp() == listedAt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      listedAt = stamp();
       ClientRows rows(clients());
       if (rows.size() != count) wrong += " " + std::to_string(rows.size()) + " rows;";
       std::vector<int> seen(size_t(count) + 1, 0);
