@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <set>
+#include <string>
 
 #include "core/xstring.h"
 #include "data/safety_stamp.h"
@@ -212,36 +214,55 @@ TEST_F(RepairKill, AKilledRepairOrPurgeLeavesAnOfficeThatOpensWholeAndRepairsAga
   resetDataFilesState();
 }
 
-TEST_F(RepairKill, AJobKilledAtAnyWriteOfAnIndexFileLeavesAnOfficeThatOpensWholeAndRepairsAgain) {
+// Each write of an index file is a run of the job followed by a start, a repair and another start:
+// the sweep is shared among four tests, Repair Databases and the purge, each at its odd and at its
+// even writes, so that none of them takes too long on a loaded machine.
+struct IndexWrites {
+  bool purge = false;
+  int first = 1;  // the first write ended; every second one from there
+};
+void PrintTo(const IndexWrites& writes, std::ostream* out) {
+  *out << (writes.purge ? "purge" : "repair") << (writes.first == 1 ? ", odd writes" : ", even writes");
+}
+class RepairKillAtIndexWrites : public RepairKill, public ::testing::WithParamInterface<IndexWrites> {};
+
+TEST_P(RepairKillAtIndexWrites, AJobKilledAtAnyWriteOfAnIndexFileLeavesAnOfficeThatOpensWholeAndRepairsAgain) {
+  const bool purge = GetParam().purge;
   const Office before = startAndRead(folder.path());
-  for (const bool purge : {false, true}) {
-    SCOPED_TRACE(purge ? "purge" : "repair");
-    ScratchFolder offices;
-    const Office after = runWhole(purge, offices.file("whole")).after;
-    // The k-th write of an index file in the run (the job's and the reopening's) ends it, cut
-    // short where it crosses a page; the last k is the first the run does not reach.
-    int cut = 0;
-    for (int k = 1;; ++k) {
-      SCOPED_TRACE("ended at index write " + std::to_string(k));
-      const fs::path office = offices.file(std::to_string(k));
-      fs::copy(folder.path(), office, fs::copy_options::recursive);
-      const int status = inChild([&] {
-        tables::FaultyWrites files(tables::FaultyWrites::Fault::Cut, k, tables::FaultyWrites::Counted::IndexFiles);
-        tables::openFilesThrough(&files);
-        return runJob(purge, office, {}) ? 2 : 1;
-      });
-      if (status == 2) break;
-      ASSERT_EQ(status, 0) << "the run failed";
-      ++cut;
-      expectWholeAndRepairable(office, before, after);
-      fs::remove_all(office);
-    }
-    std::printf("the %s ended at each of its %d writes of index files\n", purge ? "purge" : "repair", cut);
-    EXPECT_GT(cut, 1) << "the run wrote no index file";
+  ScratchFolder offices;
+  const Office after = runWhole(purge, offices.file("whole")).after;
+  // The k-th write of an index file in the run (the job's and the reopening's) ends it, cut
+  // short where it crosses a page; the last k is the first the run does not reach.
+  int cut = 0;
+  for (int k = GetParam().first;; k += 2) {
+    SCOPED_TRACE("ended at index write " + std::to_string(k));
+    const fs::path office = offices.file(std::to_string(k));
+    fs::copy(folder.path(), office, fs::copy_options::recursive);
+    const int status = inChild([&] {
+      tables::FaultyWrites files(tables::FaultyWrites::Fault::Cut, k, tables::FaultyWrites::Counted::IndexFiles);
+      tables::openFilesThrough(&files);
+      return runJob(purge, office, {}) ? 2 : 1;
+    });
+    if (status == 2) break;
+    ASSERT_EQ(status, 0) << "the run failed";
+    ++cut;
+    expectWholeAndRepairable(office, before, after);
+    fs::remove_all(office);
   }
+  std::printf("the %s ended at each of its %d %s writes of index files\n", purge ? "purge" : "repair", cut,
+              GetParam().first == 1 ? "odd" : "even");
+  EXPECT_GT(cut, 1) << "the run wrote too few index files";
   runState().cDataPathName = folder.path().string();
   resetDataFilesState();
 }
+
+INSTANTIATE_TEST_SUITE_P(RepairKill, RepairKillAtIndexWrites,
+                         ::testing::Values(IndexWrites{false, 1}, IndexWrites{false, 2}, IndexWrites{true, 1},
+                                           IndexWrites{true, 2}),
+                         [](const ::testing::TestParamInfo<IndexWrites>& param) {
+                           return std::string(param.param.purge ? "Purge" : "Repair") +
+                                  (param.param.first == 1 ? "AtOddWrites" : "AtEvenWrites");
+                         });
 
 }  // namespace
 }  // namespace vt::test
