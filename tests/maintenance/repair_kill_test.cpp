@@ -172,47 +172,52 @@ class RepairKill : public OfficeTest {
   }
 };
 
-TEST_F(RepairKill, AKilledRepairOrPurgeLeavesAnOfficeThatOpensWholeAndRepairsAgain) {
+// Repair Databases and the purge each in a test of its own: each is killed at every step and at 20
+// delays, and the two together took too long for one test on a loaded machine.
+class RepairKillAtSteps : public RepairKill, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RepairKillAtSteps, AKilledRepairOrPurgeLeavesAnOfficeThatOpensWholeAndRepairsAgain) {
+  const bool purge = GetParam();
   const Office before = startAndRead(folder.path());
   ASSERT_EQ(before.clients.size(), size_t(kClients) + 4);
-  for (const bool purge : {false, true}) {
-    SCOPED_TRACE(purge ? "purge" : "repair");
-    ScratchFolder offices;
-    const auto [after, steps, length] = runWhole(purge, offices.file("whole"));
-    EXPECT_NE(after, before);
-    // Kills at every step, then after delays spread over the whole run.
-    constexpr int kDelays = 20;
-    int kills = 0;
-    for (int k = 1; k <= steps + kDelays; ++k) {
-      const bool atStep = k <= steps;
-      SCOPED_TRACE(atStep ? "killed at step " + std::to_string(k) : "killed after " + std::to_string(k - steps) + "/20 of the run");
-      const fs::path office = offices.file(std::to_string(k));
-      fs::copy(folder.path(), office, fs::copy_options::recursive);
-      const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(length * (k - steps) / kDelays);
-      const int status = inChild([&] {
-        int at = 0;
-        if (!atStep) {
-          itimerval timer{};
-          timer.it_value.tv_sec = delay.count() / 1000000;
-          timer.it_value.tv_usec = delay.count() % 1000000;
-          ::signal(SIGALRM, [](int) { ::raise(SIGKILL); });
-          ::setitimer(ITIMER_REAL, &timer, nullptr);
-        }
-        return runJob(purge, office, [&](const std::string&) {
-                 if (atStep && ++at == k) ::raise(SIGKILL);
-               })
-                   ? 0
-                   : 1;
-      });
-      kills += status == -1;
-      expectWholeAndRepairable(office, before, after);
-      fs::remove_all(office);
-    }
-    EXPECT_GE(kills, steps);
+  ScratchFolder offices;
+  const auto [after, steps, length] = runWhole(purge, offices.file("whole"));
+  EXPECT_NE(after, before);
+  // Kills at every step, then after delays spread over the whole run.
+  constexpr int kDelays = 20;
+  int kills = 0;
+  for (int k = 1; k <= steps + kDelays; ++k) {
+    const bool atStep = k <= steps;
+    SCOPED_TRACE(atStep ? "killed at step " + std::to_string(k) : "killed after " + std::to_string(k - steps) + "/20 of the run");
+    const fs::path office = offices.file(std::to_string(k));
+    fs::copy(folder.path(), office, fs::copy_options::recursive);
+    const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(length * (k - steps) / kDelays);
+    const int status = inChild([&] {
+      int at = 0;
+      if (!atStep) {
+        itimerval timer{};
+        timer.it_value.tv_sec = delay.count() / 1000000;
+        timer.it_value.tv_usec = delay.count() % 1000000;
+        ::signal(SIGALRM, [](int) { ::raise(SIGKILL); });
+        ::setitimer(ITIMER_REAL, &timer, nullptr);
+      }
+      return runJob(purge, office, [&](const std::string&) {
+               if (atStep && ++at == k) ::raise(SIGKILL);
+             })
+                 ? 0
+                 : 1;
+    });
+    kills += status == -1;
+    expectWholeAndRepairable(office, before, after);
+    fs::remove_all(office);
   }
+  EXPECT_GE(kills, steps);
   runState().cDataPathName = folder.path().string();
   resetDataFilesState();
 }
+
+INSTANTIATE_TEST_SUITE_P(RepairKill, RepairKillAtSteps, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Purge" : "Repair"; });
 
 // Each write of an index file is a run of the job followed by a start, a repair and another start:
 // the sweep is shared among four tests, Repair Databases and the purge, each at its odd and at its
