@@ -325,7 +325,11 @@ bool CLIENTFIELDVALID(SLEPic* field) {
   const char type = m.DataType;
   bool accepted = true;
   double number = 0;
-  if (type == 'N') {
+  if (m.HoldsDataAsSet()) {
+    // Still as stored: kept as it stands, within today's limits or not (see field_checks.h).
+    const FieldValue v = m.GetData();
+    number = valueKind(v) == 'N' ? std::get<double>(v) : 0;
+  } else if (type == 'N') {
     const FieldValue v = m.GetData();
     number = valueKind(v) == 'N' ? std::get<double>(v) : 0;
     accepted = clientFieldWithinLimits(*def, 'N', number, {}, false);

@@ -37,6 +37,14 @@ std::string withoutLeading(std::string_view text, std::string_view characters) {
   return std::string(text.substr(start));
 }
 
+// A name without its name characters, and without the hyphens and blanks that lead or end it.
+std::string withoutNameCharacters(std::string_view text) {
+  const std::string kept = withoutCharacters(text, kNameCharacters);
+  const size_t first = kept.find_first_not_of(" -");
+  if (first == std::string::npos) return {};
+  return kept.substr(first, kept.find_last_not_of(" -") - first + 1);
+}
+
 bool isEmptyValue(const FieldValue& v) {
   switch (valueKind(v)) {
     case 'C': return AllTrim(std::get<std::string>(v)).empty();
@@ -122,7 +130,7 @@ std::string mailAddressTooLongFault(size_t length, int width) {
 FieldCheck checkFieldText(double id, std::string_view text, const FieldCheckContext& context) {
   FieldCheck r;
   std::string s = AllTrim(text);
-  if (id < 1.2 - 1e-6) s = withoutCharacters(s, kNameCharacters);
+  if (id < 1.2 - 1e-6) s = withoutNameCharacters(s);
   else if (id < 2) s = withoutLeading(s, kAddressCharacters);
   s = AllTrim(s);
   r.text = s;
@@ -221,7 +229,9 @@ bool SLEVALID(SLEPic* f, double id) {
 
   bool zipAccepted = false;
   bool zipFilledAddress = false;
-  if (m.OrgDataType == 'C') {
+  if (m.HoldsDataAsSet()) {
+    // Still as it was filled in: kept as it stands, whatever the checks would make of a text typed.
+  } else if (m.OrgDataType == 'C') {
     const FieldCheck check = checkFieldText(id, valueKind(value) == 'C' ? std::get<std::string>(value) : m.EditBuffer(),
                                             contextOf(c, &zipFilledAddress));
     if (!check.accepted) {

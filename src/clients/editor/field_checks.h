@@ -2,13 +2,18 @@
 // The check that runs when the user leaves a field of the client editor's standard page. One
 // check serves every field; its id names the rule:
 //
-//   1 first name, 1.1 last name (name characters removed wherever they stand); 1.2 address lines,
+//   1 first name, 1.1 last name (name characters removed wherever they stand, a hyphen only where
+//   it leads or ends the name); 1.2 address lines,
 //   1.3 city or county, 1.4 spouse last name (leading address characters removed); 2.1 state
 //   (United States, on the postal-code table), 2.2 province or state (Canada, Australia), 2.9
 //   state (United States without verification, in `cState_Codes`); 3 postal code; 41 home,
 //   business and fax telephone, 42 cell telephone (as many digits as their pictures hold);
 //   5 e-mail (the mailings' check, checkClientMailAddress, whose words a refusal shows); 6 dates;
 //   7 spouse first name.
+//
+// A field whose text is still the one it was filled with (the stored client's, a look-up's, or one
+// the check accepted before) is neither checked nor normalised again: leaving a field changes
+// nothing the user did not change, so a record another program wrote is saved as it stands.
 //
 // Besides testing, the check keeps the editor consistent: Save follows the name fields, the
 // spouse rows follow the spouse's first name, the preferred telephone follows the telephones, and
@@ -53,8 +58,10 @@ std::string mailAddressTooLongFault(size_t length, int width);
 // The check of a text field that is not empty.
 FieldCheck checkFieldText(double id, std::string_view text, const FieldCheckContext& context);
 
-// The characters taken out of names wherever they stand, and off the start of addresses.
-inline constexpr std::string_view kNameCharacters = "~#$%^*_-+={[}]|\\:;<,>\"";
+// The characters taken out of names wherever they stand, and off the start of addresses. A hyphen
+// is taken off a name only where it leads or ends it: a double name ("Peña-Müller") keeps its own,
+// as the formaliser, the imports and the exchange keep it.
+inline constexpr std::string_view kNameCharacters = "~#$%^*_+={[}]|\\:;<,>\"";
 inline constexpr std::string_view kAddressCharacters = "~$^*_-+={[}]|\\:;<,>?\"";
 
 // What leaving a field does to the Save button.

@@ -125,6 +125,8 @@ void PLACESPOUSEFIELDS(QWidget* page, int& y) {
 void SPOUSEFIELDVALID(SLEPic* f) {
   if (!f) return;
   PictureFieldModel& m = f->model();
+  // Still as stored: kept as it stands (see field_checks.h).
+  if (m.HoldsDataAsSet()) return;
   if (m.OrgDataType == 'D') {
     ASSUMECURRENTYEAR(f);
     return;

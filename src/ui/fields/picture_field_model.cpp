@@ -289,6 +289,11 @@ bool PictureFieldModel::IsChanged() const {
   return orgText().compare(0, text_.size(), text_) != 0 || orgText().size() < text_.size();
 }
 
+bool PictureFieldModel::HoldsDataAsSet() const {
+  const auto* set = std::get_if<std::string>(&OrgValue);
+  return set && !set->empty() && *set == text_;
+}
+
 FieldValue PictureFieldModel::SetChanged(bool flag) {
   FieldValue before = OrgValue;
   if (!flag) OrgValue = text_;

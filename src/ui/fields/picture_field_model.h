@@ -118,6 +118,9 @@ class PictureFieldModel {
   void Undo();
   bool IsChanged() const;
   FieldValue SetChanged(bool flag = false);
+  // Whether the text is still the one SetData showed for the value it was given (a stored record's,
+  // a look-up's): nothing typed changed it since. A cleared field holds no value given.
+  bool HoldsDataAsSet() const;
 
   // ---- keys ----
   KeyResult Keyboard(int key);

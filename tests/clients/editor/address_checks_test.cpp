@@ -246,6 +246,8 @@ TEST(FieldChecks, NamesAddressesTelephonesAndMail) {
   const Case cases[] = {
       {1, "#John", true, "John"},
       {1.1, "J#o%hn", true, "John"},
+      {1.1, "M\x81ller-L\x81" "denscheidt", true, "M\x81ller-L\x81" "denscheidt"},  // a double name keeps its hyphen
+      {1, "-Ann;-", true, "Ann"},  // not one that leads or ends it
       {1.2, "#12 Main St", true, "#12 Main St"},
       {1.2, "--12 Main St", true, "12 Main St"},
       {1.3, "?Springfield", true, "Springfield"},

@@ -49,9 +49,10 @@ class ClientEditorWindow : public EditorFixture {
     h.store.pause = [this](int) { ++pauses; };
   }
   int dings() const { return static_cast<int>(played("Ding.Wav")); }
-  // Puts `text` into the field and runs the check that leaving the field runs.
+  // Puts `text` into the field as typed (the value the field was filled with stays its own) and
+  // runs the check that leaving the field runs.
   static void type(SLEPic* field, const std::string& text) {
-    field->SetData(FieldValue(text));
+    field->model().SetText(text);
     if (field->model().RangeBlock) field->model().RangeBlock(field->EditBuffer(), field->model());
   }
   std::string field(const char* name) { return Trim(clients().get(name).text()); }
@@ -253,7 +254,7 @@ TEST_F(ClientEditorWindow, AFieldTheCheckRefusedStopsTheSave) {
       note();
       type(ed().oState, "IL");
       ed().oZipCode->setFocus();
-      ed().oZipCode->SetData(FieldValue(std::string("12")));  // too short, and not yet left
+      ed().oZipCode->model().SetText("12");  // typed too short, and not yet left
       pressKey(ed().oWindow, ALT("S"));
       then([&] {
         note();
