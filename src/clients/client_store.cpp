@@ -10,6 +10,7 @@
 #include "clients/client_exchange_file.h"
 #include "core/xstring.h"
 #include "data/client_codes.h"
+#include "data/client_record.h"
 #include "data/codes_in_use.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
@@ -190,6 +191,16 @@ std::string notAddedText() {
 
 std::string notAddedHeadline() { return "New " + settings().cClientLabel + " Record Could Not Be Added!"; }
 
+std::string codeNotGivenHeadline(const std::string& shownName) {
+  return "\"" + boxLiteral(AllTrim(shownName)) + "\" Could Not Be Given a " + settings().cClientLabel + " Code!";
+}
+
+std::string noCodeLeftForText(const std::string& shownName) {
+  const std::string& label = settings().cClientLabel;
+  return codeNotGivenHeadline(shownName) + "|No " + label + " Code Is Left for this Name.|Correct the Name in the " +
+         label + " Editor and Choose Update:|the " + label + " Is Then Given a Code.";
+}
+
 std::string saveRefusedText(const tables::TableError& error) {
   return heldFileOf(error).empty() ? saveFailedText(error.what()) : saveTroubleText(error);
 }
@@ -309,48 +320,121 @@ bool ClientStore::CLIENTRECORDRECALLED() {
   return true;
 }
 
-bool ClientStore::takeNewRecord(const ClientForm& form, std::string& code) {
+std::optional<CodesInUse> ClientStore::codesInUse(std::string_view firstName, std::string_view lastName,
+                                                  const std::string& headline, const std::string& unknownWhy) {
   // The codes the office's days, to-do lists and claims name are read before the lock: they do
   // not change with the client table, and the other stations wait for none of it.
-  const CodesInUse inUse = CodesInUse::ofTheOffice(clientCodePrefix(form.firstName, form.lastName));
+  CodesInUse inUse = CodesInUse::ofTheOffice(clientCodePrefix(firstName, lastName));
+  if (inUse.whole()) return inUse;
   // A day another station is stopped in the middle of writing may book any code: nothing is
   // chosen until every day was read, as when the table itself is in use.
-  if (!inUse.whole()) {
-    trace("* Days In Use at Another Station, No Code Chosen", "R+/N");
-    // Waiting cures a day in the middle of its write; a station stopped there has to be woken,
-    // and a day that reads wrong left out by a repair: the user is told which.
-    const std::string why = inUse.notWholeText(notAddedHeadline());
-    hooks_.alert(why.empty() ? notAddedText() : why);
-    return false;
-  }
-  // The code is chosen and its record taken under the file lock, so that no other station can
-  // choose the same code meanwhile.
+  trace("* Days In Use at Another Station, No Code Chosen", "R+/N");
+  // Waiting cures a day in the middle of its write; a station stopped there has to be woken,
+  // and a day that reads wrong left out by a repair: the user is told which.
+  const std::string why = inUse.notWholeText(headline);
+  hooks_.alert(why.empty() ? unknownWhy : why);
+  return std::nullopt;
+}
+
+bool ClientStore::tableLocked() {
   for (int tries = 1; tries <= kClientTries; ++tries) {
-    if (clients_.flock()) {
-      code = NEWCLIENTCODE(form.firstName, form.lastName, &inUse);
-      if (code == kAllTaken) {
-        clients_.unlock();
-        hooks_.alert(noCodeLeftText());
-        return false;
-      }
-      if (CLIENTRECORDRECALLED()) {
-        trace("Deleted Client Record Recalled!", "BG+/N");
-        return true;
-      }
-      if (CLIENTRECORDAPPENDED()) {
-        trace("New Client Record Appended!", "G+/N");
-        return true;
-      }
-      break;
-    }
+    if (clients_.flock()) return true;
     trace("* Client File Not Locked, Retrying...", "RG+/N");
     hooks_.pause(kClientPauseHundredths);
+  }
+  return false;
+}
+
+std::string ClientStore::recordLockRefusal() const {
+  // The table's lock held at another station through every try takes every record's with it.
+  return tableHeldThroughout_ ? saveTroubleText(clients_.lockRefusal())
+                              : "New " + settings().cClientLabel + " Record Could Not Be Lock!|Please Try Again Later.";
+}
+
+bool ClientStore::takeNewRecord(const ClientForm& form, std::string& code) {
+  const std::optional<CodesInUse> inUse = codesInUse(form.firstName, form.lastName, notAddedHeadline(), notAddedText());
+  if (!inUse) return false;
+  // The code is chosen and its record taken under the file lock, so that no other station can
+  // choose the same code meanwhile.
+  if (tableLocked()) {
+    code = NEWCLIENTCODE(form.firstName, form.lastName, &*inUse);
+    if (code == kAllTaken) {
+      clients_.unlock();
+      hooks_.alert(noCodeLeftText());
+      return false;
+    }
+    if (CLIENTRECORDRECALLED()) {
+      trace("Deleted Client Record Recalled!", "BG+/N");
+      return true;
+    }
+    if (CLIENTRECORDAPPENDED()) {
+      trace("New Client Record Appended!", "G+/N");
+      return true;
+    }
   }
   // The table's lock (or its header's, for the append) held through every try: a station stopped
   // while it held it.
   clients_.unlock();
   hooks_.alert(saveTroubleText(clients_.lockRefusal()));
   return false;
+}
+
+std::optional<std::string> ClientStore::giveCode(uint32_t record, std::string_view shownName, std::string_view outcome) {
+  UnlockAtEnd unlock{clients_};
+  std::optional<std::string> code;
+  try {
+    writingPastDamagedIndex(clients_, [&] { code = giveCodeUnderLock(record, shownName, outcome); });
+  } catch (const tables::TableError& e) {
+    hooks_.alert(heldFileOf(e).empty() ? codeNotGivenHeadline(std::string(shownName)) + "|" + e.what()
+                                       : saveTroubleText(e));
+    return std::nullopt;
+  }
+  return code;
+}
+
+std::optional<std::string> ClientStore::giveCodeUnderLock(uint32_t record, std::string_view shownName,
+                                                          std::string_view outcome) {
+  const std::string shown(shownName);
+  const std::string headline = codeNotGivenHeadline(shown);
+  // The client as shown, on its record: its code when it has one by now (another station gave it
+  // one), else its name for the prefix.
+  const auto storedCode = [&]() -> std::optional<std::string> {
+    if (record == 0 || record > clients_.recCount()) return std::nullopt;
+    clients_.goTo(record);
+    const std::string code = RTrim(text(clients_, "ClientID"));
+    if (!holdsClient(clients_, code, shown)) return std::nullopt;
+    return code;
+  };
+  std::optional<std::string> code = storedCode();
+  if (code && code->empty()) {
+    const std::string first = text(clients_, "FirstName"), last = text(clients_, "LastName");
+    const std::optional<CodesInUse> inUse = codesInUse(first, last, headline, headline + "|Please Try Again Later.");
+    if (!inUse) return std::nullopt;
+    if (!tableLocked()) {
+      hooks_.alert(saveTroubleText(clients_.lockRefusal()));
+      return std::nullopt;
+    }
+    // Chosen under the table's lock, as a new client's, and written under the record's.
+    const std::string chosen = NEWCLIENTCODE(first, last, &*inUse);
+    if (chosen == kAllTaken) {
+      hooks_.alert(noCodeLeftForText(shown));
+      return std::nullopt;
+    }
+    clients_.goTo(record);
+    if (!CLIENTRECORDLOCKED()) {
+      hooks_.alert(recordLockRefusal());
+      return std::nullopt;
+    }
+    // The lock read the record again.
+    code = storedCode();
+    if (code && code->empty()) {
+      if (!writeColumns({{"ClientID", Value(chosen)}})) return std::nullopt;
+      trace(chosen + " Given to " + shown, "G+/N");
+      code = chosen;
+    }
+  }
+  if (!code) hooks_.notice(clientChangedText(shown, outcome));
+  return code;
 }
 
 ClientStore::Columns ClientStore::columnsOf(const ClientForm& form, const ClientEditorState& state,
@@ -397,10 +481,8 @@ bool ClientStore::lockStoredClient(const std::string& code) {
   }
   const bool locked = CLIENTRECORDLOCKED();
   if (!locked || text(clients_, "ClientID") != code) {
-    // The table's lock held at another station through every try takes every record's with it.
-    const std::string refused = !locked && tableHeldThroughout_
-                                    ? saveTroubleText(clients_.lockRefusal())
-                                    : "New " + settings().cClientLabel + " Record Could Not Be Lock!|Please Try Again Later.";
+    if (locked) tableHeldThroughout_ = false;
+    const std::string refused = recordLockRefusal();
     clients_.unlock();
     hooks_.alert(refused);
     return false;
@@ -511,8 +593,20 @@ bool ClientStore::SAVECLIENTDATA(const ClientForm& form, const ClientEditorState
       return false;
     }
     lNewClientAdded = true;
-  } else if (!saveStoredClient(form, state, PadR(form.clientId, 8))) {
-    return false;
+  } else {
+    std::string code = PadR(form.clientId, 8);
+    // A client another program wrote without a code is given one first, as a new client is.
+    if (AllTrim(code).empty() && form.loaded) {
+      const auto name = [&](const char* column) {
+        const auto v = form.loaded->find(column);
+        return v == form.loaded->end() || !v->second.isText() ? std::string() : v->second.text();
+      };
+      const std::optional<std::string> given =
+          giveCode(form.record, lastNameFirst(name("FirstName"), name("LastName")), "Your Changes Were Not Saved.");
+      if (!given) return false;
+      code = PadR(*given, 8);
+    }
+    if (!saveStoredClient(form, state, code)) return false;
   }
   const int exportMode = settings().nClientExchangeExport;
   if (exportMode != 0 && (exportMode > 1 || state.lIsNewClient)) hooks_.exportClient(state.lIsNewClient);

@@ -18,6 +18,7 @@
 // told and not made again, and so is one whose record and code another client took meanwhile
 // (a client is its code and its name).
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -81,6 +82,8 @@ struct ClientForm {
   std::string userData;  // the custom client fields' string (with the custom-fields flag)
   // The stored client as the form was filled from it; none for a new client.
   std::optional<ClientSnapshot> loaded;
+  // The record it was read from: a client another program wrote without a code is found by it.
+  uint32_t record = 0;
 };
 
 struct ClientStoreHooks : TryHooks {
@@ -122,13 +125,29 @@ class ClientStore {
   bool CLIENTRECORDAPPENDED();
   // CLIENTRECORDRECALLED: takes back a retired record, current, locked, undeleted and blank.
   bool CLIENTRECORDRECALLED();
+  // A client on file without a code (another dBase program wrote it so) is given one as a new client
+  // is: chosen under the table's lock, past every code a client holds or the office's days, to-do
+  // lists and claims name, and written under the client's record lock. The client is the one
+  // record `record` held when it was shown as `shownName` ("Last, First"). The code, also one
+  // another station gave it meanwhile; nothing when none was given (the user told why; a client
+  // removed or renamed meanwhile told with `outcome`, what became of the user's action).
+  std::optional<std::string> giveCode(uint32_t record, std::string_view shownName, std::string_view outcome);
 
   tables::WorkArea& table() { return clients_; }
 
  private:
   using Columns = std::vector<std::pair<std::string, tables::Value>>;
   bool seekCode(std::string_view code);
+  // The codes of the name's prefix that the office's data name, read before any lock; nothing
+  // (the user told, under `headline`) while a day or list could not be read.
+  std::optional<CodesInUse> codesInUse(std::string_view firstName, std::string_view lastName,
+                                       const std::string& headline, const std::string& unknownWhy);
+  // The table's lock for the choice of a code (20 tries); false when another station held it.
+  bool tableLocked();
+  // What the user is told when the current record's lock was refused at every try.
+  std::string recordLockRefusal() const;
   bool takeNewRecord(const ClientForm& form, std::string& code);
+  std::optional<std::string> giveCodeUnderLock(uint32_t record, std::string_view shownName, std::string_view outcome);
   bool lockStoredClient(const std::string& code);
   bool saveStoredClient(const ClientForm& form, const ClientEditorState& state, const std::string& code);
   // Whether the locked record still holds the client `loaded` was read from (its name as then).
@@ -155,6 +174,10 @@ std::string noCodeLeftText();
 // known); its first line alone heads the words that name such a day (CodesInUse::notWholeText).
 std::string notAddedText();
 std::string notAddedHeadline();
+// The first line of what the user is told when a client on file without a code (shown as
+// `shownName`) could not be given one; and the words when no code of its name's prefix is free.
+std::string codeNotGivenHeadline(const std::string& shownName);
+std::string noCodeLeftForText(const std::string& shownName);
 // The text when a save could not be written (`reason`: the table's error); nothing of it stays.
 std::string saveFailedText(const std::string& reason);
 // The text for a save that an engine error ended: a file another station held through the whole

@@ -17,6 +17,9 @@
 //                                               and the number; every save it is told was stored
 //                                               goes to the file TOLD as "day DATE N" or
 //                                               "client CODE CITY"
+//   client_save_worker FOLDER give FROM TO      gives a code to each client from record FROM to
+//                                               record TO (either way), as a booking of a client
+//                                               without one does, and prints "RECORD CODE" for each
 //   client_save_worker FOLDER starts N          opens the tables as a start does and closes them
 //                                               again, N times, and prints "rewrites K": how many
 //                                               of those opens wrote the client index anew
@@ -26,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -36,6 +40,7 @@
 #include "clients/client_removal.h"
 #include "clients/client_store.h"
 #include "core/xstring.h"
+#include "data/client_record.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
 #include "platform/tables/work_area.h"
@@ -186,6 +191,16 @@ int main(int argc, char** argv) {
     result = store.SAVECLIENTDATA(form, state, added) && added ? 0 : 1;
   } else if (mode == "desk" && argc == 6) {
     result = deskAtWork(argv[3], std::atoi(argv[4]), argv[5], clients, store);
+  } else if (mode == "give" && argc == 5) {
+    const int from = std::atoi(argv[3]), to = std::atoi(argv[4]);
+    for (int r = from; result == 0; r += from <= to ? 1 : -1) {
+      clients.goTo(static_cast<uint32_t>(r));
+      const std::string shown = vt::lastNameFirst(text(clients, "FirstName"), text(clients, "LastName"));
+      const std::optional<std::string> code = store.giveCode(static_cast<uint32_t>(r), shown, "");
+      if (!code) result = 1;
+      else std::printf("%d %s\n", r, code->c_str());
+      if (r == to) break;
+    }
   } else if (mode == "starts" && argc == 4) {
     // The opening traces an index it writes anew; the console's grid is read after each start.
     vt::runState().Debugging = true;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "clients/client_editor_state.h"
 #include "clients/client_store.h"
@@ -199,6 +200,28 @@ TEST_F(ClientSave, StoredClientIsSoughtByItsCodeAndUpdated) {
   EXPECT_EQ(field("FirstName"), "Mary");
 }
 
+// Two clients another program wrote without a code; the second, loaded into the editor, its city
+// changed and updated: it is given a code of its own name and the change lands on it, the first
+// stays as it was.
+TEST_F(ClientSave, AClientWithoutACodeUpdatedIsGivenOne) {
+  appendClients(clients(), {{"", "Max", "Keller"}, {"", "Lena", "Vogt"}});
+  clients().goTo(2);
+  state.lIsNewClient = false;
+  ClientForm f = form("Lena", "Vogt");
+  f.loaded = clientSnapshot(clients());
+  f.record = 2;
+  f.city = "Z\x81rich";
+  clients().goTo(1);  // a look-up left the table on the other client
+  ASSERT_TRUE(save(f));
+  EXPECT_TRUE(alerts.empty() && notices.empty());
+  clients().goTo(2);
+  EXPECT_EQ(field("ClientID"), "VGTL0001");
+  EXPECT_EQ(field("City"), "Z\x81rich");
+  clients().goTo(1);
+  EXPECT_EQ(field("ClientID"), "");
+  EXPECT_EQ(field("City"), "");
+}
+
 // The client index damaged under the running station (its head overwritten by another program):
 // the user is told once, as the start names it, and the saves land, the codes sought by reading
 // the table; other programs read what was saved.
@@ -353,6 +376,48 @@ TEST_F(ClientSave, TwoStationsNeverShareACode) {
       "import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
       "\")\nt.open()\nprint(len(set(r.clientid for r in t)), len(t))");
   EXPECT_EQ(rows, "400 400\n");
+}
+
+// Clients another program wrote without a code, all of one name: two stations book them at once,
+// one from the first record on, the other from the last back. Each client is given one code, the
+// same one both stations book, and no two clients the same.
+TEST_F(ClientSave, TwoStationsGivingCodesToClientsWithoutOneAgreeAndNeverShareOne) {
+  constexpr int kClients = 30;
+  for (int i = 0; i < kClients; ++i) appendClients(clients(), {{"", "Lena", "Vogt"}});
+  dataTables().closeAll();
+  const std::string worker = std::string(VT_CLIENT_SAVE_WORKER) + " " + folder.path().string() + " give ";
+  int status[2] = {-1, -1};
+  std::string out[2];
+  std::thread backwards([&] { out[1] = runCommand(worker + std::to_string(kClients) + " 1", &status[1]); });
+  out[0] = runCommand(worker + "1 " + std::to_string(kClients), &status[0]);
+  backwards.join();
+  ASSERT_EQ(status[0], 0) << out[0];
+  ASSERT_EQ(status[1], 0) << out[1];
+
+  // What each station booked for each record, and what the table holds.
+  std::map<int, std::string> given[2];
+  for (int w = 0; w < 2; ++w) {
+    std::istringstream lines(out[w]);
+    int record = 0;
+    for (std::string code; lines >> record >> code;) given[w][record] = code;
+  }
+  EXPECT_EQ(given[0], given[1]);
+  const std::string rows = runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                                     "\")\nt.open()\nfor r in t: print(r.clientid.strip())");
+  std::istringstream stored(rows);
+  std::set<std::string> codes;
+  int record = 0;
+  for (std::string code; std::getline(stored, code);) {
+    ++record;
+    EXPECT_EQ(given[0][record], code) << record;
+    codes.insert(code);
+  }
+  EXPECT_EQ(record, kClients) << rows;
+  EXPECT_EQ(codes.size(), size_t(kClients));
+  EXPECT_EQ(*codes.begin(), "VGTL0001");
+  EXPECT_EQ(*codes.rbegin(), "VGTL0030");
+  const std::vector<std::string> keys = tagKeys("Clients.CDX", "ClientCode");
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()), codes);
 }
 
 // Two stations save clients while a third starts (opens the tables, judging whether the client

@@ -63,6 +63,7 @@ struct ClientEditorControls {
   std::string commentsText;
   // The stored client as the form was filled from it (update mode): what the save compares with.
   std::optional<ClientSnapshot> loadedClient;
+  uint32_t loadedRecord = 0;  // its record
   SLEPic* oSpouseFN = nullptr;
   SLEPic* oSpouseLN = nullptr;
   SLEPic* oSpouseDOB = nullptr;

@@ -130,6 +130,7 @@ int LOADGETSFROMDATABASE(std::optional<bool> quiet) {
   c->oWindow->setTitle(updateModeTitle(textOf(clients, "ClientID")));
   c->oWindow->setProperty("vtClientId", toQt(textOf(clients, "ClientID")));
   c->loadedClient = clientSnapshot(clients);
+  c->loadedRecord = clients.eof() ? 0 : clients.recNo();
 
   setText(c->oFirstName, AllTrim(textOf(clients, "FirstName")));
   setText(c->oLastName, AllTrim(textOf(clients, "LastName")));
@@ -296,6 +297,7 @@ int GETRESET() {
   c->oWindow->setTitle(addModeTitle());
   c->oWindow->setProperty("vtClientId", QString());
   c->loadedClient.reset();
+  c->loadedRecord = 0;
 
   QThread::msleep(100);
   DING();
@@ -344,6 +346,7 @@ ClientForm editorForm() {
   const Settings& s = settings();
   f.clientId = c->oWindow->property("vtClientId").toString().toStdString();
   f.loaded = c->loadedClient;
+  f.record = c->loadedRecord;
   f.firstName = fieldText(c->oFirstName);
   f.lastName = fieldText(c->oLastName);
   f.address1 = fieldText(c->oAddress1);

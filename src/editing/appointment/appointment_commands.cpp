@@ -11,6 +11,8 @@
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "app/process_events.h"
+#include "clients/client_store.h"
 #include "clients/editor/client_locator.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
@@ -60,6 +62,12 @@ std::function<ScheduleColumn*(int, int)>& appointmentColumnSource() {
 
 namespace appt {
 
+namespace {
+
+std::string notBookedChooseAgain() { return "Nothing Was Booked.|Please Choose the " + settings().cClientLabel + " Again."; }
+
+}  // namespace
+
 bool AppointmentEditor::okToSaveAppt() {
   const Settings& s = settings();
   SaveCheckInput in;
@@ -67,6 +75,7 @@ bool AppointmentEditor::okToSaveAppt() {
   in.clientText = client_ ? fromQt(client_->text()) : session_.aClientData.name;
   in.clientAtEnd = clientAtEnd();
   in.clientCode = session_.aClientData.code;
+  in.clientOnFile = session_.aClientData.record != 0;
   in.typeText = viewOnly_ ? fromQt(fixedType_->text()) : fromQt(type_->currentText());
   in.newBooking = newBooking_;
   in.doubleBookWarning = s.DoubleBookWarning;
@@ -87,6 +96,7 @@ bool AppointmentEditor::okToSaveAppt() {
   hooks.clientAlert = [this] { return clientAlert(); };
   hooks.alreadyScheduled = [this](const std::string& code) { return alreadyScheduled(code); };
   hooks.clientReplaced = [this] { return chosenClientReplaced(); };
+  hooks.giveCode = [this] { return giveChosenClientCode(); };
   return okToSave(in, hooks, s.cClientLabel, s.cTypeLabel, session_.lHasAlertField.value_or(false));
 }
 
@@ -105,8 +115,12 @@ bool AppointmentEditor::chosenClientReplaced() {
   // Whichever way the client was chosen (the type-ahead, the look-up list, the wheel, a client just
   // added), it is booked only while its code still names it under the name chosen.
   if (clientStillOnFile(*req_.clients, chosen.code, chosen.name)) return false;
-  alertOverWindow(this, clientChangedText(chosen.name, "Nothing Was Booked.|Please Choose the " + settings().cClientLabel + " Again."),
-                  1004, "Whistle.Wav");
+  alertOverWindow(this, clientChangedText(chosen.name, notBookedChooseAgain()), 1004, "Whistle.Wav");
+  forgetChosenClient();
+  return true;
+}
+
+void AppointmentEditor::forgetChosenClient() {
   session_.aClientData = {};
   if (client_) {
     client_->clear();
@@ -114,7 +128,24 @@ bool AppointmentEditor::chosenClientReplaced() {
     setColours(client_, 1, 0);
     client_->setFocus(Qt::OtherFocusReason);
   }
-  return true;
+}
+
+std::optional<std::string> AppointmentEditor::giveChosenClientCode() {
+  ClientStoreHooks hooks;
+  // Over the editor: another station's window may stand beside it.
+  hooks.alert = [this](const std::string& text) { alertOverWindow(this, text, 1004, "Whistle.Wav"); };
+  hooks.notice = [this](const std::string& text) {
+    alertOverWindow(this, text, 1004, "Whistle.Wav");
+    forgetChosenClient();
+  };
+  ClientStore store(*req_.clients, hooks);
+  const ClientChoice chosen = session_.aClientData;
+  const std::optional<std::string> code = store.giveCode(chosen.record, chosen.name, notBookedChooseAgain());
+  if (code) {
+    session_.aClientData.code = *code;
+    noteProcessEvent("appointment client given " + *code);
+  }
+  return code;
 }
 
 bool AppointmentEditor::alreadyScheduled(const std::string& code) {

@@ -418,7 +418,7 @@ void AppointmentEditor::clientKey(FindKey key) {
 void AppointmentEditor::wheelOnClient(int steps) {
   cursor_->skip(steps);
   if (cursor_->atEnd()) return;
-  session_.aClientData = {cursor_->displayName(), cursor_->code()};
+  session_.aClientData = {cursor_->displayName(), cursor_->code(), cursor_->recordNumber()};
   client_->setText(toQt(session_.aClientData.name));
   client_->deselect();
   client_->setCursorPosition(static_cast<int>(client_->text().size()));

@@ -95,6 +95,10 @@ class AppointmentEditor : public QDialog {
   bool alreadyScheduled(const std::string& code);
   // The client chosen is no longer on file as chosen: the user is told and chooses again.
   bool chosenClientReplaced();
+  // The client chosen, on file without a code, is given one (see ClientStore::giveCode).
+  std::optional<std::string> giveChosenClientCode();
+  // The field empties for the user to choose the client again.
+  void forgetChosenClient();
   void editClientNotes(QWidget* owner);
   void commentsMenu(const QPoint& pos);
   void wheelOnClient(int steps);

@@ -111,12 +111,12 @@ FindOutcome autoFind(FindKey key, FindField& field, ClientCursor& clients) {
     if (key == FindKey::Up || key == FindKey::Down) {
       clients.skip(key == FindKey::Up ? -1 : 1);
       out.chose = true;
-      out.choice = clients.atEnd() ? ClientChoice{} : ClientChoice{clients.displayName(), clients.code()};
+      out.choice = clients.atEnd() ? ClientChoice{} : ClientChoice{clients.displayName(), clients.code(), clients.recordNumber()};
       t = out.choice.name;
       n = static_cast<int>(t.size());
     } else if (clients.seekName(Upper(t))) {
       out.chose = true;
-      out.choice = {clients.displayName(), clients.code()};
+      out.choice = {clients.displayName(), clients.code(), clients.recordNumber()};
       t = out.choice.name;
       field.missed = false;
       field.cargo = clients.recordNumber();
@@ -164,20 +164,26 @@ bool okToSave(const SaveCheckInput& in, const SaveCheckHooks& h, std::string_vie
       return false;
     }
   }
+  std::string code = in.clientCode;
   // Never a booking with an empty key (a cancelled "Add New", a client no longer on file).
-  if (in.clientCode.empty()) {
+  if (code.empty() && !(in.clientOnFile && h.giveCode)) {
     h.alert(clientRequiredText(clientLabel));
     return false;
   }
-  // Nothing is booked to another client than the one chosen.
-  if (h.clientReplaced && h.clientReplaced()) return false;
+  // Nothing is booked to another client than the one chosen (giving a code looks for itself).
+  if (!code.empty() && h.clientReplaced && h.clientReplaced()) return false;
   if (in.typeText.empty()) {
     h.alert(typeRequiredText(typeLabel));
     return false;
   }
-  if (hasAlertField && h.alertActive && h.alertActive(in.clientCode) && h.clientAlert && h.clientAlert())
+  if (code.empty()) {
+    const std::optional<std::string> given = h.giveCode();
+    if (!given) return false;
+    code = *given;
+  }
+  if (hasAlertField && h.alertActive && h.alertActive(code) && h.clientAlert && h.clientAlert())
     return false;
-  if (in.newBooking && in.doubleBookWarning && h.alreadyScheduled && h.alreadyScheduled(in.clientCode))
+  if (in.newBooking && in.doubleBookWarning && h.alreadyScheduled && h.alreadyScheduled(code))
     return false;
   if (in.selectedLength >= 0 && !in.selectedEnabled) {
     h.alert(std::string(kLengthNotAvailableText));

@@ -88,6 +88,8 @@ class ClientCursor {
 struct ClientChoice {
   std::string name;
   std::string code;
+  // Its record: a client another program wrote without a code is found by it, and given one.
+  uint32_t record = 0;
   friend bool operator==(const ClientChoice&, const ClientChoice&) = default;
 };
 
@@ -124,6 +126,7 @@ struct SaveCheckInput {
   std::string clientText;      // the client field's text
   bool clientAtEnd = false;    // the last search found nothing
   std::string clientCode;      // aClientData's code
+  bool clientOnFile = false;   // the client chosen is on file (also without a code)
   std::string typeText;
   bool newBooking = true;      // the row's key is empty
   bool doubleBookWarning = true;
@@ -145,9 +148,13 @@ struct SaveCheckHooks {
   // True when the client chosen is no longer the client of its code as it was chosen (deleted or
   // renamed at another station, or replaced by a client given its code); the user was told.
   std::function<bool()> clientReplaced;
+  // A client on file without a code (another program wrote it so) is given one, as a new client
+  // is: the code, or nothing when none was given (the user was told why).
+  std::function<std::optional<std::string>()> giveCode;
 };
 
-// OKTOSAVEAPPT: runs the checks in order and stops at the first refusal.
+// OKTOSAVEAPPT: runs the checks in order and stops at the first refusal. A client without a code is
+// given one once the checks that need no code passed, and the others run with it.
 bool okToSave(const SaveCheckInput& in, const SaveCheckHooks& hooks, std::string_view clientLabel,
               std::string_view typeLabel, bool hasAlertField);
 

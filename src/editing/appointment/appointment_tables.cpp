@@ -112,7 +112,7 @@ uint32_t ClientTableCursor::recordNumber() const { return clients_.eof() ? 0 : c
 
 ClientChoice currentClient(WorkArea& clients) {
   if (clients.eof()) return {};
-  return {CLIENTLASTNAMEFIRST(clients), Trim(text(clients, "ClientID"))};
+  return {CLIENTLASTNAMEFIRST(clients), Trim(text(clients, "ClientID")), clients.recNo()};
 }
 
 bool hasAlertFields(const WorkArea& clients) {

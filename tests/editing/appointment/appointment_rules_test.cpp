@@ -173,7 +173,7 @@ TEST(ApptTypeAhead, CompletesMarksMissesAndRecovers) {
   EXPECT_EQ(f.text, "Smith, John");
   EXPECT_EQ(f.markStart, 1);
   EXPECT_EQ(f.markLength, 10);
-  EXPECT_EQ(o.choice, (ClientChoice{"Smith, John", "SMITJOHN"}));
+  EXPECT_EQ(o.choice, (ClientChoice{"Smith, John", "SMITJOHN", 2}));
   EXPECT_EQ(f.cargo, 2u);
   typeChar('m', f, c);
   EXPECT_EQ(f.text, "Smith, John");
@@ -238,6 +238,7 @@ TEST(ApptTypeAhead, DownPastTheLastLeavesNoClient) {
 struct Recorder {
   std::vector<std::string> log;
   bool alertSet = false, cancelAlert = false, declineDouble = false;
+  std::optional<std::string> given = "VGTL0003";
   SaveCheckHooks hooks() {
     SaveCheckHooks h;
     h.click = [this] { log.push_back("click"); };
@@ -255,6 +256,10 @@ struct Recorder {
     h.alreadyScheduled = [this](const std::string& code) {
       log.push_back("scan " + code);
       return declineDouble;
+    };
+    h.giveCode = [this] {
+      log.push_back("give code");
+      return given;
     };
     return h;
   }
@@ -280,6 +285,14 @@ TEST(ApptChecks, OrderAndFirstRefusal) {
        true, {"click", "alert flag SMITJOHN"}},
       {"after a miss", [](SaveCheckInput& i, Recorder&) { i.clientAtEnd = true; }, false, {"click", "clink", "focus client"}},
       {"empty code after a cancelled add", [](SaveCheckInput& i, Recorder&) { i.clientCode.clear(); }, false, {"click", nameAlert}},
+      // A client on file without a code is given one once the type is there, and checked with it.
+      {"a client without a code", [](SaveCheckInput& i, Recorder&) { i.clientCode.clear(); i.clientOnFile = true; }, true,
+       {"click", "give code", "alert flag VGTL0003", "scan VGTL0003"}},
+      {"no code could be given", [](SaveCheckInput& i, Recorder& r) { i.clientCode.clear(); i.clientOnFile = true; r.given.reset(); },
+       false, {"click", "give code"}},
+      {"without a type no code is given",
+       [](SaveCheckInput& i, Recorder&) { i.clientCode.clear(); i.clientOnFile = true; i.typeText.clear(); }, false,
+       {"click", "alert An Appointment Purpose is Required to Schedule an Appointment!"}},
       {"empty type", [](SaveCheckInput& i, Recorder&) { i.typeText.clear(); }, false,
        {"click", "alert An Appointment Purpose is Required to Schedule an Appointment!"}},
       {"alert cancelled", [](SaveCheckInput&, Recorder& r) { r.alertSet = r.cancelAlert = true; }, false,
