@@ -325,15 +325,13 @@ bool CLIENTFIELDVALID(SLEPic* field) {
   const char type = m.DataType;
   bool accepted = true;
   double number = 0;
-  if (m.HoldsDataAsSet()) {
-    // Still as stored: kept as it stands, within today's limits or not (see field_checks.h).
+  // A value still as stored is kept as it stands, within today's limits or not (see field_checks.h).
+  const bool asStored = m.HoldsDataAsSet();
+  if (type == 'N') {
     const FieldValue v = m.GetData();
     number = valueKind(v) == 'N' ? std::get<double>(v) : 0;
-  } else if (type == 'N') {
-    const FieldValue v = m.GetData();
-    number = valueKind(v) == 'N' ? std::get<double>(v) : 0;
-    accepted = clientFieldWithinLimits(*def, 'N', number, {}, false);
-  } else if (type == 'D') {
+    accepted = asStored || clientFieldWithinLimits(*def, 'N', number, {}, false);
+  } else if (type == 'D' && !asStored) {
     const bool empty = AllTrim(StrTran(m.EditBuffer(), "/", "")).empty();
     if (!empty) {
       ASSUMECURRENTYEAR(m, clientFieldsToday()());

@@ -8,10 +8,10 @@
 
 #include "app/branding.h"
 #include "app/prefs.h"
+#include "app/process_events.h"
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
-#include "app/process_events.h"
 #include "clients/client_store.h"
 #include "clients/editor/client_locator.h"
 #include "core/qt_text.h"
