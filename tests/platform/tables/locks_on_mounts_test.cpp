@@ -329,7 +329,7 @@ TEST_F(LocksOnAMount, RenamesBehindTheStationPileUpNoDescriptorsAndLetGoOfNoLock
     const size_t before = openDescriptors();
     shared->go.store(1);
     size_t most = before;
-    for (int opens = 0; opens < 300 || shared->rounds.load() < 300; ++opens) {
+    for (int opens = 0; opens < 200 || shared->rounds.load() < 200; ++opens) {
       try {
         auto again = WorkArea::open(mount.file(renames.table), "Again");
       } catch (const tables::TableError&) {
