@@ -3,8 +3,8 @@
 // area, a search of every memo through the read-only bulk path, and a LOCATE over every memo, each
 // also after every memo was written again in a shuffled order, bound to SQLite's LIKE and to their
 // own time over memos in record order), a locked record update, an
-// append, a plain field read, and an open of a table a station holds open, in records (opens)
-// per second; SQLite on the same data in the same
+// append, a plain field read, and an open of a table a station holds open and of one no handle
+// holds, in records (opens) per second; SQLite on the same data in the same
 // process (a file database in WAL mode, prepared statements) is the reference for ratios, and a
 // memchr pass over the texts in memory the floor for the search.
 #include <benchmark/benchmark.h>
@@ -281,6 +281,25 @@ void BM_OpenBesideAStation(benchmark::State& state) {
   state.counters["opens/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OpenBesideAStation)->UseRealTime();
+
+// A table opened and closed again that no handle holds, each pass a first open of it, while the
+// station holds another table open: on a mount that forwards locks, each pass opens the name anew.
+void BM_OpenOfATableNoHandleHolds(benchmark::State& state) {
+  const fs::path held = folder().path / "Held.DBF", file = folder().path / "Alone.DBF";
+  WorkArea::create(held, {{"ACCTID", 'C', 8, 0}});
+  WorkArea::create(file, {{"ACCTID", 'C', 8, 0}, {"APPTDATE", 'C', 8, 0}});
+  {
+    auto filling = WorkArea::open(file, "Filling");
+    for (int i = 0; i < 10; ++i) filling->appendBlank();
+  }
+  auto station = WorkArea::open(held, "Station");
+  for (auto _ : state) {
+    auto pass = WorkArea::open(file, "Pass");
+    benchmark::DoNotOptimize(pass->recCount());
+  }
+  state.counters["opens/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OpenOfATableNoHandleHolds)->UseRealTime();
 
 #ifdef VT_HAVE_SQLITE
 // The same data in SQLite, written row by row without a surrounding transaction and without

@@ -57,6 +57,10 @@ constexpr int kSteadyRounds = 1000;
 [[noreturn]] void cannotOpen(const std::filesystem::path& p, int err, const char* what = "cannot open") {
   switch (err) {
     case ENOENT: throw TableError(TableErrc::FileNotFound, p.string(), err);
+    case EBUSY:
+      throw TableError(TableErrc::SharingViolation,
+                       p.string() + " is being renamed by another program: it opens once that program leaves it in place",
+                       err);
     case ELOOP: throw TableError(TableErrc::Io, "a symbolic link stands at " + p.string() + ": not opened", err);
     case EINVAL:
     case EISDIR:
@@ -495,6 +499,9 @@ class PosixFile final : public File {
   }
 
   bool stillNamed(const std::filesystem::path& name) override {
+    // On a FUSE mount a look at the descriptor tells what its name leads to now: the file it was
+    // opened on is known where it was opened.
+    if (const std::optional<bool> named = descriptorStillNamed(fd_, name)) return *named;
     struct stat mine {};
     struct stat named {};
     if (::fstat(fd_, &mine) != 0 || ::stat(name.c_str(), &named) != 0) return false;
@@ -739,10 +746,9 @@ void openFilesThrough(FileOpener* files) { filesInstead = files; }
 namespace {
 
 // The regular file `path` opened with `mode` (O_RDONLY, O_RDWR) as openRegularFile does, or a
-// descriptor of it the process keeps open for its locks (see ProcessLocks), which then serves.
+// descriptor of it the process has on a FUSE mount (see ProcessLocks), which then serves.
 int openKeptOrAnew(const std::filesystem::path& path, int mode) {
-  const int kept = takeDescriptorKeptForLocks(path, mode);
-  return kept >= 0 ? kept : openRegularFile(path, mode);
+  return openNamedDescriptor(path, mode, true, [&](bool*) { return openRegularFile(path, mode); });
 }
 
 }  // namespace
@@ -766,7 +772,11 @@ std::unique_ptr<File> openShared(const std::filesystem::path& path, bool truncat
   // emptied only when it is a regular file.
   // The stations of an office share what is made in their folder.
   bool made = false;
-  const int fd = openSharedFile(path, O_RDWR, false, &made);
+  const int fd = openNamedDescriptor(path, O_RDWR, false, [&](bool* making) {
+    const int opened = openSharedFile(path, O_RDWR, false, making);
+    made = *making;
+    return opened;
+  });
   if (fd < 0) {
     if (errno == ENOENT) throw TableError(TableErrc::FileNotFound, "no folder for " + path.string(), errno);
     cannotOpen(path, errno, "cannot create");

@@ -126,7 +126,9 @@ class File {
 // it, a handle still takes no lock that another handle of the process holds in a conflicting way,
 // lets go of no byte another handle holds, and a descriptor is kept open while the process holds
 // a lock on its file (however many wait so): it is closed once none is held there, or serves the
-// next open of the file while the folder itself still names that file.
+// next open of the file while the folder itself still names that file. Such a mount cannot tell
+// which file a descriptor is of (a look at it tells what its name leads to now): the file is the
+// one the folder named when the table layer opened it (see process_locks.cpp).
 //
 // Takes a shared (`exclusive` false) or exclusive lock of `length` bytes at `offset` (0: to the
 // end) without waiting: false with errno EAGAIN when another handle, of this process or another,

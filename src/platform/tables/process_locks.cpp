@@ -17,6 +17,19 @@
 // handle of the process holds a lock on the file: it waits, and is closed once no lock of the
 // process is held there any more, or serves the next open of the file (while the folder itself
 // still names it).
+//
+// Which file a descriptor on such a mount is of, the mount does not tell: it knows its files by
+// their names, so a look at a descriptor (fstat) tells what its name leads to now, which is
+// another file once another program renamed one in its place, and nothing once the name is gone.
+// The file a descriptor was opened on is what the folder named at the open: a descriptor of the
+// mount is opened here, between two looks at the name asked afresh, and is taken for that file
+// only when both found it and nothing but its bytes changed in between (a rename, a link or a
+// change of mode would show in its change time); it is known by that file from then on. One the
+// two looks cannot place may be of any file the name led to meanwhile: it is closed only where the
+// process holds no lock on that mount, else kept aside until none of the locks held then is left,
+// and the open is made again, or refused while the name keeps changing (so that renames behind
+// the station cannot pile descriptors up). An open of a file the process has a descriptor of takes
+// that one (a second descriptor of it: dup), without opening the name again.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,10 +38,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -89,10 +105,65 @@ int setLock(int fd, int command, uint64_t offset, uint64_t end, short type, stru
   return 0;
 }
 
+// The regular file a name leads to, not through a link, and when it last changed.
+struct Named {
+  FileId file;
+  struct statx_timestamp changed;   // any change: its bytes, its names, its mode
+  struct statx_timestamp modified;  // its bytes
+};
+
+bool operator==(const struct statx_timestamp& a, const struct statx_timestamp& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// What `path` leads to as the file system behind a mount has it now; nothing, with errno as an
+// open of the name would give it, where no regular file stands there (ELOOP for a link, EINVAL
+// for a folder, pipe or device).
+std::optional<Named> namedAt(const std::filesystem::path& path) {
+  struct statx sx {};
+  constexpr unsigned kAsked = STATX_TYPE | STATX_INO | STATX_CTIME | STATX_MTIME;
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, kAsked, &sx) != 0)
+    return std::nullopt;
+  if ((sx.stx_mask & kAsked) != kAsked || !S_ISREG(sx.stx_mode)) {
+    errno = (sx.stx_mask & STATX_TYPE) && S_ISLNK(sx.stx_mode) ? ELOOP : EINVAL;
+    return std::nullopt;
+  }
+  return Named{FileId{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino}, sx.stx_ctime, sx.stx_mtime};
+}
+
+// The device a folder's files lie on; 0 when it cannot be told.
+dev_t deviceOf(const std::filesystem::path& folder) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, folder.empty() ? "." : folder.c_str(), AT_STATX_SYNC_AS_STAT, 0, &sx) != 0) return 0;
+  return makedev(sx.stx_dev_major, sx.stx_dev_minor);
+}
+
+// Whether the name led to `after`'s file all the while since `before` was seen: the same file, of
+// which nothing but its bytes changed in between. A write sets a file's change time to its time
+// of modification; a rename, a link or a change of mode sets the change time alone.
+bool namedAllAlong(const Named& before, const Named& after) {
+  if (after.file != before.file) return false;
+  if (after.changed == before.changed) return true;
+  return !(after.modified == before.modified) && after.changed == after.modified;
+}
+
 struct HandleLocks {
   FileId file;
   bool forwarded = false;  // on a FUSE mount, where the mount's process may hold the locks
   Pieces held;
+};
+
+// A descriptor of such a mount opened here, with the file the folder named at its open.
+struct Opened {
+  FileId file;
+  int accessMode;
+};
+
+// A descriptor no look could place, kept open while a lock the process held on its mount when it
+// was opened is still held.
+struct SetAside {
+  int fd;
+  std::set<FileId> lockedThen;
 };
 
 class ProcessLocks {
@@ -145,19 +216,20 @@ class ProcessLocks {
   // Whether another handle holds a lock over any of the bytes that conflicts with a shared
   // (`exclusive` false) or exclusive lock, asked by taking one and letting it go at once: a
   // mount's answer to a question may be one it keeps from before. Where this handle holds some of
-  // the bytes itself, a try would change its own lock, and the system is asked instead.
+  // the bytes itself, a try would change its own lock, and the system is asked instead (after
+  // the process's other handles of the file, whose locks on such a mount are the mount's own).
   bool heldElsewhere(int fd, uint64_t offset, uint64_t length, bool exclusive, bool& untold) {
     const uint64_t end = endOf(offset, length);
     const short type = exclusive ? F_WRLCK : F_RDLCK;
     untold = false;
     std::unique_lock hold(mutex_);
     HandleLocks& h = handle(fd);
+    if (h.forwarded && heldByOthers(fd, h.file, offset, end, !exclusive)) return true;
     if (overlaps(h.held, offset, end)) {
       struct flock asked {};
       untold = setLock(fd, F_OFD_GETLK, offset, end, type, &asked) != 0;
       return untold || asked.l_type != F_UNLCK;
     }
-    if (h.forwarded && heldByOthers(fd, h.file, offset, end, !exclusive)) return true;
     if (const int error = setLock(fd, F_OFD_SETLK, offset, end, type); error != 0) {
       untold = error != EAGAIN && error != EACCES;
       return true;
@@ -180,86 +252,173 @@ class ProcessLocks {
       else setLock(fd, F_OFD_SETLK, 0, kToTheEnd, F_UNLCK);
       byFile_[it->second.file].erase(fd);
       handles_.erase(it);
+    } else if (const auto at = opened_.find(fd); at != opened_.end()) {
+      file = at->second.file;
+      forwarded = true;
     } else if (!lockedFiles_.empty()) {
       // A descriptor that never took a lock (a second handle that only reads) is looked at only
-      // while the process holds locks on such a mount.
+      // while the process holds locks on such a mount. One that cannot be looked at any more
+      // (its name gone) may be of any file there.
       struct stat st {};
-      if (::fstat(fd, &st) == 0) file = FileId{st.st_dev, st.st_ino};
-      forwarded = file && lockedFiles_.count(*file) != 0;
+      if (::fstat(fd, &st) == 0) {
+        file = FileId{st.st_dev, st.st_ino};
+        forwarded = lockedFiles_.count(*file) != 0;
+      } else if (cachedPagesGoStale(fd)) {
+        setAsideOrClose(fd, 0);
+        return;
+      }
     }
     if (forwarded && file && heldOnFile(*file)) {
       keepWaiting(*file, fd);
       return;
     }
-    ::close(fd);
+    closeNow(fd);
     if (file) {
       if (const auto it = byFile_.find(*file); it != byFile_.end() && it->second.empty()) byFile_.erase(it);
       closeWaitingIfFree(*file);
     }
   }
 
-  // A descriptor of the file at `path` opened with `accessMode` that waits to be closed, taken
-  // out of the waiting ones for a new handle; -1 when none. Only while the folder itself names
-  // that file: a look at the name through the mount is answered from what the mount learnt of it
-  // (for a second, or as long as it was told), and a file another program renamed into its place
-  // meanwhile would get the descriptor of the file it replaced, and that handle's saves would go
-  // there. So a descriptor found by such a look is taken only once the folder, asked afresh,
-  // still names its file: the mount then asks the folder behind it (bindfs looks the name up there
-  // anew), and a new open gets what the folder names.
-  int reuse(const std::filesystem::path& path, int accessMode) {
-    {
+  // The regular file `path` opened with `accessMode` (O_RDONLY, O_RDWR) by `open`, which gives a
+  // descriptor or -1 with errno (and tells whether it made the file). On a FUSE mount: a
+  // descriptor of the file the process has (one kept waiting, else a second of one in use) where
+  // `ownFirst` and the folder names such a file, else one opened anew between two looks at the
+  // name (see the top of this file); -1 with errno EBUSY while the name keeps changing.
+  int open(const std::filesystem::path& path, int accessMode, bool ownFirst, const std::function<int(bool*)>& opener) {
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+      const bool onMount = mountKnown() && isMount(deviceOf(path.parent_path()));
+      std::optional<Named> before;
+      if (onMount) {
+        // A name that leads to no file is not opened (a file another program renames to it now
+        // could not be told from one it renamed away meanwhile), unless the open makes it.
+        before = namedAt(path);
+        if (!before && (ownFirst || errno != ENOENT)) return -1;
+        if (before && ownFirst)
+          if (const int own = descriptorOf(*before, accessMode); own >= 0) return own;
+        if (before && !steady(path, *before)) {
+          errno = EBUSY;
+          return -1;
+        }
+      }
+      bool made = false;
+      const int fd = opener(&made);
+      if (fd < 0) return -1;
+      if (!onMount && !cachedPagesGoStale(fd)) return fd;
+      struct stat st {};
+      const dev_t device = ::fstat(fd, &st) == 0 ? st.st_dev : 0;
+      std::optional<Named> after;
+      if (made && device != 0) after = Named{FileId{st.st_dev, st.st_ino}, {}, {}};
+      else if (before) after = namedAt(path);
       std::lock_guard hold(mutex_);
-      if (waiting_.empty()) return -1;
+      if (!onMount) {
+        // The first descriptor of a mount the process has: opened again with the looks.
+        if (device != 0) mounts_.insert(device);
+        setAsideOrClose(fd, device);
+        continue;
+      }
+      if (after && (made || namedAllAlong(*before, *after))) {
+        opened_[fd] = Opened{after->file, accessMode};
+        unsteady_.erase(path.string());
+        return fd;
+      }
+      if (before) unsteady_[path.string()] = Unsteady{after ? *after : *before, std::chrono::steady_clock::now()};
+      setAsideOrClose(fd, device);
     }
-    const std::optional<FileId> seen = regularFileAt(path, false);
-    if (!seen || !waitingFor(*seen)) return -1;
-    if (regularFileAt(path, true) != seen) return -1;
-    std::lock_guard hold(mutex_);
-    const auto it = waiting_.find(*seen);
-    if (it == waiting_.end()) return -1;
-    for (auto w = it->second.begin(); w != it->second.end(); ++w) {
-      const int flags = ::fcntl(*w, F_GETFL);
-      if (flags < 0 || (flags & O_ACCMODE) != accessMode) continue;
-      const int fd = *w;
-      it->second.erase(w);
-      if (it->second.empty()) waiting_.erase(it);
-      --waitingCount_;
-      return fd;
-    }
+    errno = EBUSY;
     return -1;
   }
 
-  // Descriptors of the process kept open for their file's locks (for tests).
+  // Whether the descriptor is still of the file the folder names `name`; nothing where it was not
+  // opened on a FUSE mount here.
+  std::optional<bool> stillNamed(int fd, const std::filesystem::path& name) {
+    std::optional<FileId> file;
+    {
+      std::lock_guard hold(mutex_);
+      const auto it = opened_.find(fd);
+      if (it == opened_.end()) return std::nullopt;
+      file = it->second.file;
+    }
+    const std::optional<Named> named = namedAt(name);
+    return named && named->file == *file;
+  }
+
+  // Descriptors of the process kept open for their file's locks, waiting or set aside (for tests).
   size_t waiting() {
     std::lock_guard hold(mutex_);
-    return waitingCount_;
+    return waitingCount_ + setAside_.size();
   }
 
  private:
-  // The regular file the name leads to, not through a link (nothing for anything else), as the
-  // mount has it in mind or (`afresh`) as the file system behind it has it now.
-  static std::optional<FileId> regularFileAt(const std::filesystem::path& path, bool afresh) {
-    struct statx sx {};
-    const int flags = AT_SYMLINK_NOFOLLOW | (afresh ? AT_STATX_FORCE_SYNC : AT_STATX_SYNC_AS_STAT);
-    constexpr unsigned kAsked = STATX_TYPE | STATX_INO;
-    if (::statx(AT_FDCWD, path.c_str(), flags, kAsked, &sx) != 0 || (sx.stx_mask & kAsked) != kAsked ||
-        !S_ISREG(sx.stx_mode))
-      return std::nullopt;
-    return FileId{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+  // How often an open tries again where it could not tell which file it opened.
+  static constexpr int kOpenAttempts = 3;
+  // How long a name an open could not tell the file of must lead to one file before it is opened
+  // anew: far longer than an open takes, and than another program's renames pause for.
+  static constexpr std::chrono::seconds kSteadyFor{1};
+
+  // A name an open could not tell the file of: what it led to when seen last, and since when.
+  struct Unsteady {
+    Named named;
+    std::chrono::steady_clock::time_point since;
+  };
+
+  bool mountKnown() {
+    std::lock_guard hold(mutex_);
+    return !mounts_.empty();
+  }
+  bool isMount(dev_t device) {
+    std::lock_guard hold(mutex_);
+    return device != 0 && mounts_.count(device) != 0;
   }
 
-  bool waitingFor(const FileId& file) {
+  // Whether a new descriptor may be opened at `path`, seen afresh as `now`: where an open of the
+  // name could not tell its file, not before the name has led to one file for kSteadyFor (it is
+  // seen again at each try), so that a name another program keeps renaming is not opened again
+  // and again, each open leaving a descriptor that cannot be closed.
+  bool steady(const std::filesystem::path& path, const Named& now) {
     std::lock_guard hold(mutex_);
-    return waiting_.count(file) != 0;
+    const auto it = unsteady_.find(path.string());
+    if (it == unsteady_.end()) return true;
+    const auto at = std::chrono::steady_clock::now();
+    if (!namedAllAlong(it->second.named, now)) it->second = Unsteady{now, at};
+    return at - it->second.since >= kSteadyFor;
+  }
+
+  // A descriptor of the file `named` opened with `accessMode` that the process has: one kept
+  // waiting, taken out of the waiting ones, else a second descriptor of one in use; -1 when none.
+  int descriptorOf(const Named& named, int accessMode) {
+    std::lock_guard hold(mutex_);
+    if (const auto it = waiting_.find(named.file); it != waiting_.end())
+      for (auto w = it->second.begin(); w != it->second.end(); ++w) {
+        const auto at = opened_.find(*w);
+        if (at == opened_.end() || at->second.accessMode != accessMode) continue;
+        const int fd = *w;
+        it->second.erase(w);
+        if (it->second.empty()) waiting_.erase(it);
+        --waitingCount_;
+        return fd;
+      }
+    for (const auto& [fd, opened] : opened_)
+      if (opened.file == named.file && opened.accessMode == accessMode) {
+        const Opened same = opened;
+        const int second = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (second >= 0) opened_[second] = same;
+        return second;
+      }
+    return -1;
   }
 
   HandleLocks& handle(int fd) {
     const auto it = handles_.find(fd);
     if (it != handles_.end()) return it->second;
     HandleLocks& h = handles_[fd];
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) h.file = FileId{st.st_dev, st.st_ino};
-    h.forwarded = cachedPagesGoStale(fd);
+    if (const auto at = opened_.find(fd); at != opened_.end()) {
+      h.file = at->second.file;
+      h.forwarded = true;
+    } else {
+      struct stat st {};
+      if (::fstat(fd, &st) == 0) h.file = FileId{st.st_dev, st.st_ino};
+      h.forwarded = cachedPagesGoStale(fd);
+    }
     byFile_[h.file].insert(fd);
     return h;
   }
@@ -316,6 +475,21 @@ class ProcessLocks {
     ++waitingCount_;
   }
 
+  // A descriptor of the mount `device` (0: of any) that may be of a file the process holds locks
+  // on: kept aside while any of them is held (closing it could let go of them), else closed.
+  void setAsideOrClose(int fd, dev_t device) {
+    std::set<FileId> locked;
+    for (const FileId& file : lockedFiles_)
+      if (device == 0 || file.first == device) locked.insert(file);
+    if (locked.empty()) closeNow(fd);
+    else setAside_.push_back(SetAside{fd, std::move(locked)});
+  }
+
+  void closeNow(int fd) {
+    opened_.erase(fd);
+    ::close(fd);
+  }
+
   // Whether a handle of the process holds a lock on the file.
   bool heldOnFile(const FileId& file) {
     if (const auto it = byFile_.find(file); it != byFile_.end())
@@ -324,13 +498,24 @@ class ProcessLocks {
     return false;
   }
 
-  // Once no handle of the process holds a lock on the file, its waiting descriptors are closed.
+  // Once no handle of the process holds a lock on the file, its waiting descriptors are closed, and
+  // those set aside for no other lock still held.
   void closeWaitingIfFree(const FileId& file) {
     if (lockedFiles_.count(file) == 0 || heldOnFile(file)) return;
     lockedFiles_.erase(file);
+    for (auto it = setAside_.begin(); it != setAside_.end();) {
+      const bool stillHeld = std::any_of(it->lockedThen.begin(), it->lockedThen.end(),
+                                         [&](const FileId& f) { return lockedFiles_.count(f) != 0; });
+      if (stillHeld) {
+        ++it;
+        continue;
+      }
+      closeNow(it->fd);
+      it = setAside_.erase(it);
+    }
     const auto it = waiting_.find(file);
     if (it == waiting_.end()) return;
-    for (const int fd : it->second) ::close(fd);
+    for (const int fd : it->second) closeNow(fd);
     waitingCount_ -= it->second.size();
     waiting_.erase(it);
   }
@@ -341,6 +526,10 @@ class ProcessLocks {
   std::set<FileId> lockedFiles_;                  // forwarded files a handle holds a lock on
   std::map<FileId, std::vector<int>> waiting_;  // descriptors kept open for those locks
   size_t waitingCount_ = 0;
+  std::set<dev_t> mounts_;                        // FUSE mounts the process opened files of
+  std::unordered_map<int, Opened> opened_;        // their descriptors opened here, by file
+  std::vector<SetAside> setAside_;
+  std::map<std::string, Unsteady> unsteady_;
 };
 
 }  // namespace
@@ -370,8 +559,13 @@ void closeDescriptor(int fd) {
 
 size_t descriptorsKeptForLocks() { return ProcessLocks::instance().waiting(); }
 
-int takeDescriptorKeptForLocks(const std::filesystem::path& path, int accessMode) {
-  return ProcessLocks::instance().reuse(path, accessMode);
+int openNamedDescriptor(const std::filesystem::path& path, int accessMode, bool ownFirst,
+                        const std::function<int(bool*)>& open) {
+  return ProcessLocks::instance().open(path, accessMode, ownFirst, open);
+}
+
+std::optional<bool> descriptorStillNamed(int fd, const std::filesystem::path& name) {
+  return ProcessLocks::instance().stillNamed(fd, name);
 }
 
 }  // namespace vt::tables

@@ -5,18 +5,22 @@
 // second handle's close keeps the first's locks, and two handles still meet as two stations.
 // Another desk is a handle of the folder itself. A descriptor kept open for its file's locks never
 // serves a file another program put in that file's place, and none is closed while its file holds
-// a lock, however many wait.
+// a lock, however many wait; renames of the table behind the station pile none up.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "fuse_mount.h"
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
@@ -72,6 +76,13 @@ class LocksOnAMount : public ::testing::Test {
     const bool got = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
     ::close(fd);  // the folder's own file: nothing of the mount's goes with it
     return got;
+  }
+
+  // How many descriptors the process has open.
+  static size_t openDescriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
   }
 
   // The descriptors of the process that lead to the file through the mount.
@@ -251,6 +262,102 @@ TEST_F(LocksOnAMount, NoKeptDescriptorIsClosedWhileItsFileHoldsALock) {
   for (int n = 0; n < kFiles; n += 7) {
     EXPECT_TRUE(anotherDeskGets(name(n), 0, 0)) << name(n);
     EXPECT_EQ(descriptorsOf(name(n)), std::vector<int>{}) << name(n);
+  }
+}
+
+// Another program renames the station's table away and back again and again, putting a twin of it
+// (another file) or nothing in its place meanwhile, while the station holds a record of the table
+// and opens the table time after time (each list and Find window opens it). Another desk tries the
+// record after each round of renames: it stays the station's all along. The descriptors the
+// station keeps do not pile up with its opens, and once the renames end the table opens as the
+// station's own.
+TEST_F(LocksOnAMount, RenamesBehindTheStationPileUpNoDescriptorsAndLetGoOfNoLock) {
+  struct Renames {
+    const char* table;
+    const char* twin;  // the other file's name, or the table's own name in other letters
+    bool twinIsAFile;
+  };
+  for (const Renames renames : {Renames{"Clients.DBF", "Twin.DBF", true}, Renames{"Days.DBF", "DAYS.DBF", false}}) {
+    SCOPED_TRACE(renames.twin);
+    WorkArea::create(mount.file(renames.table), {{"SEQ", 'N', 6, 0}});
+    {
+      auto filling = WorkArea::open(mount.file(renames.table));
+      ASSERT_TRUE(filling->appendBlank());
+      ASSERT_TRUE(filling->appendBlank());
+    }
+    if (renames.twinIsAFile) {
+      fs::copy_file(folder.file(renames.table), folder.file(renames.twin));
+      auto twin = WorkArea::open(folder.file(renames.twin));
+      ASSERT_TRUE(twin->appendBlank());
+    }
+
+    struct Shared {
+      std::atomic<int> go{0}, stop{0}, rounds{0}, taken{0};
+    };
+    void* memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* shared = new (memory) Shared;
+    const uint64_t record2 = tables::DbfFile::kLockBase - 2;
+    // Started before the station opens anything there: a child that leaves with a descriptor of
+    // the mount it took along would let go of the station's locks.
+    const pid_t other = tables::startChild([&] {
+      const fs::path table = folder.file(renames.table), twin = folder.file(renames.twin),
+                     aside = folder.file("Aside.tmp");
+      const int desk = ::open(table.c_str(), O_RDWR);  // the table's own file, whatever its name
+      if (desk < 0) return 2;
+      while (shared->go.load() == 0) ::sched_yield();
+      while (shared->stop.load() == 0) {
+        const bool moved = renames.twinIsAFile
+                               ? ::rename(table.c_str(), aside.c_str()) == 0 && ::rename(twin.c_str(), table.c_str()) == 0 &&
+                                     ::rename(table.c_str(), twin.c_str()) == 0 && ::rename(aside.c_str(), table.c_str()) == 0
+                               : ::rename(table.c_str(), twin.c_str()) == 0 && ::rename(twin.c_str(), table.c_str()) == 0;
+        if (!moved) return 3;
+        struct flock fl = byteRange(F_WRLCK, record2, 1);
+        if (::fcntl(desk, F_OFD_SETLK, &fl) == 0) {
+          shared->taken.fetch_add(1);
+          fl.l_type = F_UNLCK;
+          ::fcntl(desk, F_OFD_SETLK, &fl);
+        }
+        shared->rounds.fetch_add(1);
+      }
+      return 0;
+    });
+    ASSERT_GT(other, 0);
+
+    auto station = WorkArea::open(mount.file(renames.table), "Station");
+    ASSERT_TRUE(station->rlock(2));
+    const size_t before = openDescriptors();
+    shared->go.store(1);
+    size_t most = before;
+    for (int opens = 0; opens < 200 || shared->rounds.load() < 200; ++opens) {
+      try {
+        auto again = WorkArea::open(mount.file(renames.table), "Again");
+      } catch (const tables::TableError&) {
+        // the name led nowhere, or kept changing: the station tells so and tries later
+      }
+      most = std::max(most, openDescriptors());
+    }
+    shared->stop.store(1);
+    ASSERT_EQ(tables::endOfChild(other), 0);
+    EXPECT_EQ(shared->taken.load(), 0);
+    EXPECT_LE(most, before + 4);
+
+    std::unique_ptr<WorkArea> after;
+    for (int tries = 0; !after; ++tries) {
+      try {
+        after = WorkArea::open(mount.file(renames.table), "After");
+      } catch (const tables::TableError& e) {
+        ASSERT_LT(tries, 100000) << e.what();
+      }
+    }
+    EXPECT_EQ(after->recCount(), 2u);
+    EXPECT_FALSE(anotherDeskGets(renames.table, record2));
+    after.reset();
+    station.reset();
+    EXPECT_EQ(tables::descriptorsKeptForLocks(), 0u);
+    EXPECT_EQ(descriptorsOf(renames.table), std::vector<int>{});
+    EXPECT_TRUE(anotherDeskGets(renames.table, 0, 0));
+    ::munmap(memory, sizeof(Shared));
   }
 }
 
