@@ -82,13 +82,14 @@ class ClientRows {
 };
 
 // The seek of a typed name (in capitals) on tag Name, the controlling order of `clients`: true on
-// the first client whose key begins with it, at the table's end when none does. A client another
-// dBase program appended without the index is listed (the lists read the table) but has no entry
-// in the tag: where the tag has no such name, the clients it lacks are looked at (a tag that holds
-// an entry for each record lacks none, and the table is not read: see recordsBesideTheIndex), and
-// a client found there has the index written anew from the table (writeClientIndexAnew) and is
-// sought again, so that every search by name of every station finds it; where that cannot be, the
-// table stands on the client all the same.
+// the first client whose key begins with it, at the table's end when none does. The client the tag
+// leads to must carry the name: an index that leads elsewhere is written anew (seekChecked). A
+// client another dBase program appended without the index is listed (the lists read the table) but
+// has no entry in the tag: where the tag has no such name, the clients it lacks are looked at (a
+// tag that holds an entry for each record lacks none, and the table is not read: see
+// recordsBesideTheIndex), and a client found there has the index written anew from the table
+// (writeClientIndexAnew) and is sought again, so that every search by name of every station finds
+// it; where that cannot be, the table stands on the client all the same.
 bool seekNameBesideTheIndex(tables::WorkArea& clients, std::string_view upperText);
 
 // What a list says when the row chosen no longer holds the client it showed (`shownName`); the

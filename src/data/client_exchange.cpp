@@ -24,6 +24,7 @@
 #include "data/process_worker.h"
 #include "data/schedule_repair.h"
 #include "data/table_defs.h"
+#include "data/table_seek.h"
 #include "data/try_hooks.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/folder.h"
@@ -317,7 +318,7 @@ void ClientExchange::mergeFile(const fs::path& file, WorkArea& clients, WorkArea
     } else {
       clients.setOrder("ClientCode");
       bool appended = false;
-      if (clients.seek(TValue(code))) {
+      if (seekChecked(clients, TValue(code))) {
         action = "Updated";
         trace("VTX: Updated Client #" + code, "G+/N");
       } else if (clients.appendBlank()) {

@@ -112,6 +112,9 @@ thread_local std::map<std::string, std::string> joinedWithoutIndex;
 // The file of the data folder whose lock another station held past the wait in the calling
 // thread's pass of the opening under way (empty: none).
 thread_local std::string heldFile;
+// Whether the opening under way on the calling thread has looked again at what its first look
+// found missing or unfinished (see saidOnASecondLook).
+thread_local bool lookedAgain = false;
 
 // Shows a fatal message and ends the program; returns only when a test's hook returned.
 void fatal(const std::string& text) {
@@ -458,8 +461,9 @@ bool OPENZIPCODEFILE() {
 namespace {
 
 // How one pass of the opening ended.
-// Again: try at once, without the pause of Busy.
-enum class OpenPass { Opened, Busy, Again, Ended };
+// Again: try at once, without the pause of Busy. LookAgain: a file was found missing, or a swap
+// could not be finished, on the first look: try once more after kLookAgainHundredths.
+enum class OpenPass { Opened, Busy, Again, LookAgain, Ended };
 
 // A table held by another station (a lock refused), as opposed to one this station may not open
 // at all (permissions), which the engine reports with the system's error.
@@ -478,15 +482,26 @@ void noteHeld(std::string file) {
   if (!file.empty()) heldFile = std::move(file);
 }
 
-// Ends the program when a table's name is missing while others of its files are there: that is
-// no first start but a damaged folder, and creating the table would erase what is left.
-bool refuseDamaged(std::string_view table) {
-  for (std::string_view ext : {".FPT", ".CDX"})
-    if (dataFileExists(table, ext)) {
-      fatal(damagedFolderText("\"" + withExtension(table, ".DBF") + "\" Is Missing."));
-      return true;
-    }
-  return false;
+// A file of the folder found missing, or a swap that could not be finished, is told (`text`) only
+// when a second look finds it so too: the first pass that finds it asks for that look
+// (LookAgain). The desk may reach the folder through a mount whose name cache still lists the
+// files another desk's restore, purge or Repair replaced a moment ago, or the start may have
+// looked in the middle of that job's swap; by the second look the job has ended (or holds the
+// folder's claim, and the start waits for it) and the cache has let the names go.
+OpenPass saidOnASecondLook(const std::string& text) {
+  if (!lookedAgain) return OpenPass::LookAgain;
+  fatal(text);
+  return OpenPass::Ended;
+}
+
+// Whether others of a table's files are there while its own name is missing: that is no first
+// start but a damaged folder, and creating the table would erase what is left.
+bool othersOfTableThere(std::string_view table) {
+  return dataFileExists(table, ".FPT") || dataFileExists(table, ".CDX");
+}
+
+OpenPass tableMissing(std::string_view table) {
+  return saidOnASecondLook(damagedFolderText("\"" + withExtension(table, ".DBF") + "\" Is Missing."));
 }
 
 // Creates a table that has none of its files, under the folder's swap claim, so that two
@@ -727,8 +742,7 @@ OpenPass openSharedTable(std::string_view table, std::string_view alias, const s
   if (lastOpenDamagedIndex) return indexRebuildPass(table, "is damaged (" + lastOpenFailure + ")");
   if (lastOpenError == tables::TableErrc::FileNotFound) {
     // The table is there (checked before): its memo file is what is missing.
-    fatal(damagedFolderText("\"" + withExtension(table, ".FPT") + "\" Is Missing."));
-    return OpenPass::Ended;
+    return saidOnASecondLook(damagedFolderText("\"" + withExtension(table, ".FPT") + "\" Is Missing."));
   }
   if (damaged(lastOpenError)) return damagedFilePass(table, lastOpenFailure);
   if (lastOpenError == tables::TableErrc::Io &&
@@ -780,8 +794,7 @@ OpenPass openDataFilesOnce(bool first) {
     case SwapRecovery::Busy:
       return OpenPass::Busy;
     case SwapRecovery::Failed:
-      fatal(damagedFolderText("An Interrupted Repair Could Not Be Finished."));
-      return OpenPass::Ended;
+      return saidOnASecondLook(damagedFolderText("An Interrupted Repair Could Not Be Finished."));
     case SwapRecovery::Refused:
       fatal(damagedFolderText("\"" + std::string(kSwapJournal) + "\" Was Not Written by This Program."));
       return OpenPass::Ended;
@@ -796,7 +809,7 @@ OpenPass openDataFilesOnce(bool first) {
 
   const Settings& s = settings();
   if (!dataFileExists(kClientTable, ".DBF")) {
-    if (refuseDamaged(kClientTable)) return OpenPass::Ended;
+    if (othersOfTableThere(kClientTable)) return tableMissing(kClientTable);
     if (!s.IsSystemAdmin) {
       fatal(missingDatabasesText(false));
       return OpenPass::Ended;
@@ -814,7 +827,7 @@ OpenPass openDataFilesOnce(bool first) {
     firstOpen().zapped = true;
   }
   if (!dataFileExists(kScheduleTable, ".DBF")) {
-    if (refuseDamaged(kScheduleTable)) return OpenPass::Ended;
+    if (othersOfTableThere(kScheduleTable)) return tableMissing(kScheduleTable);
     if (!createUnderClaim(kScheduleTable, CREATESCHEDULEFILE)) return OpenPass::Busy;
   }
   if (!indexUnderClaim(kScheduleTable)) return OpenPass::Busy;
@@ -905,6 +918,7 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
   // folder is: this station waits a while, then says so and ends.
   rebuildRefused.clear();
   joinedWithoutIndex.clear();
+  lookedAgain = false;
   int heldPasses = 0;
   for (int attempt = 1;; ++attempt) {
     OpenPass pass;
@@ -932,6 +946,11 @@ bool OPENSYSTEMDATAFILES(bool lFirst) {
     if (pass == OpenPass::Ended) return false;
     ws.closeAll();
     if (pass == OpenPass::Again) continue;
+    if (pass == OpenPass::LookAgain) {
+      lookedAgain = true;
+      dataFilesPause()(kLookAgainHundredths);
+      continue;
+    }
     // A lock another station holds past every wait (stopped in the middle of a save): each pass
     // that meets it costs that wait, so the start gives it a second one and then says which file
     // is held; no repair is under way.

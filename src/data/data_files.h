@@ -52,23 +52,25 @@ void CREATECLIENTINDEX();
 // packed, and its compound index file written beside it.
 void buildTableIndex(tables::WorkArea& area, std::string_view table);
 
-// Opens the tables (see above). Returns true when they are open; false only after a fatal
-// message when the end-of-program hook returned (tests). Before anything else it finishes a
-// replacement of files that a killed job left in the data folder. While another station repairs
-// or restores the data it waits (kOpenTries times kOpenPauseHundredths) and then says so
-// (beingRepairedText). A lock another station holds past the engine's wait for it (one stopped in
-// the middle of a save) costs a start that wait a pass, kHeldPasses passes at most: a check that
-// would read a record being written is left out, as the running stations go on without it, and
-// where the start cannot do without the file it ends, naming it (heldElsewhereText). A missing table is created only when none of its files is there, and a
-// missing index is built by the one station that holds the table exclusively, and put in place
-// whole; an index file that is damaged (or marked damaged by a station), or lacks a tag the program
-// orders the table by, is built anew in the same way. While other stations keep its table open
-// (they work without it then), the start joins them after a short wait: the table is opened
-// without the index, the index file marked damaged for every station, and the user told
-// (joinedWithoutIndexText). One that does not fit its table (an entry that leads to another
-// record, fewer or more entries than the table has records: another program appended without
-// it) is written anew from the table. A file that cannot be read or written meanwhile ends the
-// program as a table that cannot be opened does, with the engine's words (tableTroubleText).
+// Opens the tables (see above). Returns true when they are open; false only after a fatal message
+// when the end-of-program hook returned (tests). Before anything else it finishes a replacement of
+// files that a killed job left in the data folder. While another station repairs or restores the
+// data it waits (kOpenTries times kOpenPauseHundredths) and then says so (beingRepairedText). A
+// lock another station holds past the engine's wait for it (one stopped in the middle of a save)
+// costs a start that wait a pass, kHeldPasses passes at most: a check that would read a record
+// being written is left out, as the running stations go on without it, and where the start cannot
+// do without the file it ends, naming it (heldElsewhereText). A missing table is created only when
+// none of its files is there (a table's file missing beside its others, and a swap a killed job
+// left that cannot be finished, are told only when a second look kLookAgainHundredths later finds
+// them so too), and a missing index is built by the one station that holds the table exclusively,
+// and put in place whole; an index file that is damaged (or marked damaged by a station), or lacks
+// a tag the program orders the table by, is built anew in the same way. While other stations keep
+// its table open (they work without it then), the start joins them after a short wait: the table is
+// opened without the index, the index file marked damaged for every station, and the user told
+// (joinedWithoutIndexText). One that does not fit its table (an entry that leads to another record,
+// fewer or more entries than the table has records: another program appended without it) is written
+// anew from the table. A file that cannot be read or written meanwhile ends the program as a table
+// that cannot be opened does, with the engine's words (tableTroubleText).
 bool OPENSYSTEMDATAFILES(bool lFirst = false);
 // Finishes a replacement of the data folder's files that a killed job left (see
 // data/folder_swap.h), waiting like the opening while a live job is at work; what every start
@@ -124,6 +126,13 @@ std::string damagedFolderText(const std::string& detail);
 // The opening's waits for a station that repairs or restores: tries and the pause between them.
 inline constexpr int kOpenTries = 40;
 inline constexpr int kOpenPauseHundredths = 25;
+// What the opening finds missing (a table's file) or cannot finish (a swap a job left) it looks at
+// once more after this pause before it tells the user; a start that finds all well never waits. A
+// desk that reaches the folder through a FUSE mount (bindfs) is answered from the mount's cache of
+// names and attributes for a second after another desk's job changed them (libfuse's entry_timeout
+// and attr_timeout, 1.0 s by default, which bindfs keeps; missing names are not kept, its
+// negative_timeout being 0): the second look comes after that second has passed, with a margin.
+inline constexpr int kLookAgainHundredths = 120;
 // The passes a start makes while another station holds a lock of a table past the wait for it
 // (tables::longestWaitOnAStation, which each such pass costs) before it ends, saying which file is
 // held (heldElsewhereText).

@@ -196,13 +196,18 @@ std::string journalText(const Journal& j) {
   return text + "end\n";
 }
 
-enum class JournalRead { Read, Unreadable, Refused };
+enum class JournalRead { Read, Unreadable, Refused, Gone };
 
 // The journal as written. Refused when it is not whole (it is renamed into place complete, so a
-// partial one is not expected), not a regular file, or not one this program writes.
+// partial one is not expected), not a regular file, or not one this program writes. Gone when the
+// file system says no such file is there: a mount's name cache (a FUSE mount keeps names for a
+// second) may list it a moment after the job that wrote it removed it.
 JournalRead readJournal(int folder, Journal& j) {
   const int fd = ::openat(folder, kSwapJournal, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ELOOP ? JournalRead::Refused : JournalRead::Unreadable;
+  if (fd < 0) {
+    if (errno == ELOOP) return JournalRead::Refused;
+    return errno == ENOENT ? JournalRead::Gone : JournalRead::Unreadable;
+  }
   struct stat st {};
   std::string text;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= off_t(kLargestJournal)) {
@@ -330,9 +335,12 @@ bool refusedPlace() { return errno == ELOOP || errno == ENOTDIR; }
 SwapRecovery finishJournal(const fs::path& dataFolder, Dir folder, const Journal& j) {
   SwapPlaces p{dataFolder, j, std::move(folder), {}, {}};
   struct stat st {};
-  if (::fstatat(p.folder.fd(), j.staging.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (::fstatat(p.folder.fd(), j.staging.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     p.staging = openFolderAt(p.folder.fd(), j.staging);
-    if (!p.staging) return refusedPlace() ? SwapRecovery::Refused : SwapRecovery::Failed;
+  // A staging folder that a mount's name cache still listed opens as missing: the job that wrote
+  // the journal had removed it.
+  if (!p.staging && errno != ENOENT) return refusedPlace() ? SwapRecovery::Refused : SwapRecovery::Failed;
+  if (p.staging) {
     // A staged file is one the job wrote: a link there would be put in a table's place.
     for (const SwapFile& f : j.files) {
       struct stat staged {};
@@ -343,8 +351,6 @@ SwapRecovery finishJournal(const fs::path& dataFolder, Dir folder, const Journal
     p.aside = openAside(p, dataFolder);
     if (!p.aside) return refusedPlace() ? SwapRecovery::Refused : SwapRecovery::Failed;
     rollForward(p, {});
-  } else if (errno != ENOENT) {
-    return SwapRecovery::Failed;
   }
   // Without its staging folder the swap had ended; only the journal was left.
   endSwap(p.folder.fd(), dataFolder, j, {});
@@ -518,27 +524,36 @@ SwapRecovery recoverInterruptedSwap(const fs::path& dataFolder) {
   }
   std::unique_ptr<SwapClaim> claim = SwapClaim::take(dataFolder);
   if (!claim) return SwapRecovery::Busy;
+  // Under the claim no live job removes anything: what the file system says is gone was gone before
+  // (the names looked at above may come from a mount's name cache).
+  bool finished = false;
   if (presentAt(folder.fd(), kSwapJournal)) {
     Journal j;
     switch (readJournal(folder.fd(), j)) {
       case JournalRead::Unreadable: return SwapRecovery::Failed;
       case JournalRead::Refused: return SwapRecovery::Refused;
-      case JournalRead::Read: break;
-    }
-    try {
-      Dir again = openFolder(dataFolder);
-      if (const SwapRecovery r = finishJournal(dataFolder, std::move(again), j); r != SwapRecovery::Finished) return r;
-    } catch (const std::exception&) {
-      return SwapRecovery::Failed;
+      case JournalRead::Gone: break;
+      case JournalRead::Read:
+        try {
+          Dir again = openFolder(dataFolder);
+          if (const SwapRecovery r = finishJournal(dataFolder, std::move(again), j); r != SwapRecovery::Finished) return r;
+        } catch (const std::exception&) {
+          return SwapRecovery::Failed;
+        }
+        finished = true;
+        break;
     }
   }
-  ::unlinkat(folder.fd(), kJournalDraft, 0);
+  if (::unlinkat(folder.fd(), kJournalDraft, 0) == 0) finished = true;
   // Staging folders of jobs that died before their swap began: no live job owns one while the
   // claim is free.
   for (const std::string& name : namesIn(folder.fd()))
-    if (isStaging(name)) removeTreeAt(folder.fd(), name, kStagingDepth);
+    if (isStaging(name)) {
+      removeTreeAt(folder.fd(), name, kStagingDepth);
+      finished = true;
+    }
   syncFd(folder.fd());
-  return SwapRecovery::Finished;
+  return finished ? SwapRecovery::Finished : SwapRecovery::Nothing;
 }
 
 }  // namespace vt

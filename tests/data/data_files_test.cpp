@@ -1,7 +1,9 @@
 // Creating, indexing and opening the data tables in a scratch data folder.
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -405,15 +407,72 @@ TEST_F(DataFiles, AFolderMissingATableButHoldingItsOtherFilesIsDamagedAndLeftAlo
     std::filesystem::rename(folder.file(dbf), folder.file("aside"));
     const auto before = folderFiles();
     const std::string memo = ScratchFolder::read(folder.file(std::string(table) + ".FPT"));
+    openPauses.clear();
     EXPECT_FALSE(OPENSYSTEMDATAFILES());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0], "The Data Folder Is Damaged!|\"" + dbf + "\" Is Missing.|Contact Your System Administrator.");
+    EXPECT_EQ(openPauses, std::vector<int>{kLookAgainHundredths}) << "told after a second look";
     EXPECT_EQ(folderFiles(), before);
     EXPECT_EQ(ScratchFolder::read(folder.file(std::string(table) + ".FPT")), memo);
     std::filesystem::rename(folder.file("aside"), folder.file(dbf));
     EXPECT_EQ(ScratchFolder::read(folder.file(dbf)), kept);
   }
   EXPECT_TRUE(OPENSYSTEMDATAFILES());
+}
+
+// A desk that reaches the folder through a mount whose name cache still lists what another desk's
+// job replaced a moment ago, or that looked in the middle of that job's swap, finds a table's file
+// missing, or a swap it cannot finish, at its first look: the start looks again a moment later and
+// opens, all well by then. A start that finds all well at once never waits.
+TEST_F(DataFiles, WhatIsMissingOrUnfinishedAtTheFirstLookIsLookedAtAgainAndTheStartOpens) {
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  dataTables().closeAll();
+  namespace fs = std::filesystem;
+  int journal = -1;  // a socket at the journal's name: no file can be opened there
+  const auto setAside = [&](const char* name) {
+    return std::pair{[&, name] { fs::rename(folder.file(name), folder.file("aside")); },
+                     [&, name] { fs::rename(folder.file("aside"), folder.file(name)); }};
+  };
+  const struct {
+    const char* what;
+    std::pair<std::function<void()>, std::function<void()>> firstLookFailsThenRight;
+  } cases[] = {
+      {"Clients.DBF", setAside("Clients.DBF")},
+      {"Clients.FPT", setAside("Clients.FPT")},
+      {"VTLData.DBF", setAside("VTLData.DBF")},
+      {"VTLData.FPT", setAside("VTLData.FPT")},
+      {"a swap's journal",
+       {[&] {
+          journal = ::socket(AF_UNIX, SOCK_STREAM, 0);
+          sockaddr_un at{};
+          at.sun_family = AF_UNIX;
+          const std::string path = folder.file(kSwapJournal).string();
+          ASSERT_LT(path.size(), sizeof at.sun_path);
+          std::copy(path.begin(), path.end(), at.sun_path);
+          ASSERT_EQ(::bind(journal, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        },
+        [&] {
+          fs::remove(folder.file(kSwapJournal));
+          ::close(journal);
+        }}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    alerts.clear();
+    openPauses.clear();
+    c.firstLookFailsThenRight.first();
+    dataFilesPause() = [&](int hundredths) {
+      openPauses.push_back(hundredths);
+      c.firstLookFailsThenRight.second();
+    };
+    EXPECT_TRUE(OPENSYSTEMDATAFILES());
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+    EXPECT_EQ(openPauses, std::vector<int>{kLookAgainHundredths});
+    dataTables().closeAll();
+  }
+  openPauses.clear();
+  EXPECT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_EQ(openPauses, std::vector<int>{});
 }
 
 // What another account planted at the name of a table's file, its index, or a pack's finished copy

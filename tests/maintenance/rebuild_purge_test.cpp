@@ -1,8 +1,13 @@
 // The rebuild of the system databases and the purge of days: what is kept and dropped, the repair
 // log, the safety copies, and every way they can fail leaving the data folder as it was.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <thread>
 #include <tuple>
 
 #include "core/xstring.h"
@@ -456,6 +461,88 @@ TEST_F(RebuildPurge, AStartAfterARepairThroughALockForwardingMountOpensAndSaves)
   const std::vector<std::string> codes = clientCodes(folder.file("Clients.DBF"));
   EXPECT_NE(std::find(codes.begin(), codes.end(), "NEWC0001|Newcomer"), codes.end());
   EXPECT_TRUE(alerts.empty()) << alerts.front();
+}
+
+// A desk that reaches the office's folder through a mount of its own (bindfs, which answers names
+// from its cache for a second) starts while another desk's purge or Repair Databases is about to
+// end: told to wait, it looks at the folder again just after the job removed its journal, which
+// the mount still lists. The start opens; the journal gone is no repair left unfinished.
+TEST_F(RebuildPurge, AStartThroughAMountJustAfterAnotherDesksJobOpens) {
+  dataTables().closeAll();
+  const FuseMount desk(folder.path(), "--multithreaded --enable-lock-forwarding");
+  if (!desk.mounted()) GTEST_SKIP() << "bindfs cannot mount a folder here";
+  const std::function<bool(const std::function<void(const std::string&)>&)> jobs[] = {
+      [this](const std::function<void(const std::string&)>& step) {
+        if (!takeScheduleForPurge()) return false;
+        PurgeJob j = purgeJob(Date::fromYmd(2009, 12, 22), Date::fromYmd(2009, 12, 22));
+        j.step = step;
+        return purgeScheduleDays(j).purged;
+      },
+      [this](const std::function<void(const std::string&)>& step) {
+        RebuildJob j = rebuildJob();
+        j.step = step;
+        return rebuildSystemDatabases(j).status == RebuildOutcome::Status::Rebuilt;
+      },
+  };
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(&job == &jobs[0] ? "purge" : "Repair Databases");
+    // The other desk, on the folder itself, in a process of its own: its job stops before it
+    // removes its journal until this desk has looked once, and says when it has ended. Ended with
+    // SIGKILL should this test end first.
+    struct OtherDesk {
+      int toDesk[2] = {-1, -1};
+      int toJob[2] = {-1, -1};
+      pid_t pid = -1;
+      ~OtherDesk() {
+        for (int fd : {toDesk[0], toDesk[1], toJob[0], toJob[1]}) ::close(fd);
+        if (pid > 0) ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
+      }
+      char heard() {
+        char c = 0;
+        return ::read(toDesk[0], &c, 1) == 1 ? c : 0;
+      }
+    } other;
+    ASSERT_EQ(::pipe(other.toDesk), 0);
+    ASSERT_EQ(::pipe(other.toJob), 0);
+    other.pid = ::fork();
+    if (other.pid == 0) {
+      dataFolderAt(folder.path());
+      char go = 0;
+      const bool done = OPENSYSTEMDATAFILES() && job([&](const std::string& step) {
+        if (step != "end") return;
+        if (::write(other.toDesk[1], "e", 1) != 1 || ::read(other.toJob[0], &go, 1) != 1) ::_exit(3);
+      });
+      dataTables().closeAll();
+      ::_exit(done && ::write(other.toDesk[1], "d", 1) == 1 ? 0 : 1);
+    }
+    ::close(other.toDesk[1]);
+    other.toDesk[1] = -1;
+    char said = other.heard();
+    ASSERT_EQ(said, 'e');
+    const TablesClosedAtEnd closed;
+    dataFolderAt(desk.path());
+    alerts.clear();
+    openPauses.clear();
+    dataFilesPause() = [&](int hundredths) {
+      openPauses.push_back(hundredths);
+      if (said == 'e') {
+        // The desk's look while the job is at work: the mount keeps the journal's name.
+        EXPECT_TRUE(fs::exists(desk.file(kSwapJournal)));
+        said = ::write(other.toJob[1], "g", 1) == 1 ? other.heard() : 0;
+        EXPECT_FALSE(fs::exists(folder.file(kSwapJournal)));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 * hundredths));
+      }
+    };
+    EXPECT_TRUE(OPENSYSTEMDATAFILES()) << (alerts.empty() ? "" : alerts.back());
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(said, 'd') << "the job ended";
+    EXPECT_EQ(std::count(openPauses.begin(), openPauses.end(), kLookAgainHundredths), 0) << "no second look needed";
+    int status = -1;
+    ASSERT_EQ(::waitpid(other.pid, &status, 0), other.pid);
+    other.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
 }
 
 // Stations save the same days over and over, the texts equal, shorter and longer by turns, each

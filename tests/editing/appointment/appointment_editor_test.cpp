@@ -1,5 +1,6 @@
 // The appointment editor on real widgets over real tables in a scratch data folder.
 
+#include "clients/client_autofind.h"
 #include "clients/editor/client_locator.h"
 #include "clients/editor/client_lookups.h"
 #include "core/xstring.h"
@@ -320,6 +321,61 @@ TEST_F(ApptEditor, WithTheIndexesDamagedTheTypeAheadAndTheLookForOtherBookingsRe
   EXPECT_EQ(column.rows[4].key, "SMITJOHN");
   EXPECT_EQ(alerts, (std::vector<std::string>{damagedIndexText("Clients.CDX"), damagedIndexText("VTLData.CDX")}));
   EXPECT_EQ(alertsOverOwner, (std::vector<bool>{true, true}));
+}
+
+// Another dBase program deleted a client, packed the table and appended one while no station ran:
+// the index kept as many entries as the table has records, and each entry after the removed record
+// leads to the record after its own ("LEE" to Moss, Ray); the start keeps it, for its entries count
+// right. Each type-ahead checks the client it lands on: typing "lee" shows Lee, and the index is
+// written anew from the table for every station (the client the other program appended is found
+// by a plain seek of another handle, the one it removed is not).
+TEST_F(ApptEditor, TheTypeAheadBesideATableAnotherProgramPackedShowsTheClientTypedAndRebuildsTheIndex) {
+  const struct {
+    const char* way;
+    std::function<std::string()> typeLee;
+  } ways[] = {
+      {"the appointment editor's client field (and the find window's, the same seek)",
+       [this] {
+         std::string shown;
+         run(5, [&](AppointmentEditor* e) {
+           QTest::keyClicks(e->clientField(), "lee");
+           shown = e->clientField()->text().toStdString();
+           QTest::keyClick(e->clientField(), Qt::Key_Escape);
+         });
+         return shown;
+       }},
+      {"the client editor's look-ups", [this] { return AUTOFIND(clients(), FindKey::Other, {"lee", 4, false}).text; }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    dataTables().closeAll();
+    CREATECLIENTFILE();
+    ASSERT_TRUE(OPENSYSTEMDATAFILES());
+    appendClients(clients(), {{"ADAMAL01", "Al", "Adams"}, {"ZEDZOE01", "Zoe", "Zed"}, {"KENTKAY1", "Kay", "Kent"},
+                              {"LEEANN01", "Ann", "Lee"}, {"MOSSRAY1", "Ray", "Moss"}});
+    dataTables().closeAll();
+    const std::string table = folder.file("Clients.DBF").string();
+    ASSERT_EQ(runPython("import dbf\nt = dbf.Table(\"" + table +
+                        "\")\nt.open(dbf.READ_WRITE)\n"
+                        "for r in t:\n    if r.lastname.strip() == \"Kent\": dbf.delete(r)\n"
+                        "t.pack()\nt.append({\"clientid\": \"NASHNED1\", \"firstname\": \"Ned\", \"lastname\": \"Nash\"})\n"
+                        "print(len(t))\nt.close()\n"),
+              "5\n");
+    ASSERT_TRUE(OPENSYSTEMDATAFILES());
+    EXPECT_EQ(way.typeLee(), "Lee, Ann");
+    const auto other = WorkArea::open(folder.file("Clients.DBF"), "Other");
+    other->setDeletedHidden(true);
+    other->setOrder("Name");
+    for (const auto& [key, name] : {std::pair{"MOSS", "Moss, Ray"}, std::pair{"NASH", "Nash, Ned"}}) {
+      EXPECT_TRUE(other->seek(Value(std::string(key)))) << key;
+      EXPECT_EQ(CLIENTLASTNAMEFIRST(*other), name);
+    }
+    EXPECT_FALSE(other->seek(Value(std::string("KENT"))));
+    other->setOrder("ClientCode");
+    EXPECT_TRUE(other->seek(Value(std::string("LEEANN01"))));
+    EXPECT_EQ(CLIENTLASTNAMEFIRST(*other), "Lee, Ann");
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+  }
 }
 
 // The client chosen, by typing or from the look-up list, is deleted at another station before
