@@ -413,6 +413,138 @@ TEST_F(Maintenance, TheLocalCopyFollowsABackupSilentlyAndDingsFromTheMenu) {
   EXPECT_EQ(threadStops(), 2);  // the two backups' only
 }
 
+// One day's text is damaged in the memo file for good (its length runs past the file's end), and
+// one client's notes point past that end. The backup is made all the same, from the menu, at the
+// quit's offer and with its mail, and so is the local copy: each holds every other day and every
+// client, that one without the notes, and the notice and the system log (and the mail) name the
+// day and the client, with Repair Databases as the cure. The archive restores to an office that
+// opens.
+TEST_F(Maintenance, ACopyBesideRecordsThatCannotBeReadHoldsEveryOtherAndNamesThem) {
+  installBackupHooks();
+  s.aPersonList = {{"Dr. Smith", "SMITH", "", 1}};
+  apply();
+  const auto giveNotes = [&](const char* code, const char* notes) {
+    tables::WorkArea& c = clients();
+    c.setOrder("ClientCode");
+    ASSERT_TRUE(c.seek(tables::Value(code)));
+    ASSERT_TRUE(c.rlock());
+    c.put("Comments", tables::Value(std::string(notes)));
+    c.unlock();
+  };
+  giveNotes("SMTH0001", "notes of John");
+  giveNotes("JONE0001", "notes of Mary");
+  dataTables().closeAll();
+  {
+    // The record of `value` in `field`, and its memo block in `memoField`: where it stands in the
+    // table file, and where the memo stands in the memo file.
+    const auto damage = [](const fs::path& table, const char* field, const char* value, const char* memoField,
+                           bool pointer) {
+      auto area = tables::WorkArea::open(table, "Damaged", tables::OpenOptions{false, false});
+      tables::DbfFile& t = area->table();
+      const int memo = area->fieldIndex(memoField);
+      for (area->goTop(); !area->eof(); area->skip()) {
+        if (Trim(area->get(field).text()) != value) continue;
+        std::string record;
+        t.readRecord(area->recNo(), record);
+        if (pointer) {
+          const unsigned char past[4] = {0x00, 0xFF, 0xFF, 0x00};  // block 16776960
+          t.file().writeAt(t.headerSize() + uint64_t(area->recNo() - 1) * t.recordSize() + t.fields()[size_t(memo)].offset,
+                           past, sizeof past);
+        } else {
+          const unsigned char huge[4] = {0x7F, 0xFF, 0xFF, 0xF0};
+          t.memo()->file().writeAt(uint64_t(t.memoBlock(record, memo)) * t.memo()->blockSize() + 4, huge, sizeof huge);
+        }
+        return;
+      }
+      ADD_FAILURE() << value;
+    };
+    damage(folder.file("VTLData.DBF"), "ApptDate", "20091221", "Schedule", false);
+    damage(folder.file("Clients.DBF"), "ClientID", "SMTH0001", "Comments", true);
+  }
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  runState().nVolumeSerialData = runState().nVolumeSerialLocal = 7;
+
+  const std::string named = "|But What Follows Cannot Be Read|and Is Not in It:|The Comments of Smith, John (SMTH0001)|"
+                            "The Schedule of Dr. Smith on 12/21/09|Every Other Record Is in It.||"
+                            "Repair Databases (File, Database Maintenance)|Leaves Out What Cannot Be Read.";
+  ScratchFolder made;
+  const struct {
+    const char* how;
+    std::function<void()> run;
+    bool archive;
+  } cases[] = {
+      {"from the menu", [] { SYSTEMBACKUP(false); }, true},
+      {"at the quit's offer", [] { quitHooks().systemBackup(); }, true},
+      {"mailed",
+       [&] {
+         s.cBackUpEMail = "backups@example.com";
+         apply();
+         mail->smtp = true;
+         SYSTEMBACKUP(false);
+         s.cBackUpEMail.clear();
+         apply();
+       },
+       true},
+      {"the local copy", [] { MAKEALOCALCOPY(1); }, false},
+  };
+  fs::path firstArchive;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    alerts.clear();
+    const std::string logBefore = exists("Vantrel.Log") ? ScratchFolder::read(folder.file("Vantrel.Log")) : "";
+    c.run();
+    fs::path copy = user.path();
+    std::string copyName = "The local copy";
+    std::string notice = "The Local Copy Was Made," + named;
+    if (c.archive) {
+      ASSERT_EQ(archives().size(), 1u);
+      const std::string name = archives()[0];
+      const fs::path archive = made.file(std::to_string(&c - cases) + ".Zip");
+      fs::rename(backups.file(name), archive);
+      if (firstArchive.empty()) firstArchive = archive;
+      int status = -1;
+      runCommand("unzip -tq " + shellWord(archive), &status);
+      EXPECT_EQ(status, 0);
+      copy = made.file(std::to_string(&c - cases));
+      fs::create_directory(copy);
+      UNZIPFILE(archive.string(), copy.string());
+      copyName = "The backup archive \"" + name + "\"";
+      notice = "The Archive Was Made:|" + name + named;
+      EXPECT_EQ(messages.back(), "Backup Made Without Unreadable Records!");
+    }
+    EXPECT_EQ(readTable(copy / "VTLData.DBF", "acctid apptdate schedule"), "SMITH|20091222|day two\n");
+    EXPECT_EQ(readTable(copy / "Clients.DBF", "clientid lastname comments"),
+              "SMTH0001|Smith|\nJONE0001|Jones|notes of Mary\n|Person|\nBLNK0001|Company Only|\n");
+    EXPECT_EQ(alerts, std::vector<std::string>{notice});
+    const std::string logged = ScratchFolder::read(folder.file("Vantrel.Log")).substr(logBefore.size());
+    for (const std::string& line :
+         {copyName + " holds Smith, John (SMTH0001) without the Comments, which cannot be read (",
+          copyName + " lacks the schedule of Dr. Smith on 12/21/09, which cannot be read ("})
+      EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_NE(logged.find("): Repair Databases (File, Database Maintenance) leaves that day out"), std::string::npos) << logged;
+  }
+  ASSERT_EQ(mail->textMails.size(), 1u);
+  EXPECT_EQ(mail->textMails[0].text,
+            "Backup File Attached\r\n\r\n"
+            "What follows cannot be read and is not in the archive; every other record is in it:\r\n"
+            "The Comments of Smith, John (SMTH0001)\r\nThe Schedule of Dr. Smith on 12/21/09\r\n"
+            "Repair Databases (File, Database Maintenance) leaves out what cannot be read.\r\n");
+
+  // Restored, the office opens with every other record, found through the indexes built anew.
+  dataTables().closeAll();
+  EXPECT_TRUE(RESTOREBACKUPFILE(firstArchive.string()));
+  resetDataFilesState();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  schedule().setOrder("ByAcct");
+  EXPECT_TRUE(schedule().seek(tables::Value("SMITH   20091222")));
+  EXPECT_FALSE(schedule().seek(tables::Value("SMITH   20091221")));
+  clients().setOrder("ClientCode");
+  ASSERT_TRUE(clients().seek(tables::Value("JONE0001")));
+  EXPECT_EQ(clients().get("Comments").text(), "notes of Mary");
+  ASSERT_TRUE(clients().seek(tables::Value("SMTH0001")));
+  EXPECT_EQ(clients().get("Comments").text(), "");
+}
+
 TEST_F(Maintenance, TheMenusRestoreAsksThenEndsTheProgram) {
   s.SuppressBackup = false;
   apply();
