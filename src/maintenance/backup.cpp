@@ -1,6 +1,9 @@
 #include "maintenance/backup.h"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
@@ -249,21 +252,86 @@ bool sameStatements(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+namespace {
+
+constexpr unsigned kRead = 4, kWrite = 2, kSearch = 1;
+
+// Whether a member of `group` who neither owns `file` nor is named in its ACL may do `wanted` (of
+// kRead, kWrite, kSearch) there: as the system decides it for such a member. Without an ACL, the
+// group's bits where the file is of that group, else the others' bits (an owner-only 0700 folder
+// shuts every other member out, whatever its group). With one (system.posix_acl_access), an entry
+// for the group (the owning group's, where the file is of it, or one naming it) that grants it
+// all, within the mask; where no entry is for the group, the others' entry. An ACL that cannot be
+// read or makes no sense grants nothing.
+bool groupMay(const fs::path& file, const struct stat& st, gid_t group, unsigned wanted) {
+  const auto grants = [wanted](unsigned permissions) { return (permissions & wanted) == wanted; };
+  const bool ofGroup = st.st_gid == group;
+  std::string acl(4 + 8 * 16, '\0');
+  ssize_t size = ::getxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size());
+  if (size < 0 && errno == ERANGE) {
+    size = ::getxattr(file.c_str(), "system.posix_acl_access", nullptr, 0);
+    if (size > 0) {
+      acl.resize(size_t(size));
+      size = ::getxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size());
+    }
+  }
+  if (size < 0 && (errno == ENODATA || errno == ENOTSUP || errno == ENOSYS))
+    return grants(ofGroup ? (st.st_mode >> 3) & 7 : st.st_mode & 7);
+  // Version 2, then entries of a tag and permissions (16 bits each) and an id (32 bits), all
+  // little-endian.
+  const auto number = [&acl](size_t at, size_t bytes) {
+    uint32_t value = 0;
+    for (size_t i = bytes; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(acl[at + i]);
+    return value;
+  };
+  if (size < 4 || (size - 4) % 8 != 0 || number(0, 4) != 2) return false;
+  constexpr uint32_t kOwningGroup = 0x04, kNamedGroup = 0x08, kMask = 0x10, kOthers = 0x20;
+  unsigned mask = 7, others = 0;
+  bool forGroup = false, granted = false;
+  for (size_t at = 4; at < size_t(size); at += 8) {
+    const uint32_t tag = number(at, 2), permissions = number(at + 2, 2) & 7, id = number(at + 4, 4);
+    if (tag == kMask) mask = permissions;
+    else if (tag == kOthers) others = permissions;
+    else if ((tag == kOwningGroup && ofGroup) || (tag == kNamedGroup && id == group)) {
+      forGroup = true;
+      granted = granted || grants(permissions);
+    }
+  }
+  return forGroup ? granted && grants(mask) : grants(others);
+}
+
+// The same for a file or folder of that group; false for one of another group or not there.
+bool groupsOwnMay(const fs::path& file, gid_t group, unsigned wanted, bool folder) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode) == folder && st.st_gid == group &&
+         groupMay(file, st, group, wanted);
+}
+
+// Whether every member of `group` reaches `folder`: may search every folder above it.
+bool groupReaches(const fs::path& folder, gid_t group) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(folder, ec);
+  if (ec) return false;
+  for (fs::path above = real.parent_path();; above = above.parent_path()) {
+    struct stat st {};
+    if (::stat(above.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !groupMay(above, st, group, kSearch)) return false;
+    if (above == above.parent_path()) return true;
+  }
+}
+
+}  // namespace
+
 std::optional<gid_t> archiveReadingGroup(const fs::path& backupFolder, const fs::path& dataFolder,
                                          const std::vector<fs::path>& archived) {
-  struct stat backups {}, data {};
-  if (::stat(backupFolder.c_str(), &backups) != 0 || ::stat(dataFolder.c_str(), &data) != 0) return std::nullopt;
+  struct stat data {};
+  if (::stat(dataFolder.c_str(), &data) != 0) return std::nullopt;
   const gid_t group = data.st_gid;
-  const auto groups = [group](const struct stat& st, mode_t wanted) {
-    return st.st_gid == group && (st.st_mode & wanted) == wanted;
-  };
-  if (!S_ISDIR(backups.st_mode) || !groups(backups, S_IWGRP | S_IXGRP)) return std::nullopt;
-  // The group reads the data already: it lists the folder and reads every file the archive takes.
-  if (!S_ISDIR(data.st_mode) || !groups(data, S_IRGRP | S_IXGRP)) return std::nullopt;
-  for (const fs::path& file : archived) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !groups(st, S_IRGRP)) return std::nullopt;
-  }
+  if (!groupsOwnMay(backupFolder, group, kWrite | kSearch, true)) return std::nullopt;
+  // The group reads the data already: it reaches the folder, lists it and reads every file the
+  // archive takes.
+  if (!groupsOwnMay(dataFolder, group, kRead | kSearch, true) || !groupReaches(dataFolder, group)) return std::nullopt;
+  for (const fs::path& file : archived)
+    if (!groupsOwnMay(file, group, kRead, false)) return std::nullopt;
   return group;
 }
 

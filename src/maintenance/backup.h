@@ -52,11 +52,14 @@ bool anotherOffice(const BackupOffice& held, const BackupOffice& here);
 
 // The group an archive made in `backupFolder` of the files `archived` (the data folder's tables,
 // memo files and settings file) is readable by besides its maker: the data folder's own group,
-// where that group already reads what the archive holds (the data folder is of that group with
-// group read and search, and every file archived is of that group and group-readable) and the
-// backup folder is of that group and the group may write it (the office's shared backup folder,
-// set-group-id as the README sets it up). None anywhere else: the archive is then its maker's
-// alone, so that it opens nothing to the group that the data folder keeps from it.
+// where that group already reads what the archive holds (every member reaches the data folder:
+// may search every folder above it, a home folder of 0700 shutting them out; the data folder is
+// of that group and the group may read and search it, and every file archived is of that group
+// and the group may read it) and the backup folder is of that group and the group may write it
+// (the office's shared backup folder, set-group-id as the README sets it up). What the group may
+// do is what the system lets a member do, an ACL's mask and entries for the group included. None
+// anywhere else: the archive is then its maker's alone, so that it opens nothing to the group
+// that the data folder keeps from it.
 std::optional<gid_t> archiveReadingGroup(const std::filesystem::path& backupFolder,
                                          const std::filesystem::path& dataFolder,
                                          const std::vector<std::filesystem::path>& archived);

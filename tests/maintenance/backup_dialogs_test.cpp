@@ -976,32 +976,68 @@ TEST_F(SharedBackupFolder, TheGroupReadsAndRestoresAnArchiveOfItsSharedFolderOnl
 
 // An archive of the shared backup folder is the group's to read only where the group reads the
 // data already. Beside a data folder closed to it (2700, files 0600: only the administrator's
-// account runs the program), one with a file of it closed, or one of another group, the archive
-// is its maker's alone, and an account of the office's group reads nothing of it.
+// account runs the program), one with a file of it closed, one of another group, one below a folder
+// the group may not search (a home of the administrator's alone, 0700; a folder whose ACL names the
+// group without search) or one whose ACL shuts the group out, the archive is its maker's alone, and
+// an account of the office's group reads nothing of it. A folder above that the group searches,
+// through its own bits, the others' or its ACL, keeps it the group's.
 TEST_F(SharedBackupFolder, TheGroupReadsAnArchiveOnlyWhereItReadsTheDataAlready) {
   const struct {
     const char* what;
     gid_t group;
     mode_t folderMode, fileMode;
     const char* closedFile;  // this one 0600
+    const char* folderAcl;   // entries setfacl gives the data folder
+    mode_t aboveMode;        // a folder of the first administrator's holding the data folder (0: none)
+    gid_t aboveGroup;
+    const char* aboveAcl;
     const char* archive;     // its mode, and whether the second administrator opens it
   } cases[] = {
-      {"open to the group", kOfficeGroup, 02770, 0660, nullptr, "640 read"},
-      {"closed to the group", kOfficeGroup, 02700, 0600, nullptr, "600 refused"},
-      {"its folder not listed by the group", kOfficeGroup, 02730, 0660, nullptr, "600 refused"},
-      {"its settings file closed", kOfficeGroup, 02770, 0660, "Vantrel.Ini", "600 refused"},
-      {"its client notes closed", kOfficeGroup, 02770, 0660, "Clients.FPT", "600 refused"},
-      {"of another group", kAnotherGroup, 02770, 0660, nullptr, "600 refused"},
+      {"open to the group", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0, 0, nullptr, "640 read"},
+      {"closed to the group", kOfficeGroup, 02700, 0600, nullptr, nullptr, 0, 0, nullptr, "600 refused"},
+      {"its folder not listed by the group", kOfficeGroup, 02730, 0660, nullptr, nullptr, 0, 0, nullptr, "600 refused"},
+      {"its settings file closed", kOfficeGroup, 02770, 0660, "Vantrel.Ini", nullptr, 0, 0, nullptr, "600 refused"},
+      {"its client notes closed", kOfficeGroup, 02770, 0660, "Clients.FPT", nullptr, 0, 0, nullptr, "600 refused"},
+      {"of another group", kAnotherGroup, 02770, 0660, nullptr, nullptr, 0, 0, nullptr, "600 refused"},
+      {"its ACL shutting the group out", kOfficeGroup, 02770, 0660, nullptr, "u:4303:rwx,g::---", 0, 0, nullptr,
+       "600 refused"},
+      {"below a home of its administrator's alone", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0700, kFirstAdministrator,
+       nullptr, "600 refused"},
+      {"below a folder whose ACL names the group without search", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0711,
+       kAnotherGroup, "g:4300:r--", "600 refused"},
+      {"below a folder the group searches", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0710, kOfficeGroup, nullptr,
+       "640 read"},
+      {"below a folder others search", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0701, kAnotherGroup, nullptr,
+       "640 read"},
+      {"below a home whose ACL lets the group search it", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0700,
+       kFirstAdministrator, "g:4300:--x", "640 read"},
+  };
+  const auto setfacl = [](const char* entries, const fs::path& where) {
+    int status = -1;
+    const std::string said = runCommand("setfacl -m " + std::string(entries) + " " + shellWord(where) + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << said;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    give(folder.path(), kFirstAdministrator, c.group, c.folderMode);
-    for (const auto& e : fs::directory_iterator(folder.path()))
+    ScratchFolder above;
+    fs::path data = folder.path();
+    if (c.aboveMode != 0) {
+      data = above.path() / "office";
+      fs::copy(folder.path(), data, fs::copy_options::recursive);
+      dataFolderAt(data);
+    }
+    give(data, kFirstAdministrator, c.group, c.folderMode);
+    for (const auto& e : fs::directory_iterator(data))
       if (e.is_regular_file())
         give(e.path(), kFirstAdministrator, c.group, c.closedFile && e.path().filename() == c.closedFile ? 0600 : c.fileMode);
+    if (c.folderAcl) setfacl(c.folderAcl, data);
+    if (c.aboveMode != 0) give(above.path(), kFirstAdministrator, c.aboveGroup, c.aboveMode);
+    if (c.aboveAcl) setfacl(c.aboveAcl, above.path());
     ScratchFolder shared;
     give(shared.path(), 0, kOfficeGroup, 02770);
     const fs::path archive = menuBackupBy(kFirstAdministrator, shared.path());
+    if (c.folderAcl) runCommand("setfacl -b " + shellWord(data));
+    dataFolderAt(folder.path());
     ASSERT_TRUE(fs::exists(archive)) << archive;
     const std::string read = asAccount(kSecondAdministrator, kOfficeGroup, [&] {
       const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
