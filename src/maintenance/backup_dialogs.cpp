@@ -315,7 +315,7 @@ void SYSTEMBACKUP(bool lAtQuit) {
         showMessage(oMessage, "Backup Successful!", clr::kDarkGreen, "13.Arial Bold");
         DING();
       } else {
-        showMessage(oMessage, notMailed.empty() ? "Backup Made Without Unreadable Records!" : "Archive Made but Not Mailed!",
+        showMessage(oMessage, notMailed.empty() ? "Backup Made but Not Whole!" : "Archive Made but Not Mailed!",
                     clr::kDarkRed, "13.Arial Bold");
         WHISTLE();
       }

@@ -510,7 +510,7 @@ TEST_F(Maintenance, ACopyBesideRecordsThatCannotBeReadHoldsEveryOtherAndNamesThe
       UNZIPFILE(archive.string(), copy.string());
       copyName = "The backup archive \"" + name + "\"";
       notice = "The Archive Was Made:|" + name + named;
-      EXPECT_EQ(messages.back(), "Backup Made Without Unreadable Records!");
+      EXPECT_EQ(messages.back(), "Backup Made but Not Whole!");
     }
     EXPECT_EQ(readTable(copy / "VTLData.DBF", "acctid apptdate schedule"), "SMITH|20091222|day two\n");
     EXPECT_EQ(readTable(copy / "Clients.DBF", "clientid lastname comments"),
