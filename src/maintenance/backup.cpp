@@ -1,6 +1,9 @@
 #include "maintenance/backup.h"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
@@ -14,8 +17,10 @@
 #include "app/settings_reader.h"
 #include "core/codepage.h"
 #include "core/xstring.h"
+#include "data/lookups.h"
 #include "data/safety_stamp.h"
 #include "data/table_defs.h"
+#include "data/table_trouble.h"
 #include "maintenance/table_rewrite.h"
 #include "maintenance/work_folder.h"
 #include "maintenance/zip_files.h"
@@ -23,6 +28,7 @@
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 #include "platform/zip/zip_archive.h"
+#include "text/normalise.h"
 
 namespace vt {
 
@@ -80,17 +86,78 @@ void moveTableFiles(const fs::path& from, const fs::path& to, const std::string&
   }
 }
 
-// The archive's copy of a table: the records of `area` that pass `test`, in the table's own
-// layout. A table another dBase program made (dBase III with its ".DBT" memos, FoxPro 2) is
-// copied as such, so that the restore gives that program back a table it reads.
-void copyKeepingLayout(WorkArea& area, const fs::path& file, const WorkArea::RecordTest& test) {
+// A field's text, trimmed; empty where the table has no such field.
+std::string trimmedField(WorkArea& record, const char* field) {
+  const int index = record.fieldIndex(field);
+  return index < 0 ? std::string() : AllTrim(record.get(index).text());
+}
+
+// "Smith, John (SMTH0001)": a client as a notice names it, whatever of it is on file.
+std::string clientLabel(WorkArea& record) {
+  const std::string last = trimmedField(record, "LastName"), first = trimmedField(record, "FirstName");
+  const std::string code = trimmedField(record, "ClientID");
+  std::string name = last.empty() || first.empty() ? last + first : last + ", " + first;
+  if (!code.empty()) name += (name.empty() ? "(" : " (") + code + ")";
+  return name.empty() ? "Client Record " + std::to_string(record.recNo()) : name;
+}
+
+// What a copy of one of the office's tables for an archive or a local copy could not read, noted
+// as it goes (see IncompleteRecord): a day whose text the test cannot judge is left out, a memo
+// the copy cannot read is copied empty.
+struct UnreadableNotes {
+  std::vector<IncompleteRecord>& into;
+  bool days;  // the schedule table's records; else the client table's
+
+  void note(WorkArea& record, int field, const tables::TableError& e) const {
+    IncompleteRecord r;
+    r.day = days;
+    r.damage = e.what();
+    if (days) {
+      r.personCode = trimmedField(record, "AcctID");
+      r.date = trimmedField(record, "ApptDate");
+    } else {
+      r.client = clientLabel(record);
+      r.field = PROPER(record.field(field).name);
+    }
+    into.push_back(std::move(r));
+  }
+  // The schedule's record test, a day whose text cannot be read left out.
+  WorkArea::RecordTest test(const WorkArea::RecordTest& base) const {
+    if (!days) return base;
+    return [this, base](WorkArea& record) {
+      try {
+        return base(record);
+      } catch (const tables::TableError& e) {
+        if (e.code() != tables::TableErrc::CorruptMemo) throw;
+        note(record, -1, e);
+        return false;
+      }
+    };
+  }
+  WorkArea::UnreadableMemo memo() const {
+    return [this](WorkArea& record, int field, const tables::TableError& e) { note(record, field, e); };
+  }
+};
+
+// The copy of one of the office's tables: the records of `area` that `test` takes, whatever of
+// them cannot be read noted in `notes`.
+void copyPastUnreadable(WorkArea& area, const fs::path& file, const WorkArea::RecordTest& test,
+                        const UnreadableNotes& notes) {
+  copyTableRecords(area, file, notes.test(test), notes.memo());
+}
+
+// The archive's copy of a table, as copyPastUnreadable, in the table's own layout. A table another
+// dBase program made (dBase III with its ".DBT" memos, FoxPro 2) is copied as such, so that the
+// restore gives that program back a table it reads.
+void copyKeepingLayout(WorkArea& area, const fs::path& file, const WorkArea::RecordTest& test,
+                       const UnreadableNotes& notes) {
   if (inProgramLayout(area)) {
-    copyTableRecords(area, file, test);
+    copyPastUnreadable(area, file, test, notes);
     return;
   }
   tables::DbfFile::createLike(file, area.table());
   auto copy = WorkArea::open(file, "", tables::OpenOptions{false, false, nullptr, false});
-  copy->appendFrom(area.path(), test);
+  copy->appendFrom(area.path(), notes.test(test), notes.memo());
 }
 
 // The memo file of a table (a work copy, or a table of the data folder under any letter case),
@@ -185,21 +252,86 @@ bool sameStatements(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+namespace {
+
+constexpr unsigned kRead = 4, kWrite = 2, kSearch = 1;
+
+// Whether a member of `group` who neither owns `file` nor is named in its ACL may do `wanted` (of
+// kRead, kWrite, kSearch) there: as the system decides it for such a member. Without an ACL, the
+// group's bits where the file is of that group, else the others' bits (an owner-only 0700 folder
+// shuts every other member out, whatever its group). With one (system.posix_acl_access), an entry
+// for the group (the owning group's, where the file is of it, or one naming it) that grants it
+// all, within the mask; where no entry is for the group, the others' entry. An ACL that cannot be
+// read or makes no sense grants nothing.
+bool groupMay(const fs::path& file, const struct stat& st, gid_t group, unsigned wanted) {
+  const auto grants = [wanted](unsigned permissions) { return (permissions & wanted) == wanted; };
+  const bool ofGroup = st.st_gid == group;
+  std::string acl(4 + 8 * 16, '\0');
+  ssize_t size = ::getxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size());
+  if (size < 0 && errno == ERANGE) {
+    size = ::getxattr(file.c_str(), "system.posix_acl_access", nullptr, 0);
+    if (size > 0) {
+      acl.resize(size_t(size));
+      size = ::getxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size());
+    }
+  }
+  if (size < 0 && (errno == ENODATA || errno == ENOTSUP || errno == ENOSYS))
+    return grants(ofGroup ? (st.st_mode >> 3) & 7 : st.st_mode & 7);
+  // Version 2, then entries of a tag and permissions (16 bits each) and an id (32 bits), all
+  // little-endian.
+  const auto number = [&acl](size_t at, size_t bytes) {
+    uint32_t value = 0;
+    for (size_t i = bytes; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(acl[at + i]);
+    return value;
+  };
+  if (size < 4 || (size - 4) % 8 != 0 || number(0, 4) != 2) return false;
+  constexpr uint32_t kOwningGroup = 0x04, kNamedGroup = 0x08, kMask = 0x10, kOthers = 0x20;
+  unsigned mask = 7, others = 0;
+  bool forGroup = false, granted = false;
+  for (size_t at = 4; at < size_t(size); at += 8) {
+    const uint32_t tag = number(at, 2), permissions = number(at + 2, 2) & 7, id = number(at + 4, 4);
+    if (tag == kMask) mask = permissions;
+    else if (tag == kOthers) others = permissions;
+    else if ((tag == kOwningGroup && ofGroup) || (tag == kNamedGroup && id == group)) {
+      forGroup = true;
+      granted = granted || grants(permissions);
+    }
+  }
+  return forGroup ? granted && grants(mask) : grants(others);
+}
+
+// The same for a file or folder of that group; false for one of another group or not there.
+bool groupsOwnMay(const fs::path& file, gid_t group, unsigned wanted, bool folder) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode) == folder && st.st_gid == group &&
+         groupMay(file, st, group, wanted);
+}
+
+// Whether every member of `group` reaches `folder`: may search every folder above it.
+bool groupReaches(const fs::path& folder, gid_t group) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(folder, ec);
+  if (ec) return false;
+  for (fs::path above = real.parent_path();; above = above.parent_path()) {
+    struct stat st {};
+    if (::stat(above.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !groupMay(above, st, group, kSearch)) return false;
+    if (above == above.parent_path()) return true;
+  }
+}
+
+}  // namespace
+
 std::optional<gid_t> archiveReadingGroup(const fs::path& backupFolder, const fs::path& dataFolder,
                                          const std::vector<fs::path>& archived) {
-  struct stat backups {}, data {};
-  if (::stat(backupFolder.c_str(), &backups) != 0 || ::stat(dataFolder.c_str(), &data) != 0) return std::nullopt;
+  struct stat data {};
+  if (::stat(dataFolder.c_str(), &data) != 0) return std::nullopt;
   const gid_t group = data.st_gid;
-  const auto groups = [group](const struct stat& st, mode_t wanted) {
-    return st.st_gid == group && (st.st_mode & wanted) == wanted;
-  };
-  if (!S_ISDIR(backups.st_mode) || !groups(backups, S_IWGRP | S_IXGRP)) return std::nullopt;
-  // The group reads the data already: it lists the folder and reads every file the archive takes.
-  if (!S_ISDIR(data.st_mode) || !groups(data, S_IRGRP | S_IXGRP)) return std::nullopt;
-  for (const fs::path& file : archived) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !groups(st, S_IRGRP)) return std::nullopt;
-  }
+  if (!groupsOwnMay(backupFolder, group, kWrite | kSearch, true)) return std::nullopt;
+  // The group reads the data already: it reaches the folder, lists it and reads every file the
+  // archive takes.
+  if (!groupsOwnMay(dataFolder, group, kRead | kSearch, true) || !groupReaches(dataFolder, group)) return std::nullopt;
+  for (const fs::path& file : archived)
+    if (!groupsOwnMay(file, group, kRead, false)) return std::nullopt;
   return group;
 }
 
@@ -295,17 +427,51 @@ bool LOCALCOPYCOUNTER(const std::function<void()>& oProgress, int nMode, WorkAre
   return nMode == 1 ? backupClientRecord(record) : backupScheduleRecord(record);
 }
 
-uint32_t copyTableRecords(WorkArea& area, const fs::path& file, const WorkArea::RecordTest& test) {
+uint32_t copyTableRecords(WorkArea& area, const fs::path& file, const WorkArea::RecordTest& test,
+                          const WorkArea::UnreadableMemo& unreadable) {
   NaturalOrder natural(area);
-  return area.copyTo(file, test);
+  return area.copyTo(file, test, unreadable);
+}
+
+std::string incompleteRecordName(const IncompleteRecord& record) {
+  if (record.day) return "The Schedule of " + scheduleDayName(record.personCode, record.date);
+  return "The " + record.field + " of " + record.client;
+}
+
+std::string incompleteRecordLogLine(const std::string& copy, const IncompleteRecord& record) {
+  const std::string why = " (" + record.damage + "): " + kRepairDatabasesLine + " leaves ";
+  if (record.day)
+    return copy + " lacks the schedule of " + scheduleDayName(record.personCode, record.date) +
+           ", which cannot be read" + why + "that day out";
+  return copy + " holds " + record.client + " without the " + record.field + ", which cannot be read" + why +
+         "them out and keeps the client";
+}
+
+std::string incompleteCopyText(const std::string& made, const std::vector<IncompleteRecord>& records) {
+  // The first few by name; a notice of a few lines is read, the log holds every one.
+  constexpr size_t kNamed = 5;
+  std::string text = made + "|But What Follows Cannot Be Read|and Is Not in It:";
+  for (size_t i = 0; i < records.size() && i < kNamed; ++i) text += "|" + boxLiteral(incompleteRecordName(records[i]));
+  if (records.size() > kNamed) {
+    const size_t more = records.size() - kNamed;
+    text += "|and " + std::to_string(more) + (more == 1 ? " Other Record" : " Other Records") + " (the System Log Names " +
+            (more == 1 ? "It)" : "Them)");
+  }
+  return text + "|Every Other Record Is in It.||" + kRepairDatabasesLine + "|Leaves Out What Cannot Be Read.";
+}
+
+std::string incompleteMailText(const std::vector<IncompleteRecord>& records) {
+  std::string text = "What follows cannot be read and is not in the archive; every other record is in it:\r\n";
+  for (const IncompleteRecord& r : records) text += incompleteRecordName(r) + "\r\n";
+  return text + kRepairDatabasesLine + " leaves out what cannot be read.\r\n";
 }
 
 BackupOutcome writeBackupArchive(const BackupJob& job) {
   BackupOutcome out;
   try {
     PrivateFolder work(job.tempRoot, "vantrel-backup-");
-    copyKeepingLayout(*job.clients, work.file("Clients.DBF"), backupClientRecord);
-    copyKeepingLayout(*job.schedule, work.file("VTLData.DBF"), backupScheduleRecord);
+    copyKeepingLayout(*job.clients, work.file("Clients.DBF"), backupClientRecord, {out.incomplete, false});
+    copyKeepingLayout(*job.schedule, work.file("VTLData.DBF"), backupScheduleRecord, {out.incomplete, true});
     std::vector<std::string> files;
     for (const char* table : {"Clients.DBF", "VTLData.DBF"}) {
       files.push_back(work.file(table).string());
@@ -411,7 +577,8 @@ LocalCopyOutcome makeLocalCopy(const LocalCopyJob& job) {
     };
     for (const Table& t : {Table{job.clients, kClientTable, 1, clientTags()}, Table{job.schedule, kScheduleTable, 2, scheduleTags()}}) {
       const fs::path copy = work.file(std::string(t.name) + ".DBF");
-      copyTableRecords(*t.area, copy, [&](WorkArea& r) { return LOCALCOPYCOUNTER(job.tick, t.mode, r); });
+      copyPastUnreadable(*t.area, copy, [&](WorkArea& r) { return LOCALCOPYCOUNTER(job.tick, t.mode, r); },
+                         {out.incomplete, t.mode == 2});
       auto local = WorkArea::open(copy, "LocalDBF", tables::OpenOptions{false, false, nullptr, false});
       std::vector<tables::TagRequest> requests;
       for (const TagSpec& tag : t.tags) requests.push_back({tag.name, tag.key, tag.condition, tag.unique});

@@ -52,11 +52,14 @@ bool anotherOffice(const BackupOffice& held, const BackupOffice& here);
 
 // The group an archive made in `backupFolder` of the files `archived` (the data folder's tables,
 // memo files and settings file) is readable by besides its maker: the data folder's own group,
-// where that group already reads what the archive holds (the data folder is of that group with
-// group read and search, and every file archived is of that group and group-readable) and the
-// backup folder is of that group and the group may write it (the office's shared backup folder,
-// set-group-id as the README sets it up). None anywhere else: the archive is then its maker's
-// alone, so that it opens nothing to the group that the data folder keeps from it.
+// where that group already reads what the archive holds (every member reaches the data folder:
+// may search every folder above it, a home folder of 0700 shutting them out; the data folder is
+// of that group and the group may read and search it, and every file archived is of that group
+// and the group may read it) and the backup folder is of that group and the group may write it
+// (the office's shared backup folder, set-group-id as the README sets it up). What the group may
+// do is what the system lets a member do, an ACL's mask and entries for the group included. None
+// anywhere else: the archive is then its maker's alone, so that it opens nothing to the group
+// that the data folder keeps from it.
 std::optional<gid_t> archiveReadingGroup(const std::filesystem::path& backupFolder,
                                          const std::filesystem::path& dataFolder,
                                          const std::vector<std::filesystem::path>& archived);
@@ -84,9 +87,39 @@ bool backupScheduleRecord(tables::WorkArea& record);
 bool LOCALCOPYCOUNTER(const std::function<void()>& oProgress, int nMode, tables::WorkArea& record);
 
 // Copies the records of `area` that pass `test` into `file` (table and memo file), walking the
-// table in its natural order whatever order is active; the area's order and position stay.
+// table in its natural order whatever order is active; the area's order and position stay. A memo
+// that cannot be read goes to `unreadable` (see WorkArea::copyTo).
 uint32_t copyTableRecords(tables::WorkArea& area, const std::filesystem::path& file,
-                          const tables::WorkArea::RecordTest& test);
+                          const tables::WorkArea::RecordTest& test,
+                          const tables::WorkArea::UnreadableMemo& unreadable = {});
+
+// A record that an archive or a local copy holds without what of it cannot be read for good (a
+// memo whose block lies past the memo file's end, or whose length runs past it): the rest of the
+// office is copied all the same. A day whose day record cannot be read is left out: a day is
+// nothing without it, and a part of it taken as it stands could book what nobody booked; Repair
+// Databases leaves it out too, so the archive restores the office that Repair makes. A client is
+// kept with that memo empty, as Repair keeps it: the code, the name and the telephones are what
+// the days booking the client find again.
+struct IncompleteRecord {
+  bool day = false;        // a day left out; else a client kept with a memo emptied
+  std::string personCode;  // a day's, trimmed
+  std::string date;        // a day's, yyyymmdd
+  std::string client;      // a client's name and code: "Smith, John (SMTH0001)"
+  std::string field;       // the client's memo emptied, as a user reads its name ("Comments")
+  std::string damage;      // the engine's words
+};
+// "The Schedule of Dr. Berg on 03/05/24", "The Comments of Smith, John (SMTH0001)": the record as
+// a notice names it.
+std::string incompleteRecordName(const IncompleteRecord& record);
+// What the system log says of it: `copy` (the archive by its name, "The local copy") lacks the
+// day, or holds the client without the memo, why, and that Repair Databases is the cure.
+std::string incompleteRecordLogLine(const std::string& copy, const IncompleteRecord& record);
+// The notice of a copy made without what cannot be read: `made` (its first lines, "The Archive Was
+// Made:|..."), the records (the first few; how many more, which the system log names), that every
+// other record is in it, and Repair Databases as the cure.
+std::string incompleteCopyText(const std::string& made, const std::vector<IncompleteRecord>& records);
+// The same for the text of the archive's mail: every record, one a line.
+std::string incompleteMailText(const std::vector<IncompleteRecord>& records);
 
 struct BackupJob {
   tables::WorkArea* clients = nullptr;
@@ -110,14 +143,16 @@ struct BackupOutcome {
   std::filesystem::path twin;     // the mail's twin, when one was made
   std::string problem;            // why not, for the trace
   std::string userText;           // why not, for the user, when the user or an administrator can mend it
+  std::vector<IncompleteRecord> incomplete;  // made without these
 };
 
 // Work copies, archive "Clients.DBF"[, "Clients.FPT"], "VTLData.DBF", "VTLData.FPT",
 // "Vantrel.INI"; each table keeps its own layout, so a dBase III table comes with its ".DBT"
 // memo file in place of the ".FPT". The archive is named and noted with the office (the company
 // name of the settings file it holds, and the data folder). The work copies go with their folder
-// on every path. A missing settings file makes no archive. Table errors of the copies are caught
-// and reported as the problem.
+// on every path. A missing settings file makes no archive. A record that cannot be read for good
+// is copied as IncompleteRecord says and named in the outcome; other table errors of the copies
+// are caught and reported as the problem.
 BackupOutcome writeBackupArchive(const BackupJob& job);
 
 // Deletes from `folder` the backup archives of `office` whose last-write date lies more than
@@ -138,11 +173,13 @@ struct LocalCopyOutcome {
   bool copied = false;
   bool settingsCopied = false;  // false: no settings file in the data folder, the old copy stays
   std::string problem;
+  std::vector<IncompleteRecord> incomplete;  // made without these
 };
 
 // Both tables with fresh index files (client tags ClientCode, Name, Phone_1..3; schedule tags
 // ByAcct, ByDate) and the settings file, each built under a private folder of the user folder
-// and moved into place only when all of it was made, so a failed run keeps the previous copy.
+// and moved into place only when all of it was made, so a failed run keeps the previous copy. A
+// record that cannot be read for good is copied as in the archive (IncompleteRecord).
 LocalCopyOutcome makeLocalCopy(const LocalCopyJob& job);
 
 }  // namespace vt

@@ -18,6 +18,7 @@
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "app/system_log.h"
 #include "core/codepage.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
@@ -177,6 +178,29 @@ std::string notMailedText(const std::filesystem::path& archive, const std::strin
          boxLiteral(address) + (why.empty() ? "." : "|(" + boxLiteral(why) + ").");
 }
 
+namespace {
+
+// A copy made without what cannot be read (see IncompleteRecord): each record goes to the system
+// log, for whoever looks after the office, under `copy`'s name for it; the notice that names them.
+std::string toldIncomplete(const std::string& copy, const std::string& made, const std::vector<IncompleteRecord>& records) {
+  if (records.empty()) return {};
+  for (const IncompleteRecord& r : records) {
+    const std::string line = incompleteRecordLogLine(copy, r);
+    DEBUG(line, "R+/N");
+    LOGFILEWRITE(line);
+  }
+  return incompleteCopyText(made, records);
+}
+
+// The archive's mail: what it lacks after the usual line.
+std::string backupMailText(const std::vector<IncompleteRecord>& incomplete) {
+  return incomplete.empty() ? "Backup File Attached" : "Backup File Attached\r\n\r\n" + incompleteMailText(incomplete);
+}
+
+LocalCopyOutcome localCopyRun(int nMode);
+
+}  // namespace
+
 void PURGEOLDFILES(QWidget* oMessage, const std::string& cFolder, const std::string& keep) {
   if (oMessage) showMessage(oMessage, "Purging Expired Archives");
   const BackupOffice office = officeOfFolder(dataFolder());
@@ -218,7 +242,8 @@ void SYSTEMBACKUP(bool lAtQuit) {
   // From the mail on, up to the moment the window has gone: the mail waits on the server or the
   // mail program, and what the user does meanwhile is dropped, not acted on afterwards.
   std::optional<InputDropped> quiet;
-  std::string notMailed;  // what is said when the archive was made and its mail did not go
+  std::string notMailed;   // what is said when the archive was made and its mail did not go
+  std::string incomplete;  // what is said when it was made without what cannot be read
   {
     BackgroundThreadsStopped paused;
     BackupJob job;
@@ -247,7 +272,13 @@ void SYSTEMBACKUP(bool lAtQuit) {
       pause(600);
       if (!outcome.userText.empty()) ALERTBOX(box.get(), outcome.userText);
     } else {
-      if (s.MakeALocalCopy && run.nVolumeSerialData != run.nVolumeSerialLocal) MAKEALOCALCOPY();
+      const std::string name = outcome.archive.filename().string();
+      incomplete = toldIncomplete("The backup archive \"" + shownPath(name) + "\"",
+                                  "The Archive Was Made:|" + boxLiteral(shownPath(name)), outcome.incomplete);
+      // The local copy is made of the same records a moment later: the archive's notice names
+      // what both lack, the log each.
+      if (s.MakeALocalCopy && run.nVolumeSerialData != run.nVolumeSerialLocal)
+        toldIncomplete("The local copy", {}, localCopyRun(0).incomplete);
       if (s.nBackupRetention > 0) PURGEOLDFILES(oMessage, s.cBackUpPath, outcome.archive.string());
       if (!s.cBackUpEMail.empty()) {
         quiet.emplace();
@@ -266,24 +297,26 @@ void SYSTEMBACKUP(bool lAtQuit) {
           SmtpTextMail mail;
           mail.recipient = s.cBackUpEMail;
           mail.subject = "Vantrel Backup for " + DATETOWORDS(today);
-          mail.text = "Backup File Attached";
+          mail.text = backupMailText(outcome.incomplete);
           mail.attachment = attachment;
           mailed = SMTP_SENDTEXT(mail);
           if (!mailed) why = mailSystem().lastSendFailure();
         } else {
-          mailed = SENDANEMAIL(s.cBackUpEMail, "Vantrel Backup for " + DATETOWORDS(today, true), "Backup File Attached",
-                               attachment);
+          mailed = SENDANEMAIL(s.cBackUpEMail, "Vantrel Backup for " + DATETOWORDS(today, true),
+                               backupMailText(outcome.incomplete), attachment);
         }
         if (!mailed) notMailed = notMailedText(outcome.archive, s.cBackUpEMail, why);
         pause(300);
         setSize(oMessage, was);
       }
-      // The archive is there either way; a mail that did not go is no success to report.
-      if (notMailed.empty()) {
+      // The archive is there either way; a mail that did not go, or records it lacks, are no
+      // success to report.
+      if (notMailed.empty() && incomplete.empty()) {
         showMessage(oMessage, "Backup Successful!", clr::kDarkGreen, "13.Arial Bold");
         DING();
       } else {
-        showMessage(oMessage, "Archive Made but Not Mailed!", clr::kDarkRed, "13.Arial Bold");
+        showMessage(oMessage, notMailed.empty() ? "Backup Made but Not Whole!" : "Archive Made but Not Mailed!",
+                    clr::kDarkRed, "13.Arial Bold");
         WHISTLE();
       }
       pause(200);
@@ -293,13 +326,25 @@ void SYSTEMBACKUP(bool lAtQuit) {
   pause(100);
   closeWorkWindow(box, modal);
   quiet.reset();
-  // Said once the window has gone and input is taken again: the box waits for its answer.
+  // Said once the window has gone and input is taken again: each box waits for its answer.
+  if (!incomplete.empty()) ALERTBOX(focusBefore, incomplete, 1777, "Whistle.Wav");
   if (!notMailed.empty()) ALERTBOX(focusBefore, notMailed, 1777, "Whistle.Wav");
 }
 
 // ---- local copy ----
 
 void MAKEALOCALCOPY(int nMode) {
+  QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  const LocalCopyOutcome outcome = localCopyRun(nMode);
+  if (const std::string told = toldIncomplete("The local copy", "The Local Copy Was Made,", outcome.incomplete); !told.empty())
+    ALERTBOX(focusBefore, told, 1777, "Whistle.Wav");
+}
+
+namespace {
+
+// The local copy with its window, and its failure told; what it was made without is the caller's
+// to tell.
+LocalCopyOutcome localCopyRun(int nMode) {
   const RunState& run = runState();
   QPointer<QWidget> focusBefore = QApplication::focusWidget();
   const Size size{400, 120};
@@ -342,7 +387,10 @@ void MAKEALOCALCOPY(int nMode) {
   closeWorkWindow(box, modal);
   if (!outcome.copied)
     ALERTBOX(focusBefore, "The Local Copy Could Not Be Made!|The Previous Copy Has Been Kept.", 1777, "Whistle.Wav");
+  return outcome;
 }
+
+}  // namespace
 
 // ---- restore ----
 

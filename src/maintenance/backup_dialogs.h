@@ -16,7 +16,9 @@ class QWidget;
 namespace vt {
 
 // The backup. lAtQuit true (the quit's offer) ends at once while backups are suppressed; both
-// callers are asked "Do You Want to|Backup System Data Files?".
+// callers are asked "Do You Want to|Backup System Data Files?". An archive made without records
+// that cannot be read (IncompleteRecord) names them in a notice once its window has gone, in the
+// system log and in its mail.
 void SYSTEMBACKUP(bool lAtQuit = true);
 // The refusal of a backup whose folder is not there, naming the folder whole on as many lines of
 // the box as it takes.
@@ -27,7 +29,8 @@ std::string notMailedText(const std::filesystem::path& archive, const std::strin
 // "Purging Expired Archives" in `oMessage`, then this office's expired backup archives of
 // `cFolder` go (never `keep`, the archive just written; never another office's).
 void PURGEOLDFILES(QWidget* oMessage, const std::string& cFolder, const std::string& keep = {});
-// The local copy into this machine's own folder; nMode above 0 (the menu) ends with a ding.
+// The local copy into this machine's own folder; nMode above 0 (the menu) ends with a ding. One
+// made without records that cannot be read names them in a notice and in the system log.
 void MAKEALOCALCOPY(int nMode = 0);
 // The alert of an archive refused for one of its entries (a link, an absolute name, "..", a
 // device, a size that does not match).

@@ -82,36 +82,14 @@ void copyScheduleRecords(WorkArea& schedule, WorkArea& copy, const RebuildJob& j
 // (its pointer lies past the memo file's end, say) is kept with that memo empty, and named in
 // `emptied`; the copy goes on.
 void copyClientRecords(WorkArea& clients, const fs::path& copy, const RebuildJob& job, std::vector<std::string>& emptied) {
-  const auto live = [](WorkArea& r) { return !r.deleted(); };
-  try {
-    clients.copyTo(copy, live);
-    return;
-  } catch (const tables::TableError& e) {
-    if (e.code() != tables::TableErrc::CorruptMemo) throw;
-  }
-  // Record by record, field by field, so that only the memo that cannot be read is left behind.
-  WorkArea::create(copy, clients.structure());
-  auto to = WorkArea::open(copy, "ClientCopy", tables::OpenOptions{false, false});
-  for (clients.goTop(); !clients.eof(); clients.skip()) {
-    if (clients.deleted()) continue;
-    if (!to->appendBlank()) throw tables::TableError(tables::TableErrc::Io, "ClientCopy: no record could be appended");
-    for (const tables::FieldDef& f : clients.structure()) {
-      tables::Value v;
-      try {
-        v = clients.get(f.name);
-      } catch (const tables::TableError& e) {
-        if (e.code() != tables::TableErrc::CorruptMemo) throw;
-        const std::string line =
-            "Error Reading " + PROPER(f.name) + " of " + cClientLabelFor(clients) + "; Memo Emptied";
-        emptied.push_back(line);
-        if (job.trace) job.trace(line, "R+/N");
-        if (job.clink) job.clink();
-        continue;
-      }
-      to->put(f.name, v);
-    }
-    to->unlock();
-  }
+  clients.copyTo(copy, [](WorkArea& r) { return !r.deleted(); },
+                 [&](WorkArea& record, int field, const tables::TableError&) {
+                   const std::string line = "Error Reading " + PROPER(record.field(field).name) + " of " +
+                                            cClientLabelFor(record) + "; Memo Emptied";
+                   emptied.push_back(line);
+                   if (job.trace) job.trace(line, "R+/N");
+                   if (job.clink) job.clink();
+                 });
 }
 
 // Copies every live client into the safety copy `copy`, in client-code order. The table is read in

@@ -413,6 +413,138 @@ TEST_F(Maintenance, TheLocalCopyFollowsABackupSilentlyAndDingsFromTheMenu) {
   EXPECT_EQ(threadStops(), 2);  // the two backups' only
 }
 
+// One day's text is damaged in the memo file for good (its length runs past the file's end), and
+// one client's notes point past that end. The backup is made all the same, from the menu, at the
+// quit's offer and with its mail, and so is the local copy: each holds every other day and every
+// client, that one without the notes, and the notice and the system log (and the mail) name the
+// day and the client, with Repair Databases as the cure. The archive restores to an office that
+// opens.
+TEST_F(Maintenance, ACopyBesideRecordsThatCannotBeReadHoldsEveryOtherAndNamesThem) {
+  installBackupHooks();
+  s.aPersonList = {{"Dr. Smith", "SMITH", "", 1}};
+  apply();
+  const auto giveNotes = [&](const char* code, const char* notes) {
+    tables::WorkArea& c = clients();
+    c.setOrder("ClientCode");
+    ASSERT_TRUE(c.seek(tables::Value(code)));
+    ASSERT_TRUE(c.rlock());
+    c.put("Comments", tables::Value(std::string(notes)));
+    c.unlock();
+  };
+  giveNotes("SMTH0001", "notes of John");
+  giveNotes("JONE0001", "notes of Mary");
+  dataTables().closeAll();
+  {
+    // The record of `value` in `field`, and its memo block in `memoField`: where it stands in the
+    // table file, and where the memo stands in the memo file.
+    const auto damage = [](const fs::path& table, const char* field, const char* value, const char* memoField,
+                           bool pointer) {
+      auto area = tables::WorkArea::open(table, "Damaged", tables::OpenOptions{false, false});
+      tables::DbfFile& t = area->table();
+      const int memo = area->fieldIndex(memoField);
+      for (area->goTop(); !area->eof(); area->skip()) {
+        if (Trim(area->get(field).text()) != value) continue;
+        std::string record;
+        t.readRecord(area->recNo(), record);
+        if (pointer) {
+          const unsigned char past[4] = {0x00, 0xFF, 0xFF, 0x00};  // block 16776960
+          t.file().writeAt(t.headerSize() + uint64_t(area->recNo() - 1) * t.recordSize() + t.fields()[size_t(memo)].offset,
+                           past, sizeof past);
+        } else {
+          const unsigned char huge[4] = {0x7F, 0xFF, 0xFF, 0xF0};
+          t.memo()->file().writeAt(uint64_t(t.memoBlock(record, memo)) * t.memo()->blockSize() + 4, huge, sizeof huge);
+        }
+        return;
+      }
+      ADD_FAILURE() << value;
+    };
+    damage(folder.file("VTLData.DBF"), "ApptDate", "20091221", "Schedule", false);
+    damage(folder.file("Clients.DBF"), "ClientID", "SMTH0001", "Comments", true);
+  }
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  runState().nVolumeSerialData = runState().nVolumeSerialLocal = 7;
+
+  const std::string named = "|But What Follows Cannot Be Read|and Is Not in It:|The Comments of Smith, John (SMTH0001)|"
+                            "The Schedule of Dr. Smith on 12/21/09|Every Other Record Is in It.||"
+                            "Repair Databases (File, Database Maintenance)|Leaves Out What Cannot Be Read.";
+  ScratchFolder made;
+  const struct {
+    const char* how;
+    std::function<void()> run;
+    bool archive;
+  } cases[] = {
+      {"from the menu", [] { SYSTEMBACKUP(false); }, true},
+      {"at the quit's offer", [] { quitHooks().systemBackup(); }, true},
+      {"mailed",
+       [&] {
+         s.cBackUpEMail = "backups@example.com";
+         apply();
+         mail->smtp = true;
+         SYSTEMBACKUP(false);
+         s.cBackUpEMail.clear();
+         apply();
+       },
+       true},
+      {"the local copy", [] { MAKEALOCALCOPY(1); }, false},
+  };
+  fs::path firstArchive;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    alerts.clear();
+    const std::string logBefore = exists("Vantrel.Log") ? ScratchFolder::read(folder.file("Vantrel.Log")) : "";
+    c.run();
+    fs::path copy = user.path();
+    std::string copyName = "The local copy";
+    std::string notice = "The Local Copy Was Made," + named;
+    if (c.archive) {
+      ASSERT_EQ(archives().size(), 1u);
+      const std::string name = archives()[0];
+      const fs::path archive = made.file(std::to_string(&c - cases) + ".Zip");
+      fs::rename(backups.file(name), archive);
+      if (firstArchive.empty()) firstArchive = archive;
+      int status = -1;
+      runCommand("unzip -tq " + shellWord(archive), &status);
+      EXPECT_EQ(status, 0);
+      copy = made.file(std::to_string(&c - cases));
+      fs::create_directory(copy);
+      UNZIPFILE(archive.string(), copy.string());
+      copyName = "The backup archive \"" + name + "\"";
+      notice = "The Archive Was Made:|" + name + named;
+      EXPECT_EQ(messages.back(), "Backup Made but Not Whole!");
+    }
+    EXPECT_EQ(readTable(copy / "VTLData.DBF", "acctid apptdate schedule"), "SMITH|20091222|day two\n");
+    EXPECT_EQ(readTable(copy / "Clients.DBF", "clientid lastname comments"),
+              "SMTH0001|Smith|\nJONE0001|Jones|notes of Mary\n|Person|\nBLNK0001|Company Only|\n");
+    EXPECT_EQ(alerts, std::vector<std::string>{notice});
+    const std::string logged = ScratchFolder::read(folder.file("Vantrel.Log")).substr(logBefore.size());
+    for (const std::string& line :
+         {copyName + " holds Smith, John (SMTH0001) without the Comments, which cannot be read (",
+          copyName + " lacks the schedule of Dr. Smith on 12/21/09, which cannot be read ("})
+      EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_NE(logged.find("): Repair Databases (File, Database Maintenance) leaves that day out"), std::string::npos) << logged;
+  }
+  ASSERT_EQ(mail->textMails.size(), 1u);
+  EXPECT_EQ(mail->textMails[0].text,
+            "Backup File Attached\r\n\r\n"
+            "What follows cannot be read and is not in the archive; every other record is in it:\r\n"
+            "The Comments of Smith, John (SMTH0001)\r\nThe Schedule of Dr. Smith on 12/21/09\r\n"
+            "Repair Databases (File, Database Maintenance) leaves out what cannot be read.\r\n");
+
+  // Restored, the office opens with every other record, found through the indexes built anew.
+  dataTables().closeAll();
+  EXPECT_TRUE(RESTOREBACKUPFILE(firstArchive.string()));
+  resetDataFilesState();
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  schedule().setOrder("ByAcct");
+  EXPECT_TRUE(schedule().seek(tables::Value("SMITH   20091222")));
+  EXPECT_FALSE(schedule().seek(tables::Value("SMITH   20091221")));
+  clients().setOrder("ClientCode");
+  ASSERT_TRUE(clients().seek(tables::Value("JONE0001")));
+  EXPECT_EQ(clients().get("Comments").text(), "notes of Mary");
+  ASSERT_TRUE(clients().seek(tables::Value("SMTH0001")));
+  EXPECT_EQ(clients().get("Comments").text(), "");
+}
+
 TEST_F(Maintenance, TheMenusRestoreAsksThenEndsTheProgram) {
   s.SuppressBackup = false;
   apply();
@@ -844,32 +976,68 @@ TEST_F(SharedBackupFolder, TheGroupReadsAndRestoresAnArchiveOfItsSharedFolderOnl
 
 // An archive of the shared backup folder is the group's to read only where the group reads the
 // data already. Beside a data folder closed to it (2700, files 0600: only the administrator's
-// account runs the program), one with a file of it closed, or one of another group, the archive
-// is its maker's alone, and an account of the office's group reads nothing of it.
+// account runs the program), one with a file of it closed, one of another group, one below a folder
+// the group may not search (a home of the administrator's alone, 0700; a folder whose ACL names the
+// group without search) or one whose ACL shuts the group out, the archive is its maker's alone, and
+// an account of the office's group reads nothing of it. A folder above that the group searches,
+// through its own bits, the others' or its ACL, keeps it the group's.
 TEST_F(SharedBackupFolder, TheGroupReadsAnArchiveOnlyWhereItReadsTheDataAlready) {
   const struct {
     const char* what;
     gid_t group;
     mode_t folderMode, fileMode;
     const char* closedFile;  // this one 0600
+    const char* folderAcl;   // entries setfacl gives the data folder
+    mode_t aboveMode;        // a folder of the first administrator's holding the data folder (0: none)
+    gid_t aboveGroup;
+    const char* aboveAcl;
     const char* archive;     // its mode, and whether the second administrator opens it
   } cases[] = {
-      {"open to the group", kOfficeGroup, 02770, 0660, nullptr, "640 read"},
-      {"closed to the group", kOfficeGroup, 02700, 0600, nullptr, "600 refused"},
-      {"its folder not listed by the group", kOfficeGroup, 02730, 0660, nullptr, "600 refused"},
-      {"its settings file closed", kOfficeGroup, 02770, 0660, "Vantrel.Ini", "600 refused"},
-      {"its client notes closed", kOfficeGroup, 02770, 0660, "Clients.FPT", "600 refused"},
-      {"of another group", kAnotherGroup, 02770, 0660, nullptr, "600 refused"},
+      {"open to the group", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0, 0, nullptr, "640 read"},
+      {"closed to the group", kOfficeGroup, 02700, 0600, nullptr, nullptr, 0, 0, nullptr, "600 refused"},
+      {"its folder not listed by the group", kOfficeGroup, 02730, 0660, nullptr, nullptr, 0, 0, nullptr, "600 refused"},
+      {"its settings file closed", kOfficeGroup, 02770, 0660, "Vantrel.Ini", nullptr, 0, 0, nullptr, "600 refused"},
+      {"its client notes closed", kOfficeGroup, 02770, 0660, "Clients.FPT", nullptr, 0, 0, nullptr, "600 refused"},
+      {"of another group", kAnotherGroup, 02770, 0660, nullptr, nullptr, 0, 0, nullptr, "600 refused"},
+      {"its ACL shutting the group out", kOfficeGroup, 02770, 0660, nullptr, "u:4303:rwx,g::---", 0, 0, nullptr,
+       "600 refused"},
+      {"below a home of its administrator's alone", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0700, kFirstAdministrator,
+       nullptr, "600 refused"},
+      {"below a folder whose ACL names the group without search", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0711,
+       kAnotherGroup, "g:4300:r--", "600 refused"},
+      {"below a folder the group searches", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0710, kOfficeGroup, nullptr,
+       "640 read"},
+      {"below a folder others search", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0701, kAnotherGroup, nullptr,
+       "640 read"},
+      {"below a home whose ACL lets the group search it", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0700,
+       kFirstAdministrator, "g:4300:--x", "640 read"},
+  };
+  const auto setfacl = [](const char* entries, const fs::path& where) {
+    int status = -1;
+    const std::string said = runCommand("setfacl -m " + std::string(entries) + " " + shellWord(where) + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << said;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    give(folder.path(), kFirstAdministrator, c.group, c.folderMode);
-    for (const auto& e : fs::directory_iterator(folder.path()))
+    ScratchFolder above;
+    fs::path data = folder.path();
+    if (c.aboveMode != 0) {
+      data = above.path() / "office";
+      fs::copy(folder.path(), data, fs::copy_options::recursive);
+      dataFolderAt(data);
+    }
+    give(data, kFirstAdministrator, c.group, c.folderMode);
+    for (const auto& e : fs::directory_iterator(data))
       if (e.is_regular_file())
         give(e.path(), kFirstAdministrator, c.group, c.closedFile && e.path().filename() == c.closedFile ? 0600 : c.fileMode);
+    if (c.folderAcl) setfacl(c.folderAcl, data);
+    if (c.aboveMode != 0) give(above.path(), kFirstAdministrator, c.aboveGroup, c.aboveMode);
+    if (c.aboveAcl) setfacl(c.aboveAcl, above.path());
     ScratchFolder shared;
     give(shared.path(), 0, kOfficeGroup, 02770);
     const fs::path archive = menuBackupBy(kFirstAdministrator, shared.path());
+    if (c.folderAcl) runCommand("setfacl -b " + shellWord(data));
+    dataFolderAt(folder.path());
     ASSERT_TRUE(fs::exists(archive)) << archive;
     const std::string read = asAccount(kSecondAdministrator, kOfficeGroup, [&] {
       const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);

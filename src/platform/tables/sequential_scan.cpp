@@ -204,7 +204,15 @@ void MemosReadBeforehand::readFrom(uint32_t recno) {
     for (const int f : fields_)
       if (const uint32_t block = table_.memoBlock(scan.record(), f); block != 0) {
         uint32_t type = 0;
-        const std::string_view memo = scan.memoBytes(f, &type);
+        std::string_view memo;
+        try {
+          memo = scan.memoBytes(f, &type);
+        } catch (const TableError& e) {
+          // Not held: the pass reads it itself, and meets the damage at its own record, not at the
+          // record whose memo had this stretch read.
+          if (e.code() != TableErrc::CorruptMemo) throw;
+          continue;
+        }
         held_.push_back(Held{scan.recordNumber(), f, block, type, bytes_.size(), memo.size()});
         bytes_.append(memo);
       }

@@ -389,6 +389,13 @@ class WorkArea final : public RecordContext {
   // counters do).
   using RecordTest = std::function<bool(WorkArea& record)>;
   uint32_t copyTo(const std::filesystem::path& file, const RecordTest& condition);
+  // A memo of a record being copied that cannot be read, also when read again (TableErrc::
+  // CorruptMemo: its block lies past the memo file's end, its length runs past it): where a copy
+  // is given this, the record is copied with that memo empty and the handler told, on the work
+  // area the record is read through, with the field's position and the error (it may throw to end
+  // the copy); without it the error ends the copy. A memo the condition reads is the condition's.
+  using UnreadableMemo = std::function<void(WorkArea& record, int field, const TableError& error)>;
+  uint32_t copyTo(const std::filesystem::path& file, const RecordTest& condition, const UnreadableMemo& unreadable);
   // The fields a copy takes: the named ones, in this order and with this table's definitions (every
   // field when none are named); and, when `recordNumberField` is named, one more numeric field
   // after them holding each record's number in this table, so a sorted or filtered copy can lead
@@ -398,11 +405,13 @@ class WorkArea final : public RecordContext {
     std::string recordNumberField;
   };
   uint32_t copyTo(const std::filesystem::path& file, const CopyFields& fields, const RecordTest& condition,
-                  TableLayout layout = TableLayout::VisualFoxPro);
+                  TableLayout layout = TableLayout::VisualFoxPro, const UnreadableMemo& unreadable = {});
   // Appends the records of another table for which `condition` (evaluated on that table's
-  // record) holds, field by field by name; returns how many.
+  // record) holds, field by field by name; returns how many. A memo of that table that cannot be
+  // read is for `unreadable` as in copyTo.
   uint32_t appendFrom(const std::filesystem::path& file, const Expression& condition = {});
-  uint32_t appendFrom(const std::filesystem::path& file, const RecordTest& condition);
+  uint32_t appendFrom(const std::filesystem::path& file, const RecordTest& condition,
+                      const UnreadableMemo& unreadable = {});
   void copyStructure(const std::filesystem::path& file);
 
   // ---- RecordContext ----
@@ -430,8 +439,12 @@ class WorkArea final : public RecordContext {
   std::vector<IndexFile*> indexFiles() const;
   void rebuildIndexes();
   uint32_t copyRecords(const std::filesystem::path& target, const RecordTest& condition,
-                       const std::string& recordNumberField = {});
-  uint32_t appendFromWith(const std::filesystem::path& file, const Expression* expression, const RecordTest* test);
+                       const std::string& recordNumberField, const UnreadableMemo& unreadable);
+  uint32_t appendFromWith(const std::filesystem::path& file, const Expression* expression, const RecordTest* test,
+                          const UnreadableMemo& unreadable);
+  // A field's value for a copy: a memo that cannot be read is told to `unreadable`, where given,
+  // and copied empty.
+  Value copiedValue(int field, const UnreadableMemo& unreadable);
   // Appends a record under the header lock, makes it current and tells the indexes; false
   // when the header lock could not be had. `lockNew` leaves the new record locked.
   bool appendRecord(const std::string& record, bool lockNew);

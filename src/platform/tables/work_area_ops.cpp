@@ -295,8 +295,12 @@ uint32_t WorkArea::copyTo(const fs::path& file, const RecordTest& condition) {
   return copyTo(file, CopyFields{}, condition);
 }
 
+uint32_t WorkArea::copyTo(const fs::path& file, const RecordTest& condition, const UnreadableMemo& unreadable) {
+  return copyTo(file, CopyFields{}, condition, TableLayout::VisualFoxPro, unreadable);
+}
+
 uint32_t WorkArea::copyTo(const fs::path& file, const CopyFields& fields, const RecordTest& condition,
-                          TableLayout layout) {
+                          TableLayout layout, const UnreadableMemo& unreadable) {
   std::vector<FieldDef> defs;
   if (fields.names.empty()) {
     defs = structure();
@@ -314,7 +318,7 @@ uint32_t WorkArea::copyTo(const fs::path& file, const CopyFields& fields, const 
   uint32_t copied = 0;
   try {
     DbfFile::create(target, defs, kCodePageMark437, table_->files(), layout);
-    copied = copyRecords(target, condition, fields.recordNumberField);
+    copied = copyRecords(target, condition, fields.recordNumberField, unreadable);
   } catch (const TableError& e) {
     // No half-made copy is left behind; a table that is in use was not touched and stays.
     if (e.code() != TableErrc::SharingViolation) removeTable(target);
@@ -349,8 +353,19 @@ void encodeMemo(DbfFile& table, std::string& record, int field, const Value& val
 
 }  // namespace
 
+Value WorkArea::copiedValue(int field, const UnreadableMemo& unreadable) {
+  if (!unreadable) return get(field);
+  try {
+    return get(field);  // read again from the file before it is called damaged (see get)
+  } catch (const TableError& e) {
+    if (e.code() != TableErrc::CorruptMemo) throw;
+    unreadable(*this, field, e);
+    return Value();
+  }
+}
+
 uint32_t WorkArea::copyRecords(const fs::path& target, const RecordTest& condition,
-                               const std::string& recordNumberField) {
+                               const std::string& recordNumberField, const UnreadableMemo& unreadable) {
   auto dst = DbfFile::open(target, OpenMode{false, false}, table_->files());
   std::vector<std::pair<int, int>> map;  // source position, target position
   for (size_t i = 0; i < fieldCount(); ++i) {
@@ -377,9 +392,9 @@ uint32_t WorkArea::copyRecords(const fs::path& target, const RecordTest& conditi
       if (sameBytes(from, to))
         rec.replace(to.offset, size_t(to.width), WorkArea::rec(), from.offset, size_t(from.width));
       else if (memos && isMemoType(to.type))
-        encodeMemo(*dst, rec, d, get(s), *memos);
+        encodeMemo(*dst, rec, d, copiedValue(s, unreadable), *memos);
       else
-        dst->encode(rec, d, get(s));
+        dst->encode(rec, d, copiedValue(s, unreadable));
     }
     if (recnoAt >= 0) dst->encode(rec, recnoAt, Value(double(recno_)));
     rec[0] = deleted() ? '*' : ' ';
@@ -396,14 +411,15 @@ uint32_t WorkArea::copyRecords(const fs::path& target, const RecordTest& conditi
 }
 
 uint32_t WorkArea::appendFrom(const fs::path& file, const Expression& condition) {
-  return appendFromWith(file, &condition, nullptr);
+  return appendFromWith(file, &condition, nullptr, {});
 }
 
-uint32_t WorkArea::appendFrom(const fs::path& file, const RecordTest& condition) {
-  return appendFromWith(file, nullptr, &condition);
+uint32_t WorkArea::appendFrom(const fs::path& file, const RecordTest& condition, const UnreadableMemo& unreadable) {
+  return appendFromWith(file, nullptr, &condition, unreadable);
 }
 
-uint32_t WorkArea::appendFromWith(const fs::path& file, const Expression* expression, const RecordTest* test) {
+uint32_t WorkArea::appendFromWith(const fs::path& file, const Expression* expression, const RecordTest* test,
+                                  const UnreadableMemo& unreadable) {
   requireWritable();
   commit();
   auto src = WorkArea::open(file, "", OpenOptions{true, true, &table_->files()});
@@ -432,7 +448,7 @@ uint32_t WorkArea::appendFromWith(const fs::path& file, const Expression* expres
       if (sameBytes(from, to))
         rec.replace(to.offset, size_t(to.width), src->rec(), from.offset, size_t(from.width));
       else
-        table_->encode(rec, d, convertFor(src->get(s), to));
+        table_->encode(rec, d, convertFor(src->copiedValue(s, unreadable), to));
     }
     rec[0] = src->deleted() ? '*' : ' ';
     if (!appendRecord(rec, false)) throw TableError(TableErrc::AppendConflict, alias_ + ": another station holds the table header");

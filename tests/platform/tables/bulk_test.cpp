@@ -204,6 +204,64 @@ TEST(Bulk, APassOverMemosReadsThemAheadByTheirPlaceInTheFile) {
   }
 }
 
+// A copy that meets memos damaged for good (the length of one runs past the memo file's end, the
+// block of another lies past that end) copies every other record whole and those with the memo
+// empty, telling its handler of those records alone: over memos in record order and saved again
+// in any order, on a table shared or held whole, read as on a share (each read a system call: a
+// walk then reads the memos of a stretch beforehand, in the order they lie). Without a handler the
+// copy ends in the error and leaves no copy behind.
+TEST(Bulk, ACopyPastAMemoThatCannotBeReadEmptiesThatMemoAlone) {
+  constexpr int kCount = 3000;
+  constexpr uint32_t kLengthPast = 1234, kBlockPast = 2345;
+  const auto textOf = [](int i, int round) {
+    return std::string(size_t(300 + i % 500), char('a' + (i + round) % 26)) + std::to_string(i);
+  };
+  for (const bool anyOrder : {false, true}) {
+    test::ScratchFolder dir;
+    std::vector<std::vector<int>> rounds;
+    if (anyOrder) rounds.push_back(savedInAnyOrder(kCount, 5));
+    fillMemosSavedAgain(dir, kCount, textOf, rounds);
+    {
+      auto t = WorkArea::open(dir.file("S"), "S", {false, false});
+      DbfFile& table = t->table();
+      std::string record;
+      table.readRecord(kLengthPast, record);
+      const unsigned char huge[4] = {0x7F, 0xFF, 0xFF, 0xF0};
+      table.memo()->file().writeAt(uint64_t(table.memoBlock(record, 1)) * table.memo()->blockSize() + 4, huge, sizeof huge);
+      const unsigned char past[4] = {0x00, 0xFF, 0xFF, 0x00};
+      table.file().writeAt(table.headerSize() + uint64_t(kBlockPast - 1) * table.recordSize() + table.fields()[1].offset,
+                           past, sizeof past);
+    }
+    for (const bool shared : {true, false}) {
+      SCOPED_TRACE(std::string(anyOrder ? "saved again in any order" : "in record order") + (shared ? ", shared" : ", held whole"));
+      CountingFiles files;
+      auto t = WorkArea::open(dir.file("S"), "S", {shared, true, &files});
+      std::vector<uint32_t> told;
+      const uint32_t copied =
+          t->copyTo(dir.file("C"), WorkArea::RecordTest(), [&](WorkArea& r, int field, const TableError& e) {
+            told.push_back(r.recNo());
+            EXPECT_EQ(field, 1);
+            EXPECT_EQ(e.code(), TableErrc::CorruptMemo);
+          });
+      EXPECT_EQ(copied, uint32_t(kCount));
+      EXPECT_EQ(told, (std::vector<uint32_t>{kLengthPast, kBlockPast}));
+      {
+        auto c = WorkArea::open(dir.file("C"), "C", {false, true});
+        uint32_t n = 0;
+        for (c->goTop(); !c->eof(); c->skip()) {
+          ++n;
+          const bool damaged = n == kLengthPast || n == kBlockPast;
+          ASSERT_EQ(c->get("NOTES").text(), damaged ? std::string() : textOf(int(n), anyOrder ? 1 : 0)) << n;
+        }
+        EXPECT_EQ(n, uint32_t(kCount));
+      }
+      for (const char* made : {"C.DBF", "C.FPT"}) std::filesystem::remove(dir.file(made));
+      EXPECT_THROW(t->copyTo(dir.file("C"), WorkArea::RecordTest()), TableError);
+      EXPECT_FALSE(std::filesystem::exists(dir.file("C.DBF")));
+    }
+  }
+}
+
 // Passes of one thread read ahead into buffers that a pass ended or moved on from leaves to the
 // next: passes stepped in turn over tables whose memos were saved again near their place (some
 // empty, some longer than a read of one) and in any order, one of them ended halfway and another
