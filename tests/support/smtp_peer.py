@@ -3,9 +3,10 @@
 
 It listens on a free port and writes that port to DIR/port once it is listening. Every message it
 accepts becomes DIR/msg-NNN.eml (the bytes as received) and DIR/msg-NNN.env (one "key=value" a
-line: peer, from, rcpt (one line each), tls, auth), the .env written last. Every AUTH attempt adds
-a line "mechanism login ok|failed" to DIR/auth.log (never the password), and every connection a
-line "address:port" to DIR/connections.log as it is made. It stops on SIGTERM, or by
+line: peer, from, rcpt (one line each), tls, auth; addresses as the bytes that came), the .env
+written last. Everything clients send is appended to DIR/wire.log as it comes. Every AUTH attempt
+adds a line "mechanism login ok|failed" to DIR/auth.log (never the password), and every connection
+a line "address:port" to DIR/connections.log as it is made. It stops on SIGTERM, or by
 itself after --lifetime seconds.
 """
 import argparse
@@ -91,7 +92,9 @@ class Handler:
         lines.append("tls=%d" % (1 if session.ssl else 0))
         login = session.auth_data.login.decode() if isinstance(session.auth_data, LoginPassword) else ""
         lines.append("auth=%s" % login)
-        write_atomic(stem + ".env", ("\n".join(lines) + "\n").encode())
+        # An address beyond ASCII is written as the bytes that came (taken in as UTF-8 with
+        # surrogate escapes where it offers SMTPUTF8).
+        write_atomic(stem + ".env", ("\n".join(lines) + "\n").encode("utf-8", "surrogateescape"))
         if self.kept_delay > 0:
             await asyncio.sleep(self.kept_delay)
         return "250 Message accepted"
@@ -126,6 +129,11 @@ class LateSMTP(SMTP):
             f.write("%s:%s\n" % transport.get_extra_info("peername")[:2])
         super().connection_made(transport)
 
+    def data_received(self, data):
+        with open(os.path.join(self.folder, "wire.log"), "ab") as f:
+            f.write(data)
+        super().data_received(data)
+
     async def push(self, status):
         if self.noise_greeting > 0 and self.lines_sent == 0 and status.startswith("220 "):
             # The greeting held back behind lines without a code.
@@ -154,6 +162,7 @@ def main():
     ap.add_argument("--password", default="")
     ap.add_argument("--exclude-mechanism", action="append", default=[])
     ap.add_argument("--reject-rcpt", action="append", default=[])
+    ap.add_argument("--smtputf8", action="store_true", help="SMTPUTF8 offered")
     ap.add_argument("--defer-rcpt", action="append", default=[],
                     help="ADDRESS=N: its first N RCPTs answered 451 (without =N: every one)")
     ap.add_argument("--reject-message", type=int, default=0)
@@ -200,7 +209,7 @@ def main():
                           args.reject_data, args.slow, args.data_delay, args.kept_delay,
                           args.noise if args.noise_at == "mail" else 0.0)
         kwargs = dict(hostname="peer.test", tls_context=context,
-                      auth_exclude_mechanism=args.exclude_mechanism)
+                      auth_exclude_mechanism=args.exclude_mechanism, enable_SMTPUTF8=args.smtputf8)
         if args.login:
             kwargs.update(authenticator=authenticate, auth_require_tls=context is not None)
         LateSMTP.reply_delay = args.reply_delay

@@ -21,6 +21,7 @@
 #include <random>
 #include <sstream>
 
+#include "core/mail_address_text.h"
 #include "core/opened_library.h"
 
 namespace vt::mail {
@@ -160,6 +161,13 @@ bool endsAnAnswer(std::string_view line) {
 // A line of an answer with more to come ("250-PIPELINING").
 bool continuesAnAnswer(std::string_view line) {
   return line.size() >= 4 && startsWithThreeDigits(line) && line[3] == '-';
+}
+
+// Whether a line of the answer to EHLO names the SMTPUTF8 extension.
+bool offersSmtpUtf8(std::string_view line) {
+  if (line.size() < 12 || !startsWithCode(line, '2')) return false;
+  const std::string keyword = upperWord(line.substr(4, 8));
+  return keyword == "SMTPUTF8" && (line.size() == 12 || line[12] == ' ');
 }
 
 }  // namespace
@@ -303,6 +311,8 @@ SmtpResult SmtpSession::fail(int curlCode) const {
 void SmtpSession::noteCommand(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   answeringEhlo_ = text.size() >= 4 && strncasecmp(text.data(), "EHLO", 4) == 0;
+  // What a server offers is told anew at every greeting (after STARTTLS too).
+  if (answeringEhlo_ || (text.size() >= 4 && strncasecmp(text.data(), "HELO", 4) == 0)) serverTakesUtf8_ = false;
   inData_ = false;
   connecting_ = false;
   // An AUTH exchange goes on in lines of credentials: they stay part of AUTH and are not kept.
@@ -331,6 +341,7 @@ void SmtpSession::noteReply(std::string_view line) {
   std::string_view text = line;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   connecting_ = false;
+  if (answeringEhlo_ && offersSmtpUtf8(text)) serverTakesUtf8_ = true;
   // Only an answer's last line ends the wait for it: the lines before it ("250-...") come within
   // the same time. What comes next (a command, the message after DATA's 354) must come within its
   // time; the TLS handshake STARTTLS's answer opens is part of making the connection, and has the
@@ -501,9 +512,32 @@ SmtpResult SmtpSession::send(MailMessage message) {
   if (!curl_) return {-CURLE_FAILED_INIT, errorText(CURLE_FAILED_INIT), {}};
   if (SmtpResult r = readCaFile(); !r.ok()) return r;
 
-  const std::string domain =
-      from_.address.find('@') != std::string::npos ? from_.address.substr(from_.address.find('@') + 1)
-                                                   : std::string("localhost");
+  // Every address in the form this server takes, in the envelope and the header alike; one it
+  // cannot be given is refused here, and nothing of the message goes.
+  std::vector<std::pair<std::string, std::string>> given;  // as sent, as given
+  const auto forServer = [&](MailAddress& a, const char* command) -> SmtpResult {
+    if (a.address.empty()) return {};
+    const ServerAddress s = mailServerAddress(a.address, serverTakesUtf8_);
+    if (s.problem.empty()) {
+      given.emplace_back(s.address, a.address);
+      a.address = s.address;
+      return {};
+    }
+    SmtpResult r{-CURLE_BAD_FUNCTION_ARGUMENT, errorText(CURLE_BAD_FUNCTION_ARGUMENT) + ": " + s.problem, {}};
+    r.refusedCommand = command;
+    if (r.refusedCommand == "RCPT") r.refusedRecipient = a.address;
+    r.refusedHere = true;
+    return r;
+  };
+  for (MailAddress* a : {&message.from, message.replyTo ? &*message.replyTo : nullptr})
+    if (a)
+      if (SmtpResult r = forServer(*a, "MAIL"); !r.ok()) return r;
+  for (auto* list : {&message.to, &message.cc, &message.bcc})
+    for (MailAddress& a : *list)
+      if (SmtpResult r = forServer(a, "RCPT"); !r.ok()) return r;
+
+  const size_t at = message.from.address.rfind('@');
+  const std::string domain = at != std::string::npos ? message.from.address.substr(at + 1) : std::string("localhost");
   MessageStamp st{std::time(nullptr), randomHex(24) + "." + std::to_string(++messageCount_) + "@" + domain,
                   "=_vt_" + randomHex(20)};
   const std::string data = buildMessage(message, st);
@@ -512,7 +546,7 @@ SmtpResult SmtpSession::send(MailMessage message) {
   for (const auto* list : {&message.to, &message.cc, &message.bcc})
     for (const MailAddress& a : *list) recipients = curl().slistAppend(recipients, ("<" + a.address + ">").c_str());
   Upload upload{&data};
-  const std::string mailFrom = "<" + from_.address + ">";
+  const std::string mailFrom = "<" + message.from.address + ">";
   CURL* c = handle(curl_);
   configureCommon();
   curl().setopt(c, CURLOPT_MAIL_FROM, mailFrom.c_str());
@@ -529,6 +563,9 @@ SmtpResult SmtpSession::send(MailMessage message) {
   // it may have taken the message before it went, as much as when its answer is too late.
   if ((r.code == -CURLE_RECV_ERROR || r.code == -CURLE_GOT_NOTHING) && upload.offset == data.size() && r.reply.empty())
     r.unconfirmed = true;
+  // A refused recipient is named as the caller gave it.
+  for (const auto& [sent, as] : given)
+    if (!r.refusedRecipient.empty() && r.refusedRecipient == sent) r.refusedRecipient = as;
   if (!r.ok()) return r;
   connected_ = true;
   return {};
