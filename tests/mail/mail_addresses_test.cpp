@@ -36,7 +36,8 @@ class MailAddresses : public ReminderTest {};
 // Every way an address leaves for a server: a domain with accents in the form the domain name
 // system knows, whether or not the server offers SMTPUTF8; a mailbox name with accents as written
 // in UTF-8 where it does, and where it does not refused before anything is sent for it, in words
-// that name it (the other client of the run gets their reminder).
+// that name it (the other client of the run gets their reminder). A refusal the server gives over
+// several lines is told whole.
 TEST_F(MailAddresses, EachAddressReachesTheServerAsWrittenOrIsRefusedBeforeItIsSent) {
   const std::string kOfficeFrom = "<buero@xn--caf-mller-d4a5s.example>";
   const std::string kNoSmtpUtf8 =
@@ -47,25 +48,34 @@ TEST_F(MailAddresses, EachAddressReachesTheServerAsWrittenOrIsRefusedBeforeItIsS
     bool backup;          // the backup's mail; a client's reminder otherwise
     std::string written;  // the address: UTF-8 in the settings file, code page 437 in the client's record
     bool smtpUtf8;        // the server offers SMTPUTF8
+    std::vector<std::string> refusalLines;  // the server refuses the address with these lines
     std::string rcpt;     // what RCPT TO names; empty: no RCPT for it
     std::string words;    // why it was not sent; empty: sent
   } cases[] = {
-      {"backup, accented domain", true, "chefin@caf\xC3\xA9-pe\xC3\xB1" "a.example", false,
+      {"backup, accented domain", true, "chefin@caf\xC3\xA9-pe\xC3\xB1" "a.example", false, {},
        "chefin@xn--caf-pea-dya9e.example", ""},
-      {"backup, accented domain, SMTPUTF8", true, "chefin@caf\xC3\xA9-pe\xC3\xB1" "a.example", true,
+      {"backup, accented domain, SMTPUTF8", true, "chefin@caf\xC3\xA9-pe\xC3\xB1" "a.example", true, {},
        "chefin@xn--caf-pea-dya9e.example", ""},
-      {"backup, accented mailbox", true, "b\xC3\xBCro@caf\xC3\xA9-pe\xC3\xB1" "a.example", false, "",
+      {"backup, accented mailbox", true, "b\xC3\xBCro@caf\xC3\xA9-pe\xC3\xB1" "a.example", false, {}, "",
        "\"b\x81ro@caf\x82-pe\xA4" "a.example\"" + kNoSmtpUtf8},
-      {"reminder, accented domain", false, "ines@z\x81rich.example", false, "ines@xn--zrich-kva.example", ""},
-      {"reminder, accented mailbox, SMTPUTF8", false, "j\x81rgen.nyberg@kunde.example", true,
+      {"reminder, accented domain", false, "ines@z\x81rich.example", false, {}, "ines@xn--zrich-kva.example", ""},
+      {"reminder, accented mailbox, SMTPUTF8", false, "j\x81rgen.nyberg@kunde.example", true, {},
        "j\xC3\xBCrgen.nyberg@kunde.example", ""},
-      {"reminder, accented mailbox", false, "j\x81rgen.nyberg@kunde.example", false, "",
+      {"reminder, accented mailbox", false, "j\x81rgen.nyberg@kunde.example", false, {}, "",
        "refused: \"j\x81rgen.nyberg@kunde.example\"" + kNoSmtpUtf8},
+      {"reminder, a refusal over several lines", false, "gone@kunde.example", false,
+       {"5.1.1 The email account that you tried to reach does not exist. Please try",
+        "5.1.1 double-checking the recipient's email address for typos or", "5.1.1  unnecessary spaces."},
+       "gone@kunde.example",
+       "refused: the server answered \"550 5.1.1 The email account that you tried to reach does not exist. "
+       "Please try double-checking the recipient's email address for typos or unnecessary spaces.\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SmtpPeer::Options options;
     options.smtpUtf8 = c.smtpUtf8;
+    options.refusalLines = c.refusalLines;
+    if (!c.refusalLines.empty()) options.rejectRecipients = {c.written};
     SmtpPeer peer(options);
     ASSERT_TRUE(peer.running());
     ConfigureContext ctx;

@@ -55,6 +55,9 @@ class SmtpPeer {
     // SMTPUTF8 offered (mailbox names beyond ASCII taken); without it, a command with a byte beyond
     // ASCII is answered "500 Error: strict ASCII mode".
     bool smtpUtf8 = false;
+    // The texts of the lines of the answer to a refused RCPT ("550-" before each but the last);
+    // none: "550 5.1.1 No such mailbox here".
+    std::vector<std::string> refusalLines = {};
   };
   struct Received {
     std::string peer;  // the client's address and port: one per connection

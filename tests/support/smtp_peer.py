@@ -28,8 +28,10 @@ def write_atomic(path, data):
 
 class Handler:
     def __init__(self, folder, reject, reject_message=0, drop_message=0, defer=(), reject_data=(), slow=0.0,
-                 data_delay=0.0, kept_delay=0.0, noise_mail=0.0):
+                 data_delay=0.0, kept_delay=0.0, noise_mail=0.0, refusal_lines=()):
         self.folder = folder
+        # the lines of the answer to a refused RCPT (none: one line of its own)
+        self.refusal_lines = list(refusal_lines)
         # seconds between the lines without a code sent in place of the answer to MAIL FROM
         self.noise_mail = noise_mail
         # seconds the answer to a message waits once the message is kept (its answer is late)
@@ -65,6 +67,10 @@ class Handler:
                 await server.push("250-Still checking %s" % address)
                 await asyncio.sleep(self.slow)
         if address.lower() in self.reject:
+            if self.refusal_lines:
+                for line in self.refusal_lines[:-1]:
+                    await server.push("550-" + line)
+                return "550 " + self.refusal_lines[-1]
             return "550 5.1.1 No such mailbox here"
         left = self.defer.get(address.lower(), 0)
         if left != 0:
@@ -162,6 +168,8 @@ def main():
     ap.add_argument("--password", default="")
     ap.add_argument("--exclude-mechanism", action="append", default=[])
     ap.add_argument("--reject-rcpt", action="append", default=[])
+    ap.add_argument("--refusal-line", action="append", default=[],
+                    help="TEXT: a line of the answer to a refused RCPT (several: an answer of several lines)")
     ap.add_argument("--smtputf8", action="store_true", help="SMTPUTF8 offered")
     ap.add_argument("--defer-rcpt", action="append", default=[],
                     help="ADDRESS=N: its first N RCPTs answered 451 (without =N: every one)")
@@ -207,7 +215,7 @@ def main():
             context.load_cert_chain(args.cert, args.key)
         handler = Handler(args.dir, args.reject_rcpt, args.reject_message, args.drop_message, args.defer_rcpt,
                           args.reject_data, args.slow, args.data_delay, args.kept_delay,
-                          args.noise if args.noise_at == "mail" else 0.0)
+                          args.noise if args.noise_at == "mail" else 0.0, args.refusal_line)
         kwargs = dict(hostname="peer.test", tls_context=context,
                       auth_exclude_mechanism=args.exclude_mechanism, enable_SMTPUTF8=args.smtputf8)
         if args.login:

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <strings.h>
 #include <type_traits>
+#include <utility>
 #include <ctime>
 #include <fstream>
 #include <random>
@@ -161,6 +162,41 @@ bool endsAnAnswer(std::string_view line) {
 // A line of an answer with more to come ("250-PIPELINING").
 bool continuesAnAnswer(std::string_view line) {
   return line.size() >= 4 && startsWithThreeDigits(line) && line[3] == '-';
+}
+
+// The most of an answer kept: a server's refusal is shown whole, but a server that sends lines
+// without end fills no memory.
+constexpr size_t kLongestAnswer = 1000;
+
+// The length of an enhanced status code ("5.1.1") at the start of a line's text; 0 when the text
+// begins with none.
+size_t enhancedCodeLength(std::string_view text) {
+  size_t i = 0;
+  for (int part = 0; part < 3; ++part) {
+    const size_t digits = i;
+    while (i < text.size() && isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == digits || (part < 2 && (i >= text.size() || text[i++] != '.'))) return 0;
+  }
+  return i == text.size() || text[i] == ' ' ? i : 0;
+}
+
+// A line of an answer added to the lines before it, as one text: the first line with its code
+// ("550 5.1.1 No such user"), each further one by its text alone after a blank, without the code
+// and without an enhanced code the first line gave already.
+void appendAnswerLine(std::string& answer, std::string_view line) {
+  if (answer.size() >= kLongestAnswer) return;
+  std::string_view text = line.size() > 4 ? line.substr(4) : std::string_view();
+  if (answer.empty()) {
+    answer = std::string(line.substr(0, 3));
+  } else {
+    const std::string_view first = std::string_view(answer).substr(std::min<size_t>(answer.size(), 4));
+    const size_t code = enhancedCodeLength(first);
+    if (code > 0 && enhancedCodeLength(text) == code && text.substr(0, code) == first.substr(0, code))
+      text.remove_prefix(code);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  if (!text.empty()) answer += " " + std::string(text);
+  if (answer.size() > kLongestAnswer) answer.resize(kLongestAnswer);
 }
 
 // Whether a line of the answer to EHLO names the SMTPUTF8 extension.
@@ -313,6 +349,7 @@ void SmtpSession::noteCommand(std::string_view text) {
   answeringEhlo_ = text.size() >= 4 && strncasecmp(text.data(), "EHLO", 4) == 0;
   // What a server offers is told anew at every greeting (after STARTTLS too).
   if (answeringEhlo_ || (text.size() >= 4 && strncasecmp(text.data(), "HELO", 4) == 0)) serverTakesUtf8_ = false;
+  answer_.clear();
   inData_ = false;
   connecting_ = false;
   // An AUTH exchange goes on in lines of credentials: they stay part of AUTH and are not kept.
@@ -342,11 +379,13 @@ void SmtpSession::noteReply(std::string_view line) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   connecting_ = false;
   if (answeringEhlo_ && offersSmtpUtf8(text)) serverTakesUtf8_ = true;
+  appendAnswerLine(answer_, text);
   // Only an answer's last line ends the wait for it: the lines before it ("250-...") come within
   // the same time. What comes next (a command, the message after DATA's 354) must come within its
   // time; the TLS handshake STARTTLS's answer opens is part of making the connection, and has the
   // connect limit.
   if (!last) return;
+  const std::string answer = std::exchange(answer_, {});
   if (lastCommand_ == "DATA" && startsWithCode(text, '3')) {
     inData_ = true;
     startWait(options_.replyTimes.dataBlock, "no answer to the message");
@@ -358,7 +397,7 @@ void SmtpSession::noteReply(std::string_view line) {
   // A refused EHLO is not the exchange's end: libcurl says HELO instead.
   if (answeringEhlo_) return;
   if (startsWithCode(text, '4') || startsWithCode(text, '5')) {
-    lastRefusal_ = std::string(text.substr(0, 200));
+    lastRefusal_ = answer;
     refusedCommand_ = lastCommand_;
     refusedArgument_ = lastArgument_;
   }

@@ -151,7 +151,8 @@ class SmtpSession {
   std::FILE* log_ = nullptr;
   bool inAuth_ = false;
   char errorBuffer_[256] = {};
-  std::string lastRefusal_;  // the server's last 4xx or 5xx line of the exchange under way
+  std::string lastRefusal_;  // the server's last 4xx or 5xx answer of the exchange under way, whole
+  std::string answer_;       // the lines of the answer coming in, until its last
   std::string lastCommand_;  // the verb of the last command sent ("RCPT"), and its argument
   std::string lastArgument_;
   std::string refusedCommand_;  // the command lastRefusal_ answered, and its argument
