@@ -351,13 +351,14 @@ void SENDEMAILANNOUNCEMENTS() {
             } else {
               const std::string words = mailSystem().lastSendFailure();
               const SendFailure kind = mailSystem().lastSendFailureKind();
-              notSent.push_back(who + (kind == SendFailure::Refused       ? ": not sent, refused: " + words
+              const bool clientsOwn = isClientsRefusal(kind);
+              notSent.push_back(who + (clientsOwn                         ? ": not sent, refused: " + words
                                        : kind == SendFailure::Unconfirmed ? ": " + unconfirmedWords(words)
                                                                           : ": not sent, " + words));
               // A refused address or message is the client's; anything else stops the broadcast,
               // and so does a server that refuses everybody's.
-              if (kind != SendFailure::Refused) stopped = "not tried, sending stopped at the failure before";
-              else if (++refusedInARow == kRefusalsInARow) stopped = refusalsInARowWords();
+              if (!clientsOwn) stopped = "not tried, sending stopped at the failure before";
+              else if (kind == SendFailure::Refused && ++refusedInARow == kRefusalsInARow) stopped = refusalsInARowWords();
             }
           } else {
             waiting.push_back(who);

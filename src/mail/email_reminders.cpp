@@ -201,11 +201,13 @@ ReminderSendResult SENDEMAILREMINDERS(const ReminderList& list, const std::funct
       refusal = mailSystem().lastSendFailure();
       failure = mailSystem().lastSendFailureKind();
     }
-    if (!sent && failure == SendFailure::Refused) {
+    if (!sent && isClientsRefusal(failure)) {
       // The server will not take this client's mail (its address, or the message at the end of
-      // its data); the others' go on, unless the server refuses everybody's.
+      // its data); the others' go on, unless the server refuses everybody's. An address that
+      // cannot go through it was never put to it, and says nothing of the server.
       ++result.refused;
       result.notSent.push_back(notSentLine(entry, clients, "refused: " + refusal));
+      if (failure == SendFailure::AddressNotTaken) continue;
       if (++refusedInARow == kRefusalsInARow && index + 1 < list.size()) {
         result.stopped = true;
         notTried(list, index + 1, clients, refusalsInARowWords(), result.notSent);

@@ -53,6 +53,10 @@ enum class SendFailure {
   // full"). A batch's message has one client, so the refusal is that client's; the server and the
   // connection are sound and the next message may go.
   Refused,
+  // The recipient's address cannot go through this server as written (a mailbox name beyond
+  // ASCII, and the server offers no SMTPUTF8): refused here, before the server was asked anything
+  // for it. The client's, like a refusal; the server and the connection are sound.
+  AddressNotTaken,
   // The message could not be made here as given (its file could not be written or read): the
   // next one would fare no better.
   Message,
@@ -64,6 +68,12 @@ enum class SendFailure {
   // it, and sending it again may send it twice. Nothing more goes now.
   Unconfirmed,
 };
+
+// Whether the failure is the message's client's alone (the server refused the address or the
+// message, or the address cannot go through it): the next client's message may go.
+inline bool isClientsRefusal(SendFailure kind) {
+  return kind == SendFailure::Refused || kind == SendFailure::AddressNotTaken;
+}
 
 class MailSystem {
  public:

@@ -13,6 +13,8 @@
 #include "app/settings.h"
 #include "app/settings_text.h"
 #include "app/system_log.h"
+#include "core/codepage.h"
+#include "core/mail_address_text.h"
 #include "core/xstring.h"
 #include "mail/mail_system.h"
 #include "mail/mail_text.h"
@@ -44,22 +46,22 @@ void hourglass(bool on) {
   else HOURGLASSCURSOR(nullptr, on);
 }
 
+// An address of the program's text as it leaves: its name and the address itself as written.
+MailAddress leaving(MailAddress a) {
+  a.name = mailText(a.name);
+  a.address = mailAddressUtf8(a.address);
+  return a;
+}
+
 // "none" (omitted, empty, or the one-character text of character 0) or a list of addresses.
 std::vector<MailAddress> addressesOf(const std::optional<std::string>& text) {
   std::vector<MailAddress> out;
   if (!text) return out;
-  for (MailAddress a : mail::splitMailAddressList(*text)) {
-    a.name = mailText(a.name);
-    out.push_back(std::move(a));
-  }
+  for (MailAddress& a : mail::splitMailAddressList(*text)) out.push_back(leaving(std::move(a)));
   return out;
 }
 
-MailAddress addressOf(const std::string& smtpForm) {
-  MailAddress a = mail::splitMailAddress(smtpForm);
-  a.name = mailText(a.name);
-  return a;
-}
+MailAddress addressOf(const std::string& smtpForm) { return leaving(mail::splitMailAddress(smtpForm)); }
 
 // A file's bytes as a text of the message.
 SmtpResult readText(const std::string& path, std::string& out) {
@@ -122,7 +124,7 @@ class RealMailSystem final : public MailSystem {
       lastFailure_ = r.runTimeOut ? kRunTimeOutWords : smtpFailureWords(r.code, r.reply, r.text);
       lastKind_ = SendFailure::Server;
       mailNotice(smtpConnectFailureText(s.cSMTPServer, lastFailure_));
-      DEBUG("SMTP Error " + std::to_string(r.code) + ": " + MEMOTRIM(r.text), "R+/N");
+      DEBUG("SMTP Error " + std::to_string(r.code) + ": " + MEMOTRIM(eitherToCodePage(r.text)), "R+/N");
       return false;
     }
     DEBUG("SMTP: Session Opened for Server \"" + s.cSMTPServer + "\".", "G+/N");
@@ -227,7 +229,7 @@ class RealMailSystem final : public MailSystem {
   int mapiLogon() override { return mapi::SocMapiLogon(); }
   int mapiPostMail(const std::string& recipients, const std::string& subject, const std::string& text,
                    const std::string& attachment, int flags) override {
-    return mapi::SocMapiPostMail(mailText(recipients), mailText(subject), mailText(text), attachment, flags);
+    return mapi::SocMapiPostMail(mailAddressUtf8(recipients), mailText(subject), mailText(text), attachment, flags);
   }
   int mapiLogoff() override { return mapi::SocMapiLogoff(); }
   bool mapiAvailable() override { return !mapi::findXdgEmail().empty(); }
@@ -258,7 +260,11 @@ class RealMailSystem final : public MailSystem {
                const mail::MailMessage& message) {
     lastFailure_ = r.runTimeOut ? kRunTimeOutWords : smtpFailureWords(r.code, r.reply, r.text);
     const bool toTheClient = !message.to.empty() && Lower(r.refusedRecipient) == Lower(message.to.front().address);
-    if (r.reply.rfind("421", 0) == 0) {
+    if (r.refusedHere) {
+      // Nothing was asked of the server: the client's address cannot go through it, or the
+      // office's own (sender, reply-to, copy) cannot, and no message would.
+      lastKind_ = toTheClient ? SendFailure::AddressNotTaken : SendFailure::Message;
+    } else if (r.reply.rfind("421", 0) == 0) {
       lastKind_ = SendFailure::Server;  // the server is closing the connection, whatever it answered
     } else if (r.unconfirmed) {
       lastKind_ = SendFailure::Unconfirmed;
@@ -280,7 +286,7 @@ class RealMailSystem final : public MailSystem {
     mailNotice(lastKind_ == SendFailure::Server        ? smtpServerFailureText(settings().cSMTPServer, lastFailure_)
            : lastKind_ == SendFailure::Unconfirmed ? smtpUnconfirmedText(who, lastFailure_)
                                                    : smtpSendFailureText(who, lastFailure_));
-    DEBUG(tracePrefix + std::to_string(r.code) + ": " + MEMOTRIM(r.text), "R+/N");
+    DEBUG(tracePrefix + std::to_string(r.code) + ": " + MEMOTRIM(eitherToCodePage(r.text)), "R+/N");
     return false;
   }
 
@@ -325,7 +331,9 @@ class RealMailSystem final : public MailSystem {
 
 }  // namespace
 
-std::string smtpFailureWords(int code, const std::string& reply, const std::string& libraryText) {
+namespace {
+
+std::string smtpFailureWordsUtf8(int code, const std::string& reply, const std::string& libraryText) {
   if (!reply.empty()) return "the server answered \"" + reply + "\"";
   switch (-code) {
     case 6: return "the server's name is not known on this network";      // could not resolve
@@ -347,6 +355,14 @@ std::string smtpFailureWords(int code, const std::string& reply, const std::stri
   }
   // The library's words, with the detail it gave after a colon kept.
   return libraryText.empty() ? "error " + std::to_string(-code) : libraryText;
+}
+
+}  // namespace
+
+std::string smtpFailureWords(int code, const std::string& reply, const std::string& libraryText) {
+  // The session's words and the server's are UTF-8 (an address named in them as it went); the
+  // words are the program's text from here on.
+  return eitherToCodePage(smtpFailureWordsUtf8(code, reply, libraryText));
 }
 
 std::string refusalsInARowWords() {

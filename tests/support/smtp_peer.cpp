@@ -62,6 +62,8 @@ SmtpPeer::SmtpPeer(Options options) {
   if (!options.login.empty()) args.insert(args.end(), {"--login", options.login, "--password", options.password});
   for (const auto& m : options.excludeMechanisms) args.insert(args.end(), {"--exclude-mechanism", m});
   for (const auto& r : options.rejectRecipients) args.insert(args.end(), {"--reject-rcpt", r});
+  for (const auto& l : options.refusalLines) args.insert(args.end(), {"--refusal-line", l});
+  if (options.smtpUtf8) args.push_back("--smtputf8");
   for (const auto& r : options.deferRecipients) args.insert(args.end(), {"--defer-rcpt", r});
   if (options.rejectMessage > 0) args.insert(args.end(), {"--reject-message", std::to_string(options.rejectMessage)});
   if (options.dropMessage > 0) args.insert(args.end(), {"--drop-message", std::to_string(options.dropMessage)});
@@ -142,6 +144,8 @@ std::vector<SmtpPeer::Received> SmtpPeer::messages() const {
 bool SmtpPeer::waitForMessages(size_t n, int timeoutMs) const {
   return waitUntil([&] { return messages().size() >= n; }, timeoutMs);
 }
+
+std::string SmtpPeer::wire() const { return ScratchFolder::read(folder_.file("wire.log")); }
 
 std::string SmtpPeer::authLog() const { return ScratchFolder::read(folder_.file("auth.log")); }
 

@@ -52,6 +52,12 @@ class SmtpPeer {
     // as the client waits (a filtering proxy or a tarpit keeping the connection alive).
     double noiseSeconds = 0;
     std::string noiseAt = "greeting";
+    // SMTPUTF8 offered (mailbox names beyond ASCII taken); without it, a command with a byte beyond
+    // ASCII is answered "500 Error: strict ASCII mode".
+    bool smtpUtf8 = false;
+    // The texts of the lines of the answer to a refused RCPT ("550-" before each but the last);
+    // none: "550 5.1.1 No such mailbox here".
+    std::vector<std::string> refusalLines = {};
   };
   struct Received {
     std::string peer;  // the client's address and port: one per connection
@@ -82,6 +88,8 @@ class SmtpPeer {
   std::vector<Received> messages() const;
   // Waits until at least n messages arrived (false after the time-out).
   bool waitForMessages(size_t n, int timeoutMs = 30000) const;
+  // Every byte clients sent, in order (commands and messages).
+  std::string wire() const;
   // The AUTH attempts, one line each ("LOGIN ann ok").
   std::string authLog() const;
   // How many connections clients have made so far (counted as each is made, before the greeting).

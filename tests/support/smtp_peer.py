@@ -3,9 +3,10 @@
 
 It listens on a free port and writes that port to DIR/port once it is listening. Every message it
 accepts becomes DIR/msg-NNN.eml (the bytes as received) and DIR/msg-NNN.env (one "key=value" a
-line: peer, from, rcpt (one line each), tls, auth), the .env written last. Every AUTH attempt adds
-a line "mechanism login ok|failed" to DIR/auth.log (never the password), and every connection a
-line "address:port" to DIR/connections.log as it is made. It stops on SIGTERM, or by
+line: peer, from, rcpt (one line each), tls, auth; addresses as the bytes that came), the .env
+written last. Everything clients send is appended to DIR/wire.log as it comes. Every AUTH attempt
+adds a line "mechanism login ok|failed" to DIR/auth.log (never the password), and every connection
+a line "address:port" to DIR/connections.log as it is made. It stops on SIGTERM, or by
 itself after --lifetime seconds.
 """
 import argparse
@@ -27,8 +28,10 @@ def write_atomic(path, data):
 
 class Handler:
     def __init__(self, folder, reject, reject_message=0, drop_message=0, defer=(), reject_data=(), slow=0.0,
-                 data_delay=0.0, kept_delay=0.0, noise_mail=0.0):
+                 data_delay=0.0, kept_delay=0.0, noise_mail=0.0, refusal_lines=()):
         self.folder = folder
+        # the lines of the answer to a refused RCPT (none: one line of its own)
+        self.refusal_lines = list(refusal_lines)
         # seconds between the lines without a code sent in place of the answer to MAIL FROM
         self.noise_mail = noise_mail
         # seconds the answer to a message waits once the message is kept (its answer is late)
@@ -64,6 +67,10 @@ class Handler:
                 await server.push("250-Still checking %s" % address)
                 await asyncio.sleep(self.slow)
         if address.lower() in self.reject:
+            if self.refusal_lines:
+                for line in self.refusal_lines[:-1]:
+                    await server.push("550-" + line)
+                return "550 " + self.refusal_lines[-1]
             return "550 5.1.1 No such mailbox here"
         left = self.defer.get(address.lower(), 0)
         if left != 0:
@@ -91,7 +98,9 @@ class Handler:
         lines.append("tls=%d" % (1 if session.ssl else 0))
         login = session.auth_data.login.decode() if isinstance(session.auth_data, LoginPassword) else ""
         lines.append("auth=%s" % login)
-        write_atomic(stem + ".env", ("\n".join(lines) + "\n").encode())
+        # An address beyond ASCII is written as the bytes that came (taken in as UTF-8 with
+        # surrogate escapes where it offers SMTPUTF8).
+        write_atomic(stem + ".env", ("\n".join(lines) + "\n").encode("utf-8", "surrogateescape"))
         if self.kept_delay > 0:
             await asyncio.sleep(self.kept_delay)
         return "250 Message accepted"
@@ -126,6 +135,11 @@ class LateSMTP(SMTP):
             f.write("%s:%s\n" % transport.get_extra_info("peername")[:2])
         super().connection_made(transport)
 
+    def data_received(self, data):
+        with open(os.path.join(self.folder, "wire.log"), "ab") as f:
+            f.write(data)
+        super().data_received(data)
+
     async def push(self, status):
         if self.noise_greeting > 0 and self.lines_sent == 0 and status.startswith("220 "):
             # The greeting held back behind lines without a code.
@@ -154,6 +168,9 @@ def main():
     ap.add_argument("--password", default="")
     ap.add_argument("--exclude-mechanism", action="append", default=[])
     ap.add_argument("--reject-rcpt", action="append", default=[])
+    ap.add_argument("--refusal-line", action="append", default=[],
+                    help="TEXT: a line of the answer to a refused RCPT (several: an answer of several lines)")
+    ap.add_argument("--smtputf8", action="store_true", help="SMTPUTF8 offered")
     ap.add_argument("--defer-rcpt", action="append", default=[],
                     help="ADDRESS=N: its first N RCPTs answered 451 (without =N: every one)")
     ap.add_argument("--reject-message", type=int, default=0)
@@ -198,9 +215,9 @@ def main():
             context.load_cert_chain(args.cert, args.key)
         handler = Handler(args.dir, args.reject_rcpt, args.reject_message, args.drop_message, args.defer_rcpt,
                           args.reject_data, args.slow, args.data_delay, args.kept_delay,
-                          args.noise if args.noise_at == "mail" else 0.0)
+                          args.noise if args.noise_at == "mail" else 0.0, args.refusal_line)
         kwargs = dict(hostname="peer.test", tls_context=context,
-                      auth_exclude_mechanism=args.exclude_mechanism)
+                      auth_exclude_mechanism=args.exclude_mechanism, enable_SMTPUTF8=args.smtputf8)
         if args.login:
             kwargs.update(authenticator=authenticate, auth_require_tls=context is not None)
         LateSMTP.reply_delay = args.reply_delay

@@ -16,11 +16,13 @@
 #include <cstring>
 #include <strings.h>
 #include <type_traits>
+#include <utility>
 #include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "core/mail_address_text.h"
 #include "core/opened_library.h"
 
 namespace vt::mail {
@@ -160,6 +162,48 @@ bool endsAnAnswer(std::string_view line) {
 // A line of an answer with more to come ("250-PIPELINING").
 bool continuesAnAnswer(std::string_view line) {
   return line.size() >= 4 && startsWithThreeDigits(line) && line[3] == '-';
+}
+
+// The most of an answer kept: a server's refusal is shown whole, but a server that sends lines
+// without end fills no memory.
+constexpr size_t kLongestAnswer = 1000;
+
+// The length of an enhanced status code ("5.1.1") at the start of a line's text; 0 when the text
+// begins with none.
+size_t enhancedCodeLength(std::string_view text) {
+  size_t i = 0;
+  for (int part = 0; part < 3; ++part) {
+    const size_t digits = i;
+    while (i < text.size() && isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == digits || (part < 2 && (i >= text.size() || text[i++] != '.'))) return 0;
+  }
+  return i == text.size() || text[i] == ' ' ? i : 0;
+}
+
+// A line of an answer added to the lines before it, as one text: the first line with its code
+// ("550 5.1.1 No such user"), each further one by its text alone after a blank, without the code
+// and without an enhanced code the first line gave already.
+void appendAnswerLine(std::string& answer, std::string_view line) {
+  if (answer.size() >= kLongestAnswer) return;
+  std::string_view text = line.size() > 4 ? line.substr(4) : std::string_view();
+  if (answer.empty()) {
+    answer = std::string(line.substr(0, 3));
+  } else {
+    const std::string_view first = std::string_view(answer).substr(std::min<size_t>(answer.size(), 4));
+    const size_t code = enhancedCodeLength(first);
+    if (code > 0 && enhancedCodeLength(text) == code && text.substr(0, code) == first.substr(0, code))
+      text.remove_prefix(code);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  if (!text.empty()) answer += " " + std::string(text);
+  if (answer.size() > kLongestAnswer) answer.resize(kLongestAnswer);
+}
+
+// Whether a line of the answer to EHLO names the SMTPUTF8 extension.
+bool offersSmtpUtf8(std::string_view line) {
+  if (line.size() < 12 || !startsWithCode(line, '2')) return false;
+  const std::string keyword = upperWord(line.substr(4, 8));
+  return keyword == "SMTPUTF8" && (line.size() == 12 || line[12] == ' ');
 }
 
 }  // namespace
@@ -303,6 +347,9 @@ SmtpResult SmtpSession::fail(int curlCode) const {
 void SmtpSession::noteCommand(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   answeringEhlo_ = text.size() >= 4 && strncasecmp(text.data(), "EHLO", 4) == 0;
+  // What a server offers is told anew at every greeting (after STARTTLS too).
+  if (answeringEhlo_ || (text.size() >= 4 && strncasecmp(text.data(), "HELO", 4) == 0)) serverTakesUtf8_ = false;
+  answer_.clear();
   inData_ = false;
   connecting_ = false;
   // An AUTH exchange goes on in lines of credentials: they stay part of AUTH and are not kept.
@@ -331,11 +378,14 @@ void SmtpSession::noteReply(std::string_view line) {
   std::string_view text = line;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   connecting_ = false;
+  if (answeringEhlo_ && offersSmtpUtf8(text)) serverTakesUtf8_ = true;
+  appendAnswerLine(answer_, text);
   // Only an answer's last line ends the wait for it: the lines before it ("250-...") come within
   // the same time. What comes next (a command, the message after DATA's 354) must come within its
   // time; the TLS handshake STARTTLS's answer opens is part of making the connection, and has the
   // connect limit.
   if (!last) return;
+  const std::string answer = std::exchange(answer_, {});
   if (lastCommand_ == "DATA" && startsWithCode(text, '3')) {
     inData_ = true;
     startWait(options_.replyTimes.dataBlock, "no answer to the message");
@@ -347,7 +397,7 @@ void SmtpSession::noteReply(std::string_view line) {
   // A refused EHLO is not the exchange's end: libcurl says HELO instead.
   if (answeringEhlo_) return;
   if (startsWithCode(text, '4') || startsWithCode(text, '5')) {
-    lastRefusal_ = std::string(text.substr(0, 200));
+    lastRefusal_ = answer;
     refusedCommand_ = lastCommand_;
     refusedArgument_ = lastArgument_;
   }
@@ -501,9 +551,32 @@ SmtpResult SmtpSession::send(MailMessage message) {
   if (!curl_) return {-CURLE_FAILED_INIT, errorText(CURLE_FAILED_INIT), {}};
   if (SmtpResult r = readCaFile(); !r.ok()) return r;
 
-  const std::string domain =
-      from_.address.find('@') != std::string::npos ? from_.address.substr(from_.address.find('@') + 1)
-                                                   : std::string("localhost");
+  // Every address in the form this server takes, in the envelope and the header alike; one it
+  // cannot be given is refused here, and nothing of the message goes.
+  std::vector<std::pair<std::string, std::string>> given;  // as sent, as given
+  const auto forServer = [&](MailAddress& a, const char* command) -> SmtpResult {
+    if (a.address.empty()) return {};
+    const ServerAddress s = mailServerAddress(a.address, serverTakesUtf8_);
+    if (s.problem.empty()) {
+      given.emplace_back(s.address, a.address);
+      a.address = s.address;
+      return {};
+    }
+    SmtpResult r{-CURLE_BAD_FUNCTION_ARGUMENT, errorText(CURLE_BAD_FUNCTION_ARGUMENT) + ": " + s.problem, {}};
+    r.refusedCommand = command;
+    if (r.refusedCommand == "RCPT") r.refusedRecipient = a.address;
+    r.refusedHere = true;
+    return r;
+  };
+  for (MailAddress* a : {&message.from, message.replyTo ? &*message.replyTo : nullptr})
+    if (a)
+      if (SmtpResult r = forServer(*a, "MAIL"); !r.ok()) return r;
+  for (auto* list : {&message.to, &message.cc, &message.bcc})
+    for (MailAddress& a : *list)
+      if (SmtpResult r = forServer(a, "RCPT"); !r.ok()) return r;
+
+  const size_t at = message.from.address.rfind('@');
+  const std::string domain = at != std::string::npos ? message.from.address.substr(at + 1) : std::string("localhost");
   MessageStamp st{std::time(nullptr), randomHex(24) + "." + std::to_string(++messageCount_) + "@" + domain,
                   "=_vt_" + randomHex(20)};
   const std::string data = buildMessage(message, st);
@@ -512,7 +585,7 @@ SmtpResult SmtpSession::send(MailMessage message) {
   for (const auto* list : {&message.to, &message.cc, &message.bcc})
     for (const MailAddress& a : *list) recipients = curl().slistAppend(recipients, ("<" + a.address + ">").c_str());
   Upload upload{&data};
-  const std::string mailFrom = "<" + from_.address + ">";
+  const std::string mailFrom = "<" + message.from.address + ">";
   CURL* c = handle(curl_);
   configureCommon();
   curl().setopt(c, CURLOPT_MAIL_FROM, mailFrom.c_str());
@@ -529,6 +602,9 @@ SmtpResult SmtpSession::send(MailMessage message) {
   // it may have taken the message before it went, as much as when its answer is too late.
   if ((r.code == -CURLE_RECV_ERROR || r.code == -CURLE_GOT_NOTHING) && upload.offset == data.size() && r.reply.empty())
     r.unconfirmed = true;
+  // A refused recipient is named as the caller gave it.
+  for (const auto& [sent, as] : given)
+    if (!r.refusedRecipient.empty() && r.refusedRecipient == sent) r.refusedRecipient = as;
   if (!r.ok()) return r;
   connected_ = true;
   return {};

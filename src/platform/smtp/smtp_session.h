@@ -70,6 +70,9 @@ struct SmtpResult {
   // failure without a refusal is the connection's.
   std::string refusedCommand = {};
   std::string refusedRecipient = {};
+  // The refusal is this side's, made before anything of the message went: an address the server
+  // cannot be given as written (its words in `text`). The server was asked nothing.
+  bool refusedHere = false;
   // The exchange was given up because the time of the whole run had passed (setDeadline).
   bool runTimeOut = false;
   // The whole message had gone when the wait for the server's answer to it was given up (a time
@@ -96,7 +99,9 @@ class SmtpSession {
   SmtpResult connect(const MailAddress& from, const std::optional<MailAddress>& replyTo);
   bool connected() const { return connected_; }
   // Sends one message over the open connection (opening it again if the server dropped it).
-  // Nothing is sent when messageProblem() finds fault with the message.
+  // Nothing is sent when messageProblem() finds fault with the message, or when an address of it
+  // cannot be given to this server as written (a mailbox name beyond ASCII, and the server's
+  // answer to EHLO offered no SMTPUTF8).
   SmtpResult send(MailMessage message);
   // QUIT and release of the handle; the session can connect again.
   void close();
@@ -146,7 +151,8 @@ class SmtpSession {
   std::FILE* log_ = nullptr;
   bool inAuth_ = false;
   char errorBuffer_[256] = {};
-  std::string lastRefusal_;  // the server's last 4xx or 5xx line of the exchange under way
+  std::string lastRefusal_;  // the server's last 4xx or 5xx answer of the exchange under way, whole
+  std::string answer_;       // the lines of the answer coming in, until its last
   std::string lastCommand_;  // the verb of the last command sent ("RCPT"), and its argument
   std::string lastArgument_;
   std::string refusedCommand_;  // the command lastRefusal_ answered, and its argument
@@ -154,6 +160,7 @@ class SmtpSession {
   std::string caCertificates_;  // the bytes of options_.caFile, once read
   bool caRead_ = false;
   bool answeringEhlo_ = false;
+  bool serverTakesUtf8_ = false;  // the answer to EHLO offered SMTPUTF8
   unsigned messageCount_ = 0;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   // The wait for the server under way: since when, for how long at most, and for what (in the
