@@ -23,9 +23,11 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kCrLf = "\r\n";
 
-// The store's pause sleeps a millisecond for each hundredth the program would: one wait on another
-// station, all the record lock's tries, lasts a second.
-constexpr auto kOneWait = std::chrono::milliseconds(kScheduleTries * kSchedulePauseHundredths);
+// The store's pause sleeps two milliseconds for each hundredth the program would: one wait on
+// another station, all the record lock's tries, lasts two seconds, long beside the work between the
+// tries also on a loaded machine.
+constexpr int kMillisecondsAHundredth = 2;
+constexpr auto kOneWait = std::chrono::milliseconds(kScheduleTries * kSchedulePauseHundredths * kMillisecondsAHundredth);
 
 class RunsBesideAFrozenStation : public BulkTest {
  protected:
@@ -40,7 +42,7 @@ class RunsBesideAFrozenStation : public BulkTest {
     StoreHooks h;
     h.pause = [this](int hundredths) {
       ++pauses;
-      std::this_thread::sleep_for(std::chrono::milliseconds(hundredths));
+      std::this_thread::sleep_for(std::chrono::milliseconds(hundredths * kMillisecondsAHundredth));
     };
     h.clink = [] {};
     h.alert = [this](const std::string& text) { alerts.push_back(text); };
