@@ -237,15 +237,23 @@ std::string beingRepairedText() {
   return "The Databases Are Being Repaired or Restored|at Another Station.|Please Try Again in a Few Minutes.";
 }
 
+namespace {
+const char* kHeldWhy = "That Station May Have Stopped in the Middle of a Save:|";
+std::string heldFileLine(const std::string& file) { return "\"" + file + "\" Is Held by Another Station!|"; }
+}  // namespace
+
 std::string heldElsewhereText(const std::string& file, HeldWhen when) {
-  const std::string held = "\"" + file + "\" Is Held by Another Station!|";
-  const std::string why = "That Station May Have Stopped in the Middle of a Save:|";
   switch (when) {
-    case HeldWhen::AtStart: return held + why + "Wake or Restart It, Then Start the Program Again.";
-    case HeldWhen::Saving: return held + "Nothing Was Saved.||" + why + "Wake or Restart It, Then Save Again.";
+    case HeldWhen::AtStart:
+      return heldFileLine(file) + kHeldWhy + "Wake or Restart It, Then Start the Program Again.";
+    case HeldWhen::Saving: return heldElsewhereText(file, "Nothing Was Saved.", "Save Again");
     case HeldWhen::Working: break;
   }
-  return held + why + "Wake or Restart It, Then Try Again.";
+  return heldFileLine(file) + kHeldWhy + "Wake or Restart It, Then Try Again.";
+}
+
+std::string heldElsewhereText(const std::string& file, const std::string& done, const std::string& again) {
+  return heldFileLine(file) + done + "||" + kHeldWhy + "Wake or Restart It, Then " + again + ".";
 }
 
 namespace {

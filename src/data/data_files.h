@@ -110,6 +110,10 @@ std::string beingRepairedText();
 // happen. Waiting does not cure it; waking or restarting that station does.
 enum class HeldWhen { AtStart, Saving, Working };
 std::string heldElsewhereText(const std::string& file, HeldWhen when = HeldWhen::AtStart);
+// The same words with what was and was not done (`done`, lines joined by "|") and what to do again
+// once that station is woken ("Save Again"): a save that stored nothing, a run over many days that
+// stopped at the held file.
+std::string heldElsewhereText(const std::string& file, const std::string& done, const std::string& again);
 // An index file found damaged (`index` names it). Every station that meets it, or the mark that
 // another station left in it, goes on without it until the first start that holds its table alone
 // builds it anew: what a running station is told (damagedIndexText); what a start is told that

@@ -10,9 +10,14 @@
 #include "platform/tables/field_text.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
+#include "search/bulk/repeat_booking.h"
+#include "search/bulk/results_window.h"
+#include "text/dates.h"
+#include "text/format.h"
 #include "views/common/column_loader.h"
 #include "views/common/daily_schedule.h"
 #include "views/common/day_record.h"
+#include "views/common/day_run.h"
 #include "views/common/schedule_store.h"
 
 namespace vt {
@@ -73,14 +78,11 @@ std::string rangeWords(Date from, Date to) {
   return " from " + DTOC(from) + (to.isEmpty() ? std::string(" on") : " through " + DTOC(to)) + ".";
 }
 
-void noteUncleared(std::vector<UnclearedDay>* uncleared, const FoundDay& day) {
-  if (uncleared) uncleared->push_back({RTrim(day.personCode), day.date});
-}
-
 ClearHooks withDefaults(ClearHooks hooks) {
   if (!hooks.reloadView) hooks.reloadView = reloadShownView;
   if (!hooks.log) hooks.log = [](const std::string& line) { LOGFILEWRITE(line); };
   if (!hooks.clock) hooks.clock = [] { return wallClockSeconds(); };
+  if (!hooks.showResults) hooks.showResults = SHOWRESULTS;
   return hooks;
 }
 
@@ -97,36 +99,48 @@ std::string restamped(std::string_view text, double now) {
   return dayrec::stampToken(stamp) + dayrec::kTokenEnd + std::string(rest);
 }
 
-// Held: another station held a file every day's change needs through every try (the store told
-// which), and every later day would wait for it as long.
-enum class DayChange { Unchanged, Changed, Failed, Held };
+enum class DayChange { Unchanged, Changed, Failed };
 
-// The second pass of a walk: each day found is sought again and locked (with the store's retries)
-// and, while it is still live, handed to `change`, one day at a time; no lock outlives its day. A
-// day retired meanwhile elsewhere is passed; one that cannot be locked or changed is counted, and
-// after a held file so is every day left.
+// The second pass of a walk, a run over many days: each day found is sought again and locked (with
+// the store's retries) and, while it is still live, handed to `change`, one day at a time; no lock
+// outlives its day. A day retired meanwhile elsewhere is passed; one that cannot be locked or
+// changed is counted. A file another station holds through the whole wait stops the run: that day
+// and every day after it are counted and named, the later ones as not tried.
 template <class Change>
-void changeEachDay(ScheduleStore& store, const std::vector<FoundDay>& days, std::vector<UnclearedDay>* uncleared,
-                   int& changed, int& failures, Change&& change) {
+void changeEachDay(ScheduleStore& store, const std::vector<FoundDay>& days, Uncleared& uncleared, int& changed,
+                   int& failures, Change&& change) {
   WorkArea& area = store.table();
   WalkScope scope(area);
-  bool held = false;
+  DayRun run;
   for (const FoundDay& day : days) {
+    const bool tried = run.goesOn();
     DayChange result = DayChange::Failed;
-    if (!held) {
-      if (!store.seekDay(day.personCode, day.date)) continue;
-      if (store.SCHEDULERECORDLOCKED()) {
-        tables::UnlockAtEnd unlock{area};
-        result = area.deleted() ? DayChange::Unchanged : change(day);
+    if (tried) {
+      try {
+        if (!store.seekDay(day.personCode, day.date)) continue;
+        if (store.SCHEDULERECORDLOCKED()) {
+          tables::UnlockAtEnd unlock{area};
+          result = area.deleted() ? DayChange::Unchanged : change(day);
+        } else {
+          store.refusedLock();  // a table held through every try is handed to the run, which stops
+        }
+      } catch (const tables::TableError& e) {
+        if (!run.stopsAt(e)) throw;
       }
     }
     if (result == DayChange::Changed) ++changed;
-    if (result == DayChange::Failed || result == DayChange::Held) {
-      held = held || result == DayChange::Held;
+    if (result == DayChange::Failed) {
       --failures;
-      noteUncleared(uncleared, day);
+      uncleared.days.push_back({RTrim(day.personCode), day.date, tried});
     }
   }
+  uncleared.heldFile = run.heldFile();
+}
+
+// The walk's end where a held file stopped it: what it did not clear, in the results window.
+void showWhatWasNotCleared(const ClearHooks& hooks, int changed, const Uncleared& uncleared,
+                           const std::string& whose) {
+  hooks.showResults(clearingResults(changed, uncleared), "Clear All Appointments for " + whose);
 }
 
 }  // namespace
@@ -194,8 +208,20 @@ std::string CLIENTNAME(WorkArea* clients, std::string_view clientCode) {
   return name;
 }
 
+std::string clearingResults(int cleared, const Uncleared& uncleared) {
+  const long notCleared = static_cast<long>(uncleared.days.size());
+  std::string text = "! " + eventCount(cleared) + " of " + countWas(cleared + notCleared, "Day") + " Cleared." + CRLF(2);
+  if (!uncleared.heldFile.empty())
+    text += resultParagraph(heldElsewhereText(uncleared.heldFile, countWas(notCleared, "Day") + " Not Cleared.",
+                                              "Clear Them Again"));
+  for (const UnclearedDay& day : uncleared.days)
+    text += (day.tried ? "! Not Cleared: " : "- Not Tried: ") + DATETOWORDS(day.date) + ", " +
+            PERSONNAME(day.personCode) + CRLF();
+  return text;
+}
+
 int clearPersonDays(ScheduleStore& store, std::string_view personCode, Date from, Date to, const ClearHooks& given,
-                    std::vector<UnclearedDay>* uncleared) {
+                    Uncleared* uncleared) {
   const ClearHooks hooks = withDefaults(given);
   WorkArea& area = store.table();
   const std::string person = PadR(personCode, 8);
@@ -216,20 +242,23 @@ int clearPersonDays(ScheduleStore& store, std::string_view personCode, Date from
   }
   int failures = 0;
   int changed = 0;
-  changeEachDay(store, days, uncleared, changed, failures, [&](const FoundDay&) {
+  Uncleared left;
+  changeEachDay(store, days, left, changed, failures, [&](const FoundDay&) {
     store.retireCurrentRecord();
     return DayChange::Changed;
   });
+  const std::string whose = settings().cProfession + " " + PERSONNAME(personCode);
   if (changed > 0) {
-    hooks.log("Cleared all appointments for " + settings().cProfession + " " + PERSONNAME(personCode) +
-              rangeWords(from, to));
+    hooks.log("Cleared all appointments for " + whose + rangeWords(from, to));
     hooks.reloadView(1);
   }
+  if (!left.heldFile.empty()) showWhatWasNotCleared(hooks, changed, left, whose);
+  if (uncleared) *uncleared = std::move(left);
   return failures;
 }
 
 int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::string_view personCode, Date from,
-                    Date to, const ClearHooks& given, std::vector<UnclearedDay>* uncleared) {
+                    Date to, const ClearHooks& given, Uncleared* uncleared) {
   // An empty code is in every text: without this the walk would read the whole table for nothing.
   const std::string code = AllTrim(clientCode);
   if (code.empty()) return 0;
@@ -256,27 +285,25 @@ int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::stri
   }
   int failures = 0;
   int changed = 0;
-  changeEachDay(store, days, uncleared, changed, failures, [&](const FoundDay& day) {
+  Uncleared left;
+  changeEachDay(store, days, left, changed, failures, [&](const FoundDay& day) {
     // The day as it stands under the lock: a change saved meanwhile elsewhere is kept.
     const std::string stored = tables::fieldText(area, "Schedule");
     int cut = 0;
     const std::string kept = withoutClientEntries(stored, code, cut);
     if (cut == 0) return DayChange::Unchanged;
     const std::string text = restamped(kept, hooks.clock());
-    switch (store.UPDATESCHEDULE(day.personCode, day.date, text, &stored, true)) {
-      case StoreOutcome::Stored: return DayChange::Changed;
-      case StoreOutcome::Held: return DayChange::Held;
-      default: return DayChange::Failed;
-    }
+    return store.UPDATESCHEDULE(day.personCode, day.date, text, &stored, true) == StoreOutcome::Stored
+               ? DayChange::Changed
+               : DayChange::Failed;
   });
+  const auto whose = [&] { return CLIENTNAME(hooks.clients, code) + (onePerson ? " with " + PERSONNAME(personCode) : ""); };
   if (changed > 0) {
-    if (failures == 0) {
-      std::string line = "Cleared all appointments for " + settings().cClientLabel + " " + CLIENTNAME(hooks.clients, code);
-      if (onePerson) line += " with " + PERSONNAME(personCode);
-      hooks.log(line + rangeWords(from, to));
-    }
+    if (failures == 0) hooks.log("Cleared all appointments for " + settings().cClientLabel + " " + whose() + rangeWords(from, to));
     hooks.reloadView(5);
   }
+  if (!left.heldFile.empty()) showWhatWasNotCleared(hooks, changed, left, whose());
+  if (uncleared) *uncleared = std::move(left);
   return failures;
 }
 
@@ -292,13 +319,13 @@ ClearHooks guiHooks() {
 
 }  // namespace
 
-int CLEARPERSONAPPOINTMENTS(std::string_view personCode, Date from, Date to, std::vector<UnclearedDay>* uncleared) {
+int CLEARPERSONAPPOINTMENTS(std::string_view personCode, Date from, Date to, Uncleared* uncleared) {
   ScheduleStore store = guiStore();
   return clearPersonDays(store, personCode, from, to, guiHooks(), uncleared);
 }
 
 int CLEARCLIENTAPPOINTMENTS(std::string_view clientCode, std::string_view personCode, Date from, Date to,
-                            std::vector<UnclearedDay>* uncleared) {
+                            Uncleared* uncleared) {
   if (Empty(clientCode)) return 0;
   ScheduleStore store = guiStore();
   return clearClientDays(store, clientCode, personCode, from, to, guiHooks(), uncleared);

@@ -6,7 +6,10 @@
 // Both walks first find the days in the range with one pass over an index, then change them one
 // at a time: each day is sought again, locked (with the store's retries), read under the lock,
 // changed and released before the next one. A day that cannot be changed (another station holds
-// it, or its write fails) is left as it is, counted and named to the caller; the walk goes on.
+// it, or its write fails) is left as it is, counted and named to the caller; the walk goes on. A
+// file every day needs that another station holds through the whole wait (a station stopped in the
+// middle of a save) stops the walk at once, as every run over many days stops (DayRun): the days
+// after it are not tried, and the walk shows what it did not clear and why in the results window.
 // A cut day gets a fresh save stamp, so no station that still shows the old day can save the cut
 // entries back; its location and lock tokens stay byte for byte.
 //
@@ -31,7 +34,17 @@ class WorkArea;
 struct UnclearedDay {
   std::string personCode;
   Date date;
+  // False for a day after the file that stopped the clearing: not tried.
+  bool tried = true;
   friend bool operator==(const UnclearedDay&, const UnclearedDay&) = default;
+};
+
+// What a clearing did not do.
+struct Uncleared {
+  std::vector<UnclearedDay> days;  // in the walk's order
+  // The file another station held through the whole wait, which stopped the clearing (its name,
+  // without the folder); empty when the walk went to its end.
+  std::string heldFile;
 };
 
 // What the walks reach outside the schedule table; empty members do what the program does.
@@ -44,27 +57,34 @@ struct ClearHooks {
   std::function<double()> clock;
   // The client table for the name in the log line (nullptr: none open).
   tables::WorkArea* clients = nullptr;
+  // SHOWRESULTS: what a walk stopped by a held file did not clear.
+  std::function<void(const std::string& results, const std::string& title)> showResults;
 };
 
 // CLEARPERSONAPPOINTMENTS: retires every stored day of the person from `from` through `to` (an
 // empty `to`: no end; an empty `from`: the person's first day). Returns 0, or minus the number of
 // days that could not be retired (named in `uncleared` when given).
-int CLEARPERSONAPPOINTMENTS(std::string_view personCode, Date from, Date to,
-                            std::vector<UnclearedDay>* uncleared = nullptr);
+int CLEARPERSONAPPOINTMENTS(std::string_view personCode, Date from, Date to, Uncleared* uncleared = nullptr);
 // CLEARCLIENTAPPOINTMENTS: cuts every day entry keyed by the client code out of the stored days
 // from `from` through `to`, of every person (empty `personCode`) or of one. Returns 0, or minus
 // the number of days that could not be changed. A blank client code changes and reads nothing.
 // The client delete calls it with an empty person and 01/01/1951 to 12/31/2051, and deletes the
 // client only on 0.
 int CLEARCLIENTAPPOINTMENTS(std::string_view clientCode, std::string_view personCode, Date from, Date to,
-                            std::vector<UnclearedDay>* uncleared = nullptr);
+                            Uncleared* uncleared = nullptr);
 
 // The same on a given store and hooks (tests, and the entry points above with the GUI thread's
 // schedule table).
 int clearPersonDays(ScheduleStore& store, std::string_view personCode, Date from, Date to,
-                    const ClearHooks& hooks, std::vector<UnclearedDay>* uncleared = nullptr);
+                    const ClearHooks& hooks, Uncleared* uncleared = nullptr);
 int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::string_view personCode, Date from,
-                    Date to, const ClearHooks& hooks, std::vector<UnclearedDay>* uncleared = nullptr);
+                    Date to, const ClearHooks& hooks, Uncleared* uncleared = nullptr);
+
+// The results window's text of a walk stopped by a held file: "! 2 of 5 Days Were Cleared.", the
+// held file in a save's words with the count of the days not cleared, then one line per day not
+// cleared, "! Not Cleared: " for the day that met the file (or another refusal) and "- Not Tried: "
+// for a day after it, each with the date in words and the person's name.
+std::string clearingResults(int cleared, const Uncleared& uncleared);
 
 // The day text without the entries keyed by the client code; every other token (header tokens,
 // other entries, tokens not understood) stays byte for byte, in order. `cut` tells how many went.

@@ -224,9 +224,11 @@ int REMOVEAPPOINTMENTS(int mode, std::string_view clientCode) {
     dialog.show();
     dialog.repaint();
     DING();
-    const int result = mode == 1 ? CLEARPERSONAPPOINTMENTS(person, from, to)
-                                 : CLEARCLIENTAPPOINTMENTS(code, person, from, to);
-    if (result < 0) ALERTBOX(&dialog, std::string(kNotClearedText), 1777, "Whistle.Wav");
+    Uncleared uncleared;
+    const int result = mode == 1 ? CLEARPERSONAPPOINTMENTS(person, from, to, &uncleared)
+                                 : CLEARCLIENTAPPOINTMENTS(code, person, from, to, &uncleared);
+    // A clearing stopped by a file another station holds has shown what it did not clear and why.
+    if (result < 0 && uncleared.heldFile.empty()) ALERTBOX(&dialog, std::string(kNotClearedText), 1777, "Whistle.Wav");
   }
   modal.end();
   return 0;

@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "data/data_files.h"
 #include "data/lookups.h"
 #include "data/time_grid.h"
 #include "mail/appointment_time.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "text/dates.h"
 #include "text/format.h"
 #include "views/common/day_record.h"
+#include "views/common/day_run.h"
 #include "views/common/schedule_store.h"
 
 namespace vt {
@@ -72,7 +76,7 @@ std::vector<std::string> LOADDAYSSCHEDULE(ScheduleStore& store, std::string_view
   return dayOccupancy(memoOf(store.table()));
 }
 
-bool COULDNOTLOCK(ScheduleStore& store, std::string_view personCode, Date date, double now, bool* held) {
+bool COULDNOTLOCK(ScheduleStore& store, std::string_view personCode, Date date, double now) {
   tables::WorkArea& area = store.table();
   if (area.eof()) {
     // A new day: made only while it is still missing (another station may be making it now),
@@ -81,11 +85,16 @@ bool COULDNOTLOCK(ScheduleStore& store, std::string_view personCode, Date date, 
     const std::string text = dayrec::stampToken(dayrec::formatStamp(now)) + dayrec::kTokenEnd +
                              dayrec::locationToken(1) + dayrec::kTokenEnd;
     StoreOutcome outcome = store.UPDATESCHEDULE(personCode, date, text, &none);
-    if (held && outcome == StoreOutcome::Held) *held = true;
     if (outcome != StoreOutcome::Stored && outcome != StoreOutcome::Stale) return true;
     if (!store.seekDay(personCode, date)) return true;
   }
-  return !area.rlock();
+  if (area.rlock()) return false;
+  // A day another station is changing is passed at once; the table's lock is held for the moment
+  // a day is made, or by a station stopped in the middle of a save.
+  if (!area.tableLockedElsewhere()) return true;
+  if (store.SCHEDULERECORDLOCKED()) return false;
+  store.refusedLock();  // a table held through every try is handed to the run, which stops
+  return true;
 }
 
 bool BLOCKISOPEN(Date date, int nRow, int nSlots, const std::vector<std::string>& occupancy, std::string& refusal) {
@@ -122,6 +131,12 @@ std::string eventCount(long n) {
   for (long at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), 1, ',');
   return n < 0 ? "-" + digits : digits;
 }
+
+std::string countWas(long n, std::string_view noun) {
+  return eventCount(n) + " " + std::string(noun) + PLURAL(static_cast<double>(n)) + (n == 1 ? " Was" : " Were");
+}
+
+std::string resultParagraph(std::string_view boxText) { return StrTran(boxText, "|", CRLF()) + CRLF(2); }
 
 std::string repeatSummary(long added, long skipped) {
   if (skipped == 0)
@@ -199,6 +214,7 @@ bool SCHEDULEFORWARD(ScheduleStore& store, std::string_view personCode, const Re
   tables::WorkArea& area = store.table();
   long added = 0;
   long skipped = 0;
+  long notTried = 0;
   std::string results;
   Date d = date;
   auto refuse = [&](const std::string& line) {
@@ -206,49 +222,65 @@ bool SCHEDULEFORWARD(ScheduleStore& store, std::string_view personCode, const Re
     results += line;
     hooks.clink();
   };
+  // The run ends before its results are shown: the window runs an event loop of its own.
+  std::optional<DayRun> run(std::in_place);
   for (int occurrence = 1; occurrence <= count; ++occurrence) {
     d = nextOccurrence(d, step);
     if (!s.Working_Days[static_cast<size_t>(d.dow() - 1)]) continue;
-    if (LOADDAYSSCHEDULE(store, personCode, d).empty()) {
-      refuse("! Schedule Blocked at " + RESULTSTEXT(start, d));
+    // A file another station holds through the whole wait would be met again by every later date.
+    if (!run->goesOn()) {
+      ++notTried;
+      results += "- Not Tried at " + RESULTSTEXT(start, d);
       continue;
     }
-    // A file another station holds through every try (the store told which) is met again by
-    // every later day: the run ends there.
-    bool held = false;
-    if (COULDNOTLOCK(store, personCode, d, hooks.clock(), &held)) {
+    // An engine error over a file held through the whole wait (a read of the day waiting on its
+    // index) stops the run as a held file the store met does.
+    try {
+      if (LOADDAYSSCHEDULE(store, personCode, d).empty()) {
+        refuse("! Schedule Blocked at " + RESULTSTEXT(start, d));
+        continue;
+      }
+      if (COULDNOTLOCK(store, personCode, d, hooks.clock())) {
+        refuse("! Could Not Lock Schedule on " + DATETOWORDS(d) + CRLF());
+        continue;
+      }
+      tables::UnlockAtEnd unlock{area};
+      // The day as it stands now that it is held: what another station stored since the first look
+      // counts, so nothing is booked over it.
+      const std::string stored = memoOf(area);
+      const std::vector<std::string> occupancy = dayOccupancy(stored);
+      if (occupancy.empty()) {
+        refuse("! Schedule Blocked at " + RESULTSTEXT(start, d));
+        continue;
+      }
+      std::string refusal;
+      if (!BLOCKISOPEN(d, item.row, rows, occupancy, refusal)) {
+        refuse(refusal);
+        continue;
+      }
+      hooks.pause(1);
+      std::string stamp = dayrec::formatStamp(hooks.clock());
+      if (stamp == dayrec::storedStamp(stored)) stamp = dayrec::stampAfter(stamp);
+      const std::string text = textWithCopy(stored, stamp, location, entry);
+      if (store.UPDATESCHEDULE(personCode, d, text, &stored, true) != StoreOutcome::Stored) {
+        refuse("! Could Not Lock Schedule on " + DATETOWORDS(d) + CRLF());
+        continue;
+      }
+      ++added;
+      results += std::string(1, kAddedMark) + " " + shortWords + " Added at " + RESULTSTEXT(start, d);
+    } catch (const tables::TableError& e) {
+      if (!run->stopsAt(e)) throw;
       refuse("! Could Not Lock Schedule on " + DATETOWORDS(d) + CRLF());
-      if (held) break;
-      continue;
     }
-    tables::UnlockAtEnd unlock{area};
-    // The day as it stands now that it is held: what another station stored since the first look
-    // counts, so nothing is booked over it.
-    const std::string stored = memoOf(area);
-    const std::vector<std::string> occupancy = dayOccupancy(stored);
-    if (occupancy.empty()) {
-      refuse("! Schedule Blocked at " + RESULTSTEXT(start, d));
-      continue;
-    }
-    std::string refusal;
-    if (!BLOCKISOPEN(d, item.row, rows, occupancy, refusal)) {
-      refuse(refusal);
-      continue;
-    }
-    hooks.pause(1);
-    std::string stamp = dayrec::formatStamp(hooks.clock());
-    if (stamp == dayrec::storedStamp(stored)) stamp = dayrec::stampAfter(stamp);
-    const std::string text = textWithCopy(stored, stamp, location, entry);
-    if (const StoreOutcome outcome = store.UPDATESCHEDULE(personCode, d, text, &stored, true);
-        outcome != StoreOutcome::Stored) {
-      refuse("! Could Not Lock Schedule on " + DATETOWORDS(d) + CRLF());
-      if (outcome == StoreOutcome::Held) break;
-      continue;
-    }
-    ++added;
-    results += std::string(1, kAddedMark) + " " + shortWords + " Added at " + RESULTSTEXT(start, d);
   }
-  results = repeatSummary(added, skipped) + CRLF(2) + results;
+  const std::string heldFile = run->heldFile();
+  run.reset();
+  if (!heldFile.empty()) {
+    const std::string done =
+        notTried == 0 ? std::string("The Last Date Was Not Added.") : countWas(notTried, "Date") + " Not Tried.";
+    results = resultParagraph(heldElsewhereText(heldFile, done, "Schedule the Series Again")) + results;
+  }
+  results = repeatSummary(added, skipped + notTried) + CRLF(2) + results;
   const std::string title = "Schedule a " + shortWords +
                             (label ? " " + period + " for " + *label : " on " + DTOC(d));
   hooks.showResults(results, title);

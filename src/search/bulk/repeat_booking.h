@@ -7,7 +7,10 @@
 // the lock, tested for room and written with a fresh save stamp. The occupancy and the text the
 // copy is added to are those read under the lock, so a booking another station made a moment
 // earlier is never booked over. Every day tried gets one result line; the lines are shown at the
-// end in the results window.
+// end in the results window. A file every day needs that another station holds through the whole
+// wait (a station stopped in the middle of a save) stops the series at that date, as every run
+// over many days stops (DayRun): the window names the file and lists the dates not tried, which the
+// count of possible events includes.
 //
 // The pieces that decide (dates, occupancy, room, texts) are plain functions; the driver takes
 // its dialogs, sounds, clock and thread control as hooks, so tests run it on a real table without
@@ -41,10 +44,11 @@ std::vector<std::string> LOADDAYSSCHEDULE(ScheduleStore& store, std::string_view
 
 // COULDNOTLOCK: right after LOADDAYSSCHEDULE for the same day. A day without a record gets one
 // holding a new save stamp and location 1; then the record is locked with one try. True when
-// that failed (no retries, no sound). `held` (when given) is set when another station held a file
-// the new record needed through every try (the store told the user): every later day would wait
-// for it as long.
-bool COULDNOTLOCK(ScheduleStore& store, std::string_view personCode, Date date, double now, bool* held = nullptr);
+// that failed (no retries, no sound). A try refused while another station holds the table's lock
+// (which refuses every record's) is made again as the store makes it, for the moment a station at
+// work holds it: one that holds it through the whole wait, or another file the new record needs,
+// stops the run over many days under way (DayRun).
+bool COULDNOTLOCK(ScheduleStore& store, std::string_view personCode, Date date, double now);
 
 // BLOCKISOPEN: whether `nSlots` rows from `nRow` are inside the grid, free and inside the
 // weekday's office hours; otherwise `refusal` gets the result line of the first refused row.
@@ -56,8 +60,12 @@ std::string RESULTSTEXT(long minute, Date date);
 
 // A count as the summaries show it: thousands separated by commas ("1,234").
 std::string eventCount(long n);
+// "3 Days Were" or "1 Day Was": a count, its noun and the verb, as the results tell a count.
+std::string countWas(long n, std::string_view noun);
+// A box's text ("|" breaking its lines) as lines of the results window, then an empty line.
+std::string resultParagraph(std::string_view boxText);
 // The summary line of a run: "* 4 Events were Added Successfully." or
-// "! 1 of 3 Possible Events were added.".
+// "! 1 of 3 Possible Events were added." (`skipped` counts the dates refused and those not tried).
 std::string repeatSummary(long added, long skipped);
 
 // The item being copied: what the view's slot record of its first row holds.

@@ -5,6 +5,7 @@
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
+#include "views/common/day_run.h"
 #include "data/table_seek.h"
 #include "data/table_trouble.h"
 
@@ -157,7 +158,7 @@ StoreOutcome ScheduleStore::updateDay(std::string_view personCode, Date date, st
   schedule_.setDeletedHidden(true);
   for (int tries = 1; tries <= kScheduleTries; ++tries) {
     if (seekKey(key)) {
-      if (!SCHEDULERECORDLOCKED()) return tableHeldThroughout_ ? refused(schedule_.lockRefusal()) : StoreOutcome::Locked;
+      if (!SCHEDULERECORDLOCKED()) return refusedLock();
       UnlockAtEnd unlock{schedule_};
       // The lock re-read the record: another station may have retired or re-keyed it since the
       // seek, and then the day is sought again.
@@ -199,9 +200,13 @@ StoreOutcome ScheduleStore::updateDay(std::string_view personCode, Date date, st
   return refused(schedule_.lockRefusal());
 }
 
+StoreOutcome ScheduleStore::refusedLock() {
+  return tableHeldThroughout_ ? refused(schedule_.lockRefusal()) : StoreOutcome::Locked;
+}
+
 StoreOutcome ScheduleStore::refused(const tables::TableError& refusal) {
   if (refusal.held().over != tables::HeldLock::Over::File) return StoreOutcome::Locked;
-  hooks_.alert(saveTroubleText(refusal));
+  if (!DayRun::takesHeld(refusal)) hooks_.alert(saveTroubleText(refusal));
   return StoreOutcome::Held;
 }
 

@@ -78,6 +78,9 @@ class ScheduleStore : public DayStore {
   // SCHEDULERECORDLOCKED: locks the current record (20 tries half a second apart). Refused, it
   // notes whether the table's lock was what refused it at every try (tableHeldThroughout).
   bool SCHEDULERECORDLOCKED();
+  // What the last refusal of SCHEDULERECORDLOCKED comes to: Held where the table's lock refused it
+  // at every try (told as a save tells it), Locked where the day's own record did.
+  StoreOutcome refusedLock();
   // Positions the work area on the live day record of a person and date; false (at end of file)
   // when there is none.
   bool seekDay(std::string_view personCode, Date date);
@@ -96,7 +99,7 @@ class ScheduleStore : public DayStore {
   // Retires the record just taken for a new day whose write failed; never throws.
   void retireTaken() noexcept;
   // What a lock refused through every try comes to: the day's own record is Locked; a lock over a
-  // whole file is Held, told to the user.
+  // whole file is Held, told to the user (or to the run over many days under way, see DayRun).
   StoreOutcome refused(const tables::TableError& refusal);
   void pause(int hundredths);
   void trace(const std::string& text, const std::string& colour);

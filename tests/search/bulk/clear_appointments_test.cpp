@@ -98,10 +98,10 @@ TEST_F(ClearTest, PersonWalkPassesADayHeldElsewhereOnceAndLogs) {
   fillPersonDays();
   OtherStation other = otherStation();
   ASSERT_TRUE(other.hold("JSMITH00", jan(6)));
-  std::vector<UnclearedDay> missed;
+  Uncleared missed;
   ScheduleStore st = store();
   EXPECT_EQ(clearPersonDays(st, "JSMITH00", jan(5), jan(9), hooks(), &missed), -1);
-  EXPECT_EQ(missed, (std::vector<UnclearedDay>{{"JSMITH00", jan(6)}}));
+  EXPECT_EQ(missed.days, (std::vector<UnclearedDay>{{"JSMITH00", jan(6)}}));
   EXPECT_EQ(liveDays("JSMITH00"), (std::vector<std::string>{"20090106", "20300603"}));
   EXPECT_EQ(logLines, std::vector<std::string>{
                           "Cleared all appointments for Professional John Smith from 01/05/2009 through 01/09/2009."});
@@ -167,10 +167,10 @@ TEST_F(ClearTest, ClientWalkLeavesADayHeldElsewhereAndWritesNoLogLine) {
   const std::string held = dayText("ANNLEE00", jan(6));
   OtherStation other = otherStation();
   ASSERT_TRUE(other.hold("ANNLEE00", jan(6)));
-  std::vector<UnclearedDay> missed;
+  Uncleared missed;
   ScheduleStore st = store();
   EXPECT_EQ(clearClientDays(st, "SMTH0001", "", jan(1), jan(31), hooks(), &missed), -1);
-  EXPECT_EQ(missed, (std::vector<UnclearedDay>{{"ANNLEE00", jan(6)}}));
+  EXPECT_EQ(missed.days, (std::vector<UnclearedDay>{{"ANNLEE00", jan(6)}}));
   EXPECT_EQ(dayText("ANNLEE00", jan(6)), held);
   EXPECT_EQ(dayText("JSMITH00", jan(5)).find("SMTH0001"), std::string::npos);
   EXPECT_EQ(dayText("JSMITH00", jan(7)).find("SMTH0001"), std::string::npos);

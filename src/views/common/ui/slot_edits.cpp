@@ -8,17 +8,20 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "core/xstring.h"
+#include "data/data_files.h"
 #include "data/lookups.h"
 #include "ui/common/busy_indicators.h"
 #include "ui/common/display.h"
 #include "ui/common/sound_cues.h"
 #include "ui/common/window_helpers.h"
 #include "views/common/day_record.h"
+#include "views/common/day_run.h"
 #include "views/common/ui/daily_later.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace vt {
@@ -351,11 +354,27 @@ void showPointer(const EditCell& c, int pointer) {
 
 }  // namespace
 
-std::string groupTaskRefusedText(const std::vector<std::string>& names) {
+namespace {
+
+std::string namesLine(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& n : names) list += (list.empty() ? "" : ", ") + boxLiteral(n);
-  return "The Group Task Was Not Saved for|" + list +
+  return list;
+}
+
+}  // namespace
+
+std::string groupTaskRefusedText(const std::vector<std::string>& names) {
+  return "The Group Task Was Not Saved for|" + namesLine(names) +
          "||Their Days Were Changed at Another Station|and Are Shown as Stored.";
+}
+
+std::string groupTaskStoppedText(const std::string& heldFile, const std::vector<std::string>& saved,
+                                 const std::vector<std::string>& notSaved) {
+  const std::string done = saved.empty() ? "The Group Task Was Not Saved for|" + namesLine(notSaved)
+                                         : "The Group Task Was Saved for|" + namesLine(saved) +
+                                               "|and Not Saved for|" + namesLine(notSaved);
+  return heldElsewhereText(heldFile, done, "Add the Task for Those Not Saved");
 }
 
 void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
@@ -365,30 +384,42 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
   const bool saved = runDailyOperation("EDITATASK", args);
   resumeRefresh(c);
   if (!saved) return;
-  std::vector<std::string> refused;
-  // A file another station holds through every try (the store told which) would keep every
-  // member's day waiting as long: the members after it are shown as they were, not saved.
-  bool held = false;
+  std::vector<std::string> stored, refused, notSaved;
+  // A run over the members' days: a file another station holds through the whole wait would keep
+  // every member's day waiting as long, so the members from there on are shown as they were, not
+  // saved, and named with the ones saved. It ends before the alert, which runs a loop of its own.
+  std::optional<DayRun> run(std::in_place);
   int step = 0;
   for (const EditCell& m : members) {
     if (!m) continue;
-    if (held) {
+    const std::string name = m.personName.empty() ? m.column->personCode : m.personName;
+    if (!run->goesOn()) {
       showLastRead(*m.column, *m.context);
+      notSaved.push_back(name);
       continue;
     }
     showPointer(c, 2011 + step++ % 4);
     RefusalsKept kept(*m.context->view);
     ColumnContext context = *m.context;
     context.view = &kept;
-    held = saveColumn(*m.column, context) == StoreOutcome::Held;
-    if (kept.refused) refused.push_back(m.personName.empty() ? m.column->personCode : m.personName);
+    if (saveColumn(*m.column, context) == StoreOutcome::Stored) {
+      stored.push_back(name);
+      continue;
+    }
+    notSaved.push_back(name);
+    if (kept.refused) refused.push_back(name);
   }
+  const std::string heldFile = run->heldFile();
+  run.reset();
   redraw(c);
   showPointer(c, kArrowPointer);
-  if (!refused.empty())
+  if (!heldFile.empty()) {
+    ALERTBOX(c.parent, groupTaskStoppedText(heldFile, stored, notSaved));
+  } else if (!refused.empty()) {
     ALERTBOX(c.parent, groupTaskRefusedText(refused));
-  else if (!held)
+  } else {
     DING();
+  }
 }
 
 void INSERTBREAK(const EditCell& c, int position) {

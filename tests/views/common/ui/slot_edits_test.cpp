@@ -23,6 +23,8 @@
 #include "scratch_folder.h"
 #include "ui/common/common_services.h"
 #include "core/xstring.h"
+#include "frozen_station.h"
+#include "platform/tables/sharing.h"
 #include "views/common/day_record.h"
 #include "views/common/schedule_store.h"
 #include "views/common/ui/daily_later.h"
@@ -246,6 +248,31 @@ class SlotEditsTest : public ::testing::Test {
     for (const std::string& e : events)
       if (e != "redraw" && e.rfind("store ", 0) != 0) out.push_back(e);
     return out;
+  }
+  // The group window's five members, Ann to Ed, each with an empty Monday stored and shown in its
+  // column, and the cell on row 4 of each.
+  struct Group {
+    V names = {"Ann", "Bob", "Cy", "Di", "Ed"};
+    ScheduleColumn members[5];
+    ColumnContext contexts[5];
+    std::vector<EditCell> cells;
+  };
+  void showGroup(Group& g) {
+    for (int m = 0; m < 5; ++m) {
+      g.members[m].personCode = "MEMBER0" + std::to_string(m + 1);
+      g.members[m].date = monday();
+      g.contexts[m] = ColumnContext{&cs, store.get(), &view, nullptr, {}};
+      ASSERT_EQ(other->UPDATESCHEDULE(g.members[m].personCode, monday(), day("45000.0" + std::to_string(m), "")),
+                StoreOutcome::Stored);
+      loadColumn(g.members[m], 5, {}, g.contexts[m]);
+      EditCell e = cell(1, 4);
+      e.column = &g.members[m];
+      e.context = &g.contexts[m];
+      e.personName = g.names[size_t(m)];
+      e.parentName = "GroupWindow";
+      e.editorColumn = m + 1;
+      g.cells.push_back(e);
+    }
   }
   size_t played(const std::string& wave) {
     size_t n = 0;
@@ -751,25 +778,11 @@ TEST_F(SlotEditsTest, TheGroupsCellNamesTheMemberSkipsTheCheckAfterTheTaskEditor
 // ding. A member whose day another station changed meanwhile is shown as stored and named in one
 // alert after the run; the others are stored.
 TEST_F(SlotEditsTest, AGroupTaskStoresEveryMembersDayInTurnAndNamesTheRefusedOnes) {
-  const V names = {"Ann", "Bob", "Cy", "Di", "Ed"};
-  ScheduleColumn members[5];
-  ColumnContext memberContexts[5];
-  std::vector<EditCell> cells;
-  for (int m = 0; m < 5; ++m) {
-    members[m].personCode = "MEMBER0" + std::to_string(m + 1);
-    members[m].date = monday();
-    memberContexts[m] = ColumnContext{&cs, store.get(), &view, nullptr, {}};
-    ASSERT_EQ(other->UPDATESCHEDULE(members[m].personCode, monday(), day("45000.0" + std::to_string(m), "")),
-              StoreOutcome::Stored);
-    loadColumn(members[m], 5, {}, memberContexts[m]);
-    EditCell e = cell(1, 4);
-    e.column = &members[m];
-    e.context = &memberContexts[m];
-    e.personName = names[size_t(m)];
-    e.parentName = "GroupWindow";
-    e.editorColumn = m + 1;
-    cells.push_back(e);
-  }
+  Group group;
+  showGroup(group);
+  const V& names = group.names;
+  ScheduleColumn(&members)[5] = group.members;
+  std::vector<EditCell>& cells = group.cells;
   V pointers, calls;
   slotEditHooks().pointer = [&](QWidget*, int p) { pointers.push_back(std::to_string(p)); };
   bool saves = false;
@@ -831,6 +844,54 @@ TEST_F(SlotEditsTest, AGroupTaskStoresEveryMembersDayInTurnAndNamesTheRefusedOne
   EXPECT_EQ(peer(3), "21:DOEJ0001/20");
   EXPECT_TRUE(members[1].rows[9].isFree()) << "Bob shown as stored";
   EXPECT_EQ(members[1].rows[19].key, "SMTH0001");
+}
+
+// A group task beside a station frozen in the middle of a save (a suspended laptop, a hung share):
+// it holds the memo file's allocation, which every member's day needs. The run waits for it once,
+// at the member that meets it; that member and the ones after it are shown as they were, and one
+// alert names the file, the members saved and those not saved.
+TEST_F(SlotEditsTest, AGroupTaskStoppedByAHeldFileSaysWhichMembersWereSavedAndWhichNot) {
+  Group group;
+  showGroup(group);
+  const V& names = group.names;
+  ScheduleColumn(&members)[5] = group.members;
+  ASSERT_EQ(other->UPDATESCHEDULE("FROZEN00", monday(), day("45000.00", "")), StoreOutcome::Stored);
+  setDailyOperation("EDITATASK", [&](const OperationArgs&, std::string*) {
+    for (ScheduleColumn& m : members) {
+      SlotRecord& first = m.rows.at(3);
+      first.text = " Meeting", first.key = "%Task004", first.typeIndex = 0, first.length = 20, first.bookedBy = "ann";
+    }
+    return true;
+  });
+  // The other station stops in the middle of its save while the third member's turn comes.
+  std::unique_ptr<FrozenStation> frozen;
+  slotEditHooks().pointer = [&](QWidget*, int pointer) {
+    if (pointer != 2013) return;
+    frozen = std::make_unique<FrozenStation>(tables::FaultyWrites::Counted::MemoFiles, [&](tables::FaultyWrites& files) {
+      auto days = tables::WorkArea::open(folder.file("VTLData.DBF"), "Frozen");
+      files.arm(1);
+      ScheduleStore(*days).storeDay("FROZEN00", monday(), day("45001.00", entry(1, "%Task001", 20)), nullptr);
+    });
+    ASSERT_TRUE(frozen->stopped());
+  };
+  tables::setLongestWaitOnAStation(std::chrono::milliseconds(300));
+  events.clear();
+  sounds->clear();
+  INSERTGROUPTASK(group.cells[0], group.cells);
+  tables::setLongestWaitOnAStation(std::chrono::seconds(10));
+  ASSERT_TRUE(frozen);
+  EXPECT_EQ(told(), (V{"alert: \"VTLData.FPT\" Is Held by Another Station!|The Group Task Was Saved for|Ann, Bob|"
+                       "and Not Saved for|Cy, Di, Ed||That Station May Have Stopped in the Middle of a Save:|"
+                       "Wake or Restart It, Then Add the Task for Those Not Saved."}));
+  EXPECT_EQ(events.size(), told().size() + 4) << "three stores tried, one redraw";
+  EXPECT_EQ(played("Ding.Wav"), 0u);
+  for (int m = 0; m < 5; ++m) {
+    const bool saved = m < 2;
+    EXPECT_EQ(peerDay(1, members[m].personCode), saved ? "4:%Task004/20" : "") << names[size_t(m)];
+    EXPECT_EQ(members[m].rows[3].key, saved ? "%Task004" : "") << names[size_t(m)] << " shown as stored";
+  }
+  EXPECT_TRUE(frozen->wake());
+  EXPECT_EQ(peerDay(1, "FROZEN00"), "1:%Task001/20");
 }
 
 }  // namespace
