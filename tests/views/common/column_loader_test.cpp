@@ -221,21 +221,29 @@ TEST_F(LoaderTest, ADayRemovedElsewhereIsNotMadeAgainBySaving) {
 // A refused save leaves the change off the screen. A day whose record another station holds is
 // told and shown as stored; where another station holds a file (the store told which), the day is
 // shown as last read, without a read that would wait for the same file, and the view adds nothing.
+// A day that cannot be read again (its text damaged for good) is shown as last read, and only the
+// refusal is told.
 TEST_F(LoaderTest, ARefusedSaveShowsTheDayAsStoredOrAsLastRead) {
   struct Case {
     StoreOutcome outcome;
+    bool unreadable;
     std::vector<std::string> told;
     bool readAgain;
   };
-  for (const Case& c : {Case{StoreOutcome::Locked, {std::string(kDayRecordLockedText)}, true},
-                        Case{StoreOutcome::Held, {}, false}}) {
+  const std::string notRead = "Day Not Shown as Stored: corrupt memo: VTLData.FPT: memo at block 9 runs past the end";
+  for (const Case& c : {Case{StoreOutcome::Locked, false, {std::string(kDayRecordLockedText)}, true},
+                        Case{StoreOutcome::Held, false, {}, false},
+                        Case{StoreOutcome::NoRecord, true, {notRead}, true},
+                        Case{StoreOutcome::Locked, true, {notRead, std::string(kDayRecordLockedText)}, true}}) {
     SCOPED_TRACE(static_cast<int>(c.outcome));
     store.next = StoreOutcome::Stored;
+    store.unreadable = false;
     putDay(stored);
     loadColumn(column, 1, {}, context);
     column.rows[20].key = "NEW00001";
     column.rows[20].length = 20;
     store.next = c.outcome;
+    store.unreadable = c.unreadable;
     const int reads = store.reads;
     view.traces.clear();
     EXPECT_EQ(saveColumn(column, context), c.outcome);

@@ -1,6 +1,7 @@
 #pragma once
 // Small settings, a client directory and a recording view for the column tests.
 
+#include "platform/tables/table_error.h"
 #include "views/common/column_loader.h"
 #include "views/common/day_record.h"
 
@@ -95,8 +96,10 @@ class MemoryStore : public DayStore {
   std::map<std::pair<std::string, long>, std::string> days;
   int reads = 0;
   StoreOutcome next = StoreOutcome::Stored;  // force a failure
+  bool unreadable = false;                    // every read fails as a damaged text's does
   std::optional<std::string> readDay(std::string_view person, Date date) override {
     ++reads;
+    if (unreadable) throw tables::TableError(tables::TableErrc::CorruptMemo, "VTLData.FPT: memo at block 9 runs past the end");
     auto it = days.find({std::string(person), date.dayNumber()});
     if (it == days.end()) return std::nullopt;
     return it->second;

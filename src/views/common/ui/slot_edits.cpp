@@ -87,11 +87,19 @@ bool pastesShownClient(const EditCell& c, const PasteBuffer& buffer) {
 }
 
 // The availability check when it is on; a refusal shows the day as stored, so that the refused
-// entry neither stays shown nor is written by a later store of the day.
+// entry neither stays shown nor is written by a later store of the day. A check that cannot read
+// the day (the error goes on to be told) leaves the entry off the screen as well.
 bool availableOrReloaded(const EditCell& c) {
-  if (!settings().lVerifyAvailability || VERIFYAVAILABILITY(c)) return true;
-  loadColumn(*c.column, 5, {}, *c.context);
-  return false;
+  if (!settings().lVerifyAvailability) return true;
+  bool available = false;
+  try {
+    available = VERIFYAVAILABILITY(c);
+  } catch (...) {
+    showLastRead(*c.column, *c.context);
+    throw;
+  }
+  if (!available) showAsStored(*c.column, *c.context);
+  return available;
 }
 
 // An edit never starts inside an entry: there it would book a second entry over the first, or
@@ -312,11 +320,13 @@ void INSERTTASK(const EditCell& c) { insertEntry(c, "EDITATASK"); }
 namespace {
 
 // A column's view during a store whose refusal is told later: everything goes to the view but a
-// refusal, which is kept (a group task tells the refused members once after the run; a move to
-// another day tells after it has put the entry back on its own day).
+// refusal, which is kept (a move to another day tells after it has put the entry back on its own
+// day; a group task tells the members whose days were changed or locked at another station once
+// after the run, and the store's own words of any other refusal at once).
 class RefusalsKept final : public ColumnView {
  public:
-  explicit RefusalsKept(ColumnView& view) : view_(view) {}
+  enum class Keeps { Every, ChangedElsewhere };
+  explicit RefusalsKept(ColumnView& view, Keeps keeps = Keeps::Every) : view_(view), keeps_(keeps) {}
   void pauseRefresh() override { view_.pauseRefresh(); }
   void resumeRefresh() override { view_.resumeRefresh(); }
   void setTitle() override { view_.setTitle(); }
@@ -326,6 +336,8 @@ class RefusalsKept final : public ColumnView {
   void cue(Cue cue) override { view_.cue(cue); }
   void trace(const std::string& text, const std::string& colour) override { view_.trace(text, colour); }
   void saveRefused(StoreOutcome outcome, const std::string& text) override {
+    if (keeps_ == Keeps::ChangedElsewhere && outcome != StoreOutcome::Stale && outcome != StoreOutcome::Locked)
+      return view_.saveRefused(outcome, text);
     refused = true;
     refusal = outcome;
     told = text;
@@ -340,6 +352,7 @@ class RefusalsKept final : public ColumnView {
 
  private:
   ColumnView& view_;
+  Keeps keeps_;
 };
 
 void showPointer(const EditCell& c, int pointer) {
@@ -377,7 +390,7 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
       continue;
     }
     showPointer(c, 2011 + step++ % 4);
-    RefusalsKept kept(*m.context->view);
+    RefusalsKept kept(*m.context->view, RefusalsKept::Keeps::ChangedElsewhere);
     ColumnContext context = *m.context;
     context.view = &kept;
     held = saveColumn(*m.column, context) == StoreOutcome::Held;
@@ -446,9 +459,20 @@ DayMove MOVEAPPOINTMENTDAY(const EditCell& from, const EditCell& to) {
   RefusalsKept kept(*to.context->view);
   ColumnContext destination = *to.context;
   destination.view = &kept;
-  if (saveColumn(*to.column, destination) != StoreOutcome::Stored) {
+  const auto putBack = [&] {
     std::copy(before.begin(), before.end(), from.column->rows.begin() + (from.row - 1));
     redraw(from);
+  };
+  StoreOutcome arrived = StoreOutcome::Stored;
+  try {
+    arrived = saveColumn(*to.column, destination);
+  } catch (...) {
+    // The store failed (its error goes on to be told): the entry stands where it is stored.
+    putBack();
+    throw;
+  }
+  if (arrived != StoreOutcome::Stored) {
+    putBack();
     kept.tell();
     return DayMove::DestinationRefused;
   }

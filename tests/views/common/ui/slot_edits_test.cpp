@@ -17,7 +17,9 @@
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "damaged_memo.h"
 #include "platform/os/sound_output.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "run_command.h"
 #include "scratch_folder.h"
@@ -91,15 +93,22 @@ class RecordingStore : public DayStore {
   std::optional<std::string> readDay(std::string_view person, Date date) override { return real_.readDay(person, date); }
   StoreOutcome storeDay(std::string_view person, Date date, std::string_view text, const std::string* expected) override {
     events_.push_back("store " + DTOC(date));
+    failIfAsked();
     return real_.storeDay(person, date, text, expected);
   }
   StoreOutcome replaceDay(std::string_view person, Date date, std::string_view text,
                           const std::string& expected) override {
     events_.push_back("store " + DTOC(date));
+    failIfAsked();
     return real_.replaceDay(person, date, text, expected);
   }
+  // The next store fails as a full disk fails it.
+  bool failNext = false;
 
  private:
+  void failIfAsked() {
+    if (failNext) failNext = false, throw tables::TableError(tables::TableErrc::Io, "VTLData.FPT: No space left on device");
+  }
   ScheduleStore& real_;
   V& events_;
 };
@@ -303,6 +312,66 @@ TEST_F(SlotEditsTest, AMoveToTheNextDayStoresTheDestinationFirstAndNeverLosesThe
   EXPECT_EQ(peerDay(1), "12:%Task012/60 20:DOEJ0001/20");
   EXPECT_EQ(peerDay(2), "12:%Task012/60 25:SMTH0001/20");
   EXPECT_EQ(shape(2), "12:%Task012/60 25:SMTH0001/20") << "Tuesday shown as stored";
+}
+
+// A day whose text is damaged for good: whatever edit is made there, the store refuses it (and says
+// so, with the cure), or the check before it cannot read the day; either way the rows show the day
+// as last read, never the edit, and nothing reaches the files. An entry moved from another day
+// stays there, on the screen as in the store, also where the store fails outright.
+TEST_F(SlotEditsTest, AnEditRefusedOnADayThatCannotBeReadLeavesTheRowsAsLastRead) {
+  V editors;
+  const bool editorSaves = true;
+  fakeEditor("EDITAPPOINTMENT", "DOEJ0001", editors, editorSaves);
+  const std::string mondayText = day("45000.10", entry(3, "SMTH0001", 40) + entry(10, "%Task010", 20));
+  const std::string damagedText = "alert: " + damagedMemoText(folder.file("VTLData.FPT"));
+  struct Case {
+    const char* what;
+    bool damaged;  // Monday's text damaged (else the store fails)
+    std::function<void()> edit;
+    V told;
+    bool throws;
+  };
+  const std::vector<Case> cases = {
+      {"a paste", true, [&] {
+         buffer.take(columns[1], 5);
+         cutAndPaste(cell(1, 20), 3);
+       }, {damagedText}, false},
+      {"a stretch", true, [&] { STRETCHAPPOINTMENT(cell(1, 3)); }, {damagedText}, false},
+      {"a move up", true, [&] { MOVEAPPOINTMENTUP(cell(1, 10)); }, {damagedText}, false},
+      {"the editor's booking, the check on", true, [&] {
+         settingsForUpdate().lVerifyAvailability = true;
+         INSERTAPPOINTMENT(cell(1, 20));
+       }, {}, true},
+      {"a move from the next day", true, [&] { MOVEAPPOINTMENTDAY(cell(2, 5), cell(1, 5)); }, {damagedText}, false},
+      {"a move whose store fails", false, [&] {
+         store->failNext = true;
+         MOVEAPPOINTMENTDAY(cell(2, 5), cell(1, 5));
+       }, {}, true},
+  };
+  for (const Case& c : cases) {
+    settingsForUpdate().lVerifyAvailability = false;
+    show(1, mondayText);
+    show(2, day("45000.20", entry(5, "DOEJ0001", 20)));
+    if (c.damaged) {
+      ASSERT_TRUE(real->seekDay("SMITH000", monday()));
+      damageMemoOf(*table, table->recNo(), "Schedule");
+    }
+    const std::string files = ScratchFolder::read(folder.file("VTLData.DBF")) + ScratchFolder::read(folder.file("VTLData.FPT"));
+    events.clear();
+    bool threw = false;
+    try {
+      c.edit();
+    } catch (const tables::TableError&) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, c.throws) << c.what;
+    EXPECT_EQ(told(), c.told) << c.what;
+    EXPECT_EQ(shape(1), "3:SMTH0001/40 10:%Task010/20") << c.what;
+    EXPECT_EQ(shape(2), "5:DOEJ0001/20") << c.what;
+    EXPECT_EQ(ScratchFolder::read(folder.file("VTLData.DBF")) + ScratchFolder::read(folder.file("VTLData.FPT")), files)
+        << c.what << ": nothing stored";
+  }
+  settingsForUpdate().lVerifyAvailability = false;
 }
 
 TEST_F(SlotEditsTest, EditManagerRefusesOpensEditorsByNameAndChecksTheTaskToo) {
