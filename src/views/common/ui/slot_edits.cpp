@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <thread>
 
 namespace vt {
@@ -380,12 +381,15 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
   if (!saved) return;
   std::vector<std::string> refused;
   // A file another station holds through every try (the store told which) would keep every
-  // member's day waiting as long: the members after it are shown as they were, not saved.
+  // member's day waiting as long, and a store that failed (its error is told after the run) would
+  // fail again: the members after it are shown as they were, not saved.
   bool held = false;
+  bool allStored = true;
+  std::exception_ptr failed;
   int step = 0;
   for (const EditCell& m : members) {
     if (!m) continue;
-    if (held) {
+    if (held || failed) {
       showLastRead(*m.column, *m.context);
       continue;
     }
@@ -393,15 +397,22 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
     RefusalsKept kept(*m.context->view, RefusalsKept::Keeps::ChangedElsewhere);
     ColumnContext context = *m.context;
     context.view = &kept;
-    held = saveColumn(*m.column, context) == StoreOutcome::Held;
+    try {
+      const StoreOutcome outcome = saveColumn(*m.column, context);
+      held = outcome == StoreOutcome::Held;
+      allStored = allStored && outcome == StoreOutcome::Stored;
+    } catch (...) {
+      failed = std::current_exception();
+    }
     if (kept.refused) refused.push_back(m.personName.empty() ? m.column->personCode : m.personName);
   }
   redraw(c);
   showPointer(c, kArrowPointer);
   if (!refused.empty())
     ALERTBOX(c.parent, groupTaskRefusedText(refused));
-  else if (!held)
+  else if (allStored && !failed)
     DING();
+  if (failed) std::rethrow_exception(failed);
 }
 
 void INSERTBREAK(const EditCell& c, int position) {

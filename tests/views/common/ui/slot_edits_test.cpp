@@ -102,12 +102,13 @@ class RecordingStore : public DayStore {
     failIfAsked();
     return real_.replaceDay(person, date, text, expected);
   }
-  // The next store fails as a full disk fails it.
-  bool failNext = false;
+  // The store this many stores from now fails as a full disk fails it (0: none).
+  int failIn = 0;
 
  private:
   void failIfAsked() {
-    if (failNext) failNext = false, throw tables::TableError(tables::TableErrc::Io, "VTLData.FPT: No space left on device");
+    if (failIn > 0 && --failIn == 0)
+      throw tables::TableError(tables::TableErrc::Io, "VTLData.FPT: No space left on device");
   }
   ScheduleStore& real_;
   V& events_;
@@ -344,7 +345,7 @@ TEST_F(SlotEditsTest, AnEditRefusedOnADayThatCannotBeReadLeavesTheRowsAsLastRead
        }, {}, true},
       {"a move from the next day", true, [&] { MOVEAPPOINTMENTDAY(cell(2, 5), cell(1, 5)); }, {damagedText}, false},
       {"a move whose store fails", false, [&] {
-         store->failNext = true;
+         store->failIn = 1;
          MOVEAPPOINTMENTDAY(cell(2, 5), cell(1, 5));
        }, {}, true},
   };
@@ -900,6 +901,21 @@ TEST_F(SlotEditsTest, AGroupTaskStoresEveryMembersDayInTurnAndNamesTheRefusedOne
   EXPECT_EQ(peer(3), "21:DOEJ0001/20");
   EXPECT_TRUE(members[1].rows[9].isFree()) << "Bob shown as stored";
   EXPECT_EQ(members[1].rows[19].key, "SMTH0001");
+
+  // The store fails at Bob's day (a full disk): Ann's day takes the task at row 14; Bob is shown as
+  // stored, the members after him as they were, none of them with the task, and the error goes on
+  // once the pointer is the arrow again. No ding.
+  for (EditCell& e : cells) e.row = 14;
+  store->failIn = 2;
+  sounds->clear();
+  EXPECT_THROW(INSERTGROUPTASK(cells[0], cells), tables::TableError);
+  EXPECT_EQ(pointers.back(), "2");
+  EXPECT_EQ(played("Ding.Wav"), 0u);
+  EXPECT_EQ(peer(0), "4:%Task004/40 10:%Task010/40 14:%Task014/40");
+  for (int m = 1; m < 5; ++m) {
+    EXPECT_TRUE(members[m].rows[13].isFree()) << names[size_t(m)];
+    EXPECT_EQ(peer(m).find("14:"), std::string::npos) << names[size_t(m)];
+  }
 }
 
 }  // namespace
