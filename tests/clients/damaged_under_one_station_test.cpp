@@ -16,6 +16,7 @@
 #include "data/codes_in_use.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
+#include "damaged_memo.h"
 #include "data_fixture.h"
 #include "faulty_writes.h"
 #include "index_partners.h"
@@ -179,11 +180,7 @@ TEST_F(StationsOnOneFolder, ANewClientIsNeverGivenACodeADayReadWrongStillBooks) 
   EXPECT_TRUE(alerts.empty());
   // The day's text damaged in the file: its length runs past the end of the memo file.
   files.disarm();
-  std::string record;
-  days.table().readRecord(booking, record);
-  const uint64_t at = uint64_t(days.table().memoBlock(record, days.fieldIndex("Schedule"))) * days.table().memo()->blockSize();
-  const unsigned char huge[4] = {0x7F, 0xFF, 0xFF, 0xF0};
-  days.table().memo()->file().writeAt(at + 4, huge, sizeof huge);
+  damageMemoOf(days, booking, "Schedule");
   EXPECT_FALSE(CodesInUse::ofTheOffice().whole());
   const std::string refusal =
       "New Client Record Could Not Be Added!|The Schedule of Dr. Berg on 03/05/24 Cannot Be Read:|"

@@ -6,6 +6,7 @@
 #include "core/xstring.h"
 #include "data/client_codes.h"
 #include "data/table_defs.h"
+#include "damaged_memo.h"
 #include "data_fixture.h"
 #include "planted.h"
 #include "platform/tables/work_area.h"
@@ -173,11 +174,7 @@ TEST_F(OfficeCodes, ADayWhoseTextIsDamagedLeavesTheOtherDaysCodesNamed) {
   {
     WorkArea& days = dataTables().select(kScheduleAlias);
     days.goTo(2);
-    std::string record;
-    days.table().readRecord(2, record);
-    const uint64_t at = uint64_t(days.table().memoBlock(record, days.fieldIndex("Schedule"))) * days.table().memo()->blockSize();
-    const unsigned char huge[4] = {0x7F, 0xFF, 0xFF, 0xF0};
-    days.table().memo()->file().writeAt(at + 4, huge, sizeof huge);
+    damageMemoOf(days, 2, "Schedule");
   }
   const CodesInUse codes = CodesInUse::ofTheOffice();
   EXPECT_TRUE(codes.names("SLLV0001"));

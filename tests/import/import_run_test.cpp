@@ -7,6 +7,7 @@
 #include "app/settings_reader.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"
+#include "damaged_memo.h"
 #include "data/table_defs.h"
 #include "import/import_run.h"
 #include "platform/tables/index_order.h"
@@ -485,11 +486,7 @@ TEST_F(ImportRun, ADayThatReadsWrongForGoodIsNamedWithTheRepairAndNothingIsImpor
   days.put("ApptDate", Value("20240305"));
   days.put("Schedule", Value("a day that will read wrong"));
   days.unlock();
-  std::string record;
-  days.table().readRecord(days.recNo(), record);
-  const uint64_t at = uint64_t(days.table().memoBlock(record, days.fieldIndex("Schedule"))) * days.table().memo()->blockSize();
-  const unsigned char huge[4] = {0x7F, 0xFF, 0xFF, 0xF0};  // the length runs past the memo file's end
-  days.table().memo()->file().writeAt(at + 4, huge, sizeof huge);
+  damageMemoOf(days, days.recNo(), "Schedule");
 
   const ImportResult r = run("First,Last,Phone,City\r\nann,lee,,\r\n", ImportMethod::Append);
   EXPECT_EQ(r.status, ImportResult::Status::TableInUse);

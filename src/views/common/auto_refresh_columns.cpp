@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 
 namespace vt {
@@ -86,9 +87,18 @@ void ColumnRefresher::reload(RefreshTables& tables, std::shared_ptr<const Refres
   ClientTableDirectory table(tables.clients, options_.clients);
   ClientFactsCache clients(table);  // a client on several of the days is read once per pass
   std::vector<Parsed> parsed;
+  std::exception_ptr failed;
   for (Snapshot::Day& day : snapshot->days) {
     if (!pass->current()) return;
-    std::optional<std::string> text = store->readDay(day.copy.personCode, day.copy.date);
+    std::optional<std::string> text;
+    try {
+      text = store->readDay(day.copy.personCode, day.copy.date);
+    } catch (...) {
+      // A day that cannot be read (its text damaged) stays as shown; the other days are read all
+      // the same, and the error goes on once they are put in place.
+      if (!failed) failed = std::current_exception();
+      continue;
+    }
     ++daysRead_;
     // A day without a record is left as shown; an unchanged one is not parsed.
     if (!text || isUnchanged(day.copy, *text)) continue;
@@ -97,10 +107,12 @@ void ColumnRefresher::reload(RefreshTables& tables, std::shared_ptr<const Refres
     ++daysParsed_;
     parsed.push_back(std::move(p));
   }
-  if (parsed.empty()) return;
-  auto result = std::make_shared<std::vector<Parsed>>(std::move(parsed));
-  QMetaObject::invokeMethod(
-      gui_.get(), [this, result, pass] { apply(*result, *pass); }, Qt::QueuedConnection);
+  if (!parsed.empty()) {
+    auto result = std::make_shared<std::vector<Parsed>>(std::move(parsed));
+    QMetaObject::invokeMethod(
+        gui_.get(), [this, result, pass] { apply(*result, *pass); }, Qt::QueuedConnection);
+  }
+  if (failed) std::rethrow_exception(failed);
 }
 
 void ColumnRefresher::takeSnapshot(Snapshot& snapshot, const RefreshPass& pass) {

@@ -9,6 +9,8 @@
 // queued call, which puts them in place through the loader's mode 2 (location, lock, redraw,
 // CRICKET), unless a pause, stop or start came in between, or the column has since been loaded,
 // saved or changed by the view itself: then the result is dropped, and the next poll reads again.
+// A day that cannot be read stays as shown and keeps no other day from being put in place; its
+// error then ends the poll, to be told as a failing poll is.
 //
 // Only the GUI thread ever touches a view or its slot records. A view that keeps a change of a
 // column unsaved beyond the handling of one event keeps the refresh paused until it has saved, or

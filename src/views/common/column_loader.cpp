@@ -3,6 +3,7 @@
 #include "views/common/day_record.h"
 
 #include "core/xstring.h"
+#include "platform/tables/table_error.h"
 
 #include <chrono>
 #include <cmath>
@@ -61,19 +62,27 @@ std::string badSlotTrace(const ScheduleColumn& column, const BadSlot& bad, int i
          bad.start + " " + std::to_string(rows) + " " + bad.key;
 }
 
-// Shows what is stored, so that nothing unsaved looks saved.
-void showAsStored(ScheduleColumn& column, const ColumnContext& c) {
-  if (c.store->readDay(column.personCode, column.date))
-    loadColumn(column, 5, {}, c);
-  else
-    showMissingDay(column, c);
-}
-
 }  // namespace
 
 void showLastRead(ScheduleColumn& column, const ColumnContext& c) {
   if (column.dayStored)
     layOutDay(column, 5, std::string(column.shownVersion), c);
+  else
+    showMissingDay(column, c);
+}
+
+void showAsStored(ScheduleColumn& column, const ColumnContext& c) {
+  std::optional<std::string> text;
+  try {
+    text = c.store->readDay(column.personCode, column.date);
+  } catch (...) {
+    // The rows may hold a change that was not stored: they are laid out again from the version
+    // the column last read, which needs no read.
+    showLastRead(column, c);
+    throw;
+  }
+  if (text)
+    layOutDay(column, 5, *text, c);
   else
     showMissingDay(column, c);
 }
@@ -162,7 +171,7 @@ StoreOutcome save(ScheduleColumn& column, const ColumnContext& c, const std::fun
     try {
       showAsStored(column, c);
     } catch (...) {
-      showMissingDay(column, c);
+      // Shown as last read; the store's error is the one told.
     }
     throw;
   }
@@ -176,14 +185,21 @@ StoreOutcome save(ScheduleColumn& column, const ColumnContext& c, const std::fun
 
   // The day as stored is on the screen before the notice: the rows behind it are the ones the
   // notice speaks of, not the change that was refused.
-  if (outcome == StoreOutcome::Held)
-    showLastRead(column, c);
-  else
-    showAsStored(column, c);
-  if (outcome == StoreOutcome::Stale)
-    view.saveRefused(outcome, refusals.stale);
-  else if (outcome == StoreOutcome::Locked)
-    view.saveRefused(outcome, refusals.locked);
+  try {
+    if (outcome == StoreOutcome::Held)
+      showLastRead(column, c);
+    else
+      showAsStored(column, c);
+  } catch (const tables::TableError& e) {
+    // The day cannot be read either (its text damaged for good, as the store that refused it
+    // found): it is shown as last read. The refusal is what the user is told, once; the next
+    // load of the day tells what reading it meets.
+    view.trace(std::string("Day Not Shown as Stored: ") + e.what(), "R+/N");
+  }
+  std::string told = c.store->takeRefusal();
+  if (outcome == StoreOutcome::Stale) told = refusals.stale;
+  if (outcome == StoreOutcome::Locked) told = refusals.locked;
+  if (!told.empty()) view.saveRefused(outcome, told);
   return outcome;
 }
 

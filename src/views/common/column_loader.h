@@ -59,6 +59,10 @@ class DayStore {
     if (!handOn()) return StoreOutcome::Withheld;
     return replaceDay(personCode, date, text, expectedVersion);
   }
+  // The words of the refusal of the last store (NoRecord, Held) where the store leaves telling
+  // them to its caller, emptied by the call; empty where it told them itself. A view shows the
+  // day as stored before the notice.
+  virtual std::string takeRefusal() { return {}; }
 };
 
 // The view-side effects of loading and saving a column.
@@ -75,8 +79,8 @@ class ColumnView {
   virtual void showDayLock(bool locked) = 0;
   virtual void cue(Cue cue) = 0;
   virtual void trace(const std::string& text, const std::string& colour) = 0;
-  // A save was refused (Stale or Locked); the text tells the user why. The column is reloaded
-  // as stored right after.
+  // A save was refused; the text tells the user why. The column shows the day as stored already
+  // (as last read, where it cannot be read).
   virtual void saveRefused(StoreOutcome outcome, const std::string& text) = 0;
 };
 
@@ -137,14 +141,21 @@ struct OfferedDay {
 bool stillOffered(const OfferedDay& offered, ScheduleColumn& column, const ColumnContext& context);
 
 // SAVEDAILYSCHEDULE for one column: packs it with a fresh stamp, recolours its rows and stores it.
-// Stored: the stamp is remembered. Stale or Locked: the view is told and the column reloaded as
-// stored. NoRecord or Held: the store has told the user; the column is reloaded as stored.
+// Stored: the stamp is remembered. Any other outcome: the column is shown as stored (Held: as last
+// read), then the view is told why (Stale, Locked) or told the store's words (NoRecord, Held)
+// where the store left them to it. Whatever refused the save, the rows never keep the change:
+// where the stored day cannot be read either, they show the day as last read.
 StoreOutcome saveColumn(ScheduleColumn& column, const ColumnContext& context);
 
 // Shows the version of the day the column last read or wrote, without reading the day again: after
 // a save refused as Held, a read would wait as long for the same file (the index file's lock). The
 // next load shows what the other stations stored meanwhile.
 void showLastRead(ScheduleColumn& column, const ColumnContext& context);
+
+// Shows the day as stored now, reading it again (mode 5): a change made to the rows and not stored
+// leaves the screen. Where the day cannot be read, the column shows it as last read, and the
+// read's error goes on.
+void showAsStored(ScheduleColumn& column, const ColumnContext& context);
 
 // What the view is told when a save that something outside the day goes with is refused.
 struct RefusalTexts {

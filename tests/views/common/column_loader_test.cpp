@@ -218,28 +218,45 @@ TEST_F(LoaderTest, ADayRemovedElsewhereIsNotMadeAgainBySaving) {
   EXPECT_TRUE(column.dayStored);
 }
 
-// A refused save leaves the change off the screen. A day whose record another station holds is
-// told and shown as stored; where another station holds a file (the store told which), the day is
-// shown as last read, without a read that would wait for the same file, and the view adds nothing.
+// A refused save leaves the change off the screen, and the view is told once the day is shown. A
+// day whose record another station holds is told and shown as stored; where another station holds
+// a file, the day is shown as last read, without a read that would wait for the same file, and the
+// view is told the store's words (which file), where the store left them to it. A day that cannot
+// be read again (its text damaged for good) is shown as last read, and only the refusal is told.
 TEST_F(LoaderTest, ARefusedSaveShowsTheDayAsStoredOrAsLastRead) {
   struct Case {
     StoreOutcome outcome;
+    bool unreadable;
+    std::string words;
     std::vector<std::string> told;
     bool readAgain;
   };
-  for (const Case& c : {Case{StoreOutcome::Locked, {std::string(kDayRecordLockedText)}, true},
-                        Case{StoreOutcome::Held, {}, false}}) {
+  const std::string notRead = "Day Not Shown as Stored: corrupt memo: VTLData.FPT: memo at block 9 runs past the end";
+  for (const Case& c : {Case{StoreOutcome::Locked, false, "", {std::string(kDayRecordLockedText)}, true},
+                        Case{StoreOutcome::Held, false, "", {}, false},
+                        Case{StoreOutcome::Held, false, "held", {"held"}, false},
+                        Case{StoreOutcome::NoRecord, true, "", {notRead}, true},
+                        Case{StoreOutcome::NoRecord, true, "damaged", {notRead, "damaged"}, true},
+                        Case{StoreOutcome::Locked, true, "", {notRead, std::string(kDayRecordLockedText)}, true}}) {
     SCOPED_TRACE(static_cast<int>(c.outcome));
     store.next = StoreOutcome::Stored;
+    store.unreadable = false;
     putDay(stored);
     loadColumn(column, 1, {}, context);
     column.rows[20].key = "NEW00001";
     column.rows[20].length = 20;
     store.next = c.outcome;
+    store.unreadable = c.unreadable;
+    store.words = c.words;
     const int reads = store.reads;
     view.traces.clear();
+    view.events.clear();
     EXPECT_EQ(saveColumn(column, context), c.outcome);
     EXPECT_EQ(view.traces, c.told);
+    if (!c.words.empty()) {
+      EXPECT_EQ(view.events.back(), c.outcome == StoreOutcome::Held ? "refused-held" : "refused-norecord")
+          << "told once the day is shown";
+    }
     EXPECT_EQ(store.reads > reads, c.readAgain);
     EXPECT_EQ(column.rememberedStamp, "36000.00");
     EXPECT_EQ(column.rows[0].key, "SMTH0001");

@@ -1,6 +1,7 @@
 #pragma once
 // Small settings, a client directory and a recording view for the column tests.
 
+#include "platform/tables/table_error.h"
 #include "views/common/column_loader.h"
 #include "views/common/day_record.h"
 
@@ -8,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vt::test {
@@ -84,7 +86,10 @@ class RecordingView : public ColumnView {
   }
   void trace(const std::string& text, const std::string&) override { traces.push_back(text); }
   void saveRefused(StoreOutcome outcome, const std::string& text) override {
-    events.push_back(outcome == StoreOutcome::Stale ? "refused-stale" : "refused-locked");
+    events.push_back(outcome == StoreOutcome::Stale    ? "refused-stale"
+                     : outcome == StoreOutcome::Held     ? "refused-held"
+                     : outcome == StoreOutcome::NoRecord ? "refused-norecord"
+                                                         : "refused-locked");
     traces.push_back(text);
   }
 };
@@ -95,8 +100,12 @@ class MemoryStore : public DayStore {
   std::map<std::pair<std::string, long>, std::string> days;
   int reads = 0;
   StoreOutcome next = StoreOutcome::Stored;  // force a failure
+  bool unreadable = false;                    // every read fails as a damaged text's does
+  std::string words;                          // a refusal's words the store leaves to its caller
+  std::string takeRefusal() override { return std::exchange(words, {}); }
   std::optional<std::string> readDay(std::string_view person, Date date) override {
     ++reads;
+    if (unreadable) throw tables::TableError(tables::TableErrc::CorruptMemo, "VTLData.FPT: memo at block 9 runs past the end");
     auto it = days.find({std::string(person), date.dayNumber()});
     if (it == days.end()) return std::nullopt;
     return it->second;

@@ -14,17 +14,23 @@ std::optional<std::string> OpenScheduleStore::readDay(std::string_view personCod
 
 StoreOutcome OpenScheduleStore::storeDay(std::string_view personCode, Date date, std::string_view text,
                                          const std::string* expectedStamp) {
+  refusal_.clear();
   return store().storeDay(personCode, date, text, expectedStamp);
 }
 
 StoreOutcome OpenScheduleStore::replaceDay(std::string_view personCode, Date date, std::string_view text,
                                            const std::string& expectedStamp) {
+  refusal_.clear();
   return store().replaceDay(personCode, date, text, expectedStamp);
 }
 
 ScheduleStore& OpenScheduleStore::store() {
   tables::WorkArea& area = dataTables().select(kScheduleAlias);
-  if (!store_ || &store_->table() != &area) store_ = std::make_unique<ScheduleStore>(area);
+  if (!store_ || &store_->table() != &area) {
+    StoreHooks hooks;
+    hooks.alert = [this](const std::string& text) { refusal_ = text; };
+    store_ = std::make_unique<ScheduleStore>(area, std::move(hooks));
+  }
   return *store_;
 }
 

@@ -4,6 +4,8 @@
 // rewrote them), so no work area is held across calls.
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "views/common/client_table_directory.h"
 #include "views/common/column_loader.h"
@@ -11,6 +13,8 @@
 
 namespace vt {
 
+// A refusal the store would tell (a damaged memo file, a file another station holds, no record for
+// a new day) is kept for the view, which shows the day as stored before it tells it.
 class OpenScheduleStore final : public DayStore {
  public:
   std::optional<std::string> readDay(std::string_view personCode, Date date) override;
@@ -18,10 +22,12 @@ class OpenScheduleStore final : public DayStore {
                         const std::string* expectedStamp) override;
   StoreOutcome replaceDay(std::string_view personCode, Date date, std::string_view text,
                           const std::string& expectedStamp) override;
+  std::string takeRefusal() override { return std::exchange(refusal_, {}); }
 
  private:
   ScheduleStore& store();
   std::unique_ptr<ScheduleStore> store_;
+  std::string refusal_;
 };
 
 class OpenClientDirectory final : public ClientDirectory {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <optional>
 #include <thread>
 
@@ -90,11 +91,19 @@ bool pastesShownClient(const EditCell& c, const PasteBuffer& buffer) {
 }
 
 // The availability check when it is on; a refusal shows the day as stored, so that the refused
-// entry neither stays shown nor is written by a later store of the day.
+// entry neither stays shown nor is written by a later store of the day. A check that cannot read
+// the day (the error goes on to be told) leaves the entry off the screen as well.
 bool availableOrReloaded(const EditCell& c) {
-  if (!settings().lVerifyAvailability || VERIFYAVAILABILITY(c)) return true;
-  loadColumn(*c.column, 5, {}, *c.context);
-  return false;
+  if (!settings().lVerifyAvailability) return true;
+  bool available = false;
+  try {
+    available = VERIFYAVAILABILITY(c);
+  } catch (...) {
+    showLastRead(*c.column, *c.context);
+    throw;
+  }
+  if (!available) showAsStored(*c.column, *c.context);
+  return available;
 }
 
 // An edit never starts inside an entry: there it would book a second entry over the first, or
@@ -315,11 +324,13 @@ void INSERTTASK(const EditCell& c) { insertEntry(c, "EDITATASK"); }
 namespace {
 
 // A column's view during a store whose refusal is told later: everything goes to the view but a
-// refusal, which is kept (a group task tells the refused members once after the run; a move to
-// another day tells after it has put the entry back on its own day).
+// refusal, which is kept (a move to another day tells after it has put the entry back on its own
+// day; a group task tells the members whose days were changed or locked at another station once
+// after the run, and the store's own words of any other refusal at once).
 class RefusalsKept final : public ColumnView {
  public:
-  explicit RefusalsKept(ColumnView& view) : view_(view) {}
+  enum class Keeps { Every, ChangedElsewhere };
+  explicit RefusalsKept(ColumnView& view, Keeps keeps = Keeps::Every) : view_(view), keeps_(keeps) {}
   void pauseRefresh() override { view_.pauseRefresh(); }
   void resumeRefresh() override { view_.resumeRefresh(); }
   void setTitle() override { view_.setTitle(); }
@@ -329,6 +340,8 @@ class RefusalsKept final : public ColumnView {
   void cue(Cue cue) override { view_.cue(cue); }
   void trace(const std::string& text, const std::string& colour) override { view_.trace(text, colour); }
   void saveRefused(StoreOutcome outcome, const std::string& text) override {
+    if (keeps_ == Keeps::ChangedElsewhere && outcome != StoreOutcome::Stale && outcome != StoreOutcome::Locked)
+      return view_.saveRefused(outcome, text);
     refused = true;
     refusal = outcome;
     told = text;
@@ -343,6 +356,7 @@ class RefusalsKept final : public ColumnView {
 
  private:
   ColumnView& view_;
+  Keeps keeps_;
 };
 
 void showPointer(const EditCell& c, int pointer) {
@@ -386,23 +400,31 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
   if (!saved) return;
   std::vector<std::string> stored, refused, notSaved;
   // A run over the members' days: a file another station holds through the whole wait would keep
-  // every member's day waiting as long, so the members from there on are shown as they were, not
-  // saved, and named with the ones saved. It ends before the alert, which runs a loop of its own.
+  // every member's day waiting as long, and a store that failed (its error is told after the run)
+  // would fail again, so the members from there on are shown as they were, not saved, and named
+  // with the ones saved. It ends before the alert, which runs a loop of its own.
   std::optional<DayRun> run(std::in_place);
+  std::exception_ptr failed;
   int step = 0;
   for (const EditCell& m : members) {
     if (!m) continue;
     const std::string name = m.personName.empty() ? m.column->personCode : m.personName;
-    if (!run->goesOn()) {
+    if (!run->goesOn() || failed) {
       showLastRead(*m.column, *m.context);
       notSaved.push_back(name);
       continue;
     }
     showPointer(c, 2011 + step++ % 4);
-    RefusalsKept kept(*m.context->view);
+    RefusalsKept kept(*m.context->view, RefusalsKept::Keeps::ChangedElsewhere);
     ColumnContext context = *m.context;
     context.view = &kept;
-    if (saveColumn(*m.column, context) == StoreOutcome::Stored) {
+    StoreOutcome outcome = StoreOutcome::NoRecord;
+    try {
+      outcome = saveColumn(*m.column, context);
+    } catch (...) {
+      failed = std::current_exception();
+    }
+    if (outcome == StoreOutcome::Stored) {
       stored.push_back(name);
       continue;
     }
@@ -417,9 +439,10 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
     ALERTBOX(c.parent, groupTaskStoppedText(heldFile, stored, notSaved));
   } else if (!refused.empty()) {
     ALERTBOX(c.parent, groupTaskRefusedText(refused));
-  } else {
+  } else if (notSaved.empty()) {
     DING();
   }
+  if (failed) std::rethrow_exception(failed);
 }
 
 void INSERTBREAK(const EditCell& c, int position) {
@@ -477,9 +500,20 @@ DayMove MOVEAPPOINTMENTDAY(const EditCell& from, const EditCell& to) {
   RefusalsKept kept(*to.context->view);
   ColumnContext destination = *to.context;
   destination.view = &kept;
-  if (saveColumn(*to.column, destination) != StoreOutcome::Stored) {
+  const auto putBack = [&] {
     std::copy(before.begin(), before.end(), from.column->rows.begin() + (from.row - 1));
     redraw(from);
+  };
+  StoreOutcome arrived = StoreOutcome::Stored;
+  try {
+    arrived = saveColumn(*to.column, destination);
+  } catch (...) {
+    // The store failed (its error goes on to be told): the entry stands where it is stored.
+    putBack();
+    throw;
+  }
+  if (arrived != StoreOutcome::Stored) {
+    putBack();
     kept.tell();
     return DayMove::DestinationRefused;
   }

@@ -17,7 +17,9 @@
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "damaged_memo.h"
 #include "platform/os/sound_output.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "run_command.h"
 #include "scratch_folder.h"
@@ -93,15 +95,23 @@ class RecordingStore : public DayStore {
   std::optional<std::string> readDay(std::string_view person, Date date) override { return real_.readDay(person, date); }
   StoreOutcome storeDay(std::string_view person, Date date, std::string_view text, const std::string* expected) override {
     events_.push_back("store " + DTOC(date));
+    failIfAsked();
     return real_.storeDay(person, date, text, expected);
   }
   StoreOutcome replaceDay(std::string_view person, Date date, std::string_view text,
                           const std::string& expected) override {
     events_.push_back("store " + DTOC(date));
+    failIfAsked();
     return real_.replaceDay(person, date, text, expected);
   }
+  // The store this many stores from now fails as a full disk fails it (0: none).
+  int failIn = 0;
 
  private:
+  void failIfAsked() {
+    if (failIn > 0 && --failIn == 0)
+      throw tables::TableError(tables::TableErrc::Io, "VTLData.FPT: No space left on device");
+  }
   ScheduleStore& real_;
   V& events_;
 };
@@ -330,6 +340,66 @@ TEST_F(SlotEditsTest, AMoveToTheNextDayStoresTheDestinationFirstAndNeverLosesThe
   EXPECT_EQ(peerDay(1), "12:%Task012/60 20:DOEJ0001/20");
   EXPECT_EQ(peerDay(2), "12:%Task012/60 25:SMTH0001/20");
   EXPECT_EQ(shape(2), "12:%Task012/60 25:SMTH0001/20") << "Tuesday shown as stored";
+}
+
+// A day whose text is damaged for good: whatever edit is made there, the store refuses it (and says
+// so, with the cure), or the check before it cannot read the day; either way the rows show the day
+// as last read, never the edit, and nothing reaches the files. An entry moved from another day
+// stays there, on the screen as in the store, also where the store fails outright.
+TEST_F(SlotEditsTest, AnEditRefusedOnADayThatCannotBeReadLeavesTheRowsAsLastRead) {
+  V editors;
+  const bool editorSaves = true;
+  fakeEditor("EDITAPPOINTMENT", "DOEJ0001", editors, editorSaves);
+  const std::string mondayText = day("45000.10", entry(3, "SMTH0001", 40) + entry(10, "%Task010", 20));
+  const std::string damagedText = "alert: " + damagedMemoText(folder.file("VTLData.FPT"));
+  struct Case {
+    const char* what;
+    bool damaged;  // Monday's text damaged (else the store fails)
+    std::function<void()> edit;
+    V told;
+    bool throws;
+  };
+  const std::vector<Case> cases = {
+      {"a paste", true, [&] {
+         buffer.take(columns[1], 5);
+         cutAndPaste(cell(1, 20), 3);
+       }, {damagedText}, false},
+      {"a stretch", true, [&] { STRETCHAPPOINTMENT(cell(1, 3)); }, {damagedText}, false},
+      {"a move up", true, [&] { MOVEAPPOINTMENTUP(cell(1, 10)); }, {damagedText}, false},
+      {"the editor's booking, the check on", true, [&] {
+         settingsForUpdate().lVerifyAvailability = true;
+         INSERTAPPOINTMENT(cell(1, 20));
+       }, {}, true},
+      {"a move from the next day", true, [&] { MOVEAPPOINTMENTDAY(cell(2, 5), cell(1, 5)); }, {damagedText}, false},
+      {"a move whose store fails", false, [&] {
+         store->failIn = 1;
+         MOVEAPPOINTMENTDAY(cell(2, 5), cell(1, 5));
+       }, {}, true},
+  };
+  for (const Case& c : cases) {
+    settingsForUpdate().lVerifyAvailability = false;
+    show(1, mondayText);
+    show(2, day("45000.20", entry(5, "DOEJ0001", 20)));
+    if (c.damaged) {
+      ASSERT_TRUE(real->seekDay("SMITH000", monday()));
+      damageMemoOf(*table, table->recNo(), "Schedule");
+    }
+    const std::string files = ScratchFolder::read(folder.file("VTLData.DBF")) + ScratchFolder::read(folder.file("VTLData.FPT"));
+    events.clear();
+    bool threw = false;
+    try {
+      c.edit();
+    } catch (const tables::TableError&) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, c.throws) << c.what;
+    EXPECT_EQ(told(), c.told) << c.what;
+    EXPECT_EQ(shape(1), "3:SMTH0001/40 10:%Task010/20") << c.what;
+    EXPECT_EQ(shape(2), "5:DOEJ0001/20") << c.what;
+    EXPECT_EQ(ScratchFolder::read(folder.file("VTLData.DBF")) + ScratchFolder::read(folder.file("VTLData.FPT")), files)
+        << c.what << ": nothing stored";
+  }
+  settingsForUpdate().lVerifyAvailability = false;
 }
 
 TEST_F(SlotEditsTest, EditManagerRefusesOpensEditorsByNameAndChecksTheTaskToo) {
@@ -844,6 +914,21 @@ TEST_F(SlotEditsTest, AGroupTaskStoresEveryMembersDayInTurnAndNamesTheRefusedOne
   EXPECT_EQ(peer(3), "21:DOEJ0001/20");
   EXPECT_TRUE(members[1].rows[9].isFree()) << "Bob shown as stored";
   EXPECT_EQ(members[1].rows[19].key, "SMTH0001");
+
+  // The store fails at Bob's day (a full disk): Ann's day takes the task at row 14; Bob is shown as
+  // stored, the members after him as they were, none of them with the task, and the error goes on
+  // once the pointer is the arrow again. No ding.
+  for (EditCell& e : cells) e.row = 14;
+  store->failIn = 2;
+  sounds->clear();
+  EXPECT_THROW(INSERTGROUPTASK(cells[0], cells), tables::TableError);
+  EXPECT_EQ(pointers.back(), "2");
+  EXPECT_EQ(played("Ding.Wav"), 0u);
+  EXPECT_EQ(peer(0), "4:%Task004/40 10:%Task010/40 14:%Task014/40");
+  for (int m = 1; m < 5; ++m) {
+    EXPECT_TRUE(members[m].rows[13].isFree()) << names[size_t(m)];
+    EXPECT_EQ(peer(m).find("14:"), std::string::npos) << names[size_t(m)];
+  }
 }
 
 // A group task beside a station frozen in the middle of a save (a suspended laptop, a hung share):
