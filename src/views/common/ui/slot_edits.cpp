@@ -378,9 +378,17 @@ std::string namesLine(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string groupTaskRefusedText(const std::vector<std::string>& names) {
-  return "The Group Task Was Not Saved for|" + namesLine(names) +
-         "||Their Days Were Changed at Another Station|and Are Shown as Stored.";
+std::string groupTaskRefusedText(const std::vector<std::string>& changed, const std::vector<std::string>& beingChanged) {
+  std::string text;
+  if (!changed.empty())
+    text = "The Group Task Was Not Saved for|" + namesLine(changed) +
+           "||Their Days Were Changed at Another Station|and Are Shown as Stored.";
+  // A day whose record another station kept locked through every try was not changed: it is
+  // being changed there, and the task can go in once that station lets it go.
+  if (!beingChanged.empty())
+    text += (text.empty() ? "" : "||") + std::string("The Group Task Was Not Saved for|") + namesLine(beingChanged) +
+            "||Their Days Are Being Changed at Another Station|and Are Shown as Stored: Add the Task for Them Again.";
+  return text;
 }
 
 std::string groupTaskStoppedText(const std::string& heldFile, const std::vector<std::string>& saved,
@@ -398,7 +406,7 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
   const bool saved = runDailyOperation("EDITATASK", args);
   resumeRefresh(c);
   if (!saved) return;
-  std::vector<std::string> stored, refused, notSaved;
+  std::vector<std::string> stored, changed, beingChanged, notSaved;
   // A run over the members' days: a file another station holds through the whole wait would keep
   // every member's day waiting as long, and a store that failed (its error is told after the run)
   // would fail again, so the members from there on are shown as they were, not saved, and named
@@ -429,7 +437,7 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
       continue;
     }
     notSaved.push_back(name);
-    if (kept.refused) refused.push_back(name);
+    if (kept.refused) (kept.refusal == StoreOutcome::Locked ? beingChanged : changed).push_back(name);
   }
   const std::string heldFile = run->heldFile();
   run.reset();
@@ -437,8 +445,8 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
   showPointer(c, kArrowPointer);
   if (!heldFile.empty()) {
     ALERTBOX(c.parent, groupTaskStoppedText(heldFile, stored, notSaved));
-  } else if (!refused.empty()) {
-    ALERTBOX(c.parent, groupTaskRefusedText(refused));
+  } else if (!changed.empty() || !beingChanged.empty()) {
+    ALERTBOX(c.parent, groupTaskRefusedText(changed, beingChanged));
   } else if (notSaved.empty()) {
     DING();
   }

@@ -94,13 +94,15 @@ void INSERTTASK(const EditCell& cell);
 // INSERTTASK for the whole group: the task editor's group path on the cell, which refuses (whistle,
 // cursor on the entry) when any member's rows are taken or a member's day is locked. When saved,
 // every member's day is stored in column order with the pointer stepped 2011 … 2014, then one
-// redraw, the arrow and a ding. Members whose store was refused (changed or locked at another
-// station) are shown as stored and named in one alert after the run. A file another station holds
+// redraw, the arrow and a ding. Members whose store was refused are shown as stored and named in
+// one alert after the run, those whose day was changed at another station apart from those whose
+// day another station kept locked (being changed there). A file another station holds
 // through the whole wait stops the run at the member that met it, as every run over many days
 // stops (DayRun): that member and the ones after it are shown as they were, and one alert names the
 // file, the members saved and those not saved.
 void INSERTGROUPTASK(const EditCell& cell, const std::vector<EditCell>& members);
-std::string groupTaskRefusedText(const std::vector<std::string>& names);
+std::string groupTaskRefusedText(const std::vector<std::string>& changed,
+                                 const std::vector<std::string>& beingChanged = {});
 std::string groupTaskStoppedText(const std::string& heldFile, const std::vector<std::string>& saved,
                                  const std::vector<std::string>& notSaved);
 // INSERTBREAK: break kind `position` (1-based in the breaks list) on the rows from the cell's row.

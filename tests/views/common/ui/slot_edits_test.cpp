@@ -26,6 +26,7 @@
 #include "ui/common/common_services.h"
 #include "core/xstring.h"
 #include "frozen_station.h"
+#include "platform/tables/field_text.h"
 #include "platform/tables/sharing.h"
 #include "views/common/day_record.h"
 #include "views/common/schedule_store.h"
@@ -928,6 +929,43 @@ TEST_F(SlotEditsTest, AGroupTaskStoresEveryMembersDayInTurnAndNamesTheRefusedOne
   for (int m = 1; m < 5; ++m) {
     EXPECT_TRUE(members[m].rows[13].isFree()) << names[size_t(m)];
     EXPECT_EQ(peer(m).find("14:"), std::string::npos) << names[size_t(m)];
+  }
+}
+
+// A group task beside another station that keeps one member's day locked through every try while
+// it changes it, and that changed another member's day meanwhile: both are shown as stored and
+// named, each with what happened to their day; the locked one was not changed elsewhere.
+TEST_F(SlotEditsTest, AGroupTaskTellsADayLockedElsewhereApartFromADayChangedThere) {
+  Group group;
+  showGroup(group);
+  const V& names = group.names;
+  StoreHooks quick;
+  quick.pause = [](int) {};
+  ScheduleStore quickReal(*table, quick);
+  RecordingStore quickStore(quickReal, events);
+  for (ColumnContext& c : group.contexts) c.store = &quickStore;
+  setDailyOperation("EDITATASK", [&](const OperationArgs&, std::string*) {
+    for (ScheduleColumn& m : group.members) {
+      SlotRecord& first = m.rows.at(3);
+      first.text = " Meeting", first.key = "%Task004", first.typeIndex = 0, first.length = 20, first.bookedBy = "ann";
+    }
+    return true;
+  });
+  ASSERT_EQ(other->UPDATESCHEDULE("MEMBER04", monday(), day("45009.00", entry(21, "DOEJ0001", 20))), StoreOutcome::Stored);
+  otherTable->goTo(2);  // Bob's day, the second stored
+  ASSERT_EQ(tables::fieldText(*otherTable, "AcctID"), "MEMBER02");
+  ASSERT_TRUE(otherTable->rlock());
+  events.clear();
+  INSERTGROUPTASK(group.cells[0], group.cells);
+  otherTable->unlock();
+  EXPECT_EQ(told(), (V{"alert: The Group Task Was Not Saved for|Di||Their Days Were Changed at Another Station|"
+                       "and Are Shown as Stored.||The Group Task Was Not Saved for|Bob||Their Days Are Being Changed "
+                       "at Another Station|and Are Shown as Stored: Add the Task for Them Again."}));
+  for (int m = 0; m < 5; ++m) {
+    const bool saved = m != 1 && m != 3;
+    EXPECT_EQ(peerDay(1, group.members[m].personCode), saved ? "4:%Task004/20" : (m == 3 ? "21:DOEJ0001/20" : ""))
+        << names[size_t(m)];
+    EXPECT_EQ(group.members[m].rows[3].key, saved ? "%Task004" : "") << names[size_t(m)] << " shown as stored";
   }
 }
 
