@@ -43,6 +43,8 @@ ClearClientAppointments& clearClientAppointmentsHook() {
   return hook;
 }
 
+std::string deleteClientAgainText() { return "Delete the " + settings().cClientLabel + " Again"; }
+
 bool deleteClientRecord(WorkArea& clients, WorkArea& schedule, bool lIsNewClient, ClientDeleteHooks hooks) {
   if (!hooks.clearAppointments) hooks.clearAppointments = clearClientAppointmentsHook();
   const std::string code = clientColumnText(clients, "ClientID");

@@ -19,6 +19,9 @@ namespace vt {
 // answer is 1 (the client is then kept).
 using ClearClientAppointments = std::function<int(const std::string& clientCode, const std::string& person)>;
 ClearClientAppointments& clearClientAppointmentsHook();
+// What that clearing, stopped by a file another station holds, tells the user to do once the
+// station is woken: "Delete the Client Again" (the client label of the settings).
+std::string deleteClientAgainText();
 
 struct ClientDeleteHooks {
   std::function<bool(const std::string& text)> confirm;  // ISCONFIRMED on the editor window

@@ -207,9 +207,11 @@ void installCommonOperations() {
   // The appointment search's client list shows the client card.
   findWindowSeams().clientPeek = [](Browse* list, Pos pos, int row) { CLIENTPEEK(list, pos, row); };
   findWindowSeams().clientPeekCheck = [](const AppEvent& event) { CLIENTPEEK(event); };
-  // Deleting a client clears its appointments on every person's days, without date bounds.
+  // Deleting a client clears its appointments on every person's days, without date bounds; a
+  // clearing stopped by a held file tells the user to delete the client again, as no other action
+  // clears every person's days of a client.
   clearClientAppointmentsHook() = [](const std::string& code, const std::string& person) {
-    return CLEARCLIENTAPPOINTMENTS(code, person, Date(), Date());
+    return CLEARCLIENTAPPOINTMENTS(code, person, Date(), Date(), nullptr, deleteClientAgainText());
   };
   // The exports of the Data Exchange menu and the views' Print menus.
   setDailyOperation("EXPORTCLIENTDATA", [](const OperationArgs&, std::string*) {

@@ -140,7 +140,7 @@ void changeEachDay(ScheduleStore& store, const std::vector<FoundDay>& days, Uncl
 // The walk's end where a held file stopped it: what it did not clear, in the results window.
 void showWhatWasNotCleared(const ClearHooks& hooks, int changed, const Uncleared& uncleared,
                            const std::string& whose) {
-  hooks.showResults(clearingResults(changed, uncleared), "Clear All Appointments for " + whose);
+  hooks.showResults(clearingResults(changed, uncleared, hooks.again), "Clear All Appointments for " + whose);
 }
 
 }  // namespace
@@ -208,12 +208,12 @@ std::string CLIENTNAME(WorkArea* clients, std::string_view clientCode) {
   return name;
 }
 
-std::string clearingResults(int cleared, const Uncleared& uncleared) {
+std::string clearingResults(int cleared, const Uncleared& uncleared, std::string_view again) {
   const long notCleared = static_cast<long>(uncleared.days.size());
   std::string text = "! " + eventCount(cleared) + " of " + countWas(cleared + notCleared, "Day") + " Cleared." + CRLF(2);
   if (!uncleared.heldFile.empty())
     text += resultParagraph(heldElsewhereText(uncleared.heldFile, countWas(notCleared, "Day") + " Not Cleared.",
-                                              "Clear Them Again"));
+                                              std::string(again)));
   for (const UnclearedDay& day : uncleared.days)
     text += (day.tried ? "! Not Cleared: " : "- Not Tried: ") + DATETOWORDS(day.date) + ", " +
             PERSONNAME(day.personCode) + CRLF();
@@ -325,10 +325,12 @@ int CLEARPERSONAPPOINTMENTS(std::string_view personCode, Date from, Date to, Unc
 }
 
 int CLEARCLIENTAPPOINTMENTS(std::string_view clientCode, std::string_view personCode, Date from, Date to,
-                            Uncleared* uncleared) {
+                            Uncleared* uncleared, std::string_view again) {
   if (Empty(clientCode)) return 0;
   ScheduleStore store = guiStore();
-  return clearClientDays(store, clientCode, personCode, from, to, guiHooks(), uncleared);
+  ClearHooks hooks = guiHooks();
+  hooks.again = again;
+  return clearClientDays(store, clientCode, personCode, from, to, hooks, uncleared);
 }
 
 }  // namespace vt

@@ -47,6 +47,8 @@ struct Uncleared {
   std::string heldFile;
 };
 
+inline constexpr std::string_view kClearAgain = "Clear Them Again";
+
 // What the walks reach outside the schedule table; empty members do what the program does.
 struct ClearHooks {
   // Reloads the view on screen (mode 1 after retired days, 5 after cuts).
@@ -59,6 +61,8 @@ struct ClearHooks {
   tables::WorkArea* clients = nullptr;
   // SHOWRESULTS: what a walk stopped by a held file did not clear.
   std::function<void(const std::string& results, const std::string& title)> showResults;
+  // What that window tells the user to do once the station is woken: the run the user started.
+  std::string again = std::string(kClearAgain);
 };
 
 // CLEARPERSONAPPOINTMENTS: retires every stored day of the person from `from` through `to` (an
@@ -70,8 +74,9 @@ int CLEARPERSONAPPOINTMENTS(std::string_view personCode, Date from, Date to, Unc
 // the number of days that could not be changed. A blank client code changes and reads nothing.
 // The client delete calls it with an empty person and 01/01/1951 to 12/31/2051, and deletes the
 // client only on 0.
+// `again`: the results window's cure, as ClearHooks::again.
 int CLEARCLIENTAPPOINTMENTS(std::string_view clientCode, std::string_view personCode, Date from, Date to,
-                            Uncleared* uncleared = nullptr);
+                            Uncleared* uncleared = nullptr, std::string_view again = kClearAgain);
 
 // The same on a given store and hooks (tests, and the entry points above with the GUI thread's
 // schedule table).
@@ -84,7 +89,7 @@ int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::stri
 // held file in a save's words with the count of the days not cleared, then one line per day not
 // cleared, "! Not Cleared: " for the day that met the file (or another refusal) and "- Not Tried: "
 // for a day after it, each with the date in words and the person's name.
-std::string clearingResults(int cleared, const Uncleared& uncleared);
+std::string clearingResults(int cleared, const Uncleared& uncleared, std::string_view again = kClearAgain);
 
 // The day text without the entries keyed by the client code; every other token (header tokens,
 // other entries, tokens not understood) stays byte for byte, in order. `cut` tells how many went.

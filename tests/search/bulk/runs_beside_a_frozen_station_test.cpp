@@ -74,11 +74,11 @@ class RunsBesideAFrozenStation : public BulkTest {
 
 TEST_F(RunsBesideAFrozenStation, AClearingWaitsOnceNamesTheHeldFileAndListsTheDaysItDidNotClear) {
   const std::vector<Date> days = {jan(5), jan(6), jan(7), jan(8), jan(9), jan(12)};
-  const auto notCleared = [&](const std::string& whose) {
+  const auto notCleared = [&](const std::string& whose, const std::string& again) {
     std::string text = "Clear All Appointments for " + whose + ": ! 0 of 6 Days Were Cleared." + kCrLf + kCrLf +
                        "\"VTLData.DBF\" Is Held by Another Station!" + kCrLf + "6 Days Were Not Cleared." + kCrLf +
                        kCrLf + "That Station May Have Stopped in the Middle of a Save:" + kCrLf +
-                       "Wake or Restart It, Then Clear Them Again." + kCrLf + kCrLf +
+                       "Wake or Restart It, Then " + again + "." + kCrLf + kCrLf +
                        "! Not Cleared: January 5, 2009, John Smith" + kCrLf;
     for (const char* d : {"January 6", "January 7", "January 8", "January 9", "January 12"})
       text += std::string("- Not Tried: ") + d + ", 2009, John Smith" + kCrLf;
@@ -91,7 +91,9 @@ TEST_F(RunsBesideAFrozenStation, AClearingWaitsOnceNamesTheHeldFileAndListsTheDa
     h.alert = [&](const std::string& text) { deleteAlerts.push_back(text); };
     h.clink = h.whistle = h.reset = [] {};
     h.clearAppointments = [&](const std::string& code, const std::string& person) {
-      return clearClientDays(st, code, person, Date(), Date(), clearHooks());
+      ClearHooks deleting = clearHooks();
+      deleting.again = deleteClientAgainText();
+      return clearClientDays(st, code, person, Date(), Date(), deleting);
     };
     clientTable().setOrder("ClientCode");
     EXPECT_TRUE(clientTable().seek(tables::Value("SMTH0001")));
@@ -101,15 +103,17 @@ TEST_F(RunsBesideAFrozenStation, AClearingWaitsOnceNamesTheHeldFileAndListsTheDa
     const char* run;
     std::function<int(ScheduleStore&)> clear;  // 0 when everything was done
     std::string whose;
+    std::string again;  // what the window tells the user to do once the station is woken
   };
   const Case cases[] = {
       {"a client's days",
        [&](ScheduleStore& st) { return clearClientDays(st, "SMTH0001", "", jan(1), Date(), clearHooks()); },
-       "Sam Smith"},
+       "Sam Smith", "Clear Them Again"},
       {"a person's days",
        [&](ScheduleStore& st) { return clearPersonDays(st, "JSMITH00", jan(1), jan(31), clearHooks()); },
-       "Professional John Smith"},
-      {"a client deleted with its appointments", deleteClient, "Sam Smith"},
+       "Professional John Smith", "Clear Them Again"},
+      // No other action clears a client's days of every person: the deletion is the run to repeat.
+      {"a client deleted with its appointments", deleteClient, "Sam Smith", "Delete the Client Again"},
   };
   int frozenDay = 1;
   for (const Case& c : cases) {
@@ -127,7 +131,7 @@ TEST_F(RunsBesideAFrozenStation, AClearingWaitsOnceNamesTheHeldFileAndListsTheDa
     // One wait for the first day, none for the days after it.
     EXPECT_EQ(pauses, kScheduleTries);
     EXPECT_LT(took, 3 * kOneWait);
-    EXPECT_EQ(shown, std::vector<std::string>{notCleared(c.whose)});
+    EXPECT_EQ(shown, std::vector<std::string>{notCleared(c.whose, c.again)});
     EXPECT_TRUE(alerts.empty()) << "the run told it once, in its own words: " << alerts.front();
     for (Date d : days) EXPECT_NE(dayText("JSMITH00", d), "<none>");
     if (std::string(c.run).find("deleted") != std::string::npos) {
