@@ -150,6 +150,13 @@ class WindowTest : public FindTest {
                 if (findWindow()) w().oWindow->close();
               });
   }
+  // Presses Esc in the window; when it is still open 20 seconds later the test fails and the
+  // window is closed.
+  static void escapeAndSeeClosed() {
+    QPointer<QWidget> window = w().oWindow;
+    pressKey(window, key::kEsc);
+    thenOrClose([window] { return !window || !window->isVisible(); }, "the window closing on Esc", [] {});
+  }
 };
 
 TEST_F(WindowTest, AnEmptyClientTableIsRefusedAndAnUnknownCodeIsNeverSearched) {
@@ -398,14 +405,14 @@ TEST_F(WindowTest, ADoubleClickSearchesTheClientItsFirstClickLandedOn) {
   Drawings drawings;
   std::vector<std::string> row2;
   int cursorAfter = 0;
-  whenModal([&](QWidget* modal) {
+  whenModal([&](QWidget*) {
     Browse* b = w().oBrowser;
     const QPoint at = b->visualRect(b->model()->index(1, 0)).center();
     row2.push_back(fromQt(b->model()->index(1, 0).data().toString()));
     QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, at);
     // Once the window's loop handled the click, the name field names the client marked.
     thenOrClose([] { return fromQt(w().oClientName->text()) == "Smith, John"; }, "the click marking Smith, John",
-                [&, b, at, modal] {
+                [&, b, at] {
                   auto other = tables::WorkArea::open(clients().path(), "Elsewhere");
                   other->setOrder("ClientCode");
                   const bool held = other->seek(tables::Value(std::string("TAYL0001"))) && other->rlock();
@@ -416,13 +423,13 @@ TEST_F(WindowTest, ADoubleClickSearchesTheClientItsFirstClickLandedOn) {
                   }
                   b->viewport()->installEventFilter(&drawings);
                   b->viewport()->update();
-                  thenOrClose([&] { return drawings.count > 0; }, "a drawing of the list", [&, b, at, modal] {
+                  thenOrClose([&] { return drawings.count > 0; }, "a drawing of the list", [&, b, at] {
                     row2.push_back(fromQt(b->model()->index(1, 0).data().toString()));
                     QTest::mouseDClick(b->viewport(), Qt::LeftButton, {}, at);
                     thenOrClose([&, b] { return !searched.empty() && b->cargo == 3; },
-                                "a search, and the list's cursor on the client searched", [&, b, modal] {
+                                "a search, and the list's cursor on the client searched", [&, b] {
                                   cursorAfter = b->cargo;
-                                  pressKey(modal, key::kEsc);
+                                  escapeAndSeeClosed();
                                 });
                   });
                 });
@@ -443,11 +450,7 @@ TEST_F(WindowTest, EscGivenAsASearchEndsClosesTheWindow) {
     thenOrClose([] { return fromQt(w().oClientName->text()) == "Smith, John"; }, "the click marking Smith, John",
                 [&, b, at] {
                   QTest::mouseDClick(b->viewport(), Qt::LeftButton, {}, at);
-                  thenOrClose([&] { return !searched.empty(); }, "a search", [] {
-                    QPointer<QWidget> window = w().oWindow;
-                    pressKey(window, key::kEsc);
-                    thenOrClose([window] { return !window || !window->isVisible(); }, "the window closing on Esc", [] {});
-                  });
+                  thenOrClose([&] { return !searched.empty(); }, "a search", [] { escapeAndSeeClosed(); });
                 });
   });
   EXPECT_FALSE(FINDAPPOINTMENTS(&parent));
