@@ -3,14 +3,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QThread>
 #include <QTimer>
 
 #include "app/debug_console.h"
@@ -70,17 +68,6 @@ void showMarked(QLineEdit* field, const std::string& text, int typed) {
   typed = std::clamp(typed, 0, n);
   if (typed < n) field->setSelection(n, typed - n);
   else field->setCursorPosition(n);
-}
-
-// Waits up to `ms` milliseconds, letting events run, until `done` holds.
-template <class F>
-void waitUntil(F done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!done()) QThread::msleep(10);
-  }
 }
 
 // One opening of the window.
@@ -346,8 +333,10 @@ bool FindRun::SHOWAPPOINTMENTS(std::optional<Date> preselect) {
       }
     }
   }
-  hourglass.Stop();
-  waitUntil([&] { return hourglass.Status() <= 0; }, 2000);
+  // The rest icon shows now, by this step on the GUI thread, not at the timer's next step:
+  // letting events run until then would hand a key or click the user gives as the search ends
+  // to the controls directly, past the window's loop (an Esc would be lost).
+  hourglass.Stop().advance();
   for (QWidget* wgt : locked) wgt->setEnabled(true);
   delete c_.oStopButton;
   c_.oStopButton = nullptr;

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -137,6 +138,25 @@ class WindowTest : public FindTest {
       w().oWindow->grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
   }
   static bool listShown() { return findWindow() && w().oListBox && w().oListBox->isVisible(); }
+  // Runs `act` once `ready` holds. When it does not within 20 seconds the test fails, naming
+  // `awaited`, and the window is closed by its close box, so that the test ends.
+  static void thenOrClose(std::function<bool()> ready, std::string awaited, std::function<void()> act) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    whenReady([ready, clock] { return ready() || clock->elapsed() > 20000; },
+              [ready, awaited = std::move(awaited), act = std::move(act)] {
+                if (ready()) return act();
+                ADD_FAILURE() << "not within 20 s: " << awaited;
+                if (findWindow()) w().oWindow->close();
+              });
+  }
+  // Presses Esc in the window; when it is still open 20 seconds later the test fails and the
+  // window is closed.
+  static void escapeAndSeeClosed() {
+    QPointer<QWidget> window = w().oWindow;
+    pressKey(window, key::kEsc);
+    thenOrClose([window] { return !window || !window->isVisible(); }, "the window closing on Esc", [] {});
+  }
 };
 
 TEST_F(WindowTest, AnEmptyClientTableIsRefusedAndAnUnknownCodeIsNeverSearched) {
@@ -385,38 +405,57 @@ TEST_F(WindowTest, ADoubleClickSearchesTheClientItsFirstClickLandedOn) {
   Drawings drawings;
   std::vector<std::string> row2;
   int cursorAfter = 0;
-  whenModal([&](QWidget* modal) {
+  whenModal([&](QWidget*) {
     Browse* b = w().oBrowser;
     const QPoint at = b->visualRect(b->model()->index(1, 0)).center();
     row2.push_back(fromQt(b->model()->index(1, 0).data().toString()));
     QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, at);
     // Once the window's loop handled the click, the name field names the client marked.
-    whenReady([] { return fromQt(w().oClientName->text()) == "Smith, John"; }, [&, b, at, modal] {
-      auto other = tables::WorkArea::open(clients().path(), "Elsewhere");
-      other->setOrder("ClientCode");
-      ASSERT_TRUE(other->seek(tables::Value(std::string("TAYL0001"))));
-      ASSERT_TRUE(other->rlock());
-      other->put("LastName", tables::Value(std::string("Aaron")));
-      other->unlock();
-      b->viewport()->installEventFilter(&drawings);
-      b->viewport()->update();
-      whenReady([&] { return drawings.count > 0; }, [&, b, at, modal] {
-        row2.push_back(fromQt(b->model()->index(1, 0).data().toString()));
-        QTest::mouseDClick(b->viewport(), Qt::LeftButton, {}, at);
-        auto clock = std::make_shared<QElapsedTimer>();
-        clock->start();
-        whenReady([&, b, clock] { return !searched.empty() && (b->cargo == 3 || clock->elapsed() > 10000); },
-                  [&, b, modal] {
-                    cursorAfter = b->cargo;
-                    pressKey(modal, key::kEsc);
+    thenOrClose([] { return fromQt(w().oClientName->text()) == "Smith, John"; }, "the click marking Smith, John",
+                [&, b, at] {
+                  auto other = tables::WorkArea::open(clients().path(), "Elsewhere");
+                  other->setOrder("ClientCode");
+                  const bool held = other->seek(tables::Value(std::string("TAYL0001"))) && other->rlock();
+                  EXPECT_TRUE(held) << "Tom Taylor could not be locked at the other station";
+                  if (held) {
+                    other->put("LastName", tables::Value(std::string("Aaron")));
+                    other->unlock();
+                  }
+                  b->viewport()->installEventFilter(&drawings);
+                  b->viewport()->update();
+                  thenOrClose([&] { return drawings.count > 0; }, "a drawing of the list", [&, b, at] {
+                    row2.push_back(fromQt(b->model()->index(1, 0).data().toString()));
+                    QTest::mouseDClick(b->viewport(), Qt::LeftButton, {}, at);
+                    thenOrClose([&, b] { return !searched.empty() && b->cargo == 3; },
+                                "a search, and the list's cursor on the client searched", [&, b] {
+                                  cursorAfter = b->cargo;
+                                  escapeAndSeeClosed();
+                                });
                   });
-      });
-    });
+                });
   });
   EXPECT_FALSE(FINDAPPOINTMENTS(&parent));
   EXPECT_EQ(row2, (std::vector<std::string>{"Smith, John", "Adams, Zed"}));
   EXPECT_EQ(searched, std::vector<std::string>{"SMTH0001"});
   EXPECT_EQ(cursorAfter, 3);
+}
+
+// A key the user gives the moment a search from the client list has found nothing is the
+// window's: Esc closes it.
+TEST_F(WindowTest, EscGivenAsASearchEndsClosesTheWindow) {
+  whenModal([&](QWidget*) {
+    Browse* b = w().oBrowser;
+    const QPoint at = b->visualRect(b->model()->index(1, 0)).center();
+    QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, at);
+    thenOrClose([] { return fromQt(w().oClientName->text()) == "Smith, John"; }, "the click marking Smith, John",
+                [&, b, at] {
+                  QTest::mouseDClick(b->viewport(), Qt::LeftButton, {}, at);
+                  thenOrClose([&] { return !searched.empty(); }, "a search", [] { escapeAndSeeClosed(); });
+                });
+  });
+  EXPECT_FALSE(FINDAPPOINTMENTS(&parent));
+  EXPECT_EQ(searched, std::vector<std::string>{"SMTH0001"});
+  EXPECT_TRUE(played("Wah Wah.Wav"));
 }
 
 TEST_F(WindowTest, FromTheClientListARefusedHitBringsTheListBackAndASecondSearchJumps) {
