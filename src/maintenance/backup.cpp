@@ -101,44 +101,6 @@ std::string clientLabel(WorkArea& record) {
   return name.empty() ? "Client Record " + std::to_string(record.recNo()) : name;
 }
 
-// What a copy of one of the office's tables for an archive or a local copy could not read, noted
-// as it goes (see IncompleteRecord): a day whose text the test cannot judge is left out, a memo
-// the copy cannot read is copied empty.
-struct UnreadableNotes {
-  std::vector<IncompleteRecord>& into;
-  bool days;  // the schedule table's records; else the client table's
-
-  void note(WorkArea& record, int field, const tables::TableError& e) const {
-    IncompleteRecord r;
-    r.day = days;
-    r.damage = e.what();
-    if (days) {
-      r.personCode = trimmedField(record, "AcctID");
-      r.date = trimmedField(record, "ApptDate");
-    } else {
-      r.client = clientLabel(record);
-      r.field = PROPER(record.field(field).name);
-    }
-    into.push_back(std::move(r));
-  }
-  // The schedule's record test, a day whose text cannot be read left out.
-  WorkArea::RecordTest test(const WorkArea::RecordTest& base) const {
-    if (!days) return base;
-    return [this, base](WorkArea& record) {
-      try {
-        return base(record);
-      } catch (const tables::TableError& e) {
-        if (e.code() != tables::TableErrc::CorruptMemo) throw;
-        note(record, -1, e);
-        return false;
-      }
-    };
-  }
-  WorkArea::UnreadableMemo memo() const {
-    return [this](WorkArea& record, int field, const tables::TableError& e) { note(record, field, e); };
-  }
-};
-
 // The copy of one of the office's tables: the records of `area` that `test` takes, whatever of
 // them cannot be read noted in `notes`.
 void copyPastUnreadable(WorkArea& area, const fs::path& file, const WorkArea::RecordTest& test,
@@ -427,6 +389,41 @@ bool LOCALCOPYCOUNTER(const std::function<void()>& oProgress, int nMode, WorkAre
   return nMode == 1 ? backupClientRecord(record) : backupScheduleRecord(record);
 }
 
+void UnreadableNotes::note(WorkArea& record, int field, const tables::TableError& e) const {
+  IncompleteRecord r;
+  r.day = days;
+  r.damage = e.what();
+  if (days) {
+    r.personCode = trimmedField(record, "AcctID");
+    r.date = trimmedField(record, "ApptDate");
+  } else {
+    r.client = clientLabel(record);
+    r.field = PROPER(record.field(field).name);
+  }
+  into.push_back(std::move(r));
+}
+
+WorkArea::RecordTest UnreadableNotes::test(const WorkArea::RecordTest& base) const {
+  if (!days) return base;
+  return [this, base](WorkArea& record) {
+    try {
+      if (!base(record)) return false;
+      // The day's text is read here, whatever the base test read: a day it takes is copied whole
+      // or left out, never copied without its text.
+      if (const int text = record.fieldIndex("Schedule"); text >= 0) record.get(text);
+      return true;
+    } catch (const tables::TableError& e) {
+      if (e.code() != tables::TableErrc::CorruptMemo) throw;
+      note(record, -1, e);
+      return false;
+    }
+  };
+}
+
+WorkArea::UnreadableMemo UnreadableNotes::memo() const {
+  return [this](WorkArea& record, int field, const tables::TableError& e) { note(record, field, e); };
+}
+
 uint32_t copyTableRecords(WorkArea& area, const fs::path& file, const WorkArea::RecordTest& test,
                           const WorkArea::UnreadableMemo& unreadable) {
   NaturalOrder natural(area);
@@ -460,8 +457,9 @@ std::string incompleteCopyText(const std::string& made, const std::vector<Incomp
   return text + "|Every Other Record Is in It.||" + kRepairDatabasesLine + "|Leaves Out What Cannot Be Read.";
 }
 
-std::string incompleteMailText(const std::vector<IncompleteRecord>& records) {
-  std::string text = "What follows cannot be read and is not in the archive; every other record is in it:\r\n";
+std::string attachedMailText(const std::string& attached, const std::vector<IncompleteRecord>& records) {
+  if (records.empty()) return attached;
+  std::string text = attached + "\r\n\r\nWhat follows cannot be read and is not in the archive; every other record is in it:\r\n";
   for (const IncompleteRecord& r : records) text += incompleteRecordName(r) + "\r\n";
   return text + kRepairDatabasesLine + " leaves out what cannot be read.\r\n";
 }

@@ -108,6 +108,18 @@ struct IncompleteRecord {
   std::string field;       // the client's memo emptied, as a user reads its name ("Comments")
   std::string damage;      // the engine's words
 };
+// What a copy of one of the office's tables for an archive or a local copy could not read, noted
+// in `into` as it goes: the record test of the schedule's copy leaves out a day whose text the
+// test cannot judge, and the memo handler of either copy (WorkArea::copyTo) notes a memo it
+// copies empty. Both refer to this object: it outlives the copy.
+struct UnreadableNotes {
+  std::vector<IncompleteRecord>& into;
+  bool days;  // the schedule table's records; else the client table's
+
+  void note(tables::WorkArea& record, int field, const tables::TableError& e) const;
+  tables::WorkArea::RecordTest test(const tables::WorkArea::RecordTest& base) const;
+  tables::WorkArea::UnreadableMemo memo() const;
+};
 // "The Schedule of Dr. Berg on 03/05/24", "The Comments of Smith, John (SMTH0001)": the record as
 // a notice names it.
 std::string incompleteRecordName(const IncompleteRecord& record);
@@ -118,8 +130,9 @@ std::string incompleteRecordLogLine(const std::string& copy, const IncompleteRec
 // Made:|..."), the records (the first few; how many more, which the system log names), that every
 // other record is in it, and Repair Databases as the cure.
 std::string incompleteCopyText(const std::string& made, const std::vector<IncompleteRecord>& records);
-// The same for the text of the archive's mail: every record, one a line.
-std::string incompleteMailText(const std::vector<IncompleteRecord>& records);
+// The text of the mail of a copy: `attached` ("Backup File Attached"), then, for a copy made
+// without records, every one of them, a line each, and Repair Databases as the cure.
+std::string attachedMailText(const std::string& attached, const std::vector<IncompleteRecord>& records);
 
 struct BackupJob {
   tables::WorkArea* clients = nullptr;

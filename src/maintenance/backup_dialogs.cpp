@@ -178,10 +178,6 @@ std::string notMailedText(const std::filesystem::path& archive, const std::strin
          boxLiteral(address) + (why.empty() ? "." : "|(" + boxLiteral(why) + ").");
 }
 
-namespace {
-
-// A copy made without what cannot be read (see IncompleteRecord): each record goes to the system
-// log, for whoever looks after the office, under `copy`'s name for it; the notice that names them.
 std::string toldIncomplete(const std::string& copy, const std::string& made, const std::vector<IncompleteRecord>& records) {
   if (records.empty()) return {};
   for (const IncompleteRecord& r : records) {
@@ -192,10 +188,7 @@ std::string toldIncomplete(const std::string& copy, const std::string& made, con
   return incompleteCopyText(made, records);
 }
 
-// The archive's mail: what it lacks after the usual line.
-std::string backupMailText(const std::vector<IncompleteRecord>& incomplete) {
-  return incomplete.empty() ? "Backup File Attached" : "Backup File Attached\r\n\r\n" + incompleteMailText(incomplete);
-}
+namespace {
 
 LocalCopyOutcome localCopyRun(int nMode);
 
@@ -297,13 +290,13 @@ void SYSTEMBACKUP(bool lAtQuit) {
           SmtpTextMail mail;
           mail.recipient = s.cBackUpEMail;
           mail.subject = "Vantrel Backup for " + DATETOWORDS(today);
-          mail.text = backupMailText(outcome.incomplete);
+          mail.text = attachedMailText("Backup File Attached", outcome.incomplete);
           mail.attachment = attachment;
           mailed = SMTP_SENDTEXT(mail);
           if (!mailed) why = mailSystem().lastSendFailure();
         } else {
           mailed = SENDANEMAIL(s.cBackUpEMail, "Vantrel Backup for " + DATETOWORDS(today, true),
-                               backupMailText(outcome.incomplete), attachment);
+                               attachedMailText("Backup File Attached", outcome.incomplete), attachment);
         }
         if (!mailed) notMailed = notMailedText(outcome.archive, s.cBackUpEMail, why);
         pause(300);

@@ -29,6 +29,11 @@ std::string notMailedText(const std::filesystem::path& archive, const std::strin
 // "Purging Expired Archives" in `oMessage`, then this office's expired backup archives of
 // `cFolder` go (never `keep`, the archive just written; never another office's).
 void PURGEOLDFILES(QWidget* oMessage, const std::string& cFolder, const std::string& keep = {});
+// A copy made without what cannot be read (see IncompleteRecord): each record goes to the system
+// log, for whoever looks after the office, under `copy`'s name for it ("The local copy"); returns
+// the notice that names them, `made` its first lines (see incompleteCopyText), or nothing when
+// the copy is whole.
+std::string toldIncomplete(const std::string& copy, const std::string& made, const std::vector<IncompleteRecord>& records);
 // The local copy into this machine's own folder; nMode above 0 (the menu) ends with a ding. One
 // made without records that cannot be read names them in a notice and in the system log.
 void MAKEALOCALCOPY(int nMode = 0);

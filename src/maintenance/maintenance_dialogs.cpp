@@ -442,6 +442,7 @@ void QUICKDUMP(QuickForm& f, Date dStart, const std::string& cMonth) {
   text->setObjectName("oText");
   pause(300);
   const std::string address = AllTrim(f.email->EditBuffer());
+  std::string incomplete;  // what is said when the file was made without what cannot be read
   {
     BackgroundThreadsStopped threads;
     tables::Workspace& ws = dataTables();
@@ -460,6 +461,9 @@ void QUICKDUMP(QuickForm& f, Date dStart, const std::string& cMonth) {
     } catch (const std::exception& e) {
       out.problem = e.what();
     }
+    if (out.archived)
+      incomplete = toldIncomplete("The update file \"" + std::string(kQuickArchive) + "\"", "The Update File Was Made,",
+                                  out.incomplete);
     if (!out.archived) {
       DEBUG("Quick update: " + out.problem, "R+/N");
       setForeground(text, clr::kDarkRed);
@@ -471,12 +475,14 @@ void QUICKDUMP(QuickForm& f, Date dStart, const std::string& cMonth) {
       setStaticText(text, "Sending Update File to" + CRLF() + "\"" + address + "\"");
       DING();
       paintNow();
-      SENDANEMAIL(address, quickUpdateSubject(quickUpdateToday()()), "Update File Attached", archive.string());
+      SENDANEMAIL(address, quickUpdateSubject(quickUpdateToday()()), attachedMailText("Update File Attached", out.incomplete),
+                  archive.string());
       pause(300);
     }
   }
   hourGlass.Stop();
   DING();
+  if (!incomplete.empty()) ALERTBOX(&dialog, incomplete, 1777, "Whistle.Wav");
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ QuickDumpOutcome writeQuickUpdateArchive(const QuickDumpJob& job) {
       const uint32_t at = s.recNo();
       const std::string from = DTOS(job.start);
       s.setOrder("ByDate");
-      out.days = s.copyTo(days, [&](WorkArea& r) { return !r.deleted() && r.get("ApptDate").text() >= from; });
+      const UnreadableNotes notes{out.incomplete, true};
+      out.days = s.copyTo(days, notes.test([&](WorkArea& r) { return !r.deleted() && r.get("ApptDate").text() >= from; }),
+                          notes.memo());
       s.setOrder(order);
       s.goTo(at);
     }
@@ -74,7 +76,9 @@ QuickDumpOutcome writeQuickUpdateArchive(const QuickDumpJob& job) {
       c.goBottom();
       c.skip(-49);
       const uint32_t first = c.eof() ? 1 : c.recNo();
-      out.clients = copyTableRecords(c, clients, [first](WorkArea& r) { return !r.deleted() && r.recNo() >= first; });
+      const UnreadableNotes notes{out.incomplete, false};
+      out.clients =
+          copyTableRecords(c, clients, [first](WorkArea& r) { return !r.deleted() && r.recNo() >= first; }, notes.memo());
       c.setOrder(order);
       c.goTo(at);
     }

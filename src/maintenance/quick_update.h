@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/date.h"
+#include "maintenance/backup.h"
 #include "platform/tables/work_area.h"
 
 namespace vt {
@@ -46,9 +47,11 @@ struct QuickDumpOutcome {
   long days = 0;
   long clients = 0;
   std::string problem;
+  std::vector<IncompleteRecord> incomplete;  // made without these
 };
 // The days from `start` on (all persons, in date order) and the last 50 live clients in record
-// order, packed into the archive. A failure leaves no archive.
+// order, packed into the archive; a record that cannot be read for good is copied as in a backup
+// (IncompleteRecord). A failure leaves no archive.
 QuickDumpOutcome writeQuickUpdateArchive(const QuickDumpJob& job);
 
 // "Vantrel Data Update for Monday,  December 21, 2009".

@@ -3,6 +3,7 @@
 #include "maintenance/quick_update.h"
 
 #include "core/xstring.h"
+#include "damaged_memo.h"
 #include "maintenance/work_folder.h"
 #include "maintenance/zip_files.h"
 #include "maintenance_fixture.h"
@@ -99,6 +100,36 @@ TEST_F(QuickUpdate, TheArchiveHoldsTheDaysFromTheMonthOnAndTheLastFiftyClients) 
   EXPECT_EQ(people.substr(0, 8), "NEW1007\n");
   EXPECT_EQ(people.substr(people.size() - 8), "NEW1056\n");
   EXPECT_EQ(quickUpdateSubject(Date::fromYmd(2009, 12, 21)), "Vantrel Data Update for Monday,  December 21, 2009");
+}
+
+// A day of the month and a client's notes damaged in the memo files for good: the update file is
+// made all the same, without the day and with the client's notes empty, and names both, as a
+// backup does; every other day and client is in it.
+TEST_F(QuickUpdate, TheArchiveIsMadeBesideRecordsThatCannotBeReadAndNamesThem) {
+  WorkArea& c = clients();
+  c.setOrder("ClientCode");
+  ASSERT_TRUE(c.seek(Value("SMTH0001")));
+  ASSERT_TRUE(c.rlock());
+  c.put("Comments", Value("notes of John"));
+  c.unlock();
+  damageMemoOf(c, c.recNo(), "Comments");
+  WorkArea& days = schedule();
+  days.setOrder("ByAcct");
+  ASSERT_TRUE(days.seek(Value("SMITH   20091221")));
+  damageMemoOf(days, days.recNo(), "Schedule");
+
+  PrivateFolder work(temp.path(), "dump-");
+  const QuickDumpOutcome out =
+      writeQuickUpdateArchive({&schedule(), &clients(), Date::fromYmd(2009, 12, 1), work.path(), temp.file(kQuickArchive)});
+  ASSERT_TRUE(out.archived) << out.problem;
+  std::vector<std::string> named;
+  for (const IncompleteRecord& r : out.incomplete) named.push_back(incompleteRecordName(r));
+  EXPECT_EQ(named, (std::vector<std::string>{"The Schedule of \xAFSMITH\xAE on 12/21/09", "The Comments of Smith, John (SMTH0001)"}));
+  ScratchFolder unpacked;
+  UNZIPFILE(temp.file(kQuickArchive).string(), unpacked.path().string());
+  EXPECT_EQ(readTable(unpacked.file("VTQSched.DBF"), "acctid apptdate"), "JONES|20091221\nSMITH|20091222\n|20091223\n");
+  EXPECT_EQ(readTable(unpacked.file("VTQClient.DBF"), "clientid comments"),
+            "SMTH0001|\nJONE0001|\n|\nBLNK0001|\n");
 }
 
 TEST_F(QuickUpdate, ApplyTakesTheSendersDaysAndClientFieldsAndKeepsTheRest) {
