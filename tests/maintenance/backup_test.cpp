@@ -2,9 +2,19 @@
 // independent dBase reader.
 #include "maintenance/backup.h"
 
-#include <fstream>
+#include <sys/mman.h>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "child_process.h"
 #include "core/codepage.h"
+#include "core/date.h"
+#include "damaged_memo.h"
 #include "fuse_mount.h"
 #include "maintenance/restore.h"
 #include "maintenance/zip_files.h"
@@ -408,6 +418,129 @@ TEST_F(Backup, ALinkOrPipeAtTheSettingsFileIsRefused) {
     EXPECT_TRUE(fs::is_empty(backups.path()));
     EXPECT_TRUE(fs::is_empty(temp.path()));
   }
+}
+
+// One day's text is damaged in the memo file for good while another station, in a process of its
+// own, saves the other days over and over, each save's text longer or shorter and so in new
+// blocks of the memo file. Every archive and local copy made meanwhile lacks that day alone and
+// names it alone: a day the other station is saving at that moment is read again, never taken for
+// damaged, and comes whole, as one of its saves.
+TEST_F(Backup, BesideADamagedDayThatAnotherStationSavesAroundOnlyThatDayIsLeftOut) {
+  constexpr int kDays = 120, kDamaged = 57;
+  const auto dateOf = [](int i) { return DTOS(Date::fromYmd(2010, 1, 1).addDays(i)); };
+  const auto textOf = [](int i, int save) {
+    return "day " + std::to_string(i) + " save " + std::to_string(save) + " " + std::string(size_t((i * 7 + save * 113) % 700), 'x') + ".";
+  };
+  uint32_t damagedRecord = 0;
+  for (int i = 0; i < kDays; ++i) {
+    appendDay(schedule(), "JONES", dateOf(i).c_str(), textOf(i, 0).c_str());
+    if (i == kDamaged) damagedRecord = schedule().recNo();
+  }
+  damageMemoOf(schedule(), damagedRecord, "Schedule");
+  const uint32_t firstDay = damagedRecord - kDamaged;
+
+  struct Shared {
+    std::atomic<int> stop{0}, saves{0};
+  };
+  void* memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(memory, MAP_FAILED);
+  auto* shared = new (memory) Shared;
+  const fs::path table = folder.file("VTLData.DBF");
+  // The other station opens the table itself, in a process that took no descriptor of this one's.
+  dataTables().closeAll();
+  const pid_t other = tables::startChild([&] {
+    auto days = tables::WorkArea::open(table, "Other");
+    for (int save = 1; shared->stop.load() == 0; ++save)
+      for (int i = 0; i < kDays && shared->stop.load() == 0; ++i) {
+        if (i == kDamaged) continue;
+        days->goTo(firstDay + uint32_t(i));
+        if (!days->rlock()) continue;
+        days->put("Schedule", tables::Value(textOf(i, save)));
+        days->unlock();
+        shared->saves.fetch_add(1);
+      }
+    return 0;
+  });
+  ASSERT_GT(other, 0);
+  struct Ended {
+    Shared* shared;
+    pid_t other;
+    ~Ended() {
+      shared->stop.store(1);
+      tables::endOfChild(other);
+      ::munmap(shared, sizeof(Shared));
+    }
+  } ended{shared, other};
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+
+  // Whether `copy` holds every day but the damaged one, each as one of its saves; what is wrong.
+  const auto wrongIn = [&](const fs::path& copy) {
+    std::string wrong;
+    std::set<int> found;
+    std::istringstream lines(readTable(copy, "acctid apptdate schedule"));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("JONES|", 0) != 0) continue;
+      const std::string date = line.substr(6, 8), text = line.substr(15);
+      int i = 0;
+      while (i < kDays && dateOf(i) != date) ++i;
+      const int save = std::atoi(text.c_str() + text.find(" save ") + 6);
+      if (i == kDays || i == kDamaged || text != textOf(i, save) || !found.insert(i).second)
+        wrong += line.substr(0, 60) + "\n";
+    }
+    if (found.size() != size_t(kDays - 1)) wrong += std::to_string(found.size()) + " days\n";
+    return wrong;
+  };
+  const auto namesTheDamagedDayAlone = [&](const std::vector<IncompleteRecord>& incomplete) {
+    return incomplete.size() == 1 && incomplete[0].day && incomplete[0].personCode == "JONES" &&
+           incomplete[0].date == dateOf(kDamaged);
+  };
+
+  // Each copy is made while the other station saves (it has saved before the copy starts and
+  // again by its end), three of each kind however slowly a loaded machine runs the two.
+  const auto waitForSaves = [&](int from) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (shared->saves.load() <= from + 5) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  };
+  ASSERT_TRUE(waitForSaves(0)) << "the other station saved no day within a minute";
+  int archives = 0, localCopies = 0;
+  for (int run = 0; (archives < 3 || localCopies < 3) && run < 40; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const int before = shared->saves.load();
+    ScratchFolder into;
+    std::vector<IncompleteRecord> incomplete;
+    fs::path copy;
+    if (run % 2 == 0) {
+      BackupJob j = job();
+      j.backupFolder = j.tempRoot = into.path();
+      const BackupOutcome out = writeBackupArchive(j);
+      ASSERT_TRUE(out.archived) << out.problem;
+      UNZIPFILE(out.archive.string(), into.path().string());
+      incomplete = out.incomplete;
+      copy = into.file("VTLData.DBF");
+    } else {
+      LocalCopyJob j;
+      j.clients = &clients();
+      j.schedule = &schedule();
+      j.dataFolder = folder.path();
+      j.userFolder = into.path();
+      const LocalCopyOutcome out = makeLocalCopy(j);
+      ASSERT_TRUE(out.copied) << out.problem;
+      incomplete = out.incomplete;
+      copy = into.file("VTLData.DBF");
+    }
+    EXPECT_TRUE(namesTheDamagedDayAlone(incomplete)) << incomplete.size() << " named";
+    EXPECT_EQ(wrongIn(copy), "");
+    if (shared->saves.load() > before) ++(run % 2 == 0 ? archives : localCopies);
+  }
+  EXPECT_GE(archives, 3) << "archives made while the other station saved";
+  EXPECT_GE(localCopies, 3) << "local copies made while the other station saved";
+  shared->stop.store(1);
+  EXPECT_EQ(tables::endOfChild(other), 0);
+  ended.other = -1;
 }
 
 // The retention goes by an archive's file date, never the date in its name, and only over the
