@@ -902,11 +902,13 @@ class SharedBackupFolder : public ReachedByOtherAccounts<Maintenance> {
     ASSERT_EQ(::chown(p.c_str(), owner, group), 0) << p;
     ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
   }
-  // A backup from the menu by `account`, into `into`: the archive's path, or what went wrong.
-  std::string menuBackupBy(uid_t account, const fs::path& into) {
+  // A backup from the menu by `account` under `umask`, into `into`: the archive's path, or what
+  // went wrong.
+  std::string menuBackupBy(uid_t account, const fs::path& into, mode_t umask = 022) {
     s.cBackUpPath = into.string() + "/";
     apply();
     return asAccount(account, kOfficeGroup, [&] {
+      ::umask(umask);
       ::setenv("TMPDIR", into.c_str(), 1);  // the work copies: where this account writes
       if (!OPENSYSTEMDATAFILES()) return std::string("the tables did not open");
       SYSTEMBACKUP(false);
@@ -939,8 +941,8 @@ class SharedBackupFolder : public ReachedByOtherAccounts<Maintenance> {
 };
 
 // In the office's shared backup folder (its group's, set-group-id, 2770) an archive is readable by
-// the office's group and nobody else, so that the second administrator's menu restore restores
-// it; in a folder others read, or of another group, it stays its maker's alone, and the other
+// the office's group and nobody else, whatever the umask of the administrator who made it, so that
+// the second administrator's menu restore restores it; in a folder others read, or of another group, it stays its maker's alone, and the other
 // administrator is told that archive cannot be read by this account, nothing else.
 TEST_F(SharedBackupFolder, TheGroupReadsAndRestoresAnArchiveOfItsSharedFolderOnlyThere) {
   ScratchFolder shared, open, foreign;
@@ -952,6 +954,14 @@ TEST_F(SharedBackupFolder, TheGroupReadsAndRestoresAnArchiveOfItsSharedFolderOnl
   const fs::path archive = menuBackupBy(kFirstAdministrator, shared.path());
   ASSERT_TRUE(fs::exists(archive)) << archive;
   EXPECT_EQ(modeAndGroup(archive), "640 " + std::to_string(kOfficeGroup));
+  {
+    // The other administrator's, whose umask closes everything to the group: the group's all the same.
+    ScratchFolder sharedToo;
+    give(sharedToo.path(), 0, kOfficeGroup, 02770);
+    const fs::path closedUmask = menuBackupBy(kSecondAdministrator, sharedToo.path(), 077);
+    ASSERT_TRUE(fs::exists(closedUmask)) << closedUmask;
+    EXPECT_EQ(modeAndGroup(closedUmask), "640 " + std::to_string(kOfficeGroup));
+  }
   for (const auto& [where, group] : {std::pair{&open, kOfficeGroup}, std::pair{&foreign, kAnotherGroup}}) {
     const fs::path kept = menuBackupBy(kFirstAdministrator, where->path());
     ASSERT_TRUE(fs::exists(kept)) << kept;
