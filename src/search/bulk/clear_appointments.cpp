@@ -1,5 +1,7 @@
 #include "search/bulk/clear_appointments.h"
 
+#include <algorithm>
+
 #include "app/prefs.h"
 #include "app/settings.h"
 #include "app/system_log.h"
@@ -7,6 +9,7 @@
 #include "data/data_files.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
+#include "data/table_trouble.h"
 #include "platform/tables/field_text.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -208,15 +211,24 @@ std::string CLIENTNAME(WorkArea* clients, std::string_view clientCode) {
   return name;
 }
 
+bool Uncleared::told() const {
+  return !heldFile.empty() || std::any_of(days.begin(), days.end(), [](const UnclearedDay& d) { return d.unreadable; });
+}
+
 std::string clearingResults(int cleared, const Uncleared& uncleared, std::string_view again) {
   const long notCleared = static_cast<long>(uncleared.days.size());
+  const long unreadable =
+      std::count_if(uncleared.days.begin(), uncleared.days.end(), [](const UnclearedDay& d) { return d.unreadable; });
   std::string text = "! " + eventCount(cleared) + " of " + countWas(cleared + notCleared, "Day") + " Cleared." + CRLF(2);
   if (!uncleared.heldFile.empty())
     text += resultParagraph(heldElsewhereText(uncleared.heldFile, countWas(notCleared, "Day") + " Not Cleared.",
                                               std::string(again)));
+  if (unreadable > 0)
+    text += resultParagraph(countWas(unreadable, "Day") + " Not Read: " + (unreadable == 1 ? "Its" : "Their") +
+                            " Text Is Damaged.|" + kRepairDatabasesLine + "|Leaves Out What Cannot Be Read.");
   for (const UnclearedDay& day : uncleared.days)
-    text += (day.tried ? "! Not Cleared: " : "- Not Tried: ") + DATETOWORDS(day.date) + ", " +
-            PERSONNAME(day.personCode) + CRLF();
+    text += (day.unreadable ? "! Cannot Be Read: " : day.tried ? "! Not Cleared: " : "- Not Tried: ") +
+            DATETOWORDS(day.date) + ", " + PERSONNAME(day.personCode) + CRLF();
   return text;
 }
 
@@ -252,7 +264,7 @@ int clearPersonDays(ScheduleStore& store, std::string_view personCode, Date from
     hooks.log("Cleared all appointments for " + whose + rangeWords(from, to));
     hooks.reloadView(1);
   }
-  if (!left.heldFile.empty()) showWhatWasNotCleared(hooks, changed, left, whose);
+  if (left.told()) showWhatWasNotCleared(hooks, changed, left, whose);
   if (uncleared) *uncleared = std::move(left);
   return failures;
 }
@@ -267,6 +279,7 @@ int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::stri
   const bool onePerson = !Empty(personCode);
   const std::string person = PadR(personCode, 8);
   std::vector<FoundDay> days;
+  std::vector<UnclearedDay> unreadable;
   {
     WalkScope scope(area);
     const bool indexed = softSeek(area, "ByDate", fromKey(from));
@@ -279,7 +292,14 @@ int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::stri
       if (!indexed && date < from) continue;
       const std::string acct = tables::fieldText(area, "AcctID");
       if (onePerson && acct != person) continue;
-      if (tables::fieldText(area, "Schedule").find(code) == std::string::npos) continue;
+      try {
+        if (tables::fieldText(area, "Schedule").find(code) == std::string::npos) continue;
+      } catch (const tables::TableError& e) {
+        // One day whose text cannot be read stops nothing else: it is named, left as it is.
+        if (e.code() != tables::TableErrc::CorruptMemo) throw;
+        unreadable.push_back({RTrim(acct), date, true, true});
+        continue;
+      }
       days.push_back({acct, date});
     }
   }
@@ -297,12 +317,14 @@ int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::stri
                ? DayChange::Changed
                : DayChange::Failed;
   });
+  failures -= static_cast<int>(unreadable.size());
+  left.days.insert(left.days.begin(), unreadable.begin(), unreadable.end());
   const auto whose = [&] { return CLIENTNAME(hooks.clients, code) + (onePerson ? " with " + PERSONNAME(personCode) : ""); };
   if (changed > 0) {
     if (failures == 0) hooks.log("Cleared all appointments for " + settings().cClientLabel + " " + whose() + rangeWords(from, to));
     hooks.reloadView(5);
   }
-  if (!left.heldFile.empty()) showWhatWasNotCleared(hooks, changed, left, whose());
+  if (left.told()) showWhatWasNotCleared(hooks, changed, left, whose());
   if (uncleared) *uncleared = std::move(left);
   return failures;
 }

@@ -36,6 +36,9 @@ struct UnclearedDay {
   Date date;
   // False for a day after the file that stopped the clearing: not tried.
   bool tried = true;
+  // A day whose text cannot be read for good (a damaged memo): whether it books the client is not
+  // known, so it is left as it is; Repair Databases leaves it out.
+  bool unreadable = false;
   friend bool operator==(const UnclearedDay&, const UnclearedDay&) = default;
 };
 
@@ -45,6 +48,9 @@ struct Uncleared {
   // The file another station held through the whole wait, which stopped the clearing (its name,
   // without the folder); empty when the walk went to its end.
   std::string heldFile;
+  // Whether the results window tells what was not cleared: a held file stopped the walk, or a day
+  // could not be read.
+  bool told() const;
 };
 
 inline constexpr std::string_view kClearAgain = "Clear Them Again";

@@ -3,6 +3,7 @@
 #include "search/bulk/clear_appointments.h"
 
 #include "bulk_fixture.h"
+#include "damaged_memo.h"
 
 namespace vt::test {
 namespace {
@@ -176,6 +177,36 @@ TEST_F(ClearTest, ClientWalkLeavesADayHeldElsewhereAndWritesNoLogLine) {
   EXPECT_EQ(dayText("JSMITH00", jan(7)).find("SMTH0001"), std::string::npos);
   EXPECT_TRUE(logLines.empty());
   EXPECT_EQ(reloads, std::vector<int>{5});
+}
+
+// A day whose text cannot be read for good stops nothing else: the client's entries go from every
+// other day, and the results window names that day, left as it is, with Repair Databases.
+TEST_F(ClearTest, ClientWalkPassesADayThatCannotBeReadAndNamesIt) {
+  addDay("JSMITH00", jan(5), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+  addDay("ANNLEE00", jan(6), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+  addDay("JSMITH00", jan(7), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+  {
+    tables::WorkArea& a = schedule();
+    a.setOrder(0);
+    for (a.goTop(); !a.eof(); a.skip())
+      if (a.get("AcctID").text() == "ANNLEE00") damageMemoOf(a, a.recNo(), "Schedule");
+  }
+  std::vector<std::string> shown;
+  ClearHooks h = hooks();
+  h.showResults = [&](const std::string& results, const std::string& title) { shown.push_back(title + ": " + results); };
+  Uncleared missed;
+  ScheduleStore st = store();
+  EXPECT_EQ(clearClientDays(st, "SMTH0001", "", jan(1), jan(31), h, &missed), -1);
+  EXPECT_EQ(missed.days, (std::vector<UnclearedDay>{{"ANNLEE00", jan(6), true, true}}));
+  EXPECT_EQ(dayText("JSMITH00", jan(5)).find("SMTH0001"), std::string::npos);
+  EXPECT_EQ(dayText("JSMITH00", jan(7)).find("SMTH0001"), std::string::npos);
+  EXPECT_EQ(reloads, std::vector<int>{5});
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string crlf = "\r\n";
+  const std::string head = "! 2 of 3 Days Were Cleared." + crlf + crlf + "1 Day Was Not Read: Its Text Is Damaged." + crlf +
+                           "Repair Databases (File, Database Maintenance)" + crlf + "Leaves Out What Cannot Be Read." +
+                           crlf + crlf + "! Cannot Be Read: January 6, 2009, ";
+  EXPECT_NE(shown[0].find(": " + head), std::string::npos) << shown[0];
 }
 
 TEST_F(ClearTest, ABlankClientCodeChangesNothing) {

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -325,12 +326,11 @@ namespace {
 
 // A column's view during a store whose refusal is told later: everything goes to the view but a
 // refusal, which is kept (a move to another day tells after it has put the entry back on its own
-// day; a group task tells the members whose days were changed or locked at another station once
-// after the run, and the store's own words of any other refusal at once).
+// day; a group task tells every refusal once its run has ended, the members whose days were
+// changed or locked at another station in one alert).
 class RefusalsKept final : public ColumnView {
  public:
-  enum class Keeps { Every, ChangedElsewhere };
-  explicit RefusalsKept(ColumnView& view, Keeps keeps = Keeps::Every) : view_(view), keeps_(keeps) {}
+  explicit RefusalsKept(ColumnView& view) : view_(view) {}
   void pauseRefresh() override { view_.pauseRefresh(); }
   void resumeRefresh() override { view_.resumeRefresh(); }
   void setTitle() override { view_.setTitle(); }
@@ -340,8 +340,6 @@ class RefusalsKept final : public ColumnView {
   void cue(Cue cue) override { view_.cue(cue); }
   void trace(const std::string& text, const std::string& colour) override { view_.trace(text, colour); }
   void saveRefused(StoreOutcome outcome, const std::string& text) override {
-    if (keeps_ == Keeps::ChangedElsewhere && outcome != StoreOutcome::Stale && outcome != StoreOutcome::Locked)
-      return view_.saveRefused(outcome, text);
     refused = true;
     refusal = outcome;
     told = text;
@@ -356,7 +354,6 @@ class RefusalsKept final : public ColumnView {
 
  private:
   ColumnView& view_;
-  Keeps keeps_;
 };
 
 void showPointer(const EditCell& c, int pointer) {
@@ -413,6 +410,10 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
   // with the ones saved. It ends before the alert, which runs a loop of its own.
   std::optional<DayRun> run(std::in_place);
   std::exception_ptr failed;
+  // The store's own words of any other refusal (no record for a new day, a damaged memo file), told
+  // once the run has ended: their boxes run an event loop, in which a refresh would put a member's
+  // day as stored over the task not yet saved for it.
+  std::vector<std::unique_ptr<RefusalsKept>> toldAfter;
   int step = 0;
   for (const EditCell& m : members) {
     if (!m) continue;
@@ -423,9 +424,9 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
       continue;
     }
     showPointer(c, 2011 + step++ % 4);
-    RefusalsKept kept(*m.context->view, RefusalsKept::Keeps::ChangedElsewhere);
+    auto kept = std::make_unique<RefusalsKept>(*m.context->view);
     ColumnContext context = *m.context;
-    context.view = &kept;
+    context.view = kept.get();
     StoreOutcome outcome = StoreOutcome::NoRecord;
     try {
       outcome = saveColumn(*m.column, context);
@@ -437,12 +438,18 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
       continue;
     }
     notSaved.push_back(name);
-    if (kept.refused) (kept.refusal == StoreOutcome::Locked ? beingChanged : changed).push_back(name);
+    if (kept->refusal == StoreOutcome::Locked)
+      beingChanged.push_back(name);
+    else if (kept->refusal == StoreOutcome::Stale)
+      changed.push_back(name);
+    else if (kept->refused)
+      toldAfter.push_back(std::move(kept));
   }
   const std::string heldFile = run->heldFile();
   run.reset();
   redraw(c);
   showPointer(c, kArrowPointer);
+  for (const auto& kept : toldAfter) kept->tell();
   if (!heldFile.empty()) {
     ALERTBOX(c.parent, groupTaskStoppedText(heldFile, stored, notSaved));
   } else if (!changed.empty() || !beingChanged.empty()) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "app/debug_console.h"
 #include "app/prefs.h"
@@ -284,6 +285,16 @@ class SlotEditsTest : public ::testing::Test {
       e.editorColumn = m + 1;
       g.cells.push_back(e);
     }
+  }
+  // The task editor's group path saving a 20-minute task on row 4 of every member's column.
+  void editorBooksATaskOnRow4(ScheduleColumn (&members)[5]) {
+    setDailyOperation("EDITATASK", [&members](const OperationArgs&, std::string*) {
+      for (ScheduleColumn& m : members) {
+        SlotRecord& first = m.rows.at(3);
+        first.text = " Meeting", first.key = "%Task004", first.typeIndex = 0, first.length = 20, first.bookedBy = "ann";
+      }
+      return true;
+    });
   }
   size_t played(const std::string& wave) {
     size_t n = 0;
@@ -944,13 +955,7 @@ TEST_F(SlotEditsTest, AGroupTaskTellsADayLockedElsewhereApartFromADayChangedTher
   ScheduleStore quickReal(*table, quick);
   RecordingStore quickStore(quickReal, events);
   for (ColumnContext& c : group.contexts) c.store = &quickStore;
-  setDailyOperation("EDITATASK", [&](const OperationArgs&, std::string*) {
-    for (ScheduleColumn& m : group.members) {
-      SlotRecord& first = m.rows.at(3);
-      first.text = " Meeting", first.key = "%Task004", first.typeIndex = 0, first.length = 20, first.bookedBy = "ann";
-    }
-    return true;
-  });
+  editorBooksATaskOnRow4(group.members);
   ASSERT_EQ(other->UPDATESCHEDULE("MEMBER04", monday(), day("45009.00", entry(21, "DOEJ0001", 20))), StoreOutcome::Stored);
   otherTable->goTo(2);  // Bob's day, the second stored
   ASSERT_EQ(tables::fieldText(*otherTable, "AcctID"), "MEMBER02");
@@ -969,6 +974,42 @@ TEST_F(SlotEditsTest, AGroupTaskTellsADayLockedElsewhereApartFromADayChangedTher
   }
 }
 
+// A member's day whose text is damaged for good: the store's words about it come once the run over
+// the members has ended, as the program's views get them (left to the view), never in a box opened
+// between two members' stores, whose event loop would let a refresh put a later member's day as
+// stored over the task not yet saved for it.
+TEST_F(SlotEditsTest, AGroupTaskTellsADamagedMembersDayOnlyOnceEveryMemberIsStored) {
+  Group group;
+  showGroup(group);
+  const V& names = group.names;
+  // The store leaves its words to the view, as the views' own store does.
+  class WordsLeftToTheView final : public RecordingStore {
+   public:
+    using RecordingStore::RecordingStore;
+    std::string takeRefusal() override { return std::exchange(words, {}); }
+    std::string words;
+  };
+  StoreHooks keeping;
+  WordsLeftToTheView* left = nullptr;
+  keeping.alert = [&](const std::string& text) { left->words = text; };
+  ScheduleStore keepingReal(*table, keeping);
+  WordsLeftToTheView leftStore(keepingReal, events);
+  left = &leftStore;
+  for (ColumnContext& c : group.contexts) c.store = &leftStore;
+  editorBooksATaskOnRow4(group.members);
+  ASSERT_TRUE(real->seekDay("MEMBER02", monday()));  // Bob's day
+  damageMemoOf(*table, table->recNo(), "Schedule");
+  events.clear();
+  INSERTGROUPTASK(group.cells[0], group.cells);
+  const std::string damaged = "told: " + damagedMemoText(folder.file("VTLData.FPT"));
+  EXPECT_EQ(told(), V{damaged});
+  EXPECT_EQ(events, (V{"store 12/14/26", "store 12/14/26", "store 12/14/26", "store 12/14/26", "store 12/14/26",
+                       "redraw", damaged}))
+      << "every member stored before the box";
+  for (int m : {0, 2, 3, 4}) EXPECT_EQ(peerDay(1, group.members[m].personCode), "4:%Task004/20") << names[size_t(m)];
+  EXPECT_EQ(group.members[1].rows[3].key, "") << "Bob shown as last read";
+}
+
 // A group task beside a station frozen in the middle of a save (a suspended laptop, a hung share):
 // it holds the memo file's allocation, which every member's day needs. The run waits for it once,
 // at the member that meets it; that member and the ones after it are shown as they were, and one
@@ -979,13 +1020,7 @@ TEST_F(SlotEditsTest, AGroupTaskStoppedByAHeldFileSaysWhichMembersWereSavedAndWh
   const V& names = group.names;
   ScheduleColumn(&members)[5] = group.members;
   ASSERT_EQ(other->UPDATESCHEDULE("FROZEN00", monday(), day("45000.00", "")), StoreOutcome::Stored);
-  setDailyOperation("EDITATASK", [&](const OperationArgs&, std::string*) {
-    for (ScheduleColumn& m : members) {
-      SlotRecord& first = m.rows.at(3);
-      first.text = " Meeting", first.key = "%Task004", first.typeIndex = 0, first.length = 20, first.bookedBy = "ann";
-    }
-    return true;
-  });
+  editorBooksATaskOnRow4(members);
   // The other station stops in the middle of its save while the third member's turn comes.
   std::unique_ptr<FrozenStation> frozen;
   slotEditHooks().pointer = [&](QWidget*, int pointer) {
