@@ -31,6 +31,12 @@ std::string header(const std::string& data, const std::string& name) {
   return lines.empty() ? std::string() : lines.front().substr(name.size() + 2);
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 class MailAddresses : public ReminderTest {};
 
 // Every way an address leaves for a server: a domain with accents in the form the domain name
@@ -69,6 +75,13 @@ TEST_F(MailAddresses, EachAddressReachesTheServerAsWrittenOrIsRefusedBeforeItIsS
        "gone@kunde.example",
        "refused: the server answered \"550 5.1.1 The email account that you tried to reach does not exist. "
        "Please try double-checking the recipient's email address for typos or unnecessary spaces.\""},
+      // Longer than is kept, in UTF-8: cut before a whole letter, and shown in the program's letters.
+      {"reminder, a refusal in UTF-8 longer than is kept", false, "gone@kunde.example", true,
+       {"5.1.1 x" + repeated("\xC3\xBC", 100), "5.1.1 " + repeated("\xC3\xBC", 100), "5.1.1 " + repeated("\xC3\xBC", 100),
+        "5.1.1 " + repeated("\xC3\xBC", 100), "5.1.1 " + repeated("\xC3\xBC", 100)},
+       "gone@kunde.example",
+       "refused: the server answered \"550 5.1.1 x" + repeated("\x81", 100) + repeated(" " + repeated("\x81", 100), 3) +
+           " " + repeated("\x81", 92) + "\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
