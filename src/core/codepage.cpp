@@ -194,6 +194,13 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
+void cutUtf8(std::string& utf8, size_t most) {
+  if (utf8.size() <= most) return;
+  // The first byte left out must begin a character.
+  while (most > 0 && (static_cast<unsigned char>(utf8[most]) & 0xC0) == 0x80) --most;
+  utf8.resize(most);
+}
+
 std::string eitherToUtf8(std::string_view bytes) {
   return isValidUtf8(bytes) ? std::string(bytes) : toUtf8(bytes);
 }

@@ -42,6 +42,9 @@ std::string fromUtf8(std::string_view utf8, char replacement = '?', bool* ok = n
 size_t utf8Sequence(std::string_view bytes, size_t i, char32_t& ch);
 // Whether the bytes are valid UTF-8 (plain ASCII is; overlong forms and surrogates are not).
 bool isValidUtf8(std::string_view bytes);
+// Cuts a text in UTF-8 to at most `most` bytes, never in the middle of a character: what is kept
+// is UTF-8 still.
+void cutUtf8(std::string& utf8, size_t most);
 
 // Text that may have been written either way (a file a text editor saved, a name of the file
 // system, a note of an older version): valid UTF-8 taken as UTF-8, anything else as the code

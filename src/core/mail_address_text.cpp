@@ -56,8 +56,6 @@ bool decode(std::string_view utf8, std::vector<char32_t>& out) {
 
 }  // namespace
 
-std::string mailAddressUtf8(std::string_view address) { return eitherToUtf8(address); }
-
 bool punycode(std::string_view utf8, std::string& out) {
   std::vector<char32_t> input;
   if (!decode(utf8, input)) return false;

@@ -1,18 +1,16 @@
 #pragma once
 // How a mail address leaves the program. An address is text the office wrote (a settings value,
 // a client's e-mail field) and is held in the program's code page like any other text; what
-// leaves is that address as written, in UTF-8. The desktop's mail program takes it so. A mail
-// server takes its domain in the form the domain name system knows ("xn--" and punycode for a
-// label with accents), and a mailbox name (what stands before the "@") beyond ASCII only when it
-// offers SMTPUTF8; any other server never gets such an address.
+// leaves is that address as written, in UTF-8 (mailText, as every text of a message), and the
+// desktop's mail program takes it so. A mail server takes its domain in the form the domain name
+// system knows ("xn--" and punycode for a label with accents), and a mailbox name (what stands
+// before the "@") beyond ASCII only when it offers SMTPUTF8; any other server never gets such an
+// address.
 
 #include <string>
 #include <string_view>
 
 namespace vt {
-
-// The address (or list of addresses) as written, in UTF-8; a text already in UTF-8 stays as it is.
-std::string mailAddressUtf8(std::string_view address);
 
 // A domain in UTF-8 as the domain name system knows it: a label of ASCII alone as it stands, a
 // label with letters beyond ASCII in small letters and in its IDNA form ("café" becomes

@@ -22,7 +22,7 @@
 
 namespace vt {
 
-std::string mailText(std::string_view text) { return isValidUtf8(text) ? std::string(text) : toUtf8(text); }
+std::string mailText(std::string_view text) { return eitherToUtf8(text); }
 
 std::string htmlPlainText(const std::string& html) {
   if (htmlNestingDepth(html, kHtmlNestingLimit) > kHtmlNestingLimit) return withoutTags(html);

@@ -14,7 +14,6 @@
 #include "app/settings_text.h"
 #include "app/system_log.h"
 #include "core/codepage.h"
-#include "core/mail_address_text.h"
 #include "core/xstring.h"
 #include "mail/mail_system.h"
 #include "mail/mail_text.h"
@@ -49,7 +48,7 @@ void hourglass(bool on) {
 // An address of the program's text as it leaves: its name and the address itself as written.
 MailAddress leaving(MailAddress a) {
   a.name = mailText(a.name);
-  a.address = mailAddressUtf8(a.address);
+  a.address = mailText(a.address);
   return a;
 }
 
@@ -229,7 +228,7 @@ class RealMailSystem final : public MailSystem {
   int mapiLogon() override { return mapi::SocMapiLogon(); }
   int mapiPostMail(const std::string& recipients, const std::string& subject, const std::string& text,
                    const std::string& attachment, int flags) override {
-    return mapi::SocMapiPostMail(mailAddressUtf8(recipients), mailText(subject), mailText(text), attachment, flags);
+    return mapi::SocMapiPostMail(mailText(recipients), mailText(subject), mailText(text), attachment, flags);
   }
   int mapiLogoff() override { return mapi::SocMapiLogoff(); }
   bool mapiAvailable() override { return !mapi::findXdgEmail().empty(); }

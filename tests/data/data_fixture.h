@@ -73,11 +73,21 @@ class DataFolderTest : public ::testing::Test {
   // Another station deletes the client of `code` (its record retired, as the client editor
   // retires it) and then adds `next`, which takes the retired record back.
   void replaceClientElsewhere(const std::string& code, const Client& next) {
+    uint32_t record = 0;
+    {
+      auto other = tables::WorkArea::open(folder.file("Clients.DBF"), "Elsewhere");
+      other->setDeletedHidden(true);
+      other->setOrder("ClientCode");
+      ASSERT_TRUE(other->seek(tables::Value(code)));
+      record = other->recNo();
+    }
+    replaceRecordElsewhere(record, next);
+  }
+  // The same for the client on `record` (also one without a code).
+  void replaceRecordElsewhere(uint32_t record, const Client& next) {
     auto other = tables::WorkArea::open(folder.file("Clients.DBF"), "Elsewhere");
     other->setDeletedHidden(true);
-    other->setOrder("ClientCode");
-    ASSERT_TRUE(other->seek(tables::Value(code)));
-    const uint32_t record = other->recNo();
+    other->goTo(record);
     ASSERT_TRUE(other->rlock());
     other->put("ClientID", tables::Value(std::string(kRetiredKey)));
     other->deleteRecord();

@@ -31,6 +31,12 @@ std::string header(const std::string& data, const std::string& name) {
   return lines.empty() ? std::string() : lines.front().substr(name.size() + 2);
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 class MailAddresses : public ReminderTest {};
 
 // Every way an address leaves for a server: a domain with accents in the form the domain name
@@ -51,6 +57,9 @@ TEST_F(MailAddresses, EachAddressReachesTheServerAsWrittenOrIsRefusedBeforeItIsS
     std::vector<std::string> refusalLines;  // the server refuses the address with these lines
     std::string rcpt;     // what RCPT TO names; empty: no RCPT for it
     std::string words;    // why it was not sent; empty: sent
+    bool afterData = false;   // the refusal lines answer the message after its data, not RCPT
+    double lineDelay = 0;     // seconds before each line of every answer: a server slow on every line
+    bool untidySettings = false;  // the settings file's statements with blanks and tabs around "="
   } cases[] = {
       {"backup, accented domain", true, "chefin@caf\xC3\xA9-pe\xC3\xB1" "a.example", false, {},
        "chefin@xn--caf-pea-dya9e.example", ""},
@@ -69,19 +78,36 @@ TEST_F(MailAddresses, EachAddressReachesTheServerAsWrittenOrIsRefusedBeforeItIsS
        "gone@kunde.example",
        "refused: the server answered \"550 5.1.1 The email account that you tried to reach does not exist. "
        "Please try double-checking the recipient's email address for typos or unnecessary spaces.\""},
+      {"backup, settings written with blanks and tabs around \"=\"", true, "chefin@caf\xC3\xA9-pe\xC3\xB1" "a.example",
+       false, {}, "chefin@xn--caf-pea-dya9e.example", "", false, 0, true},
+      // Told whole after the message as before it, also from a server slow on every line.
+      {"reminder, a refusal of the message over several lines, slowly", false, "full@kunde.example", false,
+       {"5.2.2 The recipient's mailbox is full and cannot accept", "5.2.2 messages now. Please try again later."},
+       "full@kunde.example",
+       "refused: the server answered \"552 5.2.2 The recipient's mailbox is full and cannot accept messages now. "
+       "Please try again later.\"", true, 0.1},
+      // Longer than is kept, in UTF-8: cut before a whole letter, and shown in the program's letters.
+      {"reminder, a refusal in UTF-8 longer than is kept", false, "gone@kunde.example", true,
+       {"5.1.1 x" + repeated("\xC3\xBC", 100), "5.1.1 " + repeated("\xC3\xBC", 100), "5.1.1 " + repeated("\xC3\xBC", 100),
+        "5.1.1 " + repeated("\xC3\xBC", 100), "5.1.1 " + repeated("\xC3\xBC", 100)},
+       "gone@kunde.example",
+       "refused: the server answered \"550 5.1.1 x" + repeated("\x81", 100) + repeated(" " + repeated("\x81", 100), 3) +
+           " " + repeated("\x81", 92) + "\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SmtpPeer::Options options;
     options.smtpUtf8 = c.smtpUtf8;
     options.refusalLines = c.refusalLines;
-    if (!c.refusalLines.empty()) options.rejectRecipients = {c.written};
+    if (!c.refusalLines.empty()) (c.afterData ? options.rejectDataFor : options.rejectRecipients) = {c.written};
+    options.lineDelaySeconds = c.lineDelay;
     SmtpPeer peer(options);
     ASSERT_TRUE(peer.running());
     ConfigureContext ctx;
+    const std::string is = c.untidySettings ? " \t= " : "=";
     applySettingsText(s, ctx,
-                      "SMTP From=Caf\xC3\xA9 M\xC3\xBCller & Pe\xC3\xB1" "a <buero@caf\xC3\xA9-m\xC3\xBCller.example>\r\n" +
-                          (c.backup ? "Backup EMail=" + c.written + "\r\n" : std::string()));
+                      "SMTP From" + is + "Caf\xC3\xA9 M\xC3\xBCller & Pe\xC3\xB1" "a <buero@caf\xC3\xA9-m\xC3\xBCller.example>\r\n" +
+                          (c.backup ? "Backup EMail" + is + c.written + "\t\r\n" : std::string()));
     auto recorder = sendThroughLocalRelay(peer);
     notices.clear();
     int sent = 0;

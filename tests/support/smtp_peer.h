@@ -55,8 +55,9 @@ class SmtpPeer {
     // SMTPUTF8 offered (mailbox names beyond ASCII taken); without it, a command with a byte beyond
     // ASCII is answered "500 Error: strict ASCII mode".
     bool smtpUtf8 = false;
-    // The texts of the lines of the answer to a refused RCPT ("550-" before each but the last);
-    // none: "550 5.1.1 No such mailbox here".
+    // The texts of the lines of the answer to a refused RCPT, or to a message refused after its
+    // data ("550-" or "552-" before each but the last); none: "550 5.1.1 No such mailbox here",
+    // "552 5.2.2 Mailbox full".
     std::vector<std::string> refusalLines = {};
   };
   struct Received {

@@ -30,7 +30,7 @@ class Handler:
     def __init__(self, folder, reject, reject_message=0, drop_message=0, defer=(), reject_data=(), slow=0.0,
                  data_delay=0.0, kept_delay=0.0, noise_mail=0.0, refusal_lines=()):
         self.folder = folder
-        # the lines of the answer to a refused RCPT (none: one line of its own)
+        # the lines of the answer to a refused RCPT or message (none: one line of its own)
         self.refusal_lines = list(refusal_lines)
         # seconds between the lines without a code sent in place of the answer to MAIL FROM
         self.noise_mail = noise_mail
@@ -67,17 +67,21 @@ class Handler:
                 await server.push("250-Still checking %s" % address)
                 await asyncio.sleep(self.slow)
         if address.lower() in self.reject:
-            if self.refusal_lines:
-                for line in self.refusal_lines[:-1]:
-                    await server.push("550-" + line)
-                return "550 " + self.refusal_lines[-1]
-            return "550 5.1.1 No such mailbox here"
+            return await self.refuse(server, 550, "5.1.1 No such mailbox here")
         left = self.defer.get(address.lower(), 0)
         if left != 0:
             self.defer[address.lower()] = left - 1 if left > 0 else -1
             return "451 4.2.1 Mailbox busy, try again later"
         envelope.rcpt_tos.append(address)
         return "250 OK"
+
+    async def refuse(self, server, code, text):
+        """A refusal with `code`: of the refusal lines given, "-" after the code of each but the last;
+        without them, `text` alone."""
+        lines = self.refusal_lines or [text]
+        for line in lines[:-1]:
+            await server.push("%d-%s" % (code, line))
+        return "%d %s" % (code, lines[-1])
 
     async def handle_DATA(self, server, session, envelope):
         if self.data_delay > 0:
@@ -89,7 +93,7 @@ class Handler:
             server.transport.close()
             return "421 closing"
         if any(r.lower() in self.reject_data for r in envelope.rcpt_tos):
-            return "552 5.2.2 Mailbox full"
+            return await self.refuse(server, 552, "5.2.2 Mailbox full")
         self.count += 1
         stem = os.path.join(self.folder, "msg-%03d" % self.count)
         write_atomic(stem + ".eml", envelope.original_content or envelope.content)
@@ -169,7 +173,7 @@ def main():
     ap.add_argument("--exclude-mechanism", action="append", default=[])
     ap.add_argument("--reject-rcpt", action="append", default=[])
     ap.add_argument("--refusal-line", action="append", default=[],
-                    help="TEXT: a line of the answer to a refused RCPT (several: an answer of several lines)")
+                    help="TEXT: a line of the answer to a refused RCPT or message (several: an answer of several lines)")
     ap.add_argument("--smtputf8", action="store_true", help="SMTPUTF8 offered")
     ap.add_argument("--defer-rcpt", action="append", default=[],
                     help="ADDRESS=N: its first N RCPTs answered 451 (without =N: every one)")

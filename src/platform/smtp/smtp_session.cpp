@@ -22,6 +22,7 @@
 #include <random>
 #include <sstream>
 
+#include "core/codepage.h"
 #include "core/mail_address_text.h"
 #include "core/opened_library.h"
 
@@ -184,7 +185,8 @@ size_t enhancedCodeLength(std::string_view text) {
 // ("550 5.1.1 No such user"), each further one by its text alone after a blank, without the code
 // and without an enhanced code the first line gave already.
 void appendAnswerLine(std::string& answer, std::string_view line) {
-  if (answer.size() >= kLongestAnswer) return;
+  // Full once it was cut (a cut before a character of up to four bytes keeps up to three fewer).
+  if (answer.size() + 3 >= kLongestAnswer) return;
   std::string_view text = line.size() > 4 ? line.substr(4) : std::string_view();
   if (answer.empty()) {
     answer = std::string(line.substr(0, 3));
@@ -196,7 +198,8 @@ void appendAnswerLine(std::string& answer, std::string_view line) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   }
   if (!text.empty()) answer += " " + std::string(text);
-  if (answer.size() > kLongestAnswer) answer.resize(kLongestAnswer);
+  // A refusal in UTF-8 stays UTF-8, to be shown in the program's letters.
+  cutUtf8(answer, kLongestAnswer);
 }
 
 // Whether a line of the answer to EHLO names the SMTPUTF8 extension.

@@ -427,6 +427,43 @@ TEST_F(ApptEditor, AClientChosenThatWasReplacedElsewhereSinceIsNotBookedAtSave) 
   }
 }
 
+// A client another program wrote without a code, chosen from the look-up list, is deleted at another
+// station before Save and its record taken back for a client of the same name prefix: Save gives
+// no code and books nobody, and says so over the editor; neither client is changed, and the client
+// chosen again is booked.
+TEST_F(ApptEditor, AClientWithoutACodeReplacedElsewhereSinceIsNeitherGivenACodeNorBookedAtSave) {
+  addClients();
+  appendClients(clients(), {{"", "Ann", "Young"}});
+  const uint32_t record = clients().recCount();
+  column.rows[4] = {};
+  std::vector<std::string> log;
+  const bool saved = run(5, [&](AppointmentEditor* e) {
+    QTest::mouseClick(static_cast<QToolButton*>(e->lookUpButton()), Qt::LeftButton);
+    QTest::keyClicks(e->clientField(), "young, an");
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);  // "Select"
+    log.push_back(e->clientField()->text().toStdString() + "|" + appointmentSession().aClientData.code);
+    replaceRecordElsewhere(record, {"YOUNAM01", "Amy", "Young"});
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    log.push_back(std::string(e->isVisible() ? "open" : "closed") + "|" + e->clientField()->text().toStdString() +
+                  "|" + appointmentSession().aClientData.code);
+    QTest::keyClicks(e->clientField(), "you");
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(log, (std::vector<std::string>{"Young, Ann|", "open||"}));
+  EXPECT_EQ(alerts, std::vector<std::string>{"\"Young, Ann\"|Was Removed or Changed at Another Station.||"
+                                             "Nothing Was Booked.|Please Choose the Client Again."});
+  EXPECT_EQ(alertsOverOwner, std::vector<bool>{true});
+  EXPECT_EQ(column.rows[4].key, "YOUNAL01") << "booked to the client chosen again";
+  std::vector<std::string> codes;
+  for (uint32_t r = 1; r <= clients().recCount(); ++r) {
+    clients().goTo(r);
+    codes.push_back(RTrim(clients().get("ClientID").text()) + " " + RTrim(clients().get("FirstName").text()));
+  }
+  EXPECT_EQ(codes, (std::vector<std::string>{"SMITJOHN John", "ADAMAMY1 Amy", "YOUNAL01 Al", "SMITSUE1 Sue",
+                                             "YOUNAM01 Amy"}));
+}
+
 TEST_F(ApptEditor, LookUpListBrowsesPicksAndPutsBack) {
   addClients();
   std::vector<std::string> log;
