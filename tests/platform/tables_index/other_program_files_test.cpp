@@ -222,12 +222,12 @@ TEST(OtherProgramFiles, ASeekBesideATableAnotherProgramPackedLandsOnTheKeySought
     a->setOrder("Name");
     if (readOnly) {
       EXPECT_THROW(a->seek(Value("LEE")), idx::CorruptIndexError);
-      EXPECT_EQ(test::ScratchFolder::read(dir.file("People.CDX")), indexBefore);
+      EXPECT_TRUE(test::ScratchFolder::read(dir.file("People.CDX")) == indexBefore) << "the index was written";
       continue;
     }
     ASSERT_TRUE(a->seek(Value("LEE")));
     EXPECT_EQ(a->get("NAME").text().substr(0, 3), "Lee");
-    EXPECT_NE(test::ScratchFolder::read(dir.file("People.CDX")), indexBefore);
+    EXPECT_TRUE(test::ScratchFolder::read(dir.file("People.CDX")) != indexBefore) << "the index was not written anew";
     auto reader = WorkArea::open(dir.file("People"), "R", {true, true});
     reader->setOrder("Name");
     for (const char* name : {"Adams", "Lee", "Moss", "Nash", "Zed"}) {
