@@ -5,7 +5,6 @@
 #include "clients/client_names.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
-#include "data/table_seek.h"
 #include "platform/tables/work_area.h"
 #include "print/client_texts.h"
 #include "print/print_job.h"
@@ -50,7 +49,7 @@ void PRINTCLIENTENVELOPE(tables::WorkArea& clients, std::optional<std::string_vi
   if (cClientCode) {
     const size_t controlling = clients.orderNumber();
     clients.setOrder("ClientCode");
-    seekChecked(clients, tables::Value(PadR(*cClientCode, 8)));
+    clients.seek(tables::Value(PadR(*cClientCode, 8)));
     clients.setOrder(controlling);
   }
   const Settings& s = settings();

@@ -5,7 +5,6 @@
 #include "core/xstring.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
-#include "data/table_seek.h"
 #include "platform/tables/field_text.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -39,7 +38,7 @@ std::string firstWord(std::string_view text) {
 bool seekCode(WorkArea& clients, std::string_view code) {
   const size_t controlling = clients.orderNumber();
   clients.setOrder("ClientCode");
-  const bool found = seekChecked(clients, Value(PadR(code, 8)));
+  const bool found = clients.seek(Value(PadR(code, 8)));
   clients.setOrder(controlling);
   return found;
 }

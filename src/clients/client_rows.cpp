@@ -13,7 +13,6 @@
 #include "data/client_record.h"
 #include "data/lookups.h"
 #include "data/records_beside_index.h"
-#include "data/table_seek.h"
 #include "platform/tables/code_page_mark.h"
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/order.h"
@@ -233,7 +232,7 @@ thread_local std::optional<KnownMiss> knownMiss;
 }  // namespace
 
 bool seekNameBesideTheIndex(tables::WorkArea& clients, std::string_view upperText) {
-  if (seekChecked(clients, tables::Value(upperText))) return true;
+  if (clients.seek(tables::Value(upperText))) return true;
   // No key of the tag begins with more than its own length.
   if (upperText.size() > kNameKeyLength) return false;
   const tables::DbfFile::HeaderLook header = clients.table().lookAtHeader();
@@ -266,7 +265,7 @@ bool seekNameBesideTheIndex(tables::WorkArea& clients, std::string_view upperTex
   }
   clients.goTo(record);
   if (clients.eof()) return false;
-  if (writeClientIndexAnew(clients, codeOf(clients)) && seekChecked(clients, tables::Value(upperText))) return true;
+  if (writeClientIndexAnew(clients, codeOf(clients)) && clients.seek(tables::Value(upperText))) return true;
   clients.goTo(record);
   return !clients.eof();
 }

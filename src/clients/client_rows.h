@@ -83,7 +83,7 @@ class ClientRows {
 
 // The seek of a typed name (in capitals) on tag Name, the controlling order of `clients`: true on
 // the first client whose key begins with it, at the table's end when none does. The client the tag
-// leads to must carry the name: an index that leads elsewhere is written anew (seekChecked). A
+// leads to must carry the name: an index that leads elsewhere is written anew (WorkArea::seek). A
 // client another dBase program appended without the index is listed (the lists read the table) but
 // has no entry in the tag: where the tag has no such name, the clients it lacks are looked at (a
 // tag that holds an entry for each record lacks none, and the table is not read: see

@@ -24,7 +24,6 @@
 #include "data/process_worker.h"
 #include "data/schedule_repair.h"
 #include "data/table_defs.h"
-#include "data/table_seek.h"
 #include "data/try_hooks.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/folder.h"
@@ -318,7 +317,7 @@ void ClientExchange::mergeFile(const fs::path& file, WorkArea& clients, WorkArea
     } else {
       clients.setOrder("ClientCode");
       bool appended = false;
-      if (seekChecked(clients, TValue(code))) {
+      if (clients.seek(TValue(code))) {
         action = "Updated";
         trace("VTX: Updated Client #" + code, "G+/N");
       } else if (clients.appendBlank()) {

@@ -2,12 +2,9 @@
 
 #include <optional>
 
-#include "app/debug_console.h"
 #include "core/xstring.h"
 #include "data/table_trouble.h"
 #include "platform/tables/expression.h"
-#include "platform/tables/index_io.h"
-#include "platform/tables/index_order.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 
@@ -27,42 +24,12 @@ std::optional<bool> seekOnIndex(tables::WorkArea& area, std::string_view tag, st
   for (size_t n = 1; n <= area.orderCount(); ++n) {
     if (Upper(area.order(n)->tagName()) != wanted) continue;
     if (area.orderNumber() != n) area.setOrder(n);
-    return seekChecked(area, tables::Value(key));
+    return area.seek(tables::Value(key));
   }
   return std::nullopt;
 }
 
-// Seeks `key` in the controlling order: whether it found it, and whether the record it landed on
-// carries it.
-struct Landing {
-  bool found = false;
-  bool astray = false;
-};
-Landing seekLanding(tables::WorkArea& area, const tables::Value& key) {
-  if (!area.seek(key)) return {};
-  return {true, !area.activeOrder()->matches(key, area)};
-}
-
 }  // namespace
-
-bool seekChecked(tables::WorkArea& area, const tables::Value& key) {
-  Landing landed = seekLanding(area, key);
-  if (!landed.astray) return landed.found;
-  // Judged again where no change of another station can fall between the entry and the record:
-  // a station renaming that client just then moves both under the index's exclusive lock.
-  auto* order = dynamic_cast<tables::ExpressionOrder*>(area.activeOrder());
-  const auto again = [&] { return seekLanding(area, key); };
-  landed = order ? order->indexFile().lockedFile().readHeld(again) : again();
-  if (!landed.astray) return landed.found;
-  const std::string index = order ? order->indexFile().path().filename().string() : area.alias();
-  DEBUG("Index " + index + " does not fit its table: an entry leads to a record without its key; rebuilding it",
-        "R+/N");
-  if (area.rebuildIndexesFromTable()) {
-    landed = seekLanding(area, key);
-    if (!landed.astray) return landed.found;
-  }
-  throw idx::CorruptIndexError("index file " + index + ": an entry leads to a record without its key");
-}
 
 bool seekOnTag(tables::WorkArea& area, const TagSpec& tag, std::string_view key) {
   const size_t controlling = area.orderNumber();
@@ -70,7 +37,7 @@ bool seekOnTag(tables::WorkArea& area, const TagSpec& tag, std::string_view key)
     for (size_t n = 1; n <= area.orderCount(); ++n) {
       if (Upper(area.order(n)->tagName()) != Upper(tag.name)) continue;
       area.setOrder(n);
-      const bool found = seekChecked(area, tables::Value(key));
+      const bool found = area.seek(tables::Value(key));
       area.setOrder(controlling);
       return found;
     }

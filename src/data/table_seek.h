@@ -10,23 +10,10 @@
 #include "data/table_defs.h"
 
 namespace vt::tables {
-class Value;
 class WorkArea;
 }
 
 namespace vt {
-
-// Seeks `key` in the controlling order of `area` (a miss leaves it at its end, as a seek does) and
-// checks the record it lands on: it must carry the key sought, as the order computes keys. One that
-// does not shows an index that no longer fits its table: another dBase program packed the table and
-// appended while no station ran, and the index kept as many entries as the table has records, each
-// entry after the first record removed leading to the record after its own. That is judged again
-// under the index's shared lock, where no station is in the middle of changing a record and its
-// entries; found so again, the index is written anew from the table, as a start writes an index that
-// does not fit, and the seek made again. Where it cannot be written here, the damage is raised
-// (idx::CorruptIndexError) for the caller to set aside as any other (data/table_trouble.h). Another
-// record is never taken for the one sought.
-bool seekChecked(tables::WorkArea& area, const tables::Value& key);
 
 // Positions the work area on the first visible record whose key fields, joined, begin with
 // `key`; false (at end of file) when there is none. The tag, when attached, becomes the active

@@ -10,7 +10,6 @@
 #include "core/codepage.h"
 #include "core/xstring.h"
 #include "data/codes_in_use.h"
-#include "data/table_seek.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "text/format.h"
@@ -721,10 +720,10 @@ bool ISDUPLICATE(const ImportContext& ctx, const ImportRecord& r, WorkArea& clie
   } restore{clients, order};
   if (GETFIELDMAP(ctx.aMapping, 14) > 0) {
     clients.setOrder("ClientCode");
-    return seekChecked(clients, TValue(r[14]));
+    return clients.seek(TValue(r[14]));
   }
   clients.setOrder("Name");
-  if (!seekChecked(clients, TValue(importNameKey(r)))) return false;
+  if (!clients.seek(TValue(importNameKey(r)))) return false;
   for (const auto& [field, target] : {std::pair{"DayPhone", 8}, std::pair{"BusPhone", 9},
                                       std::pair{"CellPhone", 10}, std::pair{"EMail", 12}}) {
     if (!hasField(clients, field)) continue;
@@ -793,7 +792,7 @@ bool ISNEWCLIENT(WorkArea& clients, std::string_view phone, std::string_view fir
                  Date dob) {
   const size_t order = clients.orderNumber();
   clients.setOrder("Phone_1");
-  const bool found = seekChecked(clients, TValue(std::string(phone)));
+  const bool found = clients.seek(TValue(std::string(phone)));
   bool isNew = true;
   if (found) {
     const Date stored = clients.get("DOB").date();

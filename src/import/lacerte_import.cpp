@@ -9,7 +9,6 @@
 #include "data/client_codes.h"
 #include "data/data_files.h"
 #include "data/table_defs.h"
-#include "data/table_seek.h"
 #include "platform/tables/field_text.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/value.h"
@@ -87,7 +86,7 @@ bool ISNEWCLIENT(const WorkArea& source, WorkArea& clients, std::string& code, s
   code = clientCode(tables::fieldText(source, "C1_0"), prefix);
   const size_t order = clients.orderNumber();
   clients.setOrder("ClientCode");
-  const bool found = !code.empty() && seekChecked(clients, Value(code));
+  const bool found = !code.empty() && clients.seek(Value(code));
   // The record found stays current under the caller's order.
   const uint32_t at = clients.recNo();
   clients.setOrder(order);

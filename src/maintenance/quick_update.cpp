@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "core/xstring.h"
-#include "data/table_seek.h"
 #include "maintenance/backup.h"
 #include "maintenance/work_folder.h"
 #include "maintenance/zip_files.h"
@@ -162,7 +161,7 @@ QuickApplyOutcome applyQuickUpdate(const QuickApplyJob& job) {
       if (dayUpdate->deleted()) continue;
       const Value acct = dayUpdate->get("AcctID");
       const Value date = dayUpdate->get("ApptDate");
-      const bool found = seekChecked(schedule, Value(acct.text() + date.text()));
+      const bool found = schedule.seek(Value(acct.text() + date.text()));
       if (!found) {
         if (!schedule.appendBlank()) throw tables::TableError(tables::TableErrc::Io, "no day record could be appended");
       }
@@ -180,7 +179,7 @@ QuickApplyOutcome applyQuickUpdate(const QuickApplyJob& job) {
     for (uint32_t n = 1; n <= clientUpdate->recCount(); ++n) {
       clientUpdate->goTo(n);
       if (clientUpdate->deleted()) continue;
-      const bool found = seekChecked(clients, clientUpdate->get("ClientID"));
+      const bool found = clients.seek(clientUpdate->get("ClientID"));
       if (!found) {
         if (!clients.appendBlank()) throw tables::TableError(tables::TableErrc::Io, "no client record could be appended");
       }

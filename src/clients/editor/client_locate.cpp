@@ -9,7 +9,6 @@
 #include "clients/editor/client_editor_p.h"
 #include "clients/editor/client_locator.h"
 #include "core/xstring.h"
-#include "data/table_seek.h"
 #include "platform/gui/widgets.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -53,7 +52,7 @@ uint32_t findClientByPhone(WorkArea& clients, std::string_view digits) {
     } catch (const tables::TableError&) {
       continue;  // an index without that tag
     }
-    if (seekChecked(clients, tables::Value(std::string(digits)))) {
+    if (clients.seek(tables::Value(std::string(digits)))) {
       hit = clients.recNo();
       break;
     }

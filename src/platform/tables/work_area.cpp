@@ -226,7 +226,21 @@ void WorkArea::skip(long n) {
 bool WorkArea::seek(const Value& key, bool soft, bool last) {
   refuseAsideOrder();
   commit();
-  return repairingIndexes([&] { return seekOnce(key, soft, last); });
+  // Whether the seek found a key and landed on a record that does not carry it.
+  const auto astray = [&] {
+    return repairingIndexes([&] { return seekOnce(key, soft, last); }) && !activeOrder()->matches(key, *this);
+  };
+  if (!astray()) return found_;
+  // Judged again where no change of another station can fall between the entry and the record:
+  // a station renaming that record just then moves both under the index's exclusive lock.
+  auto* order = dynamic_cast<ExpressionOrder*>(activeOrder());
+  if (!(order ? order->indexFile().lockedFile().readHeld(astray) : astray())) return found_;
+  const std::string index = order ? order->indexFile().path().filename().string() : alias_;
+  if (rebuildIndexesFromTable() && !astray()) {
+    tableNotice(index + " did not fit its table (an entry led to a record without its key): written anew from it");
+    return found_;
+  }
+  throw idx::CorruptIndexError("index file " + index + ": an entry leads to a record without its key");
 }
 
 void WorkArea::goTopOnce() {

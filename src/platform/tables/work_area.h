@@ -359,7 +359,16 @@ class WorkArea final : public RecordContext {
   size_t orderNumber() const { return activeOrder_ != 0 ? activeOrder_ : orderAside_; }
   IndexOrder* activeOrder();
   // Seeks `key` in the active order; soft seek stays on the next key when there is no match,
-  // otherwise a miss goes to EOF. TableError(NoSuchField) without an active order.
+  // otherwise a miss goes to EOF. TableError(NoSuchField) without an active order. The record a
+  // found key leads to must carry it: one that does not shows an index that no longer fits its
+  // table (another dBase program packed the table and appended while no station ran, and the index
+  // kept as many entries as records, each entry after the first record removed leading to the
+  // record after its own). That is judged again under the index's shared lock, where no station
+  // is in the middle of changing a record and its entries; found so again, the index is written
+  // anew from the table (rebuildIndexesFromTable, as a start writes an index that does not fit)
+  // and the seek made again. Where it cannot be written here the damage is raised
+  // (idx::CorruptIndexError) for the caller to set aside as any other. Another record is never
+  // taken for the one sought.
   bool seek(const Value& key, bool soft = false, bool last = false);
   bool found() const { return found_; }
   // The active order's entries from where a seek of `from` lands (every entry when `from` is NIL),

@@ -12,7 +12,9 @@
 #include <random>
 #include <string>
 
+#include "core/xstring.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/index_io.h"
 #include "platform/tables/index_order.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -185,6 +187,55 @@ TEST(OtherProgramFiles, TheTablesOwnIndexIsFoundByOneRuleAndBuildingItMarksTheHe
     a->pack();  // a rebuild of the table's own index marks the header again
   }
   EXPECT_EQ(headerByte28(dir.file("people.dbf")) & 1, 1);
+}
+
+// Another dBase program deleted a record, packed the table and appended one without the index:
+// the index kept as many entries as the table has records, and each entry after the removed record
+// leads to the record after its own ("LEE" to Moss). A seek lands on the key sought or nowhere:
+// where the handle can write the index, it is written anew from the table and the seek made again
+// (every handle finds each name at its own record from then on); a handle that may not write it
+// raises the damage rather than stand on another record.
+TEST(OtherProgramFiles, ASeekBesideATableAnotherProgramPackedLandsOnTheKeySoughtOrRaisesTheDamage) {
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "a handle that only reads" : "a handle that writes");
+    test::ScratchFolder dir;
+    {
+      WorkArea::create(dir.file("People"), {{"NAME", 'C', 10, 0}});
+      auto a = WorkArea::open(dir.file("People"), "P", {false, false});
+      for (const char* name : {"Adams", "Kent", "Lee", "Moss", "Zed"}) {
+        ASSERT_TRUE(a->appendBlank());
+        a->put("NAME", Value(std::string(name)));
+      }
+      indexOn(*a, "Upper(NAME)", "Name");
+    }
+    int status = -1;
+    const std::string packed = test::runCommand(
+        "/usr/bin/python3 -c \"import dbf,sys; t=dbf.Table(sys.argv[1]); t.open(dbf.READ_WRITE); "
+        "[dbf.delete(r) for r in t if r.name.strip() == 'Kent']; t.pack(); t.append(('Nash',)); "
+        "print(len(t)); t.close()\" " + dir.file("People.DBF").string() + " 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << packed;
+    ASSERT_EQ(packed, "5\n");
+    const std::string indexBefore = test::ScratchFolder::read(dir.file("People.CDX"));
+
+    auto a = WorkArea::open(dir.file("People"), "P", {true, readOnly});
+    a->setOrder("Name");
+    if (readOnly) {
+      EXPECT_THROW(a->seek(Value("LEE")), idx::CorruptIndexError);
+      EXPECT_TRUE(test::ScratchFolder::read(dir.file("People.CDX")) == indexBefore) << "the index was written";
+      continue;
+    }
+    ASSERT_TRUE(a->seek(Value("LEE")));
+    EXPECT_EQ(a->get("NAME").text().substr(0, 3), "Lee");
+    EXPECT_TRUE(test::ScratchFolder::read(dir.file("People.CDX")) != indexBefore) << "the index was not written anew";
+    auto reader = WorkArea::open(dir.file("People"), "R", {true, true});
+    reader->setOrder("Name");
+    for (const char* name : {"Adams", "Lee", "Moss", "Nash", "Zed"}) {
+      ASSERT_TRUE(reader->seek(Value(Upper(name)))) << name;
+      EXPECT_EQ(RTrim(reader->get("NAME").text()), name);
+    }
+    EXPECT_FALSE(reader->seek(Value("KENT")));
+  }
 }
 
 TEST(OtherProgramFiles, AChangeItsIndexRefusesLeavesTheRecordAsItWas) {

@@ -1,0 +1,156 @@
+// Look-ups by key in an office of 50,000 or 200,000 clients with 1,000,000 day records: the
+// type-ahead of a client name field landing on a client, a client sought by its code, a day
+// sought by person and date. Each is the program's own call, which checks that the record the
+// index leads to carries the key. Warm: the office open, one look-up per iteration. Cold: the
+// first 1,000 look-ups of each kind on a fresh copy of the files just opened.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "clients/client_rows.h"
+#include "core/date.h"
+#include "core/xstring.h"
+#include "data/lookups.h"
+#include "data/table_defs.h"
+#include "data/table_seek.h"
+#include "platform/os/start_heap.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/work_area.h"
+#include "../support/client_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vt::tables::Value;
+using vt::tables::WorkArea;
+
+constexpr int kDays = 1000000;
+constexpr int kPeople = 40;
+constexpr int kColdLookUps = 1000;
+
+std::string person(int i) { return vt::PadR("P" + std::to_string(i % kPeople), 8, '0'); }
+std::string day(int i) { return vt::DTOS(vt::Date::fromYmd(2000, 1, 1).addDays(i / kPeople)); }
+
+// The day table of the office, with the program's tags, built once per machine.
+fs::path dayTable() {
+  const fs::path folder = fs::temp_directory_path() / "vt-keyed-lookup-days-v1";
+  const fs::path table = folder / "VTLData.DBF";
+  if (fs::exists(folder / "complete")) return table;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  WorkArea::create(table, vt::scheduleFields());
+  auto area = WorkArea::open(table, "Schedule", {false, false});
+  for (int i = 0; i < kDays; ++i) {
+    area->appendBlank();
+    area->put("AcctID", Value(person(i)));
+    area->put("ApptDate", Value(day(i)));
+  }
+  std::vector<vt::tables::TagRequest> tags;
+  for (const vt::TagSpec& t : vt::scheduleTags()) tags.push_back({t.name, t.key, t.condition, t.unique});
+  vt::tables::indexOn(*area, tags);
+  if (std::FILE* done = std::fopen((folder / "complete").c_str(), "w")) std::fclose(done);
+  return table;
+}
+
+fs::path clientTable(int clients) {
+  return vt::bench::officeClientTable("vt-keyed-lookup-clients-" + std::to_string(clients), false, clients);
+}
+
+// The name client i carries in the name tag's key, as a type-ahead types it.
+std::string typedName(int i) {
+  static const char* kLastNames[] = {"SMITH", "JOHNSON", "WILLIAMS", "BROWN", "JONES", "GARCIA", "MILLER", "DAVIS",
+                                     "RODRIGUEZ", "MARTINEZ", "HERNANDEZ", "LOPEZ", "GONZALEZ", "WILSON", "ANDERSON"};
+  return std::string(kLastNames[(i / 14) % 15]) + std::to_string(i / 210) + ", ";
+}
+std::string codeOf(int i) {
+  char id[16];
+  std::snprintf(id, sizeof id, "C%07d", i);
+  return id;
+}
+
+struct Office {
+  std::unique_ptr<WorkArea> clients;
+  std::unique_ptr<WorkArea> days;
+  Office(const fs::path& clientFile, const fs::path& dayFile) {
+    clients = WorkArea::open(clientFile, "Clients", {true, false});
+    clients->setDeletedHidden(true);
+    days = WorkArea::open(dayFile, "Schedule", {true, false});
+  }
+};
+
+Office& warmOffice(int clients) {
+  static std::map<int, std::unique_ptr<Office>> offices;
+  auto& o = offices[clients];
+  if (!o) o = std::make_unique<Office>(clientTable(clients), dayTable());
+  return *o;
+}
+
+bool typeAheadHit(Office& o, int i) {
+  o.clients->setOrder("Name");
+  return vt::seekNameBesideTheIndex(*o.clients, typedName(i));
+}
+bool clientByCode(Office& o, int i) { return vt::seekClient(*o.clients, codeOf(i)); }
+bool dayByKey(Office& o, int i) {
+  return vt::seekOnTag(*o.days, "ByAcct", person(i) + day(i), {"AcctID", "ApptDate"});
+}
+
+template <bool (*LookUp)(Office&, int)>
+void warm(benchmark::State& state, int span) {
+  Office& o = warmOffice(int(state.range(0)));
+  std::mt19937 rng(7);
+  for (auto _ : state)
+    if (!LookUp(o, int(rng() % unsigned(span)))) state.SkipWithError("not found");
+}
+
+void BM_TypeAheadHit(benchmark::State& state) { warm<typeAheadHit>(state, int(state.range(0))); }
+void BM_ClientByCode(benchmark::State& state) { warm<clientByCode>(state, int(state.range(0))); }
+void BM_DayByKey(benchmark::State& state) { warm<dayByKey>(state, kDays); }
+BENCHMARK(BM_TypeAheadHit)->Arg(50000)->Arg(200000)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClientByCode)->Arg(50000)->Arg(200000)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DayByKey)->Arg(50000)->Arg(200000)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A fresh copy of the office's files, opened; the first look-ups of each kind are timed.
+void BM_ColdFirstLookUps(benchmark::State& state) {
+  const int clients = int(state.range(0));
+  const fs::path clientFile = clientTable(clients);
+  const fs::path dayFile = dayTable();
+  const fs::path copy = fs::temp_directory_path() / ("vt-keyed-lookup-cold-" + std::to_string(::getpid()));
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    for (const fs::path& table : {clientFile, dayFile})
+      for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
+        const fs::path file = fs::path(table).replace_extension(ext);
+        if (fs::exists(file)) fs::copy_file(file, copy / file.filename());
+      }
+    Office o(copy / clientFile.filename(), copy / dayFile.filename());
+    std::mt19937 rng(unsigned(11 + run++));
+    state.ResumeTiming();
+    for (int n = 0; n < kColdLookUps; ++n) {
+      const int c = int(rng() % unsigned(clients));
+      const int d = int(rng() % unsigned(kDays));
+      if (!typeAheadHit(o, c) || !clientByCode(o, c) || !dayByKey(o, d)) state.SkipWithError("not found");
+    }
+  }
+  fs::remove_all(copy);
+}
+BENCHMARK(BM_ColdFirstLookUps)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vt::prepareStartHeap();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
