@@ -132,7 +132,7 @@ struct RefusedBooking : ::testing::Test {
     std::vector<std::string> behindTheNotice;
     const auto record = commonServices().alertBox;
     commonServices().alertBox = [&](const AlertRequest& r) {
-      if (r.text == damagedMemoText("VTLData.FPT")) behindTheNotice.push_back(shape(damaged));
+      if (r.text.find("|Cannot Be Read and Was Not Changed.|") != std::string::npos) behindTheNotice.push_back(shape(damaged));
       record(r);
     };
     editors.clear();

@@ -17,6 +17,7 @@
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
+#include "data/day_reading.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
 #include "platform/gui/colors.h"
@@ -153,7 +154,11 @@ bool AppointmentEditor::alreadyScheduled(const std::string& code) {
   if (!schedule) return false;
   ScheduleDayScan days(*schedule);
   const Date today = appointmentEditorHooks().today ? appointmentEditorHooks().today() : Date::today();
+  // A day ahead that cannot be read blocks nothing and is named in no question: the booking is
+  // decided by the day being booked, which its own store reads.
+  DayReading passingUnreadable;
   const ScheduledHit hit = findScheduled(days, code, today, settings().nSearch_Days);
+  passingUnreadable.take();
   if (!hit.found) return false;
   std::optional<ClientNotes> client = readClientNotes(*req_.clients, code);
   const std::string text = alreadyScheduledText(client ? client->name : session_.aClientData.name, hit.date,

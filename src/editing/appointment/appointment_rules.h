@@ -6,6 +6,7 @@
 
 #include "app/settings.h"
 #include "core/date.h"
+#include "data/day_scan.h"
 #include "views/common/schedule_column.h"
 
 #include <cstdint>
@@ -167,12 +168,8 @@ struct ScheduledHit {
   Date date;
   std::string personCode;
 };
-class DayScan {
- public:
-  virtual ~DayScan() = default;
-  // Visits the stored days from `from` on in date order until fn answers false.
-  virtual void daysFrom(Date from, const std::function<bool(Date, std::string_view person, std::string_view text)>& fn) = 0;
-};
+// A day whose text cannot be read is passed (data/day_scan.h): it books nothing the look can see,
+// and the booking is decided by the day being booked.
 ScheduledHit findScheduled(DayScan& days, std::string_view code, Date today, int searchDays);
 // "John Smith|already has an appointment on|Tuesday, 12/15/2026 with|Ann Lee"
 std::string alreadyScheduledText(std::string_view clientName, Date date, std::string_view personName);

@@ -1,7 +1,6 @@
 #include "editing/appointment/appointment_tables.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -123,46 +122,6 @@ bool clientAlertSet(WorkArea& clients, std::string_view code) {
   if (!hasAlertFields(clients) || !seekClient(clients, code)) return false;
   const Value v = clients.get("Alert");
   return v.isLogical() && v.logical();
-}
-
-ScheduleDayScan::ScheduleDayScan(WorkArea& schedule) : schedule_(schedule) {}
-
-void ScheduleDayScan::daysFrom(Date from, const std::function<bool(Date, std::string_view, std::string_view)>& fn) {
-  const std::string first = DTOS(from);
-  // The days visited on the index before it was found damaged, which the reading of the table
-  // passes over.
-  std::unordered_set<uint32_t> visited;
-  try {
-    if (!schedule_.indexesAside()) {
-      schedule_.setOrder("ByDate");
-      schedule_.seek(Value(first), true);
-      while (!schedule_.eof()) {
-        const Date d = STOD(text(schedule_, "ApptDate"));
-        visited.insert(schedule_.recNo());
-        if (!fn(d, Trim(text(schedule_, "AcctID")), text(schedule_, "Schedule"))) break;
-        schedule_.skip();
-      }
-      schedule_.setOrder("ByAcct");
-      return;
-    }
-  } catch (const tables::TableError& e) {
-    // An index damaged under the running station: the days are read without it from now on.
-    if (!isDamagedIndex(e)) throw;
-    setDamagedIndexAside(schedule_, e);
-  }
-  // Without the index the records are read in the table's own order and visited in the date
-  // order's (date, person, record), as the walk on the index would have met them.
-  schedule_.setOrder(0);
-  std::vector<std::pair<std::string, uint32_t>> dated;
-  for (schedule_.goTop(); !schedule_.eof(); schedule_.skip()) {
-    std::string key = text(schedule_, "ApptDate") + text(schedule_, "AcctID");
-    if (key >= first && !visited.contains(schedule_.recNo())) dated.emplace_back(std::move(key), schedule_.recNo());
-  }
-  std::sort(dated.begin(), dated.end());
-  for (const auto& [key, record] : dated) {
-    schedule_.goTo(record);
-    if (!fn(STOD(key.substr(0, 8)), Trim(text(schedule_, "AcctID")), text(schedule_, "Schedule"))) break;
-  }
 }
 
 std::optional<ClientNotes> readClientNotes(WorkArea& clients, std::string_view code) {

@@ -62,18 +62,6 @@ bool hasAlertFields(const tables::WorkArea& clients);
 // The client's alert flag, the client sought by its code.
 bool clientAlertSet(tables::WorkArea& clients, std::string_view code);
 
-// The stored days of the schedule table in date order (its `ByDate` tag); the controlling order is
-// `ByAcct` again afterwards. An index found damaged is set aside (data/table_trouble.h) and the days
-// are then found by reading the table, in the same order.
-class ScheduleDayScan : public DayScan {
- public:
-  explicit ScheduleDayScan(tables::WorkArea& schedule);
-  void daysFrom(Date from, const std::function<bool(Date, std::string_view, std::string_view)>& fn) override;
-
- private:
-  tables::WorkArea& schedule_;
-};
-
 // The client notes as the notes editor changes them: {Comments, Alert}; written under a record
 // lock of one try. False (nothing written) when the record is locked elsewhere or the client is
 // not on file.

@@ -79,6 +79,9 @@ class SequentialScan final : public RecordContext {
   // shrank under its mapping meanwhile).
   bool intact() const { return !memos_ || memos_->intact(); }
 
+  // The table the pass reads.
+  const std::filesystem::path& path() const { return table_.path(); }
+
   int fieldIndex(std::string_view name) const override { return table_.fieldIndex(name); }
   Value fieldValue(int index) const override;
   bool isDeleted() const override { return record()[0] == '*'; }

@@ -1,6 +1,7 @@
 #include "views/common/schedule_scan.h"
 
 #include "core/xstring.h"
+#include "data/day_scan.h"
 #include "data/lookups.h"
 #include "platform/tables/field_text.h"
 #include "platform/tables/work_area.h"
@@ -17,19 +18,16 @@ long scanAppointments(tables::WorkArea& schedule, tables::WorkArea& clients, Dat
                       const std::function<void(const FoundAppointment&)>& fn, long* notOnFile) {
   long count = 0;
   if (notOnFile) *notOnFile = 0;
-  // The days are walked in one go, and the clients of their entries are looked up in one go too:
-  // on a share read with pread, what the look-ups read of the client table serves the next ones.
-  const tables::WorkArea::WalkScope inOneGo(schedule);
+  // The clients of the entries are looked up in one go, as the days are walked: on a share read
+  // with pread, what the look-ups read of the client table serves the next ones.
   const tables::WorkArea::WalkScope lookUpsInOneGo(clients);
-  schedule.seek(tables::Value(DTOS(start)), true);
-  for (; !schedule.eof(); schedule.skip()) {
-    const Date day = dayOf(schedule);
-    if (day > end) break;
-    if (day.isEmpty()) continue;  // a retired record's key
+  ScheduleDayScan days(schedule);
+  days.daysFrom(start, [&](Date day, std::string_view person, std::string_view text) {
+    if (day > end) return false;
     FoundAppointment found;
     found.date = day;
-    found.personCode = Trim(tables::fieldText(schedule, "AcctID"));
-    const dayrec::DayRecord record = dayrec::parseDayRecord(tables::fieldText(schedule, "Schedule"));
+    found.personCode = std::string(person);
+    const dayrec::DayRecord record = dayrec::parseDayRecord(text);
     found.locationPosition =
         record.hasLocation ? LOCATIONITEM(double(record.locationCode), 0) : LOCATIONDEFAULT(found.personCode);
     for (const dayrec::DayEntry& entry : record.entries) {
@@ -42,7 +40,8 @@ long scanAppointments(tables::WorkArea& schedule, tables::WorkArea& clients, Dat
       fn(found);
       ++count;
     }
-  }
+    return true;
+  });
   return count;
 }
 

@@ -22,12 +22,13 @@ struct FoundAppointment {
   const dayrec::DayEntry* entry = nullptr;
 };
 
-// Positions `schedule` (controlling order `ByDate`) on the first day on or after `start` and
-// calls `fn` for each client appointment up to `end`, with `clients` standing on its client (an
+// Walks the days of `schedule` in date order (data/day_scan.h) from the first day on or after
+// `start` and calls `fn` for each client appointment up to `end`, with `clients` standing on its client (an
 // entry whose client is not in the table gives no call). Tasks, breaks, the lock and entries
 // without key are passed over. A day without location token takes the person's default
 // location. Returns the number of calls; `notOnFile`, when given, counts the entries passed over
-// because their client is not in the table (removed, as by an Overwrite import).
+// because their client is not in the table (removed, as by an Overwrite import). A day whose text
+// cannot be read is passed and noted in the reading under way (data/day_reading.h).
 long scanAppointments(tables::WorkArea& schedule, tables::WorkArea& clients, Date start, Date end,
                       const std::function<void(const FoundAppointment&)>& fn, long* notOnFile = nullptr);
 

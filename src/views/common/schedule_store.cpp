@@ -6,6 +6,7 @@
 #include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
 #include "views/common/day_run.h"
+#include "data/day_reading.h"
 #include "data/table_seek.h"
 #include "data/table_trouble.h"
 
@@ -104,7 +105,14 @@ bool ScheduleStore::SCHEDULERECORDLOCKED() {
 
 StoreOutcome ScheduleStore::writeLocked(std::string_view text, const std::string* expectedVersion,
                                        const std::function<bool()>* handOn) {
-  if (expectedVersion && memoText(schedule_.get("Schedule")) != *expectedVersion) return StoreOutcome::Stale;
+  if (expectedVersion) {
+    // The day as it stands under the lock. One whose text cannot be read for good is not written
+    // over: what it books is not known, and Repair Databases leaves it out.
+    DayReading reading;
+    const std::optional<std::string> stored = dayText(schedule_);
+    if (!stored) return unreadable(reading);
+    if (*stored != *expectedVersion) return StoreOutcome::Stale;
+  }
   if (handOn && !(*handOn)()) return StoreOutcome::Withheld;
   schedule_.put("Schedule", Value(text));
   return StoreOutcome::Stored;
@@ -208,6 +216,13 @@ StoreOutcome ScheduleStore::refused(const tables::TableError& refusal) {
   if (refusal.held().over != tables::HeldLock::Over::File) return StoreOutcome::Locked;
   if (!DayRun::takesHeld(refusal)) hooks_.alert(saveTroubleText(refusal));
   return StoreOutcome::Held;
+}
+
+StoreOutcome ScheduleStore::unreadable(DayReading& reading) {
+  // An action that reads many days tells this one with the others it passed (the reading hands it
+  // on); otherwise the store tells it.
+  if (!reading.within()) hooks_.alert(unreadableDaysText(reading.take(), "Not Changed"));
+  return StoreOutcome::NoRecord;
 }
 
 void ScheduleStore::retireTaken() noexcept {

@@ -30,6 +30,8 @@ class WorkArea;
 
 namespace vt {
 
+class DayReading;
+
 struct StoreHooks : TryHooks {
   // The alert that no record could be made for a new day, or that the memo file is damaged.
   std::function<void(const std::string& text)> alert;
@@ -63,8 +65,10 @@ class ScheduleStore : public DayStore {
   // UPDATESCHEDULE: stores the text as the person's day record for the date. With an expected
   // version (the whole text the caller read) only while the stored day is still that text; with
   // mustExist only into an existing record (Stale when there is none). A damaged memo file stores
-  // nothing: the user is told which file and how to mend it (NoRecord). The day's own record held
-  // at another station through every try is Locked; a lock over a whole file held so (the table's
+  // nothing: the user is told which file and how to mend it (NoRecord). So does a stored day whose
+  // text cannot be read for good, where it was to be compared with the expected version: the day
+  // is named, to the user or to the reading under way (data/day_reading.h), which tells it. The
+  // day's own record held at another station through every try is Locked; a lock over a whole file held so (the table's
   // for a new day or under the record's, the memo file's allocation, the index file's), by a
   // station stopped in the middle of a save, is Held, and the user is told which file and that
   // waking or restarting that station is the cure.
@@ -96,6 +100,9 @@ class ScheduleStore : public DayStore {
                          const std::string* expectedVersion, bool mustExist, const std::function<bool()>* handOn);
   StoreOutcome writeLocked(std::string_view text, const std::string* expectedVersion,
                            const std::function<bool()>* handOn = nullptr);
+  // A day whose text cannot be read for good, met where its stored version was to be compared:
+  // nothing is written (NoRecord), and the day is told, by the store or by the action reading it.
+  StoreOutcome unreadable(DayReading& reading);
   // Retires the record just taken for a new day whose write failed; never throws.
   void retireTaken() noexcept;
   // What a lock refused through every try comes to: the day's own record is Locked; a lock over a

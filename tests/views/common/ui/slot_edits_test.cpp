@@ -19,6 +19,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "damaged_memo.h"
+#include "data/day_reading.h"
 #include "platform/os/sound_output.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -363,7 +364,7 @@ TEST_F(SlotEditsTest, AnEditRefusedOnADayThatCannotBeReadLeavesTheRowsAsLastRead
   const bool editorSaves = true;
   fakeEditor("EDITAPPOINTMENT", "DOEJ0001", editors, editorSaves);
   const std::string mondayText = day("45000.10", entry(3, "SMTH0001", 40) + entry(10, "%Task010", 20));
-  const std::string damagedText = "alert: " + damagedMemoText(folder.file("VTLData.FPT"));
+  const std::string damagedText = "alert: " + unreadableDaysText({{"SMITH000", monday(), ""}}, "Not Changed");
   struct Case {
     const char* what;
     bool damaged;  // Monday's text damaged (else the store fails)
@@ -1001,7 +1002,7 @@ TEST_F(SlotEditsTest, AGroupTaskTellsADamagedMembersDayOnlyOnceEveryMemberIsStor
   damageMemoOf(*table, table->recNo(), "Schedule");
   events.clear();
   INSERTGROUPTASK(group.cells[0], group.cells);
-  const std::string damaged = "told: " + damagedMemoText(folder.file("VTLData.FPT"));
+  const std::string damaged = "told: " + unreadableDaysText({{"MEMBER02", monday(), ""}}, "Not Changed");
   EXPECT_EQ(told(), V{damaged});
   EXPECT_EQ(events, (V{"store 12/14/26", "store 12/14/26", "store 12/14/26", "store 12/14/26", "store 12/14/26",
                        "redraw", damaged}))
