@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <regex>
 
 #include "app/prefs.h"
 #include "app/quit.h"
@@ -16,6 +17,7 @@
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/background_threads.h"
+#include "damaged_memo.h"
 #include "gui_driver.h"
 #include "mail/mail_recorder.h"
 #include "mail/mail_system.h"
@@ -543,6 +545,47 @@ TEST_F(Maintenance, ACopyBesideRecordsThatCannotBeReadHoldsEveryOtherAndNamesThe
   EXPECT_EQ(clients().get("Comments").text(), "notes of Mary");
   ASSERT_TRUE(clients().seek(tables::Value("SMTH0001")));
   EXPECT_EQ(clients().get("Comments").text(), "");
+}
+
+// The system log is UTF-8 throughout: the archive's name (an accented company and a folder named
+// with a letter beyond the code page) and the memo file's path in the engine's words stand in one
+// line as the file system holds them, beside the program's own text.
+TEST_F(Maintenance, TheSystemLogNamesTheArchiveAndTheMemoFileAsTheFileSystemDoes) {
+  ScratchFolder above;
+  TablesClosedAtEnd closed;
+  s.aPersonList = {{"Dr. M\x81ller", "SMITH", "", 1}};
+  apply();
+  dataTables().closeAll();
+  const fs::path data = above.path() / "B\xC3\xBCro \xC5\x81\xC3\xB3" "d\xC5\xBA";
+  fs::copy(folder.path(), data, fs::copy_options::recursive);
+  std::ofstream(data / "Vantrel.Ini", std::ios::binary) << "[Office]\r\nCompanyName=Caf\x82\r\n";
+  dataFolderAt(data);
+  {
+    auto area = tables::WorkArea::open(data / "VTLData.DBF", "Damaged", tables::OpenOptions{false, false});
+    for (area->goTop(); !area->eof(); area->skip())
+      if (area->get("ApptDate").text() == "20091221" && Trim(area->get("AcctID").text()) == "SMITH")
+        damageMemoOf(*area, area->recNo(), "Schedule");
+  }
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  SYSTEMBACKUP(false);
+  ASSERT_EQ(archives().size(), 1u);
+  const std::string archive = archives()[0];
+  EXPECT_NE(archive.find("Caf\xC3\xA9 - B\xC3\xBCro \xC5\x81\xC3\xB3" "d\xC5\xBA"), std::string::npos) << archive;
+
+  const std::string log = ScratchFolder::read(data / "Vantrel.Log");
+  EXPECT_TRUE(isValidUtf8(log)) << log;
+  const std::string event = "The backup archive \"" + archive + "\" lacks the schedule of Dr. M\xC3\xBCller on 12/21/09, "
+                            "which cannot be read (corrupt memo: " + (data / "VTLData.FPT").string() +
+                            ": memo at block 8 runs past the end): Repair Databases (File, Database Maintenance) leaves "
+                            "that day out\r\n";
+  const size_t at = log.find(event);
+  ASSERT_NE(at, std::string::npos) << log;
+  const size_t lineStart = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+  EXPECT_TRUE(std::regex_match(log.substr(lineStart, at - lineStart),
+                               std::regex(R"(\d\d/\d\d/\d\d @ \d\d:\d\d:\d\d by [^\r\n]*: )")))
+      << log.substr(lineStart, at - lineStart);
+  dataTables().closeAll();
+  dataFolderAt(folder.path());
 }
 
 TEST_F(Maintenance, TheMenusRestoreAsksThenEndsTheProgram) {
