@@ -250,7 +250,10 @@ namespace {
 // Why the domain of a bare address cannot leave as every way out writes it (mail::asciiDomain);
 // empty when it can.
 std::string domainFault(const std::string& address) {
-  const std::string problem = mail::asciiDomain(toUtf8(address.substr(address.rfind('@') + 1))).problem;
+  const std::string_view domain = std::string_view(address).substr(address.rfind('@') + 1);
+  // A domain of ASCII alone goes as written: no conversion to pay for each client of a list.
+  if (std::all_of(domain.begin(), domain.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return {};
+  const std::string problem = mail::asciiDomain(toUtf8(domain)).problem;
   if (problem.empty()) return {};
   return "the domain is no name the domain name system can hold (" + eitherToCodePage(problem) + ")";
 }
