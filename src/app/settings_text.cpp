@@ -8,6 +8,7 @@
 #include <limits>
 #include <system_error>
 
+#include "core/codepage.h"
 #include "core/xstring.h"
 #include "platform/smtp/mail_address.h"
 
@@ -244,15 +245,33 @@ std::string clientMailAddress(std::string_view text) {
   return Lower(address);
 }
 
+namespace {
+
+// Why the domain of a bare address cannot leave as every way out writes it (mail::asciiDomain);
+// empty when it can.
+std::string domainFault(const std::string& address) {
+  const std::string_view domain = std::string_view(address).substr(address.rfind('@') + 1);
+  // A domain of ASCII alone goes as written: no conversion to pay for each client of a list.
+  if (std::all_of(domain.begin(), domain.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return {};
+  const std::string problem = mail::asciiDomain(toUtf8(domain)).problem;
+  if (problem.empty()) return {};
+  return "the domain is no name the domain name system can hold (" + eitherToCodePage(problem) + ")";
+}
+
+}  // namespace
+
 std::optional<std::string> usableMailAddress(std::string_view email) {
   std::string address(email);
-  if (!ISVALIDEMAIL(&address) || !mail::isPlainMailAddress(address)) return std::nullopt;
+  if (!ISVALIDEMAIL(&address) || !mail::isPlainMailAddress(address) || !domainFault(address).empty()) return std::nullopt;
   return address;
 }
 
 std::string mailAddressFault(std::string_view email) {
   std::string address(email);
-  if (ISVALIDEMAIL(&address)) return mail::mailAddressProblem(address);
+  if (ISVALIDEMAIL(&address)) {
+    if (std::string problem = mail::mailAddressProblem(address); !problem.empty()) return problem;
+    return domainFault(address);
+  }
   if (address.empty()) return "there is no address";
   // The address test's own refusals, in its order.
   if (address.find('@') == std::string::npos) return "the address has no \"@\"";

@@ -16,6 +16,7 @@
 #include "app/run_context.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "core/codepage.h"
 #include "core/date.h"
 #include "core/xstring.h"
 #include "platform/tables/file.h"
@@ -69,9 +70,38 @@ bool replaceFileWhole(int folder, const std::string& name, std::string_view byte
   return writeInPlace(out, bytes, mode);
 }
 
+namespace {
+
+// An event's text is the program's (the code page), and a file or folder name in it (a path, the
+// table engine's words naming a file) stands as the file system holds it; to UTF-8 without a loss:
+// each character is read as UTF-8 where its bytes make one of two bytes or more, otherwise as the
+// code page. A text of the code page alone reads so as toUtf8 gives it, unless a box-drawing
+// character or "ß" happens to spell one of UTF-8 with the accented letters after it ("ßüé"),
+// which no name or word of an office holds.
+std::string namesAndTextToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  char32_t ch;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : utf8Sequence(bytes, i, ch);
+    if (length > 1) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      appendUtf8(out, cp437ToUnicode(static_cast<unsigned char>(bytes[i])));
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string systemLogLine(std::string_view text) {
-  const std::string line = Trim(DTOC(Date::today()) + " @ " + currentTimeText() + " by " + runState().cUserName +
-                                ": " + std::string(text));
+  // One encoding for the whole file, whatever a caller's text holds: the archive's name in the
+  // code page beside the memo file's path as the file system gives it become one line of UTF-8.
+  const std::string line = namesAndTextToUtf8(Trim(DTOC(Date::today()) + " @ " + currentTimeText() + " by " +
+                                                   runState().cUserName + ": " + std::string(text)));
   // A control byte of the text (a folder's path may hold a line end) is written as "\xHH": no event
   // text forges a line of its own, or hides what follows it.
   std::string escaped;

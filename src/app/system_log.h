@@ -3,6 +3,9 @@
 // station ("<date> @ <hh:mm:ss> by <User>: <text>", CR LF). Every station appends to the same file,
 // so a writer holds a lock on the whole file while it appends; a station that finds the file
 // locked tries again `Lock_Attempts` times, `Lock_Delay` hundredths apart, with a clink each time.
+// The file is UTF-8 throughout, as every file the program writes for people to read: an event's
+// text is the program's (the code page), converted out of it, and a file or folder name in it (a
+// path, the table engine's words) stays as the file system holds it.
 
 #include <filesystem>
 #include <string>
@@ -16,7 +19,8 @@ namespace vt {
 bool LOGFILEWRITE(std::string_view text);
 
 // The line as written, without its CR LF: date and time of now, the user, the text; trailing
-// blanks removed, and every control byte written as "\xHH" (0D for a carriage return).
+// blanks removed, in UTF-8 (names as they are, the rest out of the code page), and every control
+// byte written as "\xHH" (0D for a carriage return).
 std::string systemLogLine(std::string_view text);
 
 // The time of day as the logs write it, "hh:mm:ss" on the 24-hour clock.

@@ -1,7 +1,8 @@
 #include "maintenance/backup.h"
 
 #include <sys/stat.h>
-#include <sys/xattr.h>
+#include <acl/libacl.h>
+#include <sys/acl.h>
 
 #include <cerrno>
 
@@ -218,55 +219,84 @@ namespace {
 
 constexpr unsigned kRead = 4, kWrite = 2, kSearch = 1;
 
-// Whether a member of `group` who neither owns `file` nor is named in its ACL may do `wanted` (of
-// kRead, kWrite, kSearch) there: as the system decides it for such a member. Without an ACL, the
-// group's bits where the file is of that group, else the others' bits (an owner-only 0700 folder
-// shuts every other member out, whatever its group). With one (system.posix_acl_access), an entry
-// for the group (the owning group's, where the file is of it, or one naming it) that grants it
-// all, within the mask; where no entry is for the group, the others' entry. An ACL that cannot be
-// read or makes no sense grants nothing.
-bool groupMay(const fs::path& file, const struct stat& st, gid_t group, unsigned wanted) {
-  const auto grants = [wanted](unsigned permissions) { return (permissions & wanted) == wanted; };
-  const bool ofGroup = st.st_gid == group;
-  std::string acl(4 + 8 * 16, '\0');
-  ssize_t size = ::getxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size());
-  if (size < 0 && errno == ERANGE) {
-    size = ::getxattr(file.c_str(), "system.posix_acl_access", nullptr, 0);
-    if (size > 0) {
-      acl.resize(size_t(size));
-      size = ::getxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size());
-    }
-  }
-  if (size < 0 && (errno == ENODATA || errno == ENOTSUP || errno == ENOSYS))
-    return grants(ofGroup ? (st.st_mode >> 3) & 7 : st.st_mode & 7);
-  // Version 2, then entries of a tag and permissions (16 bits each) and an id (32 bits), all
-  // little-endian.
-  const auto number = [&acl](size_t at, size_t bytes) {
-    uint32_t value = 0;
-    for (size_t i = bytes; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(acl[at + i]);
-    return value;
-  };
-  if (size < 4 || (size - 4) % 8 != 0 || number(0, 4) != 2) return false;
-  constexpr uint32_t kOwningGroup = 0x04, kNamedGroup = 0x08, kMask = 0x10, kOthers = 0x20;
+// The entries of a file's access ACL that decide what a member of a group may do there (libacl
+// gives a file without an ACL of its own the entries of its mode). False when it cannot be read.
+struct AccessEntries {
   unsigned mask = 7, others = 0;
-  bool forGroup = false, granted = false;
-  for (size_t at = 4; at < size_t(size); at += 8) {
-    const uint32_t tag = number(at, 2), permissions = number(at + 2, 2) & 7, id = number(at + 4, 4);
-    if (tag == kMask) mask = permissions;
-    else if (tag == kOthers) others = permissions;
-    else if ((tag == kOwningGroup && ofGroup) || (tag == kNamedGroup && id == group)) {
-      forGroup = true;
-      granted = granted || grants(permissions);
+  std::vector<unsigned> ownGroup;      // the group's: the owning group's where the file is of it, one naming it
+  std::vector<unsigned> namedUsers;    // a user the ACL names (the owner aside)
+  std::vector<unsigned> namedGroups;   // another group the ACL names
+};
+
+bool readAccessEntries(const fs::path& file, const struct stat& st, gid_t group, AccessEntries& out) {
+  acl_t acl = ::acl_get_file(file.c_str(), ACL_TYPE_ACCESS);
+  if (!acl) {
+    // A file system without ACLs: the mode's bits alone.
+    if (errno != ENOTSUP && errno != ENOSYS) return false;
+    if (st.st_gid == group) out.ownGroup.push_back((st.st_mode >> 3) & 7);
+    out.others = st.st_mode & 7;
+    return true;
+  }
+  bool read = true;
+  acl_entry_t entry;
+  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag;
+    acl_permset_t set;
+    if (::acl_get_tag_type(entry, &tag) != 0 || ::acl_get_permset(entry, &set) != 0) {
+      read = false;
+      break;
+    }
+    const unsigned permissions = (::acl_get_perm(set, ACL_READ) == 1 ? kRead : 0) |
+                                 (::acl_get_perm(set, ACL_WRITE) == 1 ? kWrite : 0) |
+                                 (::acl_get_perm(set, ACL_EXECUTE) == 1 ? kSearch : 0);
+    gid_t named = 0;
+    if (tag == ACL_GROUP) {
+      void* qualifier = ::acl_get_qualifier(entry);
+      if (!qualifier) {
+        read = false;
+        break;
+      }
+      named = *static_cast<gid_t*>(qualifier);
+      ::acl_free(qualifier);
+    }
+    switch (tag) {
+      case ACL_GROUP_OBJ:
+        if (st.st_gid == group) out.ownGroup.push_back(permissions);
+        break;
+      case ACL_GROUP: (named == group ? out.ownGroup : out.namedGroups).push_back(permissions); break;
+      case ACL_USER: out.namedUsers.push_back(permissions); break;
+      case ACL_MASK: out.mask = permissions; break;
+      case ACL_OTHER: out.others = permissions; break;
+      default: break;
     }
   }
-  return forGroup ? granted && grants(mask) : grants(others);
+  ::acl_free(acl);
+  return read;
+}
+
+// Whether a member of `group` may do `wanted` (of kRead, kWrite, kSearch) there, as the system
+// decides it: an entry for the group grants it all, within the mask; where no entry is for the
+// group, the others' entry does. With `everyMember`, also every member the ACL can single out: a
+// user it names (whose own entry alone counts, within the mask), and, where the group's rights are
+// the others', a member of a group it names (whose entry counts then). The owner's entry singles
+// out nobody: an owner may change the mode at will. An ACL that cannot be read grants nothing.
+bool groupMay(const fs::path& file, const struct stat& st, gid_t group, unsigned wanted, bool everyMember) {
+  const auto grants = [wanted](unsigned permissions) { return (permissions & wanted) == wanted; };
+  AccessEntries e;
+  if (!readAccessEntries(file, st, group, e)) return false;
+  const auto withinMask = [&](unsigned permissions) { return grants(permissions & e.mask); };
+  const bool forGroup = !e.ownGroup.empty();
+  if (forGroup ? std::none_of(e.ownGroup.begin(), e.ownGroup.end(), withinMask) : !grants(e.others)) return false;
+  if (!everyMember) return true;
+  if (!std::all_of(e.namedUsers.begin(), e.namedUsers.end(), withinMask)) return false;
+  return forGroup || std::all_of(e.namedGroups.begin(), e.namedGroups.end(), withinMask);
 }
 
 // The same for a file or folder of that group; false for one of another group or not there.
-bool groupsOwnMay(const fs::path& file, gid_t group, unsigned wanted, bool folder) {
+bool groupsOwnMay(const fs::path& file, gid_t group, unsigned wanted, bool folder, bool everyMember) {
   struct stat st {};
   return ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode) == folder && st.st_gid == group &&
-         groupMay(file, st, group, wanted);
+         groupMay(file, st, group, wanted, everyMember);
 }
 
 // Whether every member of `group` reaches `folder`: may search every folder above it.
@@ -276,7 +306,8 @@ bool groupReaches(const fs::path& folder, gid_t group) {
   if (ec) return false;
   for (fs::path above = real.parent_path();; above = above.parent_path()) {
     struct stat st {};
-    if (::stat(above.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !groupMay(above, st, group, kSearch)) return false;
+    if (::stat(above.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !groupMay(above, st, group, kSearch, true))
+      return false;
     if (above == above.parent_path()) return true;
   }
 }
@@ -288,12 +319,14 @@ std::optional<gid_t> archiveReadingGroup(const fs::path& backupFolder, const fs:
   struct stat data {};
   if (::stat(dataFolder.c_str(), &data) != 0) return std::nullopt;
   const gid_t group = data.st_gid;
-  if (!groupsOwnMay(backupFolder, group, kWrite | kSearch, true)) return std::nullopt;
-  // The group reads the data already: it reaches the folder, lists it and reads every file the
-  // archive takes.
-  if (!groupsOwnMay(dataFolder, group, kRead | kSearch, true) || !groupReaches(dataFolder, group)) return std::nullopt;
+  if (!groupsOwnMay(backupFolder, group, kWrite | kSearch, true, false)) return std::nullopt;
+  // Every member reads the data already: reaches the folder, lists it and reads every file the
+  // archive takes. One member an ACL shuts out of any of it (a user named with less, a mask)
+  // would read it all in the archive.
+  if (!groupsOwnMay(dataFolder, group, kRead | kSearch, true, true) || !groupReaches(dataFolder, group))
+    return std::nullopt;
   for (const fs::path& file : archived)
-    if (!groupsOwnMay(file, group, kRead, false)) return std::nullopt;
+    if (!groupsOwnMay(file, group, kRead, false, true)) return std::nullopt;
   return group;
 }
 

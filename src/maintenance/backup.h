@@ -57,9 +57,11 @@ bool anotherOffice(const BackupOffice& held, const BackupOffice& here);
 // of that group and the group may read and search it, and every file archived is of that group
 // and the group may read it) and the backup folder is of that group and the group may write it
 // (the office's shared backup folder, set-group-id as the README sets it up). What the group may
-// do is what the system lets a member do, an ACL's mask and entries for the group included. None
-// anywhere else: the archive is then its maker's alone, so that it opens nothing to the group
-// that the data folder keeps from it.
+// do is what the system lets a member do, an ACL's mask and entries for the group included, and it
+// must be what every member may do: an ACL that names a user (or, where the group's rights are the
+// others', another group) with less keeps the archive from the group. None anywhere else: the
+// archive is then its maker's alone, so that it opens nothing to a member that the data folder
+// keeps from them.
 std::optional<gid_t> archiveReadingGroup(const std::filesystem::path& backupFolder,
                                          const std::filesystem::path& dataFolder,
                                          const std::vector<std::filesystem::path>& archived);

@@ -266,7 +266,8 @@ void SYSTEMBACKUP(bool lAtQuit) {
       if (!outcome.userText.empty()) ALERTBOX(box.get(), outcome.userText);
     } else {
       const std::string name = outcome.archive.filename().string();
-      incomplete = toldIncomplete("The backup archive \"" + shownPath(name) + "\"",
+      // The log names the archive as the file system does; the notice in the program's letters.
+      incomplete = toldIncomplete("The backup archive \"" + name + "\"",
                                   "The Archive Was Made:|" + boxLiteral(shownPath(name)), outcome.incomplete);
       // The local copy is made of the same records a moment later: the archive's notice names
       // what both lack, the log each.

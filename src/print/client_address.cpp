@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QUrl>
 #include <QWidget>
 
 #include "app/services.h"
@@ -44,10 +43,7 @@ std::string clientAddressBlock(const ClientRecord& c, const Settings& s) {
   return block + Trim(c.city) + ", " + Trim(c.state) + " " + zip + kCRLF;
 }
 
-std::string clientMailLink(const std::string& address) {
-  const QByteArray encoded = QUrl::toPercentEncoding(toQt(AllTrim(address)), "@");
-  return "mailto:" + encoded.toStdString();
-}
+std::string clientMailLink(const std::string& address, std::string* refusal) { return mailLink(address, {}, refusal); }
 
 std::string noEMailText(const ClientRecord& c) {
   return "No E-Mail Address on File for|" + boxLiteral(fullName(c)) + "!";
@@ -71,7 +67,10 @@ void SENDCLIENTMAIL(std::string_view key, QWidget* owner) {
   }
   // The opener's verdict is waited for: with no mail program set up the user is told, and gets
   // the address to copy, instead of seeing nothing happen.
-  if (mapi::openMailLink(clientMailLink(c->email)) != mapi::kSuccess) noMailProgramNotice()(owner, AllTrim(c->email));
+  std::string refusal;
+  const std::string link = clientMailLink(c->email, &refusal);
+  if (link.empty()) ALERTBOX(owner, refusal);
+  else if (mapi::openMailLink(link) != mapi::kSuccess) noMailProgramNotice()(owner, AllTrim(c->email));
 }
 
 }  // namespace vt

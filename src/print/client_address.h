@@ -18,8 +18,9 @@ std::string clientAddressBlock(const ClientRecord& c, const Settings& s);
 
 // The link that opens a new message to `address` (trimmed): "mailto:" and the address
 // percent-encoded, so that "?", "&", "#", "%" or a line break in the stored address cannot add
-// fields, headers or attachments to the message.
-std::string clientMailLink(const std::string& address);
+// fields, headers or attachments to the message; its domain as the program's own mail writes it
+// (mailLink). Empty where the domain cannot be written so, `refusal` then the notice saying why.
+std::string clientMailLink(const std::string& address, std::string* refusal = nullptr);
 
 // The alert of a client without a usable e-mail address.
 std::string noEMailText(const ClientRecord& c);

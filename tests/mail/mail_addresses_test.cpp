@@ -67,6 +67,10 @@ TEST_F(MailAddresses, EachAddressReachesTheServerAsWrittenOrIsRefusedBeforeItIsS
        "chefin@xn--caf-pea-dya9e.example", ""},
       {"backup, accented mailbox", true, "b\xC3\xBCro@caf\xC3\xA9-pe\xC3\xB1" "a.example", false, {}, "",
        "\"b\x81ro@caf\x82-pe\xA4" "a.example\"" + kNoSmtpUtf8},
+      // A domain the name system cannot hold goes nowhere: not to a domain made of it by guess.
+      {"backup, a domain refused", true, "chefin@caf\xC2\xBD.example", false, {}, "",
+       "the domain of \"chefin@caf\xAB.example\" is no name the domain name system can hold (string contains a "
+       "disallowed character); correct the address"},
       {"reminder, accented domain", false, "ines@z\x81rich.example", false, {}, "ines@xn--zrich-kva.example", ""},
       {"reminder, accented mailbox, SMTPUTF8", false, "j\x81rgen.nyberg@kunde.example", true, {},
        "j\xC3\xBCrgen.nyberg@kunde.example", ""},

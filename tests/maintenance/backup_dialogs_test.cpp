@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <regex>
 
 #include "app/prefs.h"
 #include "app/quit.h"
@@ -16,6 +17,7 @@
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/background_threads.h"
+#include "damaged_memo.h"
 #include "gui_driver.h"
 #include "mail/mail_recorder.h"
 #include "mail/mail_system.h"
@@ -545,6 +547,47 @@ TEST_F(Maintenance, ACopyBesideRecordsThatCannotBeReadHoldsEveryOtherAndNamesThe
   EXPECT_EQ(clients().get("Comments").text(), "");
 }
 
+// The system log is UTF-8 throughout: the archive's name (an accented company and a folder named
+// with a letter beyond the code page) and the memo file's path in the engine's words stand in one
+// line as the file system holds them, beside the program's own text.
+TEST_F(Maintenance, TheSystemLogNamesTheArchiveAndTheMemoFileAsTheFileSystemDoes) {
+  ScratchFolder above;
+  TablesClosedAtEnd closed;
+  s.aPersonList = {{"Dr. M\x81ller", "SMITH", "", 1}};
+  apply();
+  dataTables().closeAll();
+  const fs::path data = above.path() / "B\xC3\xBCro \xC5\x81\xC3\xB3" "d\xC5\xBA";
+  fs::copy(folder.path(), data, fs::copy_options::recursive);
+  std::ofstream(data / "Vantrel.Ini", std::ios::binary) << "[Office]\r\nCompanyName=Caf\x82\r\n";
+  dataFolderAt(data);
+  {
+    auto area = tables::WorkArea::open(data / "VTLData.DBF", "Damaged", tables::OpenOptions{false, false});
+    for (area->goTop(); !area->eof(); area->skip())
+      if (area->get("ApptDate").text() == "20091221" && Trim(area->get("AcctID").text()) == "SMITH")
+        damageMemoOf(*area, area->recNo(), "Schedule");
+  }
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  SYSTEMBACKUP(false);
+  ASSERT_EQ(archives().size(), 1u);
+  const std::string archive = archives()[0];
+  EXPECT_NE(archive.find("Caf\xC3\xA9 - B\xC3\xBCro \xC5\x81\xC3\xB3" "d\xC5\xBA"), std::string::npos) << archive;
+
+  const std::string log = ScratchFolder::read(data / "Vantrel.Log");
+  EXPECT_TRUE(isValidUtf8(log)) << log;
+  const std::string event = "The backup archive \"" + archive + "\" lacks the schedule of Dr. M\xC3\xBCller on 12/21/09, "
+                            "which cannot be read (corrupt memo: " + (data / "VTLData.FPT").string() +
+                            ": memo at block 8 runs past the end): Repair Databases (File, Database Maintenance) leaves "
+                            "that day out\r\n";
+  const size_t at = log.find(event);
+  ASSERT_NE(at, std::string::npos) << log;
+  const size_t lineStart = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+  EXPECT_TRUE(std::regex_match(log.substr(lineStart, at - lineStart),
+                               std::regex(R"(\d\d/\d\d/\d\d @ \d\d:\d\d:\d\d by [^\r\n]*: )")))
+      << log.substr(lineStart, at - lineStart);
+  dataTables().closeAll();
+  dataFolderAt(folder.path());
+}
+
 TEST_F(Maintenance, TheMenusRestoreAsksThenEndsTheProgram) {
   s.SuppressBackup = false;
   apply();
@@ -990,7 +1033,10 @@ TEST_F(SharedBackupFolder, TheGroupReadsAndRestoresAnArchiveOfItsSharedFolderOnl
 // the group may not search (a home of the administrator's alone, 0700; a folder whose ACL names the
 // group without search) or one whose ACL shuts the group out, the archive is its maker's alone, and
 // an account of the office's group reads nothing of it. A folder above that the group searches,
-// through its own bits, the others' or its ACL, keeps it the group's.
+// through its own bits, the others' or its ACL, keeps it the group's. So does an ACL that names a
+// member who reads, or another group, while the group's own entry lets every member read; one that
+// names a member with less (the folder or a table shut to them) keeps the archive from that
+// member, who would read every client and the mail password in it.
 TEST_F(SharedBackupFolder, TheGroupReadsAnArchiveOnlyWhereItReadsTheDataAlready) {
   const struct {
     const char* what;
@@ -1002,6 +1048,7 @@ TEST_F(SharedBackupFolder, TheGroupReadsAnArchiveOnlyWhereItReadsTheDataAlready)
     gid_t aboveGroup;
     const char* aboveAcl;
     const char* archive;     // its mode, and whether the second administrator opens it
+    const char* clientsAcl = nullptr;  // entries setfacl gives Clients.DBF
   } cases[] = {
       {"open to the group", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0, 0, nullptr, "640 read"},
       {"closed to the group", kOfficeGroup, 02700, 0600, nullptr, nullptr, 0, 0, nullptr, "600 refused"},
@@ -1021,6 +1068,17 @@ TEST_F(SharedBackupFolder, TheGroupReadsAnArchiveOnlyWhereItReadsTheDataAlready)
        "640 read"},
       {"below a home whose ACL lets the group search it", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0700,
        kFirstAdministrator, "g:4300:--x", "640 read"},
+      {"its ACL shutting one member out", kOfficeGroup, 02770, 0660, nullptr, "u:4302:---", 0, 0, nullptr,
+       "600 refused"},
+      {"its clients' ACL shutting one member out", kOfficeGroup, 02770, 0660, nullptr, nullptr, 0, 0, nullptr,
+       "600 refused", "u:4302:---"},
+      {"its ACL naming a member who reads", kOfficeGroup, 02770, 0660, nullptr, "u:4302:r-x", 0, 0, nullptr, "640 read"},
+      {"its ACL naming another group without read", kOfficeGroup, 02770, 0660, nullptr, "g:4310:---", 0, 0, nullptr,
+       "640 read"},
+      {"its ACL's mask keeping the group from listing it", kOfficeGroup, 02770, 0660, nullptr, "m::--x", 0, 0, nullptr,
+       "600 refused"},
+      {"below a folder others search whose ACL names a group without search", kOfficeGroup, 02770, 0660, nullptr,
+       nullptr, 0701, kAnotherGroup, "g:4311:r--", "600 refused"},
   };
   const auto setfacl = [](const char* entries, const fs::path& where) {
     int status = -1;
@@ -1041,12 +1099,14 @@ TEST_F(SharedBackupFolder, TheGroupReadsAnArchiveOnlyWhereItReadsTheDataAlready)
       if (e.is_regular_file())
         give(e.path(), kFirstAdministrator, c.group, c.closedFile && e.path().filename() == c.closedFile ? 0600 : c.fileMode);
     if (c.folderAcl) setfacl(c.folderAcl, data);
+    if (c.clientsAcl) setfacl(c.clientsAcl, data / "Clients.DBF");
     if (c.aboveMode != 0) give(above.path(), kFirstAdministrator, c.aboveGroup, c.aboveMode);
     if (c.aboveAcl) setfacl(c.aboveAcl, above.path());
     ScratchFolder shared;
     give(shared.path(), 0, kOfficeGroup, 02770);
     const fs::path archive = menuBackupBy(kFirstAdministrator, shared.path());
     if (c.folderAcl) runCommand("setfacl -b " + shellWord(data));
+    if (c.clientsAcl) runCommand("setfacl -b " + shellWord(data / "Clients.DBF"));
     dataFolderAt(folder.path());
     ASSERT_TRUE(fs::exists(archive)) << archive;
     const std::string read = asAccount(kSecondAdministrator, kOfficeGroup, [&] {

@@ -62,6 +62,8 @@ TEST(ClientAddress, MailLinks) {
   EXPECT_EQ(clientMailLink("a@b.c?attach=/etc/passwd"), "mailto:a@b.c%3Fattach%3D%2Fetc%2Fpasswd");
   EXPECT_EQ(clientMailLink("a@b.c&cc=x#y%z"), "mailto:a@b.c%26cc%3Dx%23y%25z");
   EXPECT_EQ(clientMailLink("a@b.c\r\nBcc: x@y"), "mailto:a@b.c%0D%0ABcc%3A%20x@y");
+  // The domain a mail server would be given, the mailbox as written (in UTF-8).
+  EXPECT_EQ(clientMailLink("J\x81rgen@Z\x9ARICH.example"), "mailto:J%C3%BCrgen@xn--zrich-kva.example");
 }
 
 class ClientHandOff : public test::PrintFixture {
@@ -79,6 +81,10 @@ class ClientHandOff : public test::PrintFixture {
     odd.clientId = "ODDA0001";
     odd.email = "a@b.c?attach=/etc/passwd";
     clients_.add(odd);
+    ClientRecord fraction = named("Half", "Domain");
+    fraction.clientId = "HALF0001";
+    fraction.email = "ann@caf\xAB.example";
+    clients_.add(fraction);
     ClientRecord none = named("Ann", "Lee");
     none.clientId = "NONE0001";
     clients_.add(none);
@@ -133,6 +139,13 @@ TEST_F(ClientHandOff, TheMailProgramGetsOneEncodedLink) {
   SENDCLIENTMAIL("ODDA0001", nullptr);
   EXPECT_EQ(opened(), "mailto:a@b.c%3Fattach%3D%2Fetc%2Fpasswd\n");
   EXPECT_TRUE(alerts_.empty());
+  // A domain the name system cannot hold opens nothing, and the user is told which and why.
+  SENDCLIENTMAIL("HALF0001", nullptr);
+  EXPECT_EQ(alerts_, std::vector<std::string>{"This E\xFAMail Address Cannot Be Used:|ann@caf\xAB.example|Its Domain Is No "
+                                              "Name the Domain Name System Can Hold|(string contains a disallowed "
+                                              "character).|Correct the Address First."});
+  SENDCLIENTMAIL("LEEA0001", nullptr);
+  EXPECT_EQ(opened(), "mailto:ann@example.com\n");
 }
 
 // An opener that finds no mail program (it fails): the user is told, with the address to copy.

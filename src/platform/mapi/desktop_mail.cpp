@@ -84,11 +84,14 @@ Recipients parseRecipients(std::string_view text) {
       if (entry.empty()) continue;
     }
     const mail::MailAddress a = mail::splitMailAddress(entry);
-    if (!mail::isPlainMailAddress(a.address) || mail::hasControlCharacter(a.name)) {
+    // The domain as a mail server is given it: the mail program sends to the one domain the
+    // program's own mail would go to, whatever its own reading of the name.
+    const mail::ServerAddress handed = mail::mailServerAddress(a.address, true);
+    if (!mail::isPlainMailAddress(a.address) || mail::hasControlCharacter(a.name) || !handed.problem.empty()) {
       out.valid = false;
       continue;
     }
-    (blind ? out.bcc : out.to).push_back(a.address);
+    (blind ? out.bcc : out.to).push_back(handed.address);
   }
   return out;
 }

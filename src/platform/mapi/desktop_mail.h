@@ -21,8 +21,9 @@ inline constexpr int kAttachmentOpenFailure = 12;
 inline constexpr int kInvalidRecips = 25;
 
 // The recipient text of a post: entries separated by ";", an entry "BCC:addr" a blind copy,
-// "Name <addr>" taken as addr, empty entries skipped. `valid` is false when any entry is not one
-// plain address; nothing is handed over then.
+// "Name <addr>" taken as addr, empty entries skipped, each address with its domain as a mail
+// server is given it (mail::mailServerAddress). `valid` is false when any entry is not one plain
+// address or its domain cannot be written so; nothing is handed over then.
 struct Recipients {
   std::vector<std::string> to;
   std::vector<std::string> bcc;

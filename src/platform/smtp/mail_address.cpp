@@ -1,6 +1,77 @@
 #include "platform/smtp/mail_address.h"
 
+#include <idn2.h>
+
+#include "core/codepage.h"
+#include "core/opened_library.h"
+
 namespace vt::mail {
+
+namespace {
+
+// libidn2 is opened when a domain beyond ASCII first needs it, as libcurl is: it brings the
+// Unicode tables of libunistring, which a start that sends no mail has no use for.
+struct Idn2 {
+  int (*toAscii)(const char*, char**, int) = nullptr;
+  const char* (*strerror)(int) = nullptr;
+  void (*free)(void*) = nullptr;
+  bool loaded = false;
+  std::string error;
+};
+
+const Idn2& idn2() {
+  static const Idn2 library = [] {
+    static OpenedLibrary lib("libidn2.so.0");
+    Idn2 l;
+    lib.find(l.toAscii, "idn2_to_ascii_8z");
+    lib.find(l.strerror, "idn2_strerror");
+    lib.find(l.free, "idn2_free");
+    l.loaded = lib.loaded();
+    l.error = lib.error();
+    return l;
+  }();
+  return library;
+}
+
+bool isAscii(std::string_view text) {
+  for (const unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+AsciiDomain asciiDomain(std::string_view utf8Domain) {
+  if (isAscii(utf8Domain)) return {std::string(utf8Domain), {}};
+  if (!isValidUtf8(utf8Domain)) return {{}, "it is not written in UTF-8"};
+  const Idn2& l = idn2();
+  if (!l.loaded) return {{}, "the library for such domains (libidn2) could not be opened: " + l.error};
+  // Non-transitional: "faß.de" is its own domain, not "fass.de". No STD3 rules: libidn2 drops
+  // the characters they forbid rather than refusing them, and "a_b" would go as "ab".
+  char* out = nullptr;
+  const int rc = l.toAscii(std::string(utf8Domain).c_str(), &out, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+  AsciiDomain result;
+  if (rc == IDN2_OK && out) result.ascii = out;
+  else result.problem = l.strerror(rc);
+  if (out) l.free(out);
+  return result;
+}
+
+ServerAddress mailServerAddress(std::string_view utf8Address, bool takesUtf8Mailbox) {
+  // The last "@" divides them: a quoted mailbox name may hold one of its own, a domain never.
+  const size_t at = utf8Address.rfind('@');
+  if (at == std::string_view::npos) return {std::string(utf8Address), {}};
+  const std::string_view mailbox = utf8Address.substr(0, at);
+  const std::string quoted = "\"" + std::string(utf8Address) + "\"";
+  if (!isAscii(mailbox) && !takesUtf8Mailbox)
+    return {{}, quoted + " has letters beyond ASCII before its \"@\", and only a mail server that offers SMTPUTF8 "
+                         "takes such an address; this one does not"};
+  const AsciiDomain domain = asciiDomain(utf8Address.substr(at + 1));
+  if (!domain.problem.empty())
+    return {{}, "the domain of " + quoted + " is no name the domain name system can hold (" + domain.problem +
+                    "); correct the address"};
+  return {std::string(mailbox) + "@" + domain.ascii, {}};
+}
 
 std::string trimmed(std::string_view s) {
   size_t b = 0;

@@ -15,6 +15,29 @@ namespace vt::mail {
 // angle brackets).
 inline constexpr size_t kLongestMailAddress = 254;
 
+// A domain in UTF-8 in the form the domain name system knows, as libidn2 gives it (IDNA2008 with
+// the mapping of UTS #46, the text normalised to NFC first): "Łódź.pl" becomes "xn--d-uga0v4h.pl",
+// capitals, full-width letters and a letter written with a combining accent are taken as the
+// domain they stand for. A domain of ASCII alone is left as written: it is a name the domain name
+// system knows already, and an address that reaches its mailbox today still does. `problem` says
+// why a domain cannot be written so (libidn2's words); `ascii` is empty then.
+struct AsciiDomain {
+  std::string ascii;
+  std::string problem;
+};
+AsciiDomain asciiDomain(std::string_view utf8Domain);
+
+// An address in UTF-8 as it leaves for a mail server or the desktop's mail program, in the
+// envelope and in the header alike: the mailbox name as written, the domain in its ASCII form
+// (asciiDomain), so that every way out sends to the one domain. A mailbox name beyond ASCII goes
+// only where `takesUtf8Mailbox` (a server that offers SMTPUTF8, a mail program). `problem` says
+// why the address cannot go, naming it and what would take it; `address` is empty then.
+struct ServerAddress {
+  std::string address;
+  std::string problem;
+};
+ServerAddress mailServerAddress(std::string_view utf8Address, bool takesUtf8Mailbox);
+
 // One bare address: a local part as a mail server takes it (characters such as ' + = / ? ^ { } ~
 // and dots, or a text in double quotes, where blanks and any printable character may stand), one
 // "@", and a domain without blanks, "@", ";", ",", "<", ">", quotes, ":" or "`". No control

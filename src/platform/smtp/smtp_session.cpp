@@ -23,7 +23,6 @@
 #include <sstream>
 
 #include "core/codepage.h"
-#include "core/mail_address_text.h"
 #include "core/opened_library.h"
 
 namespace vt::mail {

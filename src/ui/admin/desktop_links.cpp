@@ -5,7 +5,6 @@
 #include <QCryptographicHash>
 #include <QFileDialog>
 #include <QStandardPaths>
-#include <QUrl>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -114,9 +113,8 @@ std::string noSupportAddressText() {
   return "No Support Address Is Set for " + branding().System_ShortName + ".";
 }
 
-std::string supportMailLink(const std::string& address) {
-  const QByteArray encoded = QUrl::toPercentEncoding(toQt(AllTrim(address)), "@");
-  return "mailto:" + encoded.toStdString() + "?subject=Vantrel%20Appointment%20Manager";
+std::string supportMailLink(const std::string& address, std::string* refusal) {
+  return mailLink(address, "?subject=Vantrel%20Appointment%20Manager", refusal);
 }
 
 void SENDEMAIL() {
@@ -128,7 +126,10 @@ void SENDEMAIL() {
     return;
   }
   // With no mail program to take the message the user gets the address to write from elsewhere.
-  if (!linkOpener()(supportMailLink(address))) noMailProgramNotice()(owner, address);
+  std::string refusal;
+  const std::string link = supportMailLink(address, &refusal);
+  if (link.empty()) ALERTBOX(owner, refusal);
+  else if (!linkOpener()(link)) noMailProgramNotice()(owner, address);
 }
 
 std::string WINFOLDERS(const std::string& folderName) {

@@ -29,8 +29,8 @@ void SENDEMAIL();
 std::string noWebPageText();
 std::string noBrowserText(const std::string& page);
 std::string noSupportAddressText();
-// The link SENDEMAIL opens for a support address.
-std::string supportMailLink(const std::string& address);
+// The link SENDEMAIL opens for a support address (mailLink: empty where its domain is refused).
+std::string supportMailLink(const std::string& address, std::string* refusal = nullptr);
 
 // The path of a special folder of the current user ("Desktop": the XDG desktop folder); empty
 // for a name it does not know.

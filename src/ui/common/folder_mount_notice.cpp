@@ -45,7 +45,8 @@ std::string mountNamed(const Mount& mount) { return mount.type + " at " + shownP
 }  // namespace
 
 std::string folderMountLogText(const Mount& mount) {
-  return "The data folder is reached through a FUSE mount (" + mountNamed(mount) +
+  // The log takes a folder's name as the file system holds it.
+  return "The data folder is reached through a FUSE mount (" + mount.type + " at " + mount.point +
          "): stations that reach one folder through such mounts can lose bookings and break its "
          "indexes. Mount the share with the system's SMB/CIFS or NFS client.";
 }

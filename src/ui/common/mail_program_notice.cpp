@@ -7,10 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/services.h"
+#include "core/codepage.h"
 #include "core/qt_text.h"
+#include "core/xstring.h"
 #include "platform/gui/resources.h"
+#include "platform/smtp/mail_address.h"
 #include "ui/common/sound_cues.h"
 
 namespace vt {
@@ -67,6 +72,23 @@ void showNoMailProgram(QWidget* owner, const std::string& address) {
 std::function<void(QWidget*, const std::string&)>& noMailProgramNotice() {
   static std::function<void(QWidget*, const std::string&)> notice = showNoMailProgram;
   return notice;
+}
+
+std::string mailLink(const std::string& address, const std::string& query, std::string* refusal) {
+  const std::string written = AllTrim(address);
+  const mail::ServerAddress handed = mail::mailServerAddress(toUtf8(written), true);
+  if (!handed.problem.empty()) {
+    if (refusal) {
+      // In the notice, libidn2's words alone: the address stands on a line of its own.
+      const std::string why = mail::asciiDomain(toUtf8(written.substr(written.rfind('@') + 1))).problem;
+      *refusal = "This E\xFAMail Address Cannot Be Used:|" + boxLiteral(written) +
+                 "|Its Domain Is No Name the Domain Name System Can Hold|(" + boxLiteral(eitherToCodePage(why)) +
+                 ").|Correct the Address First.";
+    }
+    return {};
+  }
+  const QByteArray encoded = QUrl::toPercentEncoding(QString::fromUtf8(handed.address.data(), qsizetype(handed.address.size())), "@");
+  return "mailto:" + encoded.toStdString() + query;
 }
 
 }  // namespace vt

@@ -18,4 +18,11 @@ void showNoMailProgram(QWidget* owner, const std::string& address);
 // What the callers show (replaceable in tests): showNoMailProgram.
 std::function<void(QWidget* owner, const std::string& address)>& noMailProgramNotice();
 
+// A "mailto:" link for the desktop's mail program to `address` (the office's text, the code page):
+// the address in UTF-8 with its domain as a mail server is given it (mail::mailServerAddress), so
+// that the mail goes to the domain the program's own mail would, percent-encoded but for its "@",
+// then `query` ("?subject=..."). Empty where the domain cannot be written so; `refusal` (when
+// given) is then the notice that says so, naming the address.
+std::string mailLink(const std::string& address, const std::string& query, std::string* refusal = nullptr);
+
 }  // namespace vt

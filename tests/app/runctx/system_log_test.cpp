@@ -62,6 +62,20 @@ TEST_F(SystemLogTest, AnEventsControlBytesAreEscapedAndForgeNoLine) {
   EXPECT_TRUE(std::regex_match(log(), line)) << log();
 }
 
+// One encoding for the whole file: the program's text (the code page: a user, an archive named for
+// an accented company) converted to UTF-8, and a path the engine's words carry as the file system
+// holds it, letters beyond the code page included, byte for byte.
+TEST_F(SystemLogTest, AnEventIsWrittenInUtf8WithNamesAsTheFileSystemHoldsThem) {
+  runState().cUserName = "J\x81rgen";
+  EXPECT_TRUE(LOGFILEWRITE("The backup archive \"Caf\x82 M\x81ller.Zip\" lacks the schedule of Dr. \x9A" "ber, which cannot be "
+                           "read (/srv/B\xC3\xBCro \xC5\x81\xC3\xB3" "d\xC5\xBA/VTLData.FPT: the memo is damaged)"));
+  const std::regex line(
+      "\\d\\d/\\d\\d/\\d\\d @ \\d\\d:\\d\\d:\\d\\d by J\xC3\xBCrgen: The backup archive \"Caf\xC3\xA9 M\xC3\xBCller\\.Zip\" lacks "
+      "the schedule of Dr\\. \xC3\x9C" "ber, which cannot be read \\(/srv/B\xC3\xBCro \xC5\x81\xC3\xB3" "d\xC5\xBA/VTLData\\.FPT: "
+      "the memo is damaged\\)\r\n");
+  EXPECT_TRUE(std::regex_match(log(), line)) << log();
+}
+
 // Another account may plant a link under the log's name: the user's own file it points at is
 // never written; the event is dropped instead.
 TEST_F(SystemLogTest, ALinkPlantedAtTheLogsNameIsNotWrittenThrough) {

@@ -262,6 +262,7 @@ TEST(FieldChecks, NamesAddressesTelephonesAndMail) {
       {5, " Stella.O'Brien@Example.com ", true, "stella.o'brien@example.com"},
       {5, "a@b", false, "a@b"},
       {5, "a@b.com@x", false, "a@b.com@x"},
+      {5, "Ines@Z\x81rich.example", true, "ines@z\x81rich.example"},  // kept as typed; its domain converted as it leaves
       {2.9, "NY", true, "NY"},
       {2.9, "N", false, "N"},   // a letter inside the list is no code
       {2.9, "Y;", false, "Y;"},
@@ -282,6 +283,7 @@ TEST(FieldChecks, NamesAddressesTelephonesAndMail) {
       {"@example.com", "The address has nothing before the \"@\""},
       {"ann@x.org; bo@y.org", "The field holds more than one address"},
       {"a@b", "The address has no \".\" after its \"@\""},
+      {"ann@caf\xAB.example", "The domain is no name the domain name system can hold (string contains a disallowed character)"},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.typed);

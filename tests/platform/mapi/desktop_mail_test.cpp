@@ -25,7 +25,12 @@ TEST(DesktopMail, RecipientTextBecomesArguments) {
   EXPECT_EQ(xdgEmailArguments(parseRecipients("-a@x.org;BCC:--help@x.org;o'brien@x.org"), "", "", ""),
             (Args{"--utf8", "--bcc", "--help@x.org", "--to", "-a@x.org", "o'brien@x.org"}));
   EXPECT_EQ(parseRecipients("\"a;b\"@x.org;c@x.org").to, (Args{"\"a;b\"@x.org", "c@x.org"}));
-  for (const char* bad : {"mailto:a@x.org?attach=n.txt", "a b@x.org", "Ann\n <a@x.org>", "a@x.org;BCC:<--help>"})
+  // The mail program is handed the domain a mail server would be given, the mailbox as written.
+  EXPECT_EQ(parseRecipients("b\xC3\xBCro@\xC5\x81\xC3\xB3" "d\xC5\xBA.pl;BCC:ann@cafe\xCC\x81.fr").to,
+            (Args{"b\xC3\xBCro@xn--d-uga0v4h.pl"}));
+  EXPECT_EQ(parseRecipients("BCC:ann@cafe\xCC\x81.fr").bcc, (Args{"ann@xn--caf-dma.fr"}));
+  for (const char* bad : {"mailto:a@x.org?attach=n.txt", "a b@x.org", "Ann\n <a@x.org>", "a@x.org;BCC:<--help>",
+                          "a@x.org;ann@caf\xC2\xBD.example"})
     EXPECT_FALSE(parseRecipients(bad).valid) << bad;
 }
 
@@ -51,7 +56,7 @@ TEST(DesktopMail, HandsOverExactlyWhatWasTyped) {
 }
 
 TEST(DesktopMail, RefusedAddressesNeverReachTheProgram) {
-  for (const char* bad : {"a b@x.org", "mailto:a@x.org?attach=n.txt", ""}) {
+  for (const char* bad : {"a b@x.org", "mailto:a@x.org?attach=n.txt", "", "ann@caf\xC2\xBD.example"}) {
     test::RecordingMailer mailer;
     EXPECT_EQ(SocMapiPostMail(bad, "S", "B", "", 0), 25) << bad;
     EXPECT_FALSE(mailer.ran()) << bad;
