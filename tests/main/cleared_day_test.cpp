@@ -3,7 +3,8 @@
 // station (the clearing of a person's days retires it), retired in this station's Browse Schedule
 // Data, deleted by another dBase program. The view's next refresh shows the day empty at the
 // person's default location, with one cricket; the days shown beside it keep their entries, and a
-// later refresh leaves the empty day alone without a sound.
+// later refresh leaves the empty day alone without a sound. The slot menu opened on the day's entry
+// before it went acts no more: its "Clear Appointment" tells the user and stores nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "platform/gui/browse.h"
 #include "platform/gui/events.h"
 #include "platform/tables/work_area.h"
+#include "menu_race.h"
 #include "run_command.h"
 #include "search/bulk/clear_appointments.h"
 #include "ui/common/display.h"
@@ -31,6 +33,7 @@
 #include "views/daily/daily_navigation.h"
 #include "views/daily/daily_schedule.h"
 #include "views/daily/day_grid.h"
+#include "views/daily/slot_options.h"
 #include "views/group/group_parts.h"
 #include "views/group/group_schedule.h"
 #include "views/week/week_parts.h"
@@ -72,6 +75,7 @@ struct ViewUnderTest {
   std::function<Browse*()> grid;
   std::function<int()> gridColumn;
   std::function<ScheduleColumn*()> beside;  // none in the daily view
+  std::function<MenuModel()> menuOnTheEntry;
 };
 
 TEST(ClearedDay, TheDayWeekAndGroupViewsShowADayWhoseRecordWentEmptyAtTheirNextRefresh) {
@@ -129,8 +133,8 @@ TEST(ClearedDay, TheDayWeekAndGroupViewsShowADayWhoseRecordWentEmptyAtTheirNextR
     const std::string booked = v.grid()->column(v.gridColumn())->data(1);
     EXPECT_NE(booked.find("C0000001"), std::string::npos) << booked;
 
-    ColumnRefresher* refresher = theColumnRefresher();
-    ASSERT_NE(refresher, nullptr);
+    ASSERT_NE(theColumnRefresher(), nullptr);
+    const MenuModel menu = v.menuOnTheEntry();
     const size_t cricketsBefore = crickets(*start.sounds);
     v.removeMonday();
     const uint64_t pollsAtRemoval = oAutoRefresher()->reloadsBegun();
@@ -156,7 +160,19 @@ TEST(ClearedDay, TheDayWeekAndGroupViewsShowADayWhoseRecordWentEmptyAtTheirNextR
     if (v.beside) {
       EXPECT_EQ(v.beside()->rows[0].key, "C0000001");
     }
+
+    // The menu opened before the day went: its item is refused, in words, and the day is not made
+    // again.
+    const MenuItemModel* clear = test::itemAt(menu, {"Clear Appointment"});
+    ASSERT_TRUE(clear && clear->action);
+    start.alerts.clear();
+    clear->action();
+    ASSERT_EQ(start.alerts.size(), 1u);
+    EXPECT_EQ(start.alerts[0].text, kDayChangedElsewhereText);
+    EXPECT_EQ(store.readDay("BERG0000", monday), std::nullopt);
+    EXPECT_TRUE(v.cleared()->rows[0].isFree());
   };
+  commonServices().isConfirmed = [](const ConfirmRequest&) { return true; };
 
   const ViewUnderTest week{"week",
                            [&] { week::showWeek(week::weekStartOf(monday)); },
@@ -164,7 +180,12 @@ TEST(ClearedDay, TheDayWeekAndGroupViewsShowADayWhoseRecordWentEmptyAtTheirNextR
                            [&] { return week::shownColumn(week::dayColumnOf(week::shownDays(), monday)); },
                            [] { return WeekWindow->findChild<Browse*>("oWeekBrowser"); },
                            [&] { return week::dayColumnOf(week::shownDays(), monday) + 1; },
-                           [&] { return week::shownColumn(week::dayColumnOf(week::shownDays(), monday + 1)); }};
+                           [&] { return week::shownColumn(week::dayColumnOf(week::shownDays(), monday + 1)); },
+                           [&] {
+                             const int c = week::dayColumnOf(week::shownDays(), monday);
+                             week::parts().JUMPTOAPPT(c, 1);
+                             return week::weekSlotMenu(c);
+                           }};
   script.restart();
   script.steps.push_back([&](EventLoop& loop) {
     removeWhileShown(week, loop);
@@ -183,7 +204,11 @@ TEST(ClearedDay, TheDayWeekAndGroupViewsShowADayWhoseRecordWentEmptyAtTheirNextR
                             [] { return group::shownColumn(1); },
                             [] { return GroupWindow->findChild<Browse*>("oGroupBrowser"); },
                             [] { return 2; },
-                            [] { return group::shownColumn(2); }};
+                            [] { return group::shownColumn(2); },
+                            [] {
+                              group::parts().JUMPTOAPPT(1, 1);
+                              return group::groupSlotMenu(1);
+                            }};
   script.restart();
   script.steps.push_back([&](EventLoop& loop) {
     removeWhileShown(group, loop);
@@ -203,7 +228,8 @@ TEST(ClearedDay, TheDayWeekAndGroupViewsShowADayWhoseRecordWentEmptyAtTheirNextR
                             [] { return dailyColumn(); },
                             [] { return dayBrowse(); },
                             [] { return 2; },
-                            nullptr};
+                            nullptr,
+                            [] { return dailySlotMenu(1); }};
   script.restart();
   script.steps.push_back([&](EventLoop& loop) {
     removeWhileShown(daily, loop);
