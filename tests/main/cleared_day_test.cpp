@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "app/prefs.h"
@@ -69,6 +70,8 @@ size_t crickets(const RecordingSoundOutput& sounds) {
 // view shows it (with its grid and the grid's column), and a day it shows beside it that stays.
 struct ViewUnderTest {
   const char* name;
+  int number;                 // prefs' nCurrentView
+  std::function<void()> run;  // the view's call, which returns once its loop is left
   std::function<void()> showMonday;
   std::function<void()> removeMonday;
   std::function<ScheduleColumn*()> cleared;
@@ -174,69 +177,65 @@ TEST(ClearedDay, TheDayWeekAndGroupViewsShowADayWhoseRecordWentEmptyAtTheirNextR
   };
   commonServices().isConfirmed = [](const ConfirmRequest&) { return true; };
 
-  const ViewUnderTest week{"week",
-                           [&] { week::showWeek(week::weekStartOf(monday)); },
-                           clearedElsewhere,
-                           [&] { return week::shownColumn(week::dayColumnOf(week::shownDays(), monday)); },
-                           [] { return WeekWindow->findChild<Browse*>("oWeekBrowser"); },
-                           [&] { return week::dayColumnOf(week::shownDays(), monday) + 1; },
-                           [&] { return week::shownColumn(week::dayColumnOf(week::shownDays(), monday + 1)); },
-                           [&] {
-                             const int c = week::dayColumnOf(week::shownDays(), monday);
-                             week::parts().JUMPTOAPPT(c, 1);
-                             return week::weekSlotMenu(c);
-                           }};
-  script.restart();
-  script.steps.push_back([&](EventLoop& loop) {
-    removeWhileShown(week, loop);
-    prefs().nCurrentView = 3;
-    return nothing();
-  });
-  WEEKLYSCHEDULE(MainWindow);
-  ASSERT_EQ(prefs().nCurrentView, 3);
-
-  const ViewUnderTest group{"group",
-                            [&] {
-                              currentPosition().Schedule_Date = monday;
-                              group::LOADGROUPSCHEDULE(1);
-                            },
-                            deletedByAnotherProgram,
-                            [] { return group::shownColumn(1); },
-                            [] { return GroupWindow->findChild<Browse*>("oGroupBrowser"); },
-                            [] { return 2; },
-                            [] { return group::shownColumn(2); },
-                            [] {
-                              group::parts().JUMPTOAPPT(1, 1);
-                              return group::groupSlotMenu(1);
-                            }};
-  script.restart();
-  script.steps.push_back([&](EventLoop& loop) {
-    removeWhileShown(group, loop);
-    prefs().nCurrentView = 1;
-    return nothing();
-  });
-  GROUPSCHEDULE(WeekWindow);
-  ASSERT_EQ(prefs().nCurrentView, 1);
-
-  const ViewUnderTest daily{"daily",
-                            [&] {
-                              currentPosition().Person_Code = "BERG0000";
-                              currentPosition().Schedule_Date = monday;
-                              loadShownDay();
-                            },
-                            retiredInTheBrowse,
-                            [] { return dailyColumn(); },
-                            [] { return dayBrowse(); },
-                            [] { return 2; },
-                            nullptr,
-                            [] { return dailySlotMenu(1); }};
-  script.restart();
-  script.steps.push_back([&](EventLoop& loop) {
-    removeWhileShown(daily, loop);
-    prefs().nCurrentView = 2;
-    return nothing();
-  });
-  DAILYSCHEDULE(MainWindow);
+  const ViewUnderTest views[] = {
+      {"week",
+       2,
+       [] { WEEKLYSCHEDULE(MainWindow); },
+       [&] { week::showWeek(week::weekStartOf(monday)); },
+       clearedElsewhere,
+       [&] { return week::shownColumn(week::dayColumnOf(week::shownDays(), monday)); },
+       [] { return WeekWindow->findChild<Browse*>("oWeekBrowser"); },
+       [&] { return week::dayColumnOf(week::shownDays(), monday) + 1; },
+       [&] { return week::shownColumn(week::dayColumnOf(week::shownDays(), monday + 1)); },
+       [&] {
+         const int c = week::dayColumnOf(week::shownDays(), monday);
+         week::parts().JUMPTOAPPT(c, 1);
+         return week::weekSlotMenu(c);
+       }},
+      {"group",
+       3,
+       [] { GROUPSCHEDULE(WeekWindow); },
+       [&] {
+         currentPosition().Schedule_Date = monday;
+         group::LOADGROUPSCHEDULE(1);
+       },
+       deletedByAnotherProgram,
+       [] { return group::shownColumn(1); },
+       [] { return GroupWindow->findChild<Browse*>("oGroupBrowser"); },
+       [] { return 2; },
+       [] { return group::shownColumn(2); },
+       [] {
+         group::parts().JUMPTOAPPT(1, 1);
+         return group::groupSlotMenu(1);
+       }},
+      {"daily",
+       1,
+       [] { DAILYSCHEDULE(MainWindow); },
+       [&] {
+         currentPosition().Person_Code = "BERG0000";
+         currentPosition().Schedule_Date = monday;
+         loadShownDay();
+       },
+       retiredInTheBrowse,
+       [] { return dailyColumn(); },
+       [] { return dayBrowse(); },
+       [] { return 2; },
+       nullptr,
+       [] { return dailySlotMenu(1); }},
+  };
+  // Each view in turn, its loop left for the next one's.
+  for (size_t i = 0; i < std::size(views); ++i) {
+    const ViewUnderTest& v = views[i];
+    const int next = views[(i + 1) % std::size(views)].number;
+    ASSERT_EQ(prefs().nCurrentView, v.number);
+    script.restart();
+    script.steps.push_back([&, next](EventLoop& loop) {
+      removeWhileShown(v, loop);
+      prefs().nCurrentView = next;
+      return nothing();
+    });
+    v.run();
+  }
 }
 
 }  // namespace
