@@ -1,7 +1,8 @@
 // Two desks of an office show today's day of a person with its bookings. One desk clears the
 // person's appointments from today on (File, Database Maintenance); the other desk's daily view
-// shows the day empty at its next refresh: where its day sheet named both clients, it now says the
-// day has no appointments to print.
+// shows the day empty at its next refresh, on the screen, under the slot menu left open on one of
+// the bookings: the menu's "Clear Appointment" is then refused in words, and where the desk's day
+// sheet named both clients, it now says the day has no appointments to print.
 //
 // The desks run on virtual X displays of their own over one data folder, with a window manager,
 // driven with xdotool.
@@ -21,6 +22,7 @@
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
 #include "print_folder.h"
+#include "run_command.h"
 #include "views/common/day_record.h"
 #include "views/common/schedule_store.h"
 
@@ -100,6 +102,19 @@ class ClearedDayInTheProgram : public InTheProgram {
   static constexpr const char* kNoneTold = " alert No Appointments Scheduled for|Ann Lee on|";
 };
 
+// The colour of the pixel (x, y) of `window` on the desk's screen, as "#RRGGBB".
+std::string pixel(const ProgramOnDisplay& desk, const std::string& window, int x, int y) {
+  const std::string lines = runCommand("DISPLAY=" + desk.display() + " import -window " + window + " -crop 1x1+" +
+                                      std::to_string(x) + "+" + std::to_string(y) + " +repage txt:- 2>/dev/null");
+  // A header line, then "0,0: (r,g,b)  #RRGGBB  ...".
+  const size_t at = lines.find("  #");
+  return at == std::string::npos ? "<none>" : lines.substr(at + 2, 7);
+}
+
+// The day's rows in the main window: the first (8:00) at y 110, 16 pixels apart; x 150 lies in the
+// day's column, left of where a slot menu opened at x 250 covers it.
+constexpr int kRowY = 110, kRowHeight = 16, kLeftX = 150, kMenuX = 250;
+
 bool namesAClient(const std::string& sheet) {
   return sheet.find("Smith, John") != std::string::npos || sheet.find("Adams, Amy") != std::string::npos;
 }
@@ -120,6 +135,12 @@ TEST_F(ClearedDayInTheProgram, ADayClearedAtOneDeskLeavesTheOtherDesksViewAtItsN
   ASSERT_TRUE(namesAClient(sheet)) << sheet;
   EXPECT_NE(sheet.find("Smith, John"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("Adams, Amy"), std::string::npos) << sheet;
+  // The slot menu of John Smith's row, left open; Amy Adams's row (9:00) shows her booking's colour.
+  other.xdotool("windowactivate --sync " + thereMain);
+  other.openMenu(there->pid(), thereMain, kMenuX, kRowY, 3);
+  const std::string booked = pixel(other, thereMain, kLeftX, kRowY + 3 * kRowHeight);
+  const std::string free = pixel(other, thereMain, kLeftX, kRowY + kRowHeight);
+  ASSERT_NE(booked, free);
   other.screenshot("cleared-day-other-desk-before.png");
 
   // File, Database Maintenance, "Clear Professional Appointments" (its fifth item): from today on,
@@ -143,8 +164,23 @@ TEST_F(ClearedDayInTheProgram, ADayClearedAtOneDeskLeavesTheOtherDesksViewAtItsN
   ASSERT_TRUE(screen.pressUntilGone(question, "y")) << log();
   ASSERT_TRUE(waitUntil([&] { return !todayStored(); }, 60)) << log();
 
-  // The other desk, left alone, shows the day empty once its refresh has read the table again (a
-  // refresh every second; its day sheet is printed until it says so, at most for a minute).
+  // The other desk, left alone with its menu open, shows the day empty once its refresh has read
+  // the table again (a refresh every second).
+  EXPECT_TRUE(waitUntil([&] { return pixel(other, thereMain, kLeftX, kRowY + 3 * kRowHeight) == free; }, 60))
+      << other.events();
+  other.screenshot("cleared-day-other-desk-menu-open.png");
+  // "Clear Appointment", the menu's second item: what it was offered on is gone.
+  other.clearEvents();
+  other.key("Down Down Return");
+  const std::string told = other.window(there->pid(), "An Important Message", 30);
+  ASSERT_FALSE(told.empty()) << other.events();
+  EXPECT_TRUE(other.event("alert This Day Was Changed at Another Station!|Your Change Was Not Saved.||The Day Is Shown as Stored."))
+      << other.events();
+  other.screenshot("cleared-day-other-desk-refused.png");
+  ASSERT_TRUE(other.pressUntilGone(told, "Return"));
+  EXPECT_FALSE(todayStored()) << "the day is not made again";
+
+  // Its day sheet (printed until it says so, at most for a minute).
   EXPECT_TRUE(waitUntil([&] { return (sheet = printedDay(other, there->pid(), thereMain, printedThere, jobs)) == "no appointments"; }, 60))
       << sheet << "\n" << other.events();
   other.screenshot("cleared-day-other-desk-after.png");
