@@ -398,7 +398,8 @@ TEST_F(RefreshTest, ADayWhoseRecordGoesElsewhereIsShownEmptyByTheNextPoll) {
     AUTOREFRESHPAUSE();
     EXPECT_EQ(crickets(), cricketsBefore + 1);
     EXPECT_EQ(refresher->columnsApplied(), appliedBefore + 1);
-    EXPECT_TRUE(std::all_of(view->column.rows.begin(), view->column.rows.end(), [](const SlotRecord& r) { return r.isFree(); }));
+    EXPECT_TRUE(std::all_of(view->column.rows.begin(), view->column.rows.end(),
+                            [](const SlotRecord& r) { return r.isFree(); }));
     EXPECT_EQ(view->column.location, 2) << "Ann's default location";
     EXPECT_FALSE(view->column.dayLocked);
     EXPECT_FALSE(view->column.dayStored);

@@ -116,7 +116,8 @@ TEST_F(WeekReloadTest, AnUnchangedWeekIsNotReadAgainUnlessForced) {
 // the person's default location, with one redraw and one cricket for the week; the days that had
 // no record before stay as they are, and a refresh after that finds nothing to show.
 TEST_F(WeekReloadTest, DaysWhoseRecordsWentAreShownEmptyByTheNextRefresh) {
-  for (int c = 1; c <= 5; ++c) put(c, header("3600" + std::to_string(c) + ".00", 1, c == 4) + entry(480, "SMTH0001", 1, 40));
+  for (int c = 1; c <= 5; ++c)
+    put(c, header("3600" + std::to_string(c) + ".00", 1, c == 4) + entry(480, "SMTH0001", 1, 40));
   reload(1);
   for (int c : {2, 4}) store.days.erase({"SMITH000", (test::monday() + (c - 1)).dayNumber()});
   ASSERT_TRUE(day(4).dayLocked);

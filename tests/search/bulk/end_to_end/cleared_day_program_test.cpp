@@ -23,6 +23,7 @@
 #include "platform/tables/work_area.h"
 #include "print_folder.h"
 #include "run_command.h"
+#include "views/common/column_loader.h"
 #include "views/common/day_record.h"
 #include "views/common/schedule_store.h"
 
@@ -45,7 +46,8 @@ class ClearedDayInTheProgram : public InTheProgram {
         << log();
     auto clients = WorkArea::open(screen.data().file("Clients.DBF"), "Clients");
     tables::openStructuralIndex(*clients);
-    for (const auto& [code, first, last] : {std::tuple{"SMTH0001", "John", "Smith"}, std::tuple{"ADMS0001", "Amy", "Adams"}}) {
+    for (const auto& [code, first, last] :
+         {std::tuple{"SMTH0001", "John", "Smith"}, std::tuple{"ADMS0001", "Amy", "Adams"}}) {
       ASSERT_TRUE(clients->appendBlank());
       clients->put("ClientID", Value(std::string(code)));
       clients->put("FirstName", Value(std::string(first)));
@@ -174,15 +176,16 @@ TEST_F(ClearedDayInTheProgram, ADayClearedAtOneDeskLeavesTheOtherDesksViewAtItsN
   other.key("Down Down Return");
   const std::string told = other.window(there->pid(), "An Important Message", 30);
   ASSERT_FALSE(told.empty()) << other.events();
-  EXPECT_TRUE(other.event("alert This Day Was Changed at Another Station!|Your Change Was Not Saved.||The Day Is Shown as Stored."))
-      << other.events();
+  EXPECT_TRUE(other.event("alert " + std::string(kDayChangedElsewhereText))) << other.events();
   other.screenshot("cleared-day-other-desk-refused.png");
   ASSERT_TRUE(other.pressUntilGone(told, "Return"));
   EXPECT_FALSE(todayStored()) << "the day is not made again";
 
   // Its day sheet (printed until it says so, at most for a minute).
-  EXPECT_TRUE(waitUntil([&] { return (sheet = printedDay(other, there->pid(), thereMain, printedThere, jobs)) == "no appointments"; }, 60))
-      << sheet << "\n" << other.events();
+  EXPECT_TRUE(waitUntil([&] {
+    sheet = printedDay(other, there->pid(), thereMain, printedThere, jobs);
+    return sheet == "no appointments";
+  }, 60)) << sheet << "\n" << other.events();
   other.screenshot("cleared-day-other-desk-after.png");
   screen.screenshot("cleared-day-clearing-desk-after.png");
   EXPECT_EQ(there->waitExit(0), -1) << "the other desk goes on";
