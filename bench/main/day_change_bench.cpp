@@ -86,6 +86,19 @@ void BM_RefreshUnchangedDay(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshUnchangedDay)->Unit(benchmark::kMicrosecond);
 
+// The refresh's look at a day the daily view shows without a record (one after the stored days):
+// one seek that finds nothing, and the column, empty already, left as it is.
+void BM_RefreshMissingDay(benchmark::State& state) {
+  setUpDailyView();
+  vt::CurrentPosition& pos = vt::currentPosition();
+  const vt::Date shown = pos.Schedule_Date;
+  pos.Schedule_Date = vt::Date::today() + 30;
+  vt::LOADDAILYSCHEDULE(1);
+  for (auto _ : state) vt::LOADDAILYSCHEDULE(2);
+  pos.Schedule_Date = shown;
+}
+BENCHMARK(BM_RefreshMissingDay)->Unit(benchmark::kMicrosecond);
+
 // The week view built once in the same office, its window shown.
 void setUpWeekView() {
   static bool done = false;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 namespace vt {
 
@@ -43,12 +44,13 @@ struct ColumnRefresher::Snapshot {
   std::vector<Day> days;
 };
 
-// A day read again, for the column it was shown in as it was shown.
+// A day read again, for the column it was shown in as it was shown; without `read` the day has no
+// record any more.
 struct ColumnRefresher::Parsed {
   ScheduleColumn* target = nullptr;
   ScheduleColumn shown;
   ScheduleColumn column;
-  DayReadResult read;
+  std::optional<DayReadResult> read;
 };
 
 ColumnRefresher*& theColumnRefresher() {
@@ -100,11 +102,14 @@ void ColumnRefresher::reload(RefreshTables& tables, std::shared_ptr<const Refres
       continue;
     }
     ++daysRead_;
-    // A day without a record is left as shown; an unchanged one is not parsed.
-    if (!text || isUnchanged(day.copy, *text)) continue;
-    Parsed p{day.target, day.copy, std::move(day.copy), {}};
-    p.read = readDayIntoColumn(p.column, *text, *day.settings, &clients);
-    ++daysParsed_;
+    // An unchanged day is not parsed, and a day shown without a record that still has none is left
+    // as shown. A day whose record went is shown empty on the GUI thread.
+    if (showsStored(day.copy, text)) continue;
+    Parsed p{day.target, day.copy, std::move(day.copy), std::nullopt};
+    if (text) {
+      p.read = readDayIntoColumn(p.column, *text, *day.settings, &clients);
+      ++daysParsed_;
+    }
     parsed.push_back(std::move(p));
   }
   if (!parsed.empty()) {
@@ -147,8 +152,12 @@ void ColumnRefresher::apply(std::vector<Parsed>& parsed, const RefreshPass& pass
       ScheduleColumn& column = *s.column;
       // Otherwise what the view shows now wins; the next poll reads again.
       if (unchangedSince(column, p.shown)) {
-        column = std::move(p.column);
-        showReadDay(column, p.read, 2, s.context);
+        if (p.read) {
+          column = std::move(p.column);
+          showReadDay(column, *p.read, 2, s.context);
+        } else {
+          showWithoutRecord(column, 2, s.context);
+        }
         ++columnsApplied_;
       }
       break;

@@ -5,10 +5,13 @@
 // minimized) and takes a copy of each. On its own table handles the thread then reads every shown
 // day: a day whose stored save stamp is the one the column last read or wrote costs one seek and
 // one memo read and is left alone; any other day is parsed into the copy, with the client names
-// looked up on the thread's own client table. The parsed columns go back to the GUI thread with a
-// queued call, which puts them in place through the loader's mode 2 (location, lock, redraw,
-// CRICKET), unless a pause, stop or start came in between, or the column has since been loaded,
-// saved or changed by the view itself: then the result is dropped, and the next poll reads again.
+// looked up on the thread's own client table. A day the column showed from its record that has no
+// record any more (cleared, purged or deleted since) is shown empty, as a first load shows a day
+// without one; a day shown without a record that still has none is left alone. The columns go back
+// to the GUI thread with a queued call, which puts them in place through the loader's mode 2
+// (location, lock, redraw, CRICKET), unless a pause, stop or start came in between, or the column
+// has since been loaded, saved or changed by the view itself: then the result is dropped, and the
+// next poll reads again.
 // A day that cannot be read stays as shown and keeps no other day from being put in place; its
 // error then ends the poll, to be told as a failing poll is.
 //
@@ -66,7 +69,7 @@ class ColumnRefresher final : public RefreshReloader {
 
   void reload(RefreshTables& tables, std::shared_ptr<const RefreshPass> pass) override;
 
-  // What the thread has done so far.
+  // What the thread has done so far (a day found without its record is applied, not parsed).
   std::uint64_t daysRead() const { return daysRead_; }
   std::uint64_t daysParsed() const { return daysParsed_; }
   std::uint64_t columnsApplied() const { return columnsApplied_; }

@@ -104,7 +104,6 @@ void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const 
     column.rememberedStamp = std::string(stamp);
     return;
   }
-  ColumnView& view = *c.view;
   std::optional<std::string> text;
   try {
     text = c.store->readDay(column.personCode, column.date);
@@ -115,15 +114,17 @@ void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const 
     if (mode == 0 || mode == 1 || mode == 4) showMissingDay(column, c);
     throw;
   }
-  if (!text) {
-    if (mode >= 2) {
-      if (mode == 3) view.cue(Cue::Ding);
-      return;
-    }
-    showMissingDay(column, c);
-    return;
-  }
-  layOutDay(column, mode, *text, c);
+  if (text)
+    layOutDay(column, mode, *text, c);
+  else
+    showWithoutRecord(column, mode, c);
+}
+
+void showWithoutRecord(ScheduleColumn& column, int mode, const ColumnContext& c) {
+  const bool drawn = mode <= 1 || !showsStored(column, std::nullopt);
+  if (drawn) showMissingDay(column, c);
+  if (mode == 2 && drawn) c.view->cue(Cue::Cricket);
+  if (mode == 3) c.view->cue(Cue::Ding);
 }
 
 void showReadDay(const ScheduleColumn& column, const DayReadResult& read, int mode, const ColumnContext& c) {

@@ -109,7 +109,17 @@ inline constexpr std::string_view kDayRecordLockedText =
 //   3 a manual refresh: DING when the day has no record, CLINK when it is unchanged;
 //   4 the view shown again with the same day: title set;
 //   5 the day was rewritten without a new stamp: always read again.
+// A day without a record is shown as showWithoutRecord says.
 void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const ColumnContext& context);
+
+// A load (mode as loadColumn's) that found no record for the column's day. Modes 0 and 1 show the
+// day empty: the person's default location, no day lock, every row free, and a fresh stamp that
+// any record stored later for the day differs from. So does every other mode where the column
+// showed the day from its record: the record was retired since (the day cleared, purged, deleted
+// at this station or another), and its entries must not stay on the screen to be read and
+// confirmed; the refresh (mode 2) then plays its CRICKET. A column that showed the day as having
+// no record already is left as it is. Mode 3 plays DING either way.
+void showWithoutRecord(ScheduleColumn& column, int mode, const ColumnContext& context);
 
 // The view's part of a load once the stored day has been read into the column: the location and
 // day lock shown, entries the grid refused traced, the browse redrawn (modes 1 to 5) and, in mode 2,

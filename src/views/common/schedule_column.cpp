@@ -334,4 +334,8 @@ bool isUnchanged(const ScheduleColumn& column, std::string_view text) {
   return column.dayStored && text == column.shownVersion;
 }
 
+bool showsStored(const ScheduleColumn& column, const std::optional<std::string>& stored) {
+  return stored ? isUnchanged(column, *stored) : !column.dayStored;
+}
+
 }  // namespace vt

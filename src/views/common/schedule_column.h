@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,5 +178,8 @@ std::string packColumn(ScheduleColumn& column, const ColumnSettings& s, std::str
 
 // True when the stored text is the version the column last read or wrote.
 bool isUnchanged(const ScheduleColumn& column, std::string_view text);
+// True when the column shows the day as it is stored now (`stored`: its text, nothing while it has
+// no record): the version it last read or wrote, or a day without a record shown as having none.
+bool showsStored(const ScheduleColumn& column, const std::optional<std::string>& stored);
 
 }  // namespace vt

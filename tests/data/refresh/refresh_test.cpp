@@ -19,6 +19,7 @@
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
+#include "run_command.h"
 #include "scratch_folder.h"
 #include "ui/common/sound_cues.h"
 #include "views/common/day_record.h"
@@ -252,6 +253,24 @@ class RefreshTest : public ::testing::Test {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
+  // Station B clears the shown day of `person` as the clearing of a person's days does: the record
+  // is retired.
+  void retireElsewhere(const std::string& person) {
+    const std::string command = std::string("'") + VT_REFRESH_STATION + "' '" + folder.path().string() + "' " +
+                                person + " " + DTOS(shownDay()) + " retire";
+    EXPECT_EQ(test::runCommand(command), "retired\n") << command;
+  }
+
+  // Another dBase program deletes the record of the shown day of `person` (its index untouched).
+  void deleteByAnotherProgram(const std::string& person) {
+    const std::string command =
+        "/usr/bin/python3 -c \"import dbf, sys\nt = dbf.Table(sys.argv[1])\nt.open(dbf.READ_WRITE)\n"
+        "gone = [dbf.delete(r) for r in t if r.acctid == sys.argv[2] and r.apptdate == sys.argv[3]]\n"
+        "print(len(gone))\nt.close()\" '" +
+        folder.file("VTLData.DBF").string() + "' " + person + " " + DTOS(shownDay()) + " 2>&1";
+    EXPECT_EQ(test::runCommand(command), "1\n") << command;
+  }
+
   std::string storedText() { return guiStore->readDay(kAnn, shownDay()).value_or("<none>"); }
 
   int crickets() const {
@@ -342,6 +361,59 @@ TEST_F(RefreshTest, OnlyTheChangedColumnOfSeveralIsParsedAndReplaced) {
   EXPECT_EQ(view->column.rows.at(0).key, "%Task001");
   EXPECT_TRUE(nineOClock().isFree());
   EXPECT_EQ(crickets(), 1);
+}
+
+// A shown day whose record goes at another station (cleared there, or deleted by another dBase
+// program) is shown empty by the first poll after, with one cricket, at Ann's default location;
+// Bob's day beside it stays as shown. A later poll leaves the empty day alone, without a sound.
+TEST_F(RefreshTest, ADayWhoseRecordGoesElsewhereIsShownEmptyByTheNextPoll) {
+  const struct {
+    const char* how;
+    std::function<void()> remove;
+  } ways[] = {
+      {"cleared at another station", [this] { retireElsewhere(kAnn); }},
+      {"deleted by another dBase program", [this] { deleteByAnotherProgram(kAnn); }},
+  };
+  view->showsTwo = true;
+  loadColumn(view->second, 1, {}, view->context());
+  startRefresher();
+  int stamp = 36000;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    storeElsewhere(header(std::to_string(stamp++) + ".00", 1, true) + entry(540, "SMTH0001", 1, 40, "Ann's"), kAnn);
+    storeElsewhere(header(std::to_string(stamp++) + ".00") + entry(540, "SMTH0001", 1, 20, "Bob's"), kBob);
+    AUTOREFRESHRESUME();
+    ASSERT_TRUE(processUntil([&] { return nineOClock().notes == "Ann's" && view->second.rows.at(3).notes == "Bob's"; },
+                             kPatienceMs));
+    AUTOREFRESHPAUSE();
+    ASSERT_TRUE(view->column.dayLocked);
+    const int cricketsBefore = crickets();
+    const auto appliedBefore = refresher->columnsApplied();
+
+    way.remove();
+    const auto pollsAtRemoval = oAutoRefresher()->reloadsBegun();
+    AUTOREFRESHRESUME();
+    ASSERT_TRUE(processUntil([&] { return nineOClock().isFree(); }, kPatienceMs));
+    EXPECT_LE(oAutoRefresher()->reloadsBegun(), pollsAtRemoval + 1);
+    AUTOREFRESHPAUSE();
+    EXPECT_EQ(crickets(), cricketsBefore + 1);
+    EXPECT_EQ(refresher->columnsApplied(), appliedBefore + 1);
+    EXPECT_TRUE(std::all_of(view->column.rows.begin(), view->column.rows.end(),
+                            [](const SlotRecord& r) { return r.isFree(); }));
+    EXPECT_EQ(view->column.location, 2) << "Ann's default location";
+    EXPECT_FALSE(view->column.dayLocked);
+    EXPECT_FALSE(view->column.dayStored);
+    EXPECT_EQ(view->second.rows.at(3).notes, "Bob's");
+
+    const auto polls = oAutoRefresher()->reloadsBegun();
+    AUTOREFRESHRESUME();
+    // Once a second poll begins, whatever the first one had to put in place is in place.
+    ASSERT_TRUE(processUntil([&] { return oAutoRefresher()->reloadsBegun() >= polls + 2; }, kPatienceMs));
+    AUTOREFRESHPAUSE();
+    EXPECT_EQ(crickets(), cricketsBefore + 1);
+    EXPECT_EQ(refresher->columnsApplied(), appliedBefore + 1);
+  }
+  EXPECT_FALSE(view->offGuiThread);
 }
 
 TEST_F(RefreshTest, StatesAndControlOperations) {

@@ -10,6 +10,9 @@
 //       store refused as changed elsewhere is told on standard output ("refused: <text>"), the day
 //       reloaded as stored and the entry cleared again, as the user would. Prints "stored" when
 //       the day is stored, "no entry" when none starts there.
+//   refresh_station <data folder> <person code> <yyyymmdd> retire
+//       clears the day as the clearing of a person's days does: its record is sought, locked and
+//       retired. Prints "retired", or "no day" when it has no record.
 //   refresh_station <data folder> <person code> <yyyymmdd> watch <seconds> <out file>
 //       shows the day as a column of those rows and reloads it every so many seconds as the
 //       refresh does (a read of the stored day, parsed only when it changed); appends a line with
@@ -128,13 +131,26 @@ int clearEntryAt(vt::ScheduleStore& store, const std::string& person, vt::Date d
   return 1;
 }
 
+int retireDay(vt::ScheduleStore& store, const std::string& person, vt::Date date) {
+  if (!store.seekDay(person, date)) {
+    std::printf("no day\n");
+    return 1;
+  }
+  if (!store.SCHEDULERECORDLOCKED()) return 1;
+  store.retireCurrentRecord();
+  std::printf("retired\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool clear = argc >= 6 && std::string(argv[4]) == "clear";
   const bool watch = argc == 7 && std::string(argv[4]) == "watch";
+  const bool retire = argc == 5 && std::string(argv[4]) == "retire";
   if (argc != 5 && !clear && !watch) {
-    std::fprintf(stderr, "usage: %s folder person yyyymmdd textfile | clear minute [gofile] | watch seconds outfile\n",
+    std::fprintf(stderr,
+                 "usage: %s folder person yyyymmdd textfile | clear minute [gofile] | retire | watch seconds outfile\n",
                  argv[0]);
     return 2;
   }
@@ -144,6 +160,7 @@ int main(int argc, char** argv) {
     vt::ScheduleStore store(*area);
     if (watch) return watchDay(store, argv[2], vt::STOD(argv[3]), std::atof(argv[5]), argv[6]);
     if (clear) return clearEntryAt(store, argv[2], vt::STOD(argv[3]), std::atol(argv[5]), argc > 6 ? argv[6] : "");
+    if (retire) return retireDay(store, argv[2], vt::STOD(argv[3]));
     std::ifstream in(argv[4], std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     vt::StoreOutcome outcome = store.UPDATESCHEDULE(argv[2], vt::STOD(argv[3]), text);

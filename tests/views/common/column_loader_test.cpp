@@ -43,10 +43,12 @@ struct LoaderTest : ::testing::Test {
 
 using Events = std::vector<std::string>;
 
+// Missing: the column showed the day from its record, which has gone since (the day cleared,
+// purged or deleted); StillMissing: it showed the day without a record, and there is still none.
 TEST_F(LoaderTest, ModeMatrix) {
   struct Case {
     int mode;
-    enum { Changed, Unchanged, Missing } day;
+    enum { Changed, Unchanged, Missing, StillMissing } day;
     Events events;
     bool rowsKept;
   } cases[] = {
@@ -64,24 +66,32 @@ TEST_F(LoaderTest, ModeMatrix) {
       {5, Case::Unchanged, {"pause", "location", "dayunlock", "redraw", "resume"}, false},
       {0, Case::Missing, {"location", "dayunlock", "redraw"}, false},
       {1, Case::Missing, {"location", "dayunlock", "redraw"}, false},
-      {2, Case::Missing, {}, true},
-      {3, Case::Missing, {"DING"}, true},
-      {4, Case::Missing, {}, true},
-      {5, Case::Missing, {}, true},
+      {2, Case::Missing, {"location", "dayunlock", "redraw", "CRICKET"}, false},
+      {3, Case::Missing, {"location", "dayunlock", "redraw", "DING"}, false},
+      {4, Case::Missing, {"location", "dayunlock", "redraw"}, false},
+      {5, Case::Missing, {"location", "dayunlock", "redraw"}, false},
+      {0, Case::StillMissing, {"location", "dayunlock", "redraw"}, false},
+      {1, Case::StillMissing, {"location", "dayunlock", "redraw"}, false},
+      {2, Case::StillMissing, {}, true},
+      {3, Case::StillMissing, {"DING"}, true},
+      {4, Case::StillMissing, {}, true},
+      {5, Case::StillMissing, {}, true},
   };
   for (const Case& c : cases) {
+    const bool missing = c.day == Case::Missing || c.day == Case::StillMissing;
     store.days.clear();
-    if (c.day != Case::Missing) putDay(stored);
+    if (!missing) putDay(stored);
     markColumn();
     column.rememberedStamp = c.day == Case::Unchanged ? "36000.00" : "11111.11";
-    column.dayStored = true;
-    column.shownVersion = c.day == Case::Unchanged ? stored : header("11111.11", 1);
+    column.dayStored = c.day != Case::StillMissing;
+    column.shownVersion = c.day == Case::Unchanged ? stored : c.day == Case::StillMissing ? "" : header("11111.11", 1);
     view.events.clear();
     loadColumn(column, c.mode, {}, context);
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " day " << c.day);
     EXPECT_EQ(view.events, c.events);
     EXPECT_EQ(marked(), c.rowsKept);
-    if (c.day == Case::Missing && !c.rowsKept) {
+    if (missing && !c.rowsKept) {
+      EXPECT_FALSE(column.dayStored);
       EXPECT_EQ(column.rememberedStamp, "45296.37");  // a fresh stamp no stored day has
       EXPECT_EQ(column.location, 2);                   // the person's default location
       EXPECT_TRUE(column.rows[0].isFree());

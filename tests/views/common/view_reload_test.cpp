@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace vt {
@@ -109,6 +110,32 @@ TEST_F(WeekReloadTest, AnUnchangedWeekIsNotReadAgainUnlessForced) {
   EXPECT_EQ(view.events.back(), "CRICKET");
   EXPECT_EQ(day(2).rows[0].key, "DOEJ0001");
   EXPECT_EQ(day(4).location, 2);
+}
+
+// Days cleared at another station (their records retired): the next refresh shows them empty at
+// the person's default location, with one redraw and one cricket for the week; the days that had
+// no record before stay as they are, and a refresh after that finds nothing to show.
+TEST_F(WeekReloadTest, DaysWhoseRecordsWentAreShownEmptyByTheNextRefresh) {
+  for (int c = 1; c <= 5; ++c)
+    put(c, header("3600" + std::to_string(c) + ".00", 1, c == 4) + entry(480, "SMTH0001", 1, 40));
+  reload(1);
+  for (int c : {2, 4}) store.days.erase({"SMITH000", (test::monday() + (c - 1)).dayNumber()});
+  ASSERT_TRUE(day(4).dayLocked);
+
+  EXPECT_EQ(reload(2), 2);
+  EXPECT_EQ(view.events, (Events{"location 2", "unlock 2", "location 4", "unlock 4", "redraw", "CRICKET"}));
+  for (int c : {2, 4}) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(day(c).location, 2) << "Ann's default location";
+    EXPECT_FALSE(day(c).dayLocked);
+    EXPECT_FALSE(day(c).dayStored);
+    EXPECT_TRUE(std::all_of(day(c).rows.begin(), day(c).rows.end(), [](const SlotRecord& r) { return r.isFree(); }));
+  }
+  EXPECT_EQ(day(1).rows[0].key, "SMTH0001");
+  EXPECT_EQ(day(3).rows[1].key, "SMTH0001");
+
+  EXPECT_EQ(reload(2), 0);
+  EXPECT_EQ(view.events, Events{});
 }
 
 TEST_F(WeekReloadTest, ColoursLocksUnknownClientsAndEntriesTheGridRefuses) {
