@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/debug_console.h"
+#include "app/process_events.h"
 #include "app/services.h"
 #include "app/settings.h"
 #include "clients/client_names.h"
@@ -443,6 +444,7 @@ bool FindRun::SHOWAPPOINTMENTS(std::optional<Date> preselect) {
   c_.oListBox->setFocus();
   SETBUSYCURSOR(parent_, false);
   DING();
+  noteProcessEvent("find hit list " + std::to_string(state.hits.size()));
   tellUnreadable();
   c_.oListBox->setFocus();
 
