@@ -83,12 +83,14 @@ class TornDaySearch : public FindTest {
     for (const std::string& line : lines) text += line + "\n";
     return text;
   }
-  std::string printed(const std::function<void()>& print) {
-    const auto pdf = folder.file("printed.pdf");
-    std::filesystem::remove(pdf);
+  // The text of what `print` prints (kept as `name` in the folder VT_SCREENSHOTS names, if set).
+  std::string printed(const std::string& name, const std::function<void()>& print) {
+    const auto pdf = folder.file(name);
     setenv("VT_PRINT_PDF", pdf.c_str(), 1);
     print();
     unsetenv("VT_PRINT_PDF");
+    if (const char* keep = std::getenv("VT_SCREENSHOTS"))
+      std::filesystem::copy_file(pdf, std::filesystem::path(keep) / name, std::filesystem::copy_options::overwrite_existing);
     return pdfText(pdf);
   }
   // The hit list of FINDAPPOINTMENTS, read once it shows and left with Esc; where none shows within
@@ -185,7 +187,7 @@ TEST_F(TornDaySearch, EachReaderDoesItsWorkOverTheOtherDaysAndNamesTheDayOnce) {
          state.searchedName = "John Smith";
          state.hits = worker.takeHits();
          state.unreadable = worker.takeUnreadable();
-         const std::string sheet = printed([] { PRINTSEARCHRESULTS(); });
+         const std::string sheet = printed("hits_beside_a_torn_day.pdf", [] { PRINTSEARCHRESULTS(); });
          return Outcome{sheet, sheet + joined(alerts)};
        },
        {"Appointments for John Smith", "9:00am", "10:00am", "11:00am", "Rob Roe", "Jane Doe"},
@@ -199,7 +201,7 @@ TEST_F(TornDaySearch, EachReaderDoesItsWorkOverTheOtherDaysAndNamesTheDayOnce) {
          state.hits = {{today + 3, "JANEDOE0", hits[0], false, 4},
                        {tornDate, "DIAZ0000", "", false, torn},
                        {today + 1, "ROBROE00", hits[1], false, 2}};
-         const std::string sheet = printed([] { PRINTSEARCHRESULTS(); });
+         const std::string sheet = printed("hits_with_a_day_torn_since.pdf", [] { PRINTSEARCHRESULTS(); });
          return Outcome{sheet, sheet + joined(alerts)};
        },
        {"10:00am", "11:00am", "Rob Roe", "Jane Doe"},
@@ -207,7 +209,7 @@ TEST_F(TornDaySearch, EachReaderDoesItsWorkOverTheOtherDaysAndNamesTheDayOnce) {
        2},
       {"the report of clients without future appointments",
        [&] {
-         const std::string sheet = printed([] { CLIENTAPPTREPORT(); });
+         const std::string sheet = printed("report_beside_a_torn_day.pdf", [] { CLIENTAPPTREPORT(); });
          return Outcome{sheet, sheet + joined(alerts)};
        },
        {"Clients Without Future Appointments", "None, Nina", "Other, Olga"},
