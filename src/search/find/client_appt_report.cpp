@@ -60,6 +60,12 @@ std::unordered_set<std::string> scheduledCodes(tables::WorkArea& schedule, Date 
   return codes;
 }
 
+// The lines over the days the report could not search, on its sheet.
+std::vector<std::string> notSearchedHeading() {
+  return {"These Days Cannot Be Read and Were Not Searched:",
+          "A " + settings().cClientLabel + " Listed Here May Be Booked on One of Them."};
+}
+
 }  // namespace
 
 std::string reportDetailText(std::string_view city, std::string_view state, std::string_view dayPhone,
@@ -79,11 +85,6 @@ std::string allBookedText() {
 }
 
 fs::path clientReportWorkTable() { return fs::path(runState().cUserDirectory) / "TempFile"; }
-
-std::vector<std::string> notSearchedHeading() {
-  return {"These Days Cannot Be Read and Were Not Searched:",
-          "A " + settings().cClientLabel + " Listed Here May Be Booked on One of Them."};
-}
 
 long printClientApptReport(PrintSurface& ps, tables::WorkArea& clients, tables::WorkArea& schedule,
                            const fs::path& workTable, Date today, std::vector<UnreadableDay>* notSearched) {
