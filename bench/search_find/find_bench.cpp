@@ -1,5 +1,5 @@
-// Finding a client's appointments at an office's size: 100,000 day records of about 1 KB each,
-// 50 of which mention the client. The floor is the memory's bandwidth: one memchr pass over the
+// Finding a client's appointments at an office's size: 100,000 day records of about 1 KB each
+// (or as many as VT_FIND_BENCH_DAYS says), 50 of which mention the client. The floor is the memory's bandwidth: one memchr pass over the
 // same day texts held in memory. Beside it the match rule over those texts, and the worker's whole
 // scan through the table engine (the date-order walk and every day text read) with both switches
 // and future-only from the middle date, each against SQLite doing the same search (a file
@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -45,7 +46,12 @@ namespace fs = std::filesystem;
 using vt::tables::Value;
 using vt::tables::WorkArea;
 
-constexpr int kDays = 100000;
+// VT_FIND_BENCH_DAYS sets another number of day records (an office of many years: 1000000).
+int daysOfTheOffice() {
+  const char* days = std::getenv("VT_FIND_BENCH_DAYS");
+  return days && std::atoi(days) >= 1000 ? std::atoi(days) : 100000;
+}
+const int kDays = daysOfTheOffice();
 constexpr int kPersons = 12;
 constexpr int kHits = 50;
 const char* const kClient = "SMTH0042";

@@ -7,11 +7,14 @@
 #include "app/settings.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
+#include "data/day_reading.h"
+#include "data/day_scan.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
 #include "print/print_job.h"
 #include "print/report_fonts.h"
 #include "print/text_placement.h"
+#include "search/find/find_appointment.h"
 #include "search/find/search_printout.h"
 #include "ui/common/sound_cues.h"
 #include "ui/fields/picture_format.h"
@@ -35,33 +38,32 @@ struct WorkTableFiles {
   ~WorkTableFiles() { erase(); }
 };
 
-// The client codes that are the key of a day entry from `today` on (tasks and breaks aside).
+// The client codes that are the key of a day entry from `today` on (tasks and breaks aside). A day
+// whose text cannot be read is passed, and noted in the reading under way.
 std::unordered_set<std::string> scheduledCodes(tables::WorkArea& schedule, Date today) {
   std::unordered_set<std::string> codes;
-  const size_t keptOrder = schedule.orderNumber();
-  const uint32_t keptRecord = schedule.recNo();
   struct PutBack {
     tables::WorkArea& area;
-    size_t order;
     uint32_t recno;
-    ~PutBack() {
-      area.setOrder(order);
-      area.goTo(recno);
-    }
-  } putBack{schedule, keptOrder, keptRecord};
-  schedule.setOrder("ByDate");
-  schedule.seek(tables::Value(DTOS(today)), true);
-  const int textField = schedule.fieldIndex("Schedule");
-  for (; !schedule.eof(); schedule.skip()) {
-    const std::string text = schedule.get(textField).text();
+    ~PutBack() { area.goTo(recno); }
+  } putBack{schedule, schedule.recNo()};
+  ScheduleDayScan days(schedule);
+  days.daysFrom(today, [&](Date, std::string_view, std::string_view text) {
     dayrec::forEachToken(text, [&](std::string_view token, int) {
       if (token[0] < '0' || token[0] > '9') return;
       const std::string key = AllTrim(dayrec::entryField(token, 2));
       if (key.empty() || key.find("%Task") != std::string::npos || key.find("%Break") != std::string::npos) return;
       codes.insert(key);
     });
-  }
+    return true;
+  });
   return codes;
+}
+
+// The lines over the days the report could not search, on its sheet.
+std::vector<std::string> notSearchedHeading() {
+  return {"These Days Cannot Be Read and Were Not Searched:",
+          "A " + settings().cClientLabel + " Listed Here May Be Booked on One of Them."};
 }
 
 }  // namespace
@@ -85,7 +87,7 @@ std::string allBookedText() {
 fs::path clientReportWorkTable() { return fs::path(runState().cUserDirectory) / "TempFile"; }
 
 long printClientApptReport(PrintSurface& ps, tables::WorkArea& clients, tables::WorkArea& schedule,
-                           const fs::path& workTable, Date today) {
+                           const fs::path& workTable, Date today, std::vector<UnreadableDay>* notSearched) {
   const WorkTableFiles files{workTable};
   files.erase();
   tables::WorkArea::create(fs::path(workTable.string() + ".DBF"),
@@ -101,7 +103,10 @@ long printClientApptReport(PrintSurface& ps, tables::WorkArea& clients, tables::
                             {"Name", "Upper(PadR(IIf(Empty(LastName),\"\",Trim(LastName)+\", \")+FirstName,24))", ""}});
 
     // Exact codes only: a short or empty key marks nobody.
+    DayReading reading;
     const std::unordered_set<std::string> codes = scheduledCodes(schedule, today);
+    const std::vector<UnreadableDay> unread = reading.take();
+    if (notSearched) *notSearched = unread;
     work->setOrder(size_t(0));
     const int id = work->fieldIndex("ClientID"), mark = work->fieldIndex("Scheduled");
     for (work->goTop(); !work->eof(); work->skip())
@@ -114,6 +119,9 @@ long printClientApptReport(PrintSurface& ps, tables::WorkArea& clients, tables::
     work->setOrder("Name");
     ps.setAreaPattern(kPatternLightShade);
     int page = 0, row = 0, line = 0;
+    // Before the list: the days a booking may stand on that the report could not see.
+    row = printDaysNotRead(ps, size, fonts, page, title, today, row, notSearchedHeading(), unread);
+    if (!unread.empty()) row -= 50;
     for (work->goTop(); !work->eof(); work->skip()) {
       if (work->get(mark).logical()) continue;
       if (row < kPageBreak) {
@@ -133,25 +141,34 @@ long printClientApptReport(PrintSurface& ps, tables::WorkArea& clients, tables::
     }
     // A page that lists nobody says why, under its heading, rather than coming out blank.
     if (printed == 0) {
-      row = PRINTTITLES(ps, size, fonts, page, title, today);
+      if (page == 0) row = PRINTTITLES(ps, size, fonts, page, title, today);
+      else row -= 63;
       PRINTOUTAT(ps, PrintPoint{100, row}, allBookedText(), fonts[2]);
     }
   }
   return printed;
 }
 
+std::string reportNotSearchedText(const std::vector<UnreadableDay>& days) {
+  if (days.empty()) return {};
+  return "A " + settings().cClientLabel + " Listed May Be Booked on a Day Not Searched:|" +
+         unreadableDaysText(days, "Not Searched");
+}
+
 void CLIENTAPPTREPORT() {
   PrintJob job;
   if (!job) return;
+  std::vector<UnreadableDay> notSearched;
   try {
     printClientApptReport(*job, dataTables().select("Clients"), dataTables().select("Schedule"),
-                          clientReportWorkTable());
+                          clientReportWorkTable(), Date::today(), &notSearched);
   } catch (const std::exception& e) {
     job.close();
-    ALERTBOX(nullptr, std::string("The report could not be made.|") + e.what());
+    ALERTBOX(nullptr, "The Report Could Not Be Made!|" + searchTroubleText(e));
     return;
   }
   if (job.close()) DING();
+  if (!notSearched.empty()) ALERTBOX(nullptr, reportNotSearchedText(notSearched));
 }
 
 }  // namespace vt

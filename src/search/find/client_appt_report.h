@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/date.h"
+#include "data/day_reading.h"
 
 namespace vt {
 
@@ -28,9 +30,15 @@ std::string allBookedText();
 
 // The report on an open presentation space: the work table at `workTable` (no extension) is made,
 // filled from `clients`, marked from `schedule` (whose order and position are put back) and
-// erased again. Returns the number of clients printed (with none, the page says so).
+// erased again. Returns the number of clients printed (with none, the page says so). The days
+// from today on that cannot be read are passed and named on the sheet before the clients (one of
+// those listed may be booked there), and given to `notSearched`.
 long printClientApptReport(PrintSurface& ps, tables::WorkArea& clients, tables::WorkArea& schedule,
-                           const std::filesystem::path& workTable, Date today = Date::today());
+                           const std::filesystem::path& workTable, Date today = Date::today(),
+                           std::vector<UnreadableDay>* notSearched = nullptr);
+
+// The notice of the days the report could not search (empty for none).
+std::string reportNotSearchedText(const std::vector<UnreadableDay>& days);
 
 // The work table's files: "TempFile" in `cUserDirectory`.
 std::filesystem::path clientReportWorkTable();

@@ -6,7 +6,9 @@
 #include <immintrin.h>
 #endif
 #include <exception>
+#include <optional>
 
+#include "core/codepage.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
 #include "data/lookups.h"
@@ -119,14 +121,27 @@ FindAppointment& FindAppointment::Stop() {
   return *this;
 }
 
+std::string searchTroubleText(const std::exception& error) {
+  if (const auto* e = dynamic_cast<const tables::TableError*>(&error))
+    if (!heldFileOf(*e).empty() || isInUseElsewhere(*e) || e->code() == tables::TableErrc::CorruptHeader ||
+        e->code() == tables::TableErrc::CorruptMemo)
+      return tableTroubleText(*e);
+  return shownPath(error.what());
+}
+
 void FindAppointment::Execute() {
   hits_.clear();
+  unreadable_.clear();
+  // The days this search cannot read, on its own thread: they go to the window with the hits.
+  DayReading reading;
   try {
     scan();
+    unreadable_ = reading.take();
   } catch (const std::exception& e) {
     // An unreadable table or order ends the scan without hits; the window tells the reason.
     hits_.clear();
-    failure_ = e.what();
+    reading.take();
+    failure_ = searchTroubleText(e);
   }
   nStatus.store(-1, std::memory_order_release);
 }
@@ -196,6 +211,9 @@ void FindAppointment::scan() {
   std::vector<uint8_t> state(size_t(lastRecno) + 1, kSkip);
   for (const uint32_t recno : visits) state[recno] = kVisit;
   for (const bool inPlace : {true, false}) {
+    // The days a pass made again meets are its own: the first may have met the memo file cut
+    // short under its mapping, not a day that cannot be read.
+    DayReading thisPass;
     examined_ = 0;
     for (uint8_t& s : state)
       if (s == kMatch) s = kVisit;
@@ -209,10 +227,12 @@ void FindAppointment::scan() {
       if (recno > lastRecno || state[recno] != kVisit || pass.isDeleted()) continue;
       if (stopAsked()) break;
       ++examined_;
-      if (dayMentions(pass.memoText(textField), cClientCode)) state[recno] = kMatch;
+      const std::optional<std::string_view> text = dayText(pass, textField);
+      if (text && dayMentions(*text, cClientCode)) state[recno] = kMatch;
       if (options_.onRecord) options_.onRecord(*this);
     }
     if (pass.intact()) break;
+    thisPass.take();
   }
 
   // Latest first: the walk's order reversed.

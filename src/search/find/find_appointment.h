@@ -11,9 +11,12 @@
 // The scan walks the schedule's `ByDate` order (date, then person) for the records it visits,
 // reading the order's keys alone (they begin with the date), and then reads their day texts in one
 // pass of large sequential reads of the table and its memo file (the texts are the bulk of the
-// work); the hits come out in the walk's order, latest first.
+// work); the hits come out in the walk's order, latest first. A day whose text cannot be read for
+// good is passed: the search goes on over every other day, and the days it could not read come
+// out with the hits, for the window to name.
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "core/date.h"
+#include "data/day_reading.h"
 
 namespace vt {
 
@@ -66,7 +70,15 @@ class SearchWorker {
   // Why the search could not be made (the schedule table or its order could not be read); empty
   // when it was made, with or without hits. Read once the status is 0 or less.
   virtual std::string failure() const { return {}; }
+  // The days whose text could not be read, which the search passed (their hits, if any, are not
+  // among the hits). Taken once the status is 0 or less.
+  virtual std::vector<UnreadableDay> takeUnreadable() { return {}; }
 };
+
+// What the user is told of an error that stopped a search or a report over the days (after the
+// words naming what stopped): the office's words and cure for a file held or in use elsewhere or
+// damaged, otherwise the engine's words, any path in them as a path is shown.
+std::string searchTroubleText(const std::exception& error);
 
 class FindAppointment final : public SearchWorker {
  public:
@@ -101,6 +113,8 @@ class FindAppointment final : public SearchWorker {
   const std::vector<SearchHit>& hits() const { return hits_; }
   std::vector<SearchHit> takeHits() override { return std::move(hits_); }
   std::string failure() const override { return failure_; }
+  std::vector<UnreadableDay> takeUnreadable() override { return std::move(unreadable_); }
+  const std::vector<UnreadableDay>& unreadable() const { return unreadable_; }
   // How many day texts were examined.
   long examined() const { return examined_; }
 
@@ -115,6 +129,7 @@ class FindAppointment final : public SearchWorker {
   std::atomic<bool> stop_{false};
   std::vector<SearchHit> hits_;
   std::string failure_;
+  std::vector<UnreadableDay> unreadable_;
   long examined_ = 0;
   std::thread thread_;
 };

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/debug_console.h"
+#include "app/process_events.h"
 #include "app/services.h"
 #include "app/settings.h"
 #include "clients/client_names.h"
@@ -19,6 +20,7 @@
 #include "core/xstring.h"
 #include "data/background_threads.h"
 #include "data/data_files.h"
+#include "data/day_reading.h"
 #include "data/lookups.h"
 #include "data/table_seek.h"
 #include "editing/appointment/appointment_tables.h"
@@ -343,6 +345,7 @@ bool FindRun::SHOWAPPOINTMENTS(std::optional<Date> preselect) {
 
   const std::string problem = worker->failure();
   state.hits = worker->takeHits();
+  state.unreadable = worker->takeUnreadable();
   state.searchedCode = code;
   state.searchedName = CLIENTNAME(clients_);
   worker.reset();
@@ -357,14 +360,20 @@ bool FindRun::SHOWAPPOINTMENTS(std::optional<Date> preselect) {
     ALERTBOX(window_->isVisible() ? window_.get() : parent_, couldNotSearchText(problem), 1777, "WahWah.Wav");
     return false;
   }
+  // The days the search could not read are named once, over the hits found on every other day.
+  const auto tellUnreadable = [&] {
+    if (!state.unreadable.empty())
+      ALERTBOX(window_->isVisible() ? window_.get() : parent_, unreadableDaysText(state.unreadable, "Not Searched"));
+  };
   if (state.hits.empty()) {
     setColours(c_.oClientName, 0, 3);
-    WAHWAH();
+    if (state.unreadable.empty()) WAHWAH();  // else the notice sounds
     QPointer<QLineEdit> field = c_.oClientName;
     QTimer::singleShot(250, field, [field] {
       if (field) setColours(field, 1, 0);
     });
     SETBUSYCURSOR(parent_, false);
+    tellUnreadable();
     return false;
   }
 
@@ -416,7 +425,7 @@ bool FindRun::SHOWAPPOINTMENTS(std::optional<Date> preselect) {
   });
   c_.oPrintButton = makePushButton(area, {20, 8}, {80, 25}, "~Print", [this] {
     CLICK();
-    PRINTSEARCHRESULTS([this](bool on) {
+    PRINTSEARCHRESULTS(window_.get(), [this](bool on) {
       for (QWidget* wgt : std::initializer_list<QWidget*>{c_.oPrintDispositions, c_.oPrintButton, c_.oSearchButton,
                                                           c_.oCancelButton})
         if (wgt) wgt->setEnabled(on);
@@ -435,6 +444,9 @@ bool FindRun::SHOWAPPOINTMENTS(std::optional<Date> preselect) {
   c_.oListBox->setFocus();
   SETBUSYCURSOR(parent_, false);
   DING();
+  noteProcessEvent("find hit list " + std::to_string(state.hits.size()));
+  tellUnreadable();
+  c_.oListBox->setFocus();
 
   {
     EventLoop loop(window_.get());

@@ -1,7 +1,8 @@
 #pragma once
 // What the find window keeps from one opening to the next during a run: the two switches, the
 // cut-off date, whether the printed hits show dispositions, and the last search's client and hits
-// (the printout takes the searched code and name from here, not from the client table).
+// and the days it could not read (the printout takes the searched code and name from here, not
+// from the client table).
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct SearchState {
   std::string searchedCode;                 // the last search's client code
   std::string searchedName;                 // its client's name, first name first
   std::vector<SearchHit> hits;              // the last search's hits, latest first
+  std::vector<UnreadableDay> unreadable;    // the days it could not read, in the order met
 };
 
 // The run's one copy (GUI thread only).

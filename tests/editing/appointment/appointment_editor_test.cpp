@@ -4,10 +4,12 @@
 #include "clients/editor/client_locator.h"
 #include "clients/editor/client_lookups.h"
 #include "core/xstring.h"
+#include "damaged_memo.h"
 #include "data_fixture.h"
 #include "data/lookups.h"
 #include "data/table_trouble.h"
 #include "editing/appointment/appointment_editor_p.h"
+#include "platform/gui/application.h"
 #include "platform/gui/browse.h"
 #include "platform/os/sound_output.h"
 #include "ui/common/sound_cues.h"
@@ -240,6 +242,54 @@ TEST_F(ApptEditor, DoubleBookingWarningWithinTheSearchWindow) {
   EXPECT_EQ(column.rows[4].key, "SMITSUE1");
 }
 
+// Carl Diaz's next working day cannot be read (its memo torn for good): the booking of a client on
+// a free row today is decided by the day being booked. The look for the client's next appointment
+// passes the torn day, names it in no question and tells nothing of it.
+TEST_F(ApptEditor, ADayAheadThatCannotBeReadBlocksNoBooking) {
+  s.aPersonList.push_back({"Carl Diaz", "DIAZ0000", "", 1});
+  apply();
+  addClients();
+  const Date tornDay = Date::today() + 1;
+  const Date later = Date::today() + 5;
+  const std::string john = "540\xB3SMITJOHN\xB3" "1\xB3" "15\xB3\xB3\xB3\xB3\xB3\xB3\xAE";
+  storeDay("DIAZ0000", tornDay, john);
+  damageMemoOf(schedule(), schedule().recNo(), "Schedule");
+  storeDay("BOBRAY00", later, john);
+  column.date = Date::today();
+  // As in the program, an engine error a Save lets out is told, and the editor stays open.
+  guardTableErrors();
+  struct Unguard {
+    ~Unguard() { eventFaultHandler() = {}; }
+  } unguard;
+  const struct {
+    const char* what;
+    const char* typed;
+    const char* code;
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"a client with no appointment", "smith, s", "SMITSUE1", {}},
+      {"a client whose next appointment lies past the torn day", "smith, j", "SMITJOHN",
+       {"John Smith|already has an appointment on|" + CDOW(later) + ", " + DTOC(later) + " with|Bob Ray"}},
+  };
+  answer = true;  // "Continue"
+  int row = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    questions.clear();
+    alerts.clear();
+    const bool saved = run(row, [&](AppointmentEditor* e) {
+      QTest::keyClicks(e->clientField(), c.typed);
+      QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+      if (e->isVisible()) QTest::mouseClick(e->cancelButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(column.rows[size_t(row - 1)].key, c.code);
+    EXPECT_EQ(questions, c.asked);
+    EXPECT_EQ(alerts, std::vector<std::string>{});
+    row += 4;
+  }
+}
+
 TEST_F(ApptEditor, ClientAlertComesBeforeTheQuestion) {
   addClients();
   WorkArea& c = clients();
@@ -374,7 +424,7 @@ TEST_F(ApptEditor, TheTypeAheadBesideATableAnotherProgramPackedShowsTheClientTyp
     other->setOrder("ClientCode");
     EXPECT_TRUE(other->seek(Value(std::string("LEEANN01"))));
     EXPECT_EQ(CLIENTLASTNAMEFIRST(*other), "Lee, Ann");
-    EXPECT_TRUE(alerts.empty()) << alerts.front();
+    EXPECT_EQ(alerts, std::vector<std::string>{});
   }
 }
 

@@ -141,7 +141,8 @@ TEST_F(ScanTest, TheHitsDoNotDependOnHowTheDateOrderIsKeyed) {
 
 // The texts are searched in place in the memo file's mapping. Another program cutting the memo
 // file short under the scan must end it as a read of the file would, not crash it, nor let the
-// pages it took away pass for texts without the code.
+// pages it took away pass for texts without the code: the days cut away are named as days that
+// cannot be read.
 TEST_F(ScanTest, AMemoFileCutShortUnderTheScanEndsItAsAReadWould) {
   for (int i = 0; i < 20; ++i) addDay("JANEDOE0", today + i, day({entry(540, "SMTH0001")}) + std::string(2000, '.'));
   const std::filesystem::path memo = schedule().table().memo()->file().path();
@@ -160,7 +161,9 @@ TEST_F(ScanTest, AMemoFileCutShortUnderTheScanEndsItAsAReadWould) {
   if (!inPlace) GTEST_SKIP() << "this file system does not map the memo file";
   EXPECT_EQ(worker.Status(), -1);
   EXPECT_TRUE(worker.hits().empty());
-  EXPECT_NE(worker.failure().find("past the end"), std::string::npos) << worker.failure();
+  EXPECT_TRUE(worker.failure().empty()) << worker.failure();
+  ASSERT_EQ(worker.unreadable().size(), 20u);
+  EXPECT_NE(worker.unreadable()[0].damage.find("past the end"), std::string::npos) << worker.unreadable()[0].damage;
 }
 
 TEST_F(ScanTest, AnUnreadableTableEndsEmpty) {

@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "clients/client_autofind.h"
+#include "core/codepage.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
 #include "data/background_threads.h"
@@ -179,21 +180,34 @@ TEST_F(WindowTest, AnUnknownOrPartialCodeIsNeverSearched) {
   EXPECT_EQ(autoExchangeStops(), stops);
 }
 
-// The real worker on a schedule table whose index is gone: the window says it could not search
-// and why, instead of "no appointments"; nothing ends the program.
+// The real worker on a schedule table it cannot use, in a folder named with an accent: the window
+// says it could not search and why, instead of "no appointments", a file's name as the screen shows
+// names; nothing ends the program.
 TEST_F(WindowTest, ASearchThatCannotReadTheScheduleSaysSoAndWhy) {
-  tables::WorkArea::create(folder.file("NOORDER.DBF"), scheduleFields());
-  findWindowSeams().makeWorker = [this](const std::string& code, const FindAppointment::Options& o) {
-    searched.push_back(code);
-    FindAppointment::Options options = o;
-    options.scheduleTable = folder.file("NOORDER.DBF");
-    return std::unique_ptr<SearchWorker>(std::make_unique<FindAppointment>(code, options));
-  };
-  EXPECT_FALSE(FINDAPPOINTMENTS(&parent, "SMTH0001"));
-  EXPECT_EQ(searched, (std::vector<std::string>{"SMTH0001"}));
-  ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0].rfind("Could Not Search the Appointments!|", 0), 0u) << alerts[0];
-  EXPECT_NE(alerts[0].find("no tag ByDate"), std::string::npos) << alerts[0];
+  const std::filesystem::path office = folder.path() / "B\xC3\xBCro";
+  std::filesystem::create_directories(office);
+  tables::WorkArea::create(office / "NOORDER.DBF", scheduleFields());
+  const struct {
+    const char* table;
+    std::string why;
+  } cases[] = {{"NOORDER.DBF", "no tag ByDate"}, {"MISSING.DBF", shownPath((office / "MISSING.DBF").string())}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    alerts.clear();
+    searched.clear();
+    findWindowSeams().makeWorker = [&](const std::string& code, const FindAppointment::Options& o) {
+      searched.push_back(code);
+      FindAppointment::Options options = o;
+      options.scheduleTable = office / c.table;
+      return std::unique_ptr<SearchWorker>(std::make_unique<FindAppointment>(code, options));
+    };
+    EXPECT_FALSE(FINDAPPOINTMENTS(&parent, "SMTH0001"));
+    EXPECT_EQ(searched, (std::vector<std::string>{"SMTH0001"}));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].rfind("Could Not Search the Appointments!|", 0), 0u) << alerts[0];
+    EXPECT_NE(alerts[0].find(c.why), std::string::npos) << alerts[0];
+    EXPECT_EQ(alerts[0].find("\xC3\xBC"), std::string::npos) << alerts[0];
+  }
   EXPECT_EQ(endStatus, -1);
 }
 

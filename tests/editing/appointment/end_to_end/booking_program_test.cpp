@@ -8,7 +8,11 @@
 #include <string>
 
 #include "booking_in_the_program.h"
+#include "core/date.h"
+#include "damaged_memo.h"
 #include "in_the_program.h"
+#include "platform/tables/cdx_index.h"
+#include "platform/tables/work_area.h"
 #include "views/common/day_record.h"
 
 namespace vt::test {
@@ -44,6 +48,38 @@ TEST_F(BookingInTheProgram, EnterOnAFreeRowTypeAheadAndSave) {
   for (const dayrec::DayEntry& e : record.entries) at8 |= e.start == 480 && e.key == "SMTH0001";
   EXPECT_TRUE(at8) << day;
   screen.screenshotWindow(main, "booking-daily-view.png");
+  program->stop(SIGTERM);
+}
+
+// Carl Diaz's next working day cannot be read (its memo torn for good, as a crash or a bad copy
+// leaves it): a client without an appointment is booked on Anna Berg's free row today all the same,
+// and nothing tells of the torn day, which has no part in this booking.
+TEST_F(BookingInTheProgram, ADayAheadThatCannotBeReadBlocksNoBooking) {
+  ASSERT_TRUE(office("Person=Anna Berg;BERG\r\nPerson=Carl Diaz;DIAZ\r\n")) << log();
+  storeClients(screen.data().file("Clients.DBF"), {{"SMTH0001", "John", "Smith"}});
+  {
+    auto days = tables::WorkArea::open(screen.data().file("VTLData.DBF"), "OtherStation");
+    tables::openStructuralIndex(*days);
+    ASSERT_TRUE(days->appendBlank());
+    days->put("AcctID", tables::Value("DIAZ0000"));
+    days->put("ApptDate", tables::Value(DTOS(Date::today() + 1)));
+    days->put("Schedule", tables::Value("540\xB3OTHR0001\xB3" "1\xB3" "30\xB3\xB3\xB3\xB3\xB3\xB3\xAE"));
+    days->unlock();
+    damageMemoOf(*days, days->recNo(), "Schedule");
+  }
+  auto [program, main] = screen.startToDailyView();
+  ASSERT_FALSE(main.empty()) << screen.events();
+  const std::string editor = openEditor(screen, program->pid(), main);
+  ASSERT_FALSE(editor.empty()) << screen.events();
+  screen.xdotool("windowfocus --sync " + editor);
+  screen.type("smi");
+  screen.key("alt+s");
+  EXPECT_TRUE(waitUntil([&] { return storedEntries(screen.data().file("VTLData.DBF"), "BERG0000") == "480:SMTH0001"; },
+                        60))
+      << screen.events();
+  EXPECT_EQ(screen.events().find("alert"), std::string::npos) << screen.events();
+  EXPECT_EQ(screen.events().find("confirm"), std::string::npos) << screen.events();
+  screen.screenshotWindow(main, "booking-beside-a-torn-day.png");
   program->stop(SIGTERM);
 }
 
