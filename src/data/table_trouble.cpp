@@ -11,6 +11,7 @@
 #include "app/debug_console.h"
 #include "app/services.h"
 #include "app/system_log.h"
+#include "core/codepage.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
 #include "platform/gui/application.h"
@@ -158,7 +159,7 @@ std::string tableTroubleText(const TableError& e) {
   if (e.code() == TableErrc::CorruptHeader || e.code() == TableErrc::CorruptMemo)
     return (named.empty() ? std::string("A Data File Is") : "\"" + named + "\" Is") +
            " Damaged!|" + kRepairDatabasesLine + "|Will Mend It.";
-  return "The Data Files Could Not Be Used!|" + std::string(e.what()) + "|Please Try Again.";
+  return "The Data Files Could Not Be Used!|" + shownPath(e.what()) + "|Please Try Again.";
 }
 
 std::string saveTroubleText(const TableError& e) {

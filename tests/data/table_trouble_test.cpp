@@ -48,5 +48,13 @@ TEST(TableTrouble, AFileHeldElsewhereIsNamedWithItsCureARecordIsInUse) {
             "That Station May Have Stopped in the Middle of a Save:|Wake or Restart It, Then Save Again.");
 }
 
+// An error the office has no words of its own for is shown in the engine's, with a folder's name as
+// the screen shows names (the file system's UTF-8 in the program's code page), never as raw bytes.
+TEST(TableTrouble, AnErrorWithoutWordsOfItsOwnShowsItsPathAsTheScreenShowsNames) {
+  const TableError error(TableErrc::Io, "/srv/B\xC3\xBCro/Clients.DBF: read failed");
+  EXPECT_EQ(tableTroubleText(error),
+            "The Data Files Could Not Be Used!|i/o error: /srv/B\x81ro/Clients.DBF: read failed|Please Try Again.");
+}
+
 }  // namespace
 }  // namespace vt
