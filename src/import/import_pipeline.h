@@ -172,11 +172,12 @@ inline constexpr std::string_view kCsvCodeStrip = client_codes::kCsvStrip;
 inline constexpr std::string_view kDBaseCodeStrip = client_codes::kDBaseStrip;
 // The four-character prefix of the codes made for a name.
 std::string importCodePrefix(std::string_view name, std::string_view strip = kCsvCodeStrip);
-// The lowest free code of a name's prefix on the client table's ClientCode order (one soft seek
-// and a walk over the prefix's codes, from counter `from` on, every counter below it being taken);
-// nothing when all 9999 are taken. Keeps the current record. Records numbered `live` or higher
-// are known not to be deleted (0: none known). A code `inUse` names counts as taken.
-// `openAbove`, when given, tells whether no code of the prefix stands above the code returned.
+// The lowest free code of a name's prefix, as every code maker finds it (firstFreeClientCode: the
+// client table's ClientCode order from counter `from` on, every counter below it being taken, and
+// the records that order lacks); nothing when all 9999 are taken. Keeps the current record.
+// Records numbered `live` or higher are known not to be deleted (0: none known). A code `inUse`
+// names counts as taken. `openAbove`, when given, tells whether no code of the prefix stands
+// above the code returned.
 std::optional<std::string> CLIENTCODE(tables::WorkArea& clients, std::string_view name, int from = 1,
                                       std::string_view strip = kCsvCodeStrip, uint32_t live = 0,
                                       bool* openAbove = nullptr, const CodesInUse* inUse = nullptr);
