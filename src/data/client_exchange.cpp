@@ -23,6 +23,7 @@
 #include "core/xstring.h"
 #include "data/client_codes.h"
 #include "data/data_files.h"
+#include "data/free_client_code.h"
 #include "data/process_worker.h"
 #include "data/schedule_repair.h"
 #include "data/table_defs.h"
@@ -317,9 +318,10 @@ void ClientExchange::mergeFile(const fs::path& file, WorkArea& clients, WorkArea
       trace("VTX: Rejected Client #" + code, "R+/N");
       action = "Rejected";
     } else {
-      clients.setOrder("ClientCode");
       bool appended = false;
-      if (clients.seek(TValue(code))) {
+      // The client holding the code, also one another program appended without the index: a code
+      // no client holds is the only one a new client is added under.
+      if (seekHeldCode(clients, code)) {
         action = "Updated";
         trace("VTX: Updated Client #" + code, "G+/N");
       } else if (clients.appendBlank()) {

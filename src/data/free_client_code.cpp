@@ -1,6 +1,7 @@
 #include "data/free_client_code.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -51,6 +52,41 @@ int fieldWidth(const WorkArea& clients, std::string_view name) {
   return i < 0 ? 0 : clients.field(i).width;
 }
 
+// Runs `byOrder` with the ClientCode order controlling, or `byTable` (the table in its own order)
+// where that order is not attached or its index was set aside as damaged, also when `byOrder` meets
+// the damage. The caller puts the order back.
+void withTheCodeOrder(WorkArea& clients, const std::function<void()>& byOrder, const std::function<void()>& byTable) {
+  if (clients.indexesAside() || !hasTag(clients, kCodeTag)) return byTable();
+  inTagOrder(clients, kCodeTag, [&] { clients.indexesAside() ? byTable() : byOrder(); });
+}
+
+// The records the ClientCode order (controlling) lacks: as the caller asked them, or asked now.
+std::optional<std::vector<RecordBesideTheIndex>> besideTheIndex(WorkArea& clients, const AskedBesideTheIndex* asked) {
+  if (asked) return asked->records;
+  return recordsBesideTheIndex(clients);
+}
+
+// Deleted records hidden while a look runs; the order, the hiding and (where `keep`) the record as
+// they were once it is done.
+class LookScope {
+ public:
+  explicit LookScope(WorkArea& clients)
+      : clients_(clients), order_(clients.orderNumber()), hidden_(clients.deletedHidden()) {
+    clients_.setDeletedHidden(true);
+  }
+  ~LookScope() {
+    if (!clients_.indexesAside()) clients_.setOrder(order_);
+    clients_.setDeletedHidden(hidden_);
+  }
+  LookScope(const LookScope&) = delete;
+  LookScope& operator=(const LookScope&) = delete;
+
+ private:
+  WorkArea& clients_;
+  size_t order_;
+  bool hidden_;
+};
+
 // One look for a prefix's lowest free counter.
 class Look {
  public:
@@ -60,22 +96,8 @@ class Look {
   std::optional<FreeCode> run() {
     const uint32_t kept = clients_.recNo();
     const bool atEnd = clients_.eof();
-    const size_t order = clients_.orderNumber();
-    const bool hidden = clients_.deletedHidden();
-    clients_.setDeletedHidden(true);
-    struct Restore {
-      WorkArea& clients;
-      size_t order;
-      bool hidden;
-      ~Restore() {
-        if (!clients.indexesAside()) clients.setOrder(order);
-        clients.setDeletedHidden(hidden);
-      }
-    } restore{clients_, order, hidden};
-    if (!clients_.indexesAside() && hasTag(clients_, kCodeTag))
-      inTagOrder(clients_, kCodeTag, [&] { clients_.indexesAside() ? readTheTable() : readTheOrder(); });
-    else
-      readTheTable();
+    const LookScope scope(clients_);
+    withTheCodeOrder(clients_, [&] { readTheOrder(); }, [&] { readTheTable(); });
     if (look_.passedOver) {
       moved_ = true;
       for (const auto& [n, record] : passed_) look_.passedOver(code(n), record);
@@ -120,7 +142,7 @@ class Look {
   // order, their counters ascending.
   void readTheOrder() {
     start();
-    const std::optional<std::vector<RecordBesideTheIndex>> lacking = recordsBesideTheIndex(clients_);
+    const std::optional<std::vector<RecordBesideTheIndex>> lacking = besideTheIndex(clients_, look_.asked);
     if (!lacking) return readTheTable();
     for (const RecordBesideTheIndex& r : *lacking) {
       if (r.deleted) continue;
@@ -195,6 +217,50 @@ class Look {
 
 std::optional<FreeCode> firstFreeClientCode(WorkArea& clients, std::string_view prefix, const FreeCodeLook& look) {
   return Look(clients, prefix, look).run();
+}
+
+AskedBesideTheIndex askBesideTheIndex(WorkArea& clients) {
+  AskedBesideTheIndex asked;
+  const uint32_t kept = clients.recNo();
+  const bool atEnd = clients.eof();
+  {
+    const LookScope scope(clients);
+    withTheCodeOrder(clients, [&] { asked.records = recordsBesideTheIndex(clients); }, [&] { asked.records.reset(); });
+  }
+  clients.goTo(atEnd ? clients.recCount() + 1 : kept);
+  return asked;
+}
+
+bool seekHeldCode(WorkArea& clients, std::string_view code, const AskedBesideTheIndex* asked) {
+  const std::string wanted = RTrim(code);
+  uint32_t at = 0;
+  {
+    const LookScope scope(clients);
+    const auto holds = [&] { return RTrim(codeHere(clients)) == wanted; };
+    const auto byTable = [&] {
+      at = 0;
+      clients.setOrder(size_t(0));
+      for (clients.goTop(); !clients.eof() && at == 0; clients.skip())
+        if (holds()) at = clients.recNo();
+    };
+    const auto byOrder = [&] {
+      at = 0;
+      if (clients.seek(Value(PadR(wanted, size_t(std::max(fieldWidth(clients, "ClientID"), 1))))) && holds()) {
+        at = clients.recNo();
+        return;
+      }
+      const std::optional<std::vector<RecordBesideTheIndex>> lacking = besideTheIndex(clients, asked);
+      if (!lacking) return byTable();
+      for (auto r = lacking->begin(); r != lacking->end() && at == 0; ++r) {
+        if (r->deleted) continue;
+        clients.goTo(r->record);
+        if (holds()) at = r->record;
+      }
+    };
+    withTheCodeOrder(clients, byOrder, byTable);
+  }
+  clients.goTo(at != 0 ? at : clients.recCount() + 1);
+  return at != 0;
 }
 
 }  // namespace vt

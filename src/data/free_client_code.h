@@ -15,12 +15,18 @@
 //
 // The answer holds for as long as the caller holds the lock its code is stored under (the table's
 // file lock, or the table taken whole): no station stores a code meanwhile.
+//
+// The same rule answers which client holds a code another office, another program or a source file
+// gives (seekHeldCode): a client added under a code no look found must be the only one holding it.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "data/records_beside_index.h"
 
 namespace vt::tables {
 class WorkArea;
@@ -29,6 +35,15 @@ class WorkArea;
 namespace vt {
 
 class CodesInUse;
+
+// The records the ClientCode order lacks, as a caller asked them once (recordsBesideTheIndex with
+// that order controlling: nothing where the order cannot tell) while it holds the table whole, so
+// that no station appends until it lets go: a run over many records asks once, not at each.
+struct AskedBesideTheIndex {
+  std::optional<std::vector<RecordBesideTheIndex>> records;
+};
+// Asks them of `clients` (its order and record as they were afterwards).
+AskedBesideTheIndex askBesideTheIndex(tables::WorkArea& clients);
 
 struct FreeCodeLook {
   // Every counter below this one is known to be taken (a run holding the table counts on).
@@ -42,6 +57,8 @@ struct FreeCodeLook {
   // Told of each code passed over, in counter order, after the look and with the table free to
   // move: the record of the client holding it, 0 for a code the office's data name.
   std::function<void(const std::string& code, uint32_t record)> passedOver;
+  // What the caller asked once (nothing: asked at this look).
+  const AskedBesideTheIndex* asked = nullptr;
 };
 
 struct FreeCode {
@@ -56,5 +73,12 @@ struct FreeCode {
 // or shown as they were.
 std::optional<FreeCode> firstFreeClientCode(tables::WorkArea& clients, std::string_view prefix,
                                             const FreeCodeLook& look = {});
+
+// Puts `clients` on the live client holding `code` (as stored, blanks after it aside): sought on the
+// ClientCode order, then among the records the order lacks (`asked` as FreeCodeLook's); where the
+// order cannot tell, is not attached or was set aside as damaged, by reading the table. False, the
+// table at its end, when no live client holds it. The controlling order stays, and deleted records
+// stay hidden or shown as they were.
+bool seekHeldCode(tables::WorkArea& clients, std::string_view code, const AskedBesideTheIndex* asked = nullptr);
 
 }  // namespace vt

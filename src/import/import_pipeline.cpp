@@ -309,12 +309,14 @@ std::string importCodePrefix(std::string_view name, std::string_view strip) {
 }
 
 std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, int from, std::string_view strip,
-                                      uint32_t live, bool* openAbove, const CodesInUse* inUse) {
+                                      uint32_t live, bool* openAbove, const CodesInUse* inUse,
+                                      const AskedBesideTheIndex* asked) {
   if (openAbove) *openAbove = false;
   FreeCodeLook look;
   look.from = from;
   look.live = live;
   look.inUse = inUse;
+  look.asked = asked;
   const std::optional<FreeCode> free = firstFreeClientCode(clients, importCodePrefix(name, strip), look);
   if (!free) return std::nullopt;
   if (openAbove) *openAbove = free->openAbove;
@@ -622,7 +624,8 @@ void newImportCode(const ImportContext& ctx, ImportRecord& r, WorkArea& clients,
   }
   bool openAbove = false;
   const std::optional<std::string> code = CLIENTCODE(clients, name, counter ? counter->takenBelow : 1, strip,
-                                                     counter ? ctx.addedFrom : 0, &openAbove, inUse);
+                                                     counter ? ctx.addedFrom : 0, &openAbove, inUse,
+                                                     ctx.besideTheIndex.get());
   if (code && counter) *counter = {std::stoi(code->substr(4)), openAbove};
   if (code)
     r.text[14] = *code;
@@ -674,10 +677,8 @@ bool ISDUPLICATE(const ImportContext& ctx, const ImportRecord& r, WorkArea& clie
     size_t order;
     ~Restore() { w.setOrder(order); }
   } restore{clients, order};
-  if (GETFIELDMAP(ctx.aMapping, 14) > 0) {
-    clients.setOrder("ClientCode");
-    return clients.seek(TValue(r[14]));
-  }
+  // A code read from the source names the client holding it, also one the client index lacks.
+  if (GETFIELDMAP(ctx.aMapping, 14) > 0) return seekHeldCode(clients, r[14], ctx.besideTheIndex.get());
   clients.setOrder("Name");
   if (!clients.seek(TValue(importNameKey(r)))) return false;
   for (const auto& [field, target] : {std::pair{"DayPhone", 8}, std::pair{"BusPhone", 9},

@@ -18,6 +18,7 @@
 #include "data/client_exchange.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
+#include "index_partners.h"
 #include "platform/tables/work_area.h"
 
 namespace vt::test {
@@ -360,6 +361,20 @@ TEST_F(Exchange, ADamagedFileIsRefusedWholeLeftInPlaceAndLoggedOnce) {
     for (char ch : l) EXPECT_TRUE(static_cast<unsigned char>(ch) >= 32 || ch == '\r') << l;
   EXPECT_FALSE(fs::exists(folder.file("In/z.VTX")));
   EXPECT_EQ(exchangeFileProblem("\"A\",\"B\"\r\n\x1A"), "");
+}
+
+// Another dBase program appended a client without the client index while the station runs: a file
+// from another office with its code updates that client; no second client gets the code.
+TEST_F(Exchange, AClientAnotherProgramAppendedIsUpdatedByItsCode) {
+  appendClients(clients(), {{"SMTH0001", "John", "Smith"}});
+  int status = -1;
+  ASSERT_EQ(appendByAnotherProgram(folder.file("Clients.DBF"), {{"clientid", "NEWC0001"}, {"firstname", "Ann"}}, &status), "");
+  ASSERT_EQ(status, 0);
+  drop("a.VTX", "\"NEWC0001\",\"Ann\",\"Lee\"\r\n");
+  poll();
+  const std::string rows = runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                                     "\")\nt.open()\nfor r in t: print(r.clientid.strip(), r.lastname.strip())");
+  EXPECT_EQ(rows, "SMTH0001 Smith\nNEWC0001 Lee\n");
 }
 
 TEST_F(Exchange, LockedRecordsArrivingAndHeldFilesStay) {

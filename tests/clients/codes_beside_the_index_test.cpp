@@ -79,7 +79,8 @@ class CodesBesideTheIndex : public DataFolderTest {
 // Two stations work with the client index attached; another program appends three Smiths with codes
 // (SMTH0003 stays free) and one without. The codeless one booked at the first station, new Smiths
 // saved at both, two more imported: each gets a code no other client holds, and the stations and
-// the import agree on every one.
+// the import agree on every one. A row of the import that names a code one of those clients holds
+// goes into that client.
 TEST_F(CodesBesideTheIndex, EveryCodeMakerPassesTheCodesOfClientsTheIndexLacks) {
   ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
   WorkArea& one = dataTables().select(kClientAlias);
@@ -108,8 +109,8 @@ TEST_F(CodesBesideTheIndex, EveryCodeMakerPassesTheCodesOfClientsTheIndexLacks) 
   two.reset();
   ImportContext ctx;
   ctx.aMapping = std::vector<int>(19, 0);
-  ctx.aMapping[1] = 1, ctx.aMapping[2] = 2;
-  const auto csv = folder.write("people.csv", "First,Last\r\nnewest,smith\r\nlatest,smith\r\n");
+  ctx.aMapping[1] = 1, ctx.aMapping[2] = 2, ctx.aMapping[14] = 3;
+  const auto csv = folder.write("people.csv", "First,Last,ID\r\nnewest,smith,\r\nlatest,smith,\r\noldest,smith,SMTH0004\r\n");
   CsvFile file;
   ASSERT_TRUE(file.open(csv, CsvEncoding::Detect));
   std::vector<std::string> header;
@@ -117,6 +118,7 @@ TEST_F(CodesBesideTheIndex, EveryCodeMakerPassesTheCodesOfClientsTheIndexLacks) 
   const ImportResult imported = IMPORTDATA(ctx, csv.string(), file, ImportMethod::Append);
   EXPECT_EQ(imported.status, ImportResult::Status::Done) << imported.failure;
   EXPECT_EQ(imported.added, 2);
+  EXPECT_EQ(imported.merged, 1);
 
   const std::multimap<std::string, std::string> expected = {
       {"JONS0001", "Jones, Mary"},   {"SMTH0001", "Smith, Old"},   {"SMTH0002", "Smith, Older"},
