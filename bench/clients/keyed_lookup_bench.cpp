@@ -9,6 +9,7 @@
 // client index holding an entry for every record, as an office's index does between the times
 // another program appends. Warm: the index as the last code left it; after a save: this station or
 // another one (a handle of its own) has just changed a client, so the index is in another state;
+// beside: another program appended four more Smiths without the index, which the code maker reads;
 // cold: the first code after the table was opened.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -161,8 +162,10 @@ struct CodeOffice {
   fs::path folder;
   std::unique_ptr<WorkArea> clients, other;
   std::unique_ptr<vt::ClientStore> store;
-  explicit CodeOffice(int size) {
-    folder = fs::temp_directory_path() / ("vt-keyed-lookup-codes-" + std::to_string(size) + "-" + std::to_string(::getpid()));
+  std::string next = "SMTH0061";  // the code the next Smith is given
+  CodeOffice(int size, bool beside) {
+    folder = fs::temp_directory_path() / ("vt-keyed-lookup-codes-" + std::to_string(size) + (beside ? "b-" : "-") +
+                                          std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path table = clientTable(size);
@@ -176,6 +179,17 @@ struct CodeOffice {
       clients->put("FirstName", Value(std::string("John")));
       clients->put("LastName", Value(std::string("Smith")));
       clients->unlock();
+    }
+    if (beside) {
+      // Another program's appends: the table alone, its index not attached.
+      auto elsewhere = WorkArea::open(folder / "Clients.DBF", "Elsewhere", {true, false, nullptr, false});
+      for (int n = 61; n <= 64; ++n) {
+        elsewhere->appendBlank();
+        elsewhere->put("ClientID", Value("SMTH" + vt::PadL(std::to_string(n), 4, '0')));
+        elsewhere->put("LastName", Value(std::string("Smith")));
+        elsewhere->unlock();
+      }
+      next = "SMTH0065";
     }
   }
   void open() {
@@ -202,12 +216,12 @@ struct CodeOffice {
   }
 };
 
-CodeOffice& codeOffice(int size) {
-  static std::map<int, std::unique_ptr<CodeOffice>> offices;
-  auto& o = offices[size];
+CodeOffice& codeOffice(int size, bool beside = false) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<CodeOffice>> offices;
+  auto& o = offices[{size, beside}];
   if (!o) {
     vt::installSettings(vt::Settings{});
-    o = std::make_unique<CodeOffice>(size);
+    o = std::make_unique<CodeOffice>(size, beside);
   }
   return *o;
 }
@@ -217,24 +231,29 @@ const vt::CodesInUse& noDayNamesACode() {
   return none;
 }
 
-bool newCode(CodeOffice& o) { return o.store->NEWCLIENTCODE("Jim", "Smith", &noDayNamesACode()) == "SMTH0061"; }
+bool newCode(CodeOffice& o) { return o.store->NEWCLIENTCODE("Jim", "Smith", &noDayNamesACode()) == o.next; }
 
-// state.range(1): 0 warm, 1 after a save at this station, 2 after a save at another station.
+// state.range(1): 0 warm, 1 after a save at this station, 2 after a save at another station, 3
+// beside clients another program appended.
 void BM_NewClientCode(benchmark::State& state) {
-  CodeOffice& o = codeOffice(int(state.range(0)));
   const int after = int(state.range(1));
+  CodeOffice& o = codeOffice(int(state.range(0)), after == 3);
+  if (after == 3) {
+    // A code maker that passes them by (the index alone would give SMTH0061).
+    state.SetLabel(o.store->NEWCLIENTCODE("Jim", "Smith", &noDayNamesACode()) == o.next ? "passes them by" : "gives a held code");
+  }
   int n = 0;
   for (auto _ : state) {
-    if (after > 0) {
+    if (after == 1 || after == 2) {
       state.PauseTiming();
       o.save(after == 1 ? *o.clients : *o.other, n++);
       state.ResumeTiming();
     }
-    if (!newCode(o)) state.SkipWithError("not the first free code");
+    if (!newCode(o) && after != 3) state.SkipWithError("not the first free code");
   }
 }
 BENCHMARK(BM_NewClientCode)
-    ->ArgsProduct({{50000, 200000}, {0, 1, 2}})
+    ->ArgsProduct({{50000, 200000}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -61,13 +61,31 @@ void withTheCodeOrder(WorkArea& clients, const std::function<void()>& byOrder, c
 }
 
 // The records the ClientCode order (controlling) lacks: as the caller asked them, or asked now.
-std::optional<std::vector<RecordBesideTheIndex>> besideTheIndex(WorkArea& clients, const AskedBesideTheIndex* asked) {
-  if (asked) return asked->records;
-  return recordsBesideTheIndex(clients);
-}
+class BesideTheIndex {
+ public:
+  BesideTheIndex(WorkArea& clients, const AskedBesideTheIndex* asked)
+      : keyIsCode_(Upper(AllTrim(clients.activeOrder()->keyExpression())) == "CLIENTID") {
+    if (!asked) own_ = recordsBesideTheIndex(clients);
+    records_ = asked ? &asked->records : &own_;
+  }
+  // Nothing where the order cannot tell what it lacks.
+  const std::optional<std::vector<RecordBesideTheIndex>>& records() const { return *records_; }
+  // The code one of them holds, as far as comparing it with `sought` (a code or a prefix) needs:
+  // the record's key where the key is the code and `sought` is plain ASCII (which every code page
+  // writes alike), else read from the record, on `clients`.
+  std::string codeOf(WorkArea& clients, const RecordBesideTheIndex& r, std::string_view sought) const {
+    if (keyIsCode_ && std::all_of(sought.begin(), sought.end(), [](char c) { return (c & 0x80) == 0; })) return r.key;
+    clients.goTo(r.record);
+    return codeHere(clients);
+  }
 
-// Deleted records hidden while a look runs; the order, the hiding and (where `keep`) the record as
-// they were once it is done.
+ private:
+  bool keyIsCode_;
+  std::optional<std::vector<RecordBesideTheIndex>> own_;
+  const std::optional<std::vector<RecordBesideTheIndex>>* records_ = nullptr;
+};
+
+// Deleted records hidden while a look runs; the order and the hiding as they were once it is done.
 class LookScope {
  public:
   explicit LookScope(WorkArea& clients)
@@ -142,14 +160,12 @@ class Look {
   // order, their counters ascending.
   void readTheOrder() {
     start();
-    const std::optional<std::vector<RecordBesideTheIndex>> lacking = besideTheIndex(clients_, look_.asked);
-    if (!lacking) return readTheTable();
-    for (const RecordBesideTheIndex& r : *lacking) {
+    const BesideTheIndex lacking(clients_, look_.asked);
+    if (!lacking.records()) return readTheTable();
+    for (const RecordBesideTheIndex& r : *lacking.records()) {
       if (r.deleted) continue;
-      // The record's own code, as the table gives it (the key may be in another code page).
-      clients_.goTo(r.record);
       moved_ = true;
-      if (const int n = counterOf(codeHere(clients_), prefix_); n > 0) held_.emplace(n, r.record);
+      if (const int n = counterOf(lacking.codeOf(clients_, r, prefix_), prefix_); n > 0) held_.emplace(n, r.record);
     }
     // A code of the prefix in the order: whether it settles the lowest free counter (false stops).
     const auto met = [&](std::string_view stored, uint32_t recno) {
@@ -249,13 +265,13 @@ bool seekHeldCode(WorkArea& clients, std::string_view code, const AskedBesideThe
         at = clients.recNo();
         return;
       }
-      const std::optional<std::vector<RecordBesideTheIndex>> lacking = besideTheIndex(clients, asked);
-      if (!lacking) return byTable();
-      for (auto r = lacking->begin(); r != lacking->end() && at == 0; ++r) {
-        if (r->deleted) continue;
-        clients.goTo(r->record);
-        if (holds()) at = r->record;
-      }
+      const BesideTheIndex lacking(clients, asked);
+      if (!lacking.records()) return byTable();
+      for (const RecordBesideTheIndex& r : *lacking.records())
+        if (!r.deleted && RTrim(lacking.codeOf(clients, r, wanted)) == wanted) {
+          at = r.record;
+          return;
+        }
     };
     withTheCodeOrder(clients, byOrder, byTable);
   }
