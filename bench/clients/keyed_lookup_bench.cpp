@@ -3,6 +3,14 @@
 // sought by person and date. Each is the program's own call, which checks that the record the
 // index leads to carries the key. Warm: the office open, one look-up per iteration. Cold: the
 // first 1,000 look-ups of each kind on a fresh copy of the files just opened.
+//
+// And the code a new client is given (the code maker, as the client editor's save asks it, the
+// office's days passed by as gathered): a name of a common prefix, 60 of its codes on file, the
+// client index holding an entry for every record, as an office's index does between the times
+// another program appends. Warm: the index as the last code left it; after a save: this station or
+// another one (a handle of its own) has just changed a client, so the index is in another state;
+// beside: another program appended four more Smiths without the index, which the code maker reads;
+// cold: the first code after the table was opened.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,9 +22,12 @@
 #include <string>
 #include <utility>
 
+#include "app/settings.h"
 #include "clients/client_rows.h"
+#include "clients/client_store.h"
 #include "core/date.h"
 #include "core/xstring.h"
+#include "data/codes_in_use.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
 #include "data/table_seek.h"
@@ -144,6 +155,120 @@ void BM_ColdFirstLookUps(benchmark::State& state) {
   fs::remove_all(copy);
 }
 BENCHMARK(BM_ColdFirstLookUps)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// The office's own copy of the client table for the code maker, with 60 Smiths (SMTH0001 to
+// SMTH0060), removed when the program ends.
+struct CodeOffice {
+  fs::path folder;
+  std::unique_ptr<WorkArea> clients, other;
+  std::unique_ptr<vt::ClientStore> store;
+  std::string next = "SMTH0061";  // the code the next Smith is given
+  CodeOffice(int size, bool beside) {
+    folder = fs::temp_directory_path() / ("vt-keyed-lookup-codes-" + std::to_string(size) + (beside ? "b-" : "-") +
+                                          std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path table = clientTable(size);
+    for (const char* ext : {".DBF", ".FPT", ".CDX"})
+      if (const fs::path file = fs::path(table).replace_extension(ext); fs::exists(file))
+        fs::copy_file(file, folder / file.filename());
+    open();
+    for (int n = 1; n <= 60; ++n) {
+      clients->appendBlank();
+      clients->put("ClientID", Value("SMTH" + vt::PadL(std::to_string(n), 4, '0')));
+      clients->put("FirstName", Value(std::string("John")));
+      clients->put("LastName", Value(std::string("Smith")));
+      clients->unlock();
+    }
+    if (beside) {
+      // Another program's appends: the table alone, its index not attached.
+      auto elsewhere = WorkArea::open(folder / "Clients.DBF", "Elsewhere", {true, false, nullptr, false});
+      for (int n = 61; n <= 64; ++n) {
+        elsewhere->appendBlank();
+        elsewhere->put("ClientID", Value("SMTH" + vt::PadL(std::to_string(n), 4, '0')));
+        elsewhere->put("LastName", Value(std::string("Smith")));
+        elsewhere->unlock();
+      }
+      next = "SMTH0065";
+    }
+  }
+  void open() {
+    store.reset();
+    clients = WorkArea::open(folder / "Clients.DBF", "Clients", {true, false});
+    clients->setDeletedHidden(true);
+    other = WorkArea::open(folder / "Clients.DBF", "Other", {true, false});
+    vt::ClientStoreHooks hooks;
+    hooks.debugging = [] { return false; };
+    store = std::make_unique<vt::ClientStore>(*clients, hooks);
+  }
+  ~CodeOffice() {
+    store.reset();
+    clients.reset();
+    other.reset();
+    fs::remove_all(folder);
+  }
+  // A save of a client's first name (a key of the Name tag) at this station or the other one.
+  void save(WorkArea& at, int n) {
+    at.goTo(uint32_t(1 + n % 1000));
+    if (!at.rlock()) return;
+    at.put("FirstName", Value(std::string(n % 2 ? "Jane" : "Joan")));
+    at.unlock();
+  }
+};
+
+CodeOffice& codeOffice(int size, bool beside = false) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<CodeOffice>> offices;
+  auto& o = offices[{size, beside}];
+  if (!o) {
+    vt::installSettings(vt::Settings{});
+    o = std::make_unique<CodeOffice>(size, beside);
+  }
+  return *o;
+}
+
+const vt::CodesInUse& noDayNamesACode() {
+  static const vt::CodesInUse none;
+  return none;
+}
+
+bool newCode(CodeOffice& o) { return o.store->NEWCLIENTCODE("Jim", "Smith", &noDayNamesACode()) == o.next; }
+
+// state.range(1): 0 warm, 1 after a save at this station, 2 after a save at another station, 3
+// beside clients another program appended.
+void BM_NewClientCode(benchmark::State& state) {
+  const int after = int(state.range(1));
+  CodeOffice& o = codeOffice(int(state.range(0)), after == 3);
+  if (after == 3) {
+    // A code maker that passes them by (the index alone would give SMTH0061).
+    state.SetLabel(o.store->NEWCLIENTCODE("Jim", "Smith", &noDayNamesACode()) == o.next ? "passes them by" : "gives a held code");
+  }
+  int n = 0;
+  for (auto _ : state) {
+    if (after == 1 || after == 2) {
+      state.PauseTiming();
+      o.save(after == 1 ? *o.clients : *o.other, n++);
+      state.ResumeTiming();
+    }
+    if (!newCode(o) && after != 3) state.SkipWithError("not the first free code");
+  }
+}
+BENCHMARK(BM_NewClientCode)
+    ->ArgsProduct({{50000, 200000}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The first code after the table was opened (the files as the kernel keeps them).
+void BM_NewClientCodeCold(benchmark::State& state) {
+  CodeOffice& o = codeOffice(int(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    o.open();
+    state.ResumeTiming();
+    if (!newCode(o)) state.SkipWithError("not the first free code");
+  }
+}
+BENCHMARK(BM_NewClientCodeCold)->Arg(50000)->Arg(200000)->Unit(benchmark::kMicrosecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

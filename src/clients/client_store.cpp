@@ -12,6 +12,7 @@
 #include "data/client_codes.h"
 #include "data/client_record.h"
 #include "data/codes_in_use.h"
+#include "data/free_client_code.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
 #include "data/table_seek.h"
@@ -231,49 +232,21 @@ std::string ClientStore::NEWCLIENTCODE(std::string_view firstName, std::string_v
   const std::string prefix = clientCodePrefix(firstName, lastName);
   std::optional<CodesInUse> gathered;
   if (!inUse) inUse = &gathered.emplace(CodesInUse::ofTheOffice(prefix));
-  const uint32_t was = clients_.recNo();
-  const bool wasEof = clients_.eof();
-  const bool hidden = clients_.deletedHidden();
-  clients_.setDeletedHidden(true);
-  const std::string newName = AllTrim(lastName) + ", " + AllTrim(firstName);
-  const auto nameHere = [&] { return AllTrim(text(clients_, "LastName")) + ", " + AllTrim(text(clients_, "FirstName")); };
-  // Without the index (set aside as damaged) each code tried would be a pass over the whole table:
-  // the codes of the prefix that clients hold are read in one pass instead, once that is known.
-  std::optional<std::map<std::string, std::string>> held;
-  const auto holder = [&](const std::string& candidate) -> std::optional<std::string> {
-    if (!held && clients_.indexesAside()) {
-      held.emplace();
-      clients_.setOrder(0);
-      for (clients_.goTop(); !clients_.eof(); clients_.skip())
-        if (const std::string stored = text(clients_, "ClientID"); stored.starts_with(prefix))
-          held->emplace(RTrim(stored), nameHere());
-    }
-    if (held) {
-      const auto it = held->find(candidate);
-      return it == held->end() ? std::nullopt : std::optional(it->second);
-    }
-    return seekCode(candidate) ? std::optional(nameHere()) : std::nullopt;
-  };
-  std::string code(kAllTaken);
-  for (int counter = 1; counter <= 9999; ++counter) {
-    const std::string candidate = prefix + PadL(std::to_string(counter), 4, '0');
-    // A code a day still books, or a to-do list or a claim names, belonged to a client no longer
-    // on file: a new client given it would take over that client's appointments.
-    if (inUse->names(candidate)) {
-      trace(candidate + " named outside the " + settings().cClientLabel + " file", "R+/N");
-      continue;
-    }
-    const std::optional<std::string> holding = holder(candidate);
-    if (!holding) {
-      code = candidate;
-      trace(candidate + " " + newName, "G+/N");
-      break;
-    }
-    trace(candidate + " " + *holding, "R+/N");
+  FreeCodeLook look;
+  look.inUse = inUse;
+  if (hooks_.debugging()) {
+    // Each code passed over is traced with its holder: a client, or the office's days, to-do lists
+    // and claims, which still name a client no longer on file.
+    look.passedOver = [&](const std::string& code, uint32_t record) {
+      if (record == 0) return trace(code + " named outside the " + settings().cClientLabel + " file", "R+/N");
+      clients_.goTo(record);
+      trace(code + " " + AllTrim(text(clients_, "LastName")) + ", " + AllTrim(text(clients_, "FirstName")), "R+/N");
+    };
   }
-  clients_.setDeletedHidden(hidden);
-  clients_.goTo(wasEof ? clients_.recCount() + 1 : was);
-  return code;
+  const std::optional<FreeCode> free = firstFreeClientCode(clients_, prefix, look);
+  if (!free) return std::string(kAllTaken);
+  trace(free->code + " " + AllTrim(lastName) + ", " + AllTrim(firstName), "G+/N");
+  return free->code;
 }
 
 bool ClientStore::CLIENTRECORDLOCKED() {

@@ -113,9 +113,10 @@ class ClientStore {
   // The table stays on the record written.
   bool SAVECLIENTDATA(const ClientForm& form, const ClientEditorState& state, bool& lNewClientAdded);
   // NEWCLIENTCODE: the first free code of the name's prefix, "********" when all 9999 are taken.
-  // A code the days, the to-do lists or the claims still name is not free (`inUse`: those codes
-  // of the prefix, gathered by the caller; nothing: gathered here). The record pointer stays
-  // where it was.
+  // A code a live client holds is not free, also one whose record the client index lacks
+  // (firstFreeClientCode); nor one the days, the to-do lists or the claims still name (`inUse`:
+  // those codes of the prefix, gathered by the caller; nothing: gathered here). The record
+  // pointer stays where it was.
   std::string NEWCLIENTCODE(std::string_view firstName, std::string_view lastName, const CodesInUse* inUse = nullptr);
   // CLIENTRECORDLOCKED: locks the current record (20 tries). Refused, it notes whether the table's
   // lock was what refused it at every try (a station stopped in the middle of a save holds that

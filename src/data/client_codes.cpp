@@ -1,8 +1,11 @@
 #include "data/client_codes.h"
 
+#include <QChar>
+
 #include <algorithm>
 #include <array>
 
+#include "core/codepage.h"
 #include "core/xstring.h"
 #include "text/normalise.h"
 
@@ -53,6 +56,18 @@ bool mayStandInAPrefix(unsigned char capital) {
     return out;
   }();
   return kept[capital];
+}
+
+bool isLetterOrDigit(unsigned char c) {
+  if (c >= '0' && c <= '9') return true;
+  // Letters by the Unicode character the byte shows: the code page's fractions, superscripts and
+  // currency signs are none.
+  static const std::array<bool, 256> letters = [] {
+    std::array<bool, 256> out{};
+    for (int b = 0; b < 256; ++b) out[size_t(b)] = QChar::isLetter(char32_t(cp437ToUnicode(static_cast<unsigned char>(b))));
+    return out;
+  }();
+  return letters[c];
 }
 
 }  // namespace vt::client_codes

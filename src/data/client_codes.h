@@ -37,4 +37,9 @@ std::string taxProgramCode(std::string_view number, std::string_view importPrefi
 // its client numbers are given, not chosen; one a maker could also choose has such a prefix.
 bool mayStandInAPrefix(unsigned char capital);
 
+// Whether a byte of a code is a letter (of any alphabet the code page holds: "\x8E" A-umlaut, "\xE1"
+// sharp s, "\xE0" alpha) or a digit: what of a code may name a file, and what a code another office
+// sends may hold.
+bool isLetterOrDigit(unsigned char c);
+
 }  // namespace vt::client_codes

@@ -17,10 +17,13 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "app/system_log.h"
+#include "core/codepage.h"
 #include "core/csv_record.h"
 #include "core/date.h"
 #include "core/xstring.h"
+#include "data/client_codes.h"
 #include "data/data_files.h"
+#include "data/free_client_code.h"
 #include "data/process_worker.h"
 #include "data/schedule_repair.h"
 #include "data/table_defs.h"
@@ -87,12 +90,12 @@ int fieldWidth(const WorkArea& clients, std::string_view name) {
   return i < 0 ? 0 : clients.field(i).width;
 }
 
-// A code of eight letters and digits after the padding; anything else could name a path or a
-// record the sender never meant.
+// A code of eight letters and digits after the padding (letters beyond ASCII among them, as an
+// office's codes carry them); anything else could name a path or a record the sender never meant.
 bool validCode(const std::string& code) {
   if (code.size() != 8) return false;
   for (char c : code)
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    if (!client_codes::isLetterOrDigit(static_cast<unsigned char>(c))) return false;
   return true;
 }
 
@@ -264,7 +267,7 @@ void ClientExchange::poll(WorkArea& clients, WorkArea* zipCodes) {
 
 void ClientExchange::mergeFile(const fs::path& file, WorkArea& clients, WorkArea* zipCodes, bool& okToErase,
                                std::FILE* log) {
-  trace("VTX: Processing File " + file.string(), "BG+/N");
+  trace("VTX: Processing File " + shownPath(file.string()), "BG+/N");
   if (mayBeArriving(file)) return;
   const int fd = tables::openRegularFile(file, O_RDONLY);
   if (fd < 0) return;
@@ -290,7 +293,7 @@ void ClientExchange::mergeFile(const fs::path& file, WorkArea& clients, WorkArea
   // would make clients of their own.
   if (const std::string problem = exchangeFileProblem(bytes); !problem.empty()) {
     if (!refused_.insert(fileIdentity(file, bytes.size())).second) return;
-    const std::string what = "Refused File " + file.string() + ": " + problem;
+    const std::string what = "Refused File " + shownPath(file.string()) + ": " + problem;
     trace("VTX: " + what, "R+/N");
     if (log) {
       std::fputs((DTOC(Date::today()) + " @ " + currentTimeText() + ": " + what + "\r\n").c_str(), log);
@@ -315,9 +318,10 @@ void ClientExchange::mergeFile(const fs::path& file, WorkArea& clients, WorkArea
       trace("VTX: Rejected Client #" + code, "R+/N");
       action = "Rejected";
     } else {
-      clients.setOrder("ClientCode");
       bool appended = false;
-      if (clients.seek(TValue(code))) {
+      // The client holding the code, also one another program appended without the index: a code
+      // no client holds is the only one a new client is added under.
+      if (seekHeldCode(clients, code)) {
         action = "Updated";
         trace("VTX: Updated Client #" + code, "G+/N");
       } else if (clients.appendBlank()) {
@@ -337,7 +341,7 @@ void ClientExchange::mergeFile(const fs::path& file, WorkArea& clients, WorkArea
     }
     if (log) {
       const std::string line = AllTrim(DTOC(Date::today()) + " @ " + currentTimeText() + ": " + action + " " + label +
-                                       " #" + code + " from " + file.string());
+                                       " #" + code + " from " + shownPath(file.string()));
       std::fputs((line + "\r\n").c_str(), log);
       std::fflush(log);
     }

@@ -10,6 +10,7 @@
 #include "core/codepage.h"
 #include "core/xstring.h"
 #include "data/codes_in_use.h"
+#include "data/free_client_code.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "text/format.h"
@@ -308,61 +309,18 @@ std::string importCodePrefix(std::string_view name, std::string_view strip) {
 }
 
 std::optional<std::string> CLIENTCODE(WorkArea& clients, std::string_view name, int from, std::string_view strip,
-                                      uint32_t live, bool* openAbove, const CodesInUse* inUse) {
-  bool open = true;  // no code of the prefix met above the free one (yet)
+                                      uint32_t live, bool* openAbove, const CodesInUse* inUse,
+                                      const AskedBesideTheIndex* asked) {
   if (openAbove) *openAbove = false;
-  const std::string prefix = importCodePrefix(name, strip);
-  // A counter the days, the to-do lists or the claims still name is as good as taken.
-  const auto named = [&](int n) { return inUse && inUse->names(prefix, n); };
-  const uint32_t kept = clients.recNo();
-  const size_t order = clients.orderNumber();
-  clients.setOrder("ClientCode");
-  // Codes of the prefix stand together in code order, the counters ascending: the first gap is
-  // the lowest free counter.
-  int next = std::clamp(from, 1, 10000);
-  const TValue start(prefix + PadL(std::to_string(std::min(next, 9999)), 4, '0'));
-  const auto counted = [&](std::string_view code) {
-    if (code.compare(0, 4, prefix) != 0) return false;
-    const std::string_view counter = code.substr(4);
-    if (counter.size() != 4 || !std::all_of(counter.begin(), counter.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return false;  // letters sort after the digits: no counter follows
-    const int n = std::stoi(std::string(counter));
-    while (next < n && named(next)) ++next;
-    if (n > next) {
-      open = false;
-      return false;
-    }
-    if (n == next) ++next;
-    return true;
-  };
-  const bool asciiPrefix = std::all_of(prefix.begin(), prefix.end(), [](char c) { return (c & 0x80) == 0; });
-  if (asciiPrefix && Upper(AllTrim(clients.activeOrder()->keyExpression())) == "CLIENTID") {
-    // The keys hold the codes: the walk reads a record only to see whether a code that is in the
-    // way belongs to a deleted client (whose code is free again), and the client table stays on
-    // its record.
-    std::string record;
-    const int codeWidth = fieldWidth(clients, "ClientID");
-    clients.walkKeys(start, [&](std::string_view key, uint32_t recno) {
-      if (next > 9999) return false;
-      if (clients.deletedHidden() && (live == 0 || recno < live) && key.compare(0, 4, prefix) == 0) {
-        clients.table().readRecord(recno, record);
-        if (record[0] == '*') return true;
-      }
-      return counted(key.substr(0, std::min(key.size(), static_cast<size_t>(codeWidth))));
-    });
-    clients.setOrder(order);
-    while (next <= 9999 && named(next)) ++next;
-    if (next > 9999) return std::nullopt;
-    if (openAbove) *openAbove = open;
-    return prefix + PadL(std::to_string(next), 4, '0');
-  }
-  clients.seek(start, true);
-  while (!clients.eof() && next <= 9999 && counted(clients.get("ClientID").text())) clients.skip();
-  clients.setOrder(order);
-  clients.goTo(kept);
-  while (next <= 9999 && named(next)) ++next;
-  if (next > 9999) return std::nullopt;
-  return prefix + PadL(std::to_string(next), 4, '0');
+  FreeCodeLook look;
+  look.from = from;
+  look.live = live;
+  look.inUse = inUse;
+  look.asked = asked;
+  const std::optional<FreeCode> free = firstFreeClientCode(clients, importCodePrefix(name, strip), look);
+  if (!free) return std::nullopt;
+  if (openAbove) *openAbove = free->openAbove;
+  return free->code;
 }
 
 std::string GETCUSTOMDATA(const ImportContext& ctx, const std::vector<std::string>& record) {
@@ -666,7 +624,8 @@ void newImportCode(const ImportContext& ctx, ImportRecord& r, WorkArea& clients,
   }
   bool openAbove = false;
   const std::optional<std::string> code = CLIENTCODE(clients, name, counter ? counter->takenBelow : 1, strip,
-                                                     counter ? ctx.addedFrom : 0, &openAbove, inUse);
+                                                     counter ? ctx.addedFrom : 0, &openAbove, inUse,
+                                                     ctx.besideTheIndex.get());
   if (code && counter) *counter = {std::stoi(code->substr(4)), openAbove};
   if (code)
     r.text[14] = *code;
@@ -718,10 +677,8 @@ bool ISDUPLICATE(const ImportContext& ctx, const ImportRecord& r, WorkArea& clie
     size_t order;
     ~Restore() { w.setOrder(order); }
   } restore{clients, order};
-  if (GETFIELDMAP(ctx.aMapping, 14) > 0) {
-    clients.setOrder("ClientCode");
-    return clients.seek(TValue(r[14]));
-  }
+  // A code read from the source names the client holding it, also one the client index lacks.
+  if (GETFIELDMAP(ctx.aMapping, 14) > 0) return seekHeldCode(clients, r[14], ctx.besideTheIndex.get());
   clients.setOrder("Name");
   if (!clients.seek(TValue(importNameKey(r)))) return false;
   for (const auto& [field, target] : {std::pair{"DayPhone", 8}, std::pair{"BusPhone", 9},

@@ -19,6 +19,7 @@
 
 #include "core/date.h"
 #include "data/client_codes.h"
+#include "data/free_client_code.h"
 #include "text/normalise.h"
 
 namespace vt {
@@ -85,6 +86,9 @@ struct ImportContext {
   // The codes the days, the to-do lists and the claims still name, which no new code may be
   // (a run gathers them before it holds the table; nothing: none known).
   std::shared_ptr<const CodesInUse> codesInUse;
+  // The records the client index lacks, asked once by a run holding the table (nothing: asked at
+  // each look for a code).
+  std::shared_ptr<const AskedBesideTheIndex> besideTheIndex;
 
   // The column of a target, or 0 when it has none.
   int column(int target) const {
@@ -172,14 +176,16 @@ inline constexpr std::string_view kCsvCodeStrip = client_codes::kCsvStrip;
 inline constexpr std::string_view kDBaseCodeStrip = client_codes::kDBaseStrip;
 // The four-character prefix of the codes made for a name.
 std::string importCodePrefix(std::string_view name, std::string_view strip = kCsvCodeStrip);
-// The lowest free code of a name's prefix on the client table's ClientCode order (one soft seek
-// and a walk over the prefix's codes, from counter `from` on, every counter below it being taken);
-// nothing when all 9999 are taken. Keeps the current record. Records numbered `live` or higher
-// are known not to be deleted (0: none known). A code `inUse` names counts as taken.
-// `openAbove`, when given, tells whether no code of the prefix stands above the code returned.
+// The lowest free code of a name's prefix, as every code maker finds it (firstFreeClientCode: the
+// client table's ClientCode order from counter `from` on, every counter below it being taken, and
+// the records that order lacks); nothing when all 9999 are taken. Keeps the current record.
+// Records numbered `live` or higher are known not to be deleted (0: none known). A code `inUse`
+// names counts as taken. `openAbove`, when given, tells whether no code of the prefix stands
+// above the code returned.
 std::optional<std::string> CLIENTCODE(tables::WorkArea& clients, std::string_view name, int from = 1,
                                       std::string_view strip = kCsvCodeStrip, uint32_t live = 0,
-                                      bool* openAbove = nullptr, const CodesInUse* inUse = nullptr);
+                                      bool* openAbove = nullptr, const CodesInUse* inUse = nullptr,
+                                      const AskedBesideTheIndex* asked = nullptr);
 // The code of a record without one of its own, as GETIMPORTDATA makes it: within a run holding
 // the table, counted on from the prefix's last code; sets the record's refusal when none is free.
 void newImportCode(const ImportContext& ctx, ImportRecord& r, tables::WorkArea& clients, std::string_view strip);

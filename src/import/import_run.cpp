@@ -115,6 +115,10 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
     clients.setOrder("ClientCode");
     if (method == ImportMethod::Overwrite) clients.zap();
     ctx.addedFrom = clients.recCount() + 1;
+    // Held whole, the table takes no other station's clients until the run ends: the records its
+    // index lacks (another program appended them without it) are asked once, for every code the
+    // run looks for or makes.
+    ctx.besideTheIndex = std::make_shared<const AskedBesideTheIndex>(askBesideTheIndex(clients));
     // The whole run is one batch: the client table's index files are marked as being changed
     // once, their pages written once at the end, and the records and memos are written whenever
     // some megabytes of them have collected (see WorkArea::Batch).

@@ -82,16 +82,11 @@ std::string clientCode(std::string_view number, std::string_view prefix) {
   return client_codes::taxProgramCode(number, prefix);
 }
 
-bool ISNEWCLIENT(const WorkArea& source, WorkArea& clients, std::string& code, std::string_view prefix) {
+bool ISNEWCLIENT(const WorkArea& source, WorkArea& clients, std::string& code, std::string_view prefix,
+                 const AskedBesideTheIndex* asked) {
   code = clientCode(tables::fieldText(source, "C1_0"), prefix);
-  const size_t order = clients.orderNumber();
-  clients.setOrder("ClientCode");
-  const bool found = !code.empty() && clients.seek(Value(code));
   // The record found stays current under the caller's order.
-  const uint32_t at = clients.recNo();
-  clients.setOrder(order);
-  if (found) clients.goTo(at);
-  return !found;
+  return code.empty() || !seekHeldCode(clients, code, asked);
 }
 
 std::string QUOTED(std::string_view text, std::string_view) {
@@ -126,6 +121,10 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
     clients.setDeletedHidden(true);
     clients.setOrder("Name");
     if (method == ImportMethod::Overwrite) clients.zap();
+    // A run holding the table whole asks once which records the client index lacks (none, after
+    // the zap); one beside other stations asks at every code.
+    std::optional<AskedBesideTheIndex> asked;
+    if (method == ImportMethod::Overwrite) asked = askBesideTheIndex(clients);
     // Index marks once for the whole run on the table held whole, the records written in a few
     // large writes (see WorkArea::Batch).
     WorkArea::Batch together(clients);
@@ -137,7 +136,7 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
         continue;
       }
       std::string code;
-      const bool isNew = ISNEWCLIENT(source, clients, code, s.cImportPrefix);
+      const bool isNew = ISNEWCLIENT(source, clients, code, s.cImportPrefix, asked ? &*asked : nullptr);
       if (code.empty()) {
         ++result.refused;
         result.problems.push_back("the client number \"" + AllTrim(tables::fieldText(source, "C1_0")) +

@@ -25,11 +25,12 @@ std::string structureProblem(const tables::WorkArea& source);
 // not fit that room (or holds nothing).
 std::string clientCode(std::string_view number, std::string_view prefix);
 
-// ISNEWCLIENT: the current source record's client code into `code`, sought on the client table's
-// ClientCode order; true when no client has it (the table then stands at its end), false when one
-// has (the table stands on that client).
+// ISNEWCLIENT: the current source record's client code into `code`, sought as seekHeldCode seeks
+// it (the ClientCode order, and the records it lacks: `asked`, when the run asked them once); true
+// when no live client has it (the table then stands at its end), false when one has (the table
+// stands on that client).
 bool ISNEWCLIENT(const tables::WorkArea& source, tables::WorkArea& clients, std::string& code,
-                 std::string_view prefix);
+                 std::string_view prefix, const AskedBesideTheIndex* asked = nullptr);
 
 // QUOTED: "," and the text trimmed, in double quotes; "," alone for an empty text.
 std::string QUOTED(std::string_view text, std::string_view unused = {});

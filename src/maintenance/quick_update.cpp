@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/xstring.h"
+#include "data/free_client_code.h"
 #include "maintenance/backup.h"
 #include "maintenance/work_folder.h"
 #include "maintenance/zip_files.h"
@@ -176,10 +177,13 @@ QuickApplyOutcome applyQuickUpdate(const QuickApplyJob& job) {
       if (hasField(clients, optional) && hasField(*clientUpdate, optional)) fields.push_back(optional);
     clients.setDeletedHidden(true);
     clients.setOrder("ClientCode");
+    // A sent client updates the live client holding its code, also one another program appended
+    // without the client index (asked once: the table's lock keeps other stations' clients out).
+    const AskedBesideTheIndex besideTheIndex = askBesideTheIndex(clients);
     for (uint32_t n = 1; n <= clientUpdate->recCount(); ++n) {
       clientUpdate->goTo(n);
       if (clientUpdate->deleted()) continue;
-      const bool found = clients.seek(clientUpdate->get("ClientID"));
+      const bool found = seekHeldCode(clients, clientUpdate->get("ClientID").text(), &besideTheIndex);
       if (!found) {
         if (!clients.appendBlank()) throw tables::TableError(tables::TableErrc::Io, "no client record could be appended");
       }

@@ -6,14 +6,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <utility>
 
+#include "clients/client_editor_state.h"
 #include "clients/client_exchange_file.h"
+#include "clients/client_store.h"
 #include "core/xstring.h"
 #include "data/client_exchange.h"
 #include "data/table_defs.h"
 #include "data_fixture.h"
+#include "index_partners.h"
 #include "platform/tables/work_area.h"
 
 namespace vt::test {
@@ -99,6 +104,96 @@ TEST_F(Exchange, WriterBytesNameAndFolder) {
   set("ClientID", Value("SMTH0001"));
   EXPECT_EQ(*CLIENTEXCHANGEEXPORT(clients(), false), folder.file("Data Exchange") / "SMTH0001.VTO");
   EXPECT_EQ(settings().cClientExchangeFolder, "Data Exchange");
+}
+
+// Two clients whose codes differ only in a letter beyond ASCII, each updated in the client editor:
+// two files, each named by its own code (the file system's UTF-8) and holding its own client. At
+// the other office (the files renamed ".VTX") each is merged into its own client, and the log
+// names each file in the code page its codes are written in.
+TEST_F(Exchange, CodesThatDifferInALetterBeyondAsciiEachHaveAFileOfTheirOwn) {
+  s.nClientExchangeExport = 2;
+  s.lClientExchangeLog = true;
+  apply();
+  const std::string bran = "BR\x8EN0001", bron = "BR\x99N0001";
+  appendClients(clients(), {{bran.c_str(), "Anna", "Br\x84n"}, {bron.c_str(), "Otto", "Br\x94n"}});
+  ClientStoreHooks hooks;
+  hooks.pause = [](int) {};
+  std::vector<std::string> told;
+  hooks.alert = hooks.notice = [&](const std::string& t) { told.push_back(t); };
+  for (const auto& [code, city] : {std::pair{bran, "Bern"}, std::pair{bron, "Basel"}}) {
+    ASSERT_TRUE(clients().seek(Value(code)));
+    ClientForm form;
+    form.clientId = code;
+    form.firstName = Trim(clients().get("FirstName").text());
+    form.lastName = Trim(clients().get("LastName").text());
+    form.city = city;
+    form.loaded = clientSnapshot(clients());
+    ClientEditorState state;
+    state.lIsNewClient = false;
+    bool added = false;
+    ASSERT_TRUE(ClientStore(clients(), hooks).SAVECLIENTDATA(form, state, added));
+  }
+  EXPECT_TRUE(told.empty()) << told.front();
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder.file("In"))) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  const std::string branFile = "BR\xC3\x84N0001.VTO", bronFile = "BR\xC3\x96N0001.VTO";
+  ASSERT_EQ(names, (std::vector<std::string>{branFile, bronFile}));
+  EXPECT_TRUE(ScratchFolder::read(folder.file("In/" + branFile)).starts_with("\"" + bran + "\",\"Anna\",\"Br\x84n\""));
+  EXPECT_TRUE(ScratchFolder::read(folder.file("In/" + bronFile)).starts_with("\"" + bron + "\",\"Otto\",\"Br\x94n\""));
+
+  // Carried to the other office: each merged into its own client.
+  for (const std::string& name : names) {
+    const fs::path arrived = folder.file("In/" + name.substr(0, name.size() - 4) + ".VTX");
+    fs::rename(folder.file("In/" + name), arrived);
+    fs::last_write_time(arrived, fs::file_time_type::clock::now() - std::chrono::seconds(10));
+  }
+  for (const std::string& code : {bran, bron}) {
+    ASSERT_TRUE(clients().seek(Value(code)));
+    set("City", Value("Elsewhere"));
+  }
+  poll();
+  EXPECT_EQ(column(bran, "City"), "Bern");
+  EXPECT_EQ(column(bron, "City"), "Basel");
+  EXPECT_EQ(clients().recCount(), 2u);
+  const auto lines = logLines();
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string in = folder.file("In").string() + "/";
+  EXPECT_EQ(lines[0].substr(lines[0].find(": ")), ": Updated Client #" + bran + " from " + in + "BR\x8EN0001.VTX\r");
+  EXPECT_EQ(lines[1].substr(lines[1].find(": ")), ": Updated Client #" + bron + " from " + in + "BR\x99N0001.VTX\r");
+}
+
+// A save never replaces another client's file. Codes that leave one name (the dBase import keeps
+// "." in codes) give the second client the code's next name; a client saved again replaces its
+// own file, wherever it went, also once the file under the first name was carried away; what else
+// stands at a name (a link another account planted) is left as it is.
+TEST_F(Exchange, ASaveNeverReplacesAnotherClientsFile) {
+  ScratchFolder outside;
+  const fs::path own = outside.write("notes.txt", "the user's own file");
+  fs::create_symlink(own, folder.file("In/ZZZZ0001.VTO"));
+  appendClients(clients(), {{"O.B.0001", "Ann", "One"}, {"OB..0001", "Bob", "Two"}, {"ZZZZ0001", "Zed", "Zz"}});
+  struct Save {
+    const char* code;
+    const char* first;
+    const char* file;   // where it goes
+    const char* gone;   // a file carried away before the save
+  };
+  for (const Save& save : {Save{"O.B.0001", "Ann", "OB0001.VTO", ""}, Save{"OB..0001", "Bob", "OB0001-2.VTO", ""},
+                           Save{"O.B.0001", "Anne", "OB0001.VTO", ""}, Save{"OB..0001", "Bobby", "OB0001-2.VTO", "OB0001.VTO"},
+                           Save{"ZZZZ0001", "Zed", "ZZZZ0001-2.VTO", ""}}) {
+    SCOPED_TRACE(std::string(save.code) + " " + save.first);
+    if (*save.gone) fs::remove(folder.file(std::string("In/") + save.gone));
+    ASSERT_TRUE(clients().seek(Value(save.code)));
+    set("FirstName", Value(save.first));
+    const auto written = CLIENTEXCHANGEEXPORT(clients(), false);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, folder.file(std::string("In/") + save.file));
+    EXPECT_TRUE(ScratchFolder::read(*written).starts_with("\"" + std::string(save.code) + "\",\"" + save.first + "\","));
+  }
+  EXPECT_TRUE(ScratchFolder::read(folder.file("In/OB0001-2.VTO")).starts_with("\"OB..0001\",\"Bobby\","));
+  EXPECT_FALSE(fs::exists(folder.file("In/OB0001.VTO")));
+  EXPECT_TRUE(fs::is_symlink(folder.file("In/ZZZZ0001.VTO")));
+  EXPECT_EQ(ScratchFolder::read(own), "the user's own file");
 }
 
 // Another account may plant links in the exchange folder: a link named like an incoming file is
@@ -266,6 +361,20 @@ TEST_F(Exchange, ADamagedFileIsRefusedWholeLeftInPlaceAndLoggedOnce) {
     for (char ch : l) EXPECT_TRUE(static_cast<unsigned char>(ch) >= 32 || ch == '\r') << l;
   EXPECT_FALSE(fs::exists(folder.file("In/z.VTX")));
   EXPECT_EQ(exchangeFileProblem("\"A\",\"B\"\r\n\x1A"), "");
+}
+
+// Another dBase program appended a client without the client index while the station runs: a file
+// from another office with its code updates that client; no second client gets the code.
+TEST_F(Exchange, AClientAnotherProgramAppendedIsUpdatedByItsCode) {
+  appendClients(clients(), {{"SMTH0001", "John", "Smith"}});
+  int status = -1;
+  ASSERT_EQ(appendByAnotherProgram(folder.file("Clients.DBF"), {{"clientid", "NEWC0001"}, {"firstname", "Ann"}}, &status), "");
+  ASSERT_EQ(status, 0);
+  drop("a.VTX", "\"NEWC0001\",\"Ann\",\"Lee\"\r\n");
+  poll();
+  const std::string rows = runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                                     "\")\nt.open()\nfor r in t: print(r.clientid.strip(), r.lastname.strip())");
+  EXPECT_EQ(rows, "SMTH0001 Smith\nNEWC0001 Lee\n");
 }
 
 TEST_F(Exchange, LockedRecordsArrivingAndHeldFilesStay) {

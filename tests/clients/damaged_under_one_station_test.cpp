@@ -4,10 +4,12 @@
 // and adds a client of the same name. What one wrote the other finds: one live record of the day,
 // no code held by two clients. And new clients saved while another station is stopped in the
 // middle of writing a day, beside a day that reads wrong, or while another dBase program appends
-// clients without the index.
+// clients without the index (every code maker passes their codes by).
 
 #include <chrono>
+#include <cstdlib>
 #include <set>
+#include <utility>
 
 #include "clients/client_editor_state.h"
 #include "clients/client_rows.h"
@@ -19,6 +21,7 @@
 #include "damaged_memo.h"
 #include "data_fixture.h"
 #include "faulty_writes.h"
+#include "import/import_run.h"
 #include "index_partners.h"
 #include "maintenance/rebuild.h"
 #include "platform/tables/sharing.h"
@@ -237,6 +240,64 @@ TEST_F(DamagedUnderOneStation, AClientAnotherProgramAppendedIsBookedFromTheListA
     clients->setOrder("ClientCode");
     EXPECT_TRUE(clients->seek(Value("NZJS0001")));
   }
+}
+
+// Two stations work with the client index attached; another program appends three Smiths with codes
+// (SMTH0003 stays free) and one without. The codeless one booked at the first station, new Smiths
+// saved at both, two more imported: each gets a code no other client holds, and the stations and
+// the import agree on every one. A row of the import that names a code one of those clients holds
+// goes into that client. (python3-dbf reads the table back.)
+TEST_F(StationsOnOneFolder, EveryCodeMakerPassesTheCodesOfClientsAnotherProgramAppendedWithoutTheIndex) {
+  ScratchFolder home;  // the import's safety copy goes to the user's own folder
+  ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  struct Unset {
+    ~Unset() { ::unsetenv("XDG_DATA_HOME"); }
+  } unset;
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  WorkArea& one = dataTables().select(kClientAlias);
+  appendClients(one, {{"JONS0001", "Mary", "Jones"}});
+  auto two = WorkArea::open(folder.file("Clients.DBF"), "Clients");
+  two->setDeletedHidden(true);
+  for (WorkArea* clients : {&one, two.get()}) {
+    clients->setOrder("ClientCode");
+    ASSERT_TRUE(clients->seek(Value("JONS0001")));
+  }
+  for (const auto& [code, first] : {std::pair{"SMTH0001", "Old"}, std::pair{"SMTH0002", "Older"},
+                                    std::pair{"SMTH0004", "Oldest"}, std::pair{"", "Ann"}}) {
+    int status = -1;
+    ASSERT_EQ(appendByAnotherProgram(folder.file("Clients.DBF"), {{"clientid", code}, {"firstname", first}, {"lastname", "Smith"}},
+                                     &status),
+              "");
+    ASSERT_EQ(status, 0);
+  }
+
+  const std::optional<std::string> given = ClientStore(one, hooks()).giveCode(one.recCount(), "Smith, Ann", "");
+  ASSERT_TRUE(given);
+  EXPECT_EQ(*given, "SMTH0003");
+  EXPECT_EQ(newClient(*two, "New", "Smith"), "SMTH0005");
+  EXPECT_EQ(newClient(one, "Newer", "Smith"), "SMTH0006");
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
+
+  // The import takes the table whole: the second station has gone meanwhile.
+  two.reset();
+  ImportContext ctx;
+  ctx.aMapping = std::vector<int>(19, 0);
+  ctx.aMapping[1] = 1, ctx.aMapping[2] = 2, ctx.aMapping[14] = 3;
+  const auto csv = folder.write("people.csv", "First,Last,ID\r\nnewest,smith,\r\nlatest,smith,\r\noldest,smith,SMTH0004\r\n");
+  CsvFile file;
+  ASSERT_TRUE(file.open(csv, CsvEncoding::Detect));
+  std::vector<std::string> header;
+  READCSVLINE(file, header);
+  const ImportResult imported = IMPORTDATA(ctx, csv.string(), file, ImportMethod::Append);
+  EXPECT_EQ(imported.status, ImportResult::Status::Done) << imported.failure;
+  EXPECT_EQ(imported.added, 2);
+  EXPECT_EQ(imported.merged, 1);
+
+  const std::string live = runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                                     "\")\nt.open()\nfor r in sorted(t, key=lambda r: r.clientid):\n"
+                                     "  if not dbf.is_deleted(r): print(r.clientid.strip(), r.firstname.strip())");
+  EXPECT_EQ(live, "JONS0001 Mary\nSMTH0001 Old\nSMTH0002 Older\nSMTH0003 Ann\nSMTH0004 Oldest\nSMTH0005 New\n"
+                  "SMTH0006 Newer\nSMTH0007 Newest\nSMTH0008 Latest\n");
 }
 
 }  // namespace

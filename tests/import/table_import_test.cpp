@@ -11,6 +11,7 @@
 #include "data/table_defs.h"
 #include "import/dbase_import.h"
 #include "import/lacerte_import.h"
+#include "index_partners.h"
 
 namespace vt::test {
 namespace {
@@ -349,6 +350,25 @@ TEST_P(LacerteLayouts, AppendUpdatesByCodeAndAppendsTheRest) {
   WorkArea& c = clientTable();
   EXPECT_TRUE(c.shared());
   EXPECT_FALSE(c.fileLocked());
+}
+
+// Another dBase program appended a client without the client index while the station runs: the tax
+// program's client of that code updates it; no second client gets the code.
+TEST_F(LacerteImport, AClientAnotherProgramAppendedIsUpdatedByItsCode) {
+  s.cImportPrefix = "";
+  apply();
+  appendClients(clientTable(), {{"SMTH0001", "John", "Smith"}});
+  clientTable().setOrder("ClientCode");
+  ASSERT_TRUE(clientTable().seek(Value("SMTH0001")));
+  int status = -1;
+  ASSERT_EQ(appendByAnotherProgram(folder.file("Clients.DBF"), {{"clientid", "00000009"}, {"lastname", "Nine"}}, &status), "");
+  ASSERT_EQ(status, 0);
+  const lacerte::LacerteResult r = run(makeTaxFile("{\"c1_0\":\"9\",\"c1_2\":\"ned\",\"c1_4\":\"nine\"}"), ImportMethod::Append);
+  EXPECT_EQ(r.added, 0);
+  EXPECT_EQ(r.updated, 1);
+  const std::string rows = runPython("import dbf\nt=dbf.Table(\"" + folder.file("Clients.DBF").string() +
+                                     "\")\nt.open()\nfor r in t: print(r.clientid.strip(), r.firstname.strip())");
+  EXPECT_EQ(rows, "SMTH0001 John\n00000009 Ned\n");
 }
 
 // dBase III and Visual FoxPro layouts of the same file.

@@ -4,6 +4,7 @@
 
 #include "core/xstring.h"
 #include "damaged_memo.h"
+#include "index_partners.h"
 #include "maintenance/work_folder.h"
 #include "maintenance/zip_files.h"
 #include "maintenance_fixture.h"
@@ -187,6 +188,27 @@ TEST_F(QuickUpdate, ApplyTakesTheSendersDaysAndClientFieldsAndKeepsTheRest) {
   EXPECT_EQ(Trim(c.get("SpouseFN").text()), "Jane");
   EXPECT_EQ(c.get("UserData").text(), "custom");
   EXPECT_TRUE(fs::exists(archive));
+}
+
+// Here John Smith's record was retired, and another dBase program appended him again without the
+// client index: the sent John Smith updates that client; no second client gets his code.
+TEST_F(QuickUpdate, ASentClientUpdatesTheClientAnotherProgramAppendedUnderItsCode) {
+  const fs::path archive = dump(Date::fromYmd(2009, 12, 1));
+  WorkArea& c = clients();
+  c.setOrder("ClientCode");
+  ASSERT_TRUE(c.seek(Value("SMTH0001")));
+  ASSERT_TRUE(c.rlock());
+  c.put("ClientID", Value(kRetiredKey));
+  c.deleteRecord();
+  c.unlock();
+  int status = -1;
+  ASSERT_EQ(appendByAnotherProgram(folder.file("Clients.DBF"), {{"clientid", "SMTH0001"}, {"firstname", "Jon"}}, &status), "");
+  ASSERT_EQ(status, 0);
+  const QuickApplyOutcome out = apply(archive);
+  ASSERT_EQ(out.status, QuickApplyOutcome::Status::Applied) << out.problem;
+  const std::string live = readTable(folder.file("Clients.DBF"), "clientid firstname lastname");
+  EXPECT_NE(live.find("\nSMTH0001|John|Smith\n"), std::string::npos) << live;
+  EXPECT_EQ(live.find("SMTH0001|"), live.rfind("SMTH0001|")) << live;
 }
 
 TEST_F(QuickUpdate, ALockedTableOrAnArchiveWithoutTheWorkTablesChangesNothing) {

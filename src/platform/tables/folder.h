@@ -85,6 +85,11 @@ bool readRegularFile(const std::filesystem::path& path, std::string& bytes, size
 // then, whatever the link points at.
 bool holdsOtherThanFile(const std::filesystem::path& path);
 
+// Renames `from` to `to` unless something stands at `to`; false with errno telling why (EEXIST
+// for what stands there). A file system that cannot rename without replacing is asked whether the
+// name is free first.
+bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // A file written whole under a name of its own beside `target` and put in its place by one
 // rename, so that the target is never opened: a link or pipe planted at its name is replaced,
 // never written through, and the old file stays whole until the new one is. The draft takes the

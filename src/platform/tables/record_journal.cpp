@@ -243,23 +243,6 @@ void RecordJournal::removeSecondNamesLeftAside() {
   }
 }
 
-namespace {
-
-// Renames `from` to `to` unless something stands at `to`; false with errno telling why.
-bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system that cannot rename without replacing: only to a name nothing stands at.
-  struct stat st {};
-  if (::lstat(to.c_str(), &st) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-}  // namespace
-
 bool RecordJournal::setAside(const std::string& what, bool remove, const struct stat& seen) {
   const std::string named = path_.string() + ": " + what + " stood at the name of the table's journal";
   int error = 0;
