@@ -4,6 +4,8 @@
 #include "app/settings.h"
 #include "clients/client_names.h"
 #include "core/xstring.h"
+#include "data/day_reading.h"
+#include "data/day_scan.h"
 #include "data/table_defs.h"
 #include "platform/tables/work_area.h"
 #include "text/format.h"
@@ -16,12 +18,23 @@ using tables::Value;
 using tables::WorkArea;
 
 
-// True when some stored day record holds the code, whoever's and whenever it is.
+// True when some stored day that can be read holds the code, whoever's and whenever it is; the
+// days that cannot be read are noted in the reading under way.
 bool scheduleHolds(WorkArea& schedule, const std::string& code) {
   if (code.empty()) return false;
-  for (schedule.goTop(); !schedule.eof(); schedule.skip())
-    if (clientColumnText(schedule, "Schedule").find(code) != std::string::npos) return true;
-  return false;
+  bool holds = false;
+  ScheduleDayScan(schedule).daysFrom(Date(), [&](Date, std::string_view, std::string_view text) {
+    holds = text.find(code) != std::string_view::npos;
+    return !holds;
+  });
+  return holds;
+}
+
+// The question's lines on the days passed unread (`unread`: the days), after an empty line; none
+// when every day read.
+std::string unreadDaysLines(const std::vector<UnreadableDay>& days) {
+  const std::string text = unreadableDaysText(days, "Not Searched");
+  return text.empty() ? text : "||" + text;
 }
 
 void retire(WorkArea& clients) {
@@ -60,17 +73,29 @@ bool deleteClientRecord(WorkArea& clients, WorkArea& schedule, bool lIsNewClient
     return false;
   }
   const std::string name = boxLiteral(CLIENTNAME(clients));  // as the questions below name it
-  const std::string label = settings().cClientLabel;
-  if (!scheduleHolds(schedule, AllTrim(code))) {
-    if (!hooks.confirm("Are You Sure You Want to|Delete " + name + "?")) return false;
+  // A day whose text cannot be read is passed: the question names it, and the deletion goes on
+  // over every other day.
+  bool holds = false;
+  std::string unread;
+  {
+    // Ended before the clearing: the view it loads again reads (and tells) for itself.
+    DayReading reading;
+    holds = scheduleHolds(schedule, AllTrim(code));
+    unread = unreadDaysLines(reading.take());
+  }
+  std::exception_ptr toldAfter;
+  if (!holds) {
+    if (!hooks.confirm("Are You Sure You Want to|Delete " + name + "?" + unread)) return false;
   } else if (!settings().lRemove_Appointments) {
-    hooks.alert("One or More Scheduled Appointments|Was Found for " + name + "!||Delete Request Denied.");
+    hooks.alert("One or More Scheduled Appointments|Was Found for " + name + "!||Delete Request Denied." + unread);
     return false;
   } else {
-    if (!hooks.confirm("Scheduled Appointments Found!|Delete All Appointments for |" + name + "?")) return false;
-    const int cleared = hooks.clearAppointments ? hooks.clearAppointments(code, "") : 1;
+    if (!hooks.confirm("Scheduled Appointments Found!|Delete All Appointments for |" + name + "?" + unread)) return false;
+    const int cleared = hooks.clearAppointments ? hooks.clearAppointments(code, "", toldAfter) : 1;
+    // A clearing that left days has named them in its results window.
+    if (cleared > 0) hooks.alert("Some Days Are in Use at Another Station.|" + name + " Was Not Deleted.");
     if (cleared != 0) {
-      hooks.alert("Some Days Are in Use at Another Station.|" + name + " Was Not Deleted.");
+      if (toldAfter) std::rethrow_exception(toldAfter);
       return false;
     }
     clients.goTo(record);
@@ -79,6 +104,8 @@ bool deleteClientRecord(WorkArea& clients, WorkArea& schedule, bool lIsNewClient
   clients.unlock();
   clients.goTop();
   hooks.reset();
+  // The view shown could not be loaded again after the clearing: told now that the client is gone.
+  if (toldAfter) std::rethrow_exception(toldAfter);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // Retiring client records: deleting the client the editor shows (with or after the client's
 // appointments) and adding spare retired records in bulk, which later new clients take back.
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -14,10 +15,14 @@ class WorkArea;
 namespace vt {
 
 // CLEARCLIENTAPPOINTMENTS as the deletion calls it: removes the client's entries from every day
-// record (of one person, or of all with an empty person code); 0 when every day record could be
-// changed. Installed by the appointment search; while it is not, nothing is removed and the
-// answer is 1 (the client is then kept).
-using ClearClientAppointments = std::function<int(const std::string& clientCode, const std::string& person)>;
+// record (of one person, or of all with an empty person code) and shows what it left in its
+// results window. 0 when no day is left that a later try could clear (a day whose text cannot be
+// read for good is left for Repair Databases and keeps no client), otherwise minus the days left.
+// The error of the reload of the view that followed the clearing goes to `toldAfter`: the deletion
+// tells it once it is done. Installed by the appointment search; while it is not, nothing is
+// removed and the answer is 1 (the client is then kept).
+using ClearClientAppointments =
+    std::function<int(const std::string& clientCode, const std::string& person, std::exception_ptr& toldAfter)>;
 ClearClientAppointments& clearClientAppointmentsHook();
 // What that clearing, stopped by a file another station holds, tells the user to do once the
 // station is woken: "Delete the Client Again" (the client label of the settings).
@@ -33,7 +38,9 @@ struct ClientDeleteHooks {
 };
 
 // DELETECLIENTRECORD on the client the table stands on. `schedule` is the schedule table searched
-// for the client's code. True when the record was retired.
+// for the client's code; a day whose text cannot be read for good is passed and named in the
+// question (whether it books the client is not known). True when the record was retired. A
+// clearing that left days has told them in its results window, and the client is kept.
 bool deleteClientRecord(tables::WorkArea& clients, tables::WorkArea& schedule, bool lIsNewClient,
                         ClientDeleteHooks hooks);
 

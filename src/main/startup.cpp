@@ -210,8 +210,8 @@ void installCommonOperations() {
   // Deleting a client clears its appointments on every person's days, without date bounds; a
   // clearing stopped by a held file tells the user to delete the client again, as no other action
   // clears every person's days of a client.
-  clearClientAppointmentsHook() = [](const std::string& code, const std::string& person) {
-    return CLEARCLIENTAPPOINTMENTS(code, person, Date(), Date(), nullptr, deleteClientAgainText());
+  clearClientAppointmentsHook() = [](const std::string& code, const std::string&, std::exception_ptr& toldAfter) {
+    return clearDeletedClientDays(code, toldAfter);
   };
   // The exports of the Data Exchange menu and the views' Print menus.
   setDailyOperation("EXPORTCLIENTDATA", [](const OperationArgs&, std::string*) {

@@ -276,7 +276,7 @@ class ClientDelete : public ClientLookups {
     h.clink = [this] { ++clinks; };
     h.whistle = [this] { ++whistles; };
     h.reset = [this] { ++resets; };
-    h.clearAppointments = [this](const std::string& code, const std::string& person) {
+    h.clearAppointments = [this](const std::string& code, const std::string& person, std::exception_ptr&) {
       cleared.push_back(code + "|" + person);
       // The entries go, as the clearing takes them out of every day it can change.
       if (clearResult == 0)

@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     hooks.confirm = [](const std::string&) { return true; };
     hooks.alert = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
     hooks.clink = hooks.whistle = hooks.reset = [] {};
-    hooks.clearAppointments = [](const std::string&, const std::string&) { return 0; };
+    hooks.clearAppointments = [](const std::string&, const std::string&, std::exception_ptr&) { return 0; };
     hooks.store = quietHooks();
     result = vt::deleteClientRecord(clients, vt::dataTables().select("Schedule"), false, hooks) ? 0 : 1;
   } else if (mode == "add" && argc == 5) {

@@ -5,8 +5,11 @@
 #include "app/prefs.h"
 #include "app/settings.h"
 #include "app/system_log.h"
+#include "clients/client_removal.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
+#include "data/day_reading.h"
+#include "data/day_scan.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
 #include "data/table_trouble.h"
@@ -77,7 +80,11 @@ bool softSeek(WorkArea& area, std::string_view tag, const std::string& key) {
 
 std::string fromKey(Date from) { return from.isEmpty() ? std::string(8, ' ') : DTOS(from); }
 
-std::string rangeWords(Date from, Date to) {
+// The range of a clearing's log line: an end left open (a client's delete clears every day) is
+// named by the day cleared at that end.
+std::string rangeWords(Date from, Date to, Date firstCleared, Date lastCleared) {
+  if (from.isEmpty()) from = firstCleared;
+  if (to.isEmpty()) to = lastCleared;
   return " from " + DTOC(from) + (to.isEmpty() ? std::string(" on") : " through " + DTOC(to)) + ".";
 }
 
@@ -102,15 +109,27 @@ std::string restamped(std::string_view text, double now) {
   return dayrec::stampToken(stamp) + dayrec::kTokenEnd + std::string(rest);
 }
 
-enum class DayChange { Unchanged, Changed, Failed };
+enum class DayChange { Unchanged, Changed, Failed, Unreadable };
+
+// The days a walk changed: how many, the first and the last.
+struct Changed {
+  int count = 0;
+  Date first, last;
+  void add(Date day) {
+    ++count;
+    if (first.isEmpty() || day < first) first = day;
+    if (last.isEmpty() || day > last) last = day;
+  }
+};
 
 // The second pass of a walk, a run over many days: each day found is sought again and locked (with
 // the store's retries) and, while it is still live, handed to `change`, one day at a time; no lock
 // outlives its day. A day retired meanwhile elsewhere is passed; one that cannot be locked or
 // changed is counted. A file another station holds through the whole wait stops the run: that day
 // and every day after it are counted and named, the later ones as not tried.
+// A day whose text cannot be read for good (`change` answers Unreadable) is left as it is and named.
 template <class Change>
-void changeEachDay(ScheduleStore& store, const std::vector<FoundDay>& days, Uncleared& uncleared, int& changed,
+void changeEachDay(ScheduleStore& store, const std::vector<FoundDay>& days, Uncleared& uncleared, Changed& changed,
                    int& failures, Change&& change) {
   WorkArea& area = store.table();
   WalkScope scope(area);
@@ -131,19 +150,39 @@ void changeEachDay(ScheduleStore& store, const std::vector<FoundDay>& days, Uncl
         if (!run.stopsAt(e)) throw;
       }
     }
-    if (result == DayChange::Changed) ++changed;
-    if (result == DayChange::Failed) {
+    if (result == DayChange::Changed) changed.add(day.date);
+    if (result == DayChange::Failed || result == DayChange::Unreadable) {
       --failures;
-      uncleared.days.push_back({RTrim(day.personCode), day.date, tried});
+      uncleared.days.push_back({RTrim(day.personCode), day.date, tried, result == DayChange::Unreadable});
     }
   }
+  run.unreadableDays();  // each named in the walk's list
   uncleared.heldFile = run.heldFile();
 }
 
-// The walk's end where a held file stopped it: what it did not clear, in the results window.
-void showWhatWasNotCleared(const ClearHooks& hooks, int changed, const Uncleared& uncleared,
-                           const std::string& whose) {
-  hooks.showResults(clearingResults(changed, uncleared, hooks.again), "Clear All Appointments for " + whose);
+// The walk's end: the log line and the view shown loaded again when days were changed, then what
+// was left in the results window. The view is on the screen as stored before the window opens; a
+// reload that fails (the view drawn as last read) is told after the results, never in their place:
+// by the caller that takes it (`uncleared`), or here.
+int endOfWalk(const ClearHooks& hooks, const Changed& changed, const std::string& logLine, int reloadMode,
+              const std::string& whose, Uncleared&& left, int failures, Uncleared* uncleared) {
+  if (changed.count > 0) {
+    hooks.log(logLine);
+    try {
+      hooks.reloadView(reloadMode);
+    } catch (...) {
+      left.reloadFailed = std::current_exception();
+    }
+  }
+  if (left.told())
+    hooks.showResults(clearingResults(changed.count, left, hooks.again), "Clear All Appointments for " + whose);
+  std::exception_ptr reloadFailed = left.reloadFailed;
+  if (uncleared) {
+    *uncleared = std::move(left);
+  } else if (reloadFailed) {
+    std::rethrow_exception(reloadFailed);
+  }
+  return failures;
 }
 
 }  // namespace
@@ -211,24 +250,27 @@ std::string CLIENTNAME(WorkArea* clients, std::string_view clientCode) {
   return name;
 }
 
-bool Uncleared::told() const {
-  return !heldFile.empty() || std::any_of(days.begin(), days.end(), [](const UnclearedDay& d) { return d.unreadable; });
+bool Uncleared::told() const { return !heldFile.empty() || !days.empty(); }
+
+int Uncleared::inUse() const {
+  return static_cast<int>(std::count_if(days.begin(), days.end(), [](const UnclearedDay& d) { return !d.unreadable; }));
 }
 
 std::string clearingResults(int cleared, const Uncleared& uncleared, std::string_view again) {
   const long notCleared = static_cast<long>(uncleared.days.size());
-  const long unreadable =
-      std::count_if(uncleared.days.begin(), uncleared.days.end(), [](const UnclearedDay& d) { return d.unreadable; });
+  const long unreadable = notCleared - uncleared.inUse();
   std::string text = "! " + eventCount(cleared) + " of " + countWas(cleared + notCleared, "Day") + " Cleared." + CRLF(2);
   if (!uncleared.heldFile.empty())
     text += resultParagraph(heldElsewhereText(uncleared.heldFile, countWas(notCleared, "Day") + " Not Cleared.",
                                               std::string(again)));
-  if (unreadable > 0)
-    text += resultParagraph(countWas(unreadable, "Day") + " Not Read: " + (unreadable == 1 ? "Its" : "Their") +
-                            " Text Is Damaged.|" + kRepairDatabasesLine + "|Leaves Out What Cannot Be Read.");
+  else if (uncleared.inUse() > 0)
+    text += resultParagraph(countWas(uncleared.inUse(), "Day") + " Not Cleared: In Use at Another Station.|" +
+                            std::string(again) + " Later.");
+  if (unreadable > 0) text += notReadParagraph(unreadable);
   for (const UnclearedDay& day : uncleared.days)
-    text += (day.unreadable ? "! Cannot Be Read: " : day.tried ? "! Not Cleared: " : "- Not Tried: ") +
-            DATETOWORDS(day.date) + ", " + PERSONNAME(day.personCode) + CRLF();
+    text += day.unreadable ? cannotBeReadLine(day.personCode, day.date)
+                           : (day.tried ? "! Not Cleared: " : "- Not Tried: ") + DATETOWORDS(day.date) + ", " +
+                                 PERSONNAME(day.personCode) + CRLF();
   return text;
 }
 
@@ -253,20 +295,17 @@ int clearPersonDays(ScheduleStore& store, std::string_view personCode, Date from
     }
   }
   int failures = 0;
-  int changed = 0;
+  Changed changed;
   Uncleared left;
   changeEachDay(store, days, left, changed, failures, [&](const FoundDay&) {
+    // A day whose text cannot be read is left for Repair Databases: what it holds is not known.
+    if (!dayText(area)) return DayChange::Unreadable;
     store.retireCurrentRecord();
     return DayChange::Changed;
   });
   const std::string whose = settings().cProfession + " " + PERSONNAME(personCode);
-  if (changed > 0) {
-    hooks.log("Cleared all appointments for " + whose + rangeWords(from, to));
-    hooks.reloadView(1);
-  }
-  if (left.told()) showWhatWasNotCleared(hooks, changed, left, whose);
-  if (uncleared) *uncleared = std::move(left);
-  return failures;
+  return endOfWalk(hooks, changed, "Cleared all appointments for " + whose + rangeWords(from, to, changed.first, changed.last),
+                   1, whose, std::move(left), failures, uncleared);
 }
 
 int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::string_view personCode, Date from,
@@ -281,34 +320,26 @@ int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::stri
   std::vector<FoundDay> days;
   std::vector<UnclearedDay> unreadable;
   {
+    // One day whose text cannot be read stops nothing else: whether it books the client is not
+    // known, so it is named and left as it is.
+    DayReading reading;
     WalkScope scope(area);
-    const bool indexed = softSeek(area, "ByDate", fromKey(from));
-    for (; !area.eof(); area.skip()) {
-      const Date date = STOD(tables::fieldText(area, "ApptDate"));
-      if (!to.isEmpty() && date > to) {
-        if (indexed) break;
-        continue;
-      }
-      if (!indexed && date < from) continue;
-      const std::string acct = tables::fieldText(area, "AcctID");
-      if (onePerson && acct != person) continue;
-      try {
-        if (tables::fieldText(area, "Schedule").find(code) == std::string::npos) continue;
-      } catch (const tables::TableError& e) {
-        // One day whose text cannot be read stops nothing else: it is named, left as it is.
-        if (e.code() != tables::TableErrc::CorruptMemo) throw;
-        unreadable.push_back({RTrim(acct), date, true, true});
-        continue;
-      }
-      days.push_back({acct, date});
-    }
+    ScheduleDayScan(area).daysFrom(from, [&](Date date, std::string_view acct, std::string_view text) {
+      if (!to.isEmpty() && date > to) return false;
+      if (onePerson && acct != AllTrim(personCode)) return true;
+      if (text.find(code) != std::string_view::npos) days.push_back({PadR(acct, 8), date});
+      return true;
+    });
+    for (const UnreadableDay& day : reading.take()) unreadable.push_back({day.personCode, day.date, true, true});
   }
   int failures = 0;
-  int changed = 0;
+  Changed changed;
   Uncleared left;
   changeEachDay(store, days, left, changed, failures, [&](const FoundDay& day) {
     // The day as it stands under the lock: a change saved meanwhile elsewhere is kept.
-    const std::string stored = tables::fieldText(area, "Schedule");
+    const std::optional<std::string> read = dayText(area);
+    if (!read) return DayChange::Unreadable;
+    const std::string& stored = *read;
     int cut = 0;
     const std::string kept = withoutClientEntries(stored, code, cut);
     if (cut == 0) return DayChange::Unchanged;
@@ -319,14 +350,20 @@ int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::stri
   });
   failures -= static_cast<int>(unreadable.size());
   left.days.insert(left.days.begin(), unreadable.begin(), unreadable.end());
-  const auto whose = [&] { return CLIENTNAME(hooks.clients, code) + (onePerson ? " with " + PERSONNAME(personCode) : ""); };
-  if (changed > 0) {
-    if (failures == 0) hooks.log("Cleared all appointments for " + settings().cClientLabel + " " + whose() + rangeWords(from, to));
-    hooks.reloadView(5);
-  }
-  if (left.told()) showWhatWasNotCleared(hooks, changed, left, whose());
-  if (uncleared) *uncleared = std::move(left);
-  return failures;
+  const std::string whose = CLIENTNAME(hooks.clients, code) + (onePerson ? " with " + PERSONNAME(personCode) : "");
+  // The days cut are logged also when others were left: the log tells what was changed.
+  return endOfWalk(hooks, changed,
+                   "Cleared all appointments for " + settings().cClientLabel + " " + whose +
+                       rangeWords(from, to, changed.first, changed.last),
+                   5, whose, std::move(left), failures, uncleared);
+}
+
+int clearDeletedClientDays(ScheduleStore& store, std::string_view clientCode, const ClearHooks& hooks,
+                           std::exception_ptr& toldAfter) {
+  Uncleared left;
+  clearClientDays(store, clientCode, "", Date(), Date(), hooks, &left);
+  toldAfter = left.reloadFailed;
+  return -left.inUse();
 }
 
 namespace {
@@ -340,6 +377,13 @@ ClearHooks guiHooks() {
 }
 
 }  // namespace
+
+int clearDeletedClientDays(std::string_view clientCode, std::exception_ptr& toldAfter) {
+  ScheduleStore store = guiStore();
+  ClearHooks hooks = guiHooks();
+  hooks.again = deleteClientAgainText();
+  return clearDeletedClientDays(store, clientCode, hooks, toldAfter);
+}
 
 int CLEARPERSONAPPOINTMENTS(std::string_view personCode, Date from, Date to, Uncleared* uncleared) {
   ScheduleStore store = guiStore();

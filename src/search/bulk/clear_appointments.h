@@ -6,16 +6,20 @@
 // Both walks first find the days in the range with one pass over an index, then change them one
 // at a time: each day is sought again, locked (with the store's retries), read under the lock,
 // changed and released before the next one. A day that cannot be changed (another station holds
-// it, or its write fails) is left as it is, counted and named to the caller; the walk goes on. A
-// file every day needs that another station holds through the whole wait (a station stopped in the
-// middle of a save) stops the walk at once, as every run over many days stops (DayRun): the days
-// after it are not tried, and the walk shows what it did not clear and why in the results window.
+// it, or its write fails) or whose text cannot be read for good is left as it is, counted and named
+// to the caller; the walk goes on. A file every day needs that another station holds through the
+// whole wait (a station stopped in the middle of a save) stops the walk at once, as every run over
+// many days stops (DayRun): the days after it are not tried. Whenever days are left, the walk ends
+// in the results window, which names each of them and why it was left, after the view shown has
+// been loaded again. The log line names the range cleared; an end left open (a client's delete)
+// by the day cleared at that end.
 // A cut day gets a fresh save stamp, so no station that still shows the old day can save the cut
 // entries back; its location and lock tokens stay byte for byte.
 //
 // The callers stop the background threads around a clearing (the removal dialog, the client
 // delete); the walks rely on that and reload the view shown when they changed something.
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,9 +52,15 @@ struct Uncleared {
   // The file another station held through the whole wait, which stopped the clearing (its name,
   // without the folder); empty when the walk went to its end.
   std::string heldFile;
+  // The error of the reload of the view shown that followed the walk, told after the results by
+  // the caller that takes the walk's Uncleared (a client's delete tells it after the deletion);
+  // a walk given none tells it itself after its results.
+  std::exception_ptr reloadFailed;
   // Whether the results window tells what was not cleared: a held file stopped the walk, or a day
-  // could not be read.
+  // was left (held at another station, or its text cannot be read).
   bool told() const;
+  // The days left that another station held (or that were not tried): those a later try clears.
+  int inUse() const;
 };
 
 inline constexpr std::string_view kClearAgain = "Clear Them Again";
@@ -65,7 +75,7 @@ struct ClearHooks {
   std::function<double()> clock;
   // The client table for the name in the log line (nullptr: none open).
   tables::WorkArea* clients = nullptr;
-  // SHOWRESULTS: what a walk stopped by a held file did not clear.
+  // SHOWRESULTS: what a walk did not clear.
   std::function<void(const std::string& results, const std::string& title)> showResults;
   // What that window tells the user to do once the station is woken: the run the user started.
   std::string again = std::string(kClearAgain);
@@ -84,12 +94,21 @@ int CLEARPERSONAPPOINTMENTS(std::string_view personCode, Date from, Date to, Unc
 int CLEARCLIENTAPPOINTMENTS(std::string_view clientCode, std::string_view personCode, Date from, Date to,
                             Uncleared* uncleared = nullptr, std::string_view again = kClearAgain);
 
+// The clearing a client's delete makes: the client's entries cut from every day of every person.
+// 0 when no day is left that a later try could clear (a day whose text cannot be read is left for
+// Repair Databases and keeps no client back), otherwise minus the days left; the results window has
+// named them. The error of the reload of the view that followed goes to `toldAfter`, for the
+// deletion to tell once it is done.
+int clearDeletedClientDays(std::string_view clientCode, std::exception_ptr& toldAfter);
+
 // The same on a given store and hooks (tests, and the entry points above with the GUI thread's
 // schedule table).
 int clearPersonDays(ScheduleStore& store, std::string_view personCode, Date from, Date to,
                     const ClearHooks& hooks, Uncleared* uncleared = nullptr);
 int clearClientDays(ScheduleStore& store, std::string_view clientCode, std::string_view personCode, Date from,
                     Date to, const ClearHooks& hooks, Uncleared* uncleared = nullptr);
+int clearDeletedClientDays(ScheduleStore& store, std::string_view clientCode, const ClearHooks& hooks,
+                           std::exception_ptr& toldAfter);
 
 // The results window's text of a walk stopped by a held file: "! 2 of 5 Days Were Cleared.", the
 // held file in a save's words with the count of the days not cleared, then one line per day not

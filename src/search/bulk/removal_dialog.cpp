@@ -207,6 +207,7 @@ int REMOVEAPPOINTMENTS(int mode, std::string_view clientCode) {
     loop.reset();
   }
 
+  Uncleared uncleared;
   const Date from = fieldDate(fields.from->model());
   const Date to = fieldDate(fields.to->model());
   dialog.hide();
@@ -224,13 +225,16 @@ int REMOVEAPPOINTMENTS(int mode, std::string_view clientCode) {
     dialog.show();
     dialog.repaint();
     DING();
-    Uncleared uncleared;
-    const int result = mode == 1 ? CLEARPERSONAPPOINTMENTS(person, from, to, &uncleared)
-                                 : CLEARCLIENTAPPOINTMENTS(code, person, from, to, &uncleared);
-    // A clearing stopped by a file another station holds has shown what it did not clear and why.
-    if (result < 0 && uncleared.heldFile.empty()) ALERTBOX(&dialog, std::string(kNotClearedText), 1777, "Whistle.Wav");
+    // A clearing that left days has shown them in its results window, each with why it was left.
+    if (mode == 1)
+      CLEARPERSONAPPOINTMENTS(person, from, to, &uncleared);
+    else
+      CLEARCLIENTAPPOINTMENTS(code, person, from, to, &uncleared);
   }
   modal.end();
+  // The view shown could not be loaded again after the clearing (it shows the days as last read):
+  // told once the dialog has gone.
+  if (uncleared.reloadFailed) std::rethrow_exception(uncleared.reloadFailed);
   return 0;
 }
 

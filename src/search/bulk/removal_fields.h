@@ -44,7 +44,4 @@ std::string removalHeading(int mode, const std::string& name, const std::string&
 // The question after Go: the heading, then "From <from> to <to>?" or "On and After <from>?".
 std::string removalQuestion(const std::string& heading, Date from, Date to);
 
-inline constexpr std::string_view kNotClearedText =
-    "One or More Schedule Days|Could Not Be Cleared at this Time!|Please Try Again Later.";
-
 }  // namespace vt

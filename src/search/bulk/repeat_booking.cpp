@@ -8,7 +8,9 @@
 #include "app/settings.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
+#include "data/day_reading.h"
 #include "data/lookups.h"
+#include "data/table_trouble.h"
 #include "data/time_grid.h"
 #include "mail/appointment_time.h"
 #include "platform/tables/table_error.h"
@@ -24,11 +26,6 @@ namespace vt {
 namespace {
 
 const char kAddedMark = '\xFA';  // 250: shows as a middle dot
-
-std::string memoOf(tables::WorkArea& area) {
-  tables::Value v = area.get("Schedule");
-  return v.isText() ? v.text() : std::string();
-}
 
 // The grid rows an entry of `length` minutes takes: whole rows, at least one.
 int rowsOf(long length, int interval) {
@@ -71,9 +68,11 @@ std::vector<std::string> dayOccupancy(std::string_view dayText) {
   return occupancy;
 }
 
-std::vector<std::string> LOADDAYSSCHEDULE(ScheduleStore& store, std::string_view personCode, Date date) {
+std::optional<std::vector<std::string>> LOADDAYSSCHEDULE(ScheduleStore& store, std::string_view personCode, Date date) {
   if (!store.seekDay(personCode, date)) return dayOccupancy({});
-  return dayOccupancy(memoOf(store.table()));
+  const std::optional<std::string> text = dayText(store.table());
+  if (!text) return std::nullopt;
+  return dayOccupancy(*text);
 }
 
 bool COULDNOTLOCK(ScheduleStore& store, std::string_view personCode, Date date, double now) {
@@ -137,6 +136,15 @@ std::string countWas(long n, std::string_view noun) {
 }
 
 std::string resultParagraph(std::string_view boxText) { return StrTran(boxText, "|", CRLF()) + CRLF(2); }
+
+std::string notReadParagraph(long n) {
+  return resultParagraph(countWas(n, "Day") + " Not Read: " + (n == 1 ? "Its" : "Their") + " Text Is Damaged.|" +
+                         kRepairDatabasesLine + "|Leaves Out What Cannot Be Read.");
+}
+
+std::string cannotBeReadLine(std::string_view personCode, Date date) {
+  return "! Cannot Be Read: " + DATETOWORDS(date) + ", " + PERSONNAME(personCode) + CRLF();
+}
 
 std::string repeatSummary(long added, long skipped) {
   if (skipped == 0)
@@ -215,11 +223,18 @@ bool SCHEDULEFORWARD(ScheduleStore& store, std::string_view personCode, const Re
   long added = 0;
   long skipped = 0;
   long notTried = 0;
+  long notRead = 0;
   std::string results;
   Date d = date;
   auto refuse = [&](const std::string& line) {
     ++skipped;
     results += line;
+    hooks.clink();
+  };
+  // A day whose text cannot be read for good: not booked, listed, and the series goes on.
+  auto notReadAt = [&](Date day) {
+    ++notRead;
+    results += cannotBeReadLine(personCode, day);
     hooks.clink();
   };
   // The run ends before its results are shown: the window runs an event loop of its own.
@@ -236,7 +251,12 @@ bool SCHEDULEFORWARD(ScheduleStore& store, std::string_view personCode, const Re
     // An engine error over a file held through the whole wait (a read of the day waiting on its
     // index) stops the run as a held file the store met does.
     try {
-      if (LOADDAYSSCHEDULE(store, personCode, d).empty()) {
+      const std::optional<std::vector<std::string>> seen = LOADDAYSSCHEDULE(store, personCode, d);
+      if (!seen) {
+        notReadAt(d);
+        continue;
+      }
+      if (seen->empty()) {
         refuse("! Schedule Blocked at " + RESULTSTEXT(start, d));
         continue;
       }
@@ -247,7 +267,12 @@ bool SCHEDULEFORWARD(ScheduleStore& store, std::string_view personCode, const Re
       tables::UnlockAtEnd unlock{area};
       // The day as it stands now that it is held: what another station stored since the first look
       // counts, so nothing is booked over it.
-      const std::string stored = memoOf(area);
+      const std::optional<std::string> read = dayText(area);
+      if (!read) {
+        notReadAt(d);
+        continue;
+      }
+      const std::string& stored = *read;
       const std::vector<std::string> occupancy = dayOccupancy(stored);
       if (occupancy.empty()) {
         refuse("! Schedule Blocked at " + RESULTSTEXT(start, d));
@@ -274,13 +299,15 @@ bool SCHEDULEFORWARD(ScheduleStore& store, std::string_view personCode, const Re
     }
   }
   const std::string heldFile = run->heldFile();
+  run->unreadableDays();  // each listed at its date
   run.reset();
+  if (notRead > 0) results = notReadParagraph(notRead) + results;
   if (!heldFile.empty()) {
     const std::string done =
         notTried == 0 ? std::string("The Last Date Was Not Added.") : countWas(notTried, "Date") + " Not Tried.";
     results = resultParagraph(heldElsewhereText(heldFile, done, "Schedule the Series Again")) + results;
   }
-  results = repeatSummary(added, skipped + notTried) + CRLF(2) + results;
+  results = repeatSummary(added, skipped + notRead + notTried) + CRLF(2) + results;
   const std::string title = "Schedule a " + shortWords +
                             (label ? " " + period + " for " + *label : " on " + DTOC(d));
   hooks.showResults(results, title);

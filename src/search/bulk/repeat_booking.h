@@ -10,7 +10,9 @@
 // end in the results window. A file every day needs that another station holds through the whole
 // wait (a station stopped in the middle of a save) stops the series at that date, as every run
 // over many days stops (DayRun): the window names the file and lists the dates not tried, which the
-// count of possible events includes.
+// count of possible events includes. A day whose text cannot be read for good is not booked (what
+// it holds is not known): its date is listed as not read, Repair Databases named as the cure, and
+// the series goes on with the later dates.
 //
 // The pieces that decide (dates, occupancy, room, texts) are plain functions; the driver takes
 // its dialogs, sounds, clock and thread control as hooks, so tests run it on a real table without
@@ -40,7 +42,8 @@ std::vector<std::string> dayOccupancy(std::string_view dayText);
 
 // LOADDAYSSCHEDULE: seeks the person's day (the work area stays on its record, or at the end of
 // the table when there is none) and returns its occupancy; a day with no record is all free.
-std::vector<std::string> LOADDAYSSCHEDULE(ScheduleStore& store, std::string_view personCode, Date date);
+// Nothing for a day whose text cannot be read for good (noted in the reading under way).
+std::optional<std::vector<std::string>> LOADDAYSSCHEDULE(ScheduleStore& store, std::string_view personCode, Date date);
 
 // COULDNOTLOCK: right after LOADDAYSSCHEDULE for the same day. A day without a record gets one
 // holding a new save stamp and location 1; then the record is locked with one try. True when
@@ -64,6 +67,12 @@ std::string eventCount(long n);
 std::string countWas(long n, std::string_view noun);
 // A box's text ("|" breaking its lines) as lines of the results window, then an empty line.
 std::string resultParagraph(std::string_view boxText);
+// The paragraph of a results window over `n` days (n > 0) whose text could not be read: how many,
+// and Repair Databases as the cure.
+std::string notReadParagraph(long n);
+// A results window's line for a day whose text cannot be read: "! Cannot Be Read: January 6, 2009,
+// Ann Lee" and CR LF.
+std::string cannotBeReadLine(std::string_view personCode, Date date);
 // The summary line of a run: "* 4 Events were Added Successfully." or
 // "! 1 of 3 Possible Events were added." (`skipped` counts the dates refused and those not tried).
 std::string repeatSummary(long added, long skipped);

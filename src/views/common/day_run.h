@@ -11,8 +11,15 @@
 // hears of it once, in the run's words (heldElsewhereText with what the run did and did not
 // reach), not once for the day it met as if nothing had been saved. A run ends before it tells:
 // the window that tells runs an event loop of its own.
+//
+// A run reads its days under a reading of its own (data/day_reading.h): a day whose text cannot be
+// read for good is passed, and the run goes on with the next; the days passed are taken from the
+// run (unreadableDays()) and told at its end with what it did and did not reach.
 
 #include <string>
+#include <vector>
+
+#include "data/day_reading.h"
 
 namespace vt::tables {
 class TableError;
@@ -40,7 +47,11 @@ class DayRun {
   // and the store tells the user itself.
   static bool takesHeld(const tables::TableError& refusal);
 
+  // The days the run met that could not be read, each once, in the order met; taken, none stay.
+  std::vector<UnreadableDay> unreadableDays() { return reading_.take(); }
+
  private:
+  DayReading reading_;
   std::string heldFile_;
   DayRun* outer_;
 };

@@ -2,6 +2,10 @@
 
 #include "search/bulk/clear_appointments.h"
 
+#include <stdexcept>
+
+#include "clients/client_removal.h"
+
 #include "bulk_fixture.h"
 #include "damaged_memo.h"
 
@@ -31,10 +35,17 @@ class ClearTest : public BulkTest {
  protected:
   ClearHooks hooks() {
     ClearHooks h;
-    h.reloadView = [this](int mode) { reloads.push_back(mode); };
+    h.reloadView = [this](int mode) {
+      reloads.push_back(mode);
+      events.push_back("reload");
+    };
     h.log = [this](const std::string& line) { logLines.push_back(line); };
     h.clock = [] { return 45000.0; };
     h.clients = &clientTable();
+    h.showResults = [this](const std::string& results, const std::string& title) {
+      shown.push_back(title + ": " + results);
+      events.push_back("results");
+    };
     return h;
   }
   void fillPersonDays() {
@@ -66,6 +77,8 @@ class ClearTest : public BulkTest {
 
   std::vector<int> reloads;
   std::vector<std::string> logLines;
+  std::vector<std::string> shown;   // title: results
+  std::vector<std::string> events;  // "reload", "results" in their order
 };
 
 TEST_F(ClearTest, PersonWalkRetiresTheDaysOfTheRange) {
@@ -107,6 +120,13 @@ TEST_F(ClearTest, PersonWalkPassesADayHeldElsewhereOnceAndLogs) {
   EXPECT_EQ(logLines, std::vector<std::string>{
                           "Cleared all appointments for Professional John Smith from 01/05/2009 through 01/09/2009."});
   EXPECT_EQ(pauses, kScheduleTries);  // one round of tries for the held day, none again later
+  // The view shows the days as stored before the results window names the day left and why.
+  EXPECT_EQ(events, (std::vector<std::string>{"reload", "results"}));
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string crlf = "\r\n";
+  EXPECT_EQ(shown[0], "Clear All Appointments for Professional John Smith: ! 4 of 5 Days Were Cleared." + crlf + crlf +
+                          "1 Day Was Not Cleared: In Use at Another Station." + crlf + "Clear Them Again Later." + crlf +
+                          crlf + "! Not Cleared: January 6, 2009, John Smith" + crlf);
   logLines.clear();
   EXPECT_EQ(clearPersonDays(st, "JSMITH00", jan(5), Date(), hooks()), -1);
   EXPECT_EQ(logLines, std::vector<std::string>{"Cleared all appointments for Professional John Smith from 01/05/2009 on."});
@@ -161,7 +181,7 @@ TEST_F(ClearTest, ClientWalkCutsTheClientsEntriesAndRestampsTheDay) {
   EXPECT_EQ(logLines.size(), 1u);
 }
 
-TEST_F(ClearTest, ClientWalkLeavesADayHeldElsewhereAndWritesNoLogLine) {
+TEST_F(ClearTest, ClientWalkLeavesADayHeldElsewhereNamesItAndLogsTheDaysCut) {
   addDay("JSMITH00", jan(5), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
   addDay("ANNLEE00", jan(6), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
   addDay("JSMITH00", jan(7), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
@@ -175,8 +195,70 @@ TEST_F(ClearTest, ClientWalkLeavesADayHeldElsewhereAndWritesNoLogLine) {
   EXPECT_EQ(dayText("ANNLEE00", jan(6)), held);
   EXPECT_EQ(dayText("JSMITH00", jan(5)).find("SMTH0001"), std::string::npos);
   EXPECT_EQ(dayText("JSMITH00", jan(7)).find("SMTH0001"), std::string::npos);
-  EXPECT_TRUE(logLines.empty());
-  EXPECT_EQ(reloads, std::vector<int>{5});
+  // The days cut are in the log, the day left in the results window.
+  EXPECT_EQ(logLines, std::vector<std::string>{"Cleared all appointments for Client Unknown Client #SMTH0001 from "
+                                               "01/01/2009 through 01/31/2009."});
+  EXPECT_EQ(events, (std::vector<std::string>{"reload", "results"}));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("! Not Cleared: January 6, 2009, Ann Lee"), std::string::npos) << shown[0];
+}
+
+// A person's day whose text cannot be read is left for Repair Databases and named; the days
+// around it go.
+TEST_F(ClearTest, PersonWalkPassesADayThatCannotBeReadAndNamesIt) {
+  fillPersonDays();
+  ASSERT_TRUE(store().seekDay("JSMITH00", jan(7)));
+  damageMemoOf(schedule(), schedule().recNo(), "Schedule");
+  Uncleared missed;
+  ScheduleStore st = store();
+  EXPECT_EQ(clearPersonDays(st, "JSMITH00", jan(5), jan(9), hooks(), &missed), -1);
+  EXPECT_EQ(missed.days, (std::vector<UnclearedDay>{{"JSMITH00", jan(7), true, true}}));
+  EXPECT_EQ(missed.inUse(), 0);
+  EXPECT_EQ(liveDays("JSMITH00"), (std::vector<std::string>{"20090107", "20300603"}));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("1 Day Was Not Read: Its Text Is Damaged.\r\nRepair Databases (File, Database Maintenance)"),
+            std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("! Cannot Be Read: January 7, 2009, John Smith"), std::string::npos) << shown[0];
+  EXPECT_TRUE(alerts.empty());
+}
+
+// The view shown is loaded again before the results window opens; a reload that fails is told
+// after the results, by the caller that takes the walk's Uncleared, or by the walk itself.
+TEST_F(ClearTest, AReloadThatFailsIsToldAfterTheResults) {
+  addDay("JSMITH00", jan(5), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+  addDay("JSMITH00", jan(6), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+  OtherStation other = otherStation();
+  ASSERT_TRUE(other.hold("JSMITH00", jan(6)));
+  ClearHooks h = hooks();
+  h.reloadView = [this](int) {
+    events.push_back("reload");
+    throw std::runtime_error("the view's day cannot be read");
+  };
+  ScheduleStore st = store();
+  Uncleared missed;
+  EXPECT_EQ(clearClientDays(st, "SMTH0001", "", Date(), Date(), h, &missed), -1);
+  EXPECT_TRUE(missed.reloadFailed);
+  EXPECT_EQ(events, (std::vector<std::string>{"reload", "results"}));
+  EXPECT_EQ(logLines, std::vector<std::string>{"Cleared all appointments for Client Unknown Client #SMTH0001 from "
+                                               "01/05/2009 through 01/05/2009."});
+  events.clear();
+  addDay("ANNLEE00", jan(7), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+  EXPECT_THROW(clearClientDays(st, "SMTH0001", "", Date(), Date(), h), std::runtime_error);
+  EXPECT_EQ(events, (std::vector<std::string>{"reload", "results"}));
+}
+
+// A range left open at either end (a client's delete clears every day) is named in the log by the
+// first and the last day cleared.
+TEST_F(ClearTest, TheLogLineNamesTheDaysClearedWhereTheRangeIsOpen) {
+  fillPersonDays();
+  addDay("ANNLEE00", jan(9), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+  ScheduleStore st = store();
+  EXPECT_EQ(clearClientDays(st, "SMTH0001", "", Date(), Date(), hooks()), 0);
+  EXPECT_EQ(clearPersonDays(st, "JSMITH00", Date(), jan(7), hooks()), 0);
+  EXPECT_EQ(logLines, (std::vector<std::string>{
+                          "Cleared all appointments for Client Unknown Client #SMTH0001 from 01/05/2009 through 01/09/2009.",
+                          "Cleared all appointments for Professional John Smith from 01/05/2009 through 01/07/2009."}));
+  EXPECT_TRUE(shown.empty());
 }
 
 // A day whose text cannot be read for good stops nothing else: the client's entries go from every
@@ -207,6 +289,66 @@ TEST_F(ClearTest, ClientWalkPassesADayThatCannotBeReadAndNamesIt) {
                            "Repair Databases (File, Database Maintenance)" + crlf + "Leaves Out What Cannot Be Read." +
                            crlf + crlf + "! Cannot Be Read: January 6, 2009, ";
   EXPECT_NE(shown[0].find(": " + head), std::string::npos) << shown[0];
+}
+
+// A client's deletion beside a day whose text cannot be read for good: a client with no
+// appointment is deleted, the question naming the day not searched; a client with appointments on
+// days that read has them cleared and is deleted, the results window naming the day left, and the
+// view shown (which cannot load that day) is told after the deletion.
+TEST_F(ClearTest, AClientIsDeletedBesideADayThatCannotBeRead) {
+  appendClients(clientTable(), {{"SMTH0001", "Sam", "Smith"}, {"JONE0002", "Jo", "Jones"}});
+  addDay("JSMITH00", jan(5), day({stamp("    1.00"), location(1), entry(540, "SMTH0001")}));
+  addDay("ANNLEE00", jan(6), day({stamp("    1.00"), location(1), entry(540, "OTHR0001")}));
+  addDay("JSMITH00", jan(8), day({stamp("    1.00"), location(1), entry(600, "SMTH0001")}));
+  ASSERT_TRUE(store().seekDay("ANNLEE00", jan(6)));
+  damageMemoOf(schedule(), schedule().recNo(), "Schedule");
+  const std::string unread = "||The Schedule of Ann Lee on 01/06/2009|Cannot Be Read and Was Not Searched.||"
+                             "Repair Databases (File, Database Maintenance)|Leaves Out What Cannot Be Read.";
+  std::vector<std::string> questions, told;
+  ScheduleStore st = store();
+  ClearHooks clearing = hooks();
+  clearing.reloadView = [&](int) {
+    events.push_back("reload");
+    throw std::runtime_error("the view's day cannot be read");
+  };
+  const auto deleteClient = [&](const char* code) {
+    ClientDeleteHooks h;
+    h.confirm = [&](const std::string& q) {
+      questions.push_back(q);
+      return true;
+    };
+    h.alert = [&](const std::string& text) { told.push_back(text); };
+    h.clink = h.whistle = h.reset = [] {};
+    h.clearAppointments = [&](const std::string& c, const std::string&, std::exception_ptr& toldAfter) {
+      return clearDeletedClientDays(st, c, clearing, toldAfter);
+    };
+    clientTable().setOrder("ClientCode");
+    EXPECT_TRUE(clientTable().seek(tables::Value(code)));
+    return deleteClientRecord(clientTable(), schedule(), false, h);
+  };
+  const auto stillThere = [&](const char* code) {
+    clientTable().setOrder("ClientCode");
+    return clientTable().seek(tables::Value(code));
+  };
+
+  EXPECT_TRUE(deleteClient("JONE0002"));
+  EXPECT_EQ(questions, std::vector<std::string>{"Are You Sure You Want to|Delete Jo Jones?" + unread});
+  EXPECT_FALSE(stillThere("JONE0002"));
+  EXPECT_TRUE(events.empty());
+
+  questions.clear();
+  EXPECT_THROW(deleteClient("SMTH0001"), std::runtime_error);
+  EXPECT_EQ(questions, std::vector<std::string>{
+                           "Scheduled Appointments Found!|Delete All Appointments for |Sam Smith?" + unread});
+  EXPECT_FALSE(stillThere("SMTH0001")) << "deleted before the reload's failure was told";
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(events, (std::vector<std::string>{"reload", "results"}));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("! Cannot Be Read: January 6, 2009, Ann Lee"), std::string::npos) << shown[0];
+  EXPECT_EQ(dayText("JSMITH00", jan(5)).find("SMTH0001"), std::string::npos);
+  EXPECT_EQ(dayText("JSMITH00", jan(8)).find("SMTH0001"), std::string::npos);
+  EXPECT_EQ(logLines, std::vector<std::string>{
+                          "Cleared all appointments for Client Sam Smith from 01/05/2009 through 01/08/2009."});
 }
 
 TEST_F(ClearTest, ABlankClientCodeChangesNothing) {

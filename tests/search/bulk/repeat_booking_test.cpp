@@ -3,6 +3,7 @@
 #include "search/bulk/repeat_booking.h"
 
 #include "bulk_fixture.h"
+#include "damaged_memo.h"
 
 namespace vt::test {
 namespace {
@@ -188,6 +189,30 @@ TEST_F(RepeatTest, RefusedDaysGetTheirLinesAndTheOthersAreWritten) {
   // Nothing stays locked: the other station can take any day now.
   other.area->unlock();
   EXPECT_TRUE(other.hold("JSMITH00", jan(9)));
+}
+
+// An eight-week series whose third date is a day whose text cannot be read for good: that date is
+// named, Repair Databases given as the cure, and every later date is booked.
+TEST_F(RepeatTest, ADayThatCannotBeReadIsNamedAndTheSeriesGoesOn) {
+  for (int week = 1; week <= 8; ++week) addDay("JSMITH00", jan(5) + 7 * week, day({stamp("    1.00"), location(1)}));
+  ASSERT_TRUE(store().seekDay("JSMITH00", jan(26)));
+  damageMemoOf(schedule(), schedule().recNo(), "Schedule");
+  ScheduleStore st = store();
+  EXPECT_TRUE(SCHEDULEFORWARD(st, "JSMITH00", appointment(), jan(5), 1, 7, 8, std::string("2 Months"), hooks()));
+  const std::vector<std::string> lines = resultLines();
+  ASSERT_EQ(lines.size(), 14u) << results;
+  EXPECT_EQ(lines[0], "! 7 of 8 Possible Events were added.");
+  EXPECT_EQ(lines[2], "1 Day Was Not Read: Its Text Is Damaged.");
+  EXPECT_EQ(lines[3], "Repair Databases (File, Database Maintenance)");
+  EXPECT_EQ(lines[4], "Leaves Out What Cannot Be Read.");
+  EXPECT_EQ(lines[6], "\xFA Appointment Added at 9:00am on Mon. Jan 12, 2009");
+  EXPECT_EQ(lines[8], "! Cannot Be Read: January 26, 2009, John Smith");
+  EXPECT_EQ(lines[13], "\xFA Appointment Added at 9:00am on Mon. Mar  2, 2009");
+  EXPECT_EQ(title, "Schedule a Appointment Every Week for 2 Months");
+  EXPECT_TRUE(alerts.empty());
+  for (int week : {1, 2, 4, 5, 6, 7, 8})
+    EXPECT_NE(dayText("JSMITH00", jan(5) + 7 * week).find("SMTH0001"), std::string::npos) << week;
+  EXPECT_EQ(starts, 1);
 }
 
 TEST_F(RepeatTest, EveryEntryTakesItsRowsAlsoTheSameClientTwiceInARow) {

@@ -90,7 +90,7 @@ TEST_F(RunsBesideAFrozenStation, AClearingWaitsOnceNamesTheHeldFileAndListsTheDa
     h.confirm = [](const std::string&) { return true; };
     h.alert = [&](const std::string& text) { deleteAlerts.push_back(text); };
     h.clink = h.whistle = h.reset = [] {};
-    h.clearAppointments = [&](const std::string& code, const std::string& person) {
+    h.clearAppointments = [&](const std::string& code, const std::string& person, std::exception_ptr&) {
       ClearHooks deleting = clearHooks();
       deleting.again = deleteClientAgainText();
       return clearClientDays(st, code, person, Date(), Date(), deleting);
@@ -135,7 +135,7 @@ TEST_F(RunsBesideAFrozenStation, AClearingWaitsOnceNamesTheHeldFileAndListsTheDa
     EXPECT_TRUE(alerts.empty()) << "the run told it once, in its own words: " << alerts.front();
     for (Date d : days) EXPECT_NE(dayText("JSMITH00", d), "<none>");
     if (std::string(c.run).find("deleted") != std::string::npos) {
-      EXPECT_EQ(deleteAlerts, std::vector<std::string>{"Some Days Are in Use at Another Station.|Sam Smith Was Not Deleted."});
+      EXPECT_TRUE(deleteAlerts.empty()) << "the deletion ends in its results window: " << deleteAlerts.front();
     }
 
     // The station woken: it finishes its save, and the same run clears every day.

@@ -396,6 +396,14 @@ std::string groupTaskStoppedText(const std::string& heldFile, const std::vector<
   return heldElsewhereText(heldFile, done, "Add the Task for Those Not Saved");
 }
 
+std::string groupTaskUnreadText(const std::vector<std::string>& saved, const std::vector<std::string>& notSaved,
+                                const std::vector<UnreadableDay>& days) {
+  const std::string done = saved.empty() ? "The Group Task Was Not Saved for|" + namesLine(notSaved)
+                                         : "The Group Task Was Saved for|" + namesLine(saved) +
+                                               "|and Not Saved for|" + namesLine(notSaved);
+  return done + "||" + unreadableDaysText(days, "Not Changed");
+}
+
 void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
   if (!c || !c.slot() || refusedInsideEntry(c)) return;
   OperationArgs args{c.parentName, std::to_string(c.editorColumn), std::to_string(c.row), "1"};
@@ -403,7 +411,9 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
   const bool saved = runDailyOperation("EDITATASK", args);
   resumeRefresh(c);
   if (!saved) return;
-  std::vector<std::string> stored, changed, beingChanged, notSaved;
+  std::vector<std::string> stored, changed, beingChanged, notSaved, notRead;
+  // The members' days whose text cannot be read for good: not changed, named once the run has ended.
+  std::vector<UnreadableDay> unread;
   // A run over the members' days: a file another station holds through the whole wait would keep
   // every member's day waiting as long, and a store that failed (its error is told after the run)
   // would fail again, so the members from there on are shown as they were, not saved, and named
@@ -438,7 +448,10 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
       continue;
     }
     notSaved.push_back(name);
-    if (kept->refusal == StoreOutcome::Locked)
+    if (std::vector<UnreadableDay> met = run->unreadableDays(); !met.empty()) {
+      notRead.push_back(name);
+      unread.insert(unread.end(), met.begin(), met.end());
+    } else if (kept->refusal == StoreOutcome::Locked)
       beingChanged.push_back(name);
     else if (kept->refusal == StoreOutcome::Stale)
       changed.push_back(name);
@@ -450,13 +463,18 @@ void INSERTGROUPTASK(const EditCell& c, const std::vector<EditCell>& members) {
   redraw(c);
   showPointer(c, kArrowPointer);
   for (const auto& kept : toldAfter) kept->tell();
+  std::string told;
   if (!heldFile.empty()) {
-    ALERTBOX(c.parent, groupTaskStoppedText(heldFile, stored, notSaved));
-  } else if (!changed.empty() || !beingChanged.empty()) {
-    ALERTBOX(c.parent, groupTaskRefusedText(changed, beingChanged));
-  } else if (notSaved.empty()) {
-    DING();
+    told = groupTaskStoppedText(heldFile, stored, notSaved);
+  } else {
+    if (!unread.empty()) told = groupTaskUnreadText(stored, notRead, unread);
+    const std::string refused = groupTaskRefusedText(changed, beingChanged);
+    if (!refused.empty()) told += (told.empty() ? "" : "||") + refused;
   }
+  if (!told.empty())
+    ALERTBOX(c.parent, told);
+  else if (notSaved.empty())
+    DING();
   if (failed) std::rethrow_exception(failed);
 }
 

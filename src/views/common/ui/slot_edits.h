@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/day_reading.h"
 #include "views/common/column_edit.h"
 #include "views/common/column_loader.h"
 
@@ -96,7 +97,8 @@ void INSERTTASK(const EditCell& cell);
 // every member's day is stored in column order with the pointer stepped 2011 … 2014, then one
 // redraw, the arrow and a ding. Members whose store was refused are shown as stored and named in
 // one alert after the run, those whose day was changed at another station apart from those whose
-// day another station kept locked (being changed there). A file another station holds
+// day another station kept locked (being changed there); a member whose day cannot be read for good
+// is passed, and the alert names the members saved and those not, with Repair Databases as the cure. A file another station holds
 // through the whole wait stops the run at the member that met it, as every run over many days
 // stops (DayRun): that member and the ones after it are shown as they were, and one alert names the
 // file, the members saved and those not saved.
@@ -105,6 +107,9 @@ std::string groupTaskRefusedText(const std::vector<std::string>& changed,
                                  const std::vector<std::string>& beingChanged = {});
 std::string groupTaskStoppedText(const std::string& heldFile, const std::vector<std::string>& saved,
                                  const std::vector<std::string>& notSaved);
+// The members saved and those whose day could not be read (`days`), with Repair Databases as the cure.
+std::string groupTaskUnreadText(const std::vector<std::string>& saved, const std::vector<std::string>& notSaved,
+                                const std::vector<UnreadableDay>& days);
 // INSERTBREAK: break kind `position` (1-based in the breaks list) on the rows from the cell's row.
 void INSERTBREAK(const EditCell& cell, int position);
 // VERIFYAVAILABILITY: the rows of the entry on the cell's row are still free in the stored day

@@ -215,7 +215,7 @@ TEST_F(BulkDialogTest, EscAndAnEmptiedFromChangeNothing) {
   EXPECT_EQ(autoExchangeStarts() - startsBefore, 2);
 }
 
-TEST_F(BulkDialogTest, ClientRemovalWithADayHeldElsewhereShowsTheAlert) {
+TEST_F(BulkDialogTest, ClientRemovalWithADayHeldElsewhereNamesItInTheResults) {
   appendClients(clientTable(), {{"SMTH0001", "Sam", "Smith"}});
   fillWeek();
   OtherStation other = otherStation();
@@ -235,13 +235,23 @@ TEST_F(BulkDialogTest, ClientRemovalWithADayHeldElsewhereShowsTheAlert) {
     child<SLEPic>(w, "oToDate")->SetData(Date());
     child<QPushButton>(w, "oStartButton")->click();
   });
+  // The dialog's end: the results window names the day left and why, in place of an alert that
+  // named none.
+  std::string results, resultsTitle;
+  whenShown("RepeatResults", [&](QWidget* w) {
+    results = child<QPlainTextEdit>(w, "oResults")->toPlainText().toStdString();
+    resultsTitle = staticText(child<QWidget>(w, "oTitle"));
+    child<QPushButton>(w, "oOK")->click();
+  });
   REMOVEAPPOINTMENTS(2, "SMTH0001");
   EXPECT_EQ(heading, "Clear All Appointments for\r\nSam Smith with John Smith");
   EXPECT_EQ(notice, "Searching For Appointments.\r\nPlease Stand By...");
   EXPECT_EQ(questions.at(0), "Are You Sure You Want To\r\nClear All Appointments for\r\nSam Smith with John Smith\r\n"
                              "On and After 01/06/2009?");
-  EXPECT_EQ(alerts, std::vector<std::string>{"One or More Schedule Days|Could Not Be Cleared at this Time!|Please Try Again Later."});
-  EXPECT_EQ(alertWaves, std::vector<std::string>{"Whistle.Wav"});
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_EQ(resultsTitle, "Clear All Appointments for Sam Smith with John Smith");
+  EXPECT_EQ(results, "! 3 of 4 Days Were Cleared.\n\n1 Day Was Not Cleared: In Use at Another Station.\n"
+                     "Clear Them Again Later.\n\n! Not Cleared: January 8, 2009, John Smith\n");
   EXPECT_NE(dayText("JSMITH00", jan(5)).find("SMTH0001"), std::string::npos);  // before the range
   EXPECT_EQ(dayText("JSMITH00", jan(6)).find("SMTH0001"), std::string::npos);
   EXPECT_NE(dayText("JSMITH00", jan(6)).find("JONE0002"), std::string::npos);

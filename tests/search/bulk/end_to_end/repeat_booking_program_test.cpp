@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/date.h"
 #include "core/xstring.h"
+#include "data/day_reading.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
+#include "damaged_memo.h"
 #include "in_the_program.h"
 #include "run_command.h"
 #include "views/common/day_record.h"
@@ -32,9 +35,12 @@ std::set<Date> daysWithTheClient(const std::filesystem::path& table) {
   std::set<Date> dates;
   auto days = WorkArea::open(table, "OtherStation", {true, true});
   days->setDeletedHidden(true);
-  for (days->goTop(); !days->eof(); days->skip())
-    if (Trim(days->get("AcctID").text()) == kPerson && days->get("Schedule").text().find(kClient) != std::string::npos)
+  DayReading reading;  // a day that cannot be read holds nobody here
+  for (days->goTop(); !days->eof(); days->skip()) {
+    const std::optional<std::string> text = dayText(*days);
+    if (text && Trim(days->get("AcctID").text()) == kPerson && text->find(kClient) != std::string::npos)
       dates.insert(STOD(days->get("ApptDate").text()));
+  }
   return dates;
 }
 
@@ -177,6 +183,45 @@ TEST_F(RepeatBookingInTheProgram, TheMainWindowTakesInputAgainAfterTheResultsClo
   // The same again: the rows are taken now, and the results window says so.
   bookAndClose("enter-again");
   EXPECT_EQ(daysWithTheClient(table), weekly);
+  program->stop(SIGTERM);
+}
+
+// A booking forward over a day of the person whose text is damaged for good (two weeks on): the
+// other dates are booked, and the results window names the day not read with Repair Databases.
+TEST_F(RepeatBookingInTheProgram, ADayThatCannotBeReadIsNamedInTheResultsAndTheOthersAreBooked) {
+  officeWithTodaysAppointment();
+  const Date today = Date::today();
+  const auto table = screen.data().file("VTLData.DBF");
+  {
+    auto days = WorkArea::open(table, "Schedule");
+    tables::openStructuralIndex(*days);
+    ASSERT_TRUE(days->appendBlank());
+    days->put("AcctID", Value(std::string(kPerson)));
+    days->put("ApptDate", Value(DTOS(today + 14)));
+    days->put("Schedule", Value(dayrec::stampToken(dayrec::formatStamp(3600)) + std::string(1, dayrec::kTokenEnd) +
+                                dayrec::locationToken(1) + std::string(1, dayrec::kTokenEnd)));
+    days->unlock();
+    damageMemoOf(*days, days->recNo(), "Schedule");
+  }
+  auto [program, main] = screen.startToDailyView();
+  ASSERT_FALSE(main.empty()) << screen.events();
+  const pid_t pid = program->pid();
+  const std::set<std::string> before = screen.shownWindows(pid);
+  chooseWeeklyForAMonth(pid, main, "torn");
+  const std::string question = screen.newWindow(pid, before);
+  ASSERT_FALSE(question.empty()) << "no question";
+  screen.xdotool("windowactivate --sync " + question);
+  screen.key("y");
+  ASSERT_TRUE(gone(screen, pid, question));
+  const std::string results = screen.newWindow(pid, before);
+  ASSERT_FALSE(results.empty()) << "no results window: " << screen.events();
+  EXPECT_FALSE(screen.shows(pid, "An Important Message")) << "the results tell the day, no box";
+  screen.screenshotWindow(results, "repeat-results-torn-day.png");
+  screen.screenshot("repeat-results-torn-day-screen.png");
+  EXPECT_EQ(daysWithTheClient(table), (std::set<Date>{today, today + 7, today + 21, today + 28}));
+  screen.xdotool("windowactivate --sync " + results);
+  screen.key("Return");
+  EXPECT_TRUE(gone(screen, pid, results));
   program->stop(SIGTERM);
 }
 

@@ -975,10 +975,10 @@ TEST_F(SlotEditsTest, AGroupTaskTellsADayLockedElsewhereApartFromADayChangedTher
   }
 }
 
-// A member's day whose text is damaged for good: the store's words about it come once the run over
-// the members has ended, as the program's views get them (left to the view), never in a box opened
-// between two members' stores, whose event loop would let a refresh put a later member's day as
-// stored over the task not yet saved for it.
+// A member's day whose text is damaged for good: it is told once the run over the members has
+// ended, never in a box opened between two members' stores, whose event loop would let a refresh
+// put a later member's day as stored over the task not yet saved for it. The one alert names the
+// members saved and the one not saved, with Repair Databases as the cure.
 TEST_F(SlotEditsTest, AGroupTaskTellsADamagedMembersDayOnlyOnceEveryMemberIsStored) {
   Group group;
   showGroup(group);
@@ -1002,7 +1002,8 @@ TEST_F(SlotEditsTest, AGroupTaskTellsADamagedMembersDayOnlyOnceEveryMemberIsStor
   damageMemoOf(*table, table->recNo(), "Schedule");
   events.clear();
   INSERTGROUPTASK(group.cells[0], group.cells);
-  const std::string damaged = "told: " + unreadableDaysText({{"MEMBER02", monday(), ""}}, "Not Changed");
+  const std::string damaged = "alert: The Group Task Was Saved for|Ann, Cy, Di, Ed|and Not Saved for|Bob||" +
+                              unreadableDaysText({{"MEMBER02", monday(), ""}}, "Not Changed");
   EXPECT_EQ(told(), V{damaged});
   EXPECT_EQ(events, (V{"store 12/14/26", "store 12/14/26", "store 12/14/26", "store 12/14/26", "store 12/14/26",
                        "redraw", damaged}))
