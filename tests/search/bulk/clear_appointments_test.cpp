@@ -338,8 +338,8 @@ TEST_F(ClearTest, AClientIsDeletedBesideADayThatCannotBeRead) {
 
   questions.clear();
   EXPECT_THROW(deleteClient("SMTH0001"), std::runtime_error);
-  EXPECT_EQ(questions, std::vector<std::string>{
-                           "Scheduled Appointments Found!|Delete All Appointments for |Sam Smith?" + unread});
+  // The search for the client's days ends at the first: the clearing meets the day and names it.
+  EXPECT_EQ(questions, std::vector<std::string>{"Scheduled Appointments Found!|Delete All Appointments for |Sam Smith?"});
   EXPECT_FALSE(stillThere("SMTH0001")) << "deleted before the reload's failure was told";
   EXPECT_TRUE(told.empty());
   EXPECT_EQ(events, (std::vector<std::string>{"reload", "results"}));
