@@ -129,7 +129,9 @@ TEST_F(ClearTest, PersonWalkPassesADayHeldElsewhereOnceAndLogs) {
                           crlf + "! Not Cleared: January 6, 2009, John Smith" + crlf);
   logLines.clear();
   EXPECT_EQ(clearPersonDays(st, "JSMITH00", jan(5), Date(), hooks()), -1);
-  EXPECT_EQ(logLines, std::vector<std::string>{"Cleared all appointments for Professional John Smith from 01/05/2009 on."});
+  // The open end is named by the last day cleared.
+  EXPECT_EQ(logLines, std::vector<std::string>{
+                          "Cleared all appointments for Professional John Smith from 01/05/2009 through 06/03/2030."});
 }
 
 TEST_F(ClearTest, ARetiredRecordAsAnotherDbaseReaderSeesIt) {
@@ -273,9 +275,7 @@ TEST_F(ClearTest, ClientWalkPassesADayThatCannotBeReadAndNamesIt) {
     for (a.goTop(); !a.eof(); a.skip())
       if (a.get("AcctID").text() == "ANNLEE00") damageMemoOf(a, a.recNo(), "Schedule");
   }
-  std::vector<std::string> shown;
   ClearHooks h = hooks();
-  h.showResults = [&](const std::string& results, const std::string& title) { shown.push_back(title + ": " + results); };
   Uncleared missed;
   ScheduleStore st = store();
   EXPECT_EQ(clearClientDays(st, "SMTH0001", "", jan(1), jan(31), h, &missed), -1);
