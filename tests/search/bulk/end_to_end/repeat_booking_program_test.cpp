@@ -13,8 +13,8 @@
 
 #include "core/date.h"
 #include "core/xstring.h"
-#include "data/day_reading.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 #include "damaged_memo.h"
 #include "in_the_program.h"
@@ -35,10 +35,14 @@ std::set<Date> daysWithTheClient(const std::filesystem::path& table) {
   std::set<Date> dates;
   auto days = WorkArea::open(table, "OtherStation", {true, true});
   days->setDeletedHidden(true);
-  DayReading reading;  // a day that cannot be read holds nobody here
   for (days->goTop(); !days->eof(); days->skip()) {
-    const std::optional<std::string> text = dayText(*days);
-    if (text && Trim(days->get("AcctID").text()) == kPerson && text->find(kClient) != std::string::npos)
+    std::string text;
+    try {
+      text = days->get("Schedule").text();
+    } catch (const tables::TableError&) {
+      continue;  // a day that cannot be read holds nobody here
+    }
+    if (Trim(days->get("AcctID").text()) == kPerson && text.find(kClient) != std::string::npos)
       dates.insert(STOD(days->get("ApptDate").text()));
   }
   return dates;
