@@ -127,7 +127,7 @@ TEST_F(TornDayReaders, EachDoesItsWorkOnTheOtherDaysAndNamesTheTornOneWithTheCur
        [](TornDayReaders& t, const fs::path&) {
          DayReading reading;
          const std::vector<exporting::VCalEvent> events =
-             exporting::collectVCalEvents(t.schedule(), t.clients(), "CARL", kFirst, kLast);
+             exporting::collectVCalEvents(t.schedule(), t.clients(), PadR("CARL", 8), kFirst, kLast);
          EXPECT_EQ(events.size(), 1u);
          EXPECT_TRUE(!events.empty() && events[0].day == kLast);
          return exporting::appointmentsLeftOutText(reading.take());
@@ -201,11 +201,12 @@ TEST_F(TornDayReaders, TheImportsSafetyCopyKeepsAClientWhoseNoteCannotBeReadAndN
   ASSERT_EQ(lacks.size(), 1u);
   auto made = WorkArea::open(copy, "Made", tables::OpenOptions{true, true});
   EXPECT_EQ(made->recCount(), 2u);
+  // In client-code order.
   made->goTo(1);
+  EXPECT_EQ(made->get("Comments").text(), "notes of Mary");
+  made->goTo(2);
   EXPECT_EQ(Trim(made->get("ClientID").text()), "SMTH0001");
   EXPECT_EQ(made->get("Comments").text(), "");
-  made->goTo(2);
-  EXPECT_EQ(made->get("Comments").text(), "notes of Mary");
   const std::string told = safetyCopyLacksText(copy, lacks);
   EXPECT_NE(told.find("The Comments of Smith, John (SMTH0001)"), std::string::npos) << told;
   EXPECT_NE(told.find("Repair Databases (File, Database Maintenance)"), std::string::npos) << told;
