@@ -2,6 +2,7 @@
 
 #include "core/csv_record.h"
 #include "core/xstring.h"
+#include "data/day_reading.h"
 #include "data/lookups.h"
 #include "mail/appointment_time.h"
 #include "platform/tables/work_area.h"
@@ -25,6 +26,12 @@ std::string oneLine(std::string_view text, char lineEnd, char wrap, char lone) {
   return out;
 }
 
+std::string appointmentsLeftOutText(const std::vector<UnreadableDay>& days) {
+  if (days.empty()) return {};
+  return std::string("The Appointments of ") + (days.size() == 1 ? "This Day Are" : "These Days Are") +
+         " Not in the File:|" + unreadableDaysText(days);
+}
+
 AppointmentValues gatherAppointment(const FoundAppointment& found) {
   const dayrec::DayEntry& e = *found.entry;
   AppointmentValues v;
@@ -44,8 +51,9 @@ AppointmentValues gatherAppointment(const FoundAppointment& found) {
 
 long writeAppointmentExport(tables::WorkArea& schedule, tables::WorkArea& clients, Date start, Date end,
                             const std::filesystem::path& path, FileFormat format, bool suppressHeader,
-                            const AppointmentRowWriter& layout) {
+                            const AppointmentRowWriter& layout, std::vector<UnreadableDay>* unread) {
   long count = 0;
+  DayReading reading;
   if (format == FileFormat::Csv) {
     CsvOutput out(path);
     if (!suppressHeader) out.write(layout.csvHeader());
@@ -61,6 +69,7 @@ long writeAppointmentExport(tables::WorkArea& schedule, tables::WorkArea& client
     });
     if (count == 0) out.discard(); else out.finish();
   }
+  if (unread) *unread = reading.take();
   return count;
 }
 

@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "core/date.h"
+#include "data/day_reading.h"
 #include "export/export_file.h"
 #include "views/common/schedule_scan.h"
 #include "platform/tables/dbf_file.h"
 
 namespace vt::exporting {
+
+// What an export of appointments tells of the days it could not read: their appointments are not
+// in the file, the days named with Repair Databases as the cure.
+std::string appointmentsLeftOutText(const std::vector<UnreadableDay>& days);
 
 // What the export takes from one day entry.
 struct AppointmentValues {
@@ -48,9 +53,12 @@ class AppointmentRowWriter {
 const AppointmentRowWriter& standardAppointmentLayout();
 
 // EXTRACT's writing part over the period. With no appointment found the file is removed and 0
-// returned; ExportError when the output cannot be created or written (nothing left behind).
+// returned; ExportError when the output cannot be created or written (nothing left behind). A day
+// whose text cannot be read is passed and goes to `unread` where given, else to the reading under
+// way (see data/day_reading.h); the file holds every other day's appointments.
 long writeAppointmentExport(tables::WorkArea& schedule, tables::WorkArea& clients, Date start, Date end,
                             const std::filesystem::path& path, FileFormat format, bool suppressHeader,
-                            const AppointmentRowWriter& layout = standardAppointmentLayout());
+                            const AppointmentRowWriter& layout = standardAppointmentLayout(),
+                            std::vector<UnreadableDay>* unread = nullptr);
 
 }  // namespace vt::exporting

@@ -17,6 +17,8 @@
 #include "clients/client_names.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
+#include "data/day_reading.h"
+#include "export/appointment_export.h"
 #include "data/table_defs.h"
 #include "editing/datepicker/get_new_date.h"
 #include "export/claim.h"
@@ -180,10 +182,13 @@ void PDAEXPORT() {
     if (chosen && mayWriteChosenFile(&dialog, *chosen, "Overwrite \"" + chosen->string() + "\"")) {
       tables::WorkArea& schedule = dataTables().select(kScheduleAlias);
       tables::WorkArea& clients = dataTables().select(kClientAlias);
+      DayReading reading;
       const std::vector<exporting::VCalEvent> events = exporting::collectVCalEvents(
           schedule, clients, here.Person_Code, fieldDate(startField), fieldDate(endField));
+      const std::vector<UnreadableDay> unread = reading.take();
       if (exporting::writeVCalFile(*chosen, branding().System_Name, events)) {
         DING();
+        if (!unread.empty()) ALERTBOX(&dialog, exporting::appointmentsLeftOutText(unread));
         if (s.lRunPDAImport) SHELLOPENFILE(chosen->string(), 3);
       } else {
         ALERTBOX(&dialog, "Could Not Create File|" + chosen->string());

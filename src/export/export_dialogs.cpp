@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "data/background_threads.h"
 #include "data/data_files.h"
+#include "data/day_reading.h"
 #include "data/table_defs.h"
 #include "editing/datepicker/get_new_date.h"
 #include "export/appointment_export.h"
@@ -400,10 +401,14 @@ void periodExport(bool mailMerge) {
     const Date end = fieldDate(period.end);
     const bool noHeaders = f.noHeaders && f.noHeaders->isChecked();
     const bool showSpouse = settings().Show_Spouse_Data;
+    // The days the scan cannot read are passed; the file holds every other day's appointments,
+    // and the days are named once the outcome has shown.
+    std::vector<UnreadableDay> unread;
     const auto write = [&](const std::filesystem::path& path, ProgressBar*) {
-      return mailMerge ? writeMailMerge(schedule, clients, start, end, path, FileFormat(f.fileType), showSpouse)
-                       : writeAppointmentExport(schedule, clients, start, end, path, FileFormat(f.fileType),
-                                                noHeaders);
+      return mailMerge
+                 ? writeMailMerge(schedule, clients, start, end, path, FileFormat(f.fileType), showSpouse, &unread)
+                 : writeAppointmentExport(schedule, clients, start, end, path, FileFormat(f.fileType), noHeaders,
+                                          standardAppointmentLayout(), &unread);
     };
     if (mailMerge)
       runExport(f, " Appointment Mail Merge File", "Generating Mail Merge File...", "Mail Merge File Created!",
@@ -411,6 +416,7 @@ void periodExport(bool mailMerge) {
     else
       runExport(f, " Appointment Extract File", "Exporting Appointments...", "Export File Created!",
                 "No Appointments Found!", 300, write);
+    if (!unread.empty()) ALERTBOX(&dialog, appointmentsLeftOutText(unread));
   }
   schedule.setOrder(order);
   if (record > 0 && record <= schedule.recCount()) schedule.goTo(record);

@@ -2,6 +2,7 @@
 
 #include "core/csv_record.h"
 #include "core/xstring.h"
+#include "data/day_reading.h"
 #include "data/lookups.h"
 #include "mail/appointment_time.h"
 #include "platform/tables/field_text.h"
@@ -133,8 +134,10 @@ void fillMailMergeDbf(const std::array<Value, kMailMergeColumns>& row, DbfOutput
 }
 
 long writeMailMerge(tables::WorkArea& schedule, tables::WorkArea& clients, Date start, Date end,
-                    const std::filesystem::path& path, FileFormat format, bool showSpouse) {
+                    const std::filesystem::path& path, FileFormat format, bool showSpouse,
+                    std::vector<UnreadableDay>* unread) {
   long count = 0;
+  DayReading reading;
   if (format == FileFormat::Csv) {
     CsvOutput out(path);
     out.write(mailMergeCsvHeader());
@@ -150,6 +153,7 @@ long writeMailMerge(tables::WorkArea& schedule, tables::WorkArea& clients, Date 
     });
     if (count == 0) out.discard(); else out.finish();
   }
+  if (unread) *unread = reading.take();
   return count;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/date.h"
+#include "data/day_reading.h"
 #include "core/value.h"
 #include "export/export_file.h"
 #include "views/common/schedule_scan.h"
@@ -49,6 +50,7 @@ void fillMailMergeDbf(const std::array<vt::Value, kMailMergeColumns>& row, DbfOu
 
 // EXTRACT's writing part: as writeAppointmentExport, the header always written.
 long writeMailMerge(tables::WorkArea& schedule, tables::WorkArea& clients, Date start, Date end,
-                    const std::filesystem::path& path, FileFormat format, bool showSpouse);
+                    const std::filesystem::path& path, FileFormat format, bool showSpouse,
+                    std::vector<UnreadableDay>* unread = nullptr);
 
 }  // namespace vt::exporting

@@ -8,6 +8,7 @@
 #include "clients/client_names.h"
 #include "core/codepage.h"
 #include "core/xstring.h"
+#include "data/day_reading.h"
 #include "data/lookups.h"
 #include "platform/tables/field_text.h"
 #include "platform/tables/folder.h"
@@ -63,7 +64,10 @@ std::vector<VCalEvent> collectVCalEvents(tables::WorkArea& schedule, tables::Wor
     if (tables::fieldText(schedule, "AcctID") != person) break;
     const Date day = STOD(tables::fieldText(schedule, "ApptDate"));
     if (day > end) break;
-    const dayrec::DayRecord record = dayrec::parseDayRecord(tables::fieldText(schedule, "Schedule"));
+    // A day whose text cannot be read is passed and noted in the reading under way.
+    const std::optional<std::string> text = dayText(schedule);
+    if (!text) continue;
+    const dayrec::DayRecord record = dayrec::parseDayRecord(*text);
     for (const dayrec::DayEntry& e : record.entries) {
       if (e.key.empty() || e.key.find("%Break") != std::string::npos) continue;
       VCalEvent ev{day, e.start, e.length, {}, {}};

@@ -36,7 +36,8 @@ struct VCalEvent {
 
 // The events of `personCode` from `start` to `end` in the order of the day records and of the
 // entries in each; `schedule` is sought on its ByAcct order (its order is kept), `clients` on
-// ClientCode for the names.
+// ClientCode for the names. A day whose text cannot be read is passed and noted in the reading
+// under way (data/day_reading.h).
 std::vector<VCalEvent> collectVCalEvents(tables::WorkArea& schedule, tables::WorkArea& clients,
                                          std::string_view personCode, Date start, Date end);
 

@@ -410,6 +410,8 @@ void reportImport(QWidget* owner, const ImportResult& result, const std::string&
     case ImportResult::Status::Done:
       break;
   }
+  // A safety copy made without a client's memo it could not read names it, and the cure.
+  if (!result.safetyCopyLacks.empty()) ALERTBOX(owner, safetyCopyLacksText(safetyCopy, result.safetyCopyLacks));
   // What was stored, changed, cut or skipped, row by row; also after a run that stopped early.
   if (result.status != ImportResult::Status::TableInUse) importReportViewer()(owner, result, fileName);
 }
@@ -741,6 +743,7 @@ void LOADLACERTECLIENTS() {
   report.status = result.status;
   report.failure = result.failure;
   report.safetyCopy = result.safetyCopy;
+  report.safetyCopyLacks = result.safetyCopyLacks;
   report.added = result.added;
   report.merged = result.updated;
   report.skipped = result.skipped + result.refused;

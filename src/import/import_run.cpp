@@ -15,6 +15,8 @@
 #include "data/data_files.h"
 #include "data/safety_stamp.h"
 #include "data/table_defs.h"
+#include "app/services.h"
+#include "maintenance/backup_dialogs.h"
 #include "platform/tables/folder.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
@@ -57,20 +59,28 @@ std::vector<std::string> importReportLines(const ImportResult& r, const std::str
   return lines;
 }
 
-std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFolder) {
+std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFolder,
+                            std::vector<IncompleteRecord>* lacks) {
   const fs::path folder = fs::path(userFolder) / "Pre-Import";
   fs::path target = freeSafetyName(folder, "Clients", safetyStampNow());
   target += ".DBF";
-  clients.copyTo(target);
+  std::vector<IncompleteRecord> own;
+  const UnreadableNotes notes{lacks ? *lacks : own, false};
+  clients.copyTo(target, [](tables::WorkArea& r) { return !r.deleted(); }, notes.memo());
   tables::keepFilesPrivate(folder);
   return target.string();
 }
 
-std::string clientSafetyCopy() {
+std::string clientSafetyCopy(std::vector<IncompleteRecord>* lacks) {
   tables::WorkArea& shared = dataTables().select(kClientAlias);
   shared.setDeletedHidden(true);
   shared.setOrder("ClientCode");
-  return writeSafetyCopy(shared, USERDATAPATH());
+  return writeSafetyCopy(shared, USERDATAPATH(), lacks);
+}
+
+std::string safetyCopyLacksText(const std::string& copy, const std::vector<IncompleteRecord>& lacks) {
+  return toldIncomplete("The import's safety copy " + copy,
+                        "The Safety Copy Before the Import Was Made:|" + boxLiteral(shownPath(copy)), lacks);
 }
 
 bool takeClientTableWhole() {
@@ -102,7 +112,7 @@ ImportResult runImport(const ImportContext& mapping, const std::string& fileName
     return result;
   }
   tables::Workspace& ws = dataTables();
-  if (copy == SafetyCopy::Always || method == ImportMethod::Overwrite) result.safetyCopy = clientSafetyCopy();
+  if (copy == SafetyCopy::Always || method == ImportMethod::Overwrite) result.safetyCopy = clientSafetyCopy(&result.safetyCopyLacks);
   // The client table is taken whole, or nothing is changed.
   if (!takeClientTableWhole()) {
     result.status = ImportResult::Status::TableInUse;

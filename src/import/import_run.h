@@ -12,6 +12,7 @@
 
 #include "core/csv_record.h"
 #include "import/import_pipeline.h"
+#include "maintenance/backup.h"
 
 namespace vt::tables {
 class WorkArea;
@@ -39,6 +40,7 @@ struct ImportResult {
   long skipped = 0;                   // rows not imported: refused, without a name, or no record
   std::vector<ImportNote> notes;      // every value changed, cut or left empty, every row skipped
   std::string safetyCopy;             // the Pre-Import copy's table file
+  std::vector<IncompleteRecord> safetyCopyLacks;  // the client memos it holds empty: they cannot be read
   std::vector<std::string> problems;  // one line per refused record or skipped empty line
   std::string failure;                // the engine's text when a write failed
   // TableInUse because not every day could be read: what the user is told (the day that reads
@@ -55,10 +57,16 @@ std::string importCountsLine(const ImportResult& result);
 
 // The safety copy of the client work area (its visible records, in its current order) in the
 // "Pre-Import" folder of `userFolder`; a second copy within one second gets "-2", "-3", ...
-// Returns the table's path. Throws tables::TableError or std::filesystem errors.
-std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFolder);
+// Returns the table's path. A client memo that cannot be read for good is copied empty and noted in
+// `lacks`, as the backup's copy does (maintenance/backup.h IncompleteRecord): the copy holds every
+// client. Throws tables::TableError or std::filesystem errors.
+std::string writeSafetyCopy(tables::WorkArea& clients, const std::string& userFolder,
+                            std::vector<IncompleteRecord>* lacks = nullptr);
 // That copy of the client table the stations share, in code order, in the user's folder.
-std::string clientSafetyCopy();
+std::string clientSafetyCopy(std::vector<IncompleteRecord>* lacks = nullptr);
+// What the import tells of a safety copy made without memos it could not read (logged, a line
+// each); empty when it lacks none.
+std::string safetyCopyLacksText(const std::string& copy, const std::vector<IncompleteRecord>& lacks);
 // Closes every table, and with them every lock, and opens the client table alone and whole; false,
 // with the system's tables open again, when another station has it open.
 bool takeClientTableWhole();

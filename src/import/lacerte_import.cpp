@@ -108,7 +108,7 @@ LacerteResult runLacerteImport(WorkArea& source, ImportMethod method, const Impo
   LacerteResult result;
   tables::Workspace& ws = dataTables();
   if (method == ImportMethod::Overwrite) {
-    result.safetyCopy = clientSafetyCopy();
+    result.safetyCopy = clientSafetyCopy(&result.safetyCopyLacks);
     if (!takeClientTableWhole()) {
       result.status = ImportResult::Status::TableInUse;
       return result;

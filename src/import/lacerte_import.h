@@ -44,6 +44,7 @@ struct LacerteResult {
   long skipped = 0;  // no client number or no last name
   long refused = 0;  // a client number too long for the code
   std::string safetyCopy;
+  std::vector<IncompleteRecord> safetyCopyLacks;
   std::vector<std::string> problems;
   std::vector<ImportNote> notes;  // the records skipped or refused, by record number
   std::string failure;

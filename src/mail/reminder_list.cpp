@@ -1,8 +1,10 @@
 #include "mail/reminder_list.h"
 
+#include "app/settings.h"
 #include "app/settings_text.h"
 #include "core/xstring.h"
 #include "data/data_files.h"
+#include "data/day_reading.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
 #include "platform/smtp/mail_address.h"
@@ -58,6 +60,12 @@ ReminderList GETREMINDERARRAY(Date from, Date to, int runType, bool eMailFilter,
   tables::WorkArea& schedule = dataTables().select(kScheduleAlias);
   tables::WorkArea& clients = dataTables().select(kClientAlias);
   return GETREMINDERARRAY(schedule, clients, from, to, runType, eMailFilter, notOnFile);
+}
+
+std::string remindersNotMadeText(const std::vector<UnreadableDay>& days) {
+  if (days.empty()) return {};
+  return settings().cClientLabel + "s Booked on " + (days.size() == 1 ? "This Day" : "These Days") +
+         " Got No Reminder:|" + unreadableDaysText(days);
 }
 
 ReminderRange defaultReminderRange(Date today) {

@@ -49,6 +49,11 @@ ReminderList GETREMINDERARRAY(tables::WorkArea& schedule, tables::WorkArea& clie
 // The same on the calling thread's `Schedule` and `Clients` work areas.
 ReminderList GETREMINDERARRAY(Date from, Date to, int runType, bool eMailFilter = false, long* notOnFile = nullptr);
 
+struct UnreadableDay;
+// What a run tells of the days its list could not read: their clients got no reminder, the days
+// named with Repair Databases as the cure.
+std::string remindersNotMadeText(const std::vector<UnreadableDay>& days);
+
 // The period a run proposes: the two Sunday-to-Saturday weeks that begin two weeks after the
 // coming Sunday (the first Sunday on or after today).
 struct ReminderRange {

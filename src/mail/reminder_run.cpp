@@ -10,10 +10,12 @@
 
 #include "app/prefs.h"
 #include "app/process_events.h"
+#include "app/services.h"
 #include "app/settings.h"
 #include "core/qt_text.h"
 #include "data/background_threads.h"
 #include "data/data_files.h"
+#include "data/day_reading.h"
 #include "editing/datepicker/get_new_date.h"
 #include "mail/email_reminders.h"
 #include "mail/mail_system.h"
@@ -106,10 +108,12 @@ void waitForOk(ReminderRunState& run, long skipped) {
 }
 
 // The work once Start was pressed: the list, the cards or the mails, the outcome.
-void steps(ReminderRunState& run, Date from, Date to) {
+void steps(ReminderRunState& run, Date from, Date to, std::vector<UnreadableDay>& unread) {
   const bool filter = run.oEMailFilter && run.oEMailFilter->isChecked();
   long notOnFile = 0;
+  DayReading reading;
   const ReminderList list = GETREMINDERARRAY(from, to, run.runType, filter, &notOnFile);
+  unread = reading.take();
   if (list.empty()) {
     setMessage(run, noAppointmentsText(notOnFile), clr::kDarkRed, "11.Arial Bold");
     WAHWAH();
@@ -156,17 +160,20 @@ void steps(ReminderRunState& run, Date from, Date to) {
 }
 
 // The steps with both threads stopped and the tables reopened afterwards, whatever happens; a
-// table that cannot be read ends the run with its message.
+// table that cannot be read ends the run with its message. The days the list could not read are
+// named once the run's outcome has shown: every other day's clients got theirs.
 void work(ReminderRunState& run, Date from, Date to) {
   BackgroundThreadsStopped threads;
   TablesReopened tables;
+  std::vector<UnreadableDay> unread;
   try {
-    steps(run, from, to);
+    steps(run, from, to, unread);
   } catch (const std::exception& e) {
     setMessage(run, std::string("\r\n") + e.what(), clr::kDarkRed, "11.Arial Bold");
     WAHWAH();
     mailPause(300);
   }
+  if (!unread.empty()) ALERTBOX(run.oDialog, remindersNotMadeText(unread));
 }
 
 }  // namespace

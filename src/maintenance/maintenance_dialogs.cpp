@@ -21,6 +21,7 @@
 #include "core/xstring.h"
 #include "data/background_threads.h"
 #include "data/data_files.h"
+#include "data/day_reading.h"
 #include "data/lookups.h"
 #include "data/safety_stamp.h"
 #include "data/table_defs.h"
@@ -390,7 +391,8 @@ void PURGECALENDARDAYS() {
         GONG();
       } else {
         DEBUG("Purge failed: " + out.problem, "R+/N");
-        ALERTBOX(&dialog, kPurgeFailedText, 1777, "Whistle.Wav");
+        ALERTBOX(&dialog, out.unreadable.empty() ? std::string(kPurgeFailedText) : purgeRefusedText(out.unreadable),
+                 1777, "Whistle.Wav");
       }
     }
   }
@@ -647,7 +649,13 @@ void SCHEDULEEDIT(Browse& browse, tables::WorkArea& schedule, uint32_t recno) {
   tables::ShowDeleted all(schedule);
   schedule.goTo(recno);
   if (schedule.eof()) return;
-  const std::string opened = schedule.get("Schedule").text();
+  DayReading reading;
+  const std::optional<std::string> text = dayText(schedule);
+  if (!text) {
+    ALERTBOX(&browse, unreadableDaysText(reading.take(), "Not Opened"), 1777, "Whistle.Wav");
+    return;
+  }
+  const std::string& opened = *text;
   MemoEditorRequest r;
   r.oParent = &browse;
   r.cTitle = "Administrative Edit";
@@ -681,6 +689,10 @@ void BROWSEDATABASEFILE(Size aSize, const std::string& cTitle, tables::WorkArea*
   setFontName(dialog.drawingArea(), "10.Arial");
   tables::WorkArea& table = *area;
   tables::WorkArea* schedule = dataTables().find(kScheduleAlias);
+  // The day texts the rows show are read as one reading: a day that cannot be read shows as such
+  // in its row, and the browse lists every other day.
+  DayReading reading;
+  const int dayField = schedule == area ? table.fieldIndex("Schedule") : -1;
   table.setDeletedHidden(false);
   auto* browse = new Browse(dialog.drawingArea(), {4, 4}, {aSize.w - 10, aSize.h - 34});
   browse->setObjectName("oBrowse");
@@ -691,10 +703,11 @@ void BROWSEDATABASEFILE(Size aSize, const std::string& cTitle, tables::WorkArea*
   for (size_t i = 0; i < table.fieldCount(); ++i) {
     auto column = std::make_unique<BrowseColumn>();
     const int field = int(i);
-    column->data = [&table, field](int row) {
+    column->data = [&table, field, dayField](int row) {
       tables::ShowDeleted all(table);
       table.goTo(uint32_t(row));
       if (table.eof()) return std::string();
+      if (field == dayField) return browsedDayText(table);
       const tables::Value v = table.get(field);
       return v.isText() ? v.text() : tables::describe(v);
     };

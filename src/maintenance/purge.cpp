@@ -1,8 +1,10 @@
 #include "maintenance/purge.h"
 
 #include "data/data_files.h"
+#include "data/day_reading.h"
 #include "data/table_defs.h"
 #include "data/folder_swap.h"
+#include "platform/tables/table_error.h"
 #include "maintenance/work_folder.h"
 
 namespace vt {
@@ -41,11 +43,19 @@ PurgeOutcome purgeScheduleDays(const PurgeJob& job) {
     const fs::path kept = staging->file("TempFile.DBF");
     schedule.setOrder("ByAcct");
     {
+      // A day to keep whose text cannot be read is noted; the purge then writes nothing, so that
+      // it never loses such a day unasked. A day of the range is not read: it goes as asked.
+      DayReading reading;
       tables::ShowDeleted all(schedule);
-      schedule.copyTo(kept, [&](WorkArea& r) {
-        return FIXCOUNT(job.tick, r) && purgeKeeps(r.get("ApptDate").text(), job.from, job.to);
-      });
+      schedule.copyTo(
+          kept,
+          [&](WorkArea& r) { return FIXCOUNT(job.tick, r) && purgeKeeps(r.get("ApptDate").text(), job.from, job.to); },
+          [&](WorkArea& r, int, const tables::TableError& e) {
+            if (!noteUnreadableDay(r, r.path(), e)) throw e;
+          });
+      out.unreadable = reading.take();
     }
+    if (!out.unreadable.empty()) throw std::runtime_error("a day to keep cannot be read");
     createStagedTable(staging->file("VTLData.DBF"), schedule, scheduleFields());
     fresh = WorkArea::open(staging->file("VTLData.DBF"), "NewSchedule", tables::OpenOptions{false, false});
     out.kept = fresh->appendFrom(kept, fixCountTest(job.tick));
@@ -61,6 +71,10 @@ PurgeOutcome purgeScheduleDays(const PurgeJob& job) {
   dataTables().closeAll();
   staging.reset();
   return out;
+}
+
+std::string purgeRefusedText(const std::vector<UnreadableDay>& days) {
+  return std::string(kPurgeFailedText) + "||" + unreadableDaysText(days, "Left as It Is");
 }
 
 std::string purgeQuestionText(Date from, Date to) {

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/date.h"
+#include "data/day_reading.h"
 #include "maintenance/table_rewrite.h"
 
 namespace vt {
@@ -39,6 +41,9 @@ struct PurgeOutcome {
   bool purged = false;
   long kept = 0;
   std::string problem;
+  // The days to keep whose text cannot be read: the purge was not made, the files are as they
+  // were (a day of the range goes unread, as asked).
+  std::vector<UnreadableDay> unreadable;
 };
 
 // Runs on the table takeScheduleForPurge took; the tables are closed on return and the caller
@@ -47,6 +52,10 @@ PurgeOutcome purgeScheduleDays(const PurgeJob& job);
 
 inline constexpr const char* kPurgeInUseText = "The Schedule Cannot Be Purged|While Other Users Are Logged On!";
 inline constexpr const char* kPurgeFailedText = "The Schedule Could Not Be Purged!|Your Files Have Not Been Changed.";
+
+// The notice of a purge not made for days it cannot read: they are named, Repair Databases is
+// the cure.
+std::string purgeRefusedText(const std::vector<UnreadableDay>& days);
 
 // The dialog's texts.
 std::string purgeQuestionText(Date from, Date to);

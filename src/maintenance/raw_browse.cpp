@@ -2,6 +2,7 @@
 
 #include "core/date.h"
 #include "core/xstring.h"
+#include "data/day_reading.h"
 #include "data/lookups.h"
 #include "data/table_defs.h"
 #include "maintenance/quick_update.h"
@@ -32,6 +33,11 @@ BrowseDelete retireBrowsedDay(WorkArea& schedule, uint32_t recno, const std::fun
   for (const char* field : {"AcctID", "ApptDate", "Schedule"}) schedule.put(field, Value(kRetiredKey));
   schedule.deleteRecord();
   return BrowseDelete::Retired;
+}
+
+std::string browsedDayText(WorkArea& schedule) {
+  if (std::optional<std::string> text = dayText(schedule)) return std::move(*text);
+  return kDayNotReadableText;
 }
 
 std::string dayEditHeading(WorkArea& schedule) {

@@ -19,6 +19,13 @@ enum class BrowseDelete { Retired, Declined, Refused };
 BrowseDelete retireBrowsedDay(tables::WorkArea& schedule, uint32_t recno,
                               const std::function<bool(const std::string& question)>& confirm);
 
+// The day text of the record `schedule` stands on as the browse lists it; a day whose text cannot
+// be read for good shows kDayNotReadableText (and is noted in the reading under way, see
+// data/day_reading.h): the browse lists every other day.
+inline constexpr const char* kDayNotReadableText =
+    "* Cannot Be Read: Repair Databases (File, Database Maintenance) Leaves It Out *";
+std::string browsedDayText(tables::WorkArea& schedule);
+
 // "Schedule of <person> for <date>".
 std::string dayEditHeading(tables::WorkArea& schedule);
 // A day's text for the editor: each token on its own line (character 174 becomes CR LF), and back
