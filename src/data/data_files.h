@@ -133,9 +133,13 @@ inline constexpr int kOpenPauseHundredths = 25;
 // What the opening finds missing (a table's file) or cannot finish (a swap a job left) it looks at
 // once more after this pause before it tells the user; a start that finds all well never waits. A
 // desk that reaches the folder through a FUSE mount (bindfs) is answered from the mount's cache of
-// names and attributes for a second after another desk's job changed them (libfuse's entry_timeout
-// and attr_timeout, 1.0 s by default, which bindfs keeps; missing names are not kept, its
-// negative_timeout being 0): the second look comes after that second has passed, with a margin.
+// names and attributes for a while after another desk's job changed them (libfuse's entry_timeout
+// and attr_timeout, 1.0 s by default, which bindfs keeps): the second look comes after that second
+// has passed, with a margin. A mount told to keep names longer, missing ones among them (its
+// negative_timeout), may still deny a name the folder's own listing names by then: such a file is
+// looked at again after each kOpenPauseHundredths, as long as the opening waits for a busy folder,
+// before it is told missing. The file told missing is the one the open did not find (the table's
+// or its memo file).
 inline constexpr int kLookAgainHundredths = 120;
 // The passes a start makes while another station holds a lock of a table past the wait for it
 // (tables::longestWaitOnAStation, which each such pass costs) before it ends, saying which file is

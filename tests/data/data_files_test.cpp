@@ -1,13 +1,13 @@
 // Creating, indexing and opening the data tables in a scratch data folder.
 
 #include <fcntl.h>
-#include <sys/socket.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -21,9 +21,12 @@
 #include "data/table_defs.h"
 #include "data_fixture.h"
 #include "faulty_writes.h"
+#include "fuse_mount.h"
 #include "index_partners.h"
+#include "planted.h"
 #include "platform/tables/table_error.h"
 #include "platform/tables/cdx_index.h"
+#include "platform/tables/file.h"
 #include "platform/tables/sharing.h"
 #include "platform/tables/work_area.h"
 
@@ -443,13 +446,8 @@ TEST_F(DataFiles, WhatIsMissingOrUnfinishedAtTheFirstLookIsLookedAtAgainAndTheSt
       {"VTLData.FPT", setAside("VTLData.FPT")},
       {"a swap's journal",
        {[&] {
-          journal = ::socket(AF_UNIX, SOCK_STREAM, 0);
-          sockaddr_un at{};
-          at.sun_family = AF_UNIX;
-          const std::string path = folder.file(kSwapJournal).string();
-          ASSERT_LT(path.size(), sizeof at.sun_path);
-          std::copy(path.begin(), path.end(), at.sun_path);
-          ASSERT_EQ(::bind(journal, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+          journal = plantSocket(folder.file(kSwapJournal));
+          ASSERT_GE(journal, 0);
         },
         [&] {
           fs::remove(folder.file(kSwapJournal));
@@ -473,6 +471,80 @@ TEST_F(DataFiles, WhatIsMissingOrUnfinishedAtTheFirstLookIsLookedAtAgainAndTheSt
   openPauses.clear();
   EXPECT_TRUE(OPENSYSTEMDATAFILES());
   EXPECT_EQ(openPauses, std::vector<int>{});
+}
+
+// A desk's mount keeps names for three seconds, missing ones among them (as a mount may be told
+// to). A start that first looked in the middle of another desk's restore, which put the schedule's
+// file back a moment later, opens once the mount lets the name go; a schedule file gone for good,
+// while the mount still lists it, is told missing by its own name, not its memo file's.
+TEST_F(DataFiles, AStartThroughAMountKeepingNamesOpensAfterARestoreAndNamesTheFileMissing) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  dataTables().closeAll();
+  FuseMount mount(folder.path(), "-o attr_timeout=3,entry_timeout=3,negative_timeout=3");
+  if (!mount.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
+  const TablesClosedAtEnd closed;
+  fs::rename(folder.file("VTLData.DBF"), folder.file("aside"));
+  dataFolderAt(mount.path());
+  dataFilesPause() = [&](int hundredths) {
+    openPauses.push_back(hundredths);
+    if (fs::exists(folder.file("aside"))) fs::rename(folder.file("aside"), folder.file("VTLData.DBF"));
+    savedPause(hundredths);  // the mount's time passes as it does for a start
+  };
+  EXPECT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
+  EXPECT_TRUE(dataTables().used(kScheduleAlias));
+  ASSERT_FALSE(openPauses.empty());
+  EXPECT_EQ(openPauses.front(), kLookAgainHundredths);
+  dataTables().closeAll();
+
+  ASSERT_TRUE(fs::exists(mount.file("VTLData.DBF")));
+  fs::rename(folder.file("VTLData.DBF"), folder.file("aside"));
+  dataFilesPause() = [&](int hundredths) { openPauses.push_back(hundredths); };
+  EXPECT_FALSE(OPENSYSTEMDATAFILES());
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], "The Data Folder Is Damaged!|\"VTLData.DBF\" Is Missing.|Contact Your System Administrator.");
+}
+
+// Another program takes hard-link snapshots of the office's folder again and again (as a backup
+// does) while a desk starts through its mount: each gives the tables' files a second name, which
+// changes nothing of them but their count of names. The start opens and tells nothing, and keeps
+// no descriptor it opened aside.
+TEST_F(DataFiles, AStartThroughAMountOpensWhileSnapshotsOfTheFolderAreTaken) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(OPENSYSTEMDATAFILES(true));
+  dataTables().closeAll();
+  ScratchFolder snapshots;
+  FuseMount mount(folder.path(), "--multithreaded --enable-lock-forwarding");
+  if (!mount.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
+  const TablesClosedAtEnd closed;
+  auto* shared = static_cast<std::atomic<int>*>(
+      ::mmap(nullptr, 2 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(static_cast<void*>(shared), MAP_FAILED);
+  std::atomic<int>& stop = *new (shared) std::atomic<int>(0);
+  std::atomic<int>& taken = *new (shared + 1) std::atomic<int>(0);
+  const pid_t backup = tables::startChild([&] {
+    const char* files[] = {"Clients.DBF", "Clients.FPT", "Clients.CDX", "VTLData.DBF", "VTLData.FPT", "VTLData.CDX"};
+    for (int round = 0; stop.load() == 0 || round < 20; ++round) {
+      const fs::path to = snapshots.path() / std::to_string(round);
+      fs::create_directory(to);
+      for (const char* file : files) fs::create_hard_link(folder.file(file), to / file);
+      taken.fetch_add(1);
+    }
+    return 0;
+  });
+  ASSERT_GT(backup, 0);
+  while (taken.load() == 0) ::sched_yield();
+  dataFolderAt(mount.path());
+  for (int start = 0; start < 5; ++start) {
+    SCOPED_TRACE(start);
+    EXPECT_TRUE(OPENSYSTEMDATAFILES());
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+    EXPECT_EQ(tables::descriptorsKeptForLocks(), 0u);
+  }
+  stop.store(1);
+  EXPECT_EQ(tables::endOfChild(backup), 0);
+  ::munmap(shared, 2 * sizeof(std::atomic<int>));
 }
 
 // What another account planted at the name of a table's file, its index, or a pack's finished copy

@@ -4,9 +4,12 @@
 // ever; endsWithin() tells that apart from a program that refused it, without hanging the test.
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -24,6 +27,33 @@ namespace vt::test {
 
 // A pipe at `path`; false when none could be made.
 inline bool plantPipe(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0666) == 0; }
+
+// A Unix socket bound at `path` (nothing can be opened there), however deep its folder lies: a
+// socket's address holds 107 bytes, and a private temporary folder may lie deeper. It is bound
+// through a link to the folder, made for the moment in a short private folder under /tmp. The
+// socket's descriptor (to close), or -1 when none could be bound.
+inline int plantSocket(const std::filesystem::path& path) {
+  char shortFolder[] = "/tmp/vt-socket-XXXXXX";
+  if (::mkdtemp(shortFolder) == nullptr) return -1;
+  const std::string link = std::string(shortFolder) + "/at";
+  int fd = -1;
+  if (::symlink(path.parent_path().c_str(), link.c_str()) == 0) {
+    const std::string name = link + "/" + path.filename().string();
+    sockaddr_un at{};
+    at.sun_family = AF_UNIX;
+    if (name.size() < sizeof at.sun_path) {
+      std::copy(name.begin(), name.end(), at.sun_path);
+      fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+    ::unlink(link.c_str());
+  }
+  ::rmdir(shortFolder);
+  return fd;
+}
 
 // A file of three gigabytes at `path` that takes no room on the disk (sparse: it reads as zeros);
 // false when none could be made.

@@ -23,13 +23,18 @@
 // another file once another program renamed one in its place, and nothing once the name is gone.
 // The file a descriptor was opened on is what the folder named at the open: a descriptor of the
 // mount is opened here, between two looks at the name asked afresh, and is taken for that file
-// only when both found it and nothing but its bytes changed in between (a rename, a link or a
-// change of mode would show in its change time); it is known by that file from then on. One the
+// when both found it and nothing changed in between but the file itself: its bytes (a write), its
+// count of names (a hard-link snapshot of the folder taken or let go), its mode, owner or group (a
+// chmod, a chown). A change of its change time alone is what a rename away and back leaves (the
+// name may have led to another file in between): the open is made again at once, and only where
+// that keeps happening is the name taken for one that keeps changing. A name found leading to
+// another file, or to none, is that too. The descriptor is known by that file from then on. One the
 // two looks cannot place may be of any file the name led to meanwhile: it is closed only where the
-// process holds no lock on that mount, else kept aside until none of the locks held then is left,
-// and the open is made again, or refused while the name keeps changing (so that renames behind
-// the station cannot pile descriptors up). An open of a file the process has a descriptor of takes
-// that one (a second descriptor of it: dup), without opening the name again.
+// process holds no lock on that mount, else kept aside until none of the locks held then is left
+// (closing a descriptor of a locked file there would let go of its locks), and the open is made
+// again, or refused while the name keeps changing (so that renames behind the station cannot pile
+// descriptors up). An open of a file the process has a descriptor of takes that one (a second
+// descriptor of it: dup), without opening the name again.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,11 +110,16 @@ int setLock(int fd, int command, uint64_t offset, uint64_t end, short type, stru
   return 0;
 }
 
-// The regular file a name leads to, not through a link, and when it last changed.
+// The regular file a name leads to, not through a link, when it last changed, and what of it a
+// change other than a rename shows in.
 struct Named {
   FileId file;
   struct statx_timestamp changed;   // any change: its bytes, its names, its mode
   struct statx_timestamp modified;  // its bytes
+  uint32_t links = 0;
+  uint32_t mode = 0;
+  uint32_t owner = 0;
+  uint32_t group = 0;
 };
 
 bool operator==(const struct statx_timestamp& a, const struct statx_timestamp& b) {
@@ -121,14 +131,21 @@ bool operator==(const struct statx_timestamp& a, const struct statx_timestamp& b
 // for a folder, pipe or device).
 std::optional<Named> namedAt(const std::filesystem::path& path) {
   struct statx sx {};
-  constexpr unsigned kAsked = STATX_TYPE | STATX_INO | STATX_CTIME | STATX_MTIME;
+  constexpr unsigned kAsked =
+      STATX_TYPE | STATX_INO | STATX_CTIME | STATX_MTIME | STATX_NLINK | STATX_MODE | STATX_UID | STATX_GID;
   if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, kAsked, &sx) != 0)
     return std::nullopt;
   if ((sx.stx_mask & kAsked) != kAsked || !S_ISREG(sx.stx_mode)) {
     errno = (sx.stx_mask & STATX_TYPE) && S_ISLNK(sx.stx_mode) ? ELOOP : EINVAL;
     return std::nullopt;
   }
-  return Named{FileId{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino}, sx.stx_ctime, sx.stx_mtime};
+  return Named{FileId{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino},
+               sx.stx_ctime,
+               sx.stx_mtime,
+               sx.stx_nlink,
+               sx.stx_mode,
+               sx.stx_uid,
+               sx.stx_gid};
 }
 
 // The device a folder's files lie on; 0 when it cannot be told.
@@ -138,13 +155,24 @@ dev_t deviceOf(const std::filesystem::path& folder) {
   return makedev(sx.stx_dev_major, sx.stx_dev_minor);
 }
 
-// Whether the name led to `after`'s file all the while since `before` was seen: the same file, of
-// which nothing but its bytes changed in between. A write sets a file's change time to its time
-// of modification; a rename, a link or a change of mode sets the change time alone.
-bool namedAllAlong(const Named& before, const Named& after) {
-  if (after.file != before.file) return false;
-  if (after.changed == before.changed) return true;
-  return !(after.modified == before.modified) && after.changed == after.modified;
+// What the name led to between two looks, `before` and `after`.
+enum class Between {
+  OneFile,      // the same file all the while: unchanged, or changed in itself
+  OnlyCtime,    // the same file at both looks, its change time moved and nothing else of it
+  AnotherFile,  // another file
+};
+
+// A write sets a file's change time to its time of modification; a link or an unlink of a second
+// name changes its count of names, a chmod or chown its mode, owner or group. A rename sets the
+// change time alone (as does a chmod to the mode the file had).
+Between namedBetween(const Named& before, const Named& after) {
+  if (after.file != before.file) return Between::AnotherFile;
+  if (after.changed == before.changed) return Between::OneFile;
+  if (!(after.modified == before.modified) && after.changed == after.modified) return Between::OneFile;
+  if (after.links != before.links || after.mode != before.mode || after.owner != before.owner ||
+      after.group != before.group)
+    return Between::OneFile;
+  return Between::OnlyCtime;
 }
 
 struct HandleLocks {
@@ -285,6 +313,7 @@ class ProcessLocks {
   // `ownFirst` and the folder names such a file, else one opened anew between two looks at the
   // name (see the top of this file); -1 with errno EBUSY while the name keeps changing.
   int open(const std::filesystem::path& path, int accessMode, bool ownFirst, const std::function<int(bool*)>& opener) {
+    bool openedAgain = false;  // after a change of the change time alone
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
       const bool onMount = mountKnown() && isMount(deviceOf(path.parent_path()));
       std::optional<Named> before;
@@ -316,13 +345,20 @@ class ProcessLocks {
         setAsideOrClose(fd, device);
         continue;
       }
-      if (after && (made || namedAllAlong(*before, *after))) {
+      const Between between = !after ? Between::AnotherFile : made ? Between::OneFile : namedBetween(*before, *after);
+      if (between == Between::OneFile) {
         opened_[fd] = Opened{after->file, accessMode};
         unsteady_.erase(path.string());
         return fd;
       }
-      if (before) unsteady_[path.string()] = Unsteady{after ? *after : *before, std::chrono::steady_clock::now()};
       setAsideOrClose(fd, device);
+      if (between == Between::OnlyCtime && !openedAgain) {
+        // Most likely a change that left nothing else to see (a chmod to the mode the file had):
+        // one open more tells, without counting the name as one that keeps changing.
+        openedAgain = true;
+        continue;
+      }
+      if (before) unsteady_[path.string()] = Unsteady{after ? *after : *before, std::chrono::steady_clock::now()};
     }
     errno = EBUSY;
     return -1;
@@ -350,7 +386,7 @@ class ProcessLocks {
 
  private:
   // How often an open tries again where it could not tell which file it opened.
-  static constexpr int kOpenAttempts = 3;
+  static constexpr int kOpenAttempts = 4;
   // How long a name an open could not tell the file of must lead to one file before it is opened
   // anew: far longer than an open takes, and than another program's renames pause for.
   static constexpr std::chrono::seconds kSteadyFor{1};
@@ -379,7 +415,7 @@ class ProcessLocks {
     const auto it = unsteady_.find(path.string());
     if (it == unsteady_.end()) return true;
     const auto at = std::chrono::steady_clock::now();
-    if (!namedAllAlong(it->second.named, now)) it->second = Unsteady{now, at};
+    if (namedBetween(it->second.named, now) != Between::OneFile) it->second = Unsteady{now, at};
     return at - it->second.since >= kSteadyFor;
   }
 

@@ -10,12 +10,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +28,7 @@
 #include "fuse_mount.h"
 #include "platform/tables/dbf_file.h"
 #include "platform/tables/file.h"
+#include "platform/tables/file_p.h"
 #include "platform/tables/work_area.h"
 #include "run_command.h"
 #include "scratch_folder.h"
@@ -234,6 +239,51 @@ TEST_F(NamesOnAMount, ATableReplacedByRenameIsOpenedAnewBesideAKeptDescriptor) {
                                       "print([int(r.seq) for r in t])' '" +
                                       folder.file("Days.DBF").string() + "' 2>&1");
   EXPECT_EQ(read, "[7, 42, 9]\n");
+}
+
+// What changes a file itself while the station opens it through the mount (between its two looks
+// at the name): a hard-link snapshot of the folder taken or let go, a chmod, a write. The name
+// leads to that one file all along: the open is neither refused as a name another program keeps
+// renaming nor made again, and its descriptor goes with its close, while the station holds a lock
+// of another file there (which keeps aside a descriptor the looks could not place). A chmod that
+// leaves the mode as it was shows as a rename away and back would: the open is made again at
+// once, and the doubtful descriptor goes with the station's lock.
+TEST_F(LocksOnAMount, AFileChangedInItselfDuringTheOpenIsOpenedAndItsDescriptorGoesWithItsClose) {
+  auto other = tables::openFile(mount.file("Shared.Bin"), FileAccess::ReadWrite);
+  ASSERT_TRUE(other->tryLock(10, 1, true));
+  std::ofstream(folder.file("Days.Bin")) << std::string(512, 'd');
+  const fs::path backing = folder.file("Days.Bin");
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    size_t doubtful;  // descriptors kept aside until the station's lock goes
+  } cases[] = {
+      {"a hard-link snapshot taken", [&] { fs::create_hard_link(backing, folder.file("Snapshot.Bin")); }, 0},
+      {"the snapshot let go", [&] { fs::remove(folder.file("Snapshot.Bin")); }, 0},
+      {"a chmod", [&] { ::chmod(backing.c_str(), 0666); }, 0},
+      {"a chmod back", [&] { ::chmod(backing.c_str(), 0644); }, 0},
+      {"a write", [&] { std::ofstream(backing, std::ios::in | std::ios::out) << "written"; }, 0},
+      {"a chmod to the mode it has", [&] { ::chmod(backing.c_str(), 0644); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = openDescriptors();
+    int opens = 0;
+    const int fd = tables::openNamedDescriptor(mount.file("Days.Bin"), O_RDWR, false, [&](bool*) {
+      if (opens++ == 0) c.change();
+      return ::open(mount.file("Days.Bin").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    });
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    EXPECT_EQ(opens, c.doubtful == 0 ? 1 : 2);
+    tables::closeDescriptor(fd);
+    EXPECT_EQ(openDescriptors(), before + c.doubtful);
+    EXPECT_EQ(tables::descriptorsKeptForLocks(), c.doubtful);
+    // Opened at once afterwards: not taken for a name that keeps changing.
+    EXPECT_NO_THROW(tables::openFile(mount.file("Days.Bin"), FileAccess::ReadWrite));
+  }
+  other.reset();
+  EXPECT_EQ(tables::descriptorsKeptForLocks(), 0u);
+  EXPECT_EQ(descriptorsOf("Days.Bin"), std::vector<int>{});
 }
 
 // More files than the process keeps descriptors for, each locked by one handle while another
