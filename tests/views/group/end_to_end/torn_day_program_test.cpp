@@ -30,7 +30,12 @@ class TornDayInTheProgram : public ViewInTheProgram {
   TornDayInTheProgram() : ViewInTheProgram(VT_VANTREL) {}
 
   // How many milestone lines hold `part`.
-  long linesWith(const std::string& part) const { return screen.eventCount(part); }
+  long linesWith(const std::string& part) const {
+    const std::string all = log();
+    long n = 0;
+    for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) ++n;
+    return n;
+  }
   // The notice, answered once it has been pictured as `picture`.
   void answerNotice(pid_t pid, const std::string& picture) const {
     const std::string notice = screen.window(pid, "An Important Message from", 30);
