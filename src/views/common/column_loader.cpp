@@ -17,20 +17,26 @@ namespace {
 
 double now(const ColumnContext& c) { return c.clock ? c.clock() : wallClockSeconds(); }
 
-// A day with no record: the person's default location, no day lock, every row free, and a stamp
-// that any record stored later for this day will differ from.
-void showMissingDay(ScheduleColumn& column, const ColumnContext& c) {
-  const ColumnSettings& s = *c.settings;
-  setColumnLocation(column, s, -1, true);
+// A day shown with no stored version of its own (no record, or one that cannot be read): the
+// person's default location, no day lock, and a stamp that any record stored later for this day
+// will differ from.
+void showWithoutVersion(ScheduleColumn& column, const ColumnContext& c, bool unreadable) {
+  setColumnLocation(column, *c.settings, -1, true);
   c.view->showLocation();
   c.view->showDayLock(false);
   column.rememberedStamp = dayrec::formatStamp(now(c));
   column.shownVersion.clear();
-  column.dayStored = false;
-  column.unreadable = false;
+  // An unreadable day has its record: a save may only replace it (and the store refuses that).
+  column.dayStored = unreadable;
+  column.unreadable = unreadable;
   column.keptBefore.clear();
   column.keptAfter.clear();
-  clearColumn(column, s, column.columnColor());
+}
+
+// A day with no record: every row free.
+void showMissingDay(ScheduleColumn& column, const ColumnContext& c) {
+  showWithoutVersion(column, c, false);
+  clearColumn(column, *c.settings, column.columnColor());
   c.view->redraw();
 }
 
@@ -158,18 +164,8 @@ void showUnreadable(ScheduleColumn& column, int mode, const UnreadableDay& day, 
   const bool shown = column.unreadable && (mode == 2 || mode == 3);
   if (!shown) {
     if (mode == 0 || mode == 1 || mode == 4) view.setTitle();
-    const ColumnSettings& s = *c.settings;
-    setColumnLocation(column, s, -1, true);
-    view.showLocation();
-    view.showDayLock(false);
-    // No version to save over, and a stamp no stored day has: whatever is stored later is read.
-    column.rememberedStamp = dayrec::formatStamp(now(c));
-    column.shownVersion.clear();
-    column.dayStored = true;
-    column.unreadable = true;
-    column.keptBefore.clear();
-    column.keptAfter.clear();
-    column.rows.assign(static_cast<size_t>(s.rowCount), SlotRecord{});
+    showWithoutVersion(column, c, true);
+    column.rows.assign(static_cast<size_t>(c.settings->rowCount), SlotRecord{});
     for (SlotRecord& row : column.rows) {
       row.text = " " + std::string(kCannotBeReadText);
       row.colours = kUnreadableColours;

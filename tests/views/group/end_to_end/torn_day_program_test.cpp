@@ -11,13 +11,13 @@
 #include <utility>
 
 #include "core/date.h"
+#include "booked_day.h"
 #include "damaged_memo.h"
 #include "pdf_text.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
 #include "print_folder.h"
 #include "view_in_the_program.h"
-#include "views/common/day_record.h"
 
 namespace vt::test {
 namespace {
@@ -46,16 +46,6 @@ class TornDayInTheProgram : public ViewInTheProgram {
   const PrintFolder print{screen.data().path() / "printed"};
 };
 
-std::string bookedAt(long start, const std::string& client) {
-  dayrec::DayEntry e;
-  e.start = start;
-  e.key = client;
-  e.typeCode = 1;
-  e.length = 60;
-  return dayrec::stampToken("45296.37") + dayrec::kTokenEnd + dayrec::locationToken(1) + dayrec::kTokenEnd +
-         dayrec::formatEntry(e) + dayrec::kTokenEnd;
-}
-
 TEST_F(TornDayInTheProgram, TheDayAndGroupViewsShowATornDayUnreadableAndNameItOnce) {
   ASSERT_TRUE(office("Person=Anna Berg;BERG\r\nPerson=Carl Diaz;DIAZ\r\nPerson=Eva Fischer;FISCHER\r\n"
                      "Group=Front Desk=BERG,DIAZ,FISCHER\r\n"))
@@ -76,9 +66,9 @@ TEST_F(TornDayInTheProgram, TheDayAndGroupViewsShowATornDayUnreadableAndNameItOn
     auto days = WorkArea::open(screen.data().file("VTLData.DBF"), "OtherDays");
     tables::openStructuralIndex(*days);
     uint32_t torn = 0;
-    for (const auto& [person, booked] : {std::pair{"BERG0000", bookedAt(540, "SMTH0001")},
-                                         std::pair{"DIAZ0000", bookedAt(540, "SMTH0001")},
-                                         std::pair{"FISCHER0", bookedAt(600, "JONS0002")}}) {
+    for (const auto& [person, booked] : {std::pair{"BERG0000", bookedDay(540, "SMTH0001", 60)},
+                                         std::pair{"DIAZ0000", bookedDay(540, "SMTH0001", 60)},
+                                         std::pair{"FISCHER0", bookedDay(600, "JONS0002", 60)}}) {
       ASSERT_TRUE(days->appendBlank());
       days->put("AcctID", Value(person));
       days->put("ApptDate", Value(DTOS(today)));
