@@ -8,6 +8,7 @@
 #include "data/time_grid.h"
 #include "pdf_text.h"
 #include "platform/tables/work_area.h"
+#include "print/day_sheet.h"
 #include "print/group_sheet.h"
 #include "print/week_sheet.h"
 #include "print_fixture.h"
@@ -284,6 +285,12 @@ TEST_F(PrintedWeek, ADayThatCannotBeReadIsMarkedOnTheSheetAndNamedOncePerPrint) 
   EXPECT_NE(alerts_[1].find("The Schedule of Ann Lee on 12/23/09|Cannot Be Read and Was Not Printed."),
             std::string::npos)
       << alerts_[1];
+
+  // The day sheet of the torn day alone has nothing else to print: it is named, and no job starts.
+  PRINTDAILYSCHEDULE(1, week[1]);
+  EXPECT_FALSE(std::filesystem::exists(job(3)));
+  ASSERT_EQ(alerts_.size(), 3u);
+  EXPECT_EQ(alerts_[2], alerts_[0]);
 }
 
 }  // namespace
