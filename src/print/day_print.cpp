@@ -10,6 +10,7 @@
 #include "data/time_grid.h"
 #include "print/day_sheet.h"
 #include "print/print_job.h"
+#include "print/schedule_sheet.h"
 #include "ui/common/sound_cues.h"
 
 namespace vt {
@@ -25,6 +26,13 @@ void printDay(int location, const ScheduleColumn& column, Layout layout) {
     if (focus) focus->setFocus();
   };
   const Settings& s = settings();
+  // A day that cannot be read has nothing to print but that: the user is told, as a sheet of
+  // several days tells it.
+  if (column.unreadable) {
+    tellUnreadablePrinted(unreadableDaysOf({column}));
+    giveFocusBack();
+    return;
+  }
   const DayPrintFacts facts = dayPrintFacts(location);
   int lastRow = 0;
   if (NOAPPOINTMENTSSCHEDULED(column, lastRow, s)) {

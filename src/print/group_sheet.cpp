@@ -88,7 +88,9 @@ void PRINTGROUPSCHEDULE(int group, SheetColumns members, std::vector<GroupColumn
   if (!job) return;
   const FontTable fonts = LOADFONTS(*job);
   layGroupSchedule(*job, fonts, members, facts, s, printClientLookup());
-  if (job.close()) DING();
+  if (!job.close()) return;
+  DING();
+  tellUnreadablePrinted(unreadableDaysOf(members));
 }
 
 std::function<ShownGroup()>& shownGroup() {

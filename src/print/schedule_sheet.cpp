@@ -3,14 +3,18 @@
 
 #include "print/schedule_sheet.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <algorithm>
 
+#include "app/services.h"
 #include "core/xstring.h"
 #include "data/coded_lists.h"
 #include "print/company_logo.h"
 #include "print/text_placement.h"
 #include "ui/fields/picture_format.h"
 #include "views/common/client_table_directory.h"
+#include "views/common/column_loader.h"
 #include "views/common/column_settings.h"
 
 namespace vt {
@@ -212,6 +216,12 @@ class SheetRun {
         ps_.drawLine({x, y}, {x + C - 1, y});
         return;
       }
+      if (column && column->unreadable) {
+        // A day that cannot be read: one grey box, saying so at the top of each page.
+        box(kPatternLightShade, {x, y}, {x + C, g_.closedBottom(page)});
+        text({x + C / 2, y - 50}, kCannotBeReadText, 7, 0);
+        return;
+      }
       if (closed) {
         box(kPatternClosedHatch, {x, y}, {x + C, g_.closedBottom(page)});
         return;
@@ -320,6 +330,17 @@ std::optional<SheetGeometry> sheetGeometry(const PaperSizes& paper, int columns,
   g.C = (g.PW - 40 - 350) / columns;
   g.Tw = g.PW - 40 - columns * g.C;
   return g;
+}
+
+std::vector<UnreadableDay> unreadableDaysOf(const SheetColumns& columns) {
+  std::vector<UnreadableDay> days;
+  for (const ScheduleColumn& c : columns)
+    if (c.unreadable) days.push_back({Trim(c.personCode), c.date, {}});
+  return days;
+}
+
+void tellUnreadablePrinted(const std::vector<UnreadableDay>& days) {
+  if (!days.empty()) ALERTBOX(QApplication::activeWindow(), unreadableDaysText(days, "Not Printed"), 1004, "Whistle.Wav");
 }
 
 void laySchedule(PrintSurface& ps, const FontTable& fonts, const SheetVariant& variant, const SheetColumns& columns,

@@ -9,7 +9,8 @@
 // per page, the runs-over mark's place, the task box, the appointment's first line and notes, the
 // cell printers' form). The caller hands value copies of the columns, so nothing that changes the
 // view during a run changes what prints, and the texts of the page (title, column headings, time
-// labels) in `SheetFacts`.
+// labels) in `SheetFacts`. A column whose day could not be read is one grey box that says so; the
+// other columns print as they are.
 //
 // Positions are 0.1 mm, y upwards; the bottom line of the grid is at y 75.
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "data/day_reading.h"
 #include "platform/print/print_surface.h"
 #include "print/report_fonts.h"
 #include "print/sheet_cells.h"
@@ -79,6 +81,12 @@ struct SheetFacts {
   // The date and time the sheet is printed: "12/20/2009 @ 2:35pm".
   std::string printedAt;
 };
+
+// The days of the columns that cannot be read (their places on the sheet say so), in column order.
+std::vector<UnreadableDay> unreadableDaysOf(const SheetColumns& columns);
+// Tells the days of a print that cannot be read, once for the print, over the active window; nothing
+// when every day was read.
+void tellUnreadablePrinted(const std::vector<UnreadableDay>& days);
 
 // Lays out every page of the sheet on an open presentation space (a new page between pages).
 void laySchedule(PrintSurface& ps, const FontTable& fonts, const SheetVariant& variant, const SheetColumns& columns,

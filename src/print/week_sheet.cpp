@@ -58,7 +58,9 @@ void PRINTWEEKLYSCHEDULE(SheetColumns weeklyData) {
   if (!job) return;
   const FontTable fonts = LOADFONTS(*job);
   layWeeklySchedule(*job, fonts, weeklyData, facts, s, printClientLookup());
-  if (job.close()) DING();
+  if (!job.close()) return;
+  DING();
+  tellUnreadablePrinted(unreadableDaysOf(weeklyData));
 }
 
 std::function<SheetColumns()>& shownWeekColumns() {

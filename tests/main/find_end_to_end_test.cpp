@@ -18,22 +18,14 @@
 #include "ui/common/display.h"
 #include "ui/common/window_helpers.h"
 #include "views/common/daily_schedule.h"
-#include "views/common/day_record.h"
+#include "booked_day.h"
 #include "views/daily/daily_schedule.h"
 #include "views/daily/day_grid.h"
 
 namespace vt {
 namespace {
 
-std::string dayWith(const std::string& clientCode) {
-  dayrec::DayEntry e;
-  e.start = 600;
-  e.key = clientCode;
-  e.typeCode = 1;
-  e.length = 40;
-  return dayrec::stampToken("45296.37") + dayrec::kTokenEnd + dayrec::locationToken(1) + dayrec::kTokenEnd +
-         dayrec::formatEntry(e) + dayrec::kTokenEnd;
-}
+std::string dayWith(const std::string& clientCode) { return test::bookedDay(600, clientCode, 40); }
 
 TEST(FindAppointments, FromTheDailyViewTheSecondHitShowsItsDayAndPerson) {
   VT_NEEDS_FRESH_DAILY_VIEW();

@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "damaged_memo.h"
 #include "data/time_grid.h"
 #include "pdf_text.h"
 #include "platform/tables/work_area.h"
+#include "print/day_sheet.h"
 #include "print/group_sheet.h"
 #include "print/week_sheet.h"
 #include "print_fixture.h"
@@ -130,6 +132,17 @@ class PrintedWeek : public test::PrintFixture {
     return storedColumns(week);
   }
 
+  // Tears a stored day's text for good and loads its column again, as a view shows it then.
+  void tear(ScheduleColumn& column) {
+    auto area = WorkArea::open(data_.file("VTLData.DBF"), "Torn");
+    ScheduleStore store(*area);
+    ASSERT_TRUE(store.seekDay(column.personCode, column.date));
+    test::damageMemoOf(*area, area->recNo(), "Schedule");
+    ColumnContext context{&columnSettings_, &store, &view_, &names_, [] { return 0.0; }};
+    loadColumn(column, 1, {}, context);
+    ASSERT_TRUE(column.unreadable);
+  }
+
   test::Clients clients_;
   ColumnSettings columnSettings_;
   QuietView view_;
@@ -224,6 +237,60 @@ TEST_F(PrintedWeek, TheGroupsShownDayPrintsThroughItsOperation) {
     EXPECT_NE(three.find(shownText), std::string::npos) << shownText;
   EXPECT_EQ(three.find("Eve Park"), std::string::npos);
   EXPECT_EQ(sound_->played().back(), "Ding.Wav");
+}
+
+// A day that cannot be read (its text torn for good) in the week and in the group: the sheets print
+// every other day with its entries, the torn day's place says it cannot be read, and each print
+// names the day once.
+TEST_F(PrintedWeek, ADayThatCannotBeReadIsMarkedOnTheSheetAndNamedOncePerPrint) {
+  Settings s = settings();
+  s.aPersonList = {Person{"Ann Lee", "LEEANN00", "", 1}, Person{"Bob Stone", "STONEB00", "", 1}};
+  installSettings(s);
+  SheetColumns week = storedWeek();
+  tear(week[1]);  // Tuesday: the task "Order supplies" and the lunch
+  installDailyPrints();
+  shownWeekColumns() = [&] { return week; };
+  EXPECT_TRUE(runDailyOperation("PRINTWEEKLYSCHEDULE", {"Weekly_Data", "aColumnHeaders"}));
+
+  const Date day = Date::fromYmd(2009, 12, 23);
+  SheetColumns members = storedColumns({
+      {"LEEANN00", day, head(1, false) + entry(480, "SMTH0001", 1, 60, "Bring the X-rays")},
+      {"STONEB00", day, head(1, false) + entry(600, "JONS0002", 2, 40, "")},
+  });
+  tear(members[0]);
+  shownGroup() = [&] { return ShownGroup{1, members, {{1, 1, false, false}, {2, 1, false, false}}}; };
+  EXPECT_TRUE(runDailyOperation("PRINTGROUPSCHEDULE", {"nActiveGroup", "Group_Data", "aGroupColumnHeaders"}));
+
+  struct Sheet {
+    int job;
+    std::vector<const char*> printed;
+    std::vector<const char*> left;
+    std::string named;
+  };
+  for (const Sheet& sheet : {Sheet{1, {"Smith, John", "Jones, Mary", "Bring the X-rays", "12/22/09", "North Clinic"},
+                                   {"Order supplies"}, "The Schedule of Ann Lee on 12/22/09"},
+                             Sheet{2, {"Jones, Mary", "Ann Lee", "Bob Stone"}, {"Bring the X-rays"},
+                                   "The Schedule of Ann Lee on 12/23/09"}}) {
+    SCOPED_TRACE(sheet.job);
+    ASSERT_TRUE(std::filesystem::exists(job(sheet.job)));
+    const std::string text = test::pdfText(job(sheet.job));
+    EXPECT_NE(text.find("Cannot Be Read"), std::string::npos) << text;
+    for (const char* shown : sheet.printed) EXPECT_NE(text.find(shown), std::string::npos) << shown;
+    for (const char* gone : sheet.left) EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+  }
+  ASSERT_EQ(alerts_.size(), 2u) << "once per print";
+  EXPECT_EQ(alerts_[0],
+            "The Schedule of Ann Lee on 12/22/09|Cannot Be Read and Was Not Printed.||Repair Databases (File, "
+            "Database Maintenance)|Leaves Out What Cannot Be Read.");
+  EXPECT_NE(alerts_[1].find("The Schedule of Ann Lee on 12/23/09|Cannot Be Read and Was Not Printed."),
+            std::string::npos)
+      << alerts_[1];
+
+  // The day sheet of the torn day alone has nothing else to print: it is named, and no job starts.
+  PRINTDAILYSCHEDULE(1, week[1]);
+  EXPECT_FALSE(std::filesystem::exists(job(3)));
+  ASSERT_EQ(alerts_.size(), 3u);
+  EXPECT_EQ(alerts_[2], alerts_[0]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "views/common/auto_refresh_columns.h"
 
 #include "app/prefs.h"
+#include "app/process_events.h"
 #include "views/common/schedule_store.h"
 
 #include <QMetaObject>
@@ -25,7 +26,7 @@ bool unchangedSince(const ScheduleColumn& now, const ScheduleColumn& then) {
          now.rememberedStamp == then.rememberedStamp &&
          now.shownVersion == then.shownVersion && now.location == then.location &&
          now.locationLocked == then.locationLocked && now.dayLocked == then.dayLocked &&
-         now.dayStored == then.dayStored && now.rows == then.rows && now.keptBefore == then.keptBefore &&
+         now.dayStored == then.dayStored && now.unreadable == then.unreadable && now.rows == then.rows && now.keptBefore == then.keptBefore &&
          now.keptAfter == then.keptAfter;
 }
 
@@ -45,12 +46,13 @@ struct ColumnRefresher::Snapshot {
 };
 
 // A day read again, for the column it was shown in as it was shown; without `read` the day has no
-// record any more.
+// record any more, or cannot be read (`unreadable`).
 struct ColumnRefresher::Parsed {
   ScheduleColumn* target = nullptr;
   ScheduleColumn shown;
   ScheduleColumn column;
   std::optional<DayReadResult> read;
+  std::optional<UnreadableDay> unreadable;
 };
 
 ColumnRefresher*& theColumnRefresher() {
@@ -92,9 +94,9 @@ void ColumnRefresher::reload(RefreshTables& tables, std::shared_ptr<const Refres
   std::exception_ptr failed;
   for (Snapshot::Day& day : snapshot->days) {
     if (!pass->current()) return;
-    std::optional<std::string> text;
+    StoredDay stored;
     try {
-      text = store->readDay(day.copy.personCode, day.copy.date);
+      stored = store->readShownDay(day.copy.personCode, day.copy.date);
     } catch (...) {
       // A day that cannot be read (its text damaged) stays as shown; the other days are read all
       // the same, and the error goes on once they are put in place.
@@ -102,12 +104,18 @@ void ColumnRefresher::reload(RefreshTables& tables, std::shared_ptr<const Refres
       continue;
     }
     ++daysRead_;
+    // A day shown unreadable that still cannot be read is left as shown, and told no more.
+    if (stored.unreadable) {
+      if (day.copy.unreadable) continue;
+      parsed.push_back({day.target, day.copy, std::move(day.copy), std::nullopt, std::move(stored.unreadable)});
+      continue;
+    }
     // An unchanged day is not parsed, and a day shown without a record that still has none is left
     // as shown. A day whose record went is shown empty on the GUI thread.
-    if (showsStored(day.copy, text)) continue;
-    Parsed p{day.target, day.copy, std::move(day.copy), std::nullopt};
-    if (text) {
-      p.read = readDayIntoColumn(p.column, *text, *day.settings, &clients);
+    if (showsStored(day.copy, stored.text)) continue;
+    Parsed p{day.target, day.copy, std::move(day.copy), std::nullopt, std::nullopt};
+    if (stored.text) {
+      p.read = readDayIntoColumn(p.column, *stored.text, *day.settings, &clients);
       ++daysParsed_;
     }
     parsed.push_back(std::move(p));
@@ -117,6 +125,8 @@ void ColumnRefresher::reload(RefreshTables& tables, std::shared_ptr<const Refres
     QMetaObject::invokeMethod(
         gui_.get(), [this, result, pass] { apply(*result, *pass); }, Qt::QueuedConnection);
   }
+  // A milestone for whoever watches the program (tests): a pass over the shown days has ended.
+  noteProcessEvent("refresh pass " + std::to_string(snapshot->days.size()));
   if (failed) std::rethrow_exception(failed);
 }
 
@@ -152,7 +162,9 @@ void ColumnRefresher::apply(std::vector<Parsed>& parsed, const RefreshPass& pass
       ScheduleColumn& column = *s.column;
       // Otherwise what the view shows now wins; the next poll reads again.
       if (unchangedSince(column, p.shown)) {
-        if (p.read) {
+        if (p.unreadable) {
+          showUnreadable(column, 2, *p.unreadable, s.context);
+        } else if (p.read) {
           column = std::move(p.column);
           showReadDay(column, *p.read, 2, s.context);
         } else {

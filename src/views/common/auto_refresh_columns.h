@@ -12,8 +12,10 @@
 // (location, lock, redraw, CRICKET), unless a pause, stop or start came in between, or the column
 // has since been loaded, saved or changed by the view itself: then the result is dropped, and the
 // next poll reads again.
-// A day that cannot be read stays as shown and keeps no other day from being put in place; its
-// error then ends the poll, to be told as a failing poll is.
+// A day whose text cannot be read for good is shown so (showUnreadable), as a load shows it, and told
+// once; one shown so already is left alone. Any other error of a day's read leaves that day as
+// shown and keeps no other day from being put in place; it then ends the poll, to be told as a
+// failing poll is.
 //
 // Only the GUI thread ever touches a view or its slot records. A view that keeps a change of a
 // column unsaved beyond the handling of one event keeps the refresh paused until it has saved, or

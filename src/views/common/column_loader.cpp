@@ -6,6 +6,8 @@
 #include "platform/tables/table_error.h"
 
 #include <chrono>
+#include <set>
+#include <utility>
 #include <cmath>
 #include <ctime>
 
@@ -15,19 +17,26 @@ namespace {
 
 double now(const ColumnContext& c) { return c.clock ? c.clock() : wallClockSeconds(); }
 
-// A day with no record: the person's default location, no day lock, every row free, and a stamp
-// that any record stored later for this day will differ from.
-void showMissingDay(ScheduleColumn& column, const ColumnContext& c) {
-  const ColumnSettings& s = *c.settings;
-  setColumnLocation(column, s, -1, true);
+// A day shown with no stored version of its own (no record, or one that cannot be read): the
+// person's default location, no day lock, and a stamp that any record stored later for this day
+// will differ from.
+void showWithoutVersion(ScheduleColumn& column, const ColumnContext& c, bool unreadable) {
+  setColumnLocation(column, *c.settings, -1, true);
   c.view->showLocation();
   c.view->showDayLock(false);
   column.rememberedStamp = dayrec::formatStamp(now(c));
   column.shownVersion.clear();
-  column.dayStored = false;
+  // An unreadable day has its record: a save may only replace it (and the store refuses that).
+  column.dayStored = unreadable;
+  column.unreadable = unreadable;
   column.keptBefore.clear();
   column.keptAfter.clear();
-  clearColumn(column, s, column.columnColor());
+}
+
+// A day with no record: every row free.
+void showMissingDay(ScheduleColumn& column, const ColumnContext& c) {
+  showWithoutVersion(column, c, false);
+  clearColumn(column, *c.settings, column.columnColor());
   c.view->redraw();
 }
 
@@ -65,27 +74,40 @@ std::string badSlotTrace(const ScheduleColumn& column, const BadSlot& bad, int i
 }  // namespace
 
 void showLastRead(ScheduleColumn& column, const ColumnContext& c) {
-  if (column.dayStored)
+  // A day shown unreadable has no version to lay out; its rows offer nothing to change.
+  if (column.unreadable)
+    c.view->redraw();
+  else if (column.dayStored)
     layOutDay(column, 5, std::string(column.shownVersion), c);
   else
     showMissingDay(column, c);
 }
 
-void showAsStored(ScheduleColumn& column, const ColumnContext& c) {
-  std::optional<std::string> text;
+namespace {
+
+// showAsStored; without `tell` a day found unreadable counts as told: the refusal the caller tells
+// names it already.
+void showStored(ScheduleColumn& column, const ColumnContext& c, bool tell) {
+  StoredDay day;
   try {
-    text = c.store->readDay(column.personCode, column.date);
+    day = c.store->readShownDay(column.personCode, column.date);
   } catch (...) {
     // The rows may hold a change that was not stored: they are laid out again from the version
     // the column last read, which needs no read.
     showLastRead(column, c);
     throw;
   }
-  if (text)
-    layOutDay(column, 5, *text, c);
+  if (day.unreadable)
+    showUnreadable(column, 5, *day.unreadable, c, tell);
+  else if (day.text)
+    layOutDay(column, 5, *day.text, c);
   else
     showMissingDay(column, c);
 }
+
+}  // namespace
+
+void showAsStored(ScheduleColumn& column, const ColumnContext& c) { showStored(column, c, true); }
 
 double wallClockSeconds() {
   auto nowPoint = std::chrono::system_clock::now();
@@ -104,9 +126,9 @@ void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const 
     column.rememberedStamp = std::string(stamp);
     return;
   }
-  std::optional<std::string> text;
+  StoredDay day;
   try {
-    text = c.store->readDay(column.personCode, column.date);
+    day = c.store->readShownDay(column.personCode, column.date);
   } catch (...) {
     // The day could not be read (the error goes on to be told). A column that was to show another
     // day keeps none of the last one's rows: it shows the day as if it had no record, and a save
@@ -114,10 +136,46 @@ void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const 
     if (mode == 0 || mode == 1 || mode == 4) showMissingDay(column, c);
     throw;
   }
-  if (text)
-    layOutDay(column, mode, *text, c);
+  if (day.unreadable)
+    showUnreadable(column, mode, *day.unreadable, c);
+  else if (day.text)
+    layOutDay(column, mode, *day.text, c);
   else
     showWithoutRecord(column, mode, c);
+}
+
+namespace {
+
+// The days told unreadable at this station (person code and date), until a load reads them whole.
+// The GUI thread's alone, as the views.
+std::set<std::pair<std::string, Date>>& toldUnreadable() {
+  static std::set<std::pair<std::string, Date>> told;
+  return told;
+}
+
+// Grey rows, dark red text (the palette's 15 and 10): not the white of closed hours, not a free day.
+constexpr ColourPair kUnreadableColours{10, 15};
+
+}  // namespace
+
+void showUnreadable(ScheduleColumn& column, int mode, const UnreadableDay& day, const ColumnContext& c, bool tell) {
+  ColumnView& view = *c.view;
+  // A refresh, or the manual one, over the day shown so already changes nothing on the screen.
+  const bool shown = column.unreadable && (mode == 2 || mode == 3);
+  if (!shown) {
+    if (mode == 0 || mode == 1 || mode == 4) view.setTitle();
+    showWithoutVersion(column, c, true);
+    column.rows.assign(static_cast<size_t>(c.settings->rowCount), SlotRecord{});
+    for (SlotRecord& row : column.rows) {
+      row.text = " " + std::string(kCannotBeReadText);
+      row.colours = kUnreadableColours;
+      row.closed = true;  // nothing is offered on it, nor booked into it
+    }
+    view.redraw();
+    if (mode == 2) view.cue(Cue::Cricket);
+  }
+  if (mode == 3) view.cue(shown ? Cue::Clink : Cue::Ding);
+  if (toldUnreadable().emplace(day.personCode, day.date).second && tell) view.cannotRead({day});
 }
 
 void showWithoutRecord(ScheduleColumn& column, int mode, const ColumnContext& c) {
@@ -129,6 +187,8 @@ void showWithoutRecord(ScheduleColumn& column, int mode, const ColumnContext& c)
 
 void showReadDay(const ScheduleColumn& column, const DayReadResult& read, int mode, const ColumnContext& c) {
   ColumnView& view = *c.view;
+  // A day told unreadable and read whole now (mended) is told again if it tears again.
+  if (!toldUnreadable().empty()) toldUnreadable().erase({Trim(column.personCode), column.date});
   if (read.locationRead) view.showLocation();
   view.showDayLock(column.dayLocked);
   for (const BadSlot& bad : read.badSlots) {
@@ -190,7 +250,7 @@ StoreOutcome save(ScheduleColumn& column, const ColumnContext& c, const std::fun
     if (outcome == StoreOutcome::Held)
       showLastRead(column, c);
     else
-      showAsStored(column, c);
+      showStored(column, c, outcome != StoreOutcome::NoRecord);
   } catch (const tables::TableError& e) {
     // The day cannot be read either (its text damaged for good, as the store that refused it
     // found): it is shown as last read. The refusal is what the user is told, once; the next

@@ -5,6 +5,7 @@
 // serve every view and the tests drive them with recorders.
 
 #include "core/date.h"
+#include "data/day_reading.h"
 #include "views/common/schedule_column.h"
 
 #include <functional>
@@ -29,11 +30,22 @@ enum class StoreOutcome {
   Withheld,  // what was to go with the write (replaceDayAfter's handOn) did not: nothing written
 };
 
+// A stored day as a view's load reads it: its text, or nothing when it has no record, or, where its
+// text cannot be read for good, the day named for the view to tell.
+struct StoredDay {
+  std::optional<std::string> text;
+  std::optional<UnreadableDay> unreadable;
+};
+
 class DayStore {
  public:
   virtual ~DayStore() = default;
   // The stored text of a person's day; nothing when the day has no record.
   virtual std::optional<std::string> readDay(std::string_view personCode, Date date) = 0;
+  // The day as a view loads it (data/day_reading.h): one whose text cannot be read for good comes
+  // back named, not as an error, and the view shows it as unreadable. A store that cannot tell
+  // reads as readDay.
+  virtual StoredDay readShownDay(std::string_view personCode, Date date) { return {readDay(personCode, date), {}}; }
   // Stores the text as the person's day. With an expected version (the whole text the caller read
   // or wrote; empty for a day that had no record) the text is written only while the stored day,
   // when there is one, is still exactly that text.
@@ -82,6 +94,8 @@ class ColumnView {
   // A save was refused; the text tells the user why. The column shows the day as stored already
   // (as last read, where it cannot be read).
   virtual void saveRefused(StoreOutcome outcome, const std::string& text) = 0;
+  // Days a load found unreadable and showed so, not yet told at this station (unreadableDaysText).
+  virtual void cannotRead(const std::vector<UnreadableDay>& days) { (void)days; }
 };
 
 struct ColumnContext {
@@ -109,7 +123,8 @@ inline constexpr std::string_view kDayRecordLockedText =
 //   3 a manual refresh: DING when the day has no record, CLINK when it is unchanged;
 //   4 the view shown again with the same day: title set;
 //   5 the day was rewritten without a new stamp: always read again.
-// A day without a record is shown as showWithoutRecord says.
+// A day without a record is shown as showWithoutRecord says, one that cannot be read as
+// showUnreadable says.
 void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const ColumnContext& context);
 
 // A load (mode as loadColumn's) that found no record for the column's day. Modes 0 and 1 show the
@@ -120,6 +135,18 @@ void loadColumn(ScheduleColumn& column, int mode, std::string_view stamp, const 
 // confirmed; the refresh (mode 2) then plays its CRICKET. A column that showed the day as having
 // no record already is left as it is. Mode 3 plays DING either way.
 void showWithoutRecord(ScheduleColumn& column, int mode, const ColumnContext& context);
+
+// A load (mode as loadColumn's) that found the column's day unreadable for good. The column shows it
+// as such: every row closed and greyed, " Cannot Be Read" on it, nothing offered on it, no version
+// to save over (the store refuses a write to it as well). A column that shows that day so already is
+// left as it is, so a refresh neither redraws nor plays anything. The view is told the day
+// (cannotRead) once in the process: a station that shows it again, in this or another view, after
+// another day or a refresh, is not told again until the day was read whole (mended) in between.
+// Without `tell` the day counts as told: what the caller tells names it already.
+void showUnreadable(ScheduleColumn& column, int mode, const UnreadableDay& day, const ColumnContext& context,
+                    bool tell = true);
+// The text the rows of an unreadable day show.
+inline constexpr std::string_view kCannotBeReadText = "Cannot Be Read";
 
 // The view's part of a load once the stored day has been read into the column: the location and
 // day lock shown, entries the grid refused traced, the browse redrawn (modes 1 to 5) and, in mode 2,

@@ -259,6 +259,7 @@ DayReadResult readDayIntoColumn(ScheduleColumn& column, std::string_view text, c
   column.rememberedStamp.clear();
   column.shownVersion = std::string(text);
   column.dayStored = true;
+  column.unreadable = false;
   // Header tokens take effect in their order; entries are placed once the header is known, so a
   // location or lock token can never wipe entries that stand before it in the text.
   std::vector<std::pair<std::string_view, int>> entries;
@@ -331,7 +332,7 @@ std::string packColumn(ScheduleColumn& column, const ColumnSettings& s, std::str
 }
 
 bool isUnchanged(const ScheduleColumn& column, std::string_view text) {
-  return column.dayStored && text == column.shownVersion;
+  return column.dayStored && !column.unreadable && text == column.shownVersion;
 }
 
 bool showsStored(const ScheduleColumn& column, const std::optional<std::string>& stored) {

@@ -59,6 +59,9 @@ struct ScheduleColumn {
   // The column shows a day read from (or saved to) its record, not a day that had none; a save
   // then only replaces that record and never makes the day again once it was retired.
   bool dayStored = false;
+  // The stored day's text cannot be read for good: the rows show so and offer nothing, and a
+  // printout marks its place (column_loader.h showUnreadable).
+  bool unreadable = false;
   std::vector<SlotRecord> rows;
   // Stored entries the grid cannot show, and tokens of kinds this program does not write, as their
   // stored tokens: keptAfter those that start after
@@ -180,6 +183,7 @@ std::string packColumn(ScheduleColumn& column, const ColumnSettings& s, std::str
 bool isUnchanged(const ScheduleColumn& column, std::string_view text);
 // True when the column shows the day as it is stored now (`stored`: its text, nothing while it has
 // no record): the version it last read or wrote, or a day without a record shown as having none.
+// A column that shows its day unreadable shows no stored day.
 bool showsStored(const ScheduleColumn& column, const std::optional<std::string>& stored);
 
 }  // namespace vt

@@ -63,6 +63,19 @@ std::optional<std::string> ScheduleStore::readDay(std::string_view personCode, D
   return memoText(schedule_.get("Schedule"));
 }
 
+StoredDay ScheduleStore::readShownDay(std::string_view personCode, Date date) {
+  StoredDay day;
+  if (!seekDay(personCode, date)) return day;
+  // The view that loads the day tells it, once at its station; an action around the load does not.
+  DayReading reading;
+  day.text = dayText(schedule_);
+  if (!day.text) {
+    std::vector<UnreadableDay> days = reading.take();
+    if (!days.empty()) day.unreadable = std::move(days.front());
+  }
+  return day;
+}
+
 bool ScheduleStore::SCHEDULERECORDRECALLED() {
   bool recalled = false;
   {

@@ -54,6 +54,8 @@ class ScheduleStore : public DayStore {
   explicit ScheduleStore(tables::WorkArea& schedule, StoreHooks hooks = {});
 
   std::optional<std::string> readDay(std::string_view personCode, Date date) override;
+  // The day's text read as the readers read it (data/day_reading.h), under a reading of its own.
+  StoredDay readShownDay(std::string_view personCode, Date date) override;
   StoreOutcome storeDay(std::string_view personCode, Date date, std::string_view text,
                         const std::string* expectedVersion) override;
   StoreOutcome replaceDay(std::string_view personCode, Date date, std::string_view text,

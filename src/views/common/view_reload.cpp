@@ -30,6 +30,28 @@ void ColumnOfView::cue(Cue c) {
     view_.cue(c);
 }
 
+void ColumnOfView::cannotRead(const std::vector<UnreadableDay>& days) {
+  if (batch_)
+    unreadable_.insert(unreadable_.end(), days.begin(), days.end());
+  else
+    view_.cannotRead(days);
+}
+
+namespace {
+
+// Tells the unreadable days the columns' batches held back, in one notice.
+void tellUnreadable(const std::vector<ViewColumn>& columns, ColumnsView& view) {
+  std::vector<UnreadableDay> days;
+  for (const ViewColumn& c : columns) {
+    if (!c.view) continue;
+    std::vector<UnreadableDay> more = c.view->takeUnreadable();
+    days.insert(days.end(), more.begin(), more.end());
+  }
+  if (!days.empty()) view.cannotRead(days);
+}
+
+}  // namespace
+
 void beginRefreshBatch(const std::vector<ViewColumn>& columns) {
   for (const ViewColumn& c : columns)
     if (c.view) c.view->beginBatch();
@@ -46,6 +68,7 @@ void endRefreshBatch(const std::vector<ViewColumn>& columns, ColumnsView& view) 
   }
   if (redraw) view.redrawReadDays();
   if (cricket) view.cue(Cue::Cricket);
+  tellUnreadable(columns, view);
 }
 
 int reloadColumns(const std::vector<ViewColumn>& columns, int mode, ColumnsView& view) {
@@ -72,6 +95,7 @@ int reloadColumns(const std::vector<ViewColumn>& columns, int mode, ColumnsView&
   if (mode == 2 && changed > 0) view.cue(Cue::Cricket);
   if (mode == 3 && changed == 0) view.cue(Cue::Ding);
   if (mode != 2) view.resumeRefresh();
+  tellUnreadable(columns, view);
   if (failed) std::rethrow_exception(failed);
   return changed;
 }

@@ -6,6 +6,7 @@
 
 #include "views/common/column_loader.h"
 
+#include <utility>
 #include <vector>
 
 namespace vt {
@@ -28,6 +29,8 @@ class ColumnsView {
   virtual void cue(Cue cue) = 0;
   virtual void trace(const std::string& text, const std::string& colour) = 0;
   virtual void saveRefused(int column, StoreOutcome outcome, const std::string& text) = 0;
+  // Days the columns' loads found unreadable, not yet told at this station: one notice for all.
+  virtual void cannotRead(const std::vector<UnreadableDay>& days) { (void)days; }
 };
 
 // The ColumnView of one column of a ColumnsView. Outside a batch it passes everything on (a save
@@ -48,8 +51,11 @@ class ColumnOfView final : public ColumnView {
   void saveRefused(StoreOutcome outcome, const std::string& text) override {
     view_.saveRefused(column_, outcome, text);
   }
+  void cannotRead(const std::vector<UnreadableDay>& days) override;
 
   void beginBatch() { batch_ = true, redrawn_ = false, cricket_ = false; }
+  // The unreadable days the batch held back, for the view to tell once with the other columns'.
+  std::vector<UnreadableDay> takeUnreadable() { return std::exchange(unreadable_, {}); }
   void endBatch() { batch_ = false; }
   bool redrawn() const { return redrawn_; }
   bool cricket() const { return cricket_; }
@@ -60,6 +66,7 @@ class ColumnOfView final : public ColumnView {
   bool batch_ = false;
   bool redrawn_ = false;
   bool cricket_ = false;
+  std::vector<UnreadableDay> unreadable_;
 };
 
 // One column of the view: its data, the context its loader uses (whose view is its ColumnOfView).
@@ -73,6 +80,7 @@ struct ViewColumn {
 // loadColumn's: pauses the refresh unless mode 2, sets the title for modes below 2 and mode 4,
 // loads every column, redraws once when any column changed, plays CRICKET once in mode 2 when any
 // changed, and in mode 3 DING when none changed (the days' own CLINK and DING play as they come).
+// The days found unreadable and not told yet are told in one notice once the columns are drawn.
 // Returns the number of columns that changed.
 int reloadColumns(const std::vector<ViewColumn>& columns, int mode, ColumnsView& view);
 

@@ -82,6 +82,7 @@ class DailyColumnView final : public ColumnView, public RefreshTarget {
   void saveRefused(StoreOutcome, const std::string& text) override {
     alertOverWindow(MainWindow, text, 1004, "Whistle.Wav");
   }
+  void cannotRead(const std::vector<UnreadableDay>& days) override { tellUnreadableShown(MainWindow, days); }
 
   bool isMinimized() override { return MainWindow && MainWindow->isMinimized(); }
   std::vector<ShownColumn> shownColumns() override {

@@ -86,7 +86,8 @@ void LOADWEEKLYSCHEDULE(int mode) {
 }
 
 int LOCATIONOFTHEDAY(Date d) {
-  const std::optional<std::string> text = parts().store.readDay(currentPosition().Person_Code, d);
+  // A day that cannot be read has the first location, as one without a record.
+  const std::optional<std::string> text = parts().store.readShownDay(currentPosition().Person_Code, d).text;
   if (!text) return 1;
   const dayrec::DayRecord day = dayrec::parseDayRecord(*text);
   return day.hasLocation ? int(day.locationCode) : 1;

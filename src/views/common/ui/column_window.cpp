@@ -53,6 +53,8 @@ void ColumnWindowView::saveRefused(int, StoreOutcome, const std::string& text) {
   alertOverWindow(w_.window, text, 1004, "Whistle.Wav");
 }
 
+void ColumnWindowView::cannotRead(const std::vector<UnreadableDay>& days) { tellUnreadableShown(w_.window, days); }
+
 bool ColumnWindowView::isMinimized() { return w_.window && w_.window->isMinimized(); }
 
 std::vector<ShownColumn> ColumnWindowView::shownColumns() {

@@ -46,6 +46,7 @@ class ColumnWindowView final : public ColumnsView, public RefreshTarget {
   void cue(Cue cue) override;
   void trace(const std::string& text, const std::string& colour) override;
   void saveRefused(int column, StoreOutcome outcome, const std::string& text) override;
+  void cannotRead(const std::vector<UnreadableDay>& days) override;
 
   bool isMinimized() override;
   std::vector<ShownColumn> shownColumns() override;

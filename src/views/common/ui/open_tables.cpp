@@ -1,5 +1,10 @@
 #include "views/common/ui/open_tables.h"
 
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/services.h"
 #include "app/settings.h"
 #include "data/data_files.h"
 #include "data/lookups.h"
@@ -10,6 +15,17 @@ namespace vt {
 
 std::optional<std::string> OpenScheduleStore::readDay(std::string_view personCode, Date date) {
   return store().readDay(personCode, date);
+}
+
+StoredDay OpenScheduleStore::readShownDay(std::string_view personCode, Date date) {
+  return store().readShownDay(personCode, date);
+}
+
+void tellUnreadableShown(QWidget* window, const std::vector<UnreadableDay>& days) {
+  if (days.empty()) return;
+  QTimer::singleShot(0, [owner = QPointer<QWidget>(window), text = unreadableDaysText(days, "Not Shown")] {
+    alertOverWindow(owner, text, 1004, "Whistle.Wav");
+  });
 }
 
 StoreOutcome OpenScheduleStore::storeDay(std::string_view personCode, Date date, std::string_view text,

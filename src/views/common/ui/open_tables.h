@@ -6,10 +6,13 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "views/common/client_table_directory.h"
 #include "views/common/column_loader.h"
 #include "views/common/schedule_store.h"
+
+class QWidget;
 
 namespace vt {
 
@@ -18,6 +21,7 @@ namespace vt {
 class OpenScheduleStore final : public DayStore {
  public:
   std::optional<std::string> readDay(std::string_view personCode, Date date) override;
+  StoredDay readShownDay(std::string_view personCode, Date date) override;
   StoreOutcome storeDay(std::string_view personCode, Date date, std::string_view text,
                         const std::string* expectedStamp) override;
   StoreOutcome replaceDay(std::string_view personCode, Date date, std::string_view text,
@@ -29,6 +33,10 @@ class OpenScheduleStore final : public DayStore {
   std::unique_ptr<ScheduleStore> store_;
   std::string refusal_;
 };
+
+// Tells the days a view's load found unreadable (ColumnView::cannotRead) over the view's window,
+// once the event that loaded them is done: the view is drawn, with the days greyed, beneath it.
+void tellUnreadableShown(QWidget* window, const std::vector<UnreadableDay>& days);
 
 class OpenClientDirectory final : public ClientDirectory {
  public:

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "core/date.h"
+#include "booked_day.h"
 #include "damaged_memo.h"
 #include "in_the_program.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
-#include "views/common/day_record.h"
 
 namespace vt::test {
 namespace {
@@ -41,16 +41,6 @@ class FindInTheProgram : public InTheProgram {
   }
 };
 
-std::string bookedAt(long start, const std::string& client) {
-  dayrec::DayEntry e;
-  e.start = start;
-  e.key = client;
-  e.typeCode = 1;
-  e.length = 30;
-  return dayrec::stampToken("45296.37") + dayrec::kTokenEnd + dayrec::locationToken(1) + dayrec::kTokenEnd +
-         dayrec::formatEntry(e) + dayrec::kTokenEnd;
-}
-
 TEST_F(FindInTheProgram, HitsPastADayThatCannotBeReadAreListedAndTheDayIsNamedOncePerSearch) {
   ASSERT_TRUE(office("Person=Anna Berg;BERG\r\nPerson=Carl Diaz;DIAZ\r\n")) << log();
   const Date today = Date::today();
@@ -72,7 +62,7 @@ TEST_F(FindInTheProgram, HitsPastADayThatCannotBeReadAreListedAndTheDayIsNamedOn
       ASSERT_TRUE(days->appendBlank());
       days->put("AcctID", Value(person));
       days->put("ApptDate", Value(DTOS(date)));
-      days->put("Schedule", Value(bookedAt(480, "SMTH0001")));
+      days->put("Schedule", Value(bookedDay(480, "SMTH0001", 30)));
       days->unlock();
       if (date == today + 1) torn = days->recNo();
     }
