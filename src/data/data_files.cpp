@@ -12,6 +12,8 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "app/user_list.h"
 #include "core/qt_text.h"
 #include "core/xstring.h"
+#include "data/day_reading.h"
 #include "data/folder_swap.h"
 #include "data/table_defs.h"
 #include "data/table_trouble.h"
@@ -283,16 +286,23 @@ namespace datafiles {
 
 void buildScheduleIndex(WorkArea& area, const fs::path& elsewhere = {}) {
   DEBUG("Packing Schedule Database...");
-  const tables::Expression incomplete =
-      tables::Expression::parse("Empty(AcctID) .or. Empty(ApptDate) .or. Empty(Schedule)");
+  const tables::Expression unkeyed = tables::Expression::parse("Empty(AcctID) .or. Empty(ApptDate)");
   // The records are tested in one pass of large reads, their days in the order they lie in the
-  // memo file; only those to mark are read again.
+  // memo file; only those to mark are read again. A day whose text cannot be read is kept, as
+  // every reader keeps it, for Repair Databases: it is not an empty one.
   std::vector<uint32_t> marked;
   {
+    const DayReading reading;
     tables::SequentialScan scan(area.table());
-    if (const int text = area.fieldIndex("Schedule"); text >= 0) scan.inMemoOrder(text);
+    const int text = area.fieldIndex("Schedule");
+    if (text >= 0) scan.inMemoOrder(text);
+    const auto emptyText = [&] {
+      if (text < 0) return true;
+      const std::optional<std::string_view> day = dayText(scan, text);
+      return day && Empty(*day);
+    };
     while (scan.next())
-      if (!scan.isDeleted() && incomplete.test(scan)) marked.push_back(scan.recordNumber());
+      if (!scan.isDeleted() && (unkeyed.test(scan) || emptyText())) marked.push_back(scan.recordNumber());
   }
   std::sort(marked.begin(), marked.end());
   for (uint32_t r : marked) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,21 @@ TEST_F(TornDay, AnInnerReadingHandsOnWhatItDidNotTell) {
     walk();
   }
   EXPECT_EQ(outer.days().size(), 1u);
+}
+
+// A start that finds the schedule's index file gone builds it anew; the day it cannot read is kept
+// for Repair Databases (it is not an incomplete record to drop) and every day has its key again.
+TEST_F(TornDay, TheIndexBuiltAnewAtAStartKeepsTheDayItCannotRead) {
+  dataTables().closeAll();
+  std::filesystem::remove(folder.file("VTLData.CDX"));
+  ASSERT_TRUE(OPENSYSTEMDATAFILES());
+  EXPECT_TRUE(std::filesystem::exists(folder.file("VTLData.CDX")));
+  WorkArea& schedule = dataTables().select(kScheduleAlias);
+  schedule.goTo(3);
+  EXPECT_FALSE(schedule.deleted());
+  DayReading reading;
+  EXPECT_EQ(walk(), (std::vector<std::string>{"ANN 20240102", "CARL 20240102", "ANN 20240104", "CARL 20240105"}));
+  EXPECT_EQ(reading.days().size(), 1u);
 }
 
 TEST(UnreadableDaysText, NamesTheFirstFewAndCountsTheRest) {
