@@ -5,6 +5,7 @@
 
 #include "app/run_context.h"
 #include "core/xstring.h"
+#include "platform/tables/table_error.h"
 #include "platform/tables/work_area.h"
 
 namespace vt {
@@ -49,9 +50,17 @@ bool findListRecord(WorkArea& area) {
   return area.locate("AcctID == \"%UsrName\"");
 }
 
+// The list as stored. A list whose text cannot be read for good (a crash or a bad copy tore its
+// memo) names nobody: it holds only who is using the program now, so the next sign-in writes it
+// anew, and no station is kept from starting by it.
 std::string listText(WorkArea& area) {
-  const Value v = area.get("Schedule");
-  return v.isText() ? v.text() : std::string();
+  try {
+    const Value v = area.get("Schedule");
+    return v.isText() ? v.text() : std::string();
+  } catch (const tables::TableError& e) {
+    if (e.code() != tables::TableErrc::CorruptMemo) throw;
+    return std::string();
+  }
 }
 
 // Locks the current record with the list's bounded retries.

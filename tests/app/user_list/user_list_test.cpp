@@ -7,6 +7,7 @@
 
 #include "app/run_context.h"
 #include "app/user_list.h"
+#include "damaged_memo.h"
 #include "platform/tables/cdx_index.h"
 #include "platform/tables/work_area.h"
 #include "scratch_folder.h"
@@ -95,6 +96,23 @@ TEST_F(UserList, UsersComeAndGoInOrder) {
   EXPECT_EQ(activeUsersText(*first), "Ann (1111);Carl (2222);");
   EXPECT_EQ(second->recCount(), 1u);
   EXPECT_TRUE(pauses.empty());
+}
+
+// A list torn by a crash keeps no station from starting or ending: it names nobody and the next
+// sign-in writes it anew.
+TEST_F(UserList, AListWhoseTextCannotBeReadIsWrittenAnew) {
+  as("Ann");
+  LOGINUSERNAME(*first, stationA);
+  first->setDeletedHidden(false);
+  first->goTop();
+  test::damageMemoOf(*first, first->recNo(), "Schedule");
+  EXPECT_EQ(activeUsersText(*second), "");
+  as("Bob");
+  LOGINUSERNAME(*second, stationB);
+  EXPECT_EQ(activeUsersText(*first), "Bob (2222);");
+  LOGOUTUSERNAME(*second, stationB);
+  EXPECT_EQ(activeUsersText(*first), "");
+  EXPECT_EQ(second->recCount(), 1u);
 }
 
 TEST_F(UserList, NamesMatchAsWholeNames) {
